@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgChar.h"
 #include "Vara/AgentView/AvAnimSeam.h"
@@ -35,7 +36,7 @@ CAvCharacter::CAvCharacter(IAvCharSource* character)
     const IAgent* agent = GetAgent();
     m_heightFactor = 0.35f * (agent ? agent->GetHeight() : 0.0f);
     m_animator->Start();
-    m_model.SetScale(character->GetScale());
+    OnScaleChanged(character->GetScale());
     m_model.Rebuild(0);
     AvGearFacts& facts = m_gear.Facts();
     facts.player = character->IsPlayer();
@@ -197,6 +198,13 @@ void CAvCharacter::SetControlled(bool on) {
     m_gear.Effects().Refresh();
     m_gear.Equipment().SetEquipmentShown(true);
     m_gear.Sound().UpdateAudioPriority();
+}
+
+void CAvCharacter::OnScaleChanged(float scale) {
+    if (!DATA_CHECK_OK(std::isfinite(scale) && scale >= 0.0f, "character view %u: scale %g", GetAgentId(),
+                       static_cast<double>(scale)))
+        return;
+    m_model.SetScale(scale);
 }
 
 void CAvCharacter::OnStun(uint32_t type, uint32_t sourceAgent) {

@@ -97,7 +97,9 @@ public:
     void OnBlowoutEnd();
     void OnBlowoutRecover();
     void OnEvade(uint32_t direction);
-    void OnScaleChanged(float scale) { m_model.SetScale(scale); }
+    // The character's scale from the server: a value that is not a finite
+    // one of 0 or more is logged and changes nothing.
+    void OnScaleChanged(float scale);
     // Where an attacker stands: AV_ATTACKER_NONE without its agent, else in
     // front of the character's facing or behind it.
     uint32_t AttackerSide(uint32_t attackerAgent) const;

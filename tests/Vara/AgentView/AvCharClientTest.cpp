@@ -5,6 +5,7 @@
 // world and the server's messages as in the character client's own tests.
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -288,6 +289,22 @@ TEST_F(AvCharClientTest, HitsWeaponStatesAndEmotesReachTheViewsComponents) {
 
     Post(41, {37});
     EXPECT_EQ(view->GetGear().Sound().GetCombatTimer(), 0.0f);
+}
+
+// The server's scale reaches the model; one that is no number or below 0
+// is logged and changes nothing (the model would refuse it).
+TEST_F(AvCharClientTest, AScaleThatIsNoNumberOrNegativeIsRefused) {
+    JoinLocalPlayer(1, 40);
+    CCharacter* ogre = Ogre();
+    CLogCapture::Take();
+    ogre->SetScale(2.0f);
+    EXPECT_EQ(View(41)->GetModelComponent().GetScale(), 2.0f);
+    for (float bad : {std::nanf(""), -1.0f, INFINITY}) {
+        ogre->SetScale(bad);
+        EXPECT_EQ(View(41)->GetModelComponent().GetScale(), 2.0f) << bad;
+    }
+    EXPECT_EQ(CLogCapture::Take().size(), 3u);
+    Frames(2);
 }
 
 // Equipped items reach the view through the content's item records, the
