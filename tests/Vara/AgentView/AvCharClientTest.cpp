@@ -291,6 +291,20 @@ TEST_F(AvCharClientTest, HitsWeaponStatesAndEmotesReachTheViewsComponents) {
     EXPECT_EQ(view->GetGear().Sound().GetCombatTimer(), 0.0f);
 }
 
+// The character's locale (from its agent's motion state) sets how high the
+// motion carries the model: 3.5 lower on land, level under water.
+TEST_F(AvCharClientTest, TheMotionFollowsTheCharactersLocale) {
+    JoinLocalPlayer(1, 40);
+    CCharacter* ogre = Ogre();
+    Frames(3);
+    const auto& motion = static_cast<CAvCharAnimator*>(View(41)->GetAnimator())->Motion();
+    EXPECT_FLOAT_EQ(motion.GetVerticalOffset(), 3.5f);
+    chartest::SetMovementState(ogre->GetAgent(), 6);  // swimming
+    ASSERT_EQ(ogre->GetLocale(), 1u);
+    Frames(100);
+    EXPECT_NEAR(motion.GetVerticalOffset(), 0.0f, 0.05f);
+}
+
 // The server's scale reaches the model; one that is no number or below 0
 // is logged and changes nothing (the model would refuse it).
 TEST_F(AvCharClientTest, AScaleThatIsNoNumberOrNegativeIsRefused) {
