@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "Core/Basics/MathTypes.h"
-#include "Services/Packfile/Packfile.h"
 #include "Vara/AgentView/AvCharAnimator.h"
 #include "Vara/AgentView/AvCharClient.h"
 #include "Vara/AgentView/AvCharacter.h"
@@ -100,16 +99,9 @@ void LoadPack() {
     AnimPackMachine& m = pack.AddMachine();
     for (uint32_t state = 0; state < CHAR_STATES; state += 1 + state % 3)
         m.AddState(CharStateGetName(state)).actions.Play("loop", 0.1f, 0.1f, state % 2 ? 0x20 : 0x10);
-    TArray<uint8_t> bytes;
-    IPackFile* file = AnimPackWrite(pack, &bytes)
-                          ? PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data())
-                          : nullptr;
-    if (!file)
-        std::abort();
     s_anims = new CAnimManager;
-    if (!s_anims->LoadFrom(file, true))
+    if (!AnimPackLoad(pack, s_anims))
         std::abort();
-    file->Release();
 }
 
 CCharacter* Creature(CharClient::CContext* context, uint32_t agentId, uint32_t species) {

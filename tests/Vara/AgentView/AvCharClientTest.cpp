@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 
-#include "Services/Packfile/Packfile.h"
 #include "Vara/AgentView/AvCharAnimator.h"
 #include "Vara/AgentView/AvCharClient.h"
 #include "Vara/AgentView/AvCharacter.h"
@@ -88,12 +87,7 @@ class AvCharClientTest : public CharCliLocalTest {
 protected:
     void SetUp() override {
         CharCliLocalTest::SetUp();
-        TArray<uint8_t> bytes;
-        ASSERT_TRUE(AnimPackWrite(EventPack(), &bytes));
-        IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
-        ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(m_anims.LoadFrom(file, true));
-        file->Release();
+        ASSERT_TRUE(AnimPackLoad(EventPack(), &m_anims));
         AvUseCharAnimator(&m_anims);
         AvSetHooks(&m_hooks);
         AvSetModelMaker(&m_maker);

@@ -169,12 +169,7 @@ class AvStateMachine : public TestPlatformFixture {
 protected:
     void SetUp() override {
         TestPlatformFixture::SetUp();
-        TArray<uint8_t> bytes;
-        ASSERT_TRUE(AnimPackWrite(CharacterPack(), &bytes));
-        IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
-        ASSERT_NE(file, nullptr);
-        manager.LoadFrom(file, true);
-        file->Release();
+        ASSERT_TRUE(AnimPackLoad(CharacterPack(), &manager));
         character.motion = &motion;
         character.machine = &machine;
         motion.Init();
@@ -389,13 +384,8 @@ TEST_F(AvStateMachine, RevivalsKnockbacksAndAlertsChooseTheirStates) {
                                  u"Ground Knockback Back", u"Ground Knockback Forward", u"Water Knockback Backward",
                                  u"Water Knockback Forward", u"Ground Threaten"})
         m.AddState(name).actions.Play("loop", 0, 0, 0x20);
-    TArray<uint8_t> bytes;
-    ASSERT_TRUE(AnimPackWrite(pack, &bytes));
-    IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
-    ASSERT_NE(file, nullptr);
     CAnimManager events;
-    ASSERT_TRUE(events.LoadFrom(file, true));
-    file->Release();
+    ASSERT_TRUE(AnimPackLoad(pack, &events));
     const CAnimMachine* loaded = events.FindMachine(u"Art\\Char\\Test.model");
 
     struct Case {
