@@ -347,13 +347,17 @@ bool CAvCharModel::GetWorldBoneMatrix(uint64_t token, Matrix43* out) const {
     return bone >= 0 && model->GetWorldBoneMatrix(static_cast<uint32_t>(bone), out);
 }
 
+Matrix43 CAvCharModel::ModelFromWorld() const {
+    Matrix43 inverse;
+    MathMatrixInvert(&inverse, m_transform);
+    return inverse;
+}
+
 bool CAvCharModel::GetLocalPosition(uint64_t token, Coord3f* out) const {
     Coord3f at;
     if (!WorldPoint(token, &at))
         return false;
-    Matrix43 toModel;
-    MathMatrixInvert(&toModel, m_transform);
-    *out = MathTransformPoint(toModel, at);
+    *out = MathTransformPoint(ModelFromWorld(), at);
     return true;
 }
 
@@ -361,9 +365,7 @@ bool CAvCharModel::GetLocalBoneMatrix(uint64_t token, Matrix43* out) const {
     Matrix43 world;
     if (!GetWorldBoneMatrix(token, &world))
         return false;
-    Matrix43 toModel;
-    MathMatrixInvert(&toModel, m_transform);
-    MathMatrixMultiply(out, world, toModel);
+    MathMatrixMultiply(out, world, ModelFromWorld());
     return true;
 }
 

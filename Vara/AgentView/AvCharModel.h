@@ -112,6 +112,8 @@ private:
     // The loaded shown model, or null.
     IAvModel* QueryModel() const;
     bool WorldPoint(uint64_t token, Coord3f* out) const;
+    // The inverse of the models' transform: world space to model space.
+    Matrix43 ModelFromWorld() const;
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;
