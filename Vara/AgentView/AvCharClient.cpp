@@ -1,6 +1,7 @@
 #include "Vara/AgentView/AvCharClient.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -10,7 +11,6 @@
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/CharEquipSlots.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
-#include "Vara/Char/Cli/CharCliStats.h"
 
 namespace AgentView {
 
@@ -125,9 +125,12 @@ CAvClientCharSource::CAvClientCharSource(CCharacter* character) : m_character(ch
     m_combatant = m_character->GetCombatant();
     m_combatant->AddCombatantNotify(this);
     ListenToInventory();
+    ListenToCoreStats();
 }
 
 CAvClientCharSource::~CAvClientCharSource() {
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(this);
     if (m_inventory)
         m_inventory->UnregisterNotify(this, INVENTORY_LISTENER);
     if (m_combatant)
@@ -190,6 +193,14 @@ void CAvClientCharSource::ListenToInventory() {
     m_inventory = m_character->GetInventory();
     if (m_inventory)
         m_inventory->RegisterNotify(this, INVENTORY_LISTENER);
+}
+
+void CAvClientCharSource::ListenToCoreStats() {
+    if (m_coreStats)
+        return;
+    m_coreStats = m_character->GetCoreStats();
+    if (m_coreStats)
+        m_coreStats->RegisterNotify(this);
 }
 
 void CAvClientCharSource::FillSlot(CAvCharacter* view, uint32_t equipSlot) {
@@ -322,6 +333,29 @@ void CAvClientCharSource::OnInventoryReady(CCharacter* character) {
     (void)View(character);
     ListenToInventory();
     SyncEquipment();
+}
+
+void CAvClientCharSource::OnCoreStatsReady(CCharacter* character) {
+    CAvCharacter* view = View(character);
+    ListenToCoreStats();
+    if (view)
+        view->OnCoreStatsChanged();
+}
+
+// ---- CharClient::ICoreStatsNotify ----
+
+void CAvClientCharSource::OnAppearanceChanged(CCharacter* character, const uint8_t* previous) {
+    (void)previous;
+    if (CAvCharacter* view = View(character))
+        view->OnCoreStatsChanged();
+}
+
+void CAvClientCharSource::OnCoreStatsUnreport(CCharacter* character) {
+    // The server may withdraw the core stats while the view shows the
+    // character: the view keeps what it built from them.
+    (void)DATA_CHECK_OK(false, "character view %u: core stats withdrawn", character->GetAgentId());
+    m_coreStats->UnregisterNotify(this);
+    m_coreStats = nullptr;
 }
 
 // ---- CombatClient::ICombatantNotify ----

@@ -5,7 +5,8 @@
 // the server asks), follows the controlled character, and listens to each
 // character, its combatant and its inventory for what the view shows:
 // control, death, downing, revival, emotes, hits, weapon states, knock-downs,
-// knock-backs, blow-outs, evades, equipment, weapon sets and buffs.
+// knock-backs, blow-outs, evades, equipment, weapon sets, buffs and the
+// appearance of the core stats.
 //
 // What the views read of content records (item, skill, buff and emote
 // records, species model files) comes through IAvCharContent, which the
@@ -21,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 
 namespace AgentView {
 
@@ -79,7 +81,8 @@ IAvCharContent* AvCharContent();
 class CAvClientCharSource final : public IAvCharSource,
                                   public CharClient::ICharacterNotify,
                                   public CombatClient::ICombatantNotify,
-                                  public CharClient::IInventoryNotify {
+                                  public CharClient::IInventoryNotify,
+                                  public CharClient::ICoreStatsNotify {
 public:
     explicit CAvClientCharSource(CharClient::CCharacter* character);
     ~CAvClientCharSource();
@@ -135,6 +138,7 @@ public:
     void OnCharacterEvent61(CharClient::CCharacter* character) override;
     void OnCharacterEvent73(CharClient::CCharacter* character, uint32_t direction) override;
     void OnInventoryReady(CharClient::CCharacter* character) override;
+    void OnCoreStatsReady(CharClient::CCharacter* character) override;
 
     // ---- CombatClient::ICombatantNotify ----
     void OnBuffAdded(CombatClient::ICombatant* combatant, const CombatClient::BuffData& data) override;
@@ -147,16 +151,22 @@ public:
     void OnActiveWeaponSetChanged(CharClient::CCharacter* character, uint32_t oldMainSlot, uint32_t oldOffSlot) override;
     void OnInventoryDestroyed(CharClient::CCharacter* character) override;
 
+    // ---- CharClient::ICoreStatsNotify ----
+    void OnAppearanceChanged(CharClient::CCharacter* character, const uint8_t* previous) override;
+    void OnCoreStatsUnreport(CharClient::CCharacter* character) override;
+
 private:
     // The character's view, or null while its presentation is off.
     CAvCharacter* View(const CharClient::CCharacter* character) const;
     void ListenToInventory();
+    void ListenToCoreStats();
     void FillSlot(CAvCharacter* view, uint32_t equipSlot);
     void FillWeaponSet(CAvCharacter* view);
 
     CharClient::CCharacter* m_character;
     CombatClient::ICombatant* m_combatant = nullptr;
     CharClient::CInventory* m_inventory = nullptr;
+    CharClient::CCoreStats* m_coreStats = nullptr;
     // The views' items of the equipment slots, two per slot: the equipment
     // tells a new item from the one it shows by its address, so a slot's new
     // item takes the record its last one did not.

@@ -200,6 +200,16 @@ void CAvCharacter::SetControlled(bool on) {
     m_gear.Sound().UpdateAudioPriority();
 }
 
+void CAvCharacter::OnCoreStatsChanged() {
+    m_profession = m_character->GetProfession();
+    AvGearFacts& facts = m_gear.Facts();
+    facts.race = m_character->GetRace();
+    facts.sex = m_character->GetSex();
+    facts.profession = m_profession;
+    m_model.RebuildWithLod();
+    m_gear.Sound().Reload();
+}
+
 void CAvCharacter::OnScaleChanged(float scale) {
     if (!DATA_CHECK_OK(std::isfinite(scale) && scale >= 0.0f, "character view %u: scale %g", GetAgentId(),
                        static_cast<double>(scale)))

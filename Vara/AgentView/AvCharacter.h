@@ -68,7 +68,9 @@ public:
     void OnStunEnd(uint32_t type);
     void OnPresentationFlag(bool flag);
     void OnSpeciesChanged() { m_model.SelectLodProxyAndRebuild(); }
-    void OnCoreStatsChanged() { m_model.RebuildWithLod(); }
+    // The core stats came or changed: race, sex and profession again, the
+    // model rebuilt and the sound's script reloaded.
+    void OnCoreStatsChanged();
     // The character's equipment, buffs and hits, as its client reports
     // them: each reaches the components in the view's order.
     void OnEquipmentChanged(uint32_t slot, AvItem* item);

@@ -2,10 +2,12 @@
 // views: weapon states, hits, deaths, downings and revivals as agent events
 // of any bytes, blow-outs, knock-backs, knock-downs and evades of any agent
 // and value, emotes of any id, presentation switches, control moving
-// between characters, positions of any value (non-finite, huge) and frames,
+// between characters, positions of any value (non-finite, huge), scales,
+// core stats made with any appearance and withdrawn, and frames,
 // with the views' state machine over a writer-made animation pack. Nothing
 // may reach an assertion; every transform the views give out stays valid.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "Vara/Animation/AnimManager.h"
 #include "Vara/Animation/AnimPackWriter.h"
 #include "Vara/Char/Cli/CharCliNames.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "fuzz/Vara/Char/Cli/CharCliFuzzSupport.h"
 
 using namespace AgentView;
@@ -163,7 +166,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         // ogre at a position and a scale that are not numbers.
         seeds.Add({14, 13, 0, 0, 0, 0xC8, 0xC2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9, 3, 40, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
                    7, 1, 8, 1, 9, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 7, 1, 8, 6, 13, 0, 0, 0, 0xC0, 0x7F, 0, 0, 0xC0,
-                   0x7F, 0, 0, 0, 0, 7, 1, 8, 5, 4, 0, 0, 0xC0, 0x7F, 7, 1, 4});
+                   0x7F, 0, 0, 0, 0, 7, 1, 8, 5, 5, 0, 0, 0, 0xC0, 0x7F, 7, 1, 4});
+        // The hero's core stats with race 3, withdrawn, made again.
+        seeds.Add({13, 29, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 7, 1, 4, 13,
+                   1, 2, 7, 1, 4, 13, 1, 1, 7, 1, 4});
     });
     return 0;
 }
@@ -217,9 +223,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (CCharacter* controlled = length && (body[0] & 1) ? ogre : hero; controlled && controlled->IsFinalized())
                 context->SetControlledCharacter(controlled);
             break;
-        case 5:  // the skin's scale
-            if (character)
-                character->SetScale(Float(body, length, 0));
+        case 5:  // the scale, or core stats made with an appearance or withdrawn
+            if (!character || !length)
+                break;
+            if (body[0] % 3 == 0) {
+                character->SetScale(Float(body, length, 1));
+            } else if (body[0] % 3 == 1) {
+                CharClient::CCoreStats* stats = character->GetCoreStats();
+                if (!stats && (stats = character->CreateCoreStats()))
+                    character->Notify(&CharClient::ICharacterNotify::OnCoreStatsReady);
+                uint8_t appearance[CharClient::CHAR_APPEARANCES] = {};
+                std::memcpy(appearance, body + 1, std::min<size_t>(length - 1u, sizeof appearance));
+                if (stats)
+                    stats->SetAppearanceData(appearance);
+            } else if (character->GetCoreStats()) {
+                character->DestroyCoreStats();
+            }
             break;
         case 6:  // a position of any value
             chartest::SetPosition(chartest::Find(target), Float(body, length, 1), Float(body, length, 5),

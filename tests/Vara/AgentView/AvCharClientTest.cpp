@@ -23,6 +23,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliNames.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
@@ -297,6 +298,37 @@ TEST_F(AvCharClientTest, TheMotionFollowsTheCharactersLocale) {
     ASSERT_EQ(ogre->GetLocale(), 1u);
     Frames(100);
     EXPECT_NEAR(motion.GetVerticalOffset(), 0.0f, 0.05f);
+}
+
+// Race and sex come with the core stats and follow their appearance; core
+// stats the server withdraws leave the view as it was, logged.
+TEST_F(AvCharClientTest, CoreStatsGiveTheViewItsRaceAndMayBeWithdrawn) {
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    CAvCharacter* view = View(40);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetGear().Facts().race, 0u);
+    CharClient::CCoreStats* stats = hero->CreateCoreStats();
+    ASSERT_NE(stats, nullptr);
+    uint8_t appearance[CharClient::CHAR_APPEARANCES] = {};
+    appearance[CharClient::CHAR_APPEARANCE_RACE] = 3;
+    stats->SetAppearanceData(appearance);
+    hero->Notify(&CharClient::ICharacterNotify::OnCoreStatsReady);
+    EXPECT_EQ(view->GetGear().Facts().race, 3u);
+    appearance[CharClient::CHAR_APPEARANCE_RACE] = 2;
+    stats->SetAppearanceData(appearance);
+    EXPECT_EQ(view->GetGear().Facts().race, 2u);
+
+    CLogCapture::Take();
+    ASSERT_TRUE(hero->DestroyCoreStats());
+    EXPECT_EQ(CLogCapture::Take().size(), 1u);
+    EXPECT_EQ(View(40), view);
+    Frames(2);
+    // New core stats are followed again.
+    stats = hero->CreateCoreStats();
+    hero->Notify(&CharClient::ICharacterNotify::OnCoreStatsReady);
+    appearance[CharClient::CHAR_APPEARANCE_RACE] = 4;
+    stats->SetAppearanceData(appearance);
+    EXPECT_EQ(view->GetGear().Facts().race, 4u);
 }
 
 // The server's scale reaches the model; one that is no number or below 0
