@@ -118,8 +118,6 @@ void AvCharClientDisconnect() { s_link.Disconnect(); }
 
 void AvCharClientRelease() { s_link.Release(); }
 
-CAvClientCharSource* AvCharClientSourceOf(uint32_t agentId) { return s_link.SourceOf(agentId); }
-
 CAvClientCharSource::CAvClientCharSource(CCharacter* character) : m_character(character) {
     m_character->AddNotify(this);
     m_combatant = m_character->GetCombatant();

@@ -180,7 +180,5 @@ private:
 void AvCharClientConnect();
 void AvCharClientDisconnect();
 void AvCharClientRelease();
-// The record of an agent's client character (null: none).
-CAvClientCharSource* AvCharClientSourceOf(uint32_t agentId);
 
 }  // namespace AgentView
