@@ -10,6 +10,8 @@
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Agent/AgPath.h"
 
+class CAvCharMachine;
+
 namespace AgentView {
 
 class CAvCharacter;
@@ -45,6 +47,9 @@ public:
     virtual void OnHit(bool attackerIsLocalOrTarget, uint32_t hitFlags) {
         (void)attackerIsLocalOrTarget, (void)hitFlags;
     }
+    // The state machine that the character's other events reach (null: an
+    // animator without one).
+    virtual CAvCharMachine* GetMachine() { return nullptr; }
 };
 
 class IAvCharAnimatorMaker {

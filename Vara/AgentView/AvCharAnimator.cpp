@@ -5,6 +5,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgChar.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/AgentView/AvCharSource.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvModelPort.h"
@@ -214,6 +215,21 @@ unsigned CAvCharAnimator::GetAnimationTokens(uint64_t* out, unsigned capacity) c
 
 bool CAvCharAnimator::IsPlayer() const { return m_view->GetCharacter()->IsPlayer(); }
 
+bool CAvCharAnimator::IsDead() const { return m_view->GetCharacter()->GetLifeState() == 1; }
+
+bool CAvCharAnimator::IsDowned() const { return m_view->GetCharacter()->GetLifeState() == 2; }
+
+uint32_t CAvCharAnimator::GetLocale() const { return m_view->GetCharacter()->GetLocale(); }
+
+bool CAvCharAnimator::WeaponsOut() const { return m_view->GetGear().Facts().weaponsDrawn; }
+
+uint32_t CAvCharAnimator::GetMainHandItemKind() const {
+    const AvItem* item = m_view->GetGear().GetMainHandItem();
+    if (!item)
+        return AV_ITEM_KIND_NONE;
+    return item->def ? item->def->itemType : AV_ITEM_TYPE_ARMOR;
+}
+
 float CAvCharAnimator::Random() {
     m_random = m_random * 1664525u + 1013904223u;
     return static_cast<float>(m_random >> 8) / 16777216.0f;
@@ -314,10 +330,12 @@ void CAvCharAnimator::KillTimer(uint32_t key) {
 }
 
 bool CAvCharAnimator::GetEmoteTimings(uint32_t emoteId, float* blendIn, float* blendOut) const {
-    // Emote records come with the content context's emote table, which the
-    // views do not read yet: every emote plays nothing.
-    (void)emoteId, (void)blendIn, (void)blendOut;
-    return false;
+    AvCharEmote emote;
+    if (!AvCharContent()->GetEmote(emoteId, &emote))
+        return false;
+    *blendIn = emote.blendIn;
+    *blendOut = emote.blendOut;
+    return true;
 }
 
 IAvAnimHandle* CAvCharAnimator::Play(uint32_t layer, const ModelAnimPlayDesc& request, float syncTime) {

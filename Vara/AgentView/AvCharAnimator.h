@@ -53,18 +53,24 @@ public:
         m_machine.OnHit(attackerIsLocalOrTarget, hitFlags, nullptr, 0);
     }
 
+    CAvCharMachine* GetMachine() override { return &m_machine; }
+
     CAvCharMachine& Machine() { return m_machine; }
     CAvCharAnimation& Slots() { return m_slots; }
     const CAvCharMotion& Motion() const { return m_motion; }
 
     // ---- Shared by the hosts ----
     bool IsPlayer() const override;
+    bool IsDead() const override;
+    bool IsDowned() const override;
+    bool WeaponsOut() const override;
+    uint32_t GetMainHandItemKind() const override;
     bool IsFrozen() const override { return false; }
     bool IsAlert() const override { return false; }
     float Random() override;
 
     // ---- IAvCharMotionHost ----
-    uint32_t GetLocale() const override { return 0; }
+    uint32_t GetLocale() const override;
     bool GetFloatRate(float* rate) const override;
     AvSectionPoint GetAgentPosition() const override;
     AvVec3 GetAgentVelocity() const override;

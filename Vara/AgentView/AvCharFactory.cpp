@@ -31,9 +31,19 @@ IAgentNotify* CAvCharFactory::Create(CAgent* agent, const void* createData) {
     return MemNew<CAvAgentCharSource>(MemCategoryGetAgentView(), agent, facts);
 }
 
-void CAvCharFactory::Register() { AgentRegisterFactory(0, this); }
+void CAvCharFactory::Register() {
+    // A program that runs the character client has its factory in place:
+    // tools and tests that make their characters here take the type over.
+    if (AgentGetFactory(0) == this)
+        return;
+    AgentUnregisterFactory(0);
+    AgentRegisterFactory(0, this);
+}
 
-void CAvCharFactory::Unregister() { AgentUnregisterFactory(0); }
+void CAvCharFactory::Unregister() {
+    if (AgentGetFactory(0) == this)
+        AgentUnregisterFactory(0);
+}
 
 CAvAgentCharSource* AvCharSourceOf(CAgent* agent) {
     IAgentNotify* notify = agent ? agent->GetNotify() : nullptr;

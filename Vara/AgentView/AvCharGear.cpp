@@ -145,9 +145,8 @@ uint32_t CAvCharGear::GetMedium() {
     return agent ? agent->GetMedium() : m_facts.medium;
 }
 
-bool CAvCharGear::GetBonePosition(Token64, SectionPoint*) {
-    // The model port gives no bones yet.
-    return false;
+bool CAvCharGear::GetBonePosition(Token64 bone, SectionPoint* out) {
+    return m_view && m_view->GetModelComponent().GetWorldPosition(bone.Bits(), out);
 }
 
 bool CAvCharGear::GetAgentPosition(uint32_t agentId, SectionPoint* out) {

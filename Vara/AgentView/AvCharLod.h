@@ -102,6 +102,27 @@ constexpr unsigned AV_SHADOW_BLOBS = 16;
 constexpr unsigned AV_SHADOW_SLOTS = 4;
 constexpr uint32_t AV_SHADOW_NO_ENTRY = 0xFFFFFFFFu;
 
+// The renderer's real-time shadow pass: between Begin and End the shadow
+// manager draws each occupied slot's model into that slot's rectangle of the
+// shadow atlas, lit along the given direction.
+class IAvShadowPass {
+public:
+    virtual void Begin(const float lightDirection[3]) = 0;
+    virtual void Draw(uint32_t slot, const float atlasRect[4], IAvModel* model) = 0;
+    virtual void End() = 0;
+
+protected:
+    ~IAvShadowPass() = default;
+};
+
+// Installs the pass (null: no renderer, nothing is drawn).
+void AvSetShadowPass(IAvShadowPass* pass);
+// The render flag of the models a shadow pass draws.
+constexpr uint32_t AV_RENDER_FLAG_SHADOW_CASTER = 128;
+// The light of the shadow pass, fixed to the camera: 30 degrees above the
+// view and 40 to its side. False when the camera frame gives no direction.
+bool AvShadowLightDirection(const float eye[3], const float target[3], const float up[3], float out[3]);
+
 struct AvShadowCasterRecord {
     CAvShadowCaster* caster;
     float distanceSq;
@@ -153,6 +174,7 @@ private:
     void SortCasters(bool full);
     void AdvanceBlobs(float dt);
     void AdvanceRealTime(float dt);
+    void DrawRealTime();
     void ClearSlot(AvShadowSlot* slot);
     void FadeBlob(AvShadowCasterRecord* record, float dt);
 

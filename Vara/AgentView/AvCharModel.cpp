@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Model/Model.h"
 #include "Vara/AgentView/AvCharSource.h"
@@ -306,6 +307,66 @@ void CAvCharModel::ApplyScaleAt(const SectionPoint& at) {
     m_shown->SetTransform(transform, at.section);
     if (m_loading)
         m_loading->SetTransform(transform, at.section);
+    m_transform = transform;
+    m_transformSection = at.section;
+}
+
+IAvModel* CAvCharModel::QueryModel() const {
+    IAvModel* model = m_shown.Get();
+    return model && model->IsLoaded() ? model : nullptr;
+}
+
+int32_t CAvCharModel::FindBone(uint64_t token) const {
+    IAvModel* model = QueryModel();
+    return model ? model->FindBone(token) : -1;
+}
+
+bool CAvCharModel::WorldPoint(uint64_t token, Coord3f* out) const {
+    IAvModel* model = QueryModel();
+    if (!model)
+        return false;
+    const int32_t bone = model->FindBone(token);
+    if (bone >= 0)
+        return model->GetBonePosition(static_cast<uint32_t>(bone), out);
+    return model->GetPointWorldPosition(token, out);
+}
+
+bool CAvCharModel::GetWorldPosition(uint64_t token, SectionPoint* out) const {
+    Coord3f at;
+    if (!WorldPoint(token, &at)) {
+        *out = {INFINITY, INFINITY, INFINITY, 0};
+        return false;
+    }
+    *out = {at.x, at.y, at.z, m_transformSection};
+    return true;
+}
+
+bool CAvCharModel::GetWorldBoneMatrix(uint64_t token, Matrix43* out) const {
+    IAvModel* model = QueryModel();
+    const int32_t bone = model ? model->FindBone(token) : -1;
+    return bone >= 0 && model->GetWorldBoneMatrix(static_cast<uint32_t>(bone), out);
+}
+
+Matrix43 CAvCharModel::ModelFromWorld() const {
+    Matrix43 inverse;
+    MathMatrixInvert(&inverse, m_transform);
+    return inverse;
+}
+
+bool CAvCharModel::GetLocalPosition(uint64_t token, Coord3f* out) const {
+    Coord3f at;
+    if (!WorldPoint(token, &at))
+        return false;
+    *out = MathTransformPoint(ModelFromWorld(), at);
+    return true;
+}
+
+bool CAvCharModel::GetLocalBoneMatrix(uint64_t token, Matrix43* out) const {
+    Matrix43 world;
+    if (!GetWorldBoneMatrix(token, &world))
+        return false;
+    MathMatrixMultiply(out, world, ModelFromWorld());
+    return true;
 }
 
 void CAvCharModel::ApplyProxyTint() {

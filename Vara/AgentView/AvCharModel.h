@@ -26,6 +26,8 @@ enum : uint32_t {
     AVLOD_EXCLUDED = 3,
 };
 
+constexpr uint32_t AVCHARMODEL_FLAG_PUBLISHED = 0x100;
+
 // The fade block: smooth time, value, target and velocity.
 struct AvFade {
     float smoothTime = 1.0f;
@@ -54,6 +56,12 @@ public:
     void SetModel(IAvModel* model);
     void SetOpacity(float opacity);
     void Reveal(bool flag);
+    // With the flag (the controlled character) the model marks its
+    // appearance published (flag 0x100) for the interface's portraits.
+    void PublishComposite(bool on) {
+        if (on)
+            m_flags |= AVCHARMODEL_FLAG_PUBLISHED;
+    }
     void FadeOutUnlessControlled();
     void FadeInAndApplyHead();
     void AdvanceSwap(float dt);
@@ -65,6 +73,15 @@ public:
     void ApplyProxyTint();
     float GetScale() const;
     const char16_t* GetModelFileName() const;
+    // Bones and named points of the shown model, by name token: a bone
+    // first, then a named point. Without a loaded model, or for a name that
+    // is neither, the answers are -1, false and the invalid point (all
+    // coordinates +infinity). Local answers are in the model's own space.
+    int32_t FindBone(uint64_t token) const;
+    bool GetWorldPosition(uint64_t token, SectionPoint* out) const;
+    bool GetWorldBoneMatrix(uint64_t token, Matrix43* out) const;
+    bool GetLocalPosition(uint64_t token, Coord3f* out) const;
+    bool GetLocalBoneMatrix(uint64_t token, Matrix43* out) const;
     // Called by the model when it has loaded (the swap's second half).
     void OnModelLoaded(IAvModel* model);
 
@@ -92,6 +109,11 @@ private:
     void Configure(IAvModel* model, bool shown);
     // ApplyScale with the motion position already read; m_shown is set.
     void ApplyScaleAt(const SectionPoint& at);
+    // The loaded shown model, or null.
+    IAvModel* QueryModel() const;
+    bool WorldPoint(uint64_t token, Coord3f* out) const;
+    // The inverse of the models' transform: world space to model space.
+    Matrix43 ModelFromWorld() const;
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;
@@ -109,6 +131,9 @@ private:
     float m_baseOpacity = 1.0f;
     uint32_t m_detailLevel = 0;
     bool m_registered = false;
+    // The transform last given to the models, and its section.
+    Matrix43 m_transform{};
+    uint32_t m_transformSection = 0;
 };
 
 }  // namespace AgentView

@@ -285,6 +285,9 @@ public:
     void UpdateAirplaneMode(bool fixedHeadPiece);
     AvEffect GetAirplaneEffect() const { return m_airplane; }
     void SetFlagVariable(bool on);
+    // The character's fight is over (its death): the combat timer stops and
+    // the controlled character's game audio hears of it.
+    void ResetCombat();
 
     IAvSoundScript* GetScript() const { return m_script; }
     uint32_t GetFlags() const { return m_flags; }

@@ -52,6 +52,10 @@ public:
     virtual float GetScale() = 0;
     // The species model file of a creature (null: not a creature).
     virtual const char16_t* GetSpeciesModelFile() = 0;
+    // The life state (0 alive, 1 dead, 2 downed) and the locale of the
+    // character's state (0 land, 1 under water, 2 the other in-water one).
+    virtual uint32_t GetLifeState() { return 0; }
+    virtual uint32_t GetLocale() { return 0; }
 
 protected:
     ~IAvCharSource() = default;

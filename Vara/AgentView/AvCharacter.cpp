@@ -3,14 +3,24 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgChar.h"
 #include "Vara/AgentView/AvAnimSeam.h"
 #include "Vara/AgentView/AvCharSource.h"
 #include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/AgentView/AvHooks.h"
+#include "Vara/Animation/AvCharMachine.h"
 
 namespace AgentView {
+
+namespace {
+
+// The model point that name plates and markers attach to.
+constexpr uint64_t ATTACH_POINT_TOKEN = 0x00000004822799C9ull;
+
+}  // namespace
 
 CAvCharacter::CAvCharacter(IAvCharSource* character)
     : m_character(character),
@@ -26,7 +36,7 @@ CAvCharacter::CAvCharacter(IAvCharSource* character)
     const IAgent* agent = GetAgent();
     m_heightFactor = 0.35f * (agent ? agent->GetHeight() : 0.0f);
     m_animator->Start();
-    m_model.SetScale(character->GetScale());
+    OnScaleChanged(character->GetScale());
     m_model.Rebuild(0);
     AvGearFacts& facts = m_gear.Facts();
     facts.player = character->IsPlayer();
@@ -45,6 +55,8 @@ CAvCharacter::~CAvCharacter() {
         context->CountCharLoadFinished();
     MemDelete(m_animator);
 }
+
+CAvCharMachine* CAvCharacter::GetMachine() const { return m_animator->GetMachine(); }
 
 IAgent* CAvCharacter::GetAgent() const { return m_character->GetAgent(); }
 
@@ -71,8 +83,10 @@ void CAvCharacter::GetAgentPosition(float out[3]) const {
 }
 
 void CAvCharacter::GetAttachPosition(SectionPoint* out) const {
-    // No named points without the model's bone queries: the top of the
-    // character above its position (larger z is lower).
+    // The model's attach point; without one the top of the character above
+    // its position (larger z is lower).
+    if (m_model.GetWorldPosition(ATTACH_POINT_TOKEN, out))
+        return;
     float at[3];
     GetAgentPosition(at);
     const IAgent* agent = GetAgent();
@@ -177,16 +191,149 @@ void CAvCharacter::SetControlled(bool on) {
     } else {
         m_skillbar = false;
     }
+    // The model publishes its appearance for the controlled character, the
+    // effects follow the controlled one's camera and water, the equipment
+    // shows again what it links and the sound takes its new priority.
+    m_model.PublishComposite(on);
+    m_gear.Effects().Refresh();
+    m_gear.Equipment().SetEquipmentShown(true);
+    m_gear.Sound().UpdateAudioPriority();
 }
 
-void CAvCharacter::OnStun(uint32_t type) {
+void CAvCharacter::OnCoreStatsChanged() {
+    m_profession = m_character->GetProfession();
+    AvGearFacts& facts = m_gear.Facts();
+    facts.race = m_character->GetRace();
+    facts.sex = m_character->GetSex();
+    facts.profession = m_profession;
+    m_model.RebuildWithLod();
+    m_gear.Sound().Reload();
+}
+
+void CAvCharacter::OnScaleChanged(float scale) {
+    if (!DATA_CHECK_OK(std::isfinite(scale) && scale >= 0.0f, "character view %u: scale %g", GetAgentId(),
+                       static_cast<double>(scale)))
+        return;
+    m_model.SetScale(scale);
+}
+
+void CAvCharacter::OnStun(uint32_t type, uint32_t sourceAgent) {
     if (type == 2 || type == 3)
         m_charFlags |= AVCHAR_FLAG_STUNNED;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnStun(type);
+    m_gear.Effects().StartStun(sourceAgent, type);
 }
 
 void CAvCharacter::OnStunEnd(uint32_t type) {
     if (type == 2 || type == 3)
         m_charFlags &= ~AVCHAR_FLAG_STUNNED;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnStunEnd(type);
+    m_gear.Effects().StopStun();
+}
+
+void CAvCharacter::OnDeath(uint32_t flags, uint32_t damageKind) {
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnDeath(flags, damageKind);
+    m_gear.Effects().PlayDeathEffects(damageKind);
+    m_gear.Equipment().HideAllEquipment();
+    m_gear.Sound().ResetCombat();
+}
+
+void CAvCharacter::OnDowned(uint32_t damageKind) {
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnDowned();
+    m_gear.Effects().PlayDownedEffect(damageKind);
+    m_gear.Equipment().HideAllEquipment();
+}
+
+void CAvCharacter::OnRevive(uint32_t previousLifeState) {
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnRevive(previousLifeState);
+    m_gear.Equipment().ApplyCharacterFade();
+    if (m_character->IsControlled())
+        m_gear.Effects().Refresh();
+}
+
+void CAvCharacter::OnEmote(uint32_t emoteId, uint32_t durationMs) {
+    AvCharEmote emote;
+    const bool known = AvCharContent()->GetEmote(emoteId, &emote);
+    // Without a record the machine plays nothing and says so once.
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnEmote(emoteId, emote.token, durationMs);
+    m_gear.Effects().PlayEmote(emoteId);
+    if (known)
+        m_gear.Equipment().HideEquipmentFor(emote.contentFlags);
+}
+
+void CAvCharacter::OnWeaponStateChanged(uint32_t bits) {
+    const bool drawn = (bits & 0x8) != 0;
+    m_gear.Facts().weaponsDrawn = drawn;
+    m_gear.Equipment().RefreshActiveWeapons();
+    m_gear.Effects().SetWeaponsDrawn(drawn);
+    if (bits & 0x1)
+        if (CAvCharMachine* machine = GetMachine())
+            machine->OnAlert(bits);
+}
+
+uint32_t CAvCharacter::AttackerSide(uint32_t attackerAgent) const {
+    const IAgent* attacker = attackerAgent ? AgentGetOuter(attackerAgent) : nullptr;
+    if (!attacker)
+        return AV_ATTACKER_NONE;
+    float from[3], at[3], facing[3];
+    attacker->GetPosition(from);
+    GetAgentPosition(at);
+    GetFacing(facing);
+    const float dot = (from[0] - at[0]) * facing[0] + (from[1] - at[1]) * facing[1];
+    return dot < 0.0f ? AV_ATTACKER_BEHIND : AV_ATTACKER_FRONT;
+}
+
+void CAvCharacter::OnKnockdown(uint32_t attackerAgent, bool forward) {
+    m_charFlags |= AVCHAR_FLAG_KNOCKED_DOWN;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnKnockdown(AttackerSide(attackerAgent) == AV_ATTACKER_BEHIND, forward);
+}
+
+void CAvCharacter::OnKnockdownEnd() {
+    m_charFlags &= ~AVCHAR_FLAG_KNOCKED_DOWN;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnKnockdownEnd();
+}
+
+void CAvCharacter::OnKnockdownRecover() {
+    m_charFlags &= ~AVCHAR_FLAG_KNOCKED_DOWN;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnKnockdownRecover();
+}
+
+void CAvCharacter::OnKnockback(uint32_t attackerAgent, float distance) {
+    m_gear.Effects().OnKnockback();
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnKnockback(AttackerSide(attackerAgent), distance);
+}
+
+void CAvCharacter::OnBlowout() {
+    m_charFlags |= AVCHAR_FLAG_KNOCKED_DOWN;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnBlowout();
+}
+
+void CAvCharacter::OnBlowoutEnd() {
+    m_charFlags &= ~AVCHAR_FLAG_KNOCKED_DOWN;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnBlowoutEnd();
+}
+
+void CAvCharacter::OnBlowoutRecover() {
+    m_charFlags &= ~AVCHAR_FLAG_KNOCKED_DOWN;
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnBlowoutRecover();
+}
+
+void CAvCharacter::OnEvade(uint32_t direction) {
+    if (CAvCharMachine* machine = GetMachine())
+        machine->OnEvade(direction);
 }
 
 void CAvCharacter::OnPresentationFlag(bool flag) {

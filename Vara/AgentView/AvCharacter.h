@@ -13,6 +13,8 @@
 #include "Vara/AgentView/AvCharModel.h"
 #include "Vara/AgentView/AvSelection.h"
 
+class CAvCharMachine;
+
 namespace AgentView {
 
 class IAvCharAnimator;
@@ -62,11 +64,13 @@ public:
     float GetHeightFactor() const { return m_heightFactor; }
 
     void SetControlled(bool on);
-    void OnStun(uint32_t type);
+    void OnStun(uint32_t type, uint32_t sourceAgent = 0);
     void OnStunEnd(uint32_t type);
     void OnPresentationFlag(bool flag);
     void OnSpeciesChanged() { m_model.SelectLodProxyAndRebuild(); }
-    void OnCoreStatsChanged() { m_model.RebuildWithLod(); }
+    // The core stats came or changed: race, sex and profession again, the
+    // model rebuilt and the sound's script reloaded.
+    void OnCoreStatsChanged();
     // The character's equipment, buffs and hits, as its client reports
     // them: each reaches the components in the view's order.
     void OnEquipmentChanged(uint32_t slot, AvItem* item);
@@ -78,6 +82,29 @@ public:
     // (null: none), sourceAgent the attacker (0: none).
     void OnHit(float amount, float extra, const AvCharSkillDef* skill, uint32_t sourceAgent, uint32_t damageType,
                uint32_t hitFlags);
+    // The character's life and its server-driven reactions: each reaches the
+    // state machine, the effects, the equipment and the sound in the
+    // view's order. Agents are ids (0: none).
+    void OnDeath(uint32_t flags, uint32_t damageKind);
+    void OnDowned(uint32_t damageKind);
+    void OnRevive(uint32_t previousLifeState);
+    void OnEmote(uint32_t emoteId, uint32_t durationMs);
+    // Bit 0x8: weapons drawn; bit 0x1: an alert for the machine.
+    void OnWeaponStateChanged(uint32_t bits);
+    void OnKnockdown(uint32_t attackerAgent, bool forward);
+    void OnKnockdownEnd();
+    void OnKnockdownRecover();
+    void OnKnockback(uint32_t attackerAgent, float distance);
+    void OnBlowout();
+    void OnBlowoutEnd();
+    void OnBlowoutRecover();
+    void OnEvade(uint32_t direction);
+    // The character's scale from the server: a value that is not a finite
+    // one of 0 or more is logged and changes nothing.
+    void OnScaleChanged(float scale);
+    // Where an attacker stands: AV_ATTACKER_NONE without its agent, else in
+    // front of the character's facing or behind it.
+    uint32_t AttackerSide(uint32_t attackerAgent) const;
     void MarkNeeded() { m_charFlags |= AVCHAR_FLAG_NEEDED; }
     void RequestReset() { m_charFlags |= AVCHAR_FLAG_RESET; }
     void SetModelChanged() { m_charFlags |= AVCHAR_FLAG_MODEL_CHANGED; }
@@ -90,6 +117,8 @@ public:
     CAvShadowCaster& GetShadowCaster() { return m_shadow; }
     CAvSelectionEffect& GetSelection() { return m_selection; }
     IAvCharAnimator* GetAnimator() const { return m_animator; }
+    // The state machine (null: an animator without one).
+    CAvCharMachine* GetMachine() const;
     CAvCharGear& GetGear() { return m_gear; }
 
 private:

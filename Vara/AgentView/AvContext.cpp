@@ -4,6 +4,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgIAgent.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/AgentView/AvCharSource.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvConst.h"
@@ -113,6 +114,9 @@ void CContext::Connect() {
             m_baseModels.Add(def);
     ASSERT(!(m_flags & AVCONTEXT_FLAG_CONNECTED));
     m_flags |= AVCONTEXT_FLAG_CONNECTED;
+    // The character client's characters (those it announced already get
+    // their views now).
+    AvCharClientConnect();
     ApplySpringyRule();
 }
 
@@ -120,11 +124,14 @@ void CContext::Disconnect() {
     if (!(m_flags & AVCONTEXT_FLAG_CONNECTED))
         return;
     m_baseModels.Clear();
+    AvCharClientDisconnect();
     // The views go without a word to the listeners: the whole world goes.
     m_controlledView = nullptr;
     m_focusView = nullptr;
     AvMissileManager().DestroyAll();
     m_manager.DestroyAll();
+    // The character records outlive their views.
+    AvCharClientRelease();
     m_shadow.Clear();
     // After the views: a view deleted while loading counts a finished load,
     // which would outlive the disconnect.

@@ -41,6 +41,16 @@ void CAvEngineModel::RemoveRenderFlags(uint32_t flags) { m_model->ClearHighlight
 
 void CAvEngineModel::GetFadeDistances(float out[2]) { m_model->GetLodDistances(&out[0], &out[1]); }
 
+int32_t CAvEngineModel::FindBone(uint64_t token) { return m_model->GetBoneIndexByToken(token); }
+
+bool CAvEngineModel::GetBonePosition(uint32_t bone, Coord3f* out) {
+    return m_model->GetWorldBonePosition(static_cast<int32_t>(bone), out);
+}
+
+bool CAvEngineModel::GetWorldBoneMatrix(uint32_t bone, Matrix43* out) {
+    return m_model->GetWorldBoneMatrix(static_cast<int32_t>(bone), out);
+}
+
 IAvModel* CAvEngineModelMaker::CreateFromFile(const char16_t* fileName, uint32_t loadFlags) {
     ModelCreateDesc desc{fileName, loadFlags};
     IModel* model = ModelCreateFromFile(desc);

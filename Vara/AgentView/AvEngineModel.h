@@ -29,6 +29,9 @@ public:
     void AddRenderFlags(uint32_t flags) override;
     void RemoveRenderFlags(uint32_t flags) override;
     void GetFadeDistances(float out[2]) override;
+    int32_t FindBone(uint64_t token) override;
+    bool GetBonePosition(uint32_t bone, Coord3f* out) override;
+    bool GetWorldBoneMatrix(uint32_t bone, Matrix43* out) override;
 
     IModel* GetInstance() const { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }

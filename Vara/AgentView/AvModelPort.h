@@ -92,6 +92,11 @@ public:
         (void)bone, (void)out;
         return false;
     }
+    // The bone's world matrix; false for a bone the model lacks.
+    virtual bool GetWorldBoneMatrix(uint32_t bone, Matrix43* out) {
+        (void)bone, (void)out;
+        return false;
+    }
     // Turns a bone to three Euler angles about its own position.
     virtual void SetBoneAngles(uint32_t bone, const Coord3f& angles) { (void)bone, (void)angles; }
     // The world position of a named point; false when the model has none.

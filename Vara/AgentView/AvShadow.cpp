@@ -20,6 +20,12 @@ constexpr uint32_t BLOB_MATERIAL_FILE = 198743;
 constexpr uint32_t BLOB_COLOR_TOKEN = 0x594485DCu;
 constexpr uint32_t SHADOW_FADE_TOKEN = 0x8D43A284u;
 constexpr uint32_t SHADOW_MAP_TOKEN = 0x60DCCD5Eu;
+
+IAvShadowPass* s_pass = nullptr;
+
+// The light's angles to the camera: above the view and to its side.
+constexpr float LIGHT_ELEVATION = 30.0f * 3.14159265358979f / 180.0f;
+constexpr float LIGHT_SIDE = 40.0f * 3.14159265358979f / 180.0f;
 // Casters within 3072 units of the camera get a blob.
 constexpr float BLOB_NEAR_SQ = 9437184.0f;
 // A camera move of more than sqrt(3072) units sorts the casters anew.
@@ -36,6 +42,23 @@ void StepValue(float* value, float* velocity, float target, float smoothTime, fl
 }
 
 }  // namespace
+
+void AvSetShadowPass(IAvShadowPass* pass) { s_pass = pass; }
+
+bool AvShadowLightDirection(const float eye[3], const float target[3], const float up[3], float out[3]) {
+    float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    const float fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    float side[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
+    const float sl = std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2]);
+    if (!(fl > 0.0f) || !(sl > 0.0f) || !std::isfinite(fl) || !std::isfinite(sl))
+        return false;
+    const float cs = std::cos(LIGHT_SIDE) * std::cos(LIGHT_ELEVATION);
+    const float ss = std::sin(LIGHT_SIDE) * std::cos(LIGHT_ELEVATION);
+    const float se = std::sin(LIGHT_ELEVATION);
+    for (int i = 0; i < 3; ++i)
+        out[i] = -(side[i] / sl * -cs + up[i] * se + f[i] / fl * ss);
+    return true;
+}
 
 CAvShadowCaster::CAvShadowCaster(CAvCharacter* owner) : m_owner(owner) {
     AgentViewContextGet()->GetShadowManager().AddCaster(this);
@@ -335,15 +358,41 @@ void CAvShadowManager::AdvanceRealTime(float dt) {
             farthest->target = 0.0f;
         }
     }
+    DrawRealTime();
+}
+
+void CAvShadowManager::DrawRealTime() {
+    float eye[3], target[3], up[3], light[3];
+    const bool draw = s_pass && AvHooks()->GetCameraFrame(eye, target, up) &&
+                      AvShadowLightDirection(eye, target, up, light);
+    IAvModel* models[AV_SHADOW_SLOTS] = {};
     for (unsigned s = 0; s < m_slotsInUse; ++s) {
-        AvShadowSlot& slot = m_slots[s];
-        if (!slot.record)
+        if (m_slots[s].record)
+            models[s] = m_slots[s].record->caster->GetOwner()->GetModelComponent().GetShownModel();
+        // The models the pass draws carry its render flag while it runs.
+        if (draw && models[s])
+            models[s]->AddRenderFlags(AV_RENDER_FLAG_SHADOW_CASTER);
+    }
+    if (draw)
+        s_pass->Begin(light);
+    for (unsigned s = 0; s < m_slotsInUse; ++s) {
+        if (!models[s])
             continue;
-        if (IAvModel* model = slot.record->caster->GetOwner()->GetModelComponent().GetShownModel()) {
-            const float value[4] = {slot.value, slot.value, slot.value, slot.value};
-            model->SetShaderConstant(SHADOW_MAP_TOKEN, value);
+        const AvShadowSlot& slot = m_slots[s];
+        const float value[4] = {slot.value, slot.value, slot.value, slot.value};
+        models[s]->SetShaderConstant(SHADOW_MAP_TOKEN, value);
+        if (draw) {
+            float rect[4];
+            GetSlotRect(m_slotsInUse, s, rect);
+            s_pass->Draw(s, rect, models[s]);
         }
     }
+    if (!draw)
+        return;
+    s_pass->End();
+    for (IAvModel* model : models)
+        if (model)
+            model->RemoveRenderFlags(AV_RENDER_FLAG_SHADOW_CASTER);
 }
 
 void CAvShadowManager::Advance(float dt) {

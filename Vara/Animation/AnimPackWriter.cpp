@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Core/Platform/Common/MemCategory.h"
+#include "Vara/Animation/AnimManager.h"
 
 namespace {
 
@@ -277,4 +278,16 @@ bool AnimPackWrite(const AnimPackDesc& desc, TArray<uint8_t>* bytes) {
     const bool ok = pack->WriteToBuffer(bytes, PACK_BITNESS_32);
     pack->Release();
     return ok;
+}
+
+bool AnimPackLoad(const AnimPackDesc& desc, CAnimManager* manager) {
+    TArray<uint8_t> bytes;
+    if (!AnimPackWrite(desc, &bytes))
+        return false;
+    IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
+    if (!file)
+        return false;
+    const bool loaded = manager->LoadFrom(file, true);
+    file->Release();
+    return loaded;
 }

@@ -17,6 +17,8 @@
 #include "Core/Collections/Array.h"
 #include "Vara/Animation/AnimPack.h"
 
+class CAnimManager;
+
 struct AnimPackAction {
     uint32_t kind = ANIM_ACTION_PLAY_ANIMATION;
     uint64_t sequence = 0;
@@ -155,5 +157,8 @@ struct AnimPackDesc {
 
 // Appends the pack file (32-bit layout) to bytes.
 bool AnimPackWrite(const AnimPackDesc& desc, TArray<uint8_t>* bytes);
+// Writes the pack and loads it into the manager as the client's pack; false
+// when either fails.
+bool AnimPackLoad(const AnimPackDesc& desc, CAnimManager* manager);
 // The pack file made from the description, or null.
 IPackFile* AnimPackCreate(const AnimPackDesc& desc);

@@ -687,6 +687,67 @@ void CAvCharMachine::OnDowned() {
         RequestTransition(__LINE__, 51, 0x1, CHAR_TRANSITION_NONE);
 }
 
+void CAvCharMachine::OnRevive(uint32_t previousLifeState) {
+    m_pending = TransitionRecord{};
+    EndActive();
+    if (m_host->InWater())
+        return;
+    uint32_t state;
+    if (previousLifeState == 2) {
+        state = 78;
+    } else if (previousLifeState == 1) {
+        state = m_host->IsPlayer() ? 78 : Has(80) ? 80 : 77;
+    } else {
+        LogPrintfA(LOG_ERROR, "character animation: revive from life state %u", previousLifeState);
+        return;
+    }
+    RequestTransition(__LINE__, state, 0x8, CHAR_TRANSITION_NONE);
+}
+
+void CAvCharMachine::OnAlert(uint32_t flags) {
+    if (m_host->IsDead())
+        return;
+    const bool water = m_host->InWater();
+    if (flags & 0x4) {
+        const uint32_t state = water ? 185 : 93;
+        if (Has(state))
+            RequestTransition(__LINE__, state, 0, CHAR_TRANSITION_NONE);
+        return;
+    }
+    if (!m_host->WeaponsOut() || m_host->IsGliding())
+        return;
+    const uint32_t kind = m_host->GetMainHandItemKind();
+    const uint64_t high = kind == AV_ITEM_KIND_NONE ? 0x5u : (kind == 18 || kind == 16) ? 0x889Du : 0x1F7A5u;
+    const uint64_t low = (flags & 0x8) ? 0xC3223400u : 0xDF49B400u;
+    const uint64_t first = MachineLetterCode(water ? 'w' : m_slots->PrimaryStance());
+    const uint64_t second = MachineLetterCode(water ? 'w' : 'g');
+    const Token64 token((high << 32) | low | first | (second << 5));
+    float start = 0.65f, blend = 0.1f;
+    if (water) {
+        start = 0.0f;
+        blend = 0.5f;
+    } else if ((flags & 0x8) || AvIsStandingMode(m_motion->GetMovementMode())) {
+        start = 0.0f;
+    }
+    m_slots->PlayOverlay(1, token, start, blend, blend, 0x100);
+}
+
+void CAvCharMachine::OnBlowout() {
+    EndActive();
+    RequestTransition(__LINE__, 42, 0x81, CHAR_TRANSITION_NONE);
+}
+
+void CAvCharMachine::OnKnockback(uint32_t attacker, float distance) {
+    uint32_t state = 63;
+    if (attacker == AV_ATTACKER_BEHIND)
+        state = distance > 0.0f ? 64 : 63;
+    else if (attacker == AV_ATTACKER_FRONT)
+        state = distance > 0.0f ? 63 : 64;
+    if (m_host->InWater())
+        state += 56;
+    RequestTransition(__LINE__, state, 0x1, CHAR_TRANSITION_NONE);
+}
+
 void CAvCharMachine::OnKnockdown(bool attackerBehind, bool forward) {
     bool front = forward;
     if (attackerBehind && (!forward || m_direction2d == 2 || m_direction2d == 6))

@@ -24,6 +24,13 @@ constexpr uint32_t CHAR_TRANSITION_NONE = 6;
 constexpr uint32_t CHAR_EVADE_DIRECTIONS = 8;
 constexpr uint32_t DIRECTIONS_2D = 8;
 constexpr uint32_t DIRECTIONS_3D = 26;
+constexpr uint32_t AV_ITEM_KIND_NONE = ~0u;
+// Where an attacker stands to the character.
+enum : uint32_t {
+    AV_ATTACKER_NONE = 0,
+    AV_ATTACKER_FRONT = 1,
+    AV_ATTACKER_BEHIND = 2,
+};
 
 // State names by number (null from 186 on) and transition names (null for
 // 6): the agent views' constants.
@@ -51,6 +58,10 @@ public:
     virtual bool GlideBrake() const { return false; }
     virtual bool IsPlayer() const { return false; }
     virtual bool IsImpaired() const { return false; }
+    // Weapons out, and the main-hand item's kind (AV_ITEM_KIND_NONE without
+    // one; 16 and 18 are weapons).
+    virtual bool WeaponsOut() const { return false; }
+    virtual uint32_t GetMainHandItemKind() const { return AV_ITEM_KIND_NONE; }
     virtual bool HasWardrobe() const { return false; }  // character flag 0x80000
     virtual bool HasCompositeAppearance() const { return false; }
     virtual float GetSpeciesWalkSpeed() const { return 100.0f; }
@@ -117,6 +128,17 @@ public:
     void OnEmote(uint32_t emoteId, Token64 token, uint32_t durationMs);
     void OnDeath(uint32_t flags, uint32_t damageKind);
     void OnDowned();
+    // previousLifeState: 1 dead, 2 downed; any other value (it comes from
+    // the server) plays nothing.
+    void OnRevive(uint32_t previousLifeState);
+    // A weapon-state alert: flag 0x4 the alert stance alone, 0x8 the drawing
+    // form of the weapon overlay.
+    void OnAlert(uint32_t flags);
+    void OnBlowout();
+    void OnBlowoutEnd() { EndActive(); }
+    void OnBlowoutRecover() { RequestTransition(__LINE__, 79, 0x8, CHAR_TRANSITION_NONE); }
+    // attacker: AV_ATTACKER_*; distance: positive away from the attacker.
+    void OnKnockback(uint32_t attacker, float distance);
     void OnKnockdown(bool attackerBehind, bool forward);
     void OnKnockdownEnd() { EndActive(); }
     void OnKnockdownRecover();

@@ -34,7 +34,6 @@
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Map.h"
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
-#include "Services/Packfile/Packfile.h"
 #include "Vara/AgentView/AvCharAnimator.h"
 #include "Vara/AgentView/AvCharFactory.h"
 #include "Vara/AgentView/AvConst.h"
@@ -135,15 +134,7 @@ bool LoadRunPack(CAnimManager* manager) {
         if (animation)
             m.AddState(CharStateGetName(state)).actions.Play(animation, 0.2f, 0.2f, 0x20);
     }
-    TArray<uint8_t> bytes;
-    if (!AnimPackWrite(pack, &bytes))
-        return false;
-    IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
-    if (!file)
-        return false;
-    const bool loaded = manager->LoadFrom(file, true);
-    file->Release();
-    return loaded;
+    return AnimPackLoad(pack, manager);
 }
 
 class CRunModelMaker final : public IAvModelMaker {

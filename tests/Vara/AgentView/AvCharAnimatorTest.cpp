@@ -33,12 +33,7 @@ class AvCharAnimatorTest : public avtest::AgentViewTest {
 protected:
     void SetUp() override {
         avtest::AgentViewTest::SetUp();
-        TArray<uint8_t> bytes;
-        ASSERT_TRUE(AnimPackWrite(Pack(), &bytes));
-        IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
-        ASSERT_NE(file, nullptr);
-        ASSERT_TRUE(manager.LoadFrom(file, true));
-        file->Release();
+        ASSERT_TRUE(AnimPackLoad(Pack(), &manager));
         AvUseCharAnimator(&manager);
     }
     void TearDown() override {

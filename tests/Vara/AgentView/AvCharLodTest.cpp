@@ -189,4 +189,70 @@ TEST_F(AvShadowTest, PreferenceTwoGivesTheNearestCasterTheWholeAtlas) {
     EXPECT_EQ(model->constants[0x60DCCD5Eu][0], 1.0f);
 }
 
+// The real-time shadow pass: the occupied slots' models, marked with the
+// pass's render flag while it runs, drawn into their atlas rectangles along
+// a light fixed to the camera; no camera frame, no pass.
+TEST_F(AvShadowTest, TheShadowPassDrawsTheOccupiedSlotsAlongTheCamerasLight) {
+    struct CPass final : IAvShadowPass {
+        void Begin(const float light[3]) override {
+            ++begins;
+            std::memcpy(this->light, light, sizeof this->light);
+        }
+        void Draw(uint32_t slot, const float rect[4], IAvModel* model) override {
+            const auto* fake = static_cast<avtest::FakeModel*>(model);
+            draws.push_back({slot, rect[0], rect[1], (fake->renderFlags & AV_RENDER_FLAG_SHADOW_CASTER) != 0});
+        }
+        void End() override { ++ends; }
+        struct Drawn {
+            uint32_t slot;
+            float left, top;
+            bool marked;
+        };
+        int begins = 0, ends = 0;
+        float light[3] = {};
+        std::vector<Drawn> draws;
+    } pass;
+    AvSetShadowPass(&pass);
+    hooks.hasCamera = true;
+    hooks.shadowPref = 3;
+    hooks.shadowLevel = 3;
+    hooks.shadowRange = 1000.0f;
+    for (uint32_t id = 1; id <= 5; ++id)
+        MakeChar(id, {}, 0, 100.0f * static_cast<float>(id), 0);
+    for (int i = 0; i < 100; ++i)
+        Frame();
+    EXPECT_EQ(pass.begins, 0) << "no camera frame";
+    EXPECT_TRUE(pass.draws.empty());
+
+    // Looking along +x; the world's z grows downwards.
+    hooks.hasFrame = true;
+    const float frame[3][3] = {{0, 0, -100}, {100, 0, -100}, {0, 0, -1}};
+    std::memcpy(hooks.frame, frame, sizeof frame);
+    Frame();
+    EXPECT_EQ(pass.begins, 1);
+    EXPECT_EQ(pass.ends, 1);
+    ASSERT_EQ(pass.draws.size(), 4u);
+    for (uint32_t s = 0; s < 4; ++s) {
+        float rect[4];
+        CAvShadowManager::GetSlotRect(4, s, rect);
+        EXPECT_EQ(pass.draws[s].slot, s);
+        EXPECT_EQ(pass.draws[s].left, rect[0]);
+        EXPECT_EQ(pass.draws[s].top, rect[1]);
+        EXPECT_TRUE(pass.draws[s].marked);
+    }
+    // 40 degrees to the side and 30 above: down and away from the camera.
+    EXPECT_NEAR(pass.light[0], -std::sin(0.6981317f) * std::cos(0.5235988f), 1e-5f);
+    EXPECT_NEAR(pass.light[1], std::cos(0.6981317f) * std::cos(0.5235988f), 1e-5f);
+    EXPECT_NEAR(pass.light[2], 0.5f, 1e-5f);
+    for (uint32_t id = 1; id <= 5; ++id) {
+        const auto* model = static_cast<avtest::FakeModel*>(View(id)->GetModelComponent().GetShownModel());
+        EXPECT_FALSE(model->renderFlags & AV_RENDER_FLAG_SHADOW_CASTER) << id;
+    }
+    float light[3];
+    EXPECT_FALSE(AvShadowLightDirection(frame[0], frame[0], frame[2], light)) << "no direction";
+    const float along[3] = {5, 0, 0};
+    EXPECT_FALSE(AvShadowLightDirection(frame[0], frame[1], along, light)) << "up along the view";
+    AvSetShadowPass(nullptr);
+}
+
 }  // namespace

@@ -155,4 +155,54 @@ TEST_F(AvCharModelTest, AHiddenModelStaysAtOpacityZero) {
     EXPECT_EQ(Shown(1)->fade, 1.0f);
 }
 
+// Bones answer in world space under the model's transform and back in the
+// model's own space; a name that is no bone may be a named point; neither,
+// or no loaded model, gives the invalid point. The attach point of name
+// plates is the model's, else the top of the agent.
+TEST_F(AvCharModelTest, BonesAndPointsAnswerInWorldAndInModelSpace) {
+    constexpr uint64_t HEAD = Token64("head").Bits(), TAIL = Token64("tail").Bits();
+    constexpr uint64_t ATTACH = 0x00000004822799C9ull;
+    maker.loadAtOnce = false;
+    MakeChar(1, {}, 100.0f, 50.0f, 0.0f);
+    CAvCharacter* view = View(1);
+    CAvCharModel& model = view->GetModelComponent();
+    avtest::FakeModel* fake = static_cast<avtest::FakeModel*>(model.GetShownModel());
+    if (!fake)
+        fake = static_cast<avtest::FakeModel*>(model.GetLoadingModel());
+    ASSERT_NE(fake, nullptr);
+    fake->bones.push_back({HEAD, {0.0f, 0.0f, -120.0f}});
+    EXPECT_EQ(model.FindBone(HEAD), -1) << "not loaded yet";
+    SectionPoint at;
+    view->GetAttachPosition(&at);
+    EXPECT_FLOAT_EQ(at.z, -132.0f) << "the agent's height above its position";
+
+    fake->loaded = true;
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_EQ(model.GetShownModel(), fake);
+    EXPECT_EQ(model.FindBone(HEAD), 0);
+    EXPECT_EQ(model.FindBone(TAIL), -1);
+    ASSERT_TRUE(model.GetWorldPosition(HEAD, &at));
+    const Coord3f expected = MathTransformPoint(fake->transform, {0.0f, 0.0f, -120.0f});
+    EXPECT_NEAR(at.x, expected.x, 1e-3f);
+    EXPECT_NEAR(at.y, expected.y, 1e-3f);
+    EXPECT_NEAR(at.z, expected.z, 1e-3f);
+    EXPECT_NEAR(at.x, 100.0f, 1e-3f) << "the bone stands over the agent";
+    Coord3f local;
+    ASSERT_TRUE(model.GetLocalPosition(HEAD, &local));
+    EXPECT_NEAR(local.z, -120.0f, 1e-3f);
+    Matrix43 bone;
+    ASSERT_TRUE(model.GetLocalBoneMatrix(HEAD, &bone));
+    EXPECT_NEAR(bone.m[2][3], -120.0f, 1e-3f);
+    EXPECT_NEAR(bone.m[0][0], 1.0f, 1e-4f);
+    EXPECT_FALSE(model.GetWorldBoneMatrix(TAIL, &bone));
+
+    EXPECT_FALSE(model.GetWorldPosition(TAIL, &at));
+    EXPECT_TRUE(std::isinf(at.x));
+    fake->points[ATTACH] = {1.0f, 2.0f, 3.0f};
+    view->GetAttachPosition(&at);
+    EXPECT_EQ(at.x, 1.0f);
+    EXPECT_EQ(at.z, 3.0f);
+}
+
 }  // namespace

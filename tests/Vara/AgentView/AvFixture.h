@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "Core/Basics/MathCommon.h"
 #include "Core/Common/Prop.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgChar.h"
@@ -53,6 +54,38 @@ public:
         *remaining = 1.0f;
         return animation && (animation == playing[0] || animation == playing[1] || animation == playing[2]);
     }
+    // Bones stand at their model-space positions under the transform;
+    // named points at fixed world positions.
+    int32_t FindBone(uint64_t token) override {
+        for (size_t i = 0; i < bones.size(); ++i)
+            if (bones[i].first == token)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    bool GetBonePosition(uint32_t bone, Coord3f* out) override {
+        if (bone >= bones.size())
+            return false;
+        *out = MathTransformPoint(transform, bones[bone].second);
+        return true;
+    }
+    bool GetWorldBoneMatrix(uint32_t bone, Matrix43* out) override {
+        if (bone >= bones.size())
+            return false;
+        Matrix43 local{};
+        local.SetIdentity();
+        local.m[0][3] = bones[bone].second.x;
+        local.m[1][3] = bones[bone].second.y;
+        local.m[2][3] = bones[bone].second.z;
+        MathMatrixMultiply(out, local, transform);
+        return true;
+    }
+    bool GetPointWorldPosition(uint64_t token, Coord3f* out) override {
+        const auto found = points.find(token);
+        if (found == points.end())
+            return false;
+        *out = found->second;
+        return true;
+    }
     // The scale of the transform's first column.
     float Scale() const {
         const float* c = &transform.m[0][0];
@@ -71,6 +104,8 @@ public:
     float fadeDistance = 4000.0f;
     std::map<uint32_t, std::vector<float>> constants;
     std::vector<uint64_t> played;
+    std::vector<std::pair<uint64_t, Coord3f>> bones;
+    std::map<uint64_t, Coord3f> points;
     uint32_t playing[3] = {};
     uint32_t lastAnimation = 0;
 };
@@ -110,6 +145,14 @@ public:
         std::memcpy(out, camera, sizeof camera);
         return true;
     }
+    bool GetCameraFrame(float eye[3], float target[3], float up[3]) override {
+        if (!hasCamera || !hasFrame)
+            return false;
+        std::memcpy(eye, frame[0], sizeof frame[0]);
+        std::memcpy(target, frame[1], sizeof frame[1]);
+        std::memcpy(up, frame[2], sizeof frame[2]);
+        return true;
+    }
     uint32_t GetViewId() override { return viewId; }
     uint32_t GetSelectedAgentId() override { return selected; }
     uint32_t GetHoveredAgentId() override { return hovered; }
@@ -131,6 +174,9 @@ public:
 
     bool hasCamera = false;
     float camera[3] = {0, 0, 0};
+    // Eye, target and up vector of the camera, when hasFrame.
+    bool hasFrame = false;
+    float frame[3][3] = {};
     uint32_t viewId = 16, selected = 0, hovered = 0, interaction = 0;
     bool outlines = false;
     uint32_t colorClass = 11;

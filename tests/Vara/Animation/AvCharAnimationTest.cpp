@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Vara/Animation/AnimManager.h"
 #include "Vara/Animation/AnimPackWriter.h"
 #include "tests/Support/LogCapture.h"
@@ -167,12 +169,7 @@ class AvStateMachine : public TestPlatformFixture {
 protected:
     void SetUp() override {
         TestPlatformFixture::SetUp();
-        TArray<uint8_t> bytes;
-        ASSERT_TRUE(AnimPackWrite(CharacterPack(), &bytes));
-        IPackFile* file = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes.Count(), bytes.Data());
-        ASSERT_NE(file, nullptr);
-        manager.LoadFrom(file, true);
-        file->Release();
+        ASSERT_TRUE(AnimPackLoad(CharacterPack(), &manager));
         character.motion = &motion;
         character.machine = &machine;
         motion.Init();
@@ -374,6 +371,73 @@ TEST_F(AvStateMachine, AnEmoteWithoutARecordPlaysNothing) {
     Frame();
     EXPECT_EQ(LastPlayed(), "wave");
     EXPECT_FLOAT_EQ(character.model.Last()->request.duration, 2.0f);
+}
+
+// Revivals by the life state left, knock-backs by where the attacker
+// stands and which way the character flies, in water the water forms; an
+// alert with weapons out plays the weapon overlay, its stance form the
+// threaten state.
+TEST_F(AvStateMachine, RevivalsKnockbacksAndAlertsChooseTheirStates) {
+    AnimPackDesc pack;
+    AnimPackMachine& m = pack.AddMachine();
+    for (const char16_t* name : {u"Ground Idle", u"Ground Recover Downed", u"Ground Recover Back",
+                                 u"Ground Knockback Back", u"Ground Knockback Forward", u"Water Knockback Backward",
+                                 u"Water Knockback Forward", u"Ground Threaten"})
+        m.AddState(name).actions.Play("loop", 0, 0, 0x20);
+    CAnimManager events;
+    ASSERT_TRUE(AnimPackLoad(pack, &events));
+    const CAnimMachine* loaded = events.FindMachine(u"Art\\Char\\Test.model");
+
+    struct Case {
+        const char* what;
+        bool player, water;
+        std::function<void()> act;
+        uint32_t state;
+    };
+    const Case cases[] = {
+        {"a downed player gets up", true, false, [&] { machine.OnRevive(2); }, 78},
+        {"a dead player gets up the same way", true, false, [&] { machine.OnRevive(1); }, 78},
+        {"a dead creature without a resurrection", false, false, [&] { machine.OnRevive(1); }, 77},
+        {"a life state the server should not send", true, false, [&] { machine.OnRevive(7); }, CHAR_STATES},
+        {"in water nobody gets up", true, true, [&] { machine.OnRevive(2); }, CHAR_STATES},
+        {"no attacker", true, false, [&] { machine.OnKnockback(AV_ATTACKER_NONE, 50); }, 63},
+        {"away from an attacker in front", true, false, [&] { machine.OnKnockback(AV_ATTACKER_FRONT, 50); }, 63},
+        {"toward an attacker in front", true, false, [&] { machine.OnKnockback(AV_ATTACKER_FRONT, -50); }, 64},
+        {"away from an attacker behind", true, false, [&] { machine.OnKnockback(AV_ATTACKER_BEHIND, 50); }, 64},
+        {"in water", true, true, [&] { machine.OnKnockback(AV_ATTACKER_BEHIND, 50); }, 120},
+        {"the alert stance", true, false, [&] { machine.OnAlert(0x4); }, 93},
+    };
+    CLogCapture log;
+    for (const Case& c : cases) {
+        character.player = c.player;
+        character.water = c.water;
+        machine.Reset();
+        machine.OnModelLoaded(loaded);
+        c.act();
+        EXPECT_EQ(machine.GetPendingTarget(), c.state) << c.what;
+    }
+    EXPECT_EQ(CLogCapture::Take().size(), 1u) << "the unknown life state, once";
+
+    // The overlay: a weapon's drawing form, the stance letter and 'g' on
+    // the ground; nothing while the weapons are stowed.
+    character.water = false;
+    character.wield[0] = 'h';
+    slots.UpdateStanceLetters();
+    machine.Reset();
+    machine.OnModelLoaded(loaded);
+    Frame();
+    const size_t before = character.model.handles.size();
+    machine.OnAlert(0x9);
+    Frame();
+    EXPECT_EQ(character.model.handles.size(), before);
+    character.weaponsOut = true;
+    character.mainHandKind = 18;
+    machine.OnAlert(0x9);
+    Frame();
+    ASSERT_GT(character.model.handles.size(), before);
+    const uint64_t expected = (uint64_t{0x889D} << 32) | 0xC3223400u | 8u | (7u << 5);
+    EXPECT_EQ(character.model.Last()->request.token, expected);
+    EXPECT_EQ(character.model.Last()->layer, 0u) << "standing: the overlay drives the whole body";
 }
 
 TEST_F(AvStateMachine, WithoutAMachineNothingPlays) {

@@ -91,6 +91,8 @@ public:
     // Machine.
     const char16_t* GetModelFileName() const override { return u"Art\\Char\\Test.model"; }
     bool IsDead() const override { return dead; }
+    bool WeaponsOut() const override { return weaponsOut; }
+    uint32_t GetMainHandItemKind() const override { return mainHandKind; }
     bool IsJumping() const override { return jumping; }
     bool IsPlayer() const override { return player; }
     bool InWater() const override { return water; }
@@ -139,6 +141,8 @@ public:
     bool loading = false;
     bool alert = false;
     bool dead = false;
+    bool weaponsOut = false;
+    uint32_t mainHandKind = AV_ITEM_KIND_NONE;
     bool jumping = false;
     bool player = true;
     bool water = false;
