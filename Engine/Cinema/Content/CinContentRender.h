@@ -148,6 +148,9 @@ public:
         (void)music, (void)name, (void)value, (void)flags;
     }
     virtual void MusicRelease(uint64_t music) { (void)music; }
+    // The sequence's environment map, bound for the first pass; null
+    // unbinds it.
+    virtual void EnvironmentMapBind(const char16_t* path) { (void)path; }
     // Post-processing: the cinematic's parameter blocks.
     virtual void PostProcessSet(const float* values, unsigned count) { (void)values, (void)count; }
 

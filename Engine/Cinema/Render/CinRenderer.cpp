@@ -1,0 +1,527 @@
+#include "Engine/Cinema/Render/CinRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Cinema/CinCamera.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Font/FontContext.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/GrFont.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrFontModel.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
+
+namespace Cinema {
+
+namespace {
+
+CRenderer* s_installed;
+
+// A model of the model runtime with what the cinema set on it.
+struct RenderModel {
+    IModel* model;
+    bool shown;
+    float speed;
+};
+
+RenderModel* Handle(void* model) { return static_cast<RenderModel*>(model); }
+
+bool MeasureDevice(uint32_t* width, uint32_t* height) {
+    if (!GrDeviceIsAvailable())
+        return false;
+    // The render size the device reports, else its target's.
+    int32_t w = GrDeviceGetMetricValue(GR_METRIC_WIDTH, true), h = GrDeviceGetMetricValue(GR_METRIC_HEIGHT, true);
+    if (w <= 0 || h <= 0) {
+        uint32_t size[2] = {};
+        GrDeviceGetTargetSize(size);
+        w = static_cast<int32_t>(size[0]), h = static_cast<int32_t>(size[1]);
+    }
+    if (w <= 0 || h <= 0)
+        return false;
+    *width = static_cast<uint32_t>(w);
+    *height = static_cast<uint32_t>(h);
+    return true;
+}
+
+void DrawInstalledBars(const ScreenBar* bars, unsigned count, uint32_t argb, float aspect) {
+    if (s_installed)
+        s_installed->BarsDraw(bars, count, argb, aspect);
+}
+
+// The colour with its channels scaled by the brightness (alpha kept).
+uint32_t Brighten(uint32_t argb, float brightness) {
+    if (brightness >= 1.0f)
+        return argb;
+    const float b = brightness > 0 ? brightness : 0;
+    uint32_t out = argb & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8)
+        out |= static_cast<uint32_t>(std::lround(static_cast<float>(argb >> shift & 0xFF) * b)) << shift;
+    return out;
+}
+
+// The two material constants of a batched model's render items that carry
+// the key light: its colour and its direction.
+constexpr uint32_t KEY_LIGHT_COLOR = 0x4B4C4331;      // 'KLC1'
+constexpr uint32_t KEY_LIGHT_DIRECTION = 0x4B4C4431;  // 'KLD1'
+
+// The unit quad's vertices: position and one texture-coordinate pair.
+constexpr uint32_t QUAD_FVF = 0x101;
+struct QuadVertex {
+    float x, y, z, u, v;
+};
+// The layer of the interface's models, which never occlude.
+constexpr int32_t OVERLAY_LAYER = 11;
+// Drawn in the order given, as the interface's models are.
+constexpr uint32_t DRAW_IN_ORDER = 0x4000000;
+
+}  // namespace
+
+CRenderer::CRenderer() = default;
+
+GrScene* CRenderer::GetScene() {
+    // Made on first use: the view installs the renderer before graphics
+    // may be up.
+    if (!m_scene) {
+        m_scene = GrSceneCreate();
+        m_camera = GrCameraCreate();
+        GrCameraSetScene(m_camera, m_scene);
+    }
+    return m_scene;
+}
+
+CRenderer::~CRenderer() {
+    Uninstall();
+    ReleaseDrawn();
+    if (m_solid)
+        m_solid->Release();
+    for (auto& entry : m_fonts)
+        if (entry.value.font)
+            GrFontRelease(entry.value.font);
+    if (m_defaultFont)
+        GrFontRelease(m_defaultFont);
+    if (m_environment)
+        m_environment->Release();
+    if (m_camera)
+        m_camera->Release();
+    if (m_scene)
+        m_scene->Release();
+}
+
+void CRenderer::Install() {
+    s_installed = this;
+    ContentSetRender(this);
+    ScreenSetMeasureProc(&MeasureDevice);
+    ScreenSetDrawBarsProc(&DrawInstalledBars);
+}
+
+void CRenderer::Uninstall() {
+    if (s_installed != this)
+        return;
+    s_installed = nullptr;
+    ContentSetRender(nullptr);
+    ScreenSetMeasureProc(nullptr);
+    ScreenSetDrawBarsProc(nullptr);
+}
+
+bool CRenderer::IsInstalled() const { return s_installed == this && ContentRender() == this; }
+
+GrMaterial* CRenderer::Solid() {
+    if (!m_solid && GrDeviceIsAvailable()) {
+        // White, drawn as an image: times the model's colour, blended by
+        // its alpha.
+        GrTexture* white = GrBuildColorTextureDefault(0xFFFFFFFF);
+        m_solid = GrMaterialCreateFromTexture(white, 1, 0, 0);
+        if (white)
+            white->Release();
+    }
+    return m_solid;
+}
+
+void CRenderer::ReleaseDrawn() {
+    for (GrModel* model : m_drawn)
+        model->Release();
+    m_drawn.Clear();
+}
+
+void CRenderer::Draw(GrModel* model) {
+    // Each draw goes to the device at once, so the contents overlap in
+    // their drawing order; the model lives until the next pass.
+    m_drawn.Add(model);
+    GrModelSetLayer(model, OVERLAY_LAYER);
+    GrModelCaptureFrustum(model);
+    GrDeviceRenderModelList(1, &model, nullptr, DRAW_IN_ORDER);
+}
+
+void CRenderer::FramePixels(float* width, float* height) const {
+    uint32_t w = 0, h = 0;
+    if (!MeasureDevice(&w, &h))
+        w = h = 1;
+    *width = static_cast<float>(w);
+    *height = static_cast<float>(h);
+}
+
+void CRenderer::Render(unsigned pass) {
+    m_counts = {};
+    ReleaseDrawn();
+    if (!Solid()) {
+        // Without a device the contents still run their timelines.
+        CinemaContextGet()->Render(pass);
+        return;
+    }
+    ++m_frame;
+    float w, h;
+    FramePixels(&w, &h);
+    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+        GrTransPush(t);
+    // The frame's pixels, y up from the bottom row, between depths 1 and 2.
+    const float pixels[4] = {0, 0, w, h};
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransOrtho(GR_TRANSFORM_PROJECTION, pixels, 1.0f, 2.0f);
+    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+    const Coord3f nearPlane = {0, 0, 1.0f};
+    GrTransTranslate(GR_TRANSFORM_VIEW, &nearPlane);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    m_inPass = true;
+    CinemaContextGet()->Render(pass);
+    m_inPass = false;
+    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+        GrTransPop(t, 1);
+    if (m_environmentBound) {
+        GrDeviceSetTexture(nullptr, 1);
+        m_environmentBound = false;
+    }
+}
+
+// Models.
+
+void* CRenderer::ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) {
+    (void)loadFlags;
+    // A model named only by a file id has no path here: the archive names
+    // files by path.
+    if (!path || !*path) {
+        (void)fileName;
+        return nullptr;
+    }
+    // Without the model runtime running (a tool, a test) the model stays
+    // empty.
+    if (ModelIsShutDown())
+        return nullptr;
+    ModelCreateDesc desc;
+    desc.fileName = path;
+    IModel* model = ModelCreateFromFile(desc);
+    if (!model)
+        return nullptr;
+    return MemNew<RenderModel>(MemCategoryGetCinema(), RenderModel{model, true, 1.0f});
+}
+
+bool CRenderer::ModelIsReady(void* model) { return !model || Handle(model)->model->IsReady(0); }
+
+void CRenderer::ModelRelease(void* model) {
+    if (!model)
+        return;
+    Handle(model)->model->SetScene(nullptr, 0);
+    Handle(model)->model->Release();
+    MemDelete(Handle(model));
+}
+
+void CRenderer::ModelJoinScene(void* model, void* hostScene) {
+    if (model)
+        Handle(model)->model->SetScene(hostScene ? static_cast<GrScene*>(hostScene) : GetScene(), 0);
+}
+
+void CRenderer::ModelPlay(void* model, const ModelAnimation& animation) {
+    if (!model)
+        return;
+    ModelAnimPlayDesc desc;
+    desc.Init(animation.name);
+    desc.easeIn = animation.blend;
+    desc.startOffset = animation.offset;
+    // Looping plays for ever; a loop length or the animation's own length
+    // ends the play.
+    desc.duration = animation.loop ? -1.0f : animation.loopLength > 0 ? animation.loopLength : 0.0f;
+    desc.speed = Handle(model)->speed;
+    Handle(model)->model->PlayAnimation(0, desc);
+}
+
+void CRenderer::ModelSetSpeed(void* model, float speed) {
+    if (!model)
+        return;
+    Handle(model)->speed = speed;
+    Handle(model)->model->SetAnimationRate(speed);
+}
+
+void CRenderer::ModelShow(void* model, bool shown) {
+    if (!model)
+        return;
+    Handle(model)->shown = shown;
+    if (GrModel* render = Handle(model)->model->GetRenderModel())
+        GrModelSetVisible(render, shown);
+}
+
+void CRenderer::ModelPlace(void* model, const ModelPlacement& placement) {
+    if (!model)
+        return;
+    Coord3f forward, up, right;
+    AnglesToAxes(placement.yaw, placement.pitch, placement.roll, &forward, &up, &right);
+    const float s = placement.scale;
+    // Rows of the model's transform: its x axis forward, y right, z up.
+    const float rows[12] = {forward.x * s, right.x * s, up.x * s, placement.position.x,
+                            forward.y * s, right.y * s, up.y * s, placement.position.y,
+                            forward.z * s, right.z * s, up.z * s, placement.position.z};
+    Handle(model)->model->SetTransform(rows);
+}
+
+void CRenderer::ModelTint(void* model, uint32_t constantSet, const float rgba[4]) {
+    if (model)
+        Handle(model)->model->SetTint(constantSet, rgba, false);
+}
+
+void CRenderer::ModelSetConstant(void* model, uint32_t number, const float value[4]) {
+    if (model)
+        Handle(model)->model->SetMaterialConstant(number, value, false);
+}
+
+void CRenderer::ModelSetLights(void* model, const ModelLight* lights, unsigned count, const ModelSpotLight* spots,
+                               unsigned spotCount) {
+    (void)model, (void)lights, (void)count, (void)spots, (void)spotCount;
+}
+
+void CRenderer::ModelDrawBatch(const ModelBatch& batch) {
+    ++m_counts.batches;
+    CScreen* screen = CinemaContextGet()->GetScreen();
+    if (!screen || !batch.count)
+        return;
+    // The cinema camera: the screen's view and frustum.
+    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+        GrTransPush(t);
+    GetScene();
+    GrTransLoadMatrix43(GR_TRANSFORM_VIEW, &screen->GetView());
+    const float* frustum = screen->GetFrustum();
+    if (frustum[4] > 0 && frustum[5] > frustum[4])
+        GrTransFrustum(GR_TRANSFORM_PROJECTION, frustum, frustum[4], frustum[5]);
+    GrCameraCaptureFrustum(m_camera);
+    GrPerfBeginTask("CinBatchRender");
+    bool queued = false;
+    for (unsigned i = 0; i < batch.count; ++i) {
+        RenderModel* model = Handle(batch.models[i]);
+        GrModel* render = model ? model->model->GetRenderModel() : nullptr;
+        if (!render || !model->shown)
+            continue;
+        const float opacity = batch.opacities ? batch.opacities[i] : 1.0f;
+        GrModelSetAlpha(render, static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
+        const float direction[4] = {batch.keyDirection.x, batch.keyDirection.y, batch.keyDirection.z, 0};
+        GrModelSetShaderConstant(render, KEY_LIGHT_COLOR, batch.keyColor);
+        GrModelSetShaderConstant(render, KEY_LIGHT_DIRECTION, direction);
+        IGrModelQueueRenderItems(render, m_camera->m_frustum, 0xFF, m_frame, 0, nullptr);
+        ++m_counts.models;
+        queued = true;
+    }
+    if (queued)
+        IGrDeviceRenderGroups(IGrDeviceGet(), 0);
+    GrPerfEndTask();
+    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
+        GrTransPop(t, 1);
+}
+
+// Quads, bars and texts.
+
+void CRenderer::AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb) {
+    GrMaterial* material = m_inPass ? Solid() : nullptr;
+    if (!material)
+        return;
+    // The rectangle's own quad, turned about its centre.
+    const QuadVertex vertices[4] = {{x0, y0, 0, 0, 1}, {x1, y0, 0, 1, 1}, {x0, y1, 0, 0, 0}, {x1, y1, 0, 1, 0}};
+    static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    GrGeoSet* geoset = GrGeoCreate(4, QUAD_FVF, vertices, 6, indices, MemCategoryGetCinema(), 0);
+    if (!geoset)
+        return;
+    GrIdObject* geometry = GrGeoAsIdObject(geoset);
+    GrModel* model = GrModelCreate(1, &geometry, &material, 1, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geoset);  // the model holds it
+    if (!model)
+        return;
+    GrTransPush(GR_TRANSFORM_WORLD);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    if (rotation != 0) {
+        const Coord3f centre = {(x0 + x1) / 2, (y0 + y1) / 2, 0}, back = {-centre.x, -centre.y, 0};
+        const Coord3f axis = {0, 0, 1};
+        GrTransTranslate(GR_TRANSFORM_WORLD, &centre);
+        GrTransRotate(GR_TRANSFORM_WORLD, &axis, rotation);
+        GrTransTranslate(GR_TRANSFORM_WORLD, &back);
+    }
+    GrModelResetTransform(model, 0);
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
+    // Blue, green, red and alpha, as the device's colours lie in memory.
+    const uint8_t color[4] = {static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 8),
+                              static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 24)};
+    GrModelSetColor(model, color);
+    Draw(model);
+}
+
+void CRenderer::QuadDraw(const ContentQuad& quad) {
+    float w, h;
+    FramePixels(&w, &h);
+    float x0, y0, x1, y1;
+    if (quad.fullFrame) {
+        // [-1, 1] over the whole frame, scaled about its centre.
+        x0 = (1 - quad.sx) * w / 2, x1 = (1 + quad.sx) * w / 2;
+        y0 = (1 - quad.sy) * h / 2, y1 = (1 + quad.sy) * h / 2;
+    } else {
+        // [-1, 1] over the picture between the bars; the quad's size in
+        // those units (the unit square without one).
+        const ScreenFraming& f = CinemaContextGet()->GetScreen()->GetFraming();
+        const float left = f.left * w, right = (1 - f.right) * w;
+        const float bottom = f.bottom * h, top = (1 - f.top) * h;
+        const float cx = left + (quad.x + 1) / 2 * (right - left);
+        const float cy = bottom + (quad.y + 1) / 2 * (top - bottom);
+        const float hw = (quad.w > 0 ? quad.w : 1) * quad.sx / 2 * (right - left) / 2;
+        const float hh = (quad.h > 0 ? quad.h : 1) * quad.sy / 2 * (top - bottom) / 2;
+        x0 = cx - hw, x1 = cx + hw, y0 = cy - hh, y1 = cy + hh;
+    }
+    if (x0 > x1)
+        std::swap(x0, x1);
+    if (y0 > y1)
+        std::swap(y0, y1);
+    ++m_counts.quads;
+    AddRect(x0, y0, x1, y1, quad.fullFrame ? 0 : quad.rotation, Brighten(quad.argb, quad.brightness));
+}
+
+void CRenderer::BarsDraw(const ScreenBar* bars, unsigned count, uint32_t argb, float aspect) {
+    float w, h;
+    FramePixels(&w, &h);
+    // Bars come in x over [0, 1] and y down over [0, 1 / aspect].
+    for (unsigned i = 0; i < count; ++i) {
+        const ScreenBar& b = bars[i];
+        AddRect(b.x0 * w, h - b.y1 * aspect * h, b.x1 * w, h - b.y0 * aspect * h, 0, argb);
+        ++m_counts.bars;
+    }
+}
+
+CGrFont* CRenderer::FontFind(uint64_t name, float* size) {
+    if (const Font* found = m_fonts.Get(name)) {
+        *size = found->size;
+        return found->font ? found->font : m_defaultFont;
+    }
+    Font font = {nullptr, 0};
+    uint32_t flags = 0;
+    FontContextGet()->GetFont(name, &font.font, &font.size, &flags);
+    if (!font.font || font.size <= 0) {
+        // Not in the catalogue: the built-in font at its default height.
+        if (font.font)
+            GrFontRelease(font.font);
+        font = {nullptr, static_cast<float>(FONT_DEFAULT_HEIGHT)};
+        if (!m_defaultFont)
+            m_defaultFont = GrFontCreateDefault();
+    }
+    m_fonts.Add(name, font);
+    *size = font.size;
+    return font.font ? font.font : m_defaultFont;
+}
+
+void CRenderer::TextDraw(const TextLine& line) {
+    if (!m_inPass || !Solid() || !line.text || !line.font)
+        return;
+    uint32_t length = 0;
+    while (line.text[length])
+        ++length;
+    float w, h;
+    FramePixels(&w, &h);
+    const Font* font = nullptr;
+    for (auto& entry : m_fonts)
+        if (entry.value.font == line.font || (!entry.value.font && line.font == m_defaultFont))
+            font = &entry.value;
+    const float height = (font ? font->size : static_cast<float>(FONT_DEFAULT_HEIGHT)) * line.scaleY;
+    if (!(height > 0))
+        return;
+    uint32_t chars = 0;
+    float width = 0;
+    GrFontMeasureText(line.font, line.text, length, 1e9f, height, 0, &chars, &width);
+    // The anchor space: 0 the picture between the bars, 1 the picture from
+    // its top, 2 the whole frame; x and y are fractions of it, y down.
+    const ScreenFraming& f = CinemaContextGet()->GetScreen()->GetFraming();
+    float left = 0, right = w, top = h, bottom = 0;
+    if (line.anchor == 0 || line.anchor == 1) {
+        left = f.left * w, right = (1 - f.right) * w;
+        top = (1 - f.top) * h, bottom = f.bottom * h;
+    }
+    float x = left + line.x * (right - left);
+    float y = top - line.y * (top - bottom);  // the line's top
+    if (line.alignH == 1)
+        x -= width / 2;
+    else if (line.alignH == 2)
+        x -= width;
+    if (line.alignV == 1)
+        y += height / 2;
+    else if (line.alignV == 2)
+        y += height;
+    const FntColorValue colour = {static_cast<uint8_t>(line.argb), static_cast<uint8_t>(line.argb >> 8),
+                                  static_cast<uint8_t>(line.argb >> 16), static_cast<uint8_t>(line.argb >> 24)};
+    const float bx = std::floor(x), by = std::floor(y - height);
+    const FntRectF clip = {bx, by, bx + std::ceil(width) + 1, by + std::ceil(height) + 1};
+    GrTransPush(GR_TRANSFORM_WORLD);
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    GrModel* model = GrFontCreateModel(line.font, line.text, length, height, bx, by, clip, colour, 0);
+    if (model) {
+        if (line.rotation != 0) {
+            // Turned about the line's centre.
+            const Coord3f centre = {bx + width / 2, by + height / 2, 0}, back = {-centre.x, -centre.y, 0};
+            const Coord3f axis = {0, 0, 1};
+            GrTransTranslate(GR_TRANSFORM_WORLD, &centre);
+            GrTransRotate(GR_TRANSFORM_WORLD, &axis, line.rotation);
+            GrTransTranslate(GR_TRANSFORM_WORLD, &back);
+        }
+        GrModelResetTransform(model, 0);
+    }
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
+    if (!model)
+        return;
+    Draw(model);
+    ++m_counts.texts;
+}
+
+void CRenderer::EnvironmentMapBind(const char16_t* path) {
+    if (!GrDeviceIsAvailable())
+        return;
+    if (!path || !*path) {
+        if (m_environmentBound)
+            GrDeviceSetTexture(nullptr, 1);
+        m_environmentBound = false;
+        return;
+    }
+    uint32_t length = 0;
+    while (path[length])
+        ++length;
+    const bool same = m_environmentPath.Count() == length + 1 &&
+                      std::equal(path, path + length, m_environmentPath.Data());
+    if (!same) {
+        if (m_environment)
+            m_environment->Release();
+        m_environment = GrTex2dCreateFromFile(path, 0, MemCategoryGetCinema(), 1, 0);
+        m_environmentPath.Assign(path, length + 1);
+    }
+    if (m_environment) {
+        GrDeviceSetTexture(m_environment, 1);
+        m_environmentBound = true;
+    }
+}
+
+}  // namespace Cinema

@@ -1,0 +1,102 @@
+#pragma once
+// The renderer the cinema contents draw and play through: models are the
+// model runtime's instances in the cinema's own render scene (or the host's
+// scene), quads, bars and texts go through the 2D renderer over the
+// active device, fonts come from the font catalogue and the environment
+// map is a texture of the archive bound for the first pass. Quads and bars
+// are quads in a solid colour, texts the font's text models, all
+// drawn at once in the contents' order.
+//
+// Install makes it the contents' renderer and gives the screen its
+// measure (the device's width and height metrics) and its bars. Render
+// draws one pass of the cinema context under a projection of the frame's
+// pixels.
+// Client context thread.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Engine/Cinema/CinScreen.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
+
+struct GrModel;
+class GrMaterial;
+class GrTexture;
+class GrScene;
+struct GrCamera;
+
+namespace Cinema {
+
+// What the last pass drew, for the tool's and the tests' lines.
+struct RenderCounts {
+    unsigned quads, texts, bars, batches, models;
+};
+
+class CRenderer final : public IContentRender {
+public:
+    CRenderer();
+    ~CRenderer();
+    CRenderer(const CRenderer&) = delete;
+    CRenderer& operator=(const CRenderer&) = delete;
+
+    void Install();
+    // Puts the renderer that draws nothing back, when this one is installed.
+    void Uninstall();
+    bool IsInstalled() const;
+    // One pass of the cinema context through this renderer.
+    void Render(unsigned pass);
+    const RenderCounts& GetCounts() const { return m_counts; }
+    // The cinema's own render scene, where models without a host scene go.
+    GrScene* GetScene();
+
+    // Models.
+    void* ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) override;
+    bool ModelIsReady(void* model) override;
+    void ModelRelease(void* model) override;
+    void ModelJoinScene(void* model, void* hostScene) override;
+    void ModelPlay(void* model, const ModelAnimation& animation) override;
+    void ModelSetSpeed(void* model, float speed) override;
+    void ModelShow(void* model, bool shown) override;
+    void ModelPlace(void* model, const ModelPlacement& placement) override;
+    void ModelTint(void* model, uint32_t constantSet, const float rgba[4]) override;
+    void ModelSetConstant(void* model, uint32_t number, const float value[4]) override;
+    void ModelSetLights(void* model, const ModelLight* lights, unsigned count, const ModelSpotLight* spots,
+                        unsigned spotCount) override;
+    void ModelDrawBatch(const ModelBatch& batch) override;
+    // Quads, bars and texts.
+    void QuadDraw(const ContentQuad& quad) override;
+    void BarsDraw(const ScreenBar* bars, unsigned count, uint32_t argb, float aspect);
+    CGrFont* FontFind(uint64_t name, float* size) override;
+    void TextDraw(const TextLine& line) override;
+    void EnvironmentMapBind(const char16_t* path) override;
+
+private:
+    struct Font {
+        CGrFont* font;
+        float size;
+    };
+    // The white material of quads and bars, made once a device is there;
+    // null without one.
+    GrMaterial* Solid();
+    void Draw(GrModel* model);
+    void ReleaseDrawn();
+    // A rectangle in the frame's pixels, y up from the bottom row.
+    void AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb);
+    void FramePixels(float* width, float* height) const;
+
+    GrMaterial* m_solid = nullptr;
+    TArray<GrModel*> m_drawn;  // released at the next pass
+    bool m_inPass = false;
+    GrScene* m_scene = nullptr;
+    GrCamera* m_camera = nullptr;
+    TDictionary<uint64_t, Font> m_fonts;
+    CGrFont* m_defaultFont = nullptr;
+    GrTexture* m_environment = nullptr;
+    TArray<char16_t> m_environmentPath;
+    bool m_environmentBound = false;
+    uint32_t m_frame = 0;
+    RenderCounts m_counts = {};
+};
+
+}  // namespace Cinema
