@@ -7,6 +7,7 @@
 #include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneFormat.h"
+#include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Cinema/Content/CinContentRender.h"
 #include "Services/File3/File.h"
 #include "Services/FileNameTable/FileNameTable.h"
@@ -511,8 +512,12 @@ void CScene::Render(unsigned pass) {
             from = lastLayer;
             to = 0;
         }
-        for (int i = from; i >= to && i >= 0; --i)
+        for (int i = from; i >= to && i >= 0; --i) {
+            contents[i]->AdvanceHighlight();
             contents[i]->Render(pass);
+        }
+        // A run of models waiting for one that did not draw draws now.
+        ModelBatchFlush(pass);
         if (pass == 0)
             ContentRender()->EnvironmentMapBind(nullptr);
     }

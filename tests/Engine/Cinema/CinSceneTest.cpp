@@ -630,7 +630,21 @@ struct RecordingRender final : IContentRender {
     unsigned quads = 0, lines = 0;
     void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
     void ModelPlay(void*, const ModelAnimation& animation) override { plays.push_back(animation); }
-    void ModelDrawBatch(const ModelBatch& batch) override { batches.push_back(batch); }
+    std::vector<unsigned> batchSizes;
+    void ModelDrawBatch(const ModelBatch& batch) override {
+        batches.push_back(batch);
+        batchSizes.push_back(batch.count);
+    }
+    struct Tint {
+        uint32_t set;
+        float rgba[4];
+    };
+    std::vector<Tint> tints;
+    void ModelTint(void*, uint32_t set, const float rgba[4]) override {
+        tints.push_back({set, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+    }
+    std::vector<std::u16string> environmentMaps;  // empty: unbound
+    void EnvironmentMapBind(const char16_t* path) override { environmentMaps.push_back(path ? path : u""); }
     std::vector<std::pair<uint32_t, std::vector<float>>> constants;
     void ModelSetConstant(void*, uint32_t number, const float value[4]) override {
         constants.push_back({number, std::vector<float>(value, value + 4)});
@@ -971,3 +985,104 @@ TEST_F(CinContents, AModelsColourConstantsComeFromTheColourContentsItNamesAndNoO
 }
 
 }  // namespace
+
+TEST_F(CinContents, ARunOfModelsOfOneLookDrawsAsOneBatchAtItsLastModel) {
+    // Drawn from the last content to the first: C, B, A.
+    struct Case {
+        const char* what;
+        bool bEndsRun;     // property 16 on B
+        float aOpacity;    // track 22 of A
+        bool aLit;         // A names a key light
+        std::vector<unsigned> sizes;
+    };
+    const Case cases[] = {{"one look", false, 100, false, {3}},
+                          {"B ends the run", true, 100, false, {2, 1}},
+                          {"A is fainter", false, 50, false, {2, 1}},
+                          {"A has named lights", false, 100, true, {2, 1}}};
+    for (const Case& c : cases) {
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.Group(0, 0x2A, CONTENT_MODEL);
+        b.Property(38, 0, u"cinema/a.tmdl2");
+        b.Curve(22, {{0, c.aOpacity, 0, 0}});
+        if (c.aLit)
+            b.Property(6, 0x99);
+        b.Group(0, 0x2B, CONTENT_MODEL);
+        b.Property(38, 0, u"cinema/b.tmdl2");
+        if (c.bEndsRun)
+            b.Property(16, 1);
+        b.Group(0, 0x2C, CONTENT_MODEL);
+        b.Property(38, 0, u"cinema/c.tmdl2");
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        Frame(100);
+        m_render.batchSizes.clear();
+        CinemaContextGet()->Render(1);
+        EXPECT_EQ(m_render.batchSizes, c.sizes) << c.what;
+        // A released scene would play on to its end.
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+    }
+}
+
+TEST_F(CinContents, AHighlightedModelBlinksBlackThenWhiteAndAHighlightedGroupKeepsBlinking) {
+    for (const uint32_t flags : {0u, uint32_t{CONTENT_FLAG_HIGHLIGHTED}}) {
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.Group(0, 0x2A, CONTENT_MODEL, flags);
+        b.Property(38, 0, u"cinema/a.tmdl2");
+        b.Property(36, 7);
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        scene->GetCurrentSequence()->FindContent(0x2A)->Highlight();
+        // The tint each frame: set 1 with the blink's colour at half, or
+        // the model's own set 7 once the blink is over.
+        std::vector<std::pair<uint32_t, float>> seen;
+        for (const uint32_t ms : {0u, 100u, 100u, 150u}) {
+            CFakeClock::AdvanceMs(ms);
+            Frame(ms);
+            m_render.tints.clear();
+            CinemaContextGet()->Render(1);
+            ASSERT_EQ(m_render.tints.size(), 1u);
+            seen.push_back({m_render.tints[0].set, m_render.tints[0].rgba[0]});
+            if (m_render.tints[0].set == 1) {
+                EXPECT_EQ(m_render.tints[0].rgba[3], 0.5f);
+            }
+        }
+        // At 0 ms black, 100 ms black, 200 ms white, 350 ms off or (kept
+        // blinking) black again.
+        const std::vector<std::pair<uint32_t, float>> once = {{1, 0.0f}, {1, 0.0f}, {1, 1.0f}, {7, 1.0f}};
+        const std::vector<std::pair<uint32_t, float>> kept = {{1, 0.0f}, {1, 0.0f}, {1, 1.0f}, {1, 0.0f}};
+        EXPECT_EQ(seen, flags ? kept : once) << flags;
+        // A released scene would play on to its end.
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+    }
+}
+
+TEST_F(CinContents, TheFirstPassBindsTheEnvironmentMapAndUnbindsItOnceAPostProcessingLayerDrew) {
+    for (const bool post : {false, true}) {
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.sequences[0].environmentMap = u"cinema/sky.tex";
+        if (post)
+            b.Group(0, 0x2A, CONTENT_POST_PROCESS);
+        b.Group(0, 0x2B, CONTENT_COLOR_FILTER);
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        m_render.environmentMaps.clear();
+        CinemaContextGet()->Render(0);
+        const std::vector<std::u16string> bound = {u"cinema/sky.tex"};
+        const std::vector<std::u16string> boundThenFreed = {u"cinema/sky.tex", u""};
+        EXPECT_EQ(m_render.environmentMaps, post ? boundThenFreed : bound) << post;
+        m_render.environmentMaps.clear();
+        CinemaContextGet()->Render(1);
+        EXPECT_TRUE(m_render.environmentMaps.empty());
+        // A released scene would play on to its end.
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+    }
+}
