@@ -153,6 +153,21 @@ public:
     virtual void EnvironmentMapBind(const char16_t* path) { (void)path; }
     // Post-processing: the cinematic's parameter blocks.
     virtual void PostProcessSet(const float* values, unsigned count) { (void)values, (void)count; }
+    // The post-processing manager's feature flags.
+    virtual bool PostProcessHasFlags(uint32_t bits) {
+        (void)bits;
+        return false;
+    }
+    virtual void PostProcessSetFlags(uint32_t bits) { (void)bits; }
+    virtual void PostProcessClearFlags(uint32_t bits) { (void)bits; }
+    // Fades the post-processing in or out over the seconds.
+    virtual void PostProcessFade(bool in, float seconds) { (void)in, (void)seconds; }
+    // Zeroes the parameter blocks a cinematic sets, at its start and end.
+    virtual void PostProcessResetBlocks() {}
+    // One frame of the post-processing manager's parameters.
+    virtual void PostProcessAdvance(float seconds) { (void)seconds; }
+    // A global shader constant of the device.
+    virtual void ShaderConstantSet(uint32_t token, const float value[4]) { (void)token, (void)value; }
 
 protected:
     ~IContentRender() = default;

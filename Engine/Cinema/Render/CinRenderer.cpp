@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Font/FontContext.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
@@ -29,6 +30,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
+#include "Engine/PostProc/PostProc.h"
 
 namespace Cinema {
 
@@ -127,6 +129,10 @@ CRenderer::~CRenderer() {
 }
 
 void CRenderer::Install() {
+    if (s_installed != this && !PostProcIsInitialized() && GrDeviceIsAvailable()) {
+        PostProcInit(false);
+        m_startedPostProcess = true;
+    }
     s_installed = this;
     ContentSetRender(this);
     ScreenSetMeasureProc(&MeasureDevice);
@@ -140,6 +146,9 @@ void CRenderer::Uninstall() {
     ContentSetRender(nullptr);
     ScreenSetMeasureProc(nullptr);
     ScreenSetDrawBarsProc(nullptr);
+    if (m_startedPostProcess && PostProcIsInitialized())
+        PostProcShutdown();
+    m_startedPostProcess = false;
 }
 
 bool CRenderer::IsInstalled() const { return s_installed == this && ContentRender() == this; }
@@ -522,6 +531,73 @@ void CRenderer::EnvironmentMapBind(const char16_t* path) {
         GrDeviceSetTexture(m_environment, 1);
         m_environmentBound = true;
     }
+}
+
+// Post-processing.
+
+namespace {
+
+uint32_t Rgb(float r, float g, float b) {
+    return uint32_t{ContentByte(r)} << 16 | uint32_t{ContentByte(g)} << 8 | ContentByte(b);
+}
+
+}  // namespace
+
+void CRenderer::PostProcessSet(const float* values, unsigned count) {
+    // The content's values: brightness and time, the contrast-like value,
+    // two colours, three grading values, then the effect level and its two
+    // values.
+    if (count < 15 || !PostProcIsInitialized())
+        return;
+    const float fade[2] = {values[0], values[1]};
+    PostProcSetFade(fade, 0, 0);
+    const float bloom[4] = {values[2], values[2], values[2], values[2]};
+    const float none[4] = {0, 0, 0, 0};
+    PostProcSetBloom(bloom, none, 0, false, true);
+    PostProcSetColorNeutral(Rgb(values[3], values[4], values[5]), Rgb(values[6], values[7], values[8]), values[9],
+                            values[10], values[11]);
+    if (values[12] != 0)
+        PostProcSetDepthOfField(static_cast<uint32_t>(values[12]), values[13], values[14]);
+}
+
+bool CRenderer::PostProcessHasFlags(uint32_t bits) { return PostProcIsInitialized() && PostProcIsEnabled(bits); }
+
+void CRenderer::PostProcessSetFlags(uint32_t bits) {
+    if (PostProcIsInitialized())
+        PostProcSetFlags(bits);
+}
+
+void CRenderer::PostProcessClearFlags(uint32_t bits) {
+    if (PostProcIsInitialized())
+        PostProcClearFlags(bits);
+}
+
+void CRenderer::PostProcessFade(bool in, float seconds) {
+    if (!PostProcIsInitialized())
+        return;
+    if (in)
+        PostProcFadeIn(seconds);
+    else
+        PostProcFadeOut(seconds);
+}
+
+void CRenderer::PostProcessResetBlocks() {
+    if (!PostProcIsInitialized())
+        return;
+    const float zero[4] = {0, 0, 0, 0};
+    PostProcSetBloom(zero, zero, 0, false, true);
+    PostProcSetFade(zero, 0, 0);
+    PostProcSetColorNeutral(0, 0, 0, 0, 1.0f);
+}
+
+void CRenderer::PostProcessAdvance(float seconds) {
+    if (PostProcIsInitialized())
+        PostProcUpdateParams(seconds);
+}
+
+void CRenderer::ShaderConstantSet(uint32_t token, const float value[4]) {
+    if (GrDeviceIsAvailable())
+        GrDeviceSetShaderConstant(token, value);
 }
 
 }  // namespace Cinema

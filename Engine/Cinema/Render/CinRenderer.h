@@ -8,7 +8,9 @@
 // drawn at once in the contents' order.
 //
 // Install makes it the contents' renderer and gives the screen its
-// measure (the device's width and height metrics) and its bars. Render
+// measure (the device's width and height metrics) and its bars; it starts
+// the post-processing manager when nothing runs it yet, and Uninstall
+// stops it again. Render
 // draws one pass of the cinema context under a projection of the frame's
 // pixels.
 // Client context thread.
@@ -70,6 +72,18 @@ public:
     CGrFont* FontFind(uint64_t name, float* size) override;
     void TextDraw(const TextLine& line) override;
     void EnvironmentMapBind(const char16_t* path) override;
+    // Post-processing through the post-processing manager.
+    void PostProcessSet(const float* values, unsigned count) override;
+    bool PostProcessHasFlags(uint32_t bits) override;
+    void PostProcessSetFlags(uint32_t bits) override;
+    void PostProcessClearFlags(uint32_t bits) override;
+    void PostProcessFade(bool in, float seconds) override;
+    void PostProcessResetBlocks() override;
+    void PostProcessAdvance(float seconds) override;
+    void ShaderConstantSet(uint32_t token, const float value[4]) override;
+    // Whether installing started the post-processing manager (it stops
+    // it again when uninstalled).
+    bool StartedPostProcess() const { return m_startedPostProcess; }
 
 private:
     struct Font {
@@ -96,6 +110,7 @@ private:
     TArray<char16_t> m_environmentPath;
     bool m_environmentBound = false;
     uint32_t m_frame = 0;
+    bool m_startedPostProcess = false;
     RenderCounts m_counts = {};
 };
 

@@ -2,6 +2,7 @@
 // context and played on a fake clock, frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -643,6 +644,19 @@ struct RecordingRender final : IContentRender {
     void ModelTint(void*, uint32_t set, const float rgba[4]) override {
         tints.push_back({set, {rgba[0], rgba[1], rgba[2], rgba[3]}});
     }
+    std::vector<bool> fades;  // in or out
+    std::vector<uint32_t> setFlags, clearedFlags;
+    uint32_t features = 4;  // what the manager has on
+    unsigned blockResets = 0, frameConstants = 0;
+    bool PostProcessHasFlags(uint32_t bits) override { return (features & bits) == bits; }
+    void PostProcessSetFlags(uint32_t bits) override { setFlags.push_back(bits); }
+    void PostProcessClearFlags(uint32_t bits) override { clearedFlags.push_back(bits); }
+    void PostProcessFade(bool in, float seconds) override {
+        EXPECT_EQ(seconds, 0.25f);
+        fades.push_back(in);
+    }
+    void PostProcessResetBlocks() override { ++blockResets; }
+    void ShaderConstantSet(uint32_t token, const float*) override { frameConstants += token == 0xbe40d849; }
     std::vector<std::u16string> environmentMaps;  // empty: unbound
     void EnvironmentMapBind(const char16_t* path) override { environmentMaps.push_back(path ? path : u""); }
     std::vector<std::pair<uint32_t, std::vector<float>>> constants;
@@ -1085,4 +1099,43 @@ TEST_F(CinContents, TheFirstPassBindsTheEnvironmentMapAndUnbindsItOnceAPostProce
         Frame(0);
         scene->Release();
     }
+}
+
+TEST_F(CinContents, ThePostProcessingContentFadesAsItsModeChangesAndUndoesWhatItChangedWhenItGoes) {
+    for (const bool reset : {true, false}) {
+        m_render = RecordingRender{};
+        CinemaContextGet()->SetPostProcessReset(reset);
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.Group(0, 0x2A, CONTENT_POST_PROCESS);
+        b.Flags(10, {{0, 0}, {0.25f, 1}, {0.5f, 0}});
+        b.Curve(53, {{0, 2, 0, 0}});
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        for (const uint32_t ms : {100u, 200u, 300u})
+            Frame(ms);
+        CinemaContextGet()->Render(0);
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+        Frame(0);
+        // Out while the mode is off, in when it comes on, out again, and in
+        // once the content goes; a screen that leaves post-processing alone
+        // changes none of it.
+        const std::vector<bool> fades = {false, true, false, true};
+        EXPECT_EQ(m_render.fades, reset ? fades : std::vector<bool>{}) << reset;
+        EXPECT_EQ(m_render.blockResets, reset ? 2u : 0u) << "at the start and the end";
+        EXPECT_EQ(m_render.frameConstants, 1u);
+        // The effect level (track 53) turns its flag on every frame; the
+        // cinematic clears its set of flags; the content clears the one
+        // feature it found on when it goes.
+        EXPECT_FALSE(m_render.setFlags.empty());
+        for (uint32_t bits : m_render.setFlags)
+            EXPECT_EQ(bits, 8u);
+        ASSERT_FALSE(m_render.clearedFlags.empty());
+        EXPECT_EQ(m_render.clearedFlags.front(), 2180u);
+        EXPECT_EQ(m_render.clearedFlags.back(), 4u);
+        EXPECT_EQ(std::count(m_render.clearedFlags.begin(), m_render.clearedFlags.end(), 4u), 1);
+    }
+    CinemaContextGet()->SetPostProcessReset(true);
 }

@@ -10,7 +10,9 @@
 // (26 rows) and the bottom (14 rows) of the 160 x 120 frame; and the
 // subtitle "Vorlane" in white, centred in the picture between the bars.
 // The scene's model names a file the archive does not hold: the model is
-// empty and draws nothing, and the frame still draws.
+// empty and draws nothing, and the frame still draws. Nothing runs the
+// post-processing manager here, so installing the renderer starts it and
+// uninstalling stops it.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/PostProc/PostProc.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -117,9 +120,13 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
     b.Curve(22, {{0, 50, 0, 0}});
     const std::vector<uint8_t> image = b.Write();
 
+    ASSERT_FALSE(PostProcIsInitialized());
     CRenderer renderer;
     renderer.Install();
     ASSERT_TRUE(renderer.IsInstalled());
+    // Nothing ran the post-processing manager: the renderer started it.
+    EXPECT_TRUE(renderer.StartedPostProcess());
+    EXPECT_TRUE(PostProcIsInitialized());
     CScene* scene =
         CinemaContextGet()->LoadSceneFromImage(image.data(), static_cast<uint32_t>(image.size()), nullptr);
     ASSERT_TRUE(scene);
@@ -154,6 +161,7 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
     scene->Release();
     renderer.Uninstall();
     EXPECT_FALSE(renderer.IsInstalled());
+    EXPECT_FALSE(PostProcIsInitialized());
 }
 
 }  // namespace
