@@ -128,12 +128,21 @@ private:
 class COverlay final : public CContent {
 public:
     using CContent::CContent;
+    ~COverlay() override;
     bool Prepare() override;
+    void Unload() override;
     void Render(unsigned pass) override;
+    // Ready once its textures have loaded.
+    bool IsReady() override;
+    unsigned GetTextureCount() const { return m_textureCount; }
 
 private:
     COverlay* m_parent = nullptr;
     bool m_fullFrame = false;
+    float m_w = 0, m_h = 0;  // in the picture's [-1, 1] units; 0: the unit
+    void* m_textures[3] = {};
+    unsigned m_textureCount = 0;
+    bool m_loaded = false;
 };
 
 class CVideoContent final : public CContent {

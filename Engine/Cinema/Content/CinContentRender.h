@@ -72,6 +72,10 @@ struct ContentQuad {
     bool fullFrame;
     float x, y, rotation, sx, sy, w, h;
     unsigned pass;
+    // The texture coordinates moved, turned (radians) and scaled about the
+    // texture's centre.
+    bool uvTransform;
+    float uvOffset[2], uvRotation, uvScale[2];
 };
 
 struct TextLine {
@@ -113,6 +117,17 @@ public:
     virtual void ModelDrawBatch(const ModelBatch& batch) { (void)batch; }
     // Quads (overlays, the colour filter, video).
     virtual void QuadDraw(const ContentQuad& quad) { (void)quad; }
+    // Textures of the archive for quads; null is no texture, which is
+    // ready.
+    virtual void* TextureLoad(const char16_t* path) {
+        (void)path;
+        return nullptr;
+    }
+    virtual bool TextureIsReady(void* texture) {
+        (void)texture;
+        return true;
+    }
+    virtual void TextureRelease(void* texture) { (void)texture; }
     // Texts.
     virtual CGrFont* FontFind(uint64_t name, float* size) {
         (void)name;

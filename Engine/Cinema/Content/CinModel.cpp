@@ -395,11 +395,39 @@ void CModel::DrawBatch(unsigned pass) {
 
 // Overlays.
 
+COverlay::~COverlay() { Unload(); }
+
 bool COverlay::Prepare() {
     m_fullFrame = Flag(*this, 26);
+    // Width and height as percentages of the picture.
+    m_w = static_cast<float>(GetProperty(21).value) / 50.0f;
+    m_h = static_cast<float>(GetProperty(22).value) / 50.0f;
+    if (!m_loaded) {
+        m_loaded = true;
+        for (uint8_t p = 23; p <= 25; ++p) {
+            const char16_t* path = GetProperty(p).pathVal;
+            if (path && *path)
+                if (void* texture = s_render->TextureLoad(path))
+                    m_textures[m_textureCount++] = texture;
+        }
+    }
     const uint64_t parent = GetProperty(60).value;
     CContent* found = parent && GetSequence() ? GetSequence()->FindContent(parent) : nullptr;
     m_parent = found && found != this && found->GetKind() == CONTENT_OVERLAY ? static_cast<COverlay*>(found) : nullptr;
+    return true;
+}
+
+void COverlay::Unload() {
+    for (unsigned i = 0; i < m_textureCount; ++i)
+        s_render->TextureRelease(m_textures[i]);
+    m_textureCount = 0;
+    m_loaded = false;
+}
+
+bool COverlay::IsReady() {
+    for (unsigned i = 0; i < m_textureCount; ++i)
+        if (!s_render->TextureIsReady(m_textures[i]))
+            return false;
     return true;
 }
 
@@ -407,6 +435,16 @@ void COverlay::Render(unsigned pass) {
     if (GetValue(0) == 0 || IsDisabled() || !IsShown())
         return;
     ContentQuad quad = {};
+    quad.textures = m_textures;
+    quad.textureCount = m_textureCount;
+    quad.w = m_w, quad.h = m_h;
+    // The texture coordinates' offset, turn and scale, when any is not
+    // the identity's.
+    quad.uvOffset[0] = GetValue(41), quad.uvOffset[1] = GetValue(42);
+    quad.uvRotation = GetValue(43) * DEG;
+    quad.uvScale[0] = GetValue(44), quad.uvScale[1] = GetValue(45);
+    quad.uvTransform = quad.uvOffset[0] != 0 || quad.uvOffset[1] != 0 || quad.uvRotation != 0 ||
+                       quad.uvScale[0] != 1 || quad.uvScale[1] != 1;
     quad.fullFrame = m_fullFrame;
     quad.pass = pass;
     quad.x = GetValue(24), quad.y = GetValue(25);

@@ -113,6 +113,8 @@ GrScene* CRenderer::GetScene() {
 CRenderer::~CRenderer() {
     Uninstall();
     ReleaseDrawn();
+    for (auto& entry : m_textureMaterials)
+        entry.value->Release();
     if (m_solid)
         m_solid->Release();
     for (auto& entry : m_fonts)
@@ -353,12 +355,32 @@ void CRenderer::ModelDrawBatch(const ModelBatch& batch) {
 
 // Quads, bars and texts.
 
-void CRenderer::AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb) {
-    GrMaterial* material = m_inPass ? Solid() : nullptr;
-    if (!material)
+GrMaterial* CRenderer::TextureMaterial(GrTexture* texture) {
+    if (GrMaterial* const* found = m_textureMaterials.Get(texture))
+        return *found;
+    GrMaterial* material = GrMaterialCreateFromTexture(texture, 1, 0, 0);
+    if (material)
+        m_textureMaterials.Add(texture, material);
+    return material;
+}
+
+void CRenderer::AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb,
+                        GrMaterial* material, const ContentQuad* uv) {
+    if (!m_inPass || !Solid())
         return;
-    // The rectangle's own quad, turned about its centre.
-    const QuadVertex vertices[4] = {{x0, y0, 0, 0, 1}, {x1, y0, 0, 1, 1}, {x0, y1, 0, 0, 0}, {x1, y1, 0, 1, 0}};
+    if (!material)
+        material = Solid();
+    // The rectangle's own quad, turned about its centre; the texture's top
+    // row at the top.
+    QuadVertex vertices[4] = {{x0, y0, 0, 0, 1}, {x1, y0, 0, 1, 1}, {x0, y1, 0, 0, 0}, {x1, y1, 0, 1, 0}};
+    if (uv && uv->uvTransform) {
+        const float c = std::cos(uv->uvRotation), s = std::sin(uv->uvRotation);
+        for (QuadVertex& v : vertices) {
+            const float du = (v.u - 0.5f) * uv->uvScale[0], dv = (v.v - 0.5f) * uv->uvScale[1];
+            v.u = c * du - s * dv + 0.5f + uv->uvOffset[0];
+            v.v = s * du + c * dv + 0.5f + uv->uvOffset[1];
+        }
+    }
     static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
     GrGeoSet* geoset = GrGeoCreate(4, QUAD_FVF, vertices, 6, indices, MemCategoryGetCinema(), 0);
     if (!geoset)
@@ -411,7 +433,34 @@ void CRenderer::QuadDraw(const ContentQuad& quad) {
     if (y0 > y1)
         std::swap(y0, y1);
     ++m_counts.quads;
-    AddRect(x0, y0, x1, y1, quad.fullFrame ? 0 : quad.rotation, Brighten(quad.argb, quad.brightness));
+    // A textured quad draws its first texture as an image; the others
+    // belong to materials of the archive, which draw only through models.
+    GrMaterial* material = nullptr;
+    if (quad.textureCount && quad.textures && quad.textures[0] && Solid())
+        material = TextureMaterial(static_cast<GrTexture*>(quad.textures[0]));
+    AddRect(x0, y0, x1, y1, quad.fullFrame ? 0 : quad.rotation, Brighten(quad.argb, quad.brightness), material,
+            &quad);
+}
+
+void* CRenderer::TextureLoad(const char16_t* path) {
+    if (!path || !*path || !GrDeviceIsAvailable())
+        return nullptr;
+    return GrTex2dCreateFromFile(path, 0, MemCategoryGetCinema(), 1, 1);
+}
+
+bool CRenderer::TextureIsReady(void* texture) {
+    return !texture || GrTextureIsReady(static_cast<GrTexture*>(texture));
+}
+
+void CRenderer::TextureRelease(void* texture) {
+    if (!texture)
+        return;
+    GrTexture* handle = static_cast<GrTexture*>(texture);
+    if (GrMaterial** material = m_textureMaterials.Get(handle)) {
+        (*material)->Release();
+        m_textureMaterials.Remove(handle);
+    }
+    handle->Release();
 }
 
 void CRenderer::BarsDraw(const ScreenBar* bars, unsigned count, uint32_t argb, float aspect) {

@@ -68,6 +68,9 @@ public:
     void ModelDrawBatch(const ModelBatch& batch) override;
     // Quads, bars and texts.
     void QuadDraw(const ContentQuad& quad) override;
+    void* TextureLoad(const char16_t* path) override;
+    bool TextureIsReady(void* texture) override;
+    void TextureRelease(void* texture) override;
     void BarsDraw(const ScreenBar* bars, unsigned count, uint32_t argb, float aspect);
     CGrFont* FontFind(uint64_t name, float* size) override;
     void TextDraw(const TextLine& line) override;
@@ -95,12 +98,18 @@ private:
     GrMaterial* Solid();
     void Draw(GrModel* model);
     void ReleaseDrawn();
-    // A rectangle in the frame's pixels, y up from the bottom row.
-    void AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb);
+    // The image material over a texture, made once per texture.
+    GrMaterial* TextureMaterial(GrTexture* texture);
+    // A rectangle in the frame's pixels, y up from the bottom row, in the
+    // solid material or the one given; uv, when given, moves the texture
+    // coordinates.
+    void AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb,
+                 GrMaterial* material = nullptr, const ContentQuad* uv = nullptr);
     void FramePixels(float* width, float* height) const;
 
     GrMaterial* m_solid = nullptr;
     TArray<GrModel*> m_drawn;  // released at the next pass
+    TDictionary<GrTexture*, GrMaterial*> m_textureMaterials;
     bool m_inPass = false;
     GrScene* m_scene = nullptr;
     GrCamera* m_camera = nullptr;

@@ -8,7 +8,10 @@
 // was cleared to: the colour filter, orange at half opacity, over the
 // whole frame; the letterbox bars of mode 1, opaque black, across the top
 // (26 rows) and the bottom (14 rows) of the 160 x 120 frame; and the
-// subtitle "Vorlane" in white, centred in the picture between the bars.
+// subtitle "Vorlane" in white, centred in the picture between the bars;
+// and an overlay in the picture's upper left, 40 x 20 pixels, showing its
+// texture of four squares (red, green above blue, white) as it is: the
+// texture is a file of the archive, loaded before the scene may play.
 // The scene's model names a file the archive does not hold: the model is
 // empty and draws nothing, and the frame still draws. Nothing runs the
 // post-processing manager here, so installing the renderer starts it and
@@ -26,11 +29,15 @@
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/PostProc/PostProc.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "Services/JobManager/JobManager.h"
 #include "tests/Support/FakeClock.h"
 
 namespace {
@@ -42,6 +49,22 @@ using CinTest::SceneBuilder;
 constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 constexpr int TOLERANCE = 2;
 constexpr uint32_t BACKDROP = 0xFF303030;
+
+// A 32 x 32 picture of four squares: red and green on top, blue and white
+// below.
+std::vector<uint8_t> MarkFile() {
+    ImgBits bits = ImgMemAllocEx(GR_FORMAT_ARGB_8888, Coord2u{32, 32}, 1, MemCategoryGetGrImg(), 1, true);
+    uint32_t* texels = reinterpret_cast<uint32_t*>(bits[0]);
+    static constexpr uint32_t SQUARES[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+            texels[y * 32 + x] = SQUARES[(y / 16) * 2 + x / 16];
+    TArray<uint8_t> out;
+    const bool ok = ImgDdsWrite(bits, GR_FORMAT_ARGB_8888, 32, 32, 1, &out, TARGET_PLATFORM_WIN32, 0);
+    ImgMemFree(bits);
+    EXPECT_TRUE(ok);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
 
 bool FrustumCamera(uint32_t matrixId, float view[16], float projection[16], float eye[4], float values[2]) {
     Coord3f at{};
@@ -71,11 +94,20 @@ protected:
             GrTransLoadIdentity(t);
         }
         m_trans = true;
+        JobManagerStartup();
+        CTexAssets::Install();
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        CTexAssets::s_files[u"cinema/mark.dds"] = MarkFile();
         CinemaContextGet()->Init();
     }
     void TearDown() override {
         if (m_trans) {
             CinemaContextGet()->Shutdown();
+            CTexAssets::DeliverAll();
+            GrTex2dShutdown();
+            CTexAssets::Uninstall();
+            GrDeviceSetAccess(GR_ACCESS_PREPARE);
             for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
                 GrTransPop(t, 1);
             GrTransRelease();
@@ -111,6 +143,14 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
     b.Curve(31, {{0, 5, 0, 0}});  // the frame is small: text scale 0.2
     b.Curve(32, {{0, 5, 0, 0}});
     b.Text(0x7E, u"Vorlane");
+    b.Group(s, 0xD4, CONTENT_OVERLAY);
+    b.Property(21, 25);  // a quarter of the picture's width and height
+    b.Property(22, 25);
+    b.Property(23, 0, u"cinema/mark.dds");
+    b.Curve(24, {{0, -0.6f, 0, 0}});
+    b.Curve(25, {{0, 0.5f, 0, 0}});
+    for (uint8_t channel = 17; channel <= 19; ++channel)
+        b.Curve(channel, {{0, 255, 0, 0}});
     b.Group(s, 0xD5, CONTENT_FRAMING);
     b.Property(20, 1);
     b.Group(s, 0xD6, CONTENT_COLOR_FILTER);
@@ -130,7 +170,13 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
     CScene* scene =
         CinemaContextGet()->LoadSceneFromImage(image.data(), static_cast<uint32_t>(image.size()), nullptr);
     ASSERT_TRUE(scene);
-    Frame(0);
+    // The overlay's texture loads before the scene is ready.
+    for (int i = 0; i < 4 && scene->GetState() != SCENE_STATE_READY; ++i) {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        Frame(0);
+    }
+    ASSERT_EQ(scene->GetState(), SCENE_STATE_READY);
     scene->Play(0);
     for (int i = 0; i < 3; ++i)
         Frame(40);
@@ -145,7 +191,7 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
     const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Engine/Cinema/Golden/gl-cinema-frame.png",
                                   TOLERANCE, 0.0, "/tmp/vl-gl-cinema-frame-seen.png"));
-    EXPECT_EQ(counts.quads, 1u);  // the filter
+    EXPECT_EQ(counts.quads, 2u);  // the filter and the overlay
     EXPECT_EQ(counts.bars, 2u);
     EXPECT_EQ(counts.texts, 1u);
     EXPECT_EQ(counts.batches, 0u);  // the empty model draws nothing
