@@ -369,6 +369,7 @@ void CVideoContent::Render(unsigned pass) {
     quad.fullFrame = true;
     quad.sx = 1, quad.sy = m_h;
     quad.pass = pass;
+    quad.preset = ((m_video->GetFlags() & VIDEO_FLAG_PRESET) ? 2u : 0u) + (m_planes[3] ? 1u : 0u);
     ContentRender()->QuadDraw(quad);
 }
 
