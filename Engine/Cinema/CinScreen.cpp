@@ -210,6 +210,7 @@ void CScreen::Update(float dt) {
 }
 
 void CScreen::BeginFrame(unsigned pass) {
+    ContentRender()->PassBegin(pass);
     if (pass == 0) {
         Measure();
         static constexpr float CINEMA_CONSTANT[4] = {0, 0.5f, 0.9f, 0};

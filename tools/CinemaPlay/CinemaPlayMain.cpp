@@ -64,6 +64,18 @@ struct Printer final : IContentRender {
     CGrFont* FontFind(uint64_t name, float* size) override { return real->FontFind(name, size); }
     void TextDraw(const TextLine& line) override { real->TextDraw(line); }
     void EnvironmentMapBind(const char16_t* path) override { real->EnvironmentMapBind(path); }
+    void* TextureLoad(const char16_t* path) override { return real->TextureLoad(path); }
+    bool TextureIsReady(void* texture) override { return real->TextureIsReady(texture); }
+    void TextureRelease(void* texture) override { real->TextureRelease(texture); }
+    void PassBegin(unsigned pass) override { real->PassBegin(pass); }
+    void ShaderConstantSet(uint32_t token, const float value[4]) override { real->ShaderConstantSet(token, value); }
+    void PostProcessSet(const float* values, unsigned count) override { real->PostProcessSet(values, count); }
+    bool PostProcessHasFlags(uint32_t bits) override { return real->PostProcessHasFlags(bits); }
+    void PostProcessSetFlags(uint32_t bits) override { real->PostProcessSetFlags(bits); }
+    void PostProcessClearFlags(uint32_t bits) override { real->PostProcessClearFlags(bits); }
+    void PostProcessFade(bool in, float seconds) override { real->PostProcessFade(in, seconds); }
+    void PostProcessResetBlocks() override { real->PostProcessResetBlocks(); }
+    void PostProcessAdvance(float seconds) override { real->PostProcessAdvance(seconds); }
 };
 
 struct Scene {

@@ -184,6 +184,8 @@ public:
     virtual void PostProcessResetBlocks() {}
     // One frame of the post-processing manager's parameters.
     virtual void PostProcessAdvance(float seconds) { (void)seconds; }
+    // The context starts drawing a pass.
+    virtual void PassBegin(unsigned pass) { (void)pass; }
     // A global shader constant of the device.
     virtual void ShaderConstantSet(uint32_t token, const float value[4]) { (void)token, (void)value; }
 

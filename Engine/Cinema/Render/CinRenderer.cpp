@@ -175,11 +175,31 @@ void CRenderer::ReleaseDrawn() {
 
 void CRenderer::Draw(GrModel* model) {
     // Each draw goes to the device at once, so the contents overlap in
-    // their drawing order; the model lives until the next pass.
+    // their drawing order, under the frame's pixels (y up from the bottom
+    // row, between depths 1 and 2); the model lives until the next pass.
     m_drawn.Add(model);
+    float w, h;
+    FramePixels(&w, &h);
+    GrTransPush(GR_TRANSFORM_PROJECTION);
+    GrTransPush(GR_TRANSFORM_VIEW);
+    const float pixels[4] = {0, 0, w, h};
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransOrtho(GR_TRANSFORM_PROJECTION, pixels, 1.0f, 2.0f);
+    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+    const Coord3f nearPlane = {0, 0, 1.0f};
+    GrTransTranslate(GR_TRANSFORM_VIEW, &nearPlane);
     GrModelSetLayer(model, OVERLAY_LAYER);
     GrModelCaptureFrustum(model);
+    GrTransPop(GR_TRANSFORM_VIEW, 1);
+    GrTransPop(GR_TRANSFORM_PROJECTION, 1);
     GrDeviceRenderModelList(1, &model, nullptr, DRAW_IN_ORDER);
+}
+
+void CRenderer::PassBegin(unsigned pass) {
+    (void)pass;
+    m_counts = {};
+    ReleaseDrawn();
+    ++m_frame;
 }
 
 void CRenderer::FramePixels(float* width, float* height) const {
@@ -191,31 +211,8 @@ void CRenderer::FramePixels(float* width, float* height) const {
 }
 
 void CRenderer::Render(unsigned pass) {
-    m_counts = {};
-    ReleaseDrawn();
-    if (!Solid()) {
-        // Without a device the contents still run their timelines.
-        CinemaContextGet()->Render(pass);
-        return;
-    }
-    ++m_frame;
-    float w, h;
-    FramePixels(&w, &h);
-    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
-        GrTransPush(t);
-    // The frame's pixels, y up from the bottom row, between depths 1 and 2.
-    const float pixels[4] = {0, 0, w, h};
-    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransOrtho(GR_TRANSFORM_PROJECTION, pixels, 1.0f, 2.0f);
-    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
-    const Coord3f nearPlane = {0, 0, 1.0f};
-    GrTransTranslate(GR_TRANSFORM_VIEW, &nearPlane);
-    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
-    m_inPass = true;
+    // Without a device the contents still run their timelines.
     CinemaContextGet()->Render(pass);
-    m_inPass = false;
-    for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
-        GrTransPop(t, 1);
     if (m_environmentBound) {
         GrDeviceSetTexture(nullptr, 1);
         m_environmentBound = false;
@@ -366,7 +363,7 @@ GrMaterial* CRenderer::TextureMaterial(GrTexture* texture) {
 
 void CRenderer::AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb,
                         GrMaterial* material, const ContentQuad* uv) {
-    if (!m_inPass || !Solid())
+    if (!Solid())
         return;
     if (!material)
         material = Solid();
@@ -496,7 +493,7 @@ CGrFont* CRenderer::FontFind(uint64_t name, float* size) {
 }
 
 void CRenderer::TextDraw(const TextLine& line) {
-    if (!m_inPass || !Solid() || !line.text || !line.font)
+    if (!Solid() || !line.text || !line.font)
         return;
     uint32_t length = 0;
     while (line.text[length])

@@ -10,9 +10,8 @@
 // Install makes it the contents' renderer and gives the screen its
 // measure (the device's width and height metrics) and its bars; it starts
 // the post-processing manager when nothing runs it yet, and Uninstall
-// stops it again. Render
-// draws one pass of the cinema context under a projection of the frame's
-// pixels.
+// stops it again. Quads, bars and texts draw under a projection of the
+// frame's pixels.
 // Client context thread.
 
 #include <cstdint>
@@ -46,8 +45,11 @@ public:
     // Puts the renderer that draws nothing back, when this one is installed.
     void Uninstall();
     bool IsInstalled() const;
-    // One pass of the cinema context through this renderer.
+    // One pass of the cinema context; the context's own Render draws
+    // through the installed renderer alike.
     void Render(unsigned pass);
+    // The context starts a pass: the last pass's draws are let go.
+    void PassBegin(unsigned pass) override;
     const RenderCounts& GetCounts() const { return m_counts; }
     // The cinema's own render scene, where models without a host scene go.
     GrScene* GetScene();
@@ -110,7 +112,6 @@ private:
     GrMaterial* m_solid = nullptr;
     TArray<GrModel*> m_drawn;  // released at the next pass
     TDictionary<GrTexture*, GrMaterial*> m_textureMaterials;
-    bool m_inPass = false;
     GrScene* m_scene = nullptr;
     GrCamera* m_camera = nullptr;
     TDictionary<uint64_t, Font> m_fonts;

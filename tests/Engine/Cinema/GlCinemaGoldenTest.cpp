@@ -184,7 +184,8 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
 
     GrDeviceSetRenderTarget(nullptr, true);
     GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
-    renderer.Render(1);
+    // The context's own pass draws through the installed renderer.
+    CinemaContextGet()->Render(1);
     const RenderCounts counts = renderer.GetCounts();
     m_device->SubmitCommands();
     DxEndScene(Context());
