@@ -26,6 +26,7 @@
 #include "Engine/Cinema/CinSceneContent.h"
 #include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
+#include "Engine/Font/FontContext.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"
 #include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/GrFrustum.h"
@@ -104,6 +105,9 @@ protected:
     void TearDown() override {
         if (m_trans) {
             CinemaContextGet()->Shutdown();
+            // The font catalogue keeps the fonts it handed out: they go with
+            // the device, not at the program's exit.
+            FontContextGet()->FlushCache();
             CTexAssets::DeliverAll();
             GrTex2dShutdown();
             CTexAssets::Uninstall();
