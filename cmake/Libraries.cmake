@@ -963,8 +963,12 @@ endif()
 # with a background ring ahead of playback. The text wrap's benchmark
 # compares with ICU's line breaks, the curve tracks' with a plain Hermite
 # loop.
+# The renderer's two files stand alone: the model runtime's headers see the
+# render scene as opaque objects, which the render scene's own headers
+# define.
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
+  SEPARATE Engine/Cinema/Render/CinRenderer.cpp Engine/Cinema/Render/CinRendererModels.cpp
   DEPS eng_fx svc_asset eng_gr eng_scene eng_model
   BENCH_DEPS PkgConfig::ICU)
 

@@ -7,9 +7,7 @@
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
-#include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Font/FontContext.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
@@ -28,8 +26,6 @@
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrScene.h"
-#include "Engine/Model/Model.h"
-#include "Engine/Model/ModelAnimControl.h"
 #include "Engine/PostProc/PostProc.h"
 
 namespace Cinema {
@@ -37,15 +33,6 @@ namespace Cinema {
 namespace {
 
 CRenderer* s_installed;
-
-// A model of the model runtime with what the cinema set on it.
-struct RenderModel {
-    IModel* model;
-    bool shown;
-    float speed;
-};
-
-RenderModel* Handle(void* model) { return static_cast<RenderModel*>(model); }
 
 bool MeasureDevice(uint32_t* width, uint32_t* height) {
     if (!GrDeviceIsAvailable())
@@ -99,15 +86,16 @@ constexpr uint32_t DRAW_IN_ORDER = 0x4000000;
 
 CRenderer::CRenderer() = default;
 
-GrScene* CRenderer::GetScene() {
+void* CRenderer::GetScene() {
     // Made on first use: the view installs the renderer before graphics
     // may be up.
     if (!m_scene) {
-        m_scene = GrSceneCreate();
+        GrScene* scene = GrSceneCreate();
+        m_scene = scene;
         m_camera = GrCameraCreate();
-        GrCameraSetScene(m_camera, m_scene);
+        GrCameraSetScene(m_camera, scene);
     }
-    return m_scene;
+    return static_cast<GrScene*>(m_scene);
 }
 
 CRenderer::~CRenderer() {
@@ -219,132 +207,39 @@ void CRenderer::Render(unsigned pass) {
     }
 }
 
-// Models.
+// The render side of the model runtime's models.
 
-void* CRenderer::ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) {
-    (void)loadFlags;
-    // A model named only by a file id has no path here: the archive names
-    // files by path.
-    if (!path || !*path) {
-        (void)fileName;
-        return nullptr;
-    }
-    // Without the model runtime running (a tool, a test) the model stays
-    // empty.
-    if (ModelIsShutDown())
-        return nullptr;
-    ModelCreateDesc desc;
-    desc.fileName = path;
-    IModel* model = ModelCreateFromFile(desc);
-    if (!model)
-        return nullptr;
-    return MemNew<RenderModel>(MemCategoryGetCinema(), RenderModel{model, true, 1.0f});
-}
-
-bool CRenderer::ModelIsReady(void* model) { return !model || Handle(model)->model->IsReady(0); }
-
-void CRenderer::ModelRelease(void* model) {
-    if (!model)
-        return;
-    Handle(model)->model->SetScene(nullptr, 0);
-    Handle(model)->model->Release();
-    MemDelete(Handle(model));
-}
-
-void CRenderer::ModelJoinScene(void* model, void* hostScene) {
-    if (model)
-        Handle(model)->model->SetScene(hostScene ? static_cast<GrScene*>(hostScene) : GetScene(), 0);
-}
-
-void CRenderer::ModelPlay(void* model, const ModelAnimation& animation) {
-    if (!model)
-        return;
-    ModelAnimPlayDesc desc;
-    desc.Init(animation.name);
-    desc.easeIn = animation.blend;
-    desc.startOffset = animation.offset;
-    // Looping plays for ever; a loop length or the animation's own length
-    // ends the play.
-    desc.duration = animation.loop ? -1.0f : animation.loopLength > 0 ? animation.loopLength : 0.0f;
-    desc.speed = Handle(model)->speed;
-    Handle(model)->model->PlayAnimation(0, desc);
-}
-
-void CRenderer::ModelSetSpeed(void* model, float speed) {
-    if (!model)
-        return;
-    Handle(model)->speed = speed;
-    Handle(model)->model->SetAnimationRate(speed);
-}
-
-void CRenderer::ModelShow(void* model, bool shown) {
-    if (!model)
-        return;
-    Handle(model)->shown = shown;
-    if (GrModel* render = Handle(model)->model->GetRenderModel())
+void CRenderer::ShowRenderModel(GrModel* render, bool shown) {
+    if (render)
         GrModelSetVisible(render, shown);
 }
 
-void CRenderer::ModelPlace(void* model, const ModelPlacement& placement) {
-    if (!model)
-        return;
-    Coord3f forward, up, right;
-    AnglesToAxes(placement.yaw, placement.pitch, placement.roll, &forward, &up, &right);
-    const float s = placement.scale;
-    // Rows of the model's transform: its x axis forward, y right, z up.
-    const float rows[12] = {forward.x * s, right.x * s, up.x * s, placement.position.x,
-                            forward.y * s, right.y * s, up.y * s, placement.position.y,
-                            forward.z * s, right.z * s, up.z * s, placement.position.z};
-    Handle(model)->model->SetTransform(rows);
-}
-
-void CRenderer::ModelTint(void* model, uint32_t constantSet, const float rgba[4]) {
-    if (model)
-        Handle(model)->model->SetTint(constantSet, rgba, false);
-}
-
-void CRenderer::ModelSetConstant(void* model, uint32_t number, const float value[4]) {
-    if (model)
-        Handle(model)->model->SetMaterialConstant(number, value, false);
-}
-
-void CRenderer::ModelSetLights(void* model, const ModelLight* lights, unsigned count, const ModelSpotLight* spots,
-                               unsigned spotCount) {
-    (void)model, (void)lights, (void)count, (void)spots, (void)spotCount;
-}
-
-void CRenderer::ModelDrawBatch(const ModelBatch& batch) {
-    ++m_counts.batches;
+void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count,
+                                 const ModelBatch& batch) {
     CScreen* screen = CinemaContextGet()->GetScreen();
-    if (!screen || !batch.count)
+    if (!screen || !count)
         return;
     // The cinema camera: the screen's view and frustum.
+    GetScene();
     for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
         GrTransPush(t);
-    GetScene();
     GrTransLoadMatrix43(GR_TRANSFORM_VIEW, &screen->GetView());
     const float* frustum = screen->GetFrustum();
     if (frustum[4] > 0 && frustum[5] > frustum[4])
         GrTransFrustum(GR_TRANSFORM_PROJECTION, frustum, frustum[4], frustum[5]);
     GrCameraCaptureFrustum(m_camera);
     GrPerfBeginTask("CinBatchRender");
-    bool queued = false;
-    for (unsigned i = 0; i < batch.count; ++i) {
-        RenderModel* model = Handle(batch.models[i]);
-        GrModel* render = model ? model->model->GetRenderModel() : nullptr;
-        if (!render || !model->shown)
-            continue;
-        const float opacity = batch.opacities ? batch.opacities[i] : 1.0f;
+    for (unsigned i = 0; i < count; ++i) {
+        GrModel* render = renders[i];
+        const float opacity = opacities ? opacities[i] : 1.0f;
         GrModelSetAlpha(render, static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
         const float direction[4] = {batch.keyDirection.x, batch.keyDirection.y, batch.keyDirection.z, 0};
         GrModelSetShaderConstant(render, KEY_LIGHT_COLOR, batch.keyColor);
         GrModelSetShaderConstant(render, KEY_LIGHT_DIRECTION, direction);
         IGrModelQueueRenderItems(render, m_camera->m_frustum, 0xFF, m_frame, 0, nullptr);
         ++m_counts.models;
-        queued = true;
     }
-    if (queued)
-        IGrDeviceRenderGroups(IGrDeviceGet(), 0);
+    IGrDeviceRenderGroups(IGrDeviceGet(), 0);
     GrPerfEndTask();
     for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
         GrTransPop(t, 1);
@@ -583,9 +478,10 @@ void CRenderer::EnvironmentMapBind(const char16_t* path) {
 
 namespace {
 
-uint32_t Rgb(float r, float g, float b) {
-    return uint32_t{ContentByte(r)} << 16 | uint32_t{ContentByte(g)} << 8 | ContentByte(b);
-}
+// A track value as a colour byte.
+uint32_t Byte(float value) { return value > 0 ? static_cast<uint32_t>(std::lround(std::fmin(value, 255.0f))) : 0; }
+
+uint32_t Rgb(float r, float g, float b) { return Byte(r) << 16 | Byte(g) << 8 | Byte(b); }
 
 }  // namespace
 

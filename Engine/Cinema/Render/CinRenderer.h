@@ -24,7 +24,7 @@
 struct GrModel;
 class GrMaterial;
 class GrTexture;
-class GrScene;
+class CGrHandle;
 struct GrCamera;
 
 namespace Cinema {
@@ -51,8 +51,9 @@ public:
     // The context starts a pass: the last pass's draws are let go.
     void PassBegin(unsigned pass) override;
     const RenderCounts& GetCounts() const { return m_counts; }
-    // The cinema's own render scene, where models without a host scene go.
-    GrScene* GetScene();
+    // The cinema's own render scene (a GrScene), where models without a
+    // host scene go.
+    void* GetScene();
 
     // Models.
     void* ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) override;
@@ -100,6 +101,9 @@ private:
     GrMaterial* Solid();
     void Draw(GrModel* model);
     void ReleaseDrawn();
+    // The render models of a batch, drawn with the cinema camera.
+    void ShowRenderModel(GrModel* render, bool shown);
+    void DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count, const ModelBatch& batch);
     // The image material over a texture, made once per texture.
     GrMaterial* TextureMaterial(GrTexture* texture);
     // A rectangle in the frame's pixels, y up from the bottom row, in the
@@ -112,7 +116,7 @@ private:
     GrMaterial* m_solid = nullptr;
     TArray<GrModel*> m_drawn;  // released at the next pass
     TDictionary<GrTexture*, GrMaterial*> m_textureMaterials;
-    GrScene* m_scene = nullptr;
+    CGrHandle* m_scene = nullptr;  // the GrScene GetScene makes
     GrCamera* m_camera = nullptr;
     TDictionary<uint64_t, Font> m_fonts;
     CGrFont* m_defaultFont = nullptr;

@@ -24,7 +24,6 @@
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Cinema/CinSceneContent.h"
-#include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Font/FontContext.h"
 #include "Engine/Gr/Dx9/Dx9Dev.h"

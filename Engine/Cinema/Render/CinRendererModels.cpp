@@ -1,0 +1,136 @@
+#include <cstring>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Cinema/CinCamera.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
+
+// The model runtime's side of the cinema renderer. The model runtime sees
+// the render scene only as opaque objects, so this file does not include
+// the render scene's own headers.
+
+namespace Cinema {
+
+namespace {
+
+// A model of the model runtime with what the cinema set on it.
+struct RenderModel {
+    IModel* model;
+    bool shown;
+    float speed;
+};
+
+RenderModel* Handle(void* model) { return static_cast<RenderModel*>(model); }
+
+}  // namespace
+
+void* CRenderer::ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) {
+    (void)loadFlags;
+    // A model named only by a file id has no path here: the archive names
+    // files by path.
+    if (!path || !*path) {
+        (void)fileName;
+        return nullptr;
+    }
+    // Without the model runtime running (a tool, a test) the model stays
+    // empty.
+    if (ModelIsShutDown())
+        return nullptr;
+    ModelCreateDesc desc;
+    desc.fileName = path;
+    IModel* model = ModelCreateFromFile(desc);
+    if (!model)
+        return nullptr;
+    return MemNew<RenderModel>(MemCategoryGetCinema(), RenderModel{model, true, 1.0f});
+}
+
+bool CRenderer::ModelIsReady(void* model) { return !model || Handle(model)->model->IsReady(0); }
+
+void CRenderer::ModelRelease(void* model) {
+    if (!model)
+        return;
+    Handle(model)->model->SetScene(nullptr, 0);
+    Handle(model)->model->Release();
+    MemDelete(Handle(model));
+}
+
+void CRenderer::ModelJoinScene(void* model, void* hostScene) {
+    if (model)
+        Handle(model)->model->SetScene(static_cast<GrScene*>(hostScene ? hostScene : GetScene()), 0);
+}
+
+void CRenderer::ModelPlay(void* model, const ModelAnimation& animation) {
+    if (!model)
+        return;
+    ModelAnimPlayDesc desc;
+    desc.Init(animation.name);
+    desc.easeIn = animation.blend;
+    desc.startOffset = animation.offset;
+    // Looping plays for ever; a loop length or the animation's own length
+    // ends the play.
+    desc.duration = animation.loop ? -1.0f : animation.loopLength > 0 ? animation.loopLength : 0.0f;
+    desc.speed = Handle(model)->speed;
+    Handle(model)->model->PlayAnimation(0, desc);
+}
+
+void CRenderer::ModelSetSpeed(void* model, float speed) {
+    if (!model)
+        return;
+    Handle(model)->speed = speed;
+    Handle(model)->model->SetAnimationRate(speed);
+}
+
+void CRenderer::ModelShow(void* model, bool shown) {
+    if (!model)
+        return;
+    Handle(model)->shown = shown;
+    ShowRenderModel(Handle(model)->model->GetRenderModel(), shown);
+}
+
+void CRenderer::ModelPlace(void* model, const ModelPlacement& placement) {
+    if (!model)
+        return;
+    Coord3f forward, up, right;
+    AnglesToAxes(placement.yaw, placement.pitch, placement.roll, &forward, &up, &right);
+    const float s = placement.scale;
+    // Rows of the model's transform: its x axis forward, y right, z up.
+    const float rows[12] = {forward.x * s, right.x * s, up.x * s, placement.position.x,
+                            forward.y * s, right.y * s, up.y * s, placement.position.y,
+                            forward.z * s, right.z * s, up.z * s, placement.position.z};
+    Handle(model)->model->SetTransform(rows);
+}
+
+void CRenderer::ModelTint(void* model, uint32_t constantSet, const float rgba[4]) {
+    if (model)
+        Handle(model)->model->SetTint(constantSet, rgba, false);
+}
+
+void CRenderer::ModelSetConstant(void* model, uint32_t number, const float value[4]) {
+    if (model)
+        Handle(model)->model->SetMaterialConstant(number, value, false);
+}
+
+void CRenderer::ModelSetLights(void* model, const ModelLight* lights, unsigned count, const ModelSpotLight* spots,
+                               unsigned spotCount) {
+    (void)model, (void)lights, (void)count, (void)spots, (void)spotCount;
+}
+
+void CRenderer::ModelDrawBatch(const ModelBatch& batch) {
+    ++m_counts.batches;
+    // The batch's models that have render models and are shown.
+    TArray<GrModel*> renders;
+    TArray<float> opacities;
+    for (unsigned i = 0; i < batch.count; ++i) {
+        RenderModel* model = Handle(batch.models[i]);
+        GrModel* render = model ? model->model->GetRenderModel() : nullptr;
+        if (!render || !model->shown)
+            continue;
+        renders.Add(render);
+        opacities.Add(batch.opacities ? batch.opacities[i] : 1.0f);
+    }
+    DrawRenderModels(renders.Data(), opacities.Data(), renders.Count(), batch);
+}
+
+}  // namespace Cinema
