@@ -187,6 +187,7 @@ public:
             return;
         ContentQuad quad = {};
         quad.material = m_builtIn ? FILTER_MATERIAL : 0;
+        quad.task = "CinColorFilter";
         quad.fullFrame = true;
         quad.sx = quad.sy = 1;
         quad.pass = pass;
@@ -361,6 +362,7 @@ void CVideoContent::Render(unsigned pass) {
         return;
     ContentQuad quad = {};
     quad.material = VIDEO_MATERIAL;
+    quad.task = "CinVideoRender";
     void* textures[4] = {m_planes[0], m_planes[1], m_planes[2], m_planes[3] ? m_planes[3] : m_planes[1]};
     quad.textures = textures;
     quad.textureCount = 4;

@@ -72,6 +72,8 @@ struct ContentQuad {
     bool fullFrame;
     float x, y, rotation, sx, sy, w, h;
     unsigned pass;
+    // The graphics perf task the draw is counted in, or null.
+    const char* task;
     // Video: the material-constant preset (0 to 3) of the stream's open
     // flag 0x10 (2 and 3) and its alpha plane (1 and 3).
     unsigned preset;

@@ -435,6 +435,7 @@ void COverlay::Render(unsigned pass) {
     if (GetValue(0) == 0 || IsDisabled() || !IsShown())
         return;
     ContentQuad quad = {};
+    quad.task = "CinRenderModels";
     quad.textures = m_textures;
     quad.textureCount = m_textureCount;
     quad.w = m_w, quad.h = m_h;

@@ -330,8 +330,12 @@ void CRenderer::QuadDraw(const ContentQuad& quad) {
     GrMaterial* material = nullptr;
     if (quad.textureCount && quad.textures && quad.textures[0] && Solid())
         material = TextureMaterial(static_cast<GrTexture*>(quad.textures[0]));
+    if (quad.task)
+        GrPerfBeginTask(quad.task);
     AddRect(x0, y0, x1, y1, quad.fullFrame ? 0 : quad.rotation, Brighten(quad.argb, quad.brightness), material,
             &quad);
+    if (quad.task)
+        GrPerfEndTask();
 }
 
 void* CRenderer::TextureLoad(const char16_t* path) {
