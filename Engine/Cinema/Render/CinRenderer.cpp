@@ -103,6 +103,9 @@ CRenderer::~CRenderer() {
     ReleaseDrawn();
     for (auto& entry : m_textureMaterials)
         entry.value->Release();
+    // Textures whose contents outlived the renderer's installation.
+    for (GrTexture* texture : m_textures)
+        texture->Release();
     if (m_solid)
         m_solid->Release();
     for (auto& entry : m_fonts)
@@ -341,7 +344,10 @@ void CRenderer::QuadDraw(const ContentQuad& quad) {
 void* CRenderer::TextureLoad(const char16_t* path) {
     if (!path || !*path || !GrDeviceIsAvailable())
         return nullptr;
-    return GrTex2dCreateFromFile(path, 0, MemCategoryGetCinema(), 1, 1);
+    GrTexture* texture = GrTex2dCreateFromFile(path, 0, MemCategoryGetCinema(), 1, 1);
+    if (texture)
+        m_textures.Add(texture);
+    return texture;
 }
 
 bool CRenderer::TextureIsReady(void* texture) {
@@ -349,9 +355,13 @@ bool CRenderer::TextureIsReady(void* texture) {
 }
 
 void CRenderer::TextureRelease(void* texture) {
-    if (!texture)
-        return;
     GrTexture* handle = static_cast<GrTexture*>(texture);
+    unsigned at = 0;
+    while (at < m_textures.Count() && m_textures[at] != handle)
+        ++at;
+    if (!handle || at == m_textures.Count())
+        return;  // not one of this renderer's
+    m_textures.RemoveAt(at);
     if (GrMaterial** material = m_textureMaterials.Get(handle)) {
         (*material)->Release();
         m_textureMaterials.Remove(handle);

@@ -116,6 +116,9 @@ private:
     GrMaterial* m_solid = nullptr;
     TArray<GrModel*> m_drawn;  // released at the next pass
     TDictionary<GrTexture*, GrMaterial*> m_textureMaterials;
+    // The textures handed out and not yet released: a content that goes
+    // after the renderer was uninstalled leaves its textures to it.
+    TArray<GrTexture*> m_textures;
     CGrHandle* m_scene = nullptr;  // the GrScene GetScene makes
     GrCamera* m_camera = nullptr;
     TDictionary<uint64_t, Font> m_fonts;
