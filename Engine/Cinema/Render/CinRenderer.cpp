@@ -100,6 +100,7 @@ void* CRenderer::GetScene() {
 
 CRenderer::~CRenderer() {
     Uninstall();
+    ReleaseModels();
     ReleaseDrawn();
     for (auto& entry : m_textureMaterials)
         entry.value->Release();

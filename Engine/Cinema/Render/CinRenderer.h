@@ -119,6 +119,8 @@ private:
     // The textures handed out and not yet released: a content that goes
     // after the renderer was uninstalled leaves its textures to it.
     TArray<GrTexture*> m_textures;
+    TArray<void*> m_models;  // the same for the models
+    void ReleaseModels();
     CGrHandle* m_scene = nullptr;  // the GrScene GetScene makes
     GrCamera* m_camera = nullptr;
     TDictionary<uint64_t, Font> m_fonts;

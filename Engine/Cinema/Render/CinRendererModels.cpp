@@ -43,17 +43,28 @@ void* CRenderer::ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loa
     IModel* model = ModelCreateFromFile(desc);
     if (!model)
         return nullptr;
-    return MemNew<RenderModel>(MemCategoryGetCinema(), RenderModel{model, true, 1.0f});
+    RenderModel* handle = MemNew<RenderModel>(MemCategoryGetCinema(), RenderModel{model, true, 1.0f});
+    m_models.Add(handle);
+    return handle;
 }
 
 bool CRenderer::ModelIsReady(void* model) { return !model || Handle(model)->model->IsReady(0); }
 
 void CRenderer::ModelRelease(void* model) {
-    if (!model)
-        return;
+    unsigned at = 0;
+    while (at < m_models.Count() && m_models[at] != model)
+        ++at;
+    if (!model || at == m_models.Count())
+        return;  // not one of this renderer's
+    m_models.RemoveAt(at);
     Handle(model)->model->SetScene(nullptr, 0);
     Handle(model)->model->Release();
     MemDelete(Handle(model));
+}
+
+void CRenderer::ReleaseModels() {
+    while (m_models.Count())
+        ModelRelease(m_models[m_models.Count() - 1]);
 }
 
 void CRenderer::ModelJoinScene(void* model, void* hostScene) {
