@@ -969,6 +969,7 @@ endif()
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
   SEPARATE Engine/Cinema/Render/CinRenderer.cpp Engine/Cinema/Render/CinRendererModels.cpp
+           tests/Engine/Cinema/CinRendererModelTest.cpp
   DEPS eng_fx svc_asset eng_gr eng_scene eng_model
   BENCH_DEPS PkgConfig::ICU)
 

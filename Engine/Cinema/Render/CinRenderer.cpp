@@ -213,15 +213,10 @@ void CRenderer::Render(unsigned pass) {
 
 // The render side of the model runtime's models.
 
-void CRenderer::ShowRenderModel(GrModel* render, bool shown) {
-    if (render)
-        GrModelSetVisible(render, shown);
-}
-
 void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count,
                                  const ModelBatch& batch) {
     CScreen* screen = CinemaContextGet()->GetScreen();
-    if (!screen || !count)
+    if (!screen || !count || !GrDeviceIsAvailable())
         return;
     // The cinema camera: the screen's view and frustum.
     GetScene();

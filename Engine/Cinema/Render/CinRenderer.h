@@ -25,6 +25,7 @@ struct GrModel;
 class GrMaterial;
 class GrTexture;
 class CGrHandle;
+class IModel;
 struct GrCamera;
 
 namespace Cinema {
@@ -55,6 +56,8 @@ public:
     // host scene go.
     void* GetScene();
 
+    // The model runtime's instance behind a model this renderer loaded.
+    static IModel* ModelInstance(void* model);
     // Models.
     void* ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) override;
     bool ModelIsReady(void* model) override;
@@ -102,7 +105,6 @@ private:
     void Draw(GrModel* model);
     void ReleaseDrawn();
     // The render models of a batch, drawn with the cinema camera.
-    void ShowRenderModel(GrModel* render, bool shown);
     void DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count, const ModelBatch& batch);
     // The image material over a texture, made once per texture.
     GrMaterial* TextureMaterial(GrTexture* texture);

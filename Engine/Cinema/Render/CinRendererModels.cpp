@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "Core/Platform/Common/MemCategory.h"
@@ -48,6 +49,8 @@ void* CRenderer::ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loa
     return handle;
 }
 
+IModel* CRenderer::ModelInstance(void* model) { return model ? Handle(model)->model : nullptr; }
+
 bool CRenderer::ModelIsReady(void* model) { return !model || Handle(model)->model->IsReady(0); }
 
 void CRenderer::ModelRelease(void* model) {
@@ -73,15 +76,18 @@ void CRenderer::ModelJoinScene(void* model, void* hostScene) {
 }
 
 void CRenderer::ModelPlay(void* model, const ModelAnimation& animation) {
-    if (!model)
+    // The default animation is the one the model runtime started when the
+    // model loaded: it plays on.
+    if (!model || !animation.name)
         return;
     ModelAnimPlayDesc desc;
     desc.Init(animation.name);
-    desc.easeIn = animation.blend;
-    desc.startOffset = animation.offset;
-    // Looping plays for ever; a loop length or the animation's own length
-    // ends the play.
-    desc.duration = animation.loop ? -1.0f : animation.loopLength > 0 ? animation.loopLength : 0.0f;
+    desc.easeIn = std::isfinite(animation.blend) && animation.blend > 0 ? animation.blend : 0.0f;
+    desc.startOffset = std::isfinite(animation.offset) ? animation.offset : 0.0f;
+    // Looping plays for ever; a loop length ends the play, within what the
+    // model runtime takes (the length comes from the scene file).
+    float length = animation.loopLength > 0 && std::isfinite(animation.loopLength) ? animation.loopLength : 0.0f;
+    desc.duration = animation.loop ? -1.0f : std::fmin(length, ANIM_DURATION_LIMIT);
     desc.speed = Handle(model)->speed;
     Handle(model)->model->PlayAnimation(0, desc);
 }
@@ -97,7 +103,7 @@ void CRenderer::ModelShow(void* model, bool shown) {
     if (!model)
         return;
     Handle(model)->shown = shown;
-    ShowRenderModel(Handle(model)->model->GetRenderModel(), shown);
+    Handle(model)->model->SetVisible(shown);
 }
 
 void CRenderer::ModelPlace(void* model, const ModelPlacement& placement) {
