@@ -17,8 +17,7 @@
 #include "Engine/Model/ModelInt.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Model/ModelSceneLog.h"
-#include "tests/Engine/Model/ModelTestWorld.h"
-#include "tests/Support/FakeClock.h"
+#include "tests/Engine/Model/ModelAnimFixture.h"
 
 namespace {
 
@@ -26,42 +25,22 @@ using namespace Cinema;
 using CinTest::Key;
 using CinTest::SceneBuilder;
 
-class CinRendererModels : public TestPlatformFixture {
+class CinRendererModels : public ModelAnimFixture {
 protected:
     void SetUp() override {
-        TestPlatformFixture::SetUp();
-        CModelTestFiles::Install();
-        JmSetupData setup;
-        JmGetDefaultSetup(&setup);
-        setup.jobThreads = 2;
-        JmStartup(&setup);
-        ModelFileSetRenderPort(&m_filePort);
-        m_filePort.materialsLoadAtOnce = true;
+        ModelAnimFixture::SetUp();
         ModelSetScenePort(&m_scene);
-        ModelStartup();
-        CModelTestFiles::s_files[u"box.tmdl2"] = ModelTestImage();
         CinemaContextGet()->Init();
         // The world's scene the model joins.
         CinemaContextGet()->GetScreen()->SetHostScene(SceneOf(&m_world));
     }
     void TearDown() override {
         CinemaContextGet()->Shutdown();
-        ModelShutdown();
-        CModelTestFiles::DropReads();
+        ModelAnimFixture::TearDown();
         ModelSetScenePort(nullptr);
-        ModelFileSetRenderPort(nullptr);
-        AssetClearBackend();
-        JmShutdown();
-        TestPlatformFixture::TearDown();
     }
-    void Frame(uint32_t ms) {
-        m_now += FileTime{ms} * 10000;
-        CFakeClock::SetFileTime(m_now);
-        CinemaContextGet()->Update(static_cast<float>(ms) / 1000.0f);
-    }
-    CFakeClock m_clock;
-    FileTime m_now = TIME_FILETIME_2001;
-    CModelTestPort m_filePort;
+    void Frame(uint32_t ms) { m_frames.Frame(ms); }
+    CinTest::CFrames m_frames;
     CSceneLog m_scene;
     SceneFakeScene m_world;
 };

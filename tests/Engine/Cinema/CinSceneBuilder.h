@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneFormat.h"
+#include "tests/Support/FakeClock.h"
 
 namespace CinTest {
 
@@ -124,5 +126,20 @@ inline CinTriggerKeyData Key(float time, uint64_t token1 = 0, uint8_t flags1 = 0
     key.flags1 = flags1;
     return key;
 }
+
+// Frames of the cinema context on a fake clock: each moves the clock's file
+// time by its milliseconds and updates the context by as much.
+class CFrames {
+public:
+    void Frame(uint32_t ms) {
+        m_now += FileTime{ms} * 10000;
+        CFakeClock::SetFileTime(m_now);
+        Cinema::CinemaContextGet()->Update(static_cast<float>(ms) / 1000.0f);
+    }
+
+private:
+    CFakeClock m_clock;
+    FileTime m_now = TIME_FILETIME_2001;
+};
 
 }  // namespace CinTest

@@ -38,7 +38,6 @@
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "Services/JobManager/JobManager.h"
-#include "tests/Support/FakeClock.h"
 
 namespace {
 
@@ -119,13 +118,8 @@ protected:
         GrMaterialPurgeShaders(true);
         GrDeviceTest::TearDown();
     }
-    void Frame(uint32_t ms) {
-        m_now += FileTime{ms} * 10000;
-        CFakeClock::SetFileTime(m_now);
-        CinemaContextGet()->Update(static_cast<float>(ms) / 1000.0f);
-    }
-    CFakeClock m_clock;
-    FileTime m_now = TIME_FILETIME_2001;
+    void Frame(uint32_t ms) { m_frames.Frame(ms); }
+    CinTest::CFrames m_frames;
     bool m_trans = false;
 };
 
