@@ -922,7 +922,7 @@ vl_library(vara_agentview
 # camera manager with its modes, controllers and shakes, the camera states
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
-vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame)
+vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame eng_cinema)
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)
@@ -984,9 +984,14 @@ endif()
 # with a background ring ahead of playback. The text wrap's benchmark
 # compares with ICU's line breaks, the curve tracks' with a plain Hermite
 # loop.
+# The renderer's two files stand alone: the model runtime's headers see the
+# render scene as opaque objects, which the render scene's own headers
+# define.
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
-  DEPS eng_fx svc_asset eng_gr
+  SEPARATE Engine/Cinema/Render/CinRenderer.cpp Engine/Cinema/Render/CinRendererModels.cpp
+           tests/Engine/Cinema/CinRendererModelTest.cpp
+  DEPS eng_fx svc_asset eng_gr eng_scene eng_model
   BENCH_DEPS PkgConfig::ICU)
 
 # vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the
@@ -997,7 +1002,10 @@ target_link_libraries(vl2-cinema PRIVATE eng_cinema test_support)
 set_target_properties(vl2-cinema PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 if(TARGET eng_cinema_tests)
   add_dependencies(eng_cinema_tests vl2-cinema)
-  target_compile_definitions(eng_cinema_tests PRIVATE VL_CINEMA_TOOL="$<TARGET_FILE:vl2-cinema>")
+  target_compile_definitions(eng_cinema_tests PRIVATE VL_CINEMA_TOOL="$<TARGET_FILE:vl2-cinema>"
+                                                      VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # A cinema frame is compared with a PNG golden on the GL back end.
+  target_link_libraries(eng_cinema_tests PRIVATE PkgConfig::PNG eng_d3d9_gl)
 endif()
 
 # Group finding on the client: the listings of advertised groups.

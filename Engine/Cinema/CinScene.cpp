@@ -7,6 +7,8 @@
 #include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneFormat.h"
+#include "Engine/Cinema/Content/CinContentKinds.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
 #include "Services/File3/File.h"
 #include "Services/FileNameTable/FileNameTable.h"
 #include "Services/Script/ScriptContext.h"
@@ -489,6 +491,9 @@ void CScene::Render(unsigned pass) {
         }
         int from = -1, to = 0;
         if (pass == 0) {
+            // The environment map stays bound when nothing of the pass
+            // draws.
+            ContentRender()->EnvironmentMapBind(sequence->GetData().environmentMap);
             if (lastPost < 0)
                 continue;
             from = static_cast<int>(count) - 1;
@@ -507,8 +512,14 @@ void CScene::Render(unsigned pass) {
             from = lastLayer;
             to = 0;
         }
-        for (int i = from; i >= to && i >= 0; --i)
+        for (int i = from; i >= to && i >= 0; --i) {
+            contents[i]->AdvanceHighlight();
             contents[i]->Render(pass);
+        }
+        // A run of models waiting for one that did not draw draws now.
+        ModelBatchFlush(pass);
+        if (pass == 0)
+            ContentRender()->EnvironmentMapBind(nullptr);
     }
 }
 

@@ -83,6 +83,33 @@ bool CContent::IsShown() const {
     return true;
 }
 
+void CContent::Highlight() {
+    m_highlightOn = true;
+    m_highlightStartMs = TimeGetMs();
+    m_highlightArgb = 0xFF000000;
+}
+
+void CContent::AdvanceHighlight() {
+    if (!m_highlightOn)
+        return;
+    constexpr uint32_t BLACK_MS = 150, WHITE_MS = 300;
+    uint32_t elapsed = TimeGetMs() - m_highlightStartMs;
+    if (elapsed >= WHITE_MS && (m_data->flags & CONTENT_FLAG_HIGHLIGHTED)) {
+        m_highlightStartMs += elapsed / WHITE_MS * WHITE_MS;
+        elapsed %= WHITE_MS;
+    }
+    if (elapsed >= WHITE_MS)
+        m_highlightOn = false;
+    else
+        m_highlightArgb = elapsed < BLACK_MS ? 0xFF000000 : 0xFFFFFFFF;
+}
+
+bool CContent::GetHighlight(uint32_t* argb) const {
+    if (m_highlightOn)
+        *argb = m_highlightArgb;
+    return m_highlightOn;
+}
+
 void CContent::LoadSlots(float time) {
     for (unsigned type = 0; type < TRACK_TYPES; ++type) {
         const CinTrackData* track = GetTrack(type);

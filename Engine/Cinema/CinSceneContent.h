@@ -100,6 +100,13 @@ public:
     bool IsDisabled() const { return (m_data->flags & CONTENT_FLAG_MUTED) || m_hidden; }
     // The quality bits against the context's quality value.
     bool IsShown() const;
+    // The highlight blink editing tools start on a content: opaque black
+    // for the first 150 ms, white until 300 ms, then off; a highlighted
+    // group (flag 4) keeps it blinking. Advanced before each Render.
+    void Highlight();
+    void AdvanceHighlight();
+    // The blink's colour (ARGB) while it is on.
+    bool GetHighlight(uint32_t* argb) const;
 
     TLink<CContent> m_link;
     TLink<CContent> m_cameraLink;  // camera kinds: in the camera manager's list
@@ -111,6 +118,9 @@ private:
     float m_values[TRACK_TYPES];
     uint32_t m_createdMs = 0;
     bool m_hidden = false;
+    bool m_highlightOn = false;
+    uint32_t m_highlightStartMs = 0;
+    uint32_t m_highlightArgb = 0;
     CFade m_fade;
     CFade m_fadeSecondary;
 };

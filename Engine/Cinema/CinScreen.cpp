@@ -4,12 +4,16 @@
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
 
 #include <cmath>
 
 namespace Cinema {
 
 namespace {
+
+// The global constant the cinema's materials read in every frame.
+constexpr uint32_t CINEMA_CONSTANT_TOKEN = 0xbe40d849;
 
 ScreenMeasureProc s_measure;
 ScreenDrawBarsProc s_drawBars;
@@ -118,13 +122,17 @@ void CScreen::DrawFraming(uint32_t argb) {
 }
 
 void CScreen::BeginCinemaPostProcess() {
-    if (m_postProcessReset)
-        ++m_postProcessResets;
+    if (!m_postProcessReset)
+        return;
+    ++m_postProcessResets;
+    ContentRender()->PostProcessResetBlocks();
 }
 
 void CScreen::EndCinemaPostProcess() {
-    if (m_postProcessReset)
-        ++m_postProcessResets;
+    if (!m_postProcessReset)
+        return;
+    ++m_postProcessResets;
+    ContentRender()->PostProcessResetBlocks();
 }
 
 void CScreen::SetDisplayRegion(float x0, float y0, float x1, float y1) {
@@ -196,11 +204,18 @@ void CScreen::SetProjection(float nearPlane, float farPlane, float fov) {
     m_frustum[5] = farPlane;
 }
 
-void CScreen::Update(float dt) { (void)dt; }
+void CScreen::Update(float dt) {
+    // The context updates the screen only while it holds scenes.
+    ContentRender()->PostProcessAdvance(dt);
+}
 
 void CScreen::BeginFrame(unsigned pass) {
-    if (pass == 0)
+    ContentRender()->PassBegin(pass);
+    if (pass == 0) {
         Measure();
+        static constexpr float CINEMA_CONSTANT[4] = {0, 0.5f, 0.9f, 0};
+        ContentRender()->ShaderConstantSet(CINEMA_CONSTANT_TOKEN, CINEMA_CONSTANT);
+    }
     m_framed = false;
 }
 

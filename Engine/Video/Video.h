@@ -15,6 +15,7 @@ class GrTexture;
 
 enum : uint32_t {
     VIDEO_FLAG_LOOP = 0x1,
+    VIDEO_FLAG_PRESET = 0x10,  // chooses the second pair of material presets
 };
 
 class CVideo {
@@ -35,6 +36,8 @@ public:
     void Close();
     bool IsFinished() const { return m_finished; }
     bool IsOpen() const { return m_open; }
+    // The flags the stream was opened with.
+    uint32_t GetFlags() const { return m_flags; }
 
     // Only for an open stream.
     // A new frame reached the display textures.

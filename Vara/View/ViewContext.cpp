@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
 #include "Vara/View/ViewOrders.h"
 #include "Vara/View/ViewTexts.h"
 
@@ -64,7 +65,14 @@ ViewId ViewIdFromName(const char16_t* name) {
 CContext::CContext(const ViewServices& services)
     : m_services(services), m_render(m_services, m_worldView), m_movementMark(TimeGetMs()) {}
 
-CContext::~CContext() = default;
+CContext::~CContext() {
+    if (m_cinemaRenderer)
+        MemDelete(m_cinemaRenderer);
+}
+
+const Cinema::CRenderer* CContext::GetCinemaRenderer() const {
+    return m_cinemaRenderer && m_cinemaRenderer->IsInstalled() ? m_cinemaRenderer : nullptr;
+}
 
 bool CContext::StartFrames() {
     void* window = m_render.CreateDevice();
@@ -385,6 +393,11 @@ void CContext::OnCreateStepB() {
 }
 
 void CContext::BeginCinematic(uint32_t sceneFlags) {
+    // The cinematic's models, texts and quads draw through the cinema
+    // renderer from its first frame on, whichever view plays it.
+    if (!m_cinemaRenderer)
+        m_cinemaRenderer = MemNew<Cinema::CRenderer>(MemCategoryGetUI());
+    m_cinemaRenderer->Install();
     if (m_view == VIEW_CHAR_CREATE_CINEMA_LOAD || m_view == VIEW_CINEMA_PREVIEW_LOAD ||
         m_view == VIEW_VARA_CINEMA_STORY_LOAD)
         return;
@@ -414,6 +427,8 @@ void CContext::OnCinematicLoaded() {
 }
 
 void CContext::EndCinematic() {
+    if (m_cinemaRenderer)
+        m_cinemaRenderer->Uninstall();
     switch (m_view) {
         case VIEW_CHAR_CREATE_CINEMA:
             PlayCreatedCharacter();

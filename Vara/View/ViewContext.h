@@ -20,6 +20,10 @@
 #include "Vara/View/ViewSlots.h"
 #include "Vara/View/ViewTypes.h"
 
+namespace Cinema {
+class CRenderer;
+}
+
 namespace View {
 
 // The times of one frame.
@@ -141,6 +145,9 @@ public:
 
     // Cinematics (sceneFlags: the scene's flags; 0 without a scene).
     void BeginCinematic(uint32_t sceneFlags);
+    // The renderer the playing cinematic draws through; null when none
+    // plays.
+    const Cinema::CRenderer* GetCinemaRenderer() const;
     void OnCinematicLoaded();
     void EndCinematic();
     void OnMapCinematic(const void* cinematic);
@@ -205,6 +212,8 @@ private:
     uint32_t m_flags = 0;
     uint32_t m_startValue = 0;
     uint32_t m_preCinematicView = VIEWS;
+    // What the cinematic's contents draw through while one plays.
+    Cinema::CRenderer* m_cinemaRenderer = nullptr;
     uint32_t m_view = VIEWS;
     // Frame-time smoothing.
     float m_carry = 0.0f;

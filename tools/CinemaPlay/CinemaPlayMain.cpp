@@ -1,10 +1,10 @@
 // vl2-cinema: writes one cinema scene (two cameras and a cut, a model with
 // animation keys, two lights, a text, a sound and a letterbox framing) at
 // scene versions 0, 17 and 36, plays each through the cinema context on the
-// null device, and prints per frame the camera pose, the bars, the
-// animation keys the model plays and the sound's volume. With --version N
-// only that version plays; without, all three play and the tool fails when
-// their frames differ.
+// null device through the cinema renderer, and prints per frame the camera
+// pose, the bars the renderer drew, the animation keys the model plays and
+// the sound's volume. With --version N only that version plays; without,
+// all three play and the tool fails when their frames differ.
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneFormat.h"
 #include "Engine/Cinema/Content/CinContentRender.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "tests/Support/FakeClock.h"
 #include "tests/Support/TestNullDevice.h"
@@ -40,9 +41,12 @@ void Print(const char* format, ...) {
     *s_out += line;
 }
 
-// The renderer the contents hand their models and sounds to: it prints
-// the animation keys that reach the model and the sound's volume changes.
+// The contents draw through the cinema renderer; the models and sounds
+// they hand it are printed here instead: the animation keys that reach the
+// model and the sound's volume changes.
 struct Printer final : IContentRender {
+    explicit Printer(CRenderer* renderer) : real(renderer) {}
+    CRenderer* real;
     int model = 0;
     float volume = -1;
     void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
@@ -56,18 +60,23 @@ struct Printer final : IContentRender {
             Print(" volume(sound %llx %.2f)", static_cast<unsigned long long>(sound), static_cast<double>(value));
         volume = value;
     }
+    void QuadDraw(const ContentQuad& quad) override { real->QuadDraw(quad); }
+    CGrFont* FontFind(uint64_t name, float* size) override { return real->FontFind(name, size); }
+    void TextDraw(const TextLine& line) override { real->TextDraw(line); }
+    void EnvironmentMapBind(const char16_t* path) override { real->EnvironmentMapBind(path); }
+    void* TextureLoad(const char16_t* path) override { return real->TextureLoad(path); }
+    bool TextureIsReady(void* texture) override { return real->TextureIsReady(texture); }
+    void TextureRelease(void* texture) override { real->TextureRelease(texture); }
+    void PassBegin(unsigned pass) override { real->PassBegin(pass); }
+    void ShaderConstantSet(uint32_t token, const float value[4]) override { real->ShaderConstantSet(token, value); }
+    void PostProcessSet(const float* values, unsigned count) override { real->PostProcessSet(values, count); }
+    bool PostProcessHasFlags(uint32_t bits) override { return real->PostProcessHasFlags(bits); }
+    void PostProcessSetFlags(uint32_t bits) override { real->PostProcessSetFlags(bits); }
+    void PostProcessClearFlags(uint32_t bits) override { real->PostProcessClearFlags(bits); }
+    void PostProcessFade(bool in, float seconds) override { real->PostProcessFade(in, seconds); }
+    void PostProcessResetBlocks() override { real->PostProcessResetBlocks(); }
+    void PostProcessAdvance(float seconds) override { real->PostProcessAdvance(seconds); }
 };
-
-bool MeasureDevice(uint32_t* width, uint32_t* height) {
-    uint32_t size[2] = {};
-    GrDeviceGetTargetSize(size);
-    *width = size[0];
-    *height = size[1];
-    return size[0] && size[1];
-}
-
-unsigned s_barCount;
-void CountBars(const ScreenBar*, unsigned count, uint32_t, float) { s_barCount = count; }
 
 struct Scene {
     CinCurveKeyData xA[3] = {{0, -400, 0, 0}, {3, 0, 100, 50}, {6, 400, 0, 0}};
@@ -174,7 +183,9 @@ bool PlayVersion(unsigned version, std::string* out) {
         std::fprintf(stderr, "vl2-cinema: the scene does not fit version %u\n", version);
         return false;
     }
-    Printer printer;
+    CRenderer renderer;
+    renderer.Install();
+    Printer printer(&renderer);
     ContentSetRender(&printer);
     CContext* context = CinemaContextGet();
     context->Init();
@@ -182,7 +193,7 @@ bool PlayVersion(unsigned version, std::string* out) {
     CFakeClock::SetFileTime(now);
     CScene* scene = context->LoadSceneFromImage(bytes.Data(), bytes.Count(), nullptr);
     uint32_t size[2] = {};
-    (void)MeasureDevice(&size[0], &size[1]);
+    GrDeviceGetTargetSize(size);
     Print("picture %ux%u, letterbox mode 1\n", size[0], size[1]);
     bool played = false;
     for (unsigned frame = 0; frame < FRAMES; ++frame) {
@@ -192,9 +203,11 @@ bool PlayVersion(unsigned version, std::string* out) {
         CFakeClock::SetFileTime(now);
         Print("frame %2u state %u", frame, scene->GetState());
         context->Update(FRAME_MS / 1000.0f);
-        s_barCount = 0;
-        for (unsigned pass = 0; pass < 3; ++pass)
-            context->Render(pass);
+        unsigned bars = 0;
+        for (unsigned pass = 0; pass < 3; ++pass) {
+            renderer.Render(pass);
+            bars += renderer.GetCounts().bars;
+        }
         Coord3f position;
         float yaw = 0, pitch = 0, roll = 0, fov = 0;
         if (context->GetCameraAngles(&position, &yaw, &pitch, &roll, &fov)) {
@@ -204,7 +217,7 @@ bool PlayVersion(unsigned version, std::string* out) {
                   "%.3f)",
                   static_cast<double>(scene->GetTime()), static_cast<double>(position.x),
                   static_cast<double>(position.y), static_cast<double>(position.z), static_cast<double>(yaw),
-                  static_cast<double>(pitch), static_cast<double>(roll), static_cast<double>(fov), s_barCount,
+                  static_cast<double>(pitch), static_cast<double>(roll), static_cast<double>(fov), bars,
                   static_cast<double>(f.top), static_cast<double>(f.bottom), static_cast<double>(f.left),
                   static_cast<double>(f.right));
         }
@@ -213,7 +226,7 @@ bool PlayVersion(unsigned version, std::string* out) {
     Print("finished %s\n", scene->GetState() == SCENE_STATE_FINISHED ? "yes" : "no");
     scene->Release();
     context->Shutdown();
-    ContentSetRender(nullptr);
+    renderer.Uninstall();
     return played;
 }
 
@@ -239,8 +252,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     CFakeClock clock;
-    ScreenSetMeasureProc(&MeasureDevice);
-    ScreenSetDrawBarsProc(&CountBars);
     const unsigned versions[3] = {0, 17, CIN_SCENE_VERSION};
     std::string outputs[3];
     int result = 0;

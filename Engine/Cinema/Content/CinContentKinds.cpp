@@ -187,6 +187,7 @@ public:
             return;
         ContentQuad quad = {};
         quad.material = m_builtIn ? FILTER_MATERIAL : 0;
+        quad.task = "CinColorFilter";
         quad.fullFrame = true;
         quad.sx = quad.sy = 1;
         quad.pass = pass;
@@ -201,18 +202,31 @@ private:
 };
 
 // Post-processing (kind 10): track 10 turns the cinematic's post-processing
-// mode on; the values go to the renderer's parameter blocks.
+// mode on; the values go to the renderer's parameter blocks. Leaving the
+// mode fades the post-processing out and entering it fades it back in,
+// unless the screen leaves post-processing alone.
 unsigned s_globalPostProcess;
+
+// The features a content clears when it goes, and the flags it clears or
+// sets while it drives post-processing.
+constexpr uint32_t POST_FEATURES[3] = {2048, 4, 128};
+constexpr uint32_t POST_CINEMA_CLEARS = 2180;
+constexpr uint32_t POST_LEVEL_FLAG = 8;
+constexpr float POST_FADE_SECONDS = 0.25f;
 
 class CPostProcess final : public CContent {
 public:
     using CContent::CContent;
     ~CPostProcess() override { Unload(); }
     bool Prepare() override {
+        CScreen* screen = CinemaContextGet()->GetScreen();
+        m_changes = !screen || screen->GetPostProcessReset();
         if (!m_global && GetProperty(54).value) {
             m_global = true;
             ++s_globalPostProcess;
         }
+        for (unsigned i = 0; i < 3; ++i)
+            m_features[i] = ContentRender()->PostProcessHasFlags(POST_FEATURES[i]);
         return true;
     }
     void Apply(float previous, float current) override {
@@ -224,9 +238,19 @@ public:
         // sequence's does.
         if (!m_global && (s_globalPostProcess || sequence->GetScene()->GetCurrentSequence() != sequence))
             return;
-        screen->SetPostProcessMode(GetValue(10) == 1);
+        const bool mode = GetValue(10) == 1;
+        screen->SetPostProcessMode(mode);
+        if (m_changes && mode == m_fadedOut) {
+            ContentRender()->PostProcessFade(mode, POST_FADE_SECONDS);
+            m_fadedOut = !mode;
+        }
         if (IsDisabled() || GetValue(0) != 1)
             return;
+        ContentRender()->PostProcessClearFlags(POST_CINEMA_CLEARS);
+        if (std::trunc(GetValue(53)) != 0)
+            ContentRender()->PostProcessSetFlags(POST_LEVEL_FLAG);
+        else
+            ContentRender()->PostProcessClearFlags(POST_LEVEL_FLAG);
         m_time += GetValue(12) * (current - previous);
         const float values[] = {GetValue(11) * 0.1f, m_time,       GetValue(5),  GetValue(7),
                                 GetValue(8),         GetValue(9),  GetValue(37), GetValue(38),
@@ -240,11 +264,21 @@ public:
         if (m_global)
             --s_globalPostProcess;
         m_global = false;
+        if (m_fadedOut)
+            ContentRender()->PostProcessFade(true, POST_FADE_SECONDS);
+        m_fadedOut = false;
+        for (unsigned i = 0; i < 3; ++i)
+            if (m_features[i])
+                ContentRender()->PostProcessClearFlags(POST_FEATURES[i]);
+        m_features[0] = m_features[1] = m_features[2] = false;
     }
 
 private:
     float m_time = 0;
     bool m_global = false;
+    bool m_changes = true;
+    bool m_fadedOut = false;
+    bool m_features[3] = {};
 };
 
 template <class T>
@@ -328,6 +362,7 @@ void CVideoContent::Render(unsigned pass) {
         return;
     ContentQuad quad = {};
     quad.material = VIDEO_MATERIAL;
+    quad.task = "CinVideoRender";
     void* textures[4] = {m_planes[0], m_planes[1], m_planes[2], m_planes[3] ? m_planes[3] : m_planes[1]};
     quad.textures = textures;
     quad.textureCount = 4;
@@ -336,6 +371,7 @@ void CVideoContent::Render(unsigned pass) {
     quad.fullFrame = true;
     quad.sx = 1, quad.sy = m_h;
     quad.pass = pass;
+    quad.preset = ((m_video->GetFlags() & VIDEO_FLAG_PRESET) ? 2u : 0u) + (m_planes[3] ? 1u : 0u);
     ContentRender()->QuadDraw(quad);
 }
 

@@ -34,6 +34,10 @@ float ContentMeanValue(const CContent& content, unsigned trackType, float from, 
 // which the visibility flag track read 0.
 float VideoHeldTime(const CinTrackData* visibility, float t);
 
+// Draws the run of models still waiting for the next model of their
+// sequence (which did not draw this pass).
+void ModelBatchFlush(unsigned pass);
+
 // A track value rounded to a colour byte, 0 for anything not above 0.
 uint8_t ContentByte(float value);
 
@@ -73,6 +77,8 @@ public:
     // The placement the model takes at the current values.
     void Place(ModelPlacement* out) const;
     bool HasNamedLights() const { return m_namedLights; }
+    // Draws the run of batched models that ends at this one.
+    void DrawBatch(unsigned pass);
     // The script's face: placement offsets and factors, lights, species.
     void ScriptSetPosition(float x, float y, float z) override { m_scriptPosition = {x, y, z}; }
     void ScriptSetRotation(float degrees) override { m_scriptYaw = degrees; }
@@ -95,6 +101,11 @@ private:
     void SetUp();
     void Advance();
     bool Hidden() const;
+    float Opacity() const;
+    // Whether this model leaves its batch to the next model drawn: neither
+    // has named lights, this one does not end batches (property 16), and
+    // the next is a visible model of the same opacity and field of view.
+    bool DefersToNext(float opacity) const;
     // The colour or light content of the name; null for other kinds.
     const CLightHolder* LightNamed(uint64_t name) const;
 
@@ -117,12 +128,21 @@ private:
 class COverlay final : public CContent {
 public:
     using CContent::CContent;
+    ~COverlay() override;
     bool Prepare() override;
+    void Unload() override;
     void Render(unsigned pass) override;
+    // Ready once its textures have loaded.
+    bool IsReady() override;
+    unsigned GetTextureCount() const { return m_textureCount; }
 
 private:
     COverlay* m_parent = nullptr;
     bool m_fullFrame = false;
+    float m_w = 0, m_h = 0;  // in the picture's [-1, 1] units; 0: the unit
+    void* m_textures[3] = {};
+    unsigned m_textureCount = 0;
+    bool m_loaded = false;
 };
 
 class CVideoContent final : public CContent {

@@ -72,6 +72,15 @@ struct ContentQuad {
     bool fullFrame;
     float x, y, rotation, sx, sy, w, h;
     unsigned pass;
+    // The graphics perf task the draw is counted in, or null.
+    const char* task;
+    // Video: the material-constant preset (0 to 3) of the stream's open
+    // flag 0x10 (2 and 3) and its alpha plane (1 and 3).
+    unsigned preset;
+    // The texture coordinates moved, turned (radians) and scaled about the
+    // texture's centre.
+    bool uvTransform;
+    float uvOffset[2], uvRotation, uvScale[2];
 };
 
 struct TextLine {
@@ -113,6 +122,17 @@ public:
     virtual void ModelDrawBatch(const ModelBatch& batch) { (void)batch; }
     // Quads (overlays, the colour filter, video).
     virtual void QuadDraw(const ContentQuad& quad) { (void)quad; }
+    // Textures of the archive for quads; null is no texture, which is
+    // ready.
+    virtual void* TextureLoad(const char16_t* path) {
+        (void)path;
+        return nullptr;
+    }
+    virtual bool TextureIsReady(void* texture) {
+        (void)texture;
+        return true;
+    }
+    virtual void TextureRelease(void* texture) { (void)texture; }
     // Texts.
     virtual CGrFont* FontFind(uint64_t name, float* size) {
         (void)name;
@@ -148,8 +168,28 @@ public:
         (void)music, (void)name, (void)value, (void)flags;
     }
     virtual void MusicRelease(uint64_t music) { (void)music; }
+    // The sequence's environment map, bound for the first pass; null
+    // unbinds it.
+    virtual void EnvironmentMapBind(const char16_t* path) { (void)path; }
     // Post-processing: the cinematic's parameter blocks.
     virtual void PostProcessSet(const float* values, unsigned count) { (void)values, (void)count; }
+    // The post-processing manager's feature flags.
+    virtual bool PostProcessHasFlags(uint32_t bits) {
+        (void)bits;
+        return false;
+    }
+    virtual void PostProcessSetFlags(uint32_t bits) { (void)bits; }
+    virtual void PostProcessClearFlags(uint32_t bits) { (void)bits; }
+    // Fades the post-processing in or out over the seconds.
+    virtual void PostProcessFade(bool in, float seconds) { (void)in, (void)seconds; }
+    // Zeroes the parameter blocks a cinematic sets, at its start and end.
+    virtual void PostProcessResetBlocks() {}
+    // One frame of the post-processing manager's parameters.
+    virtual void PostProcessAdvance(float seconds) { (void)seconds; }
+    // The context starts drawing a pass.
+    virtual void PassBegin(unsigned pass) { (void)pass; }
+    // A global shader constant of the device.
+    virtual void ShaderConstantSet(uint32_t token, const float value[4]) { (void)token, (void)value; }
 
 protected:
     ~IContentRender() = default;

@@ -23,6 +23,17 @@ IContentRender* s_render = &s_nullRender;
 
 bool Flag(const CContent& content, uint8_t property) { return content.GetProperty(property).value != 0; }
 
+// The material-constant set the highlight blink's colour goes to.
+constexpr uint32_t HIGHLIGHT_CONSTANT_SET = 1;
+
+// The run of models that render as one batch, at its last model.
+struct PendingBatch {
+    TArray<void*> models;
+    TArray<float> opacities;
+    CModel* last = nullptr;
+};
+PendingBatch s_batch;
+
 }  // namespace
 
 void ContentSetRender(IContentRender* render) { s_render = render ? render : &s_nullRender; }
@@ -65,7 +76,36 @@ Coord3f CLightHolder::Point(unsigned which, bool converted) const {
 
 // Models.
 
-CModel::~CModel() { Unload(); }
+CModel::~CModel() {
+    if (s_batch.last == this) {
+        s_batch.models.Clear(), s_batch.opacities.Clear();
+        s_batch.last = nullptr;
+    }
+    Unload();
+}
+
+void ModelBatchFlush(unsigned pass) {
+    if (s_batch.last)
+        s_batch.last->DrawBatch(pass);
+}
+
+float CModel::Opacity() const { return GetValue(22) / 100.0f * GetOpacity(); }
+
+bool CModel::DefersToNext(float opacity) const {
+    if (m_namedLights || Flag(*this, 16) || !GetSequence())
+        return false;
+    // The next content drawn is the one before this in the array.
+    const TArray<CContent*>& contents = GetSequence()->GetContents();
+    unsigned index = 0;
+    while (index < contents.Count() && contents[index] != this)
+        ++index;
+    if (index == 0 || index >= contents.Count() || contents[index - 1]->GetKind() != CONTENT_MODEL)
+        return false;
+    const auto* next = static_cast<const CModel*>(contents[index - 1]);
+    return next->m_state == 2 && next->m_model && !next->m_namedLights && next->GetValue(0) != 0 &&
+           !next->IsDisabled() && next->IsShown() && next->Opacity() == opacity &&
+           next->GetValue(13) == GetValue(13);
+}
 
 bool CModel::Prepare() {
     m_converted = Flag(*this, 44);
@@ -236,7 +276,7 @@ void CModel::Place(ModelPlacement* out) const {
 void CModel::Render(unsigned pass) {
     if (m_state != 2 || !m_model)
         return;
-    const float opacity = GetValue(22) / 100.0f * GetOpacity();
+    const float opacity = Opacity();
     if (GetValue(0) == 0 || IsDisabled() || opacity < 1e-6f || !IsShown()) {
         s_render->ModelShow(m_model, false);
         return;
@@ -245,8 +285,15 @@ void CModel::Render(unsigned pass) {
     Place(&placement);
     s_render->ModelPlace(m_model, placement);
     s_render->ModelShow(m_model, true);
-    const float tint[4] = {GetValue(9) / 255.0f, GetValue(8) / 255.0f, GetValue(7) / 255.0f, opacity};
-    s_render->ModelTint(m_model, static_cast<uint32_t>(GetProperty(36).value), tint);
+    uint32_t highlight = 0;
+    if (GetHighlight(&highlight)) {
+        const float c = static_cast<float>(highlight & 0xFF) / 255.0f;
+        const float tint[4] = {c, c, c, 0.5f};
+        s_render->ModelTint(m_model, HIGHLIGHT_CONSTANT_SET, tint);
+    } else {
+        const float tint[4] = {GetValue(9) / 255.0f, GetValue(8) / 255.0f, GetValue(7) / 255.0f, opacity};
+        s_render->ModelTint(m_model, static_cast<uint32_t>(GetProperty(36).value), tint);
+    }
 
     // Directional lights: the script's name for a slot, else the property's.
     ModelLight lights[8];
@@ -309,11 +356,18 @@ void CModel::Render(unsigned pass) {
     if (screen && screen->GetHostScene() && !m_converted)
         return;  // drawn with the world
 
+    s_batch.models.Add(m_model);
+    s_batch.opacities.Add(opacity);
+    s_batch.last = this;
+    if (!DefersToNext(opacity))
+        DrawBatch(pass);
+}
+
+void CModel::DrawBatch(unsigned pass) {
     ModelBatch batch = {};
-    void* models[1] = {m_model};
-    batch.models = models;
-    batch.opacities = &opacity;
-    batch.count = 1;
+    batch.models = s_batch.models.Data();
+    batch.opacities = s_batch.opacities.Data();
+    batch.count = s_batch.models.Count();
     if (m_namedLights) {
         const CLightHolder* key = LightNamed(GetProperty(6).value);
         if (key) {
@@ -335,15 +389,45 @@ void CModel::Render(unsigned pass) {
     batch.shadow.value47 = static_cast<float>(GetProperty(47).value);
     batch.opaquePostProcess = pass == 0 && !Flag(*this, 17);
     s_render->ModelDrawBatch(batch);
+    s_batch.models.Clear(), s_batch.opacities.Clear();
+    s_batch.last = nullptr;
 }
 
 // Overlays.
 
+COverlay::~COverlay() { Unload(); }
+
 bool COverlay::Prepare() {
     m_fullFrame = Flag(*this, 26);
+    // Width and height as percentages of the picture.
+    m_w = static_cast<float>(GetProperty(21).value) / 50.0f;
+    m_h = static_cast<float>(GetProperty(22).value) / 50.0f;
+    if (!m_loaded) {
+        m_loaded = true;
+        for (uint8_t p = 23; p <= 25; ++p) {
+            const char16_t* path = GetProperty(p).pathVal;
+            if (path && *path)
+                if (void* texture = s_render->TextureLoad(path))
+                    m_textures[m_textureCount++] = texture;
+        }
+    }
     const uint64_t parent = GetProperty(60).value;
     CContent* found = parent && GetSequence() ? GetSequence()->FindContent(parent) : nullptr;
     m_parent = found && found != this && found->GetKind() == CONTENT_OVERLAY ? static_cast<COverlay*>(found) : nullptr;
+    return true;
+}
+
+void COverlay::Unload() {
+    for (unsigned i = 0; i < m_textureCount; ++i)
+        s_render->TextureRelease(m_textures[i]);
+    m_textureCount = 0;
+    m_loaded = false;
+}
+
+bool COverlay::IsReady() {
+    for (unsigned i = 0; i < m_textureCount; ++i)
+        if (!s_render->TextureIsReady(m_textures[i]))
+            return false;
     return true;
 }
 
@@ -351,6 +435,17 @@ void COverlay::Render(unsigned pass) {
     if (GetValue(0) == 0 || IsDisabled() || !IsShown())
         return;
     ContentQuad quad = {};
+    quad.task = "CinRenderModels";
+    quad.textures = m_textures;
+    quad.textureCount = m_textureCount;
+    quad.w = m_w, quad.h = m_h;
+    // The texture coordinates' offset, turn and scale, when any is not
+    // the identity's.
+    quad.uvOffset[0] = GetValue(41), quad.uvOffset[1] = GetValue(42);
+    quad.uvRotation = GetValue(43) * DEG;
+    quad.uvScale[0] = GetValue(44), quad.uvScale[1] = GetValue(45);
+    quad.uvTransform = quad.uvOffset[0] != 0 || quad.uvOffset[1] != 0 || quad.uvRotation != 0 ||
+                       quad.uvScale[0] != 1 || quad.uvScale[1] != 1;
     quad.fullFrame = m_fullFrame;
     quad.pass = pass;
     quad.x = GetValue(24), quad.y = GetValue(25);

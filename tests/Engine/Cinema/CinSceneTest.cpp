@@ -2,6 +2,7 @@
 // context and played on a fake clock, frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Engine/Cinema/CinSceneFormat.h"
 #include "Services/Script/ScriptContext.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Support/LogCapture.h"
 
 namespace {
@@ -50,117 +52,8 @@ struct Host : ISceneNotify {
     }
 };
 
-// A scene built in memory: sequences of groups of tracks.
-struct SceneBuilder {
-    std::vector<std::vector<CinCurveKeyData>> curves;
-    std::vector<std::vector<CinTriggerKeyData>> triggers;
-    std::vector<std::vector<CinTrackData>> tracks;
-    std::vector<std::vector<CinTrackGroupData>> groups;
-    std::vector<CinSequenceData> sequences;
-    std::vector<CinScriptData> scripts;
-    std::vector<std::vector<uint8_t>> code;
-
-    std::vector<std::vector<CinFlagKeyData>> flagKeys;
-    std::vector<std::vector<CinPropertyData>> props;
-    std::vector<CinTextEntryData> textEntries;
-    std::vector<CinTextResourceData> texts;
-
-    SceneBuilder() {
-        curves.reserve(64), triggers.reserve(64), tracks.reserve(64), groups.reserve(16), code.reserve(16);
-        flagKeys.reserve(16), textEntries.reserve(16);
-    }
-    unsigned Sequence(uint64_t name, float length, const char16_t* clientMap = nullptr) {
-        CinSequenceData sequence = {};
-        sequence.name = name;
-        sequence.length = length;
-        sequence.clientMap = clientMap;
-        sequences.push_back(sequence);
-        groups.emplace_back();
-        return static_cast<unsigned>(sequences.size() - 1);
-    }
-    // A group in a sequence; its tracks follow with Curve and Trigger.
-    void Group(unsigned sequence, uint64_t name, uint8_t kind, uint32_t flags = 0) {
-        CinTrackGroupData group = {};
-        group.name = name;
-        group.type = kind;
-        group.flags = flags;
-        groups[sequence].push_back(group);
-        tracks.emplace_back();
-        groupTracks.push_back({sequence, static_cast<unsigned>(groups[sequence].size() - 1)});
-    }
-    void Curve(uint8_t type, std::vector<CinCurveKeyData> keys) {
-        curves.push_back(std::move(keys));
-        CinTrackData track = {};
-        track.type = type;
-        track.curveKeyCount = static_cast<uint32_t>(curves.back().size());
-        track.curveKey = curves.back().data();
-        tracks.back().push_back(track);
-    }
-    void Trigger(uint8_t type, std::vector<CinTriggerKeyData> keys) {
-        triggers.push_back(std::move(keys));
-        CinTrackData track = {};
-        track.type = type;
-        track.triggerKeyCount = static_cast<uint32_t>(triggers.back().size());
-        track.triggerKey = triggers.back().data();
-        tracks.back().push_back(track);
-    }
-    void Flags(uint8_t type, std::vector<CinFlagKeyData> keys) {
-        flagKeys.push_back(std::move(keys));
-        CinTrackData track = {};
-        track.type = type;
-        track.flagKeyCount = static_cast<uint32_t>(flagKeys.back().size());
-        track.flagKey = flagKeys.back().data();
-        tracks.back().push_back(track);
-    }
-    // A property of the last group.
-    void Property(uint8_t type, uint64_t value, const char16_t* path = nullptr) {
-        props.resize(groupTracks.size());
-        props.back().push_back({value, path, type});
-    }
-    void Text(uint64_t name, const char16_t* text) {
-        textEntries.push_back({text, 0});
-        texts.push_back({name, 0, 0, 1, &textEntries.back()});
-    }
-    void Script(uint64_t name, std::vector<uint8_t> bytes) {
-        code.push_back(std::move(bytes));
-        scripts.push_back({name, static_cast<uint32_t>(code.back().size()), code.back().data()});
-    }
-    std::vector<uint8_t> Write(uint64_t starting = 0, unsigned version = CIN_SCENE_VERSION) {
-        for (size_t g = 0; g < groupTracks.size(); ++g) {
-            CinTrackGroupData& group = groups[groupTracks[g].first][groupTracks[g].second];
-            group.trackCount = static_cast<uint32_t>(tracks[g].size());
-            group.track = tracks[g].empty() ? nullptr : tracks[g].data();
-            if (g < props.size() && !props[g].empty()) {
-                group.propCount = static_cast<uint32_t>(props[g].size());
-                group.prop = props[g].data();
-            }
-        }
-        for (size_t s = 0; s < sequences.size(); ++s) {
-            sequences[s].trackGroupCount = static_cast<uint32_t>(groups[s].size());
-            sequences[s].trackGroup = groups[s].empty() ? nullptr : groups[s].data();
-        }
-        CinSceneData scene = {};
-        scene.startingSequence = starting;
-        scene.sequenceCount = static_cast<uint32_t>(sequences.size());
-        scene.sequence = sequences.data();
-        scene.resources.scriptCount = static_cast<uint32_t>(scripts.size());
-        scene.resources.script = scripts.empty() ? nullptr : scripts.data();
-        scene.resources.textResourceCount = static_cast<uint32_t>(texts.size());
-        scene.resources.textResource = texts.empty() ? nullptr : texts.data();
-        TArray<uint8_t> bytes;
-        EXPECT_TRUE(CinSceneWrite(scene, version, &bytes));
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    std::vector<std::pair<unsigned, unsigned>> groupTracks;
-};
-
-CinTriggerKeyData Key(float time, uint64_t token1 = 0, uint8_t flags1 = 0) {
-    CinTriggerKeyData key = {};
-    key.time = time;
-    key.token1 = token1;
-    key.flags1 = flags1;
-    return key;
-}
+using CinTest::Key;
+using CinTest::SceneBuilder;
 
 class CinScenePlay : public testing::Test {
 protected:
@@ -738,7 +631,34 @@ struct RecordingRender final : IContentRender {
     unsigned quads = 0, lines = 0;
     void* ModelLoad(const char16_t*, uint64_t, uint32_t) override { return &model; }
     void ModelPlay(void*, const ModelAnimation& animation) override { plays.push_back(animation); }
-    void ModelDrawBatch(const ModelBatch& batch) override { batches.push_back(batch); }
+    std::vector<unsigned> batchSizes;
+    void ModelDrawBatch(const ModelBatch& batch) override {
+        batches.push_back(batch);
+        batchSizes.push_back(batch.count);
+    }
+    struct Tint {
+        uint32_t set;
+        float rgba[4];
+    };
+    std::vector<Tint> tints;
+    void ModelTint(void*, uint32_t set, const float rgba[4]) override {
+        tints.push_back({set, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+    }
+    std::vector<bool> fades;  // in or out
+    std::vector<uint32_t> setFlags, clearedFlags;
+    uint32_t features = 4;  // what the manager has on
+    unsigned blockResets = 0, frameConstants = 0;
+    bool PostProcessHasFlags(uint32_t bits) override { return (features & bits) == bits; }
+    void PostProcessSetFlags(uint32_t bits) override { setFlags.push_back(bits); }
+    void PostProcessClearFlags(uint32_t bits) override { clearedFlags.push_back(bits); }
+    void PostProcessFade(bool in, float seconds) override {
+        EXPECT_EQ(seconds, 0.25f);
+        fades.push_back(in);
+    }
+    void PostProcessResetBlocks() override { ++blockResets; }
+    void ShaderConstantSet(uint32_t token, const float*) override { frameConstants += token == 0xbe40d849; }
+    std::vector<std::u16string> environmentMaps;  // empty: unbound
+    void EnvironmentMapBind(const char16_t* path) override { environmentMaps.push_back(path ? path : u""); }
     std::vector<std::pair<uint32_t, std::vector<float>>> constants;
     void ModelSetConstant(void*, uint32_t number, const float value[4]) override {
         constants.push_back({number, std::vector<float>(value, value + 4)});
@@ -1079,3 +999,143 @@ TEST_F(CinContents, AModelsColourConstantsComeFromTheColourContentsItNamesAndNoO
 }
 
 }  // namespace
+
+TEST_F(CinContents, ARunOfModelsOfOneLookDrawsAsOneBatchAtItsLastModel) {
+    // Drawn from the last content to the first: C, B, A.
+    struct Case {
+        const char* what;
+        bool bEndsRun;     // property 16 on B
+        float aOpacity;    // track 22 of A
+        bool aLit;         // A names a key light
+        std::vector<unsigned> sizes;
+    };
+    const Case cases[] = {{"one look", false, 100, false, {3}},
+                          {"B ends the run", true, 100, false, {2, 1}},
+                          {"A is fainter", false, 50, false, {2, 1}},
+                          {"A has named lights", false, 100, true, {2, 1}}};
+    for (const Case& c : cases) {
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.Group(0, 0x2A, CONTENT_MODEL);
+        b.Property(38, 0, u"cinema/a.tmdl2");
+        b.Curve(22, {{0, c.aOpacity, 0, 0}});
+        if (c.aLit)
+            b.Property(6, 0x99);
+        b.Group(0, 0x2B, CONTENT_MODEL);
+        b.Property(38, 0, u"cinema/b.tmdl2");
+        if (c.bEndsRun)
+            b.Property(16, 1);
+        b.Group(0, 0x2C, CONTENT_MODEL);
+        b.Property(38, 0, u"cinema/c.tmdl2");
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        Frame(100);
+        m_render.batchSizes.clear();
+        CinemaContextGet()->Render(1);
+        EXPECT_EQ(m_render.batchSizes, c.sizes) << c.what;
+        // A released scene would play on to its end.
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+    }
+}
+
+TEST_F(CinContents, AHighlightedModelBlinksBlackThenWhiteAndAHighlightedGroupKeepsBlinking) {
+    for (const uint32_t flags : {0u, uint32_t{CONTENT_FLAG_HIGHLIGHTED}}) {
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.Group(0, 0x2A, CONTENT_MODEL, flags);
+        b.Property(38, 0, u"cinema/a.tmdl2");
+        b.Property(36, 7);
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        scene->GetCurrentSequence()->FindContent(0x2A)->Highlight();
+        // The tint each frame: set 1 with the blink's colour at half, or
+        // the model's own set 7 once the blink is over.
+        std::vector<std::pair<uint32_t, float>> seen;
+        for (const uint32_t ms : {0u, 100u, 100u, 150u}) {
+            CFakeClock::AdvanceMs(ms);
+            Frame(ms);
+            m_render.tints.clear();
+            CinemaContextGet()->Render(1);
+            ASSERT_EQ(m_render.tints.size(), 1u);
+            seen.push_back({m_render.tints[0].set, m_render.tints[0].rgba[0]});
+            if (m_render.tints[0].set == 1) {
+                EXPECT_EQ(m_render.tints[0].rgba[3], 0.5f);
+            }
+        }
+        // At 0 ms black, 100 ms black, 200 ms white, 350 ms off or (kept
+        // blinking) black again.
+        const std::vector<std::pair<uint32_t, float>> once = {{1, 0.0f}, {1, 0.0f}, {1, 1.0f}, {7, 1.0f}};
+        const std::vector<std::pair<uint32_t, float>> kept = {{1, 0.0f}, {1, 0.0f}, {1, 1.0f}, {1, 0.0f}};
+        EXPECT_EQ(seen, flags ? kept : once) << flags;
+        // A released scene would play on to its end.
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+    }
+}
+
+TEST_F(CinContents, TheFirstPassBindsTheEnvironmentMapAndUnbindsItOnceAPostProcessingLayerDrew) {
+    for (const bool post : {false, true}) {
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.sequences[0].environmentMap = u"cinema/sky.tex";
+        if (post)
+            b.Group(0, 0x2A, CONTENT_POST_PROCESS);
+        b.Group(0, 0x2B, CONTENT_COLOR_FILTER);
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        m_render.environmentMaps.clear();
+        CinemaContextGet()->Render(0);
+        const std::vector<std::u16string> bound = {u"cinema/sky.tex"};
+        const std::vector<std::u16string> boundThenFreed = {u"cinema/sky.tex", u""};
+        EXPECT_EQ(m_render.environmentMaps, post ? boundThenFreed : bound) << post;
+        m_render.environmentMaps.clear();
+        CinemaContextGet()->Render(1);
+        EXPECT_TRUE(m_render.environmentMaps.empty());
+        // A released scene would play on to its end.
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+    }
+}
+
+TEST_F(CinContents, ThePostProcessingContentFadesAsItsModeChangesAndUndoesWhatItChangedWhenItGoes) {
+    for (const bool reset : {true, false}) {
+        m_render = RecordingRender{};
+        CinemaContextGet()->SetPostProcessReset(reset);
+        SceneBuilder b;
+        b.Sequence(0x10, 10);
+        b.Group(0, 0x2A, CONTENT_POST_PROCESS);
+        b.Flags(10, {{0, 0}, {0.25f, 1}, {0.5f, 0}});
+        b.Curve(53, {{0, 2, 0, 0}});
+        CScene* scene = Load(b.Write());
+        PlayFromLoad(scene);
+        for (const uint32_t ms : {100u, 200u, 300u})
+            Frame(ms);
+        CinemaContextGet()->Render(0);
+        scene->Stop();
+        Frame(0);
+        scene->Release();
+        Frame(0);
+        // Out while the mode is off, in when it comes on, out again, and in
+        // once the content goes; a screen that leaves post-processing alone
+        // changes none of it.
+        const std::vector<bool> fades = {false, true, false, true};
+        EXPECT_EQ(m_render.fades, reset ? fades : std::vector<bool>{}) << reset;
+        EXPECT_EQ(m_render.blockResets, reset ? 2u : 0u) << "at the start and the end";
+        EXPECT_EQ(m_render.frameConstants, 1u);
+        // The effect level (track 53) turns its flag on every frame; the
+        // cinematic clears its set of flags; the content clears the one
+        // feature it found on when it goes.
+        EXPECT_FALSE(m_render.setFlags.empty());
+        for (uint32_t bits : m_render.setFlags)
+            EXPECT_EQ(bits, 8u);
+        ASSERT_FALSE(m_render.clearedFlags.empty());
+        EXPECT_EQ(m_render.clearedFlags.front(), 2180u);
+        EXPECT_EQ(m_render.clearedFlags.back(), 4u);
+        EXPECT_EQ(std::count(m_render.clearedFlags.begin(), m_render.clearedFlags.end(), 4u), 1);
+    }
+    CinemaContextGet()->SetPostProcessReset(true);
+}

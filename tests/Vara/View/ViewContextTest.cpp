@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Cinema/Content/CinContentRender.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
 #include "Vara/View/ViewContext.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/View/ViewFixture.h"
@@ -168,20 +170,27 @@ TEST_F(ViewContextTest, CharacterCreationOpensOnceWhicheverHalfComesFirst) {
 TEST_F(ViewContextTest, CinematicsComeBackToWhereTheyStarted) {
     CContext& view = Make();
     view.SetView(VIEW_GAMEPLAY);
+    EXPECT_FALSE(view.GetCinemaRenderer());
     view.BeginCinematic(0);
     EXPECT_EQ(view.GetView(), VIEW_VARA_CINEMA_STORY_LOAD);
     EXPECT_EQ(view.GetPreCinematicView(), VIEW_GAMEPLAY);
+    // The contents draw through the cinema renderer while it plays.
+    ASSERT_TRUE(view.GetCinemaRenderer());
+    EXPECT_EQ(Cinema::ContentRender(), view.GetCinemaRenderer());
     view.OnCinematicLoaded();
     EXPECT_EQ(view.GetView(), VIEW_VARA_CINEMA_STORY);
     view.EndCinematic();
     EXPECT_EQ(view.GetView(), VIEW_GAMEPLAY);
     EXPECT_EQ(view.GetPreCinematicView(), VIEWS);
+    EXPECT_FALSE(view.GetCinemaRenderer());
+    EXPECT_NE(Cinema::ContentRender(), nullptr);  // the renderer that draws nothing
 
     // In gameplay the end does nothing, even with a remembered view.
     view.SetView(VIEW_CHAR_SELECT);
     view.BeginCinematic(VIEW_SCENE_IN_WORLD);
     EXPECT_EQ(view.GetView(), VIEW_GAMEPLAY);
     EXPECT_EQ(view.GetPreCinematicView(), VIEW_CHAR_SELECT);
+    EXPECT_TRUE(view.GetCinemaRenderer());  // a scene in the world draws through it too
     view.EndCinematic();
     EXPECT_EQ(view.GetView(), VIEW_GAMEPLAY);
     EXPECT_EQ(view.GetPreCinematicView(), VIEW_CHAR_SELECT);

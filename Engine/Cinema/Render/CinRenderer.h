@@ -1,0 +1,138 @@
+#pragma once
+// The renderer the cinema contents draw and play through: models are the
+// model runtime's instances in the cinema's own render scene (or the host's
+// scene), quads, bars and texts go through the 2D renderer over the
+// active device, fonts come from the font catalogue and the environment
+// map is a texture of the archive bound for the first pass. Quads and bars
+// are quads in a solid colour, texts the font's text models, all
+// drawn at once in the contents' order.
+//
+// Install makes it the contents' renderer and gives the screen its
+// measure (the device's width and height metrics) and its bars; it starts
+// the post-processing manager when nothing runs it yet, and Uninstall
+// stops it again. Quads, bars and texts draw under a projection of the
+// frame's pixels.
+// Client context thread.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Engine/Cinema/CinScreen.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
+
+struct GrModel;
+class GrMaterial;
+class GrTexture;
+class CGrHandle;
+class IModel;
+struct GrCamera;
+
+namespace Cinema {
+
+// What the last pass drew, for the tool's and the tests' lines.
+struct RenderCounts {
+    unsigned quads, texts, bars, batches, models;
+};
+
+class CRenderer final : public IContentRender {
+public:
+    CRenderer();
+    ~CRenderer();
+    CRenderer(const CRenderer&) = delete;
+    CRenderer& operator=(const CRenderer&) = delete;
+
+    void Install();
+    // Puts the renderer that draws nothing back, when this one is installed.
+    void Uninstall();
+    bool IsInstalled() const;
+    // One pass of the cinema context; the context's own Render draws
+    // through the installed renderer alike.
+    void Render(unsigned pass);
+    // The context starts a pass: the last pass's draws are let go.
+    void PassBegin(unsigned pass) override;
+    const RenderCounts& GetCounts() const { return m_counts; }
+    // The cinema's own render scene (a GrScene), where models without a
+    // host scene go.
+    void* GetScene();
+
+    // The model runtime's instance behind a model this renderer loaded.
+    static IModel* ModelInstance(void* model);
+    // Models.
+    void* ModelLoad(const char16_t* path, uint64_t fileName, uint32_t loadFlags) override;
+    bool ModelIsReady(void* model) override;
+    void ModelRelease(void* model) override;
+    void ModelJoinScene(void* model, void* hostScene) override;
+    void ModelPlay(void* model, const ModelAnimation& animation) override;
+    void ModelSetSpeed(void* model, float speed) override;
+    void ModelShow(void* model, bool shown) override;
+    void ModelPlace(void* model, const ModelPlacement& placement) override;
+    void ModelTint(void* model, uint32_t constantSet, const float rgba[4]) override;
+    void ModelSetConstant(void* model, uint32_t number, const float value[4]) override;
+    void ModelSetLights(void* model, const ModelLight* lights, unsigned count, const ModelSpotLight* spots,
+                        unsigned spotCount) override;
+    void ModelDrawBatch(const ModelBatch& batch) override;
+    // Quads, bars and texts.
+    void QuadDraw(const ContentQuad& quad) override;
+    void* TextureLoad(const char16_t* path) override;
+    bool TextureIsReady(void* texture) override;
+    void TextureRelease(void* texture) override;
+    void BarsDraw(const ScreenBar* bars, unsigned count, uint32_t argb, float aspect);
+    CGrFont* FontFind(uint64_t name, float* size) override;
+    void TextDraw(const TextLine& line) override;
+    void EnvironmentMapBind(const char16_t* path) override;
+    // Post-processing through the post-processing manager.
+    void PostProcessSet(const float* values, unsigned count) override;
+    bool PostProcessHasFlags(uint32_t bits) override;
+    void PostProcessSetFlags(uint32_t bits) override;
+    void PostProcessClearFlags(uint32_t bits) override;
+    void PostProcessFade(bool in, float seconds) override;
+    void PostProcessResetBlocks() override;
+    void PostProcessAdvance(float seconds) override;
+    void ShaderConstantSet(uint32_t token, const float value[4]) override;
+    // Whether installing started the post-processing manager (it stops
+    // it again when uninstalled).
+    bool StartedPostProcess() const { return m_startedPostProcess; }
+
+private:
+    struct Font {
+        CGrFont* font;
+        float size;
+    };
+    // The white material of quads and bars, made once a device is there;
+    // null without one.
+    GrMaterial* Solid();
+    void Draw(GrModel* model);
+    void ReleaseDrawn();
+    // The render models of a batch, drawn with the cinema camera.
+    void DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count, const ModelBatch& batch);
+    // The image material over a texture, made once per texture.
+    GrMaterial* TextureMaterial(GrTexture* texture);
+    // A rectangle in the frame's pixels, y up from the bottom row, in the
+    // solid material or the one given; uv, when given, moves the texture
+    // coordinates.
+    void AddRect(float x0, float y0, float x1, float y1, float rotation, uint32_t argb,
+                 GrMaterial* material = nullptr, const ContentQuad* uv = nullptr);
+    void FramePixels(float* width, float* height) const;
+
+    GrMaterial* m_solid = nullptr;
+    TArray<GrModel*> m_drawn;  // released at the next pass
+    TDictionary<GrTexture*, GrMaterial*> m_textureMaterials;
+    // The textures handed out and not yet released: a content that goes
+    // after the renderer was uninstalled leaves its textures to it.
+    TArray<GrTexture*> m_textures;
+    TArray<void*> m_models;  // the same for the models
+    void ReleaseModels();
+    CGrHandle* m_scene = nullptr;  // the GrScene GetScene makes
+    GrCamera* m_camera = nullptr;
+    TDictionary<uint64_t, Font> m_fonts;
+    CGrFont* m_defaultFont = nullptr;
+    GrTexture* m_environment = nullptr;
+    TArray<char16_t> m_environmentPath;
+    bool m_environmentBound = false;
+    uint32_t m_frame = 0;
+    bool m_startedPostProcess = false;
+    RenderCounts m_counts = {};
+};
+
+}  // namespace Cinema
