@@ -322,12 +322,6 @@ void CAvCharSound::Advance(float dt) {
     SetPlayerAudio();
 }
 
-void CAvCharSound::ResetCombat() {
-    m_combatTimer = 0.0f;
-    if (m_host->IsControlled())
-        m_host->OnCombatReset();
-}
-
 void CAvCharSound::UpdateAudioPriority() {
     if (!m_host->HasModel() || !m_script)
         return;

@@ -255,6 +255,8 @@ public:
     void RefreshWeapons();
     void OnHit(uint32_t attackerAgent, CAvCharSound* attacker, uint32_t flags, float amount);
     void OnCombatContact(CAvCharSound* other);
+    // The character's fight is over (its death): the combat timer stops, the
+    // controlled character's game audio and a bound voice set hear of it.
     void ResetCombat();
     void PlayVoice(Token64 sound, uint32_t kind, bool force, uint32_t flags);
     // ---- Voice sets: while one is bound, the dialogue system voices the
@@ -285,9 +287,6 @@ public:
     void UpdateAirplaneMode(bool fixedHeadPiece);
     AvEffect GetAirplaneEffect() const { return m_airplane; }
     void SetFlagVariable(bool on);
-    // The character's fight is over (its death): the combat timer stops and
-    // the controlled character's game audio hears of it.
-    void ResetCombat();
 
     IAvSoundScript* GetScript() const { return m_script; }
     uint32_t GetFlags() const { return m_flags; }
