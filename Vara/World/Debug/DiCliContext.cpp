@@ -35,6 +35,7 @@ constexpr uint32_t FRAME_METRIC_DEVICE[] = {0, 12, 13, 15, 16, 17, 21, 24, 25, 3
 constexpr unsigned COMMAND_LINE_CHARS = 256;
 // A run this long of letters, digits and token punctuation reads as a key.
 constexpr unsigned TOKEN_RUN_CHARS = 24;
+constexpr uint32_t MAX_LIFETIME_MS = 0x7FFFFFFF;
 
 #pragma pack(push, 1)
 struct DiMsgMetric {  // 181
@@ -459,6 +460,9 @@ void CContext::ExpireTimedShapes() {
 }
 
 void CContext::SetShape(uint32_t id, uint32_t lifetimeMs, CShape* shape) {
+    // Expiries compare by signed difference: a lifetime is at most ~24 days.
+    if (lifetimeMs > MAX_LIFETIME_MS)
+        lifetimeMs = MAX_LIFETIME_MS;
     if (!id) {
         InsertTimed(m_clockMs + lifetimeMs, shape);
         return;
@@ -504,11 +508,22 @@ namespace {
 
 CContext* Di() { return DebugInfoClientContext(); }
 
-Coord3f Point3(const uint32_t bits[3]) { return {F(bits[0]), F(bits[1]), F(bits[2])}; }
+// Fields of the packed records are copied out, never read in place: their
+// arrays are not aligned.
+Coord3f Point3(const void* bits) {
+    uint32_t words[3];
+    std::memcpy(words, bits, sizeof words);
+    return {F(words[0]), F(words[1]), F(words[2])};
+}
+uint32_t Word(const void* bits, unsigned index) {
+    uint32_t word = 0;
+    std::memcpy(&word, static_cast<const uint8_t*>(bits) + 4 * index, sizeof word);
+    return word;
+}
 
 void Recv562(const void* record) {
     const auto* msg = static_cast<const DiMsgSector*>(record);
-    const float direction[2] = {F(msg->direction[0]), F(msg->direction[1])};
+    const float direction[2] = {F(Word(msg->direction, 0)), F(Word(msg->direction, 1))};
     Di()->SetShape(msg->header.id, msg->header.lifetimeMs,
                    CShape::SectorPrism(Point3(msg->position), direction, F(msg->height), F(msg->radius),
                                        F(msg->angle), msg->header.rgba));
@@ -516,9 +531,10 @@ void Recv562(const void* record) {
 
 void Recv563(const void* record) {
     const auto* msg = static_cast<const DiMsgCylinder*>(record);
-    const float centre[2] = {F(msg->centre[0]), F(msg->centre[1])};
+    const float centre[2] = {F(Word(msg->centre, 0)), F(Word(msg->centre, 1))};
     Di()->SetShape(msg->header.id, msg->header.lifetimeMs,
-                   CShape::Cylinder(centre, F(msg->range[0]), F(msg->range[1]), F(msg->radius), msg->header.rgba));
+                   CShape::Cylinder(centre, F(Word(msg->range, 0)), F(Word(msg->range, 1)), F(msg->radius),
+                                    msg->header.rgba));
 }
 
 void Recv564(const void* record) {
@@ -530,9 +546,11 @@ void Recv564(const void* record) {
     TArray<float> values;
     values.SetCount(msg->count);
     for (unsigned i = 0; i < msg->count; ++i)
-        values[i] = F(msg->values[i]);
-    Di()->SetHeatGrid(MemNew<CHeatGrid>(WldMemCategory(), Point3(msg->origin), F(msg->cellSize), msg->columns,
-                                        msg->rgb, values.Data(), values.Count()));
+        values[i] = F(Word(msg->values, i));
+    const Coord3f origin = Point3(msg->origin);
+    const float cellSize = F(msg->cellSize);
+    const uint32_t columns = msg->columns, rgb = msg->rgb;
+    Di()->SetHeatGrid(MemNew<CHeatGrid>(WldMemCategory(), origin, cellSize, columns, rgb, values.Data(), values.Count()));
 }
 
 void Recv565(const void* record) {
@@ -541,7 +559,7 @@ void Recv565(const void* record) {
     if (!Di()->TakePendingPoints(msg->pointCount, &points))
         return;
     Di()->SetShape(msg->header.id, msg->header.lifetimeMs,
-                   CShape::PolygonPrism(points.Data(), points.Count(), F(msg->range[0]), F(msg->range[1]),
+                   CShape::PolygonPrism(points.Data(), points.Count(), F(Word(msg->range, 0)), F(Word(msg->range, 1)),
                                         msg->header.rgba));
 }
 
@@ -549,7 +567,7 @@ void Recv566(const void* record) {
     const auto* msg = static_cast<const DiMsgPoints*>(record);
     Coord2f points[4];
     for (unsigned i = 0; i < 4; ++i)
-        points[i] = {F(msg->values[2 * i]), F(msg->values[2 * i + 1])};
+        points[i] = {F(Word(msg->values, 2 * i)), F(Word(msg->values, 2 * i + 1))};
     Di()->AddPendingPoints(points);
 }
 
@@ -571,7 +589,7 @@ void Recv569(const void* record) { Di()->RemoveShape(static_cast<const DiMsgId*>
 
 void Recv570(const void* record) {
     const auto* msg = static_cast<const DiMsgPositionedText*>(record);
-    const float xyzw[4] = {F(msg->xyzw[0]), F(msg->xyzw[1]), F(msg->xyzw[2]), F(msg->xyzw[3])};
+    const float xyzw[4] = {F(Word(msg->xyzw, 0)), F(Word(msg->xyzw, 1)), F(Word(msg->xyzw, 2)), F(Word(msg->xyzw, 3))};
     Di()->NotifyPositionedText(msg->value, msg->text ? msg->text : u"", xyzw);
 }
 

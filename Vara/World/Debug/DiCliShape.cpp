@@ -106,7 +106,10 @@ bool DiPolygonPrism(const Coord2f* points, unsigned count, float bottom, float t
 
 unsigned DiSplineSpanSegments(float spanLength) {
     const float segments = std::ceil(spanLength / 12.0f);
-    return segments <= 4.0f ? 4u : segments >= 10.0f ? 10u : static_cast<unsigned>(segments);
+    // A length that is no number (bad control points) takes the fewest.
+    if (!(segments > 4.0f))
+        return 4;
+    return segments >= 10.0f ? 10u : static_cast<unsigned>(segments);
 }
 
 bool DiSplineTube(const Coord3f* points, unsigned count, float radius, DiMesh* out) {

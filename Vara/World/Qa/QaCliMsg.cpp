@@ -3,6 +3,7 @@
 
 #include "Vara/World/Qa/QaCliMsg.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Vara/World/Frame/WldMsg.h"
@@ -86,7 +87,10 @@ bool QaSend(const R& record) {
 
 void Recv935(const void* record) {
     const auto* msg = static_cast<const QaMsgExamine*>(record);
-    QaClient::QaExamine answer{msg->agentId, msg->texts[0], msg->texts[1], msg->texts[2], msg->texts[3], msg->texts[4]};
+    // The packed record's fields are copied out, never read in place.
+    const char16_t* texts[5];
+    std::memcpy(texts, reinterpret_cast<const uint8_t*>(msg) + offsetof(QaMsgExamine, texts), sizeof texts);
+    QaClient::QaExamine answer{msg->agentId, texts[0], texts[1], texts[2], texts[3], texts[4]};
     QaClientContext()->OnExamineAnswer(msg->requestId, answer);
 }
 
@@ -99,8 +103,10 @@ void Recv936(const void* record) {
     answer.agentId = msg->agentId;
     answer.level = msg->level;
     answer.handlerName = msg->handlerName;
+    uint32_t position[3];
+    std::memcpy(position, reinterpret_cast<const uint8_t*>(msg) + offsetof(QaMsgDetail, position), sizeof position);
     for (unsigned i = 0; i < 3; ++i)
-        answer.position[i] = WldMsgFloat(msg->position[i]);
+        answer.position[i] = WldMsgFloat(position[i]);
     answer.currentHealth = WldMsgFloat(msg->currentHealth);
     answer.maximumHealth = WldMsgFloat(msg->maximumHealth);
     answer.teamName = msg->teamName;
