@@ -292,6 +292,27 @@ public:
     }
     void ComputeScore(uint32_t level, bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor,
                       uint32_t currentMap);
+    // The score of an object with these levels, distance and map; false
+    // when it is out of reach. Filters that rank many candidates score them
+    // with this before they build a record for the one that ranks first.
+    static bool Score(float minLevel, float maxLevel, float distance, bool onMap, uint32_t level, bool ignoreMin,
+                      bool ignoreMax, int32_t range, float offMapFactor, float* score) {
+        if (IsOutOfReach(minLevel, maxLevel, level, ignoreMin, ignoreMax, range))
+            return false;
+        const float L = static_cast<float>(level), R = static_cast<float>(range > 0 ? range : 0);
+        float levelTerm;
+        if (!ignoreMax && L > maxLevel)
+            levelTerm = R - (L - maxLevel);
+        else if (!ignoreMin && minLevel > L)
+            levelTerm = R - (minLevel - L);
+        else
+            levelTerm = R + 1;
+        float distanceTerm = 100.0f / (distance + 1);
+        if (!onMap)
+            distanceTerm *= offMapFactor;
+        *score = levelTerm * 100 + distanceTerm;
+        return true;
+    }
     // The unit direction from the character, flat for kinds whose height
     // does not matter; zero without a position.
     Coord3f GetDirection(const GuidePoint& from) const;

@@ -159,21 +159,9 @@ void CTargetObjectInfo::ComputeScore(uint32_t level, bool ignoreMin, bool ignore
     if (!IsValid())
         return;
     flags &= ~FLAG_VALID;
-    if (IsOutOfReach(minLevel, maxLevel, level, ignoreMin, ignoreMax, range))
-        return;
-    const float L = static_cast<float>(level), R = static_cast<float>(std::max(range, 0));
-    float levelTerm;
-    if (!ignoreMax && L > maxLevel)
-        levelTerm = R - (L - maxLevel);
-    else if (!ignoreMin && minLevel > L)
-        levelTerm = R - (minLevel - L);
-    else
-        levelTerm = R + 1;
-    float distanceTerm = 100.0f / (distance + 1);
-    if (mapId != currentMap)
-        distanceTerm *= offMapFactor;
-    score = levelTerm * 100 + distanceTerm;
-    flags |= FLAG_VALID;
+    if (Score(minLevel, maxLevel, distance, mapId == currentMap, level, ignoreMin, ignoreMax, range, offMapFactor,
+              &score))
+        flags |= FLAG_VALID;
 }
 
 Coord3f CTargetObjectInfo::GetDirection(const GuidePoint& from) const {
@@ -468,6 +456,11 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
         const uint32_t kind = ProgressContentU32(filter, GS::FILTER_KIND);
         unsigned count = 0;
         const GuidePoi* pois = world->GetPois(&count);
+        // The best score so far stays in a register: the record is written
+        // only when a candidate ranks first.
+        float bestScore = 0;
+        bool haveBest = false;
+        const bool ignoreMin = flags & 0x2;
         for (unsigned i = 0; pois && i < count; ++i) {
             const GuidePoi& poi = pois[i];
             if (poi.kind != kind)
@@ -484,17 +477,15 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             // Out of reach by level, the candidate would be dropped once
             // built: it is not built. Of the others only one that ranks
             // first is: the score needs its distance, level and map alone.
-            if (CTargetObjectInfo::IsOutOfReach(poi.level, poi.level, level, flags & 0x2, true, RANGE))
-                continue;
-            option.flags = CTargetObjectInfo::FLAG_VALID;
-            option.minLevel = option.maxLevel = poi.level;
-            option.distance = ContentDirection::Distance3(poi.position, from);
-            option.mapId = poi.mapId;
-            option.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
-            if (!option.IsValid() || !Ranks(option, best, false))
+            float score;
+            if (!CTargetObjectInfo::Score(poi.level, poi.level, ContentDirection::Distance3(poi.position, from),
+                                          poi.mapId == current, level, ignoreMin, true, RANGE, m_offMapFactor,
+                                          &score) ||
+                (haveBest && !(score > bestScore)))
                 continue;
             best.BuildPoi(poi, from);
-            best.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
+            best.score = bestScore = score;
+            haveBest = true;
         }
         if (best.IsValid())
             *out = best;
