@@ -83,7 +83,11 @@ void CharCliSetChallengeQuery(CharChallengeQuery query) { s_challengeQuery = que
 void CharCliSetOrderTargetSetter(CharOrderTargetSetter setter) { s_orderTargetSetter = setter; }
 
 bool CCharacter::SetOrderTarget(CAgent* target, uint32_t value) {
-    if (!s_orderTargetSetter || !s_orderTargetSetter(*this, target, value))
+    // The character's running cast takes the new target; the order state
+    // of the progression modules may hold another order that takes one.
+    const bool cast = m_orders.GetOrders().RetargetCast(target ? target->GetAgentId() : 0);
+    const bool other = s_orderTargetSetter && s_orderTargetSetter(*this, target, value);
+    if (!cast && !other)
         return false;
     Notify(&ICharacterNotify::OnCharacterEvent118, target, value, 0u);
     return true;

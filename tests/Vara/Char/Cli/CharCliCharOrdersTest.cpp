@@ -91,6 +91,9 @@ public:
     void OnCharacterEvent107(CCharacter*, uint32_t target, uint32_t skill, uint32_t value) override {
         lines.push_back("value" + Values({target, skill, value}));
     }
+    void OnCharacterEvent118(CCharacter*, CAgent* target, uint32_t value, uint32_t) override {
+        lines.push_back("retarget" + Values({target ? target->GetAgentId() : 0, value}));
+    }
     void OnDied(CCharacter*, uint32_t) override { lines.push_back("died"); }
     void OnDowned(CCharacter*, uint32_t) override { lines.push_back("downed"); }
     void OnCharacterDestroyed(CCharacter* c) override { c->RemoveNotify(this); }
@@ -169,6 +172,20 @@ TEST_F(CharCliCharOrders, ACastHearsTheInstantsOfItsOwnTrackAndIdAndAStopThereIn
     RunCommand<CAgentCommandStop>(OGRE, TRACK1);
     EXPECT_NE(RunningKind(1), ORDER_KIND_SKILL);
     EXPECT_EQ(Only(m_rec.Take(), {"aborted"}), (std::vector<std::string>{"aborted 1"}));
+}
+
+TEST_F(CharCliCharOrders, MessageSeventySevenPointsTheRunningCastAtItsNewTarget) {
+    Monster(43);
+    const auto retarget = [](uint32_t caster, uint32_t target, uint32_t value) {
+        return MsgPeerWriter(177).Packed(caster).Packed(target).Packed(value).Bytes();
+    };
+    ASSERT_TRUE(Feed(retarget(OGRE, 43, 5)));  // no cast yet: nothing to point
+    EXPECT_EQ(Only(m_rec.Take(), {"retarget"}), std::vector<std::string>{});
+    Action(OGRE, ORDER_COMMAND_REPLACES | TRACK1, 3000, 700, CAST);
+    ASSERT_EQ(m_ogre->GetOrders().GetCastingTarget(), FOE);
+    ASSERT_TRUE(Feed(retarget(OGRE, 43, 5) + retarget(OGRE, 99, 6)));  // 99: no such character
+    EXPECT_EQ(m_ogre->GetOrders().GetCastingTarget(), 43u);
+    EXPECT_EQ(Only(m_rec.Take(), {"retarget"}), std::vector<std::string>{"retarget 43 5"});
 }
 
 TEST_F(CharCliCharOrders, DeathAndDowningCancelEveryOrderBeforeTheListenersHear) {
