@@ -9,6 +9,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -516,8 +517,18 @@ float CContentDirectionMgr::EvaluateCondition(const void* condition, const CTarg
         score = pass ? 1.0f : 0.0f;
         break;
     }
-    case Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE:
-        break;  // achievement categories are not guide targets yet: never complete here
+    case Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE: {
+        // The condition's word is the category's id.
+        const void* data = ProgressContentSlot(condition, GS::COND_DATA, GS::WORD_BYTES);
+        const uint32_t id = ProgressContentU32(data, GS::CATEGORY_ID);
+        CTargetObjectInfo category;
+        category.BuildAchievementCategory(
+            data && id && ContentContext() ? ContentContext()->FindByDataId(CharAchieveSchema::CONTENT_TYPE_CATEGORY, id)
+                                           : nullptr,
+            m_player);
+        score = category.IsValid() && category.IsCompleted() ? 1.0f : 0.0f;
+        break;
+    }
     case Content::CONTENT_GUIDE_CONDITION_CURRENT_MAP_LEVEL: {
         const IContentGuideWorld* world = CharCliGetContentGuideWorld();
         GuideMapDef map;

@@ -86,6 +86,7 @@ constexpr uint32_t PROGRESS_VALUE = 8;   // i32
 constexpr uint32_t PROGRESS_BYTES = 12;
 constexpr uint32_t MAP_LEVEL_FLAGS = 0;  // u32
 constexpr uint32_t SPECIFIC_MAP_ID = 0;  // u32 map id
+constexpr uint32_t CATEGORY_ID = 0;      // u32 achievement category id
 constexpr uint32_t WORD_BYTES = 4;
 // A level requirement.
 constexpr uint32_t LEVEL_OP = 0;     // u32
@@ -97,7 +98,7 @@ constexpr uint32_t LEVEL_BYTES = 16;
 constexpr uint32_t FILTER_TYPE = 0;   // u32
 constexpr uint32_t FILTER_FLAGS = 4;  // u32
 constexpr uint32_t FILTER_KIND = 8;   // u32 POI kind
-constexpr uint32_t FILTER_ID = 12;    // u32 map id or POI id; 0: any
+constexpr uint32_t FILTER_ID = 12;    // u32 map id or POI id (0: any), achievement or category id
 constexpr uint32_t FILTER_BYTES = 16;
 }  // namespace CharGuideSchema
 
@@ -320,6 +321,11 @@ public:
     std::string GetDebugText(const GuidePoint& from) const;
 
     void BuildNone(uint32_t currentMap);
+    // The player's achievement (content type 0) or achievement category
+    // (type 1) record, done or complete by the player's achievement manager;
+    // without the record or a player the object stays invalid.
+    void BuildAchievement(const void* achievement, const CPlayer* player);
+    void BuildAchievementCategory(const void* category, const CPlayer* player);
     void BuildMap(const GuideMapDef& map, const CMapTravelInfo* travel, const GuidePoint& from, uint32_t currentMap);
     void BuildPersonalStory(const CQuest* quest, const GuidePoint& from);
     void BuildPoi(const GuidePoi& poi, const GuidePoint& from);

@@ -10,10 +10,12 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
 
 namespace GS = CharGuideSchema;
 
@@ -277,6 +279,28 @@ void CTargetObjectInfo::BuildPersonalStory(const CQuest* quest, const GuidePoint
     flags |= FLAG_VALID;
 }
 
+void CTargetObjectInfo::BuildAchievement(const void* achievement, const CPlayer* player) {
+    *this = {};
+    type = 1;
+    if (!achievement || !player)
+        return;
+    if (player->GetAchievementMgr().IsDone(achievement))
+        flags |= FLAG_COMPLETED;
+    contentId = ProgressContentId(achievement);
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildAchievementCategory(const void* category, const CPlayer* player) {
+    *this = {};
+    type = 2;
+    if (!category || !player)
+        return;
+    if (player->GetAchievementMgr().IsCategoryComplete(category))
+        flags |= FLAG_COMPLETED;
+    contentId = ProgressContentId(category);
+    flags |= FLAG_VALID;
+}
+
 void CTargetObjectInfo::BuildPoi(const GuidePoi& poi, const GuidePoint& from) {
     *this = {};
     type = 5;
@@ -491,8 +515,17 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             *out = best;
         return;
     }
+    // Achievements and their categories have no place or level: no score.
     case Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT:
+        out->BuildAchievement(ContentContext() ? ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, id)
+                                               : nullptr,
+                              m_player);
+        return;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT_CATEGORY:
+        out->BuildAchievementCategory(
+            ContentContext() ? ContentContext()->FindByDataId(CharAchieveSchema::CONTENT_TYPE_CATEGORY, id) : nullptr,
+            m_player);
+        return;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE:

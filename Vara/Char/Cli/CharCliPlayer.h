@@ -154,6 +154,7 @@ public:
     CUnlockMgr& GetUnlockMgr() { return m_unlockMgr; }
     const CUnlockMgr& GetUnlockMgr() const { return m_unlockMgr; }
     CAchievementMgr& GetAchievementMgr() { return m_achievementMgr; }
+    const CAchievementMgr& GetAchievementMgr() const { return m_achievementMgr; }
     CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
     CTaskMgr& GetTaskMgr() { return m_taskMgr; }
     CProgressStates& GetProgressStates() { return m_progressStates; }

@@ -26,7 +26,7 @@ struct GuideCondDesc {
     uint32_t flags = 0;
     std::vector<GuideCondDesc> nested = {};  // AND, OR
     float minimum = 0, maximum = 0;          // OBJECT_DISTANCE
-    uint32_t word = 0;                       // CURRENT_MAP_LEVEL flags, IS_SPECIFIC_MAP map id
+    uint32_t word = 0;  // CURRENT_MAP_LEVEL flags, IS_SPECIFIC_MAP map id, ACHIEVEMENT_CATEGORY_COMPLETE category id
     uint32_t progress = 0;                   // PROGRESS: offset of the progress record (0: none)
     uint32_t eval = 0;
     int32_t value = 0;
@@ -102,6 +102,7 @@ inline void WriteGuideCondition(CContentPackBuilder& pack, uint32_t at, const Gu
         break;
     case Content::CONTENT_GUIDE_CONDITION_CURRENT_MAP_LEVEL:
     case Content::CONTENT_GUIDE_CONDITION_IS_SPECIFIC_MAP:
+    case Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE:
         data = pack.AddBytes(GS::WORD_BYTES);
         pack.SetU32(data, desc.word);
         break;

@@ -294,6 +294,59 @@ TEST_F(CharCliGuide, RuleTreesChooseTheirTargetAndScore) {
     EXPECT_EQ(DataCheckGetFailures() - failures, 2u);
 }
 
+TEST_F(CharCliGuide, AchievementsAndTheirCategoriesAreTargetsDoneByThePlayersManager) {
+    namespace AS = CharAchieveSchema;
+    // Category 20 lists achievement 5, whose one tier needs progress the
+    // player has not made; category 21 lists achievement 7, whose tier
+    // needs none.
+    const auto category = [&](uint32_t id, uint32_t achievement) {
+        const uint32_t record = m_content.Record(AS::CONTENT_TYPE_CATEGORY, id, AS::CATEGORY_BYTES);
+        const uint32_t slots = m_content.pack.AddBytes(4);
+        m_content.pack.SetLocalSlot(slots, achievement);
+        m_content.pack.SetLocalSlot(record + AS::CATEGORY_ACHIEVEMENTS, slots);
+        m_content.pack.SetU32(record + AS::CATEGORY_ACHIEVEMENT_COUNT, 1);
+    };
+    category(20, m_content.AddAchievement({.id = 5, .tiers = {{1, 1, 1}}}));
+    category(21, m_content.AddAchievement({.id = 7, .tiers = {{0, 1, 1}}}));
+    using F = chartest::GuideFilterDesc;
+    const auto filter = [&](uint32_t type, uint32_t id) { return chartest::WriteGuideFilter(m_content.pack, F{type, 0, 0, id}); };
+    const uint32_t ach = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT, 5);
+    const uint32_t open = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT_CATEGORY, 20);
+    const uint32_t done = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT_CATEGORY, 21);
+    const uint32_t none = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT, 6);
+    const auto complete = [](uint32_t id) {
+        return Cond{.type = Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE, .word = id};
+    };
+    Load({.rules = {{.filter = ach},
+                    {.filter = open},
+                    {.filter = done},
+                    {.filter = none},
+                    {.filter = Poi(1), .condition = complete(20)},
+                    {.filter = Poi(1), .condition = complete(21)},
+                    {.filter = Poi(1), .condition = complete(22)}}});
+    const auto object = [&](uint32_t rule) {
+        CTargetObjectInfo out;
+        m_guide->EvaluateObjectFilter(FilterOf(rule), &out);
+        return std::to_string(out.GetType()) + (out.IsValid() ? " id " + std::to_string(out.contentId) : " invalid") +
+               (out.IsCompleted() ? " done" : "");
+    };
+    EXPECT_EQ(object(0), "1 id 5");
+    EXPECT_EQ(object(1), "2 id 20");
+    EXPECT_EQ(object(2), "2 id 21 done");
+    EXPECT_EQ(object(3), "12 invalid");  // no achievement 6
+    ASSERT_TRUE(Context()->GetControlledPlayer()->GetAchievementMgr().SetDoneBit(5));
+    EXPECT_EQ(object(0), "1 id 5 done");
+    // The condition passes on a complete category only; 22 does not exist.
+    CTargetObjectInfo unused;
+    Evaluate(&unused);  // fills the cache
+    for (const auto& [rule, passes] : {std::pair{4u, false}, std::pair{5u, true}, std::pair{6u, false}}) {
+        CTargetObjectInfo chosen;
+        const void* chosenRule =
+            m_guide->EvaluateRule(ProgressContentElement(m_root, GS::SET_RULES, rule, GS::RULE_BYTES), &chosen);
+        EXPECT_EQ(chosenRule != nullptr, passes) << rule;
+    }
+}
+
 TEST_F(CharCliGuide, RotationTakesTurnsAcrossRefreshPasses) {
     const uint32_t p1 = Poi(1), p2 = Poi(2), p3 = Poi(3), missing = Poi(99), missing2 = Poi(98);
     // Five rules, three of which pass; a second each (34 ticks).
