@@ -9,6 +9,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -125,6 +126,46 @@ uint32_t CContentDirectionMgr::GetTargetObjectType() const {
 void CContentDirectionMgr::GetTargetContentIds(uint32_t* contentId, uint32_t* secondId) const {
     *contentId = m_current.contentId;
     *secondId = m_current.secondId;
+}
+
+TextCoded CContentDirectionMgr::GetTargetName(bool alternative) const {
+    const IContentGuideWorld* world = CharCliGetContentGuideWorld();
+    const uint32_t type = m_current.GetType();
+    switch (type) {
+    case 1: case 2: case 3: case 5: case 6: case 7: case 11:
+        return world ? world->GetObjectName(m_current, alternative && type == 5) : TextCoded{};
+    case 4: {
+        const CQuest* quest = m_questMgr ? m_questMgr->GetActiveQuest() : nullptr;
+        const void* goal = quest ? quest->GetActiveGoal() : nullptr;
+        const uint32_t text = ProgressContentU32(goal, CharQuestSchema::GOAL_ACTIVE_TEXT);
+        return goal && text ? TextEncodeStr(text) : TextCoded{};
+    }
+    case 9:
+        // The event's name is the server's coded text.
+        return !m_event.name.empty() && TextValidateCoded(m_event.name.c_str()) ? TextCoded(m_event.name.c_str())
+                                                                               : TextCoded{};
+    default: {
+        const TextCoded text = TextEncodeStrWithParams(
+            GUIDE_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"INVALID OBJECT TYPE: "})});
+        return TextAppendStrWithParams(text, GUIDE_TEXT_NUMBER, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, type)});
+    }
+    }
+}
+
+TextCoded CContentDirectionMgr::GetTargetText() {
+    if (!m_currentRule)
+        return TextCoded{};
+    RefreshTarget();
+    const uint32_t display = ProgressContentU32(m_currentRule, GS::SINGLE_DISPLAY);
+    const uint32_t textId = ProgressContentU32(m_currentRule, GS::SINGLE_TEXT);
+    if (display == GUIDE_DISPLAY_TEXT)
+        return textId ? TextEncodeStr(textId) : TextCoded{};
+    TextCoded name = GetTargetName(display == GUIDE_DISPLAY_NAME);
+    if (!name.words || !*name.words)
+        name = TextEncodeStr(GUIDE_TEXT_NO_NAME);
+    if (display == GUIDE_DISPLAY_TEXT_WITH_NAME && textId)
+        return TextEncodeStrWithParams(textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name)});
+    return name;
 }
 
 std::string CContentDirectionMgr::GetTargetDebugText() {

@@ -26,6 +26,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Agent/AgTimer.h"
+#include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/ContentSchema.h"
@@ -223,6 +224,10 @@ protected:
     ~IGuideTravelFilter() = default;
 };
 
+namespace ContentDirection {
+class CTargetObjectInfo;
+}
+
 // The map layout, map connections, mission travel, point-of-interest and
 // marker contexts as the guide reads them; the world module installs one.
 // Until then the guide has no current map, no position and no candidates.
@@ -249,6 +254,14 @@ public:
     virtual uint32_t AddTargetMarker(uint32_t objectType, const GuidePoint& at) = 0;
     virtual void MoveTargetMarker(uint32_t handle, const GuidePoint& at) = 0;
     virtual void RemoveTargetMarker(uint32_t handle) = 0;
+    // The name of a target the world side knows (maps, points of interest,
+    // tasks, sectors, beacons) or of an achievement or category record; an
+    // alternative name of a point of interest when asked and it has one.
+    // Empty: none.
+    virtual TextCoded GetObjectName(const ContentDirection::CTargetObjectInfo& object, bool alternative) const {
+        (void)object, (void)alternative;
+        return TextCoded{};
+    }
 
 protected:
     ~IContentGuideWorld() = default;
@@ -394,6 +407,17 @@ public:
     CContentDirectionMgr& operator=(const CContentDirectionMgr&) = delete;
 
     // ---- What the interface reads ----
+    // The rule's display text, the target's name, or the text with the name
+    // in it, as the rule's display kind says; null without a target.
+    TextCoded GetTargetText();
+    static constexpr uint32_t GUIDE_DISPLAY_TEXT = 0;
+    static constexpr uint32_t GUIDE_DISPLAY_NAME = 1;
+    static constexpr uint32_t GUIDE_DISPLAY_TEXT_WITH_NAME = 2;
+    // The name shown for a target without one, and the two texts that make
+    // the line of a target of no known type.
+    static constexpr uint32_t GUIDE_TEXT_NO_NAME = 179817;
+    static constexpr uint32_t GUIDE_TEXT_LITERAL = 49787;
+    static constexpr uint32_t GUIDE_TEXT_NUMBER = 49780;
     std::string GetTargetDebugText();
     Coord3f GetTargetDirection();
     float GetTargetDistance();
@@ -443,6 +467,7 @@ public:
     uint32_t GetTargetMarker() const { return m_targetMarker; }
 
 private:
+    TextCoded GetTargetName(bool alternative) const;
     class CTimer final : public CAgentTimer {
     public:
         CTimer(CContentDirectionMgr* owner, uint32_t key) : m_owner(owner), m_key(key) {}

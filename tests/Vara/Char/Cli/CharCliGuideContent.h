@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
 #include "Vara/Content/ContentWrite.h"
 
@@ -52,6 +53,7 @@ struct GuideRuleDesc {
     std::vector<GuideSetDesc> nested = {};
 #endif
     uint32_t type = 0xFFFFFFFF;             // overrides the type the fields imply
+    uint32_t display = 0, text = 0;         // a single rule's display kind and text
 };
 
 struct GuideSetDesc {
@@ -139,6 +141,8 @@ inline uint32_t WriteGuideSet(CContentPackBuilder& pack, const GuideSetDesc& des
         const uint32_t single = pack.AddBytes(GS::SINGLE_BYTES);
         if (rule.filter)
             pack.SetLocalSlot(single + GS::SINGLE_FILTER, rule.filter);
+        pack.SetU32(single + GS::SINGLE_DISPLAY, rule.display);
+        pack.SetU32(single + GS::SINGLE_TEXT, rule.text);
         if (rule.condition) {
             const uint32_t condition = pack.AddBytes(GS::COND_BYTES);
             WriteGuideCondition(pack, condition, *rule.condition);
@@ -221,6 +225,13 @@ public:
     }
     void RemoveTargetMarker(uint32_t handle) override {
         std::erase_if(markers, [&](const Marker& marker) { return marker.handle == handle; });
+    }
+    // Points of interest are named by text 800 + id (900 + id for the
+    // alternative name), except those of id 2, which have none.
+    TextCoded GetObjectName(const CharClient::ContentDirection::CTargetObjectInfo& object, bool alternative) const override {
+        if (object.GetType() != 5 || object.contentId == 2)
+            return TextCoded{};
+        return TextEncodeStr((alternative ? 900 : 800) + object.contentId);
     }
 
     struct Route {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextNotation.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
@@ -579,6 +581,46 @@ TEST_F(CharCliGuide, TheGuideInstallsItsTargetOnTheTimersAndMarksIt) {
     EXPECT_EQ(m_heard.changes, changes);
     EXPECT_EQ(m_guide->GetTargetObjectType(), ContentDirection::OBJECT_TYPES);
     EXPECT_FALSE(m_guide->IsActive());
+}
+
+TEST_F(CharCliGuide, TheTargetTextFollowsTheRulesDisplayKind) {
+    const uint32_t p1 = Poi(1), p2 = Poi(2);
+    const uint32_t nothing = chartest::WriteGuideFilter(m_content.pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_NONE});
+    // One rule per case, each under a mask bit of its own.
+    struct Case {
+        Rule rule;
+        const char* text;  // its notation; null: no text
+    };
+    const Case cases[] = {
+        {{.filter = p1, .display = 0, .text = 500}, "{500}"},
+        {{.filter = p1, .display = 0}, nullptr},
+        {{.filter = p1, .display = 1}, "{901}"},  // the alternative name, as the world has it
+        {{.filter = p1, .display = 2, .text = 501}, "{501 c1=({801})}"},
+        {{.filter = p2, .display = 2, .text = 501}, "{501 c1=({179817})}"},  // no name of its own
+        {{.filter = nothing, .display = 1}, "{49787 s1=\"INVALID OBJECT TYPE: \"}{49780 n1=0}"},
+    };
+    Set root;
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        root.rules.push_back(cases[i].rule);
+        root.rules.back().mask = 1u << i;
+    }
+    Load(root);
+    EXPECT_EQ(m_guide->GetTargetText().words, nullptr);  // no target yet
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        m_guide->SetRuleMask(0xFFFFFFFF, false);
+        m_guide->SetRuleMask(1u << i, true);
+        Tick(4);  // a pass over the three filters, then the choice
+        ASSERT_NE(m_guide->GetCurrentRule(), nullptr) << i;
+        const TextCoded text = m_guide->GetTargetText();
+        if (!cases[i].text) {
+            EXPECT_EQ(text.words, nullptr) << i;
+            continue;
+        }
+        TArray<char16_t> out;
+        ASSERT_NE(text.words, nullptr) << i;
+        TextNotationFormat(text.words, 128, &out);
+        EXPECT_EQ(std::string(out.Data(), out.Data() + StrLen(out.Data())), cases[i].text) << i;
+    }
 }
 
 TEST_F(CharCliGuide, AnInactiveGuideKeepsTellingThatThereIsNoTarget) {
