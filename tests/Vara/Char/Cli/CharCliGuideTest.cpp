@@ -174,7 +174,8 @@ protected:
     }
     // Writes the guide and the definition, joins a player of level 10 and
     // lets the delayed start run.
-    void Load(const chartest::GuideSetDesc& root, uint32_t excluded = 0, uint32_t defFlags = 0, bool start = true) {
+    void Load(const chartest::GuideSetDesc& root, uint32_t excluded = 0, uint32_t defFlags = 0, bool start = true,
+              bool dataFromServer = false) {
         const uint32_t guide = chartest::WriteGuideRecord(m_content.pack, 7, root, 0.5f);
         chartest::WriteGuideDefinition(m_content.pack, guide, defFlags, excluded);
         ASSERT_TRUE(LoadContent());
@@ -186,7 +187,10 @@ protected:
         m_root = ProgressContentSlot(ContentContext()->FindByDataId(GS::CONTENT_TYPE_GUIDE, 7), GS::GUIDE_ROOT,
                                      GS::SET_BYTES);
         m_heard.root = m_root;
-        m_guide->OnCharacterDataComplete();
+        if (dataFromServer)
+            ASSERT_TRUE(Feed(MsgPeerWriter(316)));  // the character data are complete
+        else
+            m_guide->OnCharacterDataComplete();
         if (start)
             chartest::Advance(1000, 10);
     }
@@ -621,6 +625,15 @@ TEST_F(CharCliGuide, TheTargetTextFollowsTheRulesDisplayKind) {
         TextNotationFormat(text.words, 128, &out);
         EXPECT_EQ(std::string(out.Data(), out.Data() + StrLen(out.Data())), cases[i].text) << i;
     }
+}
+
+TEST_F(CharCliGuide, TheServersCompleteCharacterDataStartTheControlledPlayersGuide) {
+    Load({.rules = {{.filter = Poi(1)}}}, 0, 0, false, true);
+    chartest::Advance(990, 10);
+    EXPECT_EQ(m_guide->GetSearchCacheCount(), 0u);  // the start waits a second
+    chartest::Advance(10, 10);
+    Tick(2);
+    EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
 }
 
 TEST_F(CharCliGuide, AnInactiveGuideKeepsTellingThatThereIsNoTarget) {
