@@ -132,8 +132,15 @@ TextCoded CContentDirectionMgr::GetTargetName(bool alternative) const {
     const IContentGuideWorld* world = CharCliGetContentGuideWorld();
     const uint32_t type = m_current.GetType();
     switch (type) {
-    case 1: case 2: case 3: case 5: case 6: case 7: case 11:
+    case 1: case 2: case 3: case 5: case 6: case 7:
         return world ? world->GetObjectName(m_current, alternative && type == 5) : TextCoded{};
+    case 11: {
+        const void* beacon = ProgressContentElement(m_definition, GS::DEF_BEACONS, m_current.contentId, GS::BEACON_BYTES);
+        const uint32_t text = m_current.contentId < ProgressContentU32(m_definition, GS::DEF_BEACON_COUNT)
+                                  ? ProgressContentU32(beacon, GS::BEACON_NAME)
+                                  : 0;
+        return text ? TextEncodeStr(text) : TextCoded{};
+    }
     case 4: {
         const CQuest* quest = m_questMgr ? m_questMgr->GetActiveQuest() : nullptr;
         const void* goal = quest ? quest->GetActiveGoal() : nullptr;

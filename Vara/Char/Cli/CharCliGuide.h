@@ -43,7 +43,19 @@ constexpr uint32_t DEF_GUIDE = ContentSchema::RECORD_HEADER_BYTES;  // slot: gui
 constexpr uint32_t DEF_FLAGS = DEF_GUIDE + 4;                       // u32
 constexpr uint32_t DEF_EXCLUDED = DEF_FLAGS + 4;                    // u32 excluded-rule mask
 constexpr uint32_t DEF_OFF_MAP = DEF_EXCLUDED + 4;                  // float
-constexpr uint32_t DEF_BYTES = DEF_OFF_MAP + 4;
+constexpr uint32_t DEF_BEACONS = DEF_OFF_MAP + 4;                   // slot: beacon entries
+constexpr uint32_t DEF_BEACON_COUNT = DEF_BEACONS + 4;              // u32
+constexpr uint32_t DEF_BYTES = DEF_BEACON_COUNT + 4;
+// A beacon: a place the guide names while the character is inside it, a
+// sphere (centre, radius) or an upright cylinder (centre, radius, height).
+constexpr uint32_t BEACON_SHAPE = 0;    // u32
+constexpr uint32_t BEACON_CENTRE = 4;   // 3 floats
+constexpr uint32_t BEACON_RADIUS = 16;  // float
+constexpr uint32_t BEACON_HEIGHT = 20;  // float
+constexpr uint32_t BEACON_NAME = 24;    // u32 text id
+constexpr uint32_t BEACON_BYTES = 28;
+constexpr uint32_t BEACON_SHAPE_CYLINDER = 0;
+constexpr uint32_t BEACON_SHAPE_SPHERE = 4;
 constexpr uint32_t DEF_FLAG_OFF = 0x1;
 constexpr uint32_t DEF_FLAG_TASK_LEVEL = 0x2;
 constexpr uint32_t GUIDE_OFF_MAP = ContentSchema::RECORD_HEADER_BYTES;  // float
@@ -342,6 +354,7 @@ public:
     void BuildMap(const GuideMapDef& map, const CMapTravelInfo* travel, const GuidePoint& from, uint32_t currentMap);
     void BuildPersonalStory(const CQuest* quest, const GuidePoint& from);
     void BuildPoi(const GuidePoi& poi, const GuidePoint& from);
+    void BuildBeacon(uint32_t index, const GuidePoint& centre, const GuidePoint& from, uint32_t currentMap);
     void BuildEvent(uint32_t eventId, const GuidePoint& at, uint32_t level, const std::u16string& label,
                     const GuidePoint& from, uint32_t currentMap);
 
@@ -468,6 +481,7 @@ public:
 
 private:
     TextCoded GetTargetName(bool alternative) const;
+    void EvaluateBeacons(const GuidePoint& from, uint32_t currentMap, CTargetObjectInfo* out) const;
     class CTimer final : public CAgentTimer {
     public:
         CTimer(CContentDirectionMgr* owner, uint32_t key) : m_owner(owner), m_key(key) {}

@@ -26,6 +26,9 @@ namespace {
 IContentGuideWorld* s_guideWorld = nullptr;
 
 float Cross(Coord2f a, Coord2f b) { return a.x * b.y - a.y * b.x; }
+float BeaconFloat(const void* beacon, uint32_t offset) {
+    return std::bit_cast<float>(ProgressContentU32(beacon, offset));
+}
 
 }  // namespace
 
@@ -301,6 +304,18 @@ void CTargetObjectInfo::BuildAchievementCategory(const void* category, const CPl
     flags |= FLAG_VALID;
 }
 
+void CTargetObjectInfo::BuildBeacon(uint32_t index, const GuidePoint& centre, const GuidePoint& from,
+                                    uint32_t currentMap) {
+    *this = {};
+    type = 11;
+    mapDef = mapId = currentMap;
+    position = centre;
+    distance = Distance3(position, from);
+    contentId = index;
+    SetLabel(u"beacon");
+    flags |= FLAG_VALID;
+}
+
 void CTargetObjectInfo::BuildPoi(const GuidePoi& poi, const GuidePoint& from) {
     *this = {};
     type = 5;
@@ -424,6 +439,48 @@ bool CContentDirectionMgr::Ranks(const CTargetObjectInfo& option, const CTargetO
     return option.score > best.score;
 }
 
+// The beacon whose place holds the character and whose centre is nearest
+// (squared, in 3D for spheres and on the ground for cylinders); the later
+// of equal ones wins. A shape of no known kind ends the search.
+void CContentDirectionMgr::EvaluateBeacons(const GuidePoint& from, uint32_t currentMap, CTargetObjectInfo* out) const {
+    const uint32_t count = ProgressContentU32(m_definition, GS::DEF_BEACON_COUNT);
+    bool found = false;
+    uint32_t bestIndex = 0;
+    float bestMeasure = 0;
+    GuidePoint bestCentre = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        const void* beacon = ProgressContentElement(m_definition, GS::DEF_BEACONS, i, GS::BEACON_BYTES);
+        if (!DATA_CHECK_OK(beacon, "beaconInfo: %u", i))
+            break;
+        const GuidePoint centre = {BeaconFloat(beacon, GS::BEACON_CENTRE), BeaconFloat(beacon, GS::BEACON_CENTRE + 4),
+                                   BeaconFloat(beacon, GS::BEACON_CENTRE + 8), 0};
+        const float radius = BeaconFloat(beacon, GS::BEACON_RADIUS);
+        const float dx = from.x - centre.x, dy = from.y - centre.y, dz = from.z - centre.z;
+        const float flat = dx * dx + dy * dy;
+        float measure;
+        bool inside;
+        const uint32_t shape = ProgressContentU32(beacon, GS::BEACON_SHAPE);
+        if (shape == GS::BEACON_SHAPE_SPHERE) {
+            measure = flat + dz * dz;
+            inside = measure < radius * radius;
+        } else if (shape == GS::BEACON_SHAPE_CYLINDER) {
+            measure = flat;
+            inside = flat < radius * radius && std::fabs(dz) < BeaconFloat(beacon, GS::BEACON_HEIGHT) / 2;
+        } else {
+            (void)DataCheckFailed(__FILE__, __LINE__, "guide beacon %u of shape %u", i, shape);
+            break;
+        }
+        if (inside && (!found || !(measure > bestMeasure))) {
+            found = true;
+            bestIndex = i;
+            bestMeasure = measure;
+            bestCentre = centre;
+        }
+    }
+    if (found)
+        out->BuildBeacon(bestIndex, bestCentre, from, currentMap);
+}
+
 void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjectInfo* out) {
     out->flags &= ~CTargetObjectInfo::FLAG_VALID;
     const IContentGuideWorld* world = s_guideWorld;
@@ -526,11 +583,14 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             ContentContext() ? ContentContext()->FindByDataId(CharAchieveSchema::CONTENT_TYPE_CATEGORY, id) : nullptr,
             m_player);
         return;
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_BEACON:
+        if (hasPosition)
+            EvaluateBeacons(from, current, out);
+        return;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER:
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_BEACON:
         return;  // no source for these objects yet: never a target
     default:
         (void)DataCheckFailed(__FILE__, __LINE__, "guide object filter of type %u", type);

@@ -170,8 +170,16 @@ inline uint32_t WriteGuideRecord(CContentPackBuilder& pack, uint32_t id, const G
     return guide;
 }
 
+// A beacon of the guide's definition.
+struct GuideBeaconDesc {
+    uint32_t shape;
+    float x, y, z, radius, height = 0;
+    uint32_t name = 0;
+};
+
 inline uint32_t WriteGuideDefinition(CContentPackBuilder& pack, uint32_t guide, uint32_t flags = 0,
-                                     uint32_t excluded = 0, float offMap = 0) {
+                                     uint32_t excluded = 0, float offMap = 0,
+                                     const std::vector<GuideBeaconDesc>& beacons = {}) {
     namespace GS = CharGuideSchema;
     const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(GS::CONTENT_TYPE_DEFINITION, 0, nullptr, 0,
                                                                   GS::DEFINITION_DATA_ID, nullptr, nullptr, GS::DEF_BYTES));
@@ -180,6 +188,20 @@ inline uint32_t WriteGuideDefinition(CContentPackBuilder& pack, uint32_t guide, 
     pack.SetU32(def + GS::DEF_FLAGS, flags);
     pack.SetU32(def + GS::DEF_EXCLUDED, excluded);
     pack.SetU32(def + GS::DEF_OFF_MAP, std::bit_cast<uint32_t>(offMap));
+    if (!beacons.empty()) {
+        const uint32_t list = pack.AddBytes(static_cast<uint32_t>(beacons.size()) * GS::BEACON_BYTES);
+        for (uint32_t i = 0; i < beacons.size(); ++i) {
+            const GuideBeaconDesc& b = beacons[i];
+            const uint32_t at = list + i * GS::BEACON_BYTES;
+            pack.SetU32(at + GS::BEACON_SHAPE, b.shape);
+            const float values[5] = {b.x, b.y, b.z, b.radius, b.height};
+            for (uint32_t k = 0; k < 5; ++k)
+                pack.SetU32(at + GS::BEACON_CENTRE + 4 * k, std::bit_cast<uint32_t>(values[k]));
+            pack.SetU32(at + GS::BEACON_NAME, b.name);
+        }
+        pack.SetLocalSlot(def + GS::DEF_BEACONS, list);
+        pack.SetU32(def + GS::DEF_BEACON_COUNT, static_cast<uint32_t>(beacons.size()));
+    }
     return def;
 }
 

@@ -175,9 +175,9 @@ protected:
     // Writes the guide and the definition, joins a player of level 10 and
     // lets the delayed start run.
     void Load(const chartest::GuideSetDesc& root, uint32_t excluded = 0, uint32_t defFlags = 0, bool start = true,
-              bool dataFromServer = false) {
+              bool dataFromServer = false, const std::vector<chartest::GuideBeaconDesc>& beacons = {}) {
         const uint32_t guide = chartest::WriteGuideRecord(m_content.pack, 7, root, 0.5f);
-        chartest::WriteGuideDefinition(m_content.pack, guide, defFlags, excluded);
+        chartest::WriteGuideDefinition(m_content.pack, guide, defFlags, excluded, 0, beacons);
         ASSERT_TRUE(LoadContent());
         CCharacter* character = JoinLocalPlayer(1, 40);
         ASSERT_TRUE(character->CreateCoreStats()->SetLevel(10));
@@ -634,6 +634,42 @@ TEST_F(CharCliGuide, TheServersCompleteCharacterDataStartTheControlledPlayersGui
     chartest::Advance(10, 10);
     Tick(2);
     EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
+}
+
+TEST_F(CharCliGuide, TheBeaconIsTheNearestPlaceThatHoldsTheCharacter) {
+    namespace GS = CharGuideSchema;
+    const uint32_t beacon = chartest::WriteGuideFilter(m_content.pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_BEACON});
+    // 0 a wide sphere; 1 a cylinder 200 high to its east; 2 a small sphere
+    // on 0's centre (equal measures: the later wins); 3 a shape of no kind,
+    // which ends the search with what was found.
+    Load({.rules = {{.filter = beacon, .display = 1}}}, 0, 0, true, false,
+         {{GS::BEACON_SHAPE_SPHERE, 0, 0, 0, 1000},
+          {GS::BEACON_SHAPE_CYLINDER, 100, 0, 0, 500, 200},
+          {GS::BEACON_SHAPE_SPHERE, 0, 0, 0, 50, 0, 702},
+          {9, 0, 0, 0, 1e6f}});
+    struct Case {
+        GuidePoint at;
+        int beacon;  // -1: none
+    } cases[] = {{{0, 0, 0, 0}, 2}, {{100, 0, 50, 0}, 1}, {{100, 0, 150, 0}, 0}, {{5000, 0, 0, 0}, -1}};
+    for (const Case& c : cases) {
+        m_world.position = c.at;
+        const unsigned failures = DataCheckGetFailures();
+        CTargetObjectInfo out;
+        m_guide->EvaluateObjectFilter(FilterOf(0), &out);
+        EXPECT_EQ(DataCheckGetFailures() - failures, 1u) << c.at.x;  // shape 9, each search
+        EXPECT_EQ(out.IsValid(), c.beacon >= 0) << c.at.x;
+        if (c.beacon < 0)
+            continue;
+        EXPECT_EQ(out.GetType(), 11u);
+        EXPECT_EQ(out.contentId, static_cast<uint32_t>(c.beacon)) << c.at.x;
+    }
+    // Named by the beacon's own text.
+    m_world.position = {0, 0, 0, 0};
+    Tick(2);
+    ASSERT_EQ(m_guide->GetTargetObjectType(), 11u);
+    TArray<char16_t> out;
+    TextNotationFormat(m_guide->GetTargetText().words, 64, &out);
+    EXPECT_EQ(std::string(out.Data(), out.Data() + StrLen(out.Data())), "{702}");
 }
 
 TEST_F(CharCliGuide, AnInactiveGuideKeepsTellingThatThereIsNoTarget) {
