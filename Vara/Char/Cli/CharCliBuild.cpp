@@ -67,6 +67,12 @@ int CTraitMgr::Find(const TArray<const void*>& list, const void* trait) {
     return -1;
 }
 
+bool CTraitMgr::IsLevelReached(uint32_t level) const {
+    if (!m_coreStats)
+        return false;
+    return CharWorld().IsCurrentMapNonDefaultMode() || m_coreStats->GetLevel() >= level;
+}
+
 uint32_t CTraitMgr::GetLevel() const {
     const CCoreStats* stats = OwnedStats(m_player);
     return stats ? stats->GetLevel() : 0;

@@ -111,6 +111,10 @@ public:
     // The character's level reaches the trait's unlock level and the
     // trait is learned.
     bool CanUseTrait(const void* trait) const;
+    // The character's level is at least this one; outside the default game
+    // mode every level counts as reached, and none before the character's
+    // core stats are known.
+    bool IsLevelReached(uint32_t level) const;
 
     // Appended unless present.
     void RegisterNotify(ITraitMgrNotify* notify);

@@ -184,6 +184,18 @@ TEST_F(CharCliBuild, AMajorTraitMustBeOfItsTierUnlockedAndOfTheSpecialization) {
     EXPECT_TRUE(Traits().CanUseTrait(Trait(4)));
 }
 
+TEST_F(CharCliBuild, ALevelIsReachedByTheCharactersLevelOrAnywhereOutsideTheDefaultMode) {
+    CTestWorld world;
+    CharSetWorldQuery(&world);
+    EXPECT_TRUE(Traits().IsLevelReached(45));
+    EXPECT_FALSE(Traits().IsLevelReached(46));
+    world.nonDefault = true;
+    EXPECT_TRUE(Traits().IsLevelReached(80));
+    Traits().RegisterCoreStats(nullptr);  // the stats went: nothing is reached
+    EXPECT_FALSE(Traits().IsLevelReached(1));
+    CharSetWorldQuery(nullptr);
+}
+
 TEST_F(CharCliBuild, SpecializationMessagesFillSwapAndRefuseSlotsOutOfRange) {
     MsgPeerWriter all(469);
     all.Packed(1);
