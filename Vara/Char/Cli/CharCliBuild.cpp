@@ -307,6 +307,22 @@ bool CSpecializationMgr::PrereqsMet(const void* specialization) const {
     return true;
 }
 
+const void* CSpecializationMgr::GetEliteSpecialization() const {
+    const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
+    const void* track = tracks ? tracks->GetSlotTrack(ELITE_UNLOCK_TRACK_SLOT) : nullptr;
+    const void* profession = CharBuildProfessionOf(m_player);
+    if (!track || !profession)
+        return nullptr;
+    for (uint32_t i = ProgressContentCount(profession, BS::PROF_SPECIALIZATION_COUNT); i-- > 0;) {
+        const void* slot = ProgressContentElement(profession, BS::PROF_SPECIALIZATIONS, i, 4);
+        const void* specialization = slot ? ProgressContentSlot(slot, 0) : nullptr;
+        if (specialization && (ProgressContentU32(specialization, BS::SPECIALIZATION_FLAGS) & BS::SPECIALIZATION_FLAG_ELITE) &&
+            ProgressContentSlot(specialization, BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES) == track)
+            return specialization;
+    }
+    return nullptr;
+}
+
 bool CSpecializationMgr::InProfession(const void* specialization) const {
     const void* profession = CharBuildProfessionOf(m_player);
     return profession && ListNames(profession, BS::PROF_SPECIALIZATIONS, BS::PROF_SPECIALIZATION_COUNT, specialization);

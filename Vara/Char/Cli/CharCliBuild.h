@@ -187,6 +187,8 @@ protected:
 
 class CSpecializationMgr {
 public:
+    // The reward-track slot whose track unlocks an elite specialization.
+    static constexpr uint32_t ELITE_UNLOCK_TRACK_SLOT = 2;
     explicit CSpecializationMgr(CPlayer* player) : m_player(player) {}
     CSpecializationMgr(const CSpecializationMgr&) = delete;
     CSpecializationMgr& operator=(const CSpecializationMgr&) = delete;
@@ -195,6 +197,10 @@ public:
     const void* GetMajorTrait(uint32_t slot, uint32_t traitSlot) const;
     uint32_t GetUnlockedTiers(uint32_t slot) const { return slot < CHAR_SPECIALIZATION_SLOTS ? m_tiers[slot] : 0; }
     bool IsChosen(const void* specialization) const;
+    // The elite specialization of the player's profession that the reward
+    // track chosen for elite unlocking (the track manager's slot 2)
+    // unlocks; the last such in the profession's list; null without one.
+    const void* GetEliteSpecialization() const;
     uint32_t GetTrackPoints(const void* specialization) const;
 
     // Null asks to clear the slot.
