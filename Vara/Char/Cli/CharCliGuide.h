@@ -351,6 +351,8 @@ public:
     // without the record or a player the object stays invalid.
     void BuildAchievement(const void* achievement, const CPlayer* player);
     void BuildAchievementCategory(const void* category, const CPlayer* player);
+    // A record's object: its id, done or not; invalid without the record.
+    void BuildRecord(uint32_t objectType, const void* record, const CPlayer* player, bool done);
     void BuildMap(const GuideMapDef& map, const CMapTravelInfo* travel, const GuidePoint& from, uint32_t currentMap);
     void BuildPersonalStory(const CQuest* quest, const GuidePoint& from);
     void BuildPoi(const GuidePoi& poi, const GuidePoint& from);

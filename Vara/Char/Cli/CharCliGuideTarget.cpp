@@ -283,24 +283,21 @@ void CTargetObjectInfo::BuildPersonalStory(const CQuest* quest, const GuidePoint
 }
 
 void CTargetObjectInfo::BuildAchievement(const void* achievement, const CPlayer* player) {
-    *this = {};
-    type = 1;
-    if (!achievement || !player)
-        return;
-    if (player->GetAchievementMgr().IsDone(achievement))
-        flags |= FLAG_COMPLETED;
-    contentId = ProgressContentId(achievement);
-    flags |= FLAG_VALID;
+    BuildRecord(1, achievement, player, achievement && player && player->GetAchievementMgr().IsDone(achievement));
 }
 
 void CTargetObjectInfo::BuildAchievementCategory(const void* category, const CPlayer* player) {
+    BuildRecord(2, category, player, category && player && player->GetAchievementMgr().IsCategoryComplete(category));
+}
+
+void CTargetObjectInfo::BuildRecord(uint32_t objectType, const void* record, const CPlayer* player, bool done) {
     *this = {};
-    type = 2;
-    if (!category || !player)
+    type = objectType;
+    if (!record || !player)
         return;
-    if (player->GetAchievementMgr().IsCategoryComplete(category))
+    if (done)
         flags |= FLAG_COMPLETED;
-    contentId = ProgressContentId(category);
+    contentId = ProgressContentId(record);
     flags |= FLAG_VALID;
 }
 
