@@ -215,7 +215,9 @@ std::u16string CContentDirectionMgr::GetTargetLabel() {
 void CContentDirectionMgr::LoadSettings() {
     m_offMapFactor = 0;
     m_guide = nullptr;
-    m_definition = ContentContext()->FindByDataId(GS::CONTENT_TYPE_DEFINITION, GS::DEFINITION_DATA_ID);
+    // Without content there is no guide.
+    const Content::CContext* content = ContentContext();
+    m_definition = content ? content->FindByDataId(GS::CONTENT_TYPE_DEFINITION, GS::DEFINITION_DATA_ID) : nullptr;
     if (m_definition) {
         m_guide = ProgressContentSlot(m_definition, GS::DEF_GUIDE, GS::GUIDE_BYTES);
         const uint32_t flags = ProgressContentU32(m_definition, GS::DEF_FLAGS);
