@@ -421,6 +421,16 @@ void CContentDirectionMgr::SetEventInfo(const ContentDirectionEvent& event) {
         ReevaluateCurrentFilter(true);
 }
 
+void CContentDirectionMgr::OnPointOfInterestChanged(uint32_t poiId) {
+    if (m_currentRule && IsActive() && m_current.GetType() == 5 && m_current.contentId == poiId)
+        ReevaluateCurrentFilter(true);
+}
+
+void CContentDirectionMgr::OnSectorChanged(uint32_t sectorId) {
+    if (m_currentRule && IsActive() && m_current.GetType() == 7 && m_current.contentId == sectorId)
+        ReevaluateCurrentFilter(true);
+}
+
 void CContentDirectionMgr::ClearEventInfo() {
     m_event = {};
     if (m_currentRule && IsActive() && m_current.GetType() == 9)

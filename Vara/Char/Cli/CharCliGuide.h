@@ -458,6 +458,10 @@ public:
     void OnCharacterMoved();
     void SetEventInfo(const ContentDirectionEvent& event);  // message 140
     void ClearEventInfo();                                  // message 141
+    // The world side's contexts changed a point of interest or a sector:
+    // a target that is that object is evaluated again.
+    void OnPointOfInterestChanged(uint32_t poiId);
+    void OnSectorChanged(uint32_t sectorId);
 
     // ---- The rule machinery (tests and the fuzz target drive it) ----
     const void* EvaluateRuleSet(const void* ruleSet, CTargetObjectInfo* out);

@@ -672,6 +672,21 @@ TEST_F(CharCliGuide, TheBeaconIsTheNearestPlaceThatHoldsTheCharacter) {
     EXPECT_EQ(std::string(out.Data(), out.Data() + StrLen(out.Data())), "{702}");
 }
 
+TEST_F(CharCliGuide, AChangedPointOfInterestThatIsTheTargetIsEvaluatedAgain) {
+    Load({.rules = {{.filter = Poi(1)}}});
+    Tick(2);
+    ASSERT_EQ(m_guide->GetTargetObjectType(), 5u);
+    m_guide->OnPointOfInterestChanged(2);  // another one: nothing
+    m_guide->OnSectorChanged(1);           // not a sector target
+    EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
+    m_world.pois[0].completed = true;  // the context completed it
+    m_guide->OnPointOfInterestChanged(1);
+    EXPECT_EQ(m_guide->GetTargetObjectType(), ContentDirection::OBJECT_TYPES);
+    Tick(2);  // back with what the context says of it now
+    EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
+    EXPECT_TRUE(m_guide->GetCurrentTarget().IsCompleted());
+}
+
 TEST_F(CharCliGuide, AnInactiveGuideKeepsTellingThatThereIsNoTarget) {
     m_world.suppressed = true;
     Load({.rules = {{.filter = Poi(1)}}});
