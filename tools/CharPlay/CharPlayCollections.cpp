@@ -25,7 +25,8 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
 
 // The script's content: every kind has ids up to 9999 and lacks 999;
 // collection 7 keeps item definition 3 in collectible 0; recipe 50 of
-// discipline 1 takes two of item definition 3; transformation 10 has the
+// discipline 1 makes one of item definition 3 from two of them, the first
+// in a second and each further one in 800 ms; transformation 10 has the
 // camera pair (10, 10.5).
 class CCollectionsContent final : public ICollectionContent, public ICraftingContent, public ITransformationContent {
 public:
@@ -131,8 +132,19 @@ class CCollectionsPrinter final : public IDyeMgrNotify,
                                   public ICollectionMgrNotify,
                                   public ICraftingMgrNotify,
                                   public ITransformationSlotsNotify,
-                                  public IWardrobeMgrNotify {
+                                  public IWardrobeMgrNotify,
+                                  public IPlayerNotify {
 public:
+    void OnInteractionAgentSet(CPlayer*, uint8_t kind, uint32_t agentId, uint32_t, uint32_t) override {
+        Print("interaction %u with agent %u", kind, agentId);
+    }
+    void OnItemCrafted(CCraftingMgr*, uint32_t before) override { Print("an item crafted, %u to come", before - 1); }
+    void OnCraftingChanged(CCraftingMgr* m) override {
+        if (m->IsCrafting())
+            Print("crafting recipe %u", m->GetCurrentRecipe());
+        else
+            Print("crafting ended");
+    }
     void OnSkinUnlocked(CWardrobeMgr*, uint32_t skin) override { Print("skin %u unlocked", skin); }
     void OnOutfitUnlocked(CWardrobeMgr*, uint32_t outfit) override { Print("outfit %u unlocked", outfit); }
     void OnOutfitEquipped(CWardrobeMgr* m, uint32_t outfit) override {
@@ -168,6 +180,7 @@ public:
 
     void Watch(CPlayer* player) {
         m_player = player;
+        player->AddNotify(this);
         player->GetDyeMgr().RegisterNotify(this);
         player->GetMinipetCollection().RegisterNotify(this);
         player->GetCurrencyMgr().RegisterNotify(this);
@@ -182,6 +195,7 @@ public:
     void Leave() {
         if (!m_player)
             return;
+        m_player->RemoveNotify(this);
         m_player->GetDyeMgr().UnregisterNotify(this);
         m_player->GetMinipetCollection().UnregisterNotify(this);
         m_player->GetCurrencyMgr().UnregisterNotify(this);
@@ -233,6 +247,9 @@ bool CharPlayCollectionsCall(const std::string& name, const std::vector<uint32_t
         Print("recipe %u: %u craftable, reasons 0x%02x", n[0], player->GetCraftingMgr().GetCraftableCount(n[0]),
               reasons);
         *ok = true;
+    } else if (name == "collections-start-craft" && n.size() == 2) {
+        *ok = player->GetCraftingMgr().StartCrafting(n[0], n[1]);
+        Print("craft %u of recipe %u: %s", n[1], n[0], Sent(*ok));
     } else if (name == "collections-equip-outfit" && n.size() == 1 && s_printer.m_wardrobe) {
         *ok = s_printer.m_wardrobe->EquipOutfit(n[0]);
         Print("equip outfit %u: %s", n[0], Sent(*ok));

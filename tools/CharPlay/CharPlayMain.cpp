@@ -691,12 +691,13 @@ private:
         } else if (name == "vip-skill" && n.size() == 1) {
             CharRequestUseVipSkill(n[0]);
         } else if (name == "item-def" && n.size() >= 2) {
-            // id, type[, bag size or merchant value]
+            // id, type[, bag size or merchant value[, 1: counts its quantity]]
             CInvItemDef* def = m_items.AddDef(n[0], n[1]);
             if (!def)
                 return false;
             if (n.size() > 2)
                 (n[1] == ItemType::BAG ? def->bagSize : def->value) = n[2];
+            def->stackable = n.size() > 3 && n[3];
         } else if (name == "item" && n.size() >= 2) {
             // The item context learns of an item: id, definition[, quantity].
             return m_items.CreateItem(n[0], n[1], n.size() > 2 ? n[2] : 1) != nullptr;

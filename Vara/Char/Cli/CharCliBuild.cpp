@@ -67,6 +67,12 @@ int CTraitMgr::Find(const TArray<const void*>& list, const void* trait) {
     return -1;
 }
 
+bool CTraitMgr::IsLevelReached(uint32_t level) const {
+    if (!m_coreStats)
+        return false;
+    return CharWorld().IsCurrentMapNonDefaultMode() || m_coreStats->GetLevel() >= level;
+}
+
 uint32_t CTraitMgr::GetLevel() const {
     const CCoreStats* stats = OwnedStats(m_player);
     return stats ? stats->GetLevel() : 0;
@@ -299,6 +305,22 @@ bool CSpecializationMgr::PrereqsMet(const void* specialization) const {
             return false;
     }
     return true;
+}
+
+const void* CSpecializationMgr::GetEliteSpecialization() const {
+    const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
+    const void* track = tracks ? tracks->GetSlotTrack(ELITE_UNLOCK_TRACK_SLOT) : nullptr;
+    const void* profession = CharBuildProfessionOf(m_player);
+    if (!track || !profession)
+        return nullptr;
+    for (uint32_t i = ProgressContentCount(profession, BS::PROF_SPECIALIZATION_COUNT); i-- > 0;) {
+        const void* slot = ProgressContentElement(profession, BS::PROF_SPECIALIZATIONS, i, 4);
+        const void* specialization = slot ? ProgressContentSlot(slot, 0) : nullptr;
+        if (specialization && (ProgressContentU32(specialization, BS::SPECIALIZATION_FLAGS) & BS::SPECIALIZATION_FLAG_ELITE) &&
+            ProgressContentSlot(specialization, BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES) == track)
+            return specialization;
+    }
+    return nullptr;
 }
 
 bool CSpecializationMgr::InProfession(const void* specialization) const {

@@ -111,6 +111,10 @@ public:
     // The character's level reaches the trait's unlock level and the
     // trait is learned.
     bool CanUseTrait(const void* trait) const;
+    // The character's level is at least this one; outside the default game
+    // mode every level counts as reached, and none before the character's
+    // core stats are known.
+    bool IsLevelReached(uint32_t level) const;
 
     // Appended unless present.
     void RegisterNotify(ITraitMgrNotify* notify);
@@ -183,6 +187,8 @@ protected:
 
 class CSpecializationMgr {
 public:
+    // The reward-track slot whose track unlocks an elite specialization.
+    static constexpr uint32_t ELITE_UNLOCK_TRACK_SLOT = 2;
     explicit CSpecializationMgr(CPlayer* player) : m_player(player) {}
     CSpecializationMgr(const CSpecializationMgr&) = delete;
     CSpecializationMgr& operator=(const CSpecializationMgr&) = delete;
@@ -191,6 +197,10 @@ public:
     const void* GetMajorTrait(uint32_t slot, uint32_t traitSlot) const;
     uint32_t GetUnlockedTiers(uint32_t slot) const { return slot < CHAR_SPECIALIZATION_SLOTS ? m_tiers[slot] : 0; }
     bool IsChosen(const void* specialization) const;
+    // The elite specialization of the player's profession that the reward
+    // track chosen for elite unlocking (the track manager's slot 2)
+    // unlocks; the last such in the profession's list; null without one.
+    const void* GetEliteSpecialization() const;
     uint32_t GetTrackPoints(const void* specialization) const;
 
     // Null asks to clear the slot.

@@ -68,8 +68,6 @@ T Read(const uint8_t* bytes) {
     return value;
 }
 
-int32_t SignedByte(uint8_t byte) { return byte == 255 ? -1 : static_cast<int8_t>(byte); }
-
 CPlayer* ControlledPlayer() { return CharClientContext()->GetControlledPlayer(); }
 
 bool IsZeroGuid(const Guid& guid) {
@@ -85,7 +83,11 @@ void CharCliSetChallengeQuery(CharChallengeQuery query) { s_challengeQuery = que
 void CharCliSetOrderTargetSetter(CharOrderTargetSetter setter) { s_orderTargetSetter = setter; }
 
 bool CCharacter::SetOrderTarget(CAgent* target, uint32_t value) {
-    if (!s_orderTargetSetter || !s_orderTargetSetter(*this, target, value))
+    // The character's running cast takes the new target; the order state
+    // of the progression modules may hold another order that takes one.
+    const bool cast = m_orders.GetOrders().RetargetCast(target ? target->GetAgentId() : 0);
+    const bool other = s_orderTargetSetter && s_orderTargetSetter(*this, target, value);
+    if (!cast && !other)
         return false;
     Notify(&ICharacterNotify::OnCharacterEvent118, target, value, 0u);
     return true;
@@ -205,8 +207,9 @@ void CCharacter::OnCombatEvent(const uint8_t* event) {
     // The trait watcher may take it for the source character's sync state.
     if (OfferCombatEventToTraits(source, event))
         return;
-    Notify(&ICharacterNotify::OnCharacterEvent14, static_cast<float>(a), static_cast<float>(b), skill,
-           SignedByte(event[9]), SignedByte(event[10]), source, event[21], Read<uint16_t>(event + 19));
+    // The event is the deferred-event record: shown now, or held by the
+    // context's gate until the causing skill reaches its stamps.
+    m_deferredEvents.HandleEvent(event, CHAR_EVENT_BYTES);
 }
 
 void CCharacter::OnAgentFlagEvent(uint8_t code, const uint8_t* event) {

@@ -153,6 +153,7 @@ public:
     bool HasInteractionAgent(uint8_t kind) const { return m_agents.Get(kind) != nullptr; }
     CAgent* GetInteractionAgent(uint8_t kind) const;
     void SetInteractionAgent(uint8_t kind, const CAgent* agent);
+    void SetInteractionAgentId(uint8_t kind, uint32_t agentId) { m_agents.Add(kind, agentId); }
     void ClearInteractionAgent(uint8_t kind) { m_agents.Remove(kind); }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -184,6 +185,26 @@ bool CPvpHeroCollection::CanSelectHero(uint32_t heroId) const {
     if (base && base != heroId && !IsHeroUnlocked(base))
         return false;
     return IsHeroUnlocked(heroId);
+}
+
+TextCoded CPvpHeroCollection::GetHeroStatusText(uint32_t heroId) const {
+    const uint32_t base = s_heroRules->GetHeroGroupBase(heroId);
+    const auto join = [](TextCoded text, uint32_t joint) { return TextAppendStr(TextAppendStr(text, joint), joint); };
+    if (!base)
+        return TextEncodeStr(HERO_TEXT_UNLOCKED);
+    // A group's base hero counts as unlocked whatever its own bit says, so
+    // a member is never held back by its base hero and the base hero's
+    // status is always "unlocked".
+    if (heroId != base) {
+        const TextCoded status = IsHeroUnlocked(heroId)
+                                     ? TextEncodeStr(HERO_TEXT_UNLOCKED)
+                                     : TextAppendStr(join(TextEncodeStr(HERO_TEXT_LOCKED), HERO_TEXT_JOIN_SAME_LINE),
+                                                     HERO_TEXT_UNLOCK_HINT);
+        return TextAppendStr(join(status, HERO_TEXT_JOIN_NEXT_LINE), HERO_TEXT_GROUP_MEMBER);
+    }
+    const TextCoded status = TextEncodeStr(HERO_TEXT_UNLOCKED);
+    return m_unlocks.Test(heroId) ? status
+                                  : TextAppendStr(join(status, HERO_TEXT_JOIN_NEXT_LINE), HERO_TEXT_BASE_NOT_OWNED);
 }
 
 bool CPvpHeroCollection::SelectHero(uint32_t heroId) {

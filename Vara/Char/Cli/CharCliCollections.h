@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliUnlockBits.h"
 
@@ -24,6 +25,14 @@ constexpr uint32_t CONTENT_TYPE_MINIPET_DEF = 33;
 constexpr uint32_t CONTENT_TYPE_PVP_HERO = 41;
 // CanSummonMinipet's reason for a locked minipet.
 constexpr uint32_t MINIPET_REASON_LOCKED = 8;
+// The hero panel's status lines and the two joints between them.
+constexpr uint32_t HERO_TEXT_LOCKED = 265689;
+constexpr uint32_t HERO_TEXT_UNLOCKED = 265695;
+constexpr uint32_t HERO_TEXT_UNLOCK_HINT = 633995;
+constexpr uint32_t HERO_TEXT_GROUP_MEMBER = 582930;
+constexpr uint32_t HERO_TEXT_BASE_NOT_OWNED = 586374;
+constexpr uint32_t HERO_TEXT_JOIN_SAME_LINE = 49785;
+constexpr uint32_t HERO_TEXT_JOIN_NEXT_LINE = 49801;
 
 // Whether a record of the type and data id exists in the content; the
 // default asks the content database, tools and tests install their own.
@@ -181,6 +190,10 @@ public:
     // A hero of no group and a group's base hero are always unlocked.
     bool IsHeroUnlocked(uint32_t heroId) const;
     const CUnlockBits& GetUnlocks() const { return m_unlocks; }
+    // The hero panel's status of a hero: locked (with how to unlock it) or
+    // unlocked, a group member's note, and for a group's base hero whether
+    // the account owns it itself. A hero of no group is simply unlocked.
+    TextCoded GetHeroStatusText(uint32_t heroId) const;
     // Request 122; false: not sent.
     bool SelectHero(uint32_t heroId);
     void RegisterNotify(IPvpHeroCollectionNotify* notify);

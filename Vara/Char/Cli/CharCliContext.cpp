@@ -417,6 +417,9 @@ void CContext::RefreshPlayTime(CPlayer* player) {
 
 void CContext::OnPlayerDataReady() {
     Notify(&IContextNotify::OnPlayerDataReady);
+    // The content guide loads its settings and starts a second later.
+    if (m_controlledPlayer)
+        m_controlledPlayer->GetContentDirectionMgr().OnCharacterDataComplete();
     // The controlled character's slot skills and the reward-track slots
     // start over from what the player has now.
     if (CCharacter* character = GetControlledCharacter())

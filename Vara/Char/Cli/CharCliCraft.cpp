@@ -3,16 +3,21 @@
 #include "Vara/Char/Cli/CharCliCraft.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharCrafting.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Content/ContentConfig.h"
 
 namespace CharClient {
 
@@ -33,7 +38,89 @@ const CInvItemDef* ItemDef(uint32_t itemDefId) {
     return items ? items->FindItemDef(itemDefId) : nullptr;
 }
 
+// The colour ramp of the experience fraction a recipe still gives: grey at
+// none, white at a little, through blue, green and yellow to orange.
+struct CraftColorStop {
+    double threshold;
+    uint32_t color;
+};
+constexpr CraftColorStop CRAFT_COLOR_STOPS[] = {{0.0, CRAFT_COLOR_GREY},  {0.02, CRAFT_COLOR_WHITE},
+                                                {0.04, 0xFF4F9DFE},       {0.06, 0xFF2DC50E},
+                                                {0.08, 0xFFFFE51F},       {0.1, CRAFT_COLOR_ORANGE}};
+constexpr unsigned CRAFT_COLOR_FIRST_BLEND = 2;
+// Output rarity from which the recipes of other types take the rarer entries.
+constexpr uint32_t CRAFT_RARE_OUTPUT = 5;
+
+uint32_t BlendColor(const CraftColorStop& from, const CraftColorStop& to, double g) {
+    const double tween = (g - from.threshold) / (to.threshold - from.threshold);
+    uint32_t color = 0;
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        const double a = from.color >> shift & 0xFF, b = to.color >> shift & 0xFF;
+        color |= static_cast<uint32_t>(std::lround(a + (b - a) * tween)) << shift;
+    }
+    return color;
+}
+
+// The configuration entries of the percentage and the rating window of the
+// experience a recipe gives, by the recipe's type.
+void ExperienceEntries(const CraftRecipeDef& recipe, uint32_t* percent, uint32_t* window) {
+    switch (recipe.type) {
+    case 6: case 16: case 17:
+        *percent = 93, *window = 89;
+        return;
+    case 23: case 24: case 25:
+        *percent = 96, *window = 91;
+        return;
+    case 2: case 7: case 15: case 22: case 27: case 31:
+        *percent = 94, *window = 88;
+        return;
+    default: {
+        const CInvItemDef* output = ItemDef(recipe.outputItemDefId);
+        const bool rare = output && output->rarity >= CRAFT_RARE_OUTPUT;
+        *percent = rare ? 95 : 94, *window = rare ? 90 : 88;
+    }
+    }
+}
+
+// The experience between a rating and the next; 0 where the table misses.
+int64_t RatingSpan(uint32_t rating) {
+    const int64_t from = s_craftingContent->GetExperienceThreshold(rating);
+    const int64_t to = s_craftingContent->GetExperienceThreshold(rating + 1);
+    return from < 0 || to < from ? 0 : to - from;
+}
+
+// The experience crafting the recipe gives at a rating of a discipline whose
+// highest rating is cap: a share of the rating's span that shrinks to
+// nothing as the rating leaves the required one by the window.
+int64_t RecipeExperienceAt(const CraftRecipeDef& recipe, uint32_t rating, uint32_t cap) {
+    if (rating >= cap)
+        return 0;
+    uint32_t percentEntry = 0, windowEntry = 0;
+    ExperienceEntries(recipe, &percentEntry, &windowEntry);
+    const double percent = ContentConfigGetNumber(percentEntry);
+    const int32_t window = ContentConfigGetInteger(windowEntry);
+    if (window <= 0)
+        return 0;
+    const double over = std::min<double>(static_cast<double>(rating) - recipe.requiredRating, window);
+    return std::llround(static_cast<double>(RatingSpan(rating)) * percent / 100.0 * (1.0 - over / window));
+}
+
 }  // namespace
+
+uint32_t CharCraftingCountKnownRecipes(const IRecipeKnownTest& crafting, const CraftRecipeSet& set,
+                                       uint32_t* total) {
+    if (total)
+        *total = set.mainRecipe ? 1 + set.furtherCount : 0;
+    if (!set.mainRecipe)
+        return 0;
+    const auto known = [&](uint32_t recipeId) {
+        return DATA_CHECK_OK(FindRecipe(recipeId), "recipeDef: %u", recipeId) && crafting.IsRecipeKnown(recipeId);
+    };
+    uint32_t count = known(set.mainRecipe);
+    for (uint32_t i = 0; i < set.furtherCount; ++i)
+        count += known(set.further[i]);
+    return count;
+}
 
 void CharSetCraftingContent(ICraftingContent* content) { s_craftingContent = content; }
 
@@ -168,6 +255,78 @@ void CCraftingMgr::GetDisciplinesByRating(CraftDisciplineRating* pairs, unsigned
                      [](const CraftDisciplineRating& a, const CraftDisciplineRating& b) { return a.rating > b.rating; });
     for (unsigned i = 0; i < count; ++i)
         pairs[i] = i < CHAR_CRAFTING_DISCIPLINES ? sorted[i] : CraftDisciplineRating{CRAFT_DISCIPLINE_NONE, 0};
+}
+
+uint32_t CCraftingMgr::GetRecipeColor(uint32_t recipeId, uint32_t discipline) const {
+    const CraftRecipeDef* recipe = FindRecipe(recipeId);
+    if (!recipe)
+        return CRAFT_COLOR_RED;
+    if (!IsRecipeKnown(recipeId))
+        return HasRatingFor(*recipe) ? CRAFT_COLOR_ORANGE : CRAFT_COLOR_RED;
+    if (discipline >= CHAR_CRAFTING_DISCIPLINES) {
+        // The best active discipline the recipe uses; the first of equals.
+        discipline = CRAFT_DISCIPLINE_NONE;
+        for (uint32_t cursor = 0, d; (d = NextActiveDiscipline(&cursor)) < CHAR_CRAFTING_DISCIPLINES;)
+            if ((recipe->disciplines >> d & 1) &&
+                (discipline == CRAFT_DISCIPLINE_NONE || m_rating[d] > m_rating[discipline]))
+                discipline = d;
+    }
+    const uint32_t rating = discipline < CHAR_CRAFTING_DISCIPLINES ? m_rating[discipline] : 0;
+    if (rating < recipe->requiredRating)
+        return CRAFT_COLOR_RED;
+    // Without a discipline there is no cap of its own: the highest of all.
+    const uint32_t cap = discipline < CHAR_CRAFTING_DISCIPLINES ? ConstCharCraftingLevelCap(discipline)
+                                                                : ConstCharCraftingLevelCap(0);
+    if (rating == cap)
+        return CRAFT_COLOR_GREY;
+    const int64_t span = RatingSpan(rating);
+    const double g = span > 0 ? static_cast<double>(RecipeExperienceAt(*recipe, rating, cap)) / span : 0.0;
+    if (g <= 0.0)
+        return CRAFT_COLOR_GREY;
+    if (g <= CRAFT_COLOR_STOPS[1].threshold)
+        return CRAFT_COLOR_WHITE;
+    for (unsigned i = CRAFT_COLOR_FIRST_BLEND; i < std::size(CRAFT_COLOR_STOPS); ++i)
+        if (CRAFT_COLOR_STOPS[i].threshold > g)
+            return BlendColor(CRAFT_COLOR_STOPS[i - 1], CRAFT_COLOR_STOPS[i], g);
+    return CRAFT_COLOR_ORANGE;
+}
+
+TextCoded CCraftingMgr::GetRecipeNameText(uint32_t recipeId, uint32_t discipline) const {
+    const CraftRecipeDef* recipe = FindRecipe(recipeId);
+    if (!recipe)
+        return TextCoded{};
+    const uint32_t color = GetRecipeColor(recipeId, discipline);
+    char16_t open[16];
+    char narrow[16];
+    std::snprintf(narrow, sizeof narrow, "<c=#%.2X%.2X%.2X>", color >> 16 & 0xFF, color >> 8 & 0xFF, color & 0xFF);
+    for (unsigned i = 0; i < sizeof narrow; ++i)
+        open[i] = static_cast<unsigned char>(narrow[i]);
+    TextCoded text = TextEncodeStrWithParams(CHAR_TEXT_NAME_LITERAL,
+                                             {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{open})});
+    const TextCoded name = s_craftingContent->GetRecipeName(*recipe);
+    if (name.words && *name.words && (IsRecipeKnown(recipeId) || (recipe->flags & CRAFT_RECIPE_NAME_SHOWN))) {
+        text = TextAppendCoded(text, name);
+    } else {
+        const TextCoded type = s_craftingContent->GetRecipeTypeName(recipe->type);
+        text = type.words && *type.words
+                   ? TextAppendStrWithParams(text, CRAFT_TEXT_UNKNOWN_RECIPE,
+                                             {TextParam::Coded(TEXT_PARAM_CODED_FIRST, type)})
+                   : TextAppendStr(text, CRAFT_TEXT_UNKNOWN_RECIPE);
+    }
+    return TextAppendStrWithParams(text, CHAR_TEXT_NAME_LITERAL,
+                                   {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"</c>"})});
+}
+
+TextCoded CCraftingMgr::GetRecipeRatingText(uint32_t recipeId) const {
+    const CraftRecipeDef* recipe = FindRecipe(recipeId);
+    if (!recipe)
+        return TextCoded{};
+    uint32_t reasons = 0;
+    CheckRecipe(recipeId, &reasons);
+    const char16_t* color = reasons & CRAFT_REASON_RATING ? u"#ff0000" : u"#ffffff";
+    return TextEncodeStrWithParams(CRAFT_TEXT_RECIPE_RATING,
+                                   {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{color}),
+                                    TextParam::Number(TEXT_PARAM_NUMBER_FIRST, recipe->requiredRating)});
 }
 
 bool CCraftingMgr::StartCrafting(uint32_t recipeId, uint32_t quantity) {

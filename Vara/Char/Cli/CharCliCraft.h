@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Engine/Agent/AgTimer.h"
+#include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/CharCommon.h"
 #include "Vara/Char/Cli/CharCliUnlockBits.h"
@@ -33,6 +34,16 @@ constexpr uint8_t CRAFT_STATION_INTERACTION = 4;
 // The chat line of a craft whose output the inventory cannot take.
 constexpr uint32_t CRAFT_TEXT_INVENTORY_FULL = 49338;
 constexpr uint32_t CRAFT_TEXT_RECIPE_LEARNED = 49659;
+// The crafting panel's rating line and the name shown for a recipe not yet
+// known (with its type's name).
+constexpr uint32_t CRAFT_TEXT_RECIPE_RATING = 46298;
+constexpr uint32_t CRAFT_TEXT_UNKNOWN_RECIPE = 49463;
+// Recipe colours (ARGB): unknown but within reach, out of reach, no
+// experience left in it, barely any.
+constexpr uint32_t CRAFT_COLOR_ORANGE = 0xFFFDA500;
+constexpr uint32_t CRAFT_COLOR_RED = 0xFFFF0000;
+constexpr uint32_t CRAFT_COLOR_GREY = 0xFFA9A9A9;
+constexpr uint32_t CRAFT_COLOR_WHITE = 0xFFFFFFFF;
 
 struct CraftDisciplineRating {
     uint32_t discipline;
@@ -55,6 +66,26 @@ struct CraftRecipeDef {
     uint32_t ingredientCount;
 };
 
+// A main recipe (0: none) and further recipes, counted as one set.
+struct CraftRecipeSet {
+    uint32_t mainRecipe;
+    const uint32_t* further;
+    uint32_t furtherCount;
+};
+
+// Whether a recipe is known: the crafting manager's answer, all that
+// counting a recipe set needs.
+class IRecipeKnownTest {
+public:
+    virtual bool IsRecipeKnown(uint32_t recipeId) const = 0;
+
+protected:
+    ~IRecipeKnownTest() = default;
+};
+// The known recipes of the set; total (optional) is the set's size, 0 and
+// 0 without a main recipe. A recipe the content lacks is logged and unknown.
+uint32_t CharCraftingCountKnownRecipes(const IRecipeKnownTest& crafting, const CraftRecipeSet& set, uint32_t* total);
+
 // The recipes of the content with the durations and ratings of the
 // character constants; the game's content installs them (none by default:
 // the content database has no ingredient layout), tools and tests their own.
@@ -64,6 +95,20 @@ public:
     // Milliseconds of the item at a position of a batch (0 first).
     virtual uint32_t GetCraftTimeMs(const CraftRecipeDef& recipe, uint32_t position) = 0;
     virtual uint32_t GetRatingFromExperience(uint32_t discipline, uint32_t experience) = 0;
+    // The experience at which a rating begins; -1 where the table has no entry.
+    virtual int64_t GetExperienceThreshold(uint32_t rating) {
+        (void)rating;
+        return -1;
+    }
+    // The recipe's name and the name of a recipe type (empty: none).
+    virtual TextCoded GetRecipeName(const CraftRecipeDef& recipe) {
+        (void)recipe;
+        return TextCoded{};
+    }
+    virtual TextCoded GetRecipeTypeName(uint32_t type) {
+        (void)type;
+        return TextCoded{};
+    }
 
 protected:
     ~ICraftingContent() = default;
@@ -90,7 +135,7 @@ protected:
     ~ICraftingMgrNotify() = default;
 };
 
-class CCraftingMgr {
+class CCraftingMgr final : public IRecipeKnownTest {
 public:
     explicit CCraftingMgr(CPlayer* player) : m_player(player), m_timer(this) {}
     ~CCraftingMgr();
@@ -116,7 +161,7 @@ public:
     uint32_t GetCraftRemaining() const { return m_remaining; }
     uint32_t GetCurrentRecipe() const { return m_recipe ? m_recipe->id : 0; }
     bool IsCrafting() const { return m_recipe != nullptr; }
-    bool IsRecipeKnown(uint32_t recipeId) const { return m_known.Test(recipeId); }
+    bool IsRecipeKnown(uint32_t recipeId) const override { return m_known.Test(recipeId); }
     bool IsRecipeFlagged(uint32_t recipeId) const { return m_flagged.Test(recipeId); }
     bool HasActiveDisciplineFor(const CraftRecipeDef& recipe) const { return (recipe.disciplines & m_active) != 0; }
     bool HasRatingFor(const CraftRecipeDef& recipe) const;
@@ -125,6 +170,19 @@ public:
     // (discipline, rating) of the active disciplines, highest rating first,
     // then (CRAFT_DISCIPLINE_NONE, 0); `count` pairs are written.
     void GetDisciplinesByRating(CraftDisciplineRating* pairs, unsigned count) const;
+    uint32_t CountKnownRecipes(const CraftRecipeSet& set, uint32_t* total) const {
+        return CharCraftingCountKnownRecipes(*this, set, total);
+    }
+
+    // The colour (ARGB) the crafting panel shows a recipe in for a
+    // discipline (CRAFT_DISCIPLINE_NONE: the best active one it uses), from
+    // how much experience crafting it still gives.
+    uint32_t GetRecipeColor(uint32_t recipeId, uint32_t discipline) const;
+    // The recipe's name in its colour; a recipe not yet known (and not
+    // always named) shows its type instead.
+    TextCoded GetRecipeNameText(uint32_t recipeId, uint32_t discipline) const;
+    // The required rating, red while no discipline of the recipe has it.
+    TextCoded GetRecipeRatingText(uint32_t recipeId) const;
 
     // Requests 47 and 46; false: not sent.
     bool StartCrafting(uint32_t recipeId, uint32_t quantity);

@@ -4,6 +4,8 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 
@@ -50,7 +52,8 @@ bool CDeferredEvents::HandleEvent(const uint8_t* bytes, uint32_t size) {
         m_queue.Add({false, event});
         return true;
     }
-    Show(event, source ? event.sourceAgentId : 0);
+    // Shown now, the event names its source agent whatever that agent is.
+    Show(event, AgentGet(event.sourceAgentId) ? event.sourceAgentId : 0);
     return true;
 }
 
@@ -84,6 +87,11 @@ void CDeferredEvents::Show(const CharSkillEvent& event, uint32_t sourceAgentId) 
     CharSkillEventShown shown = {static_cast<float>(event.valueA), static_cast<float>(event.valueB), event.skillId,
                                  event.stamp1, event.stamp2, sourceAgentId, event.extraFlag, event.extraValue};
     m_owner->Notify(&ICharacterNotify::OnSkillEventShown, shown);
+    // The character's own event notification, as for an event never held.
+    const auto signedStamp = [](uint8_t stamp) { return stamp == CHAR_EVENT_NO_STAMP ? -1 : int32_t{stamp}; };
+    m_owner->Notify(&ICharacterNotify::OnCharacterEvent14, shown.valueA, shown.valueB,
+                    CharCliResolveContent(event.skillId), signedStamp(event.stamp1), signedStamp(event.stamp2),
+                    sourceAgentId ? AgentGet(sourceAgentId) : nullptr, event.extraFlag, event.extraValue);
 }
 
 }  // namespace CharClient

@@ -9,6 +9,8 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -126,6 +128,53 @@ void CContentDirectionMgr::GetTargetContentIds(uint32_t* contentId, uint32_t* se
     *secondId = m_current.secondId;
 }
 
+TextCoded CContentDirectionMgr::GetTargetName(bool alternative) const {
+    const IContentGuideWorld* world = CharCliGetContentGuideWorld();
+    const uint32_t type = m_current.GetType();
+    switch (type) {
+    case 1: case 2: case 3: case 5: case 6: case 7:
+        return world ? world->GetObjectName(m_current, alternative && type == 5) : TextCoded{};
+    case 11: {
+        const void* beacon = ProgressContentElement(m_definition, GS::DEF_BEACONS, m_current.contentId, GS::BEACON_BYTES);
+        const uint32_t text = m_current.contentId < ProgressContentU32(m_definition, GS::DEF_BEACON_COUNT)
+                                  ? ProgressContentU32(beacon, GS::BEACON_NAME)
+                                  : 0;
+        return text ? TextEncodeStr(text) : TextCoded{};
+    }
+    case 4: {
+        const CQuest* quest = m_questMgr ? m_questMgr->GetActiveQuest() : nullptr;
+        const void* goal = quest ? quest->GetActiveGoal() : nullptr;
+        const uint32_t text = ProgressContentU32(goal, CharQuestSchema::GOAL_ACTIVE_TEXT);
+        return goal && text ? TextEncodeStr(text) : TextCoded{};
+    }
+    case 9:
+        // The event's name is the server's coded text.
+        return !m_event.name.empty() && TextValidateCoded(m_event.name.c_str()) ? TextCoded(m_event.name.c_str())
+                                                                               : TextCoded{};
+    default: {
+        const TextCoded text = TextEncodeStrWithParams(
+            GUIDE_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"INVALID OBJECT TYPE: "})});
+        return TextAppendStrWithParams(text, GUIDE_TEXT_NUMBER, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, type)});
+    }
+    }
+}
+
+TextCoded CContentDirectionMgr::GetTargetText() {
+    if (!m_currentRule)
+        return TextCoded{};
+    RefreshTarget();
+    const uint32_t display = ProgressContentU32(m_currentRule, GS::SINGLE_DISPLAY);
+    const uint32_t textId = ProgressContentU32(m_currentRule, GS::SINGLE_TEXT);
+    if (display == GUIDE_DISPLAY_TEXT)
+        return textId ? TextEncodeStr(textId) : TextCoded{};
+    TextCoded name = GetTargetName(display == GUIDE_DISPLAY_NAME);
+    if (!name.words || !*name.words)
+        name = TextEncodeStr(GUIDE_TEXT_NO_NAME);
+    if (display == GUIDE_DISPLAY_TEXT_WITH_NAME && textId)
+        return TextEncodeStrWithParams(textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name)});
+    return name;
+}
+
 std::string CContentDirectionMgr::GetTargetDebugText() {
     if (!m_currentRule)
         return "none";
@@ -166,7 +215,9 @@ std::u16string CContentDirectionMgr::GetTargetLabel() {
 void CContentDirectionMgr::LoadSettings() {
     m_offMapFactor = 0;
     m_guide = nullptr;
-    m_definition = ContentContext()->FindByDataId(GS::CONTENT_TYPE_DEFINITION, GS::DEFINITION_DATA_ID);
+    // Without content there is no guide.
+    const Content::CContext* content = ContentContext();
+    m_definition = content ? content->FindByDataId(GS::CONTENT_TYPE_DEFINITION, GS::DEFINITION_DATA_ID) : nullptr;
     if (m_definition) {
         m_guide = ProgressContentSlot(m_definition, GS::DEF_GUIDE, GS::GUIDE_BYTES);
         const uint32_t flags = ProgressContentU32(m_definition, GS::DEF_FLAGS);
@@ -370,6 +421,16 @@ void CContentDirectionMgr::SetEventInfo(const ContentDirectionEvent& event) {
         ReevaluateCurrentFilter(true);
 }
 
+void CContentDirectionMgr::OnPointOfInterestChanged(uint32_t poiId) {
+    if (m_currentRule && IsActive() && m_current.GetType() == 5 && m_current.contentId == poiId)
+        ReevaluateCurrentFilter(true);
+}
+
+void CContentDirectionMgr::OnSectorChanged(uint32_t sectorId) {
+    if (m_currentRule && IsActive() && m_current.GetType() == 7 && m_current.contentId == sectorId)
+        ReevaluateCurrentFilter(true);
+}
+
 void CContentDirectionMgr::ClearEventInfo() {
     m_event = {};
     if (m_currentRule && IsActive() && m_current.GetType() == 9)
@@ -516,8 +577,18 @@ float CContentDirectionMgr::EvaluateCondition(const void* condition, const CTarg
         score = pass ? 1.0f : 0.0f;
         break;
     }
-    case Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE:
-        break;  // achievement categories are not guide targets yet: never complete here
+    case Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE: {
+        // The condition's word is the category's id.
+        const void* data = ProgressContentSlot(condition, GS::COND_DATA, GS::WORD_BYTES);
+        const uint32_t id = ProgressContentU32(data, GS::CATEGORY_ID);
+        CTargetObjectInfo category;
+        category.BuildAchievementCategory(
+            data && id && ContentContext() ? ContentContext()->FindByDataId(CharAchieveSchema::CONTENT_TYPE_CATEGORY, id)
+                                           : nullptr,
+            m_player);
+        score = category.IsValid() && category.IsCompleted() ? 1.0f : 0.0f;
+        break;
+    }
     case Content::CONTENT_GUIDE_CONDITION_CURRENT_MAP_LEVEL: {
         const IContentGuideWorld* world = CharCliGetContentGuideWorld();
         GuideMapDef map;

@@ -26,6 +26,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Agent/AgTimer.h"
+#include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Content/ContentSchema.h"
@@ -42,7 +43,19 @@ constexpr uint32_t DEF_GUIDE = ContentSchema::RECORD_HEADER_BYTES;  // slot: gui
 constexpr uint32_t DEF_FLAGS = DEF_GUIDE + 4;                       // u32
 constexpr uint32_t DEF_EXCLUDED = DEF_FLAGS + 4;                    // u32 excluded-rule mask
 constexpr uint32_t DEF_OFF_MAP = DEF_EXCLUDED + 4;                  // float
-constexpr uint32_t DEF_BYTES = DEF_OFF_MAP + 4;
+constexpr uint32_t DEF_BEACONS = DEF_OFF_MAP + 4;                   // slot: beacon entries
+constexpr uint32_t DEF_BEACON_COUNT = DEF_BEACONS + 4;              // u32
+constexpr uint32_t DEF_BYTES = DEF_BEACON_COUNT + 4;
+// A beacon: a place the guide names while the character is inside it, a
+// sphere (centre, radius) or an upright cylinder (centre, radius, height).
+constexpr uint32_t BEACON_SHAPE = 0;    // u32
+constexpr uint32_t BEACON_CENTRE = 4;   // 3 floats
+constexpr uint32_t BEACON_RADIUS = 16;  // float
+constexpr uint32_t BEACON_HEIGHT = 20;  // float
+constexpr uint32_t BEACON_NAME = 24;    // u32 text id
+constexpr uint32_t BEACON_BYTES = 28;
+constexpr uint32_t BEACON_SHAPE_CYLINDER = 0;
+constexpr uint32_t BEACON_SHAPE_SPHERE = 4;
 constexpr uint32_t DEF_FLAG_OFF = 0x1;
 constexpr uint32_t DEF_FLAG_TASK_LEVEL = 0x2;
 constexpr uint32_t GUIDE_OFF_MAP = ContentSchema::RECORD_HEADER_BYTES;  // float
@@ -86,6 +99,7 @@ constexpr uint32_t PROGRESS_VALUE = 8;   // i32
 constexpr uint32_t PROGRESS_BYTES = 12;
 constexpr uint32_t MAP_LEVEL_FLAGS = 0;  // u32
 constexpr uint32_t SPECIFIC_MAP_ID = 0;  // u32 map id
+constexpr uint32_t CATEGORY_ID = 0;      // u32 achievement category id
 constexpr uint32_t WORD_BYTES = 4;
 // A level requirement.
 constexpr uint32_t LEVEL_OP = 0;     // u32
@@ -97,7 +111,7 @@ constexpr uint32_t LEVEL_BYTES = 16;
 constexpr uint32_t FILTER_TYPE = 0;   // u32
 constexpr uint32_t FILTER_FLAGS = 4;  // u32
 constexpr uint32_t FILTER_KIND = 8;   // u32 POI kind
-constexpr uint32_t FILTER_ID = 12;    // u32 map id or POI id; 0: any
+constexpr uint32_t FILTER_ID = 12;    // u32 map id or POI id (0: any), achievement or category id
 constexpr uint32_t FILTER_BYTES = 16;
 }  // namespace CharGuideSchema
 
@@ -222,6 +236,10 @@ protected:
     ~IGuideTravelFilter() = default;
 };
 
+namespace ContentDirection {
+class CTargetObjectInfo;
+}
+
 // The map layout, map connections, mission travel, point-of-interest and
 // marker contexts as the guide reads them; the world module installs one.
 // Until then the guide has no current map, no position and no candidates.
@@ -248,6 +266,14 @@ public:
     virtual uint32_t AddTargetMarker(uint32_t objectType, const GuidePoint& at) = 0;
     virtual void MoveTargetMarker(uint32_t handle, const GuidePoint& at) = 0;
     virtual void RemoveTargetMarker(uint32_t handle) = 0;
+    // The name of a target the world side knows (maps, points of interest,
+    // tasks, sectors, beacons) or of an achievement or category record; an
+    // alternative name of a point of interest when asked and it has one.
+    // Empty: none.
+    virtual TextCoded GetObjectName(const ContentDirection::CTargetObjectInfo& object, bool alternative) const {
+        (void)object, (void)alternative;
+        return TextCoded{};
+    }
 
 protected:
     ~IContentGuideWorld() = default;
@@ -292,6 +318,27 @@ public:
     }
     void ComputeScore(uint32_t level, bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor,
                       uint32_t currentMap);
+    // The score of an object with these levels, distance and map; false
+    // when it is out of reach. Filters that rank many candidates score them
+    // with this before they build a record for the one that ranks first.
+    static bool Score(float minLevel, float maxLevel, float distance, bool onMap, uint32_t level, bool ignoreMin,
+                      bool ignoreMax, int32_t range, float offMapFactor, float* score) {
+        if (IsOutOfReach(minLevel, maxLevel, level, ignoreMin, ignoreMax, range))
+            return false;
+        const float L = static_cast<float>(level), R = static_cast<float>(range > 0 ? range : 0);
+        float levelTerm;
+        if (!ignoreMax && L > maxLevel)
+            levelTerm = R - (L - maxLevel);
+        else if (!ignoreMin && minLevel > L)
+            levelTerm = R - (minLevel - L);
+        else
+            levelTerm = R + 1;
+        float distanceTerm = 100.0f / (distance + 1);
+        if (!onMap)
+            distanceTerm *= offMapFactor;
+        *score = levelTerm * 100 + distanceTerm;
+        return true;
+    }
     // The unit direction from the character, flat for kinds whose height
     // does not matter; zero without a position.
     Coord3f GetDirection(const GuidePoint& from) const;
@@ -299,9 +346,17 @@ public:
     std::string GetDebugText(const GuidePoint& from) const;
 
     void BuildNone(uint32_t currentMap);
+    // The player's achievement (content type 0) or achievement category
+    // (type 1) record, done or complete by the player's achievement manager;
+    // without the record or a player the object stays invalid.
+    void BuildAchievement(const void* achievement, const CPlayer* player);
+    void BuildAchievementCategory(const void* category, const CPlayer* player);
+    // A record's object: its id, done or not; invalid without the record.
+    void BuildRecord(uint32_t objectType, const void* record, const CPlayer* player, bool done);
     void BuildMap(const GuideMapDef& map, const CMapTravelInfo* travel, const GuidePoint& from, uint32_t currentMap);
     void BuildPersonalStory(const CQuest* quest, const GuidePoint& from);
     void BuildPoi(const GuidePoi& poi, const GuidePoint& from);
+    void BuildBeacon(uint32_t index, const GuidePoint& centre, const GuidePoint& from, uint32_t currentMap);
     void BuildEvent(uint32_t eventId, const GuidePoint& at, uint32_t level, const std::u16string& label,
                     const GuidePoint& from, uint32_t currentMap);
 
@@ -367,6 +422,17 @@ public:
     CContentDirectionMgr& operator=(const CContentDirectionMgr&) = delete;
 
     // ---- What the interface reads ----
+    // The rule's display text, the target's name, or the text with the name
+    // in it, as the rule's display kind says; null without a target.
+    TextCoded GetTargetText();
+    static constexpr uint32_t GUIDE_DISPLAY_TEXT = 0;
+    static constexpr uint32_t GUIDE_DISPLAY_NAME = 1;
+    static constexpr uint32_t GUIDE_DISPLAY_TEXT_WITH_NAME = 2;
+    // The name shown for a target without one, and the two texts that make
+    // the line of a target of no known type.
+    static constexpr uint32_t GUIDE_TEXT_NO_NAME = 179817;
+    static constexpr uint32_t GUIDE_TEXT_LITERAL = 49787;
+    static constexpr uint32_t GUIDE_TEXT_NUMBER = 49780;
     std::string GetTargetDebugText();
     Coord3f GetTargetDirection();
     float GetTargetDistance();
@@ -392,6 +458,10 @@ public:
     void OnCharacterMoved();
     void SetEventInfo(const ContentDirectionEvent& event);  // message 140
     void ClearEventInfo();                                  // message 141
+    // The world side's contexts changed a point of interest or a sector:
+    // a target that is that object is evaluated again.
+    void OnPointOfInterestChanged(uint32_t poiId);
+    void OnSectorChanged(uint32_t sectorId);
 
     // ---- The rule machinery (tests and the fuzz target drive it) ----
     const void* EvaluateRuleSet(const void* ruleSet, CTargetObjectInfo* out);
@@ -416,6 +486,8 @@ public:
     uint32_t GetTargetMarker() const { return m_targetMarker; }
 
 private:
+    TextCoded GetTargetName(bool alternative) const;
+    void EvaluateBeacons(const GuidePoint& from, uint32_t currentMap, CTargetObjectInfo* out) const;
     class CTimer final : public CAgentTimer {
     public:
         CTimer(CContentDirectionMgr* owner, uint32_t key) : m_owner(owner), m_key(key) {}

@@ -10,10 +10,12 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
 
 namespace GS = CharGuideSchema;
 
@@ -24,6 +26,9 @@ namespace {
 IContentGuideWorld* s_guideWorld = nullptr;
 
 float Cross(Coord2f a, Coord2f b) { return a.x * b.y - a.y * b.x; }
+float BeaconFloat(const void* beacon, uint32_t offset) {
+    return std::bit_cast<float>(ProgressContentU32(beacon, offset));
+}
 
 }  // namespace
 
@@ -159,21 +164,9 @@ void CTargetObjectInfo::ComputeScore(uint32_t level, bool ignoreMin, bool ignore
     if (!IsValid())
         return;
     flags &= ~FLAG_VALID;
-    if (IsOutOfReach(minLevel, maxLevel, level, ignoreMin, ignoreMax, range))
-        return;
-    const float L = static_cast<float>(level), R = static_cast<float>(std::max(range, 0));
-    float levelTerm;
-    if (!ignoreMax && L > maxLevel)
-        levelTerm = R - (L - maxLevel);
-    else if (!ignoreMin && minLevel > L)
-        levelTerm = R - (minLevel - L);
-    else
-        levelTerm = R + 1;
-    float distanceTerm = 100.0f / (distance + 1);
-    if (mapId != currentMap)
-        distanceTerm *= offMapFactor;
-    score = levelTerm * 100 + distanceTerm;
-    flags |= FLAG_VALID;
+    if (Score(minLevel, maxLevel, distance, mapId == currentMap, level, ignoreMin, ignoreMax, range, offMapFactor,
+              &score))
+        flags |= FLAG_VALID;
 }
 
 Coord3f CTargetObjectInfo::GetDirection(const GuidePoint& from) const {
@@ -286,6 +279,37 @@ void CTargetObjectInfo::BuildPersonalStory(const CQuest* quest, const GuidePoint
     mapId = secondValue;
     SetLabel(u"story");
     minLevel = maxLevel = static_cast<float>(QuestDefGetLevel(quest->GetQuestDef()));
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildAchievement(const void* achievement, const CPlayer* player) {
+    BuildRecord(1, achievement, player, achievement && player && player->GetAchievementMgr().IsDone(achievement));
+}
+
+void CTargetObjectInfo::BuildAchievementCategory(const void* category, const CPlayer* player) {
+    BuildRecord(2, category, player, category && player && player->GetAchievementMgr().IsCategoryComplete(category));
+}
+
+void CTargetObjectInfo::BuildRecord(uint32_t objectType, const void* record, const CPlayer* player, bool done) {
+    *this = {};
+    type = objectType;
+    if (!record || !player)
+        return;
+    if (done)
+        flags |= FLAG_COMPLETED;
+    contentId = ProgressContentId(record);
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildBeacon(uint32_t index, const GuidePoint& centre, const GuidePoint& from,
+                                    uint32_t currentMap) {
+    *this = {};
+    type = 11;
+    mapDef = mapId = currentMap;
+    position = centre;
+    distance = Distance3(position, from);
+    contentId = index;
+    SetLabel(u"beacon");
     flags |= FLAG_VALID;
 }
 
@@ -412,6 +436,48 @@ bool CContentDirectionMgr::Ranks(const CTargetObjectInfo& option, const CTargetO
     return option.score > best.score;
 }
 
+// The beacon whose place holds the character and whose centre is nearest
+// (squared, in 3D for spheres and on the ground for cylinders); the later
+// of equal ones wins. A shape of no known kind ends the search.
+void CContentDirectionMgr::EvaluateBeacons(const GuidePoint& from, uint32_t currentMap, CTargetObjectInfo* out) const {
+    const uint32_t count = ProgressContentU32(m_definition, GS::DEF_BEACON_COUNT);
+    bool found = false;
+    uint32_t bestIndex = 0;
+    float bestMeasure = 0;
+    GuidePoint bestCentre = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        const void* beacon = ProgressContentElement(m_definition, GS::DEF_BEACONS, i, GS::BEACON_BYTES);
+        if (!DATA_CHECK_OK(beacon, "beaconInfo: %u", i))
+            break;
+        const GuidePoint centre = {BeaconFloat(beacon, GS::BEACON_CENTRE), BeaconFloat(beacon, GS::BEACON_CENTRE + 4),
+                                   BeaconFloat(beacon, GS::BEACON_CENTRE + 8), 0};
+        const float radius = BeaconFloat(beacon, GS::BEACON_RADIUS);
+        const float dx = from.x - centre.x, dy = from.y - centre.y, dz = from.z - centre.z;
+        const float flat = dx * dx + dy * dy;
+        float measure;
+        bool inside;
+        const uint32_t shape = ProgressContentU32(beacon, GS::BEACON_SHAPE);
+        if (shape == GS::BEACON_SHAPE_SPHERE) {
+            measure = flat + dz * dz;
+            inside = measure < radius * radius;
+        } else if (shape == GS::BEACON_SHAPE_CYLINDER) {
+            measure = flat;
+            inside = flat < radius * radius && std::fabs(dz) < BeaconFloat(beacon, GS::BEACON_HEIGHT) / 2;
+        } else {
+            (void)DataCheckFailed(__FILE__, __LINE__, "guide beacon %u of shape %u", i, shape);
+            break;
+        }
+        if (inside && (!found || !(measure > bestMeasure))) {
+            found = true;
+            bestIndex = i;
+            bestMeasure = measure;
+            bestCentre = centre;
+        }
+    }
+    if (found)
+        out->BuildBeacon(bestIndex, bestCentre, from, currentMap);
+}
+
 void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjectInfo* out) {
     out->flags &= ~CTargetObjectInfo::FLAG_VALID;
     const IContentGuideWorld* world = s_guideWorld;
@@ -468,6 +534,11 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
         const uint32_t kind = ProgressContentU32(filter, GS::FILTER_KIND);
         unsigned count = 0;
         const GuidePoi* pois = world->GetPois(&count);
+        // The best score so far stays in a register: the record is written
+        // only when a candidate ranks first.
+        float bestScore = 0;
+        bool haveBest = false;
+        const bool ignoreMin = flags & 0x2;
         for (unsigned i = 0; pois && i < count; ++i) {
             const GuidePoi& poi = pois[i];
             if (poi.kind != kind)
@@ -484,29 +555,39 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             // Out of reach by level, the candidate would be dropped once
             // built: it is not built. Of the others only one that ranks
             // first is: the score needs its distance, level and map alone.
-            if (CTargetObjectInfo::IsOutOfReach(poi.level, poi.level, level, flags & 0x2, true, RANGE))
-                continue;
-            option.flags = CTargetObjectInfo::FLAG_VALID;
-            option.minLevel = option.maxLevel = poi.level;
-            option.distance = ContentDirection::Distance3(poi.position, from);
-            option.mapId = poi.mapId;
-            option.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
-            if (!option.IsValid() || !Ranks(option, best, false))
+            float score;
+            if (!CTargetObjectInfo::Score(poi.level, poi.level, ContentDirection::Distance3(poi.position, from),
+                                          poi.mapId == current, level, ignoreMin, true, RANGE, m_offMapFactor,
+                                          &score) ||
+                (haveBest && !(score > bestScore)))
                 continue;
             best.BuildPoi(poi, from);
-            best.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
+            best.score = bestScore = score;
+            haveBest = true;
         }
         if (best.IsValid())
             *out = best;
         return;
     }
+    // Achievements and their categories have no place or level: no score.
     case Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT:
+        out->BuildAchievement(ContentContext() ? ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, id)
+                                               : nullptr,
+                              m_player);
+        return;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT_CATEGORY:
+        out->BuildAchievementCategory(
+            ContentContext() ? ContentContext()->FindByDataId(CharAchieveSchema::CONTENT_TYPE_CATEGORY, id) : nullptr,
+            m_player);
+        return;
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_BEACON:
+        if (hasPosition)
+            EvaluateBeacons(from, current, out);
+        return;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE:
     case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER:
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_BEACON:
         return;  // no source for these objects yet: never a target
     default:
         (void)DataCheckFailed(__FILE__, __LINE__, "guide object filter of type %u", type);

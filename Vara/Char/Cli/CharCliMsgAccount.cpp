@@ -505,21 +505,21 @@ bool Recv335(void*, const void* record) {
 bool Recv424(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv424>(record);
     if (CPlayer* player = CharMsgControlledPlayer(424, true))
-        player->AddSurveyEntry(m.agentId, m.value, 0);
+        player->SetInteraction(m.value, m.agentId, 0, 0);
     return true;
 }
 
 bool Recv425(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv425>(record);
     if (CPlayer* player = CharMsgControlledPlayer(425, true))
-        player->AddSurveyEntry(m.a, m.b, m.c);
+        player->SetInteraction(m.c, 0, m.a, m.b);
     return true;
 }
 
 bool Recv426(void*, const void* record) {
     const auto& m = CharMsgRecord<CharMsgSrv426>(record);
     if (CPlayer* player = CharMsgControlledPlayer(426, true))
-        player->RemoveSurveyEntry(m.value);
+        player->ClearInteraction(m.value);
     return true;
 }
 

@@ -389,6 +389,14 @@ uint32_t COrderMgr::GetCastingTarget() const {
     return order ? order->GetTarget() : 0;
 }
 
+bool COrderMgr::RetargetCast(uint32_t targetAgentId) {
+    CSkillOrder* order = FindCastingOrder();
+    if (!order)
+        return false;
+    order->SetTarget(targetAgentId);
+    return true;
+}
+
 const CCharSkill* COrderMgr::GetSkillAnimation() const {
     for (COrder* order : m_active) {
         if (order && order->GetKind() == ORDER_KIND_SKILL)

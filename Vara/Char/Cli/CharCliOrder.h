@@ -295,6 +295,8 @@ public:
     const CharSkillDesc* GetCastingSkillDef() const;
     int32_t GetCastingPhase() const;
     uint32_t GetCastingTarget() const;
+    // The server moved the running cast to another target; false without one.
+    bool RetargetCast(uint32_t targetAgentId);
     OrderPoint GetLastGroundTarget() const { return m_lastGroundTarget; }
     const CCharSkill* GetSkillAnimation() const;
     bool GetProgress(uint32_t* start, uint32_t* duration, bool castOnly) const;

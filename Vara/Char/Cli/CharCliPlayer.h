@@ -89,8 +89,12 @@ public:
     virtual void OnQuestStateChanged(CPlayer*) {}
     // The server asks for the story page of the hero panel.
     virtual void OnStoryPageWanted(CPlayer*) {}
-    virtual void OnSurveyAdded(uint32_t, uint32_t, uint32_t) {}
-    virtual void OnSurveyRemoved(uint32_t) {}
+    // An interaction of a kind opened with an agent (0: none) and the
+    // message's values, and one closed.
+    virtual void OnInteractionAgentSet(CPlayer*, uint8_t kind, uint32_t agentId, uint32_t a, uint32_t b) {
+        (void)kind, (void)agentId, (void)a, (void)b;
+    }
+    virtual void OnInteractionAgentCleared(CPlayer*, uint8_t kind) { (void)kind; }
     virtual void OnLocationSet(CPlayer*) {}
     virtual void OnLocationCleared(CPlayer*) {}
     virtual void OnTargetChanged(CPlayer*, uint32_t playerId, uint32_t agentId) { (void)playerId, (void)agentId; }
@@ -150,6 +154,7 @@ public:
     CUnlockMgr& GetUnlockMgr() { return m_unlockMgr; }
     const CUnlockMgr& GetUnlockMgr() const { return m_unlockMgr; }
     CAchievementMgr& GetAchievementMgr() { return m_achievementMgr; }
+    const CAchievementMgr& GetAchievementMgr() const { return m_achievementMgr; }
     CWvwAbilityMgr& GetWvwAbilityMgr() { return m_wvwAbilityMgr; }
     CTaskMgr& GetTaskMgr() { return m_taskMgr; }
     CProgressStates& GetProgressStates() { return m_progressStates; }
@@ -217,10 +222,16 @@ public:
     // False (name kept) for a name that is not a valid literal text.
     bool SetName(const char16_t* name);
     void SetMemberByte(uint8_t value) { m_memberByte = value; }
-    // Survey entries the game server adds and removes; listeners hear of
-    // each (the survey manager that would keep them is not built).
-    void AddSurveyEntry(uint32_t a, uint32_t b, uint32_t c) { NotifyBare(&IPlayerNotify::OnSurveyAdded, a, b, c); }
-    void RemoveSurveyEntry(uint32_t value) { NotifyBare(&IPlayerNotify::OnSurveyRemoved, value); }
+    // The game server opens and closes the player's interactions by kind
+    // (the crafting station is kind 4); listeners hear of each.
+    void SetInteraction(uint8_t kind, uint32_t agentId, uint32_t a, uint32_t b) {
+        m_interactionAgents.SetInteractionAgentId(kind, agentId);
+        Notify(&IPlayerNotify::OnInteractionAgentSet, kind, agentId, a, b);
+    }
+    void ClearInteraction(uint8_t kind) {
+        m_interactionAgents.ClearInteractionAgent(kind);
+        Notify(&IPlayerNotify::OnInteractionAgentCleared, kind);
+    }
 
     // ---- Requests ----
     void SetTarget(uint32_t agentId);

@@ -4,6 +4,7 @@
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -112,6 +113,13 @@ uint32_t CCharacterOrderHost::GetOwnAgentId() const { return m_character->GetAge
 uint32_t CCharacterOrderHost::GetStateWord() const { return m_character->GetFlags(); }
 bool CCharacterOrderHost::IsPlayer() const { return m_character->IsPlayer(); }
 bool CCharacterOrderHost::HasSkillbar() const { return m_character->GetSkillbar() != nullptr; }
+void CCharacterOrderHost::MarkSlotCasting(uint32_t slot, bool casting) {
+    CSkillbar* bar = m_character->GetSkillbar();
+    // The slot comes from the server's cast record.
+    if (bar && DATA_CHECK_OK(slot < CHAR_SKILLBAR_SLOTS, "character %u: cast in slot %u", m_character->GetAgentId(),
+                             slot))
+        bar->SetSlotOrderRunning(slot, casting);
+}
 const CharSkillDesc* CCharacterOrderHost::FindSkill(uint32_t skillId) const {
     return s_skillFinder ? s_skillFinder(skillId) : nullptr;
 }

@@ -54,6 +54,8 @@ public:
     uint32_t GetStateWord() const override;
     bool IsPlayer() const override;
     bool HasSkillbar() const override;
+    // The slot of a running cast shows as casting on the skill bar.
+    void MarkSlotCasting(uint32_t slot, bool casting) override;
     const CharSkillDesc* FindSkill(uint32_t skillId) const override;
 
 private:

@@ -399,6 +399,20 @@ void CContext::OnTimedStateMark(bool flag) {
         m_char->OrderSendCode(18);
 }
 
+void CContext::OnAnimationStep(const float facing[3], bool marked) {
+    if (!m_char || marked)
+        return;
+    // The player's keys steer while they are held: every input but walking.
+    for (uint32_t input = 0; input < INPUT_WALK; ++input)
+        if (m_inputs[input])
+            return;
+    const float length = std::sqrt(facing[0] * facing[0] + facing[1] * facing[1] + facing[2] * facing[2]);
+    if (!std::isfinite(length) || length < 1e-6f)
+        return;
+    const float unit[3] = {facing[0] / length, facing[1] / length, facing[2] / length};
+    SendFacing(unit, false, nullptr);
+}
+
 void CContext::OnMovingReset(const float direction[3]) {
     std::copy_n(direction, 3, m_moving);
     if (CanMove(true))

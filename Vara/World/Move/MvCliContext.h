@@ -326,6 +326,9 @@ public:
     void OnMovingDirection(const float direction[3]);          // 94 (in world space)
     void OnTimedStateMark(bool flag);                          // 96
     void OnMovingReset(const float direction[3]);              // 130
+    // A step of the character's animation (116) with the facing its data
+    // gives; a marked step keeps the character's facing.
+    void OnAnimationStep(const float facing[3], bool marked);
 
     // Radians per second at full turn input.
     static constexpr float TURN_RATE = 2.0943952f;

@@ -3,7 +3,10 @@
 // level 1, a fifth completed, a quarter on another map), against the plain
 // loop that scores the same candidates with the same formula and keeps the
 // best. The guide builds a target record per candidate and ranks the list;
-// the loop is the floor of that work.
+// the loop is the floor of that work. A second floor does what the filter
+// must for each candidate, written out: the kind test, completion and
+// level reach under the filter's flags, the level term for any level
+// range, the distance term with the off-map factor, and the running best.
 
 #include <benchmark/benchmark.h>
 
@@ -112,6 +115,35 @@ public:
         }
         return best;
     }
+    // The filter's own decisions for every candidate, with the flags, kind
+    // and range it has in the content (flags 0, kind 0, range 0) read as
+    // values rather than folded away.
+    uint32_t FilterFloor(uint32_t flags, uint32_t kind, int32_t range, uint32_t level) const {
+        uint32_t best = 0;
+        float bestScore = 0;
+        const bool ignoreMin = flags & 0x2, ignoreMax = true;
+        const float L = static_cast<float>(level), R = static_cast<float>(range > 0 ? range : 0);
+        for (const GuidePoi& poi : world.pois) {
+            if (poi.kind != kind || (kind == 1 && poi.mapId != CURRENT_MAP) || (poi.completed && !(flags & 0x1)))
+                continue;
+            if ((!ignoreMin && poi.level > L + R) || (!ignoreMax && L - R > poi.level))
+                continue;
+            float levelTerm = R + 1;
+            if (!ignoreMax && L > poi.level)
+                levelTerm = R - (L - poi.level);
+            else if (!ignoreMin && poi.level > L)
+                levelTerm = R - (poi.level - L);
+            const float dx = poi.position.x - world.position.x, dy = poi.position.y - world.position.y,
+                        dz = poi.position.z - world.position.z;
+            float near = 100.0f / (std::sqrt(dx * dx + dy * dy + dz * dz) + 1);
+            if (poi.mapId != CURRENT_MAP)
+                near *= OFF_MAP;
+            const float score = levelTerm * 100 + near;
+            if (!best || score > bestScore)
+                best = poi.id, bestScore = score;
+        }
+        return best;
+    }
     PropContext* Context() const { return m_pack->Context(); }
 
     CBenchWorld world;
@@ -174,7 +206,26 @@ void GuideRefreshFloor(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * CANDIDATES);
 }
 
+void GuideRefreshFilterFloor(benchmark::State& state) {
+    CBenchGuide& bench = Guide();
+    const CBenchUseContext use(bench.Context());
+    // Opaque to the optimiser, as the content's values are to the filter.
+    uint32_t flags = 0, kind = 0, level = 0;
+    int32_t range = 0;
+    benchmark::DoNotOptimize(flags);
+    benchmark::DoNotOptimize(kind);
+    benchmark::DoNotOptimize(level);
+    benchmark::DoNotOptimize(range);
+    if (bench.FilterFloor(flags, kind, range, level) != bench.Floor())
+        std::abort();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.FilterFloor(flags, kind, range, level));
+    state.SetItemsProcessed(int64_t(state.iterations()) * CANDIDATES);
+}
+
 }  // namespace
 
 BENCHMARK(GuideRefresh)->Name("CharCli/GuideRefresh500VsFloor/Vl");
+BENCHMARK(GuideRefresh)->Name("CharCli/GuideRefresh500VsFilterFloor/Vl");
+BENCHMARK(GuideRefreshFilterFloor)->Name("CharCli/GuideRefresh500VsFilterFloor/Peer");
 BENCHMARK(GuideRefreshFloor)->Name("CharCli/GuideRefresh500VsFloor/Peer");

@@ -77,6 +77,9 @@ protected:
             chartest::WriteSpecializationRecord(pack, {.id = 13, .minLevel = 60}),
             chartest::WriteSpecializationRecord(pack, {.id = 14, .prereqs = {done}}),
             chartest::WriteSpecializationRecord(pack, {.id = 16}),
+            // Elite 17 and 18 unlock on track 1; 18 lies later in the list.
+            chartest::WriteSpecializationRecord(pack, {.id = 17, .flags = BS::SPECIALIZATION_FLAG_ELITE, .track = track}),
+            chartest::WriteSpecializationRecord(pack, {.id = 18, .flags = BS::SPECIALIZATION_FLAG_ELITE, .track = track}),
         };
         chartest::WriteSpecializationRecord(pack, {.id = 15});  // another profession's
         chartest::WriteProfessionRecord(pack, PROFESSION, specializations, {7, 8}, {0, 20, 40}, 40);
@@ -182,6 +185,28 @@ TEST_F(CharCliBuild, AMajorTraitMustBeOfItsTierUnlockedAndOfTheSpecialization) {
     EXPECT_FALSE(Traits().CanUseTrait(Trait(4)));  // level 45 of 50
     ASSERT_TRUE(m_stats->SetLevel(50));
     EXPECT_TRUE(Traits().CanUseTrait(Trait(4)));
+}
+
+TEST_F(CharCliBuild, TheEliteSpecializationIsTheLastEliteOfTheTrackChosenForEliteUnlocking) {
+    EXPECT_EQ(Specializations().GetEliteSpecialization(), nullptr);  // no track chosen
+    const uint32_t tracks[CHAR_REWARD_TRACK_SLOTS] = {1, 0, 0, 0};
+    m_player->GetRewardTrackMgr()->SetSlotTracks(tracks);
+    EXPECT_EQ(Specializations().GetEliteSpecialization(), nullptr);  // track 1 in another slot
+    const uint32_t elite[CHAR_REWARD_TRACK_SLOTS] = {0, 0, 1, 0};
+    m_player->GetRewardTrackMgr()->SetSlotTracks(elite);
+    EXPECT_EQ(Specializations().GetEliteSpecialization(), Specialization(18));
+}
+
+TEST_F(CharCliBuild, ALevelIsReachedByTheCharactersLevelOrAnywhereOutsideTheDefaultMode) {
+    CTestWorld world;
+    CharSetWorldQuery(&world);
+    EXPECT_TRUE(Traits().IsLevelReached(45));
+    EXPECT_FALSE(Traits().IsLevelReached(46));
+    world.nonDefault = true;
+    EXPECT_TRUE(Traits().IsLevelReached(80));
+    Traits().RegisterCoreStats(nullptr);  // the stats went: nothing is reached
+    EXPECT_FALSE(Traits().IsLevelReached(1));
+    CharSetWorldQuery(nullptr);
 }
 
 TEST_F(CharCliBuild, SpecializationMessagesFillSwapAndRefuseSlotsOutOfRange) {

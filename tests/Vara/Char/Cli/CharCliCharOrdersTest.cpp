@@ -11,6 +11,7 @@
 #include "Engine/Agent/AgCommand.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliMoveLink.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -91,6 +92,9 @@ public:
     void OnCharacterEvent107(CCharacter*, uint32_t target, uint32_t skill, uint32_t value) override {
         lines.push_back("value" + Values({target, skill, value}));
     }
+    void OnCharacterEvent118(CCharacter*, CAgent* target, uint32_t value, uint32_t) override {
+        lines.push_back("retarget" + Values({target ? target->GetAgentId() : 0, value}));
+    }
     void OnDied(CCharacter*, uint32_t) override { lines.push_back("died"); }
     void OnDowned(CCharacter*, uint32_t) override { lines.push_back("downed"); }
     void OnCharacterDestroyed(CCharacter* c) override { c->RemoveNotify(this); }
@@ -169,6 +173,40 @@ TEST_F(CharCliCharOrders, ACastHearsTheInstantsOfItsOwnTrackAndIdAndAStopThereIn
     RunCommand<CAgentCommandStop>(OGRE, TRACK1);
     EXPECT_NE(RunningKind(1), ORDER_KIND_SKILL);
     EXPECT_EQ(Only(m_rec.Take(), {"aborted"}), (std::vector<std::string>{"aborted 1"}));
+}
+
+TEST_F(CharCliCharOrders, MessageSeventySevenPointsTheRunningCastAtItsNewTarget) {
+    Monster(43);
+    const auto retarget = [](uint32_t caster, uint32_t target, uint32_t value) {
+        return MsgPeerWriter(177).Packed(caster).Packed(target).Packed(value).Bytes();
+    };
+    ASSERT_TRUE(Feed(retarget(OGRE, 43, 5)));  // no cast yet: nothing to point
+    EXPECT_EQ(Only(m_rec.Take(), {"retarget"}), std::vector<std::string>{});
+    Action(OGRE, ORDER_COMMAND_REPLACES | TRACK1, 3000, 700, CAST);
+    ASSERT_EQ(m_ogre->GetOrders().GetCastingTarget(), FOE);
+    ASSERT_TRUE(Feed(retarget(OGRE, 43, 5) + retarget(OGRE, 99, 6)));  // 99: no such character
+    EXPECT_EQ(m_ogre->GetOrders().GetCastingTarget(), 43u);
+    EXPECT_EQ(Only(m_rec.Take(), {"retarget"}), std::vector<std::string>{"retarget 43 5"});
+}
+
+TEST_F(CharCliCharOrders, ACastMarksItsSlotOnTheSkillBarWhileItRuns) {
+    ASSERT_TRUE(m_ogre->CreateSkillbar());
+    const CSkillbar* bar = m_ogre->GetSkillbar();
+    Action(OGRE, ORDER_COMMAND_REPLACES | TRACK1, 3000, 700, CAST);  // slot 2
+    ASSERT_EQ(RunningKind(1), ORDER_KIND_SKILL);
+    EXPECT_TRUE(bar->IsSlotOrderRunning(2));
+    RunCommand<CAgentCommandStop>(OGRE, TRACK1);
+    EXPECT_FALSE(bar->IsSlotOrderRunning(2));
+    // A cast without a slot (19) or past the bar marks nothing.
+    for (const uint8_t slot : {uint8_t{19}, uint8_t{40}}) {
+        std::vector<uint8_t> cast = CAST;
+        cast[6] = slot;
+        Action(OGRE, ORDER_COMMAND_REPLACES | TRACK1, 3000, 701u + slot, cast);
+        EXPECT_EQ(RunningKind(1), ORDER_KIND_SKILL) << int{slot};
+        for (uint32_t s = 0; s < CHAR_SKILLBAR_SLOTS; ++s)
+            EXPECT_FALSE(bar->IsSlotOrderRunning(s)) << s;
+        RunCommand<CAgentCommandStop>(OGRE, TRACK1);
+    }
 }
 
 TEST_F(CharCliCharOrders, DeathAndDowningCancelEveryOrderBeforeTheListenersHear) {

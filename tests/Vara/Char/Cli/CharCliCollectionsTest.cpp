@@ -10,6 +10,7 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextNotation.h"
 #include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliBiography.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
@@ -201,7 +202,7 @@ public:
     uint32_t base = 20;
 };
 
-TEST_F(CharCliUnlockMessages, HeroesAreSelectedUnlockedAndReplacedAndABaseHeroIsAlwaysUnlocked) {
+TEST_F(CharCliUnlockMessages, HeroesAreSelectedUnlockedReplacedAndTellTheirStatusAndABaseHeroIsAlwaysUnlocked) {
     CUnlockTestHeroGroups groups;
     CharSetPvpGameRules(&groups);
     EXPECT_EQ(Play({MsgPeerWriter(384).Packed(21).Bytes(), MsgPeerWriter(384).Packed(999).Bytes(),
@@ -221,6 +222,24 @@ TEST_F(CharCliUnlockMessages, HeroesAreSelectedUnlockedAndReplacedAndABaseHeroIs
         EXPECT_EQ(heroes.IsHeroUnlocked(c.hero), c.unlocked) << c.hero;
         EXPECT_EQ(heroes.CanSelectHero(c.hero), c.selectable) << c.hero;
     }
+    // Statuses: the base hero not owned itself, a locked and an unlocked
+    // member, a hero of no group.
+    const struct {
+        uint32_t hero;
+        const char* notation;
+    } statuses[] = {{20, "{265695}{49801}{49801}{586374}"},
+                    {21, "{265689}{49785}{49785}{633995}{49801}{49801}{582930}"},
+                    {22, "{265695}{49801}{49801}{582930}"},
+                    {30, "{265695}"}};
+    for (const auto& s : statuses) {
+        TArray<char16_t> out;
+        TextNotationFormat(heroes.GetHeroStatusText(s.hero).words, 64, &out);
+        EXPECT_EQ(std::string(out.Data(), out.Data() + StrLen(out.Data())), s.notation) << s.hero;
+    }
+    ASSERT_TRUE(Feed(MsgPeerWriter(384).Packed(20)));
+    TArray<char16_t> owned;
+    TextNotationFormat(heroes.GetHeroStatusText(20).words, 64, &owned);
+    EXPECT_EQ(std::string(owned.Data(), owned.Data() + StrLen(owned.Data())), "{265695}");
     groups.blocked = true;
     EXPECT_FALSE(heroes.CanSelectHero(30));
     groups.blocked = false;

@@ -10,6 +10,9 @@
 #include "Vara/Char/Cli/CharCliCraft.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliStorage.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextNotation.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
 
@@ -21,9 +24,14 @@ constexpr uint32_t CRAFT_BAG = 1, CRAFT_ORE = 3, CRAFT_GEM = 5, CRAFT_PLANK = 6;
 
 // Recipes: 50 takes four ore and a gem; 51 takes nothing; 52 takes 13 ore;
 // 53 makes 5000 gems at once. Times: 1000 ms for the first item of a
-// batch, 800 for the others; a rating of a tenth of the experience.
+// batch, 800 for the others; a rating of a tenth of the experience and a
+// hundred experience from one rating to the next. 54 is of type 6. Recipes
+// are named by text 700 + id, types by 600 + type.
 class CCraftTestContent final : public ICraftingContent, public ICollectionContent {
 public:
+    int64_t GetExperienceThreshold(uint32_t rating) override { return rating * 100; }
+    TextCoded GetRecipeName(const CraftRecipeDef& recipe) override { return TextEncodeStr(700 + recipe.id); }
+    TextCoded GetRecipeTypeName(uint32_t type) override { return TextEncodeStr(600 + type); }
     const CraftRecipeDef* FindRecipe(uint32_t id) override {
         for (const CraftRecipeDef& recipe : recipes)
             if (recipe.id == id)
@@ -36,10 +44,11 @@ public:
 
     const CraftIngredient plankParts[2] = {{CRAFT_ORE, 4}, {CRAFT_GEM, 1}};
     const CraftIngredient manyOre[1] = {{CRAFT_ORE, 13}};
-    const CraftRecipeDef recipes[4] = {{50, 1, 0x2, 0, 20, CRAFT_PLANK, 1, plankParts, 2},
+    const CraftRecipeDef recipes[5] = {{50, 1, 0x2, 0, 20, CRAFT_PLANK, 1, plankParts, 2},
                                        {51, 1, 0x2, 0, 0, CRAFT_PLANK, 1, nullptr, 0},
                                        {52, 1, 0x2, 0, 0, CRAFT_PLANK, 1, manyOre, 1},
-                                       {53, 1, 0x2, 0, 0, CRAFT_GEM, 5000, nullptr, 0}};
+                                       {53, 1, 0x2, 0, 0, CRAFT_GEM, 5000, nullptr, 0},
+                                       {54, 6, 0x3, CRAFT_RECIPE_NAME_SHOWN, 20, CRAFT_PLANK, 1, nullptr, 0}};
     const CollectionSlotDef slots[1] = {{CRAFT_ORE, 0}};
     const CollectionDef collection = {7, 0, slots, 1};
 };
@@ -67,6 +76,7 @@ protected:
         CharSetCraftingContent(&m_content);
         CharSetCollectionContent(&m_content);
         CharCliSetItemContext(&m_items);
+        CharUnlockSetLimitSource([](uint32_t) { return 100u; });
         m_items.AddDef(CRAFT_BAG, ItemType::BAG)->bagSize = 20;
         m_items.AddDef(CRAFT_ORE, ItemType::CONSUMABLE)->stackable = true;
         m_items.AddDef(CRAFT_GEM, ItemType::CONSUMABLE)->stackable = true;
@@ -94,6 +104,7 @@ protected:
         CharClientContext()->RemoveAll();
         chartest::AgentsStop();
         CharCliSetItemContext(nullptr);
+        CharUnlockSetLimitSource(nullptr);
         CharSetCollectionContent(nullptr);
         CharSetCraftingContent(nullptr);
         CharCliRequestTest::TearDown();
@@ -156,6 +167,104 @@ TEST_F(CharCliCraft, ABatchCraftsAnItemPerTimerAndTheServerCanEndIt) {
     EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"started", "item 3", "item 2", "ended"}));
     // 47: recipe 51, quantity 3; then 46.
     EXPECT_EQ(sent, (std::vector<std::string>{"2f003303", "2e00"}));
+}
+
+// Experience entries: percent 94 / window 88 for most types, 93 / 89 for
+// type 6; 10 % of a rating's span at the required rating, nothing ten
+// ratings above it (6 % and five for type 6).
+class CCraftConfig final : public IContentConfigTable {
+public:
+    CCraftConfig() { ContentConfigSetTable(this); }
+    ~CCraftConfig() { ContentConfigSetTable(nullptr); }
+    const ContentValueCell* GetValue(uint32_t entry) override {
+        for (const auto& [id, cell] : cells)
+            if (id == entry)
+                return &cell;
+        return nullptr;
+    }
+    const std::pair<uint32_t, ContentValueCell> cells[4] = {{94, ContentValueInitNumber(10)},
+                                                            {88, ContentValueInitInteger(10)},
+                                                            {93, ContentValueInitNumber(6)},
+                                                            {89, ContentValueInitInteger(5)}};
+};
+
+std::string Notation(TextCoded text) {
+    TArray<char16_t> out;
+    TextNotationFormat(text.words, 256, &out);
+    std::string narrow(out.Data(), out.Data() + out.Count());
+    while (!narrow.empty() && narrow.back() == '\0')
+        narrow.pop_back();
+    return narrow;
+}
+
+TEST_F(CharCliCraft, RecipeColoursFollowTheExperienceTheRecipeStillGives) {
+    CCraftConfig config;
+    struct Case {
+        uint32_t recipe, rating, discipline;
+        bool known;
+        uint32_t color;
+    } cases[] = {
+        {50, 25, CRAFT_DISCIPLINE_NONE, false, CRAFT_COLOR_ORANGE},  // unknown, within reach
+        {50, 10, CRAFT_DISCIPLINE_NONE, false, CRAFT_COLOR_RED},     // unknown, out of reach
+        {50, 10, CRAFT_DISCIPLINE_NONE, true, CRAFT_COLOR_RED},      // below the required 20
+        {50, 20, CRAFT_DISCIPLINE_NONE, true, CRAFT_COLOR_ORANGE},   // g = 0.1
+        {50, 25, CRAFT_DISCIPLINE_NONE, true, 0xFF3EB186},           // g = 0.05: blue and green halved
+        {50, 27, 1, true, 0xFFA7CEFF},                               // g = 0.03: white to blue
+        {50, 28, 1, true, CRAFT_COLOR_WHITE},                        // g = 0.02
+        {50, 29, 1, true, CRAFT_COLOR_WHITE},                        // g = 0.01
+        {50, 30, 1, true, CRAFT_COLOR_GREY},                         // the window's end
+        {50, 400, 1, true, CRAFT_COLOR_GREY},                        // the cook's highest rating
+        {50, 25, 0, true, CRAFT_COLOR_RED},                          // a discipline without the rating
+        {54, 21, CRAFT_DISCIPLINE_NONE, true, 0xFF3EB186},           // type 6: 6 % of 4/5 rounds to 0.05
+    };
+    for (const Case& c : cases) {
+        m_crafting->StartKnownRecipes();
+        if (c.known) {
+            ASSERT_TRUE(m_crafting->LearnRecipe(c.recipe));
+        }
+        ASSERT_TRUE(m_crafting->SetExperience(1, c.rating * 10, 0));
+        EXPECT_EQ(m_crafting->GetRecipeColor(c.recipe, c.discipline), c.color)
+            << std::hex << c.recipe << " rating " << std::dec << c.rating;
+    }
+}
+
+TEST_F(CharCliCraft, NameAndRatingTextsCarryTheColourAndTheRequiredRating) {
+    CCraftConfig config;
+    ASSERT_TRUE(m_crafting->SetExperience(1, 100, 0));  // rating 10
+    // Unknown and out of reach: red, with the type's name in place of its own.
+    EXPECT_EQ(Notation(m_crafting->GetRecipeNameText(50, CRAFT_DISCIPLINE_NONE)),
+              "{49787 s1=\"<c=#FF0000>\"}{49463 c1=({601})}{49787 s1=\"</c>\"}");
+    // Always named even before it is known.
+    EXPECT_EQ(Notation(m_crafting->GetRecipeNameText(54, CRAFT_DISCIPLINE_NONE)),
+              "{49787 s1=\"<c=#FF0000>\"}{754}{49787 s1=\"</c>\"}");
+    EXPECT_EQ(Notation(m_crafting->GetRecipeRatingText(50)), "{46298 s1=\"#ff0000\" n1=20}");
+    ASSERT_TRUE(m_crafting->SetExperience(1, 200, 0));
+    ASSERT_TRUE(m_crafting->LearnRecipe(50));
+    EXPECT_EQ(Notation(m_crafting->GetRecipeNameText(50, 1)),
+              "{49787 s1=\"<c=#FDA500>\"}{750}{49787 s1=\"</c>\"}");
+    EXPECT_EQ(Notation(m_crafting->GetRecipeRatingText(50)), "{46298 s1=\"#ffffff\" n1=20}");
+    EXPECT_EQ(m_crafting->GetRecipeNameText(99, 1).words, nullptr);
+}
+
+TEST_F(CharCliCraft, RecipeSetsCountTheirKnownRecipes) {
+    ASSERT_TRUE(m_crafting->LearnRecipe(50));
+    ASSERT_TRUE(m_crafting->LearnRecipe(52));
+    const uint32_t further[3] = {51, 52, 99};  // 99: no such recipe
+    struct Case {
+        CraftRecipeSet set;
+        uint32_t known, total;
+    } cases[] = {
+        {{0, further, 3}, 0, 0},  // no main recipe
+        {{50, nullptr, 0}, 1, 1},
+        {{51, further, 2}, 1, 3},
+        {{50, further, 3}, 2, 4},
+    };
+    for (const Case& c : cases) {
+        uint32_t total = 99;
+        EXPECT_EQ(m_crafting->CountKnownRecipes(c.set, &total), c.known) << c.set.mainRecipe;
+        EXPECT_EQ(total, c.total) << c.set.mainRecipe;
+    }
+    EXPECT_EQ(CharCraftingCountKnownRecipes(*m_crafting, cases[3].set, nullptr), 2u);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Skill events of other agents: shown at once, or held by the gate until
 // their stamps are reached, in queue order, with stamps that wrap.
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Char/Cli/CharCliDeferredEvents.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -26,6 +28,11 @@ public:
     void OnSkillEventShown(CCharacter*, const CharSkillEventShown& e) override {
         shown.push_back(std::to_string(static_cast<int>(e.valueA)) + " (" + std::to_string(e.stamp1) + "," +
                         std::to_string(e.stamp2) + ") from " + std::to_string(e.sourceAgentId));
+    }
+    void OnCharacterEvent14(CCharacter*, float a, float, const void*, int32_t s1, int32_t s2, CAgent* source, uint8_t,
+                            uint16_t) override {
+        shown.push_back("event " + std::to_string(static_cast<int>(a)) + " (" + std::to_string(s1) + "," +
+                        std::to_string(s2) + ") from " + std::to_string(source ? source->GetAgentId() : 0));
     }
     std::vector<std::string> Take() { return std::exchange(shown, {}); }
     std::vector<std::string> shown;
@@ -72,10 +79,12 @@ TEST_F(CharCliDeferredEvents, HeldEventsAreReleasedInOrderOnceTheirStampsAreReac
     Handle(41, 2, 5, 3);
     Handle(41, 4, 255, 4);  // no second stamp: at once
     Handle(77, 1, 1, 5);    // no such source: at once
-    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"4 (4,255) from 41", "5 (1,1) from 0"}));
+    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"4 (4,255) from 41", "event 4 (4,-1) from 41",
+                                                        "5 (1,1) from 0", "event 5 (1,1) from 0"}));
     EXPECT_EQ(events.GetQueuedCount(), 3u);
     events.ReleaseEvents(2, 5);
-    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"1 (1,9) from 41", "3 (2,5) from 41"}));
+    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"1 (1,9) from 41", "event 1 (1,9) from 41",
+                                                        "3 (2,5) from 41", "event 3 (2,5) from 41"}));
     EXPECT_EQ(events.GetQueuedCount(), 1u);
     // A record marked done leaves unseen; one whose source went is shown without it.
     Handle(41, 3, 0, 6);
@@ -83,8 +92,24 @@ TEST_F(CharCliDeferredEvents, HeldEventsAreReleasedInOrderOnceTheirStampsAreReac
     Handle(41, 3, 1, 7);
     Context()->CharacterRemove(Context()->CharacterGet(41));
     events.ReleaseEvents(3, 1);
-    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"7 (3,1) from 0"}));
+    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"7 (3,1) from 0", "event 7 (3,1) from 0"}));
     EXPECT_EQ(events.GetQueuedCount(), 0u);
+}
+
+TEST_F(CharCliDeferredEvents, TheAgentsCombatEventIsHeldByTheGateUntilItsStampsAreReached) {
+    // Agent event 36 carries the event's 22 bytes.
+    const std::string held = EventBytes(41, 3, 4, 10);
+    const std::string now = EventBytes(41, 3, 255, 11);
+    for (const std::string& bytes : {held, now}) {
+        uint8_t event[CHAR_EVENT_BYTES];
+        std::memcpy(event, bytes.data(), sizeof event);
+        event[0] = 36;
+        chartest::PostEvent(40, 0x10, event, sizeof event);
+    }
+    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"11 (3,255) from 41", "event 11 (3,-1) from 41"}));
+    EXPECT_EQ(m_hero->GetDeferredEvents().GetQueuedCount(), 1u);
+    m_hero->GetDeferredEvents().ReleaseEvents(3, 4);
+    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"10 (3,4) from 41", "event 10 (3,4) from 41"}));
 }
 
 TEST_F(CharCliDeferredEvents, StampsWrapSoOldRecordsAreStillDueAfterTheCounterPassesZero) {
@@ -94,13 +119,14 @@ TEST_F(CharCliDeferredEvents, StampsWrapSoOldRecordsAreStillDueAfterTheCounterPa
     Handle(41, 5, 0, 3);
     events.ReleaseEvents(250, 0);  // equal pair: due
     events.ReleaseEvents(2, 0);    // 254 is behind 2 once the counter wrapped
-    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"1 (250,0) from 41", "2 (254,3) from 41"}));
+    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"1 (250,0) from 41", "event 1 (250,0) from 41",
+                                                        "2 (254,3) from 41", "event 2 (254,3) from 41"}));
     EXPECT_EQ(events.GetQueuedCount(), 1u);
     events.ReleaseEvents(200, 255);  // 200 lies 61 behind 5: the record is newer
     EXPECT_EQ(events.GetQueuedCount(), 1u);
     events.ReleaseEvents(6, 0);
     EXPECT_EQ(events.GetQueuedCount(), 0u);
-    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"3 (5,0) from 41"}));
+    EXPECT_EQ(m_shown.Take(), (std::vector<std::string>{"3 (5,0) from 41", "event 3 (5,0) from 41"}));
 }
 
 TEST_F(CharCliDeferredEvents, ShortEventsAreRefusedAndTheQueueLeavesWithTheCharacter) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
 #include "Vara/Content/ContentWrite.h"
 
@@ -26,7 +27,7 @@ struct GuideCondDesc {
     uint32_t flags = 0;
     std::vector<GuideCondDesc> nested = {};  // AND, OR
     float minimum = 0, maximum = 0;          // OBJECT_DISTANCE
-    uint32_t word = 0;                       // CURRENT_MAP_LEVEL flags, IS_SPECIFIC_MAP map id
+    uint32_t word = 0;  // CURRENT_MAP_LEVEL flags, IS_SPECIFIC_MAP map id, ACHIEVEMENT_CATEGORY_COMPLETE category id
     uint32_t progress = 0;                   // PROGRESS: offset of the progress record (0: none)
     uint32_t eval = 0;
     int32_t value = 0;
@@ -52,6 +53,7 @@ struct GuideRuleDesc {
     std::vector<GuideSetDesc> nested = {};
 #endif
     uint32_t type = 0xFFFFFFFF;             // overrides the type the fields imply
+    uint32_t display = 0, text = 0;         // a single rule's display kind and text
 };
 
 struct GuideSetDesc {
@@ -102,6 +104,7 @@ inline void WriteGuideCondition(CContentPackBuilder& pack, uint32_t at, const Gu
         break;
     case Content::CONTENT_GUIDE_CONDITION_CURRENT_MAP_LEVEL:
     case Content::CONTENT_GUIDE_CONDITION_IS_SPECIFIC_MAP:
+    case Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE:
         data = pack.AddBytes(GS::WORD_BYTES);
         pack.SetU32(data, desc.word);
         break;
@@ -138,6 +141,8 @@ inline uint32_t WriteGuideSet(CContentPackBuilder& pack, const GuideSetDesc& des
         const uint32_t single = pack.AddBytes(GS::SINGLE_BYTES);
         if (rule.filter)
             pack.SetLocalSlot(single + GS::SINGLE_FILTER, rule.filter);
+        pack.SetU32(single + GS::SINGLE_DISPLAY, rule.display);
+        pack.SetU32(single + GS::SINGLE_TEXT, rule.text);
         if (rule.condition) {
             const uint32_t condition = pack.AddBytes(GS::COND_BYTES);
             WriteGuideCondition(pack, condition, *rule.condition);
@@ -165,8 +170,16 @@ inline uint32_t WriteGuideRecord(CContentPackBuilder& pack, uint32_t id, const G
     return guide;
 }
 
+// A beacon of the guide's definition.
+struct GuideBeaconDesc {
+    uint32_t shape;
+    float x, y, z, radius, height = 0;
+    uint32_t name = 0;
+};
+
 inline uint32_t WriteGuideDefinition(CContentPackBuilder& pack, uint32_t guide, uint32_t flags = 0,
-                                     uint32_t excluded = 0, float offMap = 0) {
+                                     uint32_t excluded = 0, float offMap = 0,
+                                     const std::vector<GuideBeaconDesc>& beacons = {}) {
     namespace GS = CharGuideSchema;
     const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(GS::CONTENT_TYPE_DEFINITION, 0, nullptr, 0,
                                                                   GS::DEFINITION_DATA_ID, nullptr, nullptr, GS::DEF_BYTES));
@@ -175,6 +188,20 @@ inline uint32_t WriteGuideDefinition(CContentPackBuilder& pack, uint32_t guide, 
     pack.SetU32(def + GS::DEF_FLAGS, flags);
     pack.SetU32(def + GS::DEF_EXCLUDED, excluded);
     pack.SetU32(def + GS::DEF_OFF_MAP, std::bit_cast<uint32_t>(offMap));
+    if (!beacons.empty()) {
+        const uint32_t list = pack.AddBytes(static_cast<uint32_t>(beacons.size()) * GS::BEACON_BYTES);
+        for (uint32_t i = 0; i < beacons.size(); ++i) {
+            const GuideBeaconDesc& b = beacons[i];
+            const uint32_t at = list + i * GS::BEACON_BYTES;
+            pack.SetU32(at + GS::BEACON_SHAPE, b.shape);
+            const float values[5] = {b.x, b.y, b.z, b.radius, b.height};
+            for (uint32_t k = 0; k < 5; ++k)
+                pack.SetU32(at + GS::BEACON_CENTRE + 4 * k, std::bit_cast<uint32_t>(values[k]));
+            pack.SetU32(at + GS::BEACON_NAME, b.name);
+        }
+        pack.SetLocalSlot(def + GS::DEF_BEACONS, list);
+        pack.SetU32(def + GS::DEF_BEACON_COUNT, static_cast<uint32_t>(beacons.size()));
+    }
     return def;
 }
 
@@ -220,6 +247,13 @@ public:
     }
     void RemoveTargetMarker(uint32_t handle) override {
         std::erase_if(markers, [&](const Marker& marker) { return marker.handle == handle; });
+    }
+    // Points of interest are named by text 800 + id (900 + id for the
+    // alternative name), except those of id 2, which have none.
+    TextCoded GetObjectName(const CharClient::ContentDirection::CTargetObjectInfo& object, bool alternative) const override {
+        if (object.GetType() != 5 || object.contentId == 2)
+            return TextCoded{};
+        return TextEncodeStr((alternative ? 900 : 800) + object.contentId);
     }
 
     struct Route {

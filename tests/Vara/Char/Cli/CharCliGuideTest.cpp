@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextNotation.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
@@ -172,9 +174,10 @@ protected:
     }
     // Writes the guide and the definition, joins a player of level 10 and
     // lets the delayed start run.
-    void Load(const chartest::GuideSetDesc& root, uint32_t excluded = 0, uint32_t defFlags = 0, bool start = true) {
+    void Load(const chartest::GuideSetDesc& root, uint32_t excluded = 0, uint32_t defFlags = 0, bool start = true,
+              bool dataFromServer = false, const std::vector<chartest::GuideBeaconDesc>& beacons = {}) {
         const uint32_t guide = chartest::WriteGuideRecord(m_content.pack, 7, root, 0.5f);
-        chartest::WriteGuideDefinition(m_content.pack, guide, defFlags, excluded);
+        chartest::WriteGuideDefinition(m_content.pack, guide, defFlags, excluded, 0, beacons);
         ASSERT_TRUE(LoadContent());
         CCharacter* character = JoinLocalPlayer(1, 40);
         ASSERT_TRUE(character->CreateCoreStats()->SetLevel(10));
@@ -184,7 +187,10 @@ protected:
         m_root = ProgressContentSlot(ContentContext()->FindByDataId(GS::CONTENT_TYPE_GUIDE, 7), GS::GUIDE_ROOT,
                                      GS::SET_BYTES);
         m_heard.root = m_root;
-        m_guide->OnCharacterDataComplete();
+        if (dataFromServer)
+            ASSERT_TRUE(Feed(MsgPeerWriter(316)));  // the character data are complete
+        else
+            m_guide->OnCharacterDataComplete();
         if (start)
             chartest::Advance(1000, 10);
     }
@@ -292,6 +298,59 @@ TEST_F(CharCliGuide, RuleTreesChooseTheirTargetAndScore) {
     }
     // The bad fixed range and the unknown rule type are content faults.
     EXPECT_EQ(DataCheckGetFailures() - failures, 2u);
+}
+
+TEST_F(CharCliGuide, AchievementsAndTheirCategoriesAreTargetsDoneByThePlayersManager) {
+    namespace AS = CharAchieveSchema;
+    // Category 20 lists achievement 5, whose one tier needs progress the
+    // player has not made; category 21 lists achievement 7, whose tier
+    // needs none.
+    const auto category = [&](uint32_t id, uint32_t achievement) {
+        const uint32_t record = m_content.Record(AS::CONTENT_TYPE_CATEGORY, id, AS::CATEGORY_BYTES);
+        const uint32_t slots = m_content.pack.AddBytes(4);
+        m_content.pack.SetLocalSlot(slots, achievement);
+        m_content.pack.SetLocalSlot(record + AS::CATEGORY_ACHIEVEMENTS, slots);
+        m_content.pack.SetU32(record + AS::CATEGORY_ACHIEVEMENT_COUNT, 1);
+    };
+    category(20, m_content.AddAchievement({.id = 5, .tiers = {{1, 1, 1}}}));
+    category(21, m_content.AddAchievement({.id = 7, .tiers = {{0, 1, 1}}}));
+    using F = chartest::GuideFilterDesc;
+    const auto filter = [&](uint32_t type, uint32_t id) { return chartest::WriteGuideFilter(m_content.pack, F{type, 0, 0, id}); };
+    const uint32_t ach = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT, 5);
+    const uint32_t open = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT_CATEGORY, 20);
+    const uint32_t done = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT_CATEGORY, 21);
+    const uint32_t none = filter(Content::CONTENT_GUIDE_OBJECT_FILTER_ACHIEVEMENT, 6);
+    const auto complete = [](uint32_t id) {
+        return Cond{.type = Content::CONTENT_GUIDE_CONDITION_ACHIEVEMENT_CATEGORY_COMPLETE, .word = id};
+    };
+    Load({.rules = {{.filter = ach},
+                    {.filter = open},
+                    {.filter = done},
+                    {.filter = none},
+                    {.filter = Poi(1), .condition = complete(20)},
+                    {.filter = Poi(1), .condition = complete(21)},
+                    {.filter = Poi(1), .condition = complete(22)}}});
+    const auto object = [&](uint32_t rule) {
+        CTargetObjectInfo out;
+        m_guide->EvaluateObjectFilter(FilterOf(rule), &out);
+        return std::to_string(out.GetType()) + (out.IsValid() ? " id " + std::to_string(out.contentId) : " invalid") +
+               (out.IsCompleted() ? " done" : "");
+    };
+    EXPECT_EQ(object(0), "1 id 5");
+    EXPECT_EQ(object(1), "2 id 20");
+    EXPECT_EQ(object(2), "2 id 21 done");
+    EXPECT_EQ(object(3), "12 invalid");  // no achievement 6
+    ASSERT_TRUE(Context()->GetControlledPlayer()->GetAchievementMgr().SetDoneBit(5));
+    EXPECT_EQ(object(0), "1 id 5 done");
+    // The condition passes on a complete category only; 22 does not exist.
+    CTargetObjectInfo unused;
+    Evaluate(&unused);  // fills the cache
+    for (const auto& [rule, passes] : {std::pair{4u, false}, std::pair{5u, true}, std::pair{6u, false}}) {
+        CTargetObjectInfo chosen;
+        const void* chosenRule =
+            m_guide->EvaluateRule(ProgressContentElement(m_root, GS::SET_RULES, rule, GS::RULE_BYTES), &chosen);
+        EXPECT_EQ(chosenRule != nullptr, passes) << rule;
+    }
 }
 
 TEST_F(CharCliGuide, RotationTakesTurnsAcrossRefreshPasses) {
@@ -526,6 +585,106 @@ TEST_F(CharCliGuide, TheGuideInstallsItsTargetOnTheTimersAndMarksIt) {
     EXPECT_EQ(m_heard.changes, changes);
     EXPECT_EQ(m_guide->GetTargetObjectType(), ContentDirection::OBJECT_TYPES);
     EXPECT_FALSE(m_guide->IsActive());
+}
+
+TEST_F(CharCliGuide, TheTargetTextFollowsTheRulesDisplayKind) {
+    const uint32_t p1 = Poi(1), p2 = Poi(2);
+    const uint32_t nothing = chartest::WriteGuideFilter(m_content.pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_NONE});
+    // One rule per case, each under a mask bit of its own.
+    struct Case {
+        Rule rule;
+        const char* text;  // its notation; null: no text
+    };
+    const Case cases[] = {
+        {{.filter = p1, .display = 0, .text = 500}, "{500}"},
+        {{.filter = p1, .display = 0}, nullptr},
+        {{.filter = p1, .display = 1}, "{901}"},  // the alternative name, as the world has it
+        {{.filter = p1, .display = 2, .text = 501}, "{501 c1=({801})}"},
+        {{.filter = p2, .display = 2, .text = 501}, "{501 c1=({179817})}"},  // no name of its own
+        {{.filter = nothing, .display = 1}, "{49787 s1=\"INVALID OBJECT TYPE: \"}{49780 n1=0}"},
+    };
+    Set root;
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        root.rules.push_back(cases[i].rule);
+        root.rules.back().mask = 1u << i;
+    }
+    Load(root);
+    EXPECT_EQ(m_guide->GetTargetText().words, nullptr);  // no target yet
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        m_guide->SetRuleMask(0xFFFFFFFF, false);
+        m_guide->SetRuleMask(1u << i, true);
+        Tick(4);  // a pass over the three filters, then the choice
+        ASSERT_NE(m_guide->GetCurrentRule(), nullptr) << i;
+        const TextCoded text = m_guide->GetTargetText();
+        if (!cases[i].text) {
+            EXPECT_EQ(text.words, nullptr) << i;
+            continue;
+        }
+        TArray<char16_t> out;
+        ASSERT_NE(text.words, nullptr) << i;
+        TextNotationFormat(text.words, 128, &out);
+        EXPECT_EQ(std::string(out.Data(), out.Data() + StrLen(out.Data())), cases[i].text) << i;
+    }
+}
+
+TEST_F(CharCliGuide, TheServersCompleteCharacterDataStartTheControlledPlayersGuide) {
+    Load({.rules = {{.filter = Poi(1)}}}, 0, 0, false, true);
+    chartest::Advance(990, 10);
+    EXPECT_EQ(m_guide->GetSearchCacheCount(), 0u);  // the start waits a second
+    chartest::Advance(10, 10);
+    Tick(2);
+    EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
+}
+
+TEST_F(CharCliGuide, TheBeaconIsTheNearestPlaceThatHoldsTheCharacter) {
+    namespace GS = CharGuideSchema;
+    const uint32_t beacon = chartest::WriteGuideFilter(m_content.pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_BEACON});
+    // 0 a wide sphere; 1 a cylinder 200 high to its east; 2 a small sphere
+    // on 0's centre (equal measures: the later wins); 3 a shape of no kind,
+    // which ends the search with what was found.
+    Load({.rules = {{.filter = beacon, .display = 1}}}, 0, 0, true, false,
+         {{GS::BEACON_SHAPE_SPHERE, 0, 0, 0, 1000},
+          {GS::BEACON_SHAPE_CYLINDER, 100, 0, 0, 500, 200},
+          {GS::BEACON_SHAPE_SPHERE, 0, 0, 0, 50, 0, 702},
+          {9, 0, 0, 0, 1e6f}});
+    struct Case {
+        GuidePoint at;
+        int beacon;  // -1: none
+    } cases[] = {{{0, 0, 0, 0}, 2}, {{100, 0, 50, 0}, 1}, {{100, 0, 150, 0}, 0}, {{5000, 0, 0, 0}, -1}};
+    for (const Case& c : cases) {
+        m_world.position = c.at;
+        const unsigned failures = DataCheckGetFailures();
+        CTargetObjectInfo out;
+        m_guide->EvaluateObjectFilter(FilterOf(0), &out);
+        EXPECT_EQ(DataCheckGetFailures() - failures, 1u) << c.at.x;  // shape 9, each search
+        EXPECT_EQ(out.IsValid(), c.beacon >= 0) << c.at.x;
+        if (c.beacon < 0)
+            continue;
+        EXPECT_EQ(out.GetType(), 11u);
+        EXPECT_EQ(out.contentId, static_cast<uint32_t>(c.beacon)) << c.at.x;
+    }
+    // Named by the beacon's own text.
+    m_world.position = {0, 0, 0, 0};
+    Tick(2);
+    ASSERT_EQ(m_guide->GetTargetObjectType(), 11u);
+    TArray<char16_t> out;
+    TextNotationFormat(m_guide->GetTargetText().words, 64, &out);
+    EXPECT_EQ(std::string(out.Data(), out.Data() + StrLen(out.Data())), "{702}");
+}
+
+TEST_F(CharCliGuide, AChangedPointOfInterestThatIsTheTargetIsEvaluatedAgain) {
+    Load({.rules = {{.filter = Poi(1)}}});
+    Tick(2);
+    ASSERT_EQ(m_guide->GetTargetObjectType(), 5u);
+    m_guide->OnPointOfInterestChanged(2);  // another one: nothing
+    m_guide->OnSectorChanged(1);           // not a sector target
+    EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
+    m_world.pois[0].completed = true;  // the context completed it
+    m_guide->OnPointOfInterestChanged(1);
+    EXPECT_EQ(m_guide->GetTargetObjectType(), ContentDirection::OBJECT_TYPES);
+    Tick(2);  // back with what the context says of it now
+    EXPECT_EQ(m_guide->GetTargetObjectType(), 5u);
+    EXPECT_TRUE(m_guide->GetCurrentTarget().IsCompleted());
 }
 
 TEST_F(CharCliGuide, AnInactiveGuideKeepsTellingThatThereIsNoTarget) {

@@ -267,8 +267,10 @@ TEST_F(CharCliMsgHandlers, PlayerMessagesOnceDroppedReachTheirTargets) {
     EXPECT_EQ(drops, 0u);
     EXPECT_EQ(player->GetThirdId()->data1, 0x33333333u);
     EXPECT_EQ(markers.shown, (std::vector<std::string>{"kind 8 x 12"}));
-    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"third-id 858993459", "survey-added 40 3 0",
-                                                            "survey-added 700 1 2", "survey-removed 9"}));
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"third-id 858993459", "interaction 3 agent 40 0 0",
+                                                            "interaction 2 agent 0 700 1", "interaction-cleared 9"}));
+    EXPECT_TRUE(player->GetInteractionAgents().HasInteractionAgent(3));
+    EXPECT_TRUE(player->GetInteractionAgents().HasInteractionAgent(2));
 
     // 312 names the agent first and the combo second: the content of this
     // test has no combo 9, which the character reports.

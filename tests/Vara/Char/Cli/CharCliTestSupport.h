@@ -84,10 +84,11 @@ public:
     void OnThirdIdChanged(CharClient::CPlayer* p, const Guid&) override {
         Add("third-id", p->GetThirdId()->data1);
     }
-    void OnSurveyAdded(uint32_t a, uint32_t b, uint32_t c) override {
-        lines.push_back("survey-added " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+    void OnInteractionAgentSet(CharClient::CPlayer*, uint8_t kind, uint32_t agentId, uint32_t a, uint32_t b) override {
+        lines.push_back("interaction " + std::to_string(kind) + " agent " + std::to_string(agentId) + " " +
+                        std::to_string(a) + " " + std::to_string(b));
     }
-    void OnSurveyRemoved(uint32_t value) override { Add("survey-removed", value); }
+    void OnInteractionAgentCleared(CharClient::CPlayer*, uint8_t kind) override { Add("interaction-cleared", kind); }
     void OnStorageTabCountChanged(CharClient::CPlayer* p) override {
         Add("storage-tabs", p->GetAccountMgr().GetStorageTabCount());
     }

@@ -548,6 +548,31 @@ TEST_F(MvCliContextTest, CharacterNotificationsThatOrder) {
     EXPECT_EQ(count, 1u);
 }
 
+TEST_F(MvCliContextTest, AnAnimationStepTurnsTheCharacterOnlyWhenNoKeySteers) {
+    Connect();
+    m_context.SetSteerForced(true);
+    Frame();
+    m_char.Take();
+    const float east[3] = {2, 0, 0}, north[3] = {0, 3, 0}, zero[3] = {0, 0, 0};
+    m_context.OnAnimationStep(east, true);  // a marked step keeps the facing
+    m_context.OnAnimationStep(zero, false);
+    EXPECT_TRUE(Only(m_char.Take(), "face").empty());
+    g_nowMs += 200;
+    m_context.OnAnimationStep(east, false);
+    EXPECT_EQ(Only(m_char.Take(), "face"), std::vector<std::string>{"face (1.000 0.000 0.000)"});
+    g_nowMs += 50;  // within the facing limit of 90 ms
+    m_context.OnAnimationStep(north, false);
+    EXPECT_TRUE(Only(m_char.Take(), "face").empty());
+    g_nowMs += 100;
+    Press(ACTION_MOVE_FORWARD);  // the keys steer
+    m_context.OnAnimationStep(north, false);
+    EXPECT_TRUE(Only(m_char.Take(), "face").empty());
+    Release(ACTION_MOVE_FORWARD);
+    m_char.Take();
+    m_context.OnAnimationStep(north, false);
+    EXPECT_EQ(Only(m_char.Take(), "face"), std::vector<std::string>{"face (0.000 1.000 0.000)"});
+}
+
 TEST_F(MvCliContextTest, AnotherControlledCharacterTakesTheOrdersAndNoneEndsTheInput) {
     InputBinding::CContext* binding = InputBinding::InputBindingContext();
     Connect();
