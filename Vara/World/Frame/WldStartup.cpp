@@ -29,6 +29,7 @@
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiCliMsg.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Qa/QaCliContext.h"
 #include "Vara/World/Qa/QaCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
@@ -61,6 +62,7 @@ void WldContextsStartup() {
     MsCliContextStartup();
     MvCliContextStartup();
     PoiCliContextStartup();
+    PvpCliContextStartup();
     QaCliContextStartup();
     QstCliContextStartup();
     RdCliContextStartup();

@@ -1,0 +1,48 @@
+// The client team's relays and the teams of the PvP game client context.
+
+#include "Vara/World/Pvp/PvpCliTeam.h"
+
+#include "Core/Platform/Common/MemNew.h"
+
+namespace PvpVaraClient {
+
+void CTeam::OnValueChanged(uint32_t key, uint32_t value) {
+    // The id is the team record's own, whatever message caused the change.
+    const uint32_t teamId = GetTeamDef().teamId;
+    if (CContext* context = PvpVaraClientContext())
+        context->Listeners().Notify(&IContextNotify::OnTeamValueChanged, teamId, key, value);
+}
+
+void CTeam::OnTeamInfoSet(uint32_t, const void* record) {
+    // The value stays in the team, where listeners read it.
+    CTeam* const self = this;
+    if (CContext* context = PvpVaraClientContext())
+        context->Listeners().Notify(&IContextNotify::OnTeamInfoChanged, self, record);
+}
+
+CContext::~CContext() { ClearTeams(); }
+
+CTeam* CContext::FindOrCreateTeam(const PvpTeamDef& def, const void* listEntry, unsigned entrySize) {
+    if (CTeam* team = GetTeam(def.teamId))
+        return team;
+    auto* team = MemNew<CTeam>(WldMemCategory(), def, listEntry, entrySize);
+    m_teams.Add(team);
+    return team;
+}
+
+CTeam* CContext::GetTeam(uint32_t teamId) const {
+    for (CTeam* team : m_teams)
+        if (team->GetTeamDef().teamId == teamId)
+            return team;
+    return nullptr;
+}
+
+void CContext::ClearTeams() {
+    for (CTeam* team : m_teams)
+        MemDelete(team);
+    m_teams.Clear();
+}
+
+}  // namespace PvpVaraClient
+
+void PvpCliContextStartup() { CPvpVaraClientSlot::Register(); }
