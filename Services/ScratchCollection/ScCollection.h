@@ -19,9 +19,23 @@ struct TPooledContainer : CPooledNode {
     C container;
 };
 
+// What a pool needs of its containers beyond Clear and Free: the room they
+// hold.
 template <class T>
+unsigned ScContainerCapacity(const TArray<T>& container) {
+    return container.Alloc();
+}
+template <class K>
+unsigned ScContainerCapacity(const TSetBasic<K>& container) {
+    return container.Capacity();
+}
+
+// The pool of one container type C of elements T. A container given back
+// is emptied with its storage kept (a set's used slots are marked free), so
+// the next user finds it grown already.
+template <class T, class C = TArray<T>>
 class TScratchTypedCollectionPool final : public CCollectionPool {
-    using Node = TPooledContainer<TArray<T>>;
+    using Node = TPooledContainer<C>;
 
 public:
     ~TScratchTypedCollectionPool() override {
@@ -41,11 +55,11 @@ public:
     unsigned ElementSize() const override { return sizeof(T); }
     void Shrink(CPooledNode* node) override { Container(node).Free(); }
     void Reset(CPooledNode* node) override { Container(node).Clear(); }
-    unsigned Capacity(const CPooledNode* node) const override { return Container(node).Alloc(); }
+    unsigned Capacity(const CPooledNode* node) const override { return ScContainerCapacity(Container(node)); }
     unsigned Count(const CPooledNode* node) const override { return Container(node).Count(); }
 
-    static TArray<T>& Container(CPooledNode* node) { return static_cast<Node*>(node)->container; }
-    static const TArray<T>& Container(const CPooledNode* node) { return static_cast<const Node*>(node)->container; }
+    static C& Container(CPooledNode* node) { return static_cast<Node*>(node)->container; }
+    static const C& Container(const CPooledNode* node) { return static_cast<const Node*>(node)->container; }
 };
 
 template <class T>
@@ -77,41 +91,9 @@ private:
     CPooledNode* m_node;
 };
 
-// The pool of scratch sets: a set given back is emptied (every used slot
-// marked free, count 0) with its storage kept, so the next user finds it
-// grown already.
-template <class K>
-class TScratchTypedSetPool final : public CCollectionPool {
-    using Node = TPooledContainer<TSetBasic<K>>;
-
-public:
-    ~TScratchTypedSetPool() override {
-        while (CPooledNode* node = m_free.Head())
-            DestroyNode(node);
-        if (m_lent.Head())
-            ReportPoolLeak(__PRETTY_FUNCTION__);
-    }
-
-    CPooledNode* Create() override {
-        Node* node = MemNew<Node>(MemCategoryGetServices());
-        node->maxUsed = 0;
-        node->lent = false;
-        return node;
-    }
-    void DestroyNode(CPooledNode* node) override { MemDelete(static_cast<Node*>(node)); }
-    unsigned ElementSize() const override { return sizeof(K); }
-    void Shrink(CPooledNode* node) override { Container(node).Free(); }
-    void Reset(CPooledNode* node) override { Container(node).Clear(); }
-    unsigned Capacity(const CPooledNode* node) const override { return Container(node).Capacity(); }
-    unsigned Count(const CPooledNode* node) const override { return Container(node).Count(); }
-
-    static TSetBasic<K>& Container(CPooledNode* node) { return static_cast<Node*>(node)->container; }
-    static const TSetBasic<K>& Container(const CPooledNode* node) { return static_cast<const Node*>(node)->container; }
-};
-
 template <class K>
 class TScratchSet {
-    using Pool = TScratchTypedSetPool<K>;
+    using Pool = TScratchTypedCollectionPool<K, TSetBasic<K>>;
 
 public:
     TScratchSet() {

@@ -64,6 +64,9 @@ void ReportPoolLeak(const char* poolName) {
         StrCopy(type, with + 10, sizeof type);
         if (char* end = StrRChr(type, ']'))
             *end = 0;
+        // "; C = ..." names the container when it is not the plain array.
+        if (const char* more = StrStr(type, "; C = "))
+            type[more - type] = 0;
     }
     ErrorAssertFailedFormat(__FILE__, __LINE__,
                             "ScratchCollection Leak: ScratchCollection::TScratchTypedCollectionPool<%s>"
