@@ -186,8 +186,7 @@ void CommWrapChatLink(const char16_t* text, char16_t* buffer, unsigned chars) {
 }
 
 bool CommSendCommand(const char16_t* text, uint32_t value) {
-    const CommMsgCommand msg{176, CommText(text), value};
-    return MissionCliSendRecord(sizeof msg, &msg);
+    return MissionCliSend(CommMsgCommand{176, CommText(text), value});
 }
 
 void CommJsonHeader(uint8_t flags, const char16_t* header, const char16_t* text) {

@@ -177,11 +177,6 @@ constinit MsgFieldDef s_def571[] = {MsgId(571), DT, DP, MsgEnd()};
 constinit MsgFieldDef s_def572[] = {MsgId(572), DP, MsgEnd()};
 #undef DI_HEADER
 
-template <class R>
-bool DiSend(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
 float F(uint32_t bits) { return WldMsgFloat(bits); }
 
 bool IsTokenChar(char16_t c) {
@@ -293,14 +288,14 @@ void CContext::SendMachineReport() {
     msg.systemLastByte = report.systemLastByte;
     std::memcpy(msg.reportId, &m_reportId, sizeof msg.reportId);
     msg.commandLine = commandLine;
-    DiSend(msg);
+    MissionCliSend(msg);
 }
 
 void CContext::SendMetricNow(const Metric& metric) {
     DiMsgMetric msg{181, metric.id, static_cast<uint8_t>(metric.count), metric.values, {},
                     static_cast<uint8_t>(s_host->MacWrapperActive() ? 1 : 0)};
     std::memcpy(msg.reportId, &m_reportId, sizeof msg.reportId);
-    DiSend(msg);
+    MissionCliSend(msg);
 }
 
 void CContext::CopyGuid(const char16_t* recordName, const Guid& guid) {
@@ -330,7 +325,7 @@ void CContext::SendMetric2(uint32_t metricId, uint32_t value1, uint32_t value2) 
 void CContext::SendEvent(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     DiMsgEvent msg{183, a, {}, b, c, d};
     std::memcpy(msg.reportId, &m_reportId, sizeof msg.reportId);
-    DiSend(msg);
+    MissionCliSend(msg);
 }
 
 void CContext::Fire() {
@@ -416,7 +411,7 @@ unsigned CContext::ForwardErrorLines() {
             continue;
         char16_t text[DEBUG_TEXT_CHARS];
         StrCopy(text, line, DEBUG_TEXT_CHARS);
-        DiSend(DiMsgText{182, text});
+        MissionCliSend(DiMsgText{182, text});
     }
     return sent;
 }

@@ -227,11 +227,6 @@ constinit MsgFieldDef s_def703[] = {MsgId(703), MsgField(MP_DWORD_PACKED), MsgFi
 constinit MsgFieldDef s_def704[] = {MsgId(704), MsgEnd()};
 constinit MsgFieldDef s_def705[] = {MsgId(705), MsgEnd()};
 
-template <class R>
-bool InsSendRecord(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
 InstanceClient::CContext* InsContext() { return InstanceClientContext(); }
 
 // The records are packed: their fields are copied out, never bound.
@@ -526,27 +521,27 @@ constexpr WldMsgEntry INSTANCE_MESSAGES[] = {
 bool InsSendEnterPartyInstance(uint32_t entry) {
     if (!DATA_CHECK_OK(entry <= 0xFFFF, "request 220 refused: entry %u past 16 bits", entry))
         return false;
-    return InsSendRecord(InsMsgWord{220, static_cast<uint16_t>(entry)});
+    return MissionCliSend(InsMsgWord{220, static_cast<uint16_t>(entry)});
 }
 
-bool InsSendValue222(uint32_t value) { return InsSendRecord(InsMsgPacked{222, value}); }
+bool InsSendValue222(uint32_t value) { return MissionCliSend(InsMsgPacked{222, value}); }
 
 bool InsSendHubAdjust(uint32_t value, uint32_t byteValue, const Guid& guid, uint32_t recordValue) {
     if (!DATA_CHECK_OK(byteValue <= 0xFF, "request 224 refused: value %u past a byte", byteValue))
         return false;
-    return InsSendRecord(InsMsgCli224{224, value, static_cast<uint8_t>(byteValue), guid, recordValue});
+    return MissionCliSend(InsMsgCli224{224, value, static_cast<uint8_t>(byteValue), guid, recordValue});
 }
 
 bool InsSendJoin(const InsJoinRequest& join) {
     if (!DATA_CHECK_OK(join.group >= 0 && join.group <= 0xFF, "request 225 refused: group %d", join.group) ||
         !DATA_CHECK_OK(join.entry <= 0xFFFF, "request 225 refused: entry %u past 16 bits", join.entry))
         return false;
-    return InsSendRecord(InsMsgCli225{225, static_cast<uint8_t>(join.group), static_cast<uint16_t>(join.entry), join.c, join.d,
+    return MissionCliSend(InsMsgCli225{225, static_cast<uint8_t>(join.group), static_cast<uint16_t>(join.entry), join.c, join.d,
                              join.e, join.f, join.g, join.h, join.i});
 }
 
-bool InsSendLeave() { return InsSendRecord(InsMsgEmpty{226}); }
-bool InsSendExit() { return InsSendRecord(InsMsgEmpty{227}); }
+bool InsSendLeave() { return MissionCliSend(InsMsgEmpty{226}); }
+bool InsSendExit() { return MissionCliSend(InsMsgEmpty{227}); }
 
 void InsCliMsgStartup() {
     WldMsgRegister(INS_MSG_MODULE, INSTANCE_MESSAGES, sizeof INSTANCE_MESSAGES / sizeof *INSTANCE_MESSAGES, INS_REQUESTS,

@@ -76,12 +76,7 @@ MsgFieldDef* const REQUESTS[] = {s_req276, s_req277, s_req278, s_req279, s_req28
                                  s_req292, s_req293, s_req294, s_req295, s_req296, s_req297, s_req298, s_req299,
                                  s_req300, s_req301, s_req302, s_req303, s_req304, s_req305};
 
-template <class R>
-bool Send(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
-bool SendEmpty(uint16_t id) { return Send(MsMsgCliEmpty{id}); }
+bool SendEmpty(uint16_t id) { return MissionCliSend(MsMsgCliEmpty{id}); }
 
 bool Connected(CContext* context) { return context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED; }
 
@@ -111,13 +106,13 @@ bool MissionCliSend301() { return SendEmpty(301); }
 bool MissionCliSend303() { return SendEmpty(303); }
 bool MissionCliSend304() { return SendEmpty(304); }
 bool MissionCliSend305() { return SendEmpty(305); }
-bool MissionCliSend302(uint16_t value) { return Send(MsMsgCliWord{302, value}); }
+bool MissionCliSend302(uint16_t value) { return MissionCliSend(MsMsgCliWord{302, value}); }
 
 bool MissionCliSendAcceptRedirect() { return SendEmpty(299); }
 
 bool MissionCliAnswerRedirect(uint8_t value) {
     MissionCliClearRedirects(true);
-    return Send(MsMsgCliByte{295, value});
+    return MissionCliSend(MsMsgCliByte{295, value});
 }
 
 bool MissionCliQueueSend297(uint8_t answer) {
@@ -125,7 +120,7 @@ bool MissionCliQueueSend297(uint8_t answer) {
         return false;
     CContext* context = MissionClientContext();
     context->ClearQueuedMapBits(1);
-    return Connected(context) && Send(MsMsgCliByte{297, answer});
+    return Connected(context) && MissionCliSend(MsMsgCliByte{297, answer});
 }
 
 bool MissionCliQueueSend296() {
@@ -140,7 +135,7 @@ bool MissionCliQueueAnswer298(uint8_t answer) {
     CContext* context = MissionClientContext();
     if (!context->QueueClearActiveBits(CContext::QUEUE_VALUE_COUNTDOWN))
         return false;
-    return Connected(context) && Send(MsMsgCliByte{298, answer});
+    return Connected(context) && MissionCliSend(MsMsgCliByte{298, answer});
 }
 
 bool MissionCliSendMapLoaded(bool flag) { return SendEmpty(flag ? 284 : 282); }

@@ -12,6 +12,11 @@
 MsgFieldDef* const* MissionCliRequestDefs(unsigned* count);
 // Sends a request record on the game connection; false without one.
 bool MissionCliSendRecord(uint32_t bytes, const void* record);
+// The same for a packed record of the world contexts' requests.
+template <class R>
+bool MissionCliSend(const R& record) {
+    return MissionCliSendRecord(sizeof record, &record);
+}
 
 // Empty requests of the view and the PvP code.
 bool MissionCliSend279();

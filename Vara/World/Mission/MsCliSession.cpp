@@ -62,15 +62,10 @@ constexpr uint32_t TRANSACTION_GAME_JOIN = 20;
 constexpr uint32_t FRAME_MSG_CHARACTER_CREATE = 0x10000001;
 constexpr unsigned CREATE_ANSWERS_MAX = 32;
 
-template <class R>
-bool SessionSend(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
 bool SendGuid(uint16_t id, const Guid& user) {
     MsMsgCliGuid message = {id, {}};
     std::memcpy(message.guid, &user, sizeof message.guid);
-    return SessionSend(message);
+    return MissionCliSend(message);
 }
 
 // Aborts the kind's transactions once, guarded by the flag.
@@ -90,7 +85,7 @@ bool MissionCliSendPlayCharacter() {
     const Guid none = {};
     const bool named = context && std::memcmp(&context->GetCharacterGuid(), &none, sizeof none) != 0;
     ASSERTMSG(named, "!context->characterGuid.IsZero()");
-    return creating && named && SessionSend(MsMsgCliId{292});
+    return creating && named && MissionCliSend(MsMsgCliId{292});
 }
 
 bool MissionCliSendCharacterCreate(const MsCharacterCreate& create) {
@@ -104,7 +99,7 @@ bool MissionCliSendCharacterCreate(const MsCharacterCreate& create) {
     const MsMsgCliCreate message = {280,          name,          create.appearance, create.profession,
                                     create.level, create.value,  static_cast<uint8_t>(create.answerCount),
                                     create.answers, create.record};
-    return SessionSend(message);
+    return MissionCliSend(message);
 }
 
 bool MissionCliSendUserRequest293(const Guid& user) { return SendGuid(293, user); }
@@ -116,7 +111,7 @@ bool MissionCliSend286(const char16_t* text64, const char16_t* text16, uint8_t a
     StrCopy(first, text64 ? text64 : u"", 64);
     StrCopy(second, text16 ? text16 : u"", 16);
     const uint32_t language = context ? context->GetLanguage() : 0;
-    return SessionSend(MsMsgCliTexts{286, first, second, static_cast<uint8_t>(language), audioLanguage});
+    return MissionCliSend(MsMsgCliTexts{286, first, second, static_cast<uint8_t>(language), audioLanguage});
 }
 
 bool MissionCliSetLanguage(uint32_t language) {
@@ -125,7 +120,7 @@ bool MissionCliSetLanguage(uint32_t language) {
         return false;
     context->SetLanguage(language);
     return (context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED) &&
-           SessionSend(MsMsgCliLanguage{288, static_cast<uint8_t>(language)});
+           MissionCliSend(MsMsgCliLanguage{288, static_cast<uint8_t>(language)});
 }
 
 bool MissionCliSendAudioLanguage(uint32_t language) {
@@ -133,7 +128,7 @@ bool MissionCliSendAudioLanguage(uint32_t language) {
     if (!context || language >= CContext::LANGUAGE_UNSET)
         return false;
     return (context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED) &&
-           SessionSend(MsMsgCliLanguage{289, static_cast<uint8_t>(language)});
+           MissionCliSend(MsMsgCliLanguage{289, static_cast<uint8_t>(language)});
 }
 
 bool MissionCliSendLanguages() {
@@ -142,7 +137,7 @@ bool MissionCliSendLanguages() {
     if (!context || (context->GetContextFlags() & READY) != READY)
         return false;
     if (context->GetContextFlags() & CContext::FLAG_NO_LANGUAGE_REPORT)
-        return SessionSend(MsMsgCliId{277});
+        return MissionCliSend(MsMsgCliId{277});
     const int text = LanguageGet(LANGUAGE_USE_TEXT);
     const int audio = LanguageGet(LANGUAGE_USE_VOICE);
     int reason = 0;
@@ -156,7 +151,7 @@ bool MissionCliSendLanguages() {
                          LanguageCheck(audio, LANGUAGE_USE_VOICE, &reason);
     if (!DATA_CHECK_OK(audioOk, "language report: audio language %d not permitted", audio))
         return false;
-    return SessionSend(MsMsgCliLanguages{285, static_cast<uint8_t>(text), static_cast<uint8_t>(audio)});
+    return MissionCliSend(MsMsgCliLanguages{285, static_cast<uint8_t>(text), static_cast<uint8_t>(audio)});
 }
 
 void MissionCliDisconnect() {

@@ -80,11 +80,6 @@ constinit MsgFieldDef s_def936[] = {MsgId(936),
                                     MsgField(MP_ARRAY_VAR_SMALL, QA_BUFFS_MAX, s_packed),
                                     MsgEnd()};
 
-template <class R>
-bool QaSend(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
 void Recv935(const void* record) {
     const auto* msg = static_cast<const QaMsgExamine*>(record);
     // The packed record's fields are copied out, never read in place.
@@ -126,10 +121,10 @@ constexpr WldMsgEntry QA_MESSAGES[] = {
 
 }  // namespace
 
-bool QaSendExamineRequest(uint32_t requestId, uint32_t agentId) { return QaSend(QaMsgRequest{315, requestId, agentId}); }
-bool QaSendDetailRequest(uint32_t requestId, uint32_t agentId) { return QaSend(QaMsgRequest{316, requestId, agentId}); }
+bool QaSendExamineRequest(uint32_t requestId, uint32_t agentId) { return MissionCliSend(QaMsgRequest{315, requestId, agentId}); }
+bool QaSendDetailRequest(uint32_t requestId, uint32_t agentId) { return MissionCliSend(QaMsgRequest{316, requestId, agentId}); }
 bool QaSendBugText(uint8_t kind, const char16_t* piece, bool final) {
-    return QaSend(QaMsgBugText{317, kind, piece, static_cast<uint8_t>(final)});
+    return MissionCliSend(QaMsgBugText{317, kind, piece, static_cast<uint8_t>(final)});
 }
 
 void QaCliMsgStartup() {

@@ -60,11 +60,6 @@ MsgFieldDef* const SQUAD_REQUESTS[] = {s_req322, s_req324, s_req325, s_req326, s
 bool MayUseSquads() { return CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUADS); }
 bool MayMark() { return MayUseSquads() && CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUAD_MARKS); }
 
-template <class R>
-bool SquadSend(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
 void CopyGuid(uint8_t (&out)[16], const Guid& guid) {
     static_assert(sizeof(Guid) == 16);
     std::memcpy(out, &guid, sizeof out);
@@ -73,7 +68,7 @@ void CopyGuid(uint8_t (&out)[16], const Guid& guid) {
 }  // namespace
 
 bool SquadSendFlag(uint32_t value) {
-    return MayUseSquads() && SquadSend(SquadMsgFlag{322, static_cast<uint16_t>(value != 0)});
+    return MayUseSquads() && MissionCliSend(SquadMsgFlag{322, static_cast<uint16_t>(value != 0)});
 }
 
 bool SquadSendMemberFlag(const Guid& member, uint32_t flag) {
@@ -81,7 +76,7 @@ bool SquadSendMemberFlag(const Guid& member, uint32_t flag) {
         return false;
     SquadMsgMemberFlag msg{324, {}, static_cast<uint8_t>(flag != 0)};
     CopyGuid(msg.member, member);
-    return SquadSend(msg);
+    return MissionCliSend(msg);
 }
 
 bool SquadSendMemberValues(const Guid& member, uint32_t a, int32_t b) {
@@ -90,17 +85,17 @@ bool SquadSendMemberValues(const Guid& member, uint32_t a, int32_t b) {
     ASSERTMSG(a <= 0xFFFF && b >= 0 && b <= 0xFFFF, "member values within 0..0xFFFF");
     SquadMsgMemberValues msg{325, {}, static_cast<uint16_t>(a), static_cast<uint16_t>(b)};
     CopyGuid(msg.member, member);
-    return SquadSend(msg);
+    return MissionCliSend(msg);
 }
 
-bool SquadSendId(uint32_t id) { return MayMark() && SquadSend(SquadMsgId{326, id}); }
+bool SquadSendId(uint32_t id) { return MayMark() && MissionCliSend(SquadMsgId{326, id}); }
 
 bool SquadSendPositionMark(const SquadVec4& position, uint32_t value) {
-    return MayMark() && SquadSend(SquadMsgPositionMark{327, position, static_cast<uint16_t>(value)});
+    return MayMark() && MissionCliSend(SquadMsgPositionMark{327, position, static_cast<uint16_t>(value)});
 }
 
 bool SquadSendAgentMark(uint32_t agentId, uint32_t value) {
-    return agentId && MayMark() && SquadSend(SquadMsgAgentMark{328, agentId, static_cast<uint16_t>(value)});
+    return agentId && MayMark() && MissionCliSend(SquadMsgAgentMark{328, agentId, static_cast<uint16_t>(value)});
 }
 
 void SquadMsgStartup() {

@@ -144,11 +144,6 @@ constinit MsgFieldDef s_req361[] = {MsgId(361), VP, VP, VP, MsgEnd()};
 constinit MsgFieldDef s_req362[] = {MsgId(362), VP, MsgEnd()};
 MsgFieldDef* const VEND_REQUESTS[] = {s_req357, s_req358, s_req359, s_req360, s_req361, s_req362};
 
-template <class R>
-bool VendSendRecord(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
 // The open vendor the message names; null (silently) for any other.
 VendorClient::CVendorInstance* VendTarget(uint32_t vendorId) { return VendorClientContext()->GetVendor(vendorId); }
 
@@ -302,21 +297,21 @@ constexpr WldMsgEntry VENDOR_MESSAGES[] = {
 
 bool VendSendBuy(uint32_t vendorId, uint32_t requestId, uint32_t itemDefId, uint8_t listingValue, uint8_t quantity,
                  uint32_t count) {
-    return VendSendRecord(VendMsgCli357{357, vendorId, requestId, itemDefId, listingValue, quantity, count});
+    return MissionCliSend(VendMsgCli357{357, vendorId, requestId, itemDefId, listingValue, quantity, count});
 }
 bool VendSendBuyBack(uint32_t vendorId, uint32_t requestId, uint32_t itemId) {
-    return VendSendRecord(VendMsgCli358{358, vendorId, requestId, itemId});
+    return MissionCliSend(VendMsgCli358{358, vendorId, requestId, itemId});
 }
 bool VendSendSell(uint32_t vendorId, uint32_t requestId, uint32_t itemId, uint32_t count, uint32_t total) {
-    return VendSendRecord(VendMsgCli359{359, vendorId, requestId, itemId, count, total});
+    return MissionCliSend(VendMsgCli359{359, vendorId, requestId, itemId, count, total});
 }
 bool VendSendSellTab(uint32_t vendorId, uint32_t requestId) {
-    return VendSendRecord(VendMsgCli360{360, vendorId, requestId});
+    return MissionCliSend(VendMsgCli360{360, vendorId, requestId});
 }
 bool VendSendSelectTab(uint32_t vendorId, uint32_t serviceType, uint32_t tabIndex) {
-    return VendSendRecord(VendMsgTab{361, vendorId, serviceType, tabIndex});
+    return MissionCliSend(VendMsgTab{361, vendorId, serviceType, tabIndex});
 }
-bool VendSendClose(uint32_t vendorId) { return VendSendRecord(VendMsgVendor{362, vendorId}); }
+bool VendSendClose(uint32_t vendorId) { return MissionCliSend(VendMsgVendor{362, vendorId}); }
 
 void VendCliMsgStartup() {
     WldMsgRegister(VEND_MSG_MODULE, VENDOR_MESSAGES, sizeof VENDOR_MESSAGES / sizeof *VENDOR_MESSAGES, VEND_REQUESTS,
