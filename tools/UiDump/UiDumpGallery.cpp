@@ -27,7 +27,6 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
-#include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlCollapsible.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
