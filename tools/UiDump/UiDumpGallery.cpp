@@ -458,6 +458,9 @@ void UiDumpGalleryRun() {
     GalleryStep("the dialog open, the texts decoded");
     const ICtlTextDataLink* links = CtlTextDataLinkGet(s_gallery.links);
     std::printf("links: %u decoded, user mention %s\n", links->LinkCount(), links->LinkCheck() ? "yes" : "no");
+    TArray<char16_t> shown;
+    CtlTextGetDecodedText(FrameGetChild(s_gallery.links, CTL_TEXT_DATA_LINK_CHILD_TEXT), &shown);
+    std::printf("  shown: \"%s\"\n", Narrow(shown.begin()).c_str());
     for (uint32_t i = 0; i < links->LinkCount(); ++i) {
         const CtlDataLinkObject* link = links->Link(i);
         std::printf("  link %u: kind %u clickable %s\n", i, link->Kind(),

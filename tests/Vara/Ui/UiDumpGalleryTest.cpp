@@ -44,6 +44,8 @@ TEST(UiDumpGallery, PrintsTheGoldenTextForTheGalleryScript) {
     // The missing skin, the unknown and broken codes stay literal; the
     // player's own name is shown but cannot be clicked.
     EXPECT_NE(out.find("links: 10 decoded"), std::string::npos);
+    EXPECT_NE(out.find("missing [&KKx], unknown [&QQ], broken [&K!] and me {plain 9 #FFFFFF:Mira}"),
+              std::string::npos);
     EXPECT_NE(out.find("link 9: kind 8 clickable no"), std::string::npos);
     EXPECT_EQ(Between(out, "== the objective link", "== the item link").find("world map"), std::string::npos);
     EXPECT_NE(Between(out, "== the item link", "== the skin link").find("link action 7050 kind 2 button 2"),
