@@ -9,7 +9,8 @@
 // SDL_VIDEODRIVER=offscreen when there is no display.
 //
 // With --controls it shows the standard controls instead (UiDumpControls.cpp),
-// with --root the game's interface from start-up to shutdown (UiDumpRoot.cpp).
+// with --root the game's interface from start-up to shutdown (UiDumpRoot.cpp),
+// with --game-controls a tabbed gallery of the game's controls (UiDumpGallery.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpControls.h"
+#include "tools/UiDump/UiDumpGallery.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -188,6 +190,8 @@ int main(int argc, char** argv) {
         UiDumpControlsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--root"))
         UiDumpRootRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--game-controls"))
+        UiDumpGalleryRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -19,8 +19,6 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextApi.h"
-#include "Engine/Text/TextRecord.h"
-#include "Engine/Text/TextSource.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
@@ -40,38 +38,9 @@ std::vector<std::string> s_calls;
 uint32_t s_view = View::VIEWS;
 
 // The texts the form shows, by id.
-struct RootText {
-    uint32_t id;
-    const char16_t* text;
-};
-constexpr RootText TEXTS[] = {
+constexpr TextEntry TEXTS[] = {
     {70, u"Inventory"},       {71, u"Bank"},          {72, u"Salvage the item?"}, {73, u"Salvage"},
     {74, u"Keep"},            {75, u"A rare sword"},  {49022, u"Connection lost."}, {274810, u"Quit"},
-};
-
-// The string records of language 0, indexed by text id.
-class CRootTexts {
-public:
-    void Publish() {
-        for (const RootText& t : TEXTS) {
-            TArray<uint8_t>& record = m_records.emplace_back();
-            TextWriteRecord(t.text, static_cast<unsigned>(std::u16string(t.text).size()), 0, &record);
-        }
-        uint32_t top = 0;
-        for (const RootText& t : TEXTS)
-            top = t.id > top ? t.id : top;
-        m_table.assign(top + 1, nullptr);
-        for (size_t i = 0; i < m_records.size(); ++i)
-            m_table[TEXTS[i].id] = m_records[i].Data();
-        m_source.SetLanguage(0, static_cast<uint32_t>(m_table.size()), m_table.data());
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&m_source);
-    }
-
-private:
-    std::vector<TArray<uint8_t>> m_records;
-    std::vector<const uint8_t*> m_table;
-    CTextMemorySource m_source;
 };
 
 struct PromptOwner final : ICtlPromptNotify {
@@ -156,8 +125,8 @@ void UiDumpRootRun() {
     TextStartup();
     PropContext* props = PropContextCreate(0);
     PropContextSet(props);
-    static CRootTexts texts;
-    texts.Publish();
+    static CTextTable texts;
+    texts.Publish(TEXTS, sizeof TEXTS / sizeof TEXTS[0]);
     UiStartup();
     InstallHooks();
     Ui::CContext* ui = UiContextGet();

@@ -33,6 +33,9 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextRecord.h"
 #include "Services/File3/File.h"
 #include "Services/Timer/Timer.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
@@ -222,6 +225,24 @@ void Step(const char* what) {
     PrintMessages();
     PrintTree(FrameGetRootId(), 0);
     PrintDrawList();
+}
+
+// ---- texts ----
+
+void CTextTable::Publish(const TextEntry* entries, size_t count) {
+    m_records.clear();
+    uint32_t top = 0;
+    for (size_t i = 0; i < count; ++i) {
+        TArray<uint8_t>& record = m_records.emplace_back();
+        TextWriteRecord(entries[i].text, static_cast<unsigned>(std::u16string(entries[i].text).size()), 0, &record);
+        top = entries[i].id > top ? entries[i].id : top;
+    }
+    m_table.assign(top + 1, nullptr);
+    for (size_t i = 0; i < count; ++i)
+        m_table[entries[i].id] = m_records[i].Data();
+    m_source.SetLanguage(0, static_cast<uint32_t>(m_table.size()), m_table.data());
+    TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+    TextSetSource(&m_source);
 }
 
 // ---- the device ----

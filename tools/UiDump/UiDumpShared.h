@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/Collections/Array.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Text/TextSource.h"
 
 class GrMaterial;
 
@@ -40,6 +42,22 @@ void MoveTo(Coord2f ui);
 void Key(unsigned eventId, uint32_t code);
 void Type(char16_t c);
 void Press(uint32_t code);
+
+// The string records of language 0 a form shows, by text id, published as
+// the text engine's source.
+struct TextEntry {
+    uint32_t id;
+    const char16_t* text;
+};
+class CTextTable {
+public:
+    void Publish(const TextEntry* entries, size_t count);
+
+private:
+    std::vector<TArray<uint8_t>> m_records;
+    std::vector<const uint8_t*> m_table;
+    CTextMemorySource m_source;
+};
 
 // Opens the null device, loads the font and starts the frame system; false
 // (with the reason on stderr) when it cannot.

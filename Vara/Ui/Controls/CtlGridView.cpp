@@ -374,7 +374,22 @@ bool CtlGridViewRow::Compare(uint32_t otherRowFrame) const {
     ASSERTMSG(sortHandler, "sortHandler");
     if (sortColumn == CTL_GRID_VIEW_INVALID_COL || !sortHandler)
         return false;
-    return sortHandler(GetColumnFrame(sortColumn), FrameGetChild(otherRowFrame, sortColumn + 1));
+    const CtlGridViewRow* other = RowOf(otherRowFrame);
+    return sortHandler(SortCell(sortColumn),
+                       other ? other->SortCell(sortColumn) : FrameGetChild(otherRowFrame, sortColumn + 1));
+}
+
+// A sort compares every row about log2(n) times: the cell found by its
+// code is kept, and taken again only while it is still this row's child of
+// that column (a panel may destroy a cell, and ids are reused).
+uint32_t CtlGridViewRow::SortCell(uint32_t col) const {
+    const uint32_t cached = m_sortCell;
+    if (cached && m_sortCellColumn == col && FrameIsValid(cached) && FrameGetParent(cached) == m_frameId &&
+        FrameGetChildCode(cached) == col + 1)
+        return cached;
+    m_sortCell = GetColumnFrame(col);
+    m_sortCellColumn = col;
+    return m_sortCell;
 }
 
 void CtlGridViewRow::OnMeasure(FrameMeasureRecord* record) {

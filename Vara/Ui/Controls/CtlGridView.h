@@ -171,7 +171,12 @@ public:
 
 private:
     ICtlGridViewRowNotify* Grid() const { return static_cast<ICtlGridViewRowNotify*>(m_notifyTarget); }
+    // The cell of a column as sorting reads it.
+    uint32_t SortCell(uint32_t col) const;
+
     uint32_t m_rowCode = CTL_GRID_VIEW_NO_ROW;
+    mutable uint32_t m_sortCell = 0;
+    mutable uint32_t m_sortCellColumn = CTL_GRID_VIEW_INVALID_COL;
 };
 
 enum CtlGridViewHeaderFlag : uint32_t {

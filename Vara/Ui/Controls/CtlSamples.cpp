@@ -57,8 +57,8 @@ uint32_t CtlSampleCellKey(uint32_t cellFrameId) {
     return cellFrameId ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FrameGetUserData(cellFrameId))) : 0;
 }
 
-uint32_t CtlSampleGridView(uint32_t parentId, uint32_t childCode, uint32_t rows) {
-    const uint32_t frame = CtlGridViewCreate(parentId, 0, childCode, nullptr);
+uint32_t CtlSampleGridView(uint32_t parentId, uint32_t childCode, uint32_t rows, ICtlGridViewNotify* owner) {
+    const uint32_t frame = CtlGridViewCreate(parentId, 0, childCode, owner);
     CtlGridView* grid = CtlGridViewGet(frame);
     grid->AddColumnNoContent(0, nullptr, CTL_GRID_VIEW_COLUMN_STRETCH);
     grid->AddColumnNoContent(1, SampleByKey, CTL_GRID_VIEW_COLUMN_CENTER);

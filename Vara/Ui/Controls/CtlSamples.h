@@ -10,10 +10,14 @@
 
 #include "Engine/Frame/Frame.h"
 
+struct ICtlGridViewNotify;
+
 // A grid of three columns (a label, a group 0-9 and a number) with the
 // given row count, sorted by group and, within a group, by number: the
-// second sort keeps the first's order among equal groups.
-uint32_t CtlSampleGridView(uint32_t parentId, uint32_t childCode, uint32_t rows);
+// second sort keeps the first's order among equal groups. The owner, when
+// given, hears of every re-sort.
+uint32_t CtlSampleGridView(uint32_t parentId, uint32_t childCode, uint32_t rows,
+                           ICtlGridViewNotify* owner = nullptr);
 // The sort key a sample cell holds.
 uint32_t CtlSampleCellKey(uint32_t cellFrameId);
 uint32_t CtlSampleSelectionGrid(uint32_t parentId, uint32_t childCode, uint32_t items);

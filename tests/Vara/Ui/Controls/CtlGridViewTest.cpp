@@ -105,6 +105,28 @@ TEST_F(CtlGridViewTest, EqualKeysKeepTheirOrderThroughAscendingDescendingAndAsce
     EXPECT_EQ(m_owner.calls[1], (std::pair<uint32_t, bool>{0, true}));
 }
 
+// Sorting keeps each row's sort cell between comparisons: a cell destroyed
+// since, or destroyed and made again (its id may come back on another
+// row), is read afresh.
+TEST_F(CtlGridViewTest, DestroyedAndRemadeSortCellsAreReadAfreshOnTheNextSort) {
+    Grid()->AddColumnNoContent(0, ByKey, 0);
+    AddRow(20, 30);
+    AddRow(21, 10);
+    AddRow(22, 20);
+    Grid()->SortByColumn(0, false);
+    EXPECT_EQ(Rows(), (std::vector<uint32_t>{21, 22, 20}));
+    FrameDestroy(Grid()->GetColumnFrame(22, 0));
+    FrameDestroy(Grid()->GetColumnFrame(20, 0));
+    Update();
+    AddRow(20, 5);
+    g_handlerCells.clear();
+    Grid()->SortByColumn(0, false);
+    // The row without a cell passes 0 (key -1 here) and comes first.
+    EXPECT_EQ(Rows(), (std::vector<uint32_t>{22, 20, 21}));
+    for (uint32_t cell : g_handlerCells)
+        EXPECT_TRUE(cell == 0 || FrameIsValid(cell)) << cell;
+}
+
 TEST_F(CtlGridViewTest, HeaderClicksToggleTheDirectionAndANewColumnStartsAscending) {
     Grid()->AddColumnNoContent(0, ByKey, 0);
     Grid()->AddColumnNoContent(1, ByKey, 0);
