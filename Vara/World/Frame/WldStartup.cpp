@@ -38,6 +38,8 @@
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
+#include "Vara/World/SpecialEvent/SeCliContext.h"
+#include "Vara/World/SpecialEvent/SeCliMsg.h"
 #include "Vara/World/Squad/SquadSend.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -66,6 +68,7 @@ void WldContextsStartup() {
     RdCliContextStartup();
     ScnCliContextStartup();
     SctCliContextStartup();
+    SeCliRegisterContext();
     TagCliContextStartup();
     TimeOfDayCliStartup();
     VendCliContextStartup();
@@ -88,6 +91,7 @@ void WldMsgsStartup() {
     RdCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
+    SeCliMsgStartup();
     SquadMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
