@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Utf8(const char16_t* text) {
+std::string SeUtf8(const char16_t* text) {
     std::string out;
     for (; *text; ++text)
         out.push_back(static_cast<char>(*text));
@@ -41,22 +41,22 @@ public:
     }
     void SetEventReady(uint32_t eventId) override { lines.push_back("ready " + std::to_string(eventId)); }
     void SetEventText(uint32_t eventId, const char16_t* text) override {
-        lines.push_back("text " + std::to_string(eventId) + " [" + Utf8(text) + "]");
+        lines.push_back("text " + std::to_string(eventId) + " [" + SeUtf8(text) + "]");
     }
     void RemoveEvent(uint32_t eventId) override { lines.push_back("remove " + std::to_string(eventId)); }
 };
 
-std::string List(uint32_t eventId, const std::vector<uint32_t>& entries) {
+std::string SeList(uint32_t eventId, const std::vector<uint32_t>& entries) {
     MsgPeerWriter writer(956);
     writer.Packed(eventId).Byte(static_cast<uint8_t>(entries.size()));
     for (uint32_t entry : entries)
         writer.Packed(entry);
     return writer;
 }
-std::string Add(uint32_t eventId, uint8_t kind = 1) {
+std::string SeAdd(uint32_t eventId, uint8_t kind = 1) {
     return MsgPeerWriter(959).Packed(eventId).Byte(kind).Packed(500).Packed(77);
 }
-std::string Event(uint16_t msgId, uint32_t eventId) { return MsgPeerWriter(msgId).Packed(eventId); }
+std::string SeEvent(uint16_t msgId, uint32_t eventId) { return MsgPeerWriter(msgId).Packed(eventId); }
 
 class SeCliMsgTest : public WorldContextTest {
 protected:
@@ -86,16 +86,16 @@ TEST_F(SeCliMsgTest, EveryMessageHandsItsFieldsInOrderToItsOperation) {
         std::string message;
         const char* line;
     } cases[] = {
-        {List(9, {70000, 0, 3}), "list 9 n3 70000 0 3"},
-        {List(9, {}), "list 9 n0"},
-        {List(9, sixteen), "list 9 n16 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 4294967295"},
+        {SeList(9, {70000, 0, 3}), "list 9 n3 70000 0 3"},
+        {SeList(9, {}), "list 9 n0"},
+        {SeList(9, sixteen), "list 9 n16 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 4294967295"},
         {MsgPeerWriter(957).Packed(9).Packed(123456), "value 9 123456"},
         {MsgPeerWriter(958).Packed(9).Byte(255).Byte(200), "entry 9 255 200"},
-        {Add(0x80000001u, 250), "add 2147483649 250 500 77"},
-        {Event(960, 4), "ready 4"},
+        {SeAdd(0x80000001u, 250), "add 2147483649 250 500 77"},
+        {SeEvent(960, 4), "ready 4"},
         {MsgPeerWriter(961).Packed(9).String(u"Harvest"), "text 9 [Harvest]"},
         {MsgPeerWriter(961).Packed(9).String(u""), "text 9 []"},
-        {Event(962, 12), "remove 12"},
+        {SeEvent(962, 12), "remove 12"},
     };
     for (const auto& c : cases) {
         const uint32_t handled = WldMsgGetHandled();
@@ -109,7 +109,7 @@ TEST_F(SeCliMsgTest, OverlongTextsAndListsFailUnpackingAndReachNoOperation) {
     Record();
     std::vector<uint32_t> seventeen(17, 1);
     EXPECT_FALSE(FeedAlone(MsgPeerWriter(961).Packed(9).String(u"Harvest!")));
-    EXPECT_FALSE(FeedAlone(List(9, seventeen)));
+    EXPECT_FALSE(FeedAlone(SeList(9, seventeen)));
     EXPECT_TRUE(m_recorder.lines.empty());
     EXPECT_TRUE(FeedAlone(MsgPeerWriter(961).Packed(9).String(u"Harvest")));
 }
@@ -117,9 +117,9 @@ TEST_F(SeCliMsgTest, OverlongTextsAndListsFailUnpackingAndReachNoOperation) {
 TEST_F(SeCliMsgTest, TheContextKeepsItsEventsAndDropsMessagesForEventsItCannotTake) {
     SeCliContext* events = SeCliContextGet();
     ASSERT_NE(events, nullptr);
-    ASSERT_TRUE(Feed(Add(3) + List(3, {5, 6}) + MsgPeerWriter(957).Packed(3).Packed(40).Bytes() +
+    ASSERT_TRUE(Feed(SeAdd(3) + SeList(3, {5, 6}) + MsgPeerWriter(957).Packed(3).Packed(40).Bytes() +
                      MsgPeerWriter(958).Packed(3).Byte(2).Byte(9).Bytes() +
-                     MsgPeerWriter(961).Packed(3).String(u"Night").Bytes() + Event(960, 3)));
+                     MsgPeerWriter(961).Packed(3).String(u"Night").Bytes() + SeEvent(960, 3)));
     const SeCliEvent* event = events->FindEvent(3);
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->kind, 1u);
@@ -134,9 +134,9 @@ TEST_F(SeCliMsgTest, TheContextKeepsItsEventsAndDropsMessagesForEventsItCannotTa
 
     // Messages for an event not there, a second add and a second ready: each
     // is dropped with a line, and the event is as it was.
-    const std::string bad[] = {List(4, {1}), MsgPeerWriter(957).Packed(4).Packed(1),
-                               MsgPeerWriter(958).Packed(4).Byte(0).Byte(1), Add(3, 2), Event(960, 3),
-                               Event(960, 4), MsgPeerWriter(961).Packed(4).String(u"x"), Event(962, 4)};
+    const std::string bad[] = {SeList(4, {1}), MsgPeerWriter(957).Packed(4).Packed(1),
+                               MsgPeerWriter(958).Packed(4).Byte(0).Byte(1), SeAdd(3, 2), SeEvent(960, 3),
+                               SeEvent(960, 4), MsgPeerWriter(961).Packed(4).String(u"x"), SeEvent(962, 4)};
     for (const std::string& message : bad) {
         m_log.Take();
         EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(message)); }), 1u);
@@ -145,9 +145,9 @@ TEST_F(SeCliMsgTest, TheContextKeepsItsEventsAndDropsMessagesForEventsItCannotTa
     EXPECT_EQ(events->GetEventCount(), 1u);
     EXPECT_EQ(events->FindEvent(3)->kind, 1u);
 
-    ASSERT_TRUE(Feed(Event(962, 3)));
+    ASSERT_TRUE(Feed(SeEvent(962, 3)));
     EXPECT_EQ(events->FindEvent(3), nullptr);
-    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Event(960, 3))); }), 1u);
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(SeEvent(960, 3))); }), 1u);
 }
 
 }  // namespace
