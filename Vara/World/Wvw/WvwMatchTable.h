@@ -48,6 +48,8 @@ public:
     void Clear();
 
 private:
-    TDictionary<uint32_t, WvwMatchRecord*> m_matches;
-    TDictionary<uint32_t, WvwMatchRecord*> m_worlds;
+    // The keys live only in memory, so the one-multiply mix serves.
+    using Table = TDictionary<uint32_t, WvwMatchRecord*, THashKeyFast<uint32_t>>;
+    Table m_matches;
+    Table m_worlds;
 };
