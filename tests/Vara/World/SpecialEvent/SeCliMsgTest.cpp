@@ -105,6 +105,18 @@ TEST_F(SeCliMsgTest, EveryMessageHandsItsFieldsInOrderToItsOperation) {
     }
 }
 
+TEST_F(SeCliMsgTest, TheSevenMessagesAreTheModulesOnTheGameChannel) {
+    uint32_t maxSize = 0;
+    MsgChannel* channel = MsgChannelOpen(MSG_PROTOCOL_GAME, 0, &maxSize);
+    ASSERT_NE(channel, nullptr);
+    for (uint32_t id = SE_MSG_FIRST; id <= SE_MSG_LAST; ++id) {
+        const MsgRecvEntry* entry = MsgChannelGetRecv(channel, id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->moduleId, SE_MSG_MODULE) << id;
+    }
+    MsgChannelRelease(channel);
+}
+
 TEST_F(SeCliMsgTest, OverlongTextsAndListsFailUnpackingAndReachNoOperation) {
     Record();
     std::vector<uint32_t> seventeen(17, 1);
