@@ -19,6 +19,9 @@
 #include "Services/PerfProfile/PpProfile.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Scenes/ScnCinema.h"
+#include "Vara/Ui/Scenes/ScnEditor.h"
+#include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
@@ -83,23 +86,8 @@ FrameProc s_optionsPage = nullptr;
 
 // A view's scene until the scene modules land: an empty frame that knows
 // its view.
-// Scene kinds, one placeholder procedure each.
-enum SceneKind : uint32_t {
-    SCENE_CHAR_CREATE,
-    SCENE_CINEMA_PLAY,
-    SCENE_CINEMA_LOAD,
-    SCENE_CINEMA_CHAR_CREATE_LOAD,
-    SCENE_CHAR_SELECT,
-    SCENE_GAME_LOAD_SECOND,
-    SCENE_EDITOR,
-    SCENE_GAME_LOAD,
-    SCENE_MAP_CINEMATIC,
-    SCENE_GAMEPLAY,
-    SCENE_PERSISTENT,
-    SCENE_KINDS,
-};
 // Class names, so that dumps of the frame tree tell the placeholders apart.
-constexpr const char16_t* SCENE_NAMES[SCENE_KINDS] = {
+constexpr const char16_t* SCENE_NAMES[UI_SCENE_KINDS] = {
     u"SceneCharCreate", u"SceneCinemaPlay", u"SceneCinemaLoad", u"SceneCinemaCharCreateLoad",
     u"SceneCharSelect", u"SceneGameLoadSecond", u"SceneEditor", u"SceneGameLoad",
     u"SceneMapCinematic", u"SceneGameplay", u"ScenePersistent",
@@ -119,23 +107,23 @@ void PlaceholderSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
-    PlaceholderSceneProc<SCENE_CHAR_CREATE>,             // 0
-    PlaceholderSceneProc<SCENE_CINEMA_PLAY>,             // 1
-    PlaceholderSceneProc<SCENE_CINEMA_LOAD>,             // 2
-    PlaceholderSceneProc<SCENE_CINEMA_CHAR_CREATE_LOAD>, // 3
-    PlaceholderSceneProc<SCENE_CHAR_SELECT>,             // 4
-    PlaceholderSceneProc<SCENE_CINEMA_LOAD>,             // 5
-    PlaceholderSceneProc<SCENE_CINEMA_PLAY>,             // 6
-    PlaceholderSceneProc<SCENE_CINEMA_LOAD>,             // 7
-    PlaceholderSceneProc<SCENE_GAME_LOAD_SECOND>,        // 8
-    PlaceholderSceneProc<SCENE_EDITOR>,                  // 9
-    PlaceholderSceneProc<SCENE_CINEMA_PLAY>,             // 10
-    PlaceholderSceneProc<SCENE_CINEMA_LOAD>,             // 11
-    PlaceholderSceneProc<SCENE_CINEMA_LOAD>,             // 12
-    PlaceholderSceneProc<SCENE_GAME_LOAD>,               // 13
-    PlaceholderSceneProc<SCENE_MAP_CINEMATIC>,           // 14
-    PlaceholderSceneProc<SCENE_GAME_LOAD>,               // 15
-    PlaceholderSceneProc<SCENE_GAMEPLAY>,                // 16
+    PlaceholderSceneProc<UI_SCENE_CHAR_CREATE>,           // 0
+    PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 1
+    ScnCinemaLoadProc,                                    // 2
+    ScnCinemaCharCreateLoadProc,                          // 3
+    PlaceholderSceneProc<UI_SCENE_CHAR_SELECT>,           // 4
+    ScnCinemaLoadProc,                                    // 5
+    PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 6
+    ScnCinemaLoadProc,                                    // 7
+    ScnVaraLoadSecondProc,                                // 8
+    ScnEditorProc,                                        // 9
+    PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 10
+    ScnCinemaLoadProc,                                    // 11
+    ScnCinemaLoadProc,                                    // 12
+    PlaceholderSceneProc<UI_SCENE_GAME_LOAD>,             // 13
+    PlaceholderSceneProc<UI_SCENE_MAP_CINEMATIC>,         // 14
+    PlaceholderSceneProc<UI_SCENE_GAME_LOAD>,             // 15
+    PlaceholderSceneProc<UI_SCENE_GAMEPLAY>,              // 16
 };
 
 uint32_t CurrentView() {
@@ -358,7 +346,7 @@ public:
             FrameRegisterKeyCode(m_frameId, KEY_PROFILE, 41);
         }
         const uint32_t persistent = FrameCreate(m_frameId, STYLE_SCENE, UI_ROOT_CHILD_PERSISTENT_SCENE,
-                                                PlaceholderSceneProc<SCENE_PERSISTENT>, nullptr);
+                                                PlaceholderSceneProc<UI_SCENE_PERSISTENT>, nullptr);
         if (persistent)
             FrameSetDepth(persistent, 1);
     }

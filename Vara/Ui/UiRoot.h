@@ -32,6 +32,21 @@ struct UiLoginErrorMsg {
 // The scenes' own frame messages until the scene modules come: the
 // placeholder scene of a view answers its view to this message.
 constexpr uint32_t UI_SCENE_MSG_GET_VIEW = FRAME_MSG_EX + 1;
+// The scene kinds that message answers, one per scene procedure.
+enum UiSceneKind : uint32_t {
+    UI_SCENE_CHAR_CREATE,
+    UI_SCENE_CINEMA_PLAY,
+    UI_SCENE_CINEMA_LOAD,
+    UI_SCENE_CINEMA_CHAR_CREATE_LOAD,
+    UI_SCENE_CHAR_SELECT,
+    UI_SCENE_GAME_LOAD_SECOND,
+    UI_SCENE_EDITOR,
+    UI_SCENE_GAME_LOAD,
+    UI_SCENE_MAP_CINEMATIC,
+    UI_SCENE_GAMEPLAY,
+    UI_SCENE_PERSISTENT,
+    UI_SCENE_KINDS,
+};
 
 void UiRootFrameProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The frame procedure of a view's scene, or null (with an assertion) for a

@@ -39,6 +39,8 @@
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
+#include "Vara/World/SpecialEvent/SeCliContext.h"
+#include "Vara/World/SpecialEvent/SeCliMsg.h"
 #include "Vara/World/Squad/SquadSend.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -68,6 +70,7 @@ void WldContextsStartup() {
     RdCliContextStartup();
     ScnCliContextStartup();
     SctCliContextStartup();
+    SeCliRegisterContext();
     TagCliContextStartup();
     TimeOfDayCliStartup();
     VendCliContextStartup();
@@ -90,6 +93,7 @@ void WldMsgsStartup() {
     RdCliMsgStartup();
     ScnCliMsgStartup();
     SctCliMsgStartup();
+    SeCliMsgStartup();
     SquadMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();

@@ -21,6 +21,7 @@
 #include "Engine/Text/TextApi.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
@@ -230,6 +231,46 @@ TEST_F(UiRootTest, AViewChangeSwapsTheSceneAndALoadAfterALostConnectionFlashes) 
     ui->EnterVara();
     ui->LeaveVara();
     EXPECT_EQ(FrameGetChild(root, UI_ROOT_CHILD_SCENE), 0u);
+}
+
+TEST_F(UiRootTest, TheLoadingScenesAreControllersAndTheEditorSceneStaysEmpty) {
+    ui->VaraInitialize();
+    const uint32_t root = UiRootFrame();
+    const struct {
+        uint32_t view;
+        uint32_t kind;
+        const char16_t* className;
+    } cases[] = {
+        {2, UI_SCENE_CINEMA_LOAD, u"TCtlInstance"},
+        {3, UI_SCENE_CINEMA_CHAR_CREATE_LOAD, u"TCtlInstance"},
+        {12, UI_SCENE_CINEMA_LOAD, u"TCtlInstance"},
+        {8, UI_SCENE_GAME_LOAD_SECOND, u"TCtlInstance"},
+    };
+    uint32_t from = 4;
+    for (const auto& c : cases) {
+        ChangeView(from, c.view);
+        from = c.view;
+        const uint32_t scene = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+        ASSERT_NE(scene, 0u) << c.view;
+        EXPECT_EQ(SceneView(), c.kind) << c.view;
+        const char16_t* name = FrameGetClassName(scene);
+        EXPECT_EQ(std::u16string(name ? name : u""), c.className) << c.view;
+        EXPECT_EQ(FrameGetChild(scene, 0), 0u) << c.view;
+    }
+    // The second game-load scene is made with its excludable state clear.
+    const uint32_t load = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+    EXPECT_EQ(FrameGetState(load) & FRAME_STATE_EXCLUDABLE, 0u);
+
+    CLogCapture log;
+    ChangeView(8, 9);
+    const uint32_t editor = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+    ASSERT_NE(editor, 0u);
+    EXPECT_EQ(SceneView(), UI_SCENE_EDITOR);
+    EXPECT_EQ(FrameGetChild(editor, 0), 0u);
+    const std::vector<std::string> lines = log.Take();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("Editor frame cannot be created outside of VlTest") != std::string::npos;
+    }));
 }
 
 TEST_F(UiRootTest, LoginAndConnectionEventsShowNoticesOrHandTheErrorService) {
