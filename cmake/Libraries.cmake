@@ -690,6 +690,14 @@ vl_library(eng_model_fx
   ROOTS Engine/Model/Fx
   DEPS eng_model eng_fx)
 
+# The model runtime over the render scene: the adapter behind the model
+# files' render port (textures, materials, geosets) and the model runtime's
+# scene port (render models in scenes, their transforms, looks and compute
+# objects), which neither side may include.
+vl_library(eng_model_scene
+  ROOTS Engine/Model/Scene
+  DEPS eng_model eng_scene)
+
 # Maps: the map object, registry and thunk, the loader, the file format and
 # its upgrades, the data modules (parameters, blocks, areas,
 # layers, surfaces, interest points, obstacles), the terrain with its queries,
