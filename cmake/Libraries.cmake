@@ -1013,7 +1013,7 @@ if(TARGET eng_cinema_tests)
   target_compile_definitions(eng_cinema_tests PRIVATE VL_CINEMA_TOOL="$<TARGET_FILE:vl2-cinema>"
                                                       VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # A cinema frame is compared with a PNG golden on the GL back end.
-  target_link_libraries(eng_cinema_tests PRIVATE PkgConfig::PNG eng_d3d9_gl)
+  target_link_libraries(eng_cinema_tests PRIVATE PkgConfig::PNG eng_d3d9_gl eng_model_scene)
 endif()
 
 # Group finding on the client: the listings of advertised groups.
