@@ -99,21 +99,9 @@ struct GrFrustumCache {
         }
         const Coord3f* k = f->m_corners;
         if (!(projection.flags & GR_MATRIX_ORTHOGRAPHIC)) {
-            // A mirrored view (a view matrix of negative determinant, as a
-            // right-handed world seen through a left-handed camera) turns
-            // the corners' winding over: each normal is made to point away
-            // from a point inside the pyramid.
-            Coord3f inside = {0, 0, 0};
-            for (uint32_t i = 0; i < GR_FRUSTUM_CORNERS; ++i)
-                inside = inside + k[i];
-            inside = inside * (1.0f / static_cast<float>(GR_FRUSTUM_CORNERS));
             for (uint32_t i = 0; i < GR_FRUSTUM_PLANES; ++i) {
                 const int* t = PERSPECTIVE_PLANES[i];
-                float* plane = f->m_planes[i];
-                SetPlane(plane, k[t[0]], k[t[1]], k[t[2]]);
-                if (plane[0] * inside.x + plane[1] * inside.y + plane[2] * inside.z + plane[3] > 0)
-                    for (int c = 0; c < 4; ++c)
-                        plane[c] = -plane[c];
+                SetPlane(f->m_planes[i], k[t[0]], k[t[1]], k[t[2]]);
             }
             return;
         }

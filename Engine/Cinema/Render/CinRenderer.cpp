@@ -224,13 +224,8 @@ void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities
         GrTransPush(t);
     GrTransLoadMatrix43(GR_TRANSFORM_VIEW, &screen->GetView());
     const float* frustum = screen->GetFrustum();
-    if (frustum[4] > 0 && frustum[5] > frustum[4]) {
-        // The screen gives the cross-section at the near plane; the
-        // projection takes the one at the far plane.
-        const float scale = frustum[5] / frustum[4];
-        const float rect[4] = {frustum[0] * scale, frustum[1] * scale, frustum[2] * scale, frustum[3] * scale};
-        GrTransFrustum(GR_TRANSFORM_PROJECTION, rect, frustum[4], frustum[5]);
-    }
+    if (frustum[4] > 0 && frustum[5] > frustum[4])
+        GrTransFrustum(GR_TRANSFORM_PROJECTION, frustum, frustum[4], frustum[5]);
     GrCameraCaptureFrustum(m_camera);
     GrPerfBeginTask("CinBatchRender");
     for (unsigned i = 0; i < count; ++i) {

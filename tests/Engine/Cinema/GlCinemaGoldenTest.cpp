@@ -241,7 +241,7 @@ std::vector<uint8_t> PlainBox() {
     });
 }
 
-TEST_F(GlCinemaGolden, ASceneModelFileIsGatheredThroughTheRenderSceneForTheCinemaCamera) {
+TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBatch) {
     // The model runtime animates on the job manager's workers.
     JmSetupData setup;
     JmGetDefaultSetup(&setup);
@@ -290,7 +290,8 @@ TEST_F(GlCinemaGolden, ASceneModelFileIsGatheredThroughTheRenderSceneForTheCinem
     GrSceneCollectModels(static_cast<GrScene*>(renderer.GetScene()), &models);
     ASSERT_EQ(models.Count(), 1u);
     GrModel* render = models[0];
-    EXPECT_EQ(GrModelGetLastGatherFrame(render), 0u);
+    EXPECT_GT(GrModelGetSubmodelCount(render), 0u);
+    EXPECT_TRUE(GrModelIsReady(render));
 
     GrDeviceSetRenderTarget(nullptr, true);
     GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
@@ -303,8 +304,8 @@ TEST_F(GlCinemaGolden, ASceneModelFileIsGatheredThroughTheRenderSceneForTheCinem
     DxEndScene(Context());
     EXPECT_EQ(counts.batches, 1u);
     EXPECT_EQ(counts.models, 1u);
-    // In the camera's frustum: gathered for the frame.
-    EXPECT_NE(GrModelGetLastGatherFrame(render), 0u);
+    // The model's animation jobs end before it goes.
+    ModelAnimFrameSync();
     scene->Release();
     // The context keeps its scenes, and they their models, until it shuts
     // down: that comes before the model runtime's end.

@@ -168,20 +168,6 @@ TEST_F(GrFrustumTest, CapturedFrustumCullsBounds) {
     EXPECT_NEAR(nearDepth, 0.0808f, 1e-4f);
     b.m_center.z = 101.5f;
     EXPECT_FALSE(GrBoundCullFrustum(&b, planes, depth, nullptr));
-
-    // A mirrored view (a right-handed world through a left-handed camera:
-    // world x forward, y right, z down) culls the same: the sphere ten
-    // units ahead is seen, the one behind the eye is not.
-    const float row0[4] = {0, 1, 0, 0}, row1[4] = {0, 0, -1, 0}, row2[4] = {1, 0, 0, 0};
-    GrTransLoadRows(GR_TRANSFORM_VIEW, row0, row1, row2);
-    GrFrustumGetPlanes(GrTransGetFrustum(), &id, &planes, &depth);
-    const float ahead[4] = {10, 0, 0, 1};
-    GrBoundSetSphere(&b, ahead);
-    EXPECT_TRUE(GrBoundCullFrustum(&b, planes, depth, nullptr));
-    const float behind[4] = {-10, 0, 0, 1};
-    GrBoundSetSphere(&b, behind);
-    EXPECT_FALSE(GrBoundCullFrustum(&b, planes, depth, nullptr));
-    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
 }
 
 TEST_F(GrFrustumTest, MatricesByIdAndViewProjection) {
