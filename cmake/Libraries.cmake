@@ -979,6 +979,8 @@ target_link_libraries(vl2-agents PRIVATE vara_agentview test_support)
 set_target_properties(vl2-agents PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 if(TARGET vara_agentview_tests)
   add_dependencies(vara_agentview_tests vl2-agents vl2-mapgen)
+  # The engine model maker's test runs the model runtime over the render scene.
+  target_link_libraries(vara_agentview_tests PRIVATE eng_model_scene)
   target_compile_definitions(vara_agentview_tests PRIVATE VL_AGENTS_TOOL="$<TARGET_FILE:vl2-agents>"
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
