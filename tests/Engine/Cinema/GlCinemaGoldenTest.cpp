@@ -45,7 +45,7 @@
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
-#include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
+#include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 #include "Services/JobManager/JobManager.h"
 
 namespace {
@@ -226,21 +226,6 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
 // through the render scene for the cinema camera's frustum (the camera's
 // view is mirrored, as every cinema view is) and queues it for the GL
 // device.
-std::vector<uint8_t> PlainBox() {
-    return ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder&, ModelFileContent& content) {
-        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
-        modl->cloudData = nullptr;
-        modl->streakData = nullptr;
-        modl->lightningData = nullptr;
-        modl->clothDataCount = 0;
-        modl->softBodyDataCount = 0;
-        for (uint32_t p = 0; p < modl->permutationsCount; ++p)
-            for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
-                if (ModelMaterialDataV65* material = modl->permutations[p].materials[m])
-                    material->filename = nullptr;
-    });
-}
-
 TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBatch) {
     // The model runtime animates on the job manager's workers.
     JmSetupData setup;
@@ -249,7 +234,7 @@ TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBa
     JmStartup(&setup);
     ModelSceneInstall();
     ModelStartup();
-    CTexAssets::s_files[u"cinema/box.tmdl2"] = PlainBox();
+    CTexAssets::s_files[u"cinema/box.tmdl2"] = ModelScenePlainBox();
     SceneBuilder b;
     const unsigned s = b.Sequence(0x52, 10);
     b.Group(s, 0xE0, CONTENT_MODEL);

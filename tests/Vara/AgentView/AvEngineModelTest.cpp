@@ -4,75 +4,31 @@
 // models of the shape builders in the same scene, placed, shown and faded
 // through the view model port.
 
-#include <gtest/gtest.h>
-
-#include "Engine/Gr/Dev/GrDevRenderList.h"
-#include "Engine/Gr/Dx9/Dx9Buffer.h"
-#include "Engine/Gr/Dx9/Dx9Draw.h"
-#include "Engine/Gr/Dx9/Dx9Geometry.h"
-#include "Engine/Gr/Dx9/Dx9Shader.h"
-#include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrTex2d.h"
-#include "Engine/Gr/Model/GrModel.h"
-#include "Engine/Gr/Scene/GrScene.h"
-#include "Engine/Model/Model.h"
-#include "Engine/Model/Scene/ModelScenePort.h"
-#include "Services/JobManager/JobManager.h"
 #include "Vara/AgentView/AvEngineModel.h"
-#include "tests/Engine/Gr/GrTestSupport.h"
-#include "tests/Engine/Gr/GrTexTestSupport.h"
-#include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
+#include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 
 namespace {
 
 using namespace AgentView;
 
-class AvEngineModelTest : public GrDeviceTest {
+class AvEngineModelTest : public ModelSceneDeviceTest {
 protected:
     void SetUp() override {
-        GrDeviceTest::SetUp();
-        Dx9ShaderStartup();
-        Dx9BufferStartup();
-        Dx9DrawStartup();
-        Dx9GeometryStartup();
-        GrDevRenderListStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
-        ASSERT_TRUE(Create());
-        JobManagerStartup();
-        CTexAssets::Install();
-        GrTex2dInit();
-        CTexAssets::s_files[u"box.tmdl2"] = ModelTestImage();
-        ModelSceneInstall();
-        ModelStartup();
+        ModelSceneDeviceTest::SetUp();
         m_scene = GrSceneCreate();
     }
     void TearDown() override {
-        if (m_scene) {
+        if (m_scene)
             m_scene->Release();
-            ModelShutdown();
-            ModelSceneUninstall();
-            CTexAssets::DeliverAll();
-            GrTex2dShutdown();
-            CTexAssets::Uninstall();
-        }
-        GrMaterialPurgeShaders(true);
-        GrDeviceTest::TearDown();
+        ModelSceneDeviceTest::TearDown();
     }
-    bool InScene(GrModel* model) {
-        TArray<GrModel*> models;
-        GrSceneCollectModels(m_scene, &models);
-        for (GrModel* m : models)
-            if (m == model)
-                return true;
-        return false;
-    }
+    bool InScene(GrModel* model) { return ModelSceneHolds(m_scene, model); }
     GrScene* m_scene = nullptr;
 };
 
 TEST_F(AvEngineModelTest, AFileModelJoinsTheMakersSceneAndAnswersForItsBones) {
     CAvEngineModelMaker maker(m_scene);
-    IAvModel* model = maker.CreateFromFile(u"box.tmdl2", MODEL_LOAD_SYNCHRONOUS);
+    IAvModel* model = maker.CreateFromFile(u"full.tmdl2", MODEL_LOAD_SYNCHRONOUS);
     ASSERT_TRUE(model);
     auto* engine = static_cast<CAvEngineModel*>(model);
     GrModel* render = engine->GetInstance()->GetRenderModel();

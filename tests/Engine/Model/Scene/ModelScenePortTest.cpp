@@ -3,79 +3,15 @@
 // model file manager, gets a render model whose geometry, materials,
 // transforms, visibility, colour and scene are the render scene's own.
 
-#include <gtest/gtest.h>
+#include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 
-#include <cmath>
-
-#include "Engine/Gr/Dx9/Dx9Buffer.h"
-#include "Engine/Gr/Dx9/Dx9Draw.h"
-#include "Engine/Gr/Dx9/Dx9Geometry.h"
-#include "Engine/Gr/Dx9/Dx9Shader.h"
-#include "Engine/Gr/Dev/GrDevRenderList.h"
-#include "Engine/Gr/GrMat.h"
-#include "Engine/Gr/GrTex2d.h"
-#include "Engine/Gr/Model/GrModel.h"
-#include "Engine/Gr/Scene/GrScene.h"
-#include "Engine/Model/Model.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelFilePort.h"
-#include "Engine/Model/Scene/ModelScenePort.h"
-#include "Services/JobManager/JobManager.h"
-#include "tests/Engine/Gr/GrTestSupport.h"
-#include "tests/Engine/Gr/GrTexTestSupport.h"
-#include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
 
 namespace {
 
-// The sample box without effect pieces, its materials drawn by the built-in
-// material over the checkerboard (no material file names).
-std::vector<uint8_t> PlainBox() {
-    return ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder&, ModelFileContent& content) {
-        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
-        modl->cloudData = nullptr;
-        modl->streakData = nullptr;
-        modl->lightningData = nullptr;
-        modl->clothDataCount = 0;
-        modl->softBodyDataCount = 0;
-        for (uint32_t p = 0; p < modl->permutationsCount; ++p)
-            for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
-                if (ModelMaterialDataV65* material = modl->permutations[p].materials[m])
-                    material->filename = nullptr;
-    });
-}
-
-class ModelScenePortTest : public GrDeviceTest {
+class ModelScenePortTest : public ModelSceneDeviceTest {
 protected:
-    void SetUp() override {
-        GrDeviceTest::SetUp();
-        Dx9ShaderStartup();
-        Dx9BufferStartup();
-        Dx9DrawStartup();
-        Dx9GeometryStartup();
-        GrDevRenderListStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
-        ASSERT_TRUE(Create());
-        JobManagerStartup();
-        CTexAssets::Install();
-        GrTex2dInit();
-        CTexAssets::s_files[u"box.tmdl2"] = PlainBox();
-        CTexAssets::s_files[u"full.tmdl2"] = ModelTestImage();
-        ModelSceneInstall();
-        ModelStartup();
-        m_started = true;
-    }
-    void TearDown() override {
-        if (m_started) {
-            ModelShutdown();
-            ModelSceneUninstall();
-            CTexAssets::DeliverAll();
-            GrTex2dShutdown();
-            CTexAssets::Uninstall();
-        }
-        GrMaterialPurgeShaders(true);
-        GrDeviceTest::TearDown();
-    }
     IModel* Load(const char16_t* name = u"box.tmdl2") {
         return ModelCreateFromFile(ModelCreateDesc{name, MODEL_LOAD_SYNCHRONOUS});
     }
@@ -90,17 +26,9 @@ protected:
         }
         return model->IsReady(0);
     }
-    bool m_started = false;
 };
 
-bool InScene(GrScene* scene, GrModel* model) {
-    TArray<GrModel*> models;
-    GrSceneCollectModels(scene, &models);
-    for (GrModel* m : models)
-        if (m == model)
-            return true;
-    return false;
-}
+bool InScene(GrScene* scene, GrModel* model) { return ModelSceneHolds(scene, model); }
 
 TEST_F(ModelScenePortTest, InstallingHandsBothPortsToTheModelRuntimeAndUninstallingTakesThemBack) {
     EXPECT_EQ(ModelFileGetRenderPort(), ModelSceneRenderPort());
