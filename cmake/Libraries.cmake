@@ -691,6 +691,14 @@ vl_library(eng_model_fx
   ROOTS Engine/Model/Fx
   DEPS eng_model eng_fx)
 
+# The model runtime over the render scene: the adapter behind the model
+# files' render port (textures, materials, geosets) and the model runtime's
+# scene port (render models in scenes, their transforms, looks and compute
+# objects), which neither side may include.
+vl_library(eng_model_scene
+  ROOTS Engine/Model/Scene
+  DEPS eng_model eng_scene)
+
 # Maps: the map object, registry and thunk, the loader, the file format and
 # its upgrades, the data modules (parameters, blocks, areas,
 # layers, surfaces, interest points, obstacles), the terrain with its queries,
@@ -973,6 +981,8 @@ target_link_libraries(vl2-agents PRIVATE vara_agentview test_support)
 set_target_properties(vl2-agents PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 if(TARGET vara_agentview_tests)
   add_dependencies(vara_agentview_tests vl2-agents vl2-mapgen)
+  # The engine model maker's test runs the model runtime over the render scene.
+  target_link_libraries(vara_agentview_tests PRIVATE eng_model_scene)
   target_compile_definitions(vara_agentview_tests PRIVATE VL_AGENTS_TOOL="$<TARGET_FILE:vl2-agents>"
                                                           VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
 endif()
@@ -1007,7 +1017,7 @@ if(TARGET eng_cinema_tests)
   target_compile_definitions(eng_cinema_tests PRIVATE VL_CINEMA_TOOL="$<TARGET_FILE:vl2-cinema>"
                                                       VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # A cinema frame is compared with a PNG golden on the GL back end.
-  target_link_libraries(eng_cinema_tests PRIVATE PkgConfig::PNG eng_d3d9_gl)
+  target_link_libraries(eng_cinema_tests PRIVATE PkgConfig::PNG eng_d3d9_gl eng_model_scene)
 endif()
 
 # Group finding on the client: the listings of advertised groups.

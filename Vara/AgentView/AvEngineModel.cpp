@@ -2,7 +2,13 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Model/Model.h"
+#include "Services/File3/FileId.h"
 
 namespace AgentView {
 
@@ -43,6 +49,12 @@ void CAvEngineModel::GetFadeDistances(float out[2]) { m_model->GetLodDistances(&
 
 int32_t CAvEngineModel::FindBone(uint64_t token) { return m_model->GetBoneIndexByToken(token); }
 
+uint32_t CAvEngineModel::GetBoneCount() { return m_model->GetBoneCount(); }
+
+int32_t CAvEngineModel::GetBoneParent(uint32_t bone) {
+    return bone < m_model->GetBoneCount() ? m_model->GetBoneParentIndex(static_cast<int32_t>(bone)) : -1;
+}
+
 bool CAvEngineModel::GetBonePosition(uint32_t bone, Coord3f* out) {
     return m_model->GetWorldBonePosition(static_cast<int32_t>(bone), out);
 }
@@ -51,12 +63,100 @@ bool CAvEngineModel::GetWorldBoneMatrix(uint32_t bone, Matrix43* out) {
     return m_model->GetWorldBoneMatrix(static_cast<int32_t>(bone), out);
 }
 
+// ---- Shapes ----------------------------------------------------------------------
+
+CAvShapeModel::~CAvShapeModel() {
+    GrModelSetScene(m_model, nullptr, 0);
+    m_model->Release();
+}
+
+void CAvShapeModel::Release() {
+    if (--m_refs == 0)
+        MemDelete(this);
+}
+
+bool CAvShapeModel::IsLoaded() { return GrModelIsReady(m_model); }
+
+void CAvShapeModel::SetHidden(bool hidden) { GrModelSetVisible(m_model, !hidden); }
+
+void CAvShapeModel::SetFade(float opacity) {
+    const float clamped = opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f;
+    GrModelSetAlpha(m_model, static_cast<uint8_t>(clamped * 255.0f + 0.5f));
+}
+
+void CAvShapeModel::SetTransform(const Matrix43& transform, uint32_t) { GrModelSetTransforms(m_model, 1, &transform); }
+
+void CAvShapeModel::SetShaderConstant(uint32_t token, const float value[4]) {
+    GrModelSetShaderConstant(m_model, token, value);
+}
+
+void CAvShapeModel::AddRenderFlags(uint32_t flags) { GrModelAddDrawBits(m_model, flags); }
+
+void CAvShapeModel::RemoveRenderFlags(uint32_t flags) { GrModelClearDrawBits(m_model, flags); }
+
+namespace {
+
+// Files of the view's shapes load in the background.
+constexpr unsigned AV_SHAPE_LOAD_PRIORITY = 1;
+
+// The material file over one texture; the material holds its own
+// reference to the texture. Null when either cannot be made.
+GrMaterial* ShapeMaterial(const char16_t* textureName, uint32_t materialFileId) {
+    if (!textureName || !*textureName || materialFileId == FILE_ID_UNUSED || materialFileId > FILE_ID_MAX_ENCODABLE)
+        return nullptr;
+    GrTexture* texture = GrTex2dCreateFromFile(textureName, 0, MemCategoryGetAgentView(), 1, AV_SHAPE_LOAD_PRIORITY);
+    if (!texture)
+        return nullptr;
+    char16_t materialName[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(materialFileId, 0, materialName);
+    GrMaterial* material = GrMaterialCreateFromFile(materialName, 1, &texture, 0, 0, AV_SHAPE_LOAD_PRIORITY);
+    texture->Release();
+    return material;
+}
+
+}  // namespace
+
+IAvModel* CAvEngineModelMaker::Shape(GrModel* model) {
+    if (!model)
+        return nullptr;
+    if (m_scene)
+        GrModelSetScene(model, m_scene, 0);
+    return MemNew<CAvShapeModel>(MemCategoryGetAgentView(), model);
+}
+
 IAvModel* CAvEngineModelMaker::CreateFromFile(const char16_t* fileName, uint32_t loadFlags) {
     ModelCreateDesc desc{fileName, loadFlags};
     IModel* model = ModelCreateFromFile(desc);
     if (!model)
         return nullptr;
+    if (m_scene)
+        model->SetScene(m_scene, 0);
     return MemNew<CAvEngineModel>(MemCategoryGetAgentView(), model);
+}
+
+IAvModel* CAvEngineModelMaker::CreateQuad(uint32_t textureFileId, uint32_t materialFileId) {
+    if (textureFileId == FILE_ID_UNUSED || textureFileId > FILE_ID_MAX_ENCODABLE)
+        return nullptr;
+    char16_t textureName[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(textureFileId, 0, textureName);
+    GrMaterial* material = ShapeMaterial(textureName, materialFileId);
+    if (!material)
+        return nullptr;
+    // The square from (0, 0) to (-1, 1), texture coordinates 0 to 1.
+    static constexpr float RECT[4] = {0, 0, -1, 1};
+    GrModel* model = GrBuildQuadModel(RECT, 1, 0, material);
+    material->Release();
+    return Shape(model);
+}
+
+IAvModel* CAvEngineModelMaker::CreateBox(const char16_t* textureName, uint32_t materialFileId) {
+    GrMaterial* material = ShapeMaterial(textureName, materialFileId);
+    if (!material)
+        return nullptr;
+    static constexpr Coord3f LOW = {-1, -1, -1}, HIGH = {1, 1, 1};
+    GrModel* model = GrBuildBoxModel(&LOW, &HIGH, material);
+    material->Release();
+    return Shape(model);
 }
 
 }  // namespace AgentView

@@ -1,6 +1,7 @@
 #pragma once
 // The model runtime behind the agent views' model port: each view model is
-// a model instance of the runtime, loaded from its file.
+// a model instance of the runtime, loaded from its file; flat quads and
+// boxes are render models of the render scene's shape builders.
 
 #include <cstdint>
 
@@ -8,6 +9,8 @@
 #include "Vara/AgentView/AvModelPort.h"
 
 class IModel;
+class GrScene;
+struct GrModel;
 
 namespace AgentView {
 
@@ -30,6 +33,8 @@ public:
     void RemoveRenderFlags(uint32_t flags) override;
     void GetFadeDistances(float out[2]) override;
     int32_t FindBone(uint64_t token) override;
+    uint32_t GetBoneCount() override;
+    int32_t GetBoneParent(uint32_t bone) override;
     bool GetBonePosition(uint32_t bone, Coord3f* out) override;
     bool GetWorldBoneMatrix(uint32_t bone, Matrix43* out) override;
 
@@ -46,16 +51,51 @@ private:
     uint32_t m_section = 0;
 };
 
-// Loads view models with the runtime. Flat quads (blob shadows, the
-// selection circle) need the graphics layer's quad models, which this maker
-// does not build: it gives none.
+// A render model of the render scene's shape builders standing as a view
+// model: one placement, no bones, loaded once its material is.
+class CAvShapeModel final : public IAvModel {
+public:
+    // Takes over the caller's reference to the render model.
+    explicit CAvShapeModel(GrModel* model) : m_model(model) {}
+    void AddRef() override { ++m_refs; }
+    void Release() override;
+    bool IsLoaded() override;
+    void SetHidden(bool hidden) override;
+    void SetFade(float opacity) override;
+    void SetTransform(const Matrix43& transform, uint32_t section) override;
+    void SetDetailLevel(uint32_t level) override { m_detailLevel = level; }
+    void SetShaderConstant(uint32_t token, const float value[4]) override;
+    void UpdateForCamera(const float[3], float) override {}
+    // The render flags are the render model's draw bits.
+    void AddRenderFlags(uint32_t flags) override;
+    void RemoveRenderFlags(uint32_t flags) override;
+    // Shapes never fade with distance.
+    void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0.0f; }
+
+    GrModel* GetRenderModel() const { return m_model; }
+    uint32_t GetDetailLevel() const { return m_detailLevel; }
+
+private:
+    friend struct ::MemAccess;
+    ~CAvShapeModel();
+    GrModel* m_model;
+    int m_refs = 1;
+    uint32_t m_detailLevel = 0;
+};
+
+// Loads view models with the runtime and builds quads and boxes with the
+// render scene; every model it makes joins the maker's scene (none: they
+// join no scene until their owner puts them in one).
 class CAvEngineModelMaker final : public IAvModelMaker {
 public:
+    explicit CAvEngineModelMaker(GrScene* scene = nullptr) : m_scene(scene) {}
     IAvModel* CreateFromFile(const char16_t* fileName, uint32_t loadFlags) override;
-    IAvModel* CreateQuad(uint32_t textureFileId, uint32_t materialFileId) override {
-        (void)textureFileId, (void)materialFileId;
-        return nullptr;
-    }
+    IAvModel* CreateQuad(uint32_t textureFileId, uint32_t materialFileId) override;
+    IAvModel* CreateBox(const char16_t* textureName, uint32_t materialFileId) override;
+
+private:
+    IAvModel* Shape(GrModel* model);
+    GrScene* m_scene;
 };
 
 }  // namespace AgentView

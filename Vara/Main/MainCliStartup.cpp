@@ -52,6 +52,7 @@
 #include "Engine/Gr/Dx9/Dx9PerfGraph.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Model/Scene/ModelScenePort.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
 #include "Services/Clipboard/Clipboard.h"
@@ -156,6 +157,8 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/GrTex2d", GrTextureModulesStartup},
     {"Engine/Gr/GrMat", GrMaterialStartup},
     {"Engine/Gr/Model/GrModel", GrSceneStartup},
+    // The model runtime's render models are the render scene's.
+    {"Engine/Model/Scene", ModelSceneStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
     {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},

@@ -19,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Cinema/CinScreen.h"
 #include "Engine/Cinema/CinSceneContent.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Font/FontContext.h"
@@ -32,11 +35,17 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/Scene/ModelScenePort.h"
 #include "Engine/PostProc/PostProc.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 #include "Services/JobManager/JobManager.h"
 
 namespace {
@@ -206,6 +215,91 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
     renderer.Uninstall();
     EXPECT_FALSE(renderer.IsInstalled());
     EXPECT_FALSE(PostProcIsInitialized());
+}
+
+// The model runtime over the render scene in a cinema frame: the sample box
+// written with the project's model writer (its effect pieces dropped and its
+// materials left without a file, so that each draws with the built-in
+// material over the checkerboard), loaded through the model file manager by
+// the scene's model content, placed 300 units in front of the scene's
+// camera and handed to the cinema renderer's model batch, which gathers it
+// through the render scene for the cinema camera's frustum (the camera's
+// view is mirrored, as every cinema view is) and queues it for the GL
+// device.
+TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBatch) {
+    // The model runtime animates on the job manager's workers.
+    JmSetupData setup;
+    JmGetDefaultSetup(&setup);
+    setup.jobThreads = 2;
+    JmStartup(&setup);
+    ModelSceneInstall();
+    ModelStartup();
+    CTexAssets::s_files[u"cinema/box.tmdl2"] = ModelScenePlainBox();
+    SceneBuilder b;
+    const unsigned s = b.Sequence(0x52, 10);
+    b.Group(s, 0xE0, CONTENT_MODEL);
+    b.Property(38, 0, u"cinema/box.tmdl2");
+    b.Curve(24, {{0, 0, 0, 0}});
+    b.Curve(25, {{0, 0, 0, 0}});
+    b.Curve(26, {{0, -10000, 0, 0}});
+    // The camera 300 units behind it on x, looking along x.
+    b.Group(s, 0xE1, CONTENT_CAMERA);
+    b.Curve(13, {{0, 60, 0, 0}});
+    b.Curve(24, {{0, -300, 0, 0}});
+    b.Curve(25, {{0, 0, 0, 0}});
+    b.Curve(26, {{0, -10000, 0, 0}});
+    const std::vector<uint8_t> image = b.Write();
+
+    CRenderer renderer;
+    renderer.Install();
+    CScene* scene =
+        CinemaContextGet()->LoadSceneFromImage(image.data(), static_cast<uint32_t>(image.size()), nullptr);
+    ASSERT_TRUE(scene);
+    // The model file loads on the workers: frames until it is in.
+    for (int i = 0; i < 2000 && scene->GetState() != SCENE_STATE_READY; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, 0.04f, 0.04f);
+        Frame(0);
+    }
+    ASSERT_EQ(scene->GetState(), SCENE_STATE_READY);
+    scene->Play(0);
+    for (int i = 0; i < 3; ++i) {
+        ModelUpdate(0, 0.04f, 0.04f);
+        Frame(40);
+    }
+    // The model joined the renderer's scene with a render model.
+    TArray<GrModel*> models;
+    GrSceneCollectModels(static_cast<GrScene*>(renderer.GetScene()), &models);
+    ASSERT_EQ(models.Count(), 1u);
+    GrModel* render = models[0];
+    EXPECT_GT(GrModelGetSubmodelCount(render), 0u);
+    EXPECT_TRUE(GrModelIsReady(render));
+
+    GrDeviceSetRenderTarget(nullptr, true);
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
+    // The frame's first pass measures the picture, which the camera's
+    // projection needs.
+    CinemaContextGet()->GetScreen()->Measure();
+    CinemaContextGet()->Render(1);
+    const RenderCounts counts = renderer.GetCounts();
+    m_device->SubmitCommands();
+    DxEndScene(Context());
+    EXPECT_EQ(counts.batches, 1u);
+    EXPECT_EQ(counts.models, 1u);
+    // The model's animation jobs end before it goes.
+    ModelAnimFrameSync();
+    scene->Release();
+    // The context keeps its scenes, and they their models, until it shuts
+    // down: that comes before the model runtime's end.
+    CinemaContextGet()->Shutdown();
+    CinemaContextGet()->Init();
+    renderer.Uninstall();
+    ModelShutdown();
+    ModelSceneUninstall();
+    JmShutdown();
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/GrTex2d",
     "Engine/Gr/GrMat",
     "Engine/Gr/Model/GrModel",
+    "Engine/Model/Scene",
     "Engine/Gr/Img/Img",
     "Engine/Input",
     "Services/Clipboard/Linux/Clipboard",

@@ -1,0 +1,123 @@
+// The model runtime over the real render scene on the null device: the
+// sample model file, written by the project's writer and loaded through the
+// model file manager, gets a render model whose geometry, materials,
+// transforms, visibility, colour and scene are the render scene's own.
+
+#include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
+
+#include "Engine/Model/ModelFile.h"
+#include "Engine/Model/ModelFilePort.h"
+
+namespace {
+
+class ModelScenePortTest : public ModelSceneDeviceTest {
+protected:
+    IModel* Load(const char16_t* name = u"box.tmdl2") {
+        return ModelCreateFromFile(ModelCreateDesc{name, MODEL_LOAD_SYNCHRONOUS});
+    }
+    // A few frames of the loaders: file reads, material and texture steps.
+    static bool Settle(IModel* model) {
+        for (int i = 0; i < 8 && !model->IsReady(0); ++i) {
+            CTexAssets::DeliverAll();
+            GrMaterialAdvanceLoads();
+            GrTex2dAdvance();
+            ModelFileManagerGet()->Update(0);
+            GrModelUpdatePendingMaterials();
+        }
+        return model->IsReady(0);
+    }
+};
+
+bool InScene(GrScene* scene, GrModel* model) { return ModelSceneHolds(scene, model); }
+
+TEST_F(ModelScenePortTest, InstallingHandsBothPortsToTheModelRuntimeAndUninstallingTakesThemBack) {
+    EXPECT_EQ(ModelFileGetRenderPort(), ModelSceneRenderPort());
+    EXPECT_EQ(ModelScenePort(), ModelSceneScenePort());
+    ModelShutdown();
+    ModelSceneUninstall();
+    EXPECT_EQ(ModelFileGetRenderPort(), nullptr);
+    EXPECT_EQ(ModelScenePort(), nullptr);
+    ModelSceneInstall();
+    ModelStartup();
+}
+
+TEST_F(ModelScenePortTest, ALoadedModelFileGetsARenderModelThatJoinsAScenePlacedShownAndColoured) {
+    IModel* model = Load();
+    ASSERT_TRUE(model);
+    const bool ready = Settle(model);
+    EXPECT_TRUE(ready);
+    GrModel* render = model->GetRenderModel();
+    ASSERT_TRUE(render);
+    // One render submodel per submodel of the model runtime, each with the
+    // geometry of its mesh and a material.
+    ASSERT_EQ(GrModelGetSubmodelCount(render), model->GetSubmodelCount());
+    ASSERT_GT(GrModelGetSubmodelCount(render), 0u);
+    for (uint32_t i = 0; i < GrModelGetSubmodelCount(render); ++i) {
+        GrMaterial* material = GrModelGetSubmodelMaterial(render, i);
+        EXPECT_TRUE(material) << i;
+        if (material)
+            material->Release();
+    }
+
+    GrScene* scene = GrSceneCreate();
+    model->SetScene(scene, 0);
+    EXPECT_TRUE(InScene(scene, render));
+
+    // The placement reaches the render model's transforms through the
+    // skinning matrices: the world bounds follow the model.
+    Coord3f before[2];
+    GrModelGetWorldBounds(render, &before[0], &before[1]);
+    const float rows[12] = {1, 0, 0, 100, 0, 1, 0, 200, 0, 0, 1, 300};
+    model->SetTransform(rows);
+    model->Animate(false);
+    Coord3f after[2];
+    GrModelGetWorldBounds(render, &after[0], &after[1]);
+    EXPECT_NEAR(after[0].x - before[0].x, 100.0f, 0.01f);
+    EXPECT_NEAR(after[1].y - before[1].y, 200.0f, 0.01f);
+    EXPECT_NEAR(after[0].z - before[0].z, 300.0f, 0.01f);
+    Coord3f centre, extents;
+    ASSERT_TRUE(ModelSceneScenePort()->ModelGetWorldBox(render, &centre, &extents));
+    EXPECT_NEAR(centre.x, (after[0].x + after[1].x) / 2, 0.01f);
+
+    model->SetVisible(false);
+    ModelUpdate(0, 0.04f, 0.04f);
+    for (uint32_t i = 0; i < GrModelGetSubmodelCount(render); ++i)
+        EXPECT_FALSE(GrModelIsSubmodelVisible(render, i)) << i;
+    model->SetVisible(true);
+    ModelUpdate(0, 0.04f, 0.04f);
+    EXPECT_TRUE(GrModelIsSubmodelVisible(render, 0));
+
+    model->SetScene(nullptr, 0);
+    EXPECT_FALSE(InScene(scene, render));
+    model->SetScene(scene, 0);
+    model->Release();
+    // The render model goes with the model, out of the scene.
+    EXPECT_FALSE(InScene(scene, render));
+    scene->Release();
+}
+
+TEST_F(ModelScenePortTest, ASubmodelWithoutGeometryKeepsItsPlaceHidden) {
+    IModelScenePort* port = ModelSceneScenePort();
+    // No texture: the white one stands in.
+    ModelMaterial* material = port->MaterialCreateBuiltin(nullptr);
+    ASSERT_TRUE(material);
+    ModelMaterial* materials[2] = {material, material};
+    ModelGeoset* none[2] = {nullptr, nullptr};
+    GrModel* render = port->ModelCreate(2, none, materials, 0, 0);
+    ASSERT_TRUE(render);
+    EXPECT_EQ(GrModelGetSubmodelCount(render), 2u);
+    EXPECT_FALSE(GrModelIsSubmodelVisible(render, 0));
+    // Out-of-range submodels are ignored rather than reaching the render
+    // scene's checks.
+    const float value[4] = {1, 2, 3, 4};
+    port->ModelSetShaderConstant(render, 7, 0x70000001, value);
+    port->ModelSetSubmodelVisible(render, 7, true);
+    uint32_t count = 0;
+    port->ModelLockComposite(render, &count);
+    EXPECT_EQ(count, 0u);
+    port->ModelUnlockComposite(render, true);
+    port->ModelRelease(render);
+    ModelSceneRenderPort()->MaterialRelease(material);
+}
+
+}  // namespace
