@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t CHILD_FIRST = 1000, TIMER_FIRST = 200000;
+constexpr uint32_t DOWNED_CHILD_FIRST = 1000, DOWNED_TIMER_FIRST = 200000;
 
 struct DownedTintCall {
     uint32_t colour;
@@ -69,8 +69,8 @@ protected:
         UiCtlTest::TearDown();
     }
     void Start() {
-        m_manager.Create(GpPartRanges{m_parent, CHILD_FIRST, CHILD_FIRST + 100, 50, 150, TIMER_FIRST,
-                                      TIMER_FIRST + 10000});
+        m_manager.Create(GpPartRanges{m_parent, DOWNED_CHILD_FIRST, DOWNED_CHILD_FIRST + 100, 50, 150, DOWNED_TIMER_FIRST,
+                                      DOWNED_TIMER_FIRST + 10000});
     }
     void Send(uint32_t kind, uint64_t a = 7, uint64_t b = 0) { m_manager.Notify(GpPartNotice{kind, a, b, nullptr}); }
     bool Has(uint32_t child) const { return m_manager.GetChild(child) != 0; }
@@ -93,8 +93,8 @@ TEST_F(GpDownedManagerTest, GoingDownShowsOverlayThenHealthAndSkillBarAfterTheDe
     EXPECT_FALSE(Has(GP_DOWNED_CHILD_SKILLBAR));
     EXPECT_EQ(LastTintColour(), 0xFFC00000u);
 
-    EXPECT_FALSE(m_manager.OnTimer(TIMER_FIRST + 1));
-    EXPECT_TRUE(m_manager.OnTimer(TIMER_FIRST));
+    EXPECT_FALSE(m_manager.OnTimer(DOWNED_TIMER_FIRST + 1));
+    EXPECT_TRUE(m_manager.OnTimer(DOWNED_TIMER_FIRST));
     EXPECT_EQ(m_manager.GetState(), GP_DOWNED_DOWNED);
     EXPECT_TRUE(Has(GP_DOWNED_CHILD_HEALTH));
     EXPECT_TRUE(Has(GP_DOWNED_CHILD_SKILLBAR));
@@ -180,7 +180,7 @@ TEST_F(GpDownedManagerTest, ServerOrdersOutsideTheTableKeepTheCurrentState) {
 
     // The going-down timer firing in another state.
     failures = DataCheckGetFailures();
-    EXPECT_TRUE(m_manager.OnTimer(TIMER_FIRST));
+    EXPECT_TRUE(m_manager.OnTimer(DOWNED_TIMER_FIRST));
     EXPECT_EQ(m_manager.GetState(), GP_DOWNED_DEFEATED);
     EXPECT_GT(DataCheckGetFailures(), failures);
 
