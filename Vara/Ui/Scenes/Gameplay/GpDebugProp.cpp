@@ -86,7 +86,8 @@ GpPickHit CGpDebugProp::Pick(float u, float v) {
     if (m_env->PickProp(origin, direction, limit, m_includeAll, &hit) && hit.model)
         best = hit;
     const float nearest = best.model ? best.distance : limit;
-    if (m_env->PickMapModel(origin, direction, nearest, &hit) && hit.model && (!best.model || hit.distance < best.distance))
+    if (m_env->PickMapModel(origin, direction, nearest, &hit) && hit.model &&
+        (!best.model || hit.distance < best.distance))
         best = hit;
     if (m_env->PickAgent(origin, direction, best.model ? best.distance : limit, &hit) && hit.model &&
         (!best.model || hit.distance < best.distance))

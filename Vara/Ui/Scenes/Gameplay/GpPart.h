@@ -31,3 +31,24 @@ public:
     virtual void Notify(const GpPartNotice& /*notice*/) {}
     virtual void Destroy() {}
 };
+
+// The frame and ranges a part was lent, with the child-code and depth
+// arithmetic every part shares.
+class CGpPartFrame {
+public:
+    // Once per part; asserts the scene frame is given and not yet set.
+    void Init(const GpPartRanges& ranges);
+    uint32_t SceneFrame() const { return m_ranges.sceneFrameId; }
+    // Raw child code r is child first + r.
+    uint32_t Code(uint32_t raw) const;
+    // The child of a raw code, 0 when absent (or before Init).
+    uint32_t Child(uint32_t raw) const;
+    // Raw layer l is depth first + l.
+    int Depth(uint32_t rawLayer) const;
+    bool OwnsCode(uint32_t childCode) const {
+        return childCode >= m_ranges.childCodeFirst && childCode < m_ranges.childCodeTerm;
+    }
+
+private:
+    GpPartRanges m_ranges{};
+};

@@ -33,65 +33,49 @@ void PvpPlace(uint32_t frame, uint32_t flags, Rect2f rect) {
 
 }  // namespace
 
-uint32_t CGpPvp::Code(uint32_t raw) const {
-    ASSERTMSG(m_controlCodeFirst + raw < m_controlCodeTerm, "m_controlCodeFirst + rawChildCode < m_controlCodeTerm");
-    return m_controlCodeFirst + raw;
-}
-
-uint32_t CGpPvp::GetChild(uint32_t raw) const {
-    return m_sceneFrameId ? FrameGetChild(m_sceneFrameId, Code(raw)) : 0;
-}
-
 bool CGpPvp::MatchMap() const {
     const uint32_t mode = m_env->MapMode();
     return mode != GP_MODE_DEFAULT && mode != GP_MODE_PVP;
 }
 
 uint32_t CGpPvp::Plain(uint32_t raw, uint32_t styles, int rawLayer) {
-    if (const uint32_t existing = GetChild(raw))
+    if (const uint32_t existing = m_frame.Child(raw))
         return existing;
     const FrameProc proc = m_env->PanelProc(raw);
     if (!proc)
         return 0;
-    const uint32_t frame = FrameCreate(m_sceneFrameId, styles, Code(raw), proc, nullptr);
+    const uint32_t frame = FrameCreate(m_frame.SceneFrame(), styles, m_frame.Code(raw), proc, nullptr);
     if (frame && rawLayer >= 0) {
-        ASSERTMSG(m_layerFirst + uint32_t(rawLayer) < m_layerTerm, "m_layerFirst + rawLayer < m_layerTerm");
-        FrameSetDepth(frame, int(m_layerFirst) + rawLayer);
+        FrameSetDepth(frame, m_frame.Depth(uint32_t(rawLayer)));
     }
     return frame;
 }
 
 uint32_t CGpPvp::Dialog(uint32_t raw, uint32_t frameStyles, uint32_t dialogStyles, int rawLayer, float* slide) {
-    if (const uint32_t existing = GetChild(raw))
+    if (const uint32_t existing = m_frame.Child(raw))
         return existing;
     const FrameProc proc = m_env->PanelProc(raw);
     if (!proc)
         return 0;
-    const uint32_t frame = CtlDialogCreate(m_sceneFrameId, dialogStyles, Code(raw), frameStyles, proc, nullptr);
+    const uint32_t frame =
+        CtlDialogCreate(m_frame.SceneFrame(), dialogStyles, m_frame.Code(raw), frameStyles, proc, nullptr);
     if (!frame)
         return 0;
-    ASSERTMSG(m_layerFirst + uint32_t(rawLayer) < m_layerTerm, "m_layerFirst + rawLayer < m_layerTerm");
-    FrameSetDepth(frame, int(m_layerFirst) + rawLayer);
+    FrameSetDepth(frame, m_frame.Depth(uint32_t(rawLayer)));
     if (slide) {
         *slide = SLIDE_FROM;
-        FrameTweenStart(m_sceneFrameId, slide, 1.0f, 0.0f, 7, FRAME_TWEEN_FLAG_ARRANGE, nullptr, nullptr);
+        FrameTweenStart(m_frame.SceneFrame(), slide, 1.0f, 0.0f, 7, FRAME_TWEEN_FLAG_ARRANGE, nullptr, nullptr);
     }
     return frame;
 }
 
 void CGpPvp::Close(uint32_t raw) {
-    if (const uint32_t frame = GetChild(raw))
+    if (const uint32_t frame = m_frame.Child(raw))
         FrameClose(frame);
 }
 
 void CGpPvp::Create(const GpPartRanges& ranges) {
-    ASSERT(!m_sceneFrameId);
-    ASSERT(ranges.sceneFrameId);
-    m_sceneFrameId = ranges.sceneFrameId;
-    m_controlCodeFirst = ranges.childCodeFirst;
-    m_controlCodeTerm = ranges.childCodeTerm;
-    m_layerFirst = ranges.layerFirst;
-    m_layerTerm = ranges.layerTerm;
+    m_frame.Init(ranges);
     Refresh();
     if (m_env->PlayerModeOk() && MatchMap()) {
         CreatePanelA();
@@ -100,7 +84,7 @@ void CGpPvp::Create(const GpPartRanges& ranges) {
 }
 
 void CGpPvp::CreatePanelA() {
-    if (GetChild(GP_PVP_PANEL_A) || !MatchMap())
+    if (m_frame.Child(GP_PVP_PANEL_A) || !MatchMap())
         return;
     uint32_t field = 0;
     // A map without a definition has no PvP panel to show.
@@ -137,7 +121,7 @@ void CGpPvp::Refresh() {
         if (m_env->ShowKills())
             Plain(GP_PVP_KILLS, 0x30, 1);
         else
-            FrameDestroyIfValid(GetChild(GP_PVP_KILLS));
+            FrameDestroyIfValid(m_frame.Child(GP_PVP_KILLS));
         if (!m_env->FirstRun())
             CreatePanelA();
         if (m_env->ShowAutobalance())
@@ -157,14 +141,14 @@ void CGpPvp::Opacity() {
     m_env->AnimFades(&a, &b);
     const float c = m_env->MapOtherMode() ? 1.0f : 0.0f;
     const float shown = std::min(b, 1.0f - a);
-    if (const uint32_t frame = GetChild(GP_PVP_PANEL_C))
+    if (const uint32_t frame = m_frame.Child(GP_PVP_PANEL_C))
         FrameSetOpacity(frame, shown);
-    if (const uint32_t frame = GetChild(GP_PVP_FADED))
+    if (const uint32_t frame = m_frame.Child(GP_PVP_FADED))
         FrameSetOpacity(frame, std::min(c, shown));
 }
 
 void CGpPvp::MatchEnd() {
-    if (GetChild(GP_PVP_VICTORY))
+    if (m_frame.Child(GP_PVP_VICTORY))
         return;
     uint64_t result = 0;
     if (!m_env->MatchResult(&result))
@@ -185,7 +169,7 @@ void CGpPvp::Update(float elapsedSeconds) {
 }
 
 void CGpPvp::Notify(const GpPartNotice& notice) {
-    if (!m_sceneFrameId)
+    if (!m_frame.SceneFrame())
         return;
     switch (notice.kind) {
     case GP_PVP_NOTICE_BINDING:
@@ -194,7 +178,7 @@ void CGpPvp::Notify(const GpPartNotice& notice) {
             if (mode != GP_MODE_DEFAULT && mode != GP_MODE_ACTIVITY)
                 m_env->DialogOp(17, 0, 0);
         } else if (notice.a == 62 && MatchMap()) {
-            if (const uint32_t frame = GetChild(GP_PVP_PANEL_A)) {
+            if (const uint32_t frame = m_frame.Child(GP_PVP_PANEL_A)) {
                 FrameClose(frame);
                 m_env->PanelAClosed();
             } else {
@@ -247,12 +231,12 @@ void CGpPvp::Notify(const GpPartNotice& notice) {
             Close(GP_PVP_PANEL_B);
         return;
     case GP_PVP_NOTICE_MANAGER_MESSAGE: {
-        if (GetChild(GP_PVP_MESSAGE))
+        if (m_frame.Child(GP_PVP_MESSAGE))
             return;
         TArray<char16_t> text, caption;
         TextSetBufferStr(&text, 300397);
         TextSetBufferStr(&caption, 48707);
-        CtlMessageBoxCreate(m_sceneFrameId, 0, Code(GP_PVP_MESSAGE), text.begin(), caption.begin());
+        CtlMessageBoxCreate(m_frame.SceneFrame(), 0, m_frame.Code(GP_PVP_MESSAGE), text.begin(), caption.begin());
         return;
     }
     case GP_PVP_NOTICE_UNLOCKED:
@@ -279,33 +263,33 @@ void CGpPvp::Notify(const GpPartNotice& notice) {
 }
 
 void CGpPvp::Arrange(const Rect2f& area, const Rect2f& second) {
-    PvpPlace(GetChild(GP_PVP_AUTOBALANCE), 6, Rect2f{m_slide1, area.y0, area.x1, area.y1});
+    PvpPlace(m_frame.Child(GP_PVP_AUTOBALANCE), 6, Rect2f{m_slide1, area.y0, area.x1, area.y1});
     float s = area.y0;
-    if (const uint32_t frame = GetChild(GP_PVP_PANEL_C)) {
+    if (const uint32_t frame = m_frame.Child(GP_PVP_PANEL_C)) {
         Rect2f rect = area;
         FrameMarginsInset(FRAME_MARGINS_PLACE_BOTTOM, &rect, 0);
         PvpPlace(frame, 0x103, rect);
         s = FrameGetRect(frame).y0;
     }
     const float centre = (area.x0 + area.x1) * 0.5f;
-    PvpPlace(GetChild(GP_PVP_FADED), 3, Rect2f{centre - 175, std::min(s + 15, area.y1), centre + 175, area.y1});
-    PvpPlace(GetChild(GP_PVP_PANEL_B), 6, Rect2f{m_slide6, area.y0, area.x1, area.y1});
-    PvpPlace(GetChild(GP_PVP_BANNER), 0x12, area);
-    if (const uint32_t frame = GetChild(GP_PVP_PANEL_A)) {
+    PvpPlace(m_frame.Child(GP_PVP_FADED), 3, Rect2f{centre - 175, std::min(s + 15, area.y1), centre + 175, area.y1});
+    PvpPlace(m_frame.Child(GP_PVP_PANEL_B), 6, Rect2f{m_slide6, area.y0, area.x1, area.y1});
+    PvpPlace(m_frame.Child(GP_PVP_BANNER), 0x12, area);
+    if (const uint32_t frame = m_frame.Child(GP_PVP_PANEL_A)) {
         if (m_flags & PLACE_PENDING)
             PvpPlace(frame, 2, area);
         else
             FrameSetPosSize(frame, FrameGetPos(frame), FrameGetNativeSizeOrZero(frame));
         m_flags &= ~PLACE_PENDING;
     }
-    if (const uint32_t frame = GetChild(GP_PVP_BOTTOM)) {
+    if (const uint32_t frame = m_frame.Child(GP_PVP_BOTTOM)) {
         Rect2f rect = area;
         FrameMarginsInset(FRAME_MARGINS_PLACE_BOTTOM, &rect, 40);
         PvpPlace(frame, 3, rect);
     }
-    PvpPlace(GetChild(GP_PVP_KILLS), 0x109, second);
+    PvpPlace(m_frame.Child(GP_PVP_KILLS), 0x109, second);
     const float t = area.y1 - 250 - area.y0 >= 0 ? area.y1 - 250 : area.y0;
-    PvpPlace(GetChild(GP_PVP_VERSUS), 0x12, Rect2f{area.x0, area.y0, area.x1, t});
-    PvpPlace(GetChild(GP_PVP_VICTORY), 2, area);
-    PvpPlace(GetChild(GP_PVP_PANEL_D), 6, Rect2f{m_slide12, area.y0, area.x1, area.y1});
+    PvpPlace(m_frame.Child(GP_PVP_VERSUS), 0x12, Rect2f{area.x0, area.y0, area.x1, t});
+    PvpPlace(m_frame.Child(GP_PVP_VICTORY), 2, area);
+    PvpPlace(m_frame.Child(GP_PVP_PANEL_D), 6, Rect2f{m_slide12, area.y0, area.x1, area.y1});
 }

@@ -109,7 +109,7 @@ public:
     void Notify(const GpPartNotice& notice) override;
     void Arrange(const Rect2f& area, const Rect2f& second);
 
-    uint32_t GetChild(uint32_t raw) const;
+    uint32_t GetChild(uint32_t raw) const { return m_frame.Child(raw); }
     uint64_t GetPendingFinisher() const { return m_pendingFinisher; }
 
 private:
@@ -117,7 +117,6 @@ private:
     void Refresh();
     void Opacity();
     void MatchEnd();
-    uint32_t Code(uint32_t raw) const;
     uint32_t Plain(uint32_t raw, uint32_t styles, int rawLayer);
     uint32_t Dialog(uint32_t raw, uint32_t frameStyles, uint32_t dialogStyles, int rawLayer, float* slide);
     void Close(uint32_t raw);
@@ -129,8 +128,6 @@ private:
     float m_slide1 = 0, m_slide6 = 0, m_slide12 = 0;
     uint64_t m_pendingFinisher = 0;
     float m_finisherLeft = 0;
-    uint32_t m_sceneFrameId = 0;
-    uint32_t m_controlCodeFirst = 0, m_controlCodeTerm = 0;
-    uint32_t m_layerFirst = 0, m_layerTerm = 0;
+    CGpPartFrame m_frame;
     uint32_t m_flags = 0;
 };

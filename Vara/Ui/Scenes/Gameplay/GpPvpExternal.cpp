@@ -34,36 +34,21 @@ const char16_t* Coded(TArray<char16_t>* buffer, uint32_t textId) { return TextSe
 
 }  // namespace
 
-uint32_t CGpPvpExternal::Code(uint32_t raw) const {
-    ASSERTMSG(m_controlCodeFirst + raw < m_controlCodeTerm, "m_controlCodeFirst + rawChildCode < m_controlCodeTerm");
-    return m_controlCodeFirst + raw;
-}
-
-uint32_t CGpPvpExternal::GetChild(uint32_t raw) const {
-    return m_sceneFrameId ? FrameGetChild(m_sceneFrameId, Code(raw)) : 0;
-}
-
 void CGpPvpExternal::Create(const GpPartRanges& ranges) {
-    ASSERT(!m_sceneFrameId);
-    ASSERT(ranges.sceneFrameId);
-    m_sceneFrameId = ranges.sceneFrameId;
-    m_controlCodeFirst = ranges.childCodeFirst;
-    m_controlCodeTerm = ranges.childCodeTerm;
-    m_layerFirst = ranges.layerFirst;
-    m_layerTerm = ranges.layerTerm;
+    m_frame.Init(ranges);
     MatchState(true);
 }
 
 void CGpPvpExternal::Close(uint32_t raw) {
-    if (const uint32_t frame = GetChild(raw))
+    if (const uint32_t frame = m_frame.Child(raw))
         FrameClose(frame);
 }
 
 void CGpPvpExternal::Show(uint32_t raw) {
-    if (GetChild(raw))
+    if (m_frame.Child(raw))
         return;
     if (raw == GP_PEX_ERROR_FRAME) {
-        m_env->ShowErrorFrame(m_sceneFrameId, Code(raw), 0, "Create Roster Error");
+        m_env->ShowErrorFrame(m_frame.SceneFrame(), m_frame.Code(raw), 0, "Create Roster Error");
         return;
     }
     const PromptRow* row = nullptr;
@@ -71,8 +56,8 @@ void CGpPvpExternal::Show(uint32_t raw) {
         if (candidate.raw == raw)
             row = &candidate;
     ASSERT(row);
-    CtlPrompt* prompt = row->plain ? CtlPromptCreateStyle132(m_sceneFrameId, Code(raw), this)
-                                   : CtlPromptCreate(m_sceneFrameId, Code(raw), this);
+    CtlPrompt* prompt = row->plain ? CtlPromptCreateStyle132(m_frame.SceneFrame(), m_frame.Code(raw), this)
+                                   : CtlPromptCreate(m_frame.SceneFrame(), m_frame.Code(raw), this);
     if (!prompt)
         return;
     TArray<char16_t> buffer;
@@ -99,22 +84,23 @@ void CGpPvpExternal::Show(uint32_t raw) {
 
 // The leave warning: the wait that leaving costs, in seconds.
 void CGpPvpExternal::ShowLeave() {
-    if (GetChild(GP_PEX_LEAVE))
+    if (m_frame.Child(GP_PEX_LEAVE))
         return;
-    CtlPrompt* prompt = CtlPromptCreate(m_sceneFrameId, Code(GP_PEX_LEAVE), this);
+    CtlPrompt* prompt = CtlPromptCreate(m_frame.SceneFrame(), m_frame.Code(GP_PEX_LEAVE), this);
     if (!prompt)
         return;
     TArray<char16_t> buffer;
     prompt->SetStyle(1);
     prompt->SetTitle(Coded(&buffer, 313728));
     const TextCoded wait = ConstTimeFormatDuration(m_env->LeaveWaitMs() / 1000, 2, false);
-    prompt->SetText(TextSetBufferStrWithParams(&buffer, 313718, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, wait)}).words);
+    prompt->SetText(
+        TextSetBufferStrWithParams(&buffer, 313718, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, wait)}).words);
     prompt->AddButtonEx(Coded(&buffer, 48858), 0, true, 0x400);
     prompt->AddButtonEx(Coded(&buffer, 49022), 1, true, 0x200);
 }
 
 void CGpPvpExternal::EnableReady(const GpPexMatch& match) {
-    const uint32_t frame = GetChild(GP_PEX_READY);
+    const uint32_t frame = m_frame.Child(GP_PEX_READY);
     if (!frame)
         return;
     auto* prompt = static_cast<CtlPrompt*>(FrameGetInstance(frame));
@@ -145,7 +131,7 @@ void CGpPvpExternal::MatchState(bool initial) {
 }
 
 void CGpPvpExternal::Notify(const GpPartNotice& notice) {
-    if (!m_sceneFrameId)
+    if (!m_frame.SceneFrame())
         return;
     switch (notice.kind) {
     case GP_PEX_NOTICE_ENDED:
@@ -178,9 +164,9 @@ void CGpPvpExternal::Notify(const GpPartNotice& notice) {
             Show(GP_PEX_ERROR_1093);
             return;
         default:
-            if (!GetChild(GP_PEX_ERROR_FRAME))
-                m_env->ShowErrorFrame(m_sceneFrameId, Code(GP_PEX_ERROR_FRAME), uint32_t(notice.a & 0xFFFF),
-                                      "Create Roster Error");
+            if (!m_frame.Child(GP_PEX_ERROR_FRAME))
+                m_env->ShowErrorFrame(m_frame.SceneFrame(), m_frame.Code(GP_PEX_ERROR_FRAME),
+                                      uint32_t(notice.a & 0xFFFF), "Create Roster Error");
             return;
         }
     case GP_PEX_NOTICE_ROSTER:
@@ -196,7 +182,7 @@ void CGpPvpExternal::OnPromptButton(uint32_t promptChildCode, uint32_t buttonId)
     GpPexMatch match;
     if (!m_env->CurrentMatch(&match))
         return;
-    if (promptChildCode == Code(GP_PEX_READY)) {
+    if (promptChildCode == m_frame.Code(GP_PEX_READY)) {
         if (buttonId == 2)
             return;
         if (buttonId == 0) {
@@ -211,8 +197,8 @@ void CGpPvpExternal::OnPromptButton(uint32_t promptChildCode, uint32_t buttonId)
             m_env->DeclineMatch();
         return;
     }
-    if (promptChildCode == Code(GP_PEX_LEAVE) && buttonId == 0) {
-        if (GetChild(GP_PEX_READY)) {
+    if (promptChildCode == m_frame.Code(GP_PEX_LEAVE) && buttonId == 0) {
+        if (m_frame.Child(GP_PEX_READY)) {
             match.accepted = true;
             EnableReady(match);
         }

@@ -58,10 +58,9 @@ public:
     void Create(const GpPartRanges& ranges) override;
     void Notify(const GpPartNotice& notice) override;
     void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override;
-    uint32_t GetChild(uint32_t raw) const;
+    uint32_t GetChild(uint32_t raw) const { return m_frame.Child(raw); }
 
 private:
-    uint32_t Code(uint32_t raw) const;
     void Show(uint32_t raw);
     void ShowLeave();
     void Close(uint32_t raw);
@@ -69,7 +68,5 @@ private:
     void EnableReady(const GpPexMatch& match);
 
     IGpPexEnv* m_env;
-    uint32_t m_sceneFrameId = 0;
-    uint32_t m_controlCodeFirst = 0, m_controlCodeTerm = 0;
-    uint32_t m_layerFirst = 0, m_layerTerm = 0;
+    CGpPartFrame m_frame;
 };

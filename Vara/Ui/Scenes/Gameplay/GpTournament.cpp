@@ -36,23 +36,8 @@ uint32_t GpTournamentStateText(uint32_t state) {
 
 bool GpPortalIsMemberRole(uint32_t role) { return role == 2 || role == 4 || role == 5 || role == 6; }
 
-uint32_t CGpTournament::Code(uint32_t raw) const {
-    ASSERTMSG(m_controlCodeFirst + raw < m_controlCodeTerm, "m_controlCodeFirst + rawChildCode < m_controlCodeTerm");
-    return m_controlCodeFirst + raw;
-}
-
-uint32_t CGpTournament::GetChild(uint32_t raw) const {
-    return m_sceneFrameId ? FrameGetChild(m_sceneFrameId, Code(raw)) : 0;
-}
-
 void CGpTournament::Create(const GpPartRanges& ranges) {
-    ASSERT(!m_sceneFrameId);
-    ASSERT(ranges.sceneFrameId);
-    m_sceneFrameId = ranges.sceneFrameId;
-    m_controlCodeFirst = ranges.childCodeFirst;
-    m_controlCodeTerm = ranges.childCodeTerm;
-    m_layerFirst = ranges.layerFirst;
-    m_layerTerm = ranges.layerTerm;
+    m_frame.Init(ranges);
 
     const uint32_t state = m_env->State();
     if (state == 3 || m_env->MapOtherMode())
@@ -60,11 +45,17 @@ void CGpTournament::Create(const GpPartRanges& ranges) {
     const uint32_t stateText = GpTournamentStateText(state);
     if (!stateText)
         return;
-    TArray<char16_t> text, caption;
+    TArray<char16_t> text;
     TextSetBufferStrWithParams(&text, 248454, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextEncodeStr(stateText))});
-    TextSetBufferStr(&caption, TEXT_OK);
-    CtlMessageBoxCreate(m_sceneFrameId, BOX_STYLES, Code(GP_TOURNAMENT_STATE_BOX), text.begin(), caption.begin());
+    Box(GP_TOURNAMENT_STATE_BOX, text);
     m_env->AcknowledgeState();
+}
+
+// A message box with the coded text and the OK caption.
+void CGpTournament::Box(uint32_t raw, const TArray<char16_t>& text) {
+    TArray<char16_t> caption;
+    TextSetBufferStr(&caption, TEXT_OK);
+    CtlMessageBoxCreate(m_frame.SceneFrame(), BOX_STYLES, m_frame.Code(raw), text.begin(), caption.begin());
 }
 
 void CGpTournament::Error(const GpTournamentError& error) {
@@ -72,15 +63,15 @@ void CGpTournament::Error(const GpTournamentError& error) {
     if (kind == GP_TOURNAMENT_KIND_BY_CODE)
         kind = m_env->ErrorKindForCode(error.code);
     if (const uint32_t textId = GpTournamentErrorText(kind)) {
-        FrameDestroyIfValid(GetChild(GP_TOURNAMENT_ERROR_BOX));
-        TArray<char16_t> text, caption;
+        FrameDestroyIfValid(m_frame.Child(GP_TOURNAMENT_ERROR_BOX));
+        TArray<char16_t> text;
         TextSetBufferStr(&text, textId);
-        TextSetBufferStr(&caption, TEXT_OK);
-        CtlMessageBoxCreate(m_sceneFrameId, BOX_STYLES, Code(GP_TOURNAMENT_ERROR_BOX), text.begin(), caption.begin());
+        Box(GP_TOURNAMENT_ERROR_BOX, text);
         return;
     }
     if (int16_t(error.code) > 0)
-        m_env->ShowErrorFrame(m_sceneFrameId, Code(GP_TOURNAMENT_ERROR_FRAME), error.code, "Tournament Error");
+        m_env->ShowErrorFrame(m_frame.SceneFrame(), m_frame.Code(GP_TOURNAMENT_ERROR_FRAME), error.code,
+                              "Tournament Error");
 }
 
 void CGpTournament::ChatLine(const GpPortalRecord& record) {
@@ -93,7 +84,7 @@ void CGpTournament::ChatLine(const GpPortalRecord& record) {
 }
 
 void CGpTournament::Notify(const GpPartNotice& notice) {
-    if (!m_sceneFrameId || !notice.record)
+    if (!m_frame.SceneFrame() || !notice.record)
         return;
     if (notice.kind == GP_TOURNAMENT_NOTICE_ERROR) {
         Error(*static_cast<const GpTournamentError*>(notice.record));

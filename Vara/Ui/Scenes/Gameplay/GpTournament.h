@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
+
 #include "Vara/Ui/Scenes/Gameplay/GpPart.h"
 
 enum GpTournamentChild : uint32_t {
@@ -57,15 +59,13 @@ public:
     explicit CGpTournament(IGpTournamentEnv* env) : m_env(env) {}
     void Create(const GpPartRanges& ranges) override;
     void Notify(const GpPartNotice& notice) override;
-    uint32_t GetChild(uint32_t raw) const;
+    uint32_t GetChild(uint32_t raw) const { return m_frame.Child(raw); }
 
 private:
-    uint32_t Code(uint32_t raw) const;
+    void Box(uint32_t raw, const TArray<char16_t>& text);
     void Error(const GpTournamentError& error);
     void ChatLine(const GpPortalRecord& record);
 
     IGpTournamentEnv* m_env;
-    uint32_t m_sceneFrameId = 0;
-    uint32_t m_controlCodeFirst = 0, m_controlCodeTerm = 0;
-    uint32_t m_layerFirst = 0, m_layerTerm = 0;
+    CGpPartFrame m_frame;
 };

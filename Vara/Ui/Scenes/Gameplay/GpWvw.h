@@ -30,13 +30,10 @@ public:
     void Create(const GpPartRanges& ranges) override;
     void Notify(const GpPartNotice& notice) override;
     void Arrange(Coord2f sceneSize);
-    uint32_t GetChild(uint32_t raw) const;
+    uint32_t GetChild(uint32_t raw) const { return m_frame.Child(raw); }
 
 private:
-    uint32_t Code(uint32_t raw) const;
 
     IGpWvwEnv* m_env;
-    uint32_t m_sceneFrameId = 0;
-    uint32_t m_controlCodeFirst = 0, m_controlCodeTerm = 0;
-    uint32_t m_layerFirst = 0, m_layerTerm = 0;
+    CGpPartFrame m_frame;
 };

@@ -133,8 +133,9 @@ TEST_F(GpPvpTest, TheMatchPanelBindingTogglesPanelA) {
 TEST_F(GpPvpTest, TheLocalPlayerForcesTheFlagTableAndLeavingClearsIt) {
     Start();
     Send(GP_PVP_NOTICE_LOCAL_ENTERED);
-    EXPECT_EQ(m_env.overrides, (std::vector<std::pair<uint32_t, bool>>{
-                                   {5, true}, {4, false}, {32, true}, {19, true}, {20, true}, {21, true}, {29, false}}));
+    const std::vector<std::pair<uint32_t, bool>> forced{{5, true},  {4, false}, {32, true}, {19, true},
+                                                        {20, true}, {21, true}, {29, false}};
+    EXPECT_EQ(m_env.overrides, forced);
     EXPECT_EQ(m_env.teamColour, 0u);
     Send(GP_PVP_NOTICE_LOCAL_LEFT);
     EXPECT_EQ(m_env.cleared, (std::vector<uint32_t>{5, 4, 32, 19, 20, 21, 29}));
