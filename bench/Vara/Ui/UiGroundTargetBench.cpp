@@ -82,8 +82,12 @@ public:
     float ScreenHeight() override { return 1080; }
     void AgentsInRadius(const Coord3f&, float, TArray<GpGroundAgent>*) override {}
     void SetAgentHighlight(uint32_t, uint32_t, bool) override {}
+    void PropsInRadius(const Coord3f&, float, TArray<GpGroundProp>*) override {}
+    void SetPropHighlight(uint32_t, uint32_t, bool) override {}
     bool DecorationAreaAllowed(float, float, const Coord3f&) override { return true; }
-    bool DecorationDensityAllowed(float, float, const Coord3f&) override { return true; }
+    bool DecorationDensityAllowed(float, float, const Coord3f&, TArray<uint32_t>*, TArray<uint32_t>*) override {
+        return true;
+    }
     void ModelsBegin(bool, bool, bool) override {}
     void ModelsPlace(const GpGroundPose& pose) override { benchmark::DoNotOptimize(pose.centre); }
     void ModelsHide() override {}

@@ -14,7 +14,6 @@ namespace {
 constexpr float FACING_COS = 0.342020143f;  // cos(1.2217305 rad)
 constexpr float RIGHT_DRAG_SQ = 3.8146973e-6f;    // (1/512)²
 constexpr float ROTATE_DRAG_SQ = 0.0023841858f;   // (25/512)²
-constexpr uint32_t UI_FLAG_AUTO_TARGET = 30;
 constexpr uint32_t UI_FLAG_AIM_AHEAD = 41;
 constexpr uint32_t UI_FLAG_SNAP = 46;
 
@@ -215,8 +214,6 @@ void CGpGroundTargeting::Step() {
         hasTarget = m_env->PickGround(&target, &m_normal);
         if (!hasTarget)
             m_normal = {0, 0, 1};
-        bool snapped = false;
-        bool cameraDirection = false;
         if (m_env->UiFlag(UI_FLAG_SNAP) && !fixed && !(m_skill->abilityFlags1 & GP_ABILITY_NEVER_SNAP)) {
             Coord3f agent;
             float radius;
@@ -229,16 +226,15 @@ void CGpGroundTargeting::Step() {
                     if (d2 >= minSq && d2 <= maxSq) {
                         if (ReachTest(caster, ground, &blocking)) {
                             target = ground;
-                            snapped = hasTarget = true;
+                            hasTarget = true;
                         } else if (std::isfinite(blocking.x)) {
                             target = blocking;
-                            snapped = hasTarget = true;
+                            hasTarget = true;
                         }
                     }
                 }
             }
         }
-        (void)UI_FLAG_AUTO_TARGET;
         if (!hasTarget && m_env->UiFlag(UI_FLAG_AIM_AHEAD)) {
             Coord3f aim;
             if (m_env->AimVector(m_skill->maxRange, &aim)) {
@@ -254,7 +250,7 @@ void CGpGroundTargeting::Step() {
             }
         }
         if (hasTarget) {
-            m_direction = cameraDirection ? Flat(cameraForward) : Flat(target - origin);
+            m_direction = Flat(target - origin);
             const Coord3f facing = turret ? caster.turretFacing : caster.facing;
             if (!m_direction.Normalize(1e-6f))
                 m_direction = Flat(facing);
@@ -277,7 +273,6 @@ void CGpGroundTargeting::Step() {
                 }
             }
             reachable = fixed || (inRange && ReachTest(caster, target, nullptr));
-            (void)snapped;
         }
     }
 
@@ -306,10 +301,14 @@ void CGpGroundTargeting::Step() {
                 Highlights();
             } else {
                 m_flags &= ~GP_GROUND_ZONE_REFUSED;
-                if (m_env->DecorationDensityAllowed(m_shapeHeight, m_shapeRadius, m_centre))
+                m_denseAgents.Clear();
+                m_denseProps.Clear();
+                if (m_env->DecorationDensityAllowed(m_shapeHeight, m_shapeRadius, m_centre, &m_denseAgents,
+                                                    &m_denseProps))
                     m_flags &= ~GP_GROUND_TOO_DENSE;
                 else
                     m_flags |= GP_GROUND_TOO_DENSE;
+                HighlightDense(m_denseAgents, m_denseProps);
             }
         } else {
             Highlights();
@@ -395,6 +394,22 @@ void CGpGroundTargeting::ClearHighlights() {
     for (unsigned i = 0; i < m_highlighted.Count(); ++i)
         m_env->SetAgentHighlight(m_highlighted[i], 31, false);
     m_highlighted.Clear();
+    for (unsigned i = 0; i < m_highlightedProps.Count(); ++i)
+        m_env->SetPropHighlight(m_highlightedProps[i], 7, false);
+    m_highlightedProps.Clear();
+}
+
+// The decorations that make the place too dense, highlighted as kind 4.
+void CGpGroundTargeting::HighlightDense(const TArray<uint32_t>& agents, const TArray<uint32_t>& props) {
+    ClearHighlights();
+    for (unsigned i = 0; i < agents.Count(); ++i) {
+        m_env->SetAgentHighlight(agents[i], 16, true);
+        m_highlighted.Add(agents[i]);
+    }
+    for (unsigned i = 0; i < props.Count(); ++i) {
+        m_env->SetPropHighlight(props[i], 4, true);
+        m_highlightedProps.Add(props[i]);
+    }
 }
 
 void CGpGroundTargeting::Highlights() {
@@ -418,6 +433,17 @@ void CGpGroundTargeting::Highlights() {
             continue;
         m_env->SetAgentHighlight(agent.id, flags, true);
         m_highlighted.Add(agent.id);
+    }
+    if (kind < 3)
+        return;
+    static constexpr uint32_t PROP_FLAGS[6] = {0, 0, 0, 1, 4, 2};
+    m_scratchProps.Clear();
+    m_env->PropsInRadius(m_centre, Radius(), &m_scratchProps);
+    for (unsigned i = 0; i < m_scratchProps.Count(); ++i) {
+        if (!m_scratchProps[i].decoration)
+            continue;
+        m_env->SetPropHighlight(m_scratchProps[i].id, PROP_FLAGS[kind], true);
+        m_highlightedProps.Add(m_scratchProps[i].id);
     }
 }
 

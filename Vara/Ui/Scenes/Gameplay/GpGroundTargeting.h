@@ -90,6 +90,11 @@ struct GpGroundAgent {
     bool decoration;
 };
 
+struct GpGroundProp {
+    uint32_t id;
+    bool decoration;
+};
+
 // Where the models stand this frame.
 struct GpGroundPose {
     Coord3f centre;
@@ -114,7 +119,10 @@ public:
     virtual void SetGroundTargetingActive(bool on) = 0;
     // The ground under the pointer.
     virtual bool PickGround(Coord3f* point, Coord3f* normal) = 0;
-    // The agent to snap to (position, radius); false without one.
+    // The agent to snap to (position, radius); false without one. The
+    // selection picks it: the hovered agent, else in mouse-look the
+    // automatic target and otherwise the current target (UI flag 30),
+    // when it is hovered or its interaction kind is 7, 8 or 9.
     virtual bool SnapCandidate(Coord3f* position, float* radius) = 0;
     virtual bool SearchGround(const Coord3f& at, float distance, Coord3f* point) = 0;
     virtual bool AimVector(float maxRange, Coord3f* vector) = 0;
@@ -131,8 +139,14 @@ public:
 
     virtual void AgentsInRadius(const Coord3f& centre, float radius, TArray<GpGroundAgent>* agents) = 0;
     virtual void SetAgentHighlight(uint32_t agentId, uint32_t flags, bool on) = 0;
+    // Dynamic props within the radius; none while the account turns prop
+    // highlights off.
+    virtual void PropsInRadius(const Coord3f& centre, float radius, TArray<GpGroundProp>* props) = 0;
+    virtual void SetPropHighlight(uint32_t propId, uint32_t flags, bool on) = 0;
     virtual bool DecorationAreaAllowed(float height, float radius, const Coord3f& centre) = 0;
-    virtual bool DecorationDensityAllowed(float height, float radius, const Coord3f& centre) = 0;
+    // The density check also hands back the decorations it counted.
+    virtual bool DecorationDensityAllowed(float height, float radius, const Coord3f& centre,
+                                          TArray<uint32_t>* agents, TArray<uint32_t>* props) = 0;
 
     virtual void ModelsBegin(bool preview, bool decal, bool rotate) = 0;
     virtual void ModelsPlace(const GpGroundPose& pose) = 0;
@@ -211,8 +225,13 @@ private:
     Coord3f m_normal{0, 0, 1};
     Coord3f m_forward{1, 0, 0}, m_up{0, 0, 1};
     Coord3f m_handle{0, 0, 0};
+    void HighlightDense(const TArray<uint32_t>& agents, const TArray<uint32_t>& props);
+
     TArray<uint32_t> m_highlighted;
+    TArray<uint32_t> m_highlightedProps;
     TArray<GpGroundAgent> m_scratch;
+    TArray<GpGroundProp> m_scratchProps;
+    TArray<uint32_t> m_denseAgents, m_denseProps;
 };
 
 // The three angles of a rotation given as a quaternion.

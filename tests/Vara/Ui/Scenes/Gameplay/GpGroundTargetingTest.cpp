@@ -66,8 +66,20 @@ public:
         if (on)
             highlights.push_back(id * 100 + f);
     }
-    bool DecorationAreaAllowed(float, float, const Coord3f&) override { return true; }
-    bool DecorationDensityAllowed(float, float, const Coord3f&) override { return true; }
+    void PropsInRadius(const Coord3f&, float, TArray<GpGroundProp>* props) override {
+        props->Add(GpGroundProp{7, true});
+        props->Add(GpGroundProp{8, false});
+    }
+    void SetPropHighlight(uint32_t id, uint32_t f, bool on) override {
+        propHighlights.push_back(on ? int(id * 100 + f) : -int(id));
+    }
+    bool DecorationAreaAllowed(float, float, const Coord3f&) override { return areaOk; }
+    bool DecorationDensityAllowed(float, float, const Coord3f&, TArray<uint32_t>* agents,
+                                  TArray<uint32_t>* props) override {
+        agents->Add(3);
+        props->Add(9);
+        return densityOk;
+    }
     void ModelsBegin(bool, bool, bool) override { ++begins; }
     void ModelsPlace(const GpGroundPose& p) override {
         pose = p;
@@ -90,6 +102,8 @@ public:
     float rimPlusX = 0;
     std::vector<Coord3f> rays;
     std::vector<uint32_t> highlights, texts;
+    std::vector<int> propHighlights;
+    bool areaOk = true, densityOk = true;
     std::vector<float> fades;
     std::vector<std::vector<float>> activations;
     GpGroundPose pose{};
@@ -248,6 +262,25 @@ TEST_F(GpGroundTargetingTest, HighlightsFollowTheKindAndSnapTogglesWithItsAction
     EXPECT_TRUE(m_ground.OnActionReleased(45));
     EXPECT_FALSE(m_env.UiFlag(46));
     EXPECT_FALSE(m_ground.OnActionPressed(47));
+}
+
+TEST_F(GpGroundTargetingTest, DecorationsHighlightPropsAndReportTheirZoneAndDensity) {
+    m_skill.hasPreview = true;
+    m_skill.abilityFlags2 = GP_ABILITY_DECORATION;
+    m_skill.highlightKind = 5;
+    m_env.areaOk = false;
+    Aim();
+    EXPECT_EQ(m_env.propHighlights, (std::vector<int>{702}));  // the decoration prop, flag 2
+    EXPECT_FALSE(m_ground.Confirm());
+
+    m_env.areaOk = true;
+    m_env.densityOk = false;
+    m_env.propHighlights.clear();
+    m_ground.Update(0);
+    EXPECT_EQ(m_env.propHighlights, (std::vector<int>{-7, 904}));  // the counted ones as kind 4
+    EXPECT_EQ(m_env.highlights.back(), 316u);
+    EXPECT_FALSE(m_ground.Confirm());
+    EXPECT_EQ(m_env.texts, (std::vector<uint32_t>{GP_TEXT_ZONE_REFUSED, GP_TEXT_TOO_DENSE}));
 }
 
 TEST(GpGroundAngles, QuaternionToAnglesIncludingTheGimbalPoles) {
