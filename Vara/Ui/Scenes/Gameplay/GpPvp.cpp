@@ -69,6 +69,15 @@ uint32_t CGpPvp::Dialog(uint32_t raw, uint32_t frameStyles, uint32_t dialogStyle
     return frame;
 }
 
+// The slide tweens write into this part: none may outlive it.
+CGpPvp::~CGpPvp() {
+    if (!FrameIsInitialized())
+        return;
+    FrameTweenStop(&m_slide1);
+    FrameTweenStop(&m_slide6);
+    FrameTweenStop(&m_slide12);
+}
+
 void CGpPvp::Close(uint32_t raw) {
     if (const uint32_t frame = m_frame.Child(raw))
         FrameClose(frame);

@@ -104,6 +104,7 @@ constexpr float GP_PVP_FINISHER_SECONDS = 2.0f;
 class CGpPvp final : public IGpPart {
 public:
     explicit CGpPvp(IGpPvpEnv* env) : m_env(env) {}
+    ~CGpPvp() override;
     void Create(const GpPartRanges& ranges) override;
     void Update(float elapsedSeconds) override;
     void Notify(const GpPartNotice& notice) override;
