@@ -112,6 +112,17 @@ void CGpPvpExternal::EnableReady(const GpPexMatch& match) {
             FrameEnable(button, id == 2 ? !open : open);
 }
 
+// The ready check's accept and decline buttons, once the player answered.
+void CGpPvpExternal::DisableAnswers() {
+    const uint32_t frame = m_frame.Child(GP_PEX_READY);
+    const auto* prompt = frame ? static_cast<CtlPrompt*>(FrameGetInstance(frame)) : nullptr;
+    if (!prompt)
+        return;
+    for (const uint32_t id : {0u, 1u})
+        if (const uint32_t button = prompt->GetButtonFrame(id))
+            FrameEnable(button, false);
+}
+
 void CGpPvpExternal::MatchState(bool initial) {
     GpPexMatch match;
     if (!m_env->CurrentMatch(&match))
@@ -186,8 +197,7 @@ void CGpPvpExternal::OnPromptButton(uint32_t promptChildCode, uint32_t buttonId)
         if (buttonId == 2)
             return;
         if (buttonId == 0) {
-            match.accepted = true;
-            EnableReady(match);
+            DisableAnswers();
             m_env->AcceptMatch();
             return;
         }
@@ -198,10 +208,7 @@ void CGpPvpExternal::OnPromptButton(uint32_t promptChildCode, uint32_t buttonId)
         return;
     }
     if (promptChildCode == m_frame.Code(GP_PEX_LEAVE) && buttonId == 0) {
-        if (m_frame.Child(GP_PEX_READY)) {
-            match.accepted = true;
-            EnableReady(match);
-        }
+        DisableAnswers();
         m_env->DeclineMatch();
     }
 }

@@ -66,6 +66,7 @@ private:
     void Close(uint32_t raw);
     void MatchState(bool initial);
     void EnableReady(const GpPexMatch& match);
+    void DisableAnswers();
 
     IGpPexEnv* m_env;
     CGpPartFrame m_frame;

@@ -87,6 +87,10 @@ TEST_F(GpPvpExternalTest, TheReadyCheckAcceptsAndItsThirdButtonDoesNothing) {
     EXPECT_EQ(m_env.accepts, 1);
     EXPECT_FALSE(Enabled(0));
     EXPECT_FALSE(Enabled(1));
+    EXPECT_FALSE(Enabled(2));  // answering leaves the third button as it was
+    m_env.match.accepted = true;
+    Send(GP_PEX_NOTICE_ACCEPTANCE);
+    EXPECT_TRUE(Enabled(2));
 
     // Declining with a wait to pay asks first; the leave prompt's button declines.
     m_env.penalty = true;
