@@ -11,20 +11,10 @@
 
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
-
-#include "Engine/Map/Collide/CoBullet.h"
-#include "Engine/Map/Collide/CoKit.h"
-#include "Engine/Map/Collide/CoQuery.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundTargeting.h"
-#include "tests/Engine/Map/Collide/CoTestMap.h"
+#include "bench/Support/BenchCollide.h"
 
 namespace {
-
-struct CKitStarted {
-    CKitStarted() { CollideSystemInit(); }
-    ~CKitStarted() { CollideSystemQuit(); }
-};
 
 Coord3f Game(const CollidePoint& p) { return {p.x, p.y, p.z}; }
 
@@ -109,9 +99,7 @@ private:
     CCollideScene* m_scene;
 };
 
-struct CGroundWorld : CKitStarted {
-    cotest::CollideChunkFixture fixture;
-    cotest::CollideMap map{cotest::WriteCollideMap(&fixture.chunk)};
+struct CGroundWorld : CBenchCollideMap {
     CBenchGroundEnv env{map.scene};
     CGpGroundTargeting ground{&env};
     GpGroundSkill skill;
@@ -122,27 +110,18 @@ struct CGroundWorld : CKitStarted {
         skill.maxRange = 1200;
         skill.hasPreview = true;
         skill.abilityFlags2 = GP_ABILITY_CLEAR_FOOTPRINT;
-        CollideHit hit;
-        CollideCastRayFirst(map.scene, CollideToPhysics({-3000, 3000, -5000}), CollideToPhysics({-3000, 3000, 5000}), 0,
-                            &hit);
-        env.aim = Game(hit.position);
+        env.aim = Game(GroundAt(-3000, 3000));
         ground.SetMouseOverWorld(true);
         ground.Begin(3, &skill);
         env.recording = true;
         ground.Update(1 / 60.0f);
         env.recording = false;
     }
-    btCollisionWorld* World() { return map.scene->GetWorld()->world; }
 };
 
 CGroundWorld& World() {
     static CGroundWorld world;
     return world;
-}
-
-btVector3 Bt(const Coord3f& v) {
-    const Coord3f p = CollideToPhysics(v);
-    return btVector3(p.x, p.y, p.z);
 }
 
 void GroundTargetUpdate_Vl(benchmark::State& state) {
@@ -159,12 +138,8 @@ void GroundTargetUpdate_Peer(benchmark::State& state) {
     CGroundWorld& world = World();
     for (auto _ : state) {
         float sum = 0;
-        for (const BenchRay& ray : world.env.rays) {
-            btCollisionWorld::ClosestRayResultCallback callback(Bt(ray.from), Bt(ray.to));
-            world.World()->rayTest(Bt(ray.from), Bt(ray.to), callback);
-            if (callback.hasHit())
-                sum += callback.m_closestHitFraction;
-        }
+        for (const BenchRay& ray : world.env.rays)
+            sum += BenchRayTest(world.World(), ray.from, ray.to);
         benchmark::DoNotOptimize(sum);
     }
 }
