@@ -13,22 +13,12 @@
 #include <cmath>
 #include <vector>
 
-#include <btBulletDynamicsCommon.h>
-
-#include "Engine/Map/Collide/CoBullet.h"
-#include "Engine/Map/Collide/CoKit.h"
-#include "Engine/Map/Collide/CoQuery.h"
 #include "Vara/WorldView/Camera/WvCameraCollision.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/Camera/WvCameraState.h"
-#include "tests/Engine/Map/Collide/CoTestMap.h"
+#include "bench/Support/BenchCollide.h"
 
 namespace {
-
-struct CKitStarted {
-    CKitStarted() { CollideSystemInit(); }
-    ~CKitStarted() { CollideSystemQuit(); }
-};
 
 // Writes down every query it passes on.
 class CRecordingCollision final : public ICameraCollision {
@@ -75,9 +65,7 @@ public:
     ICameraCollision* GetCollision() override { return collision; }
 };
 
-struct CCameraWorld : CKitStarted {
-    cotest::CollideChunkFixture fixture;
-    cotest::CollideMap map{cotest::WriteCollideMap(&fixture.chunk)};
+struct CCameraWorld : CBenchCollideMap {
     CWvCameraCollision collision{map.scene};
     CRecordingCollision recorder{&collision};
     CBenchHost host;
@@ -88,10 +76,7 @@ struct CCameraWorld : CKitStarted {
         host.collision = &recorder;
         CameraSetHost(&host);
         CameraTweakerCreate();
-        CollideHit hit;
-        CollideCastRayFirst(map.scene, CollideToPhysics({-3000, 3000, -5000}), CollideToPhysics({-3000, 3000, 5000}), 0,
-                            &hit);
-        pivot = {-3000, 3000, hit.position.z - 60};
+        pivot = {-3000, 3000, GroundAt(-3000, 3000).z - 60};
         camera = new CWvCameraState;
         Aim();
         recorder.recording = true;
@@ -113,17 +98,11 @@ struct CCameraWorld : CKitStarted {
         camera->m_pitch = camera->m_pitchTarget = 1.0f;
         camera->m_yaw = camera->m_yawTarget = 0.3f;
     }
-    btDiscreteDynamicsWorld* World() { return map.scene->GetWorld()->world; }
 };
 
 CCameraWorld& World() {
     static CCameraWorld world;
     return world;
-}
-
-btVector3 Bt(const Coord3f& v) {
-    const Coord3f p = CollideToPhysics(v);
-    return btVector3(p.x, p.y, p.z);
 }
 
 void CameraProbes_Vl(benchmark::State& state) {
@@ -144,19 +123,15 @@ void CameraProbes_Peer(benchmark::State& state) {
     for (auto _ : state) {
         float sum = 0;
         for (const CRecordingCollision::Sweep& sweep : world.recorder.sweeps) {
-            const btTransform start(btQuaternion::getIdentity(), Bt(sweep.from));
-            const btTransform end(btQuaternion::getIdentity(), Bt(sweep.to));
+            const btTransform start(btQuaternion::getIdentity(), BenchBt(sweep.from));
+            const btTransform end(btQuaternion::getIdentity(), BenchBt(sweep.to));
             btCollisionWorld::ClosestConvexResultCallback callback(start.getOrigin(), end.getOrigin());
             world.World()->convexSweepTest(&sphere, start, end, callback, 0);
             if (callback.hasHit())
                 sum += callback.m_closestHitFraction;
         }
-        for (const CRecordingCollision::Ray& ray : world.recorder.rays) {
-            btCollisionWorld::ClosestRayResultCallback callback(Bt(ray.from), Bt(ray.to));
-            world.World()->rayTest(Bt(ray.from), Bt(ray.to), callback);
-            if (callback.hasHit())
-                sum += callback.m_closestHitFraction;
-        }
+        for (const CRecordingCollision::Ray& ray : world.recorder.rays)
+            sum += BenchRayTest(world.World(), ray.from, ray.to);
         benchmark::DoNotOptimize(sum);
     }
 }
