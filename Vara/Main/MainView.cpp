@@ -1,9 +1,8 @@
 // The view's services as this program answers them, and its road: the
 // launch hands over once logged in, and the views the player would see
-// are printed. Character selection has no screen in this build: without a
-// display (or with the null graphics back end) the character is chosen as
-// a click would choose it, the one the parameter table's "defaultcharname"
-// names or else the first of the account; on a display the run ends there.
+// are printed. Character selection has no screen in this build: the
+// character is chosen as a click would choose it, the one the parameter
+// table's "defaultcharname" names or else the first of the account.
 // The chosen character travels to the first map of the content's map
 // table: the game join, the map load into the world, gameplay and a walk
 // along a path, after which the client ends.
