@@ -37,6 +37,7 @@
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainPlay.h"
+#include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainWalk.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
@@ -505,6 +506,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);
+    MainSoundStop();
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, nullptr, nullptr);
     EvtUnregisterHandler(EVENT_QUIT, ViewOnQuit);
     s_viewRunning = false;
@@ -535,6 +537,7 @@ bool MainViewEnterGame() {
     // road ends here.
     if (!view || !NetVaraClientAccountIsLoggedIn())
         return false;
+    MainSoundStart(PlayLine);
     // The play's lines first: a frame's loader state is printed before what
     // the view's lines do about it.
     PlayStart(view);

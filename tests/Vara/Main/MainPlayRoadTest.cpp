@@ -223,27 +223,43 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
 // one (whatever -gfx says) or when OpenGL cannot be created there (a driver
 // that offers only OpenGL 2.1: one line, and the play goes on). The frame summary comes
 // after VL_RUN_FRAMES frames, and VL_RUN_SCREENSHOT gets the world view's
-// frame as a PNG of the device's size, read back from OpenGL.
-TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayAndOnTheNullDeviceWithoutOneOrWhenOpenGlFails) {
+// frame as a PNG of the device's size, read back from OpenGL. The sound goes
+// through SDL's output where SDL has a device (its disk driver writes the
+// mix to a file), else to the null sink, as with -nosound.
+TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSoundsThroughSdlElseTheNullSink) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/world.png";
+    const std::string disk = folder.Path() + "/sound.raw";
+    const std::string through = "Vl2: sound through SDL's output\n";
+    const std::string nullSink = "Vl2: no sound device: the sound goes to the null sink\n";
     const struct {
         const char* what;
         PlayWay way;
         const char* device;
         bool fellBack;
         bool screenshot;
+        std::string sound;
     } cases[] = {
-        {"no display", {"gl", {}, {{"VL_RUN_FRAMES", "20"}}, false}, "null", false, false},
-        {"null on a display", {"null", {}, {{"VL_RUN_FRAMES", "20"}}, true}, "null", false, false},
+        {"no display",
+         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}, false},
+         "null", false, false, through},
+        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true}, "null", false, false,
+         "Vl2: -nosound: the sound goes to the null sink\n"},
         {"gl on a display",
-         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"VL_RUN_SCREENSHOT", shot}, {"EGL_PLATFORM", "surfaceless"}}, true},
-         "gl", false, true},
+         {"gl",
+          {},
+          {{"VL_RUN_FRAMES", "20"},
+           {"VL_RUN_SCREENSHOT", shot},
+           {"EGL_PLATFORM", "surfaceless"},
+           {"SDL_AUDIODRIVER", "nosuchdriver"}},
+          true},
+         "gl", false, true, nullSink},
         {"gl failing",
-         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}}, true},
-         "null", true, false},
+         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"SDL_AUDIODRIVER", "nosuchdriver"}},
+          true},
+         "null", true, false, nullSink},
     };
     for (const auto& c : cases) {
         unlink(shot.c_str());
@@ -260,6 +276,11 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayAndOnTheNullDeviceWithoutOn
         }
         EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
         EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << c.what;
+        EXPECT_NE(run.out.find(c.sound), std::string::npos) << c.what << "\n" << run.out;
+        if (c.sound == through) {
+            // The audio engine mixed into SDL's device for the whole play.
+            EXPECT_GT(MainTestReadFile(disk).size(), 48000u) << c.what;
+        }
         if (!c.screenshot)
             continue;
         EXPECT_NE(run.out.find("Vl2: the world view's screenshot is in " + shot + "\n"), std::string::npos) << run.out;
