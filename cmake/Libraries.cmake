@@ -752,6 +752,11 @@ target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+# The map-load pair loads the map vl2-mapgen writes.
+if(TARGET eng_map_bench)
+  target_compile_definitions(eng_map_bench PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+  add_dependencies(eng_map_bench vl2-mapgen)
+endif()
 # The built-in ground-cover materials' shaders, assembled like the device's own.
 set(MAP_ZONE_SHADER_DIR ${CMAKE_SOURCE_DIR}/Engine/Map/Zones/Shaders)
 vl_assemble_shaders(eng_map MAP_ZONE_SHADER Engine/Map/Zones/ZnShaderData.h "Assembling the ground-cover shaders"

@@ -14,12 +14,17 @@
 # join: the default build names no map to play, and the client ends there.
 #
 # With --play (and no other argument) the content server's build also holds
-# vl2-mapgen's map as the content's playable map, and the client goes on
-# without a display: it asks the login server for a game server, joins the
-# account service's game server, loads the map, takes control of its
-# character, walks it along a path and ends; it prints the views it goes
-# through, each map-loader state with its time, the order of one frame's
-# advance steps and the camera's pose once a second.
+# vl2-mapgen's map as the content's playable map, and the client logs in
+# from the command line (on a display too) and goes on: it asks the login
+# server for a game server, joins the account service's game server, loads
+# the map, takes control of its character, walks it along a path and ends;
+# it prints the views it goes through, each map-loader state with its time,
+# the order of one frame's advance steps, the camera's pose once a second
+# and, after VL_RUN_FRAMES frames (300), a frame summary: frames, median and
+# 99th-percentile frame time, draws and triangles per frame, texture and
+# model memory. It draws with OpenGL on a display and on the null graphics
+# device without one; VL_RUN_SCREENSHOT=FILE.png writes the world view's
+# frame (640x480, read back from the device) at the summary.
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
 # client. The run is bounded and the servers are stopped at the end.
@@ -164,16 +169,19 @@ export VL_NET_KEY_PARAMS="$keys" VL_PORTAL_NAME="$portal_name" VL_PORTAL_TRUST_F
 # On a desktop the launcher window shows the patching and the login and
 # stays until the player closes it; without a display the progress goes to
 # the terminal and the command line's account options log in.
-# The play runs without a display, where the character is chosen as a
-# click would choose it.
-[ -z "$play" ] || unset DISPLAY WAYLAND_DISPLAY
+# The play logs in from the command line on a display too (the character
+# is chosen as a click would choose it), and draws with OpenGL there.
 ui=(-nopatchui -email "$account")
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+if [ -z "$play" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   ui=()
   echo "run.sh: log in as $account; the password is in $password_file (readable by you only)" >&2
 else
   export VL_ACCOUNT_PASSWORD_FILE="$password_file"
 fi
+# The play draws with OpenGL on a display and on the null device without
+# one; the launch alone draws nothing.
+gfx=null
+[ -z "$play" ] || gfx=gl
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU
 # time measures it (through timeout, which waits for it). --foreground:
@@ -182,7 +190,7 @@ status=0
 exec 3> >(tee "$work/client")
 tee_pid=$!
 /usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' timeout --foreground --kill-after=10 "$limit" "$build/Vl2" \
-  "${ui[@]}" -gfx null -verify -assetsrv "$address" -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" \
+  "${ui[@]}" -gfx "$gfx" -verify -assetsrv "$address" -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" \
   -clientPort "${game##*:}" >&3 || status=$?
 exec 3>&-
 wait "$tee_pid" 2>/dev/null || true

@@ -1,9 +1,8 @@
 // The view's services as this program answers them, and its road: the
 // launch hands over once logged in, and the views the player would see
-// are printed. Character selection has no screen in this build: without a
-// display (or with the null graphics back end) the character is chosen as
-// a click would choose it, the one the parameter table's "defaultcharname"
-// names or else the first of the account; on a display the run ends there.
+// are printed. Character selection has no screen in this build: the
+// character is chosen as a click would choose it, the one the parameter
+// table's "defaultcharname" names or else the first of the account.
 // The chosen character travels to the first map of the content's map
 // table: the game join, the map load into the world, gameplay and a walk
 // along a path, after which the client ends.
@@ -12,20 +11,21 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
-#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharCollider.h"
 #include "Engine/Agent/AgScene.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
-#include "Engine/Window/Win.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Services/LaunchExe/LaunchExe.h"
@@ -35,7 +35,9 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Main/MainCamera.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainPlay.h"
+#include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainWalk.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
@@ -136,6 +138,13 @@ uint32_t ViewFpsValue() { return ParamGetValue(PARAM_VALUE_FPS); }
 
 void ViewFlushSends(void*, const View::ViewStepArgs&) { NetVaraClientFlushSends(); }
 
+// The frame's end on the device: the back end presents it and the graphics
+// counters close their frame.
+void ViewPresentFrame() {
+    if (GrDeviceIsAvailable())
+        GrDeviceEndFrame();
+}
+
 uint32_t ViewTravelMap();
 void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 
@@ -165,6 +174,7 @@ View::ViewServices ProgramServices() {
     s.missionHoldsPlayerFlags = MissionCliHasPlayerFlags;
     s.missionLeaveGame = MissionCliLeaveVara;
     s.missionMapLoaded = ViewMissionMapLoaded;
+    s.presentFrame = ViewPresentFrame;
     return s;
 }
 
@@ -180,11 +190,6 @@ public:
             BeginWalk();
         if (newView != View::VIEW_CHAR_SELECT)
             return;
-        if (D3d9GetBackEnd() != D3D9_BACKEND_NULL && WinHasDisplay()) {
-            ConsoleLine(CONSOLE_OUT, "Vl2: character selection has no screen in this build: the client ends");
-            EvtPostQuitEvent();
-            return;
-        }
         ChooseCharacter();
     }
     // At the end of each frame: the world is entered once the server has
@@ -193,6 +198,10 @@ public:
     // leaves it (the view reports it each frame, and there is no screen to
     // show it on).
     void OnAdvance(float, float, float) override;
+    // The gameplay frames so far; the summary (and the screenshot) after
+    // the frame count, or at the play's end when it came sooner.
+    void CountFrame();
+    void EndFrames();
     void OnCharacterEntered() override {
         char name[NET_CHARACTER_NAME_CHARS * 3];
         StrConvertWideToUtf8(name, s_playName, sizeof name);
@@ -203,6 +212,10 @@ private:
     static void BeginWalk();
     bool m_loadFailed = false;
     bool m_walkEnded = false;
+    CMainFrameStats m_frames;
+    uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
+    int64_t m_frameClock = 0;
+    bool m_summaryShown = false;
     // The headless click on a character of the list.
     static void ChooseCharacter() {
         const unsigned count = NetVaraClientGetCharacterCount();
@@ -227,6 +240,11 @@ private:
         char name[NET_CHARACTER_NAME_CHARS * 3];
         StrConvertWideToUtf8(name, names[pick], sizeof name);
         const bool named = wanted && wanted[0] && !StrCmpI(wanted, names[pick]);
+        if (wanted && wanted[0] && !named) {
+            char missing[NET_CHARACTER_NAME_CHARS * 3];
+            StrConvertWideToUtf8(missing, wanted, sizeof missing);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s: the first is played", missing);
+        }
         ConsoleLine(CONSOLE_OUT, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
                     listed);
         if (View::CContext* view = ViewContextGet())
@@ -291,19 +309,61 @@ struct MainPlay {
 
 constinit MainPlay* s_play = nullptr;
 
-// The size of a headless play's off-screen frames.
-constexpr uint32_t PLAY_DEVICE_WIDTH = 640;
-constexpr uint32_t PLAY_DEVICE_HEIGHT = 480;
+// The graphics counters the frame summary reads: triangles drawn, and the
+// bytes of the vertex and index buffers, which hold the models.
+constexpr unsigned PLAY_COUNTER_TRIANGLES = 45;
+constexpr unsigned PLAY_COUNTER_BUFFER_BYTES = 5;
 
 void CViewLines::BeginWalk() {
     if (s_play)
         s_play->walk.Begin();
 }
 
+void CViewLines::CountFrame() {
+    const int64_t now = TimeGetPerfCounter();
+    if (!m_frameClock) {
+        // The first gameplay frame starts the clock.
+        m_frameClock = now;
+        m_summaryFrames = MainFramesEnvNumber(u"VL_RUN_FRAMES", 1, 1000000, MAIN_SUMMARY_FRAMES);
+        return;
+    }
+    const double ms = static_cast<double>(now - m_frameClock) * 1000.0 / static_cast<double>(TimeGetPerfFrequency());
+    m_frameClock = now;
+    m_frames.Add(static_cast<float>(ms), GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME),
+                 GrPerfGetCounter(PLAY_COUNTER_TRIANGLES, GR_PERIOD_LAST_FRAME));
+    if (m_frames.Count() >= m_summaryFrames)
+        EndFrames();
+}
+
+void CViewLines::EndFrames() {
+    if (m_summaryShown)
+        return;
+    m_summaryShown = true;
+    char line[256];
+    m_frames.Summary(GrPerfGetCounter(GR_COUNTER_TEXTURE_MEMORY, GR_PERIOD_LAST_FRAME),
+                     GrPerfGetCounter(PLAY_COUNTER_BUFFER_BYTES, GR_PERIOD_LAST_FRAME), line, sizeof line);
+    ConsoleLine(CONSOLE_OUT, "%s", line);
+    char16_t path[ENV_MAX_PATH];
+    const unsigned length = EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, path);
+    if (!length || length >= ENV_MAX_PATH)
+        return;
+    char shown[ENV_MAX_PATH * 3];
+    StrConvertWideToUtf8(shown, path, sizeof shown);
+    const char* why = "there is no graphics device";
+    if (GrDeviceIsAvailable() &&
+        MainFramesWriteScreenshot(path, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, &why))
+        ConsoleLine(CONSOLE_OUT, "Vl2: the world view's screenshot is in %s", shown);
+    else
+        ConsoleLine(CONSOLE_OUT, "Vl2: no screenshot in %s: %s", shown, why);
+}
+
 void CViewLines::OnAdvance(float, float, float) {
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
-    if (s_play && s_play->walk.IsDone() && !m_walkEnded) {
+    if (view && view->GetView() == View::VIEW_GAMEPLAY && !m_summaryShown)
+        CountFrame();
+    // The play ends once the walk is done and the frames are summed up.
+    if (s_play && s_play->walk.IsDone() && m_summaryShown && !m_walkEnded) {
         m_walkEnded = true;
         ConsoleLine(CONSOLE_OUT, "Vl2: the play is done: the client ends");
         EvtPostQuitEvent();
@@ -389,16 +449,11 @@ void PlayStart(View::CContext* view) {
     view->RegisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     // The world view draws through the graphics device. The launch makes
-    // none; a headless play with the null back end draws its frames off
-    // screen on a null device of its own, and a run without either leaves
-    // the view without a world to draw.
-    if (!GrDeviceIsAvailable() && D3d9GetBackEnd() == D3D9_BACKEND_NULL) {
-        uint32_t error = 0;
-        const uint32_t size[2] = {PLAY_DEVICE_WIDTH, PLAY_DEVICE_HEIGHT};
-        s_play->ownDevice = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size);
-        if (!s_play->ownDevice)
-            ConsoleLine(CONSOLE_OUT, "Vl2: the null graphics device could not be opened (error %u)", error);
-    }
+    // none: the play opens its own, with OpenGL on a display and the null
+    // device without one; a run without either leaves the view without a
+    // world to draw.
+    if (!GrDeviceIsAvailable())
+        s_play->ownDevice = MainFramesCreateDevice(PlayLine);
     if (!GrDeviceIsAvailable())
         return;
     if (!WorldViewExists()) {
@@ -451,6 +506,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);
+    MainSoundStop();
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, nullptr, nullptr);
     EvtUnregisterHandler(EVENT_QUIT, ViewOnQuit);
     s_viewRunning = false;
@@ -481,6 +537,7 @@ bool MainViewEnterGame() {
     // road ends here.
     if (!view || !NetVaraClientAccountIsLoggedIn())
         return false;
+    MainSoundStart(PlayLine);
     // The play's lines first: a frame's loader state is printed before what
     // the view's lines do about it.
     PlayStart(view);

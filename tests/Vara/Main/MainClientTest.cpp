@@ -622,7 +622,9 @@ TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPl
     } cases[] = {
         {"borin", "Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n"},
         {nullptr, "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n"},
-        {"Nobody", "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n"},
+        {"Nobody",
+         "Vl2: the account has no character named Nobody: the first is played\nVl2: character Ayla chosen (the "
+         "first of 2)\nVl2: playing Ayla\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = Args({"-email", kAccount});

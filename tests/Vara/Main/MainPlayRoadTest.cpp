@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
 #include "tests/Support/TestCommand.h"
+#include "tests/Support/TestImage.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
 
@@ -51,9 +54,20 @@ struct PlayRun {
     std::string service;
 };
 
-// One headless run of Vl2 to its end against a build holding the extra
-// files and an account service with the options.
-PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std::string>& options) {
+// How a run is made besides its build and service: the graphics back end,
+// more arguments, environment variables and whether it has a display (a
+// virtual X server of its own).
+struct PlayWay {
+    const char* gfx = "null";
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool display = false;
+};
+
+// One run of Vl2 to its end against a build holding the extra files and an
+// account service with the options.
+PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std::string>& options,
+                const PlayWay& way = {}) {
     CTestTempFolder root;
     ContentSet set;
     PlayRun result;
@@ -63,16 +77,25 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
     {
         CAccountService service(root.Path(), kPlayAccount, {}, options);
         service.UsePassword(service.Password());
-        std::vector<std::string> args = {"-nopatchui", "-gfx", "null", "-assetsrv", content->HostPort(),
+        std::vector<std::string> args = {"-nopatchui", "-gfx", way.gfx, "-assetsrv", content->HostPort(),
                                          "-dat",       root.Path() + "/game/Vl2.dat", "-email", kPlayAccount};
         for (const std::string& arg : service.Args())
             args.push_back(arg);
+        args.insert(args.end(), way.args.begin(), way.args.end());
         std::vector<const char*> argv = {VL2_PROGRAM};
         for (const std::string& arg : args)
             argv.push_back(arg.c_str());
         argv.push_back(nullptr);
         const std::string outPath = root.Path() + "/stdout";
-        CTestNoDisplay noDisplay;
+        std::optional<CTestNoDisplay> noDisplay;
+        std::optional<CTestXvfb> display;
+        if (way.display)
+            display.emplace();
+        else
+            noDisplay.emplace();
+        CTestEnvironment env;
+        for (const auto& [name, value] : way.env)
+            env.Set(name.c_str(), value.c_str());
         CProcess child;
         {
             const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
@@ -101,7 +124,9 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
     std::string missing;
     EXPECT_NE(MissingFrom(out,
-                          {"Vl2: the content's map table names 1 map\n", "Vl2: character Hero chosen (the first of 1)\n",
+                          {"Vl2: the content's map table names 1 map\n",
+                           "Vl2: drawing on the null graphics device (640x480)\n",
+                           "Vl2: character Hero chosen (the first of 1)\n",
                            "Vl2: playing Hero\n", "Vl2: travelling to map 10\n",
                            "Vl2: view char_select -> vara_load\n",
                            "Vl2: map loader STATE_LOAD_MANIFEST after ", "Vl2: joined the game server\n",
@@ -113,6 +138,17 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The frame summary comes once, after gameplay began and before the end,
+    // for the default 300 frames, each figure there.
+    const size_t summary = out.find("Vl2: frames 300, frame time median ");
+    ASSERT_NE(summary, std::string::npos) << out;
+    EXPECT_GT(summary, out.find("Vl2: view vara_load -> gameplay\n"));
+    EXPECT_LT(summary, out.find("Vl2: the play is done"));
+    EXPECT_EQ(out.find("Vl2: frames ", summary + 1), std::string::npos) << out;
+    const std::string summaryLine = out.substr(summary, out.find('\n', summary) - summary);
+    for (const char* part : {" ms, 99th percentile ", " ms, ", " draws per frame, ", " triangles per frame, textures ",
+                             " MiB, models ", " MiB"})
+        EXPECT_NE(summaryLine.find(part), std::string::npos) << part << "\n" << summaryLine;
     // The login server offered the game server, which took the join and
     // answered the walk's moves (their lines interleave with the client's).
     for (const char* line : {"vl2-login-server: a game server for map 10 offered\n",
@@ -180,6 +216,78 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
         if (c.serviceLine) {
             EXPECT_NE(run.service.find(c.serviceLine), std::string::npos) << c.what << "\n" << run.service;
         }
+    }
+}
+
+// The play's graphics device: OpenGL on a display, the null device without
+// one (whatever -gfx says) or when OpenGL cannot be created there (a driver
+// that offers only OpenGL 2.1: one line, and the play goes on). The frame summary comes
+// after VL_RUN_FRAMES frames, and VL_RUN_SCREENSHOT gets the world view's
+// frame as a PNG of the device's size, read back from OpenGL. The sound goes
+// through SDL's output where SDL has a device (its disk driver writes the
+// mix to a file), else to the null sink, as with -nosound.
+TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSoundsThroughSdlElseTheNullSink) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/world.png";
+    const std::string disk = folder.Path() + "/sound.raw";
+    const std::string through = "Vl2: sound through SDL's output\n";
+    const std::string nullSink = "Vl2: no sound device: the sound goes to the null sink\n";
+    const struct {
+        const char* what;
+        PlayWay way;
+        const char* device;
+        bool fellBack;
+        bool screenshot;
+        std::string sound;
+    } cases[] = {
+        {"no display",
+         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}, false},
+         "null", false, false, through},
+        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true}, "null", false, false,
+         "Vl2: -nosound: the sound goes to the null sink\n"},
+        {"gl on a display",
+         {"gl",
+          {},
+          {{"VL_RUN_FRAMES", "20"},
+           {"VL_RUN_SCREENSHOT", shot},
+           {"EGL_PLATFORM", "surfaceless"},
+           {"SDL_AUDIODRIVER", "nosuchdriver"}},
+          true},
+         "gl", false, true, nullSink},
+        {"gl failing",
+         {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"SDL_AUDIODRIVER", "nosuchdriver"}},
+          true},
+         "null", true, false, nullSink},
+    };
+    for (const auto& c : cases) {
+        unlink(shot.c_str());
+        const PlayRun run = RunPlay(play, {}, c.way);
+        EXPECT_EQ(run.code, 0) << c.what << "\n" << run.out;
+        // The device's one line: the one drawn on, or the failure and the
+        // fall-back.
+        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + " graphics device (640x480)\n";
+        const size_t fallback = run.out.find("Vl2: the gl graphics device could not be created (error ");
+        EXPECT_EQ(run.out.find(drawing) != std::string::npos, !c.fellBack) << c.what << "\n" << run.out;
+        EXPECT_EQ(fallback != std::string::npos, c.fellBack) << c.what << "\n" << run.out;
+        if (c.fellBack) {
+            EXPECT_NE(run.out.find(": drawing on the null device instead\n", fallback), std::string::npos) << run.out;
+        }
+        EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << c.what;
+        EXPECT_NE(run.out.find(c.sound), std::string::npos) << c.what << "\n" << run.out;
+        if (c.sound == through) {
+            // The audio engine mixed into SDL's device for the whole play.
+            EXPECT_GT(MainTestReadFile(disk).size(), 48000u) << c.what;
+        }
+        if (!c.screenshot)
+            continue;
+        EXPECT_NE(run.out.find("Vl2: the world view's screenshot is in " + shot + "\n"), std::string::npos) << run.out;
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(shot, &image)) << c.what;
+        EXPECT_EQ(image.width, 640);
+        EXPECT_EQ(image.height, 480);
     }
 }
 

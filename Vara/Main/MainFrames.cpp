@@ -1,0 +1,132 @@
+// The play's device, its frame summary and its screenshot.
+
+#include "Vara/Main/MainFrames.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileStream.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/Img/ImgDecode.h"
+#include "Engine/Gr/Img/ImgFile.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Window/Win.h"
+
+namespace {
+
+CGrDevice* OpenDevice(uint32_t* error) {
+    const uint32_t size[2] = {MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT};
+    // The play's frames are drawn off screen and read back, without a
+    // render thread: the view's frame is the device's frame.
+    return GrDeviceCreate(0, 0, GR_MODE_HIDDEN, error, DDI_OPEN_NO_RENDER_THREAD, size);
+}
+
+constexpr double MIB = 1024.0 * 1024.0;
+
+}  // namespace
+
+CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
+    char text[192];
+    // OpenGL draws for a display; without one the frames go to the null
+    // device, which draws nothing but counts and checks everything.
+    if (D3d9GetBackEnd() == D3D9_BACKEND_GL && !WinHasDisplay())
+        D3d9SelectBackEnd("null");
+    const D3d9BackEnd chosen = D3d9GetBackEnd();
+    uint32_t error = 0;
+    if (CGrDevice* device = OpenDevice(&error)) {
+        StrPrintf(text, sizeof text, "Vl2: drawing on the %s graphics device (%ux%u)", D3d9GetBackEndName(chosen),
+                  MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT);
+        line(text);
+        return device;
+    }
+    if (chosen == D3D9_BACKEND_NULL) {
+        StrPrintf(text, sizeof text, "Vl2: the null graphics device could not be opened (error %u)", error);
+        line(text);
+        return nullptr;
+    }
+    StrPrintf(text, sizeof text,
+              "Vl2: the %s graphics device could not be created (error %u): drawing on the null device instead",
+              D3d9GetBackEndName(chosen), error);
+    line(text);
+    D3d9SelectBackEnd("null");
+    CGrDevice* device = OpenDevice(&error);
+    if (!device) {
+        StrPrintf(text, sizeof text, "Vl2: the null graphics device could not be opened (error %u)", error);
+        line(text);
+    }
+    return device;
+}
+
+void CMainFrameStats::Add(float milliseconds, uint32_t draws, uint32_t triangles) {
+    m_times.Add(milliseconds);
+    m_draws += draws;
+    m_triangles += triangles;
+}
+
+float CMainFrameStats::Percentile(float percent) const {
+    const unsigned count = m_times.Count();
+    if (!count)
+        return 0.0f;
+    TArray<float> sorted;
+    for (unsigned i = 0; i < count; ++i)
+        sorted.Add(m_times[i]);
+    std::sort(sorted.Data(), sorted.Data() + count);
+    // Nearest rank: the smallest time with at least `percent` of the
+    // frames at or below it.
+    const double rank = std::ceil(static_cast<double>(percent) / 100.0 * count);
+    const unsigned index = rank < 1.0 ? 0u : std::min(count, static_cast<unsigned>(rank)) - 1;
+    return sorted[index];
+}
+
+void CMainFrameStats::Summary(uint64_t textureBytes, uint64_t modelBytes, char* out, unsigned size) const {
+    const unsigned count = m_times.Count();
+    const double frames = count ? static_cast<double>(count) : 1.0;
+    StrPrintf(out, size,
+              "Vl2: frames %u, frame time median %.3f ms, 99th percentile %.3f ms, %.1f draws per frame, %.0f "
+              "triangles per frame, textures %.1f MiB, models %.1f MiB",
+              count, static_cast<double>(Percentile(50.0f)), static_cast<double>(Percentile(99.0f)),
+              static_cast<double>(m_draws) / frames, static_cast<double>(m_triangles) / frames,
+              static_cast<double>(textureBytes) / MIB, static_cast<double>(modelBytes) / MIB);
+}
+
+uint32_t MainFramesEnvNumber(const char16_t* name, uint32_t low, uint32_t high, uint32_t fallback) {
+    char16_t value[16];
+    const unsigned length = EnvGetVariable(name, 16, value);
+    if (!length || length >= 16)
+        return fallback;
+    uint64_t number = 0;
+    for (unsigned i = 0; i < length; ++i) {
+        if (value[i] < u'0' || value[i] > u'9')
+            return fallback;
+        number = number * 10 + static_cast<uint64_t>(value[i] - u'0');
+    }
+    return number < low || number > high ? fallback : static_cast<uint32_t>(number);
+}
+
+bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t height, const char** why) {
+    TArray<uint8_t> pixels;
+    pixels.SetCount(width * height * 4);
+    const uint32_t size[2] = {width, height};
+    GrDeviceReadPixels(GR_FORMAT_XRGB_8888, size, pixels.Data());
+    const uint8_t* levels[1] = {pixels.Data()};
+    TArray<uint8_t> file;
+    if (!ImgPngWrite(levels, GR_FORMAT_XRGB_8888, width, height, 1, &file, TARGET_PLATFORM_WIN32, 0)) {
+        *why = "the frame could not be coded as PNG";
+        return false;
+    }
+    CFileStream* stream = FileStreamCreate(path);
+    if (!stream) {
+        *why = "the file could not be created";
+        return false;
+    }
+    const bool written = FileStreamWrite(stream, file.Data(), file.Count()) && FileStreamFlush(stream);
+    FileStreamClose(stream);
+    if (!written)
+        *why = "the file could not be written";
+    return written;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The play's graphics device and what it reports of its frames: the device
+// the play draws through (the OpenGL back end on a display, the null device
+// without one or when the OpenGL one does not open), the frame summary after
+// a number of frames and the world view's screenshot.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+
+class CGrDevice;
+
+// The size of the play's frames.
+constexpr uint32_t MAIN_FRAME_WIDTH = 640;
+constexpr uint32_t MAIN_FRAME_HEIGHT = 480;
+// Frames before the summary when VL_RUN_FRAMES does not say.
+constexpr uint32_t MAIN_SUMMARY_FRAMES = 300;
+
+// Creates the play's device: the chosen back end when it can draw here
+// (OpenGL needs a display), else the null device; a device that does not
+// open is replaced by the null device with one line saying so. Null only
+// when not even the null device opens. `line` prints the program's lines.
+CGrDevice* MainFramesCreateDevice(void (*line)(const char* text));
+
+// The frames of a play: each frame's time and the device's counters for
+// it, and the summary line of them.
+class CMainFrameStats {
+public:
+    // One ended frame: its time in milliseconds and what it drew.
+    void Add(float milliseconds, uint32_t draws, uint32_t triangles);
+    uint32_t Count() const { return m_times.Count(); }
+    // The value below which `percent` of the frame times lie (nearest rank).
+    float Percentile(float percent) const;
+    // "frames F, frame time median M ms, 99th percentile P ms, D draws per
+    // frame, T triangles per frame, textures X MiB, models Y MiB".
+    void Summary(uint64_t textureBytes, uint64_t modelBytes, char* out, unsigned size) const;
+
+private:
+    TArray<float> m_times;
+    uint64_t m_draws = 0;
+    uint64_t m_triangles = 0;
+};
+
+// A whole number from the environment within [low, high], else `fallback`.
+uint32_t MainFramesEnvNumber(const char16_t* name, uint32_t low, uint32_t high, uint32_t fallback);
+
+// Writes the device's frame as a PNG file; false (with the reason in
+// `why`) when the frame could not be read or the file not written.
+bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t height, const char** why);
