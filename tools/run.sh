@@ -2,29 +2,29 @@
 # Builds the client as players run it (-O2 with assertions, in ./build-release)
 # and runs it with the given arguments. Without arguments it starts the
 # project's content server and account service (portal and login server) on
-# 127.0.0.1, with a generated build and a generated account whose password
-# is made anew for each run, and runs the launch against them: the client
-# patches its archive, checks it, reaches Ready and logs in up to where
-# character selection would begin. On a desktop the player logs in through
-# the launcher window (the account name and the file holding the password are
-# printed; closing the window ends the run); without a display the client
-# logs in with the command line's account options and prints its progress.
-# With the null graphics back end the client then plays the account's
-# character (the login server's "Hero") as a click would, up to the game
-# join: the default build names no map to play, and the client ends there.
-#
-# With --play (and no other argument) the content server's build also holds
-# vl2-mapgen's map as the content's playable map, and the client logs in
-# from the command line (on a display too) and goes on: it asks the login
-# server for a game server, joins the account service's game server, loads
-# the map, takes control of its character, walks it along a path and ends;
-# it prints the views it goes through, each map-loader state with its time,
-# the order of one frame's advance steps, the camera's pose once a second
-# and, after VL_RUN_FRAMES frames (300), a frame summary: frames, median and
+# 127.0.0.1, with a generated build that also holds vl2-mapgen's map as the
+# content's playable map, and a generated account whose password is made
+# anew for each run, and plays as far as the client goes: it patches its
+# archive, checks it, reaches Ready, logs in from the command line, chooses
+# the account's character (the login server's "Hero"), asks the login server
+# for a game server, joins the account service's game server, loads the map,
+# takes control of its character, walks it along a path and ends; it prints
+# the views it goes through, each map-loader state with its time, the order
+# of one frame's advance steps, the camera's pose once a second and, after
+# VL_RUN_FRAMES frames (300), a frame summary: frames, median and
 # 99th-percentile frame time, draws and triangles per frame, texture and
 # model memory. It draws with OpenGL on a display and on the null graphics
 # device without one; VL_RUN_SCREENSHOT=FILE.png writes the world view's
-# frame (640x480, read back from the device) at the summary.
+# frame (640x480, read back from the device) at the summary. --play does
+# the same.
+#
+# With --launch (and no other argument) the run stops at the launch instead:
+# the build holds no map; on a desktop the player logs in through the
+# launcher window (the account name and the file holding the password are
+# printed; closing the window ends the run); without a display the client
+# logs in with the command line's account options, prints its progress,
+# plays the account's character as a click would and ends before the game
+# join, as the build names no map to play.
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
 # client. The run is bounded and the servers are stopped at the end.
@@ -43,9 +43,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"
-play=""
-if [ "${1:-}" = "--play" ] && [ $# -eq 1 ]; then
-  play=1
+play=1
+if [ "${1:-}" = "--launch" ] && [ $# -eq 1 ]; then
+  play=""
+  shift
+elif [ "${1:-}" = "--play" ] && [ $# -eq 1 ]; then
   shift
 fi
 if [ $# -gt 0 ]; then
