@@ -63,7 +63,7 @@ struct LootMsgCli238 {
 constexpr MsgFieldDef LP = MsgField(MP_DWORD_PACKED);
 constexpr MsgFieldDef LB = MsgField(MP_BYTE);
 
-constinit MsgFieldDef s_packed[] = {LP, MsgEnd()};
+constinit MsgFieldDef s_lootIdField[] = {LP, MsgEnd()};
 
 constinit MsgFieldDef s_def735[] = {MsgId(735), LP, LP, LB, MsgEnd()};
 constinit MsgFieldDef s_def736[] = {MsgId(736), LP, MsgEnd()};
@@ -82,7 +82,7 @@ constinit MsgFieldDef s_req234[] = {MsgId(234), LP, MsgEnd()};
 constinit MsgFieldDef s_req235[] = {MsgId(235), LP, LP, MsgEnd()};
 constinit MsgFieldDef s_req236[] = {MsgId(236), LP, LP, MsgEnd()};
 constinit MsgFieldDef s_req237[] = {MsgId(237), LP, LB, MsgEnd()};
-constinit MsgFieldDef s_req238[] = {MsgId(238), MsgField(MP_ARRAY_VAR_SMALL, LootClient::LOOT_NEARBY_MAX, s_packed), LB,
+constinit MsgFieldDef s_req238[] = {MsgId(238), MsgField(MP_ARRAY_VAR_SMALL, LootClient::LOOT_NEARBY_MAX, s_lootIdField), LB,
                                     MsgEnd()};
 MsgFieldDef* const LOOT_REQUESTS[] = {s_req233, s_req234, s_req235, s_req236, s_req237, s_req238};
 

@@ -13,6 +13,7 @@
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 #include "tests/Support/FakeClock.h"
+#include "tests/Support/TestText.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
