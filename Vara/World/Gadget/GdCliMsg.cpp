@@ -213,7 +213,12 @@ CGadget* GdQuietTarget(uint32_t gadgetId) {
     return context ? context->GetGadget(gadgetId) : nullptr;
 }
 
-uint64_t GdWords(const uint32_t w[2]) { return uint64_t{w[0]} | (uint64_t{w[1]} << 32); }
+// Two words of a packed record, read by copy (the record keeps no alignment).
+uint64_t GdWords(const void* words) {
+    uint32_t w[2];
+    std::memcpy(w, words, sizeof w);
+    return uint64_t{w[0]} | (uint64_t{w[1]} << 32);
+}
 
 template <class... A>
 void GdTrace(const char16_t* format, const A&... args) {
