@@ -178,6 +178,45 @@ TEST_F(LootCliContextTest, AFullInventoryFindsLootButAsksForNothing) {
     EXPECT_FALSE(Loot()->IsLootRequestPending());
 }
 
+TEST_F(LootCliContextTest, TheAreaLootActionLootsAndInteractLootsOnlyWhenAllowed) {
+    ASSERT_NE(Join(0, 0), nullptr);
+    Container(40, 5);
+    Loot()->OnActionActivate(LootClient::INPUT_ACTION_INTERACT);
+    EXPECT_FALSE(Loot()->IsLootRequestPending());
+    Loot()->SetInterfaceOptions(true, false);
+    Loot()->OnActionActivate(LootClient::INPUT_ACTION_INTERACT);
+    EXPECT_FALSE(Loot()->IsLootRequestPending());  // the interact action may not loot yet
+    Loot()->SetInteractLoots(true);
+    Loot()->OnActionActivate(LootClient::INPUT_ACTION_INTERACT);
+    EXPECT_TRUE(Loot()->IsLootRequestPending());
+    ASSERT_TRUE(Feed(MsgPeerWriter(737).Bytes()));
+    m_clock.AdvanceMs(1000);
+    Loot()->OnActionActivate(LootClient::INPUT_ACTION_AOE_LOOT);
+    EXPECT_TRUE(Loot()->IsLootRequestPending());
+}
+
+TEST_F(LootCliContextTest, AContainerThatTracksLootStopsWhenItsLootIsClosed) {
+    GadgetClient::CGadget* chest =
+        MakeGadget(40, GadgetClient::GADGET_TYPE_CONTAINER, GdRecord(74).U32(9, GadgetClient::GADGET_FLAG_INTERACTIVE).U8(69, 2));
+    GadgetClient::CGadget* box = MakeGadget(41, GadgetClient::GADGET_TYPE_CONTAINER,
+                                            GdRecord(74).U32(9, GadgetClient::GADGET_FLAG_INTERACTIVE));
+    ASSERT_TRUE(chest && box);
+    GadgetClient::CContainer* container = chest->AsContainer();
+    EXPECT_TRUE(container->TracksLoot());
+    EXPECT_TRUE(chest->IsInteractive());
+    EXPECT_FALSE(box->IsInteractive());  // no lootable of its own
+    ASSERT_TRUE(Feed(Lootable(6, 41) + Status(6, 1)));
+    EXPECT_TRUE(box->IsInteractive());  // empty and free, nothing being looted
+    ASSERT_TRUE(Feed(Lootable(5, 40) + Status(5, 1) + P(740, {5, 0})));
+    EXPECT_FALSE(box->IsInteractive());
+    ASSERT_TRUE(Feed(P(741, {5})));
+    EXPECT_TRUE(container->IsLootClosed());
+    // Closed: interaction follows the lootable, which still has a status.
+    EXPECT_TRUE(chest->CanInteract());
+    ASSERT_TRUE(Feed(Status(5, 0)));
+    EXPECT_FALSE(chest->CanInteract());
+}
+
 TEST_F(LootCliContextTest, ShutDownTellsListenersAndForgetsEveryLootable) {
     ASSERT_TRUE(Feed(Lootable(5, 40) + Lootable(6, 41) + P(740, {5, 0})));
     m_rec.Take();
