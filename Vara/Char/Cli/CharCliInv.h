@@ -261,6 +261,8 @@ public:
     uint32_t GetSalvageAllMode() const { return m_salvageAllMode; }
     uint32_t GetSalvageAllTool() const { return m_salvageAllTool; }
     float GetServerValueA() const { return m_serverValueA; }
+    // The loot-nearby range (message 216 sets it).
+    float GetLootRange() const { return m_serverValueA; }
     float GetInventoryTimerPeriod() const { return m_timerPeriod; }
     uint32_t GetServerValueC() const { return m_serverValueC; }
 

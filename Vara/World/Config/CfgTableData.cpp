@@ -43,6 +43,9 @@ constinit const CfgRow g_cfgRows[] = {
     // The seconds before a regeneration starts to ramp up (read by the
     // combat helpers' regeneration ramp).
     Num(274, 4.0f),
+    // The seconds over which a gadget's barrier decays once the delay has
+    // passed (read by the gadget health meter).
+    Num(275, 10.0f),
     // The attribute layout: the attribute budget of each level (read by the
     // character rules and the item rules' attributes).
     Rec(310, ATTRIBUTE_LAYOUT),

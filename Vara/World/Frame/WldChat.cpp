@@ -19,3 +19,8 @@ void WldChatAddLiteral(uint32_t channel, uint32_t kind, const char16_t* text) {
     s_chat->AddCoded(channel, kind, TextEncodeStrWithParams(WLD_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(literal))}),
                      literal);
 }
+
+void WldChatAddCoded(uint32_t channel, uint32_t kind, TextCoded coded) {
+    if (s_chat)
+        s_chat->AddCoded(channel, kind, coded, nullptr);
+}

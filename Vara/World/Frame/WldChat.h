@@ -24,3 +24,5 @@ protected:
 void WldSetChat(IWldChat* chat);
 // Adds a plain line as text 49787 with the line as its literal parameter.
 void WldChatAddLiteral(uint32_t channel, uint32_t kind, const char16_t* text);
+// Adds a coded text as a line (nothing without a sink).
+void WldChatAddCoded(uint32_t channel, uint32_t kind, TextCoded coded);

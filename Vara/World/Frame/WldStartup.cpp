@@ -16,12 +16,15 @@
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Floor/FloorChanger.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliMsg.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsCliMsg.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliMsg.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -56,9 +59,11 @@ void WldContextsStartup() {
     DlgCliContextStartup();
     EvalTraceContextStartup();
     EvtCliContextStartup();
+    GdCliContextStartup();
     HintContextStartup();
     InsCliContextStartup();
     ItemCliContextStartup();
+    LootCliContextStartup();
     MkrCliContextStartup();
     MlCliContextStartup();
     MsCliContextStartup();
@@ -84,8 +89,10 @@ void WldMsgsStartup() {
     DlgCliMsgStartup();
     EvalTraceMsgStartup();
     EvtCliMsgStartup();
+    GdCliMsgStartup();
     InsCliMsgStartup();
     ItemCliMsgStartup();
+    LootCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();

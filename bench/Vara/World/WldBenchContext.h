@@ -10,6 +10,7 @@
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Content/Content.h"
 #include "Vara/World/Frame/WldStartup.h"
+#include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "bench/Support/BenchPlatform.h"
@@ -17,6 +18,7 @@
 inline void WldBenchContextStartup() {
     static const bool started = [] {
         BenchPlatformStartup();
+        GdCliContextStartup();
         MkrCliContextStartup();
         PoiCliContextStartup();
         PropContextSet(PropContextCreate(0));

@@ -24,7 +24,7 @@
 namespace WldFuzz {
 
 struct CFamily {
-    uint16_t ids[32];
+    uint16_t ids[64];
     unsigned count = 0;
 
     uint8_t Selector(uint16_t id) const {
@@ -56,7 +56,7 @@ inline void StartFamily(CFamily* family, uint16_t first, uint16_t last) {
     MsgStartup();
     WldContextsStartup();
     WldMsgsStartup();
-    for (uint32_t id = first; id <= last && family->count < 32; ++id)
+    for (uint32_t id = first; id <= last && family->count < 64; ++id)
         if (WldMsgGetDef(id))
             family->ids[family->count++] = static_cast<uint16_t>(id);
     if (!family->count)

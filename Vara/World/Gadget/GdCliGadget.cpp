@@ -1,0 +1,362 @@
+// The plain gadget and the attack target.
+
+#include "Vara/World/Gadget/GdCliGadget.h"
+
+#include <cstring>
+
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliKinds.h"
+#include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Mission/MsCliApi.h"
+
+namespace GadgetClient {
+
+namespace {
+
+void GdCopyText(char16_t* dest, unsigned chars, const char16_t* source) {
+    unsigned i = 0;
+    for (; source && i + 1 < chars && source[i]; ++i)
+        dest[i] = source[i];
+    dest[i] = 0;
+}
+
+// The exact size the code needs; a block of another size is dropped.
+bool GdDataSize(uint32_t agentId, uint8_t code, uint32_t bytes, uint32_t need) {
+    return DATA_CHECK_OK(bytes == need, "gadget %u: agent data %u of %u bytes, not %u", agentId, code, bytes, need);
+}
+
+}  // namespace
+
+uint32_t CGadget::ReadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+float CGadget::ReadF32(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+CGadget::CGadget(CAgent* agent, uint32_t gadgetType, const uint8_t* record)
+    : m_agent(agent), m_agentId(agent ? agent->GetAgentId() : 0), m_gadgetType(gadgetType) {
+    m_creationWord = ReadU32(record + 0);
+    m_linkedAgentId = ReadU32(record + 4);
+    m_gate = record[8];
+    m_flags = ReadU32(record + 9);
+    m_flags2 = ReadU32(record + 13);
+    m_creationFloat = ReadF32(record + 45);
+    m_nameTextId = ReadU32(record + 49);
+    for (unsigned i = 0; i + 1 < GADGET_SHORT_TEXT_CHARS; ++i) {
+        uint16_t c;
+        std::memcpy(&c, record + 53 + 2 * i, 2);
+        m_shortText[i] = c;
+        if (!c)
+            break;
+    }
+    HealthInit init;
+    init.current = ReadF32(record + 17);
+    init.max = ReadF32(record + 21);
+    init.rate = ReadF32(record + 25);
+    init.barrier = ReadF32(record + 29);
+    init.barrierMax = ReadF32(record + 33);
+    init.barrierAgeSec = ReadF32(record + 37);
+    init.barrierAmount = ReadF32(record + 41);
+    if (init.max > 0.0f)
+        m_healthMeter.Reset(MemNew<CHealth>(WldMemCategory(), this, init));
+}
+
+CGadget::~CGadget() {
+    m_notifier.Notify(&IGadgetNotify::OnGadgetDestroyed, this);
+    m_healthMeter.Reset();
+    m_filter.Reset();
+    if (m_advanceLinked)
+        if (CContext* context = GadgetClientContext())
+            context->UnlinkAdvance(this);
+    if (m_agent && !m_detached)
+        m_agent->ForgetNotify(this);
+}
+
+bool CGadget::CanInteract() const {
+    if (!m_agent)
+        return false;
+    if (LootClient::CContext* loot = LootClient::LootClientContext()) {
+        LootClient::CLootable* lootable = loot->GetLootableByAgentId(m_agentId);
+        if (lootable && lootable->HasStatus(false))
+            return true;
+    }
+    if (!(m_flags & GADGET_FLAG_INTERACTIVE) || (m_flags & GADGET_FLAG_NO_INTERACT))
+        return false;
+    if ((m_flags & GADGET_FLAG_GATED) && !(m_gate & 1))
+        return false;
+    if ((m_flags & GADGET_FLAG_NEEDS_MISSION_FLAG) && !MissionCliPlayerFlag4())
+        return false;
+    return m_filter ? m_filter->AllowsInteraction() : true;
+}
+
+uint64_t CGadget::GetAnimationToken() const { return m_filter ? m_filter->MapToken(0) : 0; }
+
+CAgent* CGadget::GetLinkedAgent() const { return m_linkedAgentId ? AgentGet(m_linkedAgentId) : nullptr; }
+
+void CGadget::SetAttitude(uint8_t attitude) {
+    m_attitude = attitude;
+    m_notifier.Notify(&IGadgetNotify::OnAttitudeChanged, this);
+}
+
+void CGadget::SetOwnerGuild(const Guid& guild) {
+    m_ownerGuild = guild;
+    m_notifier.Notify(&IGadgetNotify::OnOwnerGuildChanged, &m_ownerGuild);
+}
+
+void CGadget::SetDetails(uint8_t attitude, const char16_t* name, const float offsetA[3], const float offsetB[3],
+                         uint8_t level, const char16_t* description, const char16_t* thirdText) {
+    m_attitude = attitude;
+    GdCopyText(m_nameOverride, GADGET_TEXT_CHARS, name);
+    std::memcpy(m_offsetA, offsetA, sizeof m_offsetA);
+    std::memcpy(m_offsetB, offsetB, sizeof m_offsetB);
+    m_level = level;
+    GdCopyText(m_description, GADGET_TEXT_CHARS, description);
+    GdCopyText(m_thirdText, GADGET_TEXT_CHARS, thirdText);
+}
+
+void CGadget::GetOffsetA(float out[3]) const { std::memcpy(out, m_offsetA, sizeof m_offsetA); }
+void CGadget::GetOffsetB(float out[3]) const { std::memcpy(out, m_offsetB, sizeof m_offsetB); }
+
+void CGadget::SetAnimFilter(CAnimFilter* filter) {
+    m_filter.Reset(filter);
+    m_notifier.Notify(&IGadgetNotify::OnGadgetChanged, this);
+}
+
+void CGadget::SetFilterState(uint32_t state) {
+    if (!m_filter) {
+        SetAnimFilter(MemNew<CAnimFilter>(WldMemCategory(), state));
+        return;
+    }
+    if (m_filter->SetState(state))
+        m_notifier.Notify(&IGadgetNotify::OnGadgetChanged, this);
+}
+
+void CGadget::RegisterNotify(IGadgetNotify* notify) {
+    if (notify && !m_notifier.IsRegistered(notify))
+        m_notifier.Add(notify);
+}
+
+bool CGadget::ApplyAgentData(const uint8_t* data, uint32_t bytes) {
+    if (!bytes || !data)
+        return false;
+    if (ApplyBaseData(data, bytes))
+        return true;
+    bool handled = false;
+    return ApplyKindData(data, bytes, &handled);
+}
+
+void CGadget::ApplyHealth(float health, float barrier, float barrierAge, float barrierAmount) {
+    CHealth* meter = m_healthMeter.Get();
+    const float max = meter->GetMax();
+    if (health >= 0.0f && health <= max) {
+        meter->SetCurrent(health);
+        meter->SetBarrierCurrent(barrier);
+        meter->SetBarrierDecay(barrierAmount, barrierAge);
+        return;
+    }
+    float position[3] = {0, 0, 0};
+    if (m_agent && m_agent->GetCollider())
+        m_agent->GetCollider()->GetPosition(position);
+    LogPrintfA(LOG_ERROR, "Gadget at (%d, %d, %d) has out of bounds health value (curr: %f, max: %f)!",
+               static_cast<int>(position[0]), static_cast<int>(position[1]), static_cast<int>(position[2]),
+               static_cast<double>(health), static_cast<double>(max));
+    meter->SetCurrent(health > max ? max : (health > 0.0f ? health : 0.0f));
+}
+
+bool CGadget::ApplyBaseData(const uint8_t* data, uint32_t bytes) {
+    const uint8_t code = data[0];
+    const uint32_t id = m_agentId;
+    switch (code) {
+    case 107:
+        if (GdDataSize(id, code, bytes, 1))
+            m_notifier.Notify(&IGadgetNotify::OnGadgetSignal, this);
+        return true;
+    case 108:
+        if (GdDataSize(id, code, bytes, 5))
+            m_linkedAgentId = ReadU32(data + 1);
+        return true;
+    case 109:
+        if (GdDataSize(id, code, bytes, 1)) {
+            m_linkedAgentId = 0;
+            m_notifier.Notify(&IGadgetNotify::OnLinkedAgentCleared, this);
+        }
+        return true;
+    // Break bars and effects belong to the combat and effect contexts; their
+    // blocks are checked and taken.
+    case 110: (void)GdDataSize(id, code, bytes, 10); return true;
+    case 111: (void)GdDataSize(id, code, bytes, 1); return true;
+    case 112: (void)GdDataSize(id, code, bytes, 6); return true;
+    case 120: (void)GdDataSize(id, code, bytes, 5); return true;
+    case 121: (void)GdDataSize(id, code, bytes, 27); return true;
+    case 119:
+        if (GdDataSize(id, code, bytes, 21)) {
+            uint16_t d;
+            std::memcpy(&d, data + 18, 2);
+            m_notifier.Notify(&IGadgetNotify::OnGadgetEvent, this, ReadU32(data + 1), ReadU32(data + 5),
+                              static_cast<const void*>(nullptr), AgentGet(ReadU32(data + 13)), data[17], d,
+                              data[20]);
+        }
+        return true;
+    case 123:
+        if (GdDataSize(id, code, bytes, 17)) {
+            Guid guild;
+            std::memcpy(&guild, data + 1, sizeof guild);
+            SetOwnerGuild(guild);
+        }
+        return true;
+    case 124:
+        if (GdDataSize(id, code, bytes, 17) && DATA_CHECK_OK(m_healthMeter, "gadget %u: health without meter", id))
+            ApplyHealth(ReadF32(data + 1), ReadF32(data + 5), ReadF32(data + 9), ReadF32(data + 13));
+        return true;
+    case 125:
+        if (GdDataSize(id, code, bytes, 9) && DATA_CHECK_OK(m_healthMeter, "gadget %u: health without meter", id)) {
+            m_healthMeter->SetMax(ReadF32(data + 1));
+            m_healthMeter->SetBarrierMax(ReadF32(data + 5));
+        }
+        return true;
+    case 126:
+        if (GdDataSize(id, code, bytes, 9) && DATA_CHECK_OK(m_healthMeter, "gadget %u: health without meter", id)) {
+            m_healthMeter->SetRate(ReadF32(data + 5));
+            m_healthMeter->SetCurrent(ReadF32(data + 1));
+        }
+        return true;
+    case 127:
+        if (GdDataSize(id, code, bytes, 1))
+            m_notifier.Notify(&IGadgetNotify::OnGadgetChanged, this);
+        return true;
+    case 137:
+        if (GdDataSize(id, code, bytes, 9)) {
+            m_flags = ReadU32(data + 1);
+            m_flags2 = ReadU32(data + 5);
+            m_notifier.Notify(&IGadgetNotify::OnFlagsChanged, this);
+            if (AsResourceNode())
+                m_notifier.Notify(&IGadgetNotify::OnGadgetChanged, this);
+        }
+        return true;
+    default: return false;
+    }
+}
+
+void CGadget::OnCreated() {
+    if (CContext* context = GadgetClientContext())
+        context->NotifyGadgetAdded(this);
+    OnAgentBound();
+}
+
+void CGadget::OnRevealed() {
+    if (CContext* context = GadgetClientContext())
+        context->NotifyGadgetAgentEvent3(this);
+}
+
+void CGadget::OnHidden() {
+    if (CContext* context = GadgetClientContext())
+        context->NotifyGadgetAgentEvent6(this);
+}
+
+void CGadget::OnDetached() {
+    m_detached = true;
+    if (CContext* context = GadgetClientContext())
+        context->RemoveGadget(this);
+}
+
+void CGadget::OnEvent(uint32_t, const AgentBehavior& behavior) { (void)ApplyAgentData(behavior.Data(), behavior.size); }
+
+// ---- Attack target ----
+
+CAttackTarget::CAttackTarget(CAgent* agent, CGadget* owner, const uint8_t* record)
+    : m_agent(agent), m_agentId(agent->GetAgentId()), m_owner(owner) {
+    m_flags = record[4] & 1;
+    uint32_t words[2];
+    std::memcpy(words, record + 5, sizeof words);
+    m_token = uint64_t{words[0]} | (uint64_t{words[1]} << 32);
+    m_meter = m_owner->GetHealth();
+    m_meter->RegisterNotify(this);
+    m_flags |= 2;
+    if (CPropBoss* boss = m_owner->AsPropBoss())
+        boss->AddAttackTarget(this);
+}
+
+CAttackTarget::~CAttackTarget() {
+    ForgetOwner();
+    if (!m_detached)
+        m_agent->ForgetNotify(this);
+}
+
+void CAttackTarget::ForgetOwner() {
+    if (!m_owner)
+        return;
+    if (m_meter)
+        m_meter->UnregisterNotify(this);
+    m_meter = nullptr;
+    m_flags &= static_cast<uint8_t>(~2u);
+    if (CPropBoss* boss = m_owner->AsPropBoss())
+        boss->RemoveAttackTarget(this);
+    m_owner = nullptr;
+}
+
+void CAttackTarget::RegisterNotify(IHealthNotify* notify) {
+    if (notify && !m_notifier.IsRegistered(notify))
+        m_notifier.Add(notify);
+}
+
+void CAttackTarget::OnCreated() {
+    if (CContext* context = GadgetClientContext())
+        context->NotifyAttackTargetAdded(this);
+}
+
+void CAttackTarget::OnDetached() {
+    m_detached = true;
+    if (CContext* context = GadgetClientContext())
+        context->RemoveAttackTarget(this);
+}
+
+void CAttackTarget::OnEvent(uint32_t, const AgentBehavior& behavior) {
+    (void)ApplyAgentData(behavior.Data(), behavior.size);
+}
+
+bool CAttackTarget::ApplyAgentData(const uint8_t* data, uint32_t bytes) {
+    if (!bytes || !data || data[0] != 136)
+        return false;
+    if (GdDataSize(m_agentId, 136, bytes, 2)) {
+        m_flags = static_cast<uint8_t>(data[1] ? (m_flags | 1) : (m_flags & ~1u));
+        if (CContext* context = GadgetClientContext())
+            context->NotifyAttackTargetChanged(this);
+    }
+    return true;
+}
+
+void CAttackTarget::OnHealthEvent(CGadget* gadget, float valueA, float valueB, const void* skillDef, CAgent* agentA,
+                                  CAgent* agentB, uint16_t c, uint16_t d) {
+    if (agentB == m_agent)
+        m_notifier.Notify(&IHealthNotify::OnHealthEvent, gadget, valueA, valueB, skillDef, agentA, agentB, c, d);
+}
+
+void CAttackTarget::OnHealthCurrent(CGadget* gadget, const float* value) {
+    m_notifier.Notify(&IHealthNotify::OnHealthCurrent, gadget, value);
+}
+void CAttackTarget::OnHealthMax(CGadget* gadget, const float* value) {
+    m_notifier.Notify(&IHealthNotify::OnHealthMax, gadget, value);
+}
+void CAttackTarget::OnHealthRate(CGadget* gadget, const float* value) {
+    m_notifier.Notify(&IHealthNotify::OnHealthRate, gadget, value);
+}
+
+void CAttackTarget::OnHealthDestroyed(CGadget* gadget) {
+    // The meter goes only with its gadget: the target has no owner after it.
+    if (m_meter)
+        m_meter->UnregisterNotify(this);
+    m_meter = nullptr;
+    m_owner = nullptr;
+    m_flags &= static_cast<uint8_t>(~2u);
+    m_notifier.Notify(&IHealthNotify::OnHealthDestroyed, gadget);
+}
+
+}  // namespace GadgetClient
