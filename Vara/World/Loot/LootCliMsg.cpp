@@ -86,11 +86,6 @@ constinit MsgFieldDef s_req238[] = {MsgId(238), MsgField(MP_ARRAY_VAR_SMALL, Loo
                                     MsgEnd()};
 MsgFieldDef* const LOOT_REQUESTS[] = {s_req233, s_req234, s_req235, s_req236, s_req237, s_req238};
 
-template <class R>
-bool LootSend(const R& record) {
-    return MissionCliSendRecord(sizeof record, &record);
-}
-
 // The lootable the message names; a dropped message (logged) for none.
 LootClient::CLootable* LootTarget(uint16_t msgId, uint32_t lootableId) {
     LootClient::CContext* context = LootClient::LootClientContext();
@@ -180,17 +175,17 @@ constexpr WldMsgEntry LOOT_MESSAGES[] = {
 
 }  // namespace
 
-bool LootSendRefresh(uint32_t lootableId) { return LootSend(LootMsgId{233, lootableId}); }
-bool LootSendClose(uint32_t lootableId) { return LootSend(LootMsgId{234, lootableId}); }
+bool LootSendRefresh(uint32_t lootableId) { return MissionCliSend(LootMsgId{233, lootableId}); }
+bool LootSendClose(uint32_t lootableId) { return MissionCliSend(LootMsgId{234, lootableId}); }
 bool LootSendTakeCurrency(uint32_t lootableId, uint32_t currencyId) {
-    return LootSend(LootMsgPair{235, lootableId, currencyId});
+    return MissionCliSend(LootMsgPair{235, lootableId, currencyId});
 }
-bool LootSendTakeItem(uint32_t lootableId, uint32_t itemId) { return LootSend(LootMsgPair{236, lootableId, itemId}); }
-bool LootSendOpen(uint32_t lootableId, uint8_t flags) { return LootSend(LootMsgCli237{237, lootableId, flags}); }
+bool LootSendTakeItem(uint32_t lootableId, uint32_t itemId) { return MissionCliSend(LootMsgPair{236, lootableId, itemId}); }
+bool LootSendOpen(uint32_t lootableId, uint8_t flags) { return MissionCliSend(LootMsgCli237{237, lootableId, flags}); }
 bool LootSendNearby(const uint32_t* lootableIds, uint8_t count, uint8_t flags) {
     if (count > LootClient::LOOT_NEARBY_MAX)
         count = LootClient::LOOT_NEARBY_MAX;
-    return LootSend(LootMsgCli238{238, count, lootableIds, flags});
+    return MissionCliSend(LootMsgCli238{238, count, lootableIds, flags});
 }
 
 void LootCliMsgStartup() {
