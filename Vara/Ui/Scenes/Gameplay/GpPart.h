@@ -51,6 +51,16 @@ enum GpNotifyKind : uint32_t {
     GP_NOTIFY_KINDS,
 };
 
+// Questions the scene asks its parts; a part answers only what it knows,
+// 0 otherwise.
+enum GpQuery : uint32_t {
+    GP_QUERY_BLOCKS_ACTION_CAMERA,  // non-zero: a panel of the part blocks the action camera
+    GP_QUERY_AIMING,                // non-zero: a ground target is being aimed
+    GP_QUERY_AIM_IN_RANGE,          // non-zero: the aim is in range
+    GP_QUERY_AIM_SKILL_SLOT,        // the skill slot being aimed, plus one (0 none)
+    GP_QUERIES,
+};
+
 struct GpNotification {
     uint32_t kind = 0;
     uint64_t a = 0, b = 0;
@@ -140,6 +150,12 @@ public:
         return false;
     }
     virtual void OnNotify(const GpNotification& note) { (void)note; }
+    virtual uint64_t OnQuery(uint32_t query) const {
+        (void)query;
+        return 0;
+    }
+    // The cancel key (code 9): true when the part had something to cancel.
+    virtual bool OnCancel() { return false; }
 
     uint32_t SceneFrame() const { return m_sceneFrameId; }
     const GpPartRanges& Ranges() const { return m_ranges; }
