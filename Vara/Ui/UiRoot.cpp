@@ -20,6 +20,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Input/IbContext.h"
@@ -118,6 +119,17 @@ void PlaceholderSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
+// A built scene under the kind its view names: the scene's own procedure
+// answers everything but the view query.
+template <uint32_t KIND, FrameProc PROC>
+void KindSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == UI_SCENE_MSG_GET_VIEW) {
+        *static_cast<uint32_t*>(out) = KIND;
+        return;
+    }
+    PROC(hdr, in, out);
+}
+
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     PlaceholderSceneProc<SCENE_CHAR_CREATE>,             // 0
     PlaceholderSceneProc<SCENE_CINEMA_PLAY>,             // 1
@@ -135,7 +147,7 @@ constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     PlaceholderSceneProc<SCENE_GAME_LOAD>,               // 13
     PlaceholderSceneProc<SCENE_MAP_CINEMATIC>,           // 14
     PlaceholderSceneProc<SCENE_GAME_LOAD>,               // 15
-    PlaceholderSceneProc<SCENE_GAMEPLAY>,                // 16
+    KindSceneProc<SCENE_GAMEPLAY, GameplaySceneProc>,    // 16
 };
 
 uint32_t CurrentView() {
