@@ -220,6 +220,16 @@ public:
     }
 
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
+    // A child the scene made from its registry: the layout leaves frames
+    // that others put at the same codes where they are.
+    uint32_t Panel(uint32_t code) const {
+        const uint32_t child = Child(code);
+        if (!child)
+            return 0;
+        const FrameProc proc = code == GP_CHILD_HUD && Game().InMarkedRegion() ? s_panels[GP_PANEL_HUD_CLOCK]
+                                                                               : s_panels[code];
+        return proc && FrameHasClass(child, proc) ? child : 0;
+    }
 
     void HideMapInfo() {
         if (const uint32_t info = Child(GP_CHILD_MAP_INFO)) {
@@ -827,34 +837,34 @@ public:
 
         Rect2f s = S;
         float H = S.y0;
-        if (const uint32_t hud = Child(GP_CHILD_HUD)) {
+        if (const uint32_t hud = Panel(GP_CHILD_HUD)) {
             const Placed p = Margins(hud, 33, &s);
             H = p.y + p.h;
         }
         const Coord2f a4 = Game().AnchorPoint(4);
         float Y24 = S.y1;
-        if (const uint32_t hud2 = Child(GP_CHILD_HUD2)) {
+        if (const uint32_t hud2 = Panel(GP_CHILD_HUD2)) {
             s = S;
             Y24 = Margins(hud2, 20, &s).y;
         }
         Rect2f top = S;  // its top moves below the scaled-dungeon dialog
-        if (const uint32_t dungeon = Child(GP_CHILD_SCALED_DUNGEON))
+        if (const uint32_t dungeon = Panel(GP_CHILD_SCALED_DUNGEON))
             Margins(dungeon, 274, &top);
-        if (const uint32_t survey = Child(GP_CHILD_SURVEY)) {
+        if (const uint32_t survey = Panel(GP_CHILD_SURVEY)) {
             s = top;
             Margins(survey, 24, &s);
         }
-        if (const uint32_t progress = Child(GP_CHILD_SKILL_PROGRESS)) {
+        if (const uint32_t progress = Panel(GP_CHILD_SKILL_PROGRESS)) {
             const Coord2f n = FrameGetNativeSizeOrZero(progress);
             FrameSetPosSize(progress, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, H + 60}, n);
         }
-        if (const uint32_t interact = Child(GP_CHILD_INTERACT)) {
+        if (const uint32_t interact = Panel(GP_CHILD_INTERACT)) {
             const Coord2f n = FrameGetNativeSizeOrZero(interact);
             FrameSetPosSize(interact,
                             Coord2f{S.x0 + 0.7f * (S.x1 - S.x0) - n.x / 2, S.y0 + 0.3f * (S.y1 - S.y0) - n.y / 2}, n);
         }
         float chatY = S.y0;
-        if (const uint32_t chat = Child(GP_CHILD_CHAT)) {
+        if (const uint32_t chat = Panel(GP_CHILD_CHAT)) {
             Coord2f n = FrameGetSize(chat);
             if (n.x <= 0 || n.y <= 0)
                 n = FrameGetNativeSizeOrZero(chat);
@@ -867,96 +877,96 @@ public:
             FrameSetPosSize(chat, Coord2f{S.x0, chatY}, n);
         }
         float m = 0;
-        if (const uint32_t names = Child(GP_CHILD_NAMES)) {
+        if (const uint32_t names = Panel(GP_CHILD_NAMES)) {
             const Coord2f n = FrameGetNativeSizeOrZero(names);
             m = top.y1 - n.y;
             FrameSetPosSize(names, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, m}, n);
         }
-        if (const uint32_t floaters = Child(GP_CHILD_FLOATERS)) {
+        if (const uint32_t floaters = Panel(GP_CHILD_FLOATERS)) {
             const float b = std::min(H, S.y1);
             FrameSetRect(floaters, Rect2f{S.x0, b, S.x1, std::max(m, b)});
         }
-        if (const uint32_t info = Child(GP_CHILD_MAP_INFO)) {
+        if (const uint32_t info = Panel(GP_CHILD_MAP_INFO)) {
             Rect2f strip{R.x1 - 10, R.y0, R.x1, R.y1};
             Margins(info, 9, &strip);
         }
         // The bottom band, right to left.
         float w19 = 0, h19 = 0, w6 = 0, h6 = 0, h4 = 0;
-        if (const uint32_t travel = Child(GP_CHILD_TRAVEL)) {
+        if (const uint32_t travel = Panel(GP_CHILD_TRAVEL)) {
             Rect2f r = R;
             FrameMarginsInset(1, &r, 10);
             const Placed p = Margins(travel, 9, &r);
             w19 = p.w;
             h19 = p.h;
         }
-        if (const uint32_t tray = Child(GP_CHILD_REWARD_TRAY2)) {
+        if (const uint32_t tray = Panel(GP_CHILD_REWARD_TRAY2)) {
             const float r6 = R.x1 - w19;
             Rect2f r{std::min(a4.x, r6 - 1), R.y0, r6, R.y1};
             const Placed p = Margins(tray, 9, &r);
             w6 = p.w;
             h6 = p.h;
         }
-        if (const uint32_t recurring = Child(GP_CHILD_RECURRING)) {
+        if (const uint32_t recurring = Panel(GP_CHILD_RECURRING)) {
             const float r4 = R.x1 - w19 - w6;
             Rect2f r{std::min(a4.x, r4 - 1), R.y0, r4, R.y1};
             h4 = Margins(recurring, 9, &r).h;
         }
         R.y0 += std::max({h19 + 10, h6, h4});
         float f = 0;
-        if (const uint32_t objectives = Child(GP_CHILD_OBJECTIVES)) {
+        if (const uint32_t objectives = Panel(GP_CHILD_OBJECTIVES)) {
             Rect2f r = R;
             const Placed p = Margins(objectives, 24, &r, FrameMarginsParams::INPUT_HEIGHT_FIXED, 0, R.y1 - R.y0);
             const Coord2f measured = FrameMeasureOrZero(objectives, Coord2f{R.x1 - R.x0, R.y1 - R.y0});
             f = p.y + (R.y1 - R.y0) - measured.y;
         }
         R.y0 = std::max(R.y0, a4.y);
-        if (const uint32_t inventory = Child(GP_CHILD_INVENTORY_ANNOUNCEMENT)) {
+        if (const uint32_t inventory = Panel(GP_CHILD_INVENTORY_ANNOUNCEMENT)) {
             Rect2f r{R.x0, R.y0, R.x1, std::max(f, R.y0 + 128)};
             Margins(inventory, 9, &r);
         }
         float y7 = 0, h7 = 0;
-        if (const uint32_t tray = Child(GP_CHILD_TRAY_UPDATE2)) {
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_UPDATE2)) {
             const Coord2f n = FrameGetNativeSizeOrZero(tray);
             y7 = std::min(S.y0 + 0.75f * (S.y1 - S.y0) - n.y / 2, S.y1 - 300);
             h7 = n.y;
             FrameSetPosSize(tray, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, y7}, n);
         }
-        if (const uint32_t tray = Child(GP_CHILD_REWARD_TRAY)) {
+        if (const uint32_t tray = Panel(GP_CHILD_REWARD_TRAY)) {
             Rect2f r = R;
             Margins(tray, 9, &r);
         }
-        if (const uint32_t tray = Child(GP_CHILD_TRAY_FEEDBACK)) {
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_FEEDBACK)) {
             const Coord2f n = FrameGetNativeSizeOrZero(tray);
             FrameSetPosSize(tray, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, y7 + h7}, n);
         }
-        if (const uint32_t tray = Child(GP_CHILD_TRAY_FEEDBACK2)) {
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_FEEDBACK2)) {
             const Coord2f n = FrameGetNativeSizeOrZero(tray);
             FrameSetPosSize(tray, Coord2f{(S.x0 + S.x1) / 2 - n.x / 2, y7 - n.y}, n);
         }
-        if (const uint32_t tray = Child(GP_CHILD_TRAY_UPDATE))
+        if (const uint32_t tray = Panel(GP_CHILD_TRAY_UPDATE))
             FrameSetPosSize(tray, Coord2f{300, 650}, FrameGetNativeSizeOrZero(tray));
         const bool upper = S.y0 + 0.4f * (S.y1 - S.y0) > chatY;
-        if (const uint32_t party = Child(GP_CHILD_PARTY)) {
+        if (const uint32_t party = Panel(GP_CHILD_PARTY)) {
             const Coord2f n = FrameGetNativeSizeOrZero(party);
             FrameSetPosSize(party, Coord2f{S.x0, upper ? Y24 - n.y : H}, n);
         }
-        if (const uint32_t team = Child(GP_CHILD_TEAM1)) {
+        if (const uint32_t team = Panel(GP_CHILD_TEAM1)) {
             const Coord2f n = FrameGetNativeSizeOrZero(team);
             FrameSetPosSize(team, Coord2f{S.x0, upper ? Y24 - n.y - 32 : H}, n);
         }
-        if (const uint32_t team = Child(GP_CHILD_TEAM2)) {
+        if (const uint32_t team = Panel(GP_CHILD_TEAM2)) {
             Rect2f r{S.x0, H, S.x1, std::max(H, Y24 - 32)};
             Margins(team, 24, &r);
         }
-        if (const uint32_t progress = Child(GP_CHILD_WORLD_PROGRESS)) {
+        if (const uint32_t progress = Panel(GP_CHILD_WORLD_PROGRESS)) {
             const Coord2f n = FrameGetNativeSizeOrZero(progress);
             FrameSetPosSize(progress, Coord2f{S.x1 - n.x, std::min(f, S.y1 - 200) - n.y}, n);
         }
-        if (const uint32_t buttons = Child(GP_CHILD_WINDOW_BUTTONS)) {
+        if (const uint32_t buttons = Panel(GP_CHILD_WINDOW_BUTTONS)) {
             s = S;
             Margins(buttons, 24, &s);
         }
-        if (const uint32_t map = Child(GP_CHILD_WORLD_MAP)) {
+        if (const uint32_t map = Panel(GP_CHILD_WORLD_MAP)) {
             s = S;
             Margins(map, 2, &s);
         }
