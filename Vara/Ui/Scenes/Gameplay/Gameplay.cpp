@@ -25,7 +25,7 @@ namespace {
 
 IGameplayGame s_neutralGame;
 IGameplayGame* s_game = nullptr;
-FrameProc s_panels[GP_PANELS] = {};
+FrameProc s_hudPanels[GP_PANELS] = {};
 
 // The kept action-camera bits; the first scene of a process starts with
 // the action camera off.
@@ -208,7 +208,7 @@ public:
                 (spec.when == UI_FLAG_24 && !Game().UiFlag(24)))
                 continue;
             const FrameProc proc =
-                spec.code == GP_CHILD_HUD && marked ? s_panels[GP_PANEL_HUD_CLOCK] : s_panels[spec.code];
+                spec.code == GP_CHILD_HUD && marked ? s_hudPanels[GP_PANEL_HUD_CLOCK] : s_hudPanels[spec.code];
             if (!proc)
                 continue;
             const uint32_t child = FrameCreate(m_frameId, spec.styles, spec.code, proc, nullptr);
@@ -226,8 +226,8 @@ public:
         const uint32_t child = Child(code);
         if (!child)
             return 0;
-        const FrameProc proc = code == GP_CHILD_HUD && Game().InMarkedRegion() ? s_panels[GP_PANEL_HUD_CLOCK]
-                                                                               : s_panels[code];
+        const FrameProc proc = code == GP_CHILD_HUD && Game().InMarkedRegion() ? s_hudPanels[GP_PANEL_HUD_CLOCK]
+                                                                               : s_hudPanels[code];
         return proc && FrameHasClass(child, proc) ? child : 0;
     }
 
@@ -346,9 +346,9 @@ public:
             break;
         case GP_EVENT_DIALOG:
             if (event.a == DIALOG_MENU) {
-                if (event.b && !Child(GP_CHILD_WINDOW_BUTTONS) && s_panels[GP_CHILD_WINDOW_BUTTONS]) {
+                if (event.b && !Child(GP_CHILD_WINDOW_BUTTONS) && s_hudPanels[GP_CHILD_WINDOW_BUTTONS]) {
                     const uint32_t buttons =
-                        FrameCreate(m_frameId, 0x10, GP_CHILD_WINDOW_BUTTONS, s_panels[GP_CHILD_WINDOW_BUTTONS], nullptr);
+                        FrameCreate(m_frameId, 0x10, GP_CHILD_WINDOW_BUTTONS, s_hudPanels[GP_CHILD_WINDOW_BUTTONS], nullptr);
                     if (buttons)
                         FrameSetDepth(buttons, 300027);
                 } else if (!event.b) {
@@ -769,8 +769,8 @@ public:
         if (const uint32_t map = Child(GP_CHILD_WORLD_MAP)) {
             uint32_t flag = open;
             FrameSendMsg(map, FRAME_MSG_EX + 3, &flag, nullptr);
-        } else if (open && s_panels[GP_CHILD_WORLD_MAP]) {
-            if (const uint32_t map = FrameCreate(m_frameId, 0x10, GP_CHILD_WORLD_MAP, s_panels[GP_CHILD_WORLD_MAP], nullptr))
+        } else if (open && s_hudPanels[GP_CHILD_WORLD_MAP]) {
+            if (const uint32_t map = FrameCreate(m_frameId, 0x10, GP_CHILD_WORLD_MAP, s_hudPanels[GP_CHILD_WORLD_MAP], nullptr))
                 FrameSetDepth(map, 300029);
         }
     }
@@ -993,11 +993,11 @@ IGameplayGame& GameplayGame() { return s_game ? *s_game : s_neutralGame; }
 void GameplaySetPanel(uint32_t childCode, FrameProc proc) {
     ASSERT(childCode < GP_PANELS);
     if (childCode < GP_PANELS)
-        s_panels[childCode] = proc;
+        s_hudPanels[childCode] = proc;
 }
-FrameProc GameplayGetPanel(uint32_t childCode) { return childCode < GP_PANELS ? s_panels[childCode] : nullptr; }
+FrameProc GameplayGetPanel(uint32_t childCode) { return childCode < GP_PANELS ? s_hudPanels[childCode] : nullptr; }
 void GameplayClearPanels() {
-    for (FrameProc& proc : s_panels)
+    for (FrameProc& proc : s_hudPanels)
         proc = nullptr;
 }
 
