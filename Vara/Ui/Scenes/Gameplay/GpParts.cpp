@@ -369,9 +369,9 @@ bool GpMouse::OnChildNotify(const FrameNotifyRecord& record) {
     return true;
 }
 
-void GpMouse::OnNotify(const GpNotification& note) {
-    // An item gone while it waited takes its confirmation with it.
-    if (note.kind == GP_NOTIFY_MISSION && note.a == 0 && note.b == m_queuedItem && m_queuedItem) {
+// An item gone while it waited takes its confirmation with it.
+void GpMouse::ItemGone(uint64_t item) {
+    if (item && item == m_queuedItem) {
         GameplayGame().Listen(m_queuedItem, false);
         m_queuedItem = 0;
         FrameDestroyIfValid(Child(1));

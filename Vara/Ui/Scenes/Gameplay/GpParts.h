@@ -82,7 +82,8 @@ public:
     bool OnTimer(uint32_t timerId) override;
     bool OnMouse(uint32_t msgId, void* in, void* out) override;
     bool OnChildNotify(const FrameNotifyRecord& record) override;
-    void OnNotify(const GpNotification& note) override;
+    // The item waiting for its destroy confirmation went away.
+    void ItemGone(uint64_t item);
 
     Coord2f Normalised() const { return m_normalised; }
     bool Dragging() const { return m_drag; }

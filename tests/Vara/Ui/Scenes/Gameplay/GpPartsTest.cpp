@@ -182,6 +182,10 @@ TEST_F(GpMouseTest, OneDroppedItemWaitsAtATime) {
     EXPECT_EQ(m_mouse->QueuedItem(), 0u);
     drop(second);
     EXPECT_EQ(m_mouse->QueuedItem(), 12u);
+    // An item gone meanwhile frees the wait.
+    m_mouse->ItemGone(12);
+    EXPECT_EQ(m_mouse->QueuedItem(), 0u);
+    EXPECT_EQ(m_game.Count("unlisten 12"), 1u);
 }
 
 // ---- rewards ----
