@@ -526,13 +526,11 @@ public:
 
     // ---- the action camera ----
     Snapshot BuildBlockers() const {
-        Snapshot bits;
         uint64_t open[2];
         Game().OpenDialogs(open);
-        for (unsigned n = 0; n < 96; ++n)
-            bits[n] = (open[n / 64] >> n % 64 & 1) != 0;
-        for (unsigned n : {35u, 50u, 57u, 58u})
-            bits[n] = false;
+        // Dialogs 35, 50, 57 and 58 never block.
+        constexpr uint64_t NEVER_BLOCK = uint64_t{1} << 35 | uint64_t{1} << 50 | uint64_t{1} << 57 | uint64_t{1} << 58;
+        Snapshot bits = Snapshot(open[1] & 0xFFFFFFFFu) << 64 | Snapshot(open[0] & ~NEVER_BLOCK);
         bits[94] = Game().ConversationActive();
         bits[95] = false;
         const GpPart* pvp = Part(GP_PART_PVP);
