@@ -187,6 +187,7 @@ public:
                 if (GpWorldTrimming* trims = Own<GpWorldTrimming>(GP_PART_WORLD_TRIMMING))
                     trims->SetSwitches(true, true);
         }
+        RegisterKeys();
         FrameSubscribeMsg(m_frameId, GP_MSG_CONVERSATION_NAMES);
         FrameSubscribeMsg(m_frameId, GP_MSG_WORLD_MAP);
         RegisterNotifications();
@@ -220,6 +221,34 @@ public:
     }
 
     uint32_t Child(uint32_t code) const { return FrameGetChild(m_frameId, code); }
+    // A panel of the registry at its code, re-used when it exists; 0 when
+    // the registry has none.
+    uint32_t MakeChild(uint32_t code, uint32_t styles, int32_t depth) {
+        if (const uint32_t child = Child(code))
+            return child;
+        if (!s_hudPanels[code])
+            return 0;
+        const uint32_t child = FrameCreate(m_frameId, styles, code, s_hudPanels[code], nullptr);
+        if (child && depth)
+            FrameSetDepth(child, depth);
+        return child;
+    }
+    // The keys the scene takes: the cancel key and the copy key always,
+    // the game master's keys in that mode.
+    void RegisterKeys() {
+        FrameUnregisterAllKeyCodes(m_frameId);
+        if (Game().VaraMaster()) {
+            for (uint32_t code : {65u, 68u, 69u, 70u, 75u, 76u, 79u, 80u, 83u, 84u, 86u, 33u, 36u, 37u, 38u, 39u,
+                                  40u, 26u, 27u})
+                FrameRegisterKeyCode(m_frameId, code, 41);
+            FrameRegisterKeyCode(m_frameId, 6, FRAME_KEY_CTRL);
+        }
+        if (m_flags & GP_FLAG_GAME_MASTER)
+            for (uint32_t code : {84u, 77u})
+                FrameRegisterKeyCode(m_frameId, code, FRAME_KEY_ANY_MODIFIERS);
+        FrameRegisterKeyCode(m_frameId, 9, FRAME_KEY_ANY_MODIFIERS);
+        FrameRegisterKeyCode(m_frameId, 12, FRAME_KEY_CTRL);
+    }
     // A child the scene made from its registry: the layout leaves frames
     // that others put at the same codes where they are.
     uint32_t Panel(uint32_t code) const {
@@ -366,6 +395,41 @@ public:
             if (event.data)
                 NotifyParts(*static_cast<const GpNotification*>(event.data));
             break;
+        case GP_EVENT_UI_FLAG:
+            if (event.a == 24) {
+                if (event.b)
+                    MakeChild(GP_CHILD_WORLD_PROGRESS, 0x10, 200019);
+                else
+                    FrameDestroyIfValid(Child(GP_CHILD_WORLD_PROGRESS));
+            }
+            break;
+        case GP_EVENT_DIALOG25_REQUEST:
+            if (!Game().DialogOpen(25))
+                Game().OpenDialog(42, 0);
+            break;
+        case GP_EVENT_CREDITS:
+            if (const uint32_t credits = MakeChild(GP_CHILD_CREDITS, 8, 1)) {
+                uint64_t value = event.a;
+                FrameSendMsg(credits, FRAME_MSG_EX, &value, nullptr);
+            }
+            break;
+        case GP_EVENT_ADVENTURE_STARTED:
+            FrameDestroyIfValid(Child(GP_CHILD_ADVENTURE));
+            MakeChild(GP_CHILD_ADVENTURE, 0x10, 0);
+            break;
+        case GP_EVENT_LEADERBOARD_PROMPT:
+            if (event.a && !Child(GP_CHILD_ADVENTURE))
+                MakeChild(GP_CHILD_ADVENTURE, 0x10, 0);
+            break;
+        case GP_EVENT_OPTIONS_OFF:
+            Game().SetWorldOption(3, false);
+            Game().SetWorldOption(1, false);
+            if (m_flags & GP_FLAG_CONSTRUCTED)
+                WorldMap(true);
+            break;
+        case GP_EVENT_OPTION10:
+            Game().SetWorldOption(10, event.a != 0);
+            break;
         default:
             break;
         }
@@ -490,7 +554,7 @@ public:
             case 16: Game().Zoom(-1); break;
             case 18: ToggleActionCamera(); break;
             case 19: m_flags |= (m_flags & GP_FLAG_ACTION_ALLOWED) ? uint32_t{GP_FLAG_HOLD_SUPPRESS} : uint32_t{GP_FLAG_HOLD_FORCE}; break;
-            case 91: Game().ToggleWorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP)); break;
+            case 91: WorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP)); break;
             case 98: SendInteract(FRAME_MSG_EX); break;
             default: break;
             }
@@ -521,7 +585,7 @@ public:
         if (GpSkillbar* skills = Own<GpSkillbar>(GP_PART_SKILLBAR))
             skills->PadButton(id, down);
         if (down && id == 133)
-            Game().ToggleWorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP));
+            WorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP));
     }
 
     // ---- the action camera ----
@@ -771,6 +835,8 @@ public:
             if (const uint32_t map = FrameCreate(m_frameId, 0x10, GP_CHILD_WORLD_MAP, s_hudPanels[GP_CHILD_WORLD_MAP], nullptr))
                 FrameSetDepth(map, 300029);
         }
+        if (open)
+            Game().StopCharacter();
     }
 
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {

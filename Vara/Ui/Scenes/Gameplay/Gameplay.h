@@ -104,6 +104,13 @@ enum GameplayEventKind : uint32_t {
     GP_EVENT_DIALOG,             // a: dialog id, b: 1 opened, 0 closed
     GP_EVENT_PAD_BUTTON,         // a: input-binding id, b: 1 down, 0 up
     GP_EVENT_PARTS,              // data: the GpNotification every part gets
+    GP_EVENT_UI_FLAG,            // a: UI flag, b: value
+    GP_EVENT_DIALOG25_REQUEST,
+    GP_EVENT_CREDITS,            // a: credits value
+    GP_EVENT_ADVENTURE_STARTED,
+    GP_EVENT_LEADERBOARD_PROMPT,  // a: flag
+    GP_EVENT_OPTIONS_OFF,        // the character's options-off notice
+    GP_EVENT_OPTION10,           // a: flag
     GP_EVENT_KINDS,
 };
 

@@ -166,7 +166,8 @@ public:
     virtual void Zoom(int32_t steps) { (void)steps; }
     virtual bool BeginMouseLook() { return true; }
     virtual void EndMouseLook() {}
-    virtual void ToggleWorldMap(bool open) { (void)open; }
+    // The controlled character stops (the world map opened).
+    virtual void StopCharacter() {}
     virtual float ActionCameraPref() { return 1; }
     virtual void SetActionCameraPref(float value) { (void)value; }
 };

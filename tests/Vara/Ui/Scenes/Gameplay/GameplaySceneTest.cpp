@@ -308,6 +308,47 @@ TEST_F(GameplaySceneTest, CountdownsAndTimedNotices) {
     EXPECT_FALSE(Child(GP_CHILD_TIMED_NOTICE));
 }
 
+TEST_F(GameplaySceneTest, NotificationsBringAndReuseTheirChildren) {
+    MakeScene();
+    EXPECT_FALSE(Child(GP_CHILD_WORLD_PROGRESS));
+    Event(GP_EVENT_UI_FLAG, 24, 1);
+    EXPECT_EQ(FrameGetDepth(Child(GP_CHILD_WORLD_PROGRESS)), 200019);
+    Event(GP_EVENT_UI_FLAG, 24, 0);
+    Step(0);
+    EXPECT_FALSE(Child(GP_CHILD_WORLD_PROGRESS));
+    // The adventure page replaces what is at 25; a leaderboard prompt waits for it to go.
+    Event(GP_EVENT_ADVENTURE_STARTED);
+    const uint32_t page = Child(GP_CHILD_ADVENTURE);
+    Event(GP_EVENT_LEADERBOARD_PROMPT, 1);
+    EXPECT_EQ(Child(GP_CHILD_ADVENTURE), page);
+    Event(GP_EVENT_CREDITS, 3);
+    const uint32_t credits = Child(GP_CHILD_CREDITS);
+    Event(GP_EVENT_CREDITS, 4);
+    EXPECT_EQ(Child(GP_CHILD_CREDITS), credits);
+    // Dialog 25's request opens kind 42 only while it is closed.
+    Event(GP_EVENT_DIALOG25_REQUEST);
+    m_game.SetDialog(25, true);
+    Event(GP_EVENT_DIALOG25_REQUEST);
+    EXPECT_EQ(m_game.Count("open 42"), 1u);
+    // Options off: the world map opens and the character stops; binding 91
+    // with the map (dialog 88) open closes it.
+    m_game.calls.clear();
+    Event(GP_EVENT_OPTIONS_OFF);
+    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"option 3 off", "option 1 off", "stop"}));
+    EXPECT_TRUE(Child(GP_CHILD_WORLD_MAP));
+    m_game.SetDialog(88, true);
+    m_game.calls.clear();
+    Event(GP_EVENT_BINDING, 91, 1);
+    EXPECT_EQ(m_game.Count("stop"), 0u);
+}
+
+TEST_F(GameplaySceneTest, TheCancelKeyReachesTheSceneThroughItsRegistration) {
+    MakeScene();
+    m_game.calls.clear();
+    Press(9);
+    EXPECT_EQ(m_game.Count("menu"), 1u);
+}
+
 TEST_F(GameplaySceneTest, TheGameMenuBringsTheWindowButtons) {
     MakeScene();
     Event(GP_EVENT_DIALOG, 0, 1);

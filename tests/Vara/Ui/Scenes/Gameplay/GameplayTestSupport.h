@@ -112,7 +112,7 @@ public:
         Log("option " + std::to_string(option) + (on ? " on" : " off"));
     }
     bool BeginMouseLook() override { return mouseLookGranted; }
-    void ToggleWorldMap(bool open) override { Log(open ? "map open" : "map close"); }
+    void StopCharacter() override { Log("stop"); }
     float ActionCameraPref() override { return actionPref; }
     void SetActionCameraPref(float value) override { actionPref = value; }
     bool ControlledHoldsItem(uint64_t) override { return true; }
