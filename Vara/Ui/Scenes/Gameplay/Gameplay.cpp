@@ -74,7 +74,7 @@ GpPart* MakeOwn() {
 }
 // The parts this module builds; the others come from their makers.
 constexpr GpPartMaker OWN_MAKERS[GP_PART_SLOTS] = {
-    nullptr, MakeOwn<GpAnnouncement>, MakeOwn<GpConversation>, nullptr, nullptr, nullptr, nullptr,
+    nullptr, MakeOwn<GpAnnouncement>, MakeOwn<GpConversation>, MakeOwn<GpCursor>, nullptr, nullptr, nullptr,
     MakeOwn<GpMouse>, MakeOwn<GpPrompt>, nullptr, nullptr, MakeOwn<GpReward>, MakeOwn<GpSkillbar>, nullptr,
     MakeOwn<GpWorldTrimming>, nullptr,
 };
@@ -770,6 +770,11 @@ public:
     }
 
     void OnUpdate(float elapsed) {
+        if (GpCursor* cursor = Own<GpCursor>(GP_PART_CURSOR)) {
+            const GpPart* targeting = Part(GP_PART_GROUND_TARGETING);
+            cursor->SetAim(targeting && targeting->OnQuery(GP_QUERY_AIMING),
+                           targeting && targeting->OnQuery(GP_QUERY_AIM_IN_RANGE));
+        }
         for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_MOUSE, GP_PART_CURSOR})
             if (GpPart* part = Part(slot))
                 part->OnUpdate(elapsed);

@@ -23,6 +23,27 @@ struct GpMailRecord {
     const char16_t* text = nullptr;
 };
 
+// The agent under the mouse as the cursor sees it.
+enum GpAgentType : uint32_t {
+    GP_AGENT_CHAR = 0,
+    GP_AGENT_GADGET = 10,
+    GP_AGENT_GADGET_ATTACK_TARGET = 11,
+    GP_AGENT_ITEM = 15,
+};
+struct GpHover {
+    uint64_t agent = 0;  // 0: nothing under the mouse
+    uint32_t type = 0;
+    bool selected = false;       // it is the selected agent
+    bool loot = false;           // the loot context has loot on it
+    bool lootWindowOpen = false;
+    bool selectableOnly = false;  // selectable, offers no interaction
+    uint32_t attitude = 0;        // 0 to 3
+    bool talkAndTrade = false;    // interaction with both of its two services
+    bool interacts = false;       // interaction with either of two others
+    bool inRange = false;         // within the skill bar's range
+    bool attackable = false;      // a gadget that may be attacked
+};
+
 class IGameplayGame {
 public:
     virtual ~IGameplayGame() = default;
@@ -156,6 +177,8 @@ public:
         (void)down;
     }
     virtual void ActOn(uint64_t agent) { (void)agent; }
+
+    virtual GpHover Hover() { return GpHover{}; }
 
     // ---- world view ----
     virtual void SetMouseLook(bool on) { (void)on; }

@@ -378,6 +378,59 @@ void GpMouse::ItemGone(uint64_t item) {
     }
 }
 
+// ---- cursor ----
+
+namespace {
+FrameCursorArt s_cursorArts[GP_CURSOR_ARTS] = {};
+}  // namespace
+
+void GpCursorSetArt(GpCursorArt art, const char16_t* fileName, Coord2u hotSpot) {
+    if (art < GP_CURSOR_ARTS)
+        s_cursorArts[art] = FrameCursorArt{fileName, hotSpot};
+}
+
+uint32_t GpCursor::Pick(bool aiming, bool valid, bool controlled, const GpHover& h) {
+    if (aiming)
+        return valid ? GP_CURSOR_AIM_VALID : GP_CURSOR_AIM_INVALID;
+    if (!h.agent)
+        return GP_CURSOR_SYSTEM;
+    switch (h.type) {
+    case GP_AGENT_CHAR:
+        if (h.loot)
+            return h.selected ? GP_CURSOR_LOOT_SELECTED : GP_CURSOR_LOOT;
+        if (h.selectableOnly)
+            return h.selected && !h.lootWindowOpen ? GP_CURSOR_SELECT_SELECTED : GP_CURSOR_SELECT;
+        if (!controlled)
+            return GP_CURSOR_DEFAULT;
+        if (h.attitude == 1 || h.attitude == 2)
+            return h.inRange ? GP_CURSOR_ATTACK_IN_RANGE : GP_CURSOR_ATTACK_OUT;
+        return h.talkAndTrade ? GP_CURSOR_TALK : h.interacts ? GP_CURSOR_INTERACT : GP_CURSOR_DEFAULT;
+    case GP_AGENT_GADGET:
+    case GP_AGENT_GADGET_ATTACK_TARGET:
+        if ((h.attitude == 1 || h.attitude == 2) && h.attackable)
+            return h.selected ? GP_CURSOR_ATTACK_IN_RANGE : GP_CURSOR_ATTACK_OUT;
+        if (h.loot)
+            return h.selected && !h.lootWindowOpen ? GP_CURSOR_LOOT_SELECTED : GP_CURSOR_LOOT;
+        return h.selected ? GP_CURSOR_GADGET_SELECTED : GP_CURSOR_GADGET;
+    case GP_AGENT_ITEM:
+        return h.selected ? GP_CURSOR_LOOT_SELECTED : GP_CURSOR_LOOT;
+    default:
+        return GP_CURSOR_UNCHANGED;
+    }
+}
+
+void GpCursor::OnUpdate(float) {
+    IGameplayGame& game = GameplayGame();
+    const uint32_t art = Pick(m_aiming, m_valid, game.ControlledCharacter() != 0, game.Hover());
+    if (art == GP_CURSOR_UNCHANGED || art == m_shown)
+        return;
+    m_shown = art;
+    if (art == GP_CURSOR_SYSTEM)
+        FrameSetCursor(m_sceneFrameId, 0);
+    else if (s_cursorArts[art].fileName)
+        FrameSetCursorArt(m_sceneFrameId, s_cursorArts[art].fileName, s_cursorArts[art].hotSpot);
+}
+
 // ---- rewards ----
 
 void GpRewardSetProc(FrameProc proc) { s_rewardProc = proc; }

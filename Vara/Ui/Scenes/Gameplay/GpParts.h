@@ -125,6 +125,47 @@ struct GpDraggedItem {
     uint32_t flags;
 };
 
+// ---- cursor ----
+// The cursor's arts over the world.
+enum GpCursorArt : uint32_t {
+    GP_CURSOR_LOOT_SELECTED,   // A
+    GP_CURSOR_LOOT,            // B
+    GP_CURSOR_SELECT_SELECTED,  // C
+    GP_CURSOR_SELECT,          // D
+    GP_CURSOR_ATTACK_IN_RANGE,  // E
+    GP_CURSOR_ATTACK_OUT,      // F
+    GP_CURSOR_TALK,            // G
+    GP_CURSOR_INTERACT,        // H
+    GP_CURSOR_GADGET_SELECTED,  // I
+    GP_CURSOR_GADGET,          // J
+    GP_CURSOR_AIM_VALID,       // K
+    GP_CURSOR_AIM_INVALID,     // L
+    GP_CURSOR_DEFAULT,         // M
+    GP_CURSOR_ARTS,
+    GP_CURSOR_SYSTEM = GP_CURSOR_ARTS,  // system cursor 0
+    GP_CURSOR_UNCHANGED,
+};
+// The art file of each (the interface's art data); unset arts show nothing.
+void GpCursorSetArt(GpCursorArt art, const char16_t* fileName, Coord2u hotSpot);
+
+class GpCursor final : public GpPart {
+public:
+    GpCursor() : GpPart({0, 0, 0}) {}
+    // The scene tells the aim before each update.
+    void SetAim(bool aiming, bool valid) {
+        m_aiming = aiming;
+        m_valid = valid;
+    }
+    void OnUpdate(float elapsed) override;
+    // The art for the aim and the agent under the mouse.
+    static uint32_t Pick(bool aiming, bool valid, bool controlled, const GpHover& hover);
+    uint32_t Shown() const { return m_shown; }
+
+private:
+    bool m_aiming = false, m_valid = false;
+    uint32_t m_shown = GP_CURSOR_UNCHANGED;
+};
+
 // ---- rewards ----
 // The reward panel's create parameter.
 struct GpRewardParam {

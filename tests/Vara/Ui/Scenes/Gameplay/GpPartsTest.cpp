@@ -249,3 +249,56 @@ TEST_F(GameplaySceneTest, WorldTrimsFrameTheRectangleAndReportTheInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- cursor ----
+
+TEST(GpCursorPick, ArtByAimAndAgentUnderTheMouse) {
+    auto hover = [](uint32_t type, std::initializer_list<int> set) {
+        GpHover h;
+        h.agent = 9;
+        h.type = type;
+        for (int s : set) {
+            switch (s) {
+            case 0: h.selected = true; break;
+            case 1: h.loot = true; break;
+            case 2: h.lootWindowOpen = true; break;
+            case 3: h.selectableOnly = true; break;
+            case 4: h.attitude = 1; break;
+            case 5: h.inRange = true; break;
+            case 6: h.talkAndTrade = true; break;
+            case 7: h.interacts = true; break;
+            case 8: h.attackable = true; break;
+            }
+        }
+        return h;
+    };
+    struct Case {
+        const char* name;
+        bool aiming, valid, controlled;
+        GpHover hover;
+        uint32_t art;
+    };
+    const Case cases[] = {
+        {"aim valid", true, true, true, hover(0, {}), GP_CURSOR_AIM_VALID},
+        {"aim invalid", true, false, true, GpHover{}, GP_CURSOR_AIM_INVALID},
+        {"nothing", false, false, true, GpHover{}, GP_CURSOR_SYSTEM},
+        {"char loot selected", false, false, true, hover(0, {0, 1}), GP_CURSOR_LOOT_SELECTED},
+        {"selectable selected, loot window open", false, false, true, hover(0, {0, 2, 3}), GP_CURSOR_SELECT},
+        {"hostile in range", false, false, true, hover(0, {4, 5}), GP_CURSOR_ATTACK_IN_RANGE},
+        {"hostile out of range", false, false, true, hover(0, {4}), GP_CURSOR_ATTACK_OUT},
+        {"friendly talks", false, false, true, hover(0, {6, 7}), GP_CURSOR_TALK},
+        {"friendly interacts", false, false, true, hover(0, {7}), GP_CURSOR_INTERACT},
+        {"no controlled character", false, false, false, hover(0, {4, 5}), GP_CURSOR_DEFAULT},
+        {"gadget selected", false, false, true, hover(GP_AGENT_GADGET, {0}), GP_CURSOR_GADGET_SELECTED},
+        {"attackable target", false, false, true, hover(GP_AGENT_GADGET_ATTACK_TARGET, {4, 8}),
+         GP_CURSOR_ATTACK_OUT},
+        {"item", false, false, true, hover(GP_AGENT_ITEM, {}), GP_CURSOR_LOOT},
+        {"other type", false, false, true, hover(3, {}), GP_CURSOR_UNCHANGED},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GpCursor::Pick(c.aiming, c.valid, c.controlled, c.hover), c.art) << c.name;
+}
+
+}  // namespace
