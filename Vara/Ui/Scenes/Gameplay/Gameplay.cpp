@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
@@ -639,14 +640,21 @@ public:
             m_flags |= GP_FLAG_ACTION_ALLOWED;
     }
 
-    void UpdateActionCamera() {
+    void UpdateActionCamera(float elapsed) {
         UpdateEligibility();
+        EnterOrLeave();
+        if (m_flags & GP_FLAG_ACTION_ACTIVE)
+            PlaceReticle(elapsed, false);
+    }
+
+    void EnterOrLeave() {
         const bool active = m_flags & GP_FLAG_ACTION_ACTIVE;
         if (!active && (m_flags & GP_FLAG_ACTION_ALLOWED)) {
             if (!Game().BeginMouseLook())
                 return;
             Game().SetMouseLook(false);
             Game().SetWorldOption(8, true);
+            PlaceReticle(0, true);
             Game().SetReticleMode(true);
             m_flags |= GP_FLAG_ACTION_ACTIVE;
             FadeReticle();
@@ -663,8 +671,31 @@ public:
     }
 
     void FadeReticle() {
-        if (const uint32_t reticle = Child(GP_CHILD_RETICLE))
-            FrameSetOpacity(reticle, m_flags & GP_FLAG_ACTION_ACTIVE ? 1.0f : 0.0f);
+        const uint32_t reticle = Child(GP_CHILD_RETICLE);
+        if (!reticle)
+            return;
+        const float target = m_flags & GP_FLAG_ACTION_ACTIVE ? 1.0f : 0.0f;
+        const float current = FrameGetOpacity(reticle);
+        if (current != target)
+            FrameTweenOpacity(reticle, current, target, std::fabs(target - current) * 0.15f, 0);
+    }
+
+    // The reticle sits a little above the centre as the camera pulls away.
+    void PlaceReticle(float elapsed, bool immediate) {
+        float o = std::min(std::max(Game().CameraDistance() - 300, 0.0f) * 0.0003f, 0.3f);
+        if (!immediate) {
+            const float from = Game().ReticleOffset();
+            o = from + (o - from) * std::min(elapsed * 20, 1.0f);
+        }
+        Game().SetReticleOffset(o);
+        const uint32_t reticle = Child(GP_CHILD_RETICLE);
+        if (!reticle)
+            return;
+        const Coord2f scene = FrameGetSize(m_frameId);
+        Coord2f size = FrameGetSize(reticle);
+        if (size.x <= 0 || size.y <= 0)
+            size = FrameGetNativeSizeOrZero(reticle);
+        FrameSetPosSize(reticle, Coord2f{(scene.x - size.x) / 2, (scene.y - size.y) / 2 + scene.y * o / 2}, size);
     }
 
     void ViewSuspend(bool suspend) {
@@ -779,7 +810,7 @@ public:
             if (GpPart* part = Part(slot))
                 part->OnUpdate(elapsed);
         FrameInvalidate(m_frameId);
-        UpdateActionCamera();
+        UpdateActionCamera(elapsed);
         // The rest of the parts, ground targeting first.
         for (GpPartSlot slot : {GP_PART_GROUND_TARGETING, GP_PART_ANNOUNCEMENT, GP_PART_CONVERSATION, GP_PART_DOWNED,
                                 GP_PART_PROMPT, GP_PART_PVP, GP_PART_PVP_EXTERNAL, GP_PART_REWARD, GP_PART_SKILLBAR,

@@ -179,6 +179,11 @@ public:
     virtual void ActOn(uint64_t agent) { (void)agent; }
 
     virtual GpHover Hover() { return GpHover{}; }
+    // Agent selection's screen offset of the reticle (a fraction of the
+    // screen height).
+    virtual float ReticleOffset() { return 0; }
+    virtual void SetReticleOffset(float offset) { (void)offset; }
+    virtual float CameraDistance() { return 0; }
 
     // ---- world view ----
     virtual void SetMouseLook(bool on) { (void)on; }

@@ -397,6 +397,38 @@ TEST_F(GameplayActionTest, DialogsThatBlockTurnTheCameraOffUntilTheyClose) {
     EXPECT_TRUE(Active());
 }
 
+TEST_F(GameplayActionTest, TheReticleRisesWithTheCameraDistanceAndFades) {
+    const uint32_t reticle = Child(GP_CHILD_RETICLE);
+    FrameSetPosSize(reticle, Coord2f{0, 0}, Coord2f{32, 32});
+    // 1300 away: 1000 x 0.0003 = 0.3 at most; a step of 0.025 s moves half way.
+    m_game.cameraDistance = 1300;
+    Step(0.025f);
+    EXPECT_FLOAT_EQ(m_game.reticleOffset, 0.15f);
+    Step(0.1f);
+    EXPECT_FLOAT_EQ(m_game.reticleOffset, 0.3f);
+    const Rect2f rect = FrameGetRect(reticle);
+    EXPECT_FLOAT_EQ(rect.x0, (1024 - 32) / 2.0f);
+    EXPECT_FLOAT_EQ(rect.y0, (768 - 32) / 2.0f + 768 * 0.3f / 2);
+    // Shown while active, faded out over 0.15 s on leaving.
+    auto run = [] {
+        for (int i = 0; i < 20; ++i) {
+            g_gpTestMs += 20;
+            Step(0.02f);
+        }
+    };
+    run();
+    EXPECT_FLOAT_EQ(FrameGetOpacity(reticle), 1.0f);
+    Event(GP_EVENT_BINDING, 18, 1);
+    Step(0.01f);
+    EXPECT_FALSE(Active());
+    g_gpTestMs += 75;
+    Step(0.075f);
+    EXPECT_GT(FrameGetOpacity(reticle), 0.0f);
+    EXPECT_LT(FrameGetOpacity(reticle), 1.0f);
+    run();
+    EXPECT_FLOAT_EQ(FrameGetOpacity(reticle), 0.0f);
+}
+
 TEST_F(GameplayActionTest, TogglingOffBlocksUntilToggledAgain) {
     Event(GP_EVENT_BINDING, 18, 1);
     Step(0.01f);

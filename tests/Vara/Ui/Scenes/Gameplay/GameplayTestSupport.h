@@ -116,6 +116,10 @@ public:
     float ActionCameraPref() override { return actionPref; }
     void SetActionCameraPref(float value) override { actionPref = value; }
     bool ControlledHoldsItem(uint64_t) override { return true; }
+    float ReticleOffset() override { return reticleOffset; }
+    void SetReticleOffset(float offset) override { reticleOffset = offset; }
+    float CameraDistance() override { return cameraDistance; }
+    float reticleOffset = 0, cameraDistance = 0;
     void DestroyItem(uint64_t item) override { Log("destroy " + std::to_string(item)); }
 };
 
@@ -144,6 +148,7 @@ protected:
         g_gpPanelSizes.clear();
         g_gpTestMs = 1000;
         TimeSetOverride([] { return g_gpTestMs; }, nullptr);
+        FrameSetTweenClock([] { return g_gpTestMs; });
         GameplaySetGame(&m_game);
         GameplayResetKeptFlags();
         for (uint32_t code = 0; code < GP_PANELS; ++code)
@@ -164,6 +169,7 @@ protected:
         for (unsigned slot = 0; slot < GP_PART_SLOTS; ++slot)
             GpPartSetMaker(static_cast<GpPartSlot>(slot), nullptr);
         TimeSetOverride(nullptr, nullptr);
+        FrameSetTweenClock(nullptr);
         UiCtlTest::TearDown();
     }
     uint32_t MakeScene() {
