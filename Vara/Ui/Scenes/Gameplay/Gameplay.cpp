@@ -166,6 +166,7 @@ public:
     uint64_t m_character = 0, m_player = 0;
     Snapshot m_saved;
     uint32_t m_lastRepeatMs = 0;
+    bool m_masterCamera = false;
     GpPart* m_parts[GP_PART_SLOTS] = {};
     ScnDialogManager m_dialogs;
 
@@ -198,6 +199,8 @@ public:
     }
 
     void OnDestroy() override {
+        if (m_flags & GP_FLAG_GAME_MASTER)
+            SetMasterMode(false);
         UnregisterNotifications();
         FrameKillTimer(m_frameId, GP_SCENE_TIMER);
         FrameKillTimer(m_frameId, GP_NOTICE_TIMER);
@@ -534,12 +537,50 @@ public:
     }
 
     void KeyDown(uint32_t code, uint32_t modifiers) {
-        (void)modifiers;
+        if (Game().VaraMaster() && MasterKey(code, modifiers))
+            return;
         for (GpPart* part : m_parts)
             if (part && part->OnKey({code, true, false}))
                 return;
+        if (m_flags & GP_FLAG_GAME_MASTER) {
+            if (code == 84)
+                Game().SetDevelopmentFlag(1, 1);
+            else if (code == 77) {
+                m_masterCamera = !m_masterCamera;
+                RegisterKeys();
+            }
+        }
         if (code == 9)
             CancelChain();
+        else if (code == 12 && modifiers == 2 && Game().VaraMaster())
+            Game().MasterTool(GP_MASTER_COPY_WORLD_STATE);
+    }
+
+    // Ctrl (2) and Ctrl+Shift (6) with the game master's keys.
+    bool MasterKey(uint32_t code, uint32_t modifiers) {
+        if (code == 6 && modifiers == 2) {
+            Game().MasterTool(GP_MASTER_READ_WORLD_STATE);
+            return true;
+        }
+        if (modifiers != 6)
+            return false;
+        switch (code) {
+        case 40: Game().MasterTool(GP_MASTER_TOGGLE_CLOTH); return true;
+        case 70: SetMasterMode(!(m_flags & GP_FLAG_GAME_MASTER)); return true;
+        case 84: Game().MasterTool(GP_MASTER_DEBUG_MOVE); return true;
+        default: return false;
+        }
+    }
+
+    void SetMasterMode(bool on) {
+        Game().SetMapDebug(on);
+        if (on == ((m_flags & GP_FLAG_GAME_MASTER) != 0))
+            return;
+        m_flags = on ? m_flags | GP_FLAG_GAME_MASTER : m_flags & ~GP_FLAG_GAME_MASTER;
+        if (Game().CameraAvailable())
+            Game().SetWorldOption(2, on);
+        NotifyParts({GP_NOTIFY_GAME_MASTER, on, 0, nullptr});
+        RegisterKeys();
     }
 
     void Binding(uint32_t id, bool pressed) {

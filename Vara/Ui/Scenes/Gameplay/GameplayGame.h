@@ -44,6 +44,14 @@ struct GpHover {
     bool attackable = false;      // a gadget that may be attacked
 };
 
+// The game master's tools behind their keys.
+enum GpMasterTool : uint32_t {
+    GP_MASTER_READ_WORLD_STATE,  // the clipboard's world state to the view context
+    GP_MASTER_COPY_WORLD_STATE,  // the world state to the clipboard
+    GP_MASTER_TOGGLE_CLOTH,
+    GP_MASTER_DEBUG_MOVE,        // to the selected agent
+};
+
 class IGameplayGame {
 public:
     virtual ~IGameplayGame() = default;
@@ -179,6 +187,15 @@ public:
     virtual void ActOn(uint64_t agent) { (void)agent; }
 
     virtual GpHover Hover() { return GpHover{}; }
+
+    // ---- development ----
+    virtual void SetDevelopmentFlag(uint32_t flag, uint32_t value) {
+        (void)flag;
+        (void)value;
+    }
+    virtual void SetMapDebug(bool on) { (void)on; }
+    virtual bool CameraAvailable() { return false; }
+    virtual void MasterTool(uint32_t tool) { (void)tool; }
     // Agent selection's screen offset of the reticle (a fraction of the
     // screen height).
     virtual float ReticleOffset() { return 0; }

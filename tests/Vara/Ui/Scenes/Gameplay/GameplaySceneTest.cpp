@@ -513,6 +513,31 @@ TEST_F(GameplaySceneTest, TheCancelKeyWalksItsChain) {
     }
 }
 
+TEST_F(GameplaySceneTest, GameMasterKeysNeedTheModeAndItEndsWithTheScene) {
+    MakeScene();
+    Key(70, 6);
+    Key(84);
+    EXPECT_FALSE(GameplaySceneFlags() & GP_FLAG_GAME_MASTER);
+    EXPECT_TRUE(m_game.calls.empty());
+    m_game.master = true;
+    struct Case {
+        uint32_t code, modifiers;
+        std::vector<std::string> calls;
+    };
+    for (const Case& c : {Case{70, 6, {"map debug on", "option 2 on"}}, Case{84, 0, {"dev 1=1"}},
+                          Case{6, 2, {"tool 0"}}, Case{12, 2, {"tool 1"}}, Case{40, 6, {"tool 2"}},
+                          Case{84, 6, {"tool 3"}}, Case{77, 0, {}}}) {
+        m_game.calls.clear();
+        Key(c.code, c.modifiers);
+        EXPECT_EQ(m_game.calls, c.calls) << c.code << " " << c.modifiers;
+    }
+    EXPECT_TRUE(GameplaySceneFlags() & GP_FLAG_GAME_MASTER);
+    m_game.calls.clear();
+    DestroyScene();
+    EXPECT_EQ(m_game.Count("map debug off"), 1u);
+    EXPECT_EQ(m_game.Count("option 2 off"), 1u);
+}
+
 TEST_F(GameplaySceneTest, SkillBarBindingsAndPadButtons) {
     m_game.character = 5;
     MakeScene();

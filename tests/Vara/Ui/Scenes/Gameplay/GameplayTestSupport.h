@@ -41,6 +41,14 @@ public:
     }
 
     bool InMarkedRegion() override { return marked; }
+    bool master = false;
+    bool VaraMaster() override { return master; }
+    void SetDevelopmentFlag(uint32_t flag, uint32_t value) override {
+        Log("dev " + std::to_string(flag) + "=" + std::to_string(value));
+    }
+    void SetMapDebug(bool on) override { Log(on ? "map debug on" : "map debug off"); }
+    bool CameraAvailable() override { return true; }
+    void MasterTool(uint32_t tool) override { Log("tool " + std::to_string(tool)); }
     bool MapOtherMode() override { return otherMode; }
     bool MapNonDefaultMode() override { return nonDefault; }
     bool UiFlag(uint32_t flag) override { return (uiFlags >> flag & 1) != 0; }
@@ -196,8 +204,8 @@ protected:
         FrameMouseRecord record{button, 0, x, y, 1, state, 0};
         Send(msgId, &record);
     }
-    void Key(uint32_t code) {
-        FrameKeyRecord record{code, 0, 0, 0};
+    void Key(uint32_t code, uint32_t modifiers = 0) {
+        FrameKeyRecord record{code, 0, 0, modifiers};
         Send(FRAME_MSG_KEYCODE_DOWN, &record);
     }
 
