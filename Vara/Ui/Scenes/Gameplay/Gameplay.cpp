@@ -272,16 +272,37 @@ public:
     }
 
     void ApplyHudBlend() {
-        // The animation controller's blend is 0 while no animation runs.
-        const float c = 1;
-        if (const uint32_t hud = Child(GP_CHILD_HUD))
-            FrameShow(hud, true);
-        for (uint32_t code : {GP_CHILD_REWARD_TRAY2, GP_CHILD_PARTY, GP_CHILD_OBJECTIVES})
+        const float a = std::min(std::max(Game().HudBlend(), 0.0f), 1.0f), c = 1 - a;
+        if (const uint32_t objectives = Child(GP_CHILD_OBJECTIVES))
+            FrameSetOpacity(objectives, std::min(std::max(1 - Game().HudBlendKind6(), 0.0f), c));
+        if (const uint32_t hud = Child(GP_CHILD_HUD)) {
+            const uint32_t mode = m_player ? Game().MovementMode() : 1;
+            FrameShow(hud, mode != 0 && mode != 2);
+        }
+        for (uint32_t code : {GP_CHILD_REWARD_TRAY2, GP_CHILD_PARTY})
             if (const uint32_t child = Child(code))
                 FrameSetOpacity(child, c);
         for (uint32_t code : {GP_CHILD_TEAM1, GP_CHILD_TEAM2})
             if (const uint32_t child = Child(code))
-                FrameSetOpacity(child, 1 - c);
+                FrameSetOpacity(child, a);
+    }
+
+    // The world view's options follow the character and its player.
+    void UpdateWorldViewOptions() {
+        if (!m_character)
+            return;
+        const bool lock = m_player && Game().OptionLock();
+        const bool alive = Game().CharacterState(m_character, 0) && !Game().CharacterState(m_character, 1);
+        Game().SetWorldOption(3, alive && !lock);
+        Game().SetWorldOption(1, Game().CharacterState(m_character, 2) && !lock);
+        Game().SetWorldOption(10, Game().CharacterState(m_character, 3) && !lock);
+        if (!m_player)
+            return;
+        Game().SetCameraMode(Game().CameraMode());
+        const uint32_t mode = Game().MovementMode();
+        Game().SetWorldOption(12, mode == 1);
+        Game().SetWorldOption(13, mode == 0);
+        Game().SetWorldOption(15, mode == 2);
     }
 
     // ---- listeners ----
@@ -289,6 +310,7 @@ public:
         ASSERTMSG(!(m_flags & GP_FLAG_NOTIFICATIONS_REGISTERED), "!m_flags.TestBit(BIT_NOTIFICAIONS_REGISTERED)");
         m_flags |= GP_FLAG_MAIL_REGISTERED;
         Follow(Game().ControlledCharacter());
+        UpdateWorldViewOptions();
         m_flags |= GP_FLAG_NOTIFICATIONS_REGISTERED;
     }
     void UnregisterNotifications() {
@@ -433,6 +455,15 @@ public:
             break;
         case GP_EVENT_OPTION10:
             Game().SetWorldOption(10, event.a != 0);
+            break;
+        case GP_EVENT_PLAYER_OPTIONS:
+            if (m_player) {
+                UpdateWorldViewOptions();
+                ApplyHudBlend();
+            }
+            break;
+        case GP_EVENT_HUD_ANIMATION:
+            ApplyHudBlend();
             break;
         default:
             break;

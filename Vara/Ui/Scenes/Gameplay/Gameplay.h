@@ -111,6 +111,8 @@ enum GameplayEventKind : uint32_t {
     GP_EVENT_LEADERBOARD_PROMPT,  // a: flag
     GP_EVENT_OPTIONS_OFF,        // the character's options-off notice
     GP_EVENT_OPTION10,           // a: flag
+    GP_EVENT_PLAYER_OPTIONS,     // the controlled player's options changed
+    GP_EVENT_HUD_ANIMATION,      // the UI animation controller moved
     GP_EVENT_KINDS,
 };
 

@@ -188,6 +188,16 @@ public:
 
     virtual GpHover Hover() { return GpHover{}; }
 
+    // ---- HUD blend and the world view's options ----
+    // The UI animation controller's blend (0 to 1) and its blend of kind 6.
+    virtual float HudBlend() { return 0; }
+    virtual float HudBlendKind6() { return 0; }
+    // The controlled player's movement mode, camera mode and option lock.
+    virtual uint32_t MovementMode() { return 1; }
+    virtual uint32_t CameraMode() { return 0; }
+    virtual bool OptionLock() { return false; }
+    virtual void SetCameraMode(uint32_t mode) { (void)mode; }
+
     // ---- development ----
     virtual void SetDevelopmentFlag(uint32_t flag, uint32_t value) {
         (void)flag;

@@ -2,8 +2,8 @@
 // answers come from the input: character changes, windows of any type, bank
 // kinds, mail and countdowns, bindings and pad buttons, dialogs opening and
 // closing, downed, defeat, revive, spectate and PvP notices for the parts,
-// announcement requests for any anchor, child notifications, mouse presses
-// and updates. Nothing may reach an assertion.
+// announcement requests for any anchor, child notifications, mouse presses,
+// updates and keys. Nothing may reach an assertion.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,7 @@ public:
     uint64_t open[2] = {0, 0};
     bool Bit(unsigned n) const { return (state >> n & 1) != 0; }
     bool InMarkedRegion() override { return Bit(0); }
+    bool VaraMaster() override { return Bit(25); }
     bool MapOtherMode() override { return Bit(1); }
     bool MapNonDefaultMode() override { return Bit(2); }
     bool UiFlag(uint32_t flag) override { return Bit(flag % 32); }
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned steps = 0; in.More() && steps < 400; ++steps) {
         const uint8_t op = in.Byte();
         GameplayEvent event;
-        switch (op % 20) {
+        switch (op % 24) {
         case 0: s_game.state = in.Word(); break;
         case 1: event = {GP_EVENT_CHARACTER_CHANGED, in.Byte()}; break;
         case 2: {
@@ -166,11 +167,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FrameMouseRecord record{button, 0, static_cast<float>(in.Byte() * 4), static_cast<float>(in.Byte() * 3), 1,
                                     1u << button, 0};
             if (FrameIsValid(scene))
-                FrameMsgSend(FrameFromId(scene), op % 20 == 16 ? FRAME_MSG_MOUSE_DOWN : FRAME_MSG_MOUSE_UP, &record,
+                FrameMsgSend(FrameFromId(scene), op % 24 == 16 ? FRAME_MSG_MOUSE_DOWN : FRAME_MSG_MOUSE_UP, &record,
                              nullptr);
             break;
         }
         case 18: FrameUpdate(static_cast<float>(in.Byte()) / 64, 0, 0); break;
+        case 19: event = {GP_EVENT_UI_FLAG + in.Byte() % (GP_EVENT_KINDS - GP_EVENT_UI_FLAG), in.Byte(), in.Byte()}; break;
+        case 20:
+        case 21: {
+            // Keys, the game master's among them.
+            FrameKeyRecord key{in.Byte() % 100u, 0, 0, in.Byte() % 8u};
+            if (FrameIsValid(scene))
+                FrameMsgSend(FrameFromId(scene), FRAME_MSG_KEYCODE_DOWN, &key, nullptr);
+            break;
+        }
+        case 22: {
+            GpAnnounceDefMsg msg{{in.Word(), in.Word(), in.Word()}, in.Byte(), in.Byte(), {1, 2, 3, 4}};
+            FrameBroadcastMsg(GP_MSG_ANNOUNCE_DEF, &msg, nullptr);
+            break;
+        }
         default:
             // The view changes away and back: a new scene keeps the kept bits.
             FrameDestroyIfValid(scene);

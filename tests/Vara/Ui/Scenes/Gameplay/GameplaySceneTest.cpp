@@ -217,7 +217,9 @@ TEST_F(GameplaySceneTest, FollowsTheControlledCharacterAndDropsItsListenersForNo
     m_game.character = 5;
     m_game.player = 6;
     MakeScene();
-    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"listen 5", "listen 6"}));
+    ASSERT_GE(m_game.calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(m_game.calls.begin(), m_game.calls.begin() + 2),
+              (std::vector<std::string>{"listen 5", "listen 6"}));
     EXPECT_EQ(GameplayScenePlayer(), 6u);
     m_game.calls.clear();
     m_game.character = 0;
@@ -229,6 +231,29 @@ TEST_F(GameplaySceneTest, FollowsTheControlledCharacterAndDropsItsListenersForNo
     // Player events without a player change nothing.
     Event(GP_EVENT_PLAYER_GOING);
     EXPECT_TRUE(GameplaySceneFlags() & GP_FLAG_NOTIFICATIONS_REGISTERED);
+}
+
+TEST_F(GameplaySceneTest, TheHudBlendAndTheWorldViewFollowThePlayer) {
+    m_game.character = 5;
+    m_game.player = 6;
+    m_game.states[0] = true;  // alive
+    m_game.states[3] = true;
+    m_game.blend = 0.25f;
+    m_game.blend6 = 0.5f;
+    MakeScene();
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Child(GP_CHILD_OBJECTIVES)), 0.5f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Child(GP_CHILD_PARTY)), 0.75f);
+    EXPECT_TRUE(FrameIsShown(Child(GP_CHILD_HUD)));
+    m_game.calls.clear();
+    m_game.movementMode = 2;
+    m_game.optionLock = true;
+    Event(GP_EVENT_PLAYER_OPTIONS);
+    EXPECT_FALSE(FrameIsShown(Child(GP_CHILD_HUD)));
+    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"option 3 off", "option 1 off", "option 10 off", "option 12 off",
+                                                      "option 13 off", "option 15 on"}));
+    m_game.blend = 1;
+    Event(GP_EVENT_HUD_ANIMATION);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Child(GP_CHILD_PARTY)), 0.0f);
 }
 
 TEST_F(GameplaySceneTest, WindowTypesOpenTheirPanels) {

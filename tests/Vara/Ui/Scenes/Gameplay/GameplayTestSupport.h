@@ -128,6 +128,15 @@ public:
     void SetReticleOffset(float offset) override { reticleOffset = offset; }
     float CameraDistance() override { return cameraDistance; }
     float reticleOffset = 0, cameraDistance = 0;
+    float blend = 0, blend6 = 0;
+    uint32_t movementMode = 1;
+    bool optionLock = false;
+    std::map<uint32_t, bool> states;
+    float HudBlend() override { return blend; }
+    float HudBlendKind6() override { return blend6; }
+    uint32_t MovementMode() override { return movementMode; }
+    bool OptionLock() override { return optionLock; }
+    bool CharacterState(uint64_t, uint32_t query) override { return states[query]; }
     void DestroyItem(uint64_t item) override { Log("destroy " + std::to_string(item)); }
 };
 
