@@ -995,6 +995,34 @@ public:
     }
 
     // ---- layout ----
+    // The compass's room at the bottom (B) and the top (T) of the safe
+    // rectangle's right edge; false when there is none.
+    bool GetMinimapArea(const Rect2f& S, float screenHeight, Coord2f a4, Rect2f* T, Rect2f* B, bool* topFlag,
+                        bool* bottomFlag) {
+        constexpr float MIN = 170, MAX_W = 362, BOTTOM = 37;
+        const float maxH = MIN + 192 * std::min(std::max((screenHeight - 768) / 232, 0.0f), 1.0f);
+        *B = Rect2f{S.x1 - MIN, BOTTOM, S.x1, BOTTOM + MIN};
+        *T = Rect2f{S.x1 - MIN, S.y1 - MIN, S.x1, S.y1};
+        *topFlag = *bottomFlag = false;
+        const float wb = S.x1 - a4.x - 5, wt = S.x1 - S.x0 - 5;
+        Game().CompassRoom(wb, wt, maxH);
+        if (wb <= 0 || wt < 0)
+            return false;
+        Coord2f size = FrameGetSize(Child(GP_CHILD_COMPASS));
+        if (size.x <= 0 || size.y <= 0)
+            size = Game().CompassSize();
+        const float width = std::min(std::min(std::max(size.x, MIN), MAX_W), wb);
+        const float height = std::min(std::max(size.y, MIN), maxH);
+        const bool atTop = Game().CompassAtTop(), expanded = Game().CompassExpanded();
+        const float wB = !atTop && expanded ? std::min(MAX_W, wb) : width;
+        *B = Rect2f{S.x1 - wB, BOTTOM, S.x1, BOTTOM + height};
+        *bottomFlag = width >= wb;
+        const float wT = atTop && expanded ? std::min(MAX_W, wt) : std::min(width, wt);
+        *T = Rect2f{S.x1 - wT, S.y1 - height, S.x1, S.y1};
+        *topFlag = width >= wt;
+        return true;
+    }
+
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f S = Game().SafeRect(record->width, record->height);
         Rect2f R = S;
@@ -1058,9 +1086,39 @@ public:
             const float b = std::min(H, S.y1);
             FrameSetRect(floaters, Rect2f{S.x0, b, S.x1, std::max(m, b)});
         }
+        // The compass takes the top or the bottom right corner.
+        const uint32_t compass = Panel(GP_CHILD_COMPASS);
+        const bool atTop = compass && Game().CompassAtTop();
+        bool compassPlaced = false;
+        Rect2f compassRect{0, 0, 0, 0};
+        if (compass) {
+            Rect2f T, B;
+            bool topFlag = false, bottomFlag = false;
+            if (GetMinimapArea(S, record->height, a4, &T, &B, &topFlag, &bottomFlag)) {
+                compassRect = atTop ? T : B;
+                FrameSetRect(compass, compassRect);
+                compassPlaced = true;
+                if (atTop)
+                    R.y1 = T.y0;
+                else
+                    R.y0 = B.y1;
+                if ((atTop ? topFlag : bottomFlag) && !Game().CompassCompact())
+                    Game().CompassGoCompact();
+            }
+        }
+        if (atTop)
+            FrameMarginsInset(1, &R, 20);
+        const uint32_t mapFlags = atTop ? 24 : 9;
         if (const uint32_t info = Panel(GP_CHILD_MAP_INFO)) {
             Rect2f strip{R.x1 - 10, R.y0, R.x1, R.y1};
-            Margins(info, 9, &strip);
+            Margins(info, mapFlags, &strip);
+        }
+        if (const uint32_t anchor = Panel(GP_CHILD_MAP_INFO_ANCHOR); anchor && compass) {
+            uint32_t top = atTop;
+            FrameSendMsg(anchor, FRAME_MSG_EX, &top, nullptr);
+            const Rect2f edges = compassPlaced ? compassRect : FrameGetRect(compass);
+            Rect2f r{edges.x0, R.y0, std::max(edges.x1, edges.x0), std::max(R.y1, R.y0)};
+            Margins(anchor, mapFlags, &r);
         }
         // The bottom band, right to left.
         float w19 = 0, h19 = 0, w6 = 0, h6 = 0, h4 = 0;
@@ -1127,7 +1185,8 @@ public:
             FrameSetPosSize(team, Coord2f{S.x0, upper ? Y24 - n.y - 32 : H}, n);
         }
         if (const uint32_t team = Panel(GP_CHILD_TEAM2)) {
-            Rect2f r{S.x0, H, S.x1, std::max(H, Y24 - 32)};
+            const float lowered = atTop && compassPlaced ? compassRect.y1 - compassRect.y0 : 0;
+            Rect2f r{S.x0, H, S.x1, std::max(H, Y24 - 32 - lowered)};
             Margins(team, 24, &r);
         }
         if (const uint32_t progress = Panel(GP_CHILD_WORLD_PROGRESS)) {

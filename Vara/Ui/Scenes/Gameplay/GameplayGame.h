@@ -188,6 +188,18 @@ public:
 
     virtual GpHover Hover() { return GpHover{}; }
 
+    // ---- the compass manager ----
+    virtual bool CompassAtTop() { return false; }
+    virtual bool CompassExpanded() { return false; }
+    virtual Coord2f CompassSize() { return Coord2f{170, 170}; }
+    virtual void CompassRoom(float bottomWidth, float topWidth, float maxHeight) {
+        (void)bottomWidth;
+        (void)topWidth;
+        (void)maxHeight;
+    }
+    virtual bool CompassCompact() { return true; }
+    virtual void CompassGoCompact() {}
+
     // ---- HUD blend and the world view's options ----
     // The UI animation controller's blend (0 to 1) and its blend of kind 6.
     virtual float HudBlend() { return 0; }

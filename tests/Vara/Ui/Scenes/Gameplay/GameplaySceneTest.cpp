@@ -211,6 +211,33 @@ TEST_F(GameplaySceneTest, WithoutACompassMapInfoSitsInTheRightStrip) {
     EXPECT_FLOAT_EQ(m_game.anchors[8].x, 256);
 }
 
+TEST_F(GameplaySceneTest, TheCompassTakesItsCornerAndPushesTheBand) {
+    g_gpPanelSizes[GP_CHILD_MAP_INFO] = Coord2f{10, 30};
+    g_gpPanelSizes[GP_CHILD_TRAVEL] = Coord2f{50, 20};
+    struct Case {
+        bool top, expanded;
+        Rect2f compass;
+        float travelBottom;
+    };
+    // At a height of 768 the compass is at most 170 high; 200 wide it fits.
+    for (const Case& c : {Case{false, false, {824, 37, 1024, 207}, 217}, Case{true, false, {824, 598, 1024, 768}, 30},
+                          Case{false, true, {662, 37, 1024, 207}, 217}}) {
+        m_game.compassTop = c.top;
+        m_game.compassExpanded = c.expanded;
+        MakeScene();
+        FrameSetPosSize(Child(GP_CHILD_COMPASS), Coord2f{0, 0}, Coord2f{0, 0});
+        FrameInvalidateArrange(m_scene);
+        Step(0);
+        const Rect2f compass = FrameGetRect(Child(GP_CHILD_COMPASS));
+        EXPECT_FLOAT_EQ(compass.x0, c.compass.x0) << c.top << c.expanded;
+        EXPECT_FLOAT_EQ(compass.y0, c.compass.y0) << c.top << c.expanded;
+        EXPECT_FLOAT_EQ(compass.y1, c.compass.y1) << c.top << c.expanded;
+        // The bottom band starts above the compass (bottom) or 20 up (top).
+        EXPECT_FLOAT_EQ(FrameGetRect(Child(GP_CHILD_TRAVEL)).y0, c.travelBottom) << c.top << c.expanded;
+        DestroyScene();
+    }
+}
+
 // ---- notifications ----
 
 TEST_F(GameplaySceneTest, FollowsTheControlledCharacterAndDropsItsListenersForNone) {

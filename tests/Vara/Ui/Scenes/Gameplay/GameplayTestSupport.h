@@ -132,6 +132,11 @@ public:
     uint32_t movementMode = 1;
     bool optionLock = false;
     std::map<uint32_t, bool> states;
+    bool compassTop = false, compassExpanded = false;
+    Coord2f compassSize{200, 180};
+    bool CompassAtTop() override { return compassTop; }
+    bool CompassExpanded() override { return compassExpanded; }
+    Coord2f CompassSize() override { return compassSize; }
     float HudBlend() override { return blend; }
     float HudBlendKind6() override { return blend6; }
     uint32_t MovementMode() override { return movementMode; }
