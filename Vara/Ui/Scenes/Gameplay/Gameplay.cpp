@@ -194,6 +194,7 @@ public:
         FrameSubscribeMsg(m_frameId, GP_MSG_WORLD_MAP);
         RegisterNotifications();
         CreateChildren();
+        UpdateScaledDungeon();
         ApplyHudBlend();
         HideMapInfo();
     }
@@ -261,6 +262,9 @@ public:
             return 0;
         const FrameProc proc = code == GP_CHILD_HUD && Game().InMarkedRegion() ? s_hudPanels[GP_PANEL_HUD_CLOCK]
                                                                                : s_hudPanels[code];
+        if (code == GP_CHILD_SCALED_DUNGEON && s_hudPanels[GP_PANEL_SCALED_DUNGEON_SEASON] &&
+            FrameHasClass(child, s_hudPanels[GP_PANEL_SCALED_DUNGEON_SEASON]))
+            return child;
         return proc && FrameHasClass(child, proc) ? child : 0;
     }
 
@@ -285,6 +289,22 @@ public:
         for (uint32_t code : {GP_CHILD_TEAM1, GP_CHILD_TEAM2})
             if (const uint32_t child = Child(code))
                 FrameSetOpacity(child, a);
+    }
+
+    void UpdateScaledDungeon() {
+        if (!Game().MapFlag11())
+            return;
+        const int32_t level = Game().InstanceLevel();
+        const bool wanted = !Game().AccountConfigFlag54() && (level > 0 || Game().SeasonScaledDungeon());
+        uint32_t dialog = Child(GP_CHILD_SCALED_DUNGEON);
+        if (!dialog && wanted) {
+            const FrameProc proc = level > 0 ? s_hudPanels[GP_CHILD_SCALED_DUNGEON]
+                                             : s_hudPanels[GP_PANEL_SCALED_DUNGEON_SEASON];
+            if (proc && (dialog = FrameCreate(m_frameId, 0x10, GP_CHILD_SCALED_DUNGEON, proc, nullptr)))
+                FrameSetDepth(dialog, 200006);
+        }
+        if (dialog)
+            FrameShow(dialog, wanted);
     }
 
     // The world view's options follow the character and its player.
@@ -464,6 +484,9 @@ public:
             break;
         case GP_EVENT_HUD_ANIMATION:
             ApplyHudBlend();
+            break;
+        case GP_EVENT_SCALED_DUNGEON:
+            UpdateScaledDungeon();
             break;
         default:
             break;

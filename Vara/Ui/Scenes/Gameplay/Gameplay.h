@@ -53,8 +53,10 @@ enum GameplayChild : uint32_t {
     GP_CHILD_NAMES = 43,
     GP_CHILD_WINDOW_BUTTONS = 45,
     GP_CHILD_WORLD_MAP = 46,
-    // Panel registry only: the HUD clock that replaces child 23 in the
-    // marked region.
+    // Panel registry only: the scaled-dungeon dialog of a season (child 21
+    // without an instance level) and the HUD clock that replaces child 23
+    // in the marked region.
+    GP_PANEL_SCALED_DUNGEON_SEASON = 47,
     GP_PANEL_HUD_CLOCK = 48,
     GP_PANELS = 49,
 };
@@ -113,6 +115,7 @@ enum GameplayEventKind : uint32_t {
     GP_EVENT_OPTION10,           // a: flag
     GP_EVENT_PLAYER_OPTIONS,     // the controlled player's options changed
     GP_EVENT_HUD_ANIMATION,      // the UI animation controller moved
+    GP_EVENT_SCALED_DUNGEON,     // the account's features or the season changed
     GP_EVENT_KINDS,
 };
 

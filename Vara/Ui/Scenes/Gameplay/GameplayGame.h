@@ -188,6 +188,14 @@ public:
 
     virtual GpHover Hover() { return GpHover{}; }
 
+    // ---- the scaled dungeon ----
+    virtual bool MapFlag11() { return false; }
+    virtual bool AccountConfigFlag54() { return false; }
+    virtual int32_t InstanceLevel() { return 0; }
+    // The season has an active scaled-dungeon entry and the instance
+    // client reports one.
+    virtual bool SeasonScaledDungeon() { return false; }
+
     // ---- the compass manager ----
     virtual bool CompassAtTop() { return false; }
     virtual bool CompassExpanded() { return false; }

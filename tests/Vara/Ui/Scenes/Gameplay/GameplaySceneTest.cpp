@@ -401,6 +401,27 @@ TEST_F(GameplaySceneTest, TheCancelKeyReachesTheSceneThroughItsRegistration) {
     EXPECT_EQ(m_game.Count("menu"), 1u);
 }
 
+TEST_F(GameplaySceneTest, TheScaledDungeonDialogShowsWhileItIsWanted) {
+    GameplaySetPanel(GP_PANEL_SCALED_DUNGEON_SEASON, UiTestOtherPageProc);
+    m_game.seasonDungeon = true;
+    MakeScene();
+    EXPECT_FALSE(Child(GP_CHILD_SCALED_DUNGEON));  // not a map with flag 11
+    m_game.flag11 = true;
+    Event(GP_EVENT_SCALED_DUNGEON);
+    const uint32_t dialog = Child(GP_CHILD_SCALED_DUNGEON);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(FrameHasClass(dialog, UiTestOtherPageProc));  // the season's variant
+    EXPECT_EQ(FrameGetDepth(dialog), 200006);
+    m_game.flag54 = true;
+    Event(GP_EVENT_SCALED_DUNGEON);
+    EXPECT_FALSE(FrameIsShown(dialog));
+    DestroyScene();
+    m_game.flag54 = false;
+    m_game.instanceLevel = 3;
+    MakeScene();
+    EXPECT_TRUE(FrameHasClass(Child(GP_CHILD_SCALED_DUNGEON), GpTestPanelProc));
+}
+
 TEST_F(GameplaySceneTest, TheGameMenuBringsTheWindowButtons) {
     MakeScene();
     Event(GP_EVENT_DIALOG, 0, 1);

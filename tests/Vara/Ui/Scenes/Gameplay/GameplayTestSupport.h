@@ -132,6 +132,12 @@ public:
     uint32_t movementMode = 1;
     bool optionLock = false;
     std::map<uint32_t, bool> states;
+    bool flag11 = false, flag54 = false, seasonDungeon = false;
+    int32_t instanceLevel = 0;
+    bool MapFlag11() override { return flag11; }
+    bool AccountConfigFlag54() override { return flag54; }
+    int32_t InstanceLevel() override { return instanceLevel; }
+    bool SeasonScaledDungeon() override { return seasonDungeon; }
     bool compassTop = false, compassExpanded = false;
     Coord2f compassSize{200, 180};
     bool CompassAtTop() override { return compassTop; }
