@@ -972,6 +972,16 @@ public:
 
     void OnFrameMsg(uint32_t msgId, void* in, void* out) override {
         switch (msgId) {
+        case FRAME_MSG_PAD_PRESSED:
+        case FRAME_MSG_POINTER_MOVED:
+            // Whether the gamepad is in use, for the cursor and the hints.
+            Game().SetDevelopmentFlag(10, msgId == FRAME_MSG_PAD_PRESSED);
+            break;
+        case FRAME_MSG_PAD_BUTTON_DOWN:
+        case FRAME_MSG_PAD_BUTTON_UP:
+            if (in)
+                PadButton(*static_cast<const uint32_t*>(in), msgId == FRAME_MSG_PAD_BUTTON_DOWN);
+            break;
         case FRAME_MSG_UPDATE:
             OnUpdate(in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0);
             break;
@@ -1256,15 +1266,7 @@ void GameplayClearPanels() {
 }
 
 void GameplaySceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    switch (hdr->msgId) {
-    case FRAME_MSG_PAD_PRESSED:
-    case FRAME_MSG_POINTER_MOVED:
-    case FRAME_MSG_LANGUAGE_CHANGED:
-        FrameDefaultProc(hdr, in, out);
-        return;
-    default:
-        TCtlInstance<CGameplaySceneFrame>::Proc(hdr, in, out);
-    }
+    TCtlInstance<CGameplaySceneFrame>::Proc(hdr, in, out);
 }
 
 void GameplaySceneEvent(const GameplayEvent& event) {

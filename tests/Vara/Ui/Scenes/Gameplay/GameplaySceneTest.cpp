@@ -628,5 +628,9 @@ TEST_F(GameplaySceneTest, SkillBarBindingsAndPadButtons) {
     Event(GP_EVENT_PAD_BUTTON, 129, 1);
     Event(GP_EVENT_PAD_BUTTON, 140, 1);
     Event(GP_EVENT_PAD_BUTTON, 100, 1);  // below 125: ignored
-    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"act 0", "act 0", "press 3 1 0"}));
+    uint32_t id = 146;
+    Send(FRAME_MSG_PAD_BUTTON_UP, &id);  // the frame system's own message
+    Send(FRAME_MSG_PAD_PRESSED, nullptr);
+    EXPECT_EQ(m_game.calls,
+              (std::vector<std::string>{"act 0", "act 0", "press 3 1 0", "release 9", "dev 10=1"}));
 }
