@@ -23,6 +23,7 @@
 #include "Vara/Ui/Scenes/ScnEditor.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Input/IbContext.h"
@@ -106,6 +107,17 @@ void PlaceholderSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
+// A built scene under the kind its view names: the scene's own procedure
+// answers everything but the view query.
+template <uint32_t KIND, FrameProc PROC>
+void KindSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == UI_SCENE_MSG_GET_VIEW) {
+        *static_cast<uint32_t*>(out) = KIND;
+        return;
+    }
+    PROC(hdr, in, out);
+}
+
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     PlaceholderSceneProc<UI_SCENE_CHAR_CREATE>,           // 0
     PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 1
@@ -123,7 +135,7 @@ constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     PlaceholderSceneProc<UI_SCENE_GAME_LOAD>,             // 13
     PlaceholderSceneProc<UI_SCENE_MAP_CINEMATIC>,         // 14
     PlaceholderSceneProc<UI_SCENE_GAME_LOAD>,             // 15
-    PlaceholderSceneProc<UI_SCENE_GAMEPLAY>,              // 16
+    KindSceneProc<UI_SCENE_GAMEPLAY, GameplaySceneProc>,  // 16
 };
 
 uint32_t CurrentView() {

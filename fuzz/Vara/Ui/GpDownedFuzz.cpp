@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CFuzzDownedEnv env;
         CGpDownedManager manager(&env);
-        manager.Create(GpPartRanges{parent, 500, 600, 0, 100, TIMER_FIRST, TIMER_FIRST + 10000});
+        manager.Create(GpFrameRanges{parent, 500, 600, 0, 100, TIMER_FIRST, TIMER_FIRST + 10000});
         const Rect2f area{0, 0, 1024, 768};
         for (size_t at = 0; at + STEP <= size; at += STEP) {
             const uint8_t* s = data + at;

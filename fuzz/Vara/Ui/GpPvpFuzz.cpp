@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         CGpPvp pvp(&pvpEnv);
         CGpPvpExternal pex(&pexEnv);
-        pvp.Create(GpPartRanges{parent, 700054, 800054, 300030, 400030, 0, 0});
-        pex.Create(GpPartRanges{parent, 800055, 900055, 500033, 600033, 0, 0});
+        pvp.Create(GpFrameRanges{parent, 700054, 800054, 300030, 400030, 0, 0});
+        pex.Create(GpFrameRanges{parent, 800055, 900055, 500033, 600033, 0, 0});
         static constexpr uint32_t ERROR_CODES[] = {164, 1027, 1093, 7};
         for (size_t at = 0; at + STEP <= size; at += STEP) {
             const uint8_t* s = data + at;

@@ -7,13 +7,13 @@
 
 #include <cstdint>
 
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 class CGpAgentDebug final : public IGpPart {
 public:
     explicit CGpAgentDebug(bool stackedLayout) : m_stackedLayout(stackedLayout) {}
     // The scene lends no frame: the ranges are ignored.
-    void Create(const GpPartRanges&) override {}
+    void Create(const GpFrameRanges&) override {}
     void Update(float) override {
         if (!m_sceneFrameId)
             return;

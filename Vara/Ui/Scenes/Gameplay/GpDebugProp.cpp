@@ -30,7 +30,7 @@ void AppendWide(TArray<char16_t>* text, const char16_t* wide) {
 
 }  // namespace
 
-void CGpDebugProp::Create(const GpPartRanges& ranges) {
+void CGpDebugProp::Create(const GpFrameRanges& ranges) {
     ASSERT(!m_sceneFrameId);
     ASSERT(ranges.sceneFrameId);
     m_sceneFrameId = ranges.sceneFrameId;

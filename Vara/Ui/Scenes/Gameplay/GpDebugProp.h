@@ -8,7 +8,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 constexpr uint32_t GP_DEBUG_PROP_ACTION = 110;
 constexpr uint32_t GP_DEBUG_PROP_KEY_A = 0;
@@ -52,7 +52,7 @@ class CGpDebugProp final : public IGpPart {
 public:
     explicit CGpDebugProp(IGpDebugPropEnv* env) : m_env(env) {}
     ~CGpDebugProp() override { Release(); }
-    void Create(const GpPartRanges& ranges) override;
+    void Create(const GpFrameRanges& ranges) override;
     void Update(float elapsedSeconds) override;
     void Notify(const GpPartNotice& notice) override;
 

@@ -36,7 +36,7 @@ uint32_t CGpDownedManager::GetChild(uint32_t child) const {
     return m_sceneFrameId && FrameIsValid(m_sceneFrameId) ? FrameGetChild(m_sceneFrameId, m_childCodeFirst + child) : 0;
 }
 
-void CGpDownedManager::Create(const GpPartRanges& ranges) {
+void CGpDownedManager::Create(const GpFrameRanges& ranges) {
     ASSERT(ranges.sceneFrameId);
     ASSERTMSG(GP_DOWNED_CHILDREN < ranges.childCodeTerm - ranges.childCodeFirst,
               "CHILDREN < childCodeTerm - childCodeFirst");

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 enum GpDownedState : uint32_t {
     GP_DOWNED_SPECTATE_CAMERA = 0,
@@ -100,7 +100,7 @@ public:
     explicit CGpDownedManager(IGpDownedEnv* env) : m_env(env) {}
     ~CGpDownedManager() override;
 
-    void Create(const GpPartRanges& ranges) override;
+    void Create(const GpFrameRanges& ranges) override;
     void Notify(const GpPartNotice& notice) override;
     void Destroy() override;
 

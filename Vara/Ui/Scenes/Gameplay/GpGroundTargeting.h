@@ -12,7 +12,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 constexpr uint32_t GP_SKILLBAR_SLOTS = 19;
 
@@ -166,7 +166,7 @@ public:
     explicit CGpGroundTargeting(IGpGroundEnv* env) : m_env(env) {}
     ~CGpGroundTargeting() override { End(); }
 
-    void Create(const GpPartRanges& ranges) override { m_sceneFrameId = ranges.sceneFrameId; }
+    void Create(const GpFrameRanges& ranges) override { m_sceneFrameId = ranges.sceneFrameId; }
     void Update(float elapsedSeconds) override;
 
     void Begin(uint32_t slot, const GpGroundSkill* skill);

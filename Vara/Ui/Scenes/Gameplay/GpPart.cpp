@@ -1,27 +1,17 @@
-// The shared range arithmetic of the gameplay parts.
+// The makers of the parts that register themselves with the scene.
 
 #include "Vara/Ui/Scenes/Gameplay/GpPart.h"
 
-#include "Core/Basics/Assert.h"
-#include "Engine/Frame/Frame.h"
+namespace {
 
-void CGpPartFrame::Init(const GpPartRanges& ranges) {
-    ASSERTMSG(!m_ranges.sceneFrameId, "!m_sceneFrameId");
-    ASSERTMSG(ranges.sceneFrameId, "sceneFrameId");
-    m_ranges = ranges;
+GpPartMaker s_makers[GP_PART_SLOTS] = {};
+
+}  // namespace
+
+void GpPartSetMaker(GpPartSlot slot, GpPartMaker maker) {
+    ASSERT(slot < GP_PART_SLOTS);
+    if (slot < GP_PART_SLOTS)
+        s_makers[slot] = maker;
 }
 
-uint32_t CGpPartFrame::Code(uint32_t raw) const {
-    ASSERTMSG(m_ranges.childCodeFirst + raw < m_ranges.childCodeTerm,
-              "m_controlCodeFirst + rawChildCode < m_controlCodeTerm");
-    return m_ranges.childCodeFirst + raw;
-}
-
-uint32_t CGpPartFrame::Child(uint32_t raw) const {
-    return m_ranges.sceneFrameId ? FrameGetChild(m_ranges.sceneFrameId, Code(raw)) : 0;
-}
-
-int CGpPartFrame::Depth(uint32_t rawLayer) const {
-    ASSERTMSG(m_ranges.layerFirst + rawLayer < m_ranges.layerTerm, "m_layerFirst + rawLayer < m_layerTerm");
-    return int(m_ranges.layerFirst + rawLayer);
-}
+GpPartMaker GpPartGetMaker(GpPartSlot slot) { return slot < GP_PART_SLOTS ? s_makers[slot] : nullptr; }

@@ -83,7 +83,7 @@ void CGpPvp::Close(uint32_t raw) {
         FrameClose(frame);
 }
 
-void CGpPvp::Create(const GpPartRanges& ranges) {
+void CGpPvp::Create(const GpFrameRanges& ranges) {
     m_frame.Init(ranges);
     Refresh();
     if (m_env->PlayerModeOk() && MatchMap()) {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 // Game modes of the current map.
 constexpr uint32_t GP_MODE_ACTIVITY = 0;
@@ -105,7 +105,7 @@ class CGpPvp final : public IGpPart {
 public:
     explicit CGpPvp(IGpPvpEnv* env) : m_env(env) {}
     ~CGpPvp() override;
-    void Create(const GpPartRanges& ranges) override;
+    void Create(const GpFrameRanges& ranges) override;
     void Update(float elapsedSeconds) override;
     void Notify(const GpPartNotice& notice) override;
     void Arrange(const Rect2f& area, const Rect2f& second);

@@ -34,7 +34,7 @@ const char16_t* Coded(TArray<char16_t>* buffer, uint32_t textId) { return TextSe
 
 }  // namespace
 
-void CGpPvpExternal::Create(const GpPartRanges& ranges) {
+void CGpPvpExternal::Create(const GpFrameRanges& ranges) {
     m_frame.Init(ranges);
     MatchState(true);
 }

@@ -8,7 +8,7 @@
 
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 enum GpPexChild : uint32_t {
     GP_PEX_LEAVE = 0,
@@ -55,7 +55,7 @@ enum GpPexNotice : uint32_t {
 class CGpPvpExternal final : public IGpPart, public ICtlPromptNotify {
 public:
     explicit CGpPvpExternal(IGpPexEnv* env) : m_env(env) {}
-    void Create(const GpPartRanges& ranges) override;
+    void Create(const GpFrameRanges& ranges) override;
     void Notify(const GpPartNotice& notice) override;
     void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override;
     uint32_t GetChild(uint32_t raw) const { return m_frame.Child(raw); }

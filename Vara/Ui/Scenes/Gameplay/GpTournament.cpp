@@ -36,7 +36,7 @@ uint32_t GpTournamentStateText(uint32_t state) {
 
 bool GpPortalIsMemberRole(uint32_t role) { return role == 2 || role == 4 || role == 5 || role == 6; }
 
-void CGpTournament::Create(const GpPartRanges& ranges) {
+void CGpTournament::Create(const GpFrameRanges& ranges) {
     m_frame.Init(ranges);
 
     const uint32_t state = m_env->State();

@@ -7,7 +7,7 @@
 
 #include "Core/Collections/Array.h"
 
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 enum GpTournamentChild : uint32_t {
     GP_TOURNAMENT_ERROR_BOX = 0,
@@ -57,7 +57,7 @@ bool GpPortalIsMemberRole(uint32_t role);
 class CGpTournament final : public IGpPart {
 public:
     explicit CGpTournament(IGpTournamentEnv* env) : m_env(env) {}
-    void Create(const GpPartRanges& ranges) override;
+    void Create(const GpFrameRanges& ranges) override;
     void Notify(const GpPartNotice& notice) override;
     uint32_t GetChild(uint32_t raw) const { return m_frame.Child(raw); }
 

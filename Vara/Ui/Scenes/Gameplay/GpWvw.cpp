@@ -5,7 +5,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 
-void CGpWvw::Create(const GpPartRanges& ranges) {
+void CGpWvw::Create(const GpFrameRanges& ranges) {
     m_frame.Init(ranges);
     if (!m_env->CurrentMapIsWvw()) {
         TArray<uint32_t> ours;

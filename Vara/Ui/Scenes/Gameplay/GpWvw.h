@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Engine/Frame/Frame.h"
-#include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 enum GpWvwChild : uint32_t {
     GP_WVW_TOP = 0,  // placed when present, never created here
@@ -27,7 +27,7 @@ constexpr uint32_t GP_WVW_NOTICE_OBJECTIVE = 2;  // a, b: the objective's values
 class CGpWvw final : public IGpPart {
 public:
     explicit CGpWvw(IGpWvwEnv* env) : m_env(env) {}
-    void Create(const GpPartRanges& ranges) override;
+    void Create(const GpFrameRanges& ranges) override;
     void Notify(const GpPartNotice& notice) override;
     void Arrange(Coord2f sceneSize);
     uint32_t GetChild(uint32_t raw) const { return m_frame.Child(raw); }

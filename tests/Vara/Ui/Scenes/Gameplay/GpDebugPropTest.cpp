@@ -57,7 +57,7 @@ protected:
         ClipboardSetText(u"");
         m_env.names[1] = u"Props/Rock.mdl";
         m_env.names[2] = u"Props/Tree.mdl";
-        m_part.Create(GpPartRanges{m_parent, 0, 0, 0, 0, 0, 0});
+        m_part.Create(GpFrameRanges{m_parent, 0, 0, 0, 0, 0, 0});
     }
     void Press() { m_part.Notify(GpPartNotice{GP_DEBUG_PROP_NOTICE_PRESSED, GP_DEBUG_PROP_ACTION, 0, nullptr}); }
     void Release() { m_part.Notify(GpPartNotice{GP_DEBUG_PROP_NOTICE_RELEASED, GP_DEBUG_PROP_ACTION, 0, nullptr}); }

@@ -69,7 +69,7 @@ protected:
         UiCtlTest::TearDown();
     }
     void Start() {
-        m_manager.Create(GpPartRanges{m_parent, DOWNED_CHILD_FIRST, DOWNED_CHILD_FIRST + 100, 50, 150,
+        m_manager.Create(GpFrameRanges{m_parent, DOWNED_CHILD_FIRST, DOWNED_CHILD_FIRST + 100, 50, 150,
                                       DOWNED_TIMER_FIRST, DOWNED_TIMER_FIRST + 10000});
     }
     void Send(uint32_t kind, uint64_t a = 7, uint64_t b = 0) { m_manager.Notify(GpPartNotice{kind, a, b, nullptr}); }

@@ -40,7 +40,7 @@ public:
 
 class GpPvpExternalTest : public UiCtlTest {
 protected:
-    void Start() { m_part.Create(GpPartRanges{m_parent, PEX_FIRST, PEX_FIRST + 100000, 500033, 600033, 0, 0}); }
+    void Start() { m_part.Create(GpFrameRanges{m_parent, PEX_FIRST, PEX_FIRST + 100000, 500033, 600033, 0, 0}); }
     void Send(uint32_t kind, uint64_t a = 0, uint64_t b = 0) { m_part.Notify(GpPartNotice{kind, a, b, nullptr}); }
     bool Has(uint32_t raw) const { return m_part.GetChild(raw) != 0; }
     bool Enabled(uint32_t button) const {
@@ -67,7 +67,7 @@ TEST_F(GpPvpExternalTest, EachMatchStateShowsItsPrompt) {
         env.match.state = c.state;
         env.match.voted = c.voted;
         CGpPvpExternal part(&env);
-        part.Create(GpPartRanges{m_parent, PEX_FIRST, PEX_FIRST + 100000, 500033, 600033, 0, 0});
+        part.Create(GpFrameRanges{m_parent, PEX_FIRST, PEX_FIRST + 100000, 500033, 600033, 0, 0});
         for (const uint32_t raw : {GP_PEX_READY, GP_PEX_VOTE, GP_PEX_RESULTS})
             EXPECT_EQ(part.GetChild(raw) != 0, raw == c.shown) << raw;
     }

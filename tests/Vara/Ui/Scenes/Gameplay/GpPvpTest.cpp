@@ -70,7 +70,7 @@ public:
 
 class GpPvpTest : public UiCtlTest {
 protected:
-    void Start() { m_pvp.Create(GpPartRanges{m_parent, PVP_FIRST, PVP_FIRST + 100000, 300030, 400030, 0, 0}); }
+    void Start() { m_pvp.Create(GpFrameRanges{m_parent, PVP_FIRST, PVP_FIRST + 100000, 300030, 400030, 0, 0}); }
     void Send(uint32_t kind, uint64_t a = 0, uint64_t b = 0, const void* record = nullptr) {
         m_pvp.Notify(GpPartNotice{kind, a, b, record});
     }
@@ -91,7 +91,7 @@ TEST_F(GpPvpTest, AMatchMapShowsItsPanelsAndAPvpMapNone) {
     CFakePvpEnv pvpMap;
     pvpMap.mode = GP_MODE_PVP;
     CGpPvp part(&pvpMap);
-    part.Create(GpPartRanges{m_parent, PVP_FIRST, PVP_FIRST + 100000, 300030, 400030, 0, 0});
+    part.Create(GpFrameRanges{m_parent, PVP_FIRST, PVP_FIRST + 100000, 300030, 400030, 0, 0});
     part.Notify(GpPartNotice{GP_PVP_NOTICE_BINDING, 62, 0, nullptr});
     EXPECT_TRUE(part.GetChild(GP_PVP_BANNER));
     for (const uint32_t raw : {GP_PVP_PANEL_A, GP_PVP_PANEL_B, GP_PVP_PANEL_C, GP_PVP_KILLS})

@@ -37,7 +37,7 @@ public:
 
 class GpTournamentTest : public UiCtlTest {
 protected:
-    void Start() { m_part.Create(GpPartRanges{m_parent, TOURNAMENT_FIRST, TOURNAMENT_FIRST + 100000, 0, 1, 0, 0}); }
+    void Start() { m_part.Create(GpFrameRanges{m_parent, TOURNAMENT_FIRST, TOURNAMENT_FIRST + 100000, 0, 1, 0, 0}); }
     void Error(uint16_t code, uint32_t kind) {
         const GpTournamentError error{code, 0, kind};
         m_part.Notify(GpPartNotice{GP_TOURNAMENT_NOTICE_ERROR, 0, 0, &error});
@@ -60,7 +60,7 @@ TEST_F(GpTournamentTest, TheStateBoxShowsOnlyForStatesWithATextOffOtherModeMaps)
         env.state = c.state;
         env.otherMode = c.otherMode;
         CGpTournament part(&env);
-        part.Create(GpPartRanges{m_parent, TOURNAMENT_FIRST, TOURNAMENT_FIRST + 100000, 0, 1, 0, 0});
+        part.Create(GpFrameRanges{m_parent, TOURNAMENT_FIRST, TOURNAMENT_FIRST + 100000, 0, 1, 0, 0});
         EXPECT_EQ(part.GetChild(GP_TOURNAMENT_STATE_BOX) != 0, c.box);
         EXPECT_EQ(env.acks, c.box ? 1 : 0);
     }
@@ -108,7 +108,7 @@ TEST_F(GpWvwTest, AWvwMapCreatesOnlyTheMissingPanels) {
     const uint32_t dashboard = FrameCreate(m_parent, 0, WVW_FIRST + GP_WVW_DASHBOARD, UiTestPageProc, nullptr);
     CFakeWvwEnv env;
     CGpWvw part(&env);
-    part.Create(GpPartRanges{m_parent, WVW_FIRST, WVW_FIRST + 100000, 600034, 700034, 0, 0});
+    part.Create(GpFrameRanges{m_parent, WVW_FIRST, WVW_FIRST + 100000, 600034, 700034, 0, 0});
     EXPECT_EQ(part.GetChild(GP_WVW_DASHBOARD), dashboard);
     ASSERT_TRUE(part.GetChild(GP_WVW_RESPAWN));
     EXPECT_EQ(FrameGetDepth(part.GetChild(GP_WVW_RESPAWN)), 600036);
@@ -125,7 +125,7 @@ TEST_F(GpWvwTest, OtherMapsCreateNothingAndClearThePartsRange) {
     CFakeWvwEnv env;
     env.wvw = false;
     CGpWvw part(&env);
-    part.Create(GpPartRanges{m_parent, WVW_FIRST, WVW_FIRST + 100000, 600034, 700034, 0, 0});
+    part.Create(GpFrameRanges{m_parent, WVW_FIRST, WVW_FIRST + 100000, 600034, 700034, 0, 0});
     EXPECT_FALSE(FrameIsValid(stale));
     EXPECT_TRUE(FrameIsValid(foreign));
     EXPECT_FALSE(part.GetChild(GP_WVW_DASHBOARD));
@@ -136,7 +136,7 @@ using GpAgentDebugTest = UiCtlTest;
 
 TEST_F(GpAgentDebugTest, TheSceneLendsNoFrameSoNoFloaterEverShows) {
     CGpAgentDebug part(true);
-    part.Create(GpPartRanges{m_parent, 0, 100, 0, 100, 0, 0});
+    part.Create(GpFrameRanges{m_parent, 0, 100, 0, 100, 0, 0});
     part.Update(0.1f);
     EXPECT_FALSE(part.IsActive());
     EXPECT_EQ(FrameGetRelated(m_parent, FRAME_REL_FIRST_CHILD, 0), 0u);

@@ -1,0 +1,257 @@
+#pragma once
+// What the gameplay scene and its parts ask of the game: the controlled
+// character and player, the dialog manager, the mission and mail clients,
+// the skill bar, agent selection, movement and the world view. The game
+// installs one object; until it does, every question has its neutral answer
+// (no character, nothing open, nothing to do). The panels of the HUD come
+// from a registry of frame procedures: a code without one is left out.
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Frame/Frame.h"
+
+// A bank session's kind as the guild server sends it.
+enum GpBankKind : uint32_t {
+    GP_BANK_GUILD = 0,
+    GP_BANK_STORAGE = 1,
+};
+
+// The mail notice's content record.
+struct GpMailRecord {
+    uint32_t type = 0;  // 28 for a mail notice
+    const char16_t* text = nullptr;
+};
+
+// The agent under the mouse as the cursor sees it.
+enum GpAgentType : uint32_t {
+    GP_AGENT_CHAR = 0,
+    GP_AGENT_GADGET = 10,
+    GP_AGENT_GADGET_ATTACK_TARGET = 11,
+    GP_AGENT_ITEM = 15,
+};
+struct GpHover {
+    uint64_t agent = 0;  // 0: nothing under the mouse
+    uint32_t type = 0;
+    bool selected = false;       // it is the selected agent
+    bool loot = false;           // the loot context has loot on it
+    bool lootWindowOpen = false;
+    bool selectableOnly = false;  // selectable, offers no interaction
+    uint32_t attitude = 0;        // 0 to 3
+    bool talkAndTrade = false;    // interaction with both of its two services
+    bool interacts = false;       // interaction with either of two others
+    bool inRange = false;         // within the skill bar's range
+    bool attackable = false;      // a gadget that may be attacked
+};
+
+// The game master's tools behind their keys.
+enum GpMasterTool : uint32_t {
+    GP_MASTER_READ_WORLD_STATE,  // the clipboard's world state to the view context
+    GP_MASTER_COPY_WORLD_STATE,  // the world state to the clipboard
+    GP_MASTER_TOGGLE_CLOTH,
+    GP_MASTER_DEBUG_MOVE,        // to the selected agent
+};
+
+class IGameplayGame {
+public:
+    virtual ~IGameplayGame() = default;
+
+    // ---- map ----
+    virtual bool InMarkedRegion() { return false; }
+    virtual bool MapOtherMode() { return false; }
+    virtual bool MapNonDefaultMode() { return false; }
+    virtual bool VaraMaster() { return false; }
+
+    // ---- character and player (ids; 0 none) ----
+    virtual uint64_t ControlledCharacter() { return 0; }
+    virtual uint64_t PlayerOf(uint64_t character) {
+        (void)character;
+        return 0;
+    }
+    virtual void Listen(uint64_t object, bool on) {
+        (void)object;
+        (void)on;
+    }
+    // The character's state queries: alive, excluded, third, fourth.
+    virtual bool CharacterState(uint64_t character, uint32_t query) {
+        (void)character;
+        (void)query;
+        return false;
+    }
+
+    virtual bool UiFlag(uint32_t flag) {
+        (void)flag;
+        return false;
+    }
+
+    // ---- screen ----
+    virtual Rect2f SafeRect(float width, float height) { return Rect2f{0, 0, width, height}; }
+    virtual Coord2f AnchorPoint(uint32_t id) {
+        (void)id;
+        return Coord2f{0, 0};
+    }
+    virtual void SetAnchorPoint(uint32_t id, Coord2f point) {
+        (void)id;
+        (void)point;
+    }
+    virtual bool ChatInputOpen() { return false; }
+
+    // ---- dialog manager ----
+    // Bit n of the 96: dialog id n is open.
+    virtual void OpenDialogs(uint64_t bits[2]) { bits[0] = bits[1] = 0; }
+    bool DialogOpen(uint32_t dialogId) {
+        uint64_t bits[2];
+        OpenDialogs(bits);
+        return dialogId < 128 && (bits[dialogId / 64] >> dialogId % 64 & 1) != 0;
+    }
+    virtual void OpenDialog(uint32_t kind, uint64_t argument) {
+        (void)kind;
+        (void)argument;
+    }
+    virtual void RefreshDialog(uint32_t dialogId) { (void)dialogId; }
+    virtual void CloseDialog(uint32_t dialogId) { (void)dialogId; }
+    virtual void OpenCommercePage(uint32_t page) { (void)page; }
+    virtual void OpenWebWindow(uint32_t which) { (void)which; }
+    virtual void ShowCountdown(uint32_t a, uint32_t b, uint32_t seconds) {
+        (void)a;
+        (void)b;
+        (void)seconds;
+    }
+    virtual void OpenGameMenu() {}
+    // The crafting station of an agent's gadget; false without one.
+    virtual bool CraftingStation(uint64_t agent, uint32_t* discipline, uint32_t* rating) {
+        (void)agent;
+        (void)discipline;
+        (void)rating;
+        return false;
+    }
+    virtual bool ConversationActive() { return false; }
+
+    // ---- quests and rewards ----
+    virtual bool QuestRewardReady() { return false; }
+
+    // The world-map managers' prompt (raw code) was answered.
+    virtual void PromptAnswered(uint32_t rawCode, bool accepted) {
+        (void)rawCode;
+        (void)accepted;
+    }
+    // The agent selection takes a click on an agent; a dropped item goes.
+    virtual bool ControlledHoldsItem(uint64_t item) {
+        (void)item;
+        return false;
+    }
+    virtual void DestroyItem(uint64_t item) { (void)item; }
+
+    // ---- servers ----
+    virtual void AckTimedNotice() {}
+    // The mail notice's record; false when the content has none.
+    virtual bool MailRecord(GpMailRecord* record) {
+        (void)record;
+        return false;
+    }
+
+    // ---- skill bar ----
+    virtual void PressSkill(uint32_t slot, uint32_t a, uint32_t b) {
+        (void)slot;
+        (void)a;
+        (void)b;
+    }
+    virtual void ReleaseSkill(uint32_t slot) { (void)slot; }
+    // The recharge of the skill in a slot in seconds; negative: no skill.
+    virtual float SkillRecharge(uint32_t slot) {
+        (void)slot;
+        return -1;
+    }
+    virtual void StopAutoAttack() {}
+    virtual void FinishPress() {}
+
+    // ---- cancel chain: each true when it acted ----
+    virtual bool CancelAction() { return false; }
+    virtual bool StopAutoMove() { return false; }
+    // 0 nothing cast, 1 stopped, 2 stopped and still queued or repeating.
+    virtual uint32_t StopCast() { return 0; }
+    virtual bool ClearSelection() { return false; }
+
+    // ---- agent selection and movement ----
+    virtual uint64_t AgentUnderCursor() { return 0; }
+    virtual uint64_t Target() { return 0; }
+    virtual bool SelectTarget(uint64_t agent) {
+        (void)agent;
+        return false;
+    }
+    virtual void SetReticleMode(bool on) { (void)on; }
+    virtual void MovementButton(uint32_t button, bool down) {
+        (void)button;
+        (void)down;
+    }
+    virtual void ActOn(uint64_t agent) { (void)agent; }
+
+    virtual GpHover Hover() { return GpHover{}; }
+
+    // ---- the scaled dungeon ----
+    virtual bool MapFlag11() { return false; }
+    virtual bool AccountConfigFlag54() { return false; }
+    virtual int32_t InstanceLevel() { return 0; }
+    // The season has an active scaled-dungeon entry and the instance
+    // client reports one.
+    virtual bool SeasonScaledDungeon() { return false; }
+
+    // ---- the compass manager ----
+    virtual bool CompassAtTop() { return false; }
+    virtual bool CompassExpanded() { return false; }
+    virtual Coord2f CompassSize() { return Coord2f{170, 170}; }
+    virtual void CompassRoom(float bottomWidth, float topWidth, float maxHeight) {
+        (void)bottomWidth;
+        (void)topWidth;
+        (void)maxHeight;
+    }
+    virtual bool CompassCompact() { return true; }
+    virtual void CompassGoCompact() {}
+
+    // ---- HUD blend and the world view's options ----
+    // The UI animation controller's blend (0 to 1) and its blend of kind 6.
+    virtual float HudBlend() { return 0; }
+    virtual float HudBlendKind6() { return 0; }
+    // The controlled player's movement mode, camera mode and option lock.
+    virtual uint32_t MovementMode() { return 1; }
+    virtual uint32_t CameraMode() { return 0; }
+    virtual bool OptionLock() { return false; }
+    virtual void SetCameraMode(uint32_t mode) { (void)mode; }
+
+    // ---- development ----
+    virtual void SetDevelopmentFlag(uint32_t flag, uint32_t value) {
+        (void)flag;
+        (void)value;
+    }
+    virtual void SetMapDebug(bool on) { (void)on; }
+    virtual bool CameraAvailable() { return false; }
+    virtual void MasterTool(uint32_t tool) { (void)tool; }
+    // Agent selection's screen offset of the reticle (a fraction of the
+    // screen height).
+    virtual float ReticleOffset() { return 0; }
+    virtual void SetReticleOffset(float offset) { (void)offset; }
+    virtual float CameraDistance() { return 0; }
+
+    // ---- world view ----
+    virtual void SetMouseLook(bool on) { (void)on; }
+    virtual void SetWorldOption(uint32_t option, bool on) {
+        (void)option;
+        (void)on;
+    }
+    virtual void Zoom(int32_t steps) { (void)steps; }
+    virtual bool BeginMouseLook() { return true; }
+    virtual void EndMouseLook() {}
+    // The controlled character stops (the world map opened).
+    virtual void StopCharacter() {}
+    virtual float ActionCameraPref() { return 1; }
+    virtual void SetActionCameraPref(float value) { (void)value; }
+};
+
+// The installed game (null: the neutral answers). The scene does not own it.
+void GameplaySetGame(IGameplayGame* game);
+IGameplayGame& GameplayGame();
+
+// The HUD panel of a child code (0 to 48): null leaves it out.
+void GameplaySetPanel(uint32_t childCode, FrameProc proc);
+FrameProc GameplayGetPanel(uint32_t childCode);
+void GameplayClearPanels();
