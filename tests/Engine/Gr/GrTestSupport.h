@@ -14,6 +14,7 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -140,8 +141,10 @@ protected:
     void SetUp() override {
         TestDataHome::SetUp();
         TestPlatformStartup();
-        // The platform stays up for later tests; the modules below end with
-        // this test.
+        // The platform (its thread pools) stays up for later tests: it starts
+        // before the mark, so its exit is not this test's. The modules below
+        // end with this test.
+        PlatformInit();
         m_exits.Take();
         TimerStartup();
         ImgStartup();

@@ -16,24 +16,17 @@
 
 #include <string>
 
-#include "Core/Common/Prop.h"
-#include "Engine/Frame/FrameInt.h"
-#include "Engine/Text/Text.h"
-#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Controls/CtlGridView.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlSamples.h"
-#include "tests/Engine/Frame/FrameFontSupport.h"
-#include "tests/Engine/Frame/FrameGlGolden.h"
-#include "tests/Engine/Gr/GrTestSupport.h"
-#include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace {
 
-constexpr uint32_t GALLERY_WIDTH = 480, GALLERY_HEIGHT = 320;
-constexpr int GALLERY_TOLERANCE = 2;
+constexpr uint32_t GALLERY_WIDTH = GlUiGoldenTest::WIDTH, GALLERY_HEIGHT = GlUiGoldenTest::HEIGHT;
+constexpr int GALLERY_TOLERANCE = GlUiGoldenTest::TOLERANCE;
 
 void GalleryTabPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_MEASURE) {
@@ -43,43 +36,7 @@ void GalleryTabPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class GlUiGalleryGolden : public GrDeviceTest {
-protected:
-    void SetUp() override {
-        GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, GALLERY_WIDTH, GALLERY_HEIGHT));
-        static const FramePointerHooks pointer{[] { return true; }, [] {}};
-        FrameSetPointerHooks(&pointer);
-        FrameTestLoadFonts();
-        FrameStartForClient(GALLERY_WIDTH, GALLERY_HEIGHT);
-        FrameSetUiSize(static_cast<float>(GALLERY_WIDTH), static_cast<float>(GALLERY_HEIGHT), 1.0f);
-        static const bool started = (TextStartup(), true);
-        (void)started;
-        m_props = PropContextCreate(0);
-        PropContextSet(m_props);
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&m_strings.Source());
-        m_started = true;
-    }
-    void TearDown() override {
-        if (m_started) {
-            FrameShutdown();
-            TextFrameEnd();
-            PropContextSet(nullptr);
-            PropContextDestroy(m_props);
-        }
-        FrameSetPointerHooks(nullptr);
-        GrMaterialPurgeShaders(true);
-        GrDeviceTest::TearDown();
-    }
-    bool m_started = false;
-    PropContext* m_props = nullptr;
-    CTestStrings m_strings;
-};
+using GlUiGalleryGolden = GlUiGoldenTest;
 
 TEST_F(GlUiGalleryGolden, TheFirstTabsGridPieAndBars) {
     m_strings.Set(0, 49787, u"%str1%");  // the samples' plain texts

@@ -14,22 +14,15 @@
 
 #include <string>
 
-#include "Core/Common/Prop.h"
-#include "Engine/Frame/FrameInt.h"
-#include "Engine/Text/Text.h"
-#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
-#include "tests/Engine/Frame/FrameFontSupport.h"
-#include "tests/Engine/Frame/FrameGlGolden.h"
-#include "tests/Engine/Gr/GrTestSupport.h"
-#include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
 
 namespace {
 
-constexpr uint32_t WIDTH = 480, HEIGHT = 320;
-constexpr int TOLERANCE = 2;
+constexpr uint32_t WIDTH = GlUiGoldenTest::WIDTH, HEIGHT = GlUiGoldenTest::HEIGHT;
+constexpr int TOLERANCE = GlUiGoldenTest::TOLERANCE;
 
 void PageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     if (hdr->msgId == FRAME_MSG_MEASURE) {
@@ -39,26 +32,12 @@ void PageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-class GlUiRootGolden : public GrDeviceTest {
+class GlUiRootGolden : public GlUiGoldenTest {
 protected:
     void SetUp() override {
-        GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
-        static const FramePointerHooks pointer{[] { return true; }, [] {}};
-        FrameSetPointerHooks(&pointer);
-        FrameTestLoadFonts();
-        FrameStartForClient(WIDTH, HEIGHT);
-        FrameSetUiSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT), 1.0f);
-        static const bool started = (TextStartup(), true);
-        (void)started;
-        m_props = PropContextCreate(0);
-        PropContextSet(m_props);
-        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
-        TextSetSource(&m_strings.Source());
+        GlUiGoldenTest::SetUp();
+        if (!m_started)
+            return;
         UiReset();
         Ui::UiHooks hooks = {};
         hooks.setDirty = [](EPrefLocation, unsigned) {};
@@ -66,25 +45,12 @@ protected:
         hooks.viewRegister = [](View::IViewContextNotify*, bool) {};
         hooks.currentView = [] { return uint32_t{View::VIEW_GAMEPLAY}; };
         Ui::UiSetHooks(hooks);
-        m_started = true;
     }
-    void TearDown() override {
-        if (m_started) {
-            if (UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
-                UiContextGet()->VaraShutdown();
-            UiReset();
-            FrameShutdown();
-            TextFrameEnd();
-            PropContextSet(nullptr);
-            PropContextDestroy(m_props);
-        }
-        FrameSetPointerHooks(nullptr);
-        GrMaterialPurgeShaders(true);
-        GrDeviceTest::TearDown();
+    void StopUi() override {
+        if (UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
+            UiContextGet()->VaraShutdown();
+        UiReset();
     }
-    bool m_started = false;
-    PropContext* m_props = nullptr;
-    CTestStrings m_strings;
 };
 
 TEST_F(GlUiRootGolden, AnOpenTitledDialogAndTheConnectionBox) {

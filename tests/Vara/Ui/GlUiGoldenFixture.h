@@ -1,0 +1,62 @@
+#pragma once
+// The interface's GL golden tests: the OpenGL back end on a hidden device
+// of 480 x 320, the frame system started for the client with the test
+// fonts, the text system over test strings in a property context of the
+// test's own. A test skips where the machine has no OpenGL context.
+
+#include <gtest/gtest.h>
+
+#include "Core/Common/Prop.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextApi.h"
+#include "tests/Engine/Frame/FrameFontSupport.h"
+#include "tests/Engine/Frame/FrameGlGolden.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Engine/Text/TextTestSupport.h"
+
+class GlUiGoldenTest : public GrDeviceTest {
+public:
+    static constexpr uint32_t WIDTH = 480, HEIGHT = 320;
+    static constexpr int TOLERANCE = 2;
+
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        const char* reason = "";
+        if (!GlTestSharedContext(&reason))
+            GTEST_SKIP() << reason;
+        FrameGlStartModules();
+        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
+        static const FramePointerHooks pointer{[] { return true; }, [] {}};
+        FrameSetPointerHooks(&pointer);
+        FrameTestLoadFonts();
+        FrameStartForClient(WIDTH, HEIGHT);
+        FrameSetUiSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT), 1.0f);
+        static const bool started = (TextStartup(), true);
+        (void)started;
+        m_props = PropContextCreate(0);
+        PropContextSet(m_props);
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        TextSetSource(&m_strings.Source());
+        m_started = true;
+    }
+    // Before the frame system goes: what the test started over it.
+    virtual void StopUi() {}
+    void TearDown() override {
+        if (m_started) {
+            StopUi();
+            FrameShutdown();
+            TextFrameEnd();
+            PropContextSet(nullptr);
+            PropContextDestroy(m_props);
+        }
+        FrameSetPointerHooks(nullptr);
+        GrMaterialPurgeShaders(true);
+        GrDeviceTest::TearDown();
+    }
+
+    bool m_started = false;
+    PropContext* m_props = nullptr;
+    CTestStrings m_strings;
+};
