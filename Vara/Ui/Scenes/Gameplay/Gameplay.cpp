@@ -82,12 +82,12 @@ constexpr GpPartMaker OWN_MAKERS[GP_PART_SLOTS] = {
 
 // The scene's own children, in creation order.
 enum ChildWhen : uint8_t { ALWAYS, OUTSIDE_MARKED, OTHER_MODE, UI_FLAG_24 };
-struct ChildSpec {
+struct ChildEntry {
     uint32_t code, styles;
     int32_t depth;
     ChildWhen when;
 };
-constexpr ChildSpec CHILDREN[] = {
+constexpr ChildEntry CHILDREN[] = {
     {GP_CHILD_TRAY_FEEDBACK, 0x10, 700036, ALWAYS},
     {GP_CHILD_TRAY_FEEDBACK2, 0x10, 700037, ALWAYS},
     {GP_CHILD_TRAY_UPDATE, 0x10, 700040, ALWAYS},
@@ -209,18 +209,18 @@ public:
 
     void CreateChildren() {
         const bool marked = Game().InMarkedRegion();
-        for (const ChildSpec& spec : CHILDREN) {
-            if ((spec.when == OUTSIDE_MARKED && marked) || (spec.when == OTHER_MODE && !Game().MapOtherMode()) ||
-                (spec.when == UI_FLAG_24 && !Game().UiFlag(24)))
+        for (const ChildEntry& entry : CHILDREN) {
+            if ((entry.when == OUTSIDE_MARKED && marked) || (entry.when == OTHER_MODE && !Game().MapOtherMode()) ||
+                (entry.when == UI_FLAG_24 && !Game().UiFlag(24)))
                 continue;
             const FrameProc proc =
-                spec.code == GP_CHILD_HUD && marked ? s_hudPanels[GP_PANEL_HUD_CLOCK] : s_hudPanels[spec.code];
+                entry.code == GP_CHILD_HUD && marked ? s_hudPanels[GP_PANEL_HUD_CLOCK] : s_hudPanels[entry.code];
             if (!proc)
                 continue;
-            const uint32_t child = FrameCreate(m_frameId, spec.styles, spec.code, proc, nullptr);
-            if (child && spec.depth)
-                FrameSetDepth(child, spec.depth);
-            if (child && spec.code == GP_CHILD_RETICLE)
+            const uint32_t child = FrameCreate(m_frameId, entry.styles, entry.code, proc, nullptr);
+            if (child && entry.depth)
+                FrameSetDepth(child, entry.depth);
+            if (child && entry.code == GP_CHILD_RETICLE)
                 FrameSetOpacity(child, 0);
         }
     }
