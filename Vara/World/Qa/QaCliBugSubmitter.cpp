@@ -184,12 +184,14 @@ void CBugSubmitter::EndUpload() {
     m_uploadEnded = true;
 }
 
+bool CBugSubmitter::HasEnded() {
+    CCriticalSectionScope scope(m_lock);
+    return m_uploadEnded;
+}
+
 bool CBugSubmitter::Advance() {
-    {
-        CCriticalSectionScope scope(m_lock);
-        if (!m_uploadEnded)
-            return false;
-    }
+    if (!HasEnded())
+        return false;
     SendReport();
     return true;
 }

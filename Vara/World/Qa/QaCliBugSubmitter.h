@@ -56,6 +56,8 @@ public:
     // (when a game connection exists) and answers true: the submitter may
     // then be destroyed.
     bool Advance();
+    // Whether the upload is over (the socket layer will not call again).
+    bool HasEnded();
 
     // For tests: the identifier so far and the chunks left.
     const char* GetIdentifier() const { return m_identifier.Count() ? m_identifier.Data() : ""; }

@@ -232,7 +232,8 @@ CContext::~CContext() {
     // A submitter whose upload still runs stays with the socket layer,
     // which may yet call it; one whose upload ended is freed.
     for (CBugSubmitter* submitter : m_submitters)
-        (void)submitter;
+        if (submitter->HasEnded())
+            MemDelete(submitter);
 }
 
 void CContext::Advance(uint32_t elapsedMs) {
