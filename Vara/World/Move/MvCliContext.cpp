@@ -366,9 +366,16 @@ void CContext::OnTargetChanged(uint32_t target) {
     if (!m_world)
         return;
     m_world->SetCameraTarget(target);
-    if (target && m_world->GetDevFlag(3)) {
+    m_target = target;
+    m_devFlag3 = m_world->GetDevFlag(3);
+    if (target && m_devFlag3) {
         m_world->SetCameraFlag(4, true);
         m_flags |= MOVE_FLAG_CAMERA_LOCKED;
+    } else if (!target && (m_flags & MOVE_FLAG_CAMERA_LOCKED)) {
+        // Nothing is left to lock on: the turn keys turn again (after the
+        // strafe memory lets go of them).
+        m_world->SetCameraFlag(4, false);
+        m_flags &= ~MOVE_FLAG_CAMERA_LOCKED;
     }
 }
 

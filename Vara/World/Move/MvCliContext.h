@@ -409,7 +409,12 @@ private:
     uint32_t m_targetedOrderMs = 0;
     uint32_t m_facingChangeMs = 0;
     uint32_t m_followTarget = 0;
+    // Development flag 3's strafe memory: the strafe the turn keys gave
+    // while there was a target, kept after the target is lost until the
+    // keys change.
     float m_rememberedStrafe = 0;
+    uint32_t m_target = 0;
+    bool m_devFlag3 = false;
     float m_turnRamp = 0;
     uint32_t m_flags = MOVE_FLAG_IDLE;
     bool m_held = false;

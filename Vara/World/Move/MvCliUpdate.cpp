@@ -219,7 +219,13 @@ void CContext::BuildInput(float seconds, const SFrame& frame) {
         static_cast<float>(m_inputs[INPUT_TURN_LEFT] != 0) - static_cast<float>(m_inputs[INPUT_TURN_RIGHT] != 0);
     if ((m_flags & MOVE_FLAG_CAMERA_LOCKED) || (frame.steering && !m_world->IsCameraFree())) {
         x -= turnKeys;
+        m_rememberedStrafe = m_devFlag3 && m_target ? -turnKeys : 0.0f;
+    } else if (m_rememberedStrafe != 0 && m_devFlag3 && !m_target && -turnKeys == m_rememberedStrafe) {
+        // The target went while a turn key strafed: the key keeps strafing
+        // rather than turning the character until it is let go.
+        x += m_rememberedStrafe;
     } else {
+        m_rememberedStrafe = 0;
         turn = turnKeys;
         if (m_world->IsCameraFollowing()) {
             float camera[2] = {0, 0};

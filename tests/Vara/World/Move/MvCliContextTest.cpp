@@ -610,4 +610,50 @@ TEST_F(MvCliContextTest, AboutFaceTurnsFromTheCameraAndHoldsIt) {
     EXPECT_EQ(m_world.Take(), (std::vector<std::string>{"hold off", "camera flag 6 off"}));
 }
 
+// With development flag 3 a target locks the camera and the turn keys
+// strafe; when the target goes the lock goes with it, yet a turn key held
+// through the loss keeps strafing until it is let go.
+TEST_F(MvCliContextTest, TheTargetLockMakesTurnKeysStrafeAndAKeyHeldThroughItsLossKeepsStrafing) {
+    Connect();
+    auto input = [this] {
+        float move[3];
+        m_context.GetInputMove(move);
+        return std::to_string(static_cast<int>(move[0])) + " turn " +
+               std::to_string(static_cast<int>(m_context.GetTurnInput()));
+    };
+    // The camera's target and its lock, without the holds the frames set.
+    auto lock = [this] {
+        std::vector<std::string> out;
+        for (const std::string& line : m_world.Take())
+            if (line.rfind("camera target", 0) == 0 || line.rfind("camera flag 4", 0) == 0)
+                out.push_back(line);
+        return out;
+    };
+    m_world.target = 51;
+    m_context.OnTargetChanged(51);
+    EXPECT_EQ(lock(), std::vector<std::string>{"camera target 51"});
+    Press(ACTION_MOVE_TURN_LEFT);
+    (void)Frame();
+    EXPECT_EQ(input(), "0 turn 1") << "without the flag a target locks nothing";
+    Release(ACTION_MOVE_TURN_LEFT);
+    (void)Frame();
+
+    m_world.devFlag3 = true;
+    m_context.OnDevFlagChanged(3);
+    EXPECT_EQ(lock(), (std::vector<std::string>{"camera target 51", "camera flag 4 on"}));
+    Press(ACTION_MOVE_TURN_LEFT);
+    (void)Frame();
+    EXPECT_EQ(input(), "-1 turn 0");
+    m_world.target = 0;
+    m_context.OnTargetChanged(0);
+    EXPECT_EQ(lock(), (std::vector<std::string>{"camera target 0", "camera flag 4 off"}));
+    (void)Frame();
+    EXPECT_EQ(input(), "-1 turn 0") << "the held key keeps strafing";
+    Release(ACTION_MOVE_TURN_LEFT);
+    (void)Frame();
+    Press(ACTION_MOVE_TURN_LEFT);
+    (void)Frame();
+    EXPECT_EQ(input(), "0 turn 1") << "pressed again it turns";
+}
+
 }  // namespace

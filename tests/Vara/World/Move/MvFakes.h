@@ -98,7 +98,7 @@ class CFakeWorld final : public MovementClient::IMoveWorld, public CTestLines {
 public:
     float camera[3] = {1, 0, 0};
     bool cameraFree = false, cameraFollowing = false, autoTargeting = false, rayHits = false;
-    bool uiFlag33 = false, uiFlag35 = false;
+    bool uiFlag33 = false, uiFlag35 = false, devFlag3 = false;
     uint32_t target = 0, follow = 0, duel = 0;
     float duelPosition[3] = {};
     float approach[3] = {100, 0, -200};
@@ -148,7 +148,7 @@ public:
         return true;
     }
     bool GetUiFlag(uint32_t flag) override { return (flag == 33 && uiFlag33) || (flag == 35 && uiFlag35); }
-    bool GetDevFlag(uint32_t) override { return false; }
+    bool GetDevFlag(uint32_t flag) override { return flag == 3 && devFlag3; }
     void GetStick(uint32_t stick, float out[2]) override {
         out[0] = stick == 0 ? stick0[0] : 0;
         out[1] = stick == 0 ? stick0[1] : 0;
