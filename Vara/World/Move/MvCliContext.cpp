@@ -67,28 +67,6 @@ Movement::CAdvancedMovementProxy* CContext::Proxy() {
     return m_proxy;
 }
 
-uint32_t CContext::AgentClass() const {
-    const uint32_t state = m_char ? m_char->GetAgentMovementState() : 0;
-    return state <= 3 ? 0 : state <= 5 ? 1 : 2;
-}
-
-bool CContext::CanMove(bool allowStanding) const {
-    if (!m_char)
-        return false;
-    const bool downed = m_char->IsDowned();
-    // Dead, or downed on land.
-    if ((!m_char->IsAlive() && !downed) || (downed && m_char->GetMovementMode() == 0))
-        return false;
-    return m_char->HasAgentView() && m_char->AcceptsControl() && !m_char->IsHeldByControlEffect() &&
-           (allowStanding || m_char->GetSpeed() != 0);
-}
-
-bool CContext::IsSteering() const {
-    // The context's own state first: the world's answer is only needed
-    // when neither says steering.
-    return (m_flags & MOVE_FLAG_STEER_FORCED) || (m_mouseButtons & 4u) || (m_world && m_world->IsAutoTargeting());
-}
-
 void CContext::GetInputMove(float out[3]) const { std::copy_n(m_move, 3, out); }
 void CContext::GetMoving(float out[3]) const { std::copy_n(m_moving, 3, out); }
 void CContext::GetFacing(float out[3]) const { std::copy_n(m_facing, 3, out); }

@@ -350,6 +350,7 @@ private:
         uint32_t state;  // the character's state flags
         uint32_t mode;   // its movement mode
         bool steering;
+        bool cameraFree;  // asked once a frame
     };
     void BuildInput(float seconds, const SFrame& frame);
     bool ComputeCameraForward(float out[3], bool flatten);
@@ -422,6 +423,30 @@ private:
     bool m_groupPushed = false;
     TWorldListeners<IMovementNotify> m_notifier;
 };
+
+// The three the frame asks every time, here so that the frame's own file
+// inlines them.
+inline uint32_t CContext::AgentClass() const {
+    const uint32_t state = m_char ? m_char->GetAgentMovementState() : 0;
+    return state <= 3 ? 0 : state <= 5 ? 1 : 2;
+}
+
+inline bool CContext::CanMove(bool allowStanding) const {
+    if (!m_char)
+        return false;
+    const bool downed = m_char->IsDowned();
+    // Dead, or downed on land.
+    if ((!m_char->IsAlive() && !downed) || (downed && m_char->GetMovementMode() == 0))
+        return false;
+    return m_char->HasAgentView() && m_char->AcceptsControl() && !m_char->IsHeldByControlEffect() &&
+           (allowStanding || m_char->GetSpeed() != 0);
+}
+
+inline bool CContext::IsSteering() const {
+    // The context's own state first: the world's answer is only needed
+    // when neither says steering.
+    return (m_flags & MOVE_FLAG_STEER_FORCED) || (m_mouseButtons & 4u) || (m_world && m_world->IsAutoTargeting());
+}
 
 }  // namespace MovementClient
 

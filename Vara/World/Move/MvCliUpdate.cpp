@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <xmmintrin.h>
+
 #include "Core/Basics/Assert.h"
 #include "Vara/World/Move/MvCliContext.h"
 
@@ -38,13 +40,19 @@ bool IsUnit(const float v[3]) {
     const float l = LengthSq(v);
     return l >= 0.9801f && l <= 1.0201f;
 }
-// One square root and one division; false (v unchanged) for a vector too
-// short or not finite.
+// 1 / sqrt(squared) for squared in (1e-12, 1e30): the processor's estimate
+// and one Newton step, within two units in the last place, in a third of
+// the time a root and a division take on the frame's critical path.
+[[gnu::always_inline]] inline float InverseRoot(float squared) {
+    const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(squared)));
+    return estimate * (1.5f - 0.5f * squared * estimate * estimate);
+}
+// False (v unchanged) for a vector too short or not finite.
 [[gnu::always_inline]] inline bool Normalize(float v[3]) {
     const float squared = LengthSq(v);
     if (!(squared > 1e-12f && squared < 1e30f))
         return false;
-    const float inverse = 1.0f / std::sqrt(squared);
+    const float inverse = InverseRoot(squared);
     for (unsigned k = 0; k < 3; ++k)
         v[k] *= inverse;
     return true;
@@ -54,7 +62,7 @@ bool IsUnit(const float v[3]) {
     const float squared = v[0] * v[0] + v[1] * v[1];
     if (!(squared > 1e-12f && squared < 1e30f))
         return false;
-    const float inverse = 1.0f / std::sqrt(squared);
+    const float inverse = InverseRoot(squared);
     v[0] *= inverse, v[1] *= inverse, v[2] = 0;
     return true;
 }
@@ -87,7 +95,7 @@ void CContext::Update(float seconds, bool forced) {
     if (follow != m_followTarget)
         m_followTarget = follow;
 
-    const SFrame frame = {m_char->GetStateFlags(), m_char->GetMovementMode(), IsSteering()};
+    const SFrame frame = {m_char->GetStateFlags(), m_char->GetMovementMode(), IsSteering(), m_world->IsCameraFree()};
     const uint32_t state = frame.state, mode = frame.mode;
     BuildInput(seconds, frame);
     m_char->SetMotionInputs(m_inputs);
@@ -217,7 +225,7 @@ void CContext::BuildInput(float seconds, const SFrame& frame) {
         y = 0;
     const float turnKeys =
         static_cast<float>(m_inputs[INPUT_TURN_LEFT] != 0) - static_cast<float>(m_inputs[INPUT_TURN_RIGHT] != 0);
-    if ((m_flags & MOVE_FLAG_CAMERA_LOCKED) || (frame.steering && !m_world->IsCameraFree())) {
+    if ((m_flags & MOVE_FLAG_CAMERA_LOCKED) || (frame.steering && !frame.cameraFree)) {
         x -= turnKeys;
         m_rememberedStrafe = m_devFlag3 && m_target ? -turnKeys : 0.0f;
     } else if (m_rememberedStrafe != 0 && m_devFlag3 && !m_target && -turnKeys == m_rememberedStrafe) {
@@ -258,7 +266,7 @@ void CContext::BuildInput(float seconds, const SFrame& frame) {
     m_turn = turn;
 }
 
-bool CContext::ComputeCameraForward(float out[3], bool flatten) {
+[[gnu::always_inline]] inline bool CContext::ComputeCameraForward(float out[3], bool flatten) {
     float forward[3];
     // Flattening normalises; a degenerate camera keeps the last good one.
     // Only normalised vectors are ever kept, so the forward is a unit
@@ -310,7 +318,7 @@ bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame, 
                 Copy(toward, facing);
         }
     } else if (!(m_flags & MOVE_FLAG_FACE_APPROACH) &&
-               (m_aboutFaceHoldMs || m_world->IsCameraFree() ||
+               (m_aboutFaceHoldMs || frame.cameraFree ||
                 ((m_flags & MOVE_FLAG_CAMERA_HELD) && !(m_flags & MOVE_FLAG_CAMERA_DEV)))) {
         Copy(m_facing, facing);
     } else {
@@ -352,7 +360,9 @@ bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame, 
             // The camera's level unit forward and its perpendicular: the
             // move is as long as the input, whose length is known before the
             // camera's is, so the two square roots do not wait on each other.
-            const float inverse = 1.0f / std::sqrt(m_move[0] * m_move[0] + m_move[1] * m_move[1]);
+            // A key held alone gives a unit input: no root to wait for.
+            const float squared = m_move[0] * m_move[0] + m_move[1] * m_move[1];
+            const float inverse = squared == 1.0f ? 1.0f : InverseRoot(squared);
             for (unsigned k = 0; k < 3; ++k)
                 move[k] = (along[k] * m_move[1] + right[k] * m_move[0]) * inverse;
             hasMove = true;
@@ -388,10 +398,11 @@ bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame, 
     if (hasMove) {
         float approach[3];
         const float* approachPoint = nullptr;
-        if (m_char->IsTargetedOrderActive(1))
+        const bool targeted = m_char->IsTargetedOrderActive(1);
+        if (targeted)
             m_targetedOrderMs = now;
         if (m_world->IsAutoTargeting() && !(state & CHAR_STATE_TIMED) && !m_aboutFaceHoldMs &&
-            (m_char->IsTargetedOrderActive(1) || Since(m_targetedOrderMs) <= TARGETED_MS)) {
+            (targeted || Since(m_targetedOrderMs) <= TARGETED_MS)) {
             const float distance = m_char->GetActiveOrderDistance();
             if (distance != 0 && m_world->GetApproachPoint(distance, approach)) {
                 float toward[3] = {approach[0] - position[0], approach[1] - position[1], 0};
@@ -448,7 +459,8 @@ bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame, 
     return true;
 }
 
-void CContext::SendMove(const float direction[3], const float facing[3], bool change, const float* approach) {
+[[gnu::always_inline]] inline void CContext::SendMove(const float direction[3], const float facing[3], bool change,
+                                                    const float* approach) {
     if (!m_sentAny) {
         ForceSendMove(direction, facing, approach);
         return;
