@@ -197,7 +197,7 @@ void CContext::Update(float seconds, bool forced) {
     m_flags &= ~MOVE_FLAG_UPDATING;
 }
 
-void CContext::BuildInput(float seconds, const SFrame& frame) {
+[[gnu::always_inline]] inline void CContext::BuildInput(float seconds, const SFrame& frame) {
     float x = 0, y = 0, z = 0, turn = 0;
     const uint32_t state = frame.state, mode = frame.mode;
     float stick[2] = {0, 0};
@@ -280,7 +280,8 @@ void CContext::BuildInput(float seconds, const SFrame& frame) {
     return true;
 }
 
-bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame, bool hadInput) {
+[[gnu::always_inline]] inline bool CContext::ComputeMovement(float seconds, bool forced, const SFrame& frame,
+                                                           bool hadInput) {
     const uint32_t state = frame.state, mode = frame.mode;
     const uint32_t now = Stamp();
     float camera[3];
