@@ -1,6 +1,7 @@
 #include "Vara/Ui/UiFrameDump.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
@@ -12,6 +13,7 @@ namespace {
 // Lines are cut rather than lost: a class name or a run list longer than
 // this is rare and still reads.
 constexpr unsigned DUMP_LINE_CHARS = 1024;
+constexpr unsigned DUMP_NAME_CHARS = 160;
 
 // One line built from pieces, then handed to the sink.
 class CDumpLine {
@@ -56,7 +58,6 @@ void AddRect(CDumpLine& out, const Rect2f& r) {
 struct ModelOwner {
     uint32_t frameId;
     uint32_t layer;
-    bool operator==(const ModelOwner&) const = default;
 };
 
 }  // namespace
@@ -84,7 +85,7 @@ void UiDumpFrameTree(uint32_t frameId, unsigned depth, UiDumpLineFn line, void* 
         UiDumpFrameTree(child, depth + 1, line, self);
 }
 
-void UiDumpDrawList(UiDumpLineFn line, void* self) {
+void UiDumpDrawList(UiDumpLineFn line, void* self, const UiDumpNames& names) {
     const FrameDrawList list = FrameDrawListGet();
     TDictionary<GrModel*, ModelOwner> owners;
     uint32_t frameCount = 0;
@@ -96,43 +97,51 @@ void UiDumpDrawList(UiDumpLineFn line, void* self) {
             for (uint32_t m = 0; m < n; ++m)
                 owners[models[m]] = ModelOwner{frames[i], layer};
         }
+    const auto frameName = [&](uint32_t frameId, char* out, unsigned size) {
+        if (names.frame)
+            names.frame(names.self, frameId, out, size);
+        else
+            std::snprintf(out, size, "%u", frameId);
+    };
+    const auto modelName = [&](const ModelOwner* owner, char* out, unsigned size) {
+        if (names.model)
+            names.model(names.self, owner ? owner->frameId : 0, owner ? owner->layer : 0, out, size);
+        else if (owner)
+            std::snprintf(out, size, "%u/L%u", owner->frameId, owner->layer);
+        else
+            std::snprintf(out, size, "backdrop");
+    };
     CDumpLine out;
     out.Add("draw list: %u commands, %u models", list.commandCount, list.modelCount);
     out.End(line, self);
+    char name[DUMP_NAME_CHARS];
     for (uint32_t i = 0; i < list.commandCount; ++i) {
         const FrameDrawCommand& c = list.commands[i];
-        if (c.type == FRAME_DRAW_VIEWPORT) {
-            out.Add("  viewport %u ", list.frames[c.index]);
-            AddRect(out, FrameGetClipRect(list.frames[c.index]));
-            out.End(line, self);
-            continue;
-        }
-        if (c.type == FRAME_DRAW_CUSTOM) {
-            out.Add("  custom %u", list.frames[c.index]);
+        if (c.type == FRAME_DRAW_VIEWPORT || c.type == FRAME_DRAW_CUSTOM) {
+            frameName(list.frames[c.index], name, sizeof name);
+            out.Add(c.type == FRAME_DRAW_VIEWPORT ? "  viewport %s" : "  custom %s", name);
+            if (c.type == FRAME_DRAW_VIEWPORT) {
+                out.Add(" ");
+                AddRect(out, FrameGetClipRect(list.frames[c.index]));
+            }
             out.End(line, self);
             continue;
         }
         out.Add("  draw %u%s:", c.count, c.value ? " clear-depth" : "");
-        // Models of no frame are the backdrop's.
-        constexpr ModelOwner BACKDROP = {0, FRAME_CONTENT_LAYERS};
-        ModelOwner previous = BACKDROP;
+        char previous[DUMP_NAME_CHARS] = "";
         unsigned run = 0;
         const auto flush = [&] {
             if (!run)
                 return;
-            if (previous == BACKDROP)
-                out.Add(" backdrop");
-            else
-                out.Add(" %u/L%u", previous.frameId, previous.layer);
+            out.Add(" %s", previous);
             if (run > 1)
                 out.Add("x%u", run);
         };
         for (uint32_t m = c.index; m < c.index + c.count; ++m) {
-            const ModelOwner* found = owners.Get(list.models[m]);
-            const ModelOwner who = found ? *found : BACKDROP;
-            if (!run || !(who == previous)) {
+            modelName(owners.Get(list.models[m]), name, sizeof name);
+            if (!run || std::strcmp(name, previous)) {
                 flush();
-                previous = who;
+                std::memcpy(previous, name, sizeof previous);
                 run = 0;
             }
             ++run;
