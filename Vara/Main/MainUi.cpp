@@ -24,15 +24,14 @@ constinit bool s_uiRunning = false;
 constinit Coord2u s_uiClient = {0, 0};
 using SceneDrawnFn = void (*)(uint32_t scene);
 constinit SceneDrawnFn s_sceneDrawn = nullptr;
-// The scene the last update placed, and the last scene whose first frame
-// was drawn.
+// The root frame, which stands while the interface runs; the scene the
+// last update placed, and the last scene whose first frame was drawn.
+constinit uint32_t s_rootFrame = 0;
 constinit uint32_t s_placedScene = 0;
 constinit uint32_t s_drawnScene = 0;
 
-uint32_t CurrentScene() {
-    const uint32_t root = UiRootFrame();
-    return root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
-}
+// One child lookup a frame: the frame's update finds the scene.
+uint32_t CurrentScene() { return s_rootFrame ? FrameGetChild(s_rootFrame, UI_ROOT_CHILD_SCENE) : 0; }
 
 uint32_t UiCurrentView() {
     const View::CContext* view = ViewContextGet();
@@ -72,6 +71,7 @@ bool MainUiStart(CGrDevice* device, uint32_t width, uint32_t height, void (*scen
     hooks.currentView = UiCurrentView;
     Ui::UiSetHooks(hooks);
     ui->VaraInitialize();
+    s_rootFrame = UiRootFrame();
     s_sceneDrawn = sceneDrawn;
     s_placedScene = 0;
     s_drawnScene = 0;
@@ -84,6 +84,7 @@ void MainUiStop() {
         return;
     s_uiRunning = false;
     s_sceneDrawn = nullptr;
+    s_rootFrame = 0;
     if (Ui::CContext* ui = UiContextGet()) {
         ui->LeaveVara();
         if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
@@ -112,10 +113,11 @@ void MainUiFrameRender() {
     if (!s_uiRunning)
         return;
     FrameRender();
-    // A scene made since the last update has not been placed yet: its
-    // first frame is the next one.
-    const uint32_t scene = CurrentScene();
-    if (!scene || scene != s_placedScene || scene == s_drawnScene)
+    // The scene the update placed has now been drawn. A scene swapped in
+    // since that update has not been placed yet: its first frame is the
+    // next one (and the placed scene, gone, is never told).
+    const uint32_t scene = s_placedScene;
+    if (!scene || scene == s_drawnScene || scene != CurrentScene())
         return;
     s_drawnScene = scene;
     if (s_sceneDrawn)
