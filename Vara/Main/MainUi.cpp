@@ -86,6 +86,8 @@ void MainUiStop() {
     s_sceneDrawn = nullptr;
     s_rootFrame = 0;
     if (Ui::CContext* ui = UiContextGet()) {
+        // A game the interface still shows is left first (nothing when none
+        // was entered).
         ui->LeaveVara();
         if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
             ui->VaraShutdown();
