@@ -8,7 +8,7 @@ vl_unity(vara_main)
 # The audio engine's headers bring a token type of their own, which clashes
 # with the world's in one batch.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Main/MainSound.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_install vara_login vara_portal vara_charcli vara_world vara_view)
+target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_install vara_login vara_portal vara_charcli vara_world vara_view vara_ui)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
@@ -24,7 +24,8 @@ if(VARA_MAIN_TESTS)
                              VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh"
-                             VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+                             VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>"
+                             VL_MAIN_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Main/Golden")
   # The run command's test runs the three programs it starts from this tree;
   # the play's test loads vl2-mapgen's map.
   add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server vl2-mapgen)

@@ -14,9 +14,13 @@
 # VL_RUN_FRAMES frames (300), a frame summary: frames, median and
 # 99th-percentile frame time, draws and triangles per frame, texture and
 # model memory. It draws with OpenGL on a display and on the null graphics
-# device without one; VL_RUN_SCREENSHOT=FILE.png writes the world view's
-# frame (640x480, read back from the device) at the summary. --play does
-# the same.
+# device without one, the interface over the world; the character is played
+# from the character-select screen once that screen is drawn. At each
+# scene's first frame it prints the scene's frame tree and that frame's
+# draw list (VL_RUN_DUMP=0 leaves them out). VL_RUN_SCREENSHOT=FILE.png
+# writes the character-select screen to FILE-select.png and the world
+# view's frame to FILE.png at the summary (640x480, read back from the
+# device). --play does the same.
 #
 # With --launch (and no other argument) the run stops at the launch instead:
 # the build holds no map; on a desktop the player logs in through the
@@ -184,6 +188,8 @@ fi
 # one; the launch alone draws nothing.
 gfx=null
 [ -z "$play" ] || gfx=gl
+# The play prints each scene's frame tree and first draw list.
+[ -z "$play" ] || export VL_RUN_DUMP="${VL_RUN_DUMP:-1}"
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU
 # time measures it (through timeout, which waits for it). --foreground:

@@ -83,6 +83,7 @@
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/Ui/UiContext.h"
 #include "Engine/Agent/AgChannel.h"
 #include "Vara/Content/Content.h"
 #include "Vara/World/Frame/WldStartup.h"
@@ -185,6 +186,9 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Portal", PortalModelStartup},
     {"Vara/Portal/Cli", MainPortalStartup},
     {"Vara/Pref", PrefStartup},
+    // The interface's context (its options and flags) lives from the start;
+    // its frames come with the play's graphics device.
+    {"Vara/Ui", UiStartup},
     {"Services/Json/JsUtil", JsonStartup},
     {"Services/Space/Space", SpaceStartup},
     {"Engine/Text", TextStartup},

@@ -130,3 +130,47 @@ bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t he
         *why = "the file could not be written";
     return written;
 }
+
+bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char16_t* path, unsigned chars) {
+    const unsigned length = StrLen(value);
+    if (which == MAIN_SCREENSHOT_WORLD) {
+        if (length >= chars)
+            return false;
+        StrCopy(path, value, chars);
+        return true;
+    }
+    constexpr char16_t SUFFIX[] = u"-select.png";
+    constexpr unsigned SUFFIX_CHARS = sizeof SUFFIX / sizeof SUFFIX[0] - 1;
+    const unsigned stem = length >= 4 && !StrCmpI(value + length - 4, u".png") ? length - 4 : length;
+    if (stem + SUFFIX_CHARS >= chars)
+        return false;
+    for (unsigned i = 0; i < stem; ++i)
+        path[i] = value[i];
+    for (unsigned i = 0; i <= SUFFIX_CHARS; ++i)
+        path[stem + i] = SUFFIX[i];
+    return true;
+}
+
+void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)) {
+    char16_t value[ENV_MAX_PATH];
+    const unsigned length = EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, value);
+    if (!length || length >= ENV_MAX_PATH)
+        return;
+    char16_t path[ENV_MAX_PATH];
+    char shown[ENV_MAX_PATH * 3];
+    char text[ENV_MAX_PATH * 3 + 96];
+    if (!MainFramesScreenshotPath(value, which, path, ENV_MAX_PATH)) {
+        StrConvertWideToUtf8(shown, value, sizeof shown);
+        StrPrintf(text, sizeof text, "Vl2: no screenshot beside %s: the name is too long", shown);
+        line(text);
+        return;
+    }
+    StrConvertWideToUtf8(shown, path, sizeof shown);
+    const char* why = "there is no graphics device";
+    if (GrDeviceIsAvailable() && MainFramesWriteScreenshot(path, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, &why))
+        StrPrintf(text, sizeof text, "Vl2: the %s screenshot is in %s",
+                  which == MAIN_SCREENSHOT_SELECT ? "character-select screen's" : "world view's", shown);
+    else
+        StrPrintf(text, sizeof text, "Vl2: no screenshot in %s: %s", shown, why);
+    line(text);
+}

@@ -47,3 +47,17 @@ uint32_t MainFramesEnvNumber(const char16_t* name, uint32_t low, uint32_t high, 
 // Writes the device's frame as a PNG file; false (with the reason in
 // `why`) when the frame could not be read or the file not written.
 bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t height, const char** why);
+
+// The play's screenshots for VL_RUN_SCREENSHOT=FILE.png: the world view's
+// frame in FILE.png, the character-select screen's in FILE-select.png
+// (the name without ".png" gets "-select.png").
+enum MainScreenshot : uint32_t {
+    MAIN_SCREENSHOT_WORLD,
+    MAIN_SCREENSHOT_SELECT,
+};
+// The file of the screenshot for the variable's value; false when the
+// name does not fit in `chars`.
+bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char16_t* path, unsigned chars);
+// Writes the screenshot of the device's frame when VL_RUN_SCREENSHOT asks
+// for one, and says where (or why not) through `line`.
+void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text));

@@ -3,6 +3,7 @@
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
+#include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainView.h"
 #include "Vara/GraphicSettings/Gs.h"
 
@@ -43,6 +44,8 @@ constexpr MainLayerHooks MainLayersLinked() {
     hooks.viewShutdown = MainViewShutdown;
     hooks.viewEnterGame = MainViewEnterGame;
     hooks.viewTakeLogQueue = MainViewTakeLogQueue;
+    hooks.uiStart = MainUiContextStart;
+    hooks.uiStop = MainUiContextStop;
     return hooks;
 }
 

@@ -1,8 +1,9 @@
 // The view's services as this program answers them, and its road: the
 // launch hands over once logged in, and the views the player would see
-// are printed. Character selection has no screen in this build: the
-// character is chosen as a click would choose it, the one the parameter
-// table's "defaultcharname" names or else the first of the account.
+// are printed. Once the character-select scene has drawn its first frame
+// the character is chosen as a click would choose it, the one the
+// parameter table's "defaultcharname" names or else the first of the
+// account.
 // The chosen character travels to the first map of the content's map
 // table: the game join, the map load into the world, gameplay and a walk
 // along a path, after which the client ends.
@@ -38,6 +39,7 @@
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainSound.h"
+#include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainWalk.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
@@ -175,6 +177,8 @@ View::ViewServices ProgramServices() {
     s.missionLeaveGame = MissionCliLeaveVara;
     s.missionMapLoaded = ViewMissionMapLoaded;
     s.presentFrame = ViewPresentFrame;
+    s.frameRender = MainUiFrameRender;
+    s.frameShutdown = MainUiStop;
     return s;
 }
 
@@ -188,9 +192,10 @@ public:
         ConsoleLine(CONSOLE_OUT, "%s", line);
         if (newView == View::VIEW_GAMEPLAY)
             BeginWalk();
-        if (newView != View::VIEW_CHAR_SELECT)
-            return;
-        ChooseCharacter();
+        // With an interface the choice waits for the character-select
+        // screen to be drawn (SceneDrawn).
+        if (newView == View::VIEW_CHAR_SELECT && !MainUiIsRunning())
+            MainViewChooseCharacter();
     }
     // At the end of each frame: the world is entered once the server has
     // let the player in and the map is ready; the road ends when the walk
@@ -216,40 +221,6 @@ private:
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
     bool m_summaryShown = false;
-    // The headless click on a character of the list.
-    static void ChooseCharacter() {
-        const unsigned count = NetVaraClientGetCharacterCount();
-        NetCharacterSummary summary;
-        const char16_t* names[MAIN_VIEW_CHARACTERS];
-        char16_t stored[MAIN_VIEW_CHARACTERS][NET_CHARACTER_NAME_CHARS];
-        unsigned listed = 0;
-        for (unsigned i = 0; i < count && listed < MAIN_VIEW_CHARACTERS; ++i) {
-            if (!NetVaraClientGetCharacter(i, &summary))
-                continue;
-            StrCopy(stored[listed], summary.name, NET_CHARACTER_NAME_CHARS);
-            names[listed] = stored[listed];
-            ++listed;
-        }
-        const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
-        const unsigned pick = MainViewPickCharacter(wanted, names, listed);
-        if (pick == listed) {
-            ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character to play: the client ends");
-            EvtPostQuitEvent();
-            return;
-        }
-        char name[NET_CHARACTER_NAME_CHARS * 3];
-        StrConvertWideToUtf8(name, names[pick], sizeof name);
-        const bool named = wanted && wanted[0] && !StrCmpI(wanted, names[pick]);
-        if (wanted && wanted[0] && !named) {
-            char missing[NET_CHARACTER_NAME_CHARS * 3];
-            StrConvertWideToUtf8(missing, wanted, sizeof missing);
-            ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s: the first is played", missing);
-        }
-        ConsoleLine(CONSOLE_OUT, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
-                    listed);
-        if (View::CContext* view = ViewContextGet())
-            view->PlayCharacterHome(names[pick]);
-    }
 };
 
 CViewLines s_viewLines;
@@ -343,18 +314,7 @@ void CViewLines::EndFrames() {
     m_frames.Summary(GrPerfGetCounter(GR_COUNTER_TEXTURE_MEMORY, GR_PERIOD_LAST_FRAME),
                      GrPerfGetCounter(PLAY_COUNTER_BUFFER_BYTES, GR_PERIOD_LAST_FRAME), line, sizeof line);
     ConsoleLine(CONSOLE_OUT, "%s", line);
-    char16_t path[ENV_MAX_PATH];
-    const unsigned length = EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, path);
-    if (!length || length >= ENV_MAX_PATH)
-        return;
-    char shown[ENV_MAX_PATH * 3];
-    StrConvertWideToUtf8(shown, path, sizeof shown);
-    const char* why = "there is no graphics device";
-    if (GrDeviceIsAvailable() &&
-        MainFramesWriteScreenshot(path, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, &why))
-        ConsoleLine(CONSOLE_OUT, "Vl2: the world view's screenshot is in %s", shown);
-    else
-        ConsoleLine(CONSOLE_OUT, "Vl2: no screenshot in %s: %s", shown, why);
+    MainFramesScreenshotAt(MAIN_SCREENSHOT_WORLD, PlayLine);
 }
 
 void CViewLines::OnAdvance(float, float, float) {
@@ -436,6 +396,23 @@ void PlayWorldStep(void*, const View::ViewStepArgs& args) {
 // mission client tells the game server.
 void PlayMapFileDone(const char16_t*, bool success) { MissionCliMapLoaded(success); }
 
+// A scene's first frame is on the device. VL_RUN_DUMP prints it; the
+// character-select screen is photographed for VL_RUN_SCREENSHOT and then
+// played from as a click would.
+void SceneDrawn(uint32_t scene) {
+    const uint32_t view = PlayCurrentView();
+    if (MainUiDumpWanted()) {
+        char name[64];
+        StrConvertWideToUtf8(name, View::ViewTextName(view), sizeof name);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the %s scene's first frame:", name);
+        MainUiDumpScene(scene, PlayLine);
+    }
+    if (view != View::VIEW_CHAR_SELECT)
+        return;
+    MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
+    MainViewChooseCharacter();
+}
+
 void PlayStart(View::CContext* view) {
     // Maps load with their collision scene (and water), which the
     // characters walk on.
@@ -456,6 +433,11 @@ void PlayStart(View::CContext* view) {
         s_play->ownDevice = MainFramesCreateDevice(PlayLine);
     if (!GrDeviceIsAvailable())
         return;
+    // The interface draws over the world on the play's device.
+    if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
+        View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
+        View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
+    }
     if (!WorldViewExists()) {
         WorldViewCreate();
         s_play->ownWorldView = true;
@@ -491,6 +473,9 @@ void PlayStop(View::CContext* view) {
     WvCameraLinkSet(nullptr);
     if (s_play->ownWorldView && WorldViewExists())
         WorldViewDestroy();
+    View::ViewSetStepSlot(View::STEP_UI, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, nullptr, nullptr);
+    MainUiStop();
     if (s_play->ownDevice)
         GrDeviceRelease(s_play->ownDevice);
     MemDelete(s_play);
@@ -522,6 +507,40 @@ unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* na
             if (names[i] && !StrCmpI(wanted, names[i]))
                 return i;
     return 0;
+}
+
+void MainViewChooseCharacter() {
+    const unsigned count = NetVaraClientGetCharacterCount();
+    NetCharacterSummary summary;
+    const char16_t* names[MAIN_VIEW_CHARACTERS];
+    char16_t stored[MAIN_VIEW_CHARACTERS][NET_CHARACTER_NAME_CHARS];
+    unsigned listed = 0;
+    for (unsigned i = 0; i < count && listed < MAIN_VIEW_CHARACTERS; ++i) {
+        if (!NetVaraClientGetCharacter(i, &summary))
+            continue;
+        StrCopy(stored[listed], summary.name, NET_CHARACTER_NAME_CHARS);
+        names[listed] = stored[listed];
+        ++listed;
+    }
+    const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
+    const unsigned pick = MainViewPickCharacter(wanted, names, listed);
+    if (pick == listed) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character to play: the client ends");
+        EvtPostQuitEvent();
+        return;
+    }
+    char name[NET_CHARACTER_NAME_CHARS * 3];
+    StrConvertWideToUtf8(name, names[pick], sizeof name);
+    const bool named = wanted && wanted[0] && !StrCmpI(wanted, names[pick]);
+    if (wanted && wanted[0] && !named) {
+        char missing[NET_CHARACTER_NAME_CHARS * 3];
+        StrConvertWideToUtf8(missing, wanted, sizeof missing);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s: the first is played", missing);
+    }
+    ConsoleLine(CONSOLE_OUT, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
+                listed);
+    if (View::CContext* view = ViewContextGet())
+        view->PlayCharacterHome(names[pick]);
 }
 
 void MainViewStart() {

@@ -39,6 +39,7 @@
 #include "Vara/Ui/Controls/CtlSamples.h"
 #include "Vara/Ui/Controls/CtlTextDataLink.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/UiFrameDump.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -351,51 +352,18 @@ std::string Owner(uint32_t frameId) {
     return std::to_string(frameId);
 }
 
-void PrintDrawList() {
-    const FrameDrawList list = FrameDrawListGet();
-    std::map<GrModel*, std::string> owners;
-    uint32_t frameCount = 0;
-    const uint32_t* frames = FrameDrawListGetFrames(&frameCount);
-    for (uint32_t i = 0; i < frameCount; ++i)
-        for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
-            GrModel* const* models = nullptr;
-            const uint32_t n = FrameGetContentModels(frames[i], layer, &models);
-            for (uint32_t m = 0; m < n; ++m)
-                owners[models[m]] = Owner(frames[i]);
-        }
-    std::printf("draw list: %u commands, %u models\n", list.commandCount, list.modelCount);
-    for (uint32_t i = 0; i < list.commandCount; ++i) {
-        const FrameDrawCommand& c = list.commands[i];
-        if (c.type == FRAME_DRAW_VIEWPORT) {
-            std::printf("  viewport %s %s\n", Owner(list.frames[c.index]).c_str(),
-                        Rect(FrameGetClipRect(list.frames[c.index])).c_str());
-            continue;
-        }
-        if (c.type == FRAME_DRAW_CUSTOM) {
-            std::printf("  custom %s\n", Owner(list.frames[c.index]).c_str());
-            continue;
-        }
-        std::printf("  draw %u%s:", c.count, c.value ? " clear-depth" : "");
-        std::string previous;
-        unsigned run = 0;
-        const auto flush = [&] {
-            if (run)
-                std::printf(" [%s]%s", previous.c_str(), run > 1 ? ("x" + std::to_string(run)).c_str() : "");
-        };
-        for (uint32_t m = c.index; m < c.index + c.count; ++m) {
-            const auto owner = owners.find(list.models[m]);
-            const std::string who = owner == owners.end() ? "backdrop" : owner->second;
-            if (who != previous) {
-                flush();
-                previous = who;
-                run = 0;
-            }
-            ++run;
-        }
-        flush();
-        std::printf("\n");
-    }
+// Models by the gallery control that holds them, in brackets.
+void NameModel(void*, uint32_t frameId, uint32_t, char* out, unsigned size) {
+    std::snprintf(out, size, "[%s]", frameId ? Owner(frameId).c_str() : "backdrop");
 }
+
+void NameFrame(void*, uint32_t frameId, char* out, unsigned size) {
+    std::snprintf(out, size, "%s", Owner(frameId).c_str());
+}
+
+void PrintLine(void*, const char* line) { std::printf("%s\n", line); }
+
+void PrintDrawList() { UiDumpDrawList(PrintLine, nullptr, UiDumpNames{NameModel, NameFrame, nullptr}); }
 
 void GalleryStep(const char* what) {
     TextAdvance(1);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +37,7 @@
 #include "Engine/Text/TextRecord.h"
 #include "Services/File3/File.h"
 #include "Services/Timer/Timer.h"
+#include "Vara/Ui/UiFrameDump.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
 #include "tests/Support/TestNullDevice.h"
 
@@ -147,76 +147,12 @@ void PrintMessages() {
     g_got.clear();
 }
 
-void PrintTree(uint32_t frameId, unsigned depth) {
-    const char16_t* name = frameId == FrameGetRootId() ? u"Root" : FrameGetClassName(frameId);
-    std::printf("%*s%u %s %s state=%05x order=%u", depth * 2, "", frameId, Narrow(name).c_str(),
-                Rect(FrameGetScreenRect(frameId)).c_str(), FrameGetState(frameId), FrameDrawListGetOrder(frameId));
-    if (FrameGetOpacity(frameId) != 1.0f)
-        std::printf(" opacity=%.2f", FrameGetOpacity(frameId));
-    unsigned models = 0;
-    for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
-        GrModel* const* list = nullptr;
-        if (const uint32_t count = FrameGetContentModels(frameId, layer, &list)) {
-            std::printf("%s L%u:%u", models ? "" : " models", layer, count);
-            models += count;
-        }
-    }
-    std::printf("\n");
-    for (uint32_t child = FrameGetRelated(frameId, FRAME_REL_FIRST_CHILD, 0); child;
-         child = FrameGetRelated(frameId, FRAME_REL_NEXT_CHILD, child))
-        PrintTree(child, depth + 1);
-}
+// The shared printers' lines, each with its line break.
+void PrintLine(void*, const char* line) { std::printf("%s\n", line); }
 
-// Which frame and layer each drawn model belongs to.
-std::map<GrModel*, std::string> ModelOwners() {
-    std::map<GrModel*, std::string> owners;
-    uint32_t count = 0;
-    const uint32_t* frames = FrameDrawListGetFrames(&count);
-    for (uint32_t i = 0; i < count; ++i) {
-        for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
-            GrModel* const* list = nullptr;
-            const uint32_t n = FrameGetContentModels(frames[i], layer, &list);
-            for (uint32_t m = 0; m < n; ++m)
-                owners[list[m]] = std::to_string(frames[i]) + "/L" + std::to_string(layer);
-        }
-    }
-    return owners;
-}
+void PrintTree(uint32_t frameId, unsigned depth) { UiDumpFrameTree(frameId, depth, PrintLine, nullptr); }
 
-void PrintDrawList() {
-    const FrameDrawList list = FrameDrawListGet();
-    const std::map<GrModel*, std::string> owners = ModelOwners();
-    std::printf("draw list: %u commands, %u models\n", list.commandCount, list.modelCount);
-    for (uint32_t i = 0; i < list.commandCount; ++i) {
-        const FrameDrawCommand& c = list.commands[i];
-        if (c.type == FRAME_DRAW_VIEWPORT) {
-            std::printf("  viewport %u %s\n", list.frames[c.index],
-                        Rect(FrameGetClipRect(list.frames[c.index])).c_str());
-        } else if (c.type == FRAME_DRAW_CUSTOM) {
-            std::printf("  custom %u\n", list.frames[c.index]);
-        } else {
-            std::printf("  draw %u%s:", c.count, c.value ? " clear-depth" : "");
-            std::string previous;
-            unsigned run = 0;
-            auto flush = [&] {
-                if (run)
-                    std::printf(" %s%s", previous.c_str(), run > 1 ? ("x" + std::to_string(run)).c_str() : "");
-            };
-            for (uint32_t m = c.index; m < c.index + c.count; ++m) {
-                const auto owner = owners.find(list.models[m]);
-                const std::string who = owner == owners.end() ? "backdrop" : owner->second;
-                if (who != previous) {
-                    flush();
-                    previous = who;
-                    run = 0;
-                }
-                ++run;
-            }
-            flush();
-            std::printf("\n");
-        }
-    }
-}
+void PrintDrawList() { UiDumpDrawList(PrintLine, nullptr); }
 
 void Step(const char* what) {
     FrameUpdate(0.05f, 0, 0);

@@ -94,6 +94,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Vara/Portal",
     "Vara/Portal/Cli",
     "Vara/Pref",
+    "Vara/Ui",
     "Services/Json/JsUtil",
     "Services/Space/Space",
     "Engine/Text",

@@ -53,4 +53,35 @@ TEST(MainFramesTest, TheFrameCountIsAWholeNumberInItsRangeElseTheDefault) {
     }
 }
 
+// VL_RUN_SCREENSHOT names the world view's file; the character-select
+// screen goes beside it, "-select" before the ".png" of any case, or with
+// ".png" added to a name without it; names that do not fit are refused.
+TEST(MainFramesTest, TheCharacterSelectScreenshotGoesBesideTheWorldViewsFile) {
+    const struct {
+        const char16_t* value;
+        MainScreenshot which;
+        unsigned chars;
+        const char16_t* path;  // null: refused
+    } cases[] = {
+        {u"/tmp/out.png", MAIN_SCREENSHOT_WORLD, 64, u"/tmp/out.png"},
+        {u"/tmp/out.png", MAIN_SCREENSHOT_SELECT, 64, u"/tmp/out-select.png"},
+        {u"SHOT.PNG", MAIN_SCREENSHOT_SELECT, 64, u"SHOT-select.png"},
+        {u"shot", MAIN_SCREENSHOT_SELECT, 64, u"shot-select.png"},
+        {u"a.png.bak", MAIN_SCREENSHOT_SELECT, 64, u"a.png.bak-select.png"},
+        {u".png", MAIN_SCREENSHOT_SELECT, 64, u"-select.png"},
+        // "ab-select.png" and its end need 14 characters.
+        {u"ab.png", MAIN_SCREENSHOT_SELECT, 14, u"ab-select.png"},
+        {u"ab.png", MAIN_SCREENSHOT_SELECT, 13, nullptr},
+        {u"ab.png", MAIN_SCREENSHOT_WORLD, 6, nullptr},
+    };
+    for (const auto& c : cases) {
+        char16_t path[64] = {u'x'};
+        const bool made = MainFramesScreenshotPath(c.value, c.which, path, c.chars);
+        EXPECT_EQ(made, c.path != nullptr) << std::u16string(c.value).size() << " " << c.chars;
+        if (c.path && made) {
+            EXPECT_EQ(std::u16string(path), std::u16string(c.path));
+        }
+    }
+}
+
 }  // namespace

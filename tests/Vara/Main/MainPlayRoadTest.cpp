@@ -138,6 +138,23 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The interface follows the view: each scene's first frame is printed
+    // (its tree, then the frame's draw list), and the character is played
+    // only once the character-select screen has been drawn.
+    EXPECT_NE(MissingFrom(out,
+                          {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
+                           " SceneCharSelect (0,0)-(", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
+                           "Vl2: character Hero chosen (the first of 1)\n", "Vl2: view char_select -> vara_load\n",
+                           "Vl2: the vara_load scene's first frame:\n", " SceneGameLoad (0,0)-(", "\ndraw list: ",
+                           "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
+                           "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* scene : {"char_select", "vara_load", "gameplay"}) {
+        const std::string line = std::string("Vl2: the ") + scene + " scene's first frame:\n";
+        EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << "printed once: " << scene;
+    }
     // The frame summary comes once, after gameplay began and before the end,
     // for the default 300 frames, each figure there.
     const size_t summary = out.find("Vl2: frames 300, frame time median ");
@@ -289,6 +306,48 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_EQ(image.width, 640);
         EXPECT_EQ(image.height, 480);
     }
+}
+
+// On OpenGL under a display the character-select screen is drawn and read
+// back before the character is played from it: VL_RUN_SCREENSHOT=FILE.png
+// puts that frame in FILE-select.png beside the world view's FILE.png. The
+// scene does not list the characters yet (it is an empty frame until the
+// character-select scene lands), so the golden is the world view's black
+// clear under an interface that draws nothing; with VL_RUN_DUMP=0 no scene
+// is printed.
+TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/road.png";
+    const std::string select = folder.Path() + "/road-select.png";
+    const PlayRun run = RunPlay(play, {},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_FRAMES", "20"},
+                                  {"VL_RUN_SCREENSHOT", shot},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true});
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MissingFrom(run.out,
+                          {"Vl2: drawing on the gl graphics device (640x480)\n",
+                           "Vl2: view char_select_load -> char_select\n",
+                           "Vl2: the character-select screen's screenshot is in " + select + "\n",
+                           "Vl2: character Hero chosen (the first of 1)\n", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: the world view's screenshot is in " + shot + "\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    EXPECT_EQ(run.out.find("scene's first frame:"), std::string::npos) << run.out;
+    TestImage image;
+    ASSERT_TRUE(TestReadPng(select, &image));
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+    EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", 2, 0.0,
+                                  "/tmp/vl-vl2-char-select-seen.png"));
 }
 
 }  // namespace

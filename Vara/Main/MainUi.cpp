@@ -1,0 +1,138 @@
+// The interface on the play's device: the frame layer, the UI root and
+// their frame steps.
+
+#include "Vara/Main/MainUi.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/Env.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/UiFrameDump.h"
+#include "Vara/Ui/UiRoot.h"
+#include "Vara/View/ViewContext.h"
+
+namespace {
+
+// The interface's default text style.
+constexpr int32_t MAIN_UI_TEXT_STYLE = 0;
+
+constinit bool s_uiRunning = false;
+constinit Coord2u s_uiClient = {0, 0};
+using SceneDrawnFn = void (*)(uint32_t scene);
+constinit SceneDrawnFn s_sceneDrawn = nullptr;
+// The root frame, which stands while the interface runs; the scene the
+// last update placed, and the last scene whose first frame was drawn.
+constinit uint32_t s_rootFrame = 0;
+constinit uint32_t s_placedScene = 0;
+constinit uint32_t s_drawnScene = 0;
+
+// One child lookup a frame: the frame's update finds the scene.
+uint32_t CurrentScene() { return s_rootFrame ? FrameGetChild(s_rootFrame, UI_ROOT_CHILD_SCENE) : 0; }
+
+uint32_t UiCurrentView() {
+    const View::CContext* view = ViewContextGet();
+    return view ? view->GetView() : static_cast<uint32_t>(View::VIEWS);
+}
+
+bool UiNoUi() { return ParamGetFlag(PARAM_FLAG_NOUI); }
+
+void DumpLine(void* self, const char* line) {
+    reinterpret_cast<void (*)(const char*)>(self)(line);
+}
+
+}  // namespace
+
+void MainUiContextStart() {
+    if (Ui::CContext* ui = UiContextGet())
+        ui->StartUp();
+}
+
+void MainUiContextStop() {
+    if (Ui::CContext* ui = UiContextGet())
+        ui->ShutDown();
+}
+
+bool MainUiStart(CGrDevice* device, uint32_t width, uint32_t height, void (*sceneDrawn)(uint32_t scene)) {
+    Ui::CContext* ui = UiContextGet();
+    if (s_uiRunning || !ui || !device)
+        return false;
+    // The play's device draws off screen: its size, not a window's, is the
+    // interface's client area.
+    s_uiClient = Coord2u{width, height};
+    FrameSetClientSizeSource([] { return s_uiClient; });
+    FrameInit(device, MAIN_UI_TEXT_STYLE);
+    Ui::UiHooks hooks = {};
+    hooks.setInterfaceSize = FrameSetInterfaceSize;
+    hooks.noUi = UiNoUi;
+    hooks.currentView = UiCurrentView;
+    Ui::UiSetHooks(hooks);
+    ui->VaraInitialize();
+    s_rootFrame = UiRootFrame();
+    s_sceneDrawn = sceneDrawn;
+    s_placedScene = 0;
+    s_drawnScene = 0;
+    s_uiRunning = true;
+    return true;
+}
+
+void MainUiStop() {
+    if (!s_uiRunning)
+        return;
+    s_uiRunning = false;
+    s_sceneDrawn = nullptr;
+    s_rootFrame = 0;
+    if (Ui::CContext* ui = UiContextGet()) {
+        // A game the interface still shows is left first (nothing when none
+        // was entered).
+        ui->LeaveVara();
+        if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
+            ui->VaraShutdown();
+    }
+    Ui::UiSetHooks({});
+    FrameShutdown();
+    FrameSetClientSizeSource(nullptr);
+}
+
+bool MainUiIsRunning() { return s_uiRunning; }
+
+void MainUiFrameUpdate(void*, const View::ViewStepArgs& args) {
+    if (!s_uiRunning)
+        return;
+    FrameUpdate(args.a, args.b, args.c);
+    s_placedScene = CurrentScene();
+}
+
+void MainUiAdvance(void*, const View::ViewStepArgs& args) {
+    if (Ui::CContext* ui = s_uiRunning ? UiContextGet() : nullptr)
+        ui->Advance(args.a, args.b);
+}
+
+void MainUiFrameRender() {
+    if (!s_uiRunning)
+        return;
+    FrameRender();
+    // The scene the update placed has now been drawn. A scene swapped in
+    // since that update has not been placed yet: its first frame is the
+    // next one (and the placed scene, gone, is never told).
+    const uint32_t scene = s_placedScene;
+    if (!scene || scene == s_drawnScene || scene != CurrentScene())
+        return;
+    s_drawnScene = scene;
+    if (s_sceneDrawn)
+        s_sceneDrawn(scene);
+}
+
+bool MainUiDumpWanted() {
+    char16_t value[4];
+    const unsigned length = EnvGetVariable(u"VL_RUN_DUMP", 4, value);
+    return length == 1 && value[0] == u'1';
+}
+
+void MainUiDumpScene(uint32_t scene, void (*line)(const char* text)) {
+    UiDumpFrameTree(scene, 0, DumpLine, reinterpret_cast<void*>(line));
+    UiDumpDrawList(DumpLine, reinterpret_cast<void*>(line));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The interface in the client program: the frame layer on the play's
+// graphics device and the game's UI root over it. It starts once the
+// device exists and stops before the device goes; every frame the frame
+// layer updates in the view's frame-update step and draws into the device
+// after the world, in the view's frame render. The UI root follows the
+// view: the scene of the current view is its child 10.
+//
+// The first frame that a new scene has been placed and drawn in is the
+// scene's first frame: the program hears of it (the character select waits
+// for its screen to be there), and with VL_RUN_DUMP=1 the scene's frame
+// tree and that frame's draw list are printed.
+
+#include <cstdint>
+
+class CGrDevice;
+namespace View {
+struct ViewStepArgs;
+}
+
+// The UI context's part of the launch (its preference listener), beside
+// the view's.
+void MainUiContextStart();
+void MainUiContextStop();
+
+// Starts the frame layer on the device, whose client area is
+// width x height, and the interface over it; false (and nothing started)
+// without a device. `sceneDrawn` hears each scene's first frame.
+bool MainUiStart(CGrDevice* device, uint32_t width, uint32_t height, void (*sceneDrawn)(uint32_t scene));
+// Stops the interface and the frame layer; nothing when not started.
+void MainUiStop();
+bool MainUiIsRunning();
+
+// The view's entries: the frame layer's update (seconds, unscaled seconds,
+// real seconds), the interface's advance, and the draw into the device.
+void MainUiFrameUpdate(void* self, const View::ViewStepArgs& args);
+void MainUiAdvance(void* self, const View::ViewStepArgs& args);
+void MainUiFrameRender();
+
+// Whether VL_RUN_DUMP asks for the scene dumps.
+bool MainUiDumpWanted();
+// The scene's frame tree and the last render's draw list, as lines.
+void MainUiDumpScene(uint32_t scene, void (*line)(const char* text));

@@ -1,0 +1,152 @@
+#include "Vara/Ui/UiFrameDump.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
+
+namespace {
+
+// Lines are cut rather than lost: a class name or a run list longer than
+// this is rare and still reads.
+constexpr unsigned DUMP_LINE_CHARS = 1024;
+constexpr unsigned DUMP_NAME_CHARS = 160;
+
+// One line built from pieces, then handed to the sink.
+class CDumpLine {
+public:
+    template <class... A>
+    void Add(const char* format, A... args) {
+        if (m_length >= DUMP_LINE_CHARS - 1)
+            return;
+        const int written = std::snprintf(m_text + m_length, DUMP_LINE_CHARS - m_length, format, args...);
+        if (written > 0)
+            m_length = m_length + static_cast<unsigned>(written) < DUMP_LINE_CHARS
+                           ? m_length + static_cast<unsigned>(written)
+                           : DUMP_LINE_CHARS - 1;
+    }
+    void End(UiDumpLineFn line, void* self) {
+        line(self, m_text);
+        m_length = 0;
+        m_text[0] = 0;
+    }
+
+private:
+    char m_text[DUMP_LINE_CHARS] = {};
+    unsigned m_length = 0;
+};
+
+// Class names are ASCII; anything else shows as '?'.
+void AddName(CDumpLine& out, const char16_t* name) {
+    char narrow[128];
+    unsigned n = 0;
+    for (; name && *name && n < sizeof narrow - 1; ++name)
+        narrow[n++] = *name < 0x80 ? static_cast<char>(*name) : '?';
+    narrow[n] = 0;
+    out.Add("%s", narrow);
+}
+
+void AddRect(CDumpLine& out, const Rect2f& r) {
+    out.Add("(%g,%g)-(%g,%g)", static_cast<double>(r.x0), static_cast<double>(r.y0), static_cast<double>(r.x1),
+            static_cast<double>(r.y1));
+}
+
+// Which frame and layer a drawn model belongs to.
+struct ModelOwner {
+    uint32_t frameId;
+    uint32_t layer;
+};
+
+}  // namespace
+
+void UiDumpFrameTree(uint32_t frameId, unsigned depth, UiDumpLineFn line, void* self) {
+    CDumpLine out;
+    out.Add("%*s%u ", static_cast<int>(depth * 2), "", frameId);
+    AddName(out, frameId == FrameGetRootId() ? u"Root" : FrameGetClassName(frameId));
+    out.Add(" ");
+    AddRect(out, FrameGetScreenRect(frameId));
+    out.Add(" state=%05x order=%u", FrameGetState(frameId), FrameDrawListGetOrder(frameId));
+    if (FrameGetOpacity(frameId) != 1.0f)
+        out.Add(" opacity=%.2f", static_cast<double>(FrameGetOpacity(frameId)));
+    unsigned models = 0;
+    for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
+        GrModel* const* list = nullptr;
+        if (const uint32_t count = FrameGetContentModels(frameId, layer, &list)) {
+            out.Add("%s L%u:%u", models ? "" : " models", layer, count);
+            models += count;
+        }
+    }
+    out.End(line, self);
+    for (uint32_t child = FrameGetRelated(frameId, FRAME_REL_FIRST_CHILD, 0); child;
+         child = FrameGetRelated(frameId, FRAME_REL_NEXT_CHILD, child))
+        UiDumpFrameTree(child, depth + 1, line, self);
+}
+
+void UiDumpDrawList(UiDumpLineFn line, void* self, const UiDumpNames& names) {
+    const FrameDrawList list = FrameDrawListGet();
+    TDictionary<GrModel*, ModelOwner> owners;
+    uint32_t frameCount = 0;
+    const uint32_t* frames = FrameDrawListGetFrames(&frameCount);
+    for (uint32_t i = 0; i < frameCount; ++i)
+        for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
+            GrModel* const* models = nullptr;
+            const uint32_t n = FrameGetContentModels(frames[i], layer, &models);
+            for (uint32_t m = 0; m < n; ++m)
+                owners[models[m]] = ModelOwner{frames[i], layer};
+        }
+    const auto frameName = [&](uint32_t frameId, char* out, unsigned size) {
+        if (names.frame)
+            names.frame(names.self, frameId, out, size);
+        else
+            std::snprintf(out, size, "%u", frameId);
+    };
+    const auto modelName = [&](const ModelOwner* owner, char* out, unsigned size) {
+        if (names.model)
+            names.model(names.self, owner ? owner->frameId : 0, owner ? owner->layer : 0, out, size);
+        else if (owner)
+            std::snprintf(out, size, "%u/L%u", owner->frameId, owner->layer);
+        else
+            std::snprintf(out, size, "backdrop");
+    };
+    CDumpLine out;
+    out.Add("draw list: %u commands, %u models", list.commandCount, list.modelCount);
+    out.End(line, self);
+    char name[DUMP_NAME_CHARS];
+    for (uint32_t i = 0; i < list.commandCount; ++i) {
+        const FrameDrawCommand& c = list.commands[i];
+        if (c.type == FRAME_DRAW_VIEWPORT || c.type == FRAME_DRAW_CUSTOM) {
+            frameName(list.frames[c.index], name, sizeof name);
+            out.Add(c.type == FRAME_DRAW_VIEWPORT ? "  viewport %s" : "  custom %s", name);
+            if (c.type == FRAME_DRAW_VIEWPORT) {
+                out.Add(" ");
+                AddRect(out, FrameGetClipRect(list.frames[c.index]));
+            }
+            out.End(line, self);
+            continue;
+        }
+        out.Add("  draw %u%s:", c.count, c.value ? " clear-depth" : "");
+        char previous[DUMP_NAME_CHARS] = "";
+        unsigned run = 0;
+        const auto flush = [&] {
+            if (!run)
+                return;
+            out.Add(" %s", previous);
+            if (run > 1)
+                out.Add("x%u", run);
+        };
+        for (uint32_t m = c.index; m < c.index + c.count; ++m) {
+            modelName(owners.Get(list.models[m]), name, sizeof name);
+            if (!run || std::strcmp(name, previous)) {
+                flush();
+                std::memcpy(previous, name, sizeof previous);
+                run = 0;
+            }
+            ++run;
+        }
+        flush();
+        out.End(line, self);
+    }
+}

@@ -1,0 +1,71 @@
+// One frame of the interface as the client draws it before gameplay: the
+// UI root with the character-select scene up, updated and drawn, and the
+// client's look for the scene's first frame (one lookup of the root's
+// child 10 after the update, a comparison after the draw), against
+// the same frame of a plain tree of the same shape (floor: the frame
+// system's update and draw of a root frame and its scene is what any
+// interface costs). The ratio is the root's own work each frame.
+// Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
+
+#include <benchmark/benchmark.h>
+
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/UiRoot.h"
+#include "bench/Engine/Frame/FrameBenchSystem.h"
+
+namespace {
+
+constexpr auto ROOT_BENCH_TREE = static_cast<FrameBenchTree>(0x5254);
+constexpr auto PLAIN_BENCH_TREE = static_cast<FrameBenchTree>(0x5255);
+
+uint32_t BenchView() { return View::VIEW_CHAR_SELECT; }
+
+void RootFrame(benchmark::State& state) {
+    FrameBenchDevice();
+    static uint32_t root = 0, drawn = 0;
+    if (FrameBenchUseTree(ROOT_BENCH_TREE)) {
+        // A fresh context each time the tree is built again.
+        UiReset();
+        Ui::UiHooks hooks = {};
+        hooks.setDirty = [](EPrefLocation, unsigned) {};
+        hooks.createMessageBoxArt = [] {};  // no archive for the art file
+        hooks.viewRegister = [](View::IViewContextNotify*, bool) {};
+        hooks.currentView = BenchView;
+        Ui::UiSetHooks(hooks);
+        UiContextGet()->VaraInitialize();
+        View::ViewChangedMsg msg{View::VIEWS, View::VIEW_CHAR_SELECT};
+        FrameBroadcastMsg(View::VARA_MSG_VIEW_CHANGED, &msg, nullptr);
+        FrameUpdate(0, 0, 0);
+        root = UiRootFrame();
+        drawn = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+    }
+    for (auto _ : state) {
+        FrameUpdate(0.016f, 0.016f, 0.016f);
+        const uint32_t placed = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
+        FrameRender();
+        benchmark::DoNotOptimize(placed != drawn);
+    }
+}
+
+void PlainFrame(benchmark::State& state) {
+    FrameBenchDevice();
+    static uint32_t scene = 0;
+    if (FrameBenchUseTree(PLAIN_BENCH_TREE)) {
+        const uint32_t root = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
+        const uint32_t persistent = FrameCreate(root, 8, UI_ROOT_CHILD_PERSISTENT_SCENE, FrameDefaultProc, nullptr);
+        FrameSetDepth(persistent, 1);
+        scene = FrameCreate(root, 8, UI_ROOT_CHILD_SCENE, FrameDefaultProc, nullptr);
+        FrameUpdate(0, 0, 0);
+    }
+    for (auto _ : state) {
+        FrameUpdate(0.016f, 0.016f, 0.016f);
+        FrameRender();
+        benchmark::DoNotOptimize(scene);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(RootFrame)->Name("Ui/RootFrameCharSelect/Vl")->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainFrame)->Name("Ui/RootFrameCharSelect/Peer")->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,128 @@
+// The interface as the play runs it, on a null device: the frame layer and
+// the UI root started on the device, the scene of each view swapped in by
+// the view's broadcast, each scene's first frame (placed by an update, then
+// drawn) told once, and everything gone again at the stop, so that a second
+// play can start it anew.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Services/File3/File.h"
+#include "Vara/Main/MainUi.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/UiRoot.h"
+#include "Vara/View/ViewSlots.h"
+#include "Vara/View/ViewTypes.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
+
+namespace {
+
+std::vector<uint32_t> s_drawn;
+void Drawn(uint32_t scene) { s_drawn.push_back(scene); }
+
+class MainUiTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        FileStartup();
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        // The interface's art loads through the texture modules, as in the
+        // program (the files are missing here: the art stays empty).
+        GrTextureModulesStartup();
+        CTexAssets::Install();
+        UiReset();
+        s_drawn.clear();
+        // The frame layer's input handlers go to the thread's event context.
+        static const bool started = (EvtStartup(), true);
+        (void)started;
+        EvtContext* events = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(events);
+        m_props = EvtContextGetPropContext(events);
+        PropContextSet(m_props);
+    }
+    void TearDown() override {
+        MainUiStop();
+        if (m_props) {
+            PropContextSet(nullptr);
+            PropContextDestroy(m_props);
+        }
+        UiReset();
+        CTexAssets::Uninstall();
+        GrMaterialPurgeShaders(true);
+        GrDeviceTest::TearDown();
+    }
+    PropContext* m_props = nullptr;
+    // One frame as the view runs it: the update step, then the draw.
+    static void Frame() {
+        MainUiFrameUpdate(nullptr, View::ViewStepArgs{16, 0.016f, 0.016f, 0.016f});
+        MainUiFrameRender();
+    }
+    static void ChangeView(uint32_t from, uint32_t to) {
+        View::ViewChangedMsg msg{from, to};
+        FrameBroadcastMsg(View::VARA_MSG_VIEW_CHANGED, &msg, nullptr);
+    }
+    static uint32_t Scene() { return FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE); }
+};
+
+TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
+    CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(MainUiStart(nullptr, 640, 480, Drawn)) << "no device, no interface";
+    EXPECT_FALSE(MainUiIsRunning());
+    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    EXPECT_FALSE(MainUiStart(device, 640, 480, Drawn)) << "started once";
+    ASSERT_TRUE(FrameIsInitialized());
+    ASSERT_NE(UiRootFrame(), 0u);
+    EXPECT_TRUE(UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE);
+    // The root alone: no scene, nothing told.
+    Frame();
+    EXPECT_TRUE(s_drawn.empty());
+
+    ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
+    const uint32_t select = Scene();
+    ASSERT_NE(select, 0u);
+    // Drawn before any update placed it: not its first frame yet.
+    MainUiFrameRender();
+    EXPECT_TRUE(s_drawn.empty());
+    Frame();
+    ASSERT_EQ(s_drawn, std::vector<uint32_t>{select});
+    // The device's frame held the scene: the draw list is the one the
+    // printers read, with the root's viewport.
+    EXPECT_GE(FrameDrawListGet().commandCount, 1u);
+    Frame();
+    Frame();
+    EXPECT_EQ(s_drawn.size(), 1u) << "once per scene";
+
+    ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_GAMEPLAY);
+    const uint32_t gameplay = Scene();
+    ASSERT_NE(gameplay, select);
+    Frame();
+    EXPECT_EQ(s_drawn, (std::vector<uint32_t>{select, gameplay}));
+
+    // The stop takes the root, the frame layer and the hooks down; frames
+    // after it do nothing, and the interface starts again.
+    MainUiStop();
+    EXPECT_FALSE(MainUiIsRunning());
+    EXPECT_FALSE(FrameIsInitialized());
+    EXPECT_FALSE(UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE);
+    Frame();
+    MainUiStop();
+    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
+    Frame();
+    EXPECT_EQ(s_drawn.size(), 3u);
+}
+
+}  // namespace
