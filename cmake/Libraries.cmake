@@ -960,6 +960,7 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   BENCH_DEPS PkgConfig::ICU
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
   Vara/Ui/Controls/CtlModel.cpp Vara/Ui/Scenes/ScnCharSelect.cpp Vara/Ui/Scenes/ScnCharCreate.cpp
+  Vara/Ui/Scenes/ScnCharCreateDoll.cpp
   tests/Vara/Ui/Controls/CtlModelTest.cpp tests/Vara/Ui/Scenes/ScnCharSelectTest.cpp
   tests/Vara/Ui/Scenes/ScnCharCreateTest.cpp
   Vara/Ui/Controls/CtlVideoText.cpp Vara/Ui/Controls/CtlGameScroll.cpp Vara/Ui/Controls/CtlProgress.cpp

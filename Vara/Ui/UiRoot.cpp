@@ -19,6 +19,7 @@
 #include "Services/PerfProfile/PpProfile.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnEditor.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
@@ -123,7 +124,7 @@ constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 1
     ScnCinemaLoadProc,                                    // 2
     ScnCinemaCharCreateLoadProc,                          // 3
-    PlaceholderSceneProc<UI_SCENE_CHAR_SELECT>,           // 4
+    KindSceneProc<UI_SCENE_CHAR_SELECT, ScnCharSelectProc>,  // 4
     ScnCinemaLoadProc,                                    // 5
     PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 6
     ScnCinemaLoadProc,                                    // 7

@@ -21,8 +21,8 @@
 // logged-in client a single-use game token; the login server accepts an
 // account login only with a token the portal handed out, and answers it with
 // the account data with the account's characters (those of --character in
-// order, or the one character "Hero"); a selection of one of them is accepted,
-// of any other name refused.
+// order, or the two characters "Hero" and "Ilsa"); a selection of one of them
+// is accepted, of any other name refused.
 //
 // The game server (VaraGamePeer.h) listens beside them: a game-server
 // request (29) of the logged-in account is answered with its address, and
@@ -63,6 +63,7 @@ namespace {
 constexpr unsigned SERVER_DEFAULT_SECONDS = 600;
 constexpr unsigned SERVER_PASSWORD_MAX = 100;
 constexpr char SERVER_PORTAL_HOST[] = "portal.test";
+constexpr char16_t SERVER_SECOND_CHARACTER[] = u"Ilsa";
 // The portal's and the login server's refusals of a credential.
 constexpr int SERVER_ERROR_BAD_CREDENTIALS = 11;
 
@@ -333,6 +334,10 @@ int main(int argc, char** argv) {
     if (!options.characters.empty()) {
         login.Account().characterName = options.characters.front();
         login.Account().moreCharacters.assign(options.characters.begin() + 1, options.characters.end());
+    } else {
+        // The character-select screen has a choice to show: the hero the
+        // road plays, then a second character.
+        login.Account().moreCharacters = {SERVER_SECOND_CHARACTER};
     }
     // The game server plays the character the account selected.
     GamePlayPeerOptions game;
