@@ -19,6 +19,7 @@
 #include "Services/PerfProfile/PpProfile.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnEditor.h"
@@ -120,7 +121,7 @@ void KindSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
-    PlaceholderSceneProc<UI_SCENE_CHAR_CREATE>,           // 0
+    KindSceneProc<UI_SCENE_CHAR_CREATE, ScnCharCreateProc>,  // 0
     PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 1
     ScnCinemaLoadProc,                                    // 2
     ScnCinemaCharCreateLoadProc,                          // 3
