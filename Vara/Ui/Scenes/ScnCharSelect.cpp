@@ -102,9 +102,12 @@ protected:
 
 constexpr float LIST_ROW_HEIGHT = 28;
 constexpr float LIST_WIDTH = 220;
+constexpr uint32_t LIST_COLOR = 0xFFA0A0A0;
+constexpr uint32_t LIST_SELECTED_COLOR = 0xFFFFFFFF;
 
-// One button a character, its name on it; a press selects the character,
-// a press on the selected one plays it.
+// One text button a character, its name on it (the selected one's
+// brighter); a press selects the character, a press on the selected one
+// plays it.
 class CCharList final : public CCtlController {
 public:
     TArray<ScnCharEntry> m_entries;
@@ -131,7 +134,8 @@ public:
         for (unsigned i = 0; i < m_entries.Count(); ++i) {
             TArray<char16_t> label;
             LiteralText(&label, m_entries[i].name);
-            const uint32_t row = FrameCreate(m_frameId, STYLE_BUTTON, i, CtlBtnNormalProc, label.Data());
+            const uint32_t row = FrameCreate(m_frameId, 0, i, CtlTextBtnProc, label.Data());
+            CtlTextBtnSetFont(row, 1);
             FrameSetMouseInput(row, 0x11F);
         }
         FrameInvalidateArrange(m_frameId);
@@ -156,9 +160,8 @@ public:
             return;
         m_selected = index;
         for (unsigned i = 0; i < m_entries.Count(); ++i)
-            FrameSendMsg(FrameGetChild(m_frameId, i), CTL_BTN_MSG_SET_CHECKED,
-                         reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<int32_t>(i) == index)),
-                         nullptr);
+            CtlTextBtnSetColor(FrameGetChild(m_frameId, i),
+                               static_cast<int32_t>(i) == index ? LIST_SELECTED_COLOR : LIST_COLOR);
         if (m_notify && notify)
             m_notify->OnSelectionChanged(Selected());
     }
@@ -183,7 +186,7 @@ public:
         if (msgId != FRAME_MSG_NOTIFY)
             return;
         auto* record = static_cast<FrameNotifyRecord*>(in);
-        if (record->notifyId != CTL_BTN_NOTIFY_CLICKED)
+        if (record->notifyId != CTL_TEXT_BTN_NOTIFY_CLICKED)
             return;
         record->handled = 1;
         const int32_t row = static_cast<int32_t>(record->childCode);
