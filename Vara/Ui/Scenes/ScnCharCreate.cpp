@@ -283,11 +283,27 @@ private:
         return true;
     }
 
-    void Back() {
-        Host().PlaySound(SCN_CHAR_CREATE_SOUND_BACK);
+    // A Back or Next press: the appearance step's plain background goes
+    // with it. False when the press left the steps.
+    bool Press(bool forward) {
+        Host().PlaySound(forward ? SCN_CHAR_CREATE_SOUND_FORWARD : SCN_CHAR_CREATE_SOUND_BACK);
         if (m_step == SCN_CHAR_CREATE_STEP_APPEARANCE)
             Command(PROF, u"SimpleBgOff");
-        if (!Move(ScnCharCreateBackStep(m_step, Host().ParamFlag12(), Host().IsBetaCharacter()), false))
+        const bool flag12 = Host().ParamFlag12(), beta = Host().IsBetaCharacter();
+        return Move(forward ? ScnCharCreateNextStep(m_step, flag12, beta) : ScnCharCreateBackStep(m_step, flag12, beta),
+                    forward);
+    }
+
+    // The staging leaves race and sex for the profession's sequence.
+    void BeginProfession() {
+        Command(BASE, u"End");
+        Token(PROF, u"raceSex");
+        Command(PROF, u"Begin");
+        Command(PROF, u"Next");
+    }
+
+    void Back() {
+        if (!Press(false))
             return;
         switch (m_step) {
         case SCN_CHAR_CREATE_STEP_RACE: Command(BASE, u"Prev"); break;
@@ -310,22 +326,14 @@ private:
     }
 
     void Next() {
-        Host().PlaySound(SCN_CHAR_CREATE_SOUND_FORWARD);
-        if (m_step == SCN_CHAR_CREATE_STEP_APPEARANCE)
-            Command(PROF, u"SimpleBgOff");
-        if (!Move(ScnCharCreateNextStep(m_step, Host().ParamFlag12(), Host().IsBetaCharacter()), true))
+        if (!Press(true))
             return;
         switch (m_step) {
         case SCN_CHAR_CREATE_STEP_SEX:
             Command(BASE, u"Next");
             Token(BASE, u"raceSex");
             break;
-        case SCN_CHAR_CREATE_STEP_PROFESSION:
-            Command(BASE, u"End");
-            Token(PROF, u"raceSex");
-            Command(PROF, u"Begin");
-            Command(PROF, u"Next");
-            break;
+        case SCN_CHAR_CREATE_STEP_PROFESSION: BeginProfession(); break;
         case SCN_CHAR_CREATE_STEP_APPEARANCE:
             Token(PROF, u"appearance");
             Command(PROF, u"SimpleBgOn");
@@ -339,10 +347,7 @@ private:
     void Skip() {
         Host().PlaySound(SCN_CHAR_CREATE_SOUND_FORWARD);
         if (m_step <= SCN_CHAR_CREATE_STEP_SEX) {
-            Command(BASE, u"End");
-            Token(PROF, u"raceSex");
-            Command(PROF, u"Begin");
-            Command(PROF, u"Next");
+            BeginProfession();
         } else if (m_step == SCN_CHAR_CREATE_STEP_PROFESSION) {
             Token(PROF, u"appearance");
             Command(PROF, u"Next");
