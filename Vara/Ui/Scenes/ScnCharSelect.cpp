@@ -15,15 +15,18 @@
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/View/ViewTypes.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
 
-// Broadcasts of the view context the scene follows.
-constexpr uint32_t MSG_LIST_FAILED = 0x10000005;
-constexpr uint32_t MSG_LIST_RECEIVED = 0x10000006;
-constexpr uint32_t MSG_SELECTION_REFUSED = 0x10000008;
-constexpr uint32_t MSG_JOIN_STATE = 0x1000000D;
+// Broadcasts of the view context the scene follows: the list's request
+// failed or its answer came (a deletion's), the play was refused, the game
+// join changed.
+constexpr uint32_t MSG_LIST_FAILED = View::VARA_MSG_CHAR_DELETE_FAILED;
+constexpr uint32_t MSG_LIST_RECEIVED = View::VARA_MSG_CHAR_DELETE_DONE;
+constexpr uint32_t MSG_SELECTION_REFUSED = View::VARA_MSG_CHAR_PLAY_FAILED;
+constexpr uint32_t MSG_JOIN_STATE = View::VARA_MSG_VARA_JOIN_FAILED;
 
 constexpr uint32_t TEXT_CREATE = 48274;
 constexpr uint32_t TEXT_DELETE = 48151;
@@ -41,6 +44,8 @@ constexpr uint32_t SERVER_VALUE_BETA_SLOTS = 49;
 constexpr uint32_t SLOTS_BASE = 4;
 
 constexpr uint32_t NOTIFY_PRESSED = 3;
+// A notice of another module under the scene whose end gives Play back.
+constexpr uint32_t CHILD_PLAY_NOTICE = 17;
 constexpr uint32_t NOTIFY_DIALOG_CLOSED = FRAME_NOTIFY_DESTROYING;
 constexpr uint32_t NOTIFY_DIALOG_YES = 3;
 constexpr uint32_t NOTIFY_DIALOG_NO = 4;
@@ -297,7 +302,7 @@ public:
         case MSG_SELECTION_REFUSED: {
             const Ui::UiHooks& hooks = Ui::UiGetHooks();
             if (hooks.showError)
-                hooks.showError(m_frameId, SCN_CHAR_SELECT_ERROR, 0, in, 0);
+                hooks.showError(m_frameId, SCN_CHAR_SELECT_ERROR, 0, in, in ? sizeof(View::ViewErrorMsg) : 0);
             break;
         }
         default:
@@ -524,7 +529,7 @@ private:
             if (id == NOTIFY_PRESSED)
                 EnableChild(SCN_CHAR_SELECT_PLAY, true);
             break;
-        case 17:
+        case CHILD_PLAY_NOTICE:
             if (id == NOTIFY_DIALOG_CLOSED)
                 EnableChild(SCN_CHAR_SELECT_PLAY, true);
             break;

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/View/ViewTypes.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
@@ -304,7 +305,7 @@ TEST_F(ScnCharSelectTest, AnUnknownGuildShowsNoEmblemUntilTheGuildIsKnown) {
     EXPECT_EQ(m_host.Count("unlisten 9"), 1u);
 }
 
-TEST_F(ScnCharSelectTest, PlayingANamedCharacterSelectsItAndPressesPlay) {
+TEST_F(ScnCharSelectTest, PlayingANamedCharacterSelectsItPressesPlayAndARefusalGivesPlayBack) {
     EXPECT_FALSE(ScnCharSelectPlayCharacter(u"Hero"));  // no scene
     Open();
     EXPECT_FALSE(ScnCharSelectPlayCharacter(u"Nobody"));
@@ -314,7 +315,22 @@ TEST_F(ScnCharSelectTest, PlayingANamedCharacterSelectsItAndPressesPlay) {
     EXPECT_TRUE(ScnCharSelectPlayCharacter(u"ilsa"));
     EXPECT_EQ(State().selected, 1);
     EXPECT_EQ(m_host.Count("play Ilsa 0"), 1u);
-    // Play stays disabled until the view answers.
+    // Play stays disabled until the view answers; a refusal shows its
+    // error under the scene, and the error's acknowledgement gives Play back.
+    EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+    static std::vector<uint32_t> shown;
+    shown.clear();
+    Ui::UiHooks hooks = Ui::UiGetHooks();
+    hooks.showError = [](uint32_t parent, uint32_t child, uint32_t, const void*, uint32_t) {
+        shown.push_back(child);
+        FrameCreate(parent, 0, child, CtlTextProc, nullptr);
+    };
+    Ui::UiSetHooks(hooks);
+    View::ViewErrorMsg refused{};
+    FrameBroadcastMsg(View::VARA_MSG_CHAR_PLAY_FAILED, &refused, nullptr);
+    EXPECT_EQ(shown, std::vector<uint32_t>{SCN_CHAR_SELECT_ERROR});
+    Notify(SCN_CHAR_SELECT_ERROR, 3);
+    EXPECT_TRUE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
     EXPECT_TRUE(ScnCharSelectPlayCharacter(u"Hero"));
     EXPECT_EQ(m_host.Count("play Hero 0"), 1u);
 }
