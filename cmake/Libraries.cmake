@@ -963,6 +963,7 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   Vara/Ui/Scenes/ScnCharCreateDoll.cpp
   tests/Vara/Ui/Controls/CtlModelTest.cpp tests/Vara/Ui/Scenes/ScnCharSelectTest.cpp
   tests/Vara/Ui/Scenes/ScnCharCreateTest.cpp tests/Vara/Ui/GlUiCharSelectGoldenTest.cpp
+  tests/Vara/Ui/Scenes/ScnCharCreateLoopbackTest.cpp
   Vara/Ui/Controls/CtlVideoText.cpp Vara/Ui/Controls/CtlGameScroll.cpp Vara/Ui/Controls/CtlProgress.cpp
   Vara/Ui/Controls/CtlGameDropList.cpp
   tests/Vara/Ui/Controls/CtlProgressTest.cpp tests/Vara/Ui/Controls/CtlVideoTextTest.cpp

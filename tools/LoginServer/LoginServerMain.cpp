@@ -343,11 +343,13 @@ int main(int argc, char** argv) {
     GamePlayPeerOptions game;
     game.character = login.Account().characterName;
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
+    // A character created on the game server joins the account's list.
+    game.created = [&login](const std::u16string& name) { login.AddCharacter(name); };
     CGamePlayPeer gamePeer(game, [](const std::string& line) {
         fprintf(stderr, "vl2-login-server: %s\n", line.c_str());
     });
     login.SetHandler(22, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
-        const std::string reply = LoginPeerSelectReply(m.U(0), login.Account(), m.Text(1));
+        const std::string reply = LoginPeerSelectReply(m.U(0), login.AccountNow(), m.Text(1));
         if (reply == LoginPeerReply(m.U(0), 0))
             gamePeer.SetCharacter(m.Text(1));
         char name[64];
@@ -377,7 +379,7 @@ int main(int argc, char** argv) {
             ++accepted;
             fprintf(stderr, "vl2-login-server: account login accepted\n");
         }
-        session.Send(LoginPeerAccountReply(m.U(0), login.Account(), known ? 0 : SERVER_ERROR_BAD_CREDENTIALS));
+        session.Send(LoginPeerAccountReply(m.U(0), login.AccountNow(), known ? 0 : SERVER_ERROR_BAD_CREDENTIALS));
     });
 
     printf("portal-name %s\nportal 127.0.0.1:%u\nlogin 127.0.0.1:%u\nkeys %s\ngame 127.0.0.1:%u\n", SERVER_PORTAL_HOST,
