@@ -7,9 +7,10 @@
 // (selected) in white and Ilsa's in grey, each underlined as a text button;
 // the selected character's name, Hero, in the information panel at the
 // upper left; along the bottom the buttons as dark boxes (Log out and World
-// at the left, Delete, Create and Play at the right; their art files are
-// not served here, so their labels do not show). The staged sequence and
-// the character model draw nothing: only the panels show.
+// at the left, Delete, Create and Play at the right: their labels are the
+// push buttons' dark text, over art files that are not served here, so
+// they do not stand out). The staged sequence and the character model draw
+// nothing: only the panels show.
 
 #include <string>
 
