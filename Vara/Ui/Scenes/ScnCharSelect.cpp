@@ -382,6 +382,22 @@ public:
         return true;
     }
 
+    void OnSequenceLoaded() {
+        Host().SequencePlay();
+        if (!FrameGetChild(m_frameId, SCN_CHAR_SELECT_AWARDS))
+            Child(SCN_CHAR_SELECT_AWARDS, STYLE_PANEL, Panel(SCN_CHAR_SELECT_AWARDS),
+                  (m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr, 3);
+        UpdateButtons();
+    }
+
+    bool ActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) const {
+        if (secondary || !(m_flags & FLAG_SUMMARY_VALID) || !m_model || raceSlot != m_summary.race)
+            return false;
+        *model = m_model;
+        *scale = 1.0f;
+        return true;
+    }
+
     void GetState(ScnCharSelectState* state) const {
         const CCharList* list = List(m_frameId);
         state->idle = m_idle;
@@ -856,6 +872,15 @@ bool ScnCharSelectPlayCharacter(const char16_t* name) {
         return false;
     s_scene->PressPlay();
     return true;
+}
+
+void ScnCharSelectSequenceLoaded() {
+    if (s_scene)
+        s_scene->OnSequenceLoaded();
+}
+
+bool ScnCharSelectActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) {
+    return s_scene && s_scene->ActorModel(raceSlot, secondary, model, scale);
 }
 
 bool ScnCharSelectGetState(ScnCharSelectState* state) {

@@ -106,6 +106,7 @@ public:
     virtual void ResetSelection() {}
 
     // The background sequence.
+    virtual void SequencePlay() {}
     virtual void SequenceCommand(const char16_t* command) { (void)command; }
     virtual void SequenceSetFloat(const char16_t* variable, float value) { (void)variable, (void)value; }
 
@@ -152,6 +153,14 @@ uint32_t ScnCharSelectFrame();
 // with no characters at all, starts creation as Play would. False without
 // a scene or without such a character.
 bool ScnCharSelectPlayCharacter(const char16_t* name);
+
+// What the background sequence's owner tells the live scene: the sequence
+// has loaded (it plays, and the awards panel comes); the sequence asks for
+// the actor of a race slot, answered (true) with the selected character's
+// model at scale 1 when the slot is that character's race and the ask is
+// not a secondary one.
+void ScnCharSelectSequenceLoaded();
+bool ScnCharSelectActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale);
 
 // What the scene shows (tests and tools).
 struct ScnCharSelectState {

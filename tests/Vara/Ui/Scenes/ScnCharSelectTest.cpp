@@ -62,6 +62,7 @@ public:
         calls.push_back("play " + Narrow(name) + " " + std::to_string(world));
     }
     void SequenceCommand(const char16_t* command) override { calls.push_back("seq " + Narrow(command)); }
+    void SequencePlay() override { calls.push_back("seq play"); }
     void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* notify) override {
         ready = notify;
         calls.push_back("model " + Narrow(entry.name));
@@ -333,6 +334,26 @@ TEST_F(ScnCharSelectTest, PlayingANamedCharacterSelectsItPressesPlayAndARefusalG
     EXPECT_TRUE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
     EXPECT_TRUE(ScnCharSelectPlayCharacter(u"Hero"));
     EXPECT_EQ(m_host.Count("play Hero 0"), 1u);
+}
+
+TEST_F(ScnCharSelectTest, TheLoadedSequencePlaysAndAsksForTheSelectedCharactersModelByItsRace) {
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa")};
+    m_host.characters[1].race = 3;
+    Open();
+    EXPECT_EQ(Child(SCN_CHAR_SELECT_AWARDS), 0u);
+    ScnCharSelectSequenceLoaded();
+    EXPECT_EQ(m_host.Count("seq play"), 1u);
+    EXPECT_TRUE(Child(SCN_CHAR_SELECT_AWARDS));
+    void* model = nullptr;
+    float scale = 0;
+    EXPECT_TRUE(ScnCharSelectActorModel(0, false, &model, &scale));
+    EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{1}));
+    EXPECT_EQ(scale, 1.0f);
+    EXPECT_FALSE(ScnCharSelectActorModel(0, true, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(3, false, &model, &scale));
+    ScnCharSelectPlayCharacter(u"Ilsa");
+    EXPECT_TRUE(ScnCharSelectActorModel(3, false, &model, &scale));
+    EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{2}));
 }
 
 TEST_F(ScnCharSelectTest, TheDollYawFollowsTheRotationWidget) {
