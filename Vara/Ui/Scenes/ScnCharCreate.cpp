@@ -1,6 +1,7 @@
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -9,6 +10,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
@@ -46,6 +48,14 @@ constexpr float DOLL_SMOOTH = 0.5f;
 constexpr uint32_t STYLE_PANEL = 0x10;
 constexpr uint32_t MOUSE_INPUT = 0x11F;
 constexpr uint32_t NOTIFY_PRESSED = 3;
+
+// The pet stands a little smaller than its record says beside the doll.
+constexpr float PET_SCALE = 0.75f;
+constexpr uint32_t PET_KIND_SMALL_A = 9, PET_KIND_SMALL_B = 21;
+// Short names: a token keeps twelve letters.
+constexpr Token64 PET_ANIMATIONS[3] = {Token64("PetLarge"), Token64("PetSmall"), Token64("PetIdle")};
+constexpr Token64 RACE_NAMES[RACES] = {Token64("Pellik"), Token64("Grovak"), Token64("Marren"), Token64("Vessk"),
+                                       Token64("Thornel")};
 
 constexpr uint32_t BUILD_BIT_BODY = 1, BUILD_BIT_ARMOUR = 2, BUILD_BIT_PROFESSION = 4;
 
@@ -120,6 +130,9 @@ public:
 
     uint32_t m_step = 0;
     bool m_professionEntered = false;
+    void* m_pet = nullptr;
+    std::u16string m_petFile;
+    uint32_t m_petKind = 0;
     void* m_doll = nullptr;
     uint64_t m_modelKey = 0;
     uint32_t m_switchA = 0, m_switchB = 0;
@@ -167,6 +180,45 @@ public:
         if (m_doll)
             Host().ReleaseModel(m_doll);
         m_doll = nullptr;
+        ReleasePet();
+    }
+
+    bool ActorModel(uint32_t actor, void** model, float* scale) {
+        if (actor == SCN_CHAR_CREATE_ACTOR_DOLL) {
+            if (!m_professionEntered || !m_doll)
+                return false;
+            Host().PlayDollPose(m_doll);
+            *model = m_doll;
+            *scale = 1.0f;
+            return true;
+        }
+        if (actor != SCN_CHAR_CREATE_ACTOR_PET || m_step == SCN_CHAR_CREATE_STEP_APPEARANCE)
+            return false;
+        ScnCharCreatePet pet{};
+        if (!Host().GetPet(&pet) || !pet.modelFile)
+            return false;
+        // The same record keeps its model; another one loads anew.
+        const bool same = m_pet && m_petFile == pet.modelFile && m_petKind == pet.kind;
+        if (!same) {
+            ReleasePet();
+            m_pet = Host().LoadPetModel(pet);
+            if (!m_pet)
+                return false;
+            m_petFile = pet.modelFile;
+            m_petKind = pet.kind;
+            Host().PlayPetAnimation(m_pet, ScnCharCreatePetAnimation(pet.kind));
+        }
+        *model = m_pet;
+        *scale = PET_SCALE * pet.scale;
+        return true;
+    }
+
+    bool RaceName(uint64_t* code) const {
+        const uint32_t race = Host().GetRace();
+        if (!Host().HasData() || race >= RACES)
+            return false;
+        *code = RACE_NAMES[race].Bits();
+        return true;
     }
 
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
@@ -422,6 +474,13 @@ private:
 
     // ---- the doll ----
 
+    void ReleasePet() {
+        if (m_pet)
+            Host().ReleasePetModel(m_pet);
+        m_pet = nullptr;
+        m_petFile.clear();
+    }
+
     void RebuildDoll(bool forced, bool refresh) {
         const uint64_t key = Host().ModelKey(Race(), Host().GetSex());
         const bool appearance = m_step == SCN_CHAR_CREATE_STEP_APPEARANCE;
@@ -564,6 +623,24 @@ bool ScnCharCreateGetState(uint32_t frameId, ScnCharCreateState* state) {
         return false;
     scene->GetState(state);
     return true;
+}
+
+uint64_t ScnCharCreatePetAnimation(uint32_t kind) {
+    if (kind == SCN_CHAR_CREATE_PET_KIND_LARGE)
+        return PET_ANIMATIONS[0].Bits();
+    if (kind == PET_KIND_SMALL_A || kind == PET_KIND_SMALL_B)
+        return PET_ANIMATIONS[1].Bits();
+    return PET_ANIMATIONS[2].Bits();
+}
+
+bool ScnCharCreateActorModel(uint32_t frameId, uint32_t actor, void** model, float* scale) {
+    CCharCreateScene* scene = Scene(frameId);
+    return scene && scene->ActorModel(actor, model, scale);
+}
+
+bool ScnCharCreateRaceName(uint32_t frameId, uint64_t* code) {
+    const CCharCreateScene* scene = Scene(frameId);
+    return scene && scene->RaceName(code);
 }
 
 ICharCreateHost* ScnCharCreatePanelHost(uint32_t frameId) {

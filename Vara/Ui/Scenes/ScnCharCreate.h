@@ -120,6 +120,13 @@ public:
     }
     // The render scene's day constant.
     virtual void SetDaylightConstant(bool day) { (void)day; }
+    // The pet shown beside the doll: loaded from its record's model file,
+    // an animation played on it, released. The doll's pose for the
+    // sequence, played on the doll before it is handed over.
+    virtual void* LoadPetModel(const ScnCharCreatePet& pet) { return (void)pet, nullptr; }
+    virtual void PlayPetAnimation(void* model, uint64_t animation) { (void)model, (void)animation; }
+    virtual void ReleasePetModel(void* model) { (void)model; }
+    virtual void PlayDollPose(void* doll) { (void)doll; }
 
     // The appearance page: its view mode (1: the close-up), refresh, and
     // what it is told of the doll.
@@ -155,6 +162,21 @@ void ScnCharCreateProc(const FrameMsgHeader* hdr, void* in, void* out);
 // whole road.
 int32_t ScnCharCreateNextStep(uint32_t step, bool flag12, bool beta);
 int32_t ScnCharCreateBackStep(uint32_t step, bool flag12, bool beta);
+
+// What the sequences ask of the live scene. The actor of the doll (once
+// the profession's steps are entered) or of the pet (outside the appearance
+// step, while the creation offers one): true with the model and its scale.
+// The race's name: true with the current race's short name code while the
+// creation has data.
+enum ScnCharCreateActor : uint32_t {
+    SCN_CHAR_CREATE_ACTOR_DOLL = 0,
+    SCN_CHAR_CREATE_ACTOR_PET = 1,
+};
+bool ScnCharCreateActorModel(uint32_t frameId, uint32_t actor, void** model, float* scale);
+bool ScnCharCreateRaceName(uint32_t frameId, uint64_t* code);
+// The pet's animations by its kind: 4, 9 and 21, any other.
+constexpr uint32_t SCN_CHAR_CREATE_PET_KIND_LARGE = 4;
+uint64_t ScnCharCreatePetAnimation(uint32_t kind);
 
 // What the scene shows (tests and tools).
 struct ScnCharCreateState {

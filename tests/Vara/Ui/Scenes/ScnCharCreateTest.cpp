@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Controls/CtlText.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
@@ -28,9 +29,13 @@ public:
     bool beta = false, flag12 = false;
     uint32_t race = 2, profession = 1, viewMode = 0;
     Coord2f pointer{0, 0}, screen{1024, 768};
-    int builds = 0;
+    int builds = 0, pets = 0;
+    bool hasData = false;
+    const char16_t* petFile = nullptr;
+    uint32_t petKind = 0;
 
     uint32_t GetRace() override { return race; }
+    bool HasData() override { return hasData; }
     uint32_t GetProfession() override { return profession; }
     bool IsBetaCharacter() override { return beta; }
     bool ParamFlag12() override { return flag12; }
@@ -47,6 +52,23 @@ public:
     }
     uint32_t AppearanceViewMode() override { return viewMode; }
     void AppearanceRefresh() override { calls.push_back("refresh"); }
+    bool GetPet(ScnCharCreatePet* out) override {
+        if (!petFile)
+            return false;
+        *out = ScnCharCreatePet{petFile, 2.0f, petKind};
+        return true;
+    }
+    void* LoadPetModel(const ScnCharCreatePet& pet) override {
+        calls.push_back("pet " + Narrow(pet.modelFile));
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(100 + ++pets));
+    }
+    void PlayPetAnimation(void*, uint64_t animation) override {
+        calls.push_back(animation == ScnCharCreatePetAnimation(4) ? "pet animation large" : "pet animation other");
+    }
+    void ReleasePetModel(void* model) override {
+        calls.push_back("pet release " + std::to_string(reinterpret_cast<uintptr_t>(model)));
+    }
+    void PlayDollPose(void*) override { calls.push_back("pose"); }
     Coord2f PointerPos() override { return pointer; }
     Coord2f ScreenSize() override { return screen; }
     size_t Count(const std::string& call) const {
@@ -258,6 +280,48 @@ TEST_F(ScnCharCreateTest, ChoosingProfessionFourOnTheFirstQuestionOnlyAsksForThe
     m_host.calls.clear();
     panels->OnChoiceChanged();
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"build 3 refresh", "refresh"}));
+}
+
+// The sequences' actors: the doll once the profession steps are entered;
+// the creation's pet, kept while its record is the same and not on the
+// appearance step.
+TEST_F(ScnCharCreateTest, TheSequencesGetTheDollOnceProfessionsBeginAndThePetItsRecordNames) {
+    Open();
+    void* model = nullptr;
+    float scale = 0;
+    EXPECT_FALSE(ScnCharCreateActorModel(m_scene, SCN_CHAR_CREATE_ACTOR_DOLL, &model, &scale));
+    EXPECT_FALSE(ScnCharCreateActorModel(m_scene, SCN_CHAR_CREATE_ACTOR_PET, &model, &scale));
+    // The race's name answers only while the creation has data.
+    uint64_t race = 0;
+    EXPECT_FALSE(ScnCharCreateRaceName(m_scene, &race));
+    m_host.hasData = true;
+    ASSERT_TRUE(ScnCharCreateRaceName(m_scene, &race));
+    EXPECT_EQ(race, Token64("Marren").Bits());
+    Press(SCN_CHAR_CREATE_NEXT);
+    Press(SCN_CHAR_CREATE_NEXT);
+    m_host.calls.clear();
+    ASSERT_TRUE(ScnCharCreateActorModel(m_scene, SCN_CHAR_CREATE_ACTOR_DOLL, &model, &scale));
+    EXPECT_EQ(scale, 1.0f);
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"pose"});
+
+    m_host.petFile = u"wolf.tmdl2";
+    m_host.petKind = 4;
+    ASSERT_TRUE(ScnCharCreateActorModel(m_scene, SCN_CHAR_CREATE_ACTOR_PET, &model, &scale));
+    EXPECT_FLOAT_EQ(scale, 1.5f);
+    EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{101}));
+    ASSERT_TRUE(ScnCharCreateActorModel(m_scene, SCN_CHAR_CREATE_ACTOR_PET, &model, &scale));
+    EXPECT_EQ(m_host.Count("pet wolf.tmdl2"), 1u);
+    EXPECT_EQ(m_host.Count("pet animation large"), 1u);
+    m_host.petFile = u"hawk.tmdl2";
+    m_host.petKind = 9;
+    ASSERT_TRUE(ScnCharCreateActorModel(m_scene, SCN_CHAR_CREATE_ACTOR_PET, &model, &scale));
+    EXPECT_EQ(m_host.Count("pet release 101"), 1u);
+    EXPECT_EQ(m_host.Count("pet animation other"), 1u);
+    Press(SCN_CHAR_CREATE_NEXT);
+    EXPECT_FALSE(ScnCharCreateActorModel(m_scene, SCN_CHAR_CREATE_ACTOR_PET, &model, &scale));
+    FrameDestroy(m_scene);
+    m_scene = 0;
+    EXPECT_EQ(m_host.Count("pet release 102"), 1u);
 }
 
 TEST_F(ScnCharCreateTest, TheAppearanceCloseUpMovesTheDollToItsRaceTarget) {
