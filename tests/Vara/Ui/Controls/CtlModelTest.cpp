@@ -4,9 +4,11 @@
 // frame's content. The pixels of such a model are not drawn yet, so these
 // tests check what the control holds and what it asks of the models.
 
+#include <cstring>
 #include <vector>
 
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Controls/CtlModel.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
@@ -177,6 +179,22 @@ TEST_F(CtlModelTest, ASecondFileDuringAFadeKeepsTheFadingModelUntilItsTweenEnds)
     EXPECT_EQ(m_control->GetFadingModel(), nullptr);
     EXPECT_EQ(m_control->GetModel(), second);
     EXPECT_EQ(ModelGetCount(), before + 1);
+}
+
+// The sample box has no skeleton: bone queries answer false at (0, 0) and
+// a bone offset changes nothing, loaded or not.
+TEST_F(CtlModelTest, BoneOperationsOnAModelWithoutTheBoneDoNothing) {
+    const uint64_t arm = ModelBoneToken("Box:ArmR");
+    IModel* model = Load();
+    ASSERT_TRUE(model);
+    const Matrix43 before = Transform(model);
+    m_control->SetBoneOffset(arm, Coord2f{5, 6});
+    Coord2f point{5, 5};
+    EXPECT_FALSE(m_control->GetBoneScreenPoint(arm, &point));
+    EXPECT_EQ(point.x, 0.0f);
+    EXPECT_EQ(point.y, 0.0f);
+    const Matrix43 after = Transform(model);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 TEST_F(CtlModelTest, AModelFadedBeforeItLoadedWithoutAnAnimationGoesAtOnce) {
