@@ -959,6 +959,11 @@ endforeach()
 vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   BENCH_DEPS PkgConfig::ICU
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
+  Vara/Ui/Controls/CtlModel.cpp Vara/Ui/Scenes/ScnCharSelect.cpp Vara/Ui/Scenes/ScnCharCreate.cpp
+  Vara/Ui/Scenes/ScnCharCreateDoll.cpp
+  tests/Vara/Ui/Controls/CtlModelTest.cpp tests/Vara/Ui/Scenes/ScnCharSelectTest.cpp
+  tests/Vara/Ui/Scenes/ScnCharCreateTest.cpp tests/Vara/Ui/GlUiCharSelectGoldenTest.cpp
+  tests/Vara/Ui/Scenes/ScnCharCreateLoopbackTest.cpp
   Vara/Ui/Controls/CtlVideoText.cpp Vara/Ui/Controls/CtlGameScroll.cpp Vara/Ui/Controls/CtlProgress.cpp
   Vara/Ui/Controls/CtlGameDropList.cpp
   tests/Vara/Ui/Controls/CtlProgressTest.cpp tests/Vara/Ui/Controls/CtlVideoTextTest.cpp
@@ -972,6 +977,8 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp)
+  # The model control's tests run the model runtime over the render scene.
+  target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)
   target_compile_definitions(vara_ui_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
                              VL_UI_DUMP_ROOT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-root.txt"

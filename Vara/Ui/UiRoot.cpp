@@ -19,6 +19,8 @@
 #include "Services/PerfProfile/PpProfile.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnEditor.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
@@ -119,11 +121,11 @@ void KindSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
 }
 
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
-    PlaceholderSceneProc<UI_SCENE_CHAR_CREATE>,           // 0
+    KindSceneProc<UI_SCENE_CHAR_CREATE, ScnCharCreateProc>,  // 0
     PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 1
     ScnCinemaLoadProc,                                    // 2
     ScnCinemaCharCreateLoadProc,                          // 3
-    PlaceholderSceneProc<UI_SCENE_CHAR_SELECT>,           // 4
+    KindSceneProc<UI_SCENE_CHAR_SELECT, ScnCharSelectProc>,  // 4
     ScnCinemaLoadProc,                                    // 5
     PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 6
     ScnCinemaLoadProc,                                    // 7

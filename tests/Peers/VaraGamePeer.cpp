@@ -16,6 +16,10 @@ constexpr int GAME_PEER_IDLE_MS = 600000;
 constexpr uint16_t CLI_MAP_LOADED = 282;
 constexpr uint16_t CLI_MAP_LOADED_FLAG = 284;
 constexpr uint16_t CLI_LANGUAGES = 285;
+// A created character: its name, appearance, profession, level, flags,
+// biography answers and 24 colours.
+constexpr uint16_t CLI_CREATE_CHARACTER = 280;
+constexpr unsigned CREATE_COLOURS = 24;
 // The controlled character's reports: its behaviour (18) and the move it
 // applied (9).
 constexpr uint16_t CLI_AGENT_BEHAVIOR = 18;
@@ -51,6 +55,12 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[288] = {byte};
         s[289] = {byte};
         s[292] = {};
+        const MsgPeerField packed(PEER_PACKED);
+        MsgPeerFields create = {MsgPeerField(PEER_STRING, 20), MsgPeerField(PEER_BYTES, 48), byte, byte, packed,
+                                MsgPeerField(PEER_ARRAY8, 32, {byte})};
+        for (unsigned i = 0; i < CREATE_COLOURS; ++i)
+            create.push_back(packed);
+        s[CLI_CREATE_CHARACTER] = create;
         return s;
     }();
     return schema;
@@ -79,6 +89,22 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 320 var:1 var:50\n"
                        "send 316\n"
                        "send 68 u16:50\n");
+}
+
+MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string& name)> created,
+                                         std::function<void(const std::string& line)> say) {
+    return [created, say](CMsgPeerSession&, const MsgPeerMessage& m) {
+        const std::u16string name = m.Text(0);
+        if (name.empty()) {
+            if (say)
+                say("a character without a name was not created");
+            return;
+        }
+        if (created)
+            created(name);
+        if (say)
+            say("character " + Utf8(name) + " created, profession " + std::to_string(m.U(2)));
+    };
 }
 
 CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
@@ -137,6 +163,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                 }
+                break;
+            case CLI_CREATE_CHARACTER:
+                GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
                 break;
             case CLI_AGENT_BEHAVIOR:
             case CLI_AGENT_MOVE: {

@@ -25,13 +25,21 @@ struct GamePlayPeerOptions {
     std::u16string character = u"Hero";
     // The key exchange is refused with this error (0: accepted).
     uint16_t refuseError = 0;
+    // A character the client created (280) is made on the login server.
+    std::function<void(const std::u16string& name)> created;
 };
 
-// The game peer's schema: the character, agent and session requests.
+// The game peer's schema: the character, agent and session requests, and
+// the created character (280).
 const MsgPeerSchema& GamePlayPeerSchema();
 // The server's messages that put the player's character (agent 50) and
 // another agent (51, "Wolf") into the map, in order.
 std::string GamePlayPeerWorldMessages(const std::u16string& character);
+
+// The game server's answer to a created character (280): its name goes to
+// the login server's account through created, and the line is said.
+MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string& name)> created,
+                                         std::function<void(const std::string& line)> say);
 
 class CGamePlayPeer {
 public:

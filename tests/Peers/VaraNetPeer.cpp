@@ -83,6 +83,29 @@ std::string LoginPeerSelectReply(uint32_t transId, const LoginPeerAccount& accou
     return LoginPeerReply(transId, known ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER);
 }
 
+std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& account) {
+    std::string out = MsgPeerWriter(17)
+               .Packed(transId)
+               .Raw(account.characterId)
+               .Packed(5)
+               .Qword(6)
+               .Qword(7)
+               .String(account.characterName)
+               .Buffer16("summary")
+               .Bytes();
+    for (size_t i = 0; i < account.moreCharacters.size(); ++i)
+        out += MsgPeerWriter(17)
+                   .Packed(transId)
+                   .Raw(LoginPeerCharacterId(account, i + 1))
+                   .Packed(5)
+                   .Qword(6)
+                   .Qword(7)
+                   .String(account.moreCharacters[i])
+                   .Buffer16("summary")
+                   .Bytes();
+    return out;
+}
+
 std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error) {
     std::string out;
     if (!error) {
@@ -109,25 +132,7 @@ std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& acco
         out += MsgPeerWriter(10).Packed(transId).Buffer16(account.config).Bytes();
         out += MsgPeerWriter(16).Packed(transId).Raw(account.accountId).Packed(111).Packed(222).Packed(0).Packed(0).Packed(
             0);
-        out += MsgPeerWriter(17)
-                   .Packed(transId)
-                   .Raw(account.characterId)
-                   .Packed(5)
-                   .Qword(6)
-                   .Qword(7)
-                   .String(account.characterName)
-                   .Buffer16("summary")
-                   .Bytes();
-        for (size_t i = 0; i < account.moreCharacters.size(); ++i)
-            out += MsgPeerWriter(17)
-                       .Packed(transId)
-                       .Raw(LoginPeerCharacterId(account, i + 1))
-                       .Packed(5)
-                       .Qword(6)
-                       .Qword(7)
-                       .String(account.moreCharacters[i])
-                       .Buffer16("summary")
-                       .Bytes();
+        out += LoginPeerCharacterRecords(transId, account);
         out += MsgPeerWriter(23).Bytes();
         out += MsgPeerWriter(25).Packed(2004).Packed(12).Packed(13).Packed(14).Bytes();
         out += MsgPeerWriter(24).Bytes();
@@ -154,9 +159,23 @@ CLoginPeer::CLoginPeer() : m_peer(LoginPeerSchema(), LOGIN_PEER_HELLO_BYTES) {
             }
         }
         ++m_accountLogins;
-        session.Send(LoginPeerAccountReply(m.U(0), m_account, error));
+        session.Send(LoginPeerAccountReply(m.U(0), AccountNow(), error));
+    };
+    // A refresh of the list: the records, then the transaction's reply.
+    m_handlers[25] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        session.Send(LoginPeerCharacterRecords(m.U(0), AccountNow()) + LoginPeerReply(m.U(0), 0));
     };
     Refresh();
+}
+
+LoginPeerAccount CLoginPeer::AccountNow() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_account;
+}
+
+void CLoginPeer::AddCharacter(const std::u16string& name) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_account.moreCharacters.push_back(name);
 }
 
 void CLoginPeer::SetAccountLoginErrors(std::vector<uint32_t> errors) {

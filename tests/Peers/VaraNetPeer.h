@@ -48,6 +48,9 @@ std::string LoginPeerErrorFields(uint32_t error, uint32_t module = 1, uint32_t l
 std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error);
 // Message 4: a generic reply.
 std::string LoginPeerReply(uint32_t transId, uint32_t error);
+// The account's character records (message 17), as the account login and a
+// refresh of the list send them.
+std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& account);
 // The reply to a character selection (message 22): the account's character
 // of that name (case-insensitive) or the error of an unknown one.
 constexpr uint32_t LOGIN_PEER_ERROR_NO_CHARACTER = 24;
@@ -63,7 +66,13 @@ public:
 
     // The errors of successive account logins (0 once they run out).
     void SetAccountLoginErrors(std::vector<uint32_t> errors);
+    // Before the first connection only: sessions read it afterwards.
     LoginPeerAccount& Account() { return m_account; }
+    // What sessions see of the account now, and a character created since
+    // (a game server made it): listed last, from the next login or refresh
+    // of the list (25) on.
+    LoginPeerAccount AccountNow();
+    void AddCharacter(const std::u16string& name);
     // Handlers added to (or replacing) the defaults of later connections.
     void SetHandler(uint16_t id, MsgPeerHandler handler);
 

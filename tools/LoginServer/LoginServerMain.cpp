@@ -21,8 +21,8 @@
 // logged-in client a single-use game token; the login server accepts an
 // account login only with a token the portal handed out, and answers it with
 // the account data with the account's characters (those of --character in
-// order, or the one character "Hero"); a selection of one of them is accepted,
-// of any other name refused.
+// order, or the two characters "Hero" and "Ilsa"); a selection of one of them
+// is accepted, of any other name refused.
 //
 // The game server (VaraGamePeer.h) listens beside them: a game-server
 // request (29) of the logged-in account is answered with its address, and
@@ -63,6 +63,7 @@ namespace {
 constexpr unsigned SERVER_DEFAULT_SECONDS = 600;
 constexpr unsigned SERVER_PASSWORD_MAX = 100;
 constexpr char SERVER_PORTAL_HOST[] = "portal.test";
+constexpr char16_t SERVER_SECOND_CHARACTER[] = u"Ilsa";
 // The portal's and the login server's refusals of a credential.
 constexpr int SERVER_ERROR_BAD_CREDENTIALS = 11;
 
@@ -333,16 +334,22 @@ int main(int argc, char** argv) {
     if (!options.characters.empty()) {
         login.Account().characterName = options.characters.front();
         login.Account().moreCharacters.assign(options.characters.begin() + 1, options.characters.end());
+    } else {
+        // The character-select screen has a choice to show: the hero the
+        // road plays, then a second character.
+        login.Account().moreCharacters = {SERVER_SECOND_CHARACTER};
     }
     // The game server plays the character the account selected.
     GamePlayPeerOptions game;
     game.character = login.Account().characterName;
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
+    // A character created on the game server joins the account's list.
+    game.created = [&login](const std::u16string& name) { login.AddCharacter(name); };
     CGamePlayPeer gamePeer(game, [](const std::string& line) {
         fprintf(stderr, "vl2-login-server: %s\n", line.c_str());
     });
     login.SetHandler(22, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
-        const std::string reply = LoginPeerSelectReply(m.U(0), login.Account(), m.Text(1));
+        const std::string reply = LoginPeerSelectReply(m.U(0), login.AccountNow(), m.Text(1));
         if (reply == LoginPeerReply(m.U(0), 0))
             gamePeer.SetCharacter(m.Text(1));
         char name[64];
@@ -372,7 +379,7 @@ int main(int argc, char** argv) {
             ++accepted;
             fprintf(stderr, "vl2-login-server: account login accepted\n");
         }
-        session.Send(LoginPeerAccountReply(m.U(0), login.Account(), known ? 0 : SERVER_ERROR_BAD_CREDENTIALS));
+        session.Send(LoginPeerAccountReply(m.U(0), login.AccountNow(), known ? 0 : SERVER_ERROR_BAD_CREDENTIALS));
     });
 
     printf("portal-name %s\nportal 127.0.0.1:%u\nlogin 127.0.0.1:%u\nkeys %s\ngame 127.0.0.1:%u\n", SERVER_PORTAL_HOST,

@@ -126,7 +126,7 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: the content's map table names 1 map\n",
                            "Vl2: drawing on the null graphics device (640x480)\n",
-                           "Vl2: character Hero chosen (the first of 1)\n",
+                           "Vl2: character Hero chosen (the first of 2)\n",
                            "Vl2: playing Hero\n", "Vl2: travelling to map 10\n",
                            "Vl2: view char_select -> vara_load\n",
                            "Vl2: map loader STATE_LOAD_MANIFEST after ", "Vl2: joined the game server\n",

@@ -1,0 +1,901 @@
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/View/ViewTypes.h"
+#include "Vara/World/Input/IbContext.h"
+
+namespace {
+
+// Broadcasts of the view context the scene follows: the list's request
+// failed or its answer came (a deletion's), the play was refused, the game
+// join changed.
+constexpr uint32_t MSG_LIST_FAILED = View::VARA_MSG_CHAR_DELETE_FAILED;
+constexpr uint32_t MSG_LIST_RECEIVED = View::VARA_MSG_CHAR_DELETE_DONE;
+constexpr uint32_t MSG_SELECTION_REFUSED = View::VARA_MSG_CHAR_PLAY_FAILED;
+constexpr uint32_t MSG_JOIN_STATE = View::VARA_MSG_VARA_JOIN_FAILED;
+
+constexpr uint32_t TEXT_CREATE = 48274;
+constexpr uint32_t TEXT_DELETE = 48151;
+constexpr uint32_t TEXT_LOG_OUT = 49324;
+constexpr uint32_t TEXT_PLAY = 47160;
+constexpr uint32_t TEXT_WORLD = 74286;
+constexpr uint32_t TEXT_COUNT = 47533;
+constexpr uint32_t TEXT_COUNT_WITH_BETA = 122300;
+constexpr uint32_t TEXT_AROUND = 49404;
+constexpr uint32_t PARAM_NUMBER_FIRST = 1, PARAM_NUMBER_SECOND = 2;
+constexpr uint32_t PARAM_CODED_FIRST = 13, PARAM_CODED_SECOND = 14;
+
+constexpr uint32_t SERVER_VALUE_SLOTS = 1;
+constexpr uint32_t SERVER_VALUE_BETA_SLOTS = 49;
+constexpr uint32_t SLOTS_BASE = 4;
+
+constexpr uint32_t NOTIFY_PRESSED = 3;
+// A notice of another module under the scene whose end gives Play back.
+constexpr uint32_t CHILD_PLAY_NOTICE = 17;
+constexpr uint32_t NOTIFY_DIALOG_CLOSED = FRAME_NOTIFY_DESTROYING;
+constexpr uint32_t NOTIFY_DIALOG_YES = 3;
+constexpr uint32_t NOTIFY_DIALOG_NO = 4;
+constexpr uint32_t NOTIFY_WORLD_CHOSEN = 4;
+
+constexpr uint32_t STYLE_BUTTON = 0x10;
+constexpr uint32_t STYLE_PLAY = 0x410;
+// The panels here take their create parameter as such, not as a preset.
+constexpr uint32_t STYLE_PANEL = 0x10;
+constexpr uint32_t DIALOG_STYLES = 134, DIALOG_PAGE_STYLES = 16;
+constexpr uint32_t WORLD_DIALOG_STYLES = 0x1214;
+constexpr uint32_t FIRST_WORLD_DIALOG_STYLES = 0x1094;
+constexpr uint32_t MOUSE_ALL = 1023;
+
+constexpr uint32_t TIMER_IDLE = 0;
+constexpr float IDLE_SECONDS = 15.0f;
+constexpr float HIDE_SECONDS = 1.0f;
+constexpr float SHOW_SECONDS = 0.25f;
+constexpr uint32_t PANEL_CODES = 28;  // children 0 to 27 fade
+constexpr uint32_t PAD_BUTTON_PLAY = 2;
+constexpr uint32_t BINDINGS_KEPT_FIRST = 68, BINDINGS_KEPT_LAST = 70;  // the screenshot keys
+constexpr float BANNER_WIDTH = 1024, BANNER_HEIGHT = 64;
+
+constexpr uint8_t FLAG_MODEL_READY = 1;
+constexpr uint8_t FLAG_COMPOSITE_COMPLETE = 2;
+constexpr uint8_t FLAG_SUMMARY_VALID = 4;
+
+class CNeutralHost final : public IScnCharSelectHost {};
+CNeutralHost s_neutral;
+IScnCharSelectHost* s_host = nullptr;
+IScnCharSelectHost& Host() { return s_host ? *s_host : s_neutral; }
+
+constexpr uint32_t PANEL_SLOTS = 28;
+FrameProc s_panels[PANEL_SLOTS] = {};
+
+void EmptyPanelProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc(hdr, in, out); }
+FrameProc Panel(uint32_t code) { return code < PANEL_SLOTS && s_panels[code] ? s_panels[code] : EmptyPanelProc; }
+
+// A coded text of a text id with the literal as its parameter.
+void LiteralText(TArray<char16_t>* out, const char16_t* literal) {
+    TextSetBufferStrWithParams(out, UI_TEXT_LITERAL_LINE,
+                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{literal})});
+}
+
+bool GuildIsNone(const uint8_t (&guid)[16]) {
+    return std::all_of(guid, guid + 16, [](uint8_t b) { return b == 0; });
+}
+
+// ---- the character list (child 11) ----
+
+class ICharListNotify {
+public:
+    virtual void OnSelectionChanged(const ScnCharEntry* entry) = 0;
+    virtual void OnEntryActivated(bool activate, const ScnCharEntry* entry) = 0;
+
+protected:
+    ~ICharListNotify() = default;
+};
+
+constexpr float LIST_ROW_HEIGHT = 28;
+constexpr float LIST_WIDTH = 220;
+constexpr uint32_t LIST_COLOR = 0xFFA0A0A0;
+constexpr uint32_t LIST_SELECTED_COLOR = 0xFFFFFFFF;
+
+// One text button a character, its name on it (the selected one's
+// brighter); a press selects the character, a press on the selected one
+// plays it.
+class CCharList final : public CCtlController {
+public:
+    TArray<ScnCharEntry> m_entries;
+    int32_t m_selected = -1;
+    ICharListNotify* m_notify = nullptr;
+
+    void OnCreate(void* param) override { m_notify = static_cast<ICharListNotify*>(param); }
+
+    void Load() {
+        const char16_t* keep = m_selected >= 0 ? m_entries[static_cast<unsigned>(m_selected)].name : nullptr;
+        char16_t kept[SCN_CHAR_NAME_CHARS] = {};
+        if (keep)
+            StrCopy(kept, keep, SCN_CHAR_NAME_CHARS);
+        m_entries.Clear();
+        const unsigned count = Host().CharacterCount();
+        for (unsigned i = 0; i < count; ++i) {
+            ScnCharEntry entry{};
+            if (!Host().GetCharacter(i, &entry))
+                continue;
+            entry.name[SCN_CHAR_NAME_CHARS - 1] = 0;
+            m_entries.Add(entry);
+        }
+        FrameDestroyChildren(m_frameId);
+        for (unsigned i = 0; i < m_entries.Count(); ++i) {
+            TArray<char16_t> label;
+            LiteralText(&label, m_entries[i].name);
+            const uint32_t row = FrameCreate(m_frameId, 0, i, CtlTextBtnProc, label.Data());
+            CtlTextBtnSetFont(row, 1);
+            FrameSetMouseInput(row, 0x11F);
+        }
+        FrameInvalidateArrange(m_frameId);
+        FrameInvalidateMeasure(m_frameId);
+        // The selection stays on the same character, else the first; the
+        // same character selected again is no change of selection.
+        int32_t select = m_entries.Count() ? 0 : -1;
+        bool same = false;
+        for (unsigned i = 0; kept[0] && i < m_entries.Count(); ++i)
+            if (!StrCmpI(m_entries[i].name, kept)) {
+                select = static_cast<int32_t>(i);
+                same = true;
+            }
+        m_selected = -2;
+        Select(select, !same);
+    }
+
+    void Select(int32_t index, bool notify = true) {
+        if (index >= static_cast<int32_t>(m_entries.Count()))
+            index = -1;
+        if (index == m_selected)
+            return;
+        m_selected = index;
+        for (unsigned i = 0; i < m_entries.Count(); ++i)
+            CtlTextBtnSetColor(FrameGetChild(m_frameId, i),
+                               static_cast<int32_t>(i) == index ? LIST_SELECTED_COLOR : LIST_COLOR);
+        if (m_notify && notify)
+            m_notify->OnSelectionChanged(Selected());
+    }
+
+    const ScnCharEntry* Selected() const {
+        return m_selected >= 0 ? &m_entries[static_cast<unsigned>(m_selected)] : nullptr;
+    }
+    const char16_t* SelectedName() const { return m_selected >= 0 ? Selected()->name : u""; }
+
+    void OnMeasure(FrameMeasureRecord* record) override {
+        *record->nativeSize = Coord2f{LIST_WIDTH, LIST_ROW_HEIGHT * static_cast<float>(m_entries.Count())};
+    }
+    void OnArrange(FrameArrangeRecord* record) override {
+        // Rows from the top down (y grows upward).
+        for (unsigned i = 0; i < m_entries.Count(); ++i) {
+            const float top = record->height - LIST_ROW_HEIGHT * static_cast<float>(i);
+            FrameSetPosSize(FrameGetChild(m_frameId, i), Coord2f{0, top - LIST_ROW_HEIGHT},
+                            Coord2f{record->width, LIST_ROW_HEIGHT});
+        }
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId != FRAME_MSG_NOTIFY)
+            return;
+        auto* record = static_cast<FrameNotifyRecord*>(in);
+        if (record->notifyId != CTL_TEXT_BTN_NOTIFY_CLICKED)
+            return;
+        record->handled = 1;
+        const int32_t row = static_cast<int32_t>(record->childCode);
+        if (row == m_selected) {
+            if (m_notify)
+                m_notify->OnEntryActivated(true, Selected());
+            return;
+        }
+        Select(row);
+    }
+};
+
+void CharListProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CCharList>::Proc(hdr, in, out); }
+CCharList* List(uint32_t scene) {
+    const uint32_t list = FrameGetChild(scene, SCN_CHAR_SELECT_LIST);
+    return list ? static_cast<CCharList*>(FrameGetInstance(list)) : nullptr;
+}
+
+// The banner: its art's size.
+void BannerProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_MEASURE) {
+        *static_cast<FrameMeasureRecord*>(in)->nativeSize = Coord2f{BANNER_WIDTH, BANNER_HEIGHT};
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+class CCharSelectScene;
+CCharSelectScene* s_scene = nullptr;
+
+class CCharSelectScene final : public CCtlController,
+                               private ICharListNotify,
+                               private IScnCharModelReady,
+                               private IScnGuildListener,
+                               private InputBinding::IContextNotify {
+public:
+    static constexpr uint32_t BROADCASTS[] = {MSG_LIST_RECEIVED, MSG_LIST_FAILED, MSG_SELECTION_REFUSED,
+                                              MSG_JOIN_STATE};
+
+    uint8_t m_flags = 0;
+    ScnCharEntry m_summary{};
+    void* m_model = nullptr;
+    float m_yaw = 0;
+    uint32_t m_world = 0;
+    uint32_t m_idle = SCN_CHAR_SELECT_IDLE_VISIBLE;
+    TArray<void*> m_guilds;  // sorted
+    bool m_betaShown = false;
+
+    void OnCreate(void*) override {
+        s_scene = this;
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
+        FrameSubscribeMsg(m_frameId, FRAME_MSG_POINTER_MOVED);
+        InputBinding::InputBindingContext()->AddNotify(this);
+        m_yaw = 0;
+        // Children in the order their depths stack.
+        Button(SCN_CHAR_SELECT_PLAY, TEXT_PLAY, STYLE_PLAY);
+        Button(SCN_CHAR_SELECT_DELETE, TEXT_DELETE, STYLE_BUTTON);
+        Button(SCN_CHAR_SELECT_CREATE, TEXT_CREATE, STYLE_BUTTON);
+        CreateBetaButton();
+        Button(SCN_CHAR_SELECT_LOG_OUT, TEXT_LOG_OUT, STYLE_BUTTON);
+        Button(SCN_CHAR_SELECT_WORLD, TEXT_WORLD, STYLE_BUTTON);
+        Child(SCN_CHAR_SELECT_ROTATION, STYLE_PANEL, ScnDollRotationProc, nullptr, 1);
+        Child(SCN_CHAR_SELECT_TRAY, 0, Panel(SCN_CHAR_SELECT_TRAY), nullptr, 4);
+        const uint32_t info = Child(SCN_CHAR_SELECT_INFO, STYLE_PANEL, CtlTextProc, nullptr, 4);
+        CtlTextSetFont(info, 1);
+        Child(SCN_CHAR_SELECT_PLAY_TIME, STYLE_PANEL, Panel(SCN_CHAR_SELECT_PLAY_TIME), nullptr, 4);
+        Child(SCN_CHAR_SELECT_LIST, STYLE_PANEL, CharListProc, static_cast<ICharListNotify*>(this), 4);
+        const uint32_t banner = Child(SCN_CHAR_SELECT_BANNER, STYLE_PANEL, BannerProc, nullptr, 0);
+        FrameSetMouseInput(banner, 0);
+        const uint32_t drop = Child(SCN_CHAR_SELECT_DROP_LIST, 0, Panel(SCN_CHAR_SELECT_DROP_LIST), nullptr, 4);
+        FrameShow(drop, false);
+        FrameSetMouseInput(drop, 0);
+        Child(SCN_CHAR_SELECT_WINDOW_BUTTONS, 0, Panel(SCN_CHAR_SELECT_WINDOW_BUTTONS), nullptr, 4);
+        Child(SCN_CHAR_SELECT_COUNT, 0, CtlTextProc, nullptr, 4);
+        if (CCharList* list = List(m_frameId))
+            list->Load();
+        UpdateButtons();
+        UpdateCountText();
+        FrameRegisterPadButton(m_frameId, PAD_BUTTON_PLAY);
+        RegisterGuilds();
+        if (!Host().HasHomeWorld())
+            OpenDialog(SCN_CHAR_SELECT_FIRST_WORLD_DIALOG, FIRST_WORLD_DIALOG_STYLES, nullptr);
+        FrameSetMouseInput(m_frameId, MOUSE_ALL);
+    }
+
+    void OnDestroy() override {
+        InputBinding::InputBindingContext()->RemoveNotify(this);
+        ReleaseModel();
+        for (void* guild : m_guilds)
+            Host().ListenToGuild(guild, this, false);
+        m_guilds.Clear();
+        if (s_scene == this)
+            s_scene = nullptr;
+    }
+
+    void OnMsgEx(const FrameMsgHeader* hdr, void* in, void*) override {
+        switch (hdr->msgId) {
+        case MSG_LIST_RECEIVED:
+            if (CCharList* list = List(m_frameId))
+                list->Load();
+            UpdateCountText();
+            UpdateButtons();
+            break;
+        case MSG_LIST_FAILED:
+        case MSG_JOIN_STATE:
+            UpdateButtons();
+            break;
+        case MSG_SELECTION_REFUSED: {
+            const Ui::UiHooks& hooks = Ui::UiGetHooks();
+            if (hooks.showError)
+                hooks.showError(m_frameId, SCN_CHAR_SELECT_ERROR, 0, in, in ? sizeof(View::ViewErrorMsg) : 0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        switch (msgId) {
+        case FRAME_MSG_UPDATE: Update(); break;
+        case FRAME_MSG_POINTER_MOVED: ShowPanels(); break;
+        case FRAME_MSG_TIMER: {
+            const auto* timer = static_cast<const FrameTimerRecord*>(in);
+            if (timer->id == TIMER_IDLE && timer->elapsed >= IDLE_SECONDS)
+                HidePanels();
+            break;
+        }
+        case FRAME_MSG_PAD_BUTTON_DOWN: {
+            const auto* pad = static_cast<const FramePadRecord*>(in);
+            // The frame is registered for the one button.
+            ASSERTMSG(pad->code == PAD_BUTTON_PLAY, "No valid case for switch variable 'msg.button'");
+            if (pad->code == PAD_BUTTON_PLAY) {
+                PressPlay();
+                ShowPanels();
+            }
+            break;
+        }
+        case FRAME_MSG_NOTIFY: OnChildNotify(*static_cast<FrameNotifyRecord*>(in)); break;
+        default: break;
+        }
+    }
+
+    void OnArrange(FrameArrangeRecord* record) override { Arrange(record->width, record->height); }
+
+    // ---- what a player's click does ----
+
+    void PressPlay() { FrameSendMsg(FrameGetChild(m_frameId, SCN_CHAR_SELECT_PLAY), FRAME_MSG_EX, nullptr, nullptr); }
+
+    void Play() {
+        if (FrameGetChild(m_frameId, SCN_CHAR_SELECT_RENAME_DIALOG))
+            return;
+        CCharList* list = List(m_frameId);
+        if (!list)
+            return;
+        const ScnCharEntry* entry = list->Selected();
+        if (entry && (entry->status == SCN_CHAR_STATUS_RENAME || entry->status == SCN_CHAR_STATUS_RENAME_FORCED)) {
+            OpenDialog(SCN_CHAR_SELECT_RENAME_DIALOG, DIALOG_STYLES, const_cast<ScnCharEntry*>(entry));
+            return;
+        }
+        const char16_t* name = list->SelectedName();
+        if (name[0]) {
+            if (Host().BetaStaffOnly() && entry && (entry->flags & SCN_CHAR_FLAG_BETA)) {
+                OpenDialog(SCN_CHAR_SELECT_BETA_PROMPT_PLAY, DIALOG_STYLES, nullptr);
+                return;
+            }
+            Host().PlayCharacter(name, m_world);
+            FrameEnable(FrameGetChild(m_frameId, SCN_CHAR_SELECT_PLAY), false);
+            return;
+        }
+        StartCreation(0);
+    }
+
+    bool Select(const char16_t* name) {
+        CCharList* list = List(m_frameId);
+        if (!list || !list->m_entries.Count())
+            return false;
+        int32_t index = 0;
+        if (name && name[0]) {
+            index = -1;
+            for (unsigned i = 0; i < list->m_entries.Count(); ++i)
+                if (!StrCmpI(list->m_entries[i].name, name))
+                    index = static_cast<int32_t>(i);
+        }
+        if (index < 0)
+            return false;
+        list->Select(index);
+        return true;
+    }
+
+    void OnSequenceLoaded() {
+        Host().SequencePlay();
+        if (!FrameGetChild(m_frameId, SCN_CHAR_SELECT_AWARDS))
+            Child(SCN_CHAR_SELECT_AWARDS, STYLE_PANEL, Panel(SCN_CHAR_SELECT_AWARDS),
+                  (m_flags & FLAG_SUMMARY_VALID) ? &m_summary : nullptr, 3);
+        UpdateButtons();
+    }
+
+    bool ActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) const {
+        if (secondary || !(m_flags & FLAG_SUMMARY_VALID) || !m_model || raceSlot != m_summary.race)
+            return false;
+        *model = m_model;
+        *scale = 1.0f;
+        return true;
+    }
+
+    void GetState(ScnCharSelectState* state) const {
+        const CCharList* list = List(m_frameId);
+        state->idle = m_idle;
+        state->modelFlags = m_flags;
+        state->selected = list ? list->m_selected : -1;
+        state->characters = list ? list->m_entries.Count() : 0;
+        state->yaw = m_yaw;
+        state->world = m_world;
+    }
+
+private:
+    uint32_t Child(uint32_t code, uint32_t styles, FrameProc proc, void* param, int depth) {
+        const uint32_t child = FrameCreate(m_frameId, styles, code, proc, param);
+        if (child)
+            FrameSetDepth(child, depth);
+        return child;
+    }
+
+    uint32_t Button(uint32_t code, uint32_t textId, uint32_t styles) {
+        TArray<char16_t> label;
+        TextSetBufferStr(&label, textId);
+        const uint32_t button = Child(code, styles, CtlBtnNormalProc, label.Data(), 4);
+        FrameSetMouseInput(button, 0x11F);
+        return button;
+    }
+
+    void CreateBetaButton() {
+        TArray<char16_t> create, label;
+        TextSetBufferStr(&create, TEXT_CREATE);
+        TextSetBufferStrWithParams(&label, TEXT_AROUND, {TextParam::Coded(PARAM_CODED_FIRST, TextCoded(create.Data()))});
+        const uint32_t button = Child(SCN_CHAR_SELECT_CREATE_BETA, STYLE_BUTTON, CtlBtnNormalProc, label.Data(), 4);
+        FrameSetMouseInput(button, 0x11F);
+    }
+
+    uint32_t OpenDialog(uint32_t code, uint32_t styles, void* param) {
+        const uint32_t dialog = CtlDialogCreate(m_frameId, styles, code, DIALOG_PAGE_STYLES, Panel(code), param);
+        if (FrameIsValid(dialog)) {
+            const Coord2f size = FrameGetNativeSize(dialog);
+            const Coord2f area = FrameGetSize(m_frameId);
+            FrameSetPosSize(dialog, Coord2f{(area.x - size.x) / 2, (area.y - size.y) / 2}, size);
+        }
+        if (code == SCN_CHAR_SELECT_FIRST_WORLD_DIALOG)
+            UpdateButtons();
+        return dialog;
+    }
+
+    void DestroyChild(uint32_t code) { FrameDestroyIfValid(FrameGetChild(m_frameId, code)); }
+
+    void EnableChild(uint32_t code, bool enable) {
+        if (const uint32_t child = FrameGetChild(m_frameId, code))
+            FrameEnable(child, enable);
+    }
+    void ShowChild(uint32_t code, bool show) {
+        if (const uint32_t child = FrameGetChild(m_frameId, code))
+            FrameShow(child, show);
+    }
+
+    void StartCreation(uint32_t beta) {
+        Host().PlaySound(SCN_CHAR_SELECT_SOUND_CREATE);
+        Host().SetCreationWorld(m_world);
+        if (Host().StartCreation(beta)) {
+            EnableChild(SCN_CHAR_SELECT_CREATE, false);
+            EnableChild(SCN_CHAR_SELECT_CREATE_BETA, false);
+        }
+    }
+
+    // After the first world choice creation starts at once, unless the
+    // server still has errors to show or the account still has no world.
+    void CreateAfterFirstWorld() {
+        if (Host().PendingServerErrors() || !Host().HasHomeWorld())
+            return;
+        Host().StartCreation(0);
+    }
+
+    void OnChildNotify(FrameNotifyRecord& record) {
+        const uint32_t code = record.childCode, id = record.notifyId;
+        CCharList* list = List(m_frameId);
+        switch (code) {
+        case SCN_CHAR_SELECT_CREATE:
+            if (id == NOTIFY_PRESSED) {
+                StartCreation(0);
+                Host().ResetSelection();
+            }
+            break;
+        case SCN_CHAR_SELECT_CREATE_BETA:
+            if (id == NOTIFY_PRESSED) {
+                if (Host().BetaStaffOnly()) {
+                    OpenDialog(SCN_CHAR_SELECT_BETA_PROMPT_CREATE, DIALOG_STYLES, nullptr);
+                } else {
+                    StartCreation(1);
+                    Host().ResetSelection();
+                }
+            }
+            break;
+        case SCN_CHAR_SELECT_DELETE:
+            if (id == NOTIFY_PRESSED) {
+                Host().PlaySound(SCN_CHAR_SELECT_SOUND_CLICK);
+                if (list && list->SelectedName()[0])
+                    OpenDialog(SCN_CHAR_SELECT_DELETE_DIALOG, DIALOG_STYLES, const_cast<ScnCharEntry*>(list->Selected()));
+            }
+            break;
+        case SCN_CHAR_SELECT_LOG_OUT:
+            if (id == NOTIFY_PRESSED) {
+                Host().PlaySound(SCN_CHAR_SELECT_SOUND_CLICK);
+                Host().LogOut();
+            }
+            break;
+        case SCN_CHAR_SELECT_PLAY:
+            if (id == NOTIFY_PRESSED) {
+                Host().PlaySound(SCN_CHAR_SELECT_SOUND_PLAY);
+                Play();
+                Host().ResetSelection();
+            }
+            break;
+        case SCN_CHAR_SELECT_WORLD:
+            if (id == NOTIFY_PRESSED) {
+                OpenDialog(SCN_CHAR_SELECT_WORLD_DIALOG, WORLD_DIALOG_STYLES, &m_world);
+                EnableChild(SCN_CHAR_SELECT_WORLD, false);
+            }
+            break;
+        case SCN_CHAR_SELECT_DELETE_DIALOG:
+            if (id == NOTIFY_DIALOG_YES) {
+                // The dialog names the character it confirmed.
+                const auto* entry = static_cast<const ScnCharEntry*>(record.data);
+                if (entry)
+                    Host().DeleteCharacter(entry->name);
+                else if (list)
+                    Host().DeleteCharacter(list->SelectedName());
+                DestroyChild(code);
+            } else if (id == NOTIFY_DIALOG_NO) {
+                DestroyChild(code);
+            }
+            break;
+        case SCN_CHAR_SELECT_RENAME_DIALOG:
+            if (id == NOTIFY_DIALOG_YES) {
+                if (list)
+                    list->Load();
+                DestroyChild(code);
+                PressPlay();
+            } else if (id == NOTIFY_DIALOG_NO) {
+                DestroyChild(code);
+            }
+            break;
+        case SCN_CHAR_SELECT_ERROR:
+            if (id == NOTIFY_PRESSED)
+                EnableChild(SCN_CHAR_SELECT_PLAY, true);
+            break;
+        case CHILD_PLAY_NOTICE:
+            if (id == NOTIFY_DIALOG_CLOSED)
+                EnableChild(SCN_CHAR_SELECT_PLAY, true);
+            break;
+        case SCN_CHAR_SELECT_WORLD_DIALOG:
+            if (id == NOTIFY_WORLD_CHOSEN) {
+                m_world = record.value;
+                ShowInfo();
+            } else if (id == NOTIFY_DIALOG_CLOSED) {
+                EnableChild(SCN_CHAR_SELECT_WORLD, true);
+            }
+            break;
+        case SCN_CHAR_SELECT_FIRST_WORLD_DIALOG:
+            if (id == NOTIFY_DIALOG_CLOSED) {
+                EnableChild(SCN_CHAR_SELECT_WORLD, false);
+                UpdateButtons();
+                CreateAfterFirstWorld();
+            }
+            break;
+        case SCN_CHAR_SELECT_BETA_PROMPT_CREATE:
+        case SCN_CHAR_SELECT_BETA_PROMPT_PLAY:
+            OnBetaPrompt(code, record.value);
+            break;
+        default:
+            return;
+        }
+        record.handled = 1;
+    }
+
+    void OnBetaPrompt(uint32_t code, uint32_t button) {
+        DestroyChild(code);
+        if (button != 0)
+            return;
+        if (code == SCN_CHAR_SELECT_BETA_PROMPT_CREATE) {
+            StartCreation(1);
+            Host().ResetSelection();
+        } else if (CCharList* list = List(m_frameId)) {
+            Host().PlayCharacter(list->SelectedName(), m_world);
+            EnableChild(SCN_CHAR_SELECT_PLAY, false);
+        }
+    }
+
+    // ---- the list and the selected character ----
+
+    void OnSelectionChanged(const ScnCharEntry* entry) override {
+        if (entry) {
+            m_summary = *entry;
+            m_flags |= FLAG_SUMMARY_VALID;
+        } else {
+            m_summary = ScnCharEntry{};
+            m_flags &= static_cast<uint8_t>(~FLAG_SUMMARY_VALID);
+        }
+        ShowInfo();
+        m_flags &= static_cast<uint8_t>(~(FLAG_MODEL_READY | FLAG_COMPOSITE_COMPLETE));
+        ReleaseModel();
+        if (m_flags & FLAG_SUMMARY_VALID)
+            m_model = Host().BuildCharacterModel(m_summary, this);
+        Host().SequenceCommand(u"QueryModel");
+        UpdateButtons();
+    }
+
+    void OnEntryActivated(bool activate, const ScnCharEntry* entry) override {
+        if (activate) {
+            PressPlay();
+            return;
+        }
+        (void)entry;
+        FrameSendMsg(FrameGetChild(m_frameId, SCN_CHAR_SELECT_CREATE), FRAME_MSG_EX, nullptr, nullptr);
+    }
+
+    void OnCharacterModelReady(void* model) override {
+        if (model != m_model)
+            return;
+        m_flags |= FLAG_MODEL_READY;
+        m_flags &= static_cast<uint8_t>(~FLAG_COMPOSITE_COMPLETE);
+        Host().SequenceCommand(u"QueryModel");
+    }
+
+    void OnGuildChanged(void*) override {
+        m_flags &= static_cast<uint8_t>(~FLAG_COMPOSITE_COMPLETE);
+        if (CCharList* list = List(m_frameId))
+            list->Load();
+    }
+
+    void ReleaseModel() {
+        if (m_model)
+            Host().ReleaseCharacterModel(m_model);
+        m_model = nullptr;
+    }
+
+    // The information panel: the selected character's name.
+    void ShowInfo() {
+        const uint32_t info = FrameGetChild(m_frameId, SCN_CHAR_SELECT_INFO);
+        ASSERTMSG(info, "FrameGetChild(ThisFrame(), CHILD_CHARACTER_INFO)");
+        if (!info)
+            return;
+        TArray<char16_t> text;
+        LiteralText(&text, (m_flags & FLAG_SUMMARY_VALID) ? m_summary.name : u"");
+        CtlTextSetCodedText(info, text.Data());
+        FrameInvalidateMeasure(info);
+        FrameInvalidateArrange(m_frameId);
+    }
+
+    // The emblem of the selected character's guild, once its model is
+    // ready. A guild the client does not know yet shows no emblem; its
+    // change brings the emblem later.
+    void ApplyEmblem() {
+        if (!GuildIsNone(m_summary.guild))
+            if (void* guild = Host().FindGuild(m_summary.guild))
+                Host().ApplyEmblem(m_model, guild);
+        m_flags |= FLAG_COMPOSITE_COMPLETE;
+    }
+
+    void RegisterGuilds() {
+        CCharList* list = List(m_frameId);
+        if (!list)
+            return;
+        for (const ScnCharEntry& entry : list->m_entries) {
+            if (GuildIsNone(entry.guild))
+                continue;
+            void* guild = Host().FindGuild(entry.guild);
+            if (!guild)
+                continue;
+            void** at = std::lower_bound(m_guilds.begin(), m_guilds.end(), guild);
+            if (at != m_guilds.end() && *at == guild)
+                continue;
+            m_guilds.InsertAt(static_cast<unsigned>(at - m_guilds.begin())) = guild;
+            Host().ListenToGuild(guild, this, true);
+        }
+    }
+
+    void Update() {
+        if ((m_flags & FLAG_MODEL_READY) && !(m_flags & FLAG_COMPOSITE_COMPLETE))
+            ApplyEmblem();
+        const bool beta = BetaShown();
+        if (beta != m_betaShown) {
+            m_betaShown = beta;
+            FrameInvalidateArrange(m_frameId);
+        }
+        ShowChild(SCN_CHAR_SELECT_CREATE_BETA, beta);
+        EnableChild(SCN_CHAR_SELECT_CREATE_BETA, beta && !DialogOpen());
+        m_yaw = ScnDollRotationGetAngle(FrameGetChild(m_frameId, SCN_CHAR_SELECT_ROTATION));
+        Host().SequenceSetFloat(u"dollayaw", m_yaw);
+        RegisterGuilds();
+        if (m_idle == SCN_CHAR_SELECT_IDLE_VISIBLE && FrameGetOpacity(PanelFrame()) >= 1.0f) {
+            m_idle = SCN_CHAR_SELECT_IDLE_COUNTING;
+            FrameSetTimer(m_frameId, TIMER_IDLE, IDLE_SECONDS);
+        }
+    }
+
+    // A panel whose opacity tells whether the fade has ended: the list.
+    uint32_t PanelFrame() const {
+        const uint32_t list = FrameGetChild(m_frameId, SCN_CHAR_SELECT_LIST);
+        return list ? list : m_frameId;
+    }
+
+    unsigned CountCharacters(bool beta) const {
+        const CCharList* list = List(m_frameId);
+        unsigned n = 0;
+        for (unsigned i = 0; list && i < list->m_entries.Count(); ++i)
+            n += ((list->m_entries[i].flags & SCN_CHAR_FLAG_BETA) != 0) == beta;
+        return n;
+    }
+    uint32_t Slots() const { return Host().ServerValue(SERVER_VALUE_SLOTS) + SLOTS_BASE; }
+    uint32_t BetaSlots() const { return Host().ServerValue(SERVER_VALUE_BETA_SLOTS); }
+    bool BetaShown() const { return Host().BetaCreationOpen() && CountCharacters(true) < BetaSlots(); }
+    bool DialogOpen() const {
+        const uint32_t dialog = FrameGetChild(m_frameId, SCN_CHAR_SELECT_FIRST_WORLD_DIALOG);
+        return dialog && !FrameIsDestroying(dialog);
+    }
+
+    void UpdateButtons() {
+        const bool dialog = DialogOpen();
+        const CCharList* list = List(m_frameId);
+        const bool selected = list && list->SelectedName()[0];
+        EnableChild(SCN_CHAR_SELECT_CREATE, CountCharacters(false) < Slots() && !dialog);
+        EnableChild(SCN_CHAR_SELECT_CREATE_BETA, CountCharacters(true) < BetaSlots() && !dialog);
+        EnableChild(SCN_CHAR_SELECT_DELETE, selected && !dialog);
+        EnableChild(SCN_CHAR_SELECT_PLAY, selected && !dialog);
+        for (uint32_t code : {SCN_CHAR_SELECT_AWARDS, SCN_CHAR_SELECT_WORLD, SCN_CHAR_SELECT_PLAY_TIME,
+                              SCN_CHAR_SELECT_INFO, SCN_CHAR_SELECT_LIST, SCN_CHAR_SELECT_TRAY})
+            ShowChild(code, !dialog);
+    }
+
+    void UpdateCountText() {
+        const uint32_t count = FrameGetChild(m_frameId, SCN_CHAR_SELECT_COUNT);
+        if (!count)
+            return;
+        const unsigned characters = CountCharacters(false), beta = CountCharacters(true);
+        TArray<char16_t> text;
+        TextSetBufferStrWithParams(&text, TEXT_COUNT,
+                                   {TextParam::Number(PARAM_NUMBER_FIRST, characters),
+                                    TextParam::Number(PARAM_NUMBER_SECOND, Slots())});
+        if (beta) {
+            TArray<char16_t> betaCount, around, both;
+            TextSetBufferStrWithParams(&betaCount, TEXT_COUNT,
+                                       {TextParam::Number(PARAM_NUMBER_FIRST, beta),
+                                        TextParam::Number(PARAM_NUMBER_SECOND, BetaSlots())});
+            TextSetBufferStrWithParams(&around, TEXT_AROUND,
+                                       {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{u"+ "}),
+                                        TextParam::Coded(PARAM_CODED_FIRST, TextCoded(betaCount.Data()))});
+            TextSetBufferStrWithParams(&both, TEXT_COUNT_WITH_BETA,
+                                       {TextParam::Coded(PARAM_CODED_FIRST, TextCoded(text.Data())),
+                                        TextParam::Coded(PARAM_CODED_SECOND, TextCoded(around.Data()))});
+            text = both;
+        }
+        CtlTextSetCodedText(count, text.Data());
+    }
+
+    // ---- idle fading ----
+
+    void FadePanels(float from, float to, float seconds, uint32_t flags) {
+        for (uint32_t code = 0; code < PANEL_CODES; ++code)
+            if (const uint32_t child = FrameGetChild(m_frameId, code))
+                FrameTweenOpacity(child, from, to, seconds, flags);
+    }
+
+    void HidePanels() {
+        FrameKillTimer(m_frameId, TIMER_IDLE);
+        FadePanels(1, 0, HIDE_SECONDS, 4);
+        m_idle = SCN_CHAR_SELECT_IDLE_HIDDEN;
+    }
+
+    // Input shows the panels again and restarts the countdown. Panels that
+    // are showing fade in from where they are rather than from nothing, so
+    // that moving the pointer over a shown scene does not flash it.
+    void ShowPanels() {
+        FrameKillTimer(m_frameId, TIMER_IDLE);
+        if (m_idle == SCN_CHAR_SELECT_IDLE_HIDDEN)
+            FadePanels(0, 1, SHOW_SECONDS, 0);
+        m_idle = SCN_CHAR_SELECT_IDLE_VISIBLE;
+    }
+
+    void OnActionActivate(uint32_t action) override {
+        if (action < BINDINGS_KEPT_FIRST || action > BINDINGS_KEPT_LAST)
+            ShowPanels();
+    }
+    void OnActionRelease(uint32_t action) override {
+        if (action < BINDINGS_KEPT_FIRST || action > BINDINGS_KEPT_LAST)
+            ShowPanels();
+    }
+
+    // ---- arrange ----
+
+    void Place(uint32_t code, uint32_t flags, Rect2f* area, float fixedWidth = 0) {
+        const uint32_t child = FrameGetChild(m_frameId, code);
+        if (!child)
+            return;
+        FrameMarginsParams params{};
+        if (fixedWidth > 0) {
+            params.inputMask = FrameMarginsParams::INPUT_WIDTH_FIXED;
+            params.width = fixedWidth;
+            FrameSetMargins(child, flags, area, &params);
+        } else {
+            FrameSetMargins(child, flags, area, nullptr);
+        }
+    }
+
+    void Arrange(float width, float height) {
+        Rect2f r = Host().SafeRect(width, height);
+        const float h = 0.5f * 20.0f;
+        Place(SCN_CHAR_SELECT_BANNER, 33, &r);
+        Place(SCN_CHAR_SELECT_TRAY, 20, &r);
+        Place(SCN_CHAR_SELECT_AWARDS, 24, &r);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_LEFT, &r, h);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_RIGHT, &r, h);
+        const Rect2f r2 = r;
+        FrameMarginsInset(FRAME_MARGINS_PLACE_BOTTOM, &r, 8);
+        Place(SCN_CHAR_SELECT_COUNT, 0x103, &r);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_BOTTOM, &r, h);
+        Place(SCN_CHAR_SELECT_LIST, 0x103, &r);
+        Place(SCN_CHAR_SELECT_ROTATION, 0x42, &r, 0.3333f * (r.x1 - r.x0));
+        Rect2f top = r;
+        top.y1 = top.y0 + 249;
+        Rect2f notice = top;
+        FrameMarginsInset(FRAME_MARGINS_PLACE_LEFT, &notice, 40);
+        Place(SCN_CHAR_SELECT_PLAY_TIME, 0x114, &notice);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_TOP, &top, 50);
+        Place(SCN_CHAR_SELECT_INFO, 0x114, &top);
+        Rect2f r3 = r2;
+        FrameMarginsInset(FRAME_MARGINS_PLACE_BOTTOM, &r3, 8);
+        Rect2f left = r3;
+        Place(SCN_CHAR_SELECT_LOG_OUT, 0x85, &left);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_LEFT, &left, h);
+        Place(SCN_CHAR_SELECT_WORLD, 0x85, &left);
+        Place(SCN_CHAR_SELECT_DROP_LIST, 5, &left);
+        Rect2f right = r3;
+        Place(SCN_CHAR_SELECT_DELETE, 0x89, &right);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_RIGHT, &right, h);
+        if (m_betaShown) {
+            Place(SCN_CHAR_SELECT_CREATE_BETA, 0x89, &right);
+            FrameMarginsInset(FRAME_MARGINS_PLACE_RIGHT, &right, h);
+        }
+        Place(SCN_CHAR_SELECT_CREATE, 0x89, &right);
+        FrameMarginsInset(FRAME_MARGINS_PLACE_RIGHT, &right, h);
+        Place(SCN_CHAR_SELECT_PLAY, 0x89, &right);
+    }
+};
+
+}  // namespace
+
+void ScnCharSelectSetHost(IScnCharSelectHost* host) { s_host = host; }
+
+void ScnCharSelectSetPanel(uint32_t childCode, FrameProc proc) {
+    if (childCode < PANEL_SLOTS)
+        s_panels[childCode] = proc;
+}
+
+void ScnCharSelectProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CCharSelectScene>::Proc(hdr, in, out);
+}
+
+uint32_t ScnCharSelectFrame() { return s_scene ? s_scene->m_frameId : 0; }
+
+bool ScnCharSelectPlayCharacter(const char16_t* name) {
+    if (!s_scene)
+        return false;
+    // Without characters Play is disabled; what it would do is creation.
+    const CCharList* list = List(s_scene->m_frameId);
+    if (list && !list->m_entries.Count() && (!name || !name[0])) {
+        s_scene->Play();
+        return true;
+    }
+    if (!s_scene->Select(name))
+        return false;
+    s_scene->PressPlay();
+    return true;
+}
+
+void ScnCharSelectSequenceLoaded() {
+    if (s_scene)
+        s_scene->OnSequenceLoaded();
+}
+
+bool ScnCharSelectActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) {
+    return s_scene && s_scene->ActorModel(raceSlot, secondary, model, scale);
+}
+
+bool ScnCharSelectGetState(ScnCharSelectState* state) {
+    if (!s_scene)
+        return false;
+    s_scene->GetState(state);
+    return true;
+}
+
+unsigned ScnCharSelectListNames(const char16_t** names, unsigned capacity) {
+    const CCharList* list = s_scene ? List(s_scene->m_frameId) : nullptr;
+    if (!list)
+        return 0;
+    const unsigned count = std::min(capacity, list->m_entries.Count());
+    for (unsigned i = 0; i < count; ++i)
+        names[i] = list->m_entries[i].name;
+    return list->m_entries.Count();
+}

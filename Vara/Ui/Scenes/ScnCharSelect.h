@@ -1,0 +1,176 @@
+#pragma once
+// The character-select scene: the account's characters in a list, the
+// selected one's name and model staged by the background sequence, and
+// the buttons to play, create (and create a beta character), delete,
+// choose a world and log out. Its panels fade after 15 seconds without
+// input and come back with the next.
+//
+// What it needs of the account, the view, the staged sequence, the
+// character models and the guilds comes through its host; the panels of
+// other modules (awards, play time, tray, window buttons, the dialogs)
+// through a registry. Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Frame/Frame.h"
+
+constexpr unsigned SCN_CHAR_NAME_CHARS = 20;
+
+// A character as the list shows it.
+struct ScnCharEntry {
+    char16_t name[SCN_CHAR_NAME_CHARS];
+    uint32_t status;   // 107 and 1079: the character must be renamed first
+    uint32_t flags;    // SCN_CHAR_FLAG_*
+    uint8_t guild[16];  // all zero: no guild
+    uint32_t race;
+};
+constexpr uint32_t SCN_CHAR_FLAG_BETA = 0x2;
+constexpr uint32_t SCN_CHAR_STATUS_RENAME = 107;
+constexpr uint32_t SCN_CHAR_STATUS_RENAME_FORCED = 1079;
+
+// The scene's children by child code.
+enum ScnCharSelectChild : uint32_t {
+    SCN_CHAR_SELECT_AWARDS = 1,
+    SCN_CHAR_SELECT_CREATE = 2,
+    SCN_CHAR_SELECT_CREATE_BETA = 3,
+    SCN_CHAR_SELECT_DELETE = 4,
+    SCN_CHAR_SELECT_LOG_OUT = 5,
+    SCN_CHAR_SELECT_PLAY = 6,
+    SCN_CHAR_SELECT_WINDOW_BUTTONS = 7,
+    SCN_CHAR_SELECT_WORLD = 8,
+    SCN_CHAR_SELECT_PLAY_TIME = 9,
+    SCN_CHAR_SELECT_INFO = 10,
+    SCN_CHAR_SELECT_LIST = 11,
+    SCN_CHAR_SELECT_DELETE_DIALOG = 13,
+    SCN_CHAR_SELECT_RENAME_DIALOG = 14,
+    SCN_CHAR_SELECT_ROTATION = 15,
+    SCN_CHAR_SELECT_ERROR = 16,
+    SCN_CHAR_SELECT_WORLD_DIALOG = 18,
+    SCN_CHAR_SELECT_FIRST_WORLD_DIALOG = 19,
+    SCN_CHAR_SELECT_DROP_LIST = 20,
+    SCN_CHAR_SELECT_BANNER = 22,
+    SCN_CHAR_SELECT_TRAY = 23,
+    SCN_CHAR_SELECT_COUNT = 24,
+    SCN_CHAR_SELECT_BETA_PROMPT_CREATE = 26,
+    SCN_CHAR_SELECT_BETA_PROMPT_PLAY = 27,
+};
+
+// The scene's idle states.
+enum ScnCharSelectIdle : uint32_t {
+    SCN_CHAR_SELECT_IDLE_COUNTING = 0,
+    SCN_CHAR_SELECT_IDLE_HIDDEN = 1,
+    SCN_CHAR_SELECT_IDLE_VISIBLE = 2,
+};
+
+// Told by the host when a character model it built is ready.
+class IScnCharModelReady {
+public:
+    virtual void OnCharacterModelReady(void* model) = 0;
+
+protected:
+    ~IScnCharModelReady() = default;
+};
+
+// Told by the host when a guild the scene listens to changed.
+class IScnGuildListener {
+public:
+    virtual void OnGuildChanged(void* guild) = 0;
+
+protected:
+    ~IScnGuildListener() = default;
+};
+
+// What the scene reaches outside itself. Every operation answers
+// neutrally by default: no characters, nothing done.
+class IScnCharSelectHost {
+public:
+    // The account's characters, in list order.
+    virtual unsigned CharacterCount() { return 0; }
+    virtual bool GetCharacter(unsigned index, ScnCharEntry* out) { return (void)index, (void)out, false; }
+    // Server values: 1 (the character slots less four), 49 (beta slots).
+    virtual uint32_t ServerValue(uint32_t id) { return (void)id, 0; }
+    virtual bool BetaCreationOpen() { return false; }
+    virtual bool BetaStaffOnly() { return false; }
+    virtual bool HasHomeWorld() { return true; }
+    virtual unsigned PendingServerErrors() { return 0; }
+    // The area in which panels stand.
+    virtual Rect2f SafeRect(float width, float height) { return Rect2f{0, 0, width, height}; }
+
+    // The view: false when creation may not start.
+    virtual bool StartCreation(uint32_t beta) { return (void)beta, false; }
+    virtual void SetCreationWorld(uint32_t world) { (void)world; }
+    virtual void PlayCharacter(const char16_t* name, uint32_t world) { (void)name, (void)world; }
+    virtual void DeleteCharacter(const char16_t* name) { (void)name; }
+    virtual void LogOut() {}
+    // The character context forgets its selection.
+    virtual void ResetSelection() {}
+
+    // The background sequence.
+    virtual void SequencePlay() {}
+    virtual void SequenceCommand(const char16_t* command) { (void)command; }
+    virtual void SequenceSetFloat(const char16_t* variable, float value) { (void)variable, (void)value; }
+
+    // The selected character's model: built (its readiness told to ready)
+    // and released.
+    virtual void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* ready) {
+        return (void)entry, (void)ready, nullptr;
+    }
+    virtual void ReleaseCharacterModel(void* model) { (void)model; }
+
+    // Guilds: the guild of an id, or null while it is unknown; listening;
+    // the emblem applied to a model.
+    virtual void* FindGuild(const uint8_t (&guid)[16]) { return (void)guid, nullptr; }
+    virtual void ListenToGuild(void* guild, IScnGuildListener* listener, bool listen) {
+        (void)guild, (void)listener, (void)listen;
+    }
+    virtual void ApplyEmblem(void* model, void* guild) { (void)model, (void)guild; }
+
+    virtual void PlaySound(uint32_t sound) { (void)sound; }
+
+protected:
+    ~IScnCharSelectHost() = default;
+};
+
+// Sounds the scene plays.
+enum ScnCharSelectSound : uint32_t {
+    SCN_CHAR_SELECT_SOUND_CLICK = 1,
+    SCN_CHAR_SELECT_SOUND_PLAY = 2,
+    SCN_CHAR_SELECT_SOUND_CREATE = 3,
+};
+
+// The host (null: the neutral one).
+void ScnCharSelectSetHost(IScnCharSelectHost* host);
+// The page of one of the scene's panels or dialogs by child code (null:
+// an empty frame stands in).
+void ScnCharSelectSetPanel(uint32_t childCode, FrameProc proc);
+
+void ScnCharSelectProc(const FrameMsgHeader* hdr, void* in, void* out);
+
+// The live scene's frame, or 0.
+uint32_t ScnCharSelectFrame();
+// Selects the named character (case-insensitive; the first one for null
+// or empty) in the live scene's list and presses Play as a click would;
+// with no characters at all, starts creation as Play would. False without
+// a scene or without such a character.
+bool ScnCharSelectPlayCharacter(const char16_t* name);
+
+// What the background sequence's owner tells the live scene: the sequence
+// has loaded (it plays, and the awards panel comes); the sequence asks for
+// the actor of a race slot, answered (true) with the selected character's
+// model at scale 1 when the slot is that character's race and the ask is
+// not a secondary one.
+void ScnCharSelectSequenceLoaded();
+bool ScnCharSelectActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale);
+
+// What the scene shows (tests and tools).
+struct ScnCharSelectState {
+    uint32_t idle;
+    uint32_t modelFlags;  // 1 model ready, 2 emblem applied, 4 summary valid
+    int32_t selected;     // list index, -1 for none
+    unsigned characters;
+    float yaw;
+    uint32_t world;
+};
+bool ScnCharSelectGetState(ScnCharSelectState* state);
+// The names the list shows, in order (tests and tools).
+unsigned ScnCharSelectListNames(const char16_t** names, unsigned capacity);

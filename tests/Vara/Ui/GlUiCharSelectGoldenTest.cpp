@@ -1,0 +1,101 @@
+// The character-select scene drawn through the OpenGL back end (Mesa's
+// software rasteriser), read back and compared with a PNG golden at 2/255
+// a channel (VL_UPDATE_GOLDENS=1 writes it again).
+//
+// On a dark blue clear, an account with two characters, Hero and Ilsa:
+// their names one above the other in the list at the lower middle, Hero's
+// (selected) in white and Ilsa's in grey, each underlined as a text button;
+// the selected character's name, Hero, in the information panel at the
+// upper left; along the bottom the buttons as dark boxes (Log out and World
+// at the left, Delete, Create and Play at the right: their labels are the
+// push buttons' dark text, over art files that are not served here, so
+// they do not stand out). The staged sequence and the character model draw
+// nothing: only the panels show.
+
+#include <string>
+
+#include "Core/Basics/Str.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/UiContext.h"
+#include "tests/Vara/Ui/GlUiGoldenFixture.h"
+
+namespace {
+
+constexpr uint32_t WIDTH = GlUiGoldenTest::WIDTH, HEIGHT = GlUiGoldenTest::HEIGHT;
+constexpr int TOLERANCE = GlUiGoldenTest::TOLERANCE;
+
+class CTwoCharacters final : public IScnCharSelectHost {
+public:
+    unsigned CharacterCount() override { return 2; }
+    bool GetCharacter(unsigned index, ScnCharEntry* out) override {
+        if (index >= 2)
+            return false;
+        *out = ScnCharEntry{};
+        StrCopy(out->name, index ? u"Ilsa" : u"Hero", SCN_CHAR_NAME_CHARS);
+        return true;
+    }
+    uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : 0; }
+};
+
+class GlUiCharSelectGolden : public GlUiGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        UiReset();
+        ScnCharSelectSetHost(&m_host);
+    }
+    void StopUi() override {
+        ScnCharSelectSetHost(nullptr);
+        UiReset();
+    }
+    CTwoCharacters m_host;
+};
+
+// Whether a box of the frame holds a pixel far from the clear: text or art.
+bool Marked(const TestImage& frame, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (frame.At(x, y)[0] > 0x60)
+                return true;
+    return false;
+}
+
+TEST_F(GlUiCharSelectGolden, TwoCharactersNamedInTheListAndTheSelectedOneInItsPanel) {
+    m_strings.Set(0, 49787, u"%str1%");
+    m_strings.Set(0, 48274, u"Create");
+    m_strings.Set(0, 48151, u"Delete");
+    m_strings.Set(0, 49324, u"Log out");
+    m_strings.Set(0, 47160, u"Play");
+    m_strings.Set(0, 74286, u"World");
+    const uint32_t scene = FrameCreate(FrameGetRootId(), 8, 10, ScnCharSelectProc, nullptr);
+    FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{static_cast<float>(WIDTH), static_cast<float>(HEIGHT)});
+    for (int i = 0; i < 20; ++i) {
+        TextAdvance(1);
+        FrameUpdate(0.05f, 0, 0);
+    }
+    const char16_t* names[2] = {};
+    ASSERT_EQ(ScnCharSelectListNames(names, 2), 2u);
+
+    GrDeviceSetRenderTarget(nullptr, true);
+    const uint32_t clear = 0xFF102040;
+    GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+    FrameRender();
+    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
+    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-ui-char-select.png";
+    EXPECT_TRUE(TestMatchesGolden(frame, golden, TOLERANCE, 0.0, "/tmp/vl-gl-ui-char-select-seen.png"));
+    // Rows from the top: both list rows carry their name; the top of the
+    // screen is the clear.
+    const Rect2f first = FrameGetScreenRect(FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_LIST), 0));
+    const Rect2f second = FrameGetScreenRect(FrameGetChild(FrameGetChild(scene, SCN_CHAR_SELECT_LIST), 1));
+    auto row = [](float y) { return static_cast<int>(HEIGHT) - static_cast<int>(y); };
+    EXPECT_TRUE(Marked(frame, static_cast<int>(first.x0), row(first.y1), static_cast<int>(first.x1), row(first.y0)));
+    EXPECT_TRUE(Marked(frame, static_cast<int>(second.x0), row(second.y1), static_cast<int>(second.x1),
+                       row(second.y0)));
+    EXPECT_FALSE(Marked(frame, 0, 0, static_cast<int>(WIDTH), 10)) << "the clear above the panels";
+    FrameDestroy(scene);
+}
+
+}  // namespace

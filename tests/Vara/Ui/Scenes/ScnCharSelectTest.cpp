@@ -1,0 +1,366 @@
+// The character-select scene on the null device with coded texts: a host
+// that records what the scene asks of the account, the view, the staged
+// sequence, the character models and the guilds.
+
+#include <string>
+#include <vector>
+
+#include "Core/Basics/Str.h"
+#include "Engine/Controls/CtlBtn.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/View/ViewTypes.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Vara/Ui/UiTestSupport.h"
+
+namespace {
+
+uint32_t g_selectNowMs = 0;
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (const char16_t* c = text; c && *c; ++c)
+        out += static_cast<char>(*c);
+    return out;
+}
+
+ScnCharEntry Character(const char16_t* name, uint32_t status = 0, uint8_t guild = 0) {
+    ScnCharEntry entry{};
+    StrCopy(entry.name, name, SCN_CHAR_NAME_CHARS);
+    entry.status = status;
+    entry.guild[0] = guild;
+    return entry;
+}
+
+class CSelectHost final : public IScnCharSelectHost {
+public:
+    std::vector<ScnCharEntry> characters;
+    std::vector<std::string> calls;
+    bool homeWorld = true;
+    bool known[256] = {};  // guilds by their first byte
+    int models = 0;
+    IScnCharModelReady* ready = nullptr;
+    IScnGuildListener* guildListener = nullptr;
+
+    unsigned CharacterCount() override { return static_cast<unsigned>(characters.size()); }
+    bool GetCharacter(unsigned index, ScnCharEntry* out) override {
+        if (index >= characters.size())
+            return false;
+        *out = characters[index];
+        return true;
+    }
+    uint32_t ServerValue(uint32_t id) override { return id == 1 ? 1 : 0; }
+    bool HasHomeWorld() override { return homeWorld; }
+    bool StartCreation(uint32_t beta) override {
+        calls.push_back("create " + std::to_string(beta));
+        return true;
+    }
+    void PlayCharacter(const char16_t* name, uint32_t world) override {
+        calls.push_back("play " + Narrow(name) + " " + std::to_string(world));
+    }
+    void SequenceCommand(const char16_t* command) override { calls.push_back("seq " + Narrow(command)); }
+    void SequencePlay() override { calls.push_back("seq play"); }
+    void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* notify) override {
+        ready = notify;
+        calls.push_back("model " + Narrow(entry.name));
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(++models));
+    }
+    void ReleaseCharacterModel(void* model) override {
+        calls.push_back("release " + std::to_string(reinterpret_cast<uintptr_t>(model)));
+    }
+    void* FindGuild(const uint8_t (&guid)[16]) override {
+        return known[guid[0]] ? reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + guid[0])) : nullptr;
+    }
+    void ListenToGuild(void* guild, IScnGuildListener* listener, bool listen) override {
+        guildListener = listener;
+        calls.push_back(std::string(listen ? "listen " : "unlisten ") +
+                        std::to_string(reinterpret_cast<uintptr_t>(guild) - 0x1000));
+    }
+    void ApplyEmblem(void* model, void* guild) override {
+        calls.push_back("emblem " + std::to_string(reinterpret_cast<uintptr_t>(model)) + " " +
+                        std::to_string(reinterpret_cast<uintptr_t>(guild) - 0x1000));
+    }
+    size_t Count(const std::string& call) const {
+        size_t n = 0;
+        for (const std::string& c : calls)
+            n += c == call;
+        return n;
+    }
+};
+
+class ScnCharSelectTest : public TUiContextFixture<CtlCodedTextTest> {
+protected:
+    void SetUp() override {
+        TUiContextFixture<CtlCodedTextTest>::SetUp();
+        g_selectNowMs = 0;
+        FrameSetTweenClock([] { return g_selectNowMs; });
+        ScnCharSelectSetHost(&m_host);
+        m_strings.Set(0, 49787, u"%str1%");  // names
+        m_host.characters = {Character(u"Hero"), Character(u"Ilsa")};
+    }
+    void TearDown() override {
+        FrameDestroyIfValid(m_scene);
+        ScnCharSelectSetHost(nullptr);
+        FrameSetTweenClock(nullptr);
+        TUiContextFixture<CtlCodedTextTest>::TearDown();
+    }
+    void Open() {
+        m_scene = FrameCreate(m_parent, 8, 10, ScnCharSelectProc, nullptr);
+        FrameSetPosSize(m_scene, Coord2f{0, 0}, Coord2f{1024, 768});
+        Step(0);
+    }
+    void Step(float seconds) {
+        g_selectNowMs += static_cast<uint32_t>(seconds * 1000 + 0.5f);
+        FrameUpdate(seconds, 0, 0);
+    }
+    uint32_t Child(uint32_t code) const { return FrameGetChild(m_scene, code); }
+    void Press(uint32_t code) { FrameSendMsg(Child(code), FRAME_MSG_EX, nullptr, nullptr); }
+    void Notify(uint32_t code, uint32_t notifyId, uint32_t value = 0) {
+        FrameNotify(Child(code), notifyId, value, nullptr);
+    }
+    ScnCharSelectState State() const {
+        ScnCharSelectState state{};
+        EXPECT_TRUE(ScnCharSelectGetState(&state));
+        return state;
+    }
+    std::string InfoText() const {
+        Decode();
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(Child(SCN_CHAR_SELECT_INFO), &text);
+        return Narrow(text.Data());
+    }
+
+    CSelectHost m_host;
+    uint32_t m_scene = 0;
+};
+
+TEST_F(ScnCharSelectTest, TheListShowsTheCharactersAndTheFirstIsSelectedNamedAndStaged) {
+    Open();
+    const char16_t* names[4] = {};
+    ASSERT_EQ(ScnCharSelectListNames(names, 4), 2u);
+    EXPECT_EQ(Narrow(names[0]), "Hero");
+    EXPECT_EQ(Narrow(names[1]), "Ilsa");
+    EXPECT_EQ(State().selected, 0);
+    EXPECT_EQ(InfoText(), "Hero");
+    EXPECT_EQ(m_host.Count("model Hero"), 1u);
+    EXPECT_EQ(m_host.Count("seq QueryModel"), 1u);
+    EXPECT_TRUE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+
+    // A press on another name selects it: the old model goes, the new one
+    // is built and the sequence asks for it.
+    FrameNotify(FrameGetChild(Child(SCN_CHAR_SELECT_LIST), 1), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(State().selected, 1);
+    EXPECT_EQ(InfoText(), "Ilsa");
+    EXPECT_EQ(m_host.Count("release 1"), 1u);
+    EXPECT_EQ(m_host.Count("model Ilsa"), 1u);
+    // A press on the selected name plays it.
+    FrameNotify(FrameGetChild(Child(SCN_CHAR_SELECT_LIST), 1), CTL_BTN_NOTIFY_CLICKED, 0, nullptr);
+    EXPECT_EQ(m_host.Count("play Ilsa 0"), 1u);
+}
+
+// What Play does by the list: an empty list creates, a character that
+// must be renamed opens the rename dialog, any other plays.
+TEST_F(ScnCharSelectTest, PlayCreatesRenamesOrPlaysByTheSelectedEntry) {
+    struct Case {
+        std::vector<ScnCharEntry> characters;
+        const char* call;  // the host's one request, or null
+        bool rename;
+    };
+    const Case cases[] = {
+        {{}, "create 0", false},
+        {{Character(u"Hero", SCN_CHAR_STATUS_RENAME)}, nullptr, true},
+        {{Character(u"Hero", SCN_CHAR_STATUS_RENAME_FORCED)}, nullptr, true},
+        {{Character(u"Hero", 3)}, "play Hero 0", false},
+    };
+    for (const Case& c : cases) {
+        m_host.characters = c.characters;
+        m_host.calls.clear();
+        Open();
+        Press(SCN_CHAR_SELECT_PLAY);
+        // An empty list has Play disabled; the play call still reaches
+        // creation.
+        if (c.characters.empty()) {
+            EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+            EXPECT_TRUE(ScnCharSelectPlayCharacter(nullptr));
+        }
+        std::vector<std::string> requests;
+        for (const std::string& call : m_host.calls)
+            if (call.rfind("create", 0) == 0 || call.rfind("play", 0) == 0)
+                requests.push_back(call);
+        EXPECT_EQ(requests, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{})
+            << c.characters.size();
+        EXPECT_EQ(Child(SCN_CHAR_SELECT_RENAME_DIALOG) != 0, c.rename);
+        FrameDestroy(m_scene);
+        m_scene = 0;
+    }
+}
+
+TEST_F(ScnCharSelectTest, AnOpenRenameDialogBlocksPlayAndItsConfirmationPlays) {
+    m_host.characters = {Character(u"Hero", SCN_CHAR_STATUS_RENAME)};
+    Open();
+    Press(SCN_CHAR_SELECT_PLAY);
+    const uint32_t dialog = Child(SCN_CHAR_SELECT_RENAME_DIALOG);
+    ASSERT_TRUE(dialog);
+    Press(SCN_CHAR_SELECT_PLAY);
+    ScnCharSelectPlayCharacter(u"Hero");
+    EXPECT_EQ(Child(SCN_CHAR_SELECT_RENAME_DIALOG), dialog);
+    EXPECT_EQ(m_host.Count("play Hero 0"), 0u);
+    // Renamed: the list is read again and Play goes through.
+    m_host.characters = {Character(u"Hera")};
+    Notify(SCN_CHAR_SELECT_RENAME_DIALOG, 3);
+    EXPECT_EQ(Child(SCN_CHAR_SELECT_RENAME_DIALOG), 0u);
+    EXPECT_EQ(m_host.Count("play Hera 0"), 1u);
+    EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+}
+
+TEST_F(ScnCharSelectTest, PanelsFadeOutAfterFifteenSecondsAndReturnOnMovement) {
+    Open();
+    const uint32_t list = Child(SCN_CHAR_SELECT_LIST);
+    EXPECT_EQ(State().idle, SCN_CHAR_SELECT_IDLE_COUNTING);
+    for (int i = 0; i < 14; ++i)
+        Step(1);
+    EXPECT_EQ(State().idle, SCN_CHAR_SELECT_IDLE_COUNTING);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(list), 1);
+    Step(1.0f);
+    EXPECT_EQ(State().idle, SCN_CHAR_SELECT_IDLE_HIDDEN);
+    Step(0.5f);
+    EXPECT_GT(FrameGetOpacity(list), 0.0f);
+    EXPECT_LT(FrameGetOpacity(list), 1.0f);
+    Step(0.6f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(list), 0);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Child(SCN_CHAR_SELECT_PLAY)), 0);
+
+    MoveTo(300, 300);
+    Step(0.3f);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(list), 1);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(Child(SCN_CHAR_SELECT_PLAY)), 1);
+    Step(0);
+    EXPECT_EQ(State().idle, SCN_CHAR_SELECT_IDLE_COUNTING);
+    // Movement while shown restarts the countdown without a fade.
+    for (int i = 0; i < 10; ++i)
+        Step(1);
+    MoveTo(700, 500);
+    Step(0);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(list), 1);
+    for (int i = 0; i < 10; ++i)
+        Step(1);
+    EXPECT_EQ(State().idle, SCN_CHAR_SELECT_IDLE_COUNTING);
+    EXPECT_FLOAT_EQ(FrameGetOpacity(list), 1);
+}
+
+TEST_F(ScnCharSelectTest, TheFirstWorldDialogDisablesTheButtonsAndHidesThePanelsUntilItCloses) {
+    m_host.homeWorld = false;
+    Open();
+    ASSERT_TRUE(Child(SCN_CHAR_SELECT_FIRST_WORLD_DIALOG));
+    for (uint32_t code : {SCN_CHAR_SELECT_CREATE, SCN_CHAR_SELECT_CREATE_BETA, SCN_CHAR_SELECT_DELETE,
+                          SCN_CHAR_SELECT_PLAY})
+        EXPECT_FALSE(FrameIsEnabled(Child(code))) << code;
+    for (uint32_t code : {SCN_CHAR_SELECT_LIST, SCN_CHAR_SELECT_INFO, SCN_CHAR_SELECT_WORLD})
+        EXPECT_FALSE(FrameIsShown(Child(code))) << code;
+    Press(SCN_CHAR_SELECT_PLAY);
+    EXPECT_EQ(m_host.Count("play Hero 0"), 0u);
+
+    // The world is chosen: the dialog goes and creation starts.
+    m_host.homeWorld = true;
+    FrameDestroy(Child(SCN_CHAR_SELECT_FIRST_WORLD_DIALOG));
+    EXPECT_EQ(Child(SCN_CHAR_SELECT_FIRST_WORLD_DIALOG), 0u);
+    EXPECT_EQ(m_host.Count("create 0"), 1u);
+    EXPECT_TRUE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+    EXPECT_TRUE(FrameIsShown(Child(SCN_CHAR_SELECT_LIST)));
+}
+
+// The emblem goes on the model once it is ready; a guild the client does
+// not know yet gives no emblem rather than a fault, and its change brings
+// the emblem later.
+TEST_F(ScnCharSelectTest, AnUnknownGuildShowsNoEmblemUntilTheGuildIsKnown) {
+    m_host.characters = {Character(u"Hero", 0, 7), Character(u"Ilsa", 0, 9)};
+    m_host.known[9] = true;
+    Open();
+    EXPECT_EQ(m_host.Count("listen 9"), 1u);
+    EXPECT_EQ(m_host.Count("listen 7"), 0u);
+    ASSERT_TRUE(m_host.ready);
+    m_host.ready->OnCharacterModelReady(reinterpret_cast<void*>(uintptr_t{1}));
+    Step(0.02f);
+    EXPECT_EQ(State().modelFlags & 3u, 3u);
+    EXPECT_EQ(m_host.Count("emblem 1 7"), 0u);
+    Step(0.02f);
+
+    // The guild arrives; the next update registers it, its change applies.
+    m_host.known[7] = true;
+    Step(0.02f);
+    EXPECT_EQ(m_host.Count("listen 7"), 1u);
+    m_host.guildListener->OnGuildChanged(reinterpret_cast<void*>(uintptr_t{0x1007}));
+    Step(0.02f);
+    EXPECT_EQ(m_host.Count("emblem 1 7"), 1u);
+    Step(0.02f);
+    EXPECT_EQ(m_host.Count("emblem 1 7"), 1u);
+    // A model that is not the selected one's is ignored.
+    m_host.ready->OnCharacterModelReady(reinterpret_cast<void*>(uintptr_t{42}));
+    EXPECT_EQ(State().modelFlags & 3u, 3u);
+    FrameDestroy(m_scene);
+    m_scene = 0;
+    EXPECT_EQ(m_host.Count("unlisten 7"), 1u);
+    EXPECT_EQ(m_host.Count("unlisten 9"), 1u);
+}
+
+TEST_F(ScnCharSelectTest, PlayingANamedCharacterSelectsItPressesPlayAndARefusalGivesPlayBack) {
+    EXPECT_FALSE(ScnCharSelectPlayCharacter(u"Hero"));  // no scene
+    Open();
+    EXPECT_FALSE(ScnCharSelectPlayCharacter(u"Nobody"));
+    EXPECT_TRUE(m_host.calls.end() == std::find_if(m_host.calls.begin(), m_host.calls.end(), [](auto& c) {
+                    return c.rfind("play", 0) == 0;
+                }));
+    EXPECT_TRUE(ScnCharSelectPlayCharacter(u"ilsa"));
+    EXPECT_EQ(State().selected, 1);
+    EXPECT_EQ(m_host.Count("play Ilsa 0"), 1u);
+    // Play stays disabled until the view answers; a refusal shows its
+    // error under the scene, and the error's acknowledgement gives Play back.
+    EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+    static std::vector<uint32_t> shown;
+    shown.clear();
+    Ui::UiHooks hooks = Ui::UiGetHooks();
+    hooks.showError = [](uint32_t parent, uint32_t child, uint32_t, const void*, uint32_t) {
+        shown.push_back(child);
+        FrameCreate(parent, 0, child, CtlTextProc, nullptr);
+    };
+    Ui::UiSetHooks(hooks);
+    View::ViewErrorMsg refused{};
+    FrameBroadcastMsg(View::VARA_MSG_CHAR_PLAY_FAILED, &refused, nullptr);
+    EXPECT_EQ(shown, std::vector<uint32_t>{SCN_CHAR_SELECT_ERROR});
+    Notify(SCN_CHAR_SELECT_ERROR, 3);
+    EXPECT_TRUE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+    EXPECT_TRUE(ScnCharSelectPlayCharacter(u"Hero"));
+    EXPECT_EQ(m_host.Count("play Hero 0"), 1u);
+}
+
+TEST_F(ScnCharSelectTest, TheLoadedSequencePlaysAndAsksForTheSelectedCharactersModelByItsRace) {
+    m_host.characters = {Character(u"Hero"), Character(u"Ilsa")};
+    m_host.characters[1].race = 3;
+    Open();
+    EXPECT_EQ(Child(SCN_CHAR_SELECT_AWARDS), 0u);
+    ScnCharSelectSequenceLoaded();
+    EXPECT_EQ(m_host.Count("seq play"), 1u);
+    EXPECT_TRUE(Child(SCN_CHAR_SELECT_AWARDS));
+    void* model = nullptr;
+    float scale = 0;
+    EXPECT_TRUE(ScnCharSelectActorModel(0, false, &model, &scale));
+    EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{1}));
+    EXPECT_EQ(scale, 1.0f);
+    EXPECT_FALSE(ScnCharSelectActorModel(0, true, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(3, false, &model, &scale));
+    ScnCharSelectPlayCharacter(u"Ilsa");
+    EXPECT_TRUE(ScnCharSelectActorModel(3, false, &model, &scale));
+    EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{2}));
+}
+
+TEST_F(ScnCharSelectTest, TheDollYawFollowsTheRotationWidget) {
+    Open();
+    ScnDollRotationSetAngle(Child(SCN_CHAR_SELECT_ROTATION), 1.25f);
+    Step(0.02f);
+    EXPECT_FLOAT_EQ(State().yaw, 1.25f);
+}
+
+}  // namespace
