@@ -39,6 +39,7 @@
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainWalk.h"
+#include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/View/ViewContext.h"
@@ -406,6 +407,7 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
+    MainWorldRenderAttachMap(MapThunkGetMap());
     s_play->LeaveScene();
     auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
     CAgentWorld* world = AgentWorldGet();
@@ -460,6 +462,8 @@ void PlayStart(View::CContext* view) {
         WorldViewCreate();
         s_play->ownWorldView = true;
     }
+    // The world view draws the loaded map into a scene of its own.
+    MainWorldRenderInstall();
     s_play->worldCamera = MemNew<CMainPlayCamera>(MemCategoryGetVara());
     WvCameraLinkSet(&s_play->camera);
     view->SetWorldView(&s_play->worldView);
@@ -489,6 +493,10 @@ void PlayStop(View::CContext* view) {
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);
+    // The map goes first, handing its render objects back through the
+    // world's drawing, which goes before the world view and the device.
+    s_play->host.MapThunkDestroy();
+    MainWorldRenderRemove();
     if (s_play->ownWorldView && WorldViewExists())
         WorldViewDestroy();
     if (s_play->ownDevice)
