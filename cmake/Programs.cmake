@@ -46,6 +46,21 @@ if(VL_FUZZ)
   endif()
 endif()
 
+# The world frame's pair draws vl2-mapgen's map through the client's own
+# render glue.
+file(GLOB VARA_MAIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/Vara/Main/*.cpp)
+if(VARA_MAIN_BENCHES)
+  add_executable(vara_main_bench ${VARA_MAIN_BENCHES})
+  target_link_libraries(vara_main_bench PRIVATE vara_main bench_support)
+  vl_bench_options(vara_main_bench)
+  set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS vara_main_bench)
+  target_compile_definitions(vara_main_bench PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+  add_dependencies(vara_main_bench vl2-mapgen)
+  if(VL_SANITIZE)
+    set_target_properties(vara_main_bench PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endif()
+
 # The client program.
 add_executable(Vl2 ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 target_link_libraries(Vl2 PRIVATE vara_main)
