@@ -88,7 +88,10 @@ struct World {
         GrMaterialStartup();
         GrSceneStartup();
         D3d9SelectBackEnd("null");
-        const uint32_t size[2] = {640, 480};
+        // The play's 4:3 frame, small: the null device clears and presents
+        // its surfaces byte by byte, which at the play's 640 x 480 is most
+        // of either half's time and says nothing of the engine's work.
+        const uint32_t size[2] = {128, 96};
         uint32_t error = 0;
         if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size)) {
             why = "the null device did not open";

@@ -13,6 +13,7 @@
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/D3d9/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9/Null/NullInt.h"
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
 
@@ -276,6 +277,42 @@ TEST_F(NullDevice, DiscardRenamesAndNoOverwriteOverDrawnBytesIsCaught) {
     // Vertices past the buffer's end are refused.
     EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 90, 4), D3DERR_INVALIDCALL);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
+}
+
+// A buffer filled once and drawn every frame (a map's ground) keeps what
+// the no-overwrite check reads, the ranges of the last three frames, and no
+// more: a lock over its bytes in the frame after the last draws' frame is
+// still caught, one a frame later is not.
+TEST_F(NullDevice, ABufferDrawnEveryFrameKeepsOnlyTheRangesTheOverwriteCheckReads) {
+    TRef<IDirect3DVertexBuffer9> buffer = VertexBuffer(1200, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT);
+    PreparePositionDraw();
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 720, &data, D3DLOCK_DISCARD), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSource(0, buffer.Get(), 0, 12), D3D_OK);
+    const auto frame = [this](bool draw) {
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        if (draw) {
+            ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 10), D3D_OK);   // bytes [0, 360)
+            ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 30, 10), D3D_OK);  // bytes [360, 720)
+        }
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
+        ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    for (int i = 0; i < 500; ++i)
+        frame(true);
+    const auto* drawn = &static_cast<CNullVertexBuffer*>(buffer.Get())->m_drawn;
+    EXPECT_LE(drawn->Count(), NULL_DRAWN_FRAMES);
+    // The frame after the last draw's and the one after it: the driver may
+    // still read the bytes in the first, no longer in the second.
+    frame(false);
+    ASSERT_EQ(buffer->Lock(0, 12, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_control->GetOverwriteViolations(), 1u) << "drawn within the last three frames";
+    frame(false);
+    ASSERT_EQ(buffer->Lock(0, 12, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_control->GetOverwriteViolations(), 1u) << "last drawn three frames ago";
 }
 
 TEST_F(NullDevice, ResetKeepsManagedAndWaitsForDefaultPoolToBeReleased) {
