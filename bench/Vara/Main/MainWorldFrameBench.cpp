@@ -121,6 +121,9 @@ struct World {
         Frame(true);
         TString<char> log;
         control->LogDump(&log);
+        // VL_BENCH_SHOW_FRAME=1 prints the frame's device calls.
+        if (std::getenv("VL_BENCH_SHOW_FRAME"))
+            std::fputs(log.Str(), stderr);
         control->LogEnable(false);
         control->LogClear();
         uint32_t stride = 0;

@@ -353,6 +353,9 @@ TEST_F(NullDevice, ClearAndCopiesMoveRealBytes) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
     const D3DRECT corner{0, 0, 2, 1};
     ASSERT_EQ(m_device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF000001, 1.0f, 0), D3D_OK);
+    // A block of rows away from the left edge: only its pixels change.
+    const D3DRECT block{10, 4, 20, 9};
+    ASSERT_EQ(m_device->Clear(1, &block, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
     // Read back through a system-memory surface, as screenshots do.
     IDirect3DSurface9* readBack = nullptr;
     ASSERT_EQ(m_device->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack), D3D_OK);
@@ -365,6 +368,15 @@ TEST_F(NullDevice, ClearAndCopiesMoveRealBytes) {
     EXPECT_EQ(row0[1], 0xFF000001u);
     EXPECT_EQ(row0[2], 0xFF336699u);
     EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[locked.pitch / 4 + 0], 0xFF336699u);
+    unsigned wrong = 0;
+    for (int32_t y = 1; y < 32; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool inside = x >= block.x1 && x < block.x2 && y >= block.y1 && y < block.y2;
+            const uint32_t texel = static_cast<const uint32_t*>(locked.bits)[y * (locked.pitch / 4) + x];
+            wrong += texel != (inside ? 0xFF00FF00u : 0xFF336699u);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
     ASSERT_EQ(read->UnlockRect(), D3D_OK);
     // StretchRect scales into a render target; UpdateSurface brings bytes up.
     IDirect3DSurface9* small = nullptr;
