@@ -26,19 +26,12 @@
 #include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
 #include "Engine/Gr/Dev/GrDev.h"
-#include "Engine/Gr/Dev/GrDevRenderList.h"
-#include "Engine/Gr/Dx9/Dx9Buffer.h"
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
-#include "Engine/Gr/Dx9/Dx9Draw.h"
-#include "Engine/Gr/Dx9/Dx9Geometry.h"
-#include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
-#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/Img.h"
-#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Map.h"
@@ -50,6 +43,7 @@
 #include "Vara/WorldView/WvFrameLink.h"
 #include "bench/Support/BenchPlatform.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
@@ -80,13 +74,7 @@ struct World {
         ImgStartup();
         GrIdStartup();
         GrPerfStartup();
-        Dx9ShaderStartup();
-        Dx9BufferStartup();
-        Dx9DrawStartup();
-        Dx9GeometryStartup();
-        GrDevRenderListStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
+        TestDrawModulesStartup();
         D3d9SelectBackEnd("null");
         // The play's 4:3 frame, small: the null device clears and presents
         // its surfaces byte by byte, which at the play's 640 x 480 is most

@@ -5,11 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/Gr/Dev/GrDevRenderList.h"
-#include "Engine/Gr/Dx9/Dx9Buffer.h"
-#include "Engine/Gr/Dx9/Dx9Draw.h"
-#include "Engine/Gr/Dx9/Dx9Geometry.h"
-#include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -22,6 +17,7 @@
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
@@ -31,13 +27,7 @@ class MainWorldRenderTest : public GrDeviceTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
-        Dx9ShaderStartup();
-        Dx9BufferStartup();
-        Dx9DrawStartup();
-        Dx9GeometryStartup();
-        GrDevRenderListStartup();
-        GrMaterialStartup();
-        GrSceneStartup();
+        TestDrawModulesStartup();
         ASSERT_TRUE(Create());
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
@@ -84,6 +74,17 @@ protected:
         return model;
     }
 
+    // A map of no modules in the thunk, as the loader leaves one.
+    static CMap* LoadedMap() {
+        Matrix43 identity;
+        identity.SetIdentity();
+        CMap* map = MapCreate(u"ground", identity, 1, 0);
+        MapThunkReset();
+        MapThunkSetMap(map, 0);
+        MainWorldRenderAttachMap(map);
+        return map;
+    }
+
     // One frame of the world view with the camera's pose: the map updated,
     // then drawn; the draws it made.
     unsigned Frame(const WvCameraPose& pose) {
@@ -105,12 +106,7 @@ TEST_F(MainWorldRenderTest, TheLinkDrawsTheMapsTerrainThroughTheCameraAndEveryth
     EXPECT_FALSE(WvFrameLinkGet()->MapIsCreated());
     EXPECT_TRUE(MapHooksGet().perfBegin) << "the hooks of others are kept";
 
-    Matrix43 identity;
-    identity.SetIdentity();
-    CMap* map = MapCreate(u"ground", identity, 1, 0);
-    MapThunkReset();
-    MapThunkSetMap(map, 0);
-    MainWorldRenderAttachMap(map);
+    CMap* map = LoadedMap();
     EXPECT_TRUE(WvFrameLinkGet()->MapIsCreated());
     ASSERT_NE(map->GetCamera(0), nullptr);
     EXPECT_EQ(map->GetGraphicsContext(), MainWorldRenderScene());
@@ -151,12 +147,7 @@ TEST_F(MainWorldRenderTest, WithoutAWorldViewNothingIsInstalledAndAMapWithoutThe
     MainWorldRenderInstall();
     EXPECT_FALSE(MainWorldRenderIsInstalled());
     EXPECT_FALSE(MapHooksGet().renderScene);
-    Matrix43 identity;
-    identity.SetIdentity();
-    CMap* map = MapCreate(u"ground", identity, 1, 0);
-    MapThunkReset();
-    MapThunkSetMap(map, 0);
-    MainWorldRenderAttachMap(map);
+    CMap* map = LoadedMap();
     EXPECT_EQ(map->GetCamera(0), nullptr);
     MapThunkDestroy();
     WorldViewCreate();
