@@ -24,7 +24,7 @@ if(VARA_MAIN_TESTS)
                              VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh"
-                             VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+                             VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>" VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # The run command's test runs the three programs it starts from this tree;
   # the play's test loads vl2-mapgen's map.
   add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server vl2-mapgen)

@@ -9,18 +9,12 @@
 // the engine adds. The render half alone (no map update) is a pair too.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Core/Platform/Common/Mem.h"
-#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
@@ -35,7 +29,6 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Map.h"
-#include "Engine/Map/MapData.h"
 #include "Engine/Map/MapThunk.h"
 #include "Services/Timer/Timer.h"
 #include "Vara/Main/MainWorldRender.h"
@@ -43,6 +36,7 @@
 #include "Vara/WorldView/WvFrameLink.h"
 #include "bench/Support/BenchPlatform.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Vara/Main/MainTestWorld.h"
 #include "tests/Support/TestNullDevice.h"
 
 namespace {
@@ -91,7 +85,7 @@ struct World {
         WaterRegisterModules();
         WorldViewCreate();
         MainWorldRenderInstall();
-        CMap* map = LoadMap();
+        CMap* map = MainTestLoadGeneratedMap();
         if (!map) {
             why = "vl2-mapgen's map did not load";
             return;
@@ -131,29 +125,6 @@ struct World {
         ok = !draws.empty();
         if (!ok)
             why = "the frame drew nothing";
-    }
-
-    static CMap* LoadMap() {
-        const std::string folder =
-            (std::filesystem::temp_directory_path() / ("vl-worldframe-" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(folder);
-        const bool written = std::system((std::string(VL_MAPGEN_TOOL) + " " + folder + " >/dev/null 2>&1").c_str()) == 0;
-        std::ifstream in(folder + "/test.map", std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::filesystem::remove_all(folder);
-        if (!written || bytes.empty())
-            return nullptr;
-        void* image = MemAlloc(1, bytes.size(), 0, false, __FILE__, __LINE__, MemCategoryGetMapAssets());
-        std::memcpy(image, bytes.data(), bytes.size());
-        Matrix43 identity;
-        identity.SetIdentity();
-        CMapData* loader = MapDataCreate(u"test.map", MapFileReadTakeImage(image, static_cast<uint32_t>(bytes.size())),
-                                         1, identity, nullptr, 0, 0);
-        while (!loader->Update(1000000)) {
-        }
-        CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
-        loader->Release();
-        return map;
     }
 
     // The world view's frame: the map updated (or not), drawn, the frame ended.
