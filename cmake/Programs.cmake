@@ -24,7 +24,7 @@ if(VARA_MAIN_TESTS)
                              VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens"
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh"
-                             VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>"
+                             VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>" VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              VL_MAIN_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Main/Golden")
   # The run command's test runs the three programs it starts from this tree;
   # the play's test loads vl2-mapgen's map.
@@ -44,6 +44,21 @@ if(VL_FUZZ)
   file(GLOB VARA_MAIN_FUZZERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/Vara/Main/*.cpp)
   if(VARA_MAIN_FUZZERS)
     vl_fuzz_targets(vara_main ${VARA_MAIN_FUZZERS})
+  endif()
+endif()
+
+# The world frame's pair draws vl2-mapgen's map through the client's own
+# render glue.
+file(GLOB VARA_MAIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/Vara/Main/*.cpp)
+if(VARA_MAIN_BENCHES)
+  add_executable(vara_main_bench ${VARA_MAIN_BENCHES})
+  target_link_libraries(vara_main_bench PRIVATE vara_main bench_support)
+  vl_bench_options(vara_main_bench)
+  set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS vara_main_bench)
+  target_compile_definitions(vara_main_bench PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+  add_dependencies(vara_main_bench vl2-mapgen)
+  if(VL_SANITIZE)
+    set_target_properties(vara_main_bench PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
 endif()
 

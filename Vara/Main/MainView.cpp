@@ -41,6 +41,7 @@
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainWalk.h"
+#include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/View/ViewContext.h"
@@ -366,6 +367,7 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
+    MainWorldRenderAttachMap(MapThunkGetMap());
     s_play->LeaveScene();
     auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
     CAgentWorld* world = AgentWorldGet();
@@ -442,6 +444,8 @@ void PlayStart(View::CContext* view) {
         WorldViewCreate();
         s_play->ownWorldView = true;
     }
+    // The world view draws the loaded map into a scene of its own.
+    MainWorldRenderInstall();
     s_play->worldCamera = MemNew<CMainPlayCamera>(MemCategoryGetVara());
     WvCameraLinkSet(&s_play->camera);
     view->SetWorldView(&s_play->worldView);
@@ -471,6 +475,10 @@ void PlayStop(View::CContext* view) {
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);
+    // The map goes first, handing its render objects back through the
+    // world's drawing, which goes before the world view and the device.
+    s_play->host.MapThunkDestroy();
+    MainWorldRenderRemove();
     if (s_play->ownWorldView && WorldViewExists())
         WorldViewDestroy();
     View::ViewSetStepSlot(View::STEP_UI, nullptr, nullptr);

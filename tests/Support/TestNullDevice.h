@@ -12,6 +12,10 @@
 #include "Core/Platform/Common/WorkerProc.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
+#include "Engine/Gr/Dx9/Dx9Buffer.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrId.h"
@@ -20,6 +24,18 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/Timer/Timer.h"
+
+// The modules a render model's draws go through, from the shaders to the
+// render scene, for a device about to be made.
+inline void TestDrawModulesStartup() {
+    Dx9ShaderStartup();
+    Dx9BufferStartup();
+    Dx9DrawStartup();
+    Dx9GeometryStartup();
+    GrDevRenderListStartup();
+    GrMaterialStartup();
+    GrSceneStartup();
+}
 
 // The graphics modules and the device; the platform is already up. Null when
 // the device cannot be opened.

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -112,6 +114,31 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
     }
     unsetenv("VL_CONTENT_ACCESS_TOKEN");
     return result;
+}
+
+// The draws and triangles per frame of the run's frame summary; -1 each
+// without one.
+std::pair<double, double> SummaryDraws(const std::string& out) {
+    std::pair<double, double> counts = {-1, -1};
+    const size_t summary = out.find("Vl2: frames ");
+    const size_t percentile = out.find("99th percentile ", summary);
+    if (summary == std::string::npos || percentile == std::string::npos)
+        return counts;
+    double ms = 0;
+    std::sscanf(out.c_str() + percentile, "99th percentile %lf ms, %lf draws per frame, %lf triangles per frame", &ms,
+                &counts.first, &counts.second);
+    return counts;
+}
+
+// The pixels of a row that are the colour (0xRRGGBB) within 2/255 a channel.
+int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
+    int count = 0;
+    for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = image.At(x, y);
+        const int want[3] = {int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF)};
+        count += std::abs(p[0] - want[0]) <= 2 && std::abs(p[1] - want[1]) <= 2 && std::abs(p[2] - want[2]) <= 2;
+    }
+    return count;
 }
 
 // The run command's play: the join through the login server's offer, the
@@ -239,8 +266,9 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
 // The play's graphics device: OpenGL on a display, the null device without
 // one (whatever -gfx says) or when OpenGL cannot be created there (a driver
 // that offers only OpenGL 2.1: one line, and the play goes on). The frame summary comes
-// after VL_RUN_FRAMES frames, and VL_RUN_SCREENSHOT gets the world view's
-// frame as a PNG of the device's size, read back from OpenGL. The sound goes
+// after VL_RUN_FRAMES frames with the world's draws and triangles, and
+// VL_RUN_SCREENSHOT gets the world view's frame as a PNG of the device's
+// size, read back from OpenGL: the map's ground under the sky. The sound goes
 // through SDL's output where SDL has a device (its disk driver writes the
 // mix to a file), else to the null sink, as with -nosound.
 TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSoundsThroughSdlElseTheNullSink) {
@@ -292,6 +320,11 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
             EXPECT_NE(run.out.find(": drawing on the null device instead\n", fallback), std::string::npos) << run.out;
         }
         EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
+        // The world view draws the map's ground, 2 x 2 terrain chunks, on
+        // either device.
+        const auto [draws, triangles] = SummaryDraws(run.out);
+        EXPECT_GE(draws, 4.0) << c.what << "\n" << run.out;
+        EXPECT_GE(triangles, 2000.0) << c.what << "\n" << run.out;
         EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << c.what;
         EXPECT_NE(run.out.find(c.sound), std::string::npos) << c.what << "\n" << run.out;
         if (c.sound == through) {
@@ -303,8 +336,25 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_NE(run.out.find("Vl2: the world view's screenshot is in " + shot + "\n"), std::string::npos) << run.out;
         TestImage image;
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what;
-        EXPECT_EQ(image.width, 640);
-        EXPECT_EQ(image.height, 480);
+        ASSERT_EQ(image.width, 640);
+        ASSERT_EQ(image.height, 480);
+        // The world seen from behind the walking character: the sky's clear
+        // colour across the top row, the ground across the bottom one in the
+        // terrain's fallback colour (the content serves no terrain
+        // materials), and both over a good part of the frame. Where the
+        // horizon lies depends on the walk's progress at the frame taken, so
+        // there is no golden of the whole frame.
+        constexpr uint32_t SKY = 0x8CB4DC, GROUND = 0xF64AAF;
+        EXPECT_EQ(RowPixelsOf(image, 0, SKY), 640) << c.what;
+        EXPECT_EQ(RowPixelsOf(image, 479, GROUND), 640) << c.what;
+        int sky = 0, ground = 0;
+        for (int y = 0; y < 480; ++y) {
+            sky += RowPixelsOf(image, y, SKY);
+            ground += RowPixelsOf(image, y, GROUND);
+        }
+        EXPECT_GT(sky, 640 * 480 / 5) << c.what;
+        EXPECT_GT(ground, 640 * 480 / 5) << c.what;
+        EXPECT_EQ(sky + ground, 640 * 480) << "nothing else is drawn";
     }
 }
 

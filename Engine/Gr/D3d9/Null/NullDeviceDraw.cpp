@@ -220,8 +220,21 @@ void CNullDevice::ClearSurface(CNullSurface* surface, uint32_t count, const D3DR
         const Region part = count ? area.Cut(Region{rects[r].x1, rects[r].y1, rects[r].x2, rects[r].y2}) : area;
         if (part.Empty())
             continue;
+        // A colour clear that writes whole pixels writes one value: its first
+        // row is filled pixel by pixel and copied to the others. A depth
+        // clear may keep the depth or the stencil bits of each pixel, so it
+        // goes pixel by pixel.
+        const bool copyRows = colour && size == info.blockBytes;
+        const size_t rowBytes = static_cast<size_t>(part.right - part.left) * info.blockBytes;
+        const uint8_t* firstRow = nullptr;
         for (int32_t y = part.top; y < part.bottom; ++y) {
             uint8_t* row = image.bytes.Data() + image.Offset(0, static_cast<uint32_t>(y), 0);
+            if (copyRows && firstRow) {
+                std::memcpy(row + static_cast<uint32_t>(part.left) * info.blockBytes, firstRow, rowBytes);
+                continue;
+            }
+            if (copyRows)
+                firstRow = row + static_cast<uint32_t>(part.left) * info.blockBytes;
             for (int32_t x = part.left; x < part.right; ++x) {
                 uint8_t* at = row + static_cast<uint32_t>(x) * info.blockBytes;
                 if (colour)

@@ -170,7 +170,10 @@ public:
     D3d9Result AddDirtyBox(const D3DBOX* box) override;
 };
 
-// A byte range that a draw read, and the frame it was drawn in.
+// A byte range that a draw read, and the frame it was drawn in. A
+// no-overwrite lock is checked against the ranges of the last this many
+// frames (the frames a driver may still be reading).
+constexpr uint32_t NULL_DRAWN_FRAMES = 3;
 struct NullDrawnRange {
     uint32_t begin, end, frame;
 };

@@ -479,7 +479,7 @@ D3d9Result CNullBufferBase::LockBytes(uint32_t offset, uint32_t size, void** dat
         const uint32_t frame = m_device->Frame();
         for (unsigned i = 0; i < m_drawn.Count();) {
             const NullDrawnRange& range = m_drawn[i];
-            if (frame - range.frame >= 3) {
+            if (frame - range.frame >= NULL_DRAWN_FRAMES) {
                 m_drawn.RemoveAt(i);
                 continue;
             }
@@ -508,13 +508,22 @@ D3d9Result CNullBufferBase::UnlockBytes() {
 
 void CNullBufferBase::NoteDrawn(uint32_t begin, uint32_t end) {
     const uint32_t frame = m_device->Frame();
-    for (NullDrawnRange& range : m_drawn) {
+    for (unsigned i = 0; i < m_drawn.Count();) {
+        NullDrawnRange& range = m_drawn[i];
+        // Ranges older than a no-overwrite lock looks back go here too: a
+        // buffer drawn every frame and never locked again (static geometry)
+        // keeps a few ranges, not one for every frame it was ever drawn in.
+        if (frame - range.frame >= NULL_DRAWN_FRAMES) {
+            m_drawn.RemoveAt(i);
+            continue;
+        }
         // Grow a range of this frame that touches the new one.
         if (range.frame == frame && begin <= range.end && range.begin <= end) {
             range.begin = begin < range.begin ? begin : range.begin;
             range.end = end > range.end ? end : range.end;
             return;
         }
+        ++i;
     }
     m_drawn.Add(NullDrawnRange{begin, end, frame});
 }

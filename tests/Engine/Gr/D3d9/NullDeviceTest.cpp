@@ -13,6 +13,7 @@
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/D3d9/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9/Null/NullInt.h"
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
 
@@ -278,6 +279,42 @@ TEST_F(NullDevice, DiscardRenamesAndNoOverwriteOverDrawnBytesIsCaught) {
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
 }
 
+// A buffer filled once and drawn every frame (a map's ground) keeps what
+// the no-overwrite check reads, the ranges of the last three frames, and no
+// more: a lock over its bytes in the frame after the last draws' frame is
+// still caught, one a frame later is not.
+TEST_F(NullDevice, ABufferDrawnEveryFrameKeepsOnlyTheRangesTheOverwriteCheckReads) {
+    TRef<IDirect3DVertexBuffer9> buffer = VertexBuffer(1200, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT);
+    PreparePositionDraw();
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 720, &data, D3DLOCK_DISCARD), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(m_device->SetStreamSource(0, buffer.Get(), 0, 12), D3D_OK);
+    const auto frame = [this](bool draw) {
+        ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+        if (draw) {
+            ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 10), D3D_OK);   // bytes [0, 360)
+            ASSERT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 30, 10), D3D_OK);  // bytes [360, 720)
+        }
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
+        ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    for (int i = 0; i < 500; ++i)
+        frame(true);
+    const auto* drawn = &static_cast<CNullVertexBuffer*>(buffer.Get())->m_drawn;
+    EXPECT_LE(drawn->Count(), NULL_DRAWN_FRAMES);
+    // The frame after the last draw's and the one after it: the driver may
+    // still read the bytes in the first, no longer in the second.
+    frame(false);
+    ASSERT_EQ(buffer->Lock(0, 12, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_control->GetOverwriteViolations(), 1u) << "drawn within the last three frames";
+    frame(false);
+    ASSERT_EQ(buffer->Lock(0, 12, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    EXPECT_EQ(m_control->GetOverwriteViolations(), 1u) << "last drawn three frames ago";
+}
+
 TEST_F(NullDevice, ResetKeepsManagedAndWaitsForDefaultPoolToBeReleased) {
     TRef<IDirect3DTexture9> managed = Texture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
     D3DLOCKED_RECT locked;
@@ -316,6 +353,9 @@ TEST_F(NullDevice, ClearAndCopiesMoveRealBytes) {
     ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
     const D3DRECT corner{0, 0, 2, 1};
     ASSERT_EQ(m_device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF000001, 1.0f, 0), D3D_OK);
+    // A block of rows away from the left edge: only its pixels change.
+    const D3DRECT block{10, 4, 20, 9};
+    ASSERT_EQ(m_device->Clear(1, &block, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
     // Read back through a system-memory surface, as screenshots do.
     IDirect3DSurface9* readBack = nullptr;
     ASSERT_EQ(m_device->CreateOffscreenPlainSurface(64, 32, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack), D3D_OK);
@@ -328,6 +368,15 @@ TEST_F(NullDevice, ClearAndCopiesMoveRealBytes) {
     EXPECT_EQ(row0[1], 0xFF000001u);
     EXPECT_EQ(row0[2], 0xFF336699u);
     EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[locked.pitch / 4 + 0], 0xFF336699u);
+    unsigned wrong = 0;
+    for (int32_t y = 1; y < 32; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool inside = x >= block.x1 && x < block.x2 && y >= block.y1 && y < block.y2;
+            const uint32_t texel = static_cast<const uint32_t*>(locked.bits)[y * (locked.pitch / 4) + x];
+            wrong += texel != (inside ? 0xFF00FF00u : 0xFF336699u);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
     ASSERT_EQ(read->UnlockRect(), D3D_OK);
     // StretchRect scales into a render target; UpdateSurface brings bytes up.
     IDirect3DSurface9* small = nullptr;

@@ -1,0 +1,282 @@
+// The world's render scene, the map's render hooks over the graphics layer
+// and the world view's frame link over the map thunk.
+//
+// The map's handles are the graphics layer's own objects: the graphics
+// context is the render scene, cameras are render cameras, terrain
+// geometry is a geometry set and textures, materials and models are
+// reference-counted graphics handles. The terrain's own material files and
+// its paged image are not served to this client, so the terrain asks for
+// (and gets) its fallback material, one solid colour.
+
+#include "Vara/Main/MainWorldRender.h"
+
+#include <cstring>
+
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrFvfConvert.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapHooks.h"
+#include "Engine/Map/MapThunk.h"
+#include "Vara/WorldView/WvContext.h"
+#include "Vara/WorldView/WvFrameLink.h"
+
+namespace {
+
+constinit GrScene* s_worldScene = nullptr;
+constinit MainWorldRenderCounts s_live = {};
+// The hooks in force before the install, given back at removal; the table
+// installed is those with the render slots filled in.
+MapHooks s_before{};
+MapHooks s_hooks{};
+// The camera whose transforms the map sets next.
+constinit GrCamera* s_selected = nullptr;
+
+GrCamera* AsCamera(void* camera) { return static_cast<GrCamera*>(camera); }
+CGrHandle* AsHandle(void* handle) { return static_cast<CGrHandle*>(handle); }
+
+// The graphics context and its cameras.
+
+void ContextAddRef(void* context) { static_cast<GrScene*>(context)->AddRef(); }
+void ContextRelease(void* context) { static_cast<GrScene*>(context)->Release(); }
+
+void* CameraCreate(void* context) {
+    GrCamera* camera = GrCameraCreate();
+    if (camera)
+        GrCameraSetScene(camera, static_cast<GrScene*>(context));
+    return camera;
+}
+
+void CameraRelease(void* camera) {
+    if (s_selected == camera)
+        s_selected = nullptr;
+    AsCamera(camera)->Release();
+}
+
+void CameraSelect(void* camera) { s_selected = AsCamera(camera); }
+
+void SetViewTransform(const float eye[3], const float target[3], const float up[3]) {
+    const Coord3f e = {eye[0], eye[1], eye[2]}, t = {target[0], target[1], target[2]}, u = {up[0], up[1], up[2]};
+    GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+    GrTransLookAt(GR_TRANSFORM_VIEW, &e, &t, &u);
+}
+
+void SetPerspective(float fieldOfView, float nearPlane, float farPlane, unsigned projectionMode) {
+    // A mode the graphics layer does not know draws as the usual vertical one.
+    const EGrPerspectiveType kind =
+        projectionMode <= GR_PERSPECTIVE_VERTICAL ? static_cast<EGrPerspectiveType>(projectionMode)
+                                                  : GR_PERSPECTIVE_VERTICAL;
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransPerspective(GR_TRANSFORM_PROJECTION, fieldOfView, nearPlane, farPlane, kind);
+}
+
+// The scene through the selected camera: its frustum taken from the
+// transforms just set, then every model it sees drawn. There is no water
+// reflection to draw (the map asks for none while it has no water answer).
+int RenderScene(void* camera, void*) {
+    GrCamera* render = camera ? AsCamera(camera) : s_selected;
+    if (!render || !GrDeviceIsAvailable())
+        return 0;
+    GrCameraCaptureFrustum(render);
+    GrDeviceRenderCamera(render, 0);
+    return 1;
+}
+
+// Terrain geometry, materials and models.
+
+// The built-in materials draw their texture times the vertex colour, which
+// terrain vertices do not carry: they get a white one.
+void* GeometryCreate(uint32_t fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
+                     const uint16_t* indices, const float[7]) {
+    TArray<uint8_t> coloured;
+    if (!(fvf & GR_FVF_DIFFUSE)) {
+        const uint32_t withColour = fvf | GR_FVF_DIFFUSE;
+        coloured.SetCount(vertexCount * GrFvfCalcStride(withColour));
+        std::memset(coloured.Data(), 0xFF, coloured.Count());
+        if (!GrFvfConvertEx(coloured.Data(), 0, withColour, vertices, fvf, vertexCount, nullptr, 0, nullptr, false,
+                            GR_FVF_CONVERT_KEEP_DEST))
+            return nullptr;
+        fvf = withColour;
+        vertices = coloured.Data();
+    }
+    GrGeoSet* geometry = GrGeoCreate(vertexCount, fvf, vertices, indexCount, indices, MemCategoryGetGr(), 0);
+    if (geometry)
+        ++s_live.geometries;
+    return geometry;
+}
+
+void GeometryRelease(void* geometry) {
+    --s_live.geometries;
+    GrGeoRelease(static_cast<GrGeoSet*>(geometry));
+}
+
+// The references the map's code holds on materials and models, told apart
+// by the graphics layer's own types.
+void CountReference(CGrHandle* object, int change) {
+    if (dynamic_cast<GrModel*>(object))
+        s_live.models += static_cast<uint32_t>(change);
+    else if (dynamic_cast<GrMaterial*>(object))
+        s_live.materials += static_cast<uint32_t>(change);
+}
+
+void HandleAddRef(void* handle) {
+    CountReference(AsHandle(handle), 1);
+    AsHandle(handle)->AddRef();
+}
+
+void* TextureSolid(uint32_t colour) {
+    GrTexture* texture = GrBuildColorTexture(colour, 0, MemCategoryGetGr(), 0);
+    return texture ? static_cast<CGrHandle*>(texture) : nullptr;
+}
+
+void* MaterialSolid(uint32_t colour) {
+    GrMaterial* material = GrBuildColorMaterial(colour, 0, 0, MemCategoryGetGr(), 0);
+    if (!material)
+        return nullptr;
+    ++s_live.materials;
+    return static_cast<CGrHandle*>(material);
+}
+
+uint32_t MaterialLoadState(void*) { return 0; }
+
+// Models: the chunk's matrix places the chunk in the map, whose frame is the
+// scene's with z turned over (heights grow downwards in the map).
+void* ModelCreate(const MapTerrainModelDesc& desc) {
+    if (!desc.geometry || !desc.material || !s_worldScene)
+        return nullptr;
+    GrIdObject* geometry = GrGeoAsIdObject(static_cast<GrGeoSet*>(desc.geometry));
+    GrMaterial* material = static_cast<GrMaterial*>(AsHandle(desc.material));
+    GrModel* model = GrModelCreate(1, &geometry, &material, 0, nullptr, nullptr, 0, nullptr);
+    if (!model)
+        return nullptr;
+    Matrix43 placed;
+    for (unsigned row = 0; row < 3; ++row)
+        for (unsigned column = 0; column < 4; ++column)
+            placed.m[row][column] = (row == 2 ? -1.0f : 1.0f) * desc.matrix[row * 4 + column];
+    GrTransPush(GR_TRANSFORM_WORLD);
+    GrTransLoadMatrix43(GR_TRANSFORM_WORLD, &placed);
+    GrModelResetTransform(model, 0);
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
+    GrModelSetVisible(model, desc.visible);
+    GrSceneAddModel(s_worldScene, model);
+    ++s_live.models;
+    return static_cast<CGrHandle*>(model);
+}
+
+void ModelSetGeometry(void* model, void* geometry, const uint32_t*) {
+    if (geometry)
+        GrModelSetSubmodelGeometry(static_cast<GrModel*>(AsHandle(model)),
+                                   0, GrGeoAsIdObject(static_cast<GrGeoSet*>(geometry)));
+}
+
+void ModelSetMaterial(void* model, void* material) {
+    if (material)
+        GrModelSetSubmodelMaterialAt(static_cast<GrModel*>(AsHandle(model)), 0,
+                                     static_cast<GrMaterial*>(AsHandle(material)), true);
+}
+
+bool ModelIsReady(void*) { return true; }
+
+void TerrainRelease(void* handle) {
+    CountReference(AsHandle(handle), -1);
+    AsHandle(handle)->Release();
+}
+
+// The world view's frame link: the map thunk's map updated from the world
+// camera and drawn into the world's scene.
+class CMainWorldFrameLink final : public IWvFrameLink {
+public:
+    bool MapIsCreated() override { return MapThunkIsMapCreated(); }
+    // The terrain client's view distance, or the far distance of a map
+    // without one.
+    float MapFarDistance() override {
+        const float distance = MapThunkGetTerrainClientDistance();
+        return distance > 1.0f ? distance : FAR_DISTANCE;
+    }
+    void MapUpdateView(const WvCameraPose& pose, float time, GrScene*) override {
+        MapThunkUpdate(pose.eye, pose.lookAt, time, pose.up, false);
+    }
+    void MapPrepareView(const WvCameraPose& pose, bool) override {
+        MapThunkPrepareModules(pose.eye, pose.lookAt, pose.up, false);
+    }
+    void MapRender(EGrPerspectiveType kind, float fov, float zFar) override {
+        const uint32_t clear[2] = {MAIN_WORLD_CLEAR_COLOUR, 0};
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, clear);
+        MapThunkRender(1, kind, fov, zFar);
+    }
+
+private:
+    static constexpr float FAR_DISTANCE = 20000.0f;
+};
+
+CMainWorldFrameLink s_link;
+
+}  // namespace
+
+void MainWorldRenderInstall() {
+    if (s_worldScene || !WorldViewExists())
+        return;
+    s_worldScene = GrSceneCreate();
+    WorldView()->SetScene(s_worldScene);
+    s_before = MapHooksGet();
+    s_hooks = s_before;
+    s_hooks.graphicsContextAddRef = ContextAddRef;
+    s_hooks.graphicsContextRelease = ContextRelease;
+    s_hooks.cameraCreate = CameraCreate;
+    s_hooks.cameraRelease = CameraRelease;
+    s_hooks.cameraSelect = CameraSelect;
+    s_hooks.setViewTransform = SetViewTransform;
+    s_hooks.setPerspective = SetPerspective;
+    s_hooks.renderScene = RenderScene;
+    s_hooks.terrainGeometryCreate = GeometryCreate;
+    s_hooks.terrainGeometryRelease = GeometryRelease;
+    s_hooks.terrainHandleAddRef = HandleAddRef;
+    s_hooks.terrainHandleRelease = TerrainRelease;
+    s_hooks.terrainTextureCreateSolid = TextureSolid;
+    s_hooks.terrainMaterialCreateSolid = MaterialSolid;
+    s_hooks.terrainMaterialLoadState = MaterialLoadState;
+    s_hooks.terrainModelCreate = ModelCreate;
+    s_hooks.terrainModelSetGeometry = ModelSetGeometry;
+    s_hooks.terrainModelSetMaterial = ModelSetMaterial;
+    s_hooks.terrainModelIsReady = ModelIsReady;
+    MapHooksSet(&s_hooks);
+    WvFrameLinkSet(&s_link);
+}
+
+void MainWorldRenderRemove() {
+    if (!s_worldScene)
+        return;
+    WvFrameLinkSet(nullptr);
+    MapHooksSet(&s_before);
+    if (WorldViewExists())
+        WorldView()->SetScene(nullptr);
+    if (s_live.models || s_live.materials || s_live.geometries)
+        LogPrintfA(LOG_ERROR, "World render: %u models, %u materials and %u geometries still held at removal",
+                   s_live.models, s_live.materials, s_live.geometries);
+    s_worldScene->Release();
+    s_worldScene = nullptr;
+    s_selected = nullptr;
+}
+
+bool MainWorldRenderIsInstalled() { return s_worldScene != nullptr; }
+
+void MainWorldRenderAttachMap(CMap* map) {
+    if (map && s_worldScene)
+        map->SetGraphicsContext(s_worldScene);
+}
+
+GrScene* MainWorldRenderScene() { return s_worldScene; }
+
+MainWorldRenderCounts MainWorldRenderLive() { return s_live; }

@@ -1,0 +1,44 @@
+#pragma once
+// vl2-mapgen's test map loaded in the process, as the play's loader leaves
+// it: written by the tool into a folder of its own, read whole and loaded
+// through every module without a time budget. Null when the tool or the
+// load fails. The map's other files (cube images, scripts) are not served:
+// callers install an asset layer that answers for none.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapData.h"
+
+inline CMap* MainTestLoadGeneratedMap() {
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("vl-worldmap-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(folder);
+    const bool written = std::system((std::string(VL_MAPGEN_TOOL) + " " + folder + " >/dev/null 2>&1").c_str()) == 0;
+    std::ifstream in(folder + "/test.map", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(folder);
+    if (!written || bytes.empty())
+        return nullptr;
+    void* image = MemAlloc(1, bytes.size(), 0, false, __FILE__, __LINE__, MemCategoryGetMapAssets());
+    std::memcpy(image, bytes.data(), bytes.size());
+    Matrix43 identity;
+    identity.SetIdentity();
+    CMapData* loader = MapDataCreate(u"test.map", MapFileReadTakeImage(image, static_cast<uint32_t>(bytes.size())), 1,
+                                     identity, nullptr, 0, 0);
+    while (!loader->Update(1000000)) {
+    }
+    CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
+    loader->Release();
+    return map;
+}

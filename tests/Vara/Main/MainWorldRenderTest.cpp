@@ -1,0 +1,156 @@
+// The world's drawing on the null device: a map in the thunk drawn by the
+// world view's frame link through the world camera's pose, its terrain
+// made through the map's render hooks, and everything handed back at the
+// end with the hooks and the link as they were before.
+
+#include <gtest/gtest.h>
+
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapHooks.h"
+#include "Engine/Map/MapThunk.h"
+#include "Vara/Main/MainWorldRender.h"
+#include "Vara/WorldView/WvContext.h"
+#include "Vara/WorldView/WvFrameLink.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/TestNullDevice.h"
+
+namespace {
+
+constinit unsigned s_perfMarks = 0;
+
+class MainWorldRenderTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        TestDrawModulesStartup();
+        ASSERT_TRUE(Create());
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        // A hook of another part of the program, which the install keeps.
+        MapHooks others{};
+        others.perfBegin = [](const char*) { ++s_perfMarks; };
+        MapHooksSet(&others);
+        WorldViewCreate();
+    }
+    void TearDown() override {
+        MainWorldRenderRemove();
+        MapThunkDestroy();
+        WorldViewDestroy();
+        MapHooksSet(nullptr);
+        GrBuildShutdown();
+        GrMaterialPurgeShaders(true);
+        GrTex2dShutdown();
+        GrDeviceTest::TearDown();
+    }
+
+    // A 100 x 100 quad of ground in the map's plane z = 0, made as the
+    // terrain makes a chunk: geometry, a solid material, a model of both,
+    // and the geometry's and material's own references let go.
+    static void* Ground() {
+        const MapHooks& hooks = MapHooksGet();
+        const float vertices[4][6] = {
+            {-50, -50, 0, 0, 0, -1}, {50, -50, 0, 0, 0, -1}, {-50, 50, 0, 0, 0, -1}, {50, 50, 0, 0, 0, -1}};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        const float bounds[7] = {0, 0, 0, 50, 50, 0, 71};
+        void* geometry =
+            hooks.terrainGeometryCreate(GR_FVF_POSITION | GR_FVF_NORMAL, 4, vertices, 6, indices, bounds);
+        void* material = hooks.terrainMaterialCreateSolid(0xFF40A040);
+        EXPECT_TRUE(geometry && material);
+        MapTerrainModelDesc desc{};
+        desc.geometry = geometry;
+        desc.material = material;
+        const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+        std::copy(identity, identity + 12, desc.matrix);
+        desc.layer = 10;
+        desc.visible = true;
+        void* model = hooks.terrainModelCreate(desc);
+        hooks.terrainGeometryRelease(geometry);
+        hooks.terrainHandleRelease(material);
+        return model;
+    }
+
+    // A map of no modules in the thunk, as the loader leaves one.
+    static CMap* LoadedMap() {
+        Matrix43 identity;
+        identity.SetIdentity();
+        CMap* map = MapCreate(u"ground", identity, 1, 0);
+        MapThunkReset();
+        MapThunkSetMap(map, 0);
+        MainWorldRenderAttachMap(map);
+        return map;
+    }
+
+    // One frame of the world view with the camera's pose: the map updated,
+    // then drawn; the draws it made.
+    unsigned Frame(const WvCameraPose& pose) {
+        IWvFrameLink* link = WvFrameLinkGet();
+        link->MapUpdateView(pose, 0.016f, nullptr);
+        Mark("frame");
+        link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
+        GrDeviceEndFrame();
+        return Count("DrawIndexedPrimitive(");
+    }
+};
+
+TEST_F(MainWorldRenderTest, TheLinkDrawsTheMapsTerrainThroughTheCameraAndEverythingIsGivenBack) {
+    IWvFrameLink* const fallback = WvFrameLinkGet();
+    MainWorldRenderInstall();
+    ASSERT_TRUE(MainWorldRenderIsInstalled());
+    EXPECT_NE(WvFrameLinkGet(), fallback);
+    EXPECT_EQ(WorldView()->GetScene(), MainWorldRenderScene());
+    EXPECT_FALSE(WvFrameLinkGet()->MapIsCreated());
+    EXPECT_TRUE(MapHooksGet().perfBegin) << "the hooks of others are kept";
+
+    CMap* map = LoadedMap();
+    EXPECT_TRUE(WvFrameLinkGet()->MapIsCreated());
+    ASSERT_NE(map->GetCamera(0), nullptr);
+    EXPECT_EQ(map->GetGraphicsContext(), MainWorldRenderScene());
+
+    void* ground = Ground();
+    ASSERT_NE(ground, nullptr);
+    MainWorldRenderCounts live = MainWorldRenderLive();
+    EXPECT_EQ(live.models, 1u);
+    EXPECT_EQ(live.materials, 0u) << "the model holds the material, not the terrain";
+    EXPECT_EQ(live.geometries, 0u);
+
+    // Above the ground (the map's z grows downwards), looking down at it
+    // and then away from it: the camera's pose decides what is drawn.
+    const WvCameraPose down = {{0, -200, -150}, {0, 0, 0}, {0, 0, -1}, 0.87f};
+    const WvCameraPose away = {{0, -200, -150}, {0, -400, -300}, {0, 0, -1}, 0.87f};
+    const WvCameraPose below = {{0, -200, 150}, {0, -400, 300}, {0, 0, -1}, 0.87f};
+    EXPECT_EQ(Frame(down), 1u);
+    EXPECT_EQ(Count("Clear("), 1u) << "the world's frame starts cleared";
+    EXPECT_EQ(Frame(away), 0u);
+    EXPECT_EQ(Frame(below), 0u);
+    EXPECT_EQ(Frame(down), 1u);
+
+    MapHooksGet().terrainHandleRelease(ground);
+    MapThunkDestroy();
+    live = MainWorldRenderLive();
+    EXPECT_EQ(live.models + live.materials + live.geometries, 0u);
+    MainWorldRenderRemove();
+    EXPECT_FALSE(MainWorldRenderIsInstalled());
+    EXPECT_EQ(WvFrameLinkGet(), fallback);
+    EXPECT_EQ(WorldView()->GetScene(), nullptr);
+    EXPECT_FALSE(MapHooksGet().renderScene);
+    EXPECT_FALSE(MapHooksGet().terrainModelCreate);
+    EXPECT_TRUE(MapHooksGet().perfBegin);
+}
+
+TEST_F(MainWorldRenderTest, WithoutAWorldViewNothingIsInstalledAndAMapWithoutTheRenderHasNoCameras) {
+    WorldViewDestroy();
+    MainWorldRenderInstall();
+    EXPECT_FALSE(MainWorldRenderIsInstalled());
+    EXPECT_FALSE(MapHooksGet().renderScene);
+    CMap* map = LoadedMap();
+    EXPECT_EQ(map->GetCamera(0), nullptr);
+    MapThunkDestroy();
+    WorldViewCreate();
+}
+
+}  // namespace
