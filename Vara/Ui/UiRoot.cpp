@@ -23,6 +23,7 @@
 #include "Vara/Ui/Scenes/ScnEditor.h"
 #include "Vara/Ui/Scenes/ScnPersistent.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
+#include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/UiContext.h"
@@ -134,7 +135,7 @@ constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     ScnCinemaLoadProc,                                    // 11
     ScnCinemaLoadProc,                                    // 12
     ScnVaraLoadProc,                                      // 13
-    PlaceholderSceneProc<UI_SCENE_MAP_CINEMATIC>,         // 14
+    VaraMapCinematicProc,                                 // 14
     ScnVaraLoadProc,                                      // 15
     KindSceneProc<UI_SCENE_GAMEPLAY, GameplaySceneProc>,  // 16
 };

@@ -129,6 +129,7 @@ public:
     void OnDestroy() override {
         if (s_loadHost.charRegister)
             s_loadHost.charRegister(this, false);
+        CtlArtForget(m_frameId);
     }
 
     void OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) override {
