@@ -106,14 +106,16 @@ public:
         const Rect2f safe = SafeRect(record->width, record->height);
         if (const uint32_t corner = FrameGetChild(m_frameId, SCN_CINEMA_CHILD_CORNER)) {
             const Coord2f size = FrameGetNativeSize(corner);
-            FrameSetPosSize(corner, Coord2f{safe.x1 - EDGE - size.x, safe.y0 + EDGE}, size);
+            FrameSetPosSize(corner, Coord2f{0, 0}, size);
+            FrameSetPosTopLeft(corner, Coord2f{safe.x1 - EDGE - size.x, safe.y0 + EDGE});
         }
         for (uint32_t code : {SCN_CINEMA_CHILD_TOP, SCN_CINEMA_CHILD_CONTINUE}) {
             const uint32_t child = FrameGetChild(m_frameId, code);
             if (!child)
                 continue;
             const Coord2f size = FrameGetNativeSize(child);
-            FrameSetPosSize(child, Coord2f{(safe.x0 + safe.x1 - size.x) / 2, safe.y0 + EDGE}, size);
+            FrameSetPosSize(child, Coord2f{0, 0}, size);
+            FrameSetPosTopLeft(child, Coord2f{(safe.x0 + safe.x1 - size.x) / 2, safe.y0 + EDGE});
         }
     }
 

@@ -62,6 +62,7 @@ struct ScnCinemaHost {
     // player flag 4 is set.
     bool (*instanceBarsButtons)();
     bool (*missionPlayerFlag4)();
+    // The safe rectangle, y downward from the scene's top.
     Rect2f (*safeRect)(float width, float height);
     // The performance overlay's procedure (child 3).
     FrameProc perfOverlayProc;

@@ -35,6 +35,7 @@ constexpr uint32_t ART_EDGE = 0x010309F4;
 constexpr float ICON_SIZE = 32;
 constexpr float EDGE_THICKNESS = 32, EDGE_OVERLAP = 20;
 constexpr float LAYOUT_GAP = 25;
+constexpr float COLUMN_GAP = 6, PROGRESS_WIDTH = 480;
 constexpr uint32_t LAYER_BACK = 0, LAYER_ART = 1, LAYER_EDGE = 2;
 constexpr unsigned LOAD_INFO_CHARS = 512;
 
@@ -155,12 +156,18 @@ public:
             FrameSetMargins(hint, FRAME_MARGINS_PLACE_TOP | FRAME_MARGINS_PLACE_LEFT, &area, &params);
         }
         if (const uint32_t info = FrameGetChild(m_frameId, SCN_VARA_LOAD_CHILD_LOAD_INFO))
+        {
             FrameSetPosSize(info, Coord2f{0, 0}, FrameGetNativeSize(info));
+            FrameSetPosTopLeft(info, Coord2f{0, 0});
+        }
         Rect2f layoutArea = safe;
         const Rect2f art = ArtRect(record->content);
+        // The layout keeps to the room above the art (the art's top, counted
+        // from the scene's top, is its lower edge in the frame's upward units).
         if (art.y1 > art.y0)
-            layoutArea.y1 = art.y0;
+            layoutArea.y0 = record->height - art.y0;
         m_layout.Arrange(layoutArea);
+        PlaceColumn(safe);
         FrameInvalidate(m_frameId);
     }
 
@@ -247,17 +254,46 @@ private:
             CtlProgressSetRatio(bar, std::clamp(LoadFraction(), 0.0f, 1.0f));
     }
 
+    // The map's name, the bar, its text and the spinner stand in one centred
+    // column at the safe top, above the art.
+    static constexpr uint32_t COLUMN[] = {SCN_VARA_LOAD_CHILD_NAME, SCN_VARA_LOAD_CHILD_PROGRESS,
+                                          SCN_VARA_LOAD_CHILD_PROGRESS_TEXT, SCN_VARA_LOAD_CHILD_SPINNER};
+    float ColumnHeight() const {
+        float height = 0;
+        for (uint32_t code : COLUMN)
+            if (const uint32_t child = FrameGetChild(m_frameId, code))
+                height += FrameGetNativeSize(child).y + COLUMN_GAP;
+        return height;
+    }
+    void PlaceColumn(const Rect2f& safe) {
+        float y = safe.y0 + COLUMN_GAP;
+        for (uint32_t code : COLUMN) {
+            const uint32_t child = FrameGetChild(m_frameId, code);
+            if (!child)
+                continue;
+            Coord2f size = FrameGetNativeSize(child);
+            if (code == SCN_VARA_LOAD_CHILD_PROGRESS)
+                size.x = std::min(PROGRESS_WIDTH, safe.x1 - safe.x0);
+            FrameSetPosSize(child, Coord2f{0, 0}, size);
+            FrameSetPosTopLeft(child, Coord2f{(safe.x0 + safe.x1 - size.x) / 2, y});
+            y += size.y + COLUMN_GAP;
+        }
+    }
+
     Rect2f ArtRect(const Rect2f& scene) {
         const Coord2f need = m_layout.NodeCount()
                                  ? m_layout.Measure(Coord2f{scene.x1 - scene.x0, scene.y1 - scene.y0})
                                  : Coord2f{0, 0};
-        return ScnVaraLoadArtRect(scene, need.y);
+        return ScnVaraLoadArtRect(scene, need.y + ColumnHeight());
     }
 
     void Content(const Rect2f& scene) {
         CtlArtBeginContent(m_frameId);
         FrameAddContentSolid(m_frameId, scene, COLOR_BLACK, LAYER_BACK);
-        const Rect2f art = ArtRect(scene);
+        // The art is placed from the top; content rectangles run upward.
+        const Rect2f down = ArtRect(scene);
+        const float h = scene.y1 - scene.y0;
+        const Rect2f art{down.x0, h - down.y1, down.x1, h - down.y0};
         if (art.x1 <= art.x0 || art.y1 <= art.y0)
             return;
         if (m_hasMap && m_map.loadingArtFile)

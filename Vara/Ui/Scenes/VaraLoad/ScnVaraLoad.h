@@ -71,7 +71,8 @@ enum ScnVaraLoadChild : uint32_t {
 };
 
 // The rectangle of the loading art below the layout's height in the scene
-// rectangle (empty when there is no room): 2:1, as wide as it can be.
+// rectangle (empty when there is no room): 2:1, as wide as it can be. Like
+// the safe rectangle, it counts y downward from the scene's top.
 Rect2f ScnVaraLoadArtRect(const Rect2f& scene, float layoutHeight);
 // Lets the first-run text show again (tests: once a process otherwise).
 void ScnVaraLoadResetFirstRun();

@@ -77,7 +77,8 @@ private:
         CtlArtBeginContent(m_frameId);
         if (!m_param.renderer)
             return;
-        const Rect2f safe = SafeRect(FrameGetScreenSize());
+        const Coord2f screen = FrameGetScreenSize();
+        const Rect2f safe = SafeRect(screen);
         Coord2f p = m_param.renderer->Project(m_param.x, m_param.y);
         p.x += safe.x0;
         p.y += safe.y0;
@@ -86,7 +87,9 @@ private:
         const float half = CIRCLE_SIZE / 2;
         FrameContentParams params;
         params.SetLayer(0);
-        params.SetModelRect(Rect2f{p.x - half, p.y - half, p.x + half, p.y + half});
+        // The point counts y down from the top; the model rectangle runs upward.
+        const float up = screen.y - p.y;
+        params.SetModelRect(Rect2f{p.x - half, up - half, p.x + half, up + half});
         params.materialDims = Coord2f{CIRCLE_SIZE, CIRCLE_SIZE};
         // The circle grows from its centre as the grow value rises.
         const float inner = half * m_grow;

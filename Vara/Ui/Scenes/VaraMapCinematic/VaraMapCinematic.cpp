@@ -81,23 +81,26 @@ public:
     void OnArrange(FrameArrangeRecord* record) override {
         const Rect2f safe = SafeRect(record->width, record->height);
         m_safe = safe;
+        // The safe rectangle counts y down from the top; frames are placed upward.
         if (const uint32_t map = Child(GMC_CHILD_MAP))
-            FrameSetRect(map, safe);
+            FrameSetRect(map, Rect2f{safe.x0, record->height - safe.y1, safe.x1, record->height - safe.y0});
         const float w = safe.x1 - safe.x0;
         if (const uint32_t hint = Child(GMC_CHILD_SKIP_HINT)) {
             const Coord2f size = FrameGetNativeSize(hint);
-            FrameSetPosSize(hint, Coord2f{safe.x1 - EDGE - size.x, safe.y0 + EDGE}, size);
+            FrameSetPosSize(hint, Coord2f{0, 0}, size);
+            FrameSetPosTopLeft(hint, Coord2f{safe.x1 - EDGE - size.x, safe.y0 + EDGE});
         }
         if (const uint32_t dialog = Child(GMC_CHILD_DIALOG)) {
             const Coord2f size = FrameMeasure(dialog, Coord2f{w - 2 * EDGE, safe.y1 - safe.y0});
-            FrameSetPosSize(dialog, Coord2f{safe.x0 + EDGE, safe.y1 - EDGE - size.y}, size);
+            FrameSetPosSize(dialog, Coord2f{0, 0}, size);
+            FrameSetPosTopLeft(dialog, Coord2f{safe.x0 + EDGE, safe.y1 - EDGE - size.y});
         }
         for (uint32_t code : {GMC_CHILD_OBJECT_A, GMC_CHILD_OBJECT_B}) {
             if (const uint32_t object = Child(code)) {
                 const Coord2f size = FrameMeasure(object, Coord2f{OBJECT_WIDTH, safe.y1 - safe.y0});
                 const Coord2f centre{(safe.x0 + safe.x1) / 2 + OBJECT_OFFSET, (safe.y0 + safe.y1) / 2};
-                FrameSetPosSize(object, Coord2f{centre.x - OBJECT_WIDTH / 2, centre.y - size.y / 2},
-                                Coord2f{OBJECT_WIDTH, size.y});
+                FrameSetPosSize(object, Coord2f{0, 0}, Coord2f{OBJECT_WIDTH, size.y});
+                FrameSetPosTopLeft(object, Coord2f{centre.x - OBJECT_WIDTH / 2, centre.y - size.y / 2});
             }
         }
         const bool resized = record->width != m_fitSize.x || record->height != m_fitSize.y;
@@ -412,9 +415,9 @@ private:
         // leaves above it.
         Rect2f free = m_safe;
         if (const uint32_t dialog = Child(GMC_CHILD_DIALOG)) {
-            const Rect2f d = FrameGetRect(dialog);
-            if (d.y0 > free.y0 && d.y0 < free.y1)
-                free.y1 = d.y0;
+            const float top = FrameGetPosTopLeft(dialog).y;
+            if (top > free.y0 && top < free.y1)
+                free.y1 = top;
         }
         if (m_renderer)
             m_renderer->PanTo(object.x, object.y, Centre(free), 0);

@@ -56,7 +56,7 @@ public:
     // Moves the view so that the map point lands at the screen point.
     virtual void PanTo(float x, float y, Coord2f screen, uint32_t mode) = 0;
     // The screen point of a map point in the current view (safe-rectangle
-    // units).
+    // units, y downward).
     virtual Coord2f Project(float x, float y) const = 0;
 
 protected:
@@ -89,6 +89,7 @@ struct GmcHost {
     void (*playerPosition)(bool* has, float* x, float* y);
     uint32_t (*currentView)();
     void (*setView)(uint32_t view);
+    // The safe rectangle, y downward from the scene's top.
     Rect2f (*safeRect)(float width, float height);
     // The character of an agent: its name (null when the context knows none).
     const char16_t* (*speakerName)(uint32_t agentId);
