@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <random>
 
-#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
@@ -181,10 +181,10 @@ private:
     }
 
     void OnMapLoadStarted(uint32_t mapId) {
+        // The map id comes from the game server: one the content does not
+        // know leaves the scene without the map's children, and a log line.
         m_hasMap = s_loadHost.findMap && s_loadHost.findMap(mapId, &m_map);
-        ASSERTMSG(m_hasMap, "m_mapDef");
-        if (!m_hasMap)
-            return;
+        DATA_CHECK_VOID(m_hasMap, "game load: map %u is not in the content", mapId);
         if (const uint32_t name = MakeText(m_frameId, 0, SCN_VARA_LOAD_CHILD_NAME, FONT_NAME, COLOR_WHITE)) {
             const char16_t* text = m_map.displayName ? m_map.displayName : m_map.name;
             CtlTextSetRawText(name, text ? text : u"");

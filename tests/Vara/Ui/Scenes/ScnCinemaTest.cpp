@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
@@ -283,6 +284,19 @@ TEST_F(ScnVaraLoadTest, AMapWithoutTheDetailFlagHasNoIconAndNoMeter) {
         EXPECT_EQ(FrameGetState(scene) & FRAME_STATE_EXCLUDABLE, 0u);
         FrameDestroy(scene);
     }
+}
+
+TEST_F(ScnVaraLoadTest, AMapTheContentDoesNotKnowIsLoggedAndLeavesTheSceneWithoutItsChildren) {
+    const unsigned failures = DataCheckGetFailures();
+    const uint32_t scene = Load(0);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    EXPECT_EQ(FrameGetChild(scene, SCN_VARA_LOAD_CHILD_NAME), 0u);
+    EXPECT_EQ(FrameGetChild(scene, SCN_VARA_LOAD_CHILD_PROGRESS), 0u);
+    FrameUpdateRecord record{0.1f, 0, 0};
+    g_load.finished = true;
+    Send(scene, FRAME_MSG_UPDATE, &record);  // nothing to show, nothing breaks
+    EXPECT_NE(FrameGetChild(scene, SCN_VARA_LOAD_CHILD_HINT), 0u);
+    FrameDestroy(scene);
 }
 
 TEST_F(ScnVaraLoadTest, TheBarAppearsOnceTheMapIsInAndStaysWithTheViewsFraction) {
