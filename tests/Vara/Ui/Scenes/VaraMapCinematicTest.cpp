@@ -319,3 +319,43 @@ TEST_F(VaraMapCinematicTest, TwoGroupsAlternateTheTextChildrenTheOldFadingAsTheN
 }
 
 }  // namespace
+
+#include "Vara/Ui/Scenes/VaraMapCinematic/GmcWorldCinematic.h"
+
+namespace {
+
+// The world's map-layout context hands its cinematic to the scene; the
+// scene's end tells the context the cinematic finished.
+TEST_F(VaraMapCinematicTest, TheWorldsCinematicReachesTheSceneAsATourAndItsEndIsToldBack) {
+    MapCinematic::CContext world;
+    GmcWorldSetContext(&world);
+    GmcHost host = GmcGetHost();
+    host.sceneRegister = GmcWorldSceneRegister;
+    host.releaseCinematic = GmcWorldReleaseCinematic;
+    GmcSetHost(host);
+    const uint32_t scene = FrameCreate(m_parent, 0, 10, VaraMapCinematicProc, nullptr);
+    auto* cinematic = MemNew<MapCinematic::CCinematic>(WldMemCategory(), 31u, 0u);
+    MapCinematic::CGroup* group = cinematic->AddGroup();
+    group->name = u"The coast";
+    auto* object = MemNew<MapCinematic::CObject>(WldMemCategory());
+    object->name = u"Lighthouse";
+    object->continent[0] = 250;
+    object->continent[1] = -40;
+    group->objects.Add(object);
+    world.AddServerCinematic(cinematic, 5);
+    EXPECT_TRUE(world.GetFlags() & MapCinematic::CINEMATIC_SHOWING);
+    FrameUpdateRecord record{0.1f, 0, 0};
+    GmcSend(scene, FRAME_MSG_UPDATE, &record);
+    GmcSend(scene, FRAME_MSG_UPDATE, &record);
+    ASSERT_EQ(VaraMapCinematicState(scene), GMC_STATE_START);
+    const uint32_t dialog = FrameGetChild(scene, GMC_CHILD_DIALOG);
+    ASSERT_NE(dialog, 0u);
+    TArray<char16_t> text;
+    CtlTextGetPlainText(FrameGetChild(dialog, GMC_DIALOG_CHILD_TEXT_A), &text);
+    EXPECT_EQ(std::u16string(text.Count() ? text.Data() : u""), u"The coast");
+    FrameDestroy(scene);
+    EXPECT_FALSE(world.GetFlags() & MapCinematic::CINEMATIC_SHOWING);  // told finished
+    GmcWorldSetContext(nullptr);
+}
+
+}  // namespace
