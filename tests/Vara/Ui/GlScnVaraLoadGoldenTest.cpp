@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t WIDTH = GlUiGoldenTest::WIDTH, HEIGHT = GlUiGoldenTest::HEIGHT;
-
 class GlScnVaraLoadGolden : public GlUiGoldenTest {
 protected:
     void SetUp() override {
@@ -64,7 +62,7 @@ TEST_F(GlScnVaraLoadGolden, TheMapsArtSitsFramedBelowItsNameAndProgress) {
     const uint32_t clear = 0xFF102040;
     GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     FrameRender();
-    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
+    const TestImage frame = FrameGlReadBack(GlUiGoldenTest::WIDTH, GlUiGoldenTest::HEIGHT);
     const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Ui/Golden/gl-scn-vara-load.png";
     EXPECT_TRUE(TestMatchesGolden(frame, golden, GlUiGoldenTest::TOLERANCE, 0.0, "/tmp/vl-gl-scn-vara-load-seen.png"));
     // Rows from the top.
