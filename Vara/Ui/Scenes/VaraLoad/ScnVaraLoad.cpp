@@ -218,7 +218,8 @@ private:
             SetCoded(progress, TEXT_PROGRESS);
             FrameShow(progress, false);
         }
-        if (s_loadHost.levelRestricted && s_loadHost.levelRestricted()) {
+        m_restricted = s_loadHost.levelRestricted && s_loadHost.levelRestricted();
+        if (m_restricted) {
             Show(SCN_VARA_LOAD_CHILD_ICON, false);
             Show(SCN_VARA_LOAD_CHILD_MAP_INFO, false);
         }
@@ -242,7 +243,8 @@ private:
         if (!m_loaded && !LoadFinished()) {
             Show(SCN_VARA_LOAD_CHILD_PROGRESS, false);
             Show(SCN_VARA_LOAD_CHILD_PROGRESS_TEXT, false);
-            Show(SCN_VARA_LOAD_CHILD_MAP_INFO, true);
+            // A character below the restriction's level keeps the meter hidden.
+            Show(SCN_VARA_LOAD_CHILD_MAP_INFO, !m_restricted);
             return;
         }
         // Once the map's data is in, the bar stays for the rest of the scene.
@@ -323,6 +325,7 @@ private:
 
     bool m_loaded = false;
     bool m_hasMap = false;
+    bool m_restricted = false;
     ScnVaraLoadMap m_map = {};
     float m_strips[4] = {};
 };

@@ -282,6 +282,11 @@ TEST_F(ScnVaraLoadTest, AMapWithoutTheDetailFlagHasNoIconAndNoMeter) {
                               SCN_VARA_LOAD_CHILD_HINT})
             EXPECT_NE(FrameGetChild(scene, code), 0u) << code;
         EXPECT_EQ(FrameGetState(scene) & FRAME_STATE_EXCLUDABLE, 0u);
+        // While the map loads the meter shows, unless the character is below
+        // the restriction's level.
+        FrameUpdateRecord record{0.1f, 0, 0};
+        Send(scene, FRAME_MSG_UPDATE, &record);
+        EXPECT_EQ(Shown(scene, SCN_VARA_LOAD_CHILD_MAP_INFO), c.shown) << c.mapId;
         FrameDestroy(scene);
     }
 }
