@@ -635,10 +635,11 @@ vl_library(eng_frame
 # of events and prints the frame tree, the messages and the draw list after
 # each step; with --controls it does the same for a form of every standard
 # control, with --root the game's interface from start-up to shutdown and
-# with --game-controls a tabbed gallery of the game's controls (vara_ui,
-# declared below). Tests compare each output with a golden text.
+# with --game-controls a tabbed gallery of the game's controls and with
+# --pre-play the scenes before play (vara_ui, declared below). Tests compare each output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
-               tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp)
+               tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
+               tools/UiDump/UiDumpPrePlay.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 if(TARGET eng_frame_tests)
   add_dependencies(eng_frame_tests vl2-ui-dump)
@@ -973,7 +974,7 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   Vara/Ui/Controls/CtlDialogTabs.cpp tests/Vara/Ui/Controls/CtlDialogTabsTest.cpp
   Vara/Ui/Controls/CtlEditBox.cpp tests/Vara/Ui/Controls/CtlEditBoxTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
-# The root form of vl2-ui-dump against its golden text; the team colour
+# The root and pre-play forms of vl2-ui-dump against their golden texts; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp)
@@ -983,6 +984,7 @@ if(TARGET vara_ui_tests)
   target_compile_definitions(vara_ui_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
                              VL_UI_DUMP_ROOT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-root.txt"
                              VL_UI_DUMP_GALLERY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-game-controls.txt"
+                             VL_UI_DUMP_PRE_PLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-pre-play.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

@@ -23,7 +23,9 @@
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnEditor.h"
+#include "Vara/Ui/Scenes/ScnPersistent.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
+#include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/UiContext.h"
@@ -122,21 +124,21 @@ void KindSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {
     KindSceneProc<UI_SCENE_CHAR_CREATE, ScnCharCreateProc>,  // 0
-    PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 1
+    ScnCinemaPlayProc,                                    // 1
     ScnCinemaLoadProc,                                    // 2
     ScnCinemaCharCreateLoadProc,                          // 3
     KindSceneProc<UI_SCENE_CHAR_SELECT, ScnCharSelectProc>,  // 4
     ScnCinemaLoadProc,                                    // 5
-    PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 6
+    ScnCinemaPlayProc,                                    // 6
     ScnCinemaLoadProc,                                    // 7
     ScnVaraLoadSecondProc,                                // 8
     ScnEditorProc,                                        // 9
-    PlaceholderSceneProc<UI_SCENE_CINEMA_PLAY>,           // 10
+    ScnCinemaPlayProc,                                    // 10
     ScnCinemaLoadProc,                                    // 11
     ScnCinemaLoadProc,                                    // 12
-    PlaceholderSceneProc<UI_SCENE_GAME_LOAD>,             // 13
-    PlaceholderSceneProc<UI_SCENE_MAP_CINEMATIC>,         // 14
-    PlaceholderSceneProc<UI_SCENE_GAME_LOAD>,             // 15
+    ScnVaraLoadProc,                                      // 13
+    VaraMapCinematicProc,                                 // 14
+    ScnVaraLoadProc,                                      // 15
     KindSceneProc<UI_SCENE_GAMEPLAY, GameplaySceneProc>,  // 16
 };
 
@@ -360,7 +362,7 @@ public:
             FrameRegisterKeyCode(m_frameId, KEY_PROFILE, 41);
         }
         const uint32_t persistent = FrameCreate(m_frameId, STYLE_SCENE, UI_ROOT_CHILD_PERSISTENT_SCENE,
-                                                PlaceholderSceneProc<UI_SCENE_PERSISTENT>, nullptr);
+                                                ScnPersistentProc, nullptr);
         if (persistent)
             FrameSetDepth(persistent, 1);
     }

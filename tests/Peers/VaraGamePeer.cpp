@@ -5,6 +5,7 @@
 
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tests/Peers/VaraSpecialEventPeer.h"
 
 namespace {
 
@@ -162,6 +163,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player enters the world once its character stands in it.
                     session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
+                    session.Send(GamePlayPeerSpecialEventMessages());
+                    Say("the seven special-event messages sent");
                 }
                 break;
             case CLI_CREATE_CHARACTER:

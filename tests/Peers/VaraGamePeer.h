@@ -5,7 +5,8 @@
 // spawn (807); once the client has the map file (284) it makes the
 // player's character and one other agent (agent messages of module 1) and
 // the player's character messages, gives the client control of its
-// character and lets the player in (784); and it answers every move the
+// character and lets the player in (784), then runs one special event
+// through its seven messages (VaraSpecialEventPeer.h); and it answers every move the
 // controlled character reports by walking the other agent the same way.
 //
 // What it saw goes to a line sink (the account service prints the lines).

@@ -10,7 +10,8 @@
 //
 // With --controls it shows the standard controls instead (UiDumpControls.cpp),
 // with --root the game's interface from start-up to shutdown (UiDumpRoot.cpp),
-// with --game-controls a tabbed gallery of the game's controls (UiDumpGallery.cpp).
+// with --game-controls a tabbed gallery of the game's controls (UiDumpGallery.cpp),
+// with --pre-play the scenes before play (UiDumpPrePlay.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpGallery.h"
+#include "tools/UiDump/UiDumpPrePlay.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -190,6 +192,8 @@ int main(int argc, char** argv) {
         UiDumpControlsRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--root"))
         UiDumpRootRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--pre-play"))
+        UiDumpPrePlayRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--game-controls"))
         UiDumpGalleryRun();
     else

@@ -68,6 +68,11 @@ private:
 
 using CSeCliContextSlot = TWorldContextSlot<SeCliContext, PROP_SLOT_SPECIAL_EVENT_CLIENT>;
 
+// Where the contexts write one line for each message as it arrives (the
+// play road prints them); null, the default, writes nothing.
+using SeCliReceivedSink = void (*)(const char* line);
+void SeCliSetReceivedSink(SeCliReceivedSink sink);
+
 // Registers the slot's creator and destroyer; once, during start-up.
 void SeCliRegisterContext();
 // The calling thread's context.

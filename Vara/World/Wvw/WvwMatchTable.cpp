@@ -20,33 +20,22 @@ void WvwMatchTable::Add(uint32_t matchId, uint32_t worldTeam1, uint32_t worldTea
         const uint32_t old = record->worlds[team];
         if (old == worlds[0] || old == worlds[1] || old == worlds[2])
             continue;
-        WvwMatchRecord** entry = m_worlds.Get(old);
-        if (entry && *entry == record)
+        const WorldEntry* entry = m_worlds.Get(old);
+        if (entry && entry->record == record)
             m_worlds.Remove(old);
     }
     record->matchId = matchId;
-    for (unsigned i = 0; i < 3; ++i) {
+    for (unsigned i = 0; i < 3; ++i)
         record->worlds[WVW_TEAM_FIRST + i] = worlds[i];
-        m_worlds.Add(worlds[i], record);
-    }
+    // A world named for two teams answers the first of them.
+    for (unsigned i = 0; i < 3; ++i)
+        if (i == 0 || (worlds[i] != worlds[0] && (i == 1 || worlds[i] != worlds[1])))
+            m_worlds.Add(worlds[i], WorldEntry{record, WVW_TEAM_FIRST + i});
 }
 
 const WvwMatchRecord* WvwMatchTable::FindMatch(uint32_t matchId) const {
     WvwMatchRecord* const* record = m_matches.Get(matchId);
     return record ? *record : nullptr;
-}
-
-const WvwMatchRecord* WvwMatchTable::FindWorld(uint32_t worldId, unsigned* team) const {
-    WvwMatchRecord* const* entry = m_worlds.Get(worldId);
-    if (!entry)
-        return nullptr;
-    if (team) {
-        *team = 0;
-        for (unsigned t = WVW_TEAM_FIRST; t <= WVW_TEAM_LAST && !*team; ++t)
-            if ((*entry)->worlds[t] == worldId)
-                *team = t;
-    }
-    return *entry;
 }
 
 void WvwMatchTable::Clear() {

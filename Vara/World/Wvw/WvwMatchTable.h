@@ -39,7 +39,14 @@ public:
     const WvwMatchRecord* FindMatch(uint32_t matchId) const;
     // The match the world fights in, or null; *team (when asked) is the
     // first team slot that holds the world.
-    const WvwMatchRecord* FindWorld(uint32_t worldId, unsigned* team = nullptr) const;
+    const WvwMatchRecord* FindWorld(uint32_t worldId, unsigned* team = nullptr) const {
+        const WorldEntry* entry = m_worlds.Get(worldId);
+        if (!entry)
+            return nullptr;
+        if (team)
+            *team = entry->team;
+        return entry->record;
+    }
 
     unsigned GetMatchCount() const { return m_matches.Count(); }
     unsigned GetWorldCount() const { return m_worlds.Count(); }
@@ -48,8 +55,15 @@ public:
     void Clear();
 
 private:
+    // A world's entry keeps its team beside the record, so a lookup by
+    // world reads one slot and not the record's team slots too.
+    struct WorldEntry {
+        WvwMatchRecord* record;
+        uint32_t team;
+    };
     // The keys live only in memory, so the one-multiply mix serves.
-    using Table = TDictionary<uint32_t, WvwMatchRecord*, THashKeyFast<uint32_t>>;
-    Table m_matches;
-    Table m_worlds;
+    using MatchTable = TDictionary<uint32_t, WvwMatchRecord*, THashKeyFast<uint32_t>>;
+    using WorldTable = TDictionary<uint32_t, WorldEntry, THashKeyFast<uint32_t>>;
+    MatchTable m_matches;
+    WorldTable m_worlds;
 };

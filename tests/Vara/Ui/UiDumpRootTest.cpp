@@ -1,6 +1,8 @@
 // vl2-ui-dump --root prints the game interface's tree, messages, outside
 // calls, dialog wipes and artwork after each step of its script exactly as
-// the golden text has them.
+// the golden text has them; --pre-play does the same for the scenes before
+// play (the playing cinematic's buttons, the game load's progress and the
+// map cinematic).
 
 #include <gtest/gtest.h>
 
@@ -12,17 +14,23 @@
 
 namespace {
 
-TEST(UiDumpRoot, PrintsTheGoldenTextForTheInterfacesScript) {
+void ExpectGoldenForm(const char* form, const char* goldenPath) {
     const std::string out = TestCommandOutput(
-        std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " --root 2>&1"));
-    std::ifstream golden(VL_UI_DUMP_ROOT_GOLDEN);
-    ASSERT_TRUE(golden) << VL_UI_DUMP_ROOT_GOLDEN;
+        std::string("SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY= " VL_UI_DUMP " ") + form + " 2>&1");
+    std::ifstream golden(goldenPath);
+    ASSERT_TRUE(golden) << goldenPath;
     std::stringstream expected;
     expected << golden.rdbuf();
     std::string text = expected.str();
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
-    EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " --root > " VL_UI_DUMP_ROOT_GOLDEN;
+    EXPECT_EQ(out, text) << "to accept a new output: " VL_UI_DUMP " " << form << " > " << goldenPath;
+}
+
+TEST(UiDumpRoot, PrintsTheGoldenTextForTheInterfacesScript) { ExpectGoldenForm("--root", VL_UI_DUMP_ROOT_GOLDEN); }
+
+TEST(UiDumpRoot, PrintsTheGoldenTextForTheScenesBeforePlay) {
+    ExpectGoldenForm("--pre-play", VL_UI_DUMP_PRE_PLAY_GOLDEN);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Core/Common/Prop.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/SpecialEvent/SeCliMsg.h"
+#include "tests/Peers/VaraSpecialEventPeer.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
 namespace {
@@ -160,6 +161,33 @@ TEST_F(SeCliMsgTest, TheContextKeepsItsEventsAndDropsMessagesForEventsItCannotTa
     ASSERT_TRUE(Feed(SeEvent(962, 3)));
     EXPECT_EQ(events->FindEvent(3), nullptr);
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(SeEvent(960, 3))); }), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_seReceived;
+
+TEST_F(SeCliMsgTest, TheGameServersSevenMessagesArePrintedAsTheyArriveAndRunTheEventThrough) {
+    SeCliSetReceivedSink([](const char* line) { g_seReceived.push_back(line); });
+    g_seReceived.clear();
+    SeCliContext* events = SeCliContextGet();
+    ASSERT_NE(events, nullptr);
+    ASSERT_TRUE(Feed(GamePlayPeerSpecialEventMessages()));
+    SeCliSetReceivedSink(nullptr);
+    EXPECT_EQ(g_seReceived, (std::vector<std::string>{
+                                "special event 959: event 7 added, kind 1, value 100, directive 9",
+                                "special event 956: event 7, a list of 2",
+                                "special event 957: event 7, directive value 40",
+                                "special event 958: event 7, directive entry 2 = 9",
+                                "special event 961: event 7, text \"Harvest\"",
+                                "special event 960: event 7 ready",
+                                "special event 962: event 7 removed",
+                            }));
+    EXPECT_EQ(events->FindEvent(7), nullptr);  // the last one ended it
+    Feed(MsgPeerWriter(960).Packed(7));
+    EXPECT_EQ(g_seReceived.size(), 7u);  // no sink, no line
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The playing cinema scene over a real scene of the cinema context: the
+// scene plays once ready, a pause offers the continue button, the corner
+// button stops the scene and its end lets the playing scene go.
+
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Ui/Scenes/ScnCinema.h"
+#include "Vara/Ui/Scenes/ScnCinemaScene.h"
+#include "tests/Engine/Cinema/CinSceneBuilder.h"
+#include "tests/Engine/Controls/CtlTestSupport.h"
+
+namespace {
+
+CScnSceneCinematic* g_sceneCinematic = nullptr;
+
+class ScnCinemaSceneTest : public CtlCodedTextTest {
+protected:
+    void SetUp() override {
+        CtlCodedTextTest::SetUp();
+        Cinema::CinemaContextGet()->Init();
+        ScnCinemaHost host{};
+        host.currentCinematic = [] { return static_cast<IScnCinematic*>(g_sceneCinematic); };
+        ScnCinemaSetHost(host);
+    }
+    void TearDown() override {
+        ScnCinemaSetHost(ScnCinemaHost{});
+        Cinema::CinemaContextGet()->Shutdown();
+        CtlCodedTextTest::TearDown();
+    }
+    void CinemaFrame(uint32_t ms) {
+        m_now += FileTime{ms} * 10000;
+        CFakeClock::SetFileTime(m_now);
+        Cinema::CinemaContextGet()->Update(static_cast<float>(ms) / 1000.0f);
+    }
+    static void Press(uint32_t scene, uint32_t code) {
+        FrameNotifyRecord record{FrameGetChild(scene, code), code, 3, 0, nullptr, 0};
+        FrameMsgSend(FrameFromId(scene), FRAME_MSG_NOTIFY, &record, nullptr);
+    }
+    CFakeClock m_clock;
+    FileTime m_now = TIME_FILETIME_2001;
+};
+
+TEST_F(ScnCinemaSceneTest, TheSceneOffersContinueWhenPausedAndItsEndLetsThePlayingSceneGo) {
+    CinTest::SceneBuilder b;
+    b.Sequence(0x10, 10);
+    CScnSceneCinematic cinematic;
+    g_sceneCinematic = &cinematic;
+    const std::vector<uint8_t> image = b.Write();
+    ASSERT_TRUE(cinematic.LoadFromImage(image.data(), static_cast<uint32_t>(image.size())));
+    CinemaFrame(0);
+    CinemaFrame(0);
+    Cinema::CScene* scene = cinematic.GetScene();
+    ASSERT_EQ(scene->GetState(), Cinema::SCENE_STATE_PLAYING);  // played once ready
+
+    const uint32_t frame = FrameCreate(m_parent, 0, 10, ScnCinemaPlayProc, nullptr);
+    ASSERT_NE(FrameGetChild(frame, SCN_CINEMA_CHILD_CORNER), 0u);
+    EXPECT_EQ(cinematic.GetListenerCount(), 1u);
+    scene->GetCurrentSequence()->Pause();
+    ASSERT_NE(FrameGetChild(frame, SCN_CINEMA_CHILD_CONTINUE), 0u);
+    Press(frame, SCN_CINEMA_CHILD_CONTINUE);
+    EXPECT_EQ(FrameGetChild(frame, SCN_CINEMA_CHILD_CONTINUE), 0u);
+
+    Press(frame, SCN_CINEMA_CHILD_CORNER);
+    for (int i = 0; i < 10 && scene->GetState() != Cinema::SCENE_STATE_FINISHED; ++i)
+        CinemaFrame(100);
+    EXPECT_EQ(scene->GetState(), Cinema::SCENE_STATE_FINISHED);
+    EXPECT_EQ(cinematic.GetListenerCount(), 0u);  // the playing scene let go
+    FrameDestroy(frame);
+    cinematic.Release();
+    g_sceneCinematic = nullptr;
+}
+
+TEST_F(ScnCinemaSceneTest, ASceneThatCannotLoadEndsTheCinematicAtOnce) {
+    CScnSceneCinematic cinematic;
+    const uint8_t junk[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(cinematic.LoadFromImage(junk, sizeof junk));
+    CinemaFrame(0);
+    cinematic.Release();
+}
+
+}  // namespace
