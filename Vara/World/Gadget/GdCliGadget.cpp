@@ -3,9 +3,14 @@
 #include "Vara/World/Gadget/GdCliGadget.h"
 
 #include <cstring>
+#include <functional>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Vara/World/Combat/CmbtCliBreakBar.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 #include "Vara/World/Loot/LootCliContext.h"
@@ -65,12 +70,26 @@ CGadget::CGadget(CAgent* agent, uint32_t gadgetType, const uint8_t* record)
     init.barrierMax = ReadF32(record + 33);
     init.barrierAgeSec = ReadF32(record + 37);
     init.barrierAmount = ReadF32(record + 41);
-    if (init.max > 0.0f)
+    if (init.max > 0.0f) {
         m_healthMeter.Reset(MemNew<CHealth>(WldMemCategory(), this, init));
+        if (CombatClient::CContext* combat = CombatClientContext())
+            m_buffs = combat->CreateBuffManager(&m_combatant);
+    }
 }
 
 CGadget::~CGadget() {
     m_notifier.Notify(&IGadgetNotify::OnGadgetDestroyed, this);
+    if (IsCombatant()) {
+        // Listeners leave here; the buff manager is one of them.
+        NotifyCombatant(&CombatClient::ICombatantNotify::OnCombatantDestroyed,
+                        static_cast<CombatClient::ICombatant*>(&m_combatant));
+        ASSERTMSG(m_combatantNotify.IsEmpty(), "m_combatantNotifyList.IsEmpty()");
+    }
+    MemDelete(m_buffs);
+    m_buffs = nullptr;
+    if (m_breakBar)
+        CombatClient::BreakBarDestroy(m_breakBar);
+    m_breakBar = nullptr;
     m_healthMeter.Reset();
     m_filter.Reset();
     if (m_advanceLinked)
@@ -104,6 +123,79 @@ CAgent* CGadget::GetLinkedAgent() const { return m_linkedAgentId ? AgentGet(m_li
 void CGadget::SetAttitude(uint8_t attitude) {
     m_attitude = attitude;
     m_notifier.Notify(&IGadgetNotify::OnAttitudeChanged, this);
+    NotifyCombatant(&CombatClient::ICombatantNotify::OnCombatantAttitudeChanged, uint32_t{attitude});
+}
+
+// ---- Combatant ----
+
+bool CGadget::CreateBreakBar(float value, uint32_t state, uint32_t skillId, bool announce) {
+    DATA_CHECK(!m_breakBar, false, "gadget %u: a second break bar (m_breakBar == NULL)", m_agentId);
+    m_breakBar = CombatClient::BreakBarCreate();
+    if (!m_breakBar->Update(value, state, skillId)) {
+        CombatClient::BreakBarDestroy(m_breakBar);
+        m_breakBar = nullptr;
+        return false;
+    }
+    m_breakBarView = CombatClient::BreakBar{skillId, 0, state, value};
+    if (announce)
+        NotifyCombatant(&CombatClient::ICombatantNotify::OnBreakBarChanged,
+                        static_cast<CombatClient::ICombatant*>(&m_combatant));
+    return true;
+}
+
+bool CGadget::SetBreakBar(float value, uint32_t state) {
+    DATA_CHECK(m_breakBar, false, "gadget %u: a break bar change without a bar (m_breakBar)", m_agentId);
+    if (!m_breakBar->Set(value, state))
+        return false;
+    m_breakBarView.state = state;
+    m_breakBarView.value = value;
+    return true;
+}
+
+bool CGadget::RemoveBreakBar() {
+    DATA_CHECK(m_breakBar, false, "gadget %u: a break bar removal without a bar (m_breakBar)", m_agentId);
+    CombatClient::BreakBarDestroy(m_breakBar);
+    m_breakBar = nullptr;
+    NotifyCombatant(&CombatClient::ICombatantNotify::OnBreakBarRemoved,
+                    static_cast<CombatClient::ICombatant*>(&m_combatant));
+    return true;
+}
+
+const CombatClient::BreakBar* CGadget::CCombatant::GetBreakBar() const {
+    return m_gadget->m_breakBar ? &m_gadget->m_breakBarView : nullptr;
+}
+
+CombatClient::CombatHandle* CGadget::CCombatant::GetCombatHandle() const { return m_gadget->m_buffs; }
+
+bool CGadget::CCombatant::AddCombatantNotify(CombatClient::ICombatantNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    if (!notify || m_gadget->m_combatantNotify.IsRegistered(notify))
+        return false;
+    m_gadget->m_combatantNotify.Add(notify);
+    return true;
+}
+
+bool CGadget::CCombatant::RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    return m_gadget->m_combatantNotify.Remove(notify);
+}
+
+void CGadget::CCombatant::ForwardEvent(uint32_t event, uint32_t value) {
+    using N = CombatClient::ICombatantNotify;
+    ASSERTMSG(event == 7 || event == 8, "event");
+    if (event == 7 || event == 8)
+        m_gadget->NotifyCombatant(event == 7 ? &N::OnStatusKeyOn : &N::OnStatusKeyOff,
+                                  static_cast<CombatClient::ICombatant*>(this), value);
+}
+
+void CGadget::CCombatant::ForwardBuffEvent(uint32_t event, const CombatClient::BuffData& buff) {
+    using N = CombatClient::ICombatantNotify;
+    static constexpr void (N::*const EVENTS[])(CombatClient::ICombatant*, const CombatClient::BuffData&) = {
+        &N::OnBuffActivated, &N::OnBuffAdded, &N::OnBuffUpdated, &N::OnBuffRemoved,
+    };
+    ASSERTMSG(event >= 3 && event <= 6, "event");
+    if (event >= 3 && event <= 6)
+        m_gadget->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), std::cref(buff));
 }
 
 void CGadget::SetOwnerGuild(const Guid& guild) {
@@ -189,11 +281,20 @@ bool CGadget::ApplyBaseData(const uint8_t* data, uint32_t bytes) {
             m_notifier.Notify(&IGadgetNotify::OnLinkedAgentCleared, this);
         }
         return true;
-    // Break bars and effects belong to the combat and effect contexts; their
-    // blocks are checked and taken.
-    case 110: (void)GdDataSize(id, code, bytes, 10); return true;
-    case 111: (void)GdDataSize(id, code, bytes, 1); return true;
-    case 112: (void)GdDataSize(id, code, bytes, 6); return true;
+    case 110:
+        if (GdDataSize(id, code, bytes, 10))
+            (void)CreateBreakBar(ReadF32(data + 1), data[5], ReadU32(data + 6), false);
+        return true;
+    case 111:
+        if (GdDataSize(id, code, bytes, 1))
+            (void)RemoveBreakBar();
+        return true;
+    case 112:
+        if (GdDataSize(id, code, bytes, 6))
+            (void)SetBreakBar(ReadF32(data + 1), data[5]);
+        return true;
+    // Effects belong to the effect layer, which has no anchor for a
+    // gadget's agent here; their blocks are checked and taken.
     case 120: (void)GdDataSize(id, code, bytes, 5); return true;
     case 121: (void)GdDataSize(id, code, bytes, 27); return true;
     case 119:

@@ -10,8 +10,15 @@
 #include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Gadget/GdCliHealth.h"
+
+namespace CombatClient {
+class CBreakBar;
+class CBuffManager;
+}  // namespace CombatClient
 
 namespace GadgetClient {
 
@@ -130,6 +137,7 @@ public:
     CAgent* GetLinkedAgent() const;
     uint32_t GetLinkedAgentId() const { return m_linkedAgentId; }
     uint8_t GetAttitude() const { return m_attitude; }
+    // Told to the gadget's listeners, then to its combatant's.
     void SetAttitude(uint8_t attitude);
     // Null when empty.
     const char16_t* GetNameOverride() const { return m_nameOverride[0] ? m_nameOverride : nullptr; }
@@ -139,6 +147,21 @@ public:
     void SetOwnerGuild(const Guid& guild);
     CHealth* GetHealth() const { return m_healthMeter.Get(); }
     bool IsCombatant() const { return m_healthMeter.Get() != nullptr; }
+    // The gadget in its role as a combatant (the combat context finds it by
+    // agent id); null unless it fights.
+    CombatClient::ICombatant* GetCombatant() { return IsCombatant() ? &m_combatant : nullptr; }
+    // The break bar, between its first report (agent data 110, message 611)
+    // and its removal (111); null otherwise.
+    CombatClient::CBreakBar* GetBreakBar() const { return m_breakBar; }
+    // The combatant's buffs (null without the combat context).
+    CombatClient::CBuffManager* GetBuffManager() const { return m_buffs; }
+    // The server's break-bar reports: a second bar, or changes and a
+    // removal without one, are dropped with a data-check line (false).
+    // Message 611 announces the new bar to the combatant's listeners; agent
+    // data 110 does not.
+    bool CreateBreakBar(float value, uint32_t state, uint32_t skillId, bool announce);
+    bool SetBreakBar(float value, uint32_t state);
+    bool RemoveBreakBar();
     bool IsAlive() const { return IsCombatant() && m_healthMeter->GetCurrent() > 0.0f; }
     float GetCreationFloat() const { return m_creationFloat; }
     uint32_t GetCreationWord() const { return m_creationWord; }
@@ -213,6 +236,37 @@ protected:
     static float ReadF32(const uint8_t* p);
 
 private:
+    // What the combat context and the buffs ask of a fighting gadget: no
+    // stats, its level, its break bar, its buff manager as handle.
+    class CCombatant final : public CombatClient::ICombatant {
+    public:
+        explicit CCombatant(CGadget* gadget) : m_gadget(gadget) {}
+        uint32_t GetStat2() const override { return 0; }
+        uint32_t GetCappedStat2() const override { return 0; }
+        CAgent* GetAgent() const override { return m_gadget->m_agent; }
+        uint32_t GetStat1() const override { return 0; }
+        uint32_t GetStat8() const override { return 0; }
+        const CombatClient::BreakBar* GetBreakBar() const override;
+        CombatClient::CombatHandle* GetCombatHandle() const override;
+        CharClient::CCharacter* GetCharacter() const override { return nullptr; }
+        uint32_t GetLevel() const override { return m_gadget->m_level; }
+        uint32_t GetStat7() const override { return 0; }
+        uint32_t GetStat9() const override { return 0; }
+        uint32_t GetStat5() const override { return 0; }
+        float GetLevelScale() const override { return 0.0f; }
+        uint32_t GetStat6() const override { return 0; }
+        bool AddCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        bool RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        void ForwardEvent(uint32_t event, uint32_t value) override;
+        void ForwardBuffEvent(uint32_t event, const CombatClient::BuffData& buff) override;
+
+    private:
+        CGadget* m_gadget;
+    };
+    template <class M, class... A>
+    void NotifyCombatant(M method, A&&... args) {
+        m_combatantNotify.Notify(method, args...);
+    }
     bool ApplyBaseData(const uint8_t* data, uint32_t bytes);
     void ApplyHealth(float health, float barrier, float barrierAge, float barrierAmount);
     CAgent* m_agent;
@@ -241,6 +295,11 @@ private:
     uint32_t m_wvwTeam = 0;
     bool m_advanceLinked = false;
     bool m_detached = false;
+    CCombatant m_combatant{this};
+    TTagList<CombatClient::ICombatantNotify> m_combatantNotify;
+    CombatClient::CBreakBar* m_breakBar = nullptr;
+    CombatClient::BreakBar m_breakBarView;
+    CombatClient::CBuffManager* m_buffs = nullptr;
 };
 
 // The targetable part of a combat gadget (agent type 11). Its 13-byte

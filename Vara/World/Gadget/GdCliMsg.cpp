@@ -250,7 +250,11 @@ void Recv607(const void* record) {
 // The agent view's words: the gadget view reads them from its agent.
 void RecvViewWords(const void*) {}
 
-void Recv611(const void*) {}
+void Recv611(const void* record) {
+    const auto* msg = static_cast<const GdMsg611*>(record);
+    if (CGadget* gadget = GdQuietTarget(msg->gadgetId))
+        (void)gadget->CreateBreakBar(WldMsgFloat(msg->value), msg->state, msg->skillId, true);
+}
 
 void Recv613(const void* record) {
     const auto* msg = static_cast<const GdMsg613*>(record);

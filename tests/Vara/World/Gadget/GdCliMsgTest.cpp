@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Vara/World/Combat/CmbtCliBreakBar.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
 #include "tests/Vara/World/Gadget/GdTestSupport.h"
 
@@ -24,6 +27,18 @@ public:
     }
     void OnTurretTextChanged(const char16_t* text) override { lines.push_back("turret " + TestNarrow(text)); }
     void OnGadgetDestroyed(CGadget* g) override { g->UnregisterNotify(this); }
+};
+
+// What a combat gadget's combatant tells its listeners.
+class CGdCombatRecorder : public CombatClient::ICombatantNotify, public CTestLines {
+public:
+    void OnCombatantAttitudeChanged(uint32_t attitude) override { lines.push_back("attitude " + std::to_string(attitude)); }
+    void OnBreakBarChanged(CombatClient::ICombatant*) override { lines.push_back("bar set"); }
+    void OnBreakBarRemoved(CombatClient::ICombatant*) override { lines.push_back("bar removed"); }
+    void OnCombatantDestroyed(CombatClient::ICombatant* c) override {
+        lines.push_back("gone");
+        c->RemoveCombatantNotify(this);
+    }
 };
 
 class GdCliMsgTest : public GadgetTest {
@@ -186,6 +201,78 @@ TEST_F(GdCliMsgTest, HealthEventsAndDetailsNeedTheirGadget) {
     float offset[3];
     gadget->GetOffsetA(offset);
     EXPECT_FLOAT_EQ(offset[2], 3);
+}
+
+// A gadget with health is the combat context's combatant of its agent, with
+// buffs, its level and a break bar that agent data 110 to 112 and message
+// 611 drive; bars that do not exist, or exist twice, are dropped.
+TEST_F(GdCliMsgTest, ACombatGadgetIsItsAgentsCombatantWithABreakBarAndItsAttitude) {
+    CGadget* gadget = MakeGadget(40, 0, GdRecord().Health(10, 20));
+    ASSERT_NE(MakeGadget(41, 0), nullptr);
+    CombatClient::CContext* combat = CombatClientContext();
+    CombatClient::ICombatant* combatant = combat->GetCombatantByAgentId(40);
+    ASSERT_NE(combatant, nullptr);
+    EXPECT_EQ(combatant, gadget->GetCombatant());
+    EXPECT_EQ(combatant->GetAgent(), gadget->GetAgent());
+    EXPECT_EQ(combatant->GetCharacter(), nullptr);
+    EXPECT_EQ(CombatClient::CombatGetBuffManager(combatant), gadget->GetBuffManager());
+    EXPECT_NE(gadget->GetBuffManager(), nullptr);
+    EXPECT_EQ(combat->GetCombatantByAgentId(41), nullptr);  // no health, no combatant
+    CGdCombatRecorder heard;
+    ASSERT_TRUE(combatant->AddCombatantNotify(&heard));
+    EXPECT_FALSE(combatant->AddCombatantNotify(&heard));
+
+    auto bar = [](float value, uint8_t state, uint32_t skill) {
+        std::vector<uint8_t> out = F32s({value});
+        out.push_back(state);
+        for (unsigned i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(skill >> (8 * i)));
+        return out;
+    };
+    auto set = [](float value, uint8_t state) {
+        std::vector<uint8_t> out = F32s({value});
+        out.push_back(state);
+        return out;
+    };
+    struct Step {
+        std::vector<uint8_t> data;
+        unsigned checks;
+        std::vector<std::string> heard;
+        bool hasBar;
+        float value;
+    };
+    const Step steps[] = {
+        {Data(112, set(0.5f, 1)), 1, {}, false, 0},        // no bar to change
+        {Data(111), 1, {}, false, 0},                      // none to remove
+        {Data(110, bar(0.75f, 2, 9)), 0, {}, true, 0.75f},  // made quietly
+        {Data(110, bar(0.25f, 2, 9)), 1, {}, true, 0.75f},  // a second one is dropped
+        {Data(112, set(0.5f, 3)), 0, {}, true, 0.5f},
+        {Data(111), 0, {"bar removed"}, false, 0},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(PostData(40, step.data)); }), step.checks) << int(step.data[0]);
+        EXPECT_EQ(heard.Take(), step.heard) << int(step.data[0]);
+        ASSERT_EQ(gadget->GetBreakBar() != nullptr, step.hasBar) << int(step.data[0]);
+        ASSERT_EQ(combatant->GetBreakBar() != nullptr, step.hasBar);
+        if (step.hasBar) {
+            EXPECT_FLOAT_EQ(gadget->GetBreakBar()->GetValue(), step.value);
+            EXPECT_FLOAT_EQ(combatant->GetBreakBar()->value, step.value);
+        }
+    }
+    // Message 611 makes the bar and tells the listeners; 607 tells them the
+    // attitude after the gadget's own listeners.
+    const std::string bar611 = MsgPeerWriter(611).Packed(40).Dword(Bits(0.9f)).Byte(4).Packed(9);
+    ASSERT_TRUE(Feed(bar611));
+    EXPECT_EQ(heard.Take(), (std::vector<std::string>{"bar set"}));
+    EXPECT_EQ(combatant->GetBreakBar()->state, 4u);
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(Feed(bar611)); }), 1u);
+    ASSERT_TRUE(Feed(Byte(607, 40, 1)));
+    EXPECT_EQ(gadget->GetAttitude(), 1u);
+    EXPECT_EQ(heard.Take(), (std::vector<std::string>{"attitude 1"}));
+    // The gadget's end reaches the combatant's listeners, which leave.
+    chartest::Remove(40);
+    EXPECT_EQ(heard.Take(), (std::vector<std::string>{"gone"}));
+    EXPECT_EQ(combat->GetCombatantByAgentId(40), nullptr);
 }
 
 }  // namespace gdmsgtest
