@@ -90,7 +90,11 @@ CGadget::~CGadget() {
     if (m_breakBar)
         CombatClient::BreakBarDestroy(m_breakBar);
     m_breakBar = nullptr;
-    m_healthMeter.Reset();
+    // Listeners told that the meter goes still find it through the gadget.
+    if (CHealth* meter = m_healthMeter.Get()) {
+        MemDelete(meter);
+        (void)m_healthMeter.Release();
+    }
     m_filter.Reset();
     if (m_advanceLinked)
         if (CContext* context = GadgetClientContext())

@@ -41,6 +41,17 @@ public:
     }
 };
 
+// Leaves the meter through its gadget when told that the meter goes.
+class CGdMeterLeaver : public IHealthNotify {
+public:
+    void OnHealthDestroyed(CGadget* g) override {
+        found = g->GetHealth() != nullptr;
+        if (found)
+            g->GetHealth()->UnregisterNotify(this);
+    }
+    bool found = false;
+};
+
 class GdCliMsgTest : public GadgetTest {
 protected:
     void TearDown() override {
@@ -269,9 +280,13 @@ TEST_F(GdCliMsgTest, ACombatGadgetIsItsAgentsCombatantWithABreakBarAndItsAttitud
     ASSERT_TRUE(Feed(Byte(607, 40, 1)));
     EXPECT_EQ(gadget->GetAttitude(), 1u);
     EXPECT_EQ(heard.Take(), (std::vector<std::string>{"attitude 1"}));
-    // The gadget's end reaches the combatant's listeners, which leave.
+    // The gadget's end reaches the combatant's listeners, which leave, and
+    // the meter's, which still find it.
+    CGdMeterLeaver leaver;
+    gadget->GetHealth()->RegisterNotify(&leaver);
     chartest::Remove(40);
     EXPECT_EQ(heard.Take(), (std::vector<std::string>{"gone"}));
+    EXPECT_TRUE(leaver.found);
     EXPECT_EQ(combat->GetCombatantByAgentId(40), nullptr);
 }
 
