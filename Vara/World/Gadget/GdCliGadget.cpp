@@ -11,7 +11,11 @@
 #include "Vara/World/Combat/CmbtCliBreakBar.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -33,6 +37,80 @@ bool GdDataSize(uint32_t agentId, uint8_t code, uint32_t bytes, uint32_t need) {
 }
 
 }  // namespace
+
+// The client markers of a skill challenge: not yet completed, completed.
+constexpr uint32_t GADGET_MARKER_CHALLENGE_OPEN = 21;
+constexpr uint32_t GADGET_MARKER_CHALLENGE_DONE = 23;
+
+// A gadget's skill challenge: it follows the controlled player (through
+// the character context) and that player's skill manager, and keeps the
+// gadget agent's challenge marker in step with the challenge.
+class CGadget::CChallengeTracker final : public CharClient::IContextNotify, public CharClient::ISkillMgrNotify {
+public:
+    explicit CChallengeTracker(CGadget* gadget) : m_gadget(gadget) {
+        if (CharClient::CContext* characters = CharClientContext()) {
+            characters->AddNotify(this);
+            m_characters = true;
+        }
+    }
+    ~CChallengeTracker() {
+        Untrack();
+        if (CharClient::CContext* characters = m_characters ? CharClientContext() : nullptr)
+            characters->RemoveNotify(this);
+    }
+    CChallengeTracker(const CChallengeTracker&) = delete;
+    CChallengeTracker& operator=(const CChallengeTracker&) = delete;
+
+    // The controlled player's manager becomes the one followed.
+    void Track() {
+        CharClient::CContext* characters = CharClientContext();
+        CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+        if (!player)
+            return;
+        CharClient::CSkillMgr* manager = &player->GetSkillMgr();
+        if (manager == m_manager)
+            return;
+        Untrack();
+        m_manager = manager;
+        m_manager->RegisterNotify(this);
+    }
+    void UpdateMarker() {
+        if (!m_manager)
+            return;
+        MarkerClient::CContext* markers = MarkerClientContext();
+        if (!markers)
+            return;
+        const bool done = m_manager->IsChallengeCompleted(m_gadget->m_skillChallengeMask);
+        const uint32_t gone = done ? GADGET_MARKER_CHALLENGE_OPEN : GADGET_MARKER_CHALLENGE_DONE;
+        const uint32_t shown = done ? GADGET_MARKER_CHALLENGE_DONE : GADGET_MARKER_CHALLENGE_OPEN;
+        const uint32_t agent = m_gadget->m_agentId;
+        if (markers->HasClientAgentMarker(agent, gone))
+            (void)markers->RemoveClientAgentMarker(agent, gone);
+        if (!markers->HasClientAgentMarker(agent, shown))
+            (void)markers->AddClientAgentMarker(agent, shown, false);
+    }
+
+    void OnControlledPlayerChanged(CharClient::CPlayer*) override {
+        Untrack();
+        Track();
+        UpdateMarker();
+    }
+    void OnChallengeChanged(const Guid&, const void*) override { UpdateMarker(); }
+    void OnSkillMgrDestroyed(CharClient::CSkillMgr* manager) override {
+        if (manager == m_manager)
+            Untrack();
+    }
+
+private:
+    void Untrack() {
+        if (m_manager)
+            (void)m_manager->UnregisterNotify(this);
+        m_manager = nullptr;
+    }
+    CGadget* m_gadget;
+    CharClient::CSkillMgr* m_manager = nullptr;
+    bool m_characters = false;
+};
 
 uint32_t CGadget::ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -78,6 +156,8 @@ CGadget::CGadget(CAgent* agent, uint32_t gadgetType, const uint8_t* record)
 }
 
 CGadget::~CGadget() {
+    MemDelete(m_challenge);
+    m_challenge = nullptr;
     m_notifier.Notify(&IGadgetNotify::OnGadgetDestroyed, this);
     if (IsCombatant()) {
         // Listeners leave here; the buff manager is one of them.
@@ -200,6 +280,14 @@ void CGadget::CCombatant::ForwardBuffEvent(uint32_t event, const CombatClient::B
     ASSERTMSG(event >= 3 && event <= 6, "event");
     if (event >= 3 && event <= 6)
         m_gadget->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), std::cref(buff));
+}
+
+void CGadget::SetSkillChallengeMask(const Guid& mask) {
+    m_skillChallengeMask = mask;
+    if (!m_challenge)
+        m_challenge = MemNew<CChallengeTracker>(WldMemCategory(), this);
+    m_challenge->Track();
+    m_challenge->UpdateMarker();
 }
 
 void CGadget::SetOwnerGuild(const Guid& guild) {

@@ -178,7 +178,11 @@ public:
     uint32_t GetWvwTeam() const { return m_wvwTeam; }
     void SetWvwTeam(uint32_t team) { m_wvwTeam = team; }
     const Guid& GetSkillChallengeMask() const { return m_skillChallengeMask; }
-    void SetSkillChallengeMask(const Guid& mask) { m_skillChallengeMask = mask; }
+    // The skill challenge the gadget stands for (message 616; not zero):
+    // while it is set the gadget follows the controlled player's skill
+    // manager and shows the challenge's marker, client type 23 once the
+    // player completed it, else 21.
+    void SetSkillChallengeMask(const Guid& mask);
     // Message 635's texts and values.
     void SetDetails(uint8_t attitude, const char16_t* name, const float offsetA[3], const float offsetB[3],
                     uint8_t level, const char16_t* description, const char16_t* thirdText);
@@ -236,6 +240,7 @@ protected:
     static float ReadF32(const uint8_t* p);
 
 private:
+    class CChallengeTracker;
     // What the combat context and the buffs ask of a fighting gadget: no
     // stats, its level, its break bar, its buff manager as handle.
     class CCombatant final : public CombatClient::ICombatant {
@@ -300,6 +305,7 @@ private:
     CombatClient::CBreakBar* m_breakBar = nullptr;
     CombatClient::BreakBar m_breakBarView;
     CombatClient::CBuffManager* m_buffs = nullptr;
+    CChallengeTracker* m_challenge = nullptr;
 };
 
 // The targetable part of a combat gadget (agent type 11). Its 13-byte

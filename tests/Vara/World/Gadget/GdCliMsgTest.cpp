@@ -7,7 +7,10 @@
 #include "Vara/World/Combat/CmbtCliBreakBar.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrConst.h"
 #include "tests/Vara/World/Gadget/GdTestSupport.h"
 
 namespace gdmsgtest {
@@ -288,6 +291,42 @@ TEST_F(GdCliMsgTest, ACombatGadgetIsItsAgentsCombatantWithABreakBarAndItsAttitud
     EXPECT_EQ(heard.Take(), (std::vector<std::string>{"gone"}));
     EXPECT_TRUE(leaver.found);
     EXPECT_EQ(combat->GetCombatantByAgentId(40), nullptr);
+}
+
+// Message 616: the gadget follows the controlled player and marks its
+// agent with the open challenge's marker (client type 21) while the player
+// has not completed it; a zero mask is dropped.
+TEST_F(GdCliMsgTest, ASkillChallengeGadgetMarksItsAgentForTheControlledPlayer) {
+    static const MarkerClient::MarkerDef def = {7, nullptr, u"challenge.tex", 0, 0, false};
+    MarkerClient::SetDefaultDefFinder([](uint32_t) { return &def; });
+    CharClient::CContext* characters = CharClientContext();
+    MarkerClient::CContext* markers = MarkerClientContext();
+    ASSERT_NE(MakeGadget(40, 0), nullptr);
+    auto mask = [](uint8_t byte) {
+        MsgPeerWriter writer(616);
+        writer.Packed(40);
+        for (unsigned i = 0; i < 16; ++i)
+            writer.Byte(byte);
+        return writer;
+    };
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(mask(0))); }), 1u);
+    // Without a controlled player nothing is marked yet.
+    ASSERT_TRUE(Feed(mask(0xC7)));
+    EXPECT_FALSE(markers->HasClientAgentMarker(40, 21));
+    CharClient::CPlayer* ann = characters->PlayerCreate(21, u"Ann", Guid{}, 0);
+    ASSERT_NE(ann, nullptr);
+    characters->SetControlledPlayer(ann);
+    EXPECT_TRUE(markers->HasClientAgentMarker(40, 21));
+    EXPECT_FALSE(markers->HasClientAgentMarker(40, 23));
+    // Again: still one marker of the type, no data-check line.
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(Feed(mask(0xC8))); }), 0u);
+    EXPECT_TRUE(markers->HasClientAgentMarker(40, 21));
+    // The gadget leaves the player's managers when it goes; the player may
+    // change afterwards.
+    chartest::Remove(40);
+    characters->SetControlledPlayer(nullptr);
+    markers->Reset();
+    MarkerClient::SetDefaultDefFinder(nullptr);
 }
 
 }  // namespace gdmsgtest
