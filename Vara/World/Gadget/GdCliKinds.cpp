@@ -3,9 +3,11 @@
 #include "Vara/World/Gadget/GdCliKinds.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 
 namespace GadgetClient {
@@ -338,12 +340,22 @@ bool CPropBoss::ApplyKindData(const uint8_t* data, uint32_t bytes, bool*) {
 // ---- Redirector ----
 
 CRedirector::CRedirector(CAgent* agent, const uint8_t* record) : CGadget(agent, GADGET_TYPE_REDIRECTOR, record) {
+    m_listening = MissionCliAddNotify(this);
     m_destination = ReadU32(record + 69);
     m_word = ReadU32(record + 73);
     if (record[77] & 1)
         m_kindFlags |= 4;
     if (m_destination && m_destination == MissionCliGetActiveMapId())
         m_kindFlags |= 2;
+    if ((m_helper = MissionCliCreateMapManifestHelper(m_destination)))
+        m_helper->AddListener(this);
+    Refresh();
+}
+
+CRedirector::~CRedirector() {
+    ReleaseHelper();
+    if (m_listening)
+        MissionCliRemoveNotify(this);
 }
 
 uint64_t CRedirector::GetAnimationToken() const {
@@ -354,7 +366,22 @@ uint64_t CRedirector::GetAnimationToken() const {
     return (m_kindFlags & 3) == 3 ? TOKEN_PORTAL_ACTIVE_TRAVEL : TOKEN_PORTAL_ACTIVE;
 }
 
-void CRedirector::OnRedirectAccepted(uint32_t mapId) {
+void CRedirector::Refresh() { Notify(&IGadgetNotify::OnGadgetChanged, static_cast<CGadget*>(this)); }
+
+void CRedirector::ReleaseHelper() {
+    IMsManifestHelper* helper = std::exchange(m_helper, nullptr);
+    if (helper) {
+        helper->RemoveListener(this);
+        helper->Release();
+    }
+}
+
+bool CRedirector::IsOwnHelper(IMsManifestHelper* helper) const {
+    return DATA_CHECK_OK(helper && helper == m_helper, "redirector %u: a manifest report of another helper "
+                         "(helper == m_manifestHelper)", GetAgentId());
+}
+
+void CRedirector::OnRedirectAccepted(uint32_t mapId, uint32_t) {
     const bool active = (m_kindFlags & 2) != 0;
     if (mapId == m_destination && !active)
         m_kindFlags |= 2;
@@ -362,7 +389,31 @@ void CRedirector::OnRedirectAccepted(uint32_t mapId) {
         m_kindFlags &= ~2u;
     else
         return;
-    Notify(&IGadgetNotify::OnGadgetChanged, static_cast<CGadget*>(this));
+    Refresh();
+}
+
+void CRedirector::OnManifestProgress(IMsManifestHelper* helper, uint32_t, uint32_t) {
+    if (!IsOwnHelper(helper))
+        return;
+    if (helper->IsPrepared()) {
+        ReleaseHelper();
+        return;
+    }
+    m_kindFlags |= 1;
+    Refresh();
+}
+
+void CRedirector::OnManifestReady(IMsManifestHelper* helper) {
+    if (!IsOwnHelper(helper))
+        return;
+    m_kindFlags &= ~3u;
+    Refresh();
+    ReleaseHelper();
+}
+
+void CRedirector::OnManifestDetach(IMsManifestHelper* helper) {
+    if (helper == m_helper)
+        m_helper = nullptr;
 }
 
 // ---- Token-gated ----

@@ -8,6 +8,8 @@
 #include "Core/Collections/Array.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
 #include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 
 namespace GadgetClient {
 
@@ -167,19 +169,37 @@ private:
     TArray<Phase> m_phases;  // by phase
 };
 
-class CRedirector final : public CGadget {
+// A map portal. It follows the travel the player accepted (the mission
+// context's listener) and the preparation of its destination's manifest,
+// and shows the art of its state.
+class CRedirector final : public CGadget,
+                          public MissionClient::IMissionClientNotify,
+                          public IMsManifestListener {
 public:
     CRedirector(CAgent* agent, const uint8_t* record);
+    ~CRedirector() override;
     uint64_t GetAnimationToken() const override;
     uint32_t GetDestination() const { return m_destination; }
     uint32_t GetKindFlags() const { return m_kindFlags; }
+    bool IsPreparing() const { return m_helper != nullptr; }
     // The travel to the map was accepted (or one elsewhere).
-    void OnRedirectAccepted(uint32_t mapId);
+    void OnRedirectAccepted(uint32_t mapId, uint32_t value) override;
+    void OnContextDestroyed() override { m_listening = false; }
+    // The destination's manifest: in progress, ready, or its helper gone.
+    void OnManifestProgress(IMsManifestHelper* helper, uint32_t done, uint32_t total) override;
+    void OnManifestReady(IMsManifestHelper* helper) override;
+    void OnManifestDetach(IMsManifestHelper* helper) override;
 
 private:
+    // The readers fetch the art again.
+    void Refresh();
+    void ReleaseHelper();
+    bool IsOwnHelper(IMsManifestHelper* helper) const;
     uint32_t m_destination;
     uint32_t m_word;
     uint32_t m_kindFlags = 0;  // bit 0 download pending, bit 1 travel active, bit 2 idle art
+    IMsManifestHelper* m_helper = nullptr;
+    bool m_listening = false;
 };
 
 // Types 14 and 20: the flag tests hold only away from idle art A.

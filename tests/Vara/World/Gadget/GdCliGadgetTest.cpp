@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "tests/Vara/World/Mission/MsManifestFake.h"
 #include "tests/Vara/World/Gadget/GdTestSupport.h"
 
 namespace gdtest {
@@ -314,10 +317,23 @@ TEST_F(GdCliGadgetTest, KindsFollowTheirOwnTokensNamesAndCodes) {
     CGadget* portal = MakeGadget(70, GADGET_TYPE_REDIRECTOR, GdRecord(78).U32(69, 0));
     ASSERT_NE(portal, nullptr);
     EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_IDLE);
-    static_cast<CRedirector*>(portal)->OnRedirectAccepted(0);
+    static_cast<CRedirector*>(portal)->OnRedirectAccepted(0, 0);
     EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_IDLE);
     CGadget* active = MakeGadget(71, GADGET_TYPE_REDIRECTOR, GdRecord(78).U32(69, 33));
     EXPECT_EQ(active->GetAnimationToken(), TOKEN_PORTAL_ACTIVE);
+    EXPECT_FALSE(static_cast<CRedirector*>(active)->IsPreparing());  // no content names a manifest
+    // The mission context tells the portal of travel accepted to its map,
+    // then elsewhere; its readers fetch the art again each time.
+    m_rec.Take();
+    active->RegisterNotify(&m_rec);
+    using MissionNotify = MissionClient::IMissionClientNotify;
+    MissionClientContext()->Notify(&MissionNotify::OnRedirectAccepted, 33u, 0u);
+    EXPECT_EQ(static_cast<CRedirector*>(active)->GetKindFlags() & 2, 2u);
+    MissionClientContext()->Notify(&MissionNotify::OnRedirectAccepted, 33u, 0u);
+    MissionClientContext()->Notify(&MissionNotify::OnRedirectAccepted, 34u, 0u);
+    EXPECT_EQ(static_cast<CRedirector*>(active)->GetKindFlags() & 2, 0u);
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"changed 71", "changed 71"}));
+    active->UnregisterNotify(&m_rec);
 
     // Mission giver: state names, flagged name, and a state out of range
     // reported on every query with the plain name.
@@ -369,6 +385,61 @@ TEST_F(GdCliGadgetTest, InteractionFollowsTheFlagsTheGateAndTheFilter) {
             gadget->SetFilterState(static_cast<uint32_t>(c.filterState));
         EXPECT_EQ(gadget->CanInteract(), c.expected) << c.flags << "/" << int(c.gate) << "/" << c.filterState;
     }
+}
+
+// A portal whose destination names a manifest prepares it through the join
+// hooks' helper: pending while files arrive, then done; the helper is
+// released once, and reports of another helper change nothing.
+std::vector<std::unique_ptr<CMsManifestFake>> s_portalManifests;
+
+TEST_F(GdCliGadgetTest, APortalFollowsThePreparationOfItsDestinationsManifest) {
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
+    const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(8);
+    Guid guid = {};
+    reinterpret_cast<uint8_t*>(&guid)[0] = 33;
+    const uint32_t offset = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, global, &guid, 0, 33,
+                                                                     u"Maps.Gate", nullptr, MapLayoutSchema::MAP_DEF_BYTES));
+    pack.SetTextSlot(offset + MapLayoutSchema::MAP_DEF_MANIFEST_NAME, u"Gate");
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    static constexpr MsJoinHooks hooks = [] {
+        MsJoinHooks h = {};
+        h.createManifestHelper = [](const char16_t* name) -> IMsManifestHelper* {
+            s_portalManifests.push_back(std::make_unique<CMsManifestFake>(name));
+            return s_portalManifests.back().get();
+        };
+        return h;
+    }();
+    MissionCliSetJoinHooks(&hooks);
+    auto* portal = static_cast<CRedirector*>(MakeGadget(70, GADGET_TYPE_REDIRECTOR, GdRecord(78).U32(69, 33)));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_EQ(s_portalManifests.size(), 1u);
+    CMsManifestFake& gate = *s_portalManifests[0];
+    EXPECT_EQ(gate.name, u"MapGate");
+    EXPECT_EQ(gate.listener, portal);
+    EXPECT_TRUE(portal->IsPreparing());
+    // Files arriving: the download is pending; with the travel accepted the
+    // portal shows travel art.
+    gate.Progress(1, 4);
+    EXPECT_EQ(portal->GetKindFlags() & 1, 1u);
+    portal->OnRedirectAccepted(33, 0);
+    EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_ACTIVE_TRAVEL);
+    CMsManifestFake other(u"Other");
+    EXPECT_EQ(ChecksDuring([&] { portal->OnManifestReady(&other); }), 1u);
+    EXPECT_TRUE(portal->IsPreparing());
+    // Ready: both bits clear, the helper released and forgotten.
+    gate.Report();
+    EXPECT_EQ(portal->GetKindFlags() & 3, 0u);
+    EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_ACTIVE);
+    EXPECT_FALSE(portal->IsPreparing());
+    EXPECT_EQ(gate.releases, 1);
+    EXPECT_EQ(gate.listener, nullptr);
+    Gadgets()->DestroyAll();
+    EXPECT_EQ(gate.releases, 1);
+    MissionCliSetJoinHooks(nullptr);
+    s_portalManifests.clear();
 }
 
 }  // namespace gdtest
