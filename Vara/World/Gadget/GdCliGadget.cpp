@@ -8,6 +8,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/World/Combat/CmbtCliBreakBar.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -36,11 +37,20 @@ bool GdDataSize(uint32_t agentId, uint8_t code, uint32_t bytes, uint32_t need) {
     return DATA_CHECK_OK(bytes == need, "gadget %u: agent data %u of %u bytes, not %u", agentId, code, bytes, need);
 }
 
-}  // namespace
+bool GdGuidIsZero(const Guid& guid) {
+    const Guid zero{};
+    return std::memcmp(&guid, &zero, sizeof guid) == 0;
+}
+
+class CNoNames final : public IGadgetNameHost {};
+CNoNames s_noNames;
+IGadgetNameHost* s_names = &s_noNames;
 
 // The client markers of a skill challenge: not yet completed, completed.
 constexpr uint32_t GADGET_MARKER_CHALLENGE_OPEN = 21;
 constexpr uint32_t GADGET_MARKER_CHALLENGE_DONE = 23;
+
+}  // namespace
 
 // A gadget's skill challenge: it follows the controlled player (through
 // the character context) and that player's skill manager, and keeps the
@@ -280,6 +290,41 @@ void CGadget::CCombatant::ForwardBuffEvent(uint32_t event, const CombatClient::B
     ASSERTMSG(event >= 3 && event <= 6, "event");
     if (event >= 3 && event <= 6)
         m_gadget->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), std::cref(buff));
+}
+
+void GadgetSetNameHost(IGadgetNameHost* host) { s_names = host ? host : &s_noNames; }
+
+TextCoded CGadget::GetNameText() const {
+    const uint32_t id = GetNameTextId();
+    if (!id || !DATA_CHECK_OK(id < TEXT_MAX_TEXT_STRS, "gadget %u: name text %u", m_agentId, id))
+        return TextCoded();
+    return TextEncodeStr(id);
+}
+
+TextCoded CGadget::GetDisplayName() const {
+    const TextCoded shortText(m_shortText);
+    TextParam params[3];
+    unsigned count = 0;
+    if (m_flags & GADGET_FLAG_NAME_FROM_WVW_TEAMS) {
+        for (uint32_t team = 1; team <= 3; ++team) {
+            TextCoded name;
+            if (!s_names->GetWvwTeamName(team, &name) || !name.words)
+                return shortText;
+            params[count++] = TextParam::Coded(12 + team, name);
+        }
+    } else if ((m_flags & GADGET_FLAG_NAME_FROM_GUILD) && !GdGuidIsZero(m_ownerGuild)) {
+        TextCoded first, second;
+        if (!s_names->GetGuildTexts(m_ownerGuild, &first, &second) || !first.words || !second.words)
+            return shortText;
+        params[count++] = TextParam::Coded(13, first);
+        params[count++] = TextParam::Coded(14, second);
+    } else {
+        return shortText;
+    }
+    // The template is the server's: it is checked before it is encoded.
+    if (!DATA_CHECK_OK(TextValidateCoded(m_shortText), "gadget %u: a short text that is no coded text", m_agentId))
+        return shortText;
+    return TextEncodeCodedWithParamArray(shortText, params, count);
 }
 
 void CGadget::SetSkillChallengeMask(const Guid& mask) {

@@ -10,6 +10,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -64,6 +65,28 @@ enum : uint32_t {
 
 // The creation record of a gadget type (0: the plain record).
 uint32_t GadgetCreationBytes(uint32_t gadgetType);
+
+enum : uint32_t {
+    GADGET_FLAG_NAME_FROM_GUILD = 0x200000,
+    GADGET_FLAG_NAME_FROM_WVW_TEAMS = 0x400000,
+};
+
+// The names display names are built from, kept by the WvW and guild
+// contexts; without a host (or for names it does not know) a gadget shows
+// its own short text.
+class IGadgetNameHost {
+public:
+    // The coded name of a WvW team (1 to 3).
+    virtual bool GetWvwTeamName(uint32_t team, TextCoded* out) { return (void)team, (void)out, false; }
+    // The guild's two coded texts.
+    virtual bool GetGuildTexts(const Guid& guild, TextCoded* first, TextCoded* second) {
+        return (void)guild, (void)first, (void)second, false;
+    }
+
+protected:
+    ~IGadgetNameHost() = default;
+};
+void GadgetSetNameHost(IGadgetNameHost* host);
 
 class CGadget;
 class CCapturePoint;
@@ -142,6 +165,14 @@ public:
     // Null when empty.
     const char16_t* GetNameOverride() const { return m_nameOverride[0] ? m_nameOverride : nullptr; }
     virtual uint32_t GetNameTextId() const { return m_nameTextId; }
+    // The coded text of the name text id; null for id 0 or one past the
+    // text tables (logged).
+    TextCoded GetNameText() const;
+    // The short text, as the template of the three WvW team names (flag
+    // 0x400000) or of the owner guild's two texts (flag 0x200000) when all
+    // of them are known; a template that is no valid coded text stays as it
+    // is (logged).
+    TextCoded GetDisplayName() const;
     const char16_t* GetShortText() const { return m_shortText; }
     const Guid& GetOwnerGuild() const { return m_ownerGuild; }
     void SetOwnerGuild(const Guid& guild);

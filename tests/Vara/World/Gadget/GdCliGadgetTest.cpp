@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Text/TextApi.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "tests/Vara/World/Mission/MsManifestFake.h"
@@ -440,6 +441,71 @@ TEST_F(GdCliGadgetTest, APortalFollowsThePreparationOfItsDestinationsManifest) {
     EXPECT_EQ(gate.releases, 1);
     MissionCliSetJoinHooks(nullptr);
     s_portalManifests.clear();
+}
+
+// Display names: the short text, or the short text as the template of the
+// three WvW team names or of the owner guild's two texts, once all of them
+// are known.
+class CGdNames final : public IGadgetNameHost {
+public:
+    bool GetWvwTeamName(uint32_t team, TextCoded* out) override {
+        if (team > teams)
+            return false;
+        *out = TextEncodeStr(100 + team);
+        return true;
+    }
+    bool GetGuildTexts(const Guid&, TextCoded* first, TextCoded* second) override {
+        *first = TextEncodeStr(201);
+        *second = TextEncodeStr(202);
+        return guild;
+    }
+    uint32_t teams = 3;
+    bool guild = true;
+};
+
+TEST_F(GdCliGadgetTest, DisplayNamesFillTheShortTextWithTheTeamOrGuildNamesOnceAllAreKnown) {
+    const std::u16string coded(TextEncodeStr(77).words);
+    ASSERT_LT(coded.size(), GADGET_SHORT_TEXT_CHARS);
+    auto withText = [&](GdRecord record, const std::u16string& text) {
+        std::memcpy(&record.bytes[53], text.c_str(), 2 * (text.size() + 1));
+        return record;
+    };
+    CGadget* plain = MakeGadget(40, 0, withText(GdRecord().U32(49, 77), coded));
+    CGadget* wvw = MakeGadget(41, 0, withText(GdRecord().U32(9, GADGET_FLAG_NAME_FROM_WVW_TEAMS), coded));
+    CGadget* guild = MakeGadget(42, 0, withText(GdRecord().U32(9, GADGET_FLAG_NAME_FROM_GUILD), coded));
+    CGadget* badTemplate = MakeGadget(43, 0, withText(GdRecord().U32(9, GADGET_FLAG_NAME_FROM_WVW_TEAMS), u"Gate"));
+    CGadget* badName = MakeGadget(44, 0, GdRecord().U32(49, TEXT_MAX_TEXT_STRS));
+    ASSERT_TRUE(plain && wvw && guild && badTemplate && badName);
+    auto text = [](TextCoded t) { return t.words ? std::u16string(t.words) : std::u16string(u"(none)"); };
+    EXPECT_EQ(text(plain->GetNameText()), coded);
+    EXPECT_EQ(ChecksDuring([&] { EXPECT_EQ(text(badName->GetNameText()), u"(none)"); }), 1u);
+    // Without a host every gadget shows its short text.
+    for (CGadget* g : {plain, wvw, guild})
+        EXPECT_EQ(text(g->GetDisplayName()), coded) << g->GetAgentId();
+    CGdNames names;
+    GadgetSetNameHost(&names);
+    const std::u16string teams(TextEncodeCodedWithParams(TextCoded(coded.c_str()), {TextParam::Coded(13, TextEncodeStr(101)),
+                                                                                  TextParam::Coded(14, TextEncodeStr(102)),
+                                                                                  TextParam::Coded(15, TextEncodeStr(103))})
+                                   .words);
+    EXPECT_EQ(text(wvw->GetDisplayName()), teams);
+    names.teams = 2;  // the third team unknown: the short text
+    EXPECT_EQ(text(wvw->GetDisplayName()), coded);
+    // The guild's texts need an owner guild, then the guild.
+    EXPECT_EQ(text(guild->GetDisplayName()), coded);
+    Guid owner = {};
+    owner.data1 = 9;
+    guild->SetOwnerGuild(owner);
+    const std::u16string guildName(TextEncodeCodedWithParams(TextCoded(coded.c_str()), {TextParam::Coded(13, TextEncodeStr(201)),
+                                                                                      TextParam::Coded(14, TextEncodeStr(202))})
+                                       .words);
+    EXPECT_EQ(text(guild->GetDisplayName()), guildName);
+    names.guild = false;
+    EXPECT_EQ(text(guild->GetDisplayName()), coded);
+    // A template that is no coded text is shown as it is.
+    names.teams = 3;
+    EXPECT_EQ(ChecksDuring([&] { EXPECT_EQ(text(badTemplate->GetDisplayName()), u"Gate"); }), 1u);
+    GadgetSetNameHost(nullptr);
 }
 
 }  // namespace gdtest
