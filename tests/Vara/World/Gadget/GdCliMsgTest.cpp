@@ -7,6 +7,7 @@
 #include "Vara/World/Combat/CmbtCliBreakBar.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
 #include "Vara/World/Marker/MkrCliContext.h"
@@ -327,6 +328,60 @@ TEST_F(GdCliMsgTest, ASkillChallengeGadgetMarksItsAgentForTheControlledPlayer) {
     characters->SetControlledPlayer(nullptr);
     markers->Reset();
     MarkerClient::SetDefaultDefFinder(nullptr);
+}
+
+// What the server's words for a view looked like when they arrived.
+class CGdWordsView final : public AgentView::IAvAgent {
+public:
+    explicit CGdWordsView(uint32_t agentId) : m_agentId(agentId) {}
+    IAgent* GetAgent() const override { return nullptr; }
+    uint32_t GetAgentId() const override { return m_agentId; }
+    const char16_t* GetName() const override { return u""; }
+    void GetFacing(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
+    float GetYaw() const override { return 0; }
+    void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
+    void GetPosition(SectionPoint* out) const override { *out = SectionPoint{}; }
+    void Advance(float, const float[3]) override {}
+    void GetTransform(Matrix43*, float) const override {}
+    uint32_t GetKind() const override { return AgentView::AV_AGENT_TYPE_GADGET; }
+    AgentView::IAvModel* GetModel() const override { return nullptr; }
+    void OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) override {
+        std::string line = std::to_string(operation) + ":";
+        for (unsigned i = 0; i < count; ++i)
+            line += " " + std::to_string(words[i]);
+        heard.push_back(line);
+    }
+    std::vector<std::string> heard;
+
+private:
+    uint32_t m_agentId;
+};
+
+// Messages 608 to 610 hand their words to the gadget agent's view as view
+// operations 33, 35 and 34; a gadget without a view, or an id that names no
+// gadget, takes them silently.
+TEST_F(GdCliMsgTest, ViewWordsReachTheGadgetsAgentView) {
+    ASSERT_NE(MakeGadget(40, 0), nullptr);
+    ASSERT_NE(MakeGadget(41, 0), nullptr);
+    CGdWordsView view(40);
+    AgentView::CAvManager& views = AgentView::AgentViewContextGet()->GetManager();
+    views.Add(&view);
+    auto words = [](uint16_t id, uint32_t gadget, std::initializer_list<uint32_t> dwords, bool packedLast) {
+        MsgPeerWriter writer(id);
+        writer.Packed(gadget);
+        unsigned i = 0;
+        for (uint32_t w : dwords)
+            packedLast && ++i == dwords.size() ? writer.Packed(w) : writer.Dword(w);
+        return writer;
+    };
+    EXPECT_EQ(DropsDuring([&] {
+                  ASSERT_TRUE(Feed(words(608, 40, {1, 2, 3, 4, 500}, true) + words(609, 40, {6, 7, 8, 9, 10, 11}, false) +
+                                   words(610, 40, {12, 13, 14, 15, 16}, false) + words(608, 41, {1, 1, 1, 1, 1}, true) +
+                                   words(608, 99, {1, 1, 1, 1, 1}, true)));
+              }),
+              0u);
+    views.Remove(&view);
+    EXPECT_EQ(view.heard, (std::vector<std::string>{"33: 1 2 3 4 500", "35: 6 7 8 9 10 11", "34: 12 13 14 15 16"}));
 }
 
 }  // namespace gdmsgtest
