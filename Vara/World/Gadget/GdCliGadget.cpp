@@ -12,6 +12,7 @@
 #include "Vara/World/Combat/CmbtCliBreakBar.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
@@ -430,10 +431,18 @@ bool CGadget::ApplyBaseData(const uint8_t* data, uint32_t bytes) {
         if (GdDataSize(id, code, bytes, 6))
             (void)SetBreakBar(ReadF32(data + 1), data[5]);
         return true;
-    // Effects belong to the effect layer, which has no anchor for a
-    // gadget's agent here; their blocks are checked and taken.
-    case 120: (void)GdDataSize(id, code, bytes, 5); return true;
-    case 121: (void)GdDataSize(id, code, bytes, 27); return true;
+    // Effects go to the effect context the characters' effect events use:
+    // one on the agent, or one at the place the 22 bytes after its id name.
+    case 120:
+        if (GdDataSize(id, code, bytes, 5))
+            if (CharClient::IEffectContext* effects = CharClient::CharCliGetEffectContext())
+                effects->OnAgentEffect(m_agent, ReadU32(data + 1));
+        return true;
+    case 121:
+        if (GdDataSize(id, code, bytes, 27))
+            if (CharClient::IEffectContext* effects = CharClient::CharCliGetEffectContext())
+                effects->OnPlacedEffect(m_agent, ReadU32(data + 1), CharClient::CharResolvePlacement(data, bytes));
+        return true;
     case 119:
         if (GdDataSize(id, code, bytes, 21)) {
             uint16_t d;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "tests/Vara/World/Mission/MsManifestFake.h"
@@ -506,6 +507,36 @@ TEST_F(GdCliGadgetTest, DisplayNamesFillTheShortTextWithTheTeamOrGuildNamesOnceA
     names.teams = 3;
     EXPECT_EQ(ChecksDuring([&] { EXPECT_EQ(text(badTemplate->GetDisplayName()), u"Gate"); }), 1u);
     GadgetSetNameHost(nullptr);
+}
+
+// Agent data 120 and 121 play effects through the installed effect context:
+// one on the gadget's agent, one at the place of the 22 bytes after its id.
+class CGdEffects final : public CharClient::IEffectContext, public CTestLines {
+public:
+    void OnAgentEffect(CAgent* agent, uint32_t id) override {
+        lines.push_back("agent " + std::to_string(agent->GetAgentId()) + " effect " + std::to_string(id));
+    }
+    void OnPlacedEffect(CAgent* agent, uint32_t id, const CharClient::CharAgentPlacement& placement) override {
+        lines.push_back("agent " + std::to_string(agent->GetAgentId()) + " effect " + std::to_string(id) + " placed " +
+                        std::to_string(placement.count) + " bytes, last " + std::to_string(placement.bytes[21]));
+    }
+};
+
+TEST_F(GdCliGadgetTest, EffectCodesPlayThroughTheEffectContext) {
+    ASSERT_NE(MakeGadget(40, 0), nullptr);
+    std::vector<uint8_t> placed = {0x39, 0x30, 0, 0};  // effect 12345
+    for (uint8_t i = 1; i <= 22; ++i)
+        placed.push_back(i);
+    // No context: taken quietly.
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(PostData(40, Data(120, {7, 0, 0, 0}))); }), 0u);
+    CGdEffects effects;
+    CharClient::CharCliSetEffectContext(&effects);
+    ASSERT_TRUE(PostData(40, Data(120, {7, 0, 0, 0})));
+    ASSERT_TRUE(PostData(40, Data(121, placed)));
+    placed.pop_back();
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(PostData(40, Data(121, placed))); }), 1u);
+    CharClient::CharCliSetEffectContext(nullptr);
+    EXPECT_EQ(effects.Take(), (std::vector<std::string>{"agent 40 effect 7", "agent 40 effect 12345 placed 22 bytes, last 22"}));
 }
 
 }  // namespace gdtest
