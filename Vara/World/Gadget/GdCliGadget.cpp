@@ -355,6 +355,45 @@ void CGadget::SetDetails(uint8_t attitude, const char16_t* name, const float off
 void CGadget::GetOffsetA(float out[3]) const { std::memcpy(out, m_offsetA, sizeof m_offsetA); }
 void CGadget::GetOffsetB(float out[3]) const { std::memcpy(out, m_offsetB, sizeof m_offsetB); }
 
+bool CGadget::GetAgentPosition(float out[3]) const {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (!m_agent || !m_agent->GetCollider())
+        return false;
+    m_agent->GetCollider()->GetPosition(out);
+    return true;
+}
+
+void CGadget::GetPositionA(float out[3]) const {
+    (void)GetAgentPosition(out);
+    for (unsigned i = 0; i < 3; ++i)
+        out[i] += m_offsetA[i];
+}
+
+void CGadget::GetPositionB(float out[3]) const {
+    (void)GetAgentPosition(out);
+    for (unsigned i = 0; i < 3; ++i)
+        out[i] += m_offsetB[i];
+}
+
+bool CGadget::TestFlag(uint32_t operation) const {
+    // Operations 33 to 47 in order: the word (0 flags, 1 flags 2, 2 the
+    // gate) and bit of each; 37 and 47 are answered below.
+    static constexpr struct {
+        uint8_t word;
+        uint32_t bit;
+    } BITS[15] = {{0, 0x1},   {1, 0x200}, {0, 0x400}, {2, 0x1},    {0, 0},      {0, 0x20},       {1, 0x10}, {0, 0x80},
+                  {0, 0x40},  {0, 0x100}, {0, 0x200}, {0, 0x2000}, {1, 0x1},    {0, 0x10000000}, {0, 0}};
+    if (operation < 33 || operation > 47)
+        return false;
+    if (operation == 37)
+        return IsCombatant();
+    if (operation == 47)
+        return IsInteractive();
+    const auto& test = BITS[operation - 33];
+    const uint32_t word = test.word == 0 ? m_flags : test.word == 1 ? m_flags2 : m_gate;
+    return (word & test.bit) != 0;
+}
+
 void CGadget::SetAnimFilter(CAnimFilter* filter) {
     m_filter.Reset(filter);
     m_notifier.Notify(&IGadgetNotify::OnGadgetChanged, this);

@@ -219,6 +219,17 @@ public:
                     uint8_t level, const char16_t* description, const char16_t* thirdText);
     void GetOffsetA(float out[3]) const;
     void GetOffsetB(float out[3]) const;
+    // The agent's position plus offset A or B (the offset alone without a
+    // body).
+    void GetPositionA(float out[3]) const;
+    void GetPositionB(float out[3]) const;
+    // The agent's position; false (zero) without a body.
+    bool GetAgentPosition(float out[3]) const;
+
+    // The single-bit tests of the interface code, by operation 33 to 47
+    // (false for any other): flag bits, the interaction gate, IsCombatant
+    // (37) and IsInteractive (47); kinds refine 38, 43 and 47.
+    virtual bool TestFlag(uint32_t operation) const;
 
     // The kind interfaces, null in the plain gadget.
     virtual CCapturePoint* AsCapturePoint() { return nullptr; }

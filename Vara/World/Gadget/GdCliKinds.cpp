@@ -2,10 +2,12 @@
 
 #include "Vara/World/Gadget/GdCliKinds.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgIAgent.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliJoin.h"
@@ -83,6 +85,33 @@ CCapturePoint::CCapturePoint(CAgent* agent, const uint8_t* record)
     m_e = record[85];
     m_centre[0] = ReadF32(record + 86);
     m_centre[1] = ReadF32(record + 90);
+}
+
+void CCapturePoint::GetHeightRange(float out[2]) const {
+    const CAgent* linked = GetLinkedAgent();
+    if (!linked || !linked->GetCollider()) {
+        GetHeights(out);
+        return;
+    }
+    float position[3];
+    linked->GetCollider()->GetPosition(position);
+    const float span = m_heights[1] - m_heights[0];
+    out[0] = position[2] - span;
+    out[1] = position[2] + span;
+}
+
+void CCapturePoint::GetCenter(float out[2]) const {
+    out[0] = m_centre[0];
+    out[1] = m_centre[1];
+    if (!GetLinkedAgentId())
+        return;
+    float position[3] = {};
+    if (const CAgent* linked = GetLinkedAgent(); linked && linked->GetCollider())
+        linked->GetCollider()->GetPosition(position);
+    else
+        (void)GetAgentPosition(position);
+    out[0] = position[0];
+    out[1] = position[1];
 }
 
 void CCapturePoint::SetCircle(float radius, float lower, float upper) {
@@ -191,6 +220,12 @@ bool CContainer::IsInteractive() const {
     LootClient::CContext* loot = LootClient::LootClientContext();
     LootClient::CLootable* lootable = loot ? loot->GetLootableByAgentId(GetAgentId()) : nullptr;
     return lootable && lootable->IsEmptyAndFree() && !loot->GetLootingLootable();
+}
+
+bool CContainer::TestFlag(uint32_t operation) const {
+    if (operation == 43)
+        return (GetFlags() & 0x200) && (IsInteractive() || (GetFlags() & 0x20));
+    return CGadget::TestFlag(operation);
 }
 
 // ---- Two-name switches ----
@@ -421,6 +456,13 @@ void CRedirector::OnManifestDetach(IMsManifestHelper* helper) {
 CTokenGated::CTokenGated(CAgent* agent, uint32_t gadgetType, const uint8_t* record)
     : CGadget(agent, gadgetType, record) {}
 
+bool CTokenGated::TestFlag(uint32_t operation) const {
+    if (operation != 38 && operation != 43)
+        return CGadget::TestFlag(operation);
+    const uint32_t bit = operation == 38 ? 0x20 : 0x200;
+    return GetAnimationToken() != TOKEN_IDLE_A && (GetFlags() & bit);
+}
+
 // ---- Resource node ----
 
 CResourceNode::CResourceNode(CAgent* agent, const uint8_t* record) : CGadget(agent, GADGET_TYPE_RESOURCE_NODE, record) {
@@ -451,6 +493,12 @@ bool CResourceNode::IsInteractive() const {
     return (GetFlags() & GADGET_FLAG_INTERACTIVE) && (m_bits & 3) == 3;
 }
 
+bool CResourceNode::TestFlag(uint32_t operation) const {
+    if (operation == 43)
+        return (GetFlags() & 0x200) && (m_bits & 2);
+    return CGadget::TestFlag(operation);
+}
+
 void CResourceNode::SetNodeBit(unsigned bit, bool on) {
     const uint8_t mask = static_cast<uint8_t>(1u << (bit & 7));
     m_bits = static_cast<uint8_t>(on ? (m_bits | mask) : (m_bits & ~mask));
@@ -463,6 +511,17 @@ CTurret::CTurret(CAgent* agent, const uint8_t* record) : CGadget(agent, GADGET_T
     m_word = ReadU32(record + 69);
     m_value = ReadF32(record + 73);
     m_byte = record[77];
+}
+
+void CTurret::OnAgentBound() {
+    const CAgent* agent = GetAgent();
+    const IAgent* outer = agent ? agent->GetOuter() : nullptr;
+    if (!outer)
+        return;
+    const float angle = 6.28318531f - outer->GetYaw();
+    m_facing[0] = std::cos(angle);
+    m_facing[1] = std::sin(angle);
+    m_facing[2] = 0.0f;
 }
 
 void CTurret::SetText(const char16_t* text) {

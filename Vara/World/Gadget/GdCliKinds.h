@@ -30,6 +30,12 @@ public:
     float GetRadius() const { return m_radius; }
     const TArray<CapturePointF2>& GetCorners() const { return m_corners; }
     void GetHeights(float out[2]) const { out[0] = m_heights[0], out[1] = m_heights[1]; }
+    // The circle's height range: around the linked agent's height by the
+    // span of the two heights, or the heights themselves without one.
+    void GetHeightRange(float out[2]) const;
+    // The area's centre: the record's (F, G) without a linked agent, else
+    // the linked agent's place, or the gadget's own once that agent went.
+    void GetCenter(float out[2]) const;
     void SetCircle(float radius, float lower, float upper);
     // A polygon has more than two corners; fewer are dropped (false).
     bool SetPolygon(const TArray<CapturePointF2>& corners, float lower, float upper);
@@ -64,6 +70,7 @@ public:
     uint32_t GetItemDefId() const { return m_itemDefId; }
     bool CanInteract() const override;
     bool IsInteractive() const override;
+    bool TestFlag(uint32_t operation) const override;
     void OnLootClosed(LootClient::CLootable* lootable) override;
 
 private:
@@ -206,6 +213,7 @@ private:
 class CTokenGated final : public CGadget {
 public:
     CTokenGated(CAgent* agent, uint32_t gadgetType, const uint8_t* record);
+    bool TestFlag(uint32_t operation) const override;
 };
 
 class CResourceNode final : public CGadget {
@@ -215,6 +223,7 @@ public:
     uint64_t GetAnimationToken() const override;
     bool CanInteract() const override;
     bool IsInteractive() const override;
+    bool TestFlag(uint32_t operation) const override;
     uint8_t GetValue() const { return m_value; }
     uint8_t GetNodeBits() const { return m_bits; }
     void SetNodeBit(unsigned bit, bool on);
@@ -235,8 +244,15 @@ public:
     uint32_t GetWord() const { return m_word; }
     float GetValue() const { return m_value; }
     bool IsAimFixed() const { return (m_byte & 1) != 0; }
+    // Where the turret faces: set from the agent's yaw when it is bound,
+    // (1, 0, 0) until then.
+    void GetFacing(float out[3]) const { out[0] = m_facing[0], out[1] = m_facing[1], out[2] = m_facing[2]; }
+
+protected:
+    void OnAgentBound() override;
 
 private:
+    float m_facing[3] = {1.0f, 0.0f, 0.0f};
     uint32_t m_word;
     float m_value;
     uint8_t m_byte;

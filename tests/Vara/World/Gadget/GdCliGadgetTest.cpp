@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/World/Layout/MlSchema.h"
@@ -537,6 +539,67 @@ TEST_F(GdCliGadgetTest, EffectCodesPlayThroughTheEffectContext) {
     EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(PostData(40, Data(121, placed))); }), 1u);
     CharClient::CharCliSetEffectContext(nullptr);
     EXPECT_EQ(effects.Take(), (std::vector<std::string>{"agent 40 effect 7", "agent 40 effect 12345 placed 22 bytes, last 22"}));
+}
+
+// The bit tests by operation, the kinds' own tests 38, 43 and 47, and the
+// places the interface code reads: positions with their offsets, a capture
+// area's centre and height range with and without a linked agent, and a
+// turret's facing once bound (still bodies stand at the origin, yaw 0).
+TEST_F(GdCliGadgetTest, BitTestsAndPlacesFollowTheFlagsTheKindAndTheLinkedAgent) {
+    CGadget* plain = MakeGadget(40, 0, GdRecord().U8(8, 1).U32(9, 0x10000481).U32(13, 0x211).Health(1, 2));
+    ASSERT_NE(plain, nullptr);
+    struct Case {
+        uint32_t op;
+        bool set;
+    };
+    for (const Case& c : {Case{32, false}, Case{33, true}, Case{34, true}, Case{35, true}, Case{36, true},
+                          Case{37, true}, Case{38, false}, Case{39, true}, Case{40, true}, Case{41, false},
+                          Case{44, false}, Case{45, true}, Case{46, true}, Case{47, false}, Case{48, false}})
+        EXPECT_EQ(plain->TestFlag(c.op), c.set) << c.op;
+    // Token-gated: 38 and 43 only away from idle art A (the state filter
+    // shows idle art A in state 0, B in state 1).
+    CGadget* gated = MakeGadget(41, GADGET_TYPE_TOKEN_GATED_A, GdRecord().U32(9, 0x220));
+    ASSERT_NE(gated, nullptr);
+    gated->SetFilterState(0);
+    EXPECT_FALSE(gated->TestFlag(38));
+    EXPECT_FALSE(gated->TestFlag(43));
+    gated->SetFilterState(1);
+    EXPECT_TRUE(gated->TestFlag(38));
+    EXPECT_TRUE(gated->TestFlag(43));
+    // Resource node: 43 needs node bit 1.
+    CGadget* node = MakeGadget(42, GADGET_TYPE_RESOURCE_NODE, GdRecord(75).U32(9, 0x200).U8(70, 1));
+    EXPECT_FALSE(node->TestFlag(43));
+    node->AsResourceNode()->SetNodeBit(1, true);
+    EXPECT_TRUE(node->TestFlag(43));
+
+    float offset[3];
+    std::memcpy(offset, std::array<float, 3>{1, 2, 3}.data(), sizeof offset);
+    plain->SetDetails(3, u"", offset, offset, 1, u"", u"");
+    float at[3];
+    plain->GetPositionA(at);
+    EXPECT_FLOAT_EQ(at[2], 3);
+
+    // A capture point linked to nothing uses its record's centre and heights.
+    GdRecord capture(94);
+    capture.F32(86, 10).F32(90, 20);
+    CCapturePoint* point = MakeGadget(43, GADGET_TYPE_CAPTURE_POINT, capture)->AsCapturePoint();
+    point->SetCircle(5, 10, 40);
+    float range[2], centre[2];
+    point->GetHeightRange(range);
+    point->GetCenter(centre);
+    EXPECT_EQ((std::vector<float>{range[0], range[1], centre[0], centre[1]}), (std::vector<float>{10, 40, 10, 20}));
+    // Linked to agent 40: the span around its height, its place.
+    CCapturePoint* linked = MakeGadget(44, GADGET_TYPE_CAPTURE_POINT, GdRecord(capture).U32(4, 40))->AsCapturePoint();
+    linked->SetCircle(5, 10, 40);
+    linked->GetHeightRange(range);
+    linked->GetCenter(centre);
+    EXPECT_EQ((std::vector<float>{range[0], range[1], centre[0], centre[1]}), (std::vector<float>{-30, 30, 0, 0}));
+
+    CTurret* turret = MakeGadget(45, GADGET_TYPE_TURRET)->AsTurret();
+    float facing[3];
+    turret->GetFacing(facing);
+    EXPECT_NEAR(facing[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(facing[1], 0.0f, 1e-6f);
 }
 
 }  // namespace gdtest
