@@ -261,28 +261,13 @@ void GdViewWords(uint32_t gadgetId, uint32_t operation, const uint32_t* words, u
         view->OnServerWords(operation, words, count);
 }
 
-void Recv608(const void* record) {
-    const auto* msg = static_cast<const GdMsg608*>(record);
-    const auto* bytes = static_cast<const uint8_t*>(record) + offsetof(GdMsg608, a);
-    uint32_t words[5];
-    std::memcpy(words, bytes, sizeof words);
-    GdViewWords(msg->gadgetId, 33, words, 5);
-}
-
-void Recv609(const void* record) {
-    const auto* msg = static_cast<const GdMsg609*>(record);
-    const auto* bytes = static_cast<const uint8_t*>(record) + offsetof(GdMsg609, a);
-    uint32_t words[6];
-    std::memcpy(words, bytes, sizeof words);
-    GdViewWords(msg->gadgetId, 35, words, 6);
-}
-
-void Recv610(const void* record) {
-    const auto* msg = static_cast<const GdMsg610*>(record);
-    const auto* bytes = static_cast<const uint8_t*>(record) + offsetof(GdMsg610, a);
-    uint32_t words[5];
-    std::memcpy(words, bytes, sizeof words);
-    GdViewWords(msg->gadgetId, 34, words, 5);
+// The message's words after the gadget id, as they came (the record keeps
+// no alignment).
+template <class M, unsigned COUNT, uint32_t OPERATION>
+void RecvViewWords(const void* record) {
+    uint32_t words[COUNT];
+    std::memcpy(words, static_cast<const uint8_t*>(record) + offsetof(M, a), sizeof words);
+    GdViewWords(static_cast<const M*>(record)->gadgetId, OPERATION, words, COUNT);
 }
 
 void Recv611(const void* record) {
@@ -522,8 +507,10 @@ void Recv639(const void* record) {
 
 constexpr WldMsgEntry GADGET_MESSAGES[] = {
     {605, s_def605, sizeof(GdMsgGadget), &Recv605},  {606, s_def606, sizeof(GdMsgByte), &Recv606},
-    {607, s_def607, sizeof(GdMsgByte), &Recv607},    {608, s_def608, sizeof(GdMsg608), &Recv608},
-    {609, s_def609, sizeof(GdMsg609), &Recv609},    {610, s_def610, sizeof(GdMsg610), &Recv610},
+    {607, s_def607, sizeof(GdMsgByte), &Recv607},
+    {608, s_def608, sizeof(GdMsg608), &RecvViewWords<GdMsg608, 5, 33>},
+    {609, s_def609, sizeof(GdMsg609), &RecvViewWords<GdMsg609, 6, 35>},
+    {610, s_def610, sizeof(GdMsg610), &RecvViewWords<GdMsg610, 5, 34>},
     {611, s_def611, sizeof(GdMsg611), &Recv611},     {613, s_def613, sizeof(GdMsg613), &Recv613},
     {614, s_def614, sizeof(GdMsg614), &Recv614},     {615, s_def615, sizeof(GdMsg615), &Recv615},
     {616, s_def616, sizeof(GdMsgGuid), &Recv616},    {617, s_def617, sizeof(GdMsgGuid), &Recv617},
