@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/AgentView/AvEffectHost.h"
 #include "Engine/Agent/AgIAgent.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -313,6 +314,12 @@ CPropBoss::CPropBoss(CAgent* agent, const uint8_t* record)
 }
 
 CPropBoss::~CPropBoss() {
+    // The effects preloaded for the phases are let go.
+    AgentView::IAvEffects* layer = AgentView::AvEffects();
+    for (const Phase& entry : m_phases)
+        for (const PhaseEffect& effect : entry.effects)
+            if (const AgentView::AvEffectDef def = layer->FindDefById(effect.effectId))
+                layer->Unload(def);
     while (m_targets.Count())
         m_targets.Top()->ForgetOwner();
 }
@@ -339,8 +346,13 @@ void CPropBoss::AddPhaseEffects(uint8_t phase, const TArray<PhaseEffect>& effect
         entry.phase = phase;
         entry.effects.SetChunk(8);
     }
-    for (const PhaseEffect& effect : effects)
+    // Each effect that names a definition is preloaded for its phase.
+    AgentView::IAvEffects* layer = AgentView::AvEffects();
+    for (const PhaseEffect& effect : effects) {
         m_phases[index].effects.Add(effect);
+        if (const AgentView::AvEffectDef def = layer->FindDefById(effect.effectId))
+            layer->Preload(def);
+    }
 }
 
 void CPropBoss::RemoveAttackTarget(CAttackTarget* target) {

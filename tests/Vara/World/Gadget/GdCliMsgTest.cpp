@@ -8,6 +8,7 @@
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
 #include "Vara/World/Marker/MkrCliContext.h"
@@ -103,7 +104,18 @@ TEST_F(GdCliMsgTest, CornerPointsCollectedOverMessagesMakeOnePolygonArea) {
     EXPECT_EQ(GdCliMsgPendingCorners(), 0u);
 }
 
+// The effect layer as a prop boss uses it: effect 900 has a definition,
+// the others none.
+class CGdEffectLayer final : public AgentView::IAvEffects, public CTestLines {
+public:
+    AgentView::AvEffectDef FindDefById(uint32_t id) override { return id == 900 ? 9000 : 0; }
+    void Preload(AgentView::AvEffectDef def) override { lines.push_back("preload " + std::to_string(def)); }
+    void Unload(AgentView::AvEffectDef def) override { lines.push_back("unload " + std::to_string(def)); }
+};
+
 TEST_F(GdCliMsgTest, PhaseEffectsGoToAPropBossAndAreForgottenForAnyOtherGadget) {
+    CGdEffectLayer layer;
+    AgentView::AvSetEffects(&layer);
     CGadget* boss = MakeGadget(40, GADGET_TYPE_PROP_BOSS);
     ASSERT_NE(MakeGadget(41, 0), nullptr);
     const std::string effect = MsgPeerWriter(633).Packed(1).Packed(900).Byte(2).Packed(3);
@@ -117,6 +129,12 @@ TEST_F(GdCliMsgTest, PhaseEffectsGoToAPropBossAndAreForgottenForAnyOtherGadget) 
     ASSERT_NE(boss->AsPropBoss()->GetPhaseEffects(1), nullptr);
     EXPECT_EQ((*boss->AsPropBoss()->GetPhaseEffects(1))[0].effectId, 901u);
     EXPECT_EQ(boss->AsPropBoss()->GetCurrentEffects(), nullptr);  // phase 255
+    // Only the effects the boss kept that name a definition were preloaded;
+    // they are let go with the boss.
+    EXPECT_EQ(layer.Take(), (std::vector<std::string>{"preload 9000"}));
+    chartest::Remove(40);
+    EXPECT_EQ(layer.Take(), (std::vector<std::string>{"unload 9000"}));
+    AgentView::AvSetEffects(nullptr);
 }
 
 TEST_F(GdCliMsgTest, TheStateFilterIsInstalledOnceAndThenOnlyChangesState) {
