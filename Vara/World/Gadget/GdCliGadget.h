@@ -116,6 +116,10 @@ public:
     virtual void OnOwnerGuildChanged(const Guid* guild) { (void)guild; }
     virtual void OnPhaseChanged(CGadget* gadget) { (void)gadget; }
     virtual void OnTurretTextChanged(const char16_t* text) { (void)text; }
+    // Raised by other code through NotifyEvent16 and the turret's
+    // NotifyTurret18; the values are theirs.
+    virtual void OnGadgetNotify16(CGadget* gadget, uint32_t a, uint32_t b) { (void)gadget, (void)a, (void)b; }
+    virtual void OnTurretNotify18(uint32_t value) { (void)value; }
 
 protected:
     ~IGadgetNotify() = default;
@@ -248,6 +252,7 @@ public:
     // The state filter's state, installing the filter when there is none.
     void SetFilterState(uint32_t state);
 
+    void NotifyEvent16(uint32_t a, uint32_t b) { m_notifier.Notify(&IGadgetNotify::OnGadgetNotify16, this, a, b); }
     void RegisterNotify(IGadgetNotify* notify);
     void UnregisterNotify(IGadgetNotify* notify) { m_notifier.Remove(notify); }
     template <class M, class... A>

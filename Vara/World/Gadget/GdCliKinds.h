@@ -247,6 +247,7 @@ public:
     // Where the turret faces: set from the agent's yaw when it is bound,
     // (1, 0, 0) until then.
     void GetFacing(float out[3]) const { out[0] = m_facing[0], out[1] = m_facing[1], out[2] = m_facing[2]; }
+    void NotifyTurret18(uint32_t value) { Notify(&IGadgetNotify::OnTurretNotify18, value); }
 
 protected:
     void OnAgentBound() override;

@@ -33,6 +33,8 @@ public:
     void OnLinkedAgentCleared(CGadget* g) override { Add("unlinked", g->GetAgentId()); }
     void OnFlagsChanged(CGadget* g) override { Add("flags", g->GetFlags()); }
     void OnPhaseChanged(CGadget* g) override { Add("phase", g->AsPropBoss()->GetPhase()); }
+    void OnGadgetNotify16(CGadget* g, uint32_t a, uint32_t b) override { Add("notify16", g->GetAgentId(), a + b); }
+    void OnTurretNotify18(uint32_t value) override { Add("turret18", value); }
     void OnGadgetDestroyed(CGadget* g) override {
         Add("destroyed", g->GetAgentId());
         g->UnregisterNotify(this);
@@ -600,6 +602,12 @@ TEST_F(GdCliGadgetTest, BitTestsAndPlacesFollowTheFlagsTheKindAndTheLinkedAgent)
     turret->GetFacing(facing);
     EXPECT_NEAR(facing[0], 1.0f, 1e-6f);
     EXPECT_NEAR(facing[1], 0.0f, 1e-6f);
+    // Other code's notifications pass their values to the gadget's listeners.
+    m_rec.Take();
+    turret->RegisterNotify(&m_rec);
+    turret->NotifyEvent16(2, 3);
+    turret->NotifyTurret18(7);
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"notify16 45 5", "turret18 7"}));
 }
 
 }  // namespace gdtest
