@@ -903,6 +903,8 @@ endif()
 vl_library(vara_world
   ROOTS Vara/World
   DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame eng_map_collide eng_model
+  # The gadget messages hand the server's words to the gadget's view.
+  vara_agentview
   # The collision scene's header brings the map modules' names, which the
   # mission's map types share.
   SEPARATE Vara/World/Combat/CombatScene.cpp)

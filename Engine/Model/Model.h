@@ -16,7 +16,7 @@
 
 struct GrModel;    // the render scene's model
 class GrScene;     // the render scene
-struct GrCompute;  // the render scene's compute object: asks its model for a pose
+class GrCompute;   // the render scene's compute object: asks its model for a pose
 struct ModelAnimPlayDesc;
 struct ModelAudioEmitter;  // the audio engine's emitter
 struct ModelAudioScript;   // an audio script playing on an emitter

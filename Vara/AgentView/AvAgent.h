@@ -54,6 +54,11 @@ public:
     virtual IAvModel* GetModel() const = 0;
     // Appends the view's model with one reference when it has one.
     virtual void CollectModels(TArray<IAvModel*>* out) const;
+    // Words the game server addresses to the agent's view (operations 33
+    // to 35: the gadget messages 608 to 610); views that use them keep them.
+    virtual void OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) {
+        (void)operation, (void)words, (void)count;
+    }
 
     uint32_t ClearViewFlags(uint32_t mask) {
         m_viewFlags &= ~mask;

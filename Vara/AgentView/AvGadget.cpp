@@ -290,6 +290,22 @@ void CAvGadget::GetAttachPosition(SectionPoint* out) const {
         GetPosition(out);
 }
 
+void CAvGadget::OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) {
+    if (operation < 33 || operation > 35 || !words)
+        return;
+    const unsigned kept = count < AV_SERVER_WORDS ? count : AV_SERVER_WORDS;
+    std::memcpy(m_serverWords[operation - 33], words, kept * sizeof *words);
+    m_serverWordCount[operation - 33] = kept;
+}
+
+unsigned CAvGadget::GetServerWords(uint32_t operation, uint32_t out[AV_SERVER_WORDS]) const {
+    if (operation < 33 || operation > 35)
+        return 0;
+    const unsigned count = m_serverWordCount[operation - 33];
+    std::memcpy(out, m_serverWords[operation - 33], count * sizeof *out);
+    return count;
+}
+
 IAvModel* CAvGadget::GetModel() const {
     if (m_model)
         m_model->AddRef();

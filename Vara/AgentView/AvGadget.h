@@ -42,6 +42,9 @@ struct AvAnchor {
     uint32_t kind = 0;
 };
 
+// The most words one server operation hands a gadget's view.
+constexpr unsigned AV_SERVER_WORDS = 6;
+
 class CAvGadget : public IAvAgent, public IAvGadgetNotify, public IAvEffectHost {
 public:
     explicit CAvGadget(IAvGadgetSource* gadget);
@@ -65,6 +68,11 @@ public:
     uint32_t GetKind() const override { return m_type; }
     IAvModel* GetModel() const override;
     const CAvSelectionEffect& GetSelection() const { return m_selection; }
+    // The server's words of operations 33 to 35, the last of each kept as
+    // they came for the gadget's readers.
+    void OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) override;
+    // The words of the operation (0 before any came, or for another one).
+    unsigned GetServerWords(uint32_t operation, uint32_t out[AV_SERVER_WORDS]) const;
 
     // ---- Gadget operations ----
     virtual void Init();
@@ -166,6 +174,8 @@ private:
 
     uint32_t m_agentId;
     uint32_t m_type;
+    uint32_t m_serverWords[3][AV_SERVER_WORDS] = {};
+    unsigned m_serverWordCount[3] = {};
     TArray<BuffEffect> m_buffEffects;
     float m_fadeSmoothTime = 1.0f;
     float m_fadeValue = 0.0f;

@@ -339,6 +339,13 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[277] = {};                                             // a session without a language report
         s[282] = {};                                             // the map loader finished
         s[226] = {};                                             // leave the instance
+        s[233] = {var};                                          // loot: refresh a lootable
+        s[234] = {var};                                          // close it
+        s[235] = {var, var};                                     // take an item
+        s[236] = {var, var};                                     // take a currency
+        s[237] = {var, byte};                                    // open, with flags
+        s[238] = {{PEER_ARRAY8, 32, {var}}, byte};               // loot nearby: lootables, flags
+        s[317] = {byte, {PEER_STRING, 384}, byte};               // a bug report's piece: kind, text, final
         s[295] = {byte};                                         // a redirect answered
         s[298] = {byte};                                         // the active queue entry answered
         // Instrument play, crafting, minipets, the PvP hero and the PvP choices.

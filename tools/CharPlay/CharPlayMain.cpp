@@ -48,6 +48,8 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayCollections.h"
+#include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayVendor.h"
@@ -372,6 +374,7 @@ public:
         CharPlayMoveStartup();
         CharPlayVendorStartup();
         CharPlayInstanceStartup();
+        CharPlayGadgetStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -431,6 +434,7 @@ public:
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
+            CharPlayGadgetStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -674,6 +678,10 @@ private:
         if (bool held = true; CharPlayStoryCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayCollectionsCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayGadgetCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -86,6 +86,8 @@ protected:
     ~IEffectContext() = default;
 };
 void CharCliSetEffectContext(IEffectContext* context);
+// The installed one (null for none); gadgets play their effects through it too.
+IEffectContext* CharCliGetEffectContext();
 
 // A configuration value (table, entry); false when there is none.
 using CharConfigValueQuery = bool (*)(uint32_t table, uint32_t entry, float* value);

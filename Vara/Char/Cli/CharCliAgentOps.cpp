@@ -59,6 +59,7 @@ bool ConfigValue(uint32_t table, uint32_t entry, float* value) {
 void CharCliSetOrderManagerHooks(IOrderManagerHooks* hooks) { s_orderManager = hooks; }
 void CharCliSetTraitWatcher(ITraitWatcher* watcher) { s_traitWatcher = watcher; }
 void CharCliSetEffectContext(IEffectContext* context) { s_effectContext = context; }
+IEffectContext* CharCliGetEffectContext() { return s_effectContext; }
 void CharCliSetConfigValueQuery(CharConfigValueQuery query) { s_configQuery = query; }
 void CharCliSetTeleportCamera(ITeleportCamera* camera) { s_camera = camera; }
 void CharCliSetMapRuleQuery(CharMapRuleQuery query) { s_mapRules = query; }

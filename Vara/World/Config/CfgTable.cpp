@@ -93,6 +93,8 @@ Guid CfgTableRowGuid(uint32_t config) {
     return guid;
 }
 
+bool CfgTableIsBuilt() { return s_built; }
+
 const ConfigMapping& CfgTableGetMapping(uint32_t config) {
     ASSERT(s_built);
     ASSERTMSG(config < CFG_CONFIGS, "configMapping.config < arrsize(m_cachedConfigs)");

@@ -38,6 +38,9 @@ const ContentValueCell* CfgTableGetValue(uint32_t config, uint32_t contentType);
 const void* CfgTableGetDef(uint32_t config, uint32_t contentType, bool* isConfiguration);
 // Whether content holds a record for the id.
 bool CfgTableHasValue(uint32_t config);
+// Whether the table was built (CfgTableStartup ran): tools that leave it out
+// keep their compiled rules.
+bool CfgTableIsBuilt();
 
 // Builds the table, installs it as the content rules' configuration table
 // and registers the context's property slot.

@@ -5,6 +5,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgTypes.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 
 namespace GadgetClient {
@@ -32,11 +33,20 @@ void GdUnregister(uint32_t type, IAgentFactory* factory) {
         AgentUnregisterFactory(type);
 }
 
+// The combat context's way to a gadget agent's combatant, on the calling
+// thread's context.
+CombatClient::ICombatant* GdCombatantOf(uint32_t agentId, bool) {
+    CContext* context = PropContextGetSafe() ? GadgetClientContext() : nullptr;
+    CGadget* gadget = context && agentId ? context->GetGadget(agentId) : nullptr;
+    return gadget ? gadget->GetCombatant() : nullptr;
+}
+
 }  // namespace
 
 CContext* GadgetClientContext() { return CGadgetSlot::Get(); }
 
 CContext::CContext() : m_gadgets(64), m_targets(16), m_advance(64) {
+    CombatClient::CombatClientSetGadgetLookup(&GdCombatantOf);
     GdRegister(AGENT_TYPE_GADGET, &m_gadgetFactory);
     GdRegister(AGENT_TYPE_GADGET_ATTACK_TARGET, &m_targetFactory);
 }

@@ -3,10 +3,21 @@
 #include "Vara/World/Gadget/GdCliGadget.h"
 
 #include <cstring>
+#include <functional>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/World/Combat/CmbtCliBreakBar.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillMgr.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -27,7 +38,90 @@ bool GdDataSize(uint32_t agentId, uint8_t code, uint32_t bytes, uint32_t need) {
     return DATA_CHECK_OK(bytes == need, "gadget %u: agent data %u of %u bytes, not %u", agentId, code, bytes, need);
 }
 
+bool GdGuidIsZero(const Guid& guid) {
+    const Guid zero{};
+    return std::memcmp(&guid, &zero, sizeof guid) == 0;
+}
+
+class CNoNames final : public IGadgetNameHost {};
+CNoNames s_noNames;
+IGadgetNameHost* s_names = &s_noNames;
+
+// The client markers of a skill challenge: not yet completed, completed.
+constexpr uint32_t GADGET_MARKER_CHALLENGE_OPEN = 21;
+constexpr uint32_t GADGET_MARKER_CHALLENGE_DONE = 23;
+
 }  // namespace
+
+// A gadget's skill challenge: it follows the controlled player (through
+// the character context) and that player's skill manager, and keeps the
+// gadget agent's challenge marker in step with the challenge.
+class CGadget::CChallengeTracker final : public CharClient::IContextNotify, public CharClient::ISkillMgrNotify {
+public:
+    explicit CChallengeTracker(CGadget* gadget) : m_gadget(gadget) {
+        if (CharClient::CContext* characters = CharClientContext()) {
+            characters->AddNotify(this);
+            m_characters = true;
+        }
+    }
+    ~CChallengeTracker() {
+        Untrack();
+        if (CharClient::CContext* characters = m_characters ? CharClientContext() : nullptr)
+            characters->RemoveNotify(this);
+    }
+    CChallengeTracker(const CChallengeTracker&) = delete;
+    CChallengeTracker& operator=(const CChallengeTracker&) = delete;
+
+    // The controlled player's manager becomes the one followed.
+    void Track() {
+        CharClient::CContext* characters = CharClientContext();
+        CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+        if (!player)
+            return;
+        CharClient::CSkillMgr* manager = &player->GetSkillMgr();
+        if (manager == m_manager)
+            return;
+        Untrack();
+        m_manager = manager;
+        m_manager->RegisterNotify(this);
+    }
+    void UpdateMarker() {
+        if (!m_manager)
+            return;
+        MarkerClient::CContext* markers = MarkerClientContext();
+        if (!markers)
+            return;
+        const bool done = m_manager->IsChallengeCompleted(m_gadget->m_skillChallengeMask);
+        const uint32_t gone = done ? GADGET_MARKER_CHALLENGE_OPEN : GADGET_MARKER_CHALLENGE_DONE;
+        const uint32_t shown = done ? GADGET_MARKER_CHALLENGE_DONE : GADGET_MARKER_CHALLENGE_OPEN;
+        const uint32_t agent = m_gadget->m_agentId;
+        if (markers->HasClientAgentMarker(agent, gone))
+            (void)markers->RemoveClientAgentMarker(agent, gone);
+        if (!markers->HasClientAgentMarker(agent, shown))
+            (void)markers->AddClientAgentMarker(agent, shown, false);
+    }
+
+    void OnControlledPlayerChanged(CharClient::CPlayer*) override {
+        Untrack();
+        Track();
+        UpdateMarker();
+    }
+    void OnChallengeChanged(const Guid&, const void*) override { UpdateMarker(); }
+    void OnSkillMgrDestroyed(CharClient::CSkillMgr* manager) override {
+        if (manager == m_manager)
+            Untrack();
+    }
+
+private:
+    void Untrack() {
+        if (m_manager)
+            (void)m_manager->UnregisterNotify(this);
+        m_manager = nullptr;
+    }
+    CGadget* m_gadget;
+    CharClient::CSkillMgr* m_manager = nullptr;
+    bool m_characters = false;
+};
 
 uint32_t CGadget::ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -65,13 +159,33 @@ CGadget::CGadget(CAgent* agent, uint32_t gadgetType, const uint8_t* record)
     init.barrierMax = ReadF32(record + 33);
     init.barrierAgeSec = ReadF32(record + 37);
     init.barrierAmount = ReadF32(record + 41);
-    if (init.max > 0.0f)
+    if (init.max > 0.0f) {
         m_healthMeter.Reset(MemNew<CHealth>(WldMemCategory(), this, init));
+        if (CombatClient::CContext* combat = CombatClientContext())
+            m_buffs = combat->CreateBuffManager(&m_combatant);
+    }
 }
 
 CGadget::~CGadget() {
+    MemDelete(m_challenge);
+    m_challenge = nullptr;
     m_notifier.Notify(&IGadgetNotify::OnGadgetDestroyed, this);
-    m_healthMeter.Reset();
+    if (IsCombatant()) {
+        // Listeners leave here; the buff manager is one of them.
+        NotifyCombatant(&CombatClient::ICombatantNotify::OnCombatantDestroyed,
+                        static_cast<CombatClient::ICombatant*>(&m_combatant));
+        ASSERTMSG(m_combatantNotify.IsEmpty(), "m_combatantNotifyList.IsEmpty()");
+    }
+    MemDelete(m_buffs);
+    m_buffs = nullptr;
+    if (m_breakBar)
+        CombatClient::BreakBarDestroy(m_breakBar);
+    m_breakBar = nullptr;
+    // Listeners told that the meter goes still find it through the gadget.
+    if (CHealth* meter = m_healthMeter.Get()) {
+        MemDelete(meter);
+        (void)m_healthMeter.Release();
+    }
     m_filter.Reset();
     if (m_advanceLinked)
         if (CContext* context = GadgetClientContext())
@@ -104,6 +218,122 @@ CAgent* CGadget::GetLinkedAgent() const { return m_linkedAgentId ? AgentGet(m_li
 void CGadget::SetAttitude(uint8_t attitude) {
     m_attitude = attitude;
     m_notifier.Notify(&IGadgetNotify::OnAttitudeChanged, this);
+    NotifyCombatant(&CombatClient::ICombatantNotify::OnCombatantAttitudeChanged, uint32_t{attitude});
+}
+
+// ---- Combatant ----
+
+bool CGadget::CreateBreakBar(float value, uint32_t state, uint32_t skillId, bool announce) {
+    DATA_CHECK(!m_breakBar, false, "gadget %u: a second break bar (m_breakBar == NULL)", m_agentId);
+    m_breakBar = CombatClient::BreakBarCreate();
+    if (!m_breakBar->Update(value, state, skillId)) {
+        CombatClient::BreakBarDestroy(m_breakBar);
+        m_breakBar = nullptr;
+        return false;
+    }
+    m_breakBarView = CombatClient::BreakBar{skillId, 0, state, value};
+    if (announce)
+        NotifyCombatant(&CombatClient::ICombatantNotify::OnBreakBarChanged,
+                        static_cast<CombatClient::ICombatant*>(&m_combatant));
+    return true;
+}
+
+bool CGadget::SetBreakBar(float value, uint32_t state) {
+    DATA_CHECK(m_breakBar, false, "gadget %u: a break bar change without a bar (m_breakBar)", m_agentId);
+    if (!m_breakBar->Set(value, state))
+        return false;
+    m_breakBarView.state = state;
+    m_breakBarView.value = value;
+    return true;
+}
+
+bool CGadget::RemoveBreakBar() {
+    DATA_CHECK(m_breakBar, false, "gadget %u: a break bar removal without a bar (m_breakBar)", m_agentId);
+    CombatClient::BreakBarDestroy(m_breakBar);
+    m_breakBar = nullptr;
+    NotifyCombatant(&CombatClient::ICombatantNotify::OnBreakBarRemoved,
+                    static_cast<CombatClient::ICombatant*>(&m_combatant));
+    return true;
+}
+
+const CombatClient::BreakBar* CGadget::CCombatant::GetBreakBar() const {
+    return m_gadget->m_breakBar ? &m_gadget->m_breakBarView : nullptr;
+}
+
+CombatClient::CombatHandle* CGadget::CCombatant::GetCombatHandle() const { return m_gadget->m_buffs; }
+
+bool CGadget::CCombatant::AddCombatantNotify(CombatClient::ICombatantNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    if (!notify || m_gadget->m_combatantNotify.IsRegistered(notify))
+        return false;
+    m_gadget->m_combatantNotify.Add(notify);
+    return true;
+}
+
+bool CGadget::CCombatant::RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    return m_gadget->m_combatantNotify.Remove(notify);
+}
+
+void CGadget::CCombatant::ForwardEvent(uint32_t event, uint32_t value) {
+    using N = CombatClient::ICombatantNotify;
+    ASSERTMSG(event == 7 || event == 8, "event");
+    if (event == 7 || event == 8)
+        m_gadget->NotifyCombatant(event == 7 ? &N::OnStatusKeyOn : &N::OnStatusKeyOff,
+                                  static_cast<CombatClient::ICombatant*>(this), value);
+}
+
+void CGadget::CCombatant::ForwardBuffEvent(uint32_t event, const CombatClient::BuffData& buff) {
+    using N = CombatClient::ICombatantNotify;
+    static constexpr void (N::*const EVENTS[])(CombatClient::ICombatant*, const CombatClient::BuffData&) = {
+        &N::OnBuffActivated, &N::OnBuffAdded, &N::OnBuffUpdated, &N::OnBuffRemoved,
+    };
+    ASSERTMSG(event >= 3 && event <= 6, "event");
+    if (event >= 3 && event <= 6)
+        m_gadget->NotifyCombatant(EVENTS[event - 3], static_cast<CombatClient::ICombatant*>(this), std::cref(buff));
+}
+
+void GadgetSetNameHost(IGadgetNameHost* host) { s_names = host ? host : &s_noNames; }
+
+TextCoded CGadget::GetNameText() const {
+    const uint32_t id = GetNameTextId();
+    if (!id || !DATA_CHECK_OK(id < TEXT_MAX_TEXT_STRS, "gadget %u: name text %u", m_agentId, id))
+        return TextCoded();
+    return TextEncodeStr(id);
+}
+
+TextCoded CGadget::GetDisplayName() const {
+    const TextCoded shortText(m_shortText);
+    TextParam params[3];
+    unsigned count = 0;
+    if (m_flags & GADGET_FLAG_NAME_FROM_WVW_TEAMS) {
+        for (uint32_t team = 1; team <= 3; ++team) {
+            TextCoded name;
+            if (!s_names->GetWvwTeamName(team, &name) || !name.words)
+                return shortText;
+            params[count++] = TextParam::Coded(12 + team, name);
+        }
+    } else if ((m_flags & GADGET_FLAG_NAME_FROM_GUILD) && !GdGuidIsZero(m_ownerGuild)) {
+        TextCoded first, second;
+        if (!s_names->GetGuildTexts(m_ownerGuild, &first, &second) || !first.words || !second.words)
+            return shortText;
+        params[count++] = TextParam::Coded(13, first);
+        params[count++] = TextParam::Coded(14, second);
+    } else {
+        return shortText;
+    }
+    // The template is the server's: it is checked before it is encoded.
+    if (!DATA_CHECK_OK(TextValidateCoded(m_shortText), "gadget %u: a short text that is no coded text", m_agentId))
+        return shortText;
+    return TextEncodeCodedWithParamArray(shortText, params, count);
+}
+
+void CGadget::SetSkillChallengeMask(const Guid& mask) {
+    m_skillChallengeMask = mask;
+    if (!m_challenge)
+        m_challenge = MemNew<CChallengeTracker>(WldMemCategory(), this);
+    m_challenge->Track();
+    m_challenge->UpdateMarker();
 }
 
 void CGadget::SetOwnerGuild(const Guid& guild) {
@@ -124,6 +354,45 @@ void CGadget::SetDetails(uint8_t attitude, const char16_t* name, const float off
 
 void CGadget::GetOffsetA(float out[3]) const { std::memcpy(out, m_offsetA, sizeof m_offsetA); }
 void CGadget::GetOffsetB(float out[3]) const { std::memcpy(out, m_offsetB, sizeof m_offsetB); }
+
+bool CGadget::GetAgentPosition(float out[3]) const {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (!m_agent || !m_agent->GetCollider())
+        return false;
+    m_agent->GetCollider()->GetPosition(out);
+    return true;
+}
+
+void CGadget::GetPositionA(float out[3]) const {
+    (void)GetAgentPosition(out);
+    for (unsigned i = 0; i < 3; ++i)
+        out[i] += m_offsetA[i];
+}
+
+void CGadget::GetPositionB(float out[3]) const {
+    (void)GetAgentPosition(out);
+    for (unsigned i = 0; i < 3; ++i)
+        out[i] += m_offsetB[i];
+}
+
+bool CGadget::TestFlag(uint32_t operation) const {
+    // Operations 33 to 47 in order: the word (0 flags, 1 flags 2, 2 the
+    // gate) and bit of each; 37 and 47 are answered below.
+    static constexpr struct {
+        uint8_t word;
+        uint32_t bit;
+    } BITS[15] = {{0, 0x1},   {1, 0x200}, {0, 0x400}, {2, 0x1},    {0, 0},      {0, 0x20},       {1, 0x10}, {0, 0x80},
+                  {0, 0x40},  {0, 0x100}, {0, 0x200}, {0, 0x2000}, {1, 0x1},    {0, 0x10000000}, {0, 0}};
+    if (operation < 33 || operation > 47)
+        return false;
+    if (operation == 37)
+        return IsCombatant();
+    if (operation == 47)
+        return IsInteractive();
+    const auto& test = BITS[operation - 33];
+    const uint32_t word = test.word == 0 ? m_flags : test.word == 1 ? m_flags2 : m_gate;
+    return (word & test.bit) != 0;
+}
 
 void CGadget::SetAnimFilter(CAnimFilter* filter) {
     m_filter.Reset(filter);
@@ -189,13 +458,30 @@ bool CGadget::ApplyBaseData(const uint8_t* data, uint32_t bytes) {
             m_notifier.Notify(&IGadgetNotify::OnLinkedAgentCleared, this);
         }
         return true;
-    // Break bars and effects belong to the combat and effect contexts; their
-    // blocks are checked and taken.
-    case 110: (void)GdDataSize(id, code, bytes, 10); return true;
-    case 111: (void)GdDataSize(id, code, bytes, 1); return true;
-    case 112: (void)GdDataSize(id, code, bytes, 6); return true;
-    case 120: (void)GdDataSize(id, code, bytes, 5); return true;
-    case 121: (void)GdDataSize(id, code, bytes, 27); return true;
+    case 110:
+        if (GdDataSize(id, code, bytes, 10))
+            (void)CreateBreakBar(ReadF32(data + 1), data[5], ReadU32(data + 6), false);
+        return true;
+    case 111:
+        if (GdDataSize(id, code, bytes, 1))
+            (void)RemoveBreakBar();
+        return true;
+    case 112:
+        if (GdDataSize(id, code, bytes, 6))
+            (void)SetBreakBar(ReadF32(data + 1), data[5]);
+        return true;
+    // Effects go to the effect context the characters' effect events use:
+    // one on the agent, or one at the place the 22 bytes after its id name.
+    case 120:
+        if (GdDataSize(id, code, bytes, 5))
+            if (CharClient::IEffectContext* effects = CharClient::CharCliGetEffectContext())
+                effects->OnAgentEffect(m_agent, ReadU32(data + 1));
+        return true;
+    case 121:
+        if (GdDataSize(id, code, bytes, 27))
+            if (CharClient::IEffectContext* effects = CharClient::CharCliGetEffectContext())
+                effects->OnPlacedEffect(m_agent, ReadU32(data + 1), CharClient::CharResolvePlacement(data, bytes));
+        return true;
     case 119:
         if (GdDataSize(id, code, bytes, 21)) {
             uint16_t d;

@@ -10,8 +10,16 @@
 #include "Core/Basics/StrGuid.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Text/TextFormat.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Gadget/GdCliHealth.h"
+
+namespace CombatClient {
+class CBreakBar;
+class CBuffManager;
+}  // namespace CombatClient
 
 namespace GadgetClient {
 
@@ -58,6 +66,28 @@ enum : uint32_t {
 // The creation record of a gadget type (0: the plain record).
 uint32_t GadgetCreationBytes(uint32_t gadgetType);
 
+enum : uint32_t {
+    GADGET_FLAG_NAME_FROM_GUILD = 0x200000,
+    GADGET_FLAG_NAME_FROM_WVW_TEAMS = 0x400000,
+};
+
+// The names display names are built from, kept by the WvW and guild
+// contexts; without a host (or for names it does not know) a gadget shows
+// its own short text.
+class IGadgetNameHost {
+public:
+    // The coded name of a WvW team (1 to 3).
+    virtual bool GetWvwTeamName(uint32_t team, TextCoded* out) { return (void)team, (void)out, false; }
+    // The guild's two coded texts.
+    virtual bool GetGuildTexts(const Guid& guild, TextCoded* first, TextCoded* second) {
+        return (void)guild, (void)first, (void)second, false;
+    }
+
+protected:
+    ~IGadgetNameHost() = default;
+};
+void GadgetSetNameHost(IGadgetNameHost* host);
+
 class CGadget;
 class CCapturePoint;
 class CContainer;
@@ -86,6 +116,10 @@ public:
     virtual void OnOwnerGuildChanged(const Guid* guild) { (void)guild; }
     virtual void OnPhaseChanged(CGadget* gadget) { (void)gadget; }
     virtual void OnTurretTextChanged(const char16_t* text) { (void)text; }
+    // Raised by other code through NotifyEvent16 and the turret's
+    // NotifyTurret18; the values are theirs.
+    virtual void OnGadgetNotify16(CGadget* gadget, uint32_t a, uint32_t b) { (void)gadget, (void)a, (void)b; }
+    virtual void OnTurretNotify18(uint32_t value) { (void)value; }
 
 protected:
     ~IGadgetNotify() = default;
@@ -130,15 +164,39 @@ public:
     CAgent* GetLinkedAgent() const;
     uint32_t GetLinkedAgentId() const { return m_linkedAgentId; }
     uint8_t GetAttitude() const { return m_attitude; }
+    // Told to the gadget's listeners, then to its combatant's.
     void SetAttitude(uint8_t attitude);
     // Null when empty.
     const char16_t* GetNameOverride() const { return m_nameOverride[0] ? m_nameOverride : nullptr; }
     virtual uint32_t GetNameTextId() const { return m_nameTextId; }
+    // The coded text of the name text id; null for id 0 or one past the
+    // text tables (logged).
+    TextCoded GetNameText() const;
+    // The short text, as the template of the three WvW team names (flag
+    // 0x400000) or of the owner guild's two texts (flag 0x200000) when all
+    // of them are known; a template that is no valid coded text stays as it
+    // is (logged).
+    TextCoded GetDisplayName() const;
     const char16_t* GetShortText() const { return m_shortText; }
     const Guid& GetOwnerGuild() const { return m_ownerGuild; }
     void SetOwnerGuild(const Guid& guild);
     CHealth* GetHealth() const { return m_healthMeter.Get(); }
     bool IsCombatant() const { return m_healthMeter.Get() != nullptr; }
+    // The gadget in its role as a combatant (the combat context finds it by
+    // agent id); null unless it fights.
+    CombatClient::ICombatant* GetCombatant() { return IsCombatant() ? &m_combatant : nullptr; }
+    // The break bar, between its first report (agent data 110, message 611)
+    // and its removal (111); null otherwise.
+    CombatClient::CBreakBar* GetBreakBar() const { return m_breakBar; }
+    // The combatant's buffs (null without the combat context).
+    CombatClient::CBuffManager* GetBuffManager() const { return m_buffs; }
+    // The server's break-bar reports: a second bar, or changes and a
+    // removal without one, are dropped with a data-check line (false).
+    // Message 611 announces the new bar to the combatant's listeners; agent
+    // data 110 does not.
+    bool CreateBreakBar(float value, uint32_t state, uint32_t skillId, bool announce);
+    bool SetBreakBar(float value, uint32_t state);
+    bool RemoveBreakBar();
     bool IsAlive() const { return IsCombatant() && m_healthMeter->GetCurrent() > 0.0f; }
     float GetCreationFloat() const { return m_creationFloat; }
     uint32_t GetCreationWord() const { return m_creationWord; }
@@ -155,12 +213,27 @@ public:
     uint32_t GetWvwTeam() const { return m_wvwTeam; }
     void SetWvwTeam(uint32_t team) { m_wvwTeam = team; }
     const Guid& GetSkillChallengeMask() const { return m_skillChallengeMask; }
-    void SetSkillChallengeMask(const Guid& mask) { m_skillChallengeMask = mask; }
+    // The skill challenge the gadget stands for (message 616; not zero):
+    // while it is set the gadget follows the controlled player's skill
+    // manager and shows the challenge's marker, client type 23 once the
+    // player completed it, else 21.
+    void SetSkillChallengeMask(const Guid& mask);
     // Message 635's texts and values.
     void SetDetails(uint8_t attitude, const char16_t* name, const float offsetA[3], const float offsetB[3],
                     uint8_t level, const char16_t* description, const char16_t* thirdText);
     void GetOffsetA(float out[3]) const;
     void GetOffsetB(float out[3]) const;
+    // The agent's position plus offset A or B (the offset alone without a
+    // body).
+    void GetPositionA(float out[3]) const;
+    void GetPositionB(float out[3]) const;
+    // The agent's position; false (zero) without a body.
+    bool GetAgentPosition(float out[3]) const;
+
+    // The single-bit tests of the interface code, by operation 33 to 47
+    // (false for any other): flag bits, the interaction gate, IsCombatant
+    // (37) and IsInteractive (47); kinds refine 38, 43 and 47.
+    virtual bool TestFlag(uint32_t operation) const;
 
     // The kind interfaces, null in the plain gadget.
     virtual CCapturePoint* AsCapturePoint() { return nullptr; }
@@ -179,6 +252,7 @@ public:
     // The state filter's state, installing the filter when there is none.
     void SetFilterState(uint32_t state);
 
+    void NotifyEvent16(uint32_t a, uint32_t b) { m_notifier.Notify(&IGadgetNotify::OnGadgetNotify16, this, a, b); }
     void RegisterNotify(IGadgetNotify* notify);
     void UnregisterNotify(IGadgetNotify* notify) { m_notifier.Remove(notify); }
     template <class M, class... A>
@@ -213,6 +287,38 @@ protected:
     static float ReadF32(const uint8_t* p);
 
 private:
+    class CChallengeTracker;
+    // What the combat context and the buffs ask of a fighting gadget: no
+    // stats, its level, its break bar, its buff manager as handle.
+    class CCombatant final : public CombatClient::ICombatant {
+    public:
+        explicit CCombatant(CGadget* gadget) : m_gadget(gadget) {}
+        uint32_t GetStat2() const override { return 0; }
+        uint32_t GetCappedStat2() const override { return 0; }
+        CAgent* GetAgent() const override { return m_gadget->m_agent; }
+        uint32_t GetStat1() const override { return 0; }
+        uint32_t GetStat8() const override { return 0; }
+        const CombatClient::BreakBar* GetBreakBar() const override;
+        CombatClient::CombatHandle* GetCombatHandle() const override;
+        CharClient::CCharacter* GetCharacter() const override { return nullptr; }
+        uint32_t GetLevel() const override { return m_gadget->m_level; }
+        uint32_t GetStat7() const override { return 0; }
+        uint32_t GetStat9() const override { return 0; }
+        uint32_t GetStat5() const override { return 0; }
+        float GetLevelScale() const override { return 0.0f; }
+        uint32_t GetStat6() const override { return 0; }
+        bool AddCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        bool RemoveCombatantNotify(CombatClient::ICombatantNotify* notify) override;
+        void ForwardEvent(uint32_t event, uint32_t value) override;
+        void ForwardBuffEvent(uint32_t event, const CombatClient::BuffData& buff) override;
+
+    private:
+        CGadget* m_gadget;
+    };
+    template <class M, class... A>
+    void NotifyCombatant(M method, A&&... args) {
+        m_combatantNotify.Notify(method, args...);
+    }
     bool ApplyBaseData(const uint8_t* data, uint32_t bytes);
     void ApplyHealth(float health, float barrier, float barrierAge, float barrierAmount);
     CAgent* m_agent;
@@ -241,6 +347,12 @@ private:
     uint32_t m_wvwTeam = 0;
     bool m_advanceLinked = false;
     bool m_detached = false;
+    CCombatant m_combatant{this};
+    TTagList<CombatClient::ICombatantNotify> m_combatantNotify;
+    CombatClient::CBreakBar* m_breakBar = nullptr;
+    CombatClient::BreakBar m_breakBarView;
+    CombatClient::CBuffManager* m_buffs = nullptr;
+    CChallengeTracker* m_challenge = nullptr;
 };
 
 // The targetable part of a combat gadget (agent type 11). Its 13-byte

@@ -13,7 +13,10 @@ namespace GadgetClient {
 
 namespace {
 
+// Without the configuration table (a tool's client) barriers do not decay.
 float GdDecayDuration() {
+    if (!CfgTableIsBuilt())
+        return 0.0f;
     const ContentValueCell* cell = CfgTableGetValue(GADGET_CONFIG_BARRIER_DECAY, Content::CONTENT_TYPE_NUMBER);
     return cell ? ContentValueGetNumber(*cell) : 0.0f;
 }

@@ -2,10 +2,15 @@
 
 #include "Vara/World/Gadget/GdCliKinds.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/AgentView/AvEffectHost.h"
+#include "Engine/Agent/AgIAgent.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 
 namespace GadgetClient {
@@ -81,6 +86,33 @@ CCapturePoint::CCapturePoint(CAgent* agent, const uint8_t* record)
     m_e = record[85];
     m_centre[0] = ReadF32(record + 86);
     m_centre[1] = ReadF32(record + 90);
+}
+
+void CCapturePoint::GetHeightRange(float out[2]) const {
+    const CAgent* linked = GetLinkedAgent();
+    if (!linked || !linked->GetCollider()) {
+        GetHeights(out);
+        return;
+    }
+    float position[3];
+    linked->GetCollider()->GetPosition(position);
+    const float span = m_heights[1] - m_heights[0];
+    out[0] = position[2] - span;
+    out[1] = position[2] + span;
+}
+
+void CCapturePoint::GetCenter(float out[2]) const {
+    out[0] = m_centre[0];
+    out[1] = m_centre[1];
+    if (!GetLinkedAgentId())
+        return;
+    float position[3] = {};
+    if (const CAgent* linked = GetLinkedAgent(); linked && linked->GetCollider())
+        linked->GetCollider()->GetPosition(position);
+    else
+        (void)GetAgentPosition(position);
+    out[0] = position[0];
+    out[1] = position[1];
 }
 
 void CCapturePoint::SetCircle(float radius, float lower, float upper) {
@@ -191,6 +223,12 @@ bool CContainer::IsInteractive() const {
     return lootable && lootable->IsEmptyAndFree() && !loot->GetLootingLootable();
 }
 
+bool CContainer::TestFlag(uint32_t operation) const {
+    if (operation == 43)
+        return (GetFlags() & 0x200) && (IsInteractive() || (GetFlags() & 0x20));
+    return CGadget::TestFlag(operation);
+}
+
 // ---- Two-name switches ----
 
 CSwitch::CSwitch(CAgent* agent, uint32_t gadgetType, const uint8_t* record) : CGadget(agent, gadgetType, record) {
@@ -276,6 +314,12 @@ CPropBoss::CPropBoss(CAgent* agent, const uint8_t* record)
 }
 
 CPropBoss::~CPropBoss() {
+    // The effects preloaded for the phases are let go.
+    AgentView::IAvEffects* layer = AgentView::AvEffects();
+    for (const Phase& entry : m_phases)
+        for (const PhaseEffect& effect : entry.effects)
+            if (const AgentView::AvEffectDef def = layer->FindDefById(effect.effectId))
+                layer->Unload(def);
     while (m_targets.Count())
         m_targets.Top()->ForgetOwner();
 }
@@ -302,8 +346,13 @@ void CPropBoss::AddPhaseEffects(uint8_t phase, const TArray<PhaseEffect>& effect
         entry.phase = phase;
         entry.effects.SetChunk(8);
     }
-    for (const PhaseEffect& effect : effects)
+    // Each effect that names a definition is preloaded for its phase.
+    AgentView::IAvEffects* layer = AgentView::AvEffects();
+    for (const PhaseEffect& effect : effects) {
         m_phases[index].effects.Add(effect);
+        if (const AgentView::AvEffectDef def = layer->FindDefById(effect.effectId))
+            layer->Preload(def);
+    }
 }
 
 void CPropBoss::RemoveAttackTarget(CAttackTarget* target) {
@@ -338,12 +387,22 @@ bool CPropBoss::ApplyKindData(const uint8_t* data, uint32_t bytes, bool*) {
 // ---- Redirector ----
 
 CRedirector::CRedirector(CAgent* agent, const uint8_t* record) : CGadget(agent, GADGET_TYPE_REDIRECTOR, record) {
+    m_listening = MissionCliAddNotify(this);
     m_destination = ReadU32(record + 69);
     m_word = ReadU32(record + 73);
     if (record[77] & 1)
         m_kindFlags |= 4;
     if (m_destination && m_destination == MissionCliGetActiveMapId())
         m_kindFlags |= 2;
+    if ((m_helper = MissionCliCreateMapManifestHelper(m_destination)))
+        m_helper->AddListener(this);
+    Refresh();
+}
+
+CRedirector::~CRedirector() {
+    ReleaseHelper();
+    if (m_listening)
+        MissionCliRemoveNotify(this);
 }
 
 uint64_t CRedirector::GetAnimationToken() const {
@@ -354,7 +413,22 @@ uint64_t CRedirector::GetAnimationToken() const {
     return (m_kindFlags & 3) == 3 ? TOKEN_PORTAL_ACTIVE_TRAVEL : TOKEN_PORTAL_ACTIVE;
 }
 
-void CRedirector::OnRedirectAccepted(uint32_t mapId) {
+void CRedirector::Refresh() { Notify(&IGadgetNotify::OnGadgetChanged, static_cast<CGadget*>(this)); }
+
+void CRedirector::ReleaseHelper() {
+    IMsManifestHelper* helper = std::exchange(m_helper, nullptr);
+    if (helper) {
+        helper->RemoveListener(this);
+        helper->Release();
+    }
+}
+
+bool CRedirector::IsOwnHelper(IMsManifestHelper* helper) const {
+    return DATA_CHECK_OK(helper && helper == m_helper, "redirector %u: a manifest report of another helper "
+                         "(helper == m_manifestHelper)", GetAgentId());
+}
+
+void CRedirector::OnRedirectAccepted(uint32_t mapId, uint32_t) {
     const bool active = (m_kindFlags & 2) != 0;
     if (mapId == m_destination && !active)
         m_kindFlags |= 2;
@@ -362,13 +436,44 @@ void CRedirector::OnRedirectAccepted(uint32_t mapId) {
         m_kindFlags &= ~2u;
     else
         return;
-    Notify(&IGadgetNotify::OnGadgetChanged, static_cast<CGadget*>(this));
+    Refresh();
+}
+
+void CRedirector::OnManifestProgress(IMsManifestHelper* helper, uint32_t, uint32_t) {
+    if (!IsOwnHelper(helper))
+        return;
+    if (helper->IsPrepared()) {
+        ReleaseHelper();
+        return;
+    }
+    m_kindFlags |= 1;
+    Refresh();
+}
+
+void CRedirector::OnManifestReady(IMsManifestHelper* helper) {
+    if (!IsOwnHelper(helper))
+        return;
+    m_kindFlags &= ~3u;
+    Refresh();
+    ReleaseHelper();
+}
+
+void CRedirector::OnManifestDetach(IMsManifestHelper* helper) {
+    if (helper == m_helper)
+        m_helper = nullptr;
 }
 
 // ---- Token-gated ----
 
 CTokenGated::CTokenGated(CAgent* agent, uint32_t gadgetType, const uint8_t* record)
     : CGadget(agent, gadgetType, record) {}
+
+bool CTokenGated::TestFlag(uint32_t operation) const {
+    if (operation != 38 && operation != 43)
+        return CGadget::TestFlag(operation);
+    const uint32_t bit = operation == 38 ? 0x20 : 0x200;
+    return GetAnimationToken() != TOKEN_IDLE_A && (GetFlags() & bit);
+}
 
 // ---- Resource node ----
 
@@ -400,6 +505,12 @@ bool CResourceNode::IsInteractive() const {
     return (GetFlags() & GADGET_FLAG_INTERACTIVE) && (m_bits & 3) == 3;
 }
 
+bool CResourceNode::TestFlag(uint32_t operation) const {
+    if (operation == 43)
+        return (GetFlags() & 0x200) && (m_bits & 2);
+    return CGadget::TestFlag(operation);
+}
+
 void CResourceNode::SetNodeBit(unsigned bit, bool on) {
     const uint8_t mask = static_cast<uint8_t>(1u << (bit & 7));
     m_bits = static_cast<uint8_t>(on ? (m_bits | mask) : (m_bits & ~mask));
@@ -412,6 +523,17 @@ CTurret::CTurret(CAgent* agent, const uint8_t* record) : CGadget(agent, GADGET_T
     m_word = ReadU32(record + 69);
     m_value = ReadF32(record + 73);
     m_byte = record[77];
+}
+
+void CTurret::OnAgentBound() {
+    const CAgent* agent = GetAgent();
+    const IAgent* outer = agent ? agent->GetOuter() : nullptr;
+    if (!outer)
+        return;
+    const float angle = 6.28318531f - outer->GetYaw();
+    m_facing[0] = std::cos(angle);
+    m_facing[1] = std::sin(angle);
+    m_facing[2] = 0.0f;
 }
 
 void CTurret::SetText(const char16_t* text) {

@@ -8,6 +8,8 @@
 #include "Core/Collections/Array.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
 #include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliJoin.h"
 
 namespace GadgetClient {
 
@@ -28,6 +30,12 @@ public:
     float GetRadius() const { return m_radius; }
     const TArray<CapturePointF2>& GetCorners() const { return m_corners; }
     void GetHeights(float out[2]) const { out[0] = m_heights[0], out[1] = m_heights[1]; }
+    // The circle's height range: around the linked agent's height by the
+    // span of the two heights, or the heights themselves without one.
+    void GetHeightRange(float out[2]) const;
+    // The area's centre: the record's (F, G) without a linked agent, else
+    // the linked agent's place, or the gadget's own once that agent went.
+    void GetCenter(float out[2]) const;
     void SetCircle(float radius, float lower, float upper);
     // A polygon has more than two corners; fewer are dropped (false).
     bool SetPolygon(const TArray<CapturePointF2>& corners, float lower, float upper);
@@ -62,6 +70,7 @@ public:
     uint32_t GetItemDefId() const { return m_itemDefId; }
     bool CanInteract() const override;
     bool IsInteractive() const override;
+    bool TestFlag(uint32_t operation) const override;
     void OnLootClosed(LootClient::CLootable* lootable) override;
 
 private:
@@ -167,25 +176,44 @@ private:
     TArray<Phase> m_phases;  // by phase
 };
 
-class CRedirector final : public CGadget {
+// A map portal. It follows the travel the player accepted (the mission
+// context's listener) and the preparation of its destination's manifest,
+// and shows the art of its state.
+class CRedirector final : public CGadget,
+                          public MissionClient::IMissionClientNotify,
+                          public IMsManifestListener {
 public:
     CRedirector(CAgent* agent, const uint8_t* record);
+    ~CRedirector() override;
     uint64_t GetAnimationToken() const override;
     uint32_t GetDestination() const { return m_destination; }
     uint32_t GetKindFlags() const { return m_kindFlags; }
+    bool IsPreparing() const { return m_helper != nullptr; }
     // The travel to the map was accepted (or one elsewhere).
-    void OnRedirectAccepted(uint32_t mapId);
+    void OnRedirectAccepted(uint32_t mapId, uint32_t value) override;
+    void OnContextDestroyed() override { m_listening = false; }
+    // The destination's manifest: in progress, ready, or its helper gone.
+    void OnManifestProgress(IMsManifestHelper* helper, uint32_t done, uint32_t total) override;
+    void OnManifestReady(IMsManifestHelper* helper) override;
+    void OnManifestDetach(IMsManifestHelper* helper) override;
 
 private:
+    // The readers fetch the art again.
+    void Refresh();
+    void ReleaseHelper();
+    bool IsOwnHelper(IMsManifestHelper* helper) const;
     uint32_t m_destination;
     uint32_t m_word;
     uint32_t m_kindFlags = 0;  // bit 0 download pending, bit 1 travel active, bit 2 idle art
+    IMsManifestHelper* m_helper = nullptr;
+    bool m_listening = false;
 };
 
 // Types 14 and 20: the flag tests hold only away from idle art A.
 class CTokenGated final : public CGadget {
 public:
     CTokenGated(CAgent* agent, uint32_t gadgetType, const uint8_t* record);
+    bool TestFlag(uint32_t operation) const override;
 };
 
 class CResourceNode final : public CGadget {
@@ -195,6 +223,7 @@ public:
     uint64_t GetAnimationToken() const override;
     bool CanInteract() const override;
     bool IsInteractive() const override;
+    bool TestFlag(uint32_t operation) const override;
     uint8_t GetValue() const { return m_value; }
     uint8_t GetNodeBits() const { return m_bits; }
     void SetNodeBit(unsigned bit, bool on);
@@ -215,8 +244,16 @@ public:
     uint32_t GetWord() const { return m_word; }
     float GetValue() const { return m_value; }
     bool IsAimFixed() const { return (m_byte & 1) != 0; }
+    // Where the turret faces: set from the agent's yaw when it is bound,
+    // (1, 0, 0) until then.
+    void GetFacing(float out[3]) const { out[0] = m_facing[0], out[1] = m_facing[1], out[2] = m_facing[2]; }
+    void NotifyTurret18(uint32_t value) { Notify(&IGadgetNotify::OnTurretNotify18, value); }
+
+protected:
+    void OnAgentBound() override;
 
 private:
+    float m_facing[3] = {1.0f, 0.0f, 0.0f};
     uint32_t m_word;
     float m_value;
     uint8_t m_byte;

@@ -2,7 +2,11 @@
 
 #include "Vara/World/Gadget/GdCliMsg.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "Core/Basics/Str.h"
+#include "Vara/AgentView/AvContext.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Gadget/GdCliContext.h"
@@ -247,10 +251,30 @@ void Recv607(const void* record) {
         gadget->SetAttitude(msg->value);
 }
 
-// The agent view's words: the gadget view reads them from its agent.
-void RecvViewWords(const void*) {}
+// The words of 608 (view operation 33), 610 (34) and 609 (35) go to the
+// gadget agent's view, when it has one, in the order they came.
+void GdViewWords(uint32_t gadgetId, uint32_t operation, const uint32_t* words, unsigned count) {
+    if (!GdQuietTarget(gadgetId))
+        return;
+    AgentView::CContext* views = AgentView::AgentViewContextGet();
+    if (AgentView::IAvAgent* view = views ? views->GetManager().GetById(gadgetId) : nullptr)
+        view->OnServerWords(operation, words, count);
+}
 
-void Recv611(const void*) {}
+// The message's words after the gadget id, as they came (the record keeps
+// no alignment).
+template <class M, unsigned COUNT, uint32_t OPERATION>
+void RecvViewWords(const void* record) {
+    uint32_t words[COUNT];
+    std::memcpy(words, static_cast<const uint8_t*>(record) + offsetof(M, a), sizeof words);
+    GdViewWords(static_cast<const M*>(record)->gadgetId, OPERATION, words, COUNT);
+}
+
+void Recv611(const void* record) {
+    const auto* msg = static_cast<const GdMsg611*>(record);
+    if (CGadget* gadget = GdQuietTarget(msg->gadgetId))
+        (void)gadget->CreateBreakBar(WldMsgFloat(msg->value), msg->state, msg->skillId, true);
+}
 
 void Recv613(const void* record) {
     const auto* msg = static_cast<const GdMsg613*>(record);
@@ -483,8 +507,10 @@ void Recv639(const void* record) {
 
 constexpr WldMsgEntry GADGET_MESSAGES[] = {
     {605, s_def605, sizeof(GdMsgGadget), &Recv605},  {606, s_def606, sizeof(GdMsgByte), &Recv606},
-    {607, s_def607, sizeof(GdMsgByte), &Recv607},    {608, s_def608, sizeof(GdMsg608), &RecvViewWords},
-    {609, s_def609, sizeof(GdMsg609), &RecvViewWords}, {610, s_def610, sizeof(GdMsg610), &RecvViewWords},
+    {607, s_def607, sizeof(GdMsgByte), &Recv607},
+    {608, s_def608, sizeof(GdMsg608), &RecvViewWords<GdMsg608, 5, 33>},
+    {609, s_def609, sizeof(GdMsg609), &RecvViewWords<GdMsg609, 6, 35>},
+    {610, s_def610, sizeof(GdMsg610), &RecvViewWords<GdMsg610, 5, 34>},
     {611, s_def611, sizeof(GdMsg611), &Recv611},     {613, s_def613, sizeof(GdMsg613), &Recv613},
     {614, s_def614, sizeof(GdMsg614), &Recv614},     {615, s_def615, sizeof(GdMsg615), &Recv615},
     {616, s_def616, sizeof(GdMsgGuid), &Recv616},    {617, s_def617, sizeof(GdMsgGuid), &Recv617},

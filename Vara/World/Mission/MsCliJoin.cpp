@@ -252,6 +252,10 @@ bool ReadEvent(uint32_t subType, uint32_t bytes, const void* data, T* out) {
 
 }  // namespace
 
+IMsManifestHelper* MissionCliCreateMapManifestHelper(uint32_t mapId) {
+    return ContentContext() && mapId ? CreateMapManifestHelper(mapId) : nullptr;
+}
+
 void MissionCliSetJoinHooks(const MsJoinHooks* hooks) { s_joinHooks = hooks ? *hooks : MsJoinHooks{}; }
 
 bool MissionCliRequestMapTravel(uint32_t mapId, uint32_t wordA, uint32_t wordB) {

@@ -121,6 +121,9 @@ struct MsJoinHooks {
     void (*enterGameplay)();
 };
 void MissionCliSetJoinHooks(const MsJoinHooks* hooks);
+// A helper preparing the manifest of the map's definition (owned by the
+// caller), or null when the map names none or no hook makes helpers.
+IMsManifestHelper* MissionCliCreateMapManifestHelper(uint32_t mapId);
 
 // A game join for the map; false (nothing asked) for a map whose type the
 // content does not know or that no game type serves.

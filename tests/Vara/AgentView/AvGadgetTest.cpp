@@ -781,4 +781,22 @@ TEST_F(AvCaptureTest, TheDecalShowsClampedProgressAndKeepsItsColoursForNoSide) {
     EXPECT_TRUE(decal->hidden);
 }
 
+// The server's words for a gadget's view: the last of each of operations
+// 33 to 35 kept, at most six words, other operations ignored.
+TEST_F(AvGadgetTest, AGadgetViewKeepsTheServersLastWordsOfEachOperation) {
+    CAvGadget* view = Create(NewGadget(40, 7));
+    const uint32_t first[5] = {1, 2, 3, 4, 5}, second[8] = {6, 7, 8, 9, 10, 11, 12, 13};
+    view->OnServerWords(33, first, 5);
+    view->OnServerWords(35, second, 8);
+    view->OnServerWords(33, second, 2);
+    view->OnServerWords(36, first, 5);
+    uint32_t out[AV_SERVER_WORDS] = {};
+    ASSERT_EQ(view->GetServerWords(33, out), 2u);
+    EXPECT_EQ(out[1], 7u);
+    ASSERT_EQ(view->GetServerWords(35, out), AV_SERVER_WORDS);
+    EXPECT_EQ(out[5], 11u);
+    EXPECT_EQ(view->GetServerWords(34, out), 0u);
+    EXPECT_EQ(view->GetServerWords(36, out), 0u);
+}
+
 }  // namespace

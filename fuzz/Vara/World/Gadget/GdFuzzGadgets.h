@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Agent/AgKinds.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -30,8 +31,15 @@ inline CAgent* MakeAgent(uint32_t agentId, uint32_t agentType, uint32_t ownerVal
     return CAgentKeyframed::Create(chartest::World(), agentId, desc, &create);
 }
 
+// Effects played by agent data reach a context that takes them.
+class CFuzzEffects final : public CharClient::IEffectContext {};
+
 // Before the process's property context is made.
-inline void Startup() { chartest::AgentsStartup(); }
+inline void Startup() {
+    chartest::AgentsStartup();
+    static CFuzzEffects s_effects;
+    CharClient::CharCliSetEffectContext(&s_effects);
+}
 
 // Every kind anew (the previous run's agents are gone).
 inline void MakeGadgets() {
@@ -67,6 +75,14 @@ inline void CheckAndClear() {
         (void)gadget->CanInteract();
         (void)gadget->GetAnimationToken();
         (void)gadget->GetNameTextId();
+        (void)gadget->GetDisplayName();
+        for (uint32_t op = 33; op <= 47; ++op)
+            (void)gadget->TestFlag(op);
+        if (CombatClient::ICombatant* combatant = gadget->GetCombatant())
+            if (gadget->GetBreakBar() != nullptr) {
+                if (combatant->GetBreakBar() == nullptr)
+                    std::abort();
+            }
     }
     gadgets->Advance();
     chartest::RemoveAll();

@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliAgentHooks.h"
+#include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "tests/Vara/World/Mission/MsManifestFake.h"
 #include "tests/Vara/World/Gadget/GdTestSupport.h"
 
 namespace gdtest {
@@ -26,6 +33,8 @@ public:
     void OnLinkedAgentCleared(CGadget* g) override { Add("unlinked", g->GetAgentId()); }
     void OnFlagsChanged(CGadget* g) override { Add("flags", g->GetFlags()); }
     void OnPhaseChanged(CGadget* g) override { Add("phase", g->AsPropBoss()->GetPhase()); }
+    void OnGadgetNotify16(CGadget* g, uint32_t a, uint32_t b) override { Add("notify16", g->GetAgentId(), a + b); }
+    void OnTurretNotify18(uint32_t value) override { Add("turret18", value); }
     void OnGadgetDestroyed(CGadget* g) override {
         Add("destroyed", g->GetAgentId());
         g->UnregisterNotify(this);
@@ -314,10 +323,23 @@ TEST_F(GdCliGadgetTest, KindsFollowTheirOwnTokensNamesAndCodes) {
     CGadget* portal = MakeGadget(70, GADGET_TYPE_REDIRECTOR, GdRecord(78).U32(69, 0));
     ASSERT_NE(portal, nullptr);
     EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_IDLE);
-    static_cast<CRedirector*>(portal)->OnRedirectAccepted(0);
+    static_cast<CRedirector*>(portal)->OnRedirectAccepted(0, 0);
     EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_IDLE);
     CGadget* active = MakeGadget(71, GADGET_TYPE_REDIRECTOR, GdRecord(78).U32(69, 33));
     EXPECT_EQ(active->GetAnimationToken(), TOKEN_PORTAL_ACTIVE);
+    EXPECT_FALSE(static_cast<CRedirector*>(active)->IsPreparing());  // no content names a manifest
+    // The mission context tells the portal of travel accepted to its map,
+    // then elsewhere; its readers fetch the art again each time.
+    m_rec.Take();
+    active->RegisterNotify(&m_rec);
+    using MissionNotify = MissionClient::IMissionClientNotify;
+    MissionClientContext()->Notify(&MissionNotify::OnRedirectAccepted, 33u, 0u);
+    EXPECT_EQ(static_cast<CRedirector*>(active)->GetKindFlags() & 2, 2u);
+    MissionClientContext()->Notify(&MissionNotify::OnRedirectAccepted, 33u, 0u);
+    MissionClientContext()->Notify(&MissionNotify::OnRedirectAccepted, 34u, 0u);
+    EXPECT_EQ(static_cast<CRedirector*>(active)->GetKindFlags() & 2, 0u);
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"changed 71", "changed 71"}));
+    active->UnregisterNotify(&m_rec);
 
     // Mission giver: state names, flagged name, and a state out of range
     // reported on every query with the plain name.
@@ -369,6 +391,223 @@ TEST_F(GdCliGadgetTest, InteractionFollowsTheFlagsTheGateAndTheFilter) {
             gadget->SetFilterState(static_cast<uint32_t>(c.filterState));
         EXPECT_EQ(gadget->CanInteract(), c.expected) << c.flags << "/" << int(c.gate) << "/" << c.filterState;
     }
+}
+
+// A portal whose destination names a manifest prepares it through the join
+// hooks' helper: pending while files arrive, then done; the helper is
+// released once, and reports of another helper change nothing.
+std::vector<std::unique_ptr<CMsManifestFake>> s_portalManifests;
+
+TEST_F(GdCliGadgetTest, APortalFollowsThePreparationOfItsDestinationsManifest) {
+    CContentPackBuilder pack(0);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
+    const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.AddBytes(8);
+    Guid guid = {};
+    reinterpret_cast<uint8_t*>(&guid)[0] = 33;
+    const uint32_t offset = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, global, &guid, 0, 33,
+                                                                     u"Maps.Gate", nullptr, MapLayoutSchema::MAP_DEF_BYTES));
+    pack.SetTextSlot(offset + MapLayoutSchema::MAP_DEF_MANIFEST_NAME, u"Gate");
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    static constexpr MsJoinHooks hooks = [] {
+        MsJoinHooks h = {};
+        h.createManifestHelper = [](const char16_t* name) -> IMsManifestHelper* {
+            s_portalManifests.push_back(std::make_unique<CMsManifestFake>(name));
+            return s_portalManifests.back().get();
+        };
+        return h;
+    }();
+    MissionCliSetJoinHooks(&hooks);
+    auto* portal = static_cast<CRedirector*>(MakeGadget(70, GADGET_TYPE_REDIRECTOR, GdRecord(78).U32(69, 33)));
+    ASSERT_NE(portal, nullptr);
+    ASSERT_EQ(s_portalManifests.size(), 1u);
+    CMsManifestFake& gate = *s_portalManifests[0];
+    EXPECT_EQ(gate.name, u"MapGate");
+    EXPECT_EQ(gate.listener, portal);
+    EXPECT_TRUE(portal->IsPreparing());
+    // Files arriving: the download is pending; with the travel accepted the
+    // portal shows travel art.
+    gate.Progress(1, 4);
+    EXPECT_EQ(portal->GetKindFlags() & 1, 1u);
+    portal->OnRedirectAccepted(33, 0);
+    EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_ACTIVE_TRAVEL);
+    CMsManifestFake other(u"Other");
+    EXPECT_EQ(ChecksDuring([&] { portal->OnManifestReady(&other); }), 1u);
+    EXPECT_TRUE(portal->IsPreparing());
+    // Ready: both bits clear, the helper released and forgotten.
+    gate.Report();
+    EXPECT_EQ(portal->GetKindFlags() & 3, 0u);
+    EXPECT_EQ(portal->GetAnimationToken(), TOKEN_PORTAL_ACTIVE);
+    EXPECT_FALSE(portal->IsPreparing());
+    EXPECT_EQ(gate.releases, 1);
+    EXPECT_EQ(gate.listener, nullptr);
+    Gadgets()->DestroyAll();
+    EXPECT_EQ(gate.releases, 1);
+    MissionCliSetJoinHooks(nullptr);
+    s_portalManifests.clear();
+}
+
+// Display names: the short text, or the short text as the template of the
+// three WvW team names or of the owner guild's two texts, once all of them
+// are known.
+class CGdNames final : public IGadgetNameHost {
+public:
+    bool GetWvwTeamName(uint32_t team, TextCoded* out) override {
+        if (team > teams)
+            return false;
+        *out = TextEncodeStr(100 + team);
+        return true;
+    }
+    bool GetGuildTexts(const Guid&, TextCoded* first, TextCoded* second) override {
+        *first = TextEncodeStr(201);
+        *second = TextEncodeStr(202);
+        return guild;
+    }
+    uint32_t teams = 3;
+    bool guild = true;
+};
+
+TEST_F(GdCliGadgetTest, DisplayNamesFillTheShortTextWithTheTeamOrGuildNamesOnceAllAreKnown) {
+    const std::u16string coded(TextEncodeStr(77).words);
+    ASSERT_LT(coded.size(), GADGET_SHORT_TEXT_CHARS);
+    auto withText = [&](GdRecord record, const std::u16string& text) {
+        std::memcpy(&record.bytes[53], text.c_str(), 2 * (text.size() + 1));
+        return record;
+    };
+    CGadget* plain = MakeGadget(40, 0, withText(GdRecord().U32(49, 77), coded));
+    CGadget* wvw = MakeGadget(41, 0, withText(GdRecord().U32(9, GADGET_FLAG_NAME_FROM_WVW_TEAMS), coded));
+    CGadget* guild = MakeGadget(42, 0, withText(GdRecord().U32(9, GADGET_FLAG_NAME_FROM_GUILD), coded));
+    CGadget* badTemplate = MakeGadget(43, 0, withText(GdRecord().U32(9, GADGET_FLAG_NAME_FROM_WVW_TEAMS), u"Gate"));
+    CGadget* badName = MakeGadget(44, 0, GdRecord().U32(49, TEXT_MAX_TEXT_STRS));
+    ASSERT_TRUE(plain && wvw && guild && badTemplate && badName);
+    auto text = [](TextCoded t) { return t.words ? std::u16string(t.words) : std::u16string(u"(none)"); };
+    EXPECT_EQ(text(plain->GetNameText()), coded);
+    EXPECT_EQ(ChecksDuring([&] { EXPECT_EQ(text(badName->GetNameText()), u"(none)"); }), 1u);
+    // Without a host every gadget shows its short text.
+    for (CGadget* g : {plain, wvw, guild})
+        EXPECT_EQ(text(g->GetDisplayName()), coded) << g->GetAgentId();
+    CGdNames names;
+    GadgetSetNameHost(&names);
+    const std::u16string teams(TextEncodeCodedWithParams(TextCoded(coded.c_str()), {TextParam::Coded(13, TextEncodeStr(101)),
+                                                                                  TextParam::Coded(14, TextEncodeStr(102)),
+                                                                                  TextParam::Coded(15, TextEncodeStr(103))})
+                                   .words);
+    EXPECT_EQ(text(wvw->GetDisplayName()), teams);
+    names.teams = 2;  // the third team unknown: the short text
+    EXPECT_EQ(text(wvw->GetDisplayName()), coded);
+    // The guild's texts need an owner guild, then the guild.
+    EXPECT_EQ(text(guild->GetDisplayName()), coded);
+    Guid owner = {};
+    owner.data1 = 9;
+    guild->SetOwnerGuild(owner);
+    const std::u16string guildName(TextEncodeCodedWithParams(TextCoded(coded.c_str()), {TextParam::Coded(13, TextEncodeStr(201)),
+                                                                                      TextParam::Coded(14, TextEncodeStr(202))})
+                                       .words);
+    EXPECT_EQ(text(guild->GetDisplayName()), guildName);
+    names.guild = false;
+    EXPECT_EQ(text(guild->GetDisplayName()), coded);
+    // A template that is no coded text is shown as it is.
+    names.teams = 3;
+    EXPECT_EQ(ChecksDuring([&] { EXPECT_EQ(text(badTemplate->GetDisplayName()), u"Gate"); }), 1u);
+    GadgetSetNameHost(nullptr);
+}
+
+// Agent data 120 and 121 play effects through the installed effect context:
+// one on the gadget's agent, one at the place of the 22 bytes after its id.
+class CGdEffects final : public CharClient::IEffectContext, public CTestLines {
+public:
+    void OnAgentEffect(CAgent* agent, uint32_t id) override {
+        lines.push_back("agent " + std::to_string(agent->GetAgentId()) + " effect " + std::to_string(id));
+    }
+    void OnPlacedEffect(CAgent* agent, uint32_t id, const CharClient::CharAgentPlacement& placement) override {
+        lines.push_back("agent " + std::to_string(agent->GetAgentId()) + " effect " + std::to_string(id) + " placed " +
+                        std::to_string(placement.count) + " bytes, last " + std::to_string(placement.bytes[21]));
+    }
+};
+
+TEST_F(GdCliGadgetTest, EffectCodesPlayThroughTheEffectContext) {
+    ASSERT_NE(MakeGadget(40, 0), nullptr);
+    std::vector<uint8_t> placed = {0x39, 0x30, 0, 0};  // effect 12345
+    for (uint8_t i = 1; i <= 22; ++i)
+        placed.push_back(i);
+    // No context: taken quietly.
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(PostData(40, Data(120, {7, 0, 0, 0}))); }), 0u);
+    CGdEffects effects;
+    CharClient::CharCliSetEffectContext(&effects);
+    ASSERT_TRUE(PostData(40, Data(120, {7, 0, 0, 0})));
+    ASSERT_TRUE(PostData(40, Data(121, placed)));
+    placed.pop_back();
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(PostData(40, Data(121, placed))); }), 1u);
+    CharClient::CharCliSetEffectContext(nullptr);
+    EXPECT_EQ(effects.Take(), (std::vector<std::string>{"agent 40 effect 7", "agent 40 effect 12345 placed 22 bytes, last 22"}));
+}
+
+// The bit tests by operation, the kinds' own tests 38, 43 and 47, and the
+// places the interface code reads: positions with their offsets, a capture
+// area's centre and height range with and without a linked agent, and a
+// turret's facing once bound (still bodies stand at the origin, yaw 0).
+TEST_F(GdCliGadgetTest, BitTestsAndPlacesFollowTheFlagsTheKindAndTheLinkedAgent) {
+    CGadget* plain = MakeGadget(40, 0, GdRecord().U8(8, 1).U32(9, 0x10000481).U32(13, 0x211).Health(1, 2));
+    ASSERT_NE(plain, nullptr);
+    struct Case {
+        uint32_t op;
+        bool set;
+    };
+    for (const Case& c : {Case{32, false}, Case{33, true}, Case{34, true}, Case{35, true}, Case{36, true},
+                          Case{37, true}, Case{38, false}, Case{39, true}, Case{40, true}, Case{41, false},
+                          Case{44, false}, Case{45, true}, Case{46, true}, Case{47, false}, Case{48, false}})
+        EXPECT_EQ(plain->TestFlag(c.op), c.set) << c.op;
+    // Token-gated: 38 and 43 only away from idle art A (the state filter
+    // shows idle art A in state 0, B in state 1).
+    CGadget* gated = MakeGadget(41, GADGET_TYPE_TOKEN_GATED_A, GdRecord().U32(9, 0x220));
+    ASSERT_NE(gated, nullptr);
+    gated->SetFilterState(0);
+    EXPECT_FALSE(gated->TestFlag(38));
+    EXPECT_FALSE(gated->TestFlag(43));
+    gated->SetFilterState(1);
+    EXPECT_TRUE(gated->TestFlag(38));
+    EXPECT_TRUE(gated->TestFlag(43));
+    // Resource node: 43 needs node bit 1.
+    CGadget* node = MakeGadget(42, GADGET_TYPE_RESOURCE_NODE, GdRecord(75).U32(9, 0x200).U8(70, 1));
+    EXPECT_FALSE(node->TestFlag(43));
+    node->AsResourceNode()->SetNodeBit(1, true);
+    EXPECT_TRUE(node->TestFlag(43));
+
+    float offset[3];
+    std::memcpy(offset, std::array<float, 3>{1, 2, 3}.data(), sizeof offset);
+    plain->SetDetails(3, u"", offset, offset, 1, u"", u"");
+    float at[3];
+    plain->GetPositionA(at);
+    EXPECT_FLOAT_EQ(at[2], 3);
+
+    // A capture point linked to nothing uses its record's centre and heights.
+    GdRecord capture(94);
+    capture.F32(86, 10).F32(90, 20);
+    CCapturePoint* point = MakeGadget(43, GADGET_TYPE_CAPTURE_POINT, capture)->AsCapturePoint();
+    point->SetCircle(5, 10, 40);
+    float range[2], centre[2];
+    point->GetHeightRange(range);
+    point->GetCenter(centre);
+    EXPECT_EQ((std::vector<float>{range[0], range[1], centre[0], centre[1]}), (std::vector<float>{10, 40, 10, 20}));
+    // Linked to agent 40: the span around its height, its place.
+    CCapturePoint* linked = MakeGadget(44, GADGET_TYPE_CAPTURE_POINT, GdRecord(capture).U32(4, 40))->AsCapturePoint();
+    linked->SetCircle(5, 10, 40);
+    linked->GetHeightRange(range);
+    linked->GetCenter(centre);
+    EXPECT_EQ((std::vector<float>{range[0], range[1], centre[0], centre[1]}), (std::vector<float>{-30, 30, 0, 0}));
+
+    CTurret* turret = MakeGadget(45, GADGET_TYPE_TURRET)->AsTurret();
+    float facing[3];
+    turret->GetFacing(facing);
+    EXPECT_NEAR(facing[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(facing[1], 0.0f, 1e-6f);
+    // Other code's notifications pass their values to the gadget's listeners.
+    m_rec.Take();
+    turret->RegisterNotify(&m_rec);
+    turret->NotifyEvent16(2, 3);
+    turret->NotifyTurret18(7);
+    EXPECT_EQ(m_rec.Take(), (std::vector<std::string>{"notify16 45 5", "turret18 7"}));
 }
 
 }  // namespace gdtest

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Vara/World/Combat/CmbtCliBreakBar.h"
+#include "Vara/World/Combat/CmbtCliBuff.h"
+#include "Vara/World/Combat/CmbtCliContext.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvEffectHost.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrConst.h"
 #include "tests/Vara/World/Gadget/GdTestSupport.h"
 
 namespace gdmsgtest {
@@ -24,6 +32,29 @@ public:
     }
     void OnTurretTextChanged(const char16_t* text) override { lines.push_back("turret " + TestNarrow(text)); }
     void OnGadgetDestroyed(CGadget* g) override { g->UnregisterNotify(this); }
+};
+
+// What a combat gadget's combatant tells its listeners.
+class CGdCombatRecorder : public CombatClient::ICombatantNotify, public CTestLines {
+public:
+    void OnCombatantAttitudeChanged(uint32_t attitude) override { lines.push_back("attitude " + std::to_string(attitude)); }
+    void OnBreakBarChanged(CombatClient::ICombatant*) override { lines.push_back("bar set"); }
+    void OnBreakBarRemoved(CombatClient::ICombatant*) override { lines.push_back("bar removed"); }
+    void OnCombatantDestroyed(CombatClient::ICombatant* c) override {
+        lines.push_back("gone");
+        c->RemoveCombatantNotify(this);
+    }
+};
+
+// Leaves the meter through its gadget when told that the meter goes.
+class CGdMeterLeaver : public IHealthNotify {
+public:
+    void OnHealthDestroyed(CGadget* g) override {
+        found = g->GetHealth() != nullptr;
+        if (found)
+            g->GetHealth()->UnregisterNotify(this);
+    }
+    bool found = false;
 };
 
 class GdCliMsgTest : public GadgetTest {
@@ -73,7 +104,18 @@ TEST_F(GdCliMsgTest, CornerPointsCollectedOverMessagesMakeOnePolygonArea) {
     EXPECT_EQ(GdCliMsgPendingCorners(), 0u);
 }
 
+// The effect layer as a prop boss uses it: effect 900 has a definition,
+// the others none.
+class CGdEffectLayer final : public AgentView::IAvEffects, public CTestLines {
+public:
+    AgentView::AvEffectDef FindDefById(uint32_t id) override { return id == 900 ? 9000 : 0; }
+    void Preload(AgentView::AvEffectDef def) override { lines.push_back("preload " + std::to_string(def)); }
+    void Unload(AgentView::AvEffectDef def) override { lines.push_back("unload " + std::to_string(def)); }
+};
+
 TEST_F(GdCliMsgTest, PhaseEffectsGoToAPropBossAndAreForgottenForAnyOtherGadget) {
+    CGdEffectLayer layer;
+    AgentView::AvSetEffects(&layer);
     CGadget* boss = MakeGadget(40, GADGET_TYPE_PROP_BOSS);
     ASSERT_NE(MakeGadget(41, 0), nullptr);
     const std::string effect = MsgPeerWriter(633).Packed(1).Packed(900).Byte(2).Packed(3);
@@ -87,6 +129,12 @@ TEST_F(GdCliMsgTest, PhaseEffectsGoToAPropBossAndAreForgottenForAnyOtherGadget) 
     ASSERT_NE(boss->AsPropBoss()->GetPhaseEffects(1), nullptr);
     EXPECT_EQ((*boss->AsPropBoss()->GetPhaseEffects(1))[0].effectId, 901u);
     EXPECT_EQ(boss->AsPropBoss()->GetCurrentEffects(), nullptr);  // phase 255
+    // Only the effects the boss kept that name a definition were preloaded;
+    // they are let go with the boss.
+    EXPECT_EQ(layer.Take(), (std::vector<std::string>{"preload 9000"}));
+    chartest::Remove(40);
+    EXPECT_EQ(layer.Take(), (std::vector<std::string>{"unload 9000"}));
+    AgentView::AvSetEffects(nullptr);
 }
 
 TEST_F(GdCliMsgTest, TheStateFilterIsInstalledOnceAndThenOnlyChangesState) {
@@ -186,6 +234,172 @@ TEST_F(GdCliMsgTest, HealthEventsAndDetailsNeedTheirGadget) {
     float offset[3];
     gadget->GetOffsetA(offset);
     EXPECT_FLOAT_EQ(offset[2], 3);
+}
+
+// A gadget with health is the combat context's combatant of its agent, with
+// buffs, its level and a break bar that agent data 110 to 112 and message
+// 611 drive; bars that do not exist, or exist twice, are dropped.
+TEST_F(GdCliMsgTest, ACombatGadgetIsItsAgentsCombatantWithABreakBarAndItsAttitude) {
+    CGadget* gadget = MakeGadget(40, 0, GdRecord().Health(10, 20));
+    ASSERT_NE(MakeGadget(41, 0), nullptr);
+    CombatClient::CContext* combat = CombatClientContext();
+    CombatClient::ICombatant* combatant = combat->GetCombatantByAgentId(40);
+    ASSERT_NE(combatant, nullptr);
+    EXPECT_EQ(combatant, gadget->GetCombatant());
+    EXPECT_EQ(combatant->GetAgent(), gadget->GetAgent());
+    EXPECT_EQ(combatant->GetCharacter(), nullptr);
+    EXPECT_EQ(CombatClient::CombatGetBuffManager(combatant), gadget->GetBuffManager());
+    EXPECT_NE(gadget->GetBuffManager(), nullptr);
+    EXPECT_EQ(combat->GetCombatantByAgentId(41), nullptr);  // no health, no combatant
+    CGdCombatRecorder heard;
+    ASSERT_TRUE(combatant->AddCombatantNotify(&heard));
+    EXPECT_FALSE(combatant->AddCombatantNotify(&heard));
+
+    auto bar = [](float value, uint8_t state, uint32_t skill) {
+        std::vector<uint8_t> out = F32s({value});
+        out.push_back(state);
+        for (unsigned i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(skill >> (8 * i)));
+        return out;
+    };
+    auto set = [](float value, uint8_t state) {
+        std::vector<uint8_t> out = F32s({value});
+        out.push_back(state);
+        return out;
+    };
+    struct Step {
+        std::vector<uint8_t> data;
+        unsigned checks;
+        std::vector<std::string> heard;
+        bool hasBar;
+        float value;
+    };
+    const Step steps[] = {
+        {Data(112, set(0.5f, 1)), 1, {}, false, 0},        // no bar to change
+        {Data(111), 1, {}, false, 0},                      // none to remove
+        {Data(110, bar(0.75f, 2, 9)), 0, {}, true, 0.75f},  // made quietly
+        {Data(110, bar(0.25f, 2, 9)), 1, {}, true, 0.75f},  // a second one is dropped
+        {Data(112, set(0.5f, 3)), 0, {}, true, 0.5f},
+        {Data(111), 0, {"bar removed"}, false, 0},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(PostData(40, step.data)); }), step.checks) << int(step.data[0]);
+        EXPECT_EQ(heard.Take(), step.heard) << int(step.data[0]);
+        ASSERT_EQ(gadget->GetBreakBar() != nullptr, step.hasBar) << int(step.data[0]);
+        ASSERT_EQ(combatant->GetBreakBar() != nullptr, step.hasBar);
+        if (step.hasBar) {
+            EXPECT_FLOAT_EQ(gadget->GetBreakBar()->GetValue(), step.value);
+            EXPECT_FLOAT_EQ(combatant->GetBreakBar()->value, step.value);
+        }
+    }
+    // Message 611 makes the bar and tells the listeners; 607 tells them the
+    // attitude after the gadget's own listeners.
+    const std::string bar611 = MsgPeerWriter(611).Packed(40).Dword(Bits(0.9f)).Byte(4).Packed(9);
+    ASSERT_TRUE(Feed(bar611));
+    EXPECT_EQ(heard.Take(), (std::vector<std::string>{"bar set"}));
+    EXPECT_EQ(combatant->GetBreakBar()->state, 4u);
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(Feed(bar611)); }), 1u);
+    ASSERT_TRUE(Feed(Byte(607, 40, 1)));
+    EXPECT_EQ(gadget->GetAttitude(), 1u);
+    EXPECT_EQ(heard.Take(), (std::vector<std::string>{"attitude 1"}));
+    // The gadget's end reaches the combatant's listeners, which leave, and
+    // the meter's, which still find it.
+    CGdMeterLeaver leaver;
+    gadget->GetHealth()->RegisterNotify(&leaver);
+    chartest::Remove(40);
+    EXPECT_EQ(heard.Take(), (std::vector<std::string>{"gone"}));
+    EXPECT_TRUE(leaver.found);
+    EXPECT_EQ(combat->GetCombatantByAgentId(40), nullptr);
+}
+
+// Message 616: the gadget follows the controlled player and marks its
+// agent with the open challenge's marker (client type 21) while the player
+// has not completed it; a zero mask is dropped.
+TEST_F(GdCliMsgTest, ASkillChallengeGadgetMarksItsAgentForTheControlledPlayer) {
+    static const MarkerClient::MarkerDef def = {7, nullptr, u"challenge.tex", 0, 0, false};
+    MarkerClient::SetDefaultDefFinder([](uint32_t) { return &def; });
+    CharClient::CContext* characters = CharClientContext();
+    MarkerClient::CContext* markers = MarkerClientContext();
+    ASSERT_NE(MakeGadget(40, 0), nullptr);
+    auto mask = [](uint8_t byte) {
+        MsgPeerWriter writer(616);
+        writer.Packed(40);
+        for (unsigned i = 0; i < 16; ++i)
+            writer.Byte(byte);
+        return writer;
+    };
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(mask(0))); }), 1u);
+    // Without a controlled player nothing is marked yet.
+    ASSERT_TRUE(Feed(mask(0xC7)));
+    EXPECT_FALSE(markers->HasClientAgentMarker(40, 21));
+    CharClient::CPlayer* ann = characters->PlayerCreate(21, u"Ann", Guid{}, 0);
+    ASSERT_NE(ann, nullptr);
+    characters->SetControlledPlayer(ann);
+    EXPECT_TRUE(markers->HasClientAgentMarker(40, 21));
+    EXPECT_FALSE(markers->HasClientAgentMarker(40, 23));
+    // Again: still one marker of the type, no data-check line.
+    EXPECT_EQ(ChecksDuring([&] { ASSERT_TRUE(Feed(mask(0xC8))); }), 0u);
+    EXPECT_TRUE(markers->HasClientAgentMarker(40, 21));
+    // The gadget leaves the player's managers when it goes; the player may
+    // change afterwards.
+    chartest::Remove(40);
+    characters->SetControlledPlayer(nullptr);
+    markers->Reset();
+    MarkerClient::SetDefaultDefFinder(nullptr);
+}
+
+// What the server's words for a view looked like when they arrived.
+class CGdWordsView final : public AgentView::IAvAgent {
+public:
+    explicit CGdWordsView(uint32_t agentId) : m_agentId(agentId) {}
+    IAgent* GetAgent() const override { return nullptr; }
+    uint32_t GetAgentId() const override { return m_agentId; }
+    const char16_t* GetName() const override { return u""; }
+    void GetFacing(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
+    float GetYaw() const override { return 0; }
+    void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
+    void GetPosition(SectionPoint* out) const override { *out = SectionPoint{}; }
+    void Advance(float, const float[3]) override {}
+    void GetTransform(Matrix43*, float) const override {}
+    uint32_t GetKind() const override { return AgentView::AV_AGENT_TYPE_GADGET; }
+    AgentView::IAvModel* GetModel() const override { return nullptr; }
+    void OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) override {
+        std::string line = std::to_string(operation) + ":";
+        for (unsigned i = 0; i < count; ++i)
+            line += " " + std::to_string(words[i]);
+        heard.push_back(line);
+    }
+    std::vector<std::string> heard;
+
+private:
+    uint32_t m_agentId;
+};
+
+// Messages 608 to 610 hand their words to the gadget agent's view as view
+// operations 33, 35 and 34; a gadget without a view, or an id that names no
+// gadget, takes them silently.
+TEST_F(GdCliMsgTest, ViewWordsReachTheGadgetsAgentView) {
+    ASSERT_NE(MakeGadget(40, 0), nullptr);
+    ASSERT_NE(MakeGadget(41, 0), nullptr);
+    CGdWordsView view(40);
+    AgentView::CAvManager& views = AgentView::AgentViewContextGet()->GetManager();
+    views.Add(&view);
+    auto words = [](uint16_t id, uint32_t gadget, std::initializer_list<uint32_t> dwords, bool packedLast) {
+        MsgPeerWriter writer(id);
+        writer.Packed(gadget);
+        unsigned i = 0;
+        for (uint32_t w : dwords)
+            packedLast && ++i == dwords.size() ? writer.Packed(w) : writer.Dword(w);
+        return writer;
+    };
+    EXPECT_EQ(DropsDuring([&] {
+                  ASSERT_TRUE(Feed(words(608, 40, {1, 2, 3, 4, 500}, true) + words(609, 40, {6, 7, 8, 9, 10, 11}, false) +
+                                   words(610, 40, {12, 13, 14, 15, 16}, false) + words(608, 41, {1, 1, 1, 1, 1}, true) +
+                                   words(608, 99, {1, 1, 1, 1, 1}, true)));
+              }),
+              0u);
+    views.Remove(&view);
+    EXPECT_EQ(view.heard, (std::vector<std::string>{"33: 1 2 3 4 500", "35: 6 7 8 9 10 11", "34: 12 13 14 15 16"}));
 }
 
 }  // namespace gdmsgtest
