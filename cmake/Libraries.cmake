@@ -987,9 +987,11 @@ set_target_properties(vl2-agents PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 if(TARGET vara_agentview_tests)
   add_dependencies(vara_agentview_tests vl2-agents vl2-mapgen)
   # The engine model maker's test runs the model runtime over the render scene.
-  target_link_libraries(vara_agentview_tests PRIVATE eng_model_scene)
+  # Its GL golden compares the frame with a PNG of the tree.
+  target_link_libraries(vara_agentview_tests PRIVATE eng_model_scene PkgConfig::PNG)
   target_compile_definitions(vara_agentview_tests PRIVATE VL_AGENTS_TOOL="$<TARGET_FILE:vl2-agents>"
-                                                          VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+                                                          VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>"
+                                                          VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # Cinematics: the scene files and the scenes that play them, the cinema
