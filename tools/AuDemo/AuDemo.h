@@ -31,6 +31,9 @@ std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& n
 // such samples as a sound file (Ogg Vorbis in a sound pack file).
 std::vector<float> AuDemoTone(double seconds, const std::vector<double>& notes, bool melody);
 std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm);
+// An audio script file of one metasound (name, category) that starts with
+// the script and loops the sound file for good, fading in over 0.3 s.
+std::vector<uint8_t> AuDemoLoopScriptFile(const char16_t* soundPath, const char* name, const char* category);
 bool AuDemoStartEngine(bool play);
 
 class IAudioDevice;

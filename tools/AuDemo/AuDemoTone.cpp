@@ -1,7 +1,8 @@
 // Tones as the audio engine's sound files: interleaved stereo 48 kHz
 // samples, Ogg Vorbis encoded (libvorbisenc: a link of the tools only) and
 // wrapped in a sound pack file by the pack writer. Shared by the audio demo
-// and vl2-mapgen, whose map plays one as its ambience.
+// and vl2-mapgen, whose map plays one as its ambience; and the script that
+// loops one.
 
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuSchemas.h"
+#include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/Packfile/Packfile.h"
 #include "tools/AuDemo/AuDemo.h"
@@ -127,4 +129,25 @@ std::vector<uint8_t> AuDemoPackFile(uint32_t type, uint32_t chunk, unsigned vers
 
 std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes) {
     return AuDemoSoundFile(AuDemoTone(seconds, notes, false));
+}
+
+std::vector<uint8_t> AuDemoLoopScriptFile(const char16_t* soundPath, const char* name, const char* category) {
+    FileNameData file{};
+    file.fileName = soundPath;
+    file.volume = 1.0f;
+    file.weight = 1.0f;
+    MetaSoundData loop{};
+    loop.name = Token64(name);
+    loop.category = Token64(category);
+    loop.fileName = {1, &file};
+    loop.flags = 0x1 | 0x10;  // plays when the script starts, loops for good
+    loop.loopMode = 1;
+    loop.loopCount = 1;
+    loop.volume.value = 1.0f;
+    loop.pitch.value = 1.0f;
+    loop.fadeInTime = 0.3f;
+    ScriptFileData script{};
+    script.volume = 1.0f;
+    script.metaSound = {1, &loop};
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
 }

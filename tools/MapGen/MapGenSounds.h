@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Engine/Audio/AuSchemas.h"
-#include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Main/MainSound.h"
@@ -56,24 +55,7 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
 
 inline std::vector<uint8_t> MapGenAmbienceScript() {
     const MapGenFilePath sound(MAPGEN_AMBIENCE_SOUND_ID);
-    FileNameData file{};
-    file.fileName = sound.text;
-    file.volume = 1.0f;
-    file.weight = 1.0f;
-    MetaSoundData chord{};
-    chord.name = Token64("ambience");
-    chord.category = Token64("ambient");
-    chord.fileName = {1, &file};
-    chord.flags = 0x1 | 0x10;  // plays when the script starts, loops for good
-    chord.loopMode = 1;
-    chord.loopCount = 1;
-    chord.volume.value = 1.0f;
-    chord.pitch.value = 1.0f;
-    chord.fadeInTime = 0.3f;
-    ScriptFileData script{};
-    script.volume = 1.0f;
-    script.metaSound = {1, &chord};
-    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
+    return AuDemoLoopScriptFile(sound.text, "ambience", "ambient");
 }
 
 inline bool MapGenWriteSounds(const std::string& dir) {
