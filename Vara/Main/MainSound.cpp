@@ -1,6 +1,7 @@
 #include "Vara/Main/MainSound.h"
 
 #include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -42,6 +43,19 @@ struct MapEmitter {
 };
 
 constinit uint64_t s_nextHandle = 0;
+// What the map's players hold: freed when they let go, and what is left when
+// the sound stops (the hooks are gone then, so nothing reaches them again).
+TArray<MapScript*> s_scripts;
+TArray<MapEmitter*> s_emitters;
+
+template <class T>
+void Forget(TArray<T*>* list, T* item) {
+    for (unsigned i = 0; i < list->Count(); ++i)
+        if ((*list)[i] == item) {
+            list->RemoveAt(i);
+            return;
+        }
+}
 // Handles of the map's scripts: the top bits name them ("MAS").
 constexpr uint64_t MAP_SCRIPT_HANDLE = uint64_t{0x4D4153} << 40;
 
@@ -61,6 +75,7 @@ void* ScriptCreate(const char16_t* fileName, void*, uint32_t) {
     StrCopy(script->name, fileName, MapAudioPlayer::NAME_CHARS);
     script->volume = 1.0f;
     script->playing = false;
+    s_scripts.Add(script);
     return script;
 }
 
@@ -80,6 +95,7 @@ void ScriptStop(void* script) {
 
 void ScriptRelease(void* script) {
     ScriptStop(script);
+    Forget(&s_scripts, Script(script));
     MemDelete(Script(script));
 }
 
@@ -90,7 +106,11 @@ void ScriptCue(void* script, uint32_t low, uint32_t high, float delay, uint32_t)
         AudioContext().SendScriptCue(Script(script)->handle, low, high, delay);
 }
 
-void* EmitterCreate() { return MemNew<MapEmitter>(MemCategoryGetVara(), MapEmitter{}); }
+void* EmitterCreate() {
+    MapEmitter* emitter = MemNew<MapEmitter>(MemCategoryGetVara(), MapEmitter{});
+    s_emitters.Add(emitter);
+    return emitter;
+}
 
 void EmitterSetPosition(void* emitter, const float position[3]) {
     for (int i = 0; i < 3; ++i)
@@ -102,7 +122,10 @@ void EmitterSetOrientation(void* emitter, const float orientation[3]) {
         static_cast<MapEmitter*>(emitter)->orientation[i] = orientation[i];
 }
 
-void EmitterRelease(void* emitter) { MemDelete(static_cast<MapEmitter*>(emitter)); }
+void EmitterRelease(void* emitter) {
+    Forget(&s_emitters, static_cast<MapEmitter*>(emitter));
+    MemDelete(static_cast<MapEmitter*>(emitter));
+}
 
 void SetListener(const float position[3], const float direction[3], const float up[3]) {
     AudioContext().SetListenerFrame(position, direction, up);
@@ -186,6 +209,12 @@ void MainSoundStop() {
     View::ViewSetStepSlot(View::STEP_AUDIO, nullptr, nullptr);
     s_lastStep = 0;
     MapHooksSet(&s_previousHooks);
+    for (MapScript* script : s_scripts)
+        MemDelete(script);
+    for (MapEmitter* emitter : s_emitters)
+        MemDelete(emitter);
+    s_scripts.Free();
+    s_emitters.Free();
     AudioContext().Shutdown();
     AuSetEngineHooks(nullptr);
     s_soundStarted = false;
