@@ -45,6 +45,7 @@
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Engine/Model/Scene/ModelSceneGlDevice.h"
 #include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 #include "Services/JobManager/JobManager.h"
 
@@ -74,22 +75,13 @@ std::vector<uint8_t> MarkFile() {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-class GlCinemaGolden : public GrDeviceTest {
+class GlCinemaGolden : public CModelSceneGlTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
-        GrTransAddRef();
-        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
-            GrTransPush(t);
-            GrTransLoadIdentity(t);
-        }
-        m_trans = true;
+        OpenGlDevice(WIDTH, HEIGHT);
+        if (!GlOpen())
+            return;
         JobManagerStartup();
         CTexAssets::Install();
         GrTex2dInit();
@@ -98,7 +90,7 @@ protected:
         CinemaContextGet()->Init();
     }
     void TearDown() override {
-        if (m_trans) {
+        if (GlOpen()) {
             CinemaContextGet()->Shutdown();
             // The font catalogue keeps the fonts it handed out: they go with
             // the device, not at the program's exit.
@@ -106,17 +98,12 @@ protected:
             CTexAssets::DeliverAll();
             GrTex2dShutdown();
             CTexAssets::Uninstall();
-            GrDeviceSetAccess(GR_ACCESS_PREPARE);
-            for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
-                GrTransPop(t, 1);
-            GrTransRelease();
         }
-        GrMaterialPurgeShaders(true);
+        CloseGlDevice();
         GrDeviceTest::TearDown();
     }
     void Frame(uint32_t ms) { m_frames.Frame(ms); }
     CinTest::CFrames m_frames;
-    bool m_trans = false;
 };
 
 TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {

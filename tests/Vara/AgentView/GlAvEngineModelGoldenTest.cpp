@@ -24,12 +24,10 @@
 #include <thread>
 
 #include "Core/Basics/MathCommon.h"
-#include "Engine/Gr/Dx9/Dx9Dev.h"
-#include "Engine/Gr/Dx9/Dx9Fvf.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Vara/AgentView/AvEngineModel.h"
-#include "tests/Engine/Frame/FrameGlGolden.h"
+#include "tests/Engine/Model/Scene/ModelSceneGlDevice.h"
 #include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 
 namespace {
@@ -40,21 +38,13 @@ constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 constexpr int TOLERANCE = 2;
 constexpr uint32_t BACKDROP = 0xFF303030;
 
-class GlAvEngineModelGolden : public GrDeviceTest {
+class GlAvEngineModelGolden : public CModelSceneGlTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
-        GrTransAddRef();
-        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
-            GrTransPush(t);
-            GrTransLoadIdentity(t);
-        }
+        OpenGlDevice(WIDTH, HEIGHT);
+        if (!GlOpen())
+            return;
         JmSetupData setup;
         JmGetDefaultSetup(&setup);
         setup.jobThreads = 2;
@@ -68,10 +58,9 @@ protected:
         m_scene = GrSceneCreate();
         m_camera = GrCameraCreate();
         GrCameraSetScene(m_camera, m_scene);
-        m_started = true;
     }
     void TearDown() override {
-        if (m_started) {
+        if (GlOpen()) {
             m_camera->Release();
             m_scene->Release();
             ModelShutdown();
@@ -80,12 +69,8 @@ protected:
             GrTex2dShutdown();
             CTexAssets::Uninstall();
             JmShutdown();
-            GrDeviceSetAccess(GR_ACCESS_PREPARE);
-            for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
-                GrTransPop(t, 1);
-            GrTransRelease();
         }
-        GrMaterialPurgeShaders(true);
+        CloseGlDevice();
         GrDeviceTest::TearDown();
     }
     // The camera 120 units behind the origin on x, looking along x with the
@@ -117,7 +102,6 @@ protected:
 
     GrScene* m_scene = nullptr;
     GrCamera* m_camera = nullptr;
-    bool m_started = false;
 };
 
 TEST_F(GlAvEngineModelGolden, AViewsFileModelDrawsInTheMakersScene) {
