@@ -748,8 +748,10 @@ vl_library(eng_agent
 # vl2-map loads a map as the client does and walks a camera over it,
 # printing load steps, frame times and queries, or casts rays through its
 # collision scene against a brute-force walk.
-add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp)
-target_link_libraries(vl2-mapgen PRIVATE eng_map test_support)
+# Its sound content is encoded with the audio demo's tones (libvorbisenc, a
+# tool-only link).
+add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp)
+target_link_libraries(vl2-mapgen PRIVATE eng_map eng_audio test_support PkgConfig::AU_ORACLES)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
@@ -998,9 +1000,11 @@ set_target_properties(vl2-agents PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BIN
 if(TARGET vara_agentview_tests)
   add_dependencies(vara_agentview_tests vl2-agents vl2-mapgen)
   # The engine model maker's test runs the model runtime over the render scene.
-  target_link_libraries(vara_agentview_tests PRIVATE eng_model_scene)
+  # Its GL golden compares the frame with a PNG of the tree.
+  target_link_libraries(vara_agentview_tests PRIVATE eng_model_scene PkgConfig::PNG)
   target_compile_definitions(vara_agentview_tests PRIVATE VL_AGENTS_TOOL="$<TARGET_FILE:vl2-agents>"
-                                                          VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+                                                          VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>"
+                                                          VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # Cinematics: the scene files and the scenes that play them, the cinema
@@ -1104,7 +1108,8 @@ endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
 # settings and bank set it encodes itself (libvorbisenc, a tool-only link);
 # with --script a script on an emitter that passes behind a wall.
-add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp tools/AuDemo/AuDemoScript.cpp)
+add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp tools/AuDemo/AuDemoScript.cpp
+                      tools/AuDemo/AuDemoTone.cpp)
 target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being

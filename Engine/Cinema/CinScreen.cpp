@@ -182,8 +182,10 @@ void CScreen::SetViewTransform(const Coord3f& position, float yaw, float pitch, 
     r.SetIdentity();
     MathMatrixFromAxisAngle(&r, Coord3f{1, 0, 0}, roll);
     Multiply(&m, r);
-    // Camera space: x right, y up, z forward.
-    Matrix43 basis = {{{0, 1, 0, 0}, {0, 0, -1, 0}, {1, 0, 0, 0}}};
+    // Camera space: x right, y up, z forward, the rows a look-at builds
+    // (right = up x forward): a rotation, so the cinema sees the world the
+    // way the world's cameras do and its frustum's planes face out.
+    Matrix43 basis = {{{0, -1, 0, 0}, {0, 0, -1, 0}, {1, 0, 0, 0}}};
     Multiply(&m, basis);
     m_view = m;
 }

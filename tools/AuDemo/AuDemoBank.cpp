@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Thread.h"
@@ -79,104 +77,11 @@ void DemoLoad(const char16_t* path, uint32_t offset, uint32_t length, void* dest
 
 // ---- Content ----
 
-// Interleaved stereo tones: a chord with a slow swell, or a short melody.
-std::vector<float> Tone(double seconds, const std::vector<double>& notes, bool melody) {
-    const unsigned frames = static_cast<unsigned>(seconds * RATE);
-    std::vector<float> pcm(static_cast<size_t>(frames) * 2);
-    for (unsigned i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / RATE;
-        double v = 0.0;
-        if (melody) {
-            const size_t n = static_cast<size_t>(t / 0.25) % notes.size();
-            const double local = std::fmod(t, 0.25);
-            v = 0.4 * std::sin(2 * M_PI * notes[n] * t) * std::exp(-6.0 * local);
-        } else {
-            for (double f : notes)
-                v += 0.12 * std::sin(2 * M_PI * f * t);
-            v *= 0.75 + 0.25 * std::sin(2 * M_PI * t / seconds);
-        }
-        pcm[2 * i] = pcm[2 * i + 1] = static_cast<float>(v);
-    }
-    return pcm;
-}
-
-std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm) {
-    std::vector<uint8_t> out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, 2, RATE, 0.5f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
-    ogg_packet a, b, c;
-    vorbis_analysis_headerout(&dsp, &comment, &a, &b, &c);
-    ogg_stream_packetin(&stream, &a);
-    ogg_stream_packetin(&stream, &b);
-    ogg_stream_packetin(&stream, &c);
-    ogg_page page;
-    auto append = [&] {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    while (ogg_stream_flush(&stream, &page))
-        append();
-    const unsigned frames = static_cast<unsigned>(pcm.size() / 2);
-    for (unsigned done = 0;;) {
-        const unsigned chunk = frames - done < 1024 ? frames - done : 1024;
-        if (chunk) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (unsigned i = 0; i < chunk; ++i) {
-                buffer[0][i] = pcm[2 * (done + i)];
-                buffer[1][i] = pcm[2 * (done + i) + 1];
-            }
-            done += chunk;
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-        bool eos = false;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    append();
-                    eos = ogg_page_eos(&page) != 0;
-                }
-            }
-        }
-        if (!chunk || eos)
-            break;
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
-
-std::vector<uint8_t> SoundFile(const std::vector<float>& pcm) {
-    std::vector<uint8_t> audio = EncodeVorbis(pcm);
-    WaveformData w{};
-    w.length = static_cast<float>(pcm.size() / 2) / RATE;
-    w.format = SOURCE_FORMAT_VORBIS;
-    w.numChannels = 2;
-    w.numSamples = static_cast<uint32_t>(pcm.size() / 2);
-    w.audioData = {static_cast<uint32_t>(audio.size()), audio.data()};
-    return AuDemoPackFile(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
-}
-
 void MakeFiles() {
-    s_files[u"Sound\\ambient.snd"] = SoundFile(Tone(4.0, {110.0, 164.8, 220.0}, false));
-    s_files[u"Sound\\day.snd"] = SoundFile(Tone(8.0, {523.3, 659.3, 784.0, 659.3}, true));
-    s_files[u"Sound\\night.snd"] = SoundFile(Tone(8.0, {440.0, 392.0, 349.2, 329.6}, true));
-    const std::vector<uint8_t> line = SoundFile(Tone(1.0, {880.0, 987.8, 1046.5, 1174.7}, true));
+    s_files[u"Sound\\ambient.snd"] = AuDemoSoundFile(AuDemoTone(4.0, {110.0, 164.8, 220.0}, false));
+    s_files[u"Sound\\day.snd"] = AuDemoSoundFile(AuDemoTone(8.0, {523.3, 659.3, 784.0, 659.3}, true));
+    s_files[u"Sound\\night.snd"] = AuDemoSoundFile(AuDemoTone(8.0, {440.0, 392.0, 349.2, 329.6}, true));
+    const std::vector<uint8_t> line = AuDemoSoundFile(AuDemoTone(1.0, {880.0, 987.8, 1046.5, 1174.7}, true));
     TsndFileData entry{};
     entry.voiceId = 37;
     entry.length = 1.0f;
@@ -335,23 +240,9 @@ private:
 
 // ---- Pieces the script demo shares ----
 
-std::vector<uint8_t> AuDemoPackFile(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
-                                    const void* data) {
-    IPackFile* pack = PackFileCreateEmpty(type);
-    pack->WriteChunk(chunk, version, schema, data);
-    TArray<uint8_t> buffer;
-    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
-    pack->Release();
-    return std::vector<uint8_t>(buffer.begin(), buffer.end());
-}
-
 void AuDemoUseMemoryFiles() { AssetSetBackend(DemoGetInfo, DemoLoad, nullptr, nullptr, nullptr); }
 
 void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes) { s_files[path] = std::move(bytes); }
-
-std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes) {
-    return SoundFile(Tone(seconds, notes, false));
-}
 
 bool AuDemoStartEngine(bool play) {
     AudioCacheStartup();

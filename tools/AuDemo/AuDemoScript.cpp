@@ -69,26 +69,7 @@ void AnswerScans() {
     }
 }
 
-std::vector<uint8_t> ScriptFile() {
-    FileNameData file{};
-    file.fileName = u"Sound\\hum.snd";
-    file.volume = 1.0f;
-    file.weight = 1.0f;
-    MetaSoundData hum{};
-    hum.name = Token64("hum");
-    hum.category = Token64("ambient");
-    hum.fileName = {1, &file};
-    hum.flags = 0x1 | 0x10;  // plays when the script starts, loops for good
-    hum.loopMode = 1;
-    hum.loopCount = 1;
-    hum.volume.value = 1.0f;
-    hum.pitch.value = 1.0f;
-    hum.fadeInTime = 0.3f;
-    ScriptFileData script{};
-    script.volume = 1.0f;
-    script.metaSound = {1, &hum};
-    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
-}
+std::vector<uint8_t> ScriptFile() { return AuDemoLoopScriptFile(u"Sound\\hum.snd", "hum", "ambient"); }
 
 }  // namespace
 

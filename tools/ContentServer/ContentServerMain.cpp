@@ -5,7 +5,8 @@
 //
 // With --map the build also holds the map file (vl2-mapgen's test.map) as
 // the content's one playable map: its map type and the map table that names
-// its file come with it (ContentSetPlayFiles).
+// its file come with it (ContentSetPlayFiles), and the files of the map's
+// folder's content/ (its sound content, each named by its file id).
 // Prints "127.0.0.1:<port>" on its first line once it listens, then serves
 // until it gets SIGTERM or SIGINT, or S seconds (default 600) have passed.
 // Requests must carry the cookie that the access token in
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,6 +68,12 @@ int main(int argc, char** argv) {
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!ContentSetPlayFiles(bytes, &extra)) {
             fprintf(stderr, "vl2-content-server: %s holds no map\n", map);
+            return 2;
+        }
+        const std::string folder = std::filesystem::path(map).parent_path().string();
+        if (!ContentSetPlayFolderFiles(folder.empty() ? "." : folder, &extra)) {
+            fprintf(stderr, "vl2-content-server: %s/content holds a file that is not a readable file id\n",
+                    folder.c_str());
             return 2;
         }
     }

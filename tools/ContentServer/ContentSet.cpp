@@ -1,5 +1,10 @@
 #include "tools/ContentServer/ContentSet.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "Core/Basics/Str.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
@@ -82,6 +87,26 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
     extra->push_back({CONTENT_MAP_METADATA_FILE_ID, 0, text(metadata)});
     extra->push_back({MAP_FILE_TABLE_FILE_ID, 0, text(table)});
     return true;
+}
+
+bool ContentSetPlayFolderFiles(const std::string& folder, std::vector<ContentSetFile>* extra) {
+    std::error_code error;
+    const std::filesystem::path content = std::filesystem::path(folder) / "content";
+    if (!std::filesystem::is_directory(content, error))
+        return true;
+    for (const auto& entry : std::filesystem::directory_iterator(content, error)) {
+        const std::string name = entry.path().filename().string();
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(name.c_str(), &end, 10);
+        if (name.empty() || *end || id == 0 || id > FILE_ID_MAX_ENCODABLE)
+            return false;
+        std::ifstream in(entry.path(), std::ios::binary);
+        if (!in)
+            return false;
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        extra->push_back({static_cast<uint32_t>(id), 0, std::move(bytes)});
+    }
+    return !error;
 }
 
 bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese,

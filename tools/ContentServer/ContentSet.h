@@ -46,6 +46,11 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
 constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
 constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 3;
 bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra);
+// The files of folder/content that the map plays (vl2-mapgen's sound
+// content), each named by its file id in decimal, as extra files of a
+// build; a folder without them adds none. False when a name is not a file id
+// or a file cannot be read.
+bool ContentSetPlayFolderFiles(const std::string& folder, std::vector<ContentSetFile>* extra);
 // Lists a content file at another size in the manifest that holds it; its
 // bytes stay. The manifest keeps its length, so the root manifest still
 // describes it. False when no manifest lists the file.

@@ -1,6 +1,8 @@
 #pragma once
-// vl2-mapgen's map audio and decals: the audio chunk with the ambience and
-// three regions along the circle that vl2-map's camera flies (a fountain
+// vl2-mapgen's map audio and decals: the audio chunk with the ambience (by
+// day, above and under water, the script of MapGenSounds.h, which the
+// content serves; by night names of files no content holds) and three
+// regions along the circle that vl2-map's camera flies (a fountain
 // source, a forest cylinder and a stream sphere of higher priority over
 // it), with an editor annotation that the data strip drops; and three
 // decals on the terrain, one of them hidden at load.
@@ -9,6 +11,7 @@
 
 #include "Engine/Map/Audio/MapAudioRegion.h"
 #include "Engine/Map/Format/MapWriter.h"
+#include "tools/MapGen/MapGenSounds.h"
 
 inline void MapGenWriteAudioAndDecals(CMapWriter* writer, float half) {
     const float r = 0.4f * 2 * half;  // vl2-map's circle about the map's centre
@@ -42,7 +45,10 @@ inline void MapGenWriteAudioAndDecals(CMapWriter* writer, float half) {
     regions[2].priority = 4;
     regions[2].guid = 3;
     PackMapAudioRegionTool tools[1] = {{u"placed by vl2-mapgen"}};
-    const MapAudio audio = {u"surface.scr", u"underwater.scr", u"surface_night.scr", u"underwater_night.scr",
+    const MapGenFilePath ambience(MAPGEN_AMBIENCE_SCRIPT_ID);
+    // The map's ground lies at z > 0, which the audio module hears as under
+    // water: the same ambience plays above and under water by day.
+    const MapAudio audio = {ambience.text, ambience.text, u"surface_night.scr", u"underwater_night.scr",
                             3, regions, 1, tools, 0, nullptr};
     writer->WriteAudio(audio);
 

@@ -14,7 +14,8 @@
 // first) script cube images it writes to DIR/CubeMaps; map audio regions
 // along vl2-map's circle and three decals; and props: rocks over the map
 // and along a road running far east, a turning mill and a fence of posts
-// merged into one instance prop.
+// merged into one instance prop. DIR/content holds the sound content the
+// map's ambience plays (MapGenSounds.h).
 
 #include <cmath>
 #include <cstring>
@@ -445,5 +446,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     TestPlatformStartup();
-    return WriteMap(argv[1], 0) && WriteMap(argv[1], 1) ? 0 : 1;
+    return WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) ? 0 : 1;
 }

@@ -223,9 +223,14 @@ void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities
     for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
         GrTransPush(t);
     GrTransLoadMatrix43(GR_TRANSFORM_VIEW, &screen->GetView());
+    // The screen keeps the cross-section at the near plane; the projection
+    // is built from the one at the far plane, the same rays further out.
     const float* frustum = screen->GetFrustum();
-    if (frustum[4] > 0 && frustum[5] > frustum[4])
-        GrTransFrustum(GR_TRANSFORM_PROJECTION, frustum, frustum[4], frustum[5]);
+    if (frustum[4] > 0 && frustum[5] > frustum[4]) {
+        const float out = frustum[5] / frustum[4];
+        const float rect[4] = {frustum[0] * out, frustum[1] * out, frustum[2] * out, frustum[3] * out};
+        GrTransFrustum(GR_TRANSFORM_PROJECTION, rect, frustum[4], frustum[5]);
+    }
     GrCameraCaptureFrustum(m_camera);
     GrPerfBeginTask("CinBatchRender");
     for (unsigned i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #include "Engine/Map/Audio/MapAudioManager.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Math.h"
@@ -9,8 +10,11 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Map/Area/AreaContext.h"
+#include "Engine/Map/Format/MapFormat.h"
+#include "Engine/Map/Format/MapFormatAudioRivers.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
+#include "Services/Packfile/Packfile.h"
 
 namespace {
 
@@ -412,6 +416,41 @@ void MapAudioManager::Advance(float dt, const Coord3f& cameraPos, const Coord3f&
     ApplyPropScripts();
 }
 
-IMapModule* MapAudioModuleLoad(CMap* map, const MapModuleLoadArgs&, IPackFile*) {
-    return MemNew<MapAudioManager>(MemCategoryGetMap(), map);
+namespace {
+
+// A name of the file's chunk: packed, so at any address, and cut to what a
+// player holds; empty when there is none.
+void CopyChunkName(const char16_t* packed, char16_t (&out)[MapAudioPlayer::NAME_CHARS]) {
+    unsigned n = 0;
+    for (; packed && n + 1 < MapAudioPlayer::NAME_CHARS; ++n) {
+        char16_t c;
+        std::memcpy(&c, packed + n, sizeof c);
+        if (!c)
+            break;
+        out[n] = c;
+    }
+    out[n] = 0;
+}
+
+}  // namespace
+
+IMapModule* MapAudioModuleLoad(CMap* map, const MapModuleLoadArgs&, IPackFile* pack) {
+    auto* audio = MemNew<MapAudioManager>(MemCategoryGetMap(), map);
+    // The map's ambience by day comes with the file: the surface and the
+    // underwater scripts of its audio chunk. Its regions are the game's to
+    // describe.
+    const void* chunk = pack ? MapLockChunk(pack, MAP_CHUNK_AUDI, MAP_AUDI_VERSION, sizeof(MapAudio)) : nullptr;
+    if (chunk) {
+        MapAudio data;
+        std::memcpy(&data, chunk, sizeof data);
+        char16_t name[MapAudioPlayer::NAME_CHARS];
+        CopyChunkName(data.filenameAmbientDaySurface, name);
+        if (name[0])
+            audio->SetSurfaceAmbient(name);
+        CopyChunkName(data.filenameAmbientDayUnderwater, name);
+        if (name[0])
+            audio->SetUnderwaterAmbient(name);
+        pack->UnlockChunk(MAP_CHUNK_AUDI);
+    }
+    return audio;
 }

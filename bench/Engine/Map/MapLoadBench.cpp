@@ -1,7 +1,12 @@
 // Loading vl2-mapgen's test map as the client does (its file image through
 // every module's load, the loader's frames without a time budget) against
-// only reading the map's file into the image the loader takes (the floor:
-// what a load costs before any module looks at the bytes).
+// two floors: only reading the map's file into the image the loader takes
+// (what a load costs before anything looks at the bytes), and that read
+// with what the file's format forces on every reader before a module may
+// use a chunk: the pack opened from the image (its records widened from
+// the file's 32-bit pointer layout to the program's) and every chunk
+// checked against its schema and brought to its current version, as the
+// loader's opening step does.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,6 +21,8 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
+#include "Engine/Map/Format/MapFormat.h"
+#include "Services/Packfile/Packfile.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -97,7 +104,31 @@ void MapLoad_Floor(benchmark::State& state) {
     }
 }
 
+void MapLoad_FormatFloor(benchmark::State& state) {
+    if (!Map().ok) {
+        state.SkipWithError("vl2-mapgen did not write the map");
+        return;
+    }
+    for (auto _ : state) {
+        IMapFileRead* read = ReadMapFile(Map().path);
+        uint32_t bytes = 0;
+        void* image = read ? read->TakeImage(&bytes) : nullptr;
+        if (read)
+            read->Release();
+        IPackFile* pack = image ? PackFileCreate(PACKFILE_CREATE_TRANSFER_OWNERSHIP, bytes, image) : nullptr;
+        if (!pack) {
+            state.SkipWithError("the map's pack did not open");
+            return;
+        }
+        MapPrepareChunks(pack, 1, u"test.map");
+        benchmark::DoNotOptimize(pack);
+        pack->Release();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(MapLoad_Vl)->Name("MapLoadGeneratedVsFileRead/Vl")->Unit(benchmark::kMillisecond);
 BENCHMARK(MapLoad_Floor)->Name("MapLoadGeneratedVsFileRead/Peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(MapLoad_Vl)->Name("MapLoadGeneratedVsFormatChecks/Vl")->Unit(benchmark::kMillisecond);
+BENCHMARK(MapLoad_FormatFloor)->Name("MapLoadGeneratedVsFormatChecks/Peer")->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "Engine/Cinema/CinCamera.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneFormat.h"
+#include "Engine/Gr/GrMatrix.h"
 #include "tests/Support/FakeClock.h"
 
 namespace {
@@ -106,6 +107,31 @@ TEST_F(CinScreenTest, FramingIsDrawnOnceAFrame) {
     screen.DrawFraming(0x80000000);
     EXPECT_EQ(s_bars.size(), 2u);
     EXPECT_EQ(s_colour, 0x80000000u);
+}
+
+// The cinema's view is the graphics layer's look-at along the camera's
+// facing with up (0, 0, -1): a rotation (right = up x forward), so that the
+// frustum built from it has its planes facing out and the cinema sees the
+// world as the world's cameras do.
+TEST(CinScreenView, TheViewIsTheLookAtAlongTheFacing) {
+    struct Case {
+        Coord3f eye;
+        float yaw, pitch;
+    } cases[] = {{{0, -300, -10000}, 0, 0}, {{-120, 0, -10000}, 0.6f, 0}, {{5, 7, -9}, -2.0f, 0.4f}};
+    for (const Case& c : cases) {
+        CScreen screen;
+        screen.SetViewTransform(c.eye, c.yaw, c.pitch, 0);
+        const Matrix43& view = screen.GetView();
+        Coord3f forward;
+        AnglesToAxes(c.yaw, c.pitch, 0, &forward, nullptr, nullptr);
+        const Coord3f up = {0, 0, -1};
+        GrMatrix expected;
+        GrMatrixSetLookDir(&expected, &c.eye, &forward, &up);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_NEAR(view.m[row][col], expected.m[row][col], 1e-3f * (col == 3 ? 100 : 1))
+                    << "yaw " << c.yaw << " pitch " << c.pitch << " at " << row << ", " << col;
+    }
 }
 
 // ---- Cameras -----------------------------------------------------------------

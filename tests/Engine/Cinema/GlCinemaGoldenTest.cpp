@@ -45,6 +45,7 @@
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Engine/Model/Scene/ModelSceneGlDevice.h"
 #include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 #include "Services/JobManager/JobManager.h"
 
@@ -74,34 +75,13 @@ std::vector<uint8_t> MarkFile() {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-bool FrustumCamera(uint32_t matrixId, float view[16], float projection[16], float eye[4], float values[2]) {
-    Coord3f at{};
-    float depthRange[2] = {};
-    GrFrustumGetMatricesById(matrixId, view, projection, &at, depthRange, nullptr);
-    eye[0] = at.x, eye[1] = at.y, eye[2] = at.z, eye[3] = 1.0f;
-    values[0] = depthRange[0], values[1] = depthRange[1];
-    return true;
-}
-
-class GlCinemaGolden : public GrDeviceTest {
+class GlCinemaGolden : public CModelSceneGlTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        Dx9DrawSetDeclarationProc(&Dx9FvfSetDeclaration);
-        Dx9SceneAccess access{};
-        access.getCamera = &FrustumCamera;
-        Dx9DrawSetSceneAccess(access);
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
-        GrTransAddRef();
-        for (uint32_t t = 0; t < GR_TRANSFORMS; ++t) {
-            GrTransPush(t);
-            GrTransLoadIdentity(t);
-        }
-        m_trans = true;
+        OpenGlDevice(WIDTH, HEIGHT);
+        if (!GlOpen())
+            return;
         JobManagerStartup();
         CTexAssets::Install();
         GrTex2dInit();
@@ -110,7 +90,7 @@ protected:
         CinemaContextGet()->Init();
     }
     void TearDown() override {
-        if (m_trans) {
+        if (GlOpen()) {
             CinemaContextGet()->Shutdown();
             // The font catalogue keeps the fonts it handed out: they go with
             // the device, not at the program's exit.
@@ -118,18 +98,12 @@ protected:
             CTexAssets::DeliverAll();
             GrTex2dShutdown();
             CTexAssets::Uninstall();
-            GrDeviceSetAccess(GR_ACCESS_PREPARE);
-            for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
-                GrTransPop(t, 1);
-            GrTransRelease();
-            Dx9DrawSetSceneAccess(Dx9SceneAccess{});
         }
-        GrMaterialPurgeShaders(true);
+        CloseGlDevice();
         GrDeviceTest::TearDown();
     }
     void Frame(uint32_t ms) { m_frames.Frame(ms); }
     CinTest::CFrames m_frames;
-    bool m_trans = false;
 };
 
 TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
@@ -218,15 +192,22 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
 }
 
 // The model runtime over the render scene in a cinema frame: the sample box
-// written with the project's model writer (its effect pieces dropped and its
-// materials left without a file, so that each draws with the built-in
-// material over the checkerboard), loaded through the model file manager by
-// the scene's model content, placed 300 units in front of the scene's
-// camera and handed to the cinema renderer's model batch, which gathers it
-// through the render scene for the cinema camera's frustum (the camera's
-// view is mirrored, as every cinema view is) and queues it for the GL
-// device.
-TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBatch) {
+// written with the project's model writer (its effect pieces dropped, its
+// materials left without a file so that each draws with the built-in
+// material, the checkerboard times the vertex colour, and a colour at each
+// corner), loaded through the model file manager by the scene's model
+// content, placed 120 units in front of the scene's camera, turned by 35
+// degrees of yaw and 25 of pitch, and handed to the cinema renderer's model
+// batch, which gathers it through the render scene for the cinema camera's
+// frustum and draws it on the GL device, skinned on its three bones.
+//
+// What the golden shows, on the dark grey the frame was cleared to: the box
+// in the middle of the frame, seen from above and to one side. The face
+// towards the camera (x < 0) shades from green to blue, the side face
+// (y > 0) from yellow-green to white, the top from blue to magenta. Over
+// them the checkerboard's black and white: the sample's texture coordinates
+// follow x and z only, so the faces across x show it as stripes.
+TEST_F(GlCinemaGolden, ASceneModelFileDrawsThroughTheRenderersSceneAndModelBatch) {
     // The model runtime animates on the job manager's workers.
     JmSetupData setup;
     JmGetDefaultSetup(&setup);
@@ -234,7 +215,7 @@ TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBa
     JmStartup(&setup);
     ModelSceneInstall();
     ModelStartup();
-    CTexAssets::s_files[u"cinema/box.tmdl2"] = ModelScenePlainBox();
+    CTexAssets::s_files[u"cinema/box.tmdl2"] = ModelSceneColouredBox();
     SceneBuilder b;
     const unsigned s = b.Sequence(0x52, 10);
     b.Group(s, 0xE0, CONTENT_MODEL);
@@ -242,10 +223,12 @@ TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBa
     b.Curve(24, {{0, 0, 0, 0}});
     b.Curve(25, {{0, 0, 0, 0}});
     b.Curve(26, {{0, -10000, 0, 0}});
-    // The camera 300 units behind it on x, looking along x.
+    b.Curve(27, {{0, 25, 0, 0}});  // pitch, degrees
+    b.Curve(29, {{0, 35, 0, 0}});  // yaw, degrees
+    // The camera 120 units behind it on x, looking along x.
     b.Group(s, 0xE1, CONTENT_CAMERA);
     b.Curve(13, {{0, 60, 0, 0}});
-    b.Curve(24, {{0, -300, 0, 0}});
+    b.Curve(24, {{0, -120, 0, 0}});
     b.Curve(25, {{0, 0, 0, 0}});
     b.Curve(26, {{0, -10000, 0, 0}});
     const std::vector<uint8_t> image = b.Write();
@@ -287,8 +270,16 @@ TEST_F(GlCinemaGolden, ASceneModelFileJoinsTheRenderersSceneAndReachesItsModelBa
     const RenderCounts counts = renderer.GetCounts();
     m_device->SubmitCommands();
     DxEndScene(Context());
+    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Engine/Cinema/Golden/gl-cinema-model.png",
+                                  TOLERANCE, 0.002, "/tmp/vl-gl-cinema-model-seen.png"));
     EXPECT_EQ(counts.batches, 1u);
     EXPECT_EQ(counts.models, 1u);
+    // The box covers the frame's centre and leaves its corners clear.
+    const uint8_t* centre = frame.At(WIDTH / 2, HEIGHT / 2);
+    EXPECT_FALSE(centre[0] == 0x30 && centre[1] == 0x30 && centre[2] == 0x30);
+    for (const auto& [x, y] : {std::pair{2u, 2u}, {WIDTH - 3, 2u}, {2u, HEIGHT - 3}, {WIDTH - 3, HEIGHT - 3}})
+        EXPECT_EQ(frame.At(x, y)[0], 0x30) << x << ", " << y;
     // The model's animation jobs end before it goes.
     ModelAnimFrameSync();
     scene->Release();

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,15 +27,41 @@ namespace {
 
 constexpr char kPlayAccount[] = "player@vorlane.test";
 
-// vl2-mapgen's map, made once.
-const std::string& GeneratedMap() {
-    static const std::string bytes = [] {
+// vl2-mapgen's map and the sound content its ambience plays, made once.
+struct GeneratedPlay {
+    std::string map;
+    std::vector<ContentSetFile> sounds;
+};
+const GeneratedPlay& Generated() {
+    static const GeneratedPlay play = [] {
         CTestTempFolder folder;
         EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
                   "0");
-        return MainTestReadFile(folder.Path() + "/test.map");
+        GeneratedPlay made;
+        made.map = MainTestReadFile(folder.Path() + "/test.map");
+        EXPECT_TRUE(ContentSetPlayFolderFiles(folder.Path(), &made.sounds));
+        return made;
     }();
-    return bytes;
+    return play;
+}
+const std::string& GeneratedMap() { return Generated().map; }
+
+// The loudest tenth of a second of a mix file of SDL's disk driver (32-bit
+// float stereo at 48 kHz, as the engine opens its output): its RMS level.
+double LoudestLevel(const std::string& mix) {
+    const size_t samples = mix.size() / sizeof(float);
+    constexpr size_t WINDOW = 4800 * 2;
+    double loudest = 0;
+    for (size_t start = 0; start + WINDOW <= samples; start += WINDOW) {
+        double sum = 0;
+        for (size_t i = start; i < start + WINDOW; ++i) {
+            float v;
+            std::memcpy(&v, mix.data() + i * sizeof v, sizeof v);
+            sum += static_cast<double>(v) * v;
+        }
+        loudest = std::max(loudest, std::sqrt(sum / WINDOW));
+    }
+    return loudest;
 }
 
 // Where each of the lines is found in the text, in order; npos from the
@@ -270,10 +299,13 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
 // VL_RUN_SCREENSHOT gets the world view's frame as a PNG of the device's
 // size, read back from OpenGL: the map's ground under the sky. The sound goes
 // through SDL's output where SDL has a device (its disk driver writes the
-// mix to a file), else to the null sink, as with -nosound.
+// mix to a file, where the map's ambience is heard), else to the null sink,
+// as with -nosound.
 TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSoundsThroughSdlElseTheNullSink) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    ASSERT_EQ(Generated().sounds.size(), 3u);
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/world.png";
     const std::string disk = folder.Path() + "/sound.raw";
@@ -328,8 +360,12 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << c.what;
         EXPECT_NE(run.out.find(c.sound), std::string::npos) << c.what << "\n" << run.out;
         if (c.sound == through) {
-            // The audio engine mixed into SDL's device for the whole play.
-            EXPECT_GT(MainTestReadFile(disk).size(), 48000u) << c.what;
+            // The audio engine mixed into SDL's device for the whole play,
+            // and the map's ambience sounded in it: the content's settings,
+            // the script the map names and its chord (silence is 0).
+            const std::string mix = MainTestReadFile(disk);
+            EXPECT_GT(mix.size(), 48000u) << c.what;
+            EXPECT_GT(LoudestLevel(mix), 0.02) << c.what << "\n" << run.out;
         }
         if (!c.screenshot)
             continue;

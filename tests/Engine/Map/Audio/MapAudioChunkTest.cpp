@@ -11,6 +11,7 @@
 #include "tests/Engine/Map/MapPackedValue.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
+#include "tests/Engine/Map/Audio/AudioFakeSink.h"
 
 namespace mapaudiotest {
 namespace {
@@ -122,6 +123,50 @@ TEST(MapAudioChunkTest, MapsLoadWithAnEmptyAudioModule) {
     map->Update(0.1f, {0, 0, -100}, {100, 0, 0}, {0, 0, -1});  // the map's frame advances it
     EXPECT_EQ(audio->BoxQueries(), 1u);
     MapDestroy(map);
+    MapRegistryReset();
+}
+
+// The file's ambience by day reaches the module as it loads: the surface
+// and the underwater scripts of the chunk, a name longer than a player
+// holds cut to its size, and a chunk without names (or no chunk) leaving
+// both without a script. Night names and regions stay the game's.
+TEST(MapAudioChunkTest, TheFilesDayAmbienceIsTheLoadedModulesAmbience) {
+    maptest::RegisterTestModules();
+    const std::u16string longName(400, u'a');
+    const struct {
+        const char* what;
+        const char16_t* surface;
+        const char16_t* underwater;
+        bool chunk;
+        std::string wantSurface, wantUnderwater;
+    } cases[] = {
+        {"both", u"wind.scr", u"deep.scr", true, "wind.scr", "deep.scr"},
+        {"long", longName.c_str(), nullptr, true, std::string(MapAudioPlayer::NAME_CHARS - 1, 'a'), ""},
+        {"no names", nullptr, nullptr, true, "", ""},
+        {"no chunk", nullptr, nullptr, false, "", ""},
+    };
+    // The test map with the case's audio chunk written into it.
+    const std::vector<uint8_t> plain = maptest::WriteTestMap();
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = plain;
+        if (c.chunk) {
+            const MapAudio audio = {c.surface, c.underwater, u"night.scr", nullptr, 0, nullptr, 0, nullptr, 0, nullptr};
+            IPackFile* pack = maptest::OpenTestPack(plain);
+            ASSERT_NE(pack, nullptr);
+            pack->WriteChunk(MAP_CHUNK_AUDI, MAP_AUDI_VERSION, MAP_AUDIO, &audio);
+            TArray<uint8_t> bytes;
+            pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
+            pack->Release();
+            file.assign(bytes.begin(), bytes.end());
+        }
+        CMap* map = maptest::LoadTestMap(file);
+        ASSERT_NE(map, nullptr) << c.what;
+        auto* audio = dynamic_cast<MapAudioManager*>(map->GetModule(MAP_MODULE_AUDIO));
+        ASSERT_NE(audio, nullptr) << c.what;
+        EXPECT_EQ(Narrow(audio->GetSurfaceAmbient()), c.wantSurface) << c.what;
+        EXPECT_EQ(Narrow(audio->GetUnderwaterAmbient()), c.wantUnderwater) << c.what;
+        MapDestroy(map);
+    }
     MapRegistryReset();
 }
 

@@ -1,0 +1,153 @@
+// Tones as the audio engine's sound files: interleaved stereo 48 kHz
+// samples, Ogg Vorbis encoded (libvorbisenc: a link of the tools only) and
+// wrapped in a sound pack file by the pack writer. Shared by the audio demo
+// and vl2-mapgen, whose map plays one as its ambience; and the script that
+// loops one.
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <vorbis/vorbisenc.h>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Audio/AuDevice.h"
+#include "Engine/Audio/AuSchemas.h"
+#include "Engine/Audio/AuScriptData.h"
+#include "Engine/Audio/AuSettingsData.h"
+#include "Services/Packfile/Packfile.h"
+#include "tools/AuDemo/AuDemo.h"
+
+namespace {
+
+constexpr unsigned RATE = 48000;
+
+std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm) {
+    std::vector<uint8_t> out;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    vorbis_encode_init_vbr(&info, 2, RATE, 0.5f);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    ogg_packet a, b, c;
+    vorbis_analysis_headerout(&dsp, &comment, &a, &b, &c);
+    ogg_stream_packetin(&stream, &a);
+    ogg_stream_packetin(&stream, &b);
+    ogg_stream_packetin(&stream, &c);
+    ogg_page page;
+    auto append = [&] {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    while (ogg_stream_flush(&stream, &page))
+        append();
+    const unsigned frames = static_cast<unsigned>(pcm.size() / 2);
+    for (unsigned done = 0;;) {
+        const unsigned chunk = frames - done < 1024 ? frames - done : 1024;
+        if (chunk) {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
+            for (unsigned i = 0; i < chunk; ++i) {
+                buffer[0][i] = pcm[2 * (done + i)];
+                buffer[1][i] = pcm[2 * (done + i) + 1];
+            }
+            done += chunk;
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
+        bool eos = false;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page)) {
+                    append();
+                    eos = ogg_page_eos(&page) != 0;
+                }
+            }
+        }
+        if (!chunk || eos)
+            break;
+    }
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+}  // namespace
+
+// Interleaved stereo tones: a chord with a slow swell, or a short melody.
+std::vector<float> AuDemoTone(double seconds, const std::vector<double>& notes, bool melody) {
+    const unsigned frames = static_cast<unsigned>(seconds * RATE);
+    std::vector<float> pcm(static_cast<size_t>(frames) * 2);
+    for (unsigned i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / RATE;
+        double v = 0.0;
+        if (melody) {
+            const size_t n = static_cast<size_t>(t / 0.25) % notes.size();
+            const double local = std::fmod(t, 0.25);
+            v = 0.4 * std::sin(2 * M_PI * notes[n] * t) * std::exp(-6.0 * local);
+        } else {
+            for (double f : notes)
+                v += 0.12 * std::sin(2 * M_PI * f * t);
+            v *= 0.75 + 0.25 * std::sin(2 * M_PI * t / seconds);
+        }
+        pcm[2 * i] = pcm[2 * i + 1] = static_cast<float>(v);
+    }
+    return pcm;
+}
+
+std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm) {
+    std::vector<uint8_t> audio = EncodeVorbis(pcm);
+    WaveformData w{};
+    w.length = static_cast<float>(pcm.size() / 2) / RATE;
+    w.format = SOURCE_FORMAT_VORBIS;
+    w.numChannels = 2;
+    w.numSamples = static_cast<uint32_t>(pcm.size() / 2);
+    w.audioData = {static_cast<uint32_t>(audio.size()), audio.data()};
+    return AuDemoPackFile(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
+}
+
+std::vector<uint8_t> AuDemoPackFile(uint32_t type, uint32_t chunk, unsigned version, const PackFieldDef* schema,
+                                    const void* data) {
+    IPackFile* pack = PackFileCreateEmpty(type);
+    pack->WriteChunk(chunk, version, schema, data);
+    TArray<uint8_t> buffer;
+    pack->WriteToBuffer(&buffer, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    return std::vector<uint8_t>(buffer.begin(), buffer.end());
+}
+
+std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes) {
+    return AuDemoSoundFile(AuDemoTone(seconds, notes, false));
+}
+
+std::vector<uint8_t> AuDemoLoopScriptFile(const char16_t* soundPath, const char* name, const char* category) {
+    FileNameData file{};
+    file.fileName = soundPath;
+    file.volume = 1.0f;
+    file.weight = 1.0f;
+    MetaSoundData loop{};
+    loop.name = Token64(name);
+    loop.category = Token64(category);
+    loop.fileName = {1, &file};
+    loop.flags = 0x1 | 0x10;  // plays when the script starts, loops for good
+    loop.loopMode = 1;
+    loop.loopCount = 1;
+    loop.volume.value = 1.0f;
+    loop.pitch.value = 1.0f;
+    loop.fadeInTime = 0.3f;
+    ScriptFileData script{};
+    script.volume = 1.0f;
+    script.metaSound = {1, &loop};
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
+}
