@@ -47,7 +47,10 @@
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvViewPort.h"
+#include "Vara/World/Event/EvtCliContext.h"
+#include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 
@@ -386,6 +389,15 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
 }
 
 // The collision step's time: the frame's smoothed seconds.
+// The gadgets' health and barriers move on each frame.
+void PlayGadgetStep(void*, const View::ViewStepArgs&) {
+    if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
+        gadgets->Advance();
+}
+
+// The special events the game server runs, as the client receives them.
+void SpecialEventLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
+
 void PlayWorldStep(void*, const View::ViewStepArgs& args) {
     if (!s_play)
         return;
@@ -427,6 +439,8 @@ void PlayStart(View::CContext* view) {
     view->SetMapLoader(&s_play->loader);
     view->RegisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
+    SeCliSetReceivedSink(SpecialEventLine);
     // The world view draws through the graphics device. The launch makes
     // none: the play opens its own, with OpenGL on a display and the null
     // device without one; a run without either leaves the view without a
@@ -461,6 +475,11 @@ void PlayLeaveWorld() {
         return;
     if (CharClient::CContext* characters = CharClientContext())
         characters->OnVaraDisconnect();
+    // The world's gadgets and events go with it.
+    if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
+        gadgets->DestroyAll();
+    if (EventClient::CContext* events = EventClientContext())
+        events->Reset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
@@ -472,6 +491,8 @@ void PlayStop(View::CContext* view) {
     PlayLeaveWorld();
     view->UnregisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
+    SeCliSetReceivedSink(nullptr);
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);

@@ -211,6 +211,10 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
         const std::string line = std::string("Vl2: the ") + scene + " scene's first frame:\n";
         EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << "printed once: " << scene;
     }
+    // The game server runs one special event: the client prints each of its
+    // seven messages as it arrives.
+    for (unsigned id = 956; id <= 962; ++id)
+        EXPECT_NE(out.find("Vl2: special event " + std::to_string(id) + ": "), std::string::npos) << id << "\n" << out;
     // The frame summary comes once, after gameplay began and before the end,
     // for the default 300 frames, each figure there.
     const size_t summary = out.find("Vl2: frames 300, frame time median ");
