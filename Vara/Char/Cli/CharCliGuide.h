@@ -325,6 +325,12 @@ public:
                       bool ignoreMax, int32_t range, float offMapFactor, float* score) {
         if (IsOutOfReach(minLevel, maxLevel, level, ignoreMin, ignoreMax, range))
             return false;
+        *score = ScoreInReach(minLevel, maxLevel, distance, onMap, level, ignoreMin, ignoreMax, range, offMapFactor);
+        return true;
+    }
+    // The score of an object known to be within reach.
+    static float ScoreInReach(float minLevel, float maxLevel, float distance, bool onMap, uint32_t level,
+                              bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor) {
         const float L = static_cast<float>(level), R = static_cast<float>(range > 0 ? range : 0);
         float levelTerm;
         if (!ignoreMax && L > maxLevel)
@@ -336,8 +342,7 @@ public:
         float distanceTerm = 100.0f / (distance + 1);
         if (!onMap)
             distanceTerm *= offMapFactor;
-        *score = levelTerm * 100 + distanceTerm;
-        return true;
+        return levelTerm * 100 + distanceTerm;
     }
     // The unit direction from the character, flat for kinds whose height
     // does not matter; zero without a position.

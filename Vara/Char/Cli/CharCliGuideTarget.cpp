@@ -553,13 +553,15 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             if (poi.completed && !(flags & 0x1))
                 continue;
             // Out of reach by level, the candidate would be dropped once
-            // built: it is not built. Of the others only one that ranks
-            // first is: the score needs its distance, level and map alone.
-            float score;
-            if (!CTargetObjectInfo::Score(poi.level, poi.level, ContentDirection::Distance3(poi.position, from),
-                                          poi.mapId == current, level, ignoreMin, true, RANGE, m_offMapFactor,
-                                          &score) ||
-                (haveBest && !(score > bestScore)))
+            // built: it is neither built nor measured. Of the others only
+            // one that ranks first is built: the score needs its distance,
+            // level and map alone.
+            if (CTargetObjectInfo::IsOutOfReach(poi.level, poi.level, level, ignoreMin, true, RANGE))
+                continue;
+            const float score =
+                CTargetObjectInfo::ScoreInReach(poi.level, poi.level, ContentDirection::Distance3(poi.position, from),
+                                                poi.mapId == current, level, ignoreMin, true, RANGE, m_offMapFactor);
+            if (haveBest && !(score > bestScore))
                 continue;
             best.BuildPoi(poi, from);
             best.score = bestScore = score;
