@@ -25,6 +25,8 @@ public:
     // Whether the PvP game holds every build as it is (a match in
     // progress); false until the PvP game context answers.
     virtual bool IsPvpBuildLocked() const { return false; }
+    // Whether the current map is a story instance (map type 4).
+    virtual bool IsCurrentMapStoryInstance() const { return false; }
 
 protected:
     ~ICharWorldQuery() = default;
