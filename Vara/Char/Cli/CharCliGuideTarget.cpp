@@ -343,6 +343,84 @@ void CTargetObjectInfo::BuildEvent(uint32_t eventId, const GuidePoint& at, uint3
     flags |= FLAG_VALID;
 }
 
+void CTargetObjectInfo::BuildTask(const GuideTask& task, bool levelFlag, const GuidePoint& from, uint32_t currentMap) {
+    *this = {};
+    type = 6;
+    position = task.marker;
+    if (!task.flagged && task.areaPoints >= 2) {
+        // Measured into the area from a little behind the character, so
+        // that standing at its edge reads as being there.
+        const Coord2f away = Coord2fNormalize({from.x - task.marker.x, from.y - task.marker.y});
+        const Coord2f start = {from.x + away.x * TASK_AREA_BACKOFF, from.y + away.y * TASK_AREA_BACKOFF};
+        float along = 0;
+        ContentDirectionDistanceToArea(start, {task.marker.x, task.marker.y}, task.area, task.areaPoints, &along);
+        distance = std::max(along - TASK_AREA_BACKOFF, 0.0f);
+    } else {
+        distance = Distance3(position, from);
+    }
+    mapId = task.mapId;
+    float level = task.level;
+    if (levelFlag)
+        level += 1 - 1 / (static_cast<float>(task.levelSteps) + 1);
+    minLevel = maxLevel = level;
+    if (task.completed)
+        flags |= FLAG_COMPLETED;
+    contentId = task.regionId;
+    secondId = task.taskId;
+    mapDef = currentMap;
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildSector(const GuideSector& sector, const GuidePoint& from, uint32_t currentMap) {
+    *this = {};
+    type = 7;
+    mapDef = currentMap;
+    Coord2f nearest;
+    ContentDirectionClosestPointInPolygon(&nearest, {from.x, from.y}, sector.points, sector.pointCount);
+    position = {nearest.x, nearest.y, from.z, 0};
+    const float dx = nearest.x - from.x, dy = nearest.y - from.y;
+    distance = std::sqrt(dx * dx + dy * dy);
+    contentId = sector.id;
+    secondId = sector.index;
+    minLevel = maxLevel = sector.level;
+    mapId = sector.layoutId;
+    SetLabel(u"sector");
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildSkillChallenge(const GuideSkillChallenge& challenge, const GuidePoint& from,
+                                            uint32_t currentMap) {
+    *this = {};
+    type = 8;
+    if (!challenge.shown || !challenge.hasSector)
+        return;
+    mapDef = currentMap;
+    contentId = challenge.id;
+    if (challenge.acquired)
+        flags |= FLAG_COMPLETED;
+    minLevel = maxLevel = challenge.level;
+    position = {challenge.position.x, challenge.position.y, challenge.position.z, 0};
+    mapId = challenge.mapId;
+    distance = Distance3(position, from);
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildMarker(const GuideMarker& marker, bool anySector, const GuidePoint& from) {
+    *this = {};
+    type = 10;
+    if (marker.inSector) {
+        if (!anySector && !marker.sectorKnown)
+            return;
+        minLevel = maxLevel = marker.level;
+    }
+    contentId = marker.definitionId;
+    secondId = marker.value;
+    position = marker.position;
+    mapId = marker.mapId;
+    distance = Distance3(position, from);
+    flags |= FLAG_VALID;
+}
+
 }  // namespace ContentDirection
 
 // ---- The map travel table ----
@@ -586,15 +664,70 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
         if (hasPosition)
             EvaluateBeacons(from, current, out);
         return;
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION:
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR:
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE:
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER:
-        return;  // no source for these objects yet: never a target
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION: {
+        if (!world || !hasPosition || !m_player)
+            return;
+        unsigned count = 0;
+        const GuideTask* tasks = world->GetTasks(&count);
+        for (unsigned i = 0; tasks && i < count; ++i) {
+            option.BuildTask(tasks[i], m_flags & FLAG_TASK_LEVEL, from, current);
+            option.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
+            if (option.IsValid() && ((flags & 0x1) || !option.IsCompleted()) && Ranks(option, best, false))
+                best = option;
+        }
+        break;
+    }
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR: {
+        if (!world || !hasPosition)
+            return;
+        unsigned count = 0;
+        const GuideSector* sectors = world->GetSectors(&count);
+        for (unsigned i = 0; sectors && i < count; ++i) {
+            if (sectors[i].known)
+                continue;
+            option.BuildSector(sectors[i], from, current);
+            option.ComputeScore(level, false, true, RANGE, m_offMapFactor, current);
+            if (option.IsValid() && Ranks(option, best, false))
+                best = option;
+        }
+        break;
+    }
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE: {
+        if (!world || !hasPosition || !m_player)
+            return;
+        unsigned count = 0;
+        const GuideSkillChallenge* challenges = world->GetSkillChallenges(&count);
+        for (unsigned i = 0; challenges && i < count; ++i) {
+            if (!challenges[i].sectorKnown)
+                continue;
+            option.BuildSkillChallenge(challenges[i], from, current);
+            option.ComputeScore(level, false, true, RANGE, m_offMapFactor, current);
+            if (option.IsValid() && !option.IsCompleted() && Ranks(option, best, false))
+                best = option;
+        }
+        break;
+    }
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER: {
+        if (!world || !hasPosition)
+            return;
+        unsigned count = 0;
+        const GuideMarker* markers = world->GetMarkers(&count);
+        for (unsigned i = 0; markers && i < count; ++i) {
+            if (markers[i].definitionId != id)
+                continue;
+            option.BuildMarker(markers[i], flags & 0x2, from);
+            option.ComputeScore(level, flags & 0x1, true, RANGE, m_offMapFactor, current);
+            if (option.IsValid() && Ranks(option, best, false))
+                best = option;
+        }
+        break;
+    }
     default:
         (void)DataCheckFailed(__FILE__, __LINE__, "guide object filter of type %u", type);
         return;
     }
+    if (best.IsValid())
+        *out = best;
 }
 
 }  // namespace CharClient
