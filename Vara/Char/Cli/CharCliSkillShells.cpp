@@ -7,6 +7,8 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentValue.h"
 
 namespace CharClient {
 
@@ -26,6 +28,24 @@ void CProfession::AddNotify(IProfessionNotify* notify) {
     ASSERTMSG(notify, "handler");
     if (!m_notifier.IsRegistered(notify))
         m_notifier.Add(notify);
+}
+
+const void* CProfession::GetResourceDef() const {
+    if (m_kind == PROF_KIND_H && m_state == CHAR_PROFESSION_STATE_H_OVERRIDE && m_overrideRecord)
+        return m_overrideRecord;
+    if (m_kind == PROF_KIND_F && m_state != CHAR_PROFESSION_STATE_F_RESOURCE)
+        return nullptr;
+    const uint32_t entry = CHAR_PROFESSION_RESOURCE_ENTRIES[m_kind];
+    const ContentValueCell* cell = entry ? ContentConfigGetValue(entry) : nullptr;
+    return cell ? ContentValueGetRecord(*cell, CHAR_PROFESSION_RESOURCE_TYPE) : nullptr;
+}
+
+bool CProfession::SetOverride(const void* record, uint8_t value) {
+    m_overrideByte = value;
+    if (record == m_overrideRecord)
+        return false;
+    m_overrideRecord = record;
+    return true;
 }
 
 void CProfession::SetLegends(const uint8_t (&legends)[CHAR_PROFESSION_LEGENDS]) {

@@ -21,6 +21,13 @@ constexpr uint32_t CHAR_PROFESSION_KINDS = 9;  // kinds A to I
 enum EProfessionKind : uint32_t { PROF_KIND_A, PROF_KIND_B, PROF_KIND_C, PROF_KIND_D, PROF_KIND_E, PROF_KIND_F, PROF_KIND_G, PROF_KIND_H, PROF_KIND_I };
 constexpr uint32_t CHAR_PROFESSION_STATES = 17;
 constexpr uint32_t CHAR_PROFESSION_LEGENDS = 2;
+// The content type of resource definitions, and the configuration entries
+// that name each kind's (kind F's in state 16 only; kind H's unless its
+// override stands in state 13).
+constexpr uint32_t CHAR_PROFESSION_RESOURCE_TYPE = 48;
+constexpr uint32_t CHAR_PROFESSION_RESOURCE_ENTRIES[CHAR_PROFESSION_KINDS] = {421, 420, 422, 423, 425, 426, 0, 443, 444};
+constexpr uint32_t CHAR_PROFESSION_STATE_F_RESOURCE = 16;
+constexpr uint32_t CHAR_PROFESSION_STATE_H_OVERRIDE = 13;
 
 class CProfession;
 
@@ -80,8 +87,16 @@ public:
     // Legends: a swap cooldown of the milliseconds from now (0 ends one that runs).
     void StartSwapCooldown(uint32_t ms);
     uint32_t GetSwapCooldownRemaining() const;
-    // The mechanic's own availability (message 364's test): none here.
-    bool IsAvailable() const { return false; }
+    // The content record that describes the resource in the current state;
+    // null without one (and for legends, whose records the content does not
+    // name here).
+    const void* GetResourceDef() const;
+    // Kind H: the resource record that stands in state 13 and its byte
+    // (message 364). The byte is always kept; a new record refreshes the
+    // owner's skill bar, which the caller does when this answers true.
+    bool SetOverride(const void* record, uint8_t value);
+    const void* GetOverrideRecord() const { return m_overrideRecord; }
+    uint8_t GetOverrideByte() const { return m_overrideByte; }
 
 private:
     uint32_t m_kind;
@@ -98,6 +113,8 @@ private:
     float m_rate = 0.0f;
     uint32_t m_updated = 0;
     uint32_t m_cooldownEnd = 0;
+    const void* m_overrideRecord = nullptr;
+    uint8_t m_overrideByte = 0;
     uint32_t Now() const;
     TTagList<IProfessionNotify> m_notifier;
 };

@@ -42,7 +42,7 @@ public:
     void Open(const std::string& root) {
         unsigned error = 0;
         ASSERT_TRUE(m_archive.Open(root + "/Content.dat", &error)) << error;
-        for (uint32_t type : {0u, 1u, 3u, 22u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 51u, 52u, 55u, 57u, 58u, 59u, 60u, 64u,
+        for (uint32_t type : {0u, 1u, 3u, 22u, 25u, 48u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 51u, 52u, 55u, 57u, 58u, 59u, 60u, 64u,
                               130u, 131u, 255u, 277u, 280u, 307u, 329u})
             pack.SetStandardTypeInfo(type);
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
