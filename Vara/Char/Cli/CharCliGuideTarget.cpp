@@ -570,6 +570,19 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
     constexpr int32_t RANGE = 0;
     const uint32_t level = GetLevel();
     CTargetObjectInfo best, option;
+    // The world side's list of one kind (its getter sets the count): each
+    // candidate the build takes is scored with the maximum ignored and kept
+    // when it ranks first.
+    unsigned count = 0;
+    const auto RankListed = [&](const auto* items, bool ignoreMin, bool completedToo, auto build) {
+        for (unsigned i = 0; items && i < count; ++i) {
+            if (!build(items[i]))
+                continue;
+            option.ComputeScore(level, ignoreMin, true, RANGE, m_offMapFactor, current);
+            if (option.IsValid() && (completedToo || !option.IsCompleted()) && Ranks(option, best, false))
+                best = option;
+        }
+    };
     switch (type) {
     case Content::CONTENT_GUIDE_OBJECT_FILTER_NONE:
         out->BuildNone(current);
@@ -610,7 +623,6 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
         if (!world || !hasPosition)
             return;
         const uint32_t kind = ProgressContentU32(filter, GS::FILTER_KIND);
-        unsigned count = 0;
         const GuidePoi* pois = world->GetPois(&count);
         // The best score so far stays in a register: the record is written
         // only when a candidate ranks first.
@@ -664,64 +676,34 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
         if (hasPosition)
             EvaluateBeacons(from, current, out);
         return;
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION: {
-        if (!world || !hasPosition || !m_player)
-            return;
-        unsigned count = 0;
-        const GuideTask* tasks = world->GetTasks(&count);
-        for (unsigned i = 0; tasks && i < count; ++i) {
-            option.BuildTask(tasks[i], m_flags & FLAG_TASK_LEVEL, from, current);
-            option.ComputeScore(level, flags & 0x2, true, RANGE, m_offMapFactor, current);
-            if (option.IsValid() && ((flags & 0x1) || !option.IsCompleted()) && Ranks(option, best, false))
-                best = option;
-        }
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION:
+        if (world && hasPosition && m_player)
+            RankListed(world->GetTasks(&count), flags & 0x2, flags & 0x1, [&](const GuideTask& task) {
+                option.BuildTask(task, m_flags & FLAG_TASK_LEVEL, from, current);
+                return true;
+            });
         break;
-    }
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR: {
-        if (!world || !hasPosition)
-            return;
-        unsigned count = 0;
-        const GuideSector* sectors = world->GetSectors(&count);
-        for (unsigned i = 0; sectors && i < count; ++i) {
-            if (sectors[i].known)
-                continue;
-            option.BuildSector(sectors[i], from, current);
-            option.ComputeScore(level, false, true, RANGE, m_offMapFactor, current);
-            if (option.IsValid() && Ranks(option, best, false))
-                best = option;
-        }
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR:
+        if (world && hasPosition)
+            RankListed(world->GetSectors(&count), false, true, [&](const GuideSector& sector) {
+                option.BuildSector(sector, from, current);
+                return !sector.known;
+            });
         break;
-    }
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE: {
-        if (!world || !hasPosition || !m_player)
-            return;
-        unsigned count = 0;
-        const GuideSkillChallenge* challenges = world->GetSkillChallenges(&count);
-        for (unsigned i = 0; challenges && i < count; ++i) {
-            if (!challenges[i].sectorKnown)
-                continue;
-            option.BuildSkillChallenge(challenges[i], from, current);
-            option.ComputeScore(level, false, true, RANGE, m_offMapFactor, current);
-            if (option.IsValid() && !option.IsCompleted() && Ranks(option, best, false))
-                best = option;
-        }
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE:
+        if (world && hasPosition && m_player)
+            RankListed(world->GetSkillChallenges(&count), false, false, [&](const GuideSkillChallenge& challenge) {
+                option.BuildSkillChallenge(challenge, from, current);
+                return challenge.sectorKnown;
+            });
         break;
-    }
-    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER: {
-        if (!world || !hasPosition)
-            return;
-        unsigned count = 0;
-        const GuideMarker* markers = world->GetMarkers(&count);
-        for (unsigned i = 0; markers && i < count; ++i) {
-            if (markers[i].definitionId != id)
-                continue;
-            option.BuildMarker(markers[i], flags & 0x2, from);
-            option.ComputeScore(level, flags & 0x1, true, RANGE, m_offMapFactor, current);
-            if (option.IsValid() && Ranks(option, best, false))
-                best = option;
-        }
+    case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER:
+        if (world && hasPosition)
+            RankListed(world->GetMarkers(&count), flags & 0x1, true, [&](const GuideMarker& marker) {
+                option.BuildMarker(marker, flags & 0x2, from);
+                return marker.definitionId == id;
+            });
         break;
-    }
     default:
         (void)DataCheckFailed(__FILE__, __LINE__, "guide object filter of type %u", type);
         return;
