@@ -10,6 +10,9 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -17,6 +20,7 @@
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Param/Param.h"
 
 namespace RS = CharClient::CharRewardSchema;
 
@@ -200,15 +204,36 @@ uint32_t CRewardMgr::GetRewardMeterHoldTime() const {
     return left > 0 ? static_cast<uint32_t>(left) : 0;
 }
 
+void CRewardMgr::OnClaim(const CReward& reward, uint32_t choice) {
+    (void)choice;
+    if (reward.GetType() != CHAR_REWARD_TRAIT)
+        return;
+    const CContext* context = CharClientContext();
+    CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
+    if (player && player->GetTraitMgr().IsTraitUnlocked(reward.GetRecord()))
+        CharChatAddMessage(RS::TEXT_TRAIT_KNOWN, RS::CHAT_CHANNEL_TRAIT_KNOWN, RS::CHAT_DISPLAY_TRAIT_KNOWN);
+}
+
+bool CRewardMgr::LeftOut(const CReward& reward) {
+    if (!ParamGetFlag(RS::PARAM_FLAGS_WITHOUT_LEVEL_REWARDS[0]) && !ParamGetFlag(RS::PARAM_FLAGS_WITHOUT_LEVEL_REWARDS[1]))
+        return false;
+    return reward.GetType() == CHAR_REWARD_LEVEL_UP ||
+           (reward.GetType() == CHAR_REWARD_DEFAULT && SubType(reward.GetRecord()) == RS::REWARD_DEF_SUB_TYPE_LEVEL);
+}
+
 bool CRewardMgr::ClaimReward(uint32_t rewardId) {
-    if (!FindReward(rewardId))
+    const CReward* reward = FindReward(rewardId);
+    if (!reward)
         return CharRequestRefuse(137, "reward");
+    OnClaim(*reward, 0);
     return CharRequestSend(CharMsgCli137{137, rewardId});
 }
 
 bool CRewardMgr::ClaimRewardChoice(uint32_t rewardId, uint32_t choice) {
-    if (!FindReward(rewardId))
+    const CReward* reward = FindReward(rewardId);
+    if (!reward)
         return CharRequestRefuse(138, "reward");
+    OnClaim(*reward, choice);
     return CharRequestSend(CharMsgCli138{138, rewardId, choice});
 }
 
@@ -410,9 +435,9 @@ const char* CRewardMgr::AddReward(const CharMsgSrv410& m) {
     if (!failed)
         failed = RewardBuildKind(reward, m, &reward->m_record, &reward->m_second, reward->m_values, &reward->m_guid,
                            &reward->m_wide, &reward->m_float, &reward->m_kindItems);
-    if (failed) {
+    if (failed || LeftOut(*reward)) {
         MemDelete(reward);
-        return failed;
+        return failed;  // a reward left out is no failure and tells nobody
     }
     m_rewards.Add(id, reward);
     Notify(&IRewardMgrNotify::OnRewardAdded, reward);

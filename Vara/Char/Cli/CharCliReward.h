@@ -150,6 +150,14 @@ constexpr uint32_t CONTENT_TYPE_ACHIEVEMENT_POINTS = 3;
 constexpr uint32_t CONTENT_TYPE_MAP = 30;
 // A reward definition (type 277): its sub-object type.
 constexpr uint32_t REWARD_DEF_SUB_TYPE = 36;  // u32
+// Started with either parameter flag, the client leaves out level-up
+// rewards and default rewards of this sub-object type.
+constexpr uint32_t PARAM_FLAGS_WITHOUT_LEVEL_REWARDS[2] = {10, 12};
+constexpr uint32_t REWARD_DEF_SUB_TYPE_LEVEL = 3;
+// The chat line a claimed trait reward adds when the trait is known already.
+constexpr uint32_t TEXT_TRAIT_KNOWN = 300450;
+constexpr uint32_t CHAT_CHANNEL_TRAIT_KNOWN = 14;
+constexpr uint32_t CHAT_DISPLAY_TRAIT_KNOWN = 8;
 }  // namespace CharRewardSchema
 
 class CRewardMgr {
@@ -168,7 +176,8 @@ public:
     float GetRewardMeterValue() const;
     uint32_t GetRewardMeterHoldTime() const;
 
-    // Requests; false (nothing sent) for a reward that is not held.
+    // Requests; false (nothing sent) for a reward that is not held. A claim
+    // first tells the reward (a trait the player knows says so in chat).
     bool ClaimReward(uint32_t rewardId);
     bool ClaimRewardChoice(uint32_t rewardId, uint32_t choice);
     bool CloseReward(uint32_t rewardId);
@@ -194,6 +203,9 @@ public:
     void SetRewardMeter(float value, uint32_t holdMs);   // 417
 
 private:
+    static void OnClaim(const CReward& reward, uint32_t choice);
+    static bool LeftOut(const CReward& reward);
+
     CPlayer* m_player;
     TTagList<IRewardMgrNotify> m_notifier;
     TDictionary<uint32_t, CReward*> m_rewards{8};
