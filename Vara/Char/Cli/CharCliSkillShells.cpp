@@ -13,7 +13,7 @@
 namespace CharClient {
 
 CProfession::CProfession(uint32_t kind, const uint8_t* legends, uint32_t legendCount) : m_kind(kind) {
-    ASSERT(kind < CHAR_PROFESSION_KINDS);
+    ASSERT(kind <= PROF_KIND_DEFAULT);
     ASSERTMSG(!legends || legendCount == CHAR_PROFESSION_LEGENDS, "legendCount == arrsize(m_legends)");
     if (legends)
         std::memcpy(m_legends, legends, sizeof m_legends);
@@ -34,6 +34,8 @@ const void* CProfession::GetResourceDef() const {
     if (m_kind == PROF_KIND_H && m_state == CHAR_PROFESSION_STATE_H_OVERRIDE && m_overrideRecord)
         return m_overrideRecord;
     if (m_kind == PROF_KIND_F && m_state != CHAR_PROFESSION_STATE_F_RESOURCE)
+        return nullptr;
+    if (m_kind == PROF_KIND_DEFAULT)
         return nullptr;
     const uint32_t entry = CHAR_PROFESSION_RESOURCE_ENTRIES[m_kind];
     const ContentValueCell* cell = entry ? ContentConfigGetValue(entry) : nullptr;
@@ -120,6 +122,8 @@ float CProfession::GetResourceFraction() const {
 
 bool CProfession::HasResource(uint32_t amount) const {
     switch (m_kind) {
+    case PROF_KIND_DEFAULT:
+        return true;
     case PROF_KIND_D:
         return amount <= 1 && m_maximum - m_current >= static_cast<float>(amount);
     case PROF_KIND_E:
@@ -130,7 +134,7 @@ bool CProfession::HasResource(uint32_t amount) const {
 }
 
 bool CProfession::IsSkillSlotEnabled(uint32_t slot) const {
-    if (slot < 12 || slot > 16)
+    if (slot < 12 || slot > 16 || m_kind == PROF_KIND_DEFAULT)
         return false;
     switch (m_kind) {
     case PROF_KIND_B:  // the attunement's own slot is the one in use

@@ -19,6 +19,12 @@ constexpr uint32_t CHAR_PROFESSION_KINDS = 9;  // kinds A to I
 // The kinds by their create messages: A 338, B 341 (attunements), C 344,
 // D 347, E 350, F 353, G 356 (legends), H 361, I 365.
 enum EProfessionKind : uint32_t { PROF_KIND_A, PROF_KIND_B, PROF_KIND_C, PROF_KIND_D, PROF_KIND_E, PROF_KIND_F, PROF_KIND_G, PROF_KIND_H, PROF_KIND_I };
+// The mechanic a monster character has from the start, which no message
+// makes: no resource to lack and no profession slot to use.
+constexpr uint32_t PROF_KIND_DEFAULT = CHAR_PROFESSION_KINDS;
+// The character keys (agent owner values) of monsters.
+constexpr uint32_t CHAR_KEY_KIND_SHIFT = 28;
+constexpr uint32_t CHAR_KEY_KIND_MONSTER = 2;
 constexpr uint32_t CHAR_PROFESSION_STATES = 17;
 constexpr uint32_t CHAR_PROFESSION_LEGENDS = 2;
 // The content type of resource definitions, and the configuration entries

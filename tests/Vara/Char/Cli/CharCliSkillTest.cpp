@@ -506,6 +506,24 @@ TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage)
     EXPECT_EQ(m_hero->GetProfession()->GetLegend(1), 8);
 }
 
+// A monster has a mechanic from the start that lacks nothing and offers no
+// profession slot; the server's create finds it there.
+TEST_F(CharCliSkills, AMonsterStartsWithTheDefaultMechanic) {
+    CCharacter* monster = Monster(50);
+    ASSERT_TRUE(monster);
+    const CProfession* profession = monster->GetProfession();
+    ASSERT_TRUE(profession);
+    EXPECT_EQ(profession->GetKind(), PROF_KIND_DEFAULT);
+    EXPECT_TRUE(profession->HasResource(1000));
+    EXPECT_EQ(profession->GetResourceDef(), nullptr);
+    for (uint32_t slot = 12; slot <= 16; ++slot)
+        EXPECT_FALSE(profession->IsSkillSlotEnabled(slot)) << slot;
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(50).Packed(1).Packed(2))); }), 1u);
+    EXPECT_EQ(monster->GetProfession(), profession);
+    Hero();
+    EXPECT_EQ(m_hero->GetProfession(), nullptr);  // a player's comes from the server
+}
+
 // An update reads the fields of one kind of mechanic: one for a mechanic of
 // another kind is dropped and leaves its values as they were.
 TEST_F(CharCliSkills, AProfessionUpdateForAnotherKindOfMechanicIsDropped) {
