@@ -623,13 +623,16 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
         if (!world || !hasPosition)
             return;
         const uint32_t kind = ProgressContentU32(filter, GS::FILTER_KIND);
-        const GuidePoi* pois = world->GetPois(&count);
+        // A count of its own: the ranking lambda's is shared and would be
+        // read again after every record built.
+        unsigned poiCount = 0;
+        const GuidePoi* pois = world->GetPois(&poiCount);
         // The best score so far stays in a register: the record is written
         // only when a candidate ranks first.
         float bestScore = 0;
         bool haveBest = false;
         const bool ignoreMin = flags & 0x2;
-        for (unsigned i = 0; pois && i < count; ++i) {
+        for (unsigned i = 0; pois && i < poiCount; ++i) {
             const GuidePoi& poi = pois[i];
             if (poi.kind != kind)
                 continue;
