@@ -118,7 +118,7 @@ CCharacter::CCharacter(CAgent* agent)
     if (CombatClient::ICombatContext* combat = CombatClient::CombatGetContext())
         m_combatHandle = combat->RegisterCombatant(&m_combatant);
     if (m_characterKey >> CHAR_KEY_KIND_SHIFT == CHAR_KEY_KIND_MONSTER)
-        m_profession = MemNew<CProfession>(MemCategoryGetCharClient(), PROF_KIND_DEFAULT, nullptr, 0u);
+        SetProfession(MemNew<CProfession>(MemCategoryGetCharClient(), PROF_KIND_DEFAULT, nullptr, 0u));
 }
 
 CCharacter::~CCharacter() {

@@ -7,6 +7,8 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Content/ContentValue.h"
 
@@ -20,6 +22,8 @@ CProfession::CProfession(uint32_t kind, const uint8_t* legends, uint32_t legendC
 }
 
 CProfession::~CProfession() {
+    if (m_kind == PROF_KIND_G)
+        m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnReckonerDestroyed, this);
     m_notifier.Notify(&IProfessionNotify::OnProfessionDestroyed, this);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
@@ -51,7 +55,39 @@ bool CProfession::SetOverride(const void* record, uint8_t value) {
 }
 
 void CProfession::SetLegends(const uint8_t (&legends)[CHAR_PROFESSION_LEGENDS]) {
+    const uint8_t previousSecond = m_legends[1];
+    const bool swapped = previousSecond >= CHAR_PROFESSION_LEGEND_FIRST && previousSecond <= CHAR_PROFESSION_LEGEND_LAST &&
+                         legends[0] == previousSecond;
     std::memcpy(m_legends, legends, sizeof m_legends);
+    m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnLegendsChanged, this, swapped);
+    if (CSkillbar* bar = m_owner ? m_owner->GetSkillbar() : nullptr)
+        bar->RebuildSlotSkills();
+}
+
+void CProfession::AddReckonerNotify(IProfessionReckonerNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    if (!m_reckonerNotifier.IsRegistered(notify))
+        m_reckonerNotifier.Add(notify);
+}
+
+bool CProfession::CanSwapLegend() const {
+    const CSkillbar* bar = m_kind == PROF_KIND_G && m_owner ? m_owner->GetSkillbar() : nullptr;
+    return bar && !bar->IsSlotOrderRunning(CHAR_PROFESSION_SLOT_SWAP_LEGEND) &&
+           !bar->IsSlotRecharging(CHAR_PROFESSION_SLOT_SWAP_LEGEND) && !GetSwapCooldownRemaining();
+}
+
+bool CProfession::SwapLegend() {
+    if (!CanSwapLegend())
+        return false;
+    m_swapping = true;
+    m_owner->GetSkillbar()->PressActivationInput(CHAR_PROFESSION_SLOT_SWAP_LEGEND, m_owner->GetAgent(), false);
+    m_swapping = false;
+    return true;
+}
+
+float CProfession::GetEnergyMaximum() const {
+    const bool locked = m_owner && (m_owner->GetFlags() & CCharacter::FLAG_STATE_20);
+    return locked ? m_maximum : m_maximum * 2;
 }
 
 bool CProfession::SetState(uint32_t state) {
@@ -89,6 +125,7 @@ void CProfession::SetFloats(float a, float b, float c) {
         m_current = clamp(a, b);
         m_rate = c;
         m_updated = Now();
+        m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnEnergyChanged, this, GetResourceValue(), m_maximum, m_rate);
     } else {  // maximum, rate, value
         m_maximum = a;
         m_current = clamp(c, a);
@@ -141,7 +178,7 @@ bool CProfession::IsSkillSlotEnabled(uint32_t slot) const {
         return !(m_state >= 1 && m_state <= 4 && slot == 11 + m_state);
     case PROF_KIND_C: return slot <= 14;
     case PROF_KIND_F: return slot == 16;
-    case PROF_KIND_G: return slot == 13;  // slot 12 swaps legends through the skill bar
+    case PROF_KIND_G: return slot == 13 || (slot == CHAR_PROFESSION_SLOT_SWAP_LEGEND && m_swapping && CanSwapLegend());
     case PROF_KIND_H: return slot <= 13;
     case PROF_KIND_I: return slot <= 13 && m_state >= 6 && m_state <= 8;
     default: return true;
@@ -153,6 +190,7 @@ void CProfession::StartSwapCooldown(uint32_t ms) {
     if (!ms && !GetSwapCooldownRemaining())
         return;
     m_cooldownEnd = now + ms;
+    m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnSwapCooldownStarted, this, ms);
 }
 
 uint32_t CProfession::GetSwapCooldownRemaining() const {

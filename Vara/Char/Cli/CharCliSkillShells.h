@@ -35,7 +35,27 @@ constexpr uint32_t CHAR_PROFESSION_RESOURCE_ENTRIES[CHAR_PROFESSION_KINDS] = {42
 constexpr uint32_t CHAR_PROFESSION_STATE_F_RESOURCE = 16;
 constexpr uint32_t CHAR_PROFESSION_STATE_H_OVERRIDE = 13;
 
+class CCharacter;
 class CProfession;
+
+constexpr uint32_t CHAR_PROFESSION_SLOT_SWAP_LEGEND = 12;
+constexpr uint32_t CHAR_PROFESSION_LEGEND_FIRST = 11;
+constexpr uint32_t CHAR_PROFESSION_LEGEND_LAST = 16;
+
+// The listeners of a legends mechanic (kind G).
+class IProfessionReckonerNotify {
+public:
+    // swapped: the new first legend is the old second one.
+    virtual void OnLegendsChanged(CProfession*, bool swapped) { (void)swapped; }
+    virtual void OnSwapCooldownStarted(CProfession*, uint32_t ms) { (void)ms; }
+    virtual void OnEnergyChanged(CProfession*, float value, float maximum, float rate) {
+        (void)value, (void)maximum, (void)rate;
+    }
+    virtual void OnReckonerDestroyed(CProfession*) {}
+
+protected:
+    ~IProfessionReckonerNotify() = default;
+};
 
 // The listeners of a profession mechanic: it tells them when it goes away,
 // and each unregisters then.
@@ -62,6 +82,9 @@ public:
     void RemoveNotify(IProfessionNotify* notify) { m_notifier.Remove(notify); }
 
     uint32_t GetKind() const { return m_kind; }
+    // The character that carries the mechanic (set when it is attached).
+    CCharacter* GetOwnerCharacter() const { return m_owner; }
+    void SetOwnerCharacter(CCharacter* owner) { m_owner = owner; }
     // The mechanic's values as the server sent them (integers, floats,
     // bytes); each becomes the kind's resource: counters take (maximum,
     // value), timed floats (maximum, rate per second, value), kind E (value,
@@ -93,6 +116,16 @@ public:
     // Legends: a swap cooldown of the milliseconds from now (0 ends one that runs).
     void StartSwapCooldown(uint32_t ms);
     uint32_t GetSwapCooldownRemaining() const;
+    // Legends may be swapped while the owner's swap slot is neither running
+    // nor recharging and no swap cooldown runs; the swap is that slot's
+    // use on the owner.
+    bool CanSwapLegend() const;
+    bool SwapLegend();
+    // The energy's maximum: doubled unless the owner is in its locked state.
+    float GetEnergyMaximum() const;
+    // Appended unless present; removing one that is absent does nothing.
+    void AddReckonerNotify(IProfessionReckonerNotify* notify);
+    void RemoveReckonerNotify(IProfessionReckonerNotify* notify) { m_reckonerNotifier.Remove(notify); }
     // The content record that describes the resource in the current state;
     // null without one (and for legends, whose records the content does not
     // name here).
@@ -121,6 +154,9 @@ private:
     uint32_t m_cooldownEnd = 0;
     const void* m_overrideRecord = nullptr;
     uint8_t m_overrideByte = 0;
+    CCharacter* m_owner = nullptr;
+    bool m_swapping = false;  // the swap slot is usable while the swap asks for it
+    TTagList<IProfessionReckonerNotify> m_reckonerNotifier;
     uint32_t Now() const;
     TTagList<IProfessionNotify> m_notifier;
 };

@@ -524,6 +524,51 @@ TEST_F(CharCliSkills, AMonsterStartsWithTheDefaultMechanic) {
     EXPECT_EQ(m_hero->GetProfession(), nullptr);  // a player's comes from the server
 }
 
+class CReckonerHeard final : public IProfessionReckonerNotify {
+public:
+    void OnLegendsChanged(CProfession*, bool swapped) override { lines.push_back(swapped ? "swapped" : "legends"); }
+    void OnSwapCooldownStarted(CProfession*, uint32_t ms) override { lines.push_back("cooldown " + std::to_string(ms)); }
+    void OnEnergyChanged(CProfession*, float value, float maximum, float) override {
+        lines.push_back("energy " + std::to_string(int(value)) + "/" + std::to_string(int(maximum)));
+    }
+    void OnReckonerDestroyed(CProfession* p) override {
+        lines.push_back("gone");
+        p->RemoveReckonerNotify(this);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(CharCliSkills, LegendsSwapThroughTheSwapSlotOnlyOutsideTheCooldownAndTellTheirListeners) {
+    CSkillbar* bar = Hero();
+    ASSERT_TRUE(Feed(MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(11).Byte(12)));
+    CProfession* legends = m_hero->GetProfession();
+    ASSERT_TRUE(legends);
+    EXPECT_EQ(legends->GetOwnerCharacter(), m_hero);
+    CReckonerHeard heard;
+    legends->AddReckonerNotify(&heard);
+    EXPECT_TRUE(legends->CanSwapLegend());
+    EXPECT_FALSE(legends->IsSkillSlotEnabled(CHAR_PROFESSION_SLOT_SWAP_LEGEND));  // only while the swap asks
+    EXPECT_TRUE(legends->SwapLegend());  // the bar's slot 12 (empty here) is pressed on the hero
+    // The server answers with the legends the other way round and a cooldown.
+    ASSERT_TRUE(Feed(MsgPeerWriter(358).Packed(HERO).Packed(500).Byte(2).Byte(12).Byte(11)));
+    EXPECT_FALSE(legends->CanSwapLegend());
+    EXPECT_FALSE(legends->SwapLegend());
+    chartest::Advance(500, 100);
+    EXPECT_TRUE(legends->CanSwapLegend());
+    bar->SetSlotOrderRunning(CHAR_PROFESSION_SLOT_SWAP_LEGEND, true);  // the swap slot is in use
+    EXPECT_FALSE(legends->CanSwapLegend());
+    bar->SetSlotOrderRunning(CHAR_PROFESSION_SLOT_SWAP_LEGEND, false);
+    ASSERT_TRUE(Feed(MsgPeerWriter(358).Packed(HERO).Packed(0).Byte(2).Byte(13).Byte(14)));  // no cooldown to end
+    ASSERT_TRUE(Feed(MsgPeerWriter(359).Packed(HERO).Dword(std::bit_cast<uint32_t>(30.0f))
+                         .Dword(std::bit_cast<uint32_t>(50.0f)).Dword(0)));
+    EXPECT_FLOAT_EQ(legends->GetEnergyMaximum(), 100.0f);
+    m_hero->SetState20(true);
+    EXPECT_FLOAT_EQ(legends->GetEnergyMaximum(), 50.0f);
+    m_hero->SetState20(false);
+    ASSERT_TRUE(Feed(One(357, HERO)));
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"swapped", "cooldown 500", "legends", "energy 30/50", "gone"}));
+}
+
 // An update reads the fields of one kind of mechanic: one for a mechanic of
 // another kind is dropped and leaves its values as they were.
 TEST_F(CharCliSkills, AProfessionUpdateForAnotherKindOfMechanicIsDropped) {
