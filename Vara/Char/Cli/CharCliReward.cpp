@@ -124,8 +124,36 @@ RewardTitle CReward::GetTitle() const {
             return text(49789);
         return named(m_type == CHAR_REWARD_GUILD_MISSION_OP ? 237425 : 0, m_record);
     case CHAR_REWARD_LADDER: return m_second ? named(0, m_second) : text(179817);
-    default: return text(0);  // level-up, training, coordinator: the panels title these
+    case CHAR_REWARD_REWARD_COORDINATOR: {
+        const RewardCoordinatorEntry entry = GetCoordinatorEntry();
+        return text(!entry.present ? 0 : entry.kind != 0 ? 634526 : 633639);
     }
+    default: return text(0);  // level-up and training: the panels title these
+    }
+}
+
+RewardCoordinatorEntry CReward::GetCoordinatorEntry() const {
+    const uint32_t index = m_values[0];
+    const void* entry = m_type == CHAR_REWARD_REWARD_COORDINATOR && index < ProgressContentCount(m_record, RS::COORDINATOR_ENTRY_COUNT)
+                            ? ProgressContentElement(m_record, RS::COORDINATOR_ENTRIES, index, RS::COORDINATOR_ENTRY_BYTES)
+                            : nullptr;
+    if (!entry)
+        return {false, RS::COORDINATOR_ABSENT_KIND, RS::COORDINATOR_ABSENT_VALUE, 0};
+    return {true, ProgressContentU32(entry, RS::COORDINATOR_ENTRY_KIND),
+            static_cast<int32_t>(ProgressContentU32(entry, RS::COORDINATOR_ENTRY_VALUE)),
+            ProgressContentU32(entry, RS::COORDINATOR_ENTRY_TEXT)};
+}
+
+uint32_t CReward::GetCoordinatorTierNumber() const {
+    const RewardCoordinatorEntry entry = GetCoordinatorEntry();
+    if (!entry.present || entry.kind != RS::COORDINATOR_ENTRY_KIND_TIER)
+        return 0;
+    uint32_t before = 0;
+    for (uint32_t i = 0; i < m_values[0]; ++i) {
+        const void* other = ProgressContentElement(m_record, RS::COORDINATOR_ENTRIES, i, RS::COORDINATOR_ENTRY_BYTES);
+        before += ProgressContentU32(other, RS::COORDINATOR_ENTRY_KIND) == RS::COORDINATOR_ENTRY_KIND_TIER;
+    }
+    return before + 1;
 }
 
 void CReward::GetChestArt(uint32_t* primary, uint32_t* secondary) const {
@@ -140,9 +168,11 @@ void CReward::GetChestArt(uint32_t* primary, uint32_t* secondary) const {
     case CHAR_REWARD_TRAIT: pair[0] = 465884, pair[1] = 465885; break;
     case CHAR_REWARD_STORY_UNLOCK: pair[0] = pair[1] = 501732; break;
     case CHAR_REWARD_REWARD_COORDINATOR: {
-        // The entry's kind and value come from the coordinator record,
-        // which this client does not read yet: the value of an absent entry.
-        pair[0] = pair[1] = 0;
+        // Art for tiers 1 to 10 only; an entry of kind 0 has the first pair.
+        const RewardCoordinatorEntry entry = GetCoordinatorEntry();
+        const int32_t step = entry.kind == 0 ? 0 : entry.value >= 1 && entry.value <= 10 ? entry.value : -1;
+        pair[0] = step < 0 ? 0 : RS::COORDINATOR_ART_FIRST + static_cast<uint32_t>(step);
+        pair[1] = step < 0 ? 0 : RS::COORDINATOR_ART_SECOND + static_cast<uint32_t>(step);
         break;
     }
     default: break;

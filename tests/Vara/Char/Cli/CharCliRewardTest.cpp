@@ -89,6 +89,15 @@ protected:
         m_content.Record(CONTENT_TYPE_TRAINING_POINT, 15, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(CONTENT_TYPE_TRAINING_PACKAGE, 16, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(RS::CONTENT_TYPE_COORDINATOR, 17, ContentSchema::RECORD_HEADER_BYTES);
+        // Coordinator 25: tier 3, a plain entry, tier 7, an entry of kind 3 and value 12.
+        const uint32_t coordinator = m_content.Record(RS::CONTENT_TYPE_COORDINATOR, 25, RS::COORDINATOR_ENTRY_COUNT + 4);
+        const uint32_t entries = m_content.pack.AddBytes(4 * RS::COORDINATOR_ENTRY_BYTES);
+        const uint32_t table[4][3] = {{1, 3, 901}, {0, 0, 902}, {1, 7, 903}, {3, 12, 904}};
+        for (uint32_t i = 0; i < 4; ++i)
+            for (uint32_t f = 0; f < 3; ++f)
+                m_content.pack.SetU32(entries + i * RS::COORDINATOR_ENTRY_BYTES + 4 * f, table[i][f]);
+        m_content.pack.SetLocalSlot(coordinator + RS::COORDINATOR_ENTRIES, entries);
+        m_content.pack.SetU32(coordinator + RS::COORDINATOR_ENTRY_COUNT, 4);
         m_content.Record(RS::CONTENT_TYPE_LADDER, 18, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(RS::CONTENT_TYPE_LEADERBOARD, 19, ContentSchema::RECORD_HEADER_BYTES, &LEADERBOARD_GUID);
         const uint32_t meter = m_content.Record(RS::CONTENT_TYPE_METER, 1, ContentSchema::RECORD_HEADER_BYTES + 8);
@@ -266,6 +275,38 @@ TEST_F(CharCliRewards, UnderEitherFlagLevelRewardsAreLeftOutSilently) {
     }
     ASSERT_TRUE(Feed(Reward(1, 12, LEVEL_UP, Bytes({20}))));  // without the flags it stays
     EXPECT_NE(m_rewards->FindReward(1), nullptr);
+}
+
+TEST_F(CharCliRewards, ACoordinatorRewardShowsItsEntrysTierTitleAndArt) {
+    const struct {
+        uint8_t index;
+        bool present;
+        uint32_t tier, title, art;
+        int32_t value;
+    } cases[] = {
+        {0, true, 1, 634526, 781342, 3},
+        {1, true, 0, 633639, 781339, 0},   // kind 0: the first pair, no tier label
+        {2, true, 2, 634526, 781346, 7},   // the second tier entry
+        {3, true, 0, 634526, 0, 12},       // value 12 has no art
+        {4, false, 0, 0, 0, 11},           // past the table
+    };
+    for (const auto& c : cases) {
+        const uint32_t id = 300 + c.index;
+        ASSERT_TRUE(Feed(Reward(id, 23, COORDINATOR, Var(0) + Var(25) + MsgPeerWriter(0).Dword(std::bit_cast<uint32_t>(1.5f)).Bytes().substr(2) +
+                                                     Bytes({c.index}))));
+        const CReward* reward = m_rewards->FindReward(id);
+        ASSERT_NE(reward, nullptr);
+        const RewardCoordinatorEntry entry = reward->GetCoordinatorEntry();
+        EXPECT_EQ(entry.present, c.present) << int(c.index);
+        EXPECT_EQ(entry.value, c.value) << int(c.index);
+        EXPECT_EQ(reward->GetCoordinatorTierNumber(), c.tier) << int(c.index);
+        EXPECT_EQ(reward->GetTitle().textId, c.title) << int(c.index);
+        uint32_t primary = 0, secondary = 0;
+        reward->GetChestArt(&primary, &secondary);
+        EXPECT_EQ(primary, c.art) << int(c.index);
+        EXPECT_EQ(secondary, c.art ? c.art + 11 : 0) << int(c.index);
+        EXPECT_FLOAT_EQ(reward->GetCoordinatorValue(), 1.5f);
+    }
 }
 
 TEST_F(CharCliRewards, TheMeterHoldsThenDecaysToNothing) {
