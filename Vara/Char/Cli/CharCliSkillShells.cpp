@@ -96,6 +96,11 @@ bool CProfession::SetState(uint32_t state) {
     const uint32_t previous = m_state;
     m_state = state;
     m_notifier.Notify(&IProfessionNotify::OnProfessionStateChanged, this, previous);
+    // The state decides which skills the profession slots hold: the
+    // controlled character's bar, and for legends any owner's, follows.
+    CSkillbar* bar = m_owner ? m_owner->GetSkillbar() : nullptr;
+    if (bar && (m_kind == PROF_KIND_G || m_owner->IsControlled()))
+        bar->RebuildSlotSkills();
     return true;
 }
 
