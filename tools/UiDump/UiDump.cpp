@@ -24,6 +24,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpGallery.h"
+#include "tools/UiDump/UiDumpGameplay.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -192,6 +193,8 @@ int main(int argc, char** argv) {
         UiDumpRootRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--game-controls"))
         UiDumpGalleryRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--gameplay"))
+        UiDumpGameplayRun();
     else
         UiDumpSampleRun();
     Stop();

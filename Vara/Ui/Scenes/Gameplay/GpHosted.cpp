@@ -68,11 +68,23 @@ class CDownedSlot final : public CHostedSlot<CGpDownedManager> {
 public:
     CDownedSlot() : CHostedSlot(s_envs.downed) {}
     void OnArrange(const Rect2f& safe, Rect2f*) override { m_part.Arrange(safe); }
-    bool OnTimer(uint32_t timerId) override { return OwnsTimer(timerId) && (m_part.OnTimer(timerId), true); }
+    bool OnTimer(uint32_t timerId) override {
+        if (!OwnsTimer(timerId))
+            return false;
+        m_part.OnTimer(timerId);
+        FrameInvalidateArrange(SceneFrame());
+        return true;
+    }
 
 private:
     GpPartSlot Slot() const override { return GP_PART_DOWNED; }
     void Translate(const GpNotification& note) override {
+        Downed(note);
+        // A state change may bring children: the scene places them in its
+        // next arrangement.
+        FrameInvalidateArrange(SceneFrame());
+    }
+    void Downed(const GpNotification& note) {
         switch (note.kind) {
         case GP_NOTIFY_CONTROLLED_CHARACTER: Tell(GP_DOWNED_NOTICE_CONTROLLED_CHANGED, note.b); break;
         case GP_NOTIFY_CONTROLLED_PLAYER: Tell(GP_DOWNED_NOTICE_PLAYER_CHANGED); break;
