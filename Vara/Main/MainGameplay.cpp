@@ -13,11 +13,13 @@
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
+#include "Vara/World/Input/IbContext.h"
 
 namespace {
 
 using CharClient::CCharacter;
 using CharClient::CPlayer;
+using InputBinding::InputBindingContext;
 
 CCharacter* Character(uint64_t id) {
     CharClient::CContext* context = CharClientContext();
@@ -111,11 +113,13 @@ private:
 
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
-                                public CharClient::ICharacterNotify {
+                                public CharClient::ICharacterNotify,
+                                public InputBinding::IContextNotify {
 public:
     CMainGameplayGame() : m_downed(this) {
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
+        InputBindingContext()->AddNotify(this);
         GpHostedEnvs envs;
         envs.downed = &m_downed;
         envs.agentDebug = true;
@@ -126,6 +130,7 @@ public:
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_watched.Clear(this);
+        InputBindingContext()->RemoveNotify(this);
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
     }
@@ -197,6 +202,14 @@ public:
         Parts(GP_NOTIFY_CHARACTER_REVIVED, character->GetAgentId(), kind);
     }
     void OnCharacterDestroyed(CCharacter* character) override { m_watched.Forget(character->GetAgentId()); }
+
+    // ---- the input bindings: actions start and stop ----
+    void OnActionActivate(uint32_t action) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 1, 0, nullptr});
+    }
+    void OnActionRelease(uint32_t action) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 0, 0, nullptr});
+    }
 
 private:
     CDownedEnv m_downed;

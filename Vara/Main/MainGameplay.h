@@ -2,7 +2,7 @@
 // The gameplay scene on the client's contexts: the scene's game answers from
 // the character context (the controlled character and player, their life)
 // and the world's map query, and hears the contexts' notifications for the
-// scene and its parts; the downed-state part watches characters through the
+// scene and its parts (the input bindings' actions among them); the downed-state part watches characters through the
 // same contexts. A context that is not there answers as the scene's neutral
 // game does. Client context thread only.
 

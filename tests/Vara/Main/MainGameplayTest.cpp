@@ -9,6 +9,7 @@
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/World/Input/IbContext.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
@@ -109,4 +110,25 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     FrameDestroyIfValid(std::exchange(m_scene, 0));
     EXPECT_EQ(GameplaySceneFrame(), 0u);
     ASSERT_TRUE(Life(40, EVENT_DOWNED));
+}
+
+TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
+    using namespace InputBinding;
+    // Key T toggles the action camera (action 18).
+    static constexpr ActionDef DEFS[] = {{18, 0, 0, 0, {INPUT_BIND_KEY, 84, 0}, {INPUT_BIND_NONE, 0, 0}}};
+    InputBindingContext()->ReloadActions(DEFS, 1);
+    MainGameplayInstall();
+    MakeScene();
+    EXPECT_FALSE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
+    InputBindingContext()->OnKeyDown(84, false);
+    InputBindingContext()->OnKeyUp(84);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_TRUE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
+    // Uninstalled, the bindings reach the scene no more.
+    MainGameplayUninstall();
+    InputBindingContext()->OnKeyDown(84, false);
+    InputBindingContext()->OnKeyUp(84);
+    FrameUpdate(0.016f, 0, 0);
+    EXPECT_TRUE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
+    InputBindingContext()->ReloadActions(nullptr, 0);
 }
