@@ -136,7 +136,8 @@ public:
     }
 
     // ---- the scene's questions ----
-    bool MapOtherMode() override { return CharWorld().IsCurrentMapPvp(); }
+    // The mission client's "other mode" has no answer in the world's map
+    // query: it stays neutral.
     bool MapNonDefaultMode() override { return CharWorld().IsCurrentMapNonDefaultMode(); }
     uint64_t ControlledCharacter() override {
         CharClient::CContext* context = CharClientContext();
