@@ -636,10 +636,12 @@ vl_library(eng_frame
 # each step; with --controls it does the same for a form of every standard
 # control, with --root the game's interface from start-up to shutdown and
 # with --game-controls a tabbed gallery of the game's controls and with
-# --pre-play the scenes before play (vara_ui, declared below). Tests compare each output with a golden text.
+# --pre-play the scenes before play and with --gameplay the gameplay scene
+# played by script (vara_ui, declared below). Tests compare each output with
+# a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
-               tools/UiDump/UiDumpPrePlay.cpp)
+               tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 if(TARGET eng_frame_tests)
   add_dependencies(eng_frame_tests vl2-ui-dump)
@@ -989,6 +991,7 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_ROOT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-root.txt"
                              VL_UI_DUMP_GALLERY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-game-controls.txt"
                              VL_UI_DUMP_PRE_PLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-pre-play.txt"
+                             VL_UI_DUMP_GAMEPLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-gameplay.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

@@ -22,6 +22,11 @@ public:
     // flag of the account context (false until those contexts answer).
     virtual bool IsCurrentMapPvp() const { return false; }
     virtual bool AccountConfigFlag(uint32_t flag) const { return (void)flag, false; }
+    // Whether the PvP game holds every build as it is (a match in
+    // progress); false until the PvP game context answers.
+    virtual bool IsPvpBuildLocked() const { return false; }
+    // Whether the current map is a story instance (map type 4).
+    virtual bool IsCurrentMapStoryInstance() const { return false; }
 
 protected:
     ~ICharWorldQuery() = default;

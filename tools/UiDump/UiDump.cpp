@@ -11,7 +11,8 @@
 // With --controls it shows the standard controls instead (UiDumpControls.cpp),
 // with --root the game's interface from start-up to shutdown (UiDumpRoot.cpp),
 // with --game-controls a tabbed gallery of the game's controls (UiDumpGallery.cpp),
-// with --pre-play the scenes before play (UiDumpPrePlay.cpp).
+// with --pre-play the scenes before play (UiDumpPrePlay.cpp), with --gameplay
+// the gameplay scene played by script (UiDumpGameplay.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "tools/UiDump/UiDumpControls.h"
 #include "tools/UiDump/UiDumpGallery.h"
 #include "tools/UiDump/UiDumpPrePlay.h"
+#include "tools/UiDump/UiDumpGameplay.h"
 #include "tools/UiDump/UiDumpRoot.h"
 #include "tools/UiDump/UiDumpShared.h"
 
@@ -196,6 +198,8 @@ int main(int argc, char** argv) {
         UiDumpPrePlayRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--game-controls"))
         UiDumpGalleryRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--gameplay"))
+        UiDumpGameplayRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -6,16 +6,22 @@
 #include <utility>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Vara/Char/CharRankRules.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentValue.h"
 
 namespace BS = CharBuildSchema;
 namespace RT = CharRewardTrackSchema;
@@ -37,6 +43,18 @@ bool ListNames(const void* record, uint32_t slotOffset, uint32_t countOffset, co
 CCoreStats* OwnedStats(const CPlayer* player) {
     const CCharacter* character = player->GetCharOwned();
     return character ? character->GetCoreStats() : nullptr;
+}
+
+// The owned character's skill bar shows skills the build decides.
+void RefreshOwnedSkillbar(const CPlayer* player) {
+    const CCharacter* character = player->GetCharOwned();
+    if (CSkillbar* bar = character ? character->GetSkillbar() : nullptr)
+        bar->RebuildSlotSkills();
+}
+
+const void* WatchedTrait() {
+    const ContentValueCell* cell = ContentConfigGetValue(CHAR_TRAIT_CONFIG_WATCHED);
+    return cell ? ContentValueGetRecord(*cell, BS::CONTENT_TYPE_TRAIT) : nullptr;
 }
 
 }  // namespace
@@ -105,7 +123,15 @@ uint32_t CTraitMgr::GetUnspentPointsAt(uint32_t level) const {
 bool CTraitMgr::CanUseTrait(const void* trait) const {
     if (!trait || GetLevel() < ProgressContentU32(trait, ContentSchema::TRAIT_UNLOCK_LEVEL))
         return false;
-    return IsTraitUnlocked(trait);
+    return m_player->IsUnlockAll() || IsTraitUnlocked(trait);
+}
+
+void CTraitMgr::RefreshSkillbar() const { RefreshOwnedSkillbar(m_player); }
+
+void CTraitMgr::NoteWatchedTrait(const void* trait) {
+    const void* watched = WatchedTrait();
+    if (watched && trait == watched)
+        m_flags |= FLAG_WATCHED_TRAIT;
 }
 
 void CTraitMgr::RegisterNotify(ITraitMgrNotify* notify) {
@@ -147,6 +173,24 @@ bool CTraitMgr::RequestLinePoints(uint32_t lineId, uint32_t points) {
 
 bool CTraitMgr::RequestTraitCommand162() { return CharRequestSend(CharMsgCli162{162}); }
 
+bool CTraitMgr::UseTraitGuide(CInvItem* guide) {
+    const CCharacter* character = m_player->GetCharOwned();
+    CInventory* inventory = character ? character->GetInventory() : nullptr;
+    if (!guide || !inventory || !inventory->ContainsItem(guide))
+        return CharRequestRefuse(163, "traitBook");
+    if (guide->GetDef()->itemType != CHAR_ITEM_TYPE_TRAIT_GUIDE)
+        return CharRequestRefuse(163, "traitBook->GetDef()->GetItemType() == Content::ITEM_TYPE_TRAIT_GUIDE");
+    // The guide's record names its trait in content: a guide without one
+    // teaches nothing.
+    const void* trait = ProgressContentSlot(guide->GetDef()->record, ContentSchema::ITEM_TYPE_DATA, BS::TRAIT_BYTES);
+    DATA_CHECK(trait, false, "trait guide %u: %s", guide->GetDef()->id, "traitDef");
+    if (CharWorld().AccountConfigFlag(CHAR_ACCOUNT_FLAG_KEEP_LEARNED_GUIDES) && IsTraitUnlocked(trait))
+        return false;
+    inventory->RequestUseItem(guide);
+    CharRequestSend(CharMsgCli163{163, guide->GetId()});
+    return true;
+}
+
 CTraitMgr::Line& CTraitMgr::LineFor(uint32_t lineId) {
     for (Line& line : m_lines) {
         if (line.id == lineId)
@@ -162,6 +206,8 @@ const char* CTraitMgr::AddActive(const void* trait) {
     if (IsTraitActive(trait))
         return "!IsTraitActive(traitDef)";
     m_active.Add(trait);
+    ConstCharTraitAddProficiencies(trait, &m_maskMainhand, &m_maskOffhand);
+    RefreshSkillbar();
     Notify(&ITraitMgrNotify::OnTraitActivated, trait);
     return nullptr;
 }
@@ -172,6 +218,7 @@ const char* CTraitMgr::RemoveActive(const void* trait) {
         return "IsTraitActive(traitDef)";
     m_active[static_cast<unsigned>(index)] = m_active.Top();
     m_active.Pop();
+    ConstCharTraitRemoveProficiencies(trait, &m_maskMainhand, &m_maskOffhand);
     Notify(&ITraitMgrNotify::OnTraitDeactivated, trait);
     return nullptr;
 }
@@ -180,6 +227,7 @@ const char* CTraitMgr::AddEquipped(const void* trait) {
     if (IsTraitEquipped(trait))
         return "!IsTraitEquipped(traitDef)";
     m_equipped.Add(trait);
+    NoteWatchedTrait(trait);
     Notify(&ITraitMgrNotify::OnTraitEquipped, trait);
     return nullptr;
 }
@@ -239,6 +287,13 @@ const char* CTraitMgr::SetAll(const void* const* active, unsigned activeCount, c
         return "professionDef->GetTraitLineCount() == lineCount";
     m_active.Assign(active, activeCount);
     m_equipped.Assign(equipped, equippedCount);
+    for (unsigned i = 0; i < activeCount; ++i)
+        NoteWatchedTrait(active[i]);
+    // The masks follow the new active list as a whole: what its traits
+    // give, without the proficiencies every character starts with.
+    m_maskMainhand = m_maskOffhand = 0;
+    for (unsigned i = 0; i < activeCount; ++i)
+        ConstCharTraitAddProficiencies(active[i], &m_maskMainhand, &m_maskOffhand);
     for (uint32_t i = 0; i < lines; ++i) {
         const uint32_t lineId = ProgressContentU32(ProgressContentElement(profession, BS::PROF_LINES, i, 4), 0);
         Line& line = LineFor(lineId);
@@ -258,6 +313,7 @@ void CTraitMgr::Clear() {
     m_active.Clear();
     m_equipped.Clear();
     m_lines.Free();
+    m_maskMainhand = m_maskOffhand = 0;
 }
 
 // ---- Specializations ----
@@ -294,8 +350,10 @@ void CSpecializationMgr::RegisterNotify(ISpecializationMgrNotify* notify) {
 // The build is locked while the character is in its locked state.
 bool CSpecializationMgr::IsLocked() const {
     const CCharacter* character = m_player->GetCharOwned();
-    return character && (character->GetFlags() & CCharacter::FLAG_STATE_20);
+    return (character && (character->GetFlags() & CCharacter::FLAG_STATE_20)) || CharWorld().IsPvpBuildLocked();
 }
+
+void CSpecializationMgr::RefreshSkillbar() const { RefreshOwnedSkillbar(m_player); }
 
 bool CSpecializationMgr::PrereqsMet(const void* specialization) const {
     for (uint32_t i = 0, count = ProgressContentCount(specialization, BS::SPECIALIZATION_PREREQ_COUNT); i < count; ++i) {
@@ -348,8 +406,10 @@ bool CSpecializationMgr::CanChooseSpecialization(const void* specialization, uin
     if (!specialization)
         return true;
     const bool elite = ProgressContentU32(specialization, BS::SPECIALIZATION_FLAGS) & BS::SPECIALIZATION_FLAG_ELITE;
-    // Outside the default game mode every specialization's track is open.
-    if (!CharWorld().IsCurrentMapNonDefaultMode()) {
+    // Outside the default game mode every specialization's track is open,
+    // and so is every core specialization's for a player with everything
+    // unlocked; an elite one still needs its track.
+    if (!CharWorld().IsCurrentMapNonDefaultMode() && (!m_player->IsUnlockAll() || elite)) {
         if (const void* track = ProgressContentSlot(specialization, BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES)) {
             const CRewardTrackMgr* tracks = m_player->GetRewardTrackMgr();
             if (!tracks || !tracks->GetTrackPoints(track))
@@ -451,6 +511,7 @@ const char* CSpecializationMgr::SetSpecialization(uint32_t slot, const void* spe
         trait = nullptr;
     m_tiers[slot] = CountTiers(slot);
     Notify(&ISpecializationMgrNotify::OnSpecializationChanged, slot, previous);
+    RefreshSkillbar();
     return nullptr;
 }
 
@@ -481,6 +542,7 @@ void CSpecializationMgr::SetAll(
             Notify(&ISpecializationMgrNotify::OnMajorTraitChanged, slot, t, previous);
         }
     }
+    RefreshSkillbar();
 }
 
 const char* CSpecializationMgr::SwapSlots(uint32_t a, uint32_t b) {

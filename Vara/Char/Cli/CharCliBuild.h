@@ -54,6 +54,7 @@ constexpr uint32_t PROF_BYTES = PROF_ELITE_LEVEL + 4;
 
 namespace CharClient {
 
+class CInvItem;
 class CPlayer;
 class CTraitMgr;
 
@@ -64,6 +65,12 @@ constexpr uint32_t CHAR_SPECIALIZATION_ELITE_SLOT = 2;
 constexpr uint32_t CHAR_TRAIT_ACTIVE_MAX = 256;
 constexpr uint32_t CHAR_TRAIT_EQUIPPED_MAX = 100;
 constexpr uint32_t CHAR_TRAIT_LINES_MAX = 5;
+// The configuration entry naming the trait the manager watches for.
+constexpr uint32_t CHAR_TRAIT_CONFIG_WATCHED = 603;
+constexpr uint32_t CHAR_ITEM_TYPE_TRAIT_GUIDE = 14;
+// The account configuration flag under which a guide to a learned trait
+// is kept rather than used.
+constexpr uint32_t CHAR_ACCOUNT_FLAG_KEEP_LEARNED_GUIDES = 47;
 
 uint32_t TraitDefGetBitIndex(const void* trait);
 uint32_t TraitDefGetTier(const void* trait);
@@ -109,8 +116,15 @@ public:
     uint32_t GetUnspentPoints() const { return GetUnspentPointsAt(GetLevel()); }
     uint32_t GetUnspentPointsAt(uint32_t level) const;
     // The character's level reaches the trait's unlock level and the
-    // trait is learned.
+    // trait is learned (or the player has everything unlocked).
     bool CanUseTrait(const void* trait) const;
+    // The weapon proficiencies the active traits give: main hand and off
+    // hand, a bit per weapon type.
+    uint32_t GetProficiencyMaskMainhand() const { return m_maskMainhand; }
+    uint32_t GetProficiencyMaskOffhand() const { return m_maskOffhand; }
+    // Whether the configured watched trait was made active by the full
+    // report or equipped.
+    bool HasWatchedTrait() const { return m_flags & FLAG_WATCHED_TRAIT; }
     // The character's level is at least this one; outside the default game
     // mode every level counts as reached, and none before the character's
     // core stats are known.
@@ -128,6 +142,10 @@ public:
     bool RequestLineTrait(uint32_t majorTraitIndex, const void* trait);
     bool RequestLinePoints(uint32_t lineId, uint32_t points);
     bool RequestTraitCommand162();
+    // Learns the trait of a guide (item type 14) in the owned character's
+    // inventory: the item is used and message 163 names it. A guide to a
+    // learned trait is kept when the account asks so (false, nothing sent).
+    bool UseTraitGuide(CInvItem* guide);
 
     // ---- The server's messages ----
     const char* AddActive(const void* trait);     // 495
@@ -157,8 +175,14 @@ private:
     uint32_t GetLevel() const;
     void OnLevelChanged(CCharacter*, uint32_t previous) override;
     void OnCoreStatsUnreport(CCharacter*) override { RegisterCoreStats(nullptr); }
+    void RefreshSkillbar() const;
+    void NoteWatchedTrait(const void* trait);
 
+    static constexpr uint32_t FLAG_WATCHED_TRAIT = 0x1;
     CPlayer* m_player;
+    uint32_t m_flags = 0;
+    uint32_t m_maskMainhand = 0;
+    uint32_t m_maskOffhand = 0;
     TArray<const void*> m_active;
     TArray<const void*> m_equipped;
     TTagList<ITraitMgrNotify> m_notifier;
@@ -235,6 +259,7 @@ private:
     bool PrereqsMet(const void* specialization) const;
     bool InProfession(const void* specialization) const;
     uint32_t CountTiers(uint32_t slot) const;
+    void RefreshSkillbar() const;
 
     CPlayer* m_player;
     TTagList<ISpecializationMgrNotify> m_notifier;

@@ -8,12 +8,15 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/CharCommon.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAgentMarkers.h"
 #include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 
 namespace CharClient {
@@ -114,6 +117,8 @@ CCharacter::CCharacter(CAgent* agent)
       m_locale(CharCommon::LocaleFromAgentState(m_movementState, CHAR_LOCALE_LAND)) {
     if (CombatClient::ICombatContext* combat = CombatClient::CombatGetContext())
         m_combatHandle = combat->RegisterCombatant(&m_combatant);
+    if (m_characterKey >> CHAR_KEY_KIND_SHIFT == CHAR_KEY_KIND_MONSTER)
+        SetProfession(MemNew<CProfession>(MemCategoryGetCharClient(), PROF_KIND_DEFAULT, nullptr, 0u));
 }
 
 CCharacter::~CCharacter() {

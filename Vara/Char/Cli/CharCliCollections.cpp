@@ -61,6 +61,11 @@ void CharChatAddMessage(uint32_t textId, uint32_t channel, uint32_t displayType)
         s_chatLines->AddMessage(textId, channel, displayType);
 }
 
+void CharChatAddText(uint32_t channel, TextCoded text) {
+    if (s_chatLines && text.words)
+        s_chatLines->AddText(channel, text);
+}
+
 // ---- Dyes ----
 
 CDyeMgr::~CDyeMgr() { m_notify.Notify(&IDyeMgrNotify::OnDyeMgrDestroyed, this); }

@@ -62,12 +62,15 @@ const IPvpGameRules& CharPvpGameRules();
 class ICharChatLines {
 public:
     virtual void AddMessage(uint32_t textId, uint32_t channel, uint32_t displayType) = 0;
+    // A line of coded text on a channel (debug lines).
+    virtual void AddText(uint32_t channel, TextCoded text) { (void)channel, (void)text; }
 
 protected:
     ~ICharChatLines() = default;
 };
 void CharSetChatLines(ICharChatLines* lines);
 void CharChatAddMessage(uint32_t textId, uint32_t channel, uint32_t displayType);
+void CharChatAddText(uint32_t channel, TextCoded text);
 
 class IDyeMgrNotify {
 public:

@@ -29,7 +29,6 @@ using ContentDirection::CTargetObjectInfo;
 constexpr unsigned RULE_DEPTH_MAX = 32;
 constexpr uint32_t FLAG_TRAVEL_BUILT = 0x04;
 constexpr uint32_t FLAG_REFRESHED = 0x10;
-constexpr uint32_t FLAG_TASK_LEVEL = 0x20;
 
 float ContentFloat(const void* record, uint32_t offset) {
     return std::bit_cast<float>(ProgressContentU32(record, offset));

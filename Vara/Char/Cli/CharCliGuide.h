@@ -227,6 +227,58 @@ struct GuidePoi {
     float level;  // the level of its sector; 0 without one
 };
 
+// A task of one of the player's task regions that the world map shows (the
+// first world-map item of its task id): its marker, the area the map
+// layout gives the task on the current map (none: an empty outline), and
+// what the task manager tells of it.
+struct GuideTask {
+    uint32_t regionId;
+    uint32_t taskId;
+    bool completed;
+    // The task's first query: its distance is to the marker, not the area.
+    bool flagged;
+    float level;
+    uint32_t levelSteps;  // the count of its common record; with the level flag it refines the level
+    GuidePoint marker;
+    uint32_t mapId;  // the marker's map value
+    const Coord2f* area;
+    unsigned areaPoints;
+};
+
+// A sector of an entry of the current map's layout, with its outline.
+struct GuideSector {
+    uint32_t id;
+    uint32_t index;     // in its layout entry
+    uint32_t layoutId;  // the entry's map value
+    float level;
+    bool known;  // the sector context has discovered it
+    const Coord2f* points;
+    unsigned pointCount;
+};
+
+// A skill challenge of an entry of the current map's layout.
+struct GuideSkillChallenge {
+    uint32_t id;
+    bool hasSector;
+    bool sectorKnown;
+    bool shown;     // the world map has an item for its key
+    bool acquired;  // the player's skill manager has it
+    float level;    // of its sector
+    GuidePoint position;
+    uint32_t mapId;  // the marker's map value
+};
+
+// A marker of the world map.
+struct GuideMarker {
+    uint32_t definitionId;
+    uint32_t value;
+    GuidePoint position;
+    uint32_t mapId;
+    bool inSector;
+    bool sectorKnown;
+    float level;  // of its sector
+};
+
 // The route query asks it for each connection it would use.
 class IGuideTravelFilter {
 public:
@@ -260,6 +312,13 @@ public:
                             GuideRoute* out) const = 0;
     // The points of interest the context lists, as one array (null: none).
     virtual const GuidePoi* GetPois(unsigned* count) const = 0;
+    // The shown tasks of the player's task regions, the sectors and skill
+    // challenges of the current map's layout entries, and the world map's
+    // markers, each as one array; until the world side answers, none.
+    virtual const GuideTask* GetTasks(unsigned* count) const { return *count = 0, nullptr; }
+    virtual const GuideSector* GetSectors(unsigned* count) const { return *count = 0, nullptr; }
+    virtual const GuideSkillChallenge* GetSkillChallenges(unsigned* count) const { return *count = 0, nullptr; }
+    virtual const GuideMarker* GetMarkers(unsigned* count) const { return *count = 0, nullptr; }
     virtual bool GetControlledPosition(GuidePoint* out) const = 0;
     // The world marker on the target: placed (its handle, 0: none), moved
     // and removed.
@@ -325,6 +384,12 @@ public:
                       bool ignoreMax, int32_t range, float offMapFactor, float* score) {
         if (IsOutOfReach(minLevel, maxLevel, level, ignoreMin, ignoreMax, range))
             return false;
+        *score = ScoreInReach(minLevel, maxLevel, distance, onMap, level, ignoreMin, ignoreMax, range, offMapFactor);
+        return true;
+    }
+    // The score of an object known to be within reach.
+    static float ScoreInReach(float minLevel, float maxLevel, float distance, bool onMap, uint32_t level,
+                              bool ignoreMin, bool ignoreMax, int32_t range, float offMapFactor) {
         const float L = static_cast<float>(level), R = static_cast<float>(range > 0 ? range : 0);
         float levelTerm;
         if (!ignoreMax && L > maxLevel)
@@ -336,8 +401,7 @@ public:
         float distanceTerm = 100.0f / (distance + 1);
         if (!onMap)
             distanceTerm *= offMapFactor;
-        *score = levelTerm * 100 + distanceTerm;
-        return true;
+        return levelTerm * 100 + distanceTerm;
     }
     // The unit direction from the character, flat for kinds whose height
     // does not matter; zero without a position.
@@ -359,6 +423,16 @@ public:
     void BuildBeacon(uint32_t index, const GuidePoint& centre, const GuidePoint& from, uint32_t currentMap);
     void BuildEvent(uint32_t eventId, const GuidePoint& at, uint32_t level, const std::u16string& label,
                     const GuidePoint& from, uint32_t currentMap);
+    // With the level flag a task's level grows toward the next with its
+    // steps: level + 1 - 1 / (steps + 1).
+    void BuildTask(const GuideTask& task, bool levelFlag, const GuidePoint& from, uint32_t currentMap);
+    void BuildSector(const GuideSector& sector, const GuidePoint& from, uint32_t currentMap);
+    void BuildSkillChallenge(const GuideSkillChallenge& challenge, const GuidePoint& from, uint32_t currentMap);
+    // A marker in a sector the sector context does not know is no object
+    // unless any sector is allowed.
+    void BuildMarker(const GuideMarker& marker, bool anySector, const GuidePoint& from);
+    // How far short of its area a task's distance is measured from.
+    static constexpr float TASK_AREA_BACKOFF = 200.0f;
 
     uint32_t flags = 0;
     float score = 0;
@@ -541,6 +615,7 @@ private:
     CTimer m_start{this, TIMER_START};
     CTimer m_override{this, TIMER_OVERRIDE};
     CTimer m_refreshed{this, TIMER_TARGET_REFRESHED};
+    static constexpr uint32_t FLAG_TASK_LEVEL = 0x20;
     uint32_t m_ruleMask = 0x7FF;
     uint32_t m_flags = 0;
     float m_offMapFactor = 0;

@@ -343,6 +343,84 @@ void CTargetObjectInfo::BuildEvent(uint32_t eventId, const GuidePoint& at, uint3
     flags |= FLAG_VALID;
 }
 
+void CTargetObjectInfo::BuildTask(const GuideTask& task, bool levelFlag, const GuidePoint& from, uint32_t currentMap) {
+    *this = {};
+    type = 6;
+    position = task.marker;
+    if (!task.flagged && task.areaPoints >= 2) {
+        // Measured into the area from a little behind the character, so
+        // that standing at its edge reads as being there.
+        const Coord2f away = Coord2fNormalize({from.x - task.marker.x, from.y - task.marker.y});
+        const Coord2f start = {from.x + away.x * TASK_AREA_BACKOFF, from.y + away.y * TASK_AREA_BACKOFF};
+        float along = 0;
+        ContentDirectionDistanceToArea(start, {task.marker.x, task.marker.y}, task.area, task.areaPoints, &along);
+        distance = std::max(along - TASK_AREA_BACKOFF, 0.0f);
+    } else {
+        distance = Distance3(position, from);
+    }
+    mapId = task.mapId;
+    float level = task.level;
+    if (levelFlag)
+        level += 1 - 1 / (static_cast<float>(task.levelSteps) + 1);
+    minLevel = maxLevel = level;
+    if (task.completed)
+        flags |= FLAG_COMPLETED;
+    contentId = task.regionId;
+    secondId = task.taskId;
+    mapDef = currentMap;
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildSector(const GuideSector& sector, const GuidePoint& from, uint32_t currentMap) {
+    *this = {};
+    type = 7;
+    mapDef = currentMap;
+    Coord2f nearest;
+    ContentDirectionClosestPointInPolygon(&nearest, {from.x, from.y}, sector.points, sector.pointCount);
+    position = {nearest.x, nearest.y, from.z, 0};
+    const float dx = nearest.x - from.x, dy = nearest.y - from.y;
+    distance = std::sqrt(dx * dx + dy * dy);
+    contentId = sector.id;
+    secondId = sector.index;
+    minLevel = maxLevel = sector.level;
+    mapId = sector.layoutId;
+    SetLabel(u"sector");
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildSkillChallenge(const GuideSkillChallenge& challenge, const GuidePoint& from,
+                                            uint32_t currentMap) {
+    *this = {};
+    type = 8;
+    if (!challenge.shown || !challenge.hasSector)
+        return;
+    mapDef = currentMap;
+    contentId = challenge.id;
+    if (challenge.acquired)
+        flags |= FLAG_COMPLETED;
+    minLevel = maxLevel = challenge.level;
+    position = {challenge.position.x, challenge.position.y, challenge.position.z, 0};
+    mapId = challenge.mapId;
+    distance = Distance3(position, from);
+    flags |= FLAG_VALID;
+}
+
+void CTargetObjectInfo::BuildMarker(const GuideMarker& marker, bool anySector, const GuidePoint& from) {
+    *this = {};
+    type = 10;
+    if (marker.inSector) {
+        if (!anySector && !marker.sectorKnown)
+            return;
+        minLevel = maxLevel = marker.level;
+    }
+    contentId = marker.definitionId;
+    secondId = marker.value;
+    position = marker.position;
+    mapId = marker.mapId;
+    distance = Distance3(position, from);
+    flags |= FLAG_VALID;
+}
+
 }  // namespace ContentDirection
 
 // ---- The map travel table ----
@@ -492,6 +570,19 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
     constexpr int32_t RANGE = 0;
     const uint32_t level = GetLevel();
     CTargetObjectInfo best, option;
+    // The world side's list of one kind (its getter sets the count): each
+    // candidate the build takes is scored with the maximum ignored and kept
+    // when it ranks first.
+    unsigned count = 0;
+    const auto RankListed = [&](const auto* items, bool ignoreMin, bool completedToo, auto build) {
+        for (unsigned i = 0; items && i < count; ++i) {
+            if (!build(items[i]))
+                continue;
+            option.ComputeScore(level, ignoreMin, true, RANGE, m_offMapFactor, current);
+            if (option.IsValid() && (completedToo || !option.IsCompleted()) && Ranks(option, best, false))
+                best = option;
+        }
+    };
     switch (type) {
     case Content::CONTENT_GUIDE_OBJECT_FILTER_NONE:
         out->BuildNone(current);
@@ -532,14 +623,16 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
         if (!world || !hasPosition)
             return;
         const uint32_t kind = ProgressContentU32(filter, GS::FILTER_KIND);
-        unsigned count = 0;
-        const GuidePoi* pois = world->GetPois(&count);
+        // A count of its own: the ranking lambda's is shared and would be
+        // read again after every record built.
+        unsigned poiCount = 0;
+        const GuidePoi* pois = world->GetPois(&poiCount);
         // The best score so far stays in a register: the record is written
         // only when a candidate ranks first.
         float bestScore = 0;
         bool haveBest = false;
         const bool ignoreMin = flags & 0x2;
-        for (unsigned i = 0; pois && i < count; ++i) {
+        for (unsigned i = 0; pois && i < poiCount; ++i) {
             const GuidePoi& poi = pois[i];
             if (poi.kind != kind)
                 continue;
@@ -553,13 +646,15 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             if (poi.completed && !(flags & 0x1))
                 continue;
             // Out of reach by level, the candidate would be dropped once
-            // built: it is not built. Of the others only one that ranks
-            // first is: the score needs its distance, level and map alone.
-            float score;
-            if (!CTargetObjectInfo::Score(poi.level, poi.level, ContentDirection::Distance3(poi.position, from),
-                                          poi.mapId == current, level, ignoreMin, true, RANGE, m_offMapFactor,
-                                          &score) ||
-                (haveBest && !(score > bestScore)))
+            // built: it is neither built nor measured. Of the others only
+            // one that ranks first is built: the score needs its distance,
+            // level and map alone.
+            if (CTargetObjectInfo::IsOutOfReach(poi.level, poi.level, level, ignoreMin, true, RANGE))
+                continue;
+            const float score =
+                CTargetObjectInfo::ScoreInReach(poi.level, poi.level, ContentDirection::Distance3(poi.position, from),
+                                                poi.mapId == current, level, ignoreMin, true, RANGE, m_offMapFactor);
+            if (haveBest && !(score > bestScore))
                 continue;
             best.BuildPoi(poi, from);
             best.score = bestScore = score;
@@ -585,14 +680,39 @@ void CContentDirectionMgr::EvaluateObjectFilter(const void* filter, CTargetObjec
             EvaluateBeacons(from, current, out);
         return;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION:
+        if (world && hasPosition && m_player)
+            RankListed(world->GetTasks(&count), flags & 0x2, flags & 0x1, [&](const GuideTask& task) {
+                option.BuildTask(task, m_flags & FLAG_TASK_LEVEL, from, current);
+                return true;
+            });
+        break;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR:
+        if (world && hasPosition)
+            RankListed(world->GetSectors(&count), false, true, [&](const GuideSector& sector) {
+                option.BuildSector(sector, from, current);
+                return !sector.known;
+            });
+        break;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE:
+        if (world && hasPosition && m_player)
+            RankListed(world->GetSkillChallenges(&count), false, false, [&](const GuideSkillChallenge& challenge) {
+                option.BuildSkillChallenge(challenge, from, current);
+                return challenge.sectorKnown;
+            });
+        break;
     case Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER:
-        return;  // no source for these objects yet: never a target
+        if (world && hasPosition)
+            RankListed(world->GetMarkers(&count), flags & 0x1, true, [&](const GuideMarker& marker) {
+                option.BuildMarker(marker, flags & 0x2, from);
+                return marker.definitionId == id;
+            });
+        break;
     default:
         (void)DataCheckFailed(__FILE__, __LINE__, "guide object filter of type %u", type);
         return;
     }
+    if (best.IsValid())
+        *out = best;
 }
 
 }  // namespace CharClient

@@ -52,6 +52,8 @@ PlayerFeatures& CharPlayerFeatures(CPlayer& player) { return player.GetFeatures(
 
 void CharPlayerFeaturesDestroy(PlayerFeatures* features) { MemDelete(features); }
 
+bool CPlayer::IsUnlockAll() const { return m_features && (m_features->madLib.flags & CHAR_MAD_LIB_FLAG_UNLOCK_ALL); }
+
 PlayerFeatures& CPlayer::GetFeatures() {
     if (!m_features)
         m_features = MemNew<PlayerFeatures>(MemCategoryGetCharClient());

@@ -52,6 +52,8 @@ struct ContentDirectionState {
     uint32_t completedSteps = 0;
 };
 
+constexpr uint32_t CHAR_MAD_LIB_FLAG_UNLOCK_ALL = 0x1;
+
 struct MadLibState {
     bool active = false;
     uint32_t flags = 0;

@@ -214,11 +214,22 @@ bool Recv360(void*, const void* record) {
     return true;
 }
 
-// The mechanic's own availability decides; the stored mechanics offer
-// nothing, so the record is only looked for.
+// The override of a kind H mechanic of the controlled character; other
+// kinds have none and keep what they have.
 bool Recv364(void*, const void* record) {
-    (void)CharMsgRecord<CharMsgSrv364>(record);
-    ProfessionOf(364, CharClientContext()->GetControlledCharacter());
+    const auto& m = CharMsgRecord<CharMsgSrv364>(record);
+    CCharacter* character = CharClientContext()->GetControlledCharacter();
+    CProfession* profession = ProfessionOf(364, character);
+    if (!profession || profession->GetKind() != PROF_KIND_H)
+        return true;
+    const Content::CContext* content = ContentContext();
+    const void* resource = m.recordId && content ? content->FindByDataId(CHAR_PROFESSION_RESOURCE_TYPE, m.recordId) : nullptr;
+    if (m.recordId && !resource)
+        return CharMsgDrop(364, "resource definition");
+    if (profession->SetOverride(resource, m.value)) {
+        if (CSkillbar* bar = character->GetSkillbar())
+            bar->RebuildSlotSkills();
+    }
     return true;
 }
 

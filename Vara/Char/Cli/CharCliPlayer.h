@@ -139,6 +139,9 @@ public:
     bool IsLocalPlayer() const { return (m_flags & FLAG_LOCAL) != 0; }
     // The player's feature states (CharCliMsgFeature.h), made on first use.
     PlayerFeatures& GetFeatures();
+    // Everything counts as unlocked for the player: bit 0 of the mad-lib
+    // flags the server sets (message 253).
+    bool IsUnlockAll() const;
     bool IsFlag1() const { return (m_flags & FLAG_1) != 0; }
     bool IsFlag7() const { return (m_flags & FLAG_7) != 0; }
     bool IsStatusBelowFive() const { return (m_flags & FLAG_STATUS) && m_statusValue < 5; }

@@ -45,6 +45,12 @@ uint32_t ProgressContentId(const void* record) {
     return ProgressContentU32(record, ContentSchema::RECORD_DATA_ID) & CONTENT_ID_MASK;
 }
 
+const void* ProgressContentFindByGuid(const Guid& guid, uint32_t contentType) {
+    const Content::CContext* content = ContentContext();
+    const void* record = content ? content->FindByGuid(guid) : nullptr;
+    return record && ProgressContentU32(record, ContentSchema::RECORD_TYPE) == contentType ? record : nullptr;
+}
+
 const void* ProgressDefFind(uint32_t id) {
     return ContentContext()->FindByDataId(PS::CONTENT_TYPE_PROGRESS, id);
 }

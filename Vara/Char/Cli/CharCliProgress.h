@@ -63,6 +63,9 @@ const void* ProgressContentSlot(const void* record, uint32_t offset, uint32_t by
 const void* ProgressContentElement(const void* record, uint32_t slotOffset, uint32_t index, uint32_t elementBytes);
 // The record's 22-bit data id; 0 for none.
 uint32_t ProgressContentId(const void* record);
+// The record the content keeps under the GUID when it is of the type; null
+// otherwise (and without content).
+const void* ProgressContentFindByGuid(const Guid& guid, uint32_t contentType);
 // A list's count at offset; a count past 0x10000 is a content fault and
 // reads as an empty list.
 uint32_t ProgressContentCount(const void* record, uint32_t offset);

@@ -6,13 +6,19 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRules.h"
+#include "Vara/Content/ContentArena.h"
 
 namespace QS = CharQuestSchema;
 
@@ -23,6 +29,7 @@ namespace {
 IQuestMarkers* s_questMarkers = nullptr;
 CharQuestContextOperation s_questContextOperation = nullptr;
 CharQuestStorylineQuery s_configuredStoryline = nullptr;
+CharQuestInstanceGoalQuery s_instanceGoal = nullptr;
 
 float Distance2(const QuestPoint& a, const QuestPoint& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -42,6 +49,7 @@ void CharQuestContextOperate(uint32_t value, uint8_t flag) {
 }
 
 void CharCliSetQuestConfiguredStoryline(CharQuestStorylineQuery query) { s_configuredStoryline = query; }
+void CharCliSetQuestInstanceGoal(CharQuestInstanceGoalQuery query) { s_instanceGoal = query; }
 const void* CharQuestConfiguredStoryline() { return s_configuredStoryline ? s_configuredStoryline() : nullptr; }
 
 // ---- Content ----
@@ -535,6 +543,20 @@ void CQuestMgr::FinishStoryline(const void* storyline) {
             break;
         }
     }
+    // A storyline that shows its markers points at what comes next until
+    // the player has met the progress that says the story goes on.
+    if (ProgressContentU32(storyline, QS::STORYLINE_FLAGS) & QS::STORYLINE_FLAG_MARKERS) {
+        Guid guid;
+        GuidFromStr(QS::STORY_END_PROGRESS_GUID, &guid);
+        const void* record = ProgressContentFindByGuid(guid, CharProgressSchema::CONTENT_TYPE_PROGRESS);
+        const CProgress* progress = record ? m_player->GetProgressMgr().FindByDef(record) : nullptr;
+        if (!progress || !progress->IsComplete()) {
+            const void* group = ProgressContentSlot(storyline, QS::STORYLINE_GROUP, QS::STORYLINE_GROUP_BYTES);
+            const bool first = ProgressContentU32(group, QS::STORYLINE_GROUP_FLAGS) & QS::STORYLINE_GROUP_FLAG_FIRST_HINT;
+            GuidFromStr(QS::STORY_END_HINT_GUIDS[first ? 0 : 1], &guid);
+            CharShowContentHint(guid, false);
+        }
+    }
     Notify(&IQuestMgrNotify::OnStorylineFinished, storyline);
 }
 
@@ -696,6 +718,86 @@ void CQuestMgr::OnMarkerContextDestroyed() {
     m_trackedMarkers.Free();
     m_goalMarker = m_secondMarker = 0;
     m_pointerShown = false;
+}
+
+// ---- The story instance and the debug lines ----
+
+void CQuestMgr::CheckStoryInstanceGoal() const {
+    QuestGoalPair pair = {};
+    if (!CharWorld().IsCurrentMapStoryInstance() || !s_instanceGoal || !s_instanceGoal(&pair))
+        return;
+    if (m_activeQuest && !m_activeQuest->TestStatusFlag1()) {
+        // The pair comes with the instance from the server.
+        DATA_CHECK(pair.goalIndex < QuestDefGetGoalCount(pair.questDef), ,
+                   "questGoalPair.goalIndex < questGoalPair.questDef->GetGoalCount() (%u)", pair.goalIndex);
+        if (QuestDefGetGoal(pair.questDef, pair.goalIndex) == m_activeQuest->GetActiveGoal())
+            return;
+    }
+    CharChatAddMessage(QUEST_TEXT_OTHER_INSTANCE, QUEST_CHAT_CHANNEL_INSTANCE, QUEST_CHAT_DISPLAY_INSTANCE);
+}
+
+namespace {
+
+constexpr uint32_t QUEST_LINE_TEXT_LITERAL = 49787;
+constexpr uint32_t QUEST_LINE_TEXT_NUMBER = 49780;
+
+TextCoded QuestLineLiteral(TextCoded line, const char16_t* text) {
+    const TextParam param = TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{text ? text : u""});
+    return line.words ? TextAppendStrWithParams(line, QUEST_LINE_TEXT_LITERAL, {param}) : TextEncodeStrWithParams(QUEST_LINE_TEXT_LITERAL, {param});
+}
+TextCoded QuestLineNumber(TextCoded line, uint32_t value) {
+    return TextAppendStrWithParams(line, QUEST_LINE_TEXT_NUMBER, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, value)});
+}
+// A content text by its id; nothing for none.
+TextCoded QuestLineText(TextCoded line, uint32_t textId) {
+    if (!textId)
+        return line;
+    return line.words ? TextAppendStr(line, textId) : TextEncodeStr(textId);
+}
+
+// The record's internal name: its name record's text.
+const char16_t* QuestInternalName(const void* record) {
+    const void* name = ProgressContentSlot(record, ContentSchema::RECORD_NAME, ContentSchema::NAME_RECORD_BYTES);
+    const uint32_t text = ProgressContentU32(name, ContentSchema::NAME_TEXT);
+    return text ? ContentArenaText(text) : nullptr;
+}
+
+}  // namespace
+
+void CQuest::PrintDebugInfo() const {
+    TextCoded line = QuestLineText(TextCoded{}, ProgressContentU32(m_questDef, QS::QUEST_TITLE));
+    line = QuestLineLiteral(line, u" (Name: ");
+    line = QuestLineLiteral(line, QuestInternalName(m_questDef));
+    line = QuestLineNumber(QuestLineLiteral(line, u" Id: "), ProgressContentId(m_questDef));
+    CharChatAddText(QUEST_CHAT_CHANNEL_DEBUG, QuestLineLiteral(line, u")"));
+    for (uint32_t i = 0, count = QuestDefGetGoalCount(m_questDef); i < count; ++i) {
+        const void* goal = QuestDefGetGoal(m_questDef, i);
+        if (goal == m_activeGoal)
+            break;
+        CharChatAddText(QUEST_CHAT_CHANNEL_DEBUG,
+                        QuestLineText(QuestLineLiteral(TextCoded{}, u"[Goal]: (Completed) "), ProgressContentU32(goal, QS::GOAL_DONE_TEXT)));
+    }
+    if (m_activeGoal) {
+        CharChatAddText(QUEST_CHAT_CHANNEL_DEBUG,
+                        QuestLineText(QuestLineLiteral(TextCoded{}, u"[Goal]: (Active) "), ProgressContentU32(m_activeGoal, QS::GOAL_ACTIVE_TEXT)));
+        for (const CQuestStep& step : m_steps) {
+            const TextCoded head = QuestLineLiteral(TextCoded{}, step.IsCompleted() ? u"  [Step]: (Completed) " : u"  [Step]: ");
+            CharChatAddText(QUEST_CHAT_CHANNEL_DEBUG, QuestLineText(head, ProgressContentU32(step.step, QS::STEP_TEXT)));
+        }
+    }
+    if (!IsComplete())
+        return;
+    CharChatAddText(QUEST_CHAT_CHANNEL_DEBUG,
+                    QuestLineLiteral(TextCoded{}, u"Please choose one of the following items for your quest reward by typing "
+                                         u"\" /.questcomplete #\". # is the item's data id"));
+    for (uint32_t i = 0, count = ProgressContentCount(m_questDef, QS::QUEST_REWARD_COUNT); i < count; ++i) {
+        const void* reward = ProgressContentElement(m_questDef, QS::QUEST_REWARDS, i, QS::REWARD_BYTES);
+        if (ProgressContentU32(reward, QS::REWARD_KIND) != QS::REWARD_KIND_ITEM)
+            continue;
+        const void* item = ProgressContentSlot(reward, QS::REWARD_ITEM, ContentSchema::ITEM_NAME_TEXT + 4);
+        line = QuestLineLiteral(QuestLineNumber(QuestLineLiteral(TextCoded{}, u"Data id ("), ProgressContentId(item)), u") = ");
+        CharChatAddText(QUEST_CHAT_CHANNEL_DEBUG, QuestLineText(line, ProgressContentU32(item, ContentSchema::ITEM_NAME_TEXT)));
+    }
 }
 
 }  // namespace CharClient

@@ -74,6 +74,15 @@ constexpr uint32_t STORYLINE_GROUP = STORYLINE_COMPLETION + 4;                //
 constexpr uint32_t STORYLINE_BYTES = STORYLINE_GROUP + 4;
 constexpr uint32_t STORYLINE_FLAG_MARKERS = 0x1;
 constexpr uint32_t STORYLINE_RACE_ANY = 5;
+// A storyline group: its flags; bit 0 picks the first of the finishing hints.
+constexpr uint32_t STORYLINE_GROUP_FLAGS = ContentSchema::RECORD_HEADER_BYTES;  // u32
+constexpr uint32_t STORYLINE_GROUP_BYTES = STORYLINE_GROUP_FLAGS + 4;
+constexpr uint32_t STORYLINE_GROUP_FLAG_FIRST_HINT = 0x1;
+// The progress record (type 38) that, until met, has a finished storyline
+// hint at what comes next, and the two hints (type 22) it may show.
+constexpr const char* STORY_END_PROGRESS_GUID = "6C1F0B52-3E0A-4D7E-9A51-2B7C8E44D010";
+constexpr const char* STORY_END_HINT_GUIDS[2] = {"6C1F0B52-3E0A-4D7E-9A51-2B7C8E44D011",
+                                                 "6C1F0B52-3E0A-4D7E-9A51-2B7C8E44D012"};
 }  // namespace CharQuestSchema
 
 namespace CharClient {
@@ -152,6 +161,22 @@ using CharQuestStorylineQuery = const void* (*)();
 void CharCliSetQuestConfiguredStoryline(CharQuestStorylineQuery query);
 const void* CharQuestConfiguredStoryline();
 
+// The goal a story instance is for, as the quest context holds it: the
+// quest and the index of the goal. The quest context installs the query;
+// without it there is no pair.
+struct QuestGoalPair {
+    const void* questDef;
+    uint32_t goalIndex;
+};
+using CharQuestInstanceGoalQuery = bool (*)(QuestGoalPair* out);
+void CharCliSetQuestInstanceGoal(CharQuestInstanceGoalQuery query);
+// The chat line that tells the player the story instance is not the one of
+// the quest's active goal, and where it goes.
+constexpr uint32_t QUEST_TEXT_OTHER_INSTANCE = 180367;
+constexpr uint32_t QUEST_CHAT_CHANNEL_INSTANCE = 14;
+constexpr uint32_t QUEST_CHAT_DISPLAY_INSTANCE = 9;
+constexpr uint32_t QUEST_CHAT_CHANNEL_DEBUG = 12;
+
 class IQuestNotify {
 public:
     virtual void OnActiveGoalChanged(CQuest*, const void* previousGoal) { (void)previousGoal; }
@@ -229,6 +254,10 @@ public:
     bool SendGuestCompletionAnswer(uint8_t answer);
     bool CanChooseReward() const { return IsComplete(); }
     bool ChooseReward(uint32_t itemDataId);
+    // The quest's title, name and id, its goals and the active goal's steps
+    // and, once complete, how to choose a reward and the items to choose
+    // from, as lines on the chat's debug channel.
+    void PrintDebugInfo() const;
 
 private:
     friend class CQuestMgr;
@@ -280,6 +309,9 @@ public:
     bool IsStorylineComplete(const void* storyline) const;
     bool ShowsStorylineQuestMarkers() const;
     bool IsQuestDone() const { return m_activeQuest && m_activeQuest->IsComplete() && !m_activeQuest->TestStatusFlag1(); }
+    // In a story instance: a chat line unless the instance is for the
+    // active quest's active goal.
+    void CheckStoryInstanceGoal() const;
 
     // Where the active quest continues: the goal point, else the second
     // point, else the nearest tracked quest marker from the controlled

@@ -10,6 +10,9 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliBuild.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
@@ -17,6 +20,7 @@
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Param/Param.h"
 
 namespace RS = CharClient::CharRewardSchema;
 
@@ -120,8 +124,36 @@ RewardTitle CReward::GetTitle() const {
             return text(49789);
         return named(m_type == CHAR_REWARD_GUILD_MISSION_OP ? 237425 : 0, m_record);
     case CHAR_REWARD_LADDER: return m_second ? named(0, m_second) : text(179817);
-    default: return text(0);  // level-up, training, coordinator: the panels title these
+    case CHAR_REWARD_REWARD_COORDINATOR: {
+        const RewardCoordinatorEntry entry = GetCoordinatorEntry();
+        return text(!entry.present ? 0 : entry.kind != 0 ? 634526 : 633639);
     }
+    default: return text(0);  // level-up and training: the panels title these
+    }
+}
+
+RewardCoordinatorEntry CReward::GetCoordinatorEntry() const {
+    const uint32_t index = m_values[0];
+    const void* entry = m_type == CHAR_REWARD_REWARD_COORDINATOR && index < ProgressContentCount(m_record, RS::COORDINATOR_ENTRY_COUNT)
+                            ? ProgressContentElement(m_record, RS::COORDINATOR_ENTRIES, index, RS::COORDINATOR_ENTRY_BYTES)
+                            : nullptr;
+    if (!entry)
+        return {false, RS::COORDINATOR_ABSENT_KIND, RS::COORDINATOR_ABSENT_VALUE, 0};
+    return {true, ProgressContentU32(entry, RS::COORDINATOR_ENTRY_KIND),
+            static_cast<int32_t>(ProgressContentU32(entry, RS::COORDINATOR_ENTRY_VALUE)),
+            ProgressContentU32(entry, RS::COORDINATOR_ENTRY_TEXT)};
+}
+
+uint32_t CReward::GetCoordinatorTierNumber() const {
+    const RewardCoordinatorEntry entry = GetCoordinatorEntry();
+    if (!entry.present || entry.kind != RS::COORDINATOR_ENTRY_KIND_TIER)
+        return 0;
+    uint32_t before = 0;
+    for (uint32_t i = 0; i < m_values[0]; ++i) {
+        const void* other = ProgressContentElement(m_record, RS::COORDINATOR_ENTRIES, i, RS::COORDINATOR_ENTRY_BYTES);
+        before += ProgressContentU32(other, RS::COORDINATOR_ENTRY_KIND) == RS::COORDINATOR_ENTRY_KIND_TIER;
+    }
+    return before + 1;
 }
 
 void CReward::GetChestArt(uint32_t* primary, uint32_t* secondary) const {
@@ -136,9 +168,11 @@ void CReward::GetChestArt(uint32_t* primary, uint32_t* secondary) const {
     case CHAR_REWARD_TRAIT: pair[0] = 465884, pair[1] = 465885; break;
     case CHAR_REWARD_STORY_UNLOCK: pair[0] = pair[1] = 501732; break;
     case CHAR_REWARD_REWARD_COORDINATOR: {
-        // The entry's kind and value come from the coordinator record,
-        // which this client does not read yet: the value of an absent entry.
-        pair[0] = pair[1] = 0;
+        // Art for tiers 1 to 10 only; an entry of kind 0 has the first pair.
+        const RewardCoordinatorEntry entry = GetCoordinatorEntry();
+        const int32_t step = entry.kind == 0 ? 0 : entry.value >= 1 && entry.value <= 10 ? entry.value : -1;
+        pair[0] = step < 0 ? 0 : RS::COORDINATOR_ART_FIRST + static_cast<uint32_t>(step);
+        pair[1] = step < 0 ? 0 : RS::COORDINATOR_ART_SECOND + static_cast<uint32_t>(step);
         break;
     }
     default: break;
@@ -200,15 +234,36 @@ uint32_t CRewardMgr::GetRewardMeterHoldTime() const {
     return left > 0 ? static_cast<uint32_t>(left) : 0;
 }
 
+void CRewardMgr::OnClaim(const CReward& reward, uint32_t choice) {
+    (void)choice;
+    if (reward.GetType() != CHAR_REWARD_TRAIT)
+        return;
+    const CContext* context = CharClientContext();
+    CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
+    if (player && player->GetTraitMgr().IsTraitUnlocked(reward.GetRecord()))
+        CharChatAddMessage(RS::TEXT_TRAIT_KNOWN, RS::CHAT_CHANNEL_TRAIT_KNOWN, RS::CHAT_DISPLAY_TRAIT_KNOWN);
+}
+
+bool CRewardMgr::LeftOut(const CReward& reward) {
+    if (!ParamGetFlag(RS::PARAM_FLAGS_WITHOUT_LEVEL_REWARDS[0]) && !ParamGetFlag(RS::PARAM_FLAGS_WITHOUT_LEVEL_REWARDS[1]))
+        return false;
+    return reward.GetType() == CHAR_REWARD_LEVEL_UP ||
+           (reward.GetType() == CHAR_REWARD_DEFAULT && SubType(reward.GetRecord()) == RS::REWARD_DEF_SUB_TYPE_LEVEL);
+}
+
 bool CRewardMgr::ClaimReward(uint32_t rewardId) {
-    if (!FindReward(rewardId))
+    const CReward* reward = FindReward(rewardId);
+    if (!reward)
         return CharRequestRefuse(137, "reward");
+    OnClaim(*reward, 0);
     return CharRequestSend(CharMsgCli137{137, rewardId});
 }
 
 bool CRewardMgr::ClaimRewardChoice(uint32_t rewardId, uint32_t choice) {
-    if (!FindReward(rewardId))
+    const CReward* reward = FindReward(rewardId);
+    if (!reward)
         return CharRequestRefuse(138, "reward");
+    OnClaim(*reward, choice);
     return CharRequestSend(CharMsgCli138{138, rewardId, choice});
 }
 
@@ -410,9 +465,9 @@ const char* CRewardMgr::AddReward(const CharMsgSrv410& m) {
     if (!failed)
         failed = RewardBuildKind(reward, m, &reward->m_record, &reward->m_second, reward->m_values, &reward->m_guid,
                            &reward->m_wide, &reward->m_float, &reward->m_kindItems);
-    if (failed) {
+    if (failed || LeftOut(*reward)) {
         MemDelete(reward);
-        return failed;
+        return failed;  // a reward left out is no failure and tells nobody
     }
     m_rewards.Add(id, reward);
     Notify(&IRewardMgrNotify::OnRewardAdded, reward);

@@ -76,6 +76,15 @@ struct RewardTitle {
     const void* named;
 };
 
+// The entry of a reward coordinator (content type 278) a reward points at;
+// an entry missing or past the table's end is absent: kind 2, value 11.
+struct RewardCoordinatorEntry {
+    bool present;
+    uint32_t kind;
+    int32_t value;
+    uint32_t textId;
+};
+
 class CReward {
 public:
     CReward(uint32_t id, uint32_t type, uint32_t amount) : m_id(id), m_type(type), m_amount(amount) {}
@@ -97,6 +106,13 @@ public:
     uint32_t GetValue(unsigned index) const { return index < 4 ? m_values[index] : 0; }
     bool IsPriority() const;
     RewardTitle GetTitle() const;
+    // The reward coordinator kind (23): its entry, the number its tier label
+    // shows (1 + the kind-1 entries before it; 0: an entry not of kind 1
+    // has no label), the server's value and the entry's index.
+    RewardCoordinatorEntry GetCoordinatorEntry() const;
+    uint32_t GetCoordinatorTierNumber() const;
+    float GetCoordinatorValue() const { return m_float; }
+    uint32_t GetCoordinatorIndex() const { return m_values[0]; }
     // The archive file ids of the chest art; 0 for none.
     void GetChestArt(uint32_t* primary, uint32_t* secondary) const;
 
@@ -148,8 +164,28 @@ constexpr uint32_t CONTENT_TYPE_LADDER = 292;
 constexpr uint32_t CONTENT_TYPE_CURRENCY = 12;
 constexpr uint32_t CONTENT_TYPE_ACHIEVEMENT_POINTS = 3;
 constexpr uint32_t CONTENT_TYPE_MAP = 30;
+// A reward coordinator (type 278): its entry table {kind, value, text}.
+constexpr uint32_t COORDINATOR_ENTRIES = ContentSchema::RECORD_HEADER_BYTES;  // slot
+constexpr uint32_t COORDINATOR_ENTRY_COUNT = COORDINATOR_ENTRIES + 4;           // u32
+constexpr uint32_t COORDINATOR_ENTRY_KIND = 0;                                  // u32
+constexpr uint32_t COORDINATOR_ENTRY_VALUE = 4;                                 // i32
+constexpr uint32_t COORDINATOR_ENTRY_TEXT = 8;                                  // u32 text id
+constexpr uint32_t COORDINATOR_ENTRY_BYTES = 12;
+constexpr uint32_t COORDINATOR_ENTRY_KIND_TIER = 1;
+constexpr uint32_t COORDINATOR_ABSENT_KIND = 2;
+constexpr int32_t COORDINATOR_ABSENT_VALUE = 11;
+constexpr uint32_t COORDINATOR_TEXT_TIER = 635856;
+constexpr uint32_t COORDINATOR_ART_FIRST = 781339, COORDINATOR_ART_SECOND = 781350;
 // A reward definition (type 277): its sub-object type.
 constexpr uint32_t REWARD_DEF_SUB_TYPE = 36;  // u32
+// Started with either parameter flag, the client leaves out level-up
+// rewards and default rewards of this sub-object type.
+constexpr uint32_t PARAM_FLAGS_WITHOUT_LEVEL_REWARDS[2] = {10, 12};
+constexpr uint32_t REWARD_DEF_SUB_TYPE_LEVEL = 3;
+// The chat line a claimed trait reward adds when the trait is known already.
+constexpr uint32_t TEXT_TRAIT_KNOWN = 300450;
+constexpr uint32_t CHAT_CHANNEL_TRAIT_KNOWN = 14;
+constexpr uint32_t CHAT_DISPLAY_TRAIT_KNOWN = 8;
 }  // namespace CharRewardSchema
 
 class CRewardMgr {
@@ -168,7 +204,8 @@ public:
     float GetRewardMeterValue() const;
     uint32_t GetRewardMeterHoldTime() const;
 
-    // Requests; false (nothing sent) for a reward that is not held.
+    // Requests; false (nothing sent) for a reward that is not held. A claim
+    // first tells the reward (a trait the player knows says so in chat).
     bool ClaimReward(uint32_t rewardId);
     bool ClaimRewardChoice(uint32_t rewardId, uint32_t choice);
     bool CloseReward(uint32_t rewardId);
@@ -194,6 +231,9 @@ public:
     void SetRewardMeter(float value, uint32_t holdMs);   // 417
 
 private:
+    static void OnClaim(const CReward& reward, uint32_t choice);
+    static bool LeftOut(const CReward& reward);
+
     CPlayer* m_player;
     TTagList<IRewardMgrNotify> m_notifier;
     TDictionary<uint32_t, CReward*> m_rewards{8};

@@ -17,6 +17,7 @@
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
@@ -238,6 +239,17 @@ bool CharRequestPointOfInterestValue(const CCharacter&, uint32_t pointOfInterest
 
 bool CharRequestCharacterValue(const CCharacter&, uint32_t value) {
     return CharRequestSend(CharMsgCli155{155, value});
+}
+
+bool CharShowContentHint(const Guid& hint, bool onlyOnce) {
+    const void* record = ProgressContentFindByGuid(hint, CHAR_CONTENT_TYPE_HINT);
+    if (!record)
+        return false;
+    const ICharRuleContexts& rules = CharRuleContexts();
+    const uint32_t hintId = ProgressContentId(record);
+    if (!onlyOnce || !rules.HoldsHint(hintId))
+        rules.OnHint(hintId);
+    return true;
 }
 
 void CharOnHint(const CCharacter& character, uint32_t hintId) {

@@ -177,6 +177,11 @@ public:
     // Hints: the hint context takes the id, the point-of-interest context
     // gives its current usable point, the frame takes the message.
     virtual void OnHint(uint32_t hintId) const { (void)hintId; }
+    // Whether the hint context holds the hint already (queued or shown).
+    virtual bool HoldsHint(uint32_t hintId) const {
+        (void)hintId;
+        return false;
+    }
     virtual bool GetUsablePoint(float* x, float* y, float* z) const {
         (void)x, (void)y, (void)z;
         return false;
@@ -239,5 +244,10 @@ bool CharRequestCharacterValue(const CCharacter& character, uint32_t value);
 // usable point of interest. The preference chunk's record of hints is the
 // caller's.
 void CharOnHint(const CCharacter& character, uint32_t hintId);
+// The hint record (content type 22) the content keeps under the GUID, shown
+// through the hint context; with onlyOnce, not while the context holds it
+// already. False when the content has no such hint.
+constexpr uint32_t CHAR_CONTENT_TYPE_HINT = 22;
+bool CharShowContentHint(const Guid& hint, bool onlyOnce);
 
 }  // namespace CharClient

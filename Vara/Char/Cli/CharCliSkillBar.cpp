@@ -117,6 +117,7 @@ bool CCharacter::SetProfession(CProfession* profession) {
         DATA_CHECK(false, false, "character %u: !m_profession", m_agentId);
     }
     m_profession = profession;
+    profession->SetOwnerCharacter(this);
     return true;
 }
 

@@ -7,17 +7,23 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentValue.h"
 
 namespace CharClient {
 
 CProfession::CProfession(uint32_t kind, const uint8_t* legends, uint32_t legendCount) : m_kind(kind) {
-    ASSERT(kind < CHAR_PROFESSION_KINDS);
+    ASSERT(kind <= PROF_KIND_DEFAULT);
     ASSERTMSG(!legends || legendCount == CHAR_PROFESSION_LEGENDS, "legendCount == arrsize(m_legends)");
     if (legends)
         std::memcpy(m_legends, legends, sizeof m_legends);
 }
 
 CProfession::~CProfession() {
+    if (m_kind == PROF_KIND_G)
+        m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnReckonerDestroyed, this);
     m_notifier.Notify(&IProfessionNotify::OnProfessionDestroyed, this);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
@@ -28,8 +34,60 @@ void CProfession::AddNotify(IProfessionNotify* notify) {
         m_notifier.Add(notify);
 }
 
+const void* CProfession::GetResourceDef() const {
+    if (m_kind == PROF_KIND_H && m_state == CHAR_PROFESSION_STATE_H_OVERRIDE && m_overrideRecord)
+        return m_overrideRecord;
+    if (m_kind == PROF_KIND_F && m_state != CHAR_PROFESSION_STATE_F_RESOURCE)
+        return nullptr;
+    if (m_kind == PROF_KIND_DEFAULT)
+        return nullptr;
+    const uint32_t entry = CHAR_PROFESSION_RESOURCE_ENTRIES[m_kind];
+    const ContentValueCell* cell = entry ? ContentConfigGetValue(entry) : nullptr;
+    return cell ? ContentValueGetRecord(*cell, CHAR_PROFESSION_RESOURCE_TYPE) : nullptr;
+}
+
+bool CProfession::SetOverride(const void* record, uint8_t value) {
+    m_overrideByte = value;
+    if (record == m_overrideRecord)
+        return false;
+    m_overrideRecord = record;
+    return true;
+}
+
 void CProfession::SetLegends(const uint8_t (&legends)[CHAR_PROFESSION_LEGENDS]) {
+    const uint8_t previousSecond = m_legends[1];
+    const bool swapped = previousSecond >= CHAR_PROFESSION_LEGEND_FIRST && previousSecond <= CHAR_PROFESSION_LEGEND_LAST &&
+                         legends[0] == previousSecond;
     std::memcpy(m_legends, legends, sizeof m_legends);
+    m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnLegendsChanged, this, swapped);
+    if (CSkillbar* bar = m_owner ? m_owner->GetSkillbar() : nullptr)
+        bar->RebuildSlotSkills();
+}
+
+void CProfession::AddReckonerNotify(IProfessionReckonerNotify* notify) {
+    ASSERTMSG(notify, "handler");
+    if (!m_reckonerNotifier.IsRegistered(notify))
+        m_reckonerNotifier.Add(notify);
+}
+
+bool CProfession::CanSwapLegend() const {
+    const CSkillbar* bar = m_kind == PROF_KIND_G && m_owner ? m_owner->GetSkillbar() : nullptr;
+    return bar && !bar->IsSlotOrderRunning(CHAR_PROFESSION_SLOT_SWAP_LEGEND) &&
+           !bar->IsSlotRecharging(CHAR_PROFESSION_SLOT_SWAP_LEGEND) && !GetSwapCooldownRemaining();
+}
+
+bool CProfession::SwapLegend() {
+    if (!CanSwapLegend())
+        return false;
+    m_swapping = true;
+    m_owner->GetSkillbar()->PressActivationInput(CHAR_PROFESSION_SLOT_SWAP_LEGEND, m_owner->GetAgent(), false);
+    m_swapping = false;
+    return true;
+}
+
+float CProfession::GetEnergyMaximum() const {
+    const bool locked = m_owner && (m_owner->GetFlags() & CCharacter::FLAG_STATE_20);
+    return locked ? m_maximum : m_maximum * 2;
 }
 
 bool CProfession::SetState(uint32_t state) {
@@ -38,6 +96,11 @@ bool CProfession::SetState(uint32_t state) {
     const uint32_t previous = m_state;
     m_state = state;
     m_notifier.Notify(&IProfessionNotify::OnProfessionStateChanged, this, previous);
+    // The state decides which skills the profession slots hold: the
+    // controlled character's bar, and for legends any owner's, follows.
+    CSkillbar* bar = m_owner ? m_owner->GetSkillbar() : nullptr;
+    if (bar && (m_kind == PROF_KIND_G || m_owner->IsControlled()))
+        bar->RebuildSlotSkills();
     return true;
 }
 
@@ -67,6 +130,7 @@ void CProfession::SetFloats(float a, float b, float c) {
         m_current = clamp(a, b);
         m_rate = c;
         m_updated = Now();
+        m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnEnergyChanged, this, GetResourceValue(), m_maximum, m_rate);
     } else {  // maximum, rate, value
         m_maximum = a;
         m_current = clamp(c, a);
@@ -100,6 +164,8 @@ float CProfession::GetResourceFraction() const {
 
 bool CProfession::HasResource(uint32_t amount) const {
     switch (m_kind) {
+    case PROF_KIND_DEFAULT:
+        return true;
     case PROF_KIND_D:
         return amount <= 1 && m_maximum - m_current >= static_cast<float>(amount);
     case PROF_KIND_E:
@@ -110,14 +176,14 @@ bool CProfession::HasResource(uint32_t amount) const {
 }
 
 bool CProfession::IsSkillSlotEnabled(uint32_t slot) const {
-    if (slot < 12 || slot > 16)
+    if (slot < 12 || slot > 16 || m_kind == PROF_KIND_DEFAULT)
         return false;
     switch (m_kind) {
     case PROF_KIND_B:  // the attunement's own slot is the one in use
         return !(m_state >= 1 && m_state <= 4 && slot == 11 + m_state);
     case PROF_KIND_C: return slot <= 14;
     case PROF_KIND_F: return slot == 16;
-    case PROF_KIND_G: return slot == 13;  // slot 12 swaps legends through the skill bar
+    case PROF_KIND_G: return slot == 13 || (slot == CHAR_PROFESSION_SLOT_SWAP_LEGEND && m_swapping && CanSwapLegend());
     case PROF_KIND_H: return slot <= 13;
     case PROF_KIND_I: return slot <= 13 && m_state >= 6 && m_state <= 8;
     default: return true;
@@ -129,6 +195,7 @@ void CProfession::StartSwapCooldown(uint32_t ms) {
     if (!ms && !GetSwapCooldownRemaining())
         return;
     m_cooldownEnd = now + ms;
+    m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnSwapCooldownStarted, this, ms);
 }
 
 uint32_t CProfession::GetSwapCooldownRemaining() const {

@@ -19,10 +19,43 @@ constexpr uint32_t CHAR_PROFESSION_KINDS = 9;  // kinds A to I
 // The kinds by their create messages: A 338, B 341 (attunements), C 344,
 // D 347, E 350, F 353, G 356 (legends), H 361, I 365.
 enum EProfessionKind : uint32_t { PROF_KIND_A, PROF_KIND_B, PROF_KIND_C, PROF_KIND_D, PROF_KIND_E, PROF_KIND_F, PROF_KIND_G, PROF_KIND_H, PROF_KIND_I };
+// The mechanic a monster character has from the start, which no message
+// makes: no resource to lack and no profession slot to use.
+constexpr uint32_t PROF_KIND_DEFAULT = CHAR_PROFESSION_KINDS;
+// The character keys (agent owner values) of monsters.
+constexpr uint32_t CHAR_KEY_KIND_SHIFT = 28;
+constexpr uint32_t CHAR_KEY_KIND_MONSTER = 2;
 constexpr uint32_t CHAR_PROFESSION_STATES = 17;
 constexpr uint32_t CHAR_PROFESSION_LEGENDS = 2;
+// The content type of resource definitions, and the configuration entries
+// that name each kind's (kind F's in state 16 only; kind H's unless its
+// override stands in state 13).
+constexpr uint32_t CHAR_PROFESSION_RESOURCE_TYPE = 48;
+constexpr uint32_t CHAR_PROFESSION_RESOURCE_ENTRIES[CHAR_PROFESSION_KINDS] = {421, 420, 422, 423, 425, 426, 0, 443, 444};
+constexpr uint32_t CHAR_PROFESSION_STATE_F_RESOURCE = 16;
+constexpr uint32_t CHAR_PROFESSION_STATE_H_OVERRIDE = 13;
 
+class CCharacter;
 class CProfession;
+
+constexpr uint32_t CHAR_PROFESSION_SLOT_SWAP_LEGEND = 12;
+constexpr uint32_t CHAR_PROFESSION_LEGEND_FIRST = 11;
+constexpr uint32_t CHAR_PROFESSION_LEGEND_LAST = 16;
+
+// The listeners of a legends mechanic (kind G).
+class IProfessionReckonerNotify {
+public:
+    // swapped: the new first legend is the old second one.
+    virtual void OnLegendsChanged(CProfession*, bool swapped) { (void)swapped; }
+    virtual void OnSwapCooldownStarted(CProfession*, uint32_t ms) { (void)ms; }
+    virtual void OnEnergyChanged(CProfession*, float value, float maximum, float rate) {
+        (void)value, (void)maximum, (void)rate;
+    }
+    virtual void OnReckonerDestroyed(CProfession*) {}
+
+protected:
+    ~IProfessionReckonerNotify() = default;
+};
 
 // The listeners of a profession mechanic: it tells them when it goes away,
 // and each unregisters then.
@@ -49,6 +82,9 @@ public:
     void RemoveNotify(IProfessionNotify* notify) { m_notifier.Remove(notify); }
 
     uint32_t GetKind() const { return m_kind; }
+    // The character that carries the mechanic (set when it is attached).
+    CCharacter* GetOwnerCharacter() const { return m_owner; }
+    void SetOwnerCharacter(CCharacter* owner) { m_owner = owner; }
     // The mechanic's values as the server sent them (integers, floats,
     // bytes); each becomes the kind's resource: counters take (maximum,
     // value), timed floats (maximum, rate per second, value), kind E (value,
@@ -80,8 +116,26 @@ public:
     // Legends: a swap cooldown of the milliseconds from now (0 ends one that runs).
     void StartSwapCooldown(uint32_t ms);
     uint32_t GetSwapCooldownRemaining() const;
-    // The mechanic's own availability (message 364's test): none here.
-    bool IsAvailable() const { return false; }
+    // Legends may be swapped while the owner's swap slot is neither running
+    // nor recharging and no swap cooldown runs; the swap is that slot's
+    // use on the owner.
+    bool CanSwapLegend() const;
+    bool SwapLegend();
+    // The energy's maximum: doubled unless the owner is in its locked state.
+    float GetEnergyMaximum() const;
+    // Appended unless present; removing one that is absent does nothing.
+    void AddReckonerNotify(IProfessionReckonerNotify* notify);
+    void RemoveReckonerNotify(IProfessionReckonerNotify* notify) { m_reckonerNotifier.Remove(notify); }
+    // The content record that describes the resource in the current state;
+    // null without one (and for legends, whose records the content does not
+    // name here).
+    const void* GetResourceDef() const;
+    // Kind H: the resource record that stands in state 13 and its byte
+    // (message 364). The byte is always kept; a new record refreshes the
+    // owner's skill bar, which the caller does when this answers true.
+    bool SetOverride(const void* record, uint8_t value);
+    const void* GetOverrideRecord() const { return m_overrideRecord; }
+    uint8_t GetOverrideByte() const { return m_overrideByte; }
 
 private:
     uint32_t m_kind;
@@ -98,6 +152,11 @@ private:
     float m_rate = 0.0f;
     uint32_t m_updated = 0;
     uint32_t m_cooldownEnd = 0;
+    const void* m_overrideRecord = nullptr;
+    uint8_t m_overrideByte = 0;
+    CCharacter* m_owner = nullptr;
+    bool m_swapping = false;  // the swap slot is usable while the swap asks for it
+    TTagList<IProfessionReckonerNotify> m_reckonerNotifier;
     uint32_t Now() const;
     TTagList<IProfessionNotify> m_notifier;
 };

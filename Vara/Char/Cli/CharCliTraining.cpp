@@ -4,10 +4,14 @@
 #include "Vara/Char/Cli/CharCliTraining.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/StrGuid.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
+#include "Vara/Char/Cli/CharCliRules.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/Content.h"
 
 namespace TRS = CharTrainingSchema;
@@ -328,6 +332,14 @@ void CTrainingMgr::SetPointsTotal(uint32_t total) {
 
 void CTrainingMgr::AcquirePoint(const void* point) {
     m_points.Set(ProgressContentU32(point, TRS::POINT_BIT));
+    // Below the highest level a new point is a hint at spending it.
+    const CCharacter* character = m_player ? m_player->GetCharOwned() : nullptr;
+    const CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    if (stats && stats->GetLevel() < stats->GetMaxLevel(false)) {
+        Guid hint;
+        GuidFromStr(TRAINING_POINT_HINT_GUID, &hint);
+        CharShowContentHint(hint, true);
+    }
     const void* context = ProgressContentSlot(point, TRS::POINT_CONTEXT, TRS::CONTEXT_BYTES);
     ContextData& data = ContextFor(context);
     const uint32_t previous = data.earned++;

@@ -49,6 +49,8 @@ class CTrainingMgr;
 // The leading levels whose cost (or unlock threshold) is within the points
 // (or the value).
 uint32_t CharTrainingLevelsForPoints(const void* package, uint32_t points);
+// The hint (content type 22) a new training point shows.
+constexpr const char* TRAINING_POINT_HINT_GUID = "38254D37-9047-4825-ACB7-38EC7F910FF5";
 uint32_t CharTrainingLevelsForValue(const void* package, uint32_t value);
 
 class ITrainingMgrNotify {

@@ -1,5 +1,5 @@
 // One UI frame of the gameplay scene with every panel and every part in
-// place (the parts of other modules stood in by parts that do nothing),
+// place (the hosted parts in their slots over neutral environments),
 // against a plain scene frame with the same children that does nothing
 // itself (floor: the frame system's update and placement of the children
 // is what every scene costs). The ratio is the scene's own work: its parts'
@@ -12,10 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Core/Platform/Common/MemCategory.h"
-#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
+#include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
 
@@ -32,10 +32,16 @@ void Panel(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-struct CIdlePart final : GpPart {
-    CIdlePart() : GpPart({}) {}
-};
-GpPart* MakeIdle() { return MemNew<CIdlePart>(MemCategoryGetUI()); }
+CGpNeutralDownedEnv s_downed;
+CGpNeutralGroundEnv s_ground;
+CGpNeutralPvpEnv s_pvp;
+CGpNeutralPexEnv s_pex;
+// No tournament under way (state 3): no message box.
+struct CIdleTournamentEnv final : CGpNeutralTournamentEnv {
+    uint32_t State() override { return 3; }
+} s_tournament;
+CGpNeutralWvwEnv s_wvw;
+CGpNeutralDebugPropEnv s_debugProp;
 
 void Scene(benchmark::State& state) {
     FrameBenchDevice();
@@ -44,10 +50,16 @@ void Scene(benchmark::State& state) {
         for (uint32_t code = 0; code < GP_PANELS; ++code)
             GameplaySetPanel(code, Panel);
         GpWorldTrimmingSetProcs(Panel, Panel);
-        for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_CURSOR, GP_PART_DEBUG_PROP, GP_PART_DOWNED,
-                                GP_PART_GROUND_TARGETING, GP_PART_PVP, GP_PART_PVP_EXTERNAL, GP_PART_TOURNAMENT,
-                                GP_PART_WVW})
-            GpPartSetMaker(slot, MakeIdle);
+        GpHostedEnvs envs;
+        envs.downed = &s_downed;
+        envs.ground = &s_ground;
+        envs.pvp = &s_pvp;
+        envs.pvpExternal = &s_pex;
+        envs.tournament = &s_tournament;
+        envs.wvw = &s_wvw;
+        envs.debugProp = &s_debugProp;
+        envs.agentDebug = true;
+        GpHostedInstall(envs);
         const uint32_t parent = FrameCreate(FrameGetRootId(), 0, 0, FrameDefaultProc, nullptr);
         FrameSetPosSize(parent, Coord2f{0, 0}, Coord2f{1024, 768});
         scene = FrameCreate(parent, FRAME_STYLE_FILL_PARENT, 10, GameplaySceneProc, nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Vara/Ui/Scenes/Gameplay/GpGroundTargeting.h"
+#include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "bench/Support/BenchCollide.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct BenchRay {
     Coord3f from, to;
 };
 
-class CBenchGroundEnv final : public IGpGroundEnv {
+class CBenchGroundEnv final : public CGpNeutralGroundEnv {
 public:
     explicit CBenchGroundEnv(CCollideScene* scene) : m_scene(scene) {}
     bool Caster(GpGroundCaster* caster) override {
@@ -34,11 +35,6 @@ public:
         *eye = {aim.x - 600, aim.y - 600, aim.z - 600};
         *lookAt = aim;
     }
-    bool MouseLook() override { return false; }
-    bool UiFlag(uint32_t) override { return false; }
-    void SetUiFlag(uint32_t, bool) override {}
-    uint32_t GroundTargetingMode() override { return 0; }
-    void SetGroundTargetingActive(bool) override {}
     bool PickGround(Coord3f* point, Coord3f* normal) override {
         CollideHit hit;
         const Coord3f from{aim.x, aim.y, -5000}, to{aim.x, aim.y, 5000};
@@ -49,9 +45,6 @@ public:
         *normal = {0, 0, 1};
         return true;
     }
-    bool SnapCandidate(Coord3f*, float*) override { return false; }
-    bool SearchGround(const Coord3f&, float, Coord3f*) override { return false; }
-    bool AimVector(float, Coord3f*) override { return false; }
     bool LineOfSight(const Coord3f&, const Coord3f&, bool, Coord3f*) override { return true; }
     bool CastRay(const Coord3f& from, const Coord3f& to, uint32_t, Coord3f* point) override {
         Record(from, to);
@@ -61,31 +54,13 @@ public:
         *point = Game(hit.position);
         return true;
     }
-    bool CylinderCollides(float, float, const Coord3f&) override { return false; }
     bool PreviewExtent(Coord3f* extent) override {
         *extent = {60, 60, 300};
         return true;
     }
-    bool CursorRay(Coord2f, float, uint32_t, Coord3f*) override { return false; }
-    Coord2f Project(const Coord3f&) override { return {0, 0}; }
     float ScreenWidth() override { return 1920; }
     float ScreenHeight() override { return 1080; }
-    void AgentsInRadius(const Coord3f&, float, TArray<GpGroundAgent>*) override {}
-    void SetAgentHighlight(uint32_t, uint32_t, bool) override {}
-    void PropsInRadius(const Coord3f&, float, TArray<GpGroundProp>*) override {}
-    void SetPropHighlight(uint32_t, uint32_t, bool) override {}
-    bool DecorationAreaAllowed(float, float, const Coord3f&) override { return true; }
-    bool DecorationDensityAllowed(float, float, const Coord3f&, TArray<uint32_t>*, TArray<uint32_t>*) override {
-        return true;
-    }
-    void ModelsBegin(bool, bool, bool) override {}
     void ModelsPlace(const GpGroundPose& pose) override { benchmark::DoNotOptimize(pose.centre); }
-    void ModelsHide() override {}
-    void ModelsEnd() override {}
-    void DecalFade(float) override {}
-    void SkillActivate(uint32_t, const Coord3f&, const Coord3f&) override {}
-    void SkillCancel() override {}
-    void ChatSystemText(uint32_t) override {}
 
     Coord3f aim{-3000, 3000, 0};
     bool recording = false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Ui/Scenes/Gameplay/GpPvp.h"
 #include "Vara/Ui/Scenes/Gameplay/GpPvpExternal.h"
 #include "fuzz/FuzzSeeds.h"
@@ -20,7 +21,7 @@ constexpr size_t STEP = 3;
 
 void FuzzPanel(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc(hdr, in, out); }
 
-class CFuzzPvpEnv final : public IGpPvpEnv {
+class CFuzzPvpEnv final : public CGpNeutralPvpEnv {
 public:
     uint32_t MapMode() override { return (bits & 3) == 0 ? GP_MODE_DEFAULT : (bits & 3) == 1 ? GP_MODE_PVP : 2; }
     bool MapOtherMode() override { return bits & 4; }
@@ -52,13 +53,6 @@ public:
         *a = float(value % 5) / 4;
         *b = float(bits % 3) / 2;
     }
-    void SetUiFlagOverride(uint32_t, bool) override {}
-    void ClearUiFlagOverride(uint32_t) override {}
-    void SetTeamColourOverride(uint32_t) override {}
-    uint64_t DialogOp(uint32_t, uint64_t, uint64_t) override { return 0; }
-    void SetDialogValue(uint32_t, uint32_t) override {}
-    void FlashWindow() override {}
-    void PlayCue(uint32_t) override {}
     bool FinisherUnlocked(uint64_t) override { return bits & 1; }
     FrameProc PanelProc(uint32_t raw) override { return raw == value % 13 ? nullptr : FuzzPanel; }
 

@@ -640,8 +640,11 @@ public:
     void Binding(uint32_t id, bool pressed) {
         if (GpPart* targeting = Part(GP_PART_GROUND_TARGETING); targeting && targeting->OnBinding({id, pressed}))
             return;
-        if (GpPart* skills = Part(GP_PART_SKILLBAR))
-            skills->OnBinding({id, pressed});
+        // The PvP panels and the prop inspector watch their bindings without
+        // consuming them.
+        for (GpPartSlot slot : {GP_PART_SKILLBAR, GP_PART_PVP, GP_PART_DEBUG_PROP})
+            if (GpPart* part = Part(slot))
+                part->OnBinding({id, pressed});
         const bool active = m_flags & GP_FLAG_ACTION_ACTIVE;
         if (pressed) {
             switch (id) {

@@ -418,6 +418,8 @@ void CGpDownedManager::Arrange(const Rect2f& rect) {
         }
         const Coord2f size = FrameGetNativeSizeOrZero(frame);
         const ChildPlace& place = PLACES[child];
-        FrameSetPosSize(frame, Coord2f{centre - size.x * 0.5f + place.dx, rect.y1 + place.dy}, size);
+        // Frames grow upwards here: the child's top edge sits dy below the
+        // rectangle's top.
+        FrameSetPosSize(frame, Coord2f{centre - size.x * 0.5f + place.dx, rect.y1 - place.dy - size.y}, size);
     }
 }

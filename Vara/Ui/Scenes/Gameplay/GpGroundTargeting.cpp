@@ -68,6 +68,8 @@ Coord3f Rotate(const Quaternion& q, const Coord3f& v) {
 
 }  // namespace
 
+Coord3f GpGroundRotate(const Quaternion& q, const Coord3f& v) { return Rotate(q, v); }
+
 Coord3f GpGroundQuaternionToAngles(const Quaternion& q) {
     const float x = q.x, y = q.y, z = q.z, w = q.w;
     const float m00 = 1 - 2 * y * y - 2 * z * z, m02 = 2 * x * z + 2 * y * w;

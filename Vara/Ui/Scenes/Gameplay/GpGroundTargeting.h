@@ -236,3 +236,5 @@ private:
 
 // The three angles of a rotation given as a quaternion.
 Coord3f GpGroundQuaternionToAngles(const Quaternion& q);
+// A vector turned by a unit quaternion.
+Coord3f GpGroundRotate(const Quaternion& q, const Coord3f& v);

@@ -48,6 +48,9 @@ enum GpNotifyKind : uint32_t {
     GP_NOTIFY_SKILL_PRESSED,         // a: skill slot, b: skill definition id
     GP_NOTIFY_SKILL_RELEASED,        // a: skill slot
     GP_NOTIFY_GAME_MASTER,           // a: 1 on, 0 off
+    // A notice in a hosted part's own numbering. a: the part's slot,
+    // data: its GpPartNotice.
+    GP_NOTIFY_PART_NOTICE,
     GP_NOTIFY_KINDS,
 };
 

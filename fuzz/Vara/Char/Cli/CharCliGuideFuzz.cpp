@@ -64,6 +64,11 @@ public:
         for (uint32_t type = 0; type < 13; ++type)
             m_filters.push_back(chartest::WriteGuideFilter(
                 pack, {type, static_cast<uint32_t>(type * 7 % 64), type % 3, type % 4 ? 0u : 2u}));
+        // The filters over the world's task, sector, challenge and marker
+        // lists with each of their flags, markers of definition 1.
+        for (uint32_t type : {6u, 7u, 8u, 10u})
+            for (uint32_t flags = 0; flags < 4; ++flags)
+                m_filters.push_back(chartest::WriteGuideFilter(pack, {type, flags, 0, 1}));
     }
 
     uint32_t Set(unsigned depth) {
@@ -225,6 +230,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     s_world.connections = {{2, 0, {}, {100, 0, 0}}, {3, GUIDE_CONNECTION_FLAG_STEP, {}, {0, 50, 0}}};
     s_world.routes = {{3, {2, 900, {100, 0, 0, 0}}}};
     s_world.pois = {{1, 0, 1, false, {10, 0, 0, 0}, 0}, {2, 1, 1, true, {0, 300, 0, 0}, 3}, {3, 2, 2, false, {0, 0, 0, 0}, 0}};
+    // Tasks, sectors, challenges and markers, among them a circle (two
+    // points), an outline of no size and one point, completed and
+    // unknown ones, levels beyond any character's.
+    static const Coord2f square[] = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+    static const Coord2f circle[] = {{500, 0}, {50, 0}};
+    static const Coord2f point[] = {{7, 7}, {7, 7}, {7, 7}};
+    s_world.tasks = {{1, 11, false, false, 3, 2, {0, 0, 0, 0}, 1, square, 4},
+                     {1, 12, true, false, 90, 0, {500, 0, 0, 0}, 2, circle, 2},
+                     {2, 21, false, true, 0, 0, {0, 40, 0, 0}, 1, point, 1}};
+    s_world.sectors = {{5, 0, 1, 2, false, square, 4}, {6, 1, 1, 200, false, point, 3}, {7, 2, 2, 0, true, circle, 2}};
+    s_world.challenges = {{8, true, true, true, false, 4, {1, 2, 3, 9}, 1}, {9, true, true, true, true, 0, {0, 0, 0, 0}, 2}};
+    s_world.mapMarkers = {{1, 1, {10, 10, 0, 0}, 1, true, false, 5}, {1, 2, {0, 0, 0, 0}, 2, false, false, 0},
+                          {2, 3, {-5, 0, 0, 0}, 1, true, true, 99}};
     CharCliSetContentGuideWorld(&s_world);
     CharCliFuzz::PropContextForProcess();
     return 0;

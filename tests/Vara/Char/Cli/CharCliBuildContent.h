@@ -4,6 +4,7 @@
 // The tests and the fuzz target share these writers.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Vara/Char/Cli/CharCliBuild.h"
@@ -26,6 +27,21 @@ inline uint32_t WriteTraitRecord(CContentPackBuilder& pack, uint32_t id, uint32_
     pack.SetU32(trait + BS::TRAIT_BIT_INDEX, bitIndex);
     pack.SetU32(trait + BS::TRAIT_TIER, tier);
     pack.SetU32(trait + ContentSchema::TRAIT_UNLOCK_LEVEL, unlockLevel);
+    return trait;
+}
+
+// A weapon trait (type 2): each weapon {flags, type}, flag bit 0 the off hand.
+inline uint32_t WriteWeaponTraitRecord(CContentPackBuilder& pack, uint32_t id, uint32_t bitIndex,
+                                       const std::vector<std::pair<uint32_t, uint32_t>>& weapons) {
+    const uint32_t trait = WriteTraitRecord(pack, id, bitIndex, 1);
+    pack.SetU32(trait + ContentSchema::TRAIT_TYPE, 2);
+    const uint32_t list = pack.AddBytes(static_cast<uint32_t>(weapons.size()) * ContentSchema::TRAIT_WEAPON_BYTES + 4);
+    for (uint32_t i = 0; i < weapons.size(); ++i) {
+        pack.SetU32(list + i * ContentSchema::TRAIT_WEAPON_BYTES + ContentSchema::TRAIT_WEAPON_FLAGS, weapons[i].first);
+        pack.SetU32(list + i * ContentSchema::TRAIT_WEAPON_BYTES + ContentSchema::TRAIT_WEAPON_TYPE, weapons[i].second);
+    }
+    pack.SetLocalSlot(trait + ContentSchema::TRAIT_WEAPONS, list);
+    pack.SetU32(trait + ContentSchema::TRAIT_WEAPON_COUNT, static_cast<uint32_t>(weapons.size()));
     return trait;
 }
 

@@ -9,10 +9,15 @@
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentValue.h"
 
 namespace {
 
@@ -21,6 +26,7 @@ namespace BS = CharBuildSchema;
 
 constexpr uint32_t PROFESSION = 2;
 constexpr uint32_t POINTS = 70, DONE = 71;
+constexpr uint32_t GUIDE_ITEM = 50;
 
 class CBuildPanel final : public ITraitMgrNotify, public ISpecializationMgrNotify {
 public:
@@ -70,6 +76,14 @@ protected:
         const uint32_t t2 = chartest::WriteTraitRecord(pack, 2, 40, 2);
         chartest::WriteTraitRecord(pack, 3, 5, 1);
         const uint32_t t4 = chartest::WriteTraitRecord(pack, 4, 6, 3, 50);
+        // Weapon traits: 5 gives weapon type 3 in the main hand and 7 in the
+        // off hand, 6 type 3 in the main hand too and 9 in the off hand.
+        chartest::WriteWeaponTraitRecord(pack, 5, 8, {{0, 3}, {1, 7}});
+        chartest::WriteWeaponTraitRecord(pack, 6, 9, {{0, 3}, {1, 9}});
+        // Item 50 is the guide to trait 4.
+        const uint32_t guide = pack.RecordOffset(pack.AddStandardRecord(
+            Content::CONTENT_TYPE_ITEM, 0, nullptr, 0, GUIDE_ITEM, nullptr, nullptr, ContentSchema::ITEM_TYPE_DATA + 4));
+        pack.SetLocalSlot(guide + ContentSchema::ITEM_TYPE_DATA, t4);
         std::vector<uint32_t> specializations = {
             chartest::WriteSpecializationRecord(pack, {.id = 10, .traits = {t1, t2, t4}}),
             chartest::WriteSpecializationRecord(pack, {.id = 11, .track = track}),
@@ -291,6 +305,117 @@ TEST_F(CharCliBuild, TraitMessagesKeepTheListsLinesAndUnspentPoints) {
     EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"cleared"}));
     EXPECT_EQ(Traits().GetActiveCount(), 0u);
     EXPECT_EQ(Traits().GetLinePoints(7), 0u);
+}
+
+TEST_F(CharCliBuild, APvpMatchHoldsTheBuildAndEverythingUnlockedOpensCoreTracksAndTraits) {
+    CTestWorld world;
+    CharSetWorldQuery(&world);
+    ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(10).Byte(0)));
+    ASSERT_TRUE(Feed(Msg(502, {1})));
+    world.pvpBuildLocked = true;
+    EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(16), 1));
+    EXPECT_FALSE(Specializations().CanChooseMajorTrait(Trait(1), 0, 0));
+    EXPECT_FALSE(Specializations().RequestAnySlot(Specialization(16)));
+    world.pvpBuildLocked = false;
+    EXPECT_TRUE(Specializations().CanChooseMajorTrait(Trait(1), 0, 0));
+
+    // Core specialization 11 and elite 17 name a track without points.
+    EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(11), 1));
+    EXPECT_FALSE(Traits().CanUseTrait(Trait(3)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(253).Byte(0x3)));  // everything unlocked (bit 1 is not kept)
+    EXPECT_TRUE(m_player->IsUnlockAll());
+    EXPECT_TRUE(Specializations().CanChooseSpecialization(Specialization(11), 1));
+    EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(17), 2));
+    EXPECT_TRUE(Traits().CanUseTrait(Trait(3)));   // not learned
+    EXPECT_FALSE(Traits().CanUseTrait(Trait(4)));  // level 45 of 50 all the same
+    world.nonDefault = true;  // outside the default mode every track is open
+    EXPECT_TRUE(Specializations().CanChooseSpecialization(Specialization(17), 2));
+    ASSERT_TRUE(Feed(MsgPeerWriter(253).Byte(0)));
+    world.nonDefault = false;
+    EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(11), 1));
+    CharSetWorldQuery(nullptr);
+}
+
+// Configuration entry 603 names the watched trait.
+class CWatchedTraitConfig final : public IContentConfigTable {
+public:
+    const ContentValueCell* GetValue(uint32_t entry) override {
+        if (entry != CHAR_TRAIT_CONFIG_WATCHED)
+            return nullptr;
+        cell = ContentValueInitRecord(BS::CONTENT_TYPE_TRAIT, trait);
+        return &cell;
+    }
+    const void* trait = nullptr;
+    ContentValueCell cell = {};
+};
+
+TEST_F(CharCliBuild, ActiveWeaponTraitsGiveProficienciesAndTheWatchedTraitIsNoted) {
+    CWatchedTraitConfig config;
+    config.trait = Trait(6);
+    ContentConfigSetTable(&config);
+    ASSERT_TRUE(Feed(Msg(495, {5}) + Msg(495, {1}) + Msg(495, {6})));
+    EXPECT_EQ(Traits().GetProficiencyMaskMainhand(), 1u << 3);
+    EXPECT_EQ(Traits().GetProficiencyMaskOffhand(), 1u << 7 | 1u << 9);
+    EXPECT_FALSE(Traits().HasWatchedTrait());  // made active one by one: not noted
+    ASSERT_TRUE(Feed(Msg(497, {6})));
+    EXPECT_EQ(Traits().GetProficiencyMaskOffhand(), 1u << 7);
+    // A type both gave goes with either: the masks keep no counts.
+    EXPECT_EQ(Traits().GetProficiencyMaskMainhand(), 0u);
+
+    // The full report rebuilds the masks from its list and notes the trait.
+    ASSERT_TRUE(Feed(MsgPeerWriter(496).Packed(1).Byte(2).Packed(6).Packed(1).Byte(0).Byte(2).Byte(0).Byte(0)));
+    EXPECT_EQ(Traits().GetProficiencyMaskMainhand(), 1u << 3);
+    EXPECT_EQ(Traits().GetProficiencyMaskOffhand(), 1u << 9);
+    EXPECT_TRUE(Traits().HasWatchedTrait());
+    ASSERT_TRUE(Feed(MsgPeerWriter(498).Packed(1)));
+    m_panel.Take();
+    EXPECT_EQ(Traits().GetProficiencyMaskOffhand(), 0u);
+    ContentConfigSetTable(nullptr);
+}
+
+class CGuideUses final : public IInventoryNotify {
+public:
+    void OnItemUseRequested(CCharacter*, CInvItem* item) override { used.push_back(item->GetId()); }
+    std::vector<uint32_t> used;
+};
+
+TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits) {
+    CTestWorld world;
+    CharSetWorldQuery(&world);
+    CInvItemStore items;
+    CharCliSetItemContext(&items);
+    items.AddDef(1, ItemType::BAG)->bagSize = 4;
+    items.AddDef(GUIDE_ITEM, CHAR_ITEM_TYPE_TRAIT_GUIDE)->record = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, GUIDE_ITEM);
+    items.AddDef(51, CHAR_ITEM_TYPE_TRAIT_GUIDE);  // a guide the content says nothing of
+    items.AddDef(52, ItemType::CONSUMABLE);
+    CInventory* inventory = Context()->GetControlledCharacter()->CreateInventory();
+    ASSERT_TRUE(inventory->SetBag(0, items.CreateItem(900, 1)));
+    CInvItem* guide = items.CreateItem(901, GUIDE_ITEM);
+    CInvItem* blank = items.CreateItem(902, 51);
+    CInvItem* potion = items.CreateItem(903, 52);
+    CInvItem* elsewhere = items.CreateItem(904, GUIDE_ITEM);
+    ASSERT_TRUE(inventory->AddToInventory(guide, 0, 1));
+    ASSERT_TRUE(inventory->AddToInventory(blank, 1, 1));
+    ASSERT_TRUE(inventory->AddToInventory(potion, 2, 1));
+    CGuideUses uses;
+    inventory->RegisterNotify(&uses, u"Test");
+
+    EXPECT_FALSE(Traits().UseTraitGuide(nullptr));
+    EXPECT_FALSE(Traits().UseTraitGuide(elsewhere));  // not in the character's inventory
+    EXPECT_FALSE(Traits().UseTraitGuide(potion));
+    EXPECT_FALSE(Traits().UseTraitGuide(blank));
+    EXPECT_TRUE(uses.used.empty());
+    EXPECT_TRUE(Traits().UseTraitGuide(guide));
+    ASSERT_TRUE(Feed(Msg(502, {4})));  // learned
+    EXPECT_TRUE(Traits().UseTraitGuide(guide));  // the account does not keep guides
+    world.accountFlags.insert(CHAR_ACCOUNT_FLAG_KEEP_LEARNED_GUIDES);
+    EXPECT_FALSE(Traits().UseTraitGuide(guide));
+    EXPECT_EQ(uses.used, (std::vector<uint32_t>{901, 901}));
+
+    inventory->UnregisterNotify(&uses, u"Test");
+    Context()->RemoveAll();
+    CharCliSetItemContext(nullptr);
+    CharSetWorldQuery(nullptr);
 }
 
 }  // namespace

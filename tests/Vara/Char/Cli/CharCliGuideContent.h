@@ -233,6 +233,22 @@ public:
         *count = static_cast<unsigned>(pois.size());
         return pois.data();
     }
+    const CharClient::GuideTask* GetTasks(unsigned* count) const override {
+        *count = static_cast<unsigned>(tasks.size());
+        return tasks.data();
+    }
+    const CharClient::GuideSector* GetSectors(unsigned* count) const override {
+        *count = static_cast<unsigned>(sectors.size());
+        return sectors.data();
+    }
+    const CharClient::GuideSkillChallenge* GetSkillChallenges(unsigned* count) const override {
+        *count = static_cast<unsigned>(challenges.size());
+        return challenges.data();
+    }
+    const CharClient::GuideMarker* GetMarkers(unsigned* count) const override {
+        *count = static_cast<unsigned>(mapMarkers.size());
+        return mapMarkers.data();
+    }
     bool GetControlledPosition(CharClient::GuidePoint* out) const override {
         return hasPosition && (*out = position, true);
     }
@@ -272,6 +288,10 @@ public:
     std::vector<CharClient::GuideConnection> connections;
     std::vector<Route> routes;
     std::vector<CharClient::GuidePoi> pois;
+    std::vector<CharClient::GuideTask> tasks;
+    std::vector<CharClient::GuideSector> sectors;
+    std::vector<CharClient::GuideSkillChallenge> challenges;
+    std::vector<CharClient::GuideMarker> mapMarkers;
     bool hasPosition = true;
     CharClient::GuidePoint position = {0, 0, 0, 0};
     std::vector<Marker> markers;

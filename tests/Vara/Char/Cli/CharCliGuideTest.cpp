@@ -484,6 +484,147 @@ TEST_F(CharCliGuide, TheChosenPointOfInterestMatchesABruteForceRanking) {
     }
 }
 
+// A square outline of the half size around the centre.
+std::vector<Coord2f> Square(float x, float y, float half) {
+    return {{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
+}
+
+TEST(CharCliGuideObject, TasksMeasureIntoTheirAreaAndRefineTheirLevel) {
+    const std::vector<Coord2f> area = Square(1000, 0, 100);
+    const GuidePoint from = {0, 0, 0, 0};
+    const struct {
+        bool flagged, levelFlag, withArea;
+        float distance, level;
+    } cases[] = {
+        {true, false, true, 1000, 10},    // flagged: straight to the marker
+        {false, false, false, 1000, 10},  // no area
+        {false, false, true, 900, 10},    // 200 behind, 1100 to the edge, less the 200
+        {false, true, true, 900, 10.75f}, // 10 + 1 - 1 / (3 + 1)
+    };
+    for (const auto& c : cases) {
+        const GuideTask task = {5, 51, false, c.flagged, 10, 3, {1000, 0, 0, 0}, 1, area.data(),
+                                c.withArea ? static_cast<unsigned>(area.size()) : 0u};
+        CTargetObjectInfo info;
+        info.BuildTask(task, c.levelFlag, from, 1);
+        ASSERT_TRUE(info.IsValid());
+        EXPECT_EQ(info.GetType(), 6u);
+        EXPECT_NEAR(info.distance, c.distance, 1e-2f) << c.flagged << c.withArea;
+        EXPECT_FLOAT_EQ(info.minLevel, c.level);
+        EXPECT_EQ(info.contentId, 5u);
+        EXPECT_EQ(info.secondId, 51u);
+    }
+    // Standing in the area reads as being there.
+    CTargetObjectInfo inside;
+    inside.BuildTask({5, 51, false, false, 10, 0, {1000, 0, 0, 0}, 1, area.data(), 4}, false, {950, 0, 0, 0}, 1);
+    EXPECT_EQ(inside.distance, 0.0f);
+}
+
+TEST_F(CharCliGuide, TasksSectorsChallengesAndMarkersAreTheCandidatesTheirFlagsLetThrough) {
+    const std::vector<Coord2f> area = Square(1000, 0, 100);
+    const std::vector<Coord2f> far = Square(0, 2000, 100), near = Square(0, 500, 100), south = Square(0, -1000, 100);
+    m_world.tasks = {
+        {5, 51, false, true, 10, 0, {300, 0, 0, 0}, 1, nullptr, 0},
+        {5, 52, false, false, 10, 0, {1000, 0, 0, 0}, 1, area.data(), 4},  // 900 into its area
+        {5, 53, true, true, 10, 0, {10, 0, 0, 0}, 1, nullptr, 0},          // completed
+        {6, 61, false, true, 12, 0, {20, 0, 0, 0}, 1, nullptr, 0},         // above the level
+    };
+    m_world.sectors = {
+        {70, 0, 1, 10, false, far.data(), 4},
+        {71, 1, 1, 10, true, near.data(), 4},  // known already
+        {72, 2, 1, 10, false, south.data(), 4},
+    };
+    m_world.challenges = {
+        {80, true, true, true, false, 10, {0, 100, 0, 3}, 1},
+        {81, true, true, true, true, 10, {0, 10, 0, 0}, 1},    // acquired
+        {82, true, false, true, false, 10, {0, 5, 0, 0}, 1},   // its sector unknown
+        {83, true, true, false, false, 10, {0, 1, 0, 0}, 1},   // not on the world map
+        {84, false, true, true, false, 10, {0, 2, 0, 0}, 1},   // no sector
+    };
+    m_world.mapMarkers = {
+        {90, 1, {50, 0, 0, 0}, 1, true, false, 10},  // in a sector nobody knows
+        {90, 2, {400, 0, 0, 0}, 1, false, false, 0},
+        {91, 3, {1, 0, 0, 0}, 1, false, false, 0},   // another definition
+        {90, 4, {30, 0, 0, 0}, 1, true, true, 14},   // in a known sector above the level
+    };
+    using F = chartest::GuideFilterDesc;
+    const struct {
+        F filter;
+        uint32_t type, contentId, secondId;
+    } cases[] = {
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION, 0, 0, 0}, 6, 5, 51},
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION, 0x1, 0, 0}, 6, 5, 53},
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION, 0x2, 0, 0}, 6, 6, 61},
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_SECTOR, 0, 0, 0}, 7, 72, 2},
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_SKILL_CHALLENGE, 0, 0, 0}, 8, 80, 0},
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER, 0, 0, 90}, 10, 90, 2},
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER, 0x2, 0, 90}, 10, 90, 1},
+        {{Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER, 0x3, 0, 90}, 10, 90, 4},
+    };
+    Set root;
+    for (const auto& c : cases)
+        root.rules.push_back({.filter = chartest::WriteGuideFilter(m_content.pack, c.filter)});
+    Load(root);
+    for (uint32_t rule = 0; rule < std::size(cases); ++rule) {
+        CTargetObjectInfo out;
+        m_guide->EvaluateObjectFilter(FilterOf(rule), &out);
+        ASSERT_TRUE(out.IsValid()) << rule;
+        EXPECT_EQ(out.GetType(), cases[rule].type) << rule;
+        EXPECT_EQ(out.contentId, cases[rule].contentId) << rule;
+        EXPECT_EQ(out.secondId, cases[rule].secondId) << rule;
+    }
+    // The sector's place is its outline's nearest point at the character's
+    // height; the challenge's its own on section 0.
+    CTargetObjectInfo sector, challenge;
+    m_guide->EvaluateObjectFilter(FilterOf(3), &sector);
+    EXPECT_FLOAT_EQ(sector.position.y, -900);
+    EXPECT_FLOAT_EQ(sector.distance, 900);
+    m_guide->EvaluateObjectFilter(FilterOf(4), &challenge);
+    EXPECT_EQ(challenge.position.section, 0u);
+
+    // Without candidates (the world side's default) none is a target.
+    m_world.tasks.clear(), m_world.sectors.clear(), m_world.challenges.clear(), m_world.mapMarkers.clear();
+    for (uint32_t rule = 0; rule < std::size(cases); ++rule) {
+        CTargetObjectInfo out;
+        m_guide->EvaluateObjectFilter(FilterOf(rule), &out);
+        EXPECT_FALSE(out.IsValid()) << rule;
+    }
+}
+
+TEST_F(CharCliGuide, TheChosenMarkerMatchesABruteForceRanking) {
+    std::mt19937 random(84);
+    std::uniform_real_distribution<float> place(-4000, 4000);
+    std::uniform_int_distribution<int> level(1, 20);
+    for (uint32_t value = 1; value <= 200; ++value)
+        m_world.mapMarkers.push_back({random() % 6 ? 90u : 91u, value, {place(random), place(random), place(random), 0},
+                                      random() % 4 ? 1u : 2u, random() % 2 == 0, random() % 3 != 0,
+                                      static_cast<float>(level(random))});
+    m_world.position = {100, -200, 0, 0};
+    Load({.rules = {{.filter = chartest::WriteGuideFilter(m_content.pack,
+                                                          {Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER, 0, 0, 90})}}});
+    // The ranking written out: level 10, range 0, the maximum ignored; a
+    // marker in an unknown sector is out, one outside sectors has level 0.
+    uint32_t best = 0;
+    float bestScore = -1;
+    for (const GuideMarker& marker : m_world.mapMarkers) {
+        if (marker.definitionId != 90 || (marker.inSector && !marker.sectorKnown))
+            continue;
+        const float minimum = marker.inSector ? marker.level : 0;
+        if (minimum > 10)
+            continue;
+        const float dx = marker.position.x - 100, dy = marker.position.y + 200, dz = marker.position.z;
+        float distanceTerm = 100 / (std::sqrt(dx * dx + dy * dy + dz * dz) + 1);
+        if (marker.mapId != 1)
+            distanceTerm *= 0.5f;
+        if (100 + distanceTerm > bestScore)
+            bestScore = 100 + distanceTerm, best = marker.value;
+    }
+    CTargetObjectInfo out;
+    m_guide->EvaluateObjectFilter(FilterOf(0), &out);
+    ASSERT_TRUE(out.IsValid());
+    EXPECT_EQ(out.secondId, best);
+    EXPECT_NEAR(out.score, bestScore, 1e-3f);
+}
+
 TEST_F(CharCliGuide, TheMapTravelTableAndTheMapFilter) {
     const Guid step = chartest::QuestStepGuid(501);
     m_world.maps = {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliUnlock.h"
@@ -40,7 +42,7 @@ public:
     void Open(const std::string& root) {
         unsigned error = 0;
         ASSERT_TRUE(m_archive.Open(root + "/Content.dat", &error)) << error;
-        for (uint32_t type : {0u, 1u, 3u, 25u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 51u, 52u, 55u, 57u, 58u, 59u, 60u, 64u,
+        for (uint32_t type : {0u, 1u, 3u, 22u, 25u, 48u, 30u, CharProgressSchema::CONTENT_TYPE_PROGRESS, 39u, 41u, 42u, 51u, 52u, 55u, 57u, 58u, 59u, 60u, 64u,
                               130u, 131u, 255u, 277u, 280u, 307u, 329u})
             pack.SetStandardTypeInfo(type);
         pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
@@ -220,6 +222,24 @@ public:
 private:
     CTestContentArchive m_archive;
 };
+
+// The hint context as the character rules reach it: the hints shown, and
+// the ones it holds already.
+class CTestHints final : public CharClient::ICharRuleContexts {
+public:
+    void OnHint(uint32_t hintId) const override { shown.push_back(hintId); }
+    bool HoldsHint(uint32_t hintId) const override { return held.count(hintId) != 0; }
+    mutable std::vector<uint32_t> shown;
+    std::set<uint32_t> held;
+};
+
+// A hint record (type 22) under the GUID of its text form.
+inline uint32_t WriteHintRecord(CContentPackBuilder& pack, uint32_t id, const char* guidText) {
+    Guid guid;
+    GuidFromStr(guidText, &guid);
+    return pack.RecordOffset(pack.AddStandardRecord(CharClient::CHAR_CONTENT_TYPE_HINT, 0, &guid, 0, id, nullptr,
+                                                    nullptr, ContentSchema::RECORD_HEADER_BYTES));
+}
 
 class CharCliContentTest : public CharCliLocalTest {
 protected:

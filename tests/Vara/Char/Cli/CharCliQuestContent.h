@@ -16,11 +16,13 @@ namespace chartest {
 struct QuestStepDesc {
     uint32_t id;
     uint32_t flags = 0;
+    uint32_t text = 0;
 };
 struct QuestGoalDesc {
     uint32_t id;
     std::vector<QuestStepDesc> steps;
     uint32_t map = 0;
+    uint32_t activeText = 0, doneText = 0;
 };
 struct QuestDesc {
     uint32_t id;
@@ -28,6 +30,8 @@ struct QuestDesc {
     uint32_t storyline = 0;  // offset of the storyline record; 0 for none
     uint32_t level = 0;
     std::vector<uint32_t> rewardItems = {};  // offsets of item records (kind 1)
+    uint32_t title = 0;
+    const char16_t* name = nullptr;  // the internal name
 };
 
 // The step's GUID: its id in the first word, so that steps of different
@@ -42,8 +46,9 @@ inline Guid QuestStepGuid(uint32_t stepId) {
 inline uint32_t WriteQuestRecord(CContentPackBuilder& pack, const QuestDesc& desc) {
     namespace QS = CharQuestSchema;
     const uint32_t quest = pack.RecordOffset(
-        pack.AddStandardRecord(QS::CONTENT_TYPE_QUEST, 0, nullptr, 0, desc.id, nullptr, nullptr, QS::QUEST_BYTES));
+        pack.AddStandardRecord(QS::CONTENT_TYPE_QUEST, 0, nullptr, 0, desc.id, desc.name, nullptr, QS::QUEST_BYTES));
     pack.SetU32(quest + QS::QUEST_LEVEL, desc.level);
+    pack.SetU32(quest + QS::QUEST_TITLE, desc.title);
     if (desc.storyline)
         pack.SetLocalSlot(quest + QS::QUEST_STORYLINE, desc.storyline);
     const uint32_t goals = pack.AddBytes(static_cast<uint32_t>(desc.goals.size()) * QS::GOAL_BYTES + 4);
@@ -52,12 +57,15 @@ inline uint32_t WriteQuestRecord(CContentPackBuilder& pack, const QuestDesc& des
         const uint32_t at = goals + g * QS::GOAL_BYTES;
         pack.SetU32(at + QS::GOAL_ID, goal.id);
         pack.SetU32(at + QS::GOAL_MAP, goal.map);
+        pack.SetU32(at + QS::GOAL_ACTIVE_TEXT, goal.activeText);
+        pack.SetU32(at + QS::GOAL_DONE_TEXT, goal.doneText);
         const uint32_t steps = pack.AddBytes(static_cast<uint32_t>(goal.steps.size()) * QS::STEP_BYTES + 4);
         for (uint32_t s = 0; s < goal.steps.size(); ++s) {
             const uint32_t step = steps + s * QS::STEP_BYTES;
             pack.SetGuid(step + QS::STEP_GUID, QuestStepGuid(goal.steps[s].id));
             pack.SetU32(step + QS::STEP_ID, goal.steps[s].id);
             pack.SetU32(step + QS::STEP_FLAGS, goal.steps[s].flags);
+            pack.SetU32(step + QS::STEP_TEXT, goal.steps[s].text);
         }
         pack.SetLocalSlot(at + QS::GOAL_STEPS, steps);
         pack.SetU32(at + QS::GOAL_STEP_COUNT, static_cast<uint32_t>(goal.steps.size()));

@@ -5,10 +5,14 @@
 // byte at the loopback game peer.
 
 #include <bit>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "Engine/Text/TextNotation.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
@@ -128,6 +132,7 @@ protected:
     void SetUp() override {
         CharCliContentTest::SetUp();
         WriteStory(m_content.pack);
+        WriteStoryEnds();
         ASSERT_TRUE(LoadContent());
         m_character = JoinLocalPlayer(1, 40);
         m_quests = &Context()->GetControlledPlayer()->GetQuestMgr();
@@ -154,8 +159,55 @@ protected:
             EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(step.message)); }), step.drops) << VaraCharHex(step.message);
     }
 
+    // Storyline 4 (its group picks the first hint) and 5 show markers, 6
+    // does not; the progress that ends the hints; quest 14 (storyline 4)
+    // with texts: goal 7 with steps 701 and 702, goal 8 with step 801, and
+    // items 2 and 1 as its rewards.
+    void WriteStoryEnds() {
+        CContentPackBuilder& pack = m_content.pack;
+        const uint32_t group = m_content.Record(QS::CONTENT_TYPE_STORYLINE_GROUP, 2, QS::STORYLINE_GROUP_BYTES);
+        pack.SetU32(group + QS::STORYLINE_GROUP_FLAGS, QS::STORYLINE_GROUP_FLAG_FIRST_HINT);
+        const uint32_t four = chartest::WriteStorylineRecord(pack, 4, group, QS::STORYLINE_FLAG_MARKERS);
+        chartest::WriteStorylineRecord(pack, 5, 0, QS::STORYLINE_FLAG_MARKERS);
+        chartest::WriteStorylineRecord(pack, 6);
+        WriteHintRecord(pack, 60, QS::STORY_END_HINT_GUIDS[0]);
+        WriteHintRecord(pack, 61, QS::STORY_END_HINT_GUIDS[1]);
+        Guid guid;
+        GuidFromStr(QS::STORY_END_PROGRESS_GUID, &guid);
+        Progress(STORY_GOES_ON, Content::PROGRESS_DATA_TYPE_BIT, 1u << 8, 0, 0, &guid);
+        const uint32_t item = m_content.Record(Content::CONTENT_TYPE_ITEM, 2, ContentSchema::ITEM_NAME_TEXT + 4);
+        pack.SetU32(item + ContentSchema::ITEM_NAME_TEXT, 902);
+        chartest::WriteQuestRecord(pack, {.id = 14,
+                                          .goals = {{7, {{701, 0, 971}, {702, 0, 972}}, 0, 917, 927},
+                                                    {8, {{801, 0, 981}}, 0, 918, 928}},
+                                          .storyline = four,
+                                          .rewardItems = {item},
+                                          .title = 914,
+                                          .name = u"Fourteen"});
+    }
+
+    static constexpr uint32_t STORY_GOES_ON = 72;
     CCharacter* m_character = nullptr;
     CQuestMgr* m_quests = nullptr;
+};
+
+// The chat lines the quest manager adds: messages by their text, channel
+// and display type, texts in notation.
+class CQuestChat final : public ICharChatLines {
+public:
+    void AddMessage(uint32_t textId, uint32_t channel, uint32_t displayType) override {
+        lines.push_back(std::to_string(textId) + " on " + std::to_string(channel) + "/" + std::to_string(displayType));
+    }
+    void AddText(uint32_t channel, TextCoded text) override {
+        TArray<char16_t> out;
+        TextNotationFormat(text.words, 512, &out);
+        std::string narrow(out.Data(), out.Data() + out.Count());
+        while (!narrow.empty() && narrow.back() == '\0')
+            narrow.pop_back();
+        lines.push_back(std::to_string(channel) + ": " + narrow);
+    }
+    std::vector<std::string> Take() { return std::exchange(lines, {}); }
+    std::vector<std::string> lines;
 };
 
 TEST_F(CharCliQuest, AQuestRunsThroughItsGoalsToItsEndAndRefusesWhatIsNotActive) {
@@ -322,6 +374,104 @@ TEST_F(CharCliQuest, GoalMarkersWaitForTheLevelAndForStepsThatShowTheirOwnPlace)
     m_quests->OnMarkerContextDestroyed();
     EXPECT_FALSE(QuestPointIsValid(m_quests->GetQuestLocation()));
     CharCliSetQuestMarkers(nullptr);
+}
+
+TEST_F(CharCliQuest, AFinishedStorylineWithMarkersHintsAtWhatComesNextUntilTheStoryGoesOn) {
+    CTestHints hints;
+    CharCliSetRuleContexts(&hints);
+    ASSERT_TRUE(Feed(Msg(396, {})));
+    const struct {
+        uint32_t storyline;
+        bool goesOn;
+        std::vector<uint32_t> shown;
+    } cases[] = {
+        {4, false, {60}},  // its group asks for the first hint
+        {5, false, {61}},
+        {6, false, {}},    // no markers, no hint
+        {4, true, {}},
+    };
+    for (const auto& c : cases) {
+        if (c.goesOn) {
+            ASSERT_TRUE(FeedBits(STORY_GOES_ON, 1u << 8));
+        }
+        hints.shown.clear();
+        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(One(406, c.storyline))); }), 0u);
+        EXPECT_EQ(hints.shown, c.shown) << c.storyline;
+    }
+    CharCliSetRuleContexts(nullptr);
+}
+
+class CInstanceWorld final : public ICharWorldQuery {
+public:
+    bool IsCurrentMapNonDefaultMode() const override { return false; }
+    bool IsCurrentMapWvw() const override { return false; }
+    bool IsCurrentMapPublic() const override { return false; }
+    bool IsCurrentMapTutorial() const override { return false; }
+    bool HasConfigContext() const override { return false; }
+    bool ConfigContextFlag1() const override { return false; }
+    uint32_t GetServerValue(const char*) const override { return 0; }
+    bool IsCurrentMapStoryInstance() const override { return instance; }
+    bool instance = true;
+};
+
+QuestGoalPair s_instancePair = {};
+bool s_hasInstancePair = false;
+
+TEST_F(CharCliQuest, AStoryInstanceForAnotherGoalThanTheActiveOneSaysSoInChat) {
+    CInstanceWorld world;
+    CharSetWorldQuery(&world);
+    CQuestChat chat;
+    CharSetChatLines(&chat);
+    CharCliSetQuestInstanceGoal([](QuestGoalPair* out) { return *out = s_instancePair, s_hasInstancePair; });
+    const std::string other = "180367 on 14/9";
+    ASSERT_TRUE(Feed(Msg(396, {})));
+    const auto check = [&](bool instance, bool hasPair, uint32_t quest, uint32_t goal) {
+        world.instance = instance;
+        s_hasInstancePair = hasPair;
+        s_instancePair = {Quest(quest), goal};
+        m_quests->CheckStoryInstanceGoal();
+        return chat.Take();
+    };
+    EXPECT_EQ(check(true, true, 14, 0), std::vector<std::string>{other});  // no active quest
+    ASSERT_TRUE(Feed(std::string(MsgPeerWriter(386).Packed(1).Packed(14).Byte(0)) + Msg(391, {7})));
+    EXPECT_TRUE(check(true, true, 14, 0).empty());                        // the active goal's instance
+    EXPECT_EQ(check(true, true, 14, 1), std::vector<std::string>{other});
+    EXPECT_EQ(check(true, true, 10, 0), std::vector<std::string>{other});
+    EXPECT_TRUE(check(false, true, 14, 1).empty());  // not in a story instance
+    EXPECT_TRUE(check(true, false, 14, 1).empty());  // the quest context names no goal
+    CLogCapture::Take();
+    EXPECT_TRUE(check(true, true, 14, 5).empty());  // a goal the quest lacks: logged, nothing said
+    const std::vector<std::string> logged = CLogCapture::Take();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("questGoalPair.goalIndex < questGoalPair.questDef->GetGoalCount()"), std::string::npos);
+    // A quest in its second status is not the instance's either.
+    ASSERT_TRUE(Feed(std::string(MsgPeerWriter(386).Packed(1).Packed(14).Byte(2)) + Msg(391, {7})));
+    EXPECT_EQ(check(true, true, 14, 0), std::vector<std::string>{other});
+    CharCliSetQuestInstanceGoal(nullptr);
+    CharSetChatLines(nullptr);
+    CharSetWorldQuery(nullptr);
+}
+
+TEST_F(CharCliQuest, TheDebugLinesShowTheGoalsStepsAndOnceCompleteTheRewardsToChoose) {
+    CQuestChat chat;
+    CharSetChatLines(&chat);
+    ASSERT_TRUE(Feed(Msg(396, {}) + std::string(MsgPeerWriter(386).Packed(1).Packed(14).Byte(0)) + Msg(391, {7}) + Msg(400, {701})));
+    m_quests->GetActiveQuest()->PrintDebugInfo();
+    const std::string title = "12: {914}{49787 s1=\" (Name: \"}{49787 s1=\"Fourteen\"}{49787 s1=\" Id: \"}{49780 n1=14}"
+                              "{49787 s1=\")\"}";
+    EXPECT_EQ(chat.Take(), (std::vector<std::string>{title, "12: {49787 s1=\"\\\\[Goal\\\\]: (Active) \"}{917}",
+                                                     "12: {49787 s1=\"  \\\\[Step\\\\]: (Completed) \"}{971}",
+                                                     "12: {49787 s1=\"  \\\\[Step\\\\]: \"}{972}"}));
+    ASSERT_TRUE(Feed(Msg(400, {702}) + Msg(391, {8}) + Msg(400, {801})));
+    ASSERT_TRUE(m_quests->GetActiveQuest()->IsComplete());
+    m_quests->GetActiveQuest()->PrintDebugInfo();
+    EXPECT_EQ(chat.Take(),
+              (std::vector<std::string>{title, "12: {49787 s1=\"\\\\[Goal\\\\]: (Completed) \"}{927}",
+                                        "12: {49787 s1=\"\\\\[Goal\\\\]: (Completed) \"}{928}",
+                                        "12: {49787 s1=\"Please choose one of the following items for your quest reward "
+                                        "by typing \\\" /.questcomplete #\\\". # is the item's data id\"}",
+                                        "12: {49787 s1=\"Data id (\"}{49780 n1=2}{49787 s1=\") = \"}{902}"}));
+    CharSetChatLines(nullptr);
 }
 
 class CharCliQuestRequests : public CharCliRequestTest {

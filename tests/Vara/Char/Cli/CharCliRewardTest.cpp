@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "Engine/Agent/AgTimer.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliReward.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliQuestContent.h"
+#include "Vara/Param/Param.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ protected:
         m_content.Record(RS::CONTENT_TYPE_ACHIEVEMENT_POINTS, 7, ContentSchema::RECORD_HEADER_BYTES);
         const uint32_t chest = m_content.Record(Content::CONTENT_TYPE_REWARD, 9, RS::REWARD_DEF_SUB_TYPE + 4);
         m_content.pack.SetU32(chest + RS::REWARD_DEF_SUB_TYPE, 2);
+        const uint32_t levelChest = m_content.Record(Content::CONTENT_TYPE_REWARD, 20, RS::REWARD_DEF_SUB_TYPE + 4);
+        m_content.pack.SetU32(levelChest + RS::REWARD_DEF_SUB_TYPE, RS::REWARD_DEF_SUB_TYPE_LEVEL);
         m_content.Record(55, 10, ContentSchema::RECORD_HEADER_BYTES);
         chartest::WriteTraitRecord(m_content.pack, 11, 4, 1);
         m_content.RewardTrack({.id = 12, .tiers = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}});
@@ -85,6 +89,15 @@ protected:
         m_content.Record(CONTENT_TYPE_TRAINING_POINT, 15, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(CONTENT_TYPE_TRAINING_PACKAGE, 16, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(RS::CONTENT_TYPE_COORDINATOR, 17, ContentSchema::RECORD_HEADER_BYTES);
+        // Coordinator 25: tier 3, a plain entry, tier 7, an entry of kind 3 and value 12.
+        const uint32_t coordinator = m_content.Record(RS::CONTENT_TYPE_COORDINATOR, 25, RS::COORDINATOR_ENTRY_COUNT + 4);
+        const uint32_t entries = m_content.pack.AddBytes(4 * RS::COORDINATOR_ENTRY_BYTES);
+        const uint32_t table[4][3] = {{1, 3, 901}, {0, 0, 902}, {1, 7, 903}, {3, 12, 904}};
+        for (uint32_t i = 0; i < 4; ++i)
+            for (uint32_t f = 0; f < 3; ++f)
+                m_content.pack.SetU32(entries + i * RS::COORDINATOR_ENTRY_BYTES + 4 * f, table[i][f]);
+        m_content.pack.SetLocalSlot(coordinator + RS::COORDINATOR_ENTRIES, entries);
+        m_content.pack.SetU32(coordinator + RS::COORDINATOR_ENTRY_COUNT, 4);
         m_content.Record(RS::CONTENT_TYPE_LADDER, 18, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(RS::CONTENT_TYPE_LEADERBOARD, 19, ContentSchema::RECORD_HEADER_BYTES, &LEADERBOARD_GUID);
         const uint32_t meter = m_content.Record(RS::CONTENT_TYPE_METER, 1, ContentSchema::RECORD_HEADER_BYTES + 8);
@@ -221,6 +234,79 @@ TEST_F(CharCliRewards, ClaimsLeaveTheRewardUntilTheServerWithdrawsIt) {
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(414).Packed(99).Byte(1))); }), 1u);
     EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"added 1", "raised 1", "closed 1", "removed 1",
                                                         "dungeon offer", "item notice 3"}));
+}
+
+class CRewardChat final : public ICharChatLines {
+public:
+    void AddMessage(uint32_t textId, uint32_t channel, uint32_t displayType) override {
+        lines.push_back(std::to_string(textId) + " on " + std::to_string(channel) + "/" + std::to_string(displayType));
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(CharCliRewards, ClaimingATraitTheCharacterKnowsSaysSoInChat) {
+    CRewardChat chat;
+    CharSetChatLines(&chat);
+    ASSERT_TRUE(Feed(Reward(2, 15, TRAIT, Var(11)) + Reward(3, 8, NONE, "")));
+    m_rewards->ClaimReward(2);
+    EXPECT_TRUE(chat.lines.empty());
+    ASSERT_TRUE(Feed(PlayerMessage(502, {11})));  // learned
+    m_rewards->ClaimRewardChoice(2, 1);
+    m_rewards->ClaimReward(3);  // another kind: nothing to say
+    EXPECT_EQ(chat.lines, std::vector<std::string>{"300450 on 14/8"});
+    CharSetChatLines(nullptr);
+}
+
+TEST_F(CharCliRewards, UnderEitherFlagLevelRewardsAreLeftOutSilently) {
+    for (const uint32_t flag : RS::PARAM_FLAGS_WITHOUT_LEVEL_REWARDS) {
+        ParamSetFlag(flag, 1);
+        const uint32_t base = flag * 10;
+        EXPECT_EQ(DropsDuring([&] {
+                      ASSERT_TRUE(Feed(Reward(base + 1, 12, LEVEL_UP, Bytes({20})) +
+                                       Reward(base + 2, 13, DEFAULT, Var(20) + Bytes({0, 1, 0, 0})) +
+                                       Reward(base + 3, 13, DEFAULT, Var(9) + Bytes({0, 1, 0, 0}))));
+                  }),
+                  0u);
+        ParamSetFlag(flag, 0);
+        EXPECT_EQ(m_rewards->FindReward(base + 1), nullptr);
+        EXPECT_EQ(m_rewards->FindReward(base + 2), nullptr);  // its definition is of the level sub-type
+        EXPECT_NE(m_rewards->FindReward(base + 3), nullptr);
+        EXPECT_EQ(m_panel.Take(), std::vector<std::string>{"added " + std::to_string(base + 3)});
+    }
+    ASSERT_TRUE(Feed(Reward(1, 12, LEVEL_UP, Bytes({20}))));  // without the flags it stays
+    EXPECT_NE(m_rewards->FindReward(1), nullptr);
+}
+
+TEST_F(CharCliRewards, ACoordinatorRewardShowsItsEntrysTierTitleAndArt) {
+    const struct {
+        uint8_t index;
+        bool present;
+        uint32_t tier, title, art;
+        int32_t value;
+    } cases[] = {
+        {0, true, 1, 634526, 781342, 3},
+        {1, true, 0, 633639, 781339, 0},   // kind 0: the first pair, no tier label
+        {2, true, 2, 634526, 781346, 7},   // the second tier entry
+        {3, true, 0, 634526, 0, 12},       // value 12 has no art
+        {4, false, 0, 0, 0, 11},           // past the table
+    };
+    for (const auto& c : cases) {
+        const uint32_t id = 300 + c.index;
+        ASSERT_TRUE(Feed(Reward(id, 23, COORDINATOR, Var(0) + Var(25) + MsgPeerWriter(0).Dword(std::bit_cast<uint32_t>(1.5f)).Bytes().substr(2) +
+                                                     Bytes({c.index}))));
+        const CReward* reward = m_rewards->FindReward(id);
+        ASSERT_NE(reward, nullptr);
+        const RewardCoordinatorEntry entry = reward->GetCoordinatorEntry();
+        EXPECT_EQ(entry.present, c.present) << int(c.index);
+        EXPECT_EQ(entry.value, c.value) << int(c.index);
+        EXPECT_EQ(reward->GetCoordinatorTierNumber(), c.tier) << int(c.index);
+        EXPECT_EQ(reward->GetTitle().textId, c.title) << int(c.index);
+        uint32_t primary = 0, secondary = 0;
+        reward->GetChestArt(&primary, &secondary);
+        EXPECT_EQ(primary, c.art) << int(c.index);
+        EXPECT_EQ(secondary, c.art ? c.art + 11 : 0) << int(c.index);
+        EXPECT_FLOAT_EQ(reward->GetCoordinatorValue(), 1.5f);
+    }
 }
 
 TEST_F(CharCliRewards, TheMeterHoldsThenDecaysToNothing) {

@@ -14,9 +14,11 @@
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentValue.h"
 #include "Core/Platform/Common/Time.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -504,6 +506,69 @@ TEST_F(CharCliSkills, ProfessionMechanicsAreCreatedUpdatedAndDestroyedByMessage)
     EXPECT_EQ(m_hero->GetProfession()->GetLegend(1), 8);
 }
 
+// A monster has a mechanic from the start that lacks nothing and offers no
+// profession slot; the server's create finds it there.
+TEST_F(CharCliSkills, AMonsterStartsWithTheDefaultMechanic) {
+    CCharacter* monster = Monster(50);
+    ASSERT_TRUE(monster);
+    const CProfession* profession = monster->GetProfession();
+    ASSERT_TRUE(profession);
+    EXPECT_EQ(profession->GetKind(), PROF_KIND_DEFAULT);
+    EXPECT_TRUE(profession->HasResource(1000));
+    EXPECT_EQ(profession->GetResourceDef(), nullptr);
+    for (uint32_t slot = 12; slot <= 16; ++slot)
+        EXPECT_FALSE(profession->IsSkillSlotEnabled(slot)) << slot;
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(50).Packed(1).Packed(2))); }), 1u);
+    EXPECT_EQ(monster->GetProfession(), profession);
+    Hero();
+    EXPECT_EQ(m_hero->GetProfession(), nullptr);  // a player's comes from the server
+}
+
+class CReckonerHeard final : public IProfessionReckonerNotify {
+public:
+    void OnLegendsChanged(CProfession*, bool swapped) override { lines.push_back(swapped ? "swapped" : "legends"); }
+    void OnSwapCooldownStarted(CProfession*, uint32_t ms) override { lines.push_back("cooldown " + std::to_string(ms)); }
+    void OnEnergyChanged(CProfession*, float value, float maximum, float) override {
+        lines.push_back("energy " + std::to_string(int(value)) + "/" + std::to_string(int(maximum)));
+    }
+    void OnReckonerDestroyed(CProfession* p) override {
+        lines.push_back("gone");
+        p->RemoveReckonerNotify(this);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(CharCliSkills, LegendsSwapThroughTheSwapSlotOnlyOutsideTheCooldownAndTellTheirListeners) {
+    CSkillbar* bar = Hero();
+    ASSERT_TRUE(Feed(MsgPeerWriter(356).Packed(HERO).Byte(2).Byte(11).Byte(12)));
+    CProfession* legends = m_hero->GetProfession();
+    ASSERT_TRUE(legends);
+    EXPECT_EQ(legends->GetOwnerCharacter(), m_hero);
+    CReckonerHeard heard;
+    legends->AddReckonerNotify(&heard);
+    EXPECT_TRUE(legends->CanSwapLegend());
+    EXPECT_FALSE(legends->IsSkillSlotEnabled(CHAR_PROFESSION_SLOT_SWAP_LEGEND));  // only while the swap asks
+    EXPECT_TRUE(legends->SwapLegend());  // the bar's slot 12 (empty here) is pressed on the hero
+    // The server answers with the legends the other way round and a cooldown.
+    ASSERT_TRUE(Feed(MsgPeerWriter(358).Packed(HERO).Packed(500).Byte(2).Byte(12).Byte(11)));
+    EXPECT_FALSE(legends->CanSwapLegend());
+    EXPECT_FALSE(legends->SwapLegend());
+    chartest::Advance(500, 100);
+    EXPECT_TRUE(legends->CanSwapLegend());
+    bar->SetSlotOrderRunning(CHAR_PROFESSION_SLOT_SWAP_LEGEND, true);  // the swap slot is in use
+    EXPECT_FALSE(legends->CanSwapLegend());
+    bar->SetSlotOrderRunning(CHAR_PROFESSION_SLOT_SWAP_LEGEND, false);
+    ASSERT_TRUE(Feed(MsgPeerWriter(358).Packed(HERO).Packed(0).Byte(2).Byte(13).Byte(14)));  // no cooldown to end
+    ASSERT_TRUE(Feed(MsgPeerWriter(359).Packed(HERO).Dword(std::bit_cast<uint32_t>(30.0f))
+                         .Dword(std::bit_cast<uint32_t>(50.0f)).Dword(0)));
+    EXPECT_FLOAT_EQ(legends->GetEnergyMaximum(), 100.0f);
+    m_hero->SetState20(true);
+    EXPECT_FLOAT_EQ(legends->GetEnergyMaximum(), 50.0f);
+    m_hero->SetState20(false);
+    ASSERT_TRUE(Feed(One(357, HERO)));
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"swapped", "cooldown 500", "legends", "energy 30/50", "gone"}));
+}
+
 // An update reads the fields of one kind of mechanic: one for a mechanic of
 // another kind is dropped and leaves its values as they were.
 TEST_F(CharCliSkills, AProfessionUpdateForAnotherKindOfMechanicIsDropped) {
@@ -662,6 +727,75 @@ TEST_F(CharCliSkills, TheChatterListensOnlyForPlayersAndLetsGoOfAPlayerThatGoesF
     CCharacter* other = Context()->CharacterGet(42);
     ASSERT_TRUE(other && other->GetChatter()->IsRegistered());
     ASSERT_TRUE(chartest::Remove(42));
+}
+
+// Resource records 1-3 (type 48); configuration entry 443 names record 1,
+// 426 record 2, 420 a record of another type.
+class CharCliProfessionResources : public CharCliContentTest {
+protected:
+    class CConfig final : public IContentConfigTable {
+    public:
+        const ContentValueCell* GetValue(uint32_t entry) override {
+            const uint32_t id = entry == 443 ? 1 : entry == 426 ? 2 : 0;
+            if (entry == 420)
+                cell = ContentValueInitInteger(4);
+            else if (id)
+                cell = ContentValueInitRecord(CHAR_PROFESSION_RESOURCE_TYPE, Resource(id));
+            else
+                return nullptr;
+            return &cell;
+        }
+        ContentValueCell cell = {};
+    };
+    void SetUp() override {
+        CharCliContentTest::SetUp();
+        for (uint32_t id = 1; id <= 3; ++id)
+            m_content.Record(CHAR_PROFESSION_RESOURCE_TYPE, id, ContentSchema::RECORD_HEADER_BYTES);
+        ASSERT_TRUE(LoadContent());
+        m_hero = JoinLocalPlayer(1, 40);
+        ContentConfigSetTable(&m_config);
+    }
+    void TearDown() override {
+        ContentConfigSetTable(nullptr);
+        CharCliContentTest::TearDown();
+    }
+    static const void* Resource(uint32_t id) { return ContentContext()->FindByDataId(CHAR_PROFESSION_RESOURCE_TYPE, id); }
+    static std::string Floats3(uint16_t id) {
+        return MsgPeerWriter(id).Packed(40).Dword(0x42C80000).Dword(0).Dword(0x42C80000);
+    }
+
+    CConfig m_config;
+    CCharacter* m_hero = nullptr;
+};
+
+TEST_F(CharCliProfessionResources, EachKindNamesItsResourceAndKindHTakesItsOverrideInStateThirteen) {
+    // Kind H: entry 443 until the override stands in state 13.
+    ASSERT_TRUE(Feed(Floats3(361)));
+    CProfession* profession = m_hero->GetProfession();
+    ASSERT_TRUE(profession);
+    EXPECT_EQ(profession->GetResourceDef(), Resource(1));
+    ASSERT_TRUE(Feed(MsgPeerWriter(364).Packed(3).Byte(7)));
+    EXPECT_EQ(profession->GetOverrideByte(), 7u);
+    EXPECT_EQ(profession->GetResourceDef(), Resource(1));  // state 0
+    ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(40).Packed(CHAR_PROFESSION_STATE_H_OVERRIDE)));
+    EXPECT_EQ(profession->GetResourceDef(), Resource(3));
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(MsgPeerWriter(364).Packed(99).Byte(1))); }), 1u);  // no such record
+    EXPECT_EQ(profession->GetOverrideRecord(), Resource(3));
+    ASSERT_TRUE(Feed(MsgPeerWriter(364).Packed(0).Byte(2)));  // no override: the entry again
+    EXPECT_EQ(profession->GetResourceDef(), Resource(1));
+    EXPECT_EQ(profession->GetOverrideByte(), 2u);
+
+    // Kind F names entry 426 in state 16 only; an entry of no record gives none.
+    ASSERT_TRUE(Feed(One(362, 40) + Floats3(353)));
+    profession = m_hero->GetProfession();
+    ASSERT_TRUE(profession);
+    EXPECT_EQ(profession->GetResourceDef(), nullptr);
+    ASSERT_TRUE(Feed(MsgPeerWriter(364).Packed(3).Byte(7)));  // not kind H: kept as it is
+    EXPECT_EQ(profession->GetOverrideRecord(), nullptr);
+    ASSERT_TRUE(Feed(MsgPeerWriter(360).Packed(40).Packed(CHAR_PROFESSION_STATE_F_RESOURCE)));
+    EXPECT_EQ(profession->GetResourceDef(), Resource(2));
+    ASSERT_TRUE(Feed(One(354, 40) + MsgPeerWriter(341).Packed(40).Packed(1).Packed(2)));
+    EXPECT_EQ(m_hero->GetProfession()->GetResourceDef(), nullptr);
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ struct CTestWorld final : ICharWorldQuery {
     }
     bool IsCurrentMapPvp() const override { return pvp; }
     bool AccountConfigFlag(uint32_t flag) const override { return accountFlags.count(flag) != 0; }
-    bool nonDefault = false, wvw = false, pvp = false;
+    bool IsPvpBuildLocked() const override { return pvpBuildLocked; }
+    bool nonDefault = false, wvw = false, pvp = false, pvpBuildLocked = false;
     std::map<std::string, uint32_t> serverValues;
     std::set<uint32_t> accountFlags;
 };

@@ -15,7 +15,7 @@ using namespace CharClient;
 namespace TRS = CharTrainingSchema;
 
 constexpr uint32_t C1 = 1, C2 = 2, C3 = 3, P1 = 10, P2 = 11, P3 = 12, P4 = 13, P5 = 14, TP = 20, FAR_TP = 21,
-                   PREREQ = 70;
+                   PREREQ = 70, HINT = 30;
 
 class CTrainingPanel final : public ITrainingMgrNotify {
 public:
@@ -92,8 +92,9 @@ protected:
             pack.SetLocalSlot(point + TRS::POINT_STEPS, steps({p1}));
             pack.SetU32(point + TRS::POINT_STEP_COUNT, 1);
         }
+        WriteHintRecord(pack, HINT, TRAINING_POINT_HINT_GUID);
         ASSERT_TRUE(LoadContent());
-        JoinLocalPlayer(1, 40);
+        m_stats = JoinLocalPlayer(1, 40)->CreateCoreStats();
         m_training = &Context()->GetControlledPlayer()->GetTrainingMgr();
         m_training->RegisterNotify(&m_panel);
         // C1: 10 earned, 4 spent, no package; C2 (not counted): 1 and 3; P1: 2 spent, unlock 1.
@@ -110,6 +111,7 @@ protected:
     static const void* Package(uint32_t id) { return Find(CONTENT_TYPE_TRAINING_PACKAGE, id); }
 
     CTrainingMgr* m_training = nullptr;
+    CCoreStats* m_stats = nullptr;
     CTrainingPanel m_panel;
 };
 
@@ -182,6 +184,24 @@ TEST_F(CharCliTraining, OnlyTheNextLevelOfAnOpenPackageTrainsAndSelectionsFollow
     EXPECT_TRUE(m_training->TrainLevel(Package(P1), 1));
     EXPECT_FALSE(m_training->TrainLevel(Package(P1), 0));
     EXPECT_EQ(m_training->GetPackageLevelsByPoints(Package(P1)), 1u);  // only the server's answer trains it
+}
+
+TEST_F(CharCliTraining, ANewPointHintsAtSpendingItBelowTheHighestLevelUnlessTheHintIsHeld) {
+    CTestHints hints;
+    CharCliSetRuleContexts(&hints);
+    const struct {
+        uint32_t level;
+        bool held;
+        std::vector<uint32_t> shown;
+    } cases[] = {{10, false, {HINT}}, {10, true, {}}, {80, false, {}}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_stats->SetLevel(c.level));
+        hints.held = c.held ? std::set<uint32_t>{HINT} : std::set<uint32_t>{};
+        hints.shown.clear();
+        ASSERT_TRUE(Feed(MsgPeerWriter(493).Packed(TP)));
+        EXPECT_EQ(hints.shown, c.shown) << c.level << (c.held ? " held" : "");
+    }
+    CharCliSetRuleContexts(nullptr);
 }
 
 }  // namespace

@@ -3,13 +3,17 @@
 // kinds, mail and countdowns, bindings and pad buttons, dialogs opening and
 // closing, downed, defeat, revive, spectate and PvP notices for the parts,
 // announcement requests for any anchor, child notifications, mouse presses,
-// updates and keys. Nothing may reach an assertion.
+// updates and keys, with every hosted part in its slot (downed state and
+// ground targeting answering from the input too) and notices passed through
+// to any slot. Nothing may reach an assertion.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
+#include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "fuzz/FuzzSeeds.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
@@ -80,6 +84,48 @@ void PanelProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 CFuzzGame s_game;
 
+// The downed part's character follows the game's state word.
+class CFuzzDownedEnv final : public CGpNeutralDownedEnv {
+public:
+    bool HasControlledPlayer() override { return s_game.Bit(3); }
+    uint32_t PlayerCharacter() override { return 5 + (s_game.state >> 24); }
+    uint32_t PlayerState() override { return s_game.state >> 14 & 3; }
+    bool PlayerSpectating() override { return s_game.Bit(26); }
+    bool HasSpectateTarget() override { return s_game.Bit(27); }
+    bool HasSpectateCamera() override { return s_game.Bit(28); }
+    uint32_t SpectateTargetCharacter() override { return s_game.Bit(29) ? 6 : 0; }
+    bool CharDowned(uint32_t) override { return s_game.Bit(5); }
+    bool CharDefeated(uint32_t) override { return s_game.Bit(6); }
+    bool CharAlive(uint32_t) override { return s_game.Bit(7); }
+    FrameProc ChildProc(uint32_t) override { return s_game.Bit(30) ? PanelProc : nullptr; }
+};
+class CFuzzGroundEnv final : public CGpNeutralGroundEnv {
+public:
+    bool Caster(GpGroundCaster* caster) override {
+        *caster = GpGroundCaster{};
+        return s_game.Bit(3);
+    }
+    bool PickGround(Coord3f* point, Coord3f* normal) override {
+        *point = {static_cast<float>(s_game.state >> 16 & 0x3FF), 0, 0};
+        *normal = {0, 0, 1};
+        return s_game.Bit(31);
+    }
+    bool LineOfSight(const Coord3f&, const Coord3f&, bool, Coord3f*) override { return s_game.Bit(9); }
+    uint32_t GroundTargetingMode() override { return s_game.state >> 10 & 3; }
+};
+bool FuzzGroundSkill(uint64_t def, GpGroundSkill* skill) {
+    *skill = GpGroundSkill{static_cast<uint32_t>(def << 7 & 0xFC0), static_cast<float>(def % 3 * 20), 0,
+                           static_cast<uint32_t>(def >> 3 & 0x1F), 0, 600, (def & 1) != 0, 1, 0};
+    return (def & 2) != 0;
+}
+CFuzzDownedEnv s_downed;
+CFuzzGroundEnv s_ground;
+CGpNeutralPvpEnv s_pvp;
+CGpNeutralPexEnv s_pex;
+CGpNeutralTournamentEnv s_tournament;
+CGpNeutralWvwEnv s_wvw;
+CGpNeutralDebugPropEnv s_debugProp;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -92,6 +138,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add({0, 0, 0, 0, 15, 0x3A, 2, 0, 0, 0, 1, 0, 16, 0, 100, 100, 17, 0, 100, 100, 9, 1});
     });
     UiFuzzStartup();
+    GpHostedEnvs envs;
+    envs.downed = &s_downed;
+    envs.ground = &s_ground;
+    envs.groundSkill = FuzzGroundSkill;
+    envs.pvp = &s_pvp;
+    envs.pvpExternal = &s_pex;
+    envs.tournament = &s_tournament;
+    envs.wvw = &s_wvw;
+    envs.debugProp = &s_debugProp;
+    envs.agentDebug = true;
+    GpHostedInstall(envs);
     return 0;
 }
 
@@ -140,7 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 12: event = {GP_EVENT_PAD_BUTTON, in.Byte(), uint64_t{in.Byte() & 1u}}; break;
         case 13: {
-            const GpNotification note{in.Byte() % (GP_NOTIFY_KINDS + 2), in.Word(), in.Byte(), nullptr};
+            // A notice of a hosted part's own numbering, for any slot.
+            const GpPartNotice notice{in.Byte() % 45u, in.Word(), in.Byte(), nullptr};
+            GpNotification note{in.Byte() % (GP_NOTIFY_KINDS + 2), in.Word(), in.Byte(), nullptr};
+            if (note.kind == GP_NOTIFY_PART_NOTICE) {
+                note.a %= GP_PART_SLOTS + 1;
+                note.data = &notice;
+            }
             event = {GP_EVENT_PARTS, 0, 0, 0, &note};
             GameplaySceneEvent(event);
             event.kind = GP_EVENT_KINDS;

@@ -215,7 +215,8 @@ TEST_F(GpDownedManagerTest, ArrangeCentresEachChildBelowTheTop) {
     m_manager.Arrange(Rect2f{0, 0, 1000, 500});
     const Coord2f pos = FrameGetPos(m_manager.GetChild(GP_DOWNED_CHILD_HEALTH));
     EXPECT_FLOAT_EQ(pos.x, 500 - g_pageSize.x / 2);
-    EXPECT_FLOAT_EQ(pos.y, 660);
+    // The top edge 160 below the rectangle's top (frames grow upwards).
+    EXPECT_FLOAT_EQ(pos.y + g_pageSize.y, 500 - 160);
     EXPECT_FLOAT_EQ(FrameGetPos(m_manager.GetChild(GP_DOWNED_CHILD_DEFEAT)).x, 500 - g_pageSize.x / 2 + 225);
 }
 

@@ -1,0 +1,135 @@
+// Ground targeting's rays, footprint and decal over the collision scene
+// and the decal manager.
+
+#include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
+
+#include <cmath>
+
+#include "Engine/Decal/DecalManager.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/Collide/CoTypes.h"
+
+namespace {
+
+// A hit this near the segment's end is the end itself (the ground the
+// segment ends on), not something in the way.
+constexpr float END_TOLERANCE = 2.0f;
+
+Coord3f FromHit(const CollidePoint& p) { return Coord3f{p.x, p.y, p.z}; }
+
+float Length(const Coord3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+}  // namespace
+
+void CGpGroundWorldEnv::SetCaster(const GpGroundCaster* caster) {
+    m_hasCaster = caster != nullptr;
+    if (caster)
+        m_caster = *caster;
+}
+
+void CGpGroundWorldEnv::SetCamera(const Coord3f& eye, const Coord3f& lookAt) {
+    m_eye = eye;
+    m_lookAt = lookAt;
+}
+
+void CGpGroundWorldEnv::SetPointerRay(const Coord3f& from, const Coord3f& to) {
+    m_rayFrom = from;
+    m_rayTo = to;
+    m_hasRay = true;
+}
+
+bool CGpGroundWorldEnv::Caster(GpGroundCaster* caster) {
+    if (m_hasCaster)
+        *caster = m_caster;
+    return m_hasCaster;
+}
+
+void CGpGroundWorldEnv::Camera(Coord3f* eye, Coord3f* lookAt) {
+    *eye = m_eye;
+    *lookAt = m_lookAt;
+}
+
+bool CGpGroundWorldEnv::PickGround(Coord3f* point, Coord3f* normal) {
+    if (!m_scene || !m_hasRay)
+        return false;
+    CollideHit hit;
+    if (!CollideCastRayFirst(m_scene, CollideToPhysics(m_rayFrom), CollideToPhysics(m_rayTo), GP_GROUND_RAY_MASK,
+                             &hit))
+        return false;
+    *point = FromHit(hit.position);
+    *normal = hit.normal;
+    return true;
+}
+
+bool CGpGroundWorldEnv::SearchGround(const Coord3f& at, float distance, Coord3f* point) {
+    // Up is towards −z: the search runs from above the point to below it.
+    return CastRay(Coord3f{at.x, at.y, at.z - distance}, Coord3f{at.x, at.y, at.z + distance}, GP_GROUND_RAY_MASK,
+                   point);
+}
+
+bool CGpGroundWorldEnv::LineOfSight(const Coord3f& from, const Coord3f& to, bool withBlocking, Coord3f* blocking) {
+    if (!m_scene)
+        return true;
+    CollideHit hit;
+    if (!CollideCastRayFirst(m_scene, CollideToPhysics(from), CollideToPhysics(to), GP_GROUND_RAY_MASK, &hit))
+        return true;
+    if (hit.distance >= Length(to - from) - END_TOLERANCE)
+        return true;
+    if (withBlocking && blocking)
+        *blocking = FromHit(hit.position);
+    return false;
+}
+
+bool CGpGroundWorldEnv::CastRay(const Coord3f& from, const Coord3f& to, uint32_t mask, Coord3f* point) {
+    if (!m_scene)
+        return false;
+    CollideHit hit;
+    if (!CollideCastRayFirst(m_scene, CollideToPhysics(from), CollideToPhysics(to), mask, &hit))
+        return false;
+    *point = FromHit(hit.position);
+    return true;
+}
+
+bool CGpGroundWorldEnv::CylinderCollides(float height, float radius, const Coord3f& at) {
+    if (!m_scene || !(radius > 0) || !(height > 0))
+        return false;
+    const btConvexShape* shape = m_scene->GetCylinderShape(radius / COLLIDE_UNITS, height / COLLIDE_UNITS);
+    TArray<const void*> bodies;
+    CollideOverlapBodies(m_scene, shape, CollideToPhysics(at), GP_GROUND_FOOTPRINT_MASK, &bodies);
+    return bodies.Count() != 0;
+}
+
+void CGpGroundWorldEnv::ModelsBegin(bool, bool decal, bool) {
+    RemoveDecal();
+    m_wantsDecal = decal;
+    m_fade = 1;
+}
+
+void CGpGroundWorldEnv::ModelsPlace(const GpGroundPose& pose) {
+    if (!m_decals || !m_wantsDecal)
+        return;
+    // The decal follows the area: the last one goes, the new one takes the
+    // pose's place, size and turn, in the colour of its validity.
+    RemoveDecal();
+    DecalArgs args;
+    args.position = pose.centre;
+    const float half = pose.decalScale > 0 ? pose.decalScale : 1.0f;
+    args.halfSize = Coord3f{half, half, half};
+    args.axis1 = GpGroundRotate(pose.orientation, Coord3f{1, 0, 0});
+    args.axis2 = GpGroundRotate(pose.orientation, Coord3f{0, 1, 0});
+    args.materialKey = pose.valid ? GP_GROUND_DECAL_KEY_VALID : GP_GROUND_DECAL_KEY_INVALID;
+    args.type = DECAL_TYPE_DYNAMIC;
+    m_decal = m_decals->Create(args, 0);
+}
+
+void CGpGroundWorldEnv::ModelsEnd() {
+    RemoveDecal();
+    m_wantsDecal = false;
+}
+
+void CGpGroundWorldEnv::RemoveDecal() {
+    if (m_decals && m_decal != DECAL_ID_INVALID)
+        m_decals->Remove(m_decal);
+    m_decal = DECAL_ID_INVALID;
+}

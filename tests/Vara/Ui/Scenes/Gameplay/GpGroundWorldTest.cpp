@@ -1,0 +1,131 @@
+// Ground targeting over the real layers: the collision tests' map in a
+// collision scene for the pick, reach and footprint, and a decal manager on
+// the null device for the area decal.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Vara/Ui/Scenes/Gameplay/GpGroundTargeting.h"
+#include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
+#include "tests/Engine/Decal/DecalDeviceTest.h"
+#include "tests/Engine/Map/Collide/CoTestMap.h"
+
+namespace {
+
+class GpGroundWorldTest : public DecalDeviceTest {
+protected:
+    void SetUp() override {
+        DecalDeviceTest::SetUp();
+        CollideSystemInit();
+        m_map = std::make_unique<cotest::CollideMap>(cotest::WriteCollideMap(&m_fixture.chunk));
+        ASSERT_TRUE(m_map->scene);
+        m_world = std::make_unique<CGpGroundWorldEnv>(m_map->scene, m_manager);
+        m_ground = std::make_unique<CGpGroundTargeting>(m_world.get());
+    }
+    void TearDown() override {
+        m_ground.reset();
+        m_world.reset();
+        m_map.reset();
+        CollideSystemQuit();
+        DecalDeviceTest::TearDown();
+    }
+    // The terrain under (x, y) as the collision scene answers a direct query.
+    Coord3f Ground(float x, float y) const {
+        CollideHit hit;
+        EXPECT_TRUE(CollideCastRayFirst(m_map->scene, CollideToPhysics({x, y, -5000}), CollideToPhysics({x, y, 5000}),
+                                        1u << COLLIDE_LAYER_TERRAIN, &hit));
+        return {hit.position.x, hit.position.y, hit.position.z};
+    }
+    void Point(float x, float y) { m_world->SetPointerRay({x, y, -5000}, {x, y, 5000}); }
+
+    cotest::CollideChunkFixture m_fixture;
+    std::unique_ptr<cotest::CollideMap> m_map;
+    std::unique_ptr<CGpGroundWorldEnv> m_world;
+    std::unique_ptr<CGpGroundTargeting> m_ground;
+};
+
+}  // namespace
+
+TEST_F(GpGroundWorldTest, ThePointerPicksTheTerrainAndTheDecalFollowsTheArea) {
+    const Coord3f hill = Ground(-1000, 1000);
+    GpGroundCaster caster;
+    caster.position = Ground(-1200, 1000);
+    m_world->SetCaster(&caster);
+    Point(-1000, 1000);
+    Coord3f point, normal;
+    ASSERT_TRUE(m_world->PickGround(&point, &normal));
+    EXPECT_NEAR(point.z, hill.z, 0.5f);
+    EXPECT_NEAR(std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z), 1.0f, 1e-3f);
+
+    GpGroundSkill skill;
+    skill.skillFlags = GP_SKILL_NO_SIGHT;
+    skill.radius = 120;
+    skill.maxRange = 1200;
+    m_ground->SetMouseOverWorld(true);
+    m_ground->Begin(3, &skill);
+    m_ground->Update(1 / 60.0f);
+    ASSERT_TRUE(m_ground->IsInRange());
+    EXPECT_NEAR(m_ground->GetTarget().z, hill.z, 0.5f);
+    // One decal, on the area's centre.
+    ASSERT_NE(m_world->Decal(), DECAL_ID_INVALID);
+    const Coord3f centre = m_ground->GetCentre();
+    EXPECT_EQ(Query(centre, {1, 1, 1}), std::vector<DecalId>{m_world->Decal()});
+
+    // The pointer moves: the decal moves with it, still one.
+    Point(-900, 1100);
+    m_ground->Update(1 / 60.0f);
+    EXPECT_EQ(All(), std::vector<DecalId>{m_world->Decal()});
+    EXPECT_EQ(Query(m_ground->GetCentre(), {1, 1, 1}), std::vector<DecalId>{m_world->Decal()});
+
+    // Out of range there is no place: the decal is hidden, and comes back
+    // with the next place in range.
+    Point(100, 1000);
+    m_ground->Update(1 / 60.0f);
+    EXPECT_FALSE(m_ground->IsInRange());
+    EXPECT_EQ(m_world->Decal(), DECAL_ID_INVALID);
+    EXPECT_TRUE(All().empty());
+    Point(-1000, 1000);
+    m_ground->Update(1 / 60.0f);
+    EXPECT_EQ(All(), std::vector<DecalId>{m_world->Decal()});
+
+    // Aiming ends: no decal is left behind.
+    m_ground->End();
+    EXPECT_EQ(m_world->Decal(), DECAL_ID_INVALID);
+    EXPECT_TRUE(All().empty());
+}
+
+TEST_F(GpGroundWorldTest, SightRaysAndTheFootprintAskTheCollisionScene) {
+    const Coord3f ground = Ground(-1000, 1000);
+    const Coord3f above{ground.x, ground.y, ground.z - 300};
+    const Coord3f below{ground.x, ground.y, ground.z + 300};
+    Coord3f blocking{0, 0, 0};
+    // From above down to the ground point itself: nothing in the way.
+    EXPECT_TRUE(m_world->LineOfSight(above, ground, true, &blocking));
+    // Through the ground: blocked where the ground is.
+    EXPECT_FALSE(m_world->LineOfSight(above, below, true, &blocking));
+    EXPECT_NEAR(blocking.z, ground.z, 0.5f);
+
+    // The rim rays take the layers they are given.
+    Coord3f hit;
+    EXPECT_TRUE(m_world->CastRay(above, below, GP_GROUND_RAY_MASK, &hit));
+    EXPECT_FALSE(m_world->CastRay(above, below, 1u << COLLIDE_LAYER_ZONE, &hit));
+
+    // The footprint: the prop's place is taken, open ground is clear.
+    const float* prop = m_fixture.props[0].translate;
+    EXPECT_TRUE(m_world->CylinderCollides(300, 60, {prop[0], prop[1], prop[2] + 100}));
+    EXPECT_FALSE(m_world->CylinderCollides(300, 60, above));
+    EXPECT_FALSE(m_world->CylinderCollides(0, 60, {prop[0], prop[1], prop[2]}));
+
+    // Without the layers: no hits, no decal, nothing blocked.
+    CGpGroundWorldEnv bare(nullptr, nullptr);
+    bare.SetPointerRay(above, below);
+    Coord3f point, normal;
+    EXPECT_FALSE(bare.PickGround(&point, &normal));
+    EXPECT_TRUE(bare.LineOfSight(above, below, false, nullptr));
+    bare.ModelsBegin(false, true, false);
+    bare.ModelsPlace(GpGroundPose{ground, Quaternion{0, 0, 0, 1}, 60, true, false, ground});
+    EXPECT_EQ(bare.Decal(), DECAL_ID_INVALID);
+}
