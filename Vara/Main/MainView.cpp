@@ -37,6 +37,7 @@
 #include "Vara/Main/MainCamera.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
+#include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
@@ -453,6 +454,8 @@ void PlayStart(View::CContext* view) {
     if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
         View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
         View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
+        // The gameplay scene answers from the client's contexts.
+        MainGameplayInstall();
     }
     if (!WorldViewExists()) {
         WorldViewCreate();
@@ -505,6 +508,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_UI, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, nullptr, nullptr);
     MainUiStop();
+    MainGameplayUninstall();
     if (s_play->ownDevice)
         GrDeviceRelease(s_play->ownDevice);
     MemDelete(s_play);
