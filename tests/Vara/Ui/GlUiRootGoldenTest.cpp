@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
