@@ -139,12 +139,14 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
               std::string::npos)
         << missing << "\n" << out;
     // The interface follows the view: each scene's first frame is printed
-    // (its tree, then the frame's draw list), and the character is played
-    // only once the character-select screen has been drawn.
+    // (its tree, then the frame's draw list, before any text has come), and
+    // the character is played only once the character-select screen has
+    // been drawn with its texts (printed again then: now it draws).
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-                           " SceneCharSelect (0,0)-(", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
-                           "Vl2: character Hero chosen (the first of 1)\n", "Vl2: view char_select -> vara_load\n",
+                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
+                           "Vl2: the char_select screen played from, after ", "\n  draw ",
+                           "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view char_select -> vara_load\n",
                            "Vl2: the vara_load scene's first frame:\n", " SceneGameLoad (0,0)-(", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
                            "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
@@ -309,12 +311,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
 }
 
 // On OpenGL under a display the character-select screen is drawn and read
-// back before the character is played from it: VL_RUN_SCREENSHOT=FILE.png
-// puts that frame in FILE-select.png beside the world view's FILE.png. The
-// scene does not list the characters yet (it is an empty frame until the
-// character-select scene lands), so the golden is the world view's black
-// clear under an interface that draws nothing; with VL_RUN_DUMP=0 no scene
-// is printed.
+// back, once its texts have come, before the character is played from it:
+// VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
+// world view's FILE.png. The golden (640x480, the interface's 1024x768
+// scaled down) is the login server's two characters on black: Hero
+// (selected, white) above Ilsa (grey) in the list at the lower middle, each
+// underlined as a text button, Hero again in the information panel at the
+// left, and the buttons' dark boxes along the bottom (Log out and World at
+// the left, Delete, Create and Play at the right; their dark labels do not
+// stand out on them). With VL_RUN_DUMP=0 no scene is printed.
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -336,7 +341,7 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
                           {"Vl2: drawing on the gl graphics device (640x480)\n",
                            "Vl2: view char_select_load -> char_select\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n",
-                           "Vl2: character Hero chosen (the first of 1)\n", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
                            "Vl2: the world view's screenshot is in " + shot + "\n"},
                           &missing),
               std::string::npos)

@@ -1,0 +1,196 @@
+// The character scenes' hosts over the login client's character list, the
+// view and the mission client, and the interface's texts.
+
+#include "Vara/Main/MainCharScenes.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Text/TextDecode.h"
+#include "Engine/Text/TextRecord.h"
+#include "Engine/Text/TextSource.h"
+#include "Vara/Login/Login.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/View/ViewContext.h"
+#include "Vara/World/Mission/MsCliRequest.h"
+
+namespace {
+
+// ---- the interface's texts ----
+
+struct ProgramText {
+    uint32_t id;
+    const char16_t* text;
+};
+
+// The texts the character scenes show: the line a literal (a character's
+// name) stands on, and the buttons' labels. Any other id is the empty text.
+constexpr ProgramText PROGRAM_TEXTS[] = {
+    {UI_TEXT_LITERAL_LINE, u"%str1%"},
+    {48274, u"Create"},
+    {48151, u"Delete"},
+    {49324, u"Log out"},
+    {47160, u"Play"},
+    {74286, u"World"},
+    {48768, u"Back"},
+    {48538, u"Next"},
+    {46398, u"Skip"},
+};
+constexpr unsigned PROGRAM_TEXT_LANGUAGE = 0;
+
+// The records of the table, by id, in a source the decodes read; every
+// language reads the same records.
+class CProgramTexts {
+public:
+    CProgramTexts() {
+        uint32_t top = 0;
+        for (const ProgramText& text : PROGRAM_TEXTS)
+            top = text.id > top ? text.id : top;
+        m_table.SetCount(top + 1);
+        for (unsigned i = 0; i <= top; ++i)
+            m_table[i] = nullptr;
+        for (unsigned i = 0; i < COUNT; ++i) {
+            TextWriteRecord(PROGRAM_TEXTS[i].text, StrLen(PROGRAM_TEXTS[i].text), 0, &m_records[i]);
+            m_table[PROGRAM_TEXTS[i].id] = m_records[i].Data();
+        }
+        for (unsigned language = 0; language < TEXT_LANGUAGES; ++language)
+            m_source.SetLanguage(language, m_table.Count(), m_table.Data());
+    }
+    ITextSource* Source() { return &m_source; }
+
+private:
+    static constexpr unsigned COUNT = sizeof PROGRAM_TEXTS / sizeof PROGRAM_TEXTS[0];
+    TArray<uint8_t> m_records[COUNT];
+    TArray<const uint8_t*> m_table;
+    CTextMemorySource m_source;
+};
+
+// ---- the character-select scene's host ----
+
+class CSelectHost final : public IScnCharSelectHost {
+public:
+    unsigned CharacterCount() override { return NetVaraClientGetCharacterCount(); }
+    bool GetCharacter(unsigned index, ScnCharEntry* out) override {
+        NetCharacterSummary summary;
+        if (!NetVaraClientGetCharacter(index, &summary))
+            return false;
+        *out = ScnCharEntry{};
+        StrCopy(out->name, summary.name, SCN_CHAR_NAME_CHARS);
+        return true;
+    }
+    bool StartCreation(uint32_t beta) override {
+        View::CContext* view = ViewContextGet();
+        return view && view->CreateCharacter(beta);
+    }
+    void PlayCharacter(const char16_t* name, uint32_t world) override {
+        if (View::CContext* view = ViewContextGet())
+            view->PlayCharacter(name, world);
+    }
+    void DeleteCharacter(const char16_t* name) override {
+        if (View::CContext* view = ViewContextGet())
+            view->DeleteCharacter(name);
+    }
+    void LogOut() override {
+        if (LoginClient::CContext* login = LoginClientGet())
+            login->Logout();
+    }
+};
+
+// ---- the character-create scene's host ----
+
+class CCreateHost final : public IScnCharCreateHost {
+public:
+    bool HasData() override { return true; }
+    const char16_t* GetName() override { return m_name; }
+    // The last step's Next: the creation goes to the game server, which
+    // makes the character on the account.
+    void CreateCharacter() override {
+        MsCharacterCreate create = {m_name, {}, static_cast<uint8_t>(GetProfession()), 1, 0, {}, nullptr, 0};
+        MissionCliSendCharacterCreate(create);
+    }
+    void CancelCreation() override {
+        if (View::CContext* view = ViewContextGet())
+            view->SetView(View::VIEW_CHAR_SELECT);
+    }
+    void SetName(const char16_t* name) { StrCopy(m_name, name ? name : u"", SCN_CHAR_NAME_CHARS); }
+
+private:
+    char16_t m_name[SCN_CHAR_NAME_CHARS] = {};
+};
+
+struct CharScenes {
+    CProgramTexts texts;
+    CSelectHost select;
+    CCreateHost create;
+    ITextSource* previousSource = nullptr;
+};
+
+constinit CharScenes* s_scenes = nullptr;
+
+// The names the choice looks through (an account holds far fewer).
+constexpr unsigned LISTED_NAMES = 64;
+
+}  // namespace
+
+void MainCharScenesStart() {
+    if (s_scenes)
+        return;
+    s_scenes = MemNew<CharScenes>(MemCategoryGetUI());
+    // Texts the content serves would stand before the program's own.
+    s_scenes->previousSource = TextGetSource();
+    if (!s_scenes->previousSource)
+        TextSetSource(s_scenes->texts.Source());
+    ScnCharSelectSetHost(&s_scenes->select);
+    ScnCharCreateSetHost(&s_scenes->create);
+}
+
+void MainCharScenesStop() {
+    if (!s_scenes)
+        return;
+    ScnCharSelectSetHost(nullptr);
+    ScnCharCreateSetHost(nullptr);
+    if (TextGetSource() == s_scenes->texts.Source())
+        TextSetSource(s_scenes->previousSource);
+    MemDelete(s_scenes);
+    s_scenes = nullptr;
+}
+
+bool MainCharScenesPlayChosen(void (*line)(const char* text)) {
+    const char16_t* names[1] = {};
+    const unsigned count = ScnCharSelectListNames(names, 1);
+    char text[160];
+    if (!count) {
+        line("Vl2: the account has no character to play: the client ends");
+        EvtPostQuitEvent();
+        return false;
+    }
+    const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
+    const bool named = wanted && wanted[0] && ScnCharSelectPlayCharacter(wanted);
+    if (wanted && wanted[0] && !named) {
+        char missing[SCN_CHAR_NAME_CHARS * 3];
+        StrConvertWideToUtf8(missing, wanted, sizeof missing);
+        StrPrintf(text, sizeof text, "Vl2: the account has no character named %s: the first is played", missing);
+        line(text);
+    }
+    if (!named && !ScnCharSelectPlayCharacter(nullptr))
+        return false;
+    // The scene's selection is the character played.
+    ScnCharSelectState state = {};
+    ScnCharSelectGetState(&state);
+    const char16_t* listed[LISTED_NAMES] = {};
+    const unsigned total = ScnCharSelectListNames(listed, LISTED_NAMES);
+    const unsigned shown = total < LISTED_NAMES ? total : LISTED_NAMES;
+    const unsigned index = state.selected >= 0 ? static_cast<unsigned>(state.selected) : 0;
+    char name[SCN_CHAR_NAME_CHARS * 3];
+    StrConvertWideToUtf8(name, index < shown && listed[index] ? listed[index] : u"", sizeof name);
+    StrPrintf(text, sizeof text, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
+              count);
+    line(text);
+    return true;
+}

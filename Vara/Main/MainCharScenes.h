@@ -1,0 +1,25 @@
+#pragma once
+// The character scenes in the client program: the character-select scene
+// lists the login server's characters for the account and plays, deletes
+// and creates through the view; the character-create scene sends its
+// creation to the game server through the mission client. The interface's
+// own texts (the scenes' button labels and the line that carries a
+// character's name) come from a small table of the program's, as the
+// content serves no string files in this build.
+//
+// Client context thread only, while the interface runs.
+
+#include <cstdint>
+
+// Installs the hosts and the texts; MainCharScenesStop takes them away
+// again (nothing when not started).
+void MainCharScenesStart();
+void MainCharScenesStop();
+
+// The headless choice, made once the character-select screen is drawn:
+// the character the parameter table's "defaultcharname" names, else the
+// first, selected in the scene's list and played by its Play button as a
+// click would. Each outcome is a line: the choice, a name the account does
+// not hold, or an empty account (which ends the client). False when no
+// character was played.
+bool MainCharScenesPlayChosen(void (*line)(const char* text));
