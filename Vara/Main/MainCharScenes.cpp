@@ -106,22 +106,19 @@ public:
 
 class CCreateHost final : public IScnCharCreateHost {
 public:
-    bool HasData() override { return true; }
-    const char16_t* GetName() override { return m_name; }
     // The last step's Next: the creation goes to the game server, which
-    // makes the character on the account.
+    // makes the character on the account. The creation's choices are the
+    // host's (this build has no creation context to keep them).
     void CreateCharacter() override {
-        MsCharacterCreate create = {m_name, {}, static_cast<uint8_t>(GetProfession()), 1, 0, {}, nullptr, 0};
+        MsCharacterCreate create = {GetName(), {}, static_cast<uint8_t>(GetProfession()), 1, 0, {}, nullptr, 0};
         MissionCliSendCharacterCreate(create);
     }
+    // Back from the first step: the creation's game is left, and the view
+    // returns to character select when the server lets it go.
     void CancelCreation() override {
         if (View::CContext* view = ViewContextGet())
-            view->SetView(View::VIEW_CHAR_SELECT);
+            view->LeaveVara();
     }
-    void SetName(const char16_t* name) { StrCopy(m_name, name ? name : u"", SCN_CHAR_NAME_CHARS); }
-
-private:
-    char16_t m_name[SCN_CHAR_NAME_CHARS] = {};
 };
 
 struct CharScenes {
