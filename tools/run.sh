@@ -15,7 +15,8 @@
 # 99th-percentile frame time, draws and triangles per frame, texture and
 # model memory. It draws with OpenGL on a display and on the null graphics
 # device without one, the interface over the world; the character is played
-# from the character-select screen once that screen is drawn. At each
+# from the character-select screen, by its list and its Play button, once
+# that screen is drawn with the characters' names. At each
 # scene's first frame it prints the scene's frame tree and that frame's
 # draw list (VL_RUN_DUMP=0 leaves them out). VL_RUN_SCREENSHOT=FILE.png
 # writes the character-select screen to FILE-select.png and the world
