@@ -21,7 +21,10 @@
 # draw list (VL_RUN_DUMP=0 leaves them out). VL_RUN_SCREENSHOT=FILE.png
 # writes the character-select screen to FILE-select.png and the world
 # view's frame to FILE.png at the summary (640x480, read back from the
-# device). --play does the same.
+# device). VL_RUN_CREATE=NAME creates a character first: Create on the
+# character-select screen, the character-create scene's steps skipped to
+# the name and its Next, which has the game server make NAME on the
+# account; the refreshed list's NAME is then played. --play does the same.
 #
 # With --launch (and no other argument) the run stops at the launch instead:
 # the build holds no map; on a desktop the player logs in through the

@@ -7,7 +7,9 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Env.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Text/TextRecord.h"
 #include "Engine/Text/TextSource.h"
@@ -104,14 +106,32 @@ public:
 
 // ---- the character-create scene's host ----
 
+// The creation a run asks for (VL_RUN_CREATE): the name, and how far it
+// has come.
+struct RunCreation {
+    char16_t name[SCN_CHAR_NAME_CHARS];
+    bool asked;     // Create was pressed
+    bool sent;      // the creation went to the game server
+    bool listed;    // the account's list holds it
+    unsigned frames;  // frames since the last refresh of the list
+};
+
 class CCreateHost final : public IScnCharCreateHost {
 public:
+    explicit CCreateHost(RunCreation* run) : m_run(run) {}
+    bool HasData() override { return true; }
+    const char16_t* GetName() override { return m_run->name; }
     // The last step's Next: the creation goes to the game server, which
-    // makes the character on the account. The creation's choices are the
-    // host's (this build has no creation context to keep them).
+    // makes the character on the account; the account's list is asked for
+    // again to show it. The creation's other choices are the host's (this
+    // build has no creation context to keep them).
     void CreateCharacter() override {
         MsCharacterCreate create = {GetName(), {}, static_cast<uint8_t>(GetProfession()), 1, 0, {}, nullptr, 0};
-        MissionCliSendCharacterCreate(create);
+        if (!MissionCliSendCharacterCreate(create))
+            return;
+        m_run->sent = true;
+        m_run->frames = 0;
+        NetVaraClientRefreshCharacters();
     }
     // Back from the first step: the creation's game is left, and the view
     // returns to character select when the server lets it go.
@@ -119,12 +139,16 @@ public:
         if (View::CContext* view = ViewContextGet())
             view->LeaveVara();
     }
+
+private:
+    RunCreation* m_run;
 };
 
 struct CharScenes {
     CProgramTexts texts;
     CSelectHost select;
-    CCreateHost create;
+    RunCreation run = {};
+    CCreateHost create{&run};
     ITextSource* previousSource = nullptr;
 };
 
@@ -132,6 +156,22 @@ constinit CharScenes* s_scenes = nullptr;
 
 // The names the choice looks through (an account holds far fewer).
 constexpr unsigned LISTED_NAMES = 64;
+// How often a sent creation asks for the account's list again, in frames.
+constexpr unsigned CREATE_REFRESH_FRAMES = 30;
+
+bool AccountHolds(const char16_t* name) {
+    NetCharacterSummary summary;
+    const unsigned count = NetVaraClientGetCharacterCount();
+    for (unsigned i = 0; i < count; ++i)
+        if (NetVaraClientGetCharacter(i, &summary) && !StrCmpI(summary.name, name))
+            return true;
+    return false;
+}
+
+void PressChild(uint32_t scene, uint32_t code) {
+    if (const uint32_t child = scene ? FrameGetChild(scene, code) : 0)
+        FrameSendMsg(child, FRAME_MSG_EX, nullptr, nullptr);
+}
 
 }  // namespace
 
@@ -145,6 +185,7 @@ void MainCharScenesStart() {
         TextSetSource(s_scenes->texts.Source());
     ScnCharSelectSetHost(&s_scenes->select);
     ScnCharCreateSetHost(&s_scenes->create);
+    EnvGetVariable(u"VL_RUN_CREATE", SCN_CHAR_NAME_CHARS, s_scenes->run.name);
 }
 
 void MainCharScenesStop() {
@@ -167,7 +208,19 @@ bool MainCharScenesPlayChosen(void (*line)(const char* text)) {
         EvtPostQuitEvent();
         return false;
     }
-    const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
+    RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
+    if (run && run->name[0] && !run->asked) {
+        run->asked = true;
+        char created[SCN_CHAR_NAME_CHARS * 3];
+        StrConvertWideToUtf8(created, run->name, sizeof created);
+        StrPrintf(text, sizeof text, "Vl2: creating a character named %s", created);
+        line(text);
+        PressChild(ScnCharSelectFrame(), SCN_CHAR_SELECT_CREATE);
+        return false;
+    }
+    // After a creation the new character is the one played.
+    const bool made = run && run->listed;
+    const char16_t* wanted = made ? run->name : ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
     const bool named = wanted && wanted[0] && ScnCharSelectPlayCharacter(wanted);
     if (wanted && wanted[0] && !named) {
         char missing[SCN_CHAR_NAME_CHARS * 3];
@@ -186,8 +239,48 @@ bool MainCharScenesPlayChosen(void (*line)(const char* text)) {
     const unsigned index = state.selected >= 0 ? static_cast<unsigned>(state.selected) : 0;
     char name[SCN_CHAR_NAME_CHARS * 3];
     StrConvertWideToUtf8(name, index < shown && listed[index] ? listed[index] : u"", sizeof name);
-    StrPrintf(text, sizeof text, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
-              count);
+    StrPrintf(text, sizeof text, "Vl2: character %s chosen (%s of %u)", name,
+              !named ? "the first" : made ? "the new one" : "defaultcharname", count);
     line(text);
     return true;
+}
+
+void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text)) {
+    if (!s_scenes || !s_scenes->run.asked || s_scenes->run.sent)
+        return;
+    // Skip leads to the name step; its Next sends the creation.
+    PressChild(scene, SCN_CHAR_CREATE_SKIP);
+    PressChild(scene, SCN_CHAR_CREATE_NEXT);
+    char name[SCN_CHAR_NAME_CHARS * 3];
+    StrConvertWideToUtf8(name, s_scenes->run.name, sizeof name);
+    char text[160];
+    if (s_scenes->run.sent)
+        StrPrintf(text, sizeof text, "Vl2: the character-create scene sent the creation of %s", name);
+    else
+        StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent: the client ends", name);
+    line(text);
+    if (!s_scenes->run.sent)
+        EvtPostQuitEvent();
+}
+
+void MainCharScenesAdvance(void (*line)(const char* text)) {
+    RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
+    if (!run || !run->sent || run->listed)
+        return;
+    if (!AccountHolds(run->name)) {
+        // The list may have been answered before the game server made the
+        // character: it is asked for again.
+        if (++run->frames >= CREATE_REFRESH_FRAMES) {
+            run->frames = 0;
+            NetVaraClientRefreshCharacters();
+        }
+        return;
+    }
+    run->listed = true;
+    char name[SCN_CHAR_NAME_CHARS * 3], text[160];
+    StrConvertWideToUtf8(name, run->name, sizeof name);
+    StrPrintf(text, sizeof text, "Vl2: the account's list holds %s (%u characters): the creation's game is left", name,
+              NetVaraClientGetCharacterCount());
+    line(text);
+    NetVaraClientLeaveVara();
 }

@@ -171,6 +171,7 @@ View::ViewServices ProgramServices() {
     s.fpsValue = ViewFpsValue;
     s.travelMap = ViewTravelMap;
     s.missionTravel = ViewMissionTravel;
+    s.missionCreate = MissionCliJoinCharacterCreate;
     s.missionRequestPending = MissionCliIsJoinPending;
     s.missionHoldsPlayerFlags = MissionCliHasPlayerFlags;
     s.missionLeaveGame = MissionCliLeaveVara;
@@ -419,6 +420,8 @@ void SceneDrawn(uint32_t scene) {
     }
     if (view == View::VIEW_CHAR_SELECT)
         s_selectWait = {true, 0, 0, false};
+    if (view == View::VIEW_CHAR_CREATE)
+        MainCharScenesCreateDrawn(scene, PlayLine);
 }
 
 // The character-select screen is photographed and played from once its
@@ -470,6 +473,7 @@ void ViewPresentFrame() {
         GrDeviceEndFrame();
     if (select)
         MainCharScenesPlayChosen(PlayLine);
+    MainCharScenesAdvance(PlayLine);
 }
 
 void PlayStart(View::CContext* view) {
@@ -637,16 +641,27 @@ bool MainViewTakeLogQueue(LogQueueReader* reader) {
 bool MainViewIsRunning() { return s_viewRunning; }
 
 void MainViewOnJoinResult(uint32_t error) {
-    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr)
-        view->OnVaraJoin({static_cast<uint16_t>(error), 0, 0, 0}, 0, 0);
+    View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;
+    if (!view)
+        return;
+    view->OnVaraJoin({static_cast<uint16_t>(error), 0, 0, 0}, 0, 0);
+    // The creation's game is joined: it has no map to load, so both halves
+    // of the creation's load are there.
+    if (!error && view->GetView() == View::VIEW_CHAR_CREATE_LOAD) {
+        view->OnCreateStepA();
+        view->OnCreateStepB();
+    }
 }
 
 void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
     View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;
-    // A connect to a map loads it; one without (character creation) has no
-    // loading screen in this build.
-    if (!view || !kind)
+    if (!view)
         return;
+    // A connect to a map loads it; one without is character creation's.
+    if (!kind) {
+        view->BeginCharCreateLoad();
+        return;
+    }
     if (s_play)
         s_play->mapId = mapId;
     view->BeginMapLoad(mapId);

@@ -204,6 +204,45 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     }
 }
 
+// VL_RUN_CREATE=NAME: the run command's play passes through character
+// creation first. The character-select screen's Create joins the creation's
+// game (no map), the character-create scene skips to its name step and its
+// Next sends the creation, which the game server makes on the login
+// server's account; once the refreshed list holds it the creation's game is
+// left, and the character-select screen that follows plays the new
+// character into the map. Each scene's frame tree is printed on the way.
+TEST(MainPlayRoadTest, ACharacterCreatedOnTheWayIsTheOnePlayed) {
+    CRunScriptEnvironment env;
+    env.Set("VL_RUN_SECONDS", "120");
+    env.Set("VL_RUN_FRAMES", "20");
+    env.Set("VL_RUN_CREATE", "Tamsin");
+    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    std::string missing;
+    EXPECT_NE(MissingFrom(out,
+                          {"Vl2: the char_select scene's first frame:\n", "Vl2: creating a character named Tamsin\n",
+                           "vl2-login-server: a game server for map 0 offered\n",
+                           "Vl2: view char_select -> char_create_load\n",
+                           "vl2-login-server: the game server took the character creation's join\n",
+                           "Vl2: view char_create_load -> char_create\n", "Vl2: the char_create scene's first frame:\n",
+                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
+                           "Vl2: the character-create scene sent the creation of Tamsin\n",
+                           "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
+                           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
+                           "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: playing Tamsin\n",
+                           "Vl2: view vara_load -> gameplay\n", "Vl2: the play is done: the client ends\n", "exit 0"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The game server made the character once, and played it.
+    const std::string made = "vl2-login-server: character Tamsin created, profession 1\n";
+    ASSERT_NE(out.find(made), std::string::npos) << out;
+    EXPECT_EQ(out.find(made, out.find(made) + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Vl2: character Hero chosen"), std::string::npos) << out;
+}
+
 // The roads that end the play early end the client with their line: the
 // game server refusing the join, the map's file missing from the content
 // (the loader's error, never a hang), and a build whose content names no
