@@ -17,6 +17,7 @@
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
 namespace ContentGuideWorld {
@@ -52,6 +53,10 @@ const void* EntrySlot(const uint8_t* entry, uint32_t offset) {
     return slot ? ContentArenaRange(slot, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
 }
 
+const void* LayoutMapDef(const void* layoutMap) {
+    return CharClient::ProgressContentSlot(layoutMap, MS::MAP_DEF, MS::MAP_DEF_BYTES);
+}
+
 const void* CurrentContinent() {
     const MissionClient::CContext* mission = MissionClientContext();
     return mission ? MapLayoutGetContinentOfMap(mission->GetMapId()) : nullptr;
@@ -63,7 +68,7 @@ template <class F>
 void ForEachLayoutMap(F f) {
     if (const void* continent = CurrentContinent())
         MapLayoutClient::MapLayoutForEachMap(continent, [&](const void* layoutMap) {
-            f(layoutMap, CharClient::ProgressContentSlot(layoutMap, MS::MAP_DEF, MS::MAP_DEF_BYTES));
+            f(layoutMap, LayoutMapDef(layoutMap));
         });
 }
 
@@ -93,7 +98,7 @@ uint32_t CWorld::GetCurrentMap() const {
 bool CWorld::GetMapDef(uint32_t mapId, CharClient::GuideMapDef* out) const {
     bool onCurrent = false;
     const void* layoutMap = mapId ? MapLayoutFindMap(mapId, &onCurrent) : nullptr;
-    const void* mapDef = layoutMap ? CharClient::ProgressContentSlot(layoutMap, MS::MAP_DEF, MS::MAP_DEF_BYTES) : nullptr;
+    const void* mapDef = LayoutMapDef(layoutMap);
     if (!mapDef || !onCurrent)
         return false;
     *out = {};
@@ -193,13 +198,23 @@ const CharClient::GuidePoi* CWorld::GetPois(unsigned* count) const {
     m_pois.Clear();
     const PointOfInterestClient::CContext* pois = PoiClientContext();
     if (pois) {
+        // The guide asks on every refresh: the entries are written in place
+        // through a local pointer, which the stores cannot alias. The server
+        // registers shrines alone.
+        const unsigned registered = pois->GetPointOfInterestCount();
+        m_pois.SetCount(registered);
+        CharClient::GuidePoi* out = m_pois.Data();
+        unsigned filled = 0;
         uint32_t cursor = 0;
         while (const PointOfInterestClient::CPointOfInterest* poi = pois->NextPointOfInterest(&cursor)) {
+            if (filled == registered)
+                break;
             MarkerClient::MarkerPoint at;
             poi->GetPosition(&at);
-            m_pois.Add({poi->GetDataId(), PointOfInterestClient::PoiDefGetType(poi->GetDef()), poi->GetMapId(),
-                        pois->IsUnlocked(poi->GetDataId()), ToGuide(at), 0});
+            const uint32_t id = poi->GetDataId();
+            out[filled++] = {id, PoiSchema::TYPE_RES_SHRINE, poi->GetMapId(), pois->IsUnlocked(id), ToGuide(at), 0};
         }
+        m_pois.SetCount(filled);
         const uint32_t currentMap = GetCurrentMap();
         const void* layoutMap = currentMap ? MapLayoutFindMap(currentMap, nullptr) : nullptr;
         WldContentForEachEntry(layoutMap, MS::MAP_POIS, MS::MAP_POI_COUNT, MS::POI_BYTES, [&](const uint8_t* entry) {
@@ -221,7 +236,8 @@ const CharClient::GuideTask* CWorld::GetTasks(unsigned* count) const {
     if (MarkerClient::IMarkerProgress* progress = MarkerClient::GetProgress(); progress && progress->HasPlayer())
         ForEachLayoutMap([&](const void* layoutMap, const void* mapDef) {
             const uint32_t mapId = CharClient::ProgressContentId(mapDef);
-            WldContentForEachEntry(layoutMap, MS::MAP_TASKS, MS::MAP_TASK_COUNT, MS::TASK_BYTES, [&](const uint8_t* entry) {
+            WldContentForEachEntry(layoutMap, MS::MAP_TASKS, MS::MAP_TASK_COUNT, MS::TASK_BYTES,
+                                   [&](const uint8_t* entry) {
                 const uint32_t taskId = CharClient::ProgressContentId(EntrySlot(entry, MS::TASK_DEF));
                 if (!taskId || !progress->IsTaskKnown(taskId))
                     return;
@@ -350,7 +366,7 @@ TextCoded CWorld::GetObjectName(const CharClient::ContentDirection::CTargetObjec
     switch (object.GetType()) {
     case OBJECT_TYPE_MAP: {
         const void* layoutMap = MapLayoutFindMap(object.contentId, nullptr);
-        const void* mapDef = layoutMap ? CharClient::ProgressContentSlot(layoutMap, MS::MAP_DEF, MS::MAP_DEF_BYTES) : nullptr;
+        const void* mapDef = LayoutMapDef(layoutMap);
         const MapLayoutClient::CContext* layout = MapLayoutClientContext();
         return mapDef && layout ? layout->GetMapName(mapDef) : TextCoded{};
     }

@@ -277,7 +277,8 @@ void CContext::AddLayoutType26Markers() {
         if (!OtherOpenWorldMap(mapDef))
             return;
         const MarkerDef* def = GetDefaultMarkerDef(CLIENT_TYPE_TYPE26, mapDef);
-        WldContentForEachEntry(layoutMap, MS::MAP_TYPE26S, MS::MAP_TYPE26_COUNT, MS::TYPE26_BYTES, [&](const uint8_t* entry) {
+        WldContentForEachEntry(layoutMap, MS::MAP_TYPE26S, MS::MAP_TYPE26_COUNT, MS::TYPE26_BYTES,
+                               [&](const uint8_t* entry) {
             if (!DATA_CHECK_OK(def, "markers: no definition of client type 26 (markerDef)"))
                 return;
             MarkerDesc desc;

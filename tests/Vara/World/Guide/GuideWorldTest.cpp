@@ -121,7 +121,8 @@ protected:
         };
         uint32_t at = m_writer.AddLayoutList(m10, MS::MAP_TASKS, MS::MAP_TASK_COUNT, MS::TASK_BYTES, 3);
         const uint32_t task5 = record(TASK_TYPE, 5, MS::TASK_DEF_BYTES);
-        for (const auto& [task, x] : {std::pair{task5, 400.0f}, {task5, 450.0f}, {record(TASK_TYPE, 6, MS::TASK_DEF_BYTES), 10.0f}}) {
+        const uint32_t task6 = record(TASK_TYPE, 6, MS::TASK_DEF_BYTES);
+        for (const auto& [task, x] : {std::pair{task5, 400.0f}, {task5, 450.0f}, {task6, 10.0f}}) {
             pack.SetLocalSlot(at + MS::TASK_DEF, task);
             const float xy[2] = {x, 0};
             m_writer.SetFloats(at + MS::TASK_POSITION, xy, 2);
@@ -327,7 +328,8 @@ TEST_F(GuideWorldTest, TheGuideChoosesAVistaATaskACampThenAMapAsTheServerSpeaks)
     root.rules = {{.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_POI, PoiSchema::TYPE_MARKED)},
                   {.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION)},
                   {.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_MAP_MARKER, 0, 1)},
-                  {.filter = chartest::WriteGuideFilter(m_writer.Pack(), {Content::CONTENT_GUIDE_OBJECT_FILTER_MAP, 0x8})}};
+                  {.filter = chartest::WriteGuideFilter(m_writer.Pack(),
+                                                        {Content::CONTENT_GUIDE_OBJECT_FILTER_MAP, 0x8})}};
     Write(root);
     Join(800, 0);
     ASSERT_TRUE(Feed(Camp(9, 700) + Shrine(1, 500) + MsgPeerWriter(881).Word(1).Packed(1u << 1).Bytes()));
