@@ -21,6 +21,9 @@
 //    sectors and a task has no area;
 //  - layout positions are map coordinates, the frame the controlled
 //    character stands in;
+//  - what the player knows of tasks and skill challenges is what the world
+//    map's markers read (MarkerClient::GetProgress); without it there are
+//    none;
 //  - the controlled character stands where its agent is.
 
 #include <cstdint>
