@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Startup.h"
+#include "Vara/Char/Cli/CharCliGuide.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiInt.h"
 
@@ -472,11 +473,35 @@ void CContext::ClearUiFlagOverride(unsigned flag) {
 
 Ui::CContext* UiContextGet() { return Ui::s_context; }
 
+namespace {
+// The content guide keeps its override guide in the content-direction
+// values: the guide record's id and the seconds it was chosen for.
+class CGuideOverrideStore final : public CharClient::IContentGuideOverrideStore {
+public:
+    uint32_t GetOverrideGuideId() const override {
+        return Ui::s_context ? Ui::s_context->GetUnsaved(Ui::CContext::UNSAVED_CONTENT_DIRECTION) : 0;
+    }
+    float GetOverrideSeconds() const override {
+        return Ui::s_context ? Ui::s_context->GetContentDirectionFloat() : 0.0f;
+    }
+    void StoreOverride(uint32_t guideId, float seconds) override {
+        if (!Ui::s_context)
+            return;
+        Ui::s_context->SetUnsaved(Ui::CContext::UNSAVED_CONTENT_DIRECTION, guideId);
+        Ui::s_context->SetContentDirectionFloat(seconds);
+    }
+};
+CGuideOverrideStore s_guideOverrideStore;
+}  // namespace
+
 void UiStartup() {
     if (Ui::s_context)
         return;
     Ui::s_context = MemNew<Ui::CContext>(MemCategoryGetUI());
+    CharClient::CharCliSetContentGuideOverrideStore(&s_guideOverrideStore);
     StartupRegisterExit([] {
+        if (CharClient::CharCliGetContentGuideOverrideStore() == &s_guideOverrideStore)
+            CharClient::CharCliSetContentGuideOverrideStore(nullptr);
         MemDelete(Ui::s_context);
         Ui::s_context = nullptr;
     });
@@ -485,5 +510,6 @@ void UiStartup() {
 void UiReset() {
     MemDelete(Ui::s_context);
     Ui::s_context = MemNew<Ui::CContext>(MemCategoryGetUI());
+    CharClient::CharCliSetContentGuideOverrideStore(&s_guideOverrideStore);
     Ui::s_hooks = {};
 }

@@ -326,6 +326,10 @@ public:
         UNSAVED_COMPASS_MARKER,
         UNSAVED_VALUES,
     };
+    // UNSAVED_CONTENT_DIRECTION and the content-direction float keep the
+    // content guide's override guide id and its seconds for the guide,
+    // which reaches them through its override store (installed by
+    // UiStartup and UiReset).
     uint32_t GetUnsaved(Unsaved which) const { return m_unsaved[which]; }
     void SetUnsaved(Unsaved which, uint32_t value) { m_unsaved[which] = value; }
     float GetContentDirectionFloat() const { return m_contentDirectionFloat; }

@@ -14,6 +14,10 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Engine/Agent/AgWorld.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
+#include "Vara/World/Guide/GuideWorld.h"
+#include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Poi/PoiSchema.h"
 #include "tests/Vara/Char/Cli/CharCliGuideContent.h"
 #include "tests/Vara/Char/Cli/CharCliOrrowinContent.h"
 #include "tests/Vara/Char/Cli/CharCliQuestContent.h"
@@ -116,10 +120,6 @@ private:
 };
 
 CStoryPrinter s_printer;
-// The guide's world: the current map 1 and one point of interest on it,
-// east of the hero.
-chartest::CGuideTestWorld s_guideWorld;
-
 class CGuidePrinter final : public IContentDirectionMgrNotify {
 public:
     void Watch(CContentDirectionMgr* guide) {
@@ -130,7 +130,7 @@ public:
         if (m_guide)
             m_guide->UnregisterNotify(this);
         m_guide = nullptr;
-        CharCliSetContentGuideWorld(nullptr);
+        GuideWorldShutdown();
     }
     void OnContentDirectionMgrDestroyed(CContentDirectionMgr* guide) override {
         guide->UnregisterNotify(this);
@@ -175,12 +175,24 @@ bool WriteContent() {
     const uint32_t trait = chartest::WriteTraitRecord(pack, 11, 4, 1);
     const uint32_t specialization = chartest::WriteSpecializationRecord(pack, {.id = 20, .traits = {trait}});
     chartest::WriteProfessionRecord(pack, STORY_PROFESSION, {specialization}, {1, 2}, {1, 1, 1}, 80);
-    // The guide: the personal story first, else the best point of interest.
+    // The guide: the personal story first, else the nearest waypoint of the
+    // current map that the world knows.
     const uint32_t story = chartest::WriteGuideFilter(pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_PERSONAL_STORY});
-    const uint32_t poi = chartest::WriteGuideFilter(pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_POI});
+    const uint32_t poi =
+        chartest::WriteGuideFilter(pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_POI, 0, PoiSchema::TYPE_RES_SHRINE});
     const uint32_t guide = chartest::WriteGuideRecord(pack, 1, {.rules = {{.filter = story}, {.filter = poi}}}, 1);
     chartest::WriteGuideDefinition(pack, guide);
-    s_guideWorld.pois = {{5, 0, 1, false, {400, 0, 0, 0}, 1}};
+    // Map 20 (open world, the default mode) and its waypoint 7.
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
+    pack.SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
+    const uint32_t map = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, 0, nullptr, 0, 20, nullptr,
+                                                                  nullptr, MapLayoutSchema::MAP_DEF_BYTES));
+    pack.SetU32(map + MissionMap::MAP_DEF_TYPE, 5);
+    pack.SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
+    const uint32_t waypoint = pack.RecordOffset(pack.AddStandardRecord(PoiSchema::CONTENT_TYPE_POI, 0, nullptr, 0, 7,
+                                                                       nullptr, nullptr, PoiSchema::POI_BYTES));
+    pack.SetU32(waypoint + PoiSchema::POI_TYPE, PoiSchema::TYPE_RES_SHRINE);
+    pack.SetLocalSlot(waypoint + PoiSchema::POI_MAP, map);
     return s_archive.Write(STORY_FILE_ID, pack) && s_archive.Load(STORY_FILE_ID);
 }
 
@@ -221,7 +233,7 @@ bool CharPlayStoryCall(const std::string& name, const std::vector<uint32_t>& n, 
         Print("forge recipe %u", recipe ? recipe->id : 0);
         PrintSent("forge combine", recipe && forge.Combine(recipe, ids, defs, 4));
     } else if (name == "guide-start" && n.empty() && player) {
-        CharCliSetContentGuideWorld(&s_guideWorld);
+        GuideWorldStartup();  // the world contexts' view
         s_guidePrinter.Watch(&player->GetContentDirectionMgr());
         player->GetContentDirectionMgr().OnCharacterDataComplete();
     } else if (name == "guide-run" && n.size() == 1 && player) {

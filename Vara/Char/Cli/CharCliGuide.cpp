@@ -70,7 +70,35 @@ public:
 
 // ---- Construction ----
 
-CContentDirectionMgr::CContentDirectionMgr(CPlayer* player) : m_player(player) { SetRuleOption(0); }
+CContentDirectionMgr::CContentDirectionMgr(CPlayer* player) : m_player(player) {
+    SetRuleOption(0);
+    RestoreOverrideGuide();
+}
+
+namespace {
+IContentGuideOverrideStore* s_overrideStore = nullptr;
+uint32_t OverrideMs(float seconds) { return static_cast<uint32_t>(std::clamp(seconds, 0.0f, 4.0e6f) * 1000); }
+}  // namespace
+
+void CharCliSetContentGuideOverrideStore(IContentGuideOverrideStore* store) { s_overrideStore = store; }
+IContentGuideOverrideStore* CharCliGetContentGuideOverrideStore() { return s_overrideStore; }
+
+// The override of an earlier manager (another character, or before a map
+// change) goes on for the time it had when it was chosen.
+void CContentDirectionMgr::RestoreOverrideGuide() {
+    const uint32_t id = s_overrideStore ? s_overrideStore->GetOverrideGuideId() : 0;
+    if (!id)
+        return;
+    const Content::CContext* content = ContentContext();
+    m_overrideGuide = content ? content->FindByDataId(GS::CONTENT_TYPE_GUIDE, id) : nullptr;
+    const float seconds = s_overrideStore->GetOverrideSeconds();
+    if (m_overrideGuide && seconds > 0) {
+        m_override.Start(OverrideMs(seconds));
+        return;
+    }
+    m_overrideGuide = nullptr;
+    s_overrideStore->StoreOverride(0, seconds);
+}
 
 CContentDirectionMgr::~CContentDirectionMgr() {
     m_flags &= ~FLAG_TRAVEL_BUILT;
@@ -275,9 +303,11 @@ void CContentDirectionMgr::SetOverrideGuide(const void* guide, float seconds) {
         return;
     m_overrideGuide = guide;
     if (guide)
-        m_override.Start(static_cast<uint32_t>(std::clamp(seconds, 0.0f, 4.0e6f) * 1000));
+        m_override.Start(OverrideMs(seconds));
     else
         m_override.Stop();
+    if (s_overrideStore)
+        s_overrideStore->StoreOverride(guide ? ProgressContentId(guide) : 0, seconds);
     Rebuild();
 }
 
@@ -292,6 +322,8 @@ void CContentDirectionMgr::OnTimer(uint32_t key) {
         break;
     case TIMER_OVERRIDE:
         m_overrideGuide = nullptr;
+        if (s_overrideStore)
+            s_overrideStore->StoreOverride(0, 0);
         Rebuild();
         break;
     case TIMER_TARGET_REFRESHED:

@@ -341,6 +341,23 @@ protected:
 void CharCliSetContentGuideWorld(IContentGuideWorld* world);
 IContentGuideWorld* CharCliGetContentGuideWorld();
 
+// Where a guide chosen for a while (its guide record's id, 0 for none) and
+// the seconds it was chosen for outlive the manager and the controlled
+// character: the interface context keeps them. Until one is installed
+// nothing is kept.
+class IContentGuideOverrideStore {
+public:
+    virtual uint32_t GetOverrideGuideId() const = 0;
+    virtual float GetOverrideSeconds() const = 0;
+    virtual void StoreOverride(uint32_t guideId, float seconds) = 0;
+
+protected:
+    ~IContentGuideOverrideStore() = default;
+};
+// Null removes the installed one.
+void CharCliSetContentGuideOverrideStore(IContentGuideOverrideStore* store);
+IContentGuideOverrideStore* CharCliGetContentGuideOverrideStore();
+
 // ---- The target object record ----
 
 namespace ContentDirection {
@@ -520,7 +537,10 @@ public:
     void SetRuleMask(uint32_t bits, bool on) { m_ruleMask = on ? (m_ruleMask | bits) : (m_ruleMask & ~bits); }
     // The interface option (0-3; 4 and above count as 0).
     void SetRuleOption(uint32_t option);
+    // A guide tried before the default one for the seconds (null ends it);
+    // kept in the override store.
     void SetOverrideGuide(const void* guide, float seconds);
+    const void* GetOverrideGuide() const { return m_overrideGuide; }
     void Refresh(bool disable);
     void RegisterNotify(IContentDirectionMgrNotify* notify);
     void UnregisterNotify(IContentDirectionMgrNotify* notify) { m_notifier.Remove(notify); }
@@ -584,6 +604,7 @@ private:
 
     void OnTimer(uint32_t key);
     void OnTick();
+    void RestoreOverrideGuide();
     void LoadSettings();
     void Rebuild();
     void UpdateTarget();

@@ -21,6 +21,15 @@ const void* WldContentListRecord(const void* record, uint32_t slotOffset, uint32
 // Element index of the array of entries of entryBytes each (kept in the
 // array itself) named at slotOffset, or null.
 const void* WldContentListEntry(const void* record, uint32_t slotOffset, uint32_t index, uint32_t entryBytes);
+// Calls f with every whole entry of such an array, in order.
+template <class F>
+void WldContentForEachEntry(const void* record, uint32_t slotOffset, uint32_t countOffset, uint32_t entryBytes, F f) {
+    const unsigned entries = WldContentListCount(record, countOffset);
+    for (unsigned e = 0; e < entries; ++e)
+        if (const uint8_t* entry =
+                static_cast<const uint8_t*>(WldContentListEntry(record, slotOffset, e, entryBytes)))
+            f(entry);
+}
 
 // A content name text, with the coded name of the WvW objective there (when
 // not empty) as its first coded parameter: how sectors and points of

@@ -18,6 +18,7 @@
 #include "Vara/World/Floor/FloorChanger.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
+#include "Vara/World/Guide/GuideWorld.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Instance/InsCliMsg.h"
@@ -60,6 +61,7 @@ void WldContextsStartup() {
     EvalTraceContextStartup();
     EvtCliContextStartup();
     GdCliContextStartup();
+    GuideWorldStartup();
     HintContextStartup();
     InsCliContextStartup();
     ItemCliContextStartup();
@@ -105,3 +107,5 @@ void WldMsgsStartup() {
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
 }
+
+void WldContextsShutdown() { GuideWorldShutdown(); }

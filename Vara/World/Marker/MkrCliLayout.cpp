@@ -63,15 +63,6 @@ void ForEachCurrentLayoutMap(F f) {
         MapLayoutClient::MapLayoutForEachMap(continent, f);
 }
 
-// The entries of one of a layout map's lists.
-template <class F>
-void ForEachEntry(const void* layoutMap, uint32_t slotOffset, uint32_t countOffset, uint32_t bytes, F f) {
-    const unsigned entries = WldContentListCount(layoutMap, countOffset);
-    for (unsigned e = 0; e < entries; ++e)
-        if (const uint8_t* entry = static_cast<const uint8_t*>(WldContentListEntry(layoutMap, slotOffset, e, bytes)))
-            f(entry);
-}
-
 MarkerPoint ReadPosition(const uint8_t* field) {
     float xy[2];
     std::memcpy(xy, field, sizeof xy);
@@ -197,7 +188,7 @@ void CContext::AddLayoutTaskMarkers() {
         const void* mapDef = MapLayoutClient::MapLayoutMapGetMapDef(layoutMap);
         if (!OtherOpenWorldMap(mapDef))
             return;
-        ForEachEntry(layoutMap, MS::MAP_TASKS, MS::MAP_TASK_COUNT, MS::TASK_BYTES, [&](const uint8_t* entry) {
+        WldContentForEachEntry(layoutMap, MS::MAP_TASKS, MS::MAP_TASK_COUNT, MS::TASK_BYTES, [&](const uint8_t* entry) {
             const void* taskDef = Slot(entry, MS::TASK_DEF, MS::TASK_DEF_BYTES);
             if (!DATA_CHECK_OK(taskDef, "markers: a layout task without its definition (taskDef)"))
                 return;
@@ -234,7 +225,7 @@ void CContext::AddLayoutTrainingMarkers(const void* onlySector) {
         const void* mapDef = MapLayoutClient::MapLayoutMapGetMapDef(layoutMap);
         if (!ProgressMapShown(mapDef))
             return;
-        ForEachEntry(layoutMap, MS::MAP_TRAININGS, MS::MAP_TRAINING_COUNT, MS::TRAINING_BYTES,
+        WldContentForEachEntry(layoutMap, MS::MAP_TRAININGS, MS::MAP_TRAINING_COUNT, MS::TRAINING_BYTES,
                      [&](const uint8_t* entry) {
                          const void* trainingDef = Slot(entry, MS::TRAINING_DEF);
                          const void* sectorDef = Slot(entry, MS::TRAINING_SECTOR);
@@ -259,7 +250,7 @@ void CContext::AddLayoutSkillChallengeMarkers(const void* onlySector) {
         const void* mapDef = MapLayoutClient::MapLayoutMapGetMapDef(layoutMap);
         if (!ProgressMapShown(mapDef))
             return;
-        ForEachEntry(layoutMap, MS::MAP_CHALLENGES, MS::MAP_CHALLENGE_COUNT, MS::CHALLENGE_BYTES,
+        WldContentForEachEntry(layoutMap, MS::MAP_CHALLENGES, MS::MAP_CHALLENGE_COUNT, MS::CHALLENGE_BYTES,
                      [&](const uint8_t* entry) {
                          const void* sectorDef = Slot(entry, MS::CHALLENGE_SECTOR);
                          uint32_t id = 0;
@@ -286,7 +277,8 @@ void CContext::AddLayoutType26Markers() {
         if (!OtherOpenWorldMap(mapDef))
             return;
         const MarkerDef* def = GetDefaultMarkerDef(CLIENT_TYPE_TYPE26, mapDef);
-        ForEachEntry(layoutMap, MS::MAP_TYPE26S, MS::MAP_TYPE26_COUNT, MS::TYPE26_BYTES, [&](const uint8_t* entry) {
+        WldContentForEachEntry(layoutMap, MS::MAP_TYPE26S, MS::MAP_TYPE26_COUNT, MS::TYPE26_BYTES,
+                               [&](const uint8_t* entry) {
             if (!DATA_CHECK_OK(def, "markers: no definition of client type 26 (markerDef)"))
                 return;
             MarkerDesc desc;

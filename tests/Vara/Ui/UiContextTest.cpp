@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/Cli/CharCliGuide.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
@@ -164,6 +165,26 @@ TEST_F(UiContextTest, ForgettingTheLoginKeepsOnlyWhatTheFlagsRemember) {
     ui->ClearUnrememberedLogin();
     EXPECT_EQ(ui->GetPasswordHash().Count(), 0u);
     EXPECT_EQ(ui->GetEncryptedPass().Count(), 3u);  // leaves through the export's rule
+}
+
+// The content guide's override is kept in the content-direction values:
+// unsaved, so storing it marks nothing dirty and tells no one.
+TEST_F(UiContextTest, TheGuidesOverrideIsKeptInTheContentDirectionValues) {
+    CharClient::IContentGuideOverrideStore* store = CharClient::CharCliGetContentGuideOverrideStore();
+    ASSERT_NE(store, nullptr);
+    Forget();
+    store->StoreOverride(8, 2.5f);
+    EXPECT_EQ(ui->GetUnsaved(Ui::CContext::UNSAVED_CONTENT_DIRECTION), 8u);
+    EXPECT_FLOAT_EQ(ui->GetContentDirectionFloat(), 2.5f);
+    EXPECT_EQ(store->GetOverrideGuideId(), 8u);
+    EXPECT_FLOAT_EQ(store->GetOverrideSeconds(), 2.5f);
+    EXPECT_TRUE(g_uiDirty.empty());
+    EXPECT_TRUE(recorder.heard.empty());
+    // A fresh context keeps none.
+    Fresh();
+    EXPECT_EQ(CharClient::CharCliGetContentGuideOverrideStore(), store);
+    EXPECT_EQ(store->GetOverrideGuideId(), 0u);
+    EXPECT_FLOAT_EQ(store->GetOverrideSeconds(), 0);
 }
 
 TEST_F(UiContextTest, MisuseIsAnAssertion) {

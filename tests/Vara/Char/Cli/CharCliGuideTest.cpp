@@ -167,6 +167,7 @@ protected:
         if (m_guide)
             m_guide->UnregisterNotify(&m_heard);
         CharCliSetContentGuideWorld(nullptr);
+        CharCliSetContentGuideOverrideStore(nullptr);
         CharCliContentTest::TearDown();
     }
     uint32_t Poi(uint32_t id) {
@@ -726,6 +727,63 @@ TEST_F(CharCliGuide, TheGuideInstallsItsTargetOnTheTimersAndMarksIt) {
     EXPECT_EQ(m_heard.changes, changes);
     EXPECT_EQ(m_guide->GetTargetObjectType(), ContentDirection::OBJECT_TYPES);
     EXPECT_FALSE(m_guide->IsActive());
+}
+
+// The override store as the interface context keeps it: two plain values.
+struct CTestOverrideStore final : IContentGuideOverrideStore {
+    uint32_t GetOverrideGuideId() const override { return id; }
+    float GetOverrideSeconds() const override { return seconds; }
+    void StoreOverride(uint32_t guideId, float value) override { id = guideId, seconds = value; }
+    uint32_t id = 0;
+    float seconds = 0;
+};
+
+// A guide chosen for a while is tried first until its time ends, and its
+// id and time outlive the manager: the next one restores it when time was
+// left, and forgets it when none was.
+TEST_F(CharCliGuide, AnOverrideGuideLeadsForItsTimeAndOutlivesTheManager) {
+    CTestOverrideStore store;
+    CharCliSetContentGuideOverrideStore(&store);
+    chartest::WriteGuideRecord(m_content.pack, 8, {.rules = {{.filter = Poi(3)}}});
+    Load({.rules = {{.filter = Poi(1)}}});
+    Tick(4);
+    uint32_t contentId = 0, secondId = 0;
+    m_guide->GetTargetContentIds(&contentId, &secondId);
+    EXPECT_EQ(contentId, 1u);
+    const void* override = ContentContext()->FindByDataId(GS::CONTENT_TYPE_GUIDE, 8);
+    ASSERT_NE(override, nullptr);
+
+    m_guide->SetOverrideGuide(override, 2.5f);
+    EXPECT_EQ(store.id, 8u);
+    EXPECT_FLOAT_EQ(store.seconds, 2.5f);
+    Tick(4);
+    m_guide->GetTargetContentIds(&contentId, &secondId);
+    EXPECT_EQ(contentId, 3u);
+    {
+        // Time left: another manager (the next character's) takes it up.
+        CContentDirectionMgr next(Context()->GetControlledPlayer());
+        EXPECT_EQ(next.GetOverrideGuide(), override);
+    }
+    chartest::Advance(2500, 10);
+    EXPECT_EQ(m_guide->GetOverrideGuide(), nullptr);
+    EXPECT_EQ(store.id, 0u);
+    EXPECT_FLOAT_EQ(store.seconds, 0);
+    Tick(4);
+    m_guide->GetTargetContentIds(&contentId, &secondId);
+    EXPECT_EQ(contentId, 1u);
+
+    // An id stored without time, or naming no guide, is forgotten.
+    for (const auto& [id, seconds] : {std::pair{8u, 0.0f}, {99u, 5.0f}}) {
+        store.id = id, store.seconds = seconds;
+        CContentDirectionMgr next(Context()->GetControlledPlayer());
+        EXPECT_EQ(next.GetOverrideGuide(), nullptr) << id;
+        EXPECT_EQ(store.id, 0u) << id;
+    }
+    // Ended by the caller.
+    m_guide->SetOverrideGuide(override, 10);
+    m_guide->SetOverrideGuide(nullptr, 0);
+    EXPECT_EQ(store.id, 0u);
+    EXPECT_EQ(m_guide->GetOverrideGuide(), nullptr);
 }
 
 TEST_F(CharCliGuide, TheTargetTextFollowsTheRulesDisplayKind) {

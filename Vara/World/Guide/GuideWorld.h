@@ -1,0 +1,103 @@
+#pragma once
+// The content guide's view of the world: the current map and its layout,
+// the routes to other maps, the points of interest, the tasks and skill
+// challenges of the layout, the world map's markers and the controlled
+// character's position, read from the world contexts of the calling thread
+// (the client context thread, where the guide runs) each time the guide
+// asks. It also places the guide's target marker through the marker
+// context.
+//
+//   GuideWorldStartup();                 // in the world contexts' start-up
+//   CharCliGetContentGuideWorld()->GetPois(&count);
+//
+// Where the world keeps no index of its own the lists are built from the
+// layout's content entries and the contexts' state on every call:
+//  - the layout keeps no map connections: a map is reached through the
+//    waypoints (usable, unlocked resurrection shrines) the server registered
+//    on it, each a connection to its map at the waypoint, since it takes
+//    the player there from anywhere. A route is the cheapest of them at the
+//    point-of-interest context's travel cost;
+//  - the layout's map entries hold no sector outlines, so there are no
+//    sectors and a task has no area;
+//  - layout positions are map coordinates, the frame the controlled
+//    character stands in;
+//  - what the player knows of tasks and skill challenges is what the world
+//    map's markers read (MarkerClient::GetProgress); without it there are
+//    none;
+//  - the controlled character stands where its agent is.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+#include "Vara/Char/Cli/CharCliGuide.h"
+
+namespace MarkerClient {
+class CMarker;
+}
+
+namespace ContentGuideWorld {
+
+class CWorld final : public CharClient::IContentGuideWorld {
+public:
+    CWorld() = default;
+    ~CWorld();
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    uint32_t GetCurrentMap() const override;
+    // A map of the current continent's layout; open-world maps (type 5)
+    // are candidates, placeholders are excluded. The layout keeps no level
+    // range: any level fits.
+    bool GetMapDef(uint32_t mapId, CharClient::GuideMapDef* out) const override;
+    bool IsGuideSuppressed() const override;
+    unsigned GetLayoutMapCount() const override;
+    uint32_t GetLayoutMap(unsigned index) const override;
+    // The waypoints on the other maps of the current continent.
+    unsigned GetConnectionCount() const override;
+    bool GetConnection(unsigned index, CharClient::GuideConnection* out) const override;
+    // The cheapest waypoint of the map the traveller may use.
+    bool QueryRoute(uint32_t toMap, uint32_t level, const CharClient::GuidePoint& from,
+                    const CharClient::IGuideTravelFilter& filter, CharClient::GuideRoute* out) const override;
+    // The registered waypoints, then the current layout map's points of
+    // interest the server has not registered; completed once unlocked.
+    const CharClient::GuidePoi* GetPois(unsigned* count) const override;
+    // The layout's tasks the player's task manager knows.
+    const CharClient::GuideTask* GetTasks(unsigned* count) const override;
+    const CharClient::GuideSkillChallenge* GetSkillChallenges(unsigned* count) const override;
+    // The markers the server placed at positions.
+    const CharClient::GuideMarker* GetMarkers(unsigned* count) const override;
+    bool GetControlledPosition(CharClient::GuidePoint* out) const override;
+    uint32_t AddTargetMarker(uint32_t objectType, const CharClient::GuidePoint& at) override;
+    void MoveTargetMarker(uint32_t handle, const CharClient::GuidePoint& at) override;
+    void RemoveTargetMarker(uint32_t handle) override;
+    // Maps and points of interest.
+    TextCoded GetObjectName(const CharClient::ContentDirection::CTargetObjectInfo& object,
+                            bool alternative) const override;
+
+    // The marker behind a handle while the marker context still holds it.
+    MarkerClient::CMarker* FindTargetMarker(uint32_t handle) const;
+
+private:
+    struct TargetMarker {
+        uint32_t handle;
+        MarkerClient::CMarker* marker;
+    };
+    void CollectLayoutMaps() const;
+
+    mutable TArray<uint32_t> m_layoutMaps{16};
+    mutable TArray<CharClient::GuideConnection> m_connections{16};
+    mutable TArray<CharClient::GuidePoi> m_pois{32};
+    mutable TArray<CharClient::GuideTask> m_tasks{16};
+    mutable TArray<CharClient::GuideSkillChallenge> m_challenges{16};
+    mutable TArray<CharClient::GuideMarker> m_markers{16};
+    TArray<TargetMarker> m_targets{2};
+    uint32_t m_lastHandle = 0;
+};
+
+}  // namespace ContentGuideWorld
+
+// Installs the world's guide view for the content guide (in the world
+// contexts' start-up) and removes it again.
+void GuideWorldStartup();
+void GuideWorldShutdown();
+ContentGuideWorld::CWorld* GuideWorldGet();
