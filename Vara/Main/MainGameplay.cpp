@@ -58,10 +58,12 @@ public:
             return;
         }
     }
-    // The character went: nothing to remove from any more.
-    void Forget(uint32_t id) {
+    // The character goes: the listener leaves it now, while it still
+    // stands (a character checks that none stayed).
+    void Forget(CharClient::ICharacterNotify* notify, CCharacter* character) {
         for (unsigned i = 0; i < m_entries.Count(); ++i)
-            if (m_entries[i].id == id) {
+            if (m_entries[i].id == character->GetAgentId()) {
+                character->RemoveNotify(notify);
                 m_entries.RemoveAt(i);
                 return;
             }
@@ -187,7 +189,7 @@ public:
         }
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CHARACTER_CHANGED, ControlledCharacter(), 0, 0, nullptr});
     }
-    void OnCharacterRemoved(CCharacter* character) override { m_watched.Forget(character->GetAgentId()); }
+    void OnCharacterRemoved(CCharacter* character) override { m_watched.Forget(this, character); }
     void OnCreditsReceived(uint32_t creditsId) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CREDITS, creditsId, 0, 0, nullptr});
     }
@@ -202,7 +204,7 @@ public:
     void OnRevived(CCharacter* character, uint32_t, uint8_t kind) override {
         Parts(GP_NOTIFY_CHARACTER_REVIVED, character->GetAgentId(), kind);
     }
-    void OnCharacterDestroyed(CCharacter* character) override { m_watched.Forget(character->GetAgentId()); }
+    void OnCharacterDestroyed(CCharacter* character) override { m_watched.Forget(this, character); }
 
     // ---- the input bindings: actions start and stop ----
     void OnActionActivate(uint32_t action) override {
