@@ -604,7 +604,8 @@ void CAuMixDevice::SetCustomRolloff(AuSource* source) {
 }
 
 void CAuMixDevice::Release(AuSource* source) {
-    if (!source)
+    // As for units: the teardown freed every source.
+    if (!source || !m_initialized)
         return;
     ASSERT(source->magic == AU_MIX_MAGIC_SOURCE && !source->released);
     for (unsigned i = 0; i < AU_MIX_VOICES; ++i)
@@ -973,7 +974,9 @@ bool CAuMixDevice::GetOutput(AuDspUnit* unit, int index, AuDspUnit** out) {
 }
 
 void CAuMixDevice::Release(AuDspUnit* unit) {
-    if (!unit)
+    // A device torn down took every unit with it: a sound that stops after
+    // the device went has nothing left to give back.
+    if (!unit || !m_initialized)
         return;
     ASSERT(unit->magic == AU_MIX_MAGIC_UNIT && !unit->released && unit->kind == AU_UNIT_EFFECT);
     // A unit in a channel's or group's chain leaves it, its neighbours joined.
