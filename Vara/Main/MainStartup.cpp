@@ -12,6 +12,7 @@
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/World/Frame/WldStartup.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void ClientShutdown() {
         layers.graphicsSettingsStop();
     // The client thread used every module below: it ends first.
     EvtWaitClientThread();
+    // What the world modules installed for the client thread's contexts.
+    WldContextsShutdown();
     if (layers.viewShutdown)
         layers.viewShutdown();
     if (layers.assetShutdown)
