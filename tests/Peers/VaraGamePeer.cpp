@@ -92,6 +92,16 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 68 u16:50\n");
 }
 
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
+    // Agent event 69: the head (agent, tick, the sequence flag a controlled
+    // character's events need), the behaviour's id and its 12 bytes.
+    MsgPeerWriter writer(69);
+    writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(12).Byte(event);
+    for (unsigned i = 1; i < 12; ++i)
+        writer.Byte(0);
+    return writer.Bytes();
+}
+
 MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string& name)> created,
                                          std::function<void(const std::string& line)> say) {
     return [created, say](CMsgPeerSession&, const MsgPeerMessage& m) {
@@ -195,6 +205,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  .Byte(0));
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
+                // The hero goes down at its second move, is defeated at the
+                // third and revived at the fourth: the character's own
+                // events, one at a time, as a fight would send them.
+                if (moves >= 2 && moves <= 4) {
+                    static constexpr uint8_t LIFE[] = {GAME_PEER_EVENT_DOWNED, GAME_PEER_EVENT_DEAD,
+                                                       GAME_PEER_EVENT_ALIVE};
+                    static constexpr const char* WHAT[] = {"down", "defeated", "revived"};
+                    session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, LIFE[moves - 2]));
+                    Say(std::string("the hero is ") + WHAT[moves - 2]);
+                }
                 break;
             }
             default:
