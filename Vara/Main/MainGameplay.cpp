@@ -169,10 +169,11 @@ public:
             return;
         }
     }
-    // The character went: nothing to remove from any more.
-    void Forget(uint32_t id) {
+    // The character goes: listeners leave it on its going-away notice.
+    void Forget(CharClient::ICharacterNotify* notify, CCharacter* character) {
         for (unsigned i = 0; i < m_entries.Count(); ++i)
-            if (m_entries[i].id == id) {
+            if (m_entries[i].id == character->GetAgentId()) {
+                character->RemoveNotify(notify);
                 m_entries.RemoveAt(i);
                 return;
             }
@@ -372,7 +373,7 @@ public:
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CHARACTER_CHANGED, ControlledCharacter(), 0, 0, nullptr});
     }
     void OnCharacterRemoved(CCharacter* character) override {
-        m_watched.Forget(character->GetAgentId());
+        m_watched.Forget(this, character);
         if (character->GetAgentId() == m_selected)
             ClearSelection();
     }
@@ -393,7 +394,7 @@ public:
         Parts(GP_NOTIFY_CHARACTER_REVIVED, character->GetAgentId(), kind);
         SayDowned("revived", character->GetAgentId());
     }
-    void OnCharacterDestroyed(CCharacter* character) override { m_watched.Forget(character->GetAgentId()); }
+    void OnCharacterDestroyed(CCharacter* character) override { m_watched.Forget(this, character); }
 
     // ---- the input bindings: actions start and stop ----
     void OnActionActivate(uint32_t action) override {
@@ -490,8 +491,12 @@ bool CMainGameplayGame::StepScript() {
     char line[160];
     if (m_cameraToSay) {
         m_cameraToSay = false;
-        StrPrintf(line, sizeof line, "Vl2: gameplay script: binding %u routed: the action camera is %s",
-                  SCRIPT_ACTION_CAMERA, GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE ? "on" : "off");
+        // The toggle says what the player asked for; whether the camera is
+        // on also depends on what the scene lets it (open windows, held
+        // bindings).
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: binding %u routed: the action camera is toggled %s, %s",
+                  SCRIPT_ACTION_CAMERA, GameplaySceneFlags() & GP_FLAG_ACTION_CAMERA_OFF ? "off" : "on",
+                  GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE ? "active" : "not active");
         Line(line);
     }
     if (++m_scriptFrames < SCRIPT_FRAMES)

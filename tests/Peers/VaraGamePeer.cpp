@@ -94,10 +94,12 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
 
 std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
     // Agent event 69: the head (agent, tick, the sequence flag a controlled
-    // character's events need), the behaviour's id and its 12 bytes.
+    // character's events need), the behaviour's id and its bytes: 12 for
+    // a down or a defeat, 2 for a revival (the event and its kind, 0).
+    const uint8_t size = event == GAME_PEER_EVENT_ALIVE ? 2 : 12;
     MsgPeerWriter writer(69);
-    writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(12).Byte(event);
-    for (unsigned i = 1; i < 12; ++i)
+    writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(size).Byte(event);
+    for (unsigned i = 1; i < size; ++i)
         writer.Byte(0);
     return writer.Bytes();
 }

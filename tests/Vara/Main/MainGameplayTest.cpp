@@ -39,7 +39,8 @@ protected:
         FrameUpdate(0, 0, 0);
     }
     static bool Life(uint32_t agentId, uint8_t event) {
-        std::vector<uint8_t> bytes(12, 0);
+        // A revival is the event and its kind; downs and defeats carry 12.
+        std::vector<uint8_t> bytes(event == EVENT_ALIVE ? 2 : 12, 0);
         bytes[0] = event;
         return chartest::PostEvent(agentId, COMMAND_EVENT, bytes);
     }
@@ -124,6 +125,21 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     ASSERT_TRUE(Life(40, EVENT_DOWNED));
 }
 
+// The watched character goes while the game listens to it (the world's
+// agents go before the play ends): the game leaves it on its going-away
+// notice, which the character checks.
+TEST_F(MainGameplayTest, AWatchedCharacterThatGoesIsLeftOnItsGoingAwayNotice) {
+    MainGameplayInstall();
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 40));
+    ASSERT_TRUE(Downed());
+    EXPECT_EQ(Downed()->GetCharacter(), 40u);
+    ASSERT_TRUE(chartest::Remove(40));
+    chartest::Advance(100);
+    EXPECT_EQ(CharClientContext()->CharacterGet(40), nullptr);
+    MainGameplayUninstall();
+}
+
 TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
     using namespace InputBinding;
     // Key T toggles the action camera (action 18).
@@ -176,13 +192,13 @@ TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera
                              "a left click confirms the area (in range: yes, decal none)\n",
                              "Vl2: gameplay script: the skill in slot 2 is cast at (0.0, 0.0, 0.0)\n",
                              "Vl2: gameplay script: the click was routed: aiming no\n",
-                             "binding 18 routed: the action camera is on\n",
-                             "binding 18 routed: the action camera is off\n", "the scene after the script:\n",
+                             "binding 18 routed: the action camera is toggled on, active\n",
+                             "binding 18 routed: the action camera is toggled off, not active\n", "the scene after the script:\n",
                              "part ground targeting: present\n",
                              "\ndraw list: "})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find(": left out"), std::string::npos) << out;
-    EXPECT_LT(out.find("the action camera is on"), out.find("the action camera is off")) << out;
+    EXPECT_LT(out.find("camera is toggled on"), out.find("camera is toggled off")) << out;
     // Done: further frames play nothing.
     EXPECT_TRUE(MainGameplayScriptStep());
     // The selected agent goes: so does the selection.
