@@ -517,6 +517,11 @@ bool CMainGameplayGame::StepScript() {
         break;
     }
     case SCRIPT_AIM:
+        // The pointer is over the world, as the frame layer says when it
+        // enters the scene: the area follows the pointer's ray rather than
+        // the camera.
+        FrameMsgSend(FrameFromId(GameplaySceneFrame()), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t{1}),
+                     nullptr);
         Parts(GP_NOTIFY_SKILL_PRESSED, SCRIPT_SLOT, MAIN_GAMEPLAY_SCRIPT_SKILL);
         StrPrintf(line, sizeof line, "Vl2: gameplay script: the ground skill in slot %u is aimed: aiming %s",
                   SCRIPT_SLOT, AimQuery(GP_QUERY_AIMING) ? "yes" : "no");

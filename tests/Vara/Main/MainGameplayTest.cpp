@@ -162,9 +162,10 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
 }
 
 // The run's script on the joined player's character: it selects the other
-// agent, aims the ground skill and clicks (without a map the area is the
-// character's own place, which is in reach), toggles the action camera on
-// and off and prints the scene; the selection goes with its agent.
+// agent, aims the ground skill and clicks (without a map the pointer's ray
+// finds no ground: the click is refused as out of range and the skill
+// cancelled), toggles the action camera on and off and prints the scene;
+// the selection goes with its agent.
 TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera) {
     CTestEnvironment env;
     env.Set("VL_RUN_GAMEPLAY_SCRIPT", "1");
@@ -189,9 +190,10 @@ TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera
     EXPECT_FALSE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
     for (const char* line : {"Vl2: gameplay script: agent 51 (no name) selected; the game's selection is 51\n",
                              "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
-                             "a left click confirms the area (in range: yes, decal none)\n",
-                             "Vl2: gameplay script: the skill in slot 2 is cast at (0.0, 0.0, 0.0)\n",
-                             "Vl2: gameplay script: the click was routed: aiming no\n",
+                             "a left click confirms the area (in range: no, decal none)\n",
+                             "Vl2: gameplay script: ground targeting says text 305015\n",
+                             "Vl2: gameplay script: the aimed skill is cancelled\n",
+                             "Vl2: gameplay script: the click was routed: aiming yes\n",
                              "binding 18 routed: the action camera is toggled on, active\n",
                              "binding 18 routed: the action camera is toggled off, not active\n", "the scene after the script:\n",
                              "part ground targeting: present\n",
