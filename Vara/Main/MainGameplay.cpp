@@ -488,6 +488,9 @@ bool CMainGameplayGame::StepScript() {
         m_ground.SetPointerRay(Coord3f{aim.x, aim.y, aim.z - SCRIPT_RAY_HALF},
                                Coord3f{aim.x, aim.y, aim.z + SCRIPT_RAY_HALF});
     }
+    if (++m_scriptFrames < SCRIPT_FRAMES)
+        return false;
+    m_scriptFrames = 0;
     char line[160];
     if (m_cameraToSay) {
         m_cameraToSay = false;
@@ -499,9 +502,6 @@ bool CMainGameplayGame::StepScript() {
                   GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE ? "active" : "not active");
         Line(line);
     }
-    if (++m_scriptFrames < SCRIPT_FRAMES)
-        return false;
-    m_scriptFrames = 0;
     switch (m_scriptStep++) {
     case SCRIPT_SELECT: {
         const bool selected = SelectTarget(SCRIPT_AGENT);
@@ -540,7 +540,7 @@ bool CMainGameplayGame::StepScript() {
     }
     case SCRIPT_CAMERA_ON:
     case SCRIPT_CAMERA_OFF:
-        // The scene turns the camera at its next update: the line comes
+        // The scene turns the camera in its own updates: the line comes
         // with the next step.
         Binding(SCRIPT_ACTION_CAMERA);
         m_cameraToSay = true;
