@@ -192,8 +192,13 @@ fi
 # one; the launch alone draws nothing.
 gfx=null
 [ -z "$play" ] || gfx=gl
-# The play prints each scene's frame tree and first draw list.
+# The play prints each scene's frame tree and first draw list, and plays
+# the gameplay scene's scripted input (VL_RUN_GAMEPLAY_SCRIPT=0 leaves it
+# out): it selects the game server's other agent, aims and confirms a
+# ground-targeted skill, toggles the action camera and prints the parts'
+# notices of the hero's down, defeat and revival the server sends.
 [ -z "$play" ] || export VL_RUN_DUMP="${VL_RUN_DUMP:-1}"
+[ -z "$play" ] || export VL_RUN_GAMEPLAY_SCRIPT="${VL_RUN_GAMEPLAY_SCRIPT:-1}"
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU
 # time measures it (through timeout, which waits for it). --foreground:

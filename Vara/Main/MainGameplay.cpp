@@ -1,18 +1,35 @@
-// The gameplay scene's game over the character context and the world's map
-// query.
+// The gameplay scene's game over the character context, the world's map
+// query, the map's collision scene and a decal manager of its own, and the
+// run's scripted input.
 
 #include "Vara/Main/MainGameplay.h"
 
+#include <utility>
+
+#include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Engine/Decal/DecalManager.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/MapThunk.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Main/MainUi.h"
+#include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
+#include "Vara/View/ViewContext.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
@@ -29,6 +46,100 @@ CCharacter* Character(uint64_t id) {
 void Parts(uint32_t kind, uint64_t a, uint64_t b = 0) {
     const GpNotification note{kind, a, b, nullptr};
     GameplaySceneEvent(GameplayEvent{GP_EVENT_PARTS, 0, 0, 0, &note});
+}
+
+void Line(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
+
+bool ScriptWanted() {
+    char16_t value[4];
+    const unsigned length = EnvGetVariable(u"VL_RUN_GAMEPLAY_SCRIPT", 4, value);
+    return length == 1 && value[0] == u'1';
+}
+
+const char* DownedStateName(uint32_t state) {
+    static constexpr const char* NAMES[] = {"spectate camera", "profession", "going downed", "downed",
+                                            "alive",           "defeated",   "none"};
+    return state < sizeof NAMES / sizeof *NAMES ? NAMES[state] : "?";
+}
+
+// The map's collision scene, while a map is loaded.
+CCollideScene* MapScene() { return static_cast<CCollideScene*>(MapThunkGetCollide()); }
+
+// The character's place in game units; false without the character.
+bool AgentPosition(uint32_t id, Coord3f* at) {
+    CAgentWorld* world = AgentWorldGet();
+    CAgent* agent = world ? world->GetAgent(id) : nullptr;
+    const CAgentChar* character = agent ? agent->AsChar() : nullptr;
+    if (!character)
+        return false;
+    float p[3];
+    character->GetPosition(p);
+    *at = Coord3f{p[0], p[1], p[2]};
+    return true;
+}
+
+// The decals the ground area shows. The map's triangles reach the decal
+// system through no query of the collision scene yet: a decal is kept and
+// placed in the grid, with nothing to project onto and no render scene.
+class CGroundDecalEnv final : public IDecalEnvironment {
+public:
+    uint32_t CollectTriangles(const Coord3f&, float, const Matrix43&, const TArray<uint64_t>&, uint32_t,
+                              TArray<Coord3f>*) override {
+        return 0;
+    }
+    GrScene* GetScene(uint32_t) override { return nullptr; }
+    bool AcceptsRefresh(const TArray<uint64_t>&) override { return false; }
+};
+
+// Ground targeting over the map's layers; the skill it confirms or refuses
+// is said on the run's lines while the script plays.
+class CGroundEnv final : public CGpGroundWorldEnv {
+public:
+    CGroundEnv() : CGpGroundWorldEnv(nullptr, nullptr) {}
+    bool m_say = false;
+    void SkillActivate(uint32_t slot, const Coord3f& at, const Coord3f&) override {
+        if (m_say)
+            ConsoleLine(CONSOLE_OUT, "Vl2: gameplay script: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot,
+                        at.x, at.y, at.z);
+    }
+    void SkillCancel() override {
+        if (m_say)
+            Line("Vl2: gameplay script: the aimed skill is cancelled");
+    }
+    void ChatSystemText(uint32_t text) override {
+        if (m_say)
+            ConsoleLine(CONSOLE_OUT, "Vl2: gameplay script: ground targeting says text %u", text);
+    }
+    float ScreenWidth() override { return 640; }
+    float ScreenHeight() override { return 480; }
+};
+
+// The parts whose contexts the client has not built ask the world's map
+// query what it knows; every other answer is the neutral one.
+class CPvpEnv final : public CGpNeutralPvpEnv {
+public:
+    uint32_t MapMode() override { return CharWorld().IsCurrentMapPvp() ? GP_MODE_PVP : GP_MODE_DEFAULT; }
+    bool MapOtherMode() override { return CharWorld().IsCurrentMapNonDefaultMode(); }
+};
+class CTournamentEnv final : public CGpNeutralTournamentEnv {
+public:
+    // State 3 has nothing to tell: the client has no tournament to report.
+    uint32_t State() override { return 3; }
+    bool MapOtherMode() override { return CharWorld().IsCurrentMapNonDefaultMode(); }
+};
+class CWvwEnv final : public CGpNeutralWvwEnv {
+public:
+    bool CurrentMapIsWvw() override { return CharWorld().IsCurrentMapWvw(); }
+};
+
+// The script's one skill: a ground area of radius 120 within 1200.
+bool ScriptSkill(uint64_t skillDef, GpGroundSkill* skill) {
+    if (skillDef != MAIN_GAMEPLAY_SCRIPT_SKILL)
+        return false;
+    *skill = GpGroundSkill{};
+    skill->radius = 120;
+    skill->maxRange = 1200;
+    return true;
 }
 
 // The characters someone listens to, counted: the scene follows the
@@ -58,8 +169,7 @@ public:
             return;
         }
     }
-    // The character goes: the listener leaves it now, while it still
-    // stands (a character checks that none stayed).
+    // The character goes: listeners leave it on its going-away notice.
     void Forget(CharClient::ICharacterNotify* notify, CCharacter* character) {
         for (unsigned i = 0; i < m_entries.Count(); ++i)
             if (m_entries[i].id == character->GetAgentId()) {
@@ -116,26 +226,74 @@ private:
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
                                 public CharClient::ICharacterNotify,
-                                public InputBinding::IContextNotify {
+                                public InputBinding::IContextNotify,
+                                public View::CViewContextNotify {
 public:
-    CMainGameplayGame() : m_downed(this) {
+    CMainGameplayGame() : m_downed(this), m_script(ScriptWanted()) {
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
         InputBindingContext()->AddNotify(this);
+        if (View::CContext* view = ViewContextGet()) {
+            view->RegisterNotify(this);
+            m_view = view;
+        }
+        m_ground.m_say = m_script;
         GpHostedEnvs envs;
         envs.downed = &m_downed;
+        envs.ground = &m_ground;
+        envs.groundSkill = m_script ? ScriptSkill : nullptr;
+        envs.pvp = &m_pvp;
+        envs.pvpExternal = &m_pvpExternal;
+        envs.tournament = &m_tournament;
+        envs.wvw = &m_wvw;
+        envs.debugProp = &m_debugProp;
         envs.agentDebug = true;
         GpHostedInstall(envs);
         GameplaySetGame(this);
+        UpdateGround();
     }
     ~CMainGameplayGame() override {
         GameplaySetGame(nullptr);
         GpHostedUninstall();
+        m_ground.SetLayers(nullptr, nullptr);
+        MemDelete(m_decals);
         m_watched.Clear(this);
+        if (m_view)
+            m_view->UnregisterNotify(this);
         InputBindingContext()->RemoveNotify(this);
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
     }
+
+    // ---- each frame: ground targeting's world, the script ----
+    void OnAdvance(float, float, float) override {
+        UpdateGround();
+        if (m_script && m_view && m_view->GetView() == View::VIEW_GAMEPLAY)
+            StepScript();
+    }
+    void UpdateGround() {
+        // Decals belong to a loaded map: its manager comes and goes with the
+        // map's collision scene.
+        CCollideScene* scene = MapScene();
+        if (scene != m_mapScene) {
+            m_ground.SetLayers(nullptr, nullptr);
+            MemDelete(std::exchange(m_decals, nullptr));
+            if (scene)
+                m_decals = DecalManagerCreate(&m_decalEnv, GROUND_DECALS);
+            m_mapScene = scene;
+        }
+        m_ground.SetLayers(scene, m_decals);
+        GpGroundCaster caster;
+        const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
+        if (controlled && AgentPosition(controlled, &caster.position))
+            m_ground.SetCaster(&caster);
+        else
+            m_ground.SetCaster(nullptr);
+    }
+    bool StepScript();
+    bool ScriptDone() const { return !m_script || m_scriptStep >= SCRIPT_END; }
+    CGroundEnv& Ground() { return m_ground; }
+    CDecalManager* Decals() { return m_decals; }
 
     // ---- the scene's questions ----
     // The mission client's "other mode" has no answer in the world's map
@@ -164,6 +322,31 @@ public:
         return character && query == 0 && character->IsAlive();
     }
 
+    // ---- the agent selection ----
+    // An agent the world no longer has is selected no more.
+    uint64_t Target() override {
+        CAgentWorld* world = AgentWorldGet();
+        if (m_selected && (!world || !world->GetAgent(static_cast<uint32_t>(m_selected))))
+            ClearSelection();
+        return m_selected;
+    }
+    bool SelectTarget(uint64_t agent) override {
+        CAgentWorld* world = AgentWorldGet();
+        if (agent == Target() || agent >= MAIN_GAMEPLAY_PLAYER_TAG || !world ||
+            !world->GetAgent(static_cast<uint32_t>(agent)))
+            return false;
+        m_selected = agent;
+        Parts(GP_NOTIFY_AGENT_SELECTED, agent);
+        return true;
+    }
+    bool ClearSelection() override {
+        if (!m_selected)
+            return false;
+        m_selected = 0;
+        Parts(GP_NOTIFY_AGENT_SELECTED, 0);
+        return true;
+    }
+
     void Watch(uint32_t id, bool on) {
         if (on)
             m_watched.Add(this, id);
@@ -189,7 +372,11 @@ public:
         }
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CHARACTER_CHANGED, ControlledCharacter(), 0, 0, nullptr});
     }
-    void OnCharacterRemoved(CCharacter* character) override { m_watched.Forget(this, character); }
+    void OnCharacterRemoved(CCharacter* character) override {
+        m_watched.Forget(this, character);
+        if (character->GetAgentId() == m_selected)
+            ClearSelection();
+    }
     void OnCreditsReceived(uint32_t creditsId) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CREDITS, creditsId, 0, 0, nullptr});
     }
@@ -197,12 +384,15 @@ public:
     // ---- a watched character ----
     void OnDowned(CCharacter* character, uint32_t) override {
         Parts(GP_NOTIFY_CHARACTER_DOWNED, character->GetAgentId());
+        SayDowned("downed", character->GetAgentId());
     }
     void OnDied(CCharacter* character, uint32_t) override {
         Parts(GP_NOTIFY_CHARACTER_DEFEATED, character->GetAgentId());
+        SayDowned("defeated", character->GetAgentId());
     }
     void OnRevived(CCharacter* character, uint32_t, uint8_t kind) override {
         Parts(GP_NOTIFY_CHARACTER_REVIVED, character->GetAgentId(), kind);
+        SayDowned("revived", character->GetAgentId());
     }
     void OnCharacterDestroyed(CCharacter* character) override { m_watched.Forget(this, character); }
 
@@ -215,9 +405,154 @@ public:
     }
 
 private:
+    // The script's steps, at its gameplay frames.
+    enum : uint32_t { SCRIPT_SELECT, SCRIPT_AIM, SCRIPT_CONFIRM, SCRIPT_CAMERA_ON, SCRIPT_CAMERA_OFF, SCRIPT_DRAW, SCRIPT_END };
+    static constexpr uint32_t SCRIPT_FRAMES = 10;
+    void SayDowned(const char* what, uint32_t id) {
+        if (!m_script)
+            return;
+        const auto* part = static_cast<const CGpDownedManager*>(GpHostedGet(GP_PART_DOWNED));
+        ConsoleLine(CONSOLE_OUT, "Vl2: gameplay part notice: character %u %s; the downed part is %s", id, what,
+                    part ? DownedStateName(part->GetState()) : "left out");
+    }
+    void Binding(uint32_t action) {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 1, 0, nullptr});
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 0, 0, nullptr});
+    }
+    void Click(float x, float y);
+
     CDownedEnv m_downed;
     CWatchList m_watched;
+    CGroundDecalEnv m_decalEnv;
+    CDecalManager* m_decals = nullptr;
+    CCollideScene* m_mapScene = nullptr;
+    // The ring of dynamic decals, as large as a map's.
+    static constexpr uint32_t GROUND_DECALS = 100;
+    CGroundEnv m_ground;
+    CPvpEnv m_pvp;
+    CGpNeutralPexEnv m_pvpExternal;
+    CTournamentEnv m_tournament;
+    CWvwEnv m_wvw;
+    CGpNeutralDebugPropEnv m_debugProp;
+    View::CContext* m_view = nullptr;
+    uint64_t m_selected = 0;
+    const bool m_script;
+    uint32_t m_scriptFrames = 0;
+    uint32_t m_scriptStep = 0;
+    bool m_cameraToSay = false;
 };
+
+// What ground targeting answers the scene, 0 without the part.
+uint64_t AimQuery(uint32_t query) {
+    const GpPart* part = GameplaySceneGetPart(GP_PART_GROUND_TARGETING);
+    return part ? part->OnQuery(query) : 0;
+}
+
+// The agent the script selects: the loopback game server's other agent.
+constexpr uint32_t SCRIPT_AGENT = 51;
+// The skill bar slot it aims from and the action that toggles the action
+// camera.
+constexpr uint32_t SCRIPT_SLOT = 2;
+constexpr uint32_t SCRIPT_ACTION_CAMERA = 18;
+// Where the script points: this far ahead of the character, on a ray down
+// through the map.
+constexpr float SCRIPT_AIM_AHEAD = 300;
+constexpr float SCRIPT_RAY_HALF = 2000;
+
+void CMainGameplayGame::Click(float x, float y) {
+    FrameMouseRecord record{};
+    record.button = GP_MOUSE_LEFT;
+    record.x = x;
+    record.y = y;
+    record.over = 1;
+    // As the frame layer hands a click to the frame under the pointer.
+    Frame* scene = FrameFromId(GameplaySceneFrame());
+    record.buttonState = 1;
+    FrameMsgSend(scene, FRAME_MSG_MOUSE_DOWN, &record, nullptr);
+    record.buttonState = 0;
+    FrameMsgSend(scene, FRAME_MSG_MOUSE_UP, &record, nullptr);
+}
+
+bool CMainGameplayGame::StepScript() {
+    if (ScriptDone())
+        return true;
+    UpdateGround();
+    // The script waits for the scene and the character it plays.
+    const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
+    if (!GameplaySceneFrame() || !controlled)
+        return false;
+    Coord3f at;
+    if (m_scriptStep >= SCRIPT_AIM && AgentPosition(controlled, &at)) {
+        // The pointer stays ahead of the character while the skill is aimed.
+        const Coord3f aim{at.x + SCRIPT_AIM_AHEAD, at.y, at.z};
+        m_ground.SetPointerRay(Coord3f{aim.x, aim.y, aim.z - SCRIPT_RAY_HALF},
+                               Coord3f{aim.x, aim.y, aim.z + SCRIPT_RAY_HALF});
+    }
+    if (++m_scriptFrames < SCRIPT_FRAMES)
+        return false;
+    m_scriptFrames = 0;
+    char line[160];
+    if (m_cameraToSay) {
+        m_cameraToSay = false;
+        // The toggle says what the player asked for; whether the camera is
+        // on also depends on what the scene lets it (open windows, held
+        // bindings).
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: binding %u routed: the action camera is toggled %s, %s",
+                  SCRIPT_ACTION_CAMERA, GameplaySceneFlags() & GP_FLAG_ACTION_CAMERA_OFF ? "off" : "on",
+                  GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE ? "active" : "not active");
+        Line(line);
+    }
+    switch (m_scriptStep++) {
+    case SCRIPT_SELECT: {
+        const bool selected = SelectTarget(SCRIPT_AGENT);
+        char name[64] = "";
+        if (const CCharacter* character = Character(SCRIPT_AGENT); character && character->GetName())
+            StrConvertWideToUtf8(name, character->GetName(), sizeof name);
+        if (!name[0])
+            StrCopy(name, "no name", sizeof name);
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: agent %u (%s) %s; the game's selection is %llu",
+                  SCRIPT_AGENT, name, selected ? "selected" : "could not be selected",
+                  static_cast<unsigned long long>(m_selected));
+        Line(line);
+        break;
+    }
+    case SCRIPT_AIM:
+        // The pointer is over the world, as the frame layer says when it
+        // enters the scene: the area follows the pointer's ray rather than
+        // the camera.
+        FrameMsgSend(FrameFromId(GameplaySceneFrame()), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t{1}),
+                     nullptr);
+        Parts(GP_NOTIFY_SKILL_PRESSED, SCRIPT_SLOT, MAIN_GAMEPLAY_SCRIPT_SKILL);
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: the ground skill in slot %u is aimed: aiming %s",
+                  SCRIPT_SLOT, AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
+        Line(line);
+        break;
+    case SCRIPT_CONFIRM: {
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: a left click confirms the area (in range: %s, decal %s)",
+                  AimQuery(GP_QUERY_AIM_IN_RANGE) ? "yes" : "no",
+                  m_ground.Decal() != DECAL_ID_INVALID ? "shown" : "none");
+        Line(line);
+        Click(320, 240);
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: the click was routed: aiming %s",
+                  AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
+        Line(line);
+        break;
+    }
+    case SCRIPT_CAMERA_ON:
+    case SCRIPT_CAMERA_OFF:
+        // The scene turns the camera in its own updates: the line comes
+        // with the next step.
+        Binding(SCRIPT_ACTION_CAMERA);
+        m_cameraToSay = true;
+        break;
+    case SCRIPT_DRAW:
+        Line("Vl2: gameplay script: the scene after the script:");
+        MainUiDumpScene(GameplaySceneFrame(), Line);
+        break;
+    default: break;
+    }
+    return ScriptDone();
+}
 
 void CDownedEnv::Watch(uint32_t id, bool on) { m_game->Watch(id, on); }
 
@@ -233,3 +568,17 @@ void MainGameplayInstall() {
 void MainGameplayUninstall() { MemDelete(std::exchange(s_game, nullptr)); }
 
 IGameplayGame* MainGameplayGame() { return s_game; }
+
+uint64_t MainGameplaySelected() { return s_game ? s_game->Target() : 0; }
+
+bool MainGameplayScriptStep() { return !s_game || s_game->StepScript(); }
+
+void MainGameplayDumpParts(void (*line)(const char* text)) {
+    char text[96];
+    for (uint32_t slot = 0; slot < GP_PART_SLOTS; ++slot) {
+        const auto part = static_cast<GpPartSlot>(slot);
+        StrPrintf(text, sizeof text, "part %s: %s", GpPartSlotName(part),
+                  GameplaySceneGetPart(part) ? "present" : "left out");
+        line(text);
+    }
+}

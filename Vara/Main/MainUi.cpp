@@ -10,7 +10,9 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextDecode.h"
+#include "Vara/Main/MainGameplay.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/UiRoot.h"
@@ -139,5 +141,8 @@ bool MainUiDumpWanted() {
 
 void MainUiDumpScene(uint32_t scene, void (*line)(const char* text)) {
     UiDumpFrameTree(scene, 0, DumpLine, reinterpret_cast<void*>(line));
+    // The gameplay scene's parts keep most of their state out of the tree.
+    if (scene && scene == GameplaySceneFrame())
+        MainGameplayDumpParts(line);
     UiDumpDrawList(DumpLine, reinterpret_cast<void*>(line));
 }

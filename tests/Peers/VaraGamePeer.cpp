@@ -92,6 +92,18 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 68 u16:50\n");
 }
 
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) {
+    // Agent event 69: the head (agent, tick, the sequence flag a controlled
+    // character's events need), the behaviour's id and its bytes: 12 for
+    // a down or a defeat, 2 for a revival (the event and its kind, 0).
+    const uint8_t size = event == GAME_PEER_EVENT_ALIVE ? 2 : 12;
+    MsgPeerWriter writer(69);
+    writer.Word(agent).Dword(tick).Byte(0x10).Dword(0).Byte(size).Byte(event);
+    for (unsigned i = 1; i < size; ++i)
+        writer.Byte(0);
+    return writer.Bytes();
+}
+
 MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string& name)> created,
                                          std::function<void(const std::string& line)> say) {
     return [created, say](CMsgPeerSession&, const MsgPeerMessage& m) {
@@ -208,6 +220,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  .Byte(0));
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
+                // The hero goes down at its second move, is defeated at the
+                // third and revived at the fourth: the character's own
+                // events, one at a time, as a fight would send them.
+                if (moves >= 2 && moves <= 4) {
+                    static constexpr uint8_t LIFE[] = {GAME_PEER_EVENT_DOWNED, GAME_PEER_EVENT_DEAD,
+                                                       GAME_PEER_EVENT_ALIVE};
+                    static constexpr const char* WHAT[] = {"down", "defeated", "revived"};
+                    session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, LIFE[moves - 2]));
+                    Say(std::string("the hero is ") + WHAT[moves - 2]);
+                }
                 break;
             }
             default:

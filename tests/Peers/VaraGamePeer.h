@@ -7,7 +7,9 @@
 // the player's character messages, gives the client control of its
 // character and lets the player in (784), then runs one special event
 // through its seven messages (VaraSpecialEventPeer.h); and it answers every move the
-// controlled character reports by walking the other agent the same way.
+// controlled character reports by walking the other agent the same way,
+// and the second to fourth moves with the hero going down, being defeated
+// and revived.
 //
 // What it saw goes to a line sink (the account service prints the lines).
 
@@ -36,6 +38,10 @@ const MsgPeerSchema& GamePlayPeerSchema();
 // The server's messages that put the player's character (agent 50) and
 // another agent (51, "Wolf") into the map, in order.
 std::string GamePlayPeerWorldMessages(const std::u16string& character);
+
+// A life event of a character (agent event 69): down, defeat, revival.
+constexpr uint8_t GAME_PEER_EVENT_DEAD = 37, GAME_PEER_EVENT_DOWNED = 38, GAME_PEER_EVENT_ALIVE = 58;
+std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event);
 
 // The game server's answer to a created character (280): its name goes to
 // the login server's account through created, and the line is said.

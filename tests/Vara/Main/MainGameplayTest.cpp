@@ -11,6 +11,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
+#include "tests/Support/TestDisplay.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -38,7 +39,8 @@ protected:
         FrameUpdate(0, 0, 0);
     }
     static bool Life(uint32_t agentId, uint8_t event) {
-        std::vector<uint8_t> bytes(12, 0);
+        // A revival is the event and its kind; downs and defeats carry 12.
+        std::vector<uint8_t> bytes(event == EVENT_ALIVE ? 2 : 12, 0);
         bytes[0] = event;
         return chartest::PostEvent(agentId, COMMAND_EVENT, bytes);
     }
@@ -66,10 +68,21 @@ TEST_F(MainGameplayTest, WithoutAControlledPlayerEveryAnswerIsTheNeutralOne) {
     EXPECT_EQ(GameplaySceneCharacter(), 0u);
     ASSERT_TRUE(Downed());
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_NONE);
-    EXPECT_TRUE(GpHostedGet(GP_PART_AGENT_DEBUG));
-    // Parts whose contexts the client has not built stay out.
-    EXPECT_EQ(GameplaySceneGetPart(GP_PART_PVP), nullptr);
-    EXPECT_EQ(GameplaySceneGetPart(GP_PART_WVW), nullptr);
+    // Every part is there, those whose contexts the client has not built
+    // with neutral answers: no match, no WvW map, nothing aimed.
+    for (uint32_t slot = 0; slot < GP_PART_SLOTS; ++slot)
+        EXPECT_TRUE(GameplaySceneGetPart(static_cast<GpPartSlot>(slot))) << GpPartSlotName(GpPartSlot(slot));
+    for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_DOWNED, GP_PART_GROUND_TARGETING,
+                            GP_PART_PVP, GP_PART_PVP_EXTERNAL, GP_PART_TOURNAMENT, GP_PART_WVW})
+        EXPECT_TRUE(GpHostedGet(slot)) << GpPartSlotName(slot);
+    EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
+    // A skill press aims nothing without the run's script.
+    const GpNotification press{GP_NOTIFY_SKILL_PRESSED, 2, MAIN_GAMEPLAY_SCRIPT_SKILL, nullptr};
+    GameplaySceneEvent(GameplayEvent{GP_EVENT_PARTS, 0, 0, 0, &press});
+    EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
+    // Selection takes agents the world has, once.
+    EXPECT_FALSE(game->SelectTarget(40));
+    EXPECT_FALSE(game->ClearSelection());
 
     MainGameplayUninstall();
     EXPECT_EQ(MainGameplayGame(), nullptr);
@@ -112,6 +125,21 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     ASSERT_TRUE(Life(40, EVENT_DOWNED));
 }
 
+// The watched character goes while the game listens to it (the world's
+// agents go before the play ends): the game leaves it on its going-away
+// notice, which the character checks.
+TEST_F(MainGameplayTest, AWatchedCharacterThatGoesIsLeftOnItsGoingAwayNotice) {
+    MainGameplayInstall();
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 40));
+    ASSERT_TRUE(Downed());
+    EXPECT_EQ(Downed()->GetCharacter(), 40u);
+    ASSERT_TRUE(chartest::Remove(40));
+    chartest::Advance(100);
+    EXPECT_EQ(CharClientContext()->CharacterGet(40), nullptr);
+    MainGameplayUninstall();
+}
+
 TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
     using namespace InputBinding;
     // Key T toggles the action camera (action 18).
@@ -131,4 +159,51 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
     FrameUpdate(0.016f, 0, 0);
     EXPECT_TRUE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
     InputBindingContext()->ReloadActions(nullptr, 0);
+}
+
+// The run's script on the joined player's character: it selects the other
+// agent, aims the ground skill and clicks (without a map the pointer's ray
+// finds no ground: the click is refused as out of range and the skill
+// cancelled), toggles the action camera on and off and prints the scene;
+// the selection goes with its agent.
+TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera) {
+    CTestEnvironment env;
+    env.Set("VL_RUN_GAMEPLAY_SCRIPT", "1");
+    MainGameplayInstall();
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 50));
+    Monster(51);
+    testing::internal::CaptureStdout();
+    bool done = false;
+    bool wasAiming = false, cameraWasOn = false;
+    for (unsigned frame = 0; frame < 100 && !done; ++frame) {
+        done = MainGameplayScriptStep();
+        FrameUpdate(0.016f, 0, 0);
+        wasAiming |= GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING) != 0;
+        cameraWasOn |= (GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE) != 0;
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(done) << out;
+    EXPECT_EQ(MainGameplaySelected(), 51u);
+    EXPECT_TRUE(wasAiming);
+    EXPECT_TRUE(cameraWasOn);
+    EXPECT_FALSE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
+    for (const char* line : {"Vl2: gameplay script: agent 51 (no name) selected; the game's selection is 51\n",
+                             "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
+                             "a left click confirms the area (in range: no, decal none)\n",
+                             "Vl2: gameplay script: ground targeting says text 305015\n",
+                             "Vl2: gameplay script: the aimed skill is cancelled\n",
+                             "Vl2: gameplay script: the click was routed: aiming yes\n",
+                             "binding 18 routed: the action camera is toggled on, active\n",
+                             "binding 18 routed: the action camera is toggled off, not active\n", "the scene after the script:\n",
+                             "part ground targeting: present\n",
+                             "\ndraw list: "})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find(": left out"), std::string::npos) << out;
+    EXPECT_LT(out.find("camera is toggled on"), out.find("camera is toggled off")) << out;
+    // Done: further frames play nothing.
+    EXPECT_TRUE(MainGameplayScriptStep());
+    // The selected agent goes: so does the selection.
+    ASSERT_TRUE(chartest::Remove(51));
+    EXPECT_EQ(MainGameplaySelected(), 0u);
 }

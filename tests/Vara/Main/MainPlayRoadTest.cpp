@@ -170,6 +170,63 @@ int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
     return count;
 }
 
+// The run command's play in the gameplay scene: its dump shows every part,
+// the scripted input selects the game server's Wolf, aims and confirms a
+// ground skill over the map's collision scene (the area's decal shown),
+// turns the action camera on and off, and the hero's down, defeat and
+// revival that the game server sends reach the downed part; the scene's
+// draw list follows the script. Without the script none of its lines come.
+TEST(MainPlayRoadTest, TheRunCommandsPlayScriptsTheGameplaySceneAndTheServersDownedSequence) {
+    CRunScriptEnvironment env;
+    env.Set("VL_RUN_SECONDS", "120");
+    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    std::string missing;
+    std::vector<std::string> dump = {"Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n"};
+    for (const char* part : {"agent debug", "announcement", "conversation", "cursor", "debug prop", "downed",
+                             "ground targeting", "mouse", "prompt", "pvp", "pvp roster", "reward", "skill bar",
+                             "tournament", "world trims", "wvw"})
+        dump.push_back(std::string("part ") + part + ": present\n");
+    dump.push_back("\ndraw list: ");
+    EXPECT_NE(MissingFrom(out, dump, &missing), std::string::npos) << missing << "\n" << out;
+    EXPECT_NE(MissingFrom(out,
+                          {"Vl2: the gameplay scene's first frame:\n",
+                           "Vl2: gameplay script: agent 51 (Wolf) selected; the game's selection is 51\n",
+                           "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
+                           "Vl2: gameplay script: a left click confirms the area (in range: yes, decal shown)\n",
+                           "Vl2: gameplay script: the skill in slot 2 is cast at (",
+                           "Vl2: gameplay script: the click was routed: aiming no\n",
+                           "Vl2: gameplay script: binding 18 routed: the action camera is toggled on, ",
+                           "Vl2: gameplay script: binding 18 routed: the action camera is toggled off, not active\n",
+                           "Vl2: gameplay script: the scene after the script:\n", "part downed: present\n",
+                           "\ndraw list: ", "Vl2: the play is done: the client ends\n", "exit 0"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The server's sequence, each event once, as the downed part hears it.
+    EXPECT_NE(MissingFrom(out,
+                          {"vl2-login-server: the hero is down\n",
+                           "Vl2: gameplay part notice: character 50 downed; the downed part is going downed\n",
+                           "vl2-login-server: the hero is defeated\n",
+                           "Vl2: gameplay part notice: character 50 defeated; the downed part is ",
+                           "vl2-login-server: the hero is revived\n",
+                           "Vl2: gameplay part notice: character 50 revived; the downed part is alive\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"character 50 downed;", "character 50 defeated;", "character 50 revived;",
+                             "the scene after the script:"})
+        EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
+
+    CRunScriptEnvironment quiet;
+    quiet.Set("VL_RUN_SECONDS", "120");
+    quiet.Set("VL_RUN_GAMEPLAY_SCRIPT", "0");
+    const std::string plain =
+        TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    EXPECT_NE(plain.find("Vl2: the play is done: the client ends\n"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("gameplay script"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("gameplay part notice"), std::string::npos) << plain;
+}
+
 // The run command's play: the join through the login server's offer, the
 // generated map through the loader's states, the world entered, one
 // frame's advance steps, the walk's legs over the map's ground with the game

@@ -22,6 +22,13 @@ float Length(const Coord3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * 
 
 }  // namespace
 
+void CGpGroundWorldEnv::SetLayers(CCollideScene* scene, CDecalManager* decals) {
+    if (decals != m_decals)
+        RemoveDecal();
+    m_scene = scene;
+    m_decals = decals;
+}
+
 void CGpGroundWorldEnv::SetCaster(const GpGroundCaster* caster) {
     m_hasCaster = caster != nullptr;
     if (caster)

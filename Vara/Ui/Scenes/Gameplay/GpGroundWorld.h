@@ -31,6 +31,9 @@ public:
     CGpGroundWorldEnv& operator=(const CGpGroundWorldEnv&) = delete;
 
     // ---- what the game tells each frame (game units) ----
+    // The layers change with the map: a decal of the last manager goes
+    // with it.
+    void SetLayers(CCollideScene* scene, CDecalManager* decals);
     void SetCaster(const GpGroundCaster* caster);  // null: no controlled character
     void SetCamera(const Coord3f& eye, const Coord3f& lookAt);
     void SetPointerRay(const Coord3f& from, const Coord3f& to);

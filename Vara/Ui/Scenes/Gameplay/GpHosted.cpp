@@ -102,7 +102,14 @@ private:
 class CGroundSlot final : public CHostedSlot<CGpGroundTargeting> {
 public:
     CGroundSlot() : CHostedSlot(s_envs.ground) {}
+    // Aiming needs the controlled character: when it has gone, aiming ends
+    // before the part would ask for it again.
+    void OnUpdate(float elapsed) override {
+        KeepCaster();
+        m_part.Update(elapsed);
+    }
     bool OnMouse(uint32_t msgId, void* in, void*) override {
+        KeepCaster();
         const auto* record = static_cast<const FrameMouseRecord*>(in);
         switch (msgId) {
         case FRAME_MSG_MOUSE_DOWN:
@@ -128,6 +135,7 @@ public:
         }
     }
     bool OnBinding(const GpKeyEvent& binding) override {
+        KeepCaster();
         return binding.down ? m_part.OnActionPressed(binding.code) : m_part.OnActionReleased(binding.code);
     }
     bool OnCancel() override { return m_part.Cancel(); }
@@ -152,13 +160,19 @@ private:
         if (note.kind != GP_NOTIFY_SKILL_PRESSED || !s_envs.groundSkill)
             return;
         GpGroundSkill skill;
-        if (note.a >= GP_SKILLBAR_SLOTS || !s_envs.groundSkill(note.b, &skill))
+        GpGroundCaster caster;
+        if (note.a >= GP_SKILLBAR_SLOTS || !s_envs.groundSkill(note.b, &skill) || !s_envs.ground->Caster(&caster))
             return;
         // Begin keeps a pointer: the slot holds the skill while it is aimed.
         m_part.End();
         m_skill = skill;
         m_aimedSlot = static_cast<uint32_t>(note.a);
         m_part.Begin(m_aimedSlot, &m_skill);
+    }
+    void KeepCaster() {
+        GpGroundCaster caster;
+        if (m_part.IsAiming() && !s_envs.ground->Caster(&caster))
+            m_part.End();
     }
     GpGroundSkill m_skill;
     uint32_t m_aimedSlot = 0;

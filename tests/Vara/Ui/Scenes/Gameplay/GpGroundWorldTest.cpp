@@ -91,6 +91,17 @@ TEST_F(GpGroundWorldTest, ThePointerPicksTheTerrainAndTheDecalFollowsTheArea) {
     m_ground->Update(1 / 60.0f);
     EXPECT_EQ(All(), std::vector<DecalId>{m_world->Decal()});
 
+    // The map goes while the area is shown: its decal goes with the
+    // layers, and the pick answers nothing until a map comes back.
+    ASSERT_NE(m_world->Decal(), DECAL_ID_INVALID);
+    m_world->SetLayers(nullptr, nullptr);
+    EXPECT_EQ(m_world->Decal(), DECAL_ID_INVALID);
+    EXPECT_TRUE(All().empty());
+    EXPECT_FALSE(m_world->PickGround(&point, &normal));
+    m_world->SetLayers(m_map->scene, m_manager);
+    m_ground->Update(1 / 60.0f);
+    EXPECT_EQ(All(), std::vector<DecalId>{m_world->Decal()});
+
     // Aiming ends: no decal is left behind.
     m_ground->End();
     EXPECT_EQ(m_world->Decal(), DECAL_ID_INVALID);

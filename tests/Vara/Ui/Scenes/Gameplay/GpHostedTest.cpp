@@ -35,8 +35,9 @@ struct CDownedEnv final : CGpNeutralDownedEnv {
 struct CGroundEnv final : CGpNeutralGroundEnv {
     bool Caster(GpGroundCaster* caster) override {
         *caster = GpGroundCaster{};
-        return true;
+        return hasCaster;
     }
+    bool hasCaster = true;
     bool PickGround(Coord3f* point, Coord3f* normal) override {
         *point = {300, 0, 0};
         *normal = {0, 0, 1};
@@ -231,6 +232,22 @@ TEST_F(GpHostedTest, AGroundSkillIsAimedAndConfirmedThroughTheScene) {
     EXPECT_EQ(m_game.Count("menu"), 0u);
     Parts(GP_NOTIFY_SKILL_RELEASED, 3);
     EXPECT_EQ(slot->OnQuery(GP_QUERY_AIMING), 0u);
+
+    // The controlled character goes while the skill is aimed: aiming ends
+    // at the next frame or click rather than asking for the character, and
+    // without one a press aims nothing.
+    Parts(GP_NOTIFY_SKILL_PRESSED, 3, 900);
+    m_ground.hasCaster = false;
+    Step(0.016f);
+    EXPECT_EQ(slot->OnQuery(GP_QUERY_AIMING), 0u);
+    Parts(GP_NOTIFY_SKILL_PRESSED, 3, 900);
+    EXPECT_EQ(slot->OnQuery(GP_QUERY_AIMING), 0u);
+    m_ground.hasCaster = true;
+    Parts(GP_NOTIFY_SKILL_PRESSED, 3, 900);
+    m_ground.hasCaster = false;
+    SceneMouse(FRAME_MSG_MOUSE_DOWN, 0, 10, 10, 1);
+    EXPECT_EQ(slot->OnQuery(GP_QUERY_AIMING), 0u);
+    m_ground.hasCaster = true;
 }
 
 TEST_F(GpHostedTest, AMissingEnvironmentLeavesItsSlotEmptyAndTheSceneTakesItsPartsAlong) {
