@@ -60,7 +60,7 @@ if [ $# -gt 0 ]; then
 fi
 if [ -z "${VL_RUN_PROGRAMS:-}" ]; then
   VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
-    vl2-login-server ${play:+vl2-mapgen} >&2
+    vl2-login-server ${play:+vl2-mapgen vl2-cinegen} >&2
 fi
 
 # The server and the client share the access token; a run of our own makes one.
@@ -126,6 +126,14 @@ if [ -n "$play" ]; then
   [ -x "$mapgen" ] || mapgen="$build/vl2-mapgen"
   if ! "$mapgen" "$work/map" >/dev/null; then
     echo "run.sh: vl2-mapgen could not write the map" >&2
+    exit 1
+  fi
+  # The cinema files of the screens before play go beside the map's
+  # content: the server serves them by file id with it.
+  cinegen="$build/tools/vl2-cinegen"
+  [ -x "$cinegen" ] || cinegen="$build/vl2-cinegen"
+  if ! "$cinegen" "$work/map" >/dev/null; then
+    echo "run.sh: vl2-cinegen could not write the cinema files" >&2
     exit 1
   fi
   content_args+=(--map "$work/map/test.map")

@@ -27,7 +27,8 @@ namespace {
 
 constexpr char kPlayAccount[] = "player@vorlane.test";
 
-// vl2-mapgen's map and the sound content its ambience plays, made once.
+// vl2-mapgen's map and the sound content its ambience plays, and
+// vl2-cinegen's cinema files beside it, made once.
 struct GeneratedPlay {
     std::string map;
     std::vector<ContentSetFile> sounds;
@@ -36,6 +37,8 @@ const GeneratedPlay& Generated() {
     static const GeneratedPlay play = [] {
         CTestTempFolder folder;
         EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        EXPECT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
                   "0");
         GeneratedPlay made;
         made.map = MainTestReadFile(folder.Path() + "/test.map");

@@ -2,11 +2,18 @@
 // scene plays once ready, a pause offers the continue button, the corner
 // button stops the scene and its end lets the playing scene go.
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaScene.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -75,6 +82,69 @@ TEST_F(ScnCinemaSceneTest, ASceneThatCannotLoadEndsTheCinematicAtOnce) {
     EXPECT_FALSE(cinematic.LoadFromImage(junk, sizeof junk));
     CinemaFrame(0);
     cinematic.Release();
+}
+
+std::string CinemaFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// vl2-cinegen's files read back: each scene's sequences by name, the
+// cinematic's text; the cinematic then plays in the playing scene with its
+// corner button and ends by itself.
+TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPlaysToItsEnd) {
+    CTestTempFolder folder;
+    ASSERT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+              "0");
+    struct Expected {
+        uint32_t fileId;
+        std::vector<uint64_t> sequences;
+        float length;
+        uint32_t texts;
+    };
+    const Expected files[] = {
+        {SCN_CINEMA_FILE_CHAR_SELECT, {SCN_CINEMA_SEQ_CHAR_SELECT}, 3600, 0},
+        {SCN_CINEMA_FILE_CHAR_CREATE, {SCN_CINEMA_SEQ_CREATE_BASE, SCN_CINEMA_SEQ_CREATE_PROFESSION}, 3600, 0},
+        {SCN_CINEMA_FILE_CINEMATIC, {SCN_CINEMA_SEQ_CINEMATIC}, 4, 1},
+    };
+    std::string cinematicBytes;
+    for (const Expected& file : files) {
+        SCOPED_TRACE(file.fileId);
+        const std::string bytes = CinemaFileBytes(folder.Path() + "/content/" + std::to_string(file.fileId));
+        IPackFile* pack = nullptr;
+        const CinSceneData* scene = CinSceneOpen(static_cast<uint32_t>(bytes.size()), bytes.data(), &pack);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->sequenceCount, file.sequences.size());
+        for (uint32_t i = 0; i < scene->sequenceCount; ++i) {
+            EXPECT_EQ(scene->sequence[i].name, file.sequences[i]);
+            EXPECT_EQ(scene->sequence[i].length, file.length);
+            EXPECT_GE(scene->sequence[i].trackGroupCount, 1u);
+        }
+        ASSERT_EQ(scene->resources.textResourceCount, file.texts);
+        if (file.texts) {
+            EXPECT_EQ(std::u16string(scene->resources.textResource[0].textEntry[0].text), u"Vorlane");
+        }
+        CinSceneClose(pack);
+        if (file.fileId == SCN_CINEMA_FILE_CINEMATIC)
+            cinematicBytes = bytes;
+    }
+
+    CScnSceneCinematic cinematic;
+    g_sceneCinematic = &cinematic;
+    ASSERT_TRUE(cinematic.LoadFromImage(cinematicBytes.data(), static_cast<uint32_t>(cinematicBytes.size())));
+    CinemaFrame(0);
+    CinemaFrame(0);
+    Cinema::CScene* scene = cinematic.GetScene();
+    ASSERT_EQ(scene->GetState(), Cinema::SCENE_STATE_PLAYING);
+    const uint32_t frame = FrameCreate(m_parent, 0, 10, ScnCinemaPlayProc, nullptr);
+    EXPECT_NE(FrameGetChild(frame, SCN_CINEMA_CHILD_CORNER), 0u);
+    for (int i = 0; i < 60 && scene->GetState() != Cinema::SCENE_STATE_FINISHED; ++i)
+        CinemaFrame(100);
+    EXPECT_EQ(scene->GetState(), Cinema::SCENE_STATE_FINISHED);
+    EXPECT_EQ(cinematic.GetListenerCount(), 0u);
+    FrameDestroy(frame);
+    cinematic.Release();
+    g_sceneCinematic = nullptr;
 }
 
 }  // namespace
