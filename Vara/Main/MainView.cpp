@@ -35,6 +35,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainPlay.h"
@@ -439,6 +440,7 @@ void PlayStart(View::CContext* view) {
     if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
         View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
         View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
+        MainCinemaScenesStart(&s_play->host, PlayLine);
     }
     if (!WorldViewExists()) {
         WorldViewCreate();
@@ -483,6 +485,7 @@ void PlayStop(View::CContext* view) {
         WorldViewDestroy();
     View::ViewSetStepSlot(View::STEP_UI, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, nullptr, nullptr);
+    MainCinemaScenesStop();
     MainUiStop();
     if (s_play->ownDevice)
         GrDeviceRelease(s_play->ownDevice);
