@@ -44,7 +44,7 @@ bool IsCinemaPlayView(uint32_t view) {
 }
 
 uint32_t ShownSceneFrame() {
-    const uint32_t root = UiRootFrame();
+    const uint32_t root = MainUiIsRunning() ? UiRootFrame() : 0;
     return root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
 }
 
@@ -80,7 +80,9 @@ public:
         m_maps = nullptr;
     }
 
-    IScnCinematic* Current() { return m_cinematic.GetScene() ? &m_cinematic : nullptr; }
+    // The playing scene always has a cinematic to follow: one that failed
+    // or was let go answers its presses with nothing.
+    IScnCinematic* Current() { return &m_cinematic; }
     const CMapLoaderFileHost* Maps() const { return m_maps; }
 
     void OnViewChanged(uint32_t, uint32_t newView) override {
@@ -113,6 +115,18 @@ public:
         const Cinema::CScene* scene = m_cinematic.GetScene();
         if (IsCinemaLoadView(current) && scene && scene->GetState() == Cinema::SCENE_STATE_PLAYING) {
             view->OnCinematicLoaded();
+            return;
+        }
+        // A cinematic that cannot be loaded (a missing or damaged file) ends
+        // as a played one would: the view leaves its loading view the way
+        // the cinematic's end takes it, instead of waiting there for good.
+        if (IsCinemaLoadView(current) && m_ended) {
+            m_ended = false;
+            view->OnCinematicLoaded();
+            if (IsCinemaPlayView(view->GetView())) {
+                Print("Vl2: the cinematic ended");
+                view->EndCinematic();
+            }
             return;
         }
         if (!IsCinemaPlayView(current))
@@ -159,6 +173,8 @@ private:
     // The pointer crosses the middle of the screen, as a player's hand on
     // the mouse would make it.
     void MovePointer() {
+        if (!MainUiIsRunning())
+            return;
         const FrameMouseEvent move{0, 0, 0.5f, 0.5f, 0, 0};
         FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
     }
