@@ -1,9 +1,10 @@
 // vl2-cinegen DIR: writes the cinema files of the screens before play into
 // DIR/content, each named by its file id in decimal as the content server
 // serves a folder's content (ScnCinemaFiles.h): the character-select
-// background (one long sequence), the character-create scene (its base and
-// profession sequences) and a cinematic of a few seconds with letterbox
-// bars and a centred line of text. Prints one line per file written.
+// background (one long sequence), the character-create sequences (the base
+// sequence and each profession's) and a cinematic of a few seconds with
+// letterbox bars and a centred line of text. Prints one line per file
+// written.
 
 #include <cstdio>
 #include <filesystem>
@@ -119,22 +120,31 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The backgrounds hold the screen as long as the player stays on it.
-    SequenceParts select, base, profession, cinematic;
+    SequenceParts select, base, cinematic;
+    SequenceParts professions[SCN_CINEMA_PROFESSION_SLOTS + 1];
     Framing(&select, 0xD1, 0);
     Framing(&base, 0xD2, 0);
-    Framing(&profession, 0xD3, 0);
     Framing(&cinematic, 0xD4, 1);
     CentredText(&cinematic, 0xD5, CINEGEN_TEXT);
     CinTextEntryData entry = {u"Vorlane", 0};
     CinTextResourceData text = {CINEGEN_TEXT, 0, 0, 1, &entry};
-    const bool ok =
-        WriteScene(content, SCN_CINEMA_FILE_CHAR_SELECT, "character select",
-                   {Sequence(SCN_CINEMA_SEQ_CHAR_SELECT, 3600, &select)}, nullptr, 0) &&
-        WriteScene(content, SCN_CINEMA_FILE_CHAR_CREATE, "character create",
-                   {Sequence(SCN_CINEMA_SEQ_CREATE_BASE, 3600, &base),
-                    Sequence(SCN_CINEMA_SEQ_CREATE_PROFESSION, 3600, &profession)},
-                   nullptr, 0) &&
-        WriteScene(content, SCN_CINEMA_FILE_CINEMATIC, "cinematic", {Sequence(SCN_CINEMA_SEQ_CINEMATIC, 4, &cinematic)},
-                   &text, 1);
+    bool ok = WriteScene(content, SCN_CINEMA_FILE_CHAR_SELECT, "character select",
+                         {Sequence(SCN_CINEMA_SEQ_CHAR_SELECT, 3600, &select)}, nullptr, 0) &&
+              WriteScene(content, SCN_CINEMA_FILE_CREATE_BASE, "character create base",
+                         {Sequence(SCN_CINEMA_SEQ_CREATE_BASE, 3600, &base)}, nullptr, 0);
+    // Every profession's file, the festival's second one for profession 8 last.
+    uint32_t files[SCN_CINEMA_PROFESSION_SLOTS + 1];
+    unsigned count = 0;
+    for (uint32_t file : SCN_CINEMA_FILE_CREATE_PROFESSION)
+        if (file)
+            files[count++] = file;
+    files[count++] = SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL;
+    for (unsigned i = 0; ok && i < count; ++i) {
+        Framing(&professions[i], 0xD3, 0);
+        ok = WriteScene(content, files[i], "character create profession",
+                        {Sequence(SCN_CINEMA_SEQ_CREATE_PROFESSION, 3600, &professions[i])}, nullptr, 0);
+    }
+    ok = ok && WriteScene(content, SCN_CINEMA_FILE_CINEMATIC, "cinematic",
+                          {Sequence(SCN_CINEMA_SEQ_CINEMATIC, 4, &cinematic)}, &text, 1);
     return ok ? 0 : 1;
 }

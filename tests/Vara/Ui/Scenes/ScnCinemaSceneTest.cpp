@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
@@ -89,8 +90,8 @@ std::string CinemaFileBytes(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// vl2-cinegen's files read back: each scene's sequences by name, the
-// cinematic's text; the cinematic then plays in the playing scene with its
+// vl2-cinegen's files read back: each file's sequence by name (every
+// profession's among them), the cinematic's text; the cinematic then plays in the playing scene with its
 // corner button and ends by itself.
 TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPlaysToItsEnd) {
     CTestTempFolder folder;
@@ -102,11 +103,15 @@ TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPla
         float length;
         uint32_t texts;
     };
-    const Expected files[] = {
+    std::vector<Expected> files = {
         {SCN_CINEMA_FILE_CHAR_SELECT, {SCN_CINEMA_SEQ_CHAR_SELECT}, 3600, 0},
-        {SCN_CINEMA_FILE_CHAR_CREATE, {SCN_CINEMA_SEQ_CREATE_BASE, SCN_CINEMA_SEQ_CREATE_PROFESSION}, 3600, 0},
+        {SCN_CINEMA_FILE_CREATE_BASE, {SCN_CINEMA_SEQ_CREATE_BASE}, 3600, 0},
+        {SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL, {SCN_CINEMA_SEQ_CREATE_PROFESSION}, 3600, 0},
         {SCN_CINEMA_FILE_CINEMATIC, {SCN_CINEMA_SEQ_CINEMATIC}, 4, 1},
     };
+    for (uint32_t file : SCN_CINEMA_FILE_CREATE_PROFESSION)
+        if (file)
+            files.push_back({file, {SCN_CINEMA_SEQ_CREATE_PROFESSION}, 3600, 0});
     std::string cinematicBytes;
     for (const Expected& file : files) {
         SCOPED_TRACE(file.fileId);
