@@ -17,6 +17,7 @@
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaScene.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/Scenes/ScnPersistent.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/GmcWorldCinematic.h"
@@ -239,6 +240,15 @@ bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
     return true;
 }
 
+bool SequencesFestival() { return ParamGetFlag(PARAM_FLAG_YOTD); }
+
+// The creation's sequences are one of the two halves the view waits for
+// before it shows the character-create scene.
+void SequencesLoaded() {
+    if (View::CContext* view = ViewContextGet())
+        view->OnCreateStepA();
+}
+
 }  // namespace
 
 void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const char* text)) {
@@ -260,14 +270,20 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
     tour.sceneRegister = GmcWorldSceneRegister;
     tour.releaseCinematic = GmcWorldReleaseCinematic;
     GmcSetHost(tour);
+    ScnCharCreateSequenceHost sequences = {};
+    sequences.festival = SequencesFestival;
+    sequences.loaded = SequencesLoaded;
+    ScnCharCreateSequenceSetHost(sequences);
     s_cinema->Start(maps, line);
 }
 
 void MainCinemaScenesStop() {
     if (!s_cinema)
         return;
+    CharCreateReleaseSequences();
     s_cinema->Stop();
     s_cinema = nullptr;
+    ScnCharCreateSequenceSetHost(ScnCharCreateSequenceHost{});
     ScnCinemaSetHost(ScnCinemaHost{});
     ScnPersistentSetHost(ScnPersistentHost{});
     ScnVaraLoadSetHost(ScnVaraLoadHost{});

@@ -5,7 +5,10 @@
 // the cinematic is loaded through the archive: the one the "cinema"
 // parameter names (a file id in decimal, or a file name), else the
 // client's own cinematic (vl2-cinegen's). Once it plays, the view goes on
-// to the playing view; when it ends, the view is told.
+// to the playing view; when it ends, the view is told. The creation's
+// sequence set, loaded by the character-create loading screen, tells the
+// view when its sequences have loaded (the "yotd" flag picks profession 8's
+// festival sequence).
 //
 // The game-load scene takes its map from the map table the play loaded;
 // while it shows the load's progress, each new whole percent of its

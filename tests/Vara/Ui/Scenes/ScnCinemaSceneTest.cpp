@@ -2,7 +2,10 @@
 // scene plays once ready, a pause offers the continue button, the corner
 // button stops the scene and its end lets the playing scene go.
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -11,6 +14,9 @@
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaScene.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
+#include "Services/File3/File.h"
+#include "tests/Support/TestPlatformStartup.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Support/TestCommand.h"
@@ -150,6 +156,66 @@ TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPla
     FrameDestroy(frame);
     cinematic.Release();
     g_sceneCinematic = nullptr;
+}
+
+// The character-create loading screen loads the creation's sequences (here
+// vl2-cinegen's files from a folder): the view hears once that all have
+// loaded, every profession has its sequence, and profession 8's comes from
+// the festival's file when the flag is set. A sequence file that is missing
+// keeps the set from being complete.
+std::string g_sequenceFolder;
+bool g_festival = false;
+unsigned g_loadedTold = 0;
+
+TEST_F(ScnCinemaSceneTest, TheCharacterCreateLoadingScreenLoadsEverySequenceAndTellsOnce) {
+    TestPlatformStartup();
+    FileStartup();
+    CTestTempFolder folder;
+    ASSERT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+              "0");
+    g_sequenceFolder = folder.Path() + "/content/";
+    ScnCharCreateSequenceHost host = {};
+    host.festival = [] { return g_festival; };
+    host.loaded = [] { ++g_loadedTold; };
+    host.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
+        const std::string name = g_sequenceFolder + std::to_string(fileId);
+        unsigned i = 0;
+        for (; i + 1 < chars && i < name.size(); ++i)
+            path[i] = static_cast<char16_t>(name[i]);
+        path[i] = 0;
+    };
+    ScnCharCreateSequenceSetHost(host);
+    const struct {
+        const char* what;
+        bool festival;
+        bool removeProfession8;
+        bool told;
+    } cases[] = {
+        {"every file", false, false, true},
+        {"the festival's file", true, true, true},
+        {"profession 8's file missing", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.removeProfession8)
+            std::filesystem::remove(g_sequenceFolder + std::to_string(SCN_CINEMA_FILE_CREATE_PROFESSION[8]));
+        g_festival = c.festival;
+        g_loadedTold = 0;
+        const uint32_t frame = FrameCreate(m_parent, 0, 10, ScnCinemaCharCreateLoadProc, nullptr);
+        for (int i = 0; i < 200 && !g_loadedTold; ++i) {
+            CinemaFrame(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CinemaFrame(10);
+        EXPECT_EQ(g_loadedTold, c.told ? 1u : 0u);
+        EXPECT_EQ(CharCreateSequencesLoaded(), c.told);
+        for (unsigned slot = 0; slot < SCN_CINEMA_PROFESSION_SLOTS; ++slot)
+            EXPECT_EQ(CharCreateSequence(slot) != nullptr, slot != 10) << slot;
+        FrameDestroy(frame);
+        CharCreateReleaseSequences();
+        EXPECT_EQ(CharCreateSequence(0), nullptr);
+    }
+    ScnCharCreateSequenceSetHost({});
 }
 
 }  // namespace
