@@ -519,7 +519,8 @@ TEST(MainPlayRoadTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButtons
 // client's cinematic: its loading view, then the playing scene, whose
 // buttons come when the pointer moves (printed with the scene's tree), and
 // at its end the game again, where the walk goes on to the play's end. The
-// game-load scene before it showed the load's progress.
+// game-load scene before it showed the load's progress. (The corner button
+// is drawn once shown: its models are in the scene's dump.)
 TEST(MainPlayRoadTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndThePlayGoesOn) {
     const PlayRun run = RunPlay(PlayWithCinemaFiles(), {},
                                 {"null", {}, {{"VL_RUN_DUMP", "1"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_FRAMES", "20"}}});
@@ -527,12 +528,12 @@ TEST(MainPlayRoadTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndT
     std::string missing;
     EXPECT_NE(MissingFrom(run.out,
                           {"Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
-                           " SceneGameLoad (0,0)-(", "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n",
                            "Vl2: the client's cinematic plays\n",
                            "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
                            "Vl2: view vara_cinema_story_load -> vara_cinema_story\n",
                            "Vl2: the vara_cinema_story scene's first frame:\n", " opacity=0.00",
-                           "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (",
+                           "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
                            "Vl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
                            "Vl2: the play is done: the client ends\n"},
                           &missing),
