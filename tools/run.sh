@@ -18,7 +18,11 @@
 # from the character-select screen, by its list and its Play button, once
 # that screen is drawn with the characters' names. At each
 # scene's first frame it prints the scene's frame tree and that frame's
-# draw list (VL_RUN_DUMP=0 leaves them out). VL_RUN_SCREENSHOT=FILE.png
+# draw list (VL_RUN_DUMP=0 leaves them out); the game-load scene prints its
+# progress. VL_RUN_CINEMATIC=1 has the character, once in the game, watch
+# vl2-cinegen's cinematic (served with the map's content): the pointer moves
+# over it, its scene is printed with the button that shows, and the game
+# and the walk go on at its end. VL_RUN_SCREENSHOT=FILE.png
 # writes the character-select screen to FILE-select.png and the world
 # view's frame to FILE.png at the summary (640x480, read back from the
 # device). VL_RUN_CREATE=NAME creates a character first: Create on the
