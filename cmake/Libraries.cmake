@@ -995,6 +995,17 @@ if(TARGET vara_ui_tests)
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
+# vl2-cinegen writes the cinema files of the screens before play (the
+# character-select and character-create sequences and a cinematic) into a
+# folder's content/, named by file id as the content server serves them.
+add_executable(vl2-cinegen tools/CinemaGen/CinemaGenMain.cpp)
+target_link_libraries(vl2-cinegen PRIVATE eng_cinema)
+set_target_properties(vl2-cinegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(TARGET vara_ui_tests)
+  add_dependencies(vara_ui_tests vl2-cinegen)
+  target_compile_definitions(vara_ui_tests PRIVATE VL_CINEGEN_TOOL="$<TARGET_FILE:vl2-cinegen>")
+endif()
+
 # vl2-agents walks characters over a generated map and prints what their
 # views show; the library's test runs it on vl2-mapgen's map.
 add_executable(vl2-agents tools/AgentsRun/AgentsRunMain.cpp tools/AgentsRun/AgentsFight.cpp)

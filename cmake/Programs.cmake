@@ -25,10 +25,11 @@ if(VARA_MAIN_TESTS)
                              VL2_LOGIN_SERVER="$<TARGET_FILE:vl2-login-server>"
                              VL_RUN_SCRIPT="${CMAKE_SOURCE_DIR}/tools/run.sh"
                              VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>" VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             VL_CINEGEN_TOOL="$<TARGET_FILE:vl2-cinegen>"
                              VL_MAIN_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Main/Golden")
   # The run command's test runs the three programs it starts from this tree;
   # the play's test loads vl2-mapgen's map.
-  add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server vl2-mapgen)
+  add_dependencies(vara_main_tests Vl2 vl2-login-server vl2-content-server vl2-mapgen vl2-cinegen)
   # The launcher window's fifty launches on a busy X server, in five parts
   # that mostly wait: one entry runs the parts side by side, each in a
   # process and on a display of its own, with room for a loaded machine.

@@ -18,7 +18,11 @@
 # from the character-select screen, by its list and its Play button, once
 # that screen is drawn with the characters' names. At each
 # scene's first frame it prints the scene's frame tree and that frame's
-# draw list (VL_RUN_DUMP=0 leaves them out). VL_RUN_SCREENSHOT=FILE.png
+# draw list (VL_RUN_DUMP=0 leaves them out); the game-load scene prints its
+# progress. VL_RUN_CINEMATIC=1 has the character, once in the game, watch
+# vl2-cinegen's cinematic (served with the map's content): the pointer moves
+# over it, its scene is printed with the button that shows, and the game
+# and the walk go on at its end. VL_RUN_SCREENSHOT=FILE.png
 # writes the character-select screen to FILE-select.png and the world
 # view's frame to FILE.png at the summary (640x480, read back from the
 # device). VL_RUN_CREATE=NAME creates a character first: Create on the
@@ -64,7 +68,7 @@ if [ $# -gt 0 ]; then
 fi
 if [ -z "${VL_RUN_PROGRAMS:-}" ]; then
   VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
-    vl2-login-server ${play:+vl2-mapgen} >&2
+    vl2-login-server ${play:+vl2-mapgen vl2-cinegen} >&2
 fi
 
 # The server and the client share the access token; a run of our own makes one.
@@ -130,6 +134,14 @@ if [ -n "$play" ]; then
   [ -x "$mapgen" ] || mapgen="$build/vl2-mapgen"
   if ! "$mapgen" "$work/map" >/dev/null; then
     echo "run.sh: vl2-mapgen could not write the map" >&2
+    exit 1
+  fi
+  # The cinema files of the screens before play go beside the map's
+  # content: the server serves them by file id with it.
+  cinegen="$build/tools/vl2-cinegen"
+  [ -x "$cinegen" ] || cinegen="$build/vl2-cinegen"
+  if ! "$cinegen" "$work/map" >/dev/null; then
+    echo "run.sh: vl2-cinegen could not write the cinema files" >&2
     exit 1
   fi
   content_args+=(--map "$work/map/test.map")

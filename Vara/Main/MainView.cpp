@@ -37,6 +37,7 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Main/MainCamera.h"
 #include "Vara/Main/MainCharScenes.h"
+#include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
@@ -518,6 +519,7 @@ void PlayStart(View::CContext* view) {
         MainCharScenesStart();
         View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
         View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
+        MainCinemaScenesStart(&s_play->host, PlayLine);
         // The gameplay scene answers from the client's contexts.
         MainGameplayInstall();
     }
@@ -571,6 +573,7 @@ void PlayStop(View::CContext* view) {
         WorldViewDestroy();
     View::ViewSetStepSlot(View::STEP_UI, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, nullptr, nullptr);
+    MainCinemaScenesStop();
     MainUiStop();
     MainCharScenesStop();
     MainGameplayUninstall();

@@ -6,7 +6,8 @@
 // With --map the build also holds the map file (vl2-mapgen's test.map) as
 // the content's one playable map: its map type and the map table that names
 // its file come with it (ContentSetPlayFiles), and the files of the map's
-// folder's content/ (its sound content, each named by its file id).
+// folder's content/ (its sound content and vl2-cinegen's cinema files,
+// each named by its file id).
 // Prints "127.0.0.1:<port>" on its first line once it listens, then serves
 // until it gets SIGTERM or SIGINT, or S seconds (default 600) have passed.
 // Requests must carry the cookie that the access token in

@@ -47,7 +47,7 @@ constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
 constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 3;
 bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
-// content), each named by its file id in decimal, as extra files of a
+// content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
 // build; a folder without them adds none. False when a name is not a file id
 // or a file cannot be read.
 bool ContentSetPlayFolderFiles(const std::string& folder, std::vector<ContentSetFile>* extra);

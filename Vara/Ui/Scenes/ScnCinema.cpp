@@ -9,6 +9,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiRoot.h"
 
 namespace {
@@ -16,6 +17,12 @@ namespace {
 template <uint32_t KIND>
 class CSimpleLayoutFrame : public CCtlController {
 public:
+    // The character-create loading screen loads the creation's sequences
+    // while the view prepares the creation.
+    void OnCreate(void*) override {
+        if (KIND == UI_SCENE_CINEMA_CHAR_CREATE_LOAD)
+            CharCreateLoadSequences();
+    }
     void OnMsgEx(const FrameMsgHeader* hdr, void*, void* out) override {
         if (hdr->msgId == UI_SCENE_MSG_GET_VIEW)
             *static_cast<uint32_t*>(out) = KIND;

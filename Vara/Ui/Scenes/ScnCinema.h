@@ -1,7 +1,8 @@
 #pragma once
 // The cinema scenes: the loading screens shown while a cinematic or the
 // character-create scene loads (views 2, 3, 5, 7, 11 and 12), empty frames
-// whose only content is what their layout holds; and the playing cinematic
+// whose only content is what their layout holds (the character-create one
+// loads the creation's sequences, ScnCinemaSequences.h); and the playing cinematic
 // (views 1, 6 and 10), whose buttons appear when the pointer moves and fade
 // out two seconds after it stops.
 

@@ -27,7 +27,8 @@ namespace {
 
 constexpr char kPlayAccount[] = "player@vorlane.test";
 
-// vl2-mapgen's map and the sound content its ambience plays, made once.
+// vl2-mapgen's map and the sound content its ambience plays, and
+// vl2-cinegen's cinema files beside it, made once.
 struct GeneratedPlay {
     std::string map;
     std::vector<ContentSetFile> sounds;
@@ -36,6 +37,8 @@ const GeneratedPlay& Generated() {
     static const GeneratedPlay play = [] {
         CTestTempFolder folder;
         EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        EXPECT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
                   "0");
         GeneratedPlay made;
         made.map = MainTestReadFile(folder.Path() + "/test.map");
@@ -539,6 +542,60 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     EXPECT_EQ(image.height, 480);
     EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", 2, 0.0,
                                   "/tmp/vl-vl2-char-select-seen.png"));
+}
+
+// The play's cinema files come from vl2-cinegen through the content server:
+// the map's play files and the generated folder's content.
+std::vector<ContentSetFile> PlayWithCinemaFiles() {
+    std::vector<ContentSetFile> play;
+    EXPECT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    return play;
+}
+
+// The "cinema" parameter's run previews the cinematic it names (here by
+// file id, through the archive) and ends the client when it ends: the
+// parameter is also the string that keeps the buttons away, so a moved
+// pointer shows none, and character select never comes.
+TEST(MainPlayRoadTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButtonsAndEndsTheClient) {
+    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {"-cinema", "286872"}, {{"VL_RUN_DUMP", "1"}}});
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MissingFrom(run.out,
+                          {"Vl2: the cinematic loads from file 286872\nVl2: view none -> cinema_preview_load\n",
+                           "Vl2: view cinema_preview_load -> cinema_preview\n",
+                           "Vl2: the cinema_preview scene's first frame:\n",
+                           "Vl2: the pointer moved: the cinematic shows 0 buttons\n", "Vl2: the cinematic ended\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    EXPECT_EQ(run.out.find("char_select"), std::string::npos) << run.out;
+}
+
+// With VL_RUN_CINEMATIC=1 the character, once in the game, watches the
+// client's cinematic: its loading view, then the playing scene, whose
+// buttons come when the pointer moves (printed with the scene's tree), and
+// at its end the game again, where the walk goes on to the play's end. The
+// game-load scene before it showed the load's progress. (The corner button
+// is drawn once shown: its models are in the scene's dump.)
+TEST(MainPlayRoadTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndThePlayGoesOn) {
+    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {},
+                                {"null", {}, {{"VL_RUN_DUMP", "1"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_FRAMES", "20"}}});
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MissingFrom(run.out,
+                          {"Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
+                           "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: the client's cinematic plays\n",
+                           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
+                           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n",
+                           "Vl2: the vara_cinema_story scene's first frame:\n", " opacity=0.00",
+                           "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
+                           "Vl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
+                           "Vl2: the play is done: the client ends\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
 }
 
 }  // namespace

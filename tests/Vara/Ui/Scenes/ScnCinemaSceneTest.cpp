@@ -2,11 +2,25 @@
 // scene plays once ready, a pause offers the continue button, the corner
 // button stops the scene and its end lets the playing scene go.
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaScene.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
+#include "Services/File3/File.h"
+#include "tests/Support/TestPlatformStartup.h"
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
 
 namespace {
 
@@ -75,6 +89,133 @@ TEST_F(ScnCinemaSceneTest, ASceneThatCannotLoadEndsTheCinematicAtOnce) {
     EXPECT_FALSE(cinematic.LoadFromImage(junk, sizeof junk));
     CinemaFrame(0);
     cinematic.Release();
+}
+
+std::string CinemaFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// vl2-cinegen's files read back: each file's sequence by name (every
+// profession's among them), the cinematic's text; the cinematic then plays in the playing scene with its
+// corner button and ends by itself.
+TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPlaysToItsEnd) {
+    CTestTempFolder folder;
+    ASSERT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+              "0");
+    struct Expected {
+        uint32_t fileId;
+        std::vector<uint64_t> sequences;
+        float length;
+        uint32_t texts;
+    };
+    std::vector<Expected> files = {
+        {SCN_CINEMA_FILE_CHAR_SELECT, {SCN_CINEMA_SEQ_CHAR_SELECT}, 3600, 0},
+        {SCN_CINEMA_FILE_CREATE_BASE, {SCN_CINEMA_SEQ_CREATE_BASE}, 3600, 0},
+        {SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL, {SCN_CINEMA_SEQ_CREATE_PROFESSION}, 3600, 0},
+        {SCN_CINEMA_FILE_CINEMATIC, {SCN_CINEMA_SEQ_CINEMATIC}, 4, 1},
+    };
+    for (uint32_t file : SCN_CINEMA_FILE_CREATE_PROFESSION)
+        if (file)
+            files.push_back({file, {SCN_CINEMA_SEQ_CREATE_PROFESSION}, 3600, 0});
+    std::string cinematicBytes;
+    for (const Expected& file : files) {
+        SCOPED_TRACE(file.fileId);
+        const std::string bytes = CinemaFileBytes(folder.Path() + "/content/" + std::to_string(file.fileId));
+        IPackFile* pack = nullptr;
+        const CinSceneData* scene = CinSceneOpen(static_cast<uint32_t>(bytes.size()), bytes.data(), &pack);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->sequenceCount, file.sequences.size());
+        for (uint32_t i = 0; i < scene->sequenceCount; ++i) {
+            EXPECT_EQ(scene->sequence[i].name, file.sequences[i]);
+            EXPECT_EQ(scene->sequence[i].length, file.length);
+            EXPECT_GE(scene->sequence[i].trackGroupCount, 1u);
+        }
+        ASSERT_EQ(scene->resources.textResourceCount, file.texts);
+        if (file.texts) {
+            EXPECT_EQ(std::u16string(scene->resources.textResource[0].textEntry[0].text), u"Vorlane");
+        }
+        CinSceneClose(pack);
+        if (file.fileId == SCN_CINEMA_FILE_CINEMATIC)
+            cinematicBytes = bytes;
+    }
+
+    CScnSceneCinematic cinematic;
+    g_sceneCinematic = &cinematic;
+    ASSERT_TRUE(cinematic.LoadFromImage(cinematicBytes.data(), static_cast<uint32_t>(cinematicBytes.size())));
+    CinemaFrame(0);
+    CinemaFrame(0);
+    Cinema::CScene* scene = cinematic.GetScene();
+    ASSERT_EQ(scene->GetState(), Cinema::SCENE_STATE_PLAYING);
+    const uint32_t frame = FrameCreate(m_parent, 0, 10, ScnCinemaPlayProc, nullptr);
+    EXPECT_NE(FrameGetChild(frame, SCN_CINEMA_CHILD_CORNER), 0u);
+    for (int i = 0; i < 60 && scene->GetState() != Cinema::SCENE_STATE_FINISHED; ++i)
+        CinemaFrame(100);
+    EXPECT_EQ(scene->GetState(), Cinema::SCENE_STATE_FINISHED);
+    EXPECT_EQ(cinematic.GetListenerCount(), 0u);
+    FrameDestroy(frame);
+    cinematic.Release();
+    g_sceneCinematic = nullptr;
+}
+
+// The character-create loading screen loads the creation's sequences (here
+// vl2-cinegen's files from a folder): the view hears once that all have
+// loaded, every profession has its sequence, and profession 8's comes from
+// the festival's file when the flag is set. A sequence file that is missing
+// keeps the set from being complete.
+std::string g_sequenceFolder;
+bool g_festival = false;
+unsigned g_loadedTold = 0;
+
+TEST_F(ScnCinemaSceneTest, TheCharacterCreateLoadingScreenLoadsEverySequenceAndTellsOnce) {
+    TestPlatformStartup();
+    FileStartup();
+    CTestTempFolder folder;
+    ASSERT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+              "0");
+    g_sequenceFolder = folder.Path() + "/content/";
+    ScnCharCreateSequenceHost host = {};
+    host.festival = [] { return g_festival; };
+    host.loaded = [] { ++g_loadedTold; };
+    host.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
+        const std::string name = g_sequenceFolder + std::to_string(fileId);
+        unsigned i = 0;
+        for (; i + 1 < chars && i < name.size(); ++i)
+            path[i] = static_cast<char16_t>(name[i]);
+        path[i] = 0;
+    };
+    ScnCharCreateSequenceSetHost(host);
+    const struct {
+        const char* what;
+        bool festival;
+        bool removeProfession8;
+        bool told;
+    } cases[] = {
+        {"every file", false, false, true},
+        {"the festival's file", true, true, true},
+        {"profession 8's file missing", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.removeProfession8)
+            std::filesystem::remove(g_sequenceFolder + std::to_string(SCN_CINEMA_FILE_CREATE_PROFESSION[8]));
+        g_festival = c.festival;
+        g_loadedTold = 0;
+        const uint32_t frame = FrameCreate(m_parent, 0, 10, ScnCinemaCharCreateLoadProc, nullptr);
+        for (int i = 0; i < 200 && !g_loadedTold; ++i) {
+            CinemaFrame(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CinemaFrame(10);
+        EXPECT_EQ(g_loadedTold, c.told ? 1u : 0u);
+        EXPECT_EQ(CharCreateSequencesLoaded(), c.told);
+        for (unsigned slot = 0; slot < SCN_CINEMA_PROFESSION_SLOTS; ++slot)
+            EXPECT_EQ(CharCreateSequence(slot) != nullptr, slot != 10) << slot;
+        FrameDestroy(frame);
+        CharCreateReleaseSequences();
+        EXPECT_EQ(CharCreateSequence(0), nullptr);
+    }
+    ScnCharCreateSequenceSetHost({});
 }
 
 }  // namespace

@@ -1,0 +1,309 @@
+// The pre-play scenes' hosts in the client program and the cinematic the
+// view plays through the cinema context.
+
+#include "Vara/Main/MainCinemaScenes.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinScene.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
+#include "Vara/Main/MainUi.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Ui/Controls/CtlProgress.h"
+#include "Vara/Ui/Scenes/ScnCinema.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "Vara/Ui/Scenes/ScnCinemaScene.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
+#include "Vara/Ui/Scenes/ScnPersistent.h"
+#include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
+#include "Vara/Ui/Scenes/VaraMapCinematic/GmcWorldCinematic.h"
+#include "Vara/Ui/UiRoot.h"
+#include "Vara/View/Load/MapLoaderFileHost.h"
+#include "Vara/View/ViewContext.h"
+
+namespace {
+
+using LineFn = void (*)(const char* text);
+
+constexpr unsigned CINEMA_NAME_CHARS = 260;
+// The frames of the playing view after which the pointer moves, and after
+// which the scene is printed with what the move showed.
+constexpr unsigned POINTER_FRAME = 2;
+constexpr unsigned BUTTONS_FRAME = POINTER_FRAME + 1;
+
+bool IsCinemaLoadView(uint32_t view) {
+    return view == View::VIEW_CHAR_CREATE_CINEMA_LOAD || view == View::VIEW_CINEMA_PREVIEW_LOAD ||
+           view == View::VIEW_VARA_CINEMA_STORY_LOAD;
+}
+bool IsCinemaPlayView(uint32_t view) {
+    return view == View::VIEW_CHAR_CREATE_CINEMA || view == View::VIEW_CINEMA_PREVIEW ||
+           view == View::VIEW_VARA_CINEMA_STORY;
+}
+
+uint32_t ShownSceneFrame() {
+    const uint32_t root = MainUiIsRunning() ? UiRootFrame() : 0;
+    return root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+}
+
+// The view's cinematic: loaded on a loading view, its playing view entered
+// once it plays, the view told when it ends.
+class CMainCinema final : public View::CViewContextNotify, private IScnCinematicNotify {
+public:
+    void Start(const CMapLoaderFileHost* maps, LineFn line) {
+        m_maps = maps;
+        m_line = line;
+        m_roadWanted = MainCinemaScenesRoadWanted();
+        m_roadPlayed = false;
+        m_ownsContext = !Cinema::CinemaContextGet()->IsInitialized();
+        if (m_ownsContext)
+            Cinema::CinemaContextGet()->Init();
+        m_cinematic.AddListener(this);
+        if (View::CContext* view = ViewContextGet())
+            view->RegisterNotify(this);
+        m_started = true;
+    }
+
+    void Stop() {
+        if (!m_started)
+            return;
+        m_started = false;
+        if (View::CContext* view = ViewContextGet())
+            view->UnregisterNotify(this);
+        m_cinematic.Release();
+        m_cinematic.RemoveListener(this);
+        if (m_ownsContext)
+            Cinema::CinemaContextGet()->Shutdown();
+        m_ownsContext = false;
+        m_maps = nullptr;
+    }
+
+    // The playing scene always has a cinematic to follow: one that failed
+    // or was let go answers its presses with nothing.
+    IScnCinematic* Current() { return &m_cinematic; }
+    const CMapLoaderFileHost* Maps() const { return m_maps; }
+
+    void OnViewChanged(uint32_t, uint32_t newView) override {
+        m_playFrames = 0;
+        m_percent = -1;
+        if (IsCinemaLoadView(newView)) {
+            Load();
+            return;
+        }
+        // A cinematic outlives no view of its own.
+        if (!IsCinemaPlayView(newView) && m_cinematic.GetScene())
+            m_cinematic.Release();
+    }
+
+    void OnAdvance(float, float seconds, float) override {
+        Cinema::CContext* cinema = Cinema::CinemaContextGet();
+        cinema->Update(seconds);
+        View::CContext* view = ViewContextGet();
+        if (!view)
+            return;
+        const uint32_t current = view->GetView();
+        if (current == View::VIEW_GAMEPLAY && m_roadWanted && !m_roadPlayed) {
+            m_roadPlayed = true;
+            Print("Vl2: the client's cinematic plays");
+            view->BeginCinematic(0);
+            return;
+        }
+        if (View::ViewIsMapLoading(current))
+            PrintProgress();
+        const Cinema::CScene* scene = m_cinematic.GetScene();
+        if (IsCinemaLoadView(current) && scene && scene->GetState() == Cinema::SCENE_STATE_PLAYING) {
+            view->OnCinematicLoaded();
+            return;
+        }
+        // A cinematic that cannot be loaded (a missing or damaged file) ends
+        // as a played one would: the view leaves its loading view the way
+        // the cinematic's end takes it, instead of waiting there for good.
+        if (IsCinemaLoadView(current) && m_ended) {
+            m_ended = false;
+            view->OnCinematicLoaded();
+            if (IsCinemaPlayView(view->GetView())) {
+                Print("Vl2: the cinematic ended");
+                view->EndCinematic();
+            }
+            return;
+        }
+        if (!IsCinemaPlayView(current))
+            return;
+        if (m_ended) {
+            m_ended = false;
+            Print("Vl2: the cinematic ended");
+            view->EndCinematic();
+            return;
+        }
+        ++m_playFrames;
+        if (m_playFrames == POINTER_FRAME)
+            MovePointer();
+        else if (m_playFrames == BUTTONS_FRAME)
+            PrintButtons();
+    }
+
+private:
+    void Print(const char* text) {
+        if (m_line)
+            m_line(text);
+    }
+
+    void Load() {
+        m_ended = false;
+        const char16_t* named = ParamGetString(PARAM_STRING_CINEMA);
+        char16_t path[CINEMA_NAME_CHARS];
+        if (named && *named)
+            MainCinemaScenesFileName(named, path, CINEMA_NAME_CHARS);
+        else
+            StrCopy(path, ScnCinemaFilePath(SCN_CINEMA_FILE_CINEMATIC).text, CINEMA_NAME_CHARS);
+        char shown[CINEMA_NAME_CHARS * 3];
+        if (const uint32_t id = FileConvertPathToId(path, nullptr))
+            StrPrintf(shown, sizeof shown, "file %u", id);
+        else
+            StrConvertWideToUtf8(shown, path, sizeof shown);
+        char line[CINEMA_NAME_CHARS * 3 + 64];
+        StrPrintf(line, sizeof line, "Vl2: the cinematic loads from %s", shown);
+        Print(line);
+        if (!m_cinematic.LoadFromFile(path))
+            Print("Vl2: the cinematic could not be loaded");
+    }
+
+    // The pointer crosses the middle of the screen, as a player's hand on
+    // the mouse would make it.
+    void MovePointer() {
+        if (!MainUiIsRunning())
+            return;
+        const FrameMouseEvent move{0, 0, 0.5f, 0.5f, 0, 0};
+        FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+    }
+
+    void PrintButtons() {
+        const uint32_t scene = ShownSceneFrame();
+        unsigned shown = 0;
+        for (uint32_t code : {SCN_CINEMA_CHILD_TOP, SCN_CINEMA_CHILD_CONTINUE, SCN_CINEMA_CHILD_CORNER})
+            if (const uint32_t child = scene ? FrameGetChild(scene, code) : 0)
+                shown += FrameGetOpacity(child) > 0.99f;
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: the pointer moved: the cinematic shows %u button%s", shown,
+                  shown == 1 ? "" : "s");
+        Print(line);
+        if (scene && MainUiDumpWanted() && m_line)
+            MainUiDumpScene(scene, m_line);
+    }
+
+    void PrintProgress() {
+        const uint32_t scene = ShownSceneFrame();
+        const uint32_t bar = scene ? FrameGetChild(scene, SCN_VARA_LOAD_CHILD_PROGRESS) : 0;
+        if (!bar || !FrameIsShown(bar))
+            return;
+        const int percent = static_cast<int>(CtlProgressGetRatio(bar) * 100.0f);
+        if (percent == m_percent)
+            return;
+        m_percent = percent;
+        char line[64];
+        StrPrintf(line, sizeof line, "Vl2: game load progress %d %%", percent);
+        Print(line);
+    }
+
+    void OnEnded() override { m_ended = true; }
+
+    CScnSceneCinematic m_cinematic;
+    const CMapLoaderFileHost* m_maps = nullptr;
+    LineFn m_line = nullptr;
+    bool m_started = false;
+    bool m_ownsContext = false;
+    bool m_ended = false;
+    bool m_roadWanted = false;
+    bool m_roadPlayed = false;
+    unsigned m_playFrames = 0;
+    int m_percent = -1;
+};
+
+CMainCinema* s_cinema = nullptr;
+
+IScnCinematic* CinemaCurrent() { return s_cinema ? s_cinema->Current() : nullptr; }
+
+const char16_t* CinemaCommandLineString(uint32_t id) { return ParamGetString(id); }
+
+// The map table's record of the map: its file's name stands for its name.
+bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
+    const MapLoaderFileMap* record = s_cinema && s_cinema->Maps() ? s_cinema->Maps()->FindMap(mapId) : nullptr;
+    if (!record)
+        return false;
+    *map = {};
+    map->mapId = mapId;
+    map->flags = record->flags;
+    map->name = record->fileName;
+    return true;
+}
+
+bool SequencesFestival() { return ParamGetFlag(PARAM_FLAG_YOTD); }
+
+// The creation's sequences are one of the two halves the view waits for
+// before it shows the character-create scene.
+void SequencesLoaded() {
+    if (View::CContext* view = ViewContextGet())
+        view->OnCreateStepA();
+}
+
+}  // namespace
+
+void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const char* text)) {
+    if (s_cinema)
+        return;
+    static CMainCinema cinema;
+    s_cinema = &cinema;
+    ScnCinemaHost host = {};
+    host.currentCinematic = CinemaCurrent;
+    host.commandLineString = CinemaCommandLineString;
+    ScnCinemaSetHost(host);
+    // The development context and the web UI are not part of this client:
+    // the persistent scene answers no menu.
+    ScnPersistentSetHost(ScnPersistentHost{});
+    ScnVaraLoadHost load = {};
+    load.findMap = LoadFindMap;
+    ScnVaraLoadSetHost(load);
+    GmcHost tour = {};
+    tour.sceneRegister = GmcWorldSceneRegister;
+    tour.releaseCinematic = GmcWorldReleaseCinematic;
+    GmcSetHost(tour);
+    ScnCharCreateSequenceHost sequences = {};
+    sequences.festival = SequencesFestival;
+    sequences.loaded = SequencesLoaded;
+    ScnCharCreateSequenceSetHost(sequences);
+    s_cinema->Start(maps, line);
+}
+
+void MainCinemaScenesStop() {
+    if (!s_cinema)
+        return;
+    CharCreateReleaseSequences();
+    s_cinema->Stop();
+    s_cinema = nullptr;
+    ScnCharCreateSequenceSetHost(ScnCharCreateSequenceHost{});
+    ScnCinemaSetHost(ScnCinemaHost{});
+    ScnPersistentSetHost(ScnPersistentHost{});
+    ScnVaraLoadSetHost(ScnVaraLoadHost{});
+    GmcSetHost(GmcHost{});
+}
+
+bool MainCinemaScenesRoadWanted() {
+    char16_t value[4];
+    const unsigned length = EnvGetVariable(u"VL_RUN_CINEMATIC", 4, value);
+    return length == 1 && value[0] == u'1';
+}
+
+void MainCinemaScenesFileName(const char16_t* name, char16_t* path, unsigned chars) {
+    if (!chars)
+        return;
+    const char16_t* end = nullptr;
+    const uint32_t id = name && *name >= u'0' && *name <= u'9' ? StrToUnsigned(name, &end, 10) : 0;
+    if (id && end && !*end && id <= FILE_ID_MAX_ENCODABLE && chars >= FILE_ID_PATH_CHARS) {
+        FileConvertIdToPath(id, 0, path);
+        return;
+    }
+    StrCopy(path, name ? name : u"", chars);
+}

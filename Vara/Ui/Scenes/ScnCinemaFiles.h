@@ -1,0 +1,33 @@
+#pragma once
+// The cinema files of the screens before play, by archive file id: the
+// character-select background, the character-create sequences (the base
+// sequence and one per profession), and the client's own cinematic. vl2-cinegen writes them; the client loads them through
+// the archive by these ids.
+
+#include <cstdint>
+
+#include "Services/File3/FileId.h"
+
+constexpr uint32_t SCN_CINEMA_FILE_CHAR_SELECT = 0x99D8F;
+// The character-create sequences: the base sequence of the race and sex
+// steps, and one sequence per profession (1 to 9; slots 0 and 10 stay
+// empty; profession 8 has a second file for the festival flag).
+constexpr uint32_t SCN_CINEMA_FILE_CREATE_BASE = 0x2FFEF;
+constexpr unsigned SCN_CINEMA_PROFESSION_SLOTS = 11;
+constexpr uint32_t SCN_CINEMA_FILE_CREATE_PROFESSION[SCN_CINEMA_PROFESSION_SLOTS] = {
+    0, 0x3008F, 0x301C1, 0x3005F, 0x30135, 0x30175, 0x3003B, 0x300C8, 0x300FD, 0x8FF7D, 0};
+constexpr uint32_t SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL = 0x30101;
+// The client's own cinematic.
+constexpr uint32_t SCN_CINEMA_FILE_CINEMATIC = 286872;
+
+// The sequences' names in their files.
+constexpr uint64_t SCN_CINEMA_SEQ_CHAR_SELECT = 0x5E1EC7;
+constexpr uint64_t SCN_CINEMA_SEQ_CREATE_BASE = 0xBA5E;
+constexpr uint64_t SCN_CINEMA_SEQ_CREATE_PROFESSION = 0x9F0F;
+constexpr uint64_t SCN_CINEMA_SEQ_CINEMATIC = 0xC1E0;
+
+// The archive path of a file id (FILE_ID_PATH_CHARS characters).
+struct ScnCinemaFilePath {
+    explicit ScnCinemaFilePath(uint32_t fileId) { FileConvertIdToPath(fileId, 0, text); }
+    char16_t text[FILE_ID_PATH_CHARS];
+};

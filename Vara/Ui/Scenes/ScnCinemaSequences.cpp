@@ -1,0 +1,111 @@
+// The character-create sequence set over the cinema context.
+
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Cinema/CinContext.h"
+
+namespace {
+
+constexpr unsigned SEQUENCE_PATH_CHARS = 260;
+
+ScnCharCreateSequenceHost s_sequenceHost = {};
+
+class CCharCreateSequenceSet final : private Cinema::ISceneNotify {
+public:
+    ~CCharCreateSequenceSet() { Release(); }
+
+    void Load() {
+        Cinema::CContext* cinema = Cinema::CinemaContextGet();
+        if (!cinema->IsInitialized())
+            return;
+        m_told = false;
+        for (unsigned slot = 0; slot < SCN_CINEMA_PROFESSION_SLOTS; ++slot) {
+            const uint32_t file = FileOf(slot);
+            if (!file || m_scenes[slot])
+                continue;
+            char16_t path[SEQUENCE_PATH_CHARS];
+            if (s_sequenceHost.filePath)
+                s_sequenceHost.filePath(file, path, SEQUENCE_PATH_CHARS);
+            else
+                FileConvertIdToPath(file, 0, path);
+            m_scenes[slot] = cinema->LoadScene(path, this);
+        }
+        TellIfLoaded();
+    }
+
+    void Release() {
+        for (unsigned i = SCN_CINEMA_PROFESSION_SLOTS; i-- > 0;) {
+            Cinema::CScene* scene = m_scenes[i];
+            m_scenes[i] = nullptr;
+            if (!scene)
+                continue;
+            scene->Stop();
+            scene->Release();
+        }
+        m_told = false;
+    }
+
+    Cinema::CScene* Get(unsigned slot) const { return slot < SCN_CINEMA_PROFESSION_SLOTS ? m_scenes[slot] : nullptr; }
+
+    bool AllLoaded() const {
+        bool any = false;
+        for (unsigned slot = 0; slot < SCN_CINEMA_PROFESSION_SLOTS; ++slot) {
+            if (!FileOf(slot))
+                continue;
+            const Cinema::CScene* scene = m_scenes[slot];
+            if (!scene || scene->GetState() < Cinema::SCENE_STATE_READY || scene->IsIdle())
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    static uint32_t FileOf(unsigned slot) {
+        if (slot == 0)
+            return SCN_CINEMA_FILE_CREATE_BASE;
+        if (slot == 8 && s_sequenceHost.festival && s_sequenceHost.festival())
+            return SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL;
+        return SCN_CINEMA_FILE_CREATE_PROFESSION[slot];
+    }
+
+    void TellIfLoaded() {
+        if (m_told || !AllLoaded())
+            return;
+        m_told = true;
+        if (s_sequenceHost.loaded)
+            s_sequenceHost.loaded();
+    }
+
+    void OnReady(Cinema::CScene*) override { TellIfLoaded(); }
+    // A sequence that cannot load keeps the set from being told complete:
+    // the file is outside data, so the log says which one.
+    void OnLoadFailed(Cinema::CScene* scene) override {
+        for (unsigned slot = 0; slot < SCN_CINEMA_PROFESSION_SLOTS; ++slot)
+            if (m_scenes[slot] == scene)
+                LogPrintfA(LOG_ERROR, "character create: sequence %u (file %u) could not be loaded", slot,
+                           FileOf(slot));
+    }
+
+    Cinema::CScene* m_scenes[SCN_CINEMA_PROFESSION_SLOTS] = {};
+    bool m_told = false;
+};
+
+CCharCreateSequenceSet& Set() {
+    static CCharCreateSequenceSet set;
+    return set;
+}
+
+}  // namespace
+
+void ScnCharCreateSequenceSetHost(const ScnCharCreateSequenceHost& host) { s_sequenceHost = host; }
+
+void CharCreateLoadSequences() { Set().Load(); }
+
+void CharCreateReleaseSequences() { Set().Release(); }
+
+Cinema::CScene* CharCreateSequence(unsigned slot) { return Set().Get(slot); }
+
+bool CharCreateSequencesLoaded() { return Set().AllLoaded(); }

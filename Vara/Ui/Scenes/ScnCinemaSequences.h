@@ -1,0 +1,34 @@
+#pragma once
+// The character-create sequence set: one set for the whole process holding
+// the base sequence (the race and sex steps) and a sequence per profession,
+// each a cinema scene loaded through the cinema context by its file id
+// (ScnCinemaFiles.h). The character-create loading frame loads them; once
+// the base sequence and every profession's have loaded, the set tells the
+// view through its host. The scene uses them and releases them when it
+// goes.
+
+#include <cstdint>
+
+#include "Engine/Cinema/CinScene.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+
+struct ScnCharCreateSequenceHost {
+    // The festival flag: profession 8's other sequence.
+    bool (*festival)();
+    // The sequences have all loaded.
+    void (*loaded)();
+    // The path a file id opens (the archive's own when empty).
+    void (*filePath)(uint32_t fileId, char16_t* path, unsigned chars);
+};
+void ScnCharCreateSequenceSetHost(const ScnCharCreateSequenceHost& host);
+
+// Loads the set's sequences; those already loading or loaded stay.
+void CharCreateLoadSequences();
+// Stops and releases every sequence of the set (profession slots, then the
+// base sequence).
+void CharCreateReleaseSequences();
+// A sequence of the set: slot 0 the base sequence, 1 to 9 the professions';
+// null for an empty or unknown slot.
+Cinema::CScene* CharCreateSequence(unsigned slot);
+// Whether every sequence of the set has loaded.
+bool CharCreateSequencesLoaded();
