@@ -263,7 +263,7 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
                            " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
                            "Vl2: the char_select screen played from, after ", "\n  draw ",
                            "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view char_select -> vara_load\n",
-                           "Vl2: the vara_load scene's first frame:\n", " SceneGameLoad (0,0)-(", "\ndraw list: ",
+                           "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
                            "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
                           &missing),
