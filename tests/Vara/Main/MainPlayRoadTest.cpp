@@ -437,3 +437,38 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
 }
 
 }  // namespace
+
+// The command line chooses where the play goes: -defaultcharname plays the
+// character of that name (in any case) as a click on it would, -map travels
+// to the map it names in place of the content's first; a map the content
+// does not have, or a -map that is no map number, ends the client at the
+// travel with its line and no join.
+TEST(MainPlayRoadTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTheContentLacksEndsTheClient) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"-defaultcharname", "ilsa", "-map", "10"},
+         0,
+         {"Vl2: character Ilsa chosen (defaultcharname of 2)\n", "Vl2: playing Ilsa\n", "Vl2: map 10 named by -map\n",
+          "Vl2: travelling to map 10\n", "Vl2: view vara_load -> gameplay\n", "Vl2: the play is done: the client ends\n"}},
+        {{"-map", "11"}, 1, {"Vl2: playing Hero\n", "Vl2: the content has no map 11 (-map): the client ends\n"}},
+        {{"-map=ten"}, 1, {"Vl2: playing Hero\n", "Vl2: -map ten is not a map number: the client ends\n"}},
+    };
+    for (const auto& c : cases) {
+        PlayWay way;
+        way.args = c.args;
+        way.env = {{"VL_RUN_FRAMES", "30"}};
+        const PlayRun run = RunPlay(play, {}, way);
+        std::string missing;
+        EXPECT_EQ(run.code, c.code) << c.args[0] << "\n" << run.out;
+        EXPECT_NE(MissingFrom(run.out, c.lines, &missing), std::string::npos) << missing << "\n" << run.out;
+        if (c.code) {
+            EXPECT_EQ(run.out.find("Vl2: travelling to map"), std::string::npos) << run.out;
+            EXPECT_EQ(run.service.find("the game server took the join"), std::string::npos) << run.service;
+        }
+    }
+}
