@@ -172,6 +172,7 @@ View::ViewServices ProgramServices() {
     s.hasControlledCharacter = ViewHasControlledCharacter;
     s.setFrameRate = ViewSetFrameRate;
     s.fpsValue = ViewFpsValue;
+    s.frameLimit = MainFramesFrameLimit;
     s.travelMap = ViewTravelMap;
     s.missionTravel = ViewMissionTravel;
     s.missionRequestPending = MissionCliIsJoinPending;
