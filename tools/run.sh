@@ -15,12 +15,16 @@
 # 99th-percentile frame time, draws and triangles per frame, texture and
 # model memory. It draws with OpenGL on a display and on the null graphics
 # device without one, the interface over the world; the character is played
-# from the character-select screen once that screen is drawn. At each
+# from the character-select screen, by its list and its Play button, once
+# that screen is drawn with the characters' names. At each
 # scene's first frame it prints the scene's frame tree and that frame's
 # draw list (VL_RUN_DUMP=0 leaves them out). VL_RUN_SCREENSHOT=FILE.png
 # writes the character-select screen to FILE-select.png and the world
 # view's frame to FILE.png at the summary (640x480, read back from the
-# device). --play does the same.
+# device). VL_RUN_CREATE=NAME creates a character first: Create on the
+# character-select screen, the character-create scene's steps skipped to
+# the name and its Next, which has the game server make NAME on the
+# account; the refreshed list's NAME is then played. --play does the same.
 #
 # With --launch (and no other argument) the run stops at the launch instead:
 # the build holds no map; on a desktop the player logs in through the

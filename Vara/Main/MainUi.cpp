@@ -9,6 +9,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
@@ -107,7 +108,11 @@ void MainUiFrameUpdate(void*, const View::ViewStepArgs& args) {
 }
 
 void MainUiAdvance(void*, const View::ViewStepArgs& args) {
-    if (Ui::CContext* ui = s_uiRunning ? UiContextGet() : nullptr)
+    if (!s_uiRunning)
+        return;
+    // The texts the frames asked for arrive with the frame's time.
+    TextAdvance(args.ms);
+    if (Ui::CContext* ui = UiContextGet())
         ui->Advance(args.a, args.b);
 }
 

@@ -29,15 +29,18 @@
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
+#include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
@@ -45,10 +48,14 @@
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvViewPort.h"
+#include "Vara/World/Event/EvtCliContext.h"
+#include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 
@@ -142,14 +149,10 @@ uint32_t ViewFpsValue() { return ParamGetValue(PARAM_VALUE_FPS); }
 
 void ViewFlushSends(void*, const View::ViewStepArgs&) { NetVaraClientFlushSends(); }
 
-// The frame's end on the device: the back end presents it and the graphics
-// counters close their frame.
-void ViewPresentFrame() {
-    if (GrDeviceIsAvailable())
-        GrDeviceEndFrame();
-}
 
 uint32_t ViewTravelMap();
+void ViewFrameRender();
+void ViewPresentFrame();
 void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 
 // The server lets the player in (784) once it has put the player's
@@ -175,12 +178,13 @@ View::ViewServices ProgramServices() {
     s.frameLimit = MainFramesFrameLimit;
     s.travelMap = ViewTravelMap;
     s.missionTravel = ViewMissionTravel;
+    s.missionCreate = MissionCliJoinCharacterCreate;
     s.missionRequestPending = MissionCliIsJoinPending;
     s.missionHoldsPlayerFlags = MissionCliHasPlayerFlags;
     s.missionLeaveGame = MissionCliLeaveVara;
     s.missionMapLoaded = ViewMissionMapLoaded;
     s.presentFrame = ViewPresentFrame;
-    s.frameRender = MainUiFrameRender;
+    s.frameRender = ViewFrameRender;
     s.frameShutdown = MainUiStop;
     return s;
 }
@@ -418,6 +422,15 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
 }
 
 // The collision step's time: the frame's smoothed seconds.
+// The gadgets' health and barriers move on each frame.
+void PlayGadgetStep(void*, const View::ViewStepArgs&) {
+    if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
+        gadgets->Advance();
+}
+
+// The special events the game server runs, as the client receives them.
+void SpecialEventLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
+
 void PlayWorldStep(void*, const View::ViewStepArgs& args) {
     if (!s_play)
         return;
@@ -430,9 +443,20 @@ void PlayWorldStep(void*, const View::ViewStepArgs& args) {
 // mission client tells the game server.
 void PlayMapFileDone(const char16_t*, bool success) { MissionCliMapLoaded(success); }
 
+// The character-select screen waiting for its texts before the choice.
+struct SelectWait {
+    bool pending;
+    unsigned frames;
+    unsigned settled;
+    bool drawn;  // this frame drew it with its texts
+};
+constinit SelectWait s_selectWait = {false, 0, 0, false};
+
 // A scene's first frame is on the device. VL_RUN_DUMP prints it; the
 // character-select screen is photographed for VL_RUN_SCREENSHOT and then
-// played from as a click would.
+// played from (once its texts are drawn, ViewFrameRender): the scene's
+// list selects the character and its Play button plays it, as a click
+// would.
 void SceneDrawn(uint32_t scene) {
     const uint32_t view = PlayCurrentView();
     if (MainUiDumpWanted()) {
@@ -441,10 +465,62 @@ void SceneDrawn(uint32_t scene) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the %s scene's first frame:", name);
         MainUiDumpScene(scene, PlayLine);
     }
-    if (view != View::VIEW_CHAR_SELECT)
+    if (view == View::VIEW_CHAR_SELECT)
+        s_selectWait = {true, 0, 0, false};
+    if (view == View::VIEW_CHAR_CREATE)
+        MainCharScenesCreateDrawn(scene, PlayLine);
+}
+
+// The character-select screen is photographed and played from once its
+// texts (the characters' names among them) have come and have been drawn:
+// two frames drawn with no text on its way. A screen whose texts do not
+// come is played from after a second of frames all the same.
+constexpr unsigned SELECT_SETTLED_FRAMES = 2;
+constexpr unsigned SELECT_MOST_FRAMES = 60;
+constexpr uint32_t CHAR_SCREEN_CLEAR = 0xFF000000;
+
+void ViewFrameRender() {
+    // The character screens have no world renderer to begin the frame: the
+    // interface draws on the device's own target, cleared to black.
+    const uint32_t view = PlayCurrentView();
+    if ((view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE) && GrDeviceIsAvailable()) {
+        GrDeviceSetRenderTarget(nullptr, true);
+        const uint32_t clear = CHAR_SCREEN_CLEAR;
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+    }
+    MainUiFrameRender();
+    if (!s_selectWait.pending)
         return;
-    MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
-    MainViewChooseCharacter();
+    if (PlayCurrentView() != View::VIEW_CHAR_SELECT) {
+        s_selectWait.pending = false;
+        return;
+    }
+    ++s_selectWait.frames;
+    s_selectWait.settled = TextDecodeGetActiveCount() ? 0 : s_selectWait.settled + 1;
+    if (s_selectWait.settled < SELECT_SETTLED_FRAMES && s_selectWait.frames < SELECT_MOST_FRAMES)
+        return;
+    s_selectWait.pending = false;
+    s_selectWait.drawn = true;
+}
+
+// The frame's end on the device: the back end presents it and the graphics
+// counters close their frame. The character-select screen whose texts are
+// drawn is read back first, whole, and then played from.
+void ViewPresentFrame() {
+    const bool select = s_selectWait.drawn;
+    s_selectWait.drawn = false;
+    if (select) {
+        if (MainUiDumpWanted()) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the char_select screen played from, after %u frames:", s_selectWait.frames);
+            MainUiDumpScene(ScnCharSelectFrame(), PlayLine);
+        }
+        MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
+    }
+    if (GrDeviceIsAvailable())
+        GrDeviceEndFrame();
+    if (select)
+        MainCharScenesPlayChosen(PlayLine);
+    MainCharScenesAdvance(PlayLine);
 }
 
 void PlayStart(View::CContext* view) {
@@ -459,6 +535,8 @@ void PlayStart(View::CContext* view) {
     view->SetMapLoader(&s_play->loader);
     view->RegisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
+    SeCliSetReceivedSink(SpecialEventLine);
     // The world view draws through the graphics device. The launch makes
     // none: the play opens its own, with OpenGL on a display and the null
     // device without one; a run without either leaves the view without a
@@ -469,8 +547,11 @@ void PlayStart(View::CContext* view) {
         return;
     // The interface draws over the world on the play's device.
     if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
+        MainCharScenesStart();
         View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
         View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
+        // The gameplay scene answers from the client's contexts.
+        MainGameplayInstall();
     }
     if (!WorldViewExists()) {
         WorldViewCreate();
@@ -493,6 +574,11 @@ void PlayLeaveWorld() {
         return;
     if (CharClient::CContext* characters = CharClientContext())
         characters->OnVaraDisconnect();
+    // The world's gadgets and events go with it.
+    if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
+        gadgets->DestroyAll();
+    if (EventClient::CContext* events = EventClientContext())
+        events->Reset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
@@ -504,6 +590,8 @@ void PlayStop(View::CContext* view) {
     PlayLeaveWorld();
     view->UnregisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
+    SeCliSetReceivedSink(nullptr);
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);
@@ -516,6 +604,8 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_UI, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, nullptr, nullptr);
     MainUiStop();
+    MainCharScenesStop();
+    MainGameplayUninstall();
     if (s_play->ownDevice)
         GrDeviceRelease(s_play->ownDevice);
     MemDelete(s_play);
@@ -616,16 +706,27 @@ bool MainViewTakeLogQueue(LogQueueReader* reader) {
 bool MainViewIsRunning() { return s_viewRunning; }
 
 void MainViewOnJoinResult(uint32_t error) {
-    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr)
-        view->OnVaraJoin({static_cast<uint16_t>(error), 0, 0, 0}, 0, 0);
+    View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;
+    if (!view)
+        return;
+    view->OnVaraJoin({static_cast<uint16_t>(error), 0, 0, 0}, 0, 0);
+    // The creation's game is joined: it has no map to load, so both halves
+    // of the creation's load are there.
+    if (!error && view->GetView() == View::VIEW_CHAR_CREATE_LOAD) {
+        view->OnCreateStepA();
+        view->OnCreateStepB();
+    }
 }
 
 void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
     View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr;
-    // A connect to a map loads it; one without (character creation) has no
-    // loading screen in this build.
-    if (!view || !kind)
+    if (!view)
         return;
+    // A connect to a map loads it; one without is character creation's.
+    if (!kind) {
+        view->BeginCharCreateLoad();
+        return;
+    }
     if (s_play)
         s_play->mapId = mapId;
     view->BeginMapLoad(mapId);

@@ -19,10 +19,11 @@ bool MainViewIsRunning();
 // The character a headless run plays: the one named `wanted` (letters of
 // either case), else the first; `count` (0) when the list is empty.
 unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count);
-// The click on the character-select screen's play button: plays the
-// character MainViewPickCharacter picks from the account's list (or ends
-// the client when the list is empty), saying which in the terminal. The
-// character-select scene's play path calls it once the screen is drawn.
+// The choice of a run without an interface (no device to draw the
+// character-select scene on): plays the character MainViewPickCharacter
+// picks from the account's list (or ends the client when the list is
+// empty), saying which in the terminal. With the interface the scene's own
+// Play makes the choice (MainCharScenes.h).
 void MainViewChooseCharacter();
 
 // The join flow's results as the view takes them (MainWorld.cpp): the

@@ -125,6 +125,19 @@ CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
 
 void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     ++m_joins;
+    // A join without a map (the word at 24 of the join record) is the
+    // character creation's: no map to send, only the creation to take.
+    const std::string& join = session.ConnectData();
+    const bool creation = join.size() >= 28 && join.compare(24, 4, std::string(4, '\0')) == 0;
+    if (creation) {
+        Say("the game server took the character creation's join");
+        MsgPeerMessage m;
+        while (session.Next(&m, GAME_PEER_IDLE_MS))
+            if (m.id == CLI_CREATE_CHARACTER)
+                GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
+        Say("the character creation's connection ended");
+        return;
+    }
     Say("the game server took the join");
     bool populated = false;
     uint32_t tick = 10;

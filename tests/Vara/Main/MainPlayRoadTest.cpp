@@ -203,12 +203,14 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
               std::string::npos)
         << missing << "\n" << out;
     // The interface follows the view: each scene's first frame is printed
-    // (its tree, then the frame's draw list), and the character is played
-    // only once the character-select screen has been drawn.
+    // (its tree, then the frame's draw list, before any text has come), and
+    // the character is played only once the character-select screen has
+    // been drawn with its texts (printed again then: now it draws).
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-                           " SceneCharSelect (0,0)-(", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
-                           "Vl2: character Hero chosen (the first of 1)\n", "Vl2: view char_select -> vara_load\n",
+                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
+                           "Vl2: the char_select screen played from, after ", "\n  draw ",
+                           "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view char_select -> vara_load\n",
                            "Vl2: the vara_load scene's first frame:\n", " SceneGameLoad (0,0)-(", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
                            "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
@@ -219,6 +221,10 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
         const std::string line = std::string("Vl2: the ") + scene + " scene's first frame:\n";
         EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << "printed once: " << scene;
     }
+    // The game server runs one special event: the client prints each of its
+    // seven messages as it arrives.
+    for (unsigned id = 956; id <= 962; ++id)
+        EXPECT_NE(out.find("Vl2: special event " + std::to_string(id) + ": "), std::string::npos) << id << "\n" << out;
     // The frame summary comes once, after gameplay began and before the end,
     // for the default 300 frames, each figure there.
     const size_t summary = out.find("Vl2: frames 300, frame time median ");
@@ -264,6 +270,45 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
         EXPECT_NE(found, std::string::npos) << state << "\n" << out;
         at = found == std::string::npos ? at : found;
     }
+}
+
+// VL_RUN_CREATE=NAME: the run command's play passes through character
+// creation first. The character-select screen's Create joins the creation's
+// game (no map), the character-create scene skips to its name step and its
+// Next sends the creation, which the game server makes on the login
+// server's account; once the refreshed list holds it the creation's game is
+// left, and the character-select screen that follows plays the new
+// character into the map. Each scene's frame tree is printed on the way.
+TEST(MainPlayRoadTest, ACharacterCreatedOnTheWayIsTheOnePlayed) {
+    CRunScriptEnvironment env;
+    env.Set("VL_RUN_SECONDS", "120");
+    env.Set("VL_RUN_FRAMES", "20");
+    env.Set("VL_RUN_CREATE", "Tamsin");
+    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    std::string missing;
+    EXPECT_NE(MissingFrom(out,
+                          {"Vl2: the char_select scene's first frame:\n", "Vl2: creating a character named Tamsin\n",
+                           "vl2-login-server: a game server for map 0 offered\n",
+                           "Vl2: view char_select -> char_create_load\n",
+                           "vl2-login-server: the game server took the character creation's join\n",
+                           "Vl2: view char_create_load -> char_create\n", "Vl2: the char_create scene's first frame:\n",
+                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
+                           "Vl2: the character-create scene sent the creation of Tamsin\n",
+                           "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
+                           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
+                           "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: playing Tamsin\n",
+                           "Vl2: view vara_load -> gameplay\n", "Vl2: the play is done: the client ends\n", "exit 0"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The game server made the character once, and played it.
+    const std::string made = "vl2-login-server: character Tamsin created, profession 1\n";
+    ASSERT_NE(out.find(made), std::string::npos) << out;
+    EXPECT_EQ(out.find(made, out.find(made) + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Vl2: character Hero chosen"), std::string::npos) << out;
 }
 
 // The roads that end the play early end the client with their line: the
@@ -403,12 +448,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
 }
 
 // On OpenGL under a display the character-select screen is drawn and read
-// back before the character is played from it: VL_RUN_SCREENSHOT=FILE.png
-// puts that frame in FILE-select.png beside the world view's FILE.png. The
-// scene does not list the characters yet (it is an empty frame until the
-// character-select scene lands), so the golden is the world view's black
-// clear under an interface that draws nothing; with VL_RUN_DUMP=0 no scene
-// is printed.
+// back, once its texts have come, before the character is played from it:
+// VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
+// world view's FILE.png. The golden (640x480, the interface's 1024x768
+// scaled down) is the login server's two characters on black: Hero
+// (selected, white) above Ilsa (grey) in the list at the lower middle, each
+// underlined as a text button, Hero again in the information panel at the
+// left, and the buttons' dark boxes along the bottom (Log out and World at
+// the left, Delete, Create and Play at the right; their dark labels do not
+// stand out on them). With VL_RUN_DUMP=0 no scene is printed.
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -430,7 +478,7 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
                           {"Vl2: drawing on the gl graphics device (640x480)\n",
                            "Vl2: view char_select_load -> char_select\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n",
-                           "Vl2: character Hero chosen (the first of 1)\n", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
                            "Vl2: the world view's screenshot is in " + shot + "\n"},
                           &missing),
               std::string::npos)

@@ -17,6 +17,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/File3/File.h"
+#include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
@@ -54,6 +55,7 @@ protected:
     }
     void TearDown() override {
         MainUiStop();
+        MainCharScenesStop();
         if (m_props) {
             PropContextSet(nullptr);
             PropContextDestroy(m_props);
@@ -82,6 +84,8 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     EXPECT_FALSE(MainUiStart(nullptr, 640, 480, Drawn)) << "no device, no interface";
     EXPECT_FALSE(MainUiIsRunning());
     ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    // The character scenes' hosts and texts, as the play starts them.
+    MainCharScenesStart();
     EXPECT_FALSE(MainUiStart(device, 640, 480, Drawn)) << "started once";
     ASSERT_TRUE(FrameIsInitialized());
     ASSERT_NE(UiRootFrame(), 0u);
@@ -119,7 +123,9 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     EXPECT_FALSE(UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE);
     Frame();
     MainUiStop();
+    MainCharScenesStop();
     ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    MainCharScenesStart();
     ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
     Frame();
     EXPECT_EQ(s_drawn.size(), 3u);

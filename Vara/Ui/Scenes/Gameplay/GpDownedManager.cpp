@@ -3,6 +3,8 @@
 
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 
+#include <initializer_list>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Engine/Frame/FrameContent.h"

@@ -8,6 +8,7 @@
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
 #include "tests/Support/TestAssertion.h"

@@ -1,0 +1,286 @@
+// The character scenes' hosts over the login client's character list, the
+// view and the mission client, and the interface's texts.
+
+#include "Vara/Main/MainCharScenes.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Env.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Text/TextDecode.h"
+#include "Engine/Text/TextRecord.h"
+#include "Engine/Text/TextSource.h"
+#include "Vara/Login/Login.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Param/Param.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/View/ViewContext.h"
+#include "Vara/World/Mission/MsCliRequest.h"
+
+namespace {
+
+// ---- the interface's texts ----
+
+struct ProgramText {
+    uint32_t id;
+    const char16_t* text;
+};
+
+// The texts the character scenes show: the line a literal (a character's
+// name) stands on, and the buttons' labels. Any other id is the empty text.
+constexpr ProgramText PROGRAM_TEXTS[] = {
+    {UI_TEXT_LITERAL_LINE, u"%str1%"},
+    {48274, u"Create"},
+    {48151, u"Delete"},
+    {49324, u"Log out"},
+    {47160, u"Play"},
+    {74286, u"World"},
+    {48768, u"Back"},
+    {48538, u"Next"},
+    {46398, u"Skip"},
+};
+constexpr unsigned PROGRAM_TEXT_LANGUAGE = 0;
+
+// The records of the table, by id, in a source the decodes read; every
+// language reads the same records.
+class CProgramTexts {
+public:
+    CProgramTexts() {
+        uint32_t top = 0;
+        for (const ProgramText& text : PROGRAM_TEXTS)
+            top = text.id > top ? text.id : top;
+        m_table.SetCount(top + 1);
+        for (unsigned i = 0; i <= top; ++i)
+            m_table[i] = nullptr;
+        for (unsigned i = 0; i < COUNT; ++i) {
+            TextWriteRecord(PROGRAM_TEXTS[i].text, StrLen(PROGRAM_TEXTS[i].text), 0, &m_records[i]);
+            m_table[PROGRAM_TEXTS[i].id] = m_records[i].Data();
+        }
+        for (unsigned language = 0; language < TEXT_LANGUAGES; ++language)
+            m_source.SetLanguage(language, m_table.Count(), m_table.Data());
+    }
+    ITextSource* Source() { return &m_source; }
+
+private:
+    static constexpr unsigned COUNT = sizeof PROGRAM_TEXTS / sizeof PROGRAM_TEXTS[0];
+    TArray<uint8_t> m_records[COUNT];
+    TArray<const uint8_t*> m_table;
+    CTextMemorySource m_source;
+};
+
+// ---- the character-select scene's host ----
+
+class CSelectHost final : public IScnCharSelectHost {
+public:
+    unsigned CharacterCount() override { return NetVaraClientGetCharacterCount(); }
+    bool GetCharacter(unsigned index, ScnCharEntry* out) override {
+        NetCharacterSummary summary;
+        if (!NetVaraClientGetCharacter(index, &summary))
+            return false;
+        *out = ScnCharEntry{};
+        StrCopy(out->name, summary.name, SCN_CHAR_NAME_CHARS);
+        return true;
+    }
+    bool StartCreation(uint32_t beta) override {
+        View::CContext* view = ViewContextGet();
+        return view && view->CreateCharacter(beta);
+    }
+    void PlayCharacter(const char16_t* name, uint32_t world) override {
+        if (View::CContext* view = ViewContextGet())
+            view->PlayCharacter(name, world);
+    }
+    void DeleteCharacter(const char16_t* name) override {
+        if (View::CContext* view = ViewContextGet())
+            view->DeleteCharacter(name);
+    }
+    void LogOut() override {
+        if (LoginClient::CContext* login = LoginClientGet())
+            login->Logout();
+    }
+};
+
+// ---- the character-create scene's host ----
+
+// The creation a run asks for (VL_RUN_CREATE): the name, and how far it
+// has come.
+struct RunCreation {
+    char16_t name[SCN_CHAR_NAME_CHARS];
+    bool asked;     // Create was pressed
+    bool sent;      // the creation went to the game server
+    bool listed;    // the account's list holds it
+    unsigned frames;  // frames since the last refresh of the list
+};
+
+class CCreateHost final : public IScnCharCreateHost {
+public:
+    explicit CCreateHost(RunCreation* run) : m_run(run) {}
+    bool HasData() override { return true; }
+    const char16_t* GetName() override { return m_run->name; }
+    // The last step's Next: the creation goes to the game server, which
+    // makes the character on the account; the account's list is asked for
+    // again to show it. The creation's other choices are the host's (this
+    // build has no creation context to keep them).
+    void CreateCharacter() override {
+        MsCharacterCreate create = {GetName(), {}, static_cast<uint8_t>(GetProfession()), 1, 0, {}, nullptr, 0};
+        if (!MissionCliSendCharacterCreate(create))
+            return;
+        m_run->sent = true;
+        m_run->frames = 0;
+        NetVaraClientRefreshCharacters();
+    }
+    // Back from the first step: the creation's game is left, and the view
+    // returns to character select when the server lets it go.
+    void CancelCreation() override {
+        if (View::CContext* view = ViewContextGet())
+            view->LeaveVara();
+    }
+
+private:
+    RunCreation* m_run;
+};
+
+struct CharScenes {
+    CProgramTexts texts;
+    CSelectHost select;
+    RunCreation run = {};
+    CCreateHost create{&run};
+    ITextSource* previousSource = nullptr;
+};
+
+constinit CharScenes* s_scenes = nullptr;
+
+// The names the choice looks through (an account holds far fewer).
+constexpr unsigned LISTED_NAMES = 64;
+// How often a sent creation asks for the account's list again, in frames.
+constexpr unsigned CREATE_REFRESH_FRAMES = 30;
+
+bool AccountHolds(const char16_t* name) {
+    NetCharacterSummary summary;
+    const unsigned count = NetVaraClientGetCharacterCount();
+    for (unsigned i = 0; i < count; ++i)
+        if (NetVaraClientGetCharacter(i, &summary) && !StrCmpI(summary.name, name))
+            return true;
+    return false;
+}
+
+void PressChild(uint32_t scene, uint32_t code) {
+    if (const uint32_t child = scene ? FrameGetChild(scene, code) : 0)
+        FrameSendMsg(child, FRAME_MSG_EX, nullptr, nullptr);
+}
+
+}  // namespace
+
+void MainCharScenesStart() {
+    if (s_scenes)
+        return;
+    s_scenes = MemNew<CharScenes>(MemCategoryGetUI());
+    // Texts the content serves would stand before the program's own.
+    s_scenes->previousSource = TextGetSource();
+    if (!s_scenes->previousSource)
+        TextSetSource(s_scenes->texts.Source());
+    ScnCharSelectSetHost(&s_scenes->select);
+    ScnCharCreateSetHost(&s_scenes->create);
+    EnvGetVariable(u"VL_RUN_CREATE", SCN_CHAR_NAME_CHARS, s_scenes->run.name);
+}
+
+void MainCharScenesStop() {
+    if (!s_scenes)
+        return;
+    ScnCharSelectSetHost(nullptr);
+    ScnCharCreateSetHost(nullptr);
+    if (TextGetSource() == s_scenes->texts.Source())
+        TextSetSource(s_scenes->previousSource);
+    MemDelete(s_scenes);
+    s_scenes = nullptr;
+}
+
+bool MainCharScenesPlayChosen(void (*line)(const char* text)) {
+    const char16_t* names[1] = {};
+    const unsigned count = ScnCharSelectListNames(names, 1);
+    char text[160];
+    if (!count) {
+        line("Vl2: the account has no character to play: the client ends");
+        EvtPostQuitEvent();
+        return false;
+    }
+    RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
+    if (run && run->name[0] && !run->asked) {
+        run->asked = true;
+        char created[SCN_CHAR_NAME_CHARS * 3];
+        StrConvertWideToUtf8(created, run->name, sizeof created);
+        StrPrintf(text, sizeof text, "Vl2: creating a character named %s", created);
+        line(text);
+        PressChild(ScnCharSelectFrame(), SCN_CHAR_SELECT_CREATE);
+        return false;
+    }
+    // After a creation the new character is the one played.
+    const bool made = run && run->listed;
+    const char16_t* wanted = made ? run->name : ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
+    const bool named = wanted && wanted[0] && ScnCharSelectPlayCharacter(wanted);
+    if (wanted && wanted[0] && !named) {
+        char missing[SCN_CHAR_NAME_CHARS * 3];
+        StrConvertWideToUtf8(missing, wanted, sizeof missing);
+        StrPrintf(text, sizeof text, "Vl2: the account has no character named %s: the first is played", missing);
+        line(text);
+    }
+    if (!named && !ScnCharSelectPlayCharacter(nullptr))
+        return false;
+    // The scene's selection is the character played.
+    ScnCharSelectState state = {};
+    ScnCharSelectGetState(&state);
+    const char16_t* listed[LISTED_NAMES] = {};
+    const unsigned total = ScnCharSelectListNames(listed, LISTED_NAMES);
+    const unsigned shown = total < LISTED_NAMES ? total : LISTED_NAMES;
+    const unsigned index = state.selected >= 0 ? static_cast<unsigned>(state.selected) : 0;
+    char name[SCN_CHAR_NAME_CHARS * 3];
+    StrConvertWideToUtf8(name, index < shown && listed[index] ? listed[index] : u"", sizeof name);
+    StrPrintf(text, sizeof text, "Vl2: character %s chosen (%s of %u)", name,
+              !named ? "the first" : made ? "the new one" : "defaultcharname", count);
+    line(text);
+    return true;
+}
+
+void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text)) {
+    if (!s_scenes || !s_scenes->run.asked || s_scenes->run.sent)
+        return;
+    // Skip leads to the name step; its Next sends the creation.
+    PressChild(scene, SCN_CHAR_CREATE_SKIP);
+    PressChild(scene, SCN_CHAR_CREATE_NEXT);
+    char name[SCN_CHAR_NAME_CHARS * 3];
+    StrConvertWideToUtf8(name, s_scenes->run.name, sizeof name);
+    char text[160];
+    if (s_scenes->run.sent)
+        StrPrintf(text, sizeof text, "Vl2: the character-create scene sent the creation of %s", name);
+    else
+        StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent: the client ends", name);
+    line(text);
+    if (!s_scenes->run.sent)
+        EvtPostQuitEvent();
+}
+
+void MainCharScenesAdvance(void (*line)(const char* text)) {
+    RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
+    if (!run || !run->sent || run->listed)
+        return;
+    if (!AccountHolds(run->name)) {
+        // The list may have been answered before the game server made the
+        // character: it is asked for again.
+        if (++run->frames >= CREATE_REFRESH_FRAMES) {
+            run->frames = 0;
+            NetVaraClientRefreshCharacters();
+        }
+        return;
+    }
+    run->listed = true;
+    char name[SCN_CHAR_NAME_CHARS * 3], text[160];
+    StrConvertWideToUtf8(name, run->name, sizeof name);
+    StrPrintf(text, sizeof text, "Vl2: the account's list holds %s (%u characters): the creation's game is left", name,
+              NetVaraClientGetCharacterCount());
+    line(text);
+    NetVaraClientLeaveVara();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The character scenes in the client program: the character-select scene
+// lists the login server's characters for the account and plays, deletes
+// and creates through the view; the character-create scene sends its
+// creation to the game server through the mission client. The interface's
+// own texts (the scenes' button labels and the line that carries a
+// character's name) come from a small table of the program's, as the
+// content serves no string files in this build.
+//
+// Client context thread only, while the interface runs.
+
+#include <cstdint>
+
+// Installs the hosts and the texts; MainCharScenesStop takes them away
+// again (nothing when not started).
+void MainCharScenesStart();
+void MainCharScenesStop();
+
+// The headless choice, made once the character-select screen is drawn:
+// the character the parameter table's "defaultcharname" names, else the
+// first, selected in the scene's list and played by its Play button as a
+// click would. Each outcome is a line: the choice, a name the account does
+// not hold, or an empty account (which ends the client). False when no
+// character was played.
+//
+// With VL_RUN_CREATE=NAME the run makes a character first: the first time
+// the screen is played from, its Create button is pressed instead; the
+// character-create scene's first frame skips to the name step and presses
+// Next, which sends the creation named NAME; once the account's refreshed
+// list holds NAME the creation's game is left, and the character-select
+// screen that follows plays NAME.
+bool MainCharScenesPlayChosen(void (*line)(const char* text));
+// The character-create scene's first frame (the scene's frame).
+void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text));
+// Each frame's end: a sent creation waits for the account's list.
+void MainCharScenesAdvance(void (*line)(const char* text));
