@@ -16,19 +16,25 @@
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Window/Win.h"
+#include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Param/Param.h"
 
 namespace {
 
-CGrDevice* OpenDevice(uint32_t* error) {
+CGrDevice* OpenDevice(uint32_t mode, uint32_t* error) {
     const uint32_t size[2] = {MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT};
-    // The play's frames are drawn off screen and read back, without a
-    // render thread: the view's frame is the device's frame.
-    return GrDeviceCreate(0, 0, GR_MODE_HIDDEN, error, DDI_OPEN_NO_RENDER_THREAD, size);
+    // Without a render thread: the view's frame is the device's frame, read
+    // back the same way whether it is shown in a window or not.
+    return GrDeviceCreate(0, 0, mode, error, DDI_OPEN_NO_RENDER_THREAD, size);
 }
 
 constexpr double MIB = 1024.0 * 1024.0;
 
 }  // namespace
+
+uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed) {
+    return onDisplay && windowed ? GR_MODE_WINDOWED : GR_MODE_HIDDEN;
+}
 
 CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
     char text[192];
@@ -37,10 +43,11 @@ CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
     if (D3d9GetBackEnd() == D3D9_BACKEND_GL && !WinHasDisplay())
         D3d9SelectBackEnd("null");
     const D3d9BackEnd chosen = D3d9GetBackEnd();
+    const uint32_t mode = MainFramesDeviceMode(chosen == D3D9_BACKEND_GL, ParamGetFlag(PARAM_FLAG_WINDOWED) != 0);
     uint32_t error = 0;
-    if (CGrDevice* device = OpenDevice(&error)) {
-        StrPrintf(text, sizeof text, "Vl2: drawing on the %s graphics device (%ux%u)", D3d9GetBackEndName(chosen),
-                  MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT);
+    if (CGrDevice* device = OpenDevice(mode, &error)) {
+        StrPrintf(text, sizeof text, "Vl2: drawing on the %s graphics device (%ux%u%s)", D3d9GetBackEndName(chosen),
+                  MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, mode == GR_MODE_WINDOWED ? ", in a window" : "");
         line(text);
         return device;
     }
@@ -54,7 +61,7 @@ CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
               D3d9GetBackEndName(chosen), error);
     line(text);
     D3d9SelectBackEnd("null");
-    CGrDevice* device = OpenDevice(&error);
+    CGrDevice* device = OpenDevice(GR_MODE_HIDDEN, &error);
     if (!device) {
         StrPrintf(text, sizeof text, "Vl2: the null graphics device could not be opened (error %u)", error);
         line(text);
@@ -173,4 +180,9 @@ void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)
     else
         StrPrintf(text, sizeof text, "Vl2: no screenshot in %s: %s", shown, why);
     line(text);
+}
+
+uint32_t MainFramesFrameLimit() {
+    const GraphicSettings::CContext* settings = GsContextGet();
+    return settings ? settings->GetFrameLimit() : 0;
 }

@@ -16,10 +16,17 @@ constexpr uint32_t MAIN_FRAME_HEIGHT = 480;
 // Frames before the summary when VL_RUN_FRAMES does not say.
 constexpr uint32_t MAIN_SUMMARY_FRAMES = 300;
 
+// The device mode of the play's frames: with -windowed on a display, a
+// window the player sees them in; otherwise off screen, as the frames are
+// read back for the summary and the screenshots either way, and a device
+// of the whole screen would take the player's desktop on a run.
+uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed);
+
 // Creates the play's device: the chosen back end when it can draw here
 // (OpenGL needs a display), else the null device; a device that does not
 // open is replaced by the null device with one line saying so. Null only
 // when not even the null device opens. `line` prints the program's lines.
+// The device opens in MainFramesDeviceMode's mode for -windowed.
 CGrDevice* MainFramesCreateDevice(void (*line)(const char* text));
 
 // The frames of a play: each frame's time and the device's counters for
@@ -47,6 +54,11 @@ uint32_t MainFramesEnvNumber(const char16_t* name, uint32_t low, uint32_t high, 
 // Writes the device's frame as a PNG file; false (with the reason in
 // `why`) when the frame could not be read or the file not written.
 bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t height, const char** why);
+
+// The graphics settings' frame limit, which caps the frame rate in the
+// game (1 is 60, 2 is 30 frames a second, anything else no cap); 0 before
+// the settings exist. Elsewhere -fps sets the rate (60 without it).
+uint32_t MainFramesFrameLimit();
 
 // The play's screenshots for VL_RUN_SCREENSHOT=FILE.png: the world view's
 // frame in FILE.png, the character-select screen's in FILE-select.png

@@ -136,3 +136,23 @@ bool MainOptionsCheck(int argc, const char* const* argv, char* bad, unsigned byt
     parser->Release();
     return !check.failed;
 }
+
+MainMapChoice MainOptionsMapNumber(const char16_t* text, uint32_t* mapId) {
+    *mapId = 0;
+    if (!text || !text[0])
+        return MAIN_MAP_UNNAMED;
+    // Digits only: no sign, no spaces, no base prefix, so that what the map
+    // is called on the command line is what the client travels to.
+    uint64_t number = 0;
+    for (const char16_t* c = text; *c; ++c) {
+        if (*c < u'0' || *c > u'9')
+            return MAIN_MAP_NOT_A_NUMBER;
+        number = number * 10 + static_cast<uint64_t>(*c - u'0');
+        if (number > UINT32_MAX)
+            return MAIN_MAP_NOT_A_NUMBER;
+    }
+    if (!number)
+        return MAIN_MAP_NOT_A_NUMBER;
+    *mapId = static_cast<uint32_t>(number);
+    return MAIN_MAP_NAMED;
+}

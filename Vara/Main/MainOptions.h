@@ -3,6 +3,8 @@
 // table's named options, and -gfx, which the graphics factory reads
 // itself), and the check that every argument is one of them.
 
+#include <cstdint>
+
 #include "Core/Platform/Common/Console.h"
 
 // The exit status of a command line the program does not understand.
@@ -17,3 +19,13 @@ void MainOptionsWriteUsage(ConsoleStream stream);
 // in bad (cut to bytes). A command line that holds an address of the
 // program's own scheme is read from that address: it passes.
 bool MainOptionsCheck(int argc, const char* const* argv, char* bad, unsigned bytes);
+
+// The map the command line's -map names: a whole decimal number above 0
+// that fits in 32 bits. MAIN_MAP_UNNAMED without -map (or with an empty
+// one), MAIN_MAP_NOT_A_NUMBER for any other text.
+enum MainMapChoice : uint32_t {
+    MAIN_MAP_NAMED,
+    MAIN_MAP_UNNAMED,
+    MAIN_MAP_NOT_A_NUMBER,
+};
+MainMapChoice MainOptionsMapNumber(const char16_t* text, uint32_t* mapId);

@@ -39,6 +39,7 @@
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPlay.h"
@@ -175,6 +176,7 @@ View::ViewServices ProgramServices() {
     s.hasControlledCharacter = ViewHasControlledCharacter;
     s.setFrameRate = ViewSetFrameRate;
     s.fpsValue = ViewFpsValue;
+    s.frameLimit = MainFramesFrameLimit;
     s.travelMap = ViewTravelMap;
     s.missionTravel = ViewMissionTravel;
     s.missionCreate = MissionCliJoinCharacterCreate;
@@ -347,12 +349,42 @@ void CViewLines::OnAdvance(float, float, float) {
     EvtPostQuitEvent();
 }
 
-// The map a character enters: the content's character data and its
-// fallback map are not served in this build, so the first map of the
-// content's map table stands for both.
-uint32_t ViewTravelMap() { return s_play ? s_play->host.FirstMapId() : 0; }
+// A -map the content cannot play has ended the client already.
+constinit bool s_namedMapRefused = false;
+
+// The map a character enters: the one -map names; without it the first map
+// of the content's map table, as the content's character data and its
+// fallback map are not served in this build.
+uint32_t ViewTravelMap() {
+    if (!s_play)
+        return 0;
+    const char16_t* named = ParamGetString(PARAM_STRING_MAP);
+    uint32_t mapId = 0;
+    switch (MainOptionsMapNumber(named, &mapId)) {
+    case MAIN_MAP_UNNAMED: return s_play->host.FirstMapId();
+    case MAIN_MAP_NAMED:
+        if (s_play->host.FindMap(mapId)) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: map %u named by -map", mapId);
+            return mapId;
+        }
+        ConsoleLine(CONSOLE_OUT, "Vl2: the content has no map %u (-map): the client ends", mapId);
+        break;
+    case MAIN_MAP_NOT_A_NUMBER: {
+        char text[PARAM_STRING_CHARS * 3];
+        StrConvertWideToUtf8(text, named, sizeof text);
+        ConsoleLine(CONSOLE_OUT, "Vl2: -map %s is not a map number: the client ends", text);
+        break;
+    }
+    }
+    s_namedMapRefused = true;
+    ClientSetExitStatus(CLIENT_EXIT_FAILED);
+    EvtPostQuitEvent();
+    return 0;
+}
 
 void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
+    if (!mapId && s_namedMapRefused)
+        return;
     if (!mapId) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the content names no map to play: the client ends");
         EvtPostQuitEvent();

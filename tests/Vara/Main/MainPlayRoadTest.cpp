@@ -22,6 +22,7 @@
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
+#include "tests/Vara/Main/MainTestWindowManager.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ struct PlayRun {
     int code = -2;
     std::string out;
     std::string service;
+    // The sizes of the top-level windows the run showed on its display.
+    std::vector<std::pair<int, int>> windowsShown;
 };
 
 // How a run is made besides its build and service: the graphics back end,
@@ -123,10 +126,13 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         const std::string outPath = root.Path() + "/stdout";
         std::optional<CTestNoDisplay> noDisplay;
         std::optional<CTestXvfb> display;
-        if (way.display)
+        std::optional<CMainTestWindowWatch> windows;
+        if (way.display) {
             display.emplace();
-        else
+            windows.emplace();
+        } else {
             noDisplay.emplace();
+        }
         CTestEnvironment env;
         for (const auto& [name, value] : way.env)
             env.Set(name.c_str(), value.c_str());
@@ -143,6 +149,8 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         }
         result.out = MainTestReadFile(outPath);
         result.service = service.Log();
+        if (windows && windows->Ok())
+            result.windowsShown = windows->Mapped();
     }
     unsetenv("VL_CONTENT_ACCESS_TOKEN");
     return result;
@@ -599,3 +607,110 @@ TEST(MainPlayRoadTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndT
 }
 
 }  // namespace
+
+// The command line chooses where the play goes: -defaultcharname plays the
+// character of that name (in any case) as a click on it would, -map travels
+// to the map it names in place of the content's first; a map the content
+// does not have, or a -map that is no map number, ends the client at the
+// travel with its line and no join.
+TEST(MainPlayRoadTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTheContentLacksEndsTheClient) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    const struct {
+        std::vector<std::string> args;
+        int code;  // -1: not checked here
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"-defaultcharname", "ilsa", "-map", "10"},
+         -1,
+         {"Vl2: character Ilsa chosen (defaultcharname of 2)\n", "Vl2: playing Ilsa\n", "Vl2: map 10 named by -map\n",
+          "Vl2: travelling to map 10\n", "Vl2: view vara_load -> gameplay\n", "Vl2: the play is done: the client ends\n"}},
+        {{"-map", "11"}, 1, {"Vl2: playing Hero\n", "Vl2: the content has no map 11 (-map): the client ends\n"}},
+        {{"-map=ten"}, 1, {"Vl2: playing Hero\n", "Vl2: -map ten is not a map number: the client ends\n"}},
+    };
+    for (const auto& c : cases) {
+        PlayWay way;
+        way.args = c.args;
+        way.env = {{"VL_RUN_FRAMES", "30"}};
+        const PlayRun run = RunPlay(play, {}, way);
+        std::string missing;
+        if (c.code >= 0) {
+            EXPECT_EQ(run.code, c.code) << c.args[0] << "\n" << run.out;
+        }
+        EXPECT_NE(MissingFrom(run.out, c.lines, &missing), std::string::npos) << missing << "\n" << run.out;
+        if (c.code > 0) {
+            EXPECT_EQ(run.out.find("Vl2: travelling to map"), std::string::npos) << run.out;
+            EXPECT_EQ(run.service.find("the game server took the join"), std::string::npos) << run.service;
+        }
+    }
+}
+
+// -windowed on a display shows the play's frames in a window of the frames'
+// size; without it they stay off screen (read back all the same), and
+// without a display -windowed changes nothing: the null device has no
+// window to show.
+TEST(MainPlayRoadTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesNothingWithoutOne) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    const struct {
+        const char* what;
+        bool display;
+        bool windowed;
+        const char* line;
+        bool shown;
+    } cases[] = {
+        {"windowed", true, true, "Vl2: drawing on the gl graphics device (640x480, in a window)\n", true},
+        {"off screen", true, false, "Vl2: drawing on the gl graphics device (640x480)\n", false},
+        {"no display", false, true, "Vl2: drawing on the null graphics device (640x480)\n", false},
+    };
+    for (const auto& c : cases) {
+        PlayWay way;
+        way.gfx = "gl";
+        way.display = c.display;
+        if (c.windowed)
+            way.args = {"-windowed"};
+        way.env = {{"VL_RUN_FRAMES", "30"}};
+        const PlayRun run = RunPlay(play, {}, way);
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
+        const auto& shown = run.windowsShown;
+        std::string sizes;
+        for (const auto& [width, height] : shown)
+            sizes += " " + std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::make_pair(640, 480)), c.shown ? 1 : 0)
+            << c.what << ": shown" << sizes << "\n" << run.out;
+    }
+}
+
+// -fps sets the client loop's rate outside the game itself: the map loader,
+// whose state is read once a frame, cannot pass from one printed state to
+// the next faster than a frame of -fps takes, while the game's own frames
+// (frame limit of the graphics settings, none by default) are not held to
+// it.
+TEST(MainPlayRoadTest, FpsHoldsTheLoadingFramesToItsRateAndLeavesTheGamesFramesFree) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    PlayWay way;
+    way.args = {"-fps", "4"};
+    way.env = {{"VL_RUN_FRAMES", "30"}};
+    const PlayRun run = RunPlay(play, {}, way);
+    EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << run.out;
+    std::vector<unsigned> times;
+    constexpr char kState[] = "Vl2: map loader STATE_";
+    for (size_t at = run.out.find(kState); at != std::string::npos; at = run.out.find(kState, at + 1)) {
+        const size_t after = run.out.find(" after ", at);
+        const size_t end = run.out.find('\n', at);
+        ASSERT_LT(after, end) << run.out;
+        times.push_back(static_cast<unsigned>(std::strtoul(run.out.c_str() + after + 7, nullptr, 10)));
+    }
+    ASSERT_GE(times.size(), 5u) << run.out;
+    // Four frames a second are 250 ms each; a little less allows for the
+    // clock's rounding.
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 240u) << "state " << i << "\n" << run.out;
+    // The game's 30 frames ran without -fps's wait: their median is far
+    // below a quarter of a second.
+    constexpr char kSummary[] = "Vl2: frames 30, frame time median ";
+    const size_t summary = run.out.find(kSummary);
+    ASSERT_NE(summary, std::string::npos) << run.out;
+    EXPECT_LT(std::strtod(run.out.c_str() + summary + sizeof kSummary - 1, nullptr), 100.0) << run.out;
+}

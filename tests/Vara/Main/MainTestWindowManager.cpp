@@ -57,12 +57,42 @@ void CMainTestWindowWatch::Read() {
             ++m_made;
         else if (event.type == DestroyNotify)
             ++m_destroyed;
+        else if (event.type == MapNotify)
+            OnMapped(event.xmap.window);
+        if (event.type == CreateNotify)
+            Resized(event.xcreatewindow.window, event.xcreatewindow.width, event.xcreatewindow.height);
+        else if (event.type == ConfigureNotify)
+            Resized(event.xconfigure.window, event.xconfigure.width, event.xconfigure.height);
     }
 }
 
 unsigned CMainTestWindowWatch::Made() {
     Read();
     return m_made;
+}
+
+void CMainTestWindowWatch::Resized(unsigned long window, int width, int height) {
+    for (WindowSize& known : m_sizes)
+        if (known.window == window) {
+            known.width = width;
+            known.height = height;
+            return;
+        }
+    m_sizes.push_back({window, width, height});
+}
+
+void CMainTestWindowWatch::OnMapped(unsigned long window) {
+    for (const WindowSize& known : m_sizes)
+        if (known.window == window) {
+            m_mapped.push_back({known.width, known.height});
+            return;
+        }
+    m_mapped.push_back({0, 0});
+}
+
+std::vector<std::pair<int, int>> CMainTestWindowWatch::Mapped() {
+    Read();
+    return m_mapped;
 }
 
 unsigned CMainTestWindowWatch::Destroyed() {

@@ -3,6 +3,8 @@
 // its frame, for tests on a virtual X server that runs none.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The close box: the window's WM_PROTOCOLS message WM_DELETE_WINDOW, sent
 // on the display of DISPLAY to the window (an id as xdotool prints it).
@@ -21,10 +23,21 @@ public:
     // How many were made and destroyed so far.
     unsigned Made();
     unsigned Destroyed();
+    // The size (width, height) of each window when it was shown (mapped).
+    std::vector<std::pair<int, int>> Mapped();
 
 private:
     void Read();
     void* m_display = nullptr;  // Xlib's Display, kept out of this header
     unsigned m_made = 0;
     unsigned m_destroyed = 0;
+    struct WindowSize {
+        unsigned long window;
+        int width;
+        int height;
+    };
+    void Resized(unsigned long window, int width, int height);
+    void OnMapped(unsigned long window);
+    std::vector<WindowSize> m_sizes;
+    std::vector<std::pair<int, int>> m_mapped;
 };
