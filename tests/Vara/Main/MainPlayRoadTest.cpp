@@ -23,6 +23,7 @@
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
+#include "tools/MapGen/MapGenSounds.h"
 
 namespace {
 
@@ -418,7 +419,12 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
-    ASSERT_EQ(Generated().sounds.size(), 3u);
+    // The map's sound content is among the generated files (beside the
+    // cinema files): the settings, the ambience script and its sound.
+    for (uint32_t id : {MAIN_SOUND_SETTINGS_FILE_ID, MAPGEN_AMBIENCE_SCRIPT_ID, MAPGEN_AMBIENCE_SOUND_ID})
+        ASSERT_TRUE(std::any_of(Generated().sounds.begin(), Generated().sounds.end(),
+                                [id](const ContentSetFile& file) { return file.baseId == id; }))
+            << id;
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/world.png";
     const std::string disk = folder.Path() + "/sound.raw";
