@@ -34,7 +34,10 @@ if(VARA_MAIN_TESTS)
   # that mostly wait: one entry runs the parts side by side, each in a
   # process and on a display of its own, with room for a loaded machine.
   set(VARA_MAIN_WINDOW_LOOP Parts/MainLauncherWindowLoopTest)
-  vl_test_shards(vara_main_tests EXCLUDE ${VARA_MAIN_WINDOW_LOOP})
+  # The play roads run the client against the loopback servers, several
+  # times over in a suite, each a few seconds on a free machine: room for a
+  # loaded one.
+  vl_test_shards(vara_main_tests EXCLUDE ${VARA_MAIN_WINDOW_LOOP} TIMEOUT 900)
   add_test(NAME vara_main_tests/${VARA_MAIN_WINDOW_LOOP}
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/Support/SideBySide.sh 5 $<TARGET_FILE:vara_main_tests>
                    --gtest_filter=${VARA_MAIN_WINDOW_LOOP}.*)

@@ -188,7 +188,7 @@ int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
 // turns the action camera on and off, and the hero's down, defeat and
 // revival that the game server sends reach the downed part; the scene's
 // draw list follows the script. Without the script none of its lines come.
-TEST(MainPlayRoadTest, TheRunCommandsPlayScriptsTheGameplaySceneAndTheServersDownedSequence) {
+TEST(MainPlayScenesTest, TheRunCommandsPlayScriptsTheGameplaySceneAndTheServersDownedSequence) {
     CRunScriptEnvironment env;
     env.Set("VL_RUN_SECONDS", "120");
     const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
@@ -340,7 +340,7 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
 // server's account; once the refreshed list holds it the creation's game is
 // left, and the character-select screen that follows plays the new
 // character into the map. Each scene's frame tree is printed on the way.
-TEST(MainPlayRoadTest, ACharacterCreatedOnTheWayIsTheOnePlayed) {
+TEST(MainPlayScenesTest, ACharacterCreatedOnTheWayIsTheOnePlayed) {
     CRunScriptEnvironment env;
     env.Set("VL_RUN_SECONDS", "120");
     env.Set("VL_RUN_FRAMES", "20");
@@ -571,7 +571,7 @@ std::vector<ContentSetFile> PlayWithCinemaFiles() {
 // file id, through the archive) and ends the client when it ends: the
 // parameter is also the string that keeps the buttons away, so a moved
 // pointer shows none, and character select never comes.
-TEST(MainPlayRoadTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButtonsAndEndsTheClient) {
+TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButtonsAndEndsTheClient) {
     const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {"-cinema", "286872"}, {{"VL_RUN_DUMP", "1"}}});
     EXPECT_EQ(run.code, 0) << run.out;
     std::string missing;
@@ -592,7 +592,7 @@ TEST(MainPlayRoadTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButtons
 // at its end the game again, where the walk goes on to the play's end. The
 // game-load scene before it showed the load's progress. (The corner button
 // is drawn once shown: its models are in the scene's dump.)
-TEST(MainPlayRoadTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndThePlayGoesOn) {
+TEST(MainPlayScenesTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndThePlayGoesOn) {
     const PlayRun run = RunPlay(PlayWithCinemaFiles(), {},
                                 {"null", {}, {{"VL_RUN_DUMP", "1"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_FRAMES", "20"}}});
     EXPECT_EQ(run.code, 0) << run.out;
@@ -619,7 +619,7 @@ TEST(MainPlayRoadTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndT
 // to the map it names in place of the content's first; a map the content
 // does not have, or a -map that is no map number, ends the client at the
 // travel with its line and no join.
-TEST(MainPlayRoadTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTheContentLacksEndsTheClient) {
+TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTheContentLacksEndsTheClient) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     const struct {
@@ -655,7 +655,7 @@ TEST(MainPlayRoadTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTh
 // size; without it they stay off screen (read back all the same), and
 // without a display -windowed changes nothing: the null device has no
 // window to show.
-TEST(MainPlayRoadTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesNothingWithoutOne) {
+TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesNothingWithoutOne) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     const struct {
@@ -692,7 +692,7 @@ TEST(MainPlayRoadTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesN
 // the next faster than a frame of -fps takes, while the game's own frames
 // (frame limit of the graphics settings, none by default) are not held to
 // it.
-TEST(MainPlayRoadTest, FpsHoldsTheLoadingFramesToItsRateAndLeavesTheGamesFramesFree) {
+TEST(MainPlayParamsTest, FpsHoldsTheLoadingFramesToItsRateAndLeavesTheGamesFramesFree) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     PlayWay way;
