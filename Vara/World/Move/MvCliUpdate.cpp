@@ -41,8 +41,8 @@ bool IsUnit(const float v[3]) {
     return l >= 0.9801f && l <= 1.0201f;
 }
 // 1 / sqrt(squared) for squared in (1e-12, 1e30): the processor's estimate
-// and one Newton step, within two units in the last place, in a third of
-// the time a root and a division take on the frame's critical path.
+// and one Newton step, within a few units in the last place, and shorter on
+// the frame's critical path than a root and a division.
 [[gnu::always_inline]] inline float InverseRoot(float squared) {
     const float estimate = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(squared)));
     return estimate * (1.5f - 0.5f * squared * estimate * estimate);
