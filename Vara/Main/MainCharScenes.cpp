@@ -8,6 +8,9 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinScene.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextDecode.h"
@@ -18,6 +21,7 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -75,8 +79,46 @@ private:
 
 // ---- the character-select scene's host ----
 
-class CSelectHost final : public IScnCharSelectHost {
+// The background sequence is a cinema scene of its own, loaded through the
+// cinema context from vl2-cinegen's file; the scene hears of its load and
+// asks it to play. Its first playing frame is a line.
+class CSelectHost final : public IScnCharSelectHost, private Cinema::ISceneNotify {
 public:
+    ~CSelectHost() { SequenceRelease(); }
+
+    void SequenceCreate() override {
+        SequenceRelease();
+        Cinema::CContext* cinema = Cinema::CinemaContextGet();
+        if (!cinema->IsInitialized())
+            return;
+        m_sequence = cinema->LoadScene(ScnCinemaFilePath(SCN_CINEMA_FILE_CHAR_SELECT).text, this);
+        m_playing = false;
+    }
+    void SequenceRelease() override {
+        Cinema::CScene* sequence = m_sequence;
+        m_sequence = nullptr;
+        m_playing = false;
+        if (!sequence)
+            return;
+        // Once the context has gone, the scene is no longer in its list:
+        // only this reference is left to let go.
+        if (Cinema::CinemaContextGet()->IsInitialized())
+            sequence->Stop();
+        sequence->Release();
+    }
+    void SequencePlay() override {
+        if (m_sequence)
+            m_sequence->Play(0);
+    }
+    const Cinema::CScene* Sequence() const { return m_sequence; }
+    // True once, on the first frame the sequence plays.
+    bool SequenceStartedPlaying() {
+        if (m_playing || !m_sequence || !m_sequence->IsPlaying())
+            return false;
+        m_playing = true;
+        return true;
+    }
+
     unsigned CharacterCount() override { return NetVaraClientGetCharacterCount(); }
     bool GetCharacter(unsigned index, ScnCharEntry* out) override {
         NetCharacterSummary summary;
@@ -102,6 +144,22 @@ public:
         if (LoginClient::CContext* login = LoginClientGet())
             login->Logout();
     }
+
+private:
+    void OnReady(Cinema::CScene* scene) override {
+        if (scene == m_sequence)
+            ScnCharSelectSequenceLoaded();
+    }
+    // The file is outside data: a sequence that cannot load leaves the
+    // scene without its background, and the log says so.
+    void OnLoadFailed(Cinema::CScene* scene) override {
+        if (scene == m_sequence)
+            LogPrintfA(LOG_ERROR, "character select: the background sequence (file %u) could not be loaded",
+                       SCN_CINEMA_FILE_CHAR_SELECT);
+    }
+
+    Cinema::CScene* m_sequence = nullptr;
+    bool m_playing = false;
 };
 
 // ---- the character-create scene's host ----
@@ -264,6 +322,12 @@ void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text)) {
 }
 
 void MainCharScenesAdvance(void (*line)(const char* text)) {
+    if (s_scenes && s_scenes->select.SequenceStartedPlaying()) {
+        char text[96];
+        StrPrintf(text, sizeof text, "Vl2: the character-select background sequence plays (file %u)",
+                  SCN_CINEMA_FILE_CHAR_SELECT);
+        line(text);
+    }
     RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
     if (!run || !run->sent || run->listed)
         return;

@@ -245,6 +245,7 @@ public:
         FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
         FrameSubscribeMsg(m_frameId, FRAME_MSG_POINTER_MOVED);
         InputBinding::InputBindingContext()->AddNotify(this);
+        Host().SequenceCreate();
         m_yaw = 0;
         // Children in the order their depths stack.
         Button(SCN_CHAR_SELECT_PLAY, TEXT_PLAY, STYLE_PLAY);
@@ -279,6 +280,7 @@ public:
 
     void OnDestroy() override {
         InputBinding::InputBindingContext()->RemoveNotify(this);
+        Host().SequenceRelease();
         ReleaseModel();
         for (void* guild : m_guilds)
             Host().ListenToGuild(guild, this, false);

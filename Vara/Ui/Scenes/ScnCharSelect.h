@@ -105,7 +105,10 @@ public:
     // The character context forgets its selection.
     virtual void ResetSelection() {}
 
-    // The background sequence.
+    // The background sequence: created with the scene (its load told back
+    // through ScnCharSelectSequenceLoaded), stopped and released with it.
+    virtual void SequenceCreate() {}
+    virtual void SequenceRelease() {}
     virtual void SequencePlay() {}
     virtual void SequenceCommand(const char16_t* command) { (void)command; }
     virtual void SequenceSetFloat(const char16_t* variable, float value) { (void)variable, (void)value; }

@@ -612,6 +612,31 @@ TEST(MainPlayScenesTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAn
         << missing << "\n" << run.out;
 }
 
+// The character-select screen stages its characters over the background
+// sequence vl2-cinegen wrote, loaded through the cinema context from the
+// content server: it plays (a line) while the screen is up. A build with
+// the map but without the cinema files shows the screen without it, and
+// the play goes on all the same.
+TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGoesOnWithoutIt) {
+    const std::string plays = "Vl2: the character-select background sequence plays (file 630159)\n";
+    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {}, {{"VL_RUN_DUMP", "1"}}});
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MissingFrom(run.out,
+                          {"Vl2: view char_select_load -> char_select\n", plays, "Vl2: view char_select -> vara_load\n",
+                           "Vl2: the play is done: the client ends\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+
+    std::vector<ContentSetFile> mapOnly;
+    EXPECT_TRUE(ContentSetPlayFiles(GeneratedMap(), &mapOnly));
+    const PlayRun bare = RunPlay(mapOnly, {}, {"null", {}, {{"VL_RUN_DUMP", "1"}}});
+    EXPECT_EQ(bare.code, 0) << bare.out;
+    EXPECT_EQ(bare.out.find(plays), std::string::npos) << bare.out;
+    EXPECT_NE(bare.out.find("Vl2: view char_select -> vara_load\n"), std::string::npos) << bare.out;
+}
+
 }  // namespace
 
 // The command line chooses where the play goes: -defaultcharname plays the

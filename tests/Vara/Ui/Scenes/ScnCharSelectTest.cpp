@@ -63,6 +63,8 @@ public:
     }
     void SequenceCommand(const char16_t* command) override { calls.push_back("seq " + Narrow(command)); }
     void SequencePlay() override { calls.push_back("seq play"); }
+    void SequenceCreate() override { calls.push_back("seq create"); }
+    void SequenceRelease() override { calls.push_back("seq release"); }
     void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* notify) override {
         ready = notify;
         calls.push_back("model " + Narrow(entry.name));
@@ -354,6 +356,12 @@ TEST_F(ScnCharSelectTest, TheLoadedSequencePlaysAndAsksForTheSelectedCharactersM
     ScnCharSelectPlayCharacter(u"Ilsa");
     EXPECT_TRUE(ScnCharSelectActorModel(3, false, &model, &scale));
     EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{2}));
+    // The scene created its sequence once and lets it go with itself.
+    EXPECT_EQ(m_host.Count("seq create"), 1u);
+    EXPECT_EQ(m_host.Count("seq release"), 0u);
+    FrameDestroyIfValid(m_scene);
+    m_scene = 0;
+    EXPECT_EQ(m_host.Count("seq release"), 1u);
 }
 
 TEST_F(ScnCharSelectTest, TheDollYawFollowsTheRotationWidget) {
