@@ -103,24 +103,6 @@ void SectorChanged(const void* sectorDef) {
 
 }  // namespace
 
-void CWorld::CPoiListener::Join() {
-    PointOfInterestClient::CContext* context = PoiClientContext();
-    if (context == m_context)
-        return;
-    Leave();
-    if (context)
-        context->AddListener(this);
-    m_context = context;
-}
-
-void CWorld::CPoiListener::Leave() {
-    if (m_context)
-        m_context->RemoveListener(this);
-    m_context = nullptr;
-}
-
-void CWorld::CPoiListener::OnContextDestroyed() { Leave(); }
-
 void CWorld::CPoiListener::OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) {
     if (poi)
         PoiChanged(poi->GetDataId());
@@ -130,24 +112,6 @@ void CWorld::CPoiListener::OnPointOfInterestUnlocked(const void* poiDef, uint8_t
     if (poiDef)
         PoiChanged(PointOfInterestClient::PoiDefGetDataId(poiDef));
 }
-
-void CWorld::CSectorListener::Join() {
-    SectorClient::CContext* context = SectorClientContext();
-    if (context == m_context)
-        return;
-    Leave();
-    if (context)
-        context->AddListener(this);
-    m_context = context;
-}
-
-void CWorld::CSectorListener::Leave() {
-    if (m_context)
-        m_context->RemoveListener(this);
-    m_context = nullptr;
-}
-
-void CWorld::CSectorListener::OnContextDestroyed() { Leave(); }
 
 // Entering a sector and learning of it both change what the guide knows
 // of it.

@@ -92,39 +92,45 @@ public:
     bool IsListening() const;
 
 private:
-    // One listener per context: both interfaces tell of their context's
-    // going by the same operation.
-    class CPoiListener final : public PointOfInterestClient::IPointOfInterestNotify {
+    // A listener of one context of the calling thread. Both contexts tell
+    // of their going by the same operation, so each has a listener of its
+    // own.
+    template <class Notify, class Context, Context* (*GetContext)()>
+    class TContextListener : public Notify {
     public:
-        CPoiListener() = default;
-        ~CPoiListener() { Leave(); }
-        CPoiListener(const CPoiListener&) = delete;
-        CPoiListener& operator=(const CPoiListener&) = delete;
-        void Join();
-        void Leave();
+        TContextListener() = default;
+        ~TContextListener() { Leave(); }
+        TContextListener(const TContextListener&) = delete;
+        TContextListener& operator=(const TContextListener&) = delete;
+        void Join() {
+            Context* context = GetContext();
+            if (context == m_context)
+                return;
+            Leave();
+            if (context)
+                context->AddListener(this);
+            m_context = context;
+        }
+        void Leave() {
+            if (m_context)
+                m_context->RemoveListener(this);
+            m_context = nullptr;
+        }
         bool IsJoined() const { return m_context != nullptr; }
 
     private:
-        void OnContextDestroyed() override;
+        void OnContextDestroyed() final { Leave(); }
+        Context* m_context = nullptr;
+    };
+    class CPoiListener final : public TContextListener<PointOfInterestClient::IPointOfInterestNotify,
+                                                       PointOfInterestClient::CContext, &PoiClientContext> {
         void OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) override;
         void OnPointOfInterestUnlocked(const void* poiDef, uint8_t flag) override;
-        PointOfInterestClient::CContext* m_context = nullptr;
     };
-    class CSectorListener final : public SectorClient::ISectorNotify {
-    public:
-        CSectorListener() = default;
-        ~CSectorListener() { Leave(); }
-        CSectorListener(const CSectorListener&) = delete;
-        CSectorListener& operator=(const CSectorListener&) = delete;
-        void Join();
-        void Leave();
-        bool IsJoined() const { return m_context != nullptr; }
-
-    private:
-        void OnContextDestroyed() override;
+    class CSectorListener final
+        : public TContextListener<SectorClient::ISectorNotify, SectorClient::CContext, &SectorClientContext> {
         void OnCurrentSectorChanged(const void* sectorDef) override;
         void OnSectorRevealed(const void* sectorDef, bool revealed) override;
-        SectorClient::CContext* m_context = nullptr;
     };
     struct TargetMarker {
         uint32_t handle;
