@@ -6,6 +6,7 @@
 
 #include "Engine/Agent/AgChar.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
@@ -82,7 +83,48 @@ bool IsWaypoint(const PointOfInterestClient::CContext& pois, const PointOfIntere
     return poi.GetResShrine()->IsUsable() && pois.IsUnlocked(poi.GetDataId());
 }
 
+// The guide the world's changes are for: the controlled player's.
+CharClient::CContentDirectionMgr* ControlledGuide() {
+    const CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    return player ? &player->GetContentDirectionMgr() : nullptr;
+}
+
+void PoiChanged(uint32_t poiId) {
+    if (CharClient::CContentDirectionMgr* guide = poiId ? ControlledGuide() : nullptr)
+        guide->OnPointOfInterestChanged(poiId);
+}
+
+void SectorChanged(const void* sectorDef) {
+    const uint32_t id = sectorDef ? SectorClient::SctCliGetDataId(sectorDef) : 0;
+    if (CharClient::CContentDirectionMgr* guide = id ? ControlledGuide() : nullptr)
+        guide->OnSectorChanged(id);
+}
+
 }  // namespace
+
+void CWorld::CPoiListener::OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) {
+    if (poi)
+        PoiChanged(poi->GetDataId());
+}
+
+void CWorld::CPoiListener::OnPointOfInterestUnlocked(const void* poiDef, uint8_t) {
+    if (poiDef)
+        PoiChanged(PointOfInterestClient::PoiDefGetDataId(poiDef));
+}
+
+// Entering a sector and learning of it both change what the guide knows
+// of it.
+void CWorld::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) { SectorChanged(sectorDef); }
+
+void CWorld::CSectorListener::OnSectorRevealed(const void* sectorDef, bool) { SectorChanged(sectorDef); }
+
+void CWorld::Listen() const {
+    m_poiListener.Join();
+    m_sectorListener.Join();
+}
+
+bool CWorld::IsListening() const { return m_poiListener.IsJoined() && m_sectorListener.IsJoined(); }
 
 CWorld::~CWorld() {
     for (const TargetMarker& target : m_targets)
@@ -91,6 +133,8 @@ CWorld::~CWorld() {
 }
 
 uint32_t CWorld::GetCurrentMap() const {
+    // The guide asks this first on every evaluation, on its own thread.
+    Listen();
     const MissionClient::CContext* mission = MissionClientContext();
     return mission ? mission->GetMapId() : 0;
 }
@@ -390,6 +434,8 @@ void GuideWorldStartup() {
     if (!s_guideWorldView)
         s_guideWorldView = MemNew<ContentGuideWorld::CWorld>(WldMemCategory());
     CharClient::CharCliSetContentGuideWorld(s_guideWorldView);
+    // Where the start-up runs on a thread whose contexts already stand.
+    s_guideWorldView->Listen();
 }
 
 void GuideWorldShutdown() {

@@ -25,11 +25,21 @@
 //    map's markers read (MarkerClient::GetProgress); without it there are
 //    none;
 //  - the controlled character stands where its agent is.
+//
+// The view also passes on to the controlled player's guide what the point-
+// of-interest and sector contexts tell of a changed point of interest (one
+// unlocked, a shrine switched on or off) or sector (entered, revealed), so a
+// target that is that object is chosen again at once rather than at the
+// guide's next pass. The contexts are the client context thread's own and
+// exist only once that thread runs, so the view joins them on the first
+// question the guide asks there and leaves them when it goes or they do.
 
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
+#include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
 
 namespace MarkerClient {
 class CMarker;
@@ -76,8 +86,52 @@ public:
 
     // The marker behind a handle while the marker context still holds it.
     MarkerClient::CMarker* FindTargetMarker(uint32_t handle) const;
+    // Joins the calling thread's point-of-interest and sector contexts
+    // (the guide's questions do so on their own).
+    void Listen() const;
+    bool IsListening() const;
 
 private:
+    // A listener of one context of the calling thread. Both contexts tell
+    // of their going by the same operation, so each has a listener of its
+    // own.
+    template <class Notify, class Context, Context* (*GetContext)()>
+    class TContextListener : public Notify {
+    public:
+        TContextListener() = default;
+        ~TContextListener() { Leave(); }
+        TContextListener(const TContextListener&) = delete;
+        TContextListener& operator=(const TContextListener&) = delete;
+        void Join() {
+            Context* context = GetContext();
+            if (context == m_context)
+                return;
+            Leave();
+            if (context)
+                context->AddListener(this);
+            m_context = context;
+        }
+        void Leave() {
+            if (m_context)
+                m_context->RemoveListener(this);
+            m_context = nullptr;
+        }
+        bool IsJoined() const { return m_context != nullptr; }
+
+    private:
+        void OnContextDestroyed() final { Leave(); }
+        Context* m_context = nullptr;
+    };
+    class CPoiListener final : public TContextListener<PointOfInterestClient::IPointOfInterestNotify,
+                                                       PointOfInterestClient::CContext, &PoiClientContext> {
+        void OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) override;
+        void OnPointOfInterestUnlocked(const void* poiDef, uint8_t flag) override;
+    };
+    class CSectorListener final
+        : public TContextListener<SectorClient::ISectorNotify, SectorClient::CContext, &SectorClientContext> {
+        void OnCurrentSectorChanged(const void* sectorDef) override;
+        void OnSectorRevealed(const void* sectorDef, bool revealed) override;
+    };
     struct TargetMarker {
         uint32_t handle;
         MarkerClient::CMarker* marker;
@@ -91,6 +145,8 @@ private:
     mutable TArray<CharClient::GuideSkillChallenge> m_challenges{16};
     mutable TArray<CharClient::GuideMarker> m_markers{16};
     TArray<TargetMarker> m_targets{2};
+    mutable CPoiListener m_poiListener;
+    mutable CSectorListener m_sectorListener;
     uint32_t m_lastHandle = 0;
 };
 

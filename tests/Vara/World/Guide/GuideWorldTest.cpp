@@ -367,4 +367,53 @@ TEST_F(GuideWorldTest, TheGuideChoosesAVistaATaskACampThenAMapAsTheServerSpeaks)
     EXPECT_FLOAT_EQ(TargetMarkerX(), 500);
 }
 
+// What the server says of a point of interest or a sector reaches the
+// guide as it arrives: a target that is the point unlocked is dropped at
+// once, not at the next pass; other points and sectors leave it standing.
+// The view leaves the contexts when it goes.
+TEST_F(GuideWorldTest, AnUnlockedTargetIsDroppedAsTheServerSaysSo) {
+    WriteWorld();
+    chartest::GuideSetDesc root;
+    root.rules = {{.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_POI, PoiSchema::TYPE_MARKED)}};
+    Write(root);
+    Join(800, 0);
+    Guide().OnCharacterDataComplete();
+    chartest::Advance(1000, 10);
+    Tick(10);
+    ASSERT_TRUE(GuideWorldGet()->IsListening());
+    const auto Target = [&] {
+        uint32_t contentId = 0, secondId = 0;
+        Guide().GetTargetContentIds(&contentId, &secondId);
+        return Guide().GetTargetObjectType() == 5 ? contentId : 0;
+    };
+    ASSERT_EQ(Target(), 4u);
+    struct Step {
+        const char* what;
+        std::string message;
+        unsigned ticks;
+        uint32_t target;
+    };
+    const Step steps[] = {
+        {"vista 3 unlocked", Unlock(3), 0, 4},
+        {"sector 40 entered", P(952, {40}), 0, 4},
+        {"sector 40 revealed", MsgPeerWriter(954).Byte(1).Packed(40).Bytes(), 0, 4},
+        {"vista 4 unlocked", Unlock(4), 0, 0},
+        {"the next pass", "", 10, 0},
+    };
+    for (const Step& step : steps) {
+        if (!step.message.empty()) {
+            ASSERT_TRUE(Feed(step.message)) << step.what;
+        }
+        Tick(step.ticks);
+        EXPECT_EQ(Target(), step.target) << step.what;
+    }
+    EXPECT_EQ(Guide().GetTargetObjectType(), CharClient::ContentDirection::OBJECT_TYPES);
+
+    // Gone, it hears nothing more; back, it listens again.
+    GuideWorldShutdown();
+    ASSERT_TRUE(Feed(Unlock(2)));
+    GuideWorldStartup();
+    EXPECT_TRUE(GuideWorldGet()->IsListening());
+}
+
 }  // namespace
