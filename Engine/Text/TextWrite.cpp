@@ -35,7 +35,7 @@ bool CTextDataWriter::SetText(unsigned language, uint32_t textId, const char16_t
     return true;
 }
 
-uint32_t CTextDataWriter::FileCount(unsigned language) const {
+uint32_t CTextDataWriter::StringFileCount(unsigned language) const {
     uint32_t count = 0;
     for (const Text& text : m_texts[language]) {
         if (text.id / m_stringsPerFile + 1 > count)
@@ -44,30 +44,36 @@ uint32_t CTextDataWriter::FileCount(unsigned language) const {
     return count;
 }
 
-uint32_t CTextDataWriter::FileId(unsigned language, uint32_t file) const {
+uint32_t CTextDataWriter::StringFileId(unsigned language, uint32_t file) const {
     return m_firstFileId + language * m_filesPerLanguage + file;
 }
 
+bool CTextDataWriter::StringFileImage(unsigned language, uint32_t file, TArray<uint8_t>* out) const {
+    TArray<uint8_t> records;
+    for (uint32_t id = file * m_stringsPerFile; id < (file + 1) * m_stringsPerFile; ++id) {
+        const Text* found = nullptr;
+        for (const Text& text : m_texts[language]) {
+            if (text.id == id)
+                found = &text;
+        }
+        const bool written = found ? TextWriteRecord(found->chars.Data(), found->chars.Count(), found->key, &records)
+                                   : TextWriteRecord(u"", 0, 0, &records);
+        if (!written)
+            return false;
+    }
+    out->Clear();
+    TextWriteStringFile(true, records.Data(), records.Count(), out);
+    return true;
+}
+
 bool CTextDataWriter::WriteStringFiles(IFileSystem* archive) const {
+    TArray<uint8_t> bytes;
     for (unsigned language = 0; language < TEXT_LANGUAGES; ++language) {
-        const uint32_t files = FileCount(language);
+        const uint32_t files = StringFileCount(language);
         for (uint32_t file = 0; file < files; ++file) {
-            TArray<uint8_t> records;
-            for (uint32_t id = file * m_stringsPerFile; id < (file + 1) * m_stringsPerFile; ++id) {
-                const Text* found = nullptr;
-                for (const Text& text : m_texts[language]) {
-                    if (text.id == id)
-                        found = &text;
-                }
-                const bool written = found ? TextWriteRecord(found->chars.Data(), found->chars.Count(), found->key,
-                                                             &records)
-                                           : TextWriteRecord(u"", 0, 0, &records);
-                if (!written)
-                    return false;
-            }
-            TArray<uint8_t> bytes;
-            TextWriteStringFile(true, records.Data(), records.Count(), &bytes);
-            archive->Write(FileId(language, file), 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+            if (!StringFileImage(language, file, &bytes))
+                return false;
+            archive->Write(StringFileId(language, file), 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
         }
     }
     return true;
@@ -76,16 +82,16 @@ bool CTextDataWriter::WriteStringFiles(IFileSystem* archive) const {
 const TextPackManifest* CTextDataWriter::Manifest() {
     uint32_t total = 0;
     for (unsigned language = 0; language < TEXT_LANGUAGES; ++language)
-        total += FileCount(language);
+        total += StringFileCount(language);
     m_names.SetCount(total * FILE_ID_PATH_CHARS);
     m_refs.SetCount(total);
     uint32_t at = 0;
     for (unsigned language = 0; language < TEXT_LANGUAGES; ++language) {
-        const uint32_t files = FileCount(language);
+        const uint32_t files = StringFileCount(language);
         m_languages[language] = TextPackLanguage{files, files ? &m_refs[at] : nullptr};
         for (uint32_t file = 0; file < files; ++file, ++at) {
             char16_t* name = &m_names[at * FILE_ID_PATH_CHARS];
-            FileConvertIdToPath(FileId(language, file), 0, name);
+            FileConvertIdToPath(StringFileId(language, file), 0, name);
             m_refs[at].filename = name;
         }
     }

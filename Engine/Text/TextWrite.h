@@ -28,6 +28,12 @@ public:
     // Writes every language's string files into the archive (files up to
     // the language's largest id; a language without texts has none).
     bool WriteStringFiles(IFileSystem* archive) const;
+    // The same files one by one, for a writer of another store: how many a
+    // language has, the archive file id of one, and its bytes (false when
+    // a text cannot be a record).
+    uint32_t StringFileCount(unsigned language) const;
+    uint32_t StringFileId(unsigned language, uint32_t file) const;
+    bool StringFileImage(unsigned language, uint32_t file, TArray<uint8_t>* out) const;
 
     // The voice of a text id, and the variant ids of one (read as pairs).
     // Setting an id again replaces its entry.
@@ -54,9 +60,6 @@ private:
         uint64_t key;
         TArray<char16_t> chars;
     };
-    uint32_t FileCount(unsigned language) const;
-    uint32_t FileId(unsigned language, uint32_t file) const;
-
     uint32_t m_stringsPerFile;
     uint32_t m_firstFileId;
     uint32_t m_filesPerLanguage;

@@ -3,7 +3,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Language.h"
 #include "Core/Basics/Str.h"
-#include "Core/Platform/Linux/Exe/Error/ExeError.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Text/TextPack.h"
 #include "Vara/Net/NetCli.h"
@@ -113,20 +113,17 @@ void LanguageReset() {
     s_restricted = 0;
 }
 
-void LanguageInit(uint32_t voiceMask) {
+bool LanguageInit(uint32_t voiceMask, uint32_t* failedFileId) {
     uint32_t textMask = 0;
     uint32_t badFile = 0;
     if (!TextLoadPackFiles(TEXT_PACK_MANIFEST_FILE_ID, TEXT_PACK_VOICES_FILE_ID, TEXT_PACK_VARIANTS_FILE_ID, &textMask,
                            &badFile)) {
         // Without its texts the client can show nothing: a repair of the
         // data brings the file back.
-        char text[256];
-        StrPrintf(text, sizeof text,
-                  "The game's text data (archive file %u) is missing or damaged. Start the game with -repair to "
-                  "restore it.",
-                  badFile);
-        ErrorFatal(ERROR_TYPE_FATAL, text, __FILE__, __LINE__, nullptr);
-        return;
+        LogPrintfA(LOG_ERROR, LANGUAGE_TEXT_DATA_ERROR, badFile);
+        if (failedFileId)
+            *failedFileId = badFile;
+        return false;
     }
     s_uses[LANGUAGE_USE_TEXT].available = textMask;
     s_uses[LANGUAGE_USE_VOICE].available = voiceMask;
@@ -135,6 +132,7 @@ void LanguageInit(uint32_t voiceMask) {
             LanguageSet(LanguageDefault(use), use);
     }
     SetFrameLanguage(LanguageGet(LANGUAGE_USE_TEXT), LANGUAGE_FRAME_MODE_SELECT);
+    return true;
 }
 
 void LanguageSelectFromSystem() {

@@ -57,11 +57,15 @@ struct LanguageHooks {
 // Replaces the hooks (the client's start-up, and tests).
 void LanguageSetHooks(const LanguageHooks& hooks);
 
-// Loads the text pack files of the file layer (TextLoadPackFiles; a missing
-// or damaged one is a fatal error that names the file and asks for a
-// repair), keeps the voice mask, moves every use whose language is not
-// available to its default, and sets the frame language.
-void LanguageInit(uint32_t voiceMask);
+// Loads the text pack files of the file layer (TextLoadPackFiles), keeps the
+// voice mask, moves every use whose language is not available to its
+// default, and sets the frame language. The files come with the game's
+// data: a missing or damaged one leaves everything as it was, logs
+// LANGUAGE_TEXT_DATA_ERROR with its archive file id and gives false with
+// the id, for the client to tell the player and end.
+bool LanguageInit(uint32_t voiceMask, uint32_t* failedFileId = nullptr);
+inline constexpr char LANGUAGE_TEXT_DATA_ERROR[] =
+    "The game's text data (archive file %u) is missing or damaged. Start the game with -repair to restore it.";
 // The start-up choice of both uses from the saved preferences, the system
 // language and the command line.
 void LanguageSelectFromSystem();

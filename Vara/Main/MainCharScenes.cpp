@@ -1,5 +1,5 @@
 // The character scenes' hosts over the login client's character list, the
-// view and the mission client, and the interface's texts.
+// view and the mission client.
 
 #include "Vara/Main/MainCharScenes.h"
 
@@ -13,9 +13,6 @@
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
-#include "Engine/Text/TextDecode.h"
-#include "Engine/Text/TextRecord.h"
-#include "Engine/Text/TextSource.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -27,55 +24,6 @@
 #include "Vara/World/Mission/MsCliRequest.h"
 
 namespace {
-
-// ---- the interface's texts ----
-
-struct ProgramText {
-    uint32_t id;
-    const char16_t* text;
-};
-
-// The texts the character scenes show: the line a literal (a character's
-// name) stands on, and the buttons' labels. Any other id is the empty text.
-constexpr ProgramText PROGRAM_TEXTS[] = {
-    {UI_TEXT_LITERAL_LINE, u"%str1%"},
-    {48274, u"Create"},
-    {48151, u"Delete"},
-    {49324, u"Log out"},
-    {47160, u"Play"},
-    {74286, u"World"},
-    {48768, u"Back"},
-    {48538, u"Next"},
-    {46398, u"Skip"},
-};
-constexpr unsigned PROGRAM_TEXT_LANGUAGE = 0;
-
-// The records of the table, by id, in a source the decodes read; every
-// language reads the same records.
-class CProgramTexts {
-public:
-    CProgramTexts() {
-        uint32_t top = 0;
-        for (const ProgramText& text : PROGRAM_TEXTS)
-            top = text.id > top ? text.id : top;
-        m_table.SetCount(top + 1);
-        for (unsigned i = 0; i <= top; ++i)
-            m_table[i] = nullptr;
-        for (unsigned i = 0; i < COUNT; ++i) {
-            TextWriteRecord(PROGRAM_TEXTS[i].text, StrLen(PROGRAM_TEXTS[i].text), 0, &m_records[i]);
-            m_table[PROGRAM_TEXTS[i].id] = m_records[i].Data();
-        }
-        for (unsigned language = 0; language < TEXT_LANGUAGES; ++language)
-            m_source.SetLanguage(language, m_table.Count(), m_table.Data());
-    }
-    ITextSource* Source() { return &m_source; }
-
-private:
-    static constexpr unsigned COUNT = sizeof PROGRAM_TEXTS / sizeof PROGRAM_TEXTS[0];
-    TArray<uint8_t> m_records[COUNT];
-    TArray<const uint8_t*> m_table;
-    CTextMemorySource m_source;
-};
 
 // ---- the character-select scene's host ----
 
@@ -203,11 +151,9 @@ private:
 };
 
 struct CharScenes {
-    CProgramTexts texts;
     CSelectHost select;
     RunCreation run = {};
     CCreateHost create{&run};
-    ITextSource* previousSource = nullptr;
 };
 
 constinit CharScenes* s_scenes = nullptr;
@@ -237,10 +183,6 @@ void MainCharScenesStart() {
     if (s_scenes)
         return;
     s_scenes = MemNew<CharScenes>(MemCategoryGetUI());
-    // Texts the content serves would stand before the program's own.
-    s_scenes->previousSource = TextGetSource();
-    if (!s_scenes->previousSource)
-        TextSetSource(s_scenes->texts.Source());
     ScnCharSelectSetHost(&s_scenes->select);
     ScnCharCreateSetHost(&s_scenes->create);
     EnvGetVariable(u"VL_RUN_CREATE", SCN_CHAR_NAME_CHARS, s_scenes->run.name);
@@ -251,8 +193,6 @@ void MainCharScenesStop() {
         return;
     ScnCharSelectSetHost(nullptr);
     ScnCharCreateSetHost(nullptr);
-    if (TextGetSource() == s_scenes->texts.Source())
-        TextSetSource(s_scenes->previousSource);
     MemDelete(s_scenes);
     s_scenes = nullptr;
 }

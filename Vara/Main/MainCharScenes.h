@@ -2,17 +2,14 @@
 // The character scenes in the client program: the character-select scene
 // lists the login server's characters for the account and plays, deletes
 // and creates through the view; the character-create scene sends its
-// creation to the game server through the mission client. The interface's
-// own texts (the scenes' button labels and the line that carries a
-// character's name) come from a small table of the program's, as the
-// content serves no string files in this build.
+// creation to the game server through the mission client.
 //
 // Client context thread only, while the interface runs.
 
 #include <cstdint>
 
-// Installs the hosts and the texts; MainCharScenesStop takes them away
-// again (nothing when not started).
+// Installs the hosts; MainCharScenesStop takes them away again (nothing
+// when not started).
 void MainCharScenesStart();
 void MainCharScenesStop();
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "Core/Basics/Language.h"
 #include "Core/Basics/Str.h"
 #include "Services/Compress/CmpApi.h"
 #include "Services/Crc/Crc.h"
@@ -18,6 +20,8 @@
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Services/File3/FileId.h"
+#include "Engine/Text/TextWrite.h"
+#include "Vara/Ui/UiConst.h"
 #include "tests/Peers/ContentServerPeer.h"
 
 namespace {
@@ -43,6 +47,26 @@ constexpr SetManifest SET_MANIFESTS[] = {
     {u"ChineseSimplified", MANIFEST_FLAG_LANGUAGE},
 };
 constexpr uint32_t SET_MANIFEST_COUNT = sizeof SET_MANIFESTS / sizeof SET_MANIFESTS[0];
+
+// The texts of the client's screens before play, in English: the line a
+// literal (a character's name) stands on, and the buttons' labels.
+struct SetText {
+    uint32_t id;
+    const char16_t* text;
+};
+constexpr SetText SET_TEXTS[] = {
+    {UI_TEXT_LITERAL_LINE, u"%str1%"},
+    {48274, u"Create"},
+    {48151, u"Delete"},
+    {49324, u"Log out"},
+    {47160, u"Play"},
+    {74286, u"World"},
+    {48768, u"Back"},
+    {48538, u"Next"},
+    {46398, u"Skip"},
+};
+constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
+constexpr uint32_t SET_TEXT_FILES_PER_LANGUAGE = 32;
 
 // Random bytes (so that their compressed form is the bytes themselves).
 std::string SetFileBytes(uint32_t fileId) {
@@ -89,6 +113,30 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
     return true;
 }
 
+bool ContentSetTextFiles(std::vector<ContentSetFile>* files) {
+    CTextDataWriter writer(SET_TEXT_STRINGS_PER_FILE, CONTENT_SET_TEXT_FIRST_FILE_ID, SET_TEXT_FILES_PER_LANGUAGE);
+    for (const SetText& text : SET_TEXTS) {
+        if (!writer.SetText(LANGUAGE_ENGLISH, text.id, text.text))
+            return false;
+    }
+    const auto bytes = [](const TArray<uint8_t>& image) {
+        return std::string(reinterpret_cast<const char*>(image.Data()), image.Count());
+    };
+    TArray<uint8_t> image;
+    for (uint32_t file = 0; file < writer.StringFileCount(LANGUAGE_ENGLISH); ++file) {
+        if (!writer.StringFileImage(LANGUAGE_ENGLISH, file, &image))
+            return false;
+        files->push_back({writer.StringFileId(LANGUAGE_ENGLISH, file), 0, bytes(image)});
+    }
+    writer.WriteManifestPack(&image);
+    files->push_back({TEXT_PACK_MANIFEST_FILE_ID, 0, bytes(image)});
+    writer.WriteVoicesPack(&image);
+    files->push_back({TEXT_PACK_VOICES_FILE_ID, 0, bytes(image)});
+    writer.WriteVariantsPack(&image);
+    files->push_back({TEXT_PACK_VARIANTS_FILE_ID, 0, bytes(image)});
+    return true;
+}
+
 bool ContentSetPlayFolderFiles(const std::string& folder, std::vector<ContentSetFile>* extra) {
     std::error_code error;
     const std::filesystem::path content = std::filesystem::path(folder) / "content";
@@ -130,7 +178,19 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
             (m == SHARED ? set->chinese : set->english).push_back(file.fileId);
         set->content.push_back(std::move(file));
     }
-    for (const ContentSetFile& given : extra) {
+    // The game's texts go with every build, unless an extra file takes a
+    // text file's place.
+    std::vector<ContentSetFile> added;
+    if (!ContentSetTextFiles(&added))
+        return false;
+    for (ContentSetFile& text : added) {
+        for (const ContentSetFile& given : extra)
+            if (given.baseId == text.baseId)
+                text.baseId = 0;
+    }
+    std::erase_if(added, [](const ContentSetFile& text) { return text.baseId == 0; });
+    added.insert(added.end(), extra.begin(), extra.end());
+    for (const ContentSetFile& given : added) {
         ContentSetFile file = {given.baseId, given.baseId + SET_FILE_ID_OFFSET, given.bytes};
         records[0].push_back({file.baseId, file.fileId, static_cast<uint32_t>(file.bytes.size()), 0});
         set->content.push_back(std::move(file));

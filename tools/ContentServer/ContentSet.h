@@ -35,8 +35,10 @@ struct ContentSet {
 };
 
 // The build's files: fileCount content files shared out over the manifests,
-// then, withChinese, the Chinese counterparts of the English ones, and the
-// extra files (their base ids and bytes; the file ids are made) in "Base".
+// then, withChinese, the Chinese counterparts of the English ones, the game's
+// text data (ContentSetTextFiles) and the extra files (their base ids and
+// bytes; the file ids are made) in "Base". An extra file with the base id of
+// a text file stands in its place.
 // False when a pack file could not be written.
 bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, bool withChinese = false,
                         const std::vector<ContentSetFile>& extra = {});
@@ -51,6 +53,13 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 // build; a folder without them adds none. False when a name is not a file id
 // or a file cannot be read.
 bool ContentSetPlayFolderFiles(const std::string& folder, std::vector<ContentSetFile>* extra);
+// The game's text data as a build holds it: the English string files with
+// the texts the client's screens show (their labels, and the line a
+// literal such as a character's name stands on) and the three text pack
+// files (manifest, voices, variants) at their archive ids. False when a
+// text cannot be written.
+constexpr uint32_t CONTENT_SET_TEXT_FIRST_FILE_ID = 150000;
+bool ContentSetTextFiles(std::vector<ContentSetFile>* files);
 // Lists a content file at another size in the manifest that holds it; its
 // bytes stay. The manifest keeps its length, so the root manifest still
 // describes it. False when no manifest lists the file.

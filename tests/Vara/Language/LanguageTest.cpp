@@ -177,15 +177,29 @@ TEST_F(LanguageTest, ChecksGiveTheirReasons) {
 
 using LanguageDeathTest = LanguageTest;
 
-TEST_F(LanguageDeathTest, MissingTextDataIsAFatalErrorThatAsksForARepair) {
+// The text packs come with the game's data: a damaged or missing one is
+// named, and nothing changes until a load succeeds.
+TEST_F(LanguageTest, MissingOrDamagedTextDataIsNamedAndChangesNothing) {
     const uint8_t damaged[] = {'P', 'F', 1, 0, 't', 'x', 't', 'V', 12, 0, 0, 0, 'v', 'a'};
     m_archive->Write(TEXT_PACK_VARIANTS_FILE_ID, 0, sizeof damaged, damaged, 0, nullptr, nullptr);
     m_archive->Flush();
-    EXPECT_ASSERTION(LanguageInit(ALL),
-                     "text data (archive file 286847) is missing or damaged. Start the game with -repair");
+    uint32_t failed = 0;
+    EXPECT_FALSE(LanguageInit(ALL, &failed));
+    EXPECT_EQ(failed, TEXT_PACK_VARIANTS_FILE_ID);
+    EXPECT_TRUE(Calls().empty()) << "no language was chosen";
+    EXPECT_FALSE(LanguageIsAvailable(LANGUAGE_ENGLISH, LANGUAGE_USE_TEXT));
+    // Files opened before stay open: a start that finds one gone opens anew.
+    TextReleasePackFiles();
     m_archive->DeleteFile(TEXT_PACK_VOICES_FILE_ID);
     m_archive->Flush();
-    EXPECT_ASSERTION(LanguageInit(ALL), "(archive file 286849) is missing or damaged");
+    EXPECT_FALSE(LanguageInit(ALL, &failed));
+    EXPECT_EQ(failed, TEXT_PACK_VOICES_FILE_ID);
+    EXPECT_FALSE(LanguageInit(ALL)) << "the file id is optional";
+}
+
+using LanguageDeathTest = LanguageTest;
+
+TEST_F(LanguageDeathTest, ALanguageOrUseOutOfRangeIsAProgrammingError) {
     EXPECT_ASSERTION(LanguageSet(6, LANGUAGE_USE_TEXT), "ValidateLanguage(language)");
     EXPECT_ASSERTION(LanguageGet(2), "(unsigned)use < LANGUAGE_USES");
 }

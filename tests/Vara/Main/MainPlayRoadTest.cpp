@@ -22,6 +22,7 @@
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
+#include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tools/MapGen/MapGenSounds.h"
 
@@ -251,6 +252,7 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: the content's map table names 1 map\n",
                            "Vl2: drawing on the null graphics device (640x480)\n",
+                           "Vl2: the game's texts are in English\n",
                            "Vl2: character Hero chosen (the first of 2)\n",
                            "Vl2: playing Hero\n", "Vl2: travelling to map 10\n",
                            "Vl2: view char_select -> vara_load\n",
@@ -374,12 +376,15 @@ TEST(MainPlayScenesTest, ACharacterCreatedOnTheWayIsTheOnePlayed) {
 
 // The roads that end the play early end the client with their line: the
 // game server refusing the join, the map's file missing from the content
-// (the loader's error, never a hang), and a build whose content names no
-// map to play.
+// (the loader's error, never a hang), a build whose content names no map to
+// play, and one whose text data is damaged (the client names the file and
+// ends before any screen).
 TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirLine) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     const std::vector<ContentSetFile> withoutMapFile(play.begin() + 1, play.end());
+    std::vector<ContentSetFile> damagedTexts = play;
+    damagedTexts.push_back({TEXT_PACK_MANIFEST_FILE_ID, 0, std::string(400, 'x')});
     const struct {
         const char* what;
         std::vector<ContentSetFile> extra;
@@ -394,6 +399,10 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
          "Vl2: the map could not be loaded (STATE_MAP_STREAM_ERROR): the client ends\n",
          "vl2-login-server: the client could not load the map\n"},
         {"no map", {}, {}, 0, "Vl2: the content names no map to play: the client ends\n", nullptr},
+        {"damaged texts", damagedTexts, {}, 1,
+         "Vl2: The game's text data (archive file 144791) is missing or damaged. Start the game with -repair to "
+         "restore it.\n",
+         nullptr},
     };
     for (const auto& c : cases) {
         const PlayRun run = RunPlay(c.extra, c.options);

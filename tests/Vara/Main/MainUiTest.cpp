@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -25,6 +26,7 @@
 #include "Vara/View/ViewTypes.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Vara/Main/MainTestTexts.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ protected:
         ASSERT_TRUE(events);
         m_props = EvtContextGetPropContext(events);
         PropContextSet(m_props);
+        // The texts load into this thread's context, as on the client thread.
+        m_texts = std::make_unique<CMainTestTexts>(m_root);
     }
     void TearDown() override {
         MainUiStop();
@@ -60,12 +64,14 @@ protected:
             PropContextSet(nullptr);
             PropContextDestroy(m_props);
         }
+        m_texts.reset();
         UiReset();
         CTexAssets::Uninstall();
         GrMaterialPurgeShaders(true);
         GrDeviceTest::TearDown();
     }
     PropContext* m_props = nullptr;
+    std::unique_ptr<CMainTestTexts> m_texts;
     // One frame as the view runs it: the update step, then the draw.
     static void Frame() {
         MainUiFrameUpdate(nullptr, View::ViewStepArgs{16, 0.016f, 0.016f, 0.016f});
@@ -84,7 +90,7 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     EXPECT_FALSE(MainUiStart(nullptr, 640, 480, Drawn)) << "no device, no interface";
     EXPECT_FALSE(MainUiIsRunning());
     ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
-    // The character scenes' hosts and texts, as the play starts them.
+    // The character scenes' hosts, as the play starts them.
     MainCharScenesStart();
     EXPECT_FALSE(MainUiStart(device, 640, 480, Drawn)) << "started once";
     ASSERT_TRUE(FrameIsInitialized());

@@ -1,0 +1,54 @@
+#pragma once
+// The game's texts as every generated build holds them (ContentSetTextFiles),
+// written into an archive of the test's own that becomes the file layer's
+// default, and loaded as the view loads them into the calling thread's text
+// context: the scenes' labels decode from them as in the program. The object
+// goes after that context (whose string cache reads the archive), taking
+// the pack files and the archive with it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Text/TextPack.h"
+#include "Services/File3/File.h"
+#include "tests/Support/TestPlatform.h"
+#include "tools/ContentServer/ContentSet.h"
+
+class CMainTestTexts {
+public:
+    explicit CMainTestTexts(const std::string& folder) {
+        FileStartup();
+        const std::u16string path = TestWide(folder + "/Texts.dat");
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(path.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1);
+        EXPECT_NE(m_archive, nullptr) << error;
+        if (!m_archive)
+            return;
+        FileSetDefaultArchive(m_archive);
+        std::vector<ContentSetFile> files;
+        EXPECT_TRUE(ContentSetTextFiles(&files));
+        for (const ContentSetFile& file : files)
+            m_archive->Write(file.baseId, 0, static_cast<uint32_t>(file.bytes.size()), file.bytes.data(), 0, nullptr,
+                             nullptr);
+        m_archive->Flush();
+        uint32_t languages = 0;
+        EXPECT_TRUE(TextLoadPackFiles(TEXT_PACK_MANIFEST_FILE_ID, TEXT_PACK_VOICES_FILE_ID,
+                                      TEXT_PACK_VARIANTS_FILE_ID, &languages, nullptr));
+        EXPECT_EQ(languages, 1u) << "English";
+    }
+    ~CMainTestTexts() {
+        TextReleasePackFiles();
+        if (!m_archive)
+            return;
+        FileSetDefaultArchive(nullptr);
+        m_archive->Release();
+    }
+    CMainTestTexts(const CMainTestTexts&) = delete;
+    CMainTestTexts& operator=(const CMainTestTexts&) = delete;
+
+private:
+    IFileSystem* m_archive = nullptr;
+};
