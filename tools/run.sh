@@ -166,8 +166,12 @@ fi
 account="${VL_RUN_ACCOUNT:-player@vorlane.test}"
 password_file="$work/account-password"
 (umask 077 && od -An -N18 -tx1 /dev/urandom | tr -d ' \n' >"$password_file")
+# The play's game server starts a map cinematic once the player is in,
+# unless the run leaves the cinematics out.
+login_args=()
+[ -z "$play" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
-  --trust "$work/portal-authority.pem" --seconds $((limit + 30)) >"$work/login" &
+  --trust "$work/portal-authority.pem" --seconds $((limit + 30)) "${login_args[@]}" >"$work/login" &
 login_pid=$!
 portal="" portal_name="" login="" keys="" game=""
 for _ in $(seq 1 100); do
@@ -211,6 +215,15 @@ gfx=null
 # notices of the hero's down, defeat and revival the server sends.
 [ -z "$play" ] || export VL_RUN_DUMP="${VL_RUN_DUMP:-1}"
 [ -z "$play" ] || export VL_RUN_GAMEPLAY_SCRIPT="${VL_RUN_GAMEPLAY_SCRIPT:-1}"
+# The play passes through every screen: a character is created first
+# (VL_RUN_CREATE names it, Tamsin by default; empty or 0 creates none) and
+# the game shows the client's cinematic and the server's map cinematic
+# (VL_RUN_CINEMATIC=0 leaves both out).
+if [ -n "$play" ]; then
+  export VL_RUN_CREATE="${VL_RUN_CREATE-Tamsin}"
+  [ "$VL_RUN_CREATE" != 0 ] || VL_RUN_CREATE=""
+  export VL_RUN_CINEMATIC="${VL_RUN_CINEMATIC:-1}"
+fi
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU
 # time measures it (through timeout, which waits for it). --foreground:

@@ -198,7 +198,8 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
-        if (newView == View::VIEW_GAMEPLAY)
+        // The walk waits for the game's cinematics (OnAdvance).
+        if (newView == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
             BeginWalk();
         // With an interface the choice waits for the character-select
         // screen to be drawn (SceneDrawn).
@@ -330,6 +331,8 @@ void CViewLines::OnAdvance(float, float, float) {
     View::CContext* view = ViewContextGet();
     if (view && view->GetView() == View::VIEW_GAMEPLAY && !m_summaryShown)
         CountFrame();
+    if (view && view->GetView() == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
+        BeginWalk();
     // The play ends once the walk is done and the frames are summed up.
     if (s_play && s_play->walk.IsDone() && m_summaryShown && !m_walkEnded) {
         m_walkEnded = true;
