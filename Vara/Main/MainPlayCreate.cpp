@@ -88,7 +88,7 @@ MainCreateWalk MainPlayCreateStep(void (*line)(const char* text)) {
     if (!s_walk.scene)
         return MainCreateWalk::IDLE;
     ScnCharCreateState state = {};
-    if (!ScnCharCreateGetState(s_walk.scene, &state)) {
+    if (!FrameIsValid(s_walk.scene) || !ScnCharCreateGetState(s_walk.scene, &state)) {
         line("Vl2: the character-create scene went before its last step");
         s_walk.scene = 0;
         return MainCreateWalk::STUCK;

@@ -118,6 +118,7 @@ const char16_t* ViewCinemaName() { return ParamGetString(PARAM_STRING_CINEMA); }
 // The program starts again with its own arguments (its secret switches
 // left out) and the relaunch switch, once this one has ended.
 void ViewRelaunch() {
+    ConsoleLine(CONSOLE_OUT, "Vl2: the view starts the client again (back to the login)");
     RelaunchOnExit(true);
     EvtPostQuitEvent();
 }

@@ -182,6 +182,16 @@ int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
     return count;
 }
 
+// The run command's default road, run once for the tests that read it.
+const std::string& DefaultRoadOutput() {
+    static const std::string out = [] {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", "120");
+        return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    }();
+    return out;
+}
+
 // The run command's default road passes through every screen: character
 // select with the login server's two characters, whose Create joins the
 // creation's game (no map); character create, each of its ten steps chosen
@@ -200,9 +210,7 @@ int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
 // script, the creation and the cinematics none of their lines come and the
 // account's first character is played.
 TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsTheGameplayScene) {
-    CRunScriptEnvironment env;
-    env.Set("VL_RUN_SECONDS", "120");
-    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    const std::string& out = DefaultRoadOutput();
     std::string missing;
     std::vector<std::string> road = {"Vl2: view char_select_load -> char_select\n",
                                      "Vl2: the char_select scene's first frame:\n",
@@ -312,10 +320,9 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
 // states, the world entered, one frame's advance steps, the walk's legs
 // over the map's ground with the game server answering the moves once the
 // game's cinematics are over, the camera's pose, and the end of the run.
-TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
-    CRunScriptEnvironment env;
-    env.Set("VL_RUN_SECONDS", "120");
-    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+// (In the same suite as the test of the road's screens: both read one run.)
+TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
+    const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: the content's map table names 1 map\n",
