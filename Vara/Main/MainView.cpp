@@ -117,7 +117,15 @@ const char16_t* ViewCinemaName() { return ParamGetString(PARAM_STRING_CINEMA); }
 
 // The program starts again with its own arguments (its secret switches
 // left out) and the relaunch switch, once this one has ended.
+// A client that is ending already (the road's end, or its quit under way)
+// ends: the login's close that comes with it is no reason to start again.
+constinit bool s_viewEnding = false;
+
 void ViewRelaunch() {
+    if (s_viewEnding) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the login closed while the client ends: no new start");
+        return;
+    }
     ConsoleLine(CONSOLE_OUT, "Vl2: the view starts the client again (back to the login)");
     RelaunchOnExit(true);
     EvtPostQuitEvent();
@@ -337,6 +345,7 @@ void CViewLines::OnAdvance(float, float, float) {
     // The play ends once the walk is done and the frames are summed up.
     if (s_play && s_play->walk.IsDone() && m_summaryShown && !m_walkEnded) {
         m_walkEnded = true;
+        s_viewEnding = true;
         ConsoleLine(CONSOLE_OUT, "Vl2: the play is done: the client ends");
         EvtPostQuitEvent();
     }
@@ -624,6 +633,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
     if (!view || !s_viewRunning)
         return;
+    s_viewEnding = true;
     PlayLeaveWorld();
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
@@ -701,6 +711,7 @@ bool MainViewEnterGame() {
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
+    s_viewEnding = false;
     uint32_t value = 0;
     return view->Start(&value);
 }
