@@ -77,6 +77,13 @@ public:
     // Each frame in gameplay or on the tour's view.
     void Advance(View::CContext* view, uint32_t current) {
         Listen();
+        // The view went back to the game before the scene listened.
+        if (current == View::VIEW_GAMEPLAY && m_entering) {
+            m_entering = false;
+            Print("Vl2: the map cinematic scene did not come: the game goes on");
+            if (m_context)
+                m_context->OnCinematicFinished(m_id);
+        }
         if (current == View::VIEW_GAMEPLAY && m_waiting) {
             m_waiting = false;
             const MapCinematic::CCinematic* cinematic = m_context ? m_context->FindCinematic(m_id) : nullptr;
@@ -100,7 +107,7 @@ public:
             view->SetView(View::VIEW_GAMEPLAY);
             return;
         }
-        if (m_objectShown || VaraMapCinematicState(scene) != GMC_STATE_OBJECT)
+        if (m_objectShown || !scene || VaraMapCinematicState(scene) != GMC_STATE_OBJECT)
             return;
         m_objectShown = true;
         Print("Vl2: the map cinematic shows its first object:");
@@ -147,6 +154,13 @@ private:
         // A scene that listens hears it itself.
         if (!cinematic || m_scene)
             return;
+        // One the tour cannot show ends at once, as a skipped one would.
+        if (!GmcCinematicCanTour(CGmcWorldCinematic(cinematic))) {
+            Print("Vl2: the game server's map cinematic has nothing to show: it ends");
+            if (m_context)
+                m_context->OnCinematicFinished(cinematic->GetId());
+            return;
+        }
         m_id = cinematic->GetId();
         m_value = value;
         m_waiting = true;
