@@ -4,31 +4,40 @@
 # project's content server and account service (portal and login server) on
 # 127.0.0.1, with a generated build that also holds vl2-mapgen's map as the
 # content's playable map, and a generated account whose password is made
-# anew for each run, and plays as far as the client goes: it patches its
-# archive, checks it, reaches Ready, logs in from the command line, chooses
-# the account's character (the login server's "Hero"), asks the login server
-# for a game server, joins the account service's game server, loads the map,
-# takes control of its character, walks it along a path and ends; it prints
-# the views it goes through, each map-loader state with its time, the order
-# of one frame's advance steps, the camera's pose once a second and, after
-# VL_RUN_FRAMES frames (300), a frame summary: frames, median and
-# 99th-percentile frame time, draws and triangles per frame, texture and
-# model memory. It draws with OpenGL on a display and on the null graphics
-# device without one, the interface over the world; the character is played
-# from the character-select screen, by its list and its Play button, once
-# that screen is drawn with the characters' names. At each
-# scene's first frame it prints the scene's frame tree and that frame's
-# draw list (VL_RUN_DUMP=0 leaves them out); the game-load scene prints its
-# progress. VL_RUN_CINEMATIC=1 has the character, once in the game, watch
-# vl2-cinegen's cinematic (served with the map's content): the pointer moves
-# over it, its scene is printed with the button that shows, and the game
-# and the walk go on at its end. VL_RUN_SCREENSHOT=FILE.png
-# writes the character-select screen to FILE-select.png and the world
-# view's frame to FILE.png at the summary (640x480, read back from the
-# device). VL_RUN_CREATE=NAME creates a character first: Create on the
-# character-select screen, the character-create scene's steps skipped to
-# the name and its Next, which has the game server make NAME on the
-# account; the refreshed list's NAME is then played. --play does the same.
+# anew for each run, and plays through every screen the client has: it
+# patches its archive, checks it, reaches Ready and logs in from the command
+# line; on the character-select screen (the login server's two characters,
+# "Hero" and "Ilsa") it presses Create, joins the creation's game, and on
+# the character-create screen chooses on each of its ten steps (race, sex,
+# profession, appearance, five biography questions) and presses Next, one
+# line a step, and the name's Next has the game server make the character
+# (VL_RUN_CREATE names it, Tamsin by default; VL_RUN_CREATE= or 0 creates
+# none and plays Hero); back on the character-select screen it plays the
+# new character by its list and Play button, asks the login server for a
+# game server, joins the account service's game server, loads the map on
+# the game-load screen (its progress printed), takes control of its
+# character and, once in the game, watches vl2-cinegen's cinematic (a
+# pointer move brings its button) and then the map cinematic the game
+# server starts over the world map (printed once it shows its first
+# object, then ended by the skip key; the server is told); VL_RUN_CINEMATIC=0
+# leaves both cinematics out. It then walks the character along a path
+# while the gameplay scene's scripted input runs (VL_RUN_GAMEPLAY_SCRIPT=0
+# leaves it out: it selects the game server's other agent, aims and
+# confirms a ground-targeted skill, toggles the action camera and prints
+# the parts' notices of the hero's down, defeat and revival the server
+# sends) and ends. It prints the views it goes through, each map-loader
+# state with its time, the order of one frame's advance steps, the
+# camera's pose once a second, the game server's special events as they
+# arrive and, after VL_RUN_FRAMES frames (300), a frame summary: frames,
+# median and 99th-percentile frame time, draws and triangles per frame,
+# texture and model memory. At each scene's first frame it prints the
+# scene's frame tree and that frame's draw list (VL_RUN_DUMP=0 leaves them
+# out). It draws with OpenGL on a display and on the null graphics device
+# without one, the interface over the world; the character-select screen
+# is played from once it is drawn with the characters' names.
+# VL_RUN_SCREENSHOT=FILE.png writes the character-select screen to
+# FILE-select.png and the world view's frame to FILE.png at the summary
+# (640x480, read back from the device). --play does the same.
 #
 # With --launch (and no other argument) the run stops at the launch instead:
 # the build holds no map; on a desktop the player logs in through the
@@ -166,8 +175,12 @@ fi
 account="${VL_RUN_ACCOUNT:-player@vorlane.test}"
 password_file="$work/account-password"
 (umask 077 && od -An -N18 -tx1 /dev/urandom | tr -d ' \n' >"$password_file")
+# The play's game server starts a map cinematic once the player is in,
+# unless the run leaves the cinematics out.
+login_args=()
+[ -z "$play" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
-  --trust "$work/portal-authority.pem" --seconds $((limit + 30)) >"$work/login" &
+  --trust "$work/portal-authority.pem" --seconds $((limit + 30)) "${login_args[@]}" >"$work/login" &
 login_pid=$!
 portal="" portal_name="" login="" keys="" game=""
 for _ in $(seq 1 100); do
@@ -205,12 +218,16 @@ fi
 gfx=null
 [ -z "$play" ] || gfx=gl
 # The play prints each scene's frame tree and first draw list, and plays
-# the gameplay scene's scripted input (VL_RUN_GAMEPLAY_SCRIPT=0 leaves it
-# out): it selects the game server's other agent, aims and confirms a
-# ground-targeted skill, toggles the action camera and prints the parts'
-# notices of the hero's down, defeat and revival the server sends.
+# the gameplay scene's scripted input (header above).
 [ -z "$play" ] || export VL_RUN_DUMP="${VL_RUN_DUMP:-1}"
 [ -z "$play" ] || export VL_RUN_GAMEPLAY_SCRIPT="${VL_RUN_GAMEPLAY_SCRIPT:-1}"
+# The play passes through every screen: a character is created first and
+# the game shows the client's cinematic and the server's map cinematic.
+if [ -n "$play" ]; then
+  export VL_RUN_CREATE="${VL_RUN_CREATE-Tamsin}"
+  [ "$VL_RUN_CREATE" != 0 ] || VL_RUN_CREATE=""
+  export VL_RUN_CINEMATIC="${VL_RUN_CINEMATIC:-1}"
+fi
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU
 # time measures it (through timeout, which waits for it). --foreground:

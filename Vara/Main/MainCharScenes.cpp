@@ -3,6 +3,8 @@
 
 #include "Vara/Main/MainCharScenes.h"
 
+#include <cstring>
+
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -14,6 +16,8 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Vara/Login/Login.h"
+#include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainPlayCreate.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
@@ -127,12 +131,23 @@ public:
     explicit CCreateHost(RunCreation* run) : m_run(run) {}
     bool HasData() override { return true; }
     const char16_t* GetName() override { return m_run->name; }
+    // The choices made on the steps (MainPlayCreate.h: this build has no
+    // creation context to keep them).
+    uint32_t GetRace() override { return MainPlayCreateChoices().race; }
+    uint32_t GetSex() override { return MainPlayCreateChoices().sex; }
+    uint32_t GetProfession() override { return MainPlayCreateChoices().profession; }
+    uint8_t GetAppearanceValue(uint32_t index) override {
+        return index < MAIN_CREATE_APPEARANCE_VALUES ? MainPlayCreateChoices().appearance[index] : 0;
+    }
     // The last step's Next: the creation goes to the game server, which
     // makes the character on the account; the account's list is asked for
-    // again to show it. The creation's other choices are the host's (this
-    // build has no creation context to keep them).
+    // again to show it.
     void CreateCharacter() override {
-        MsCharacterCreate create = {GetName(), {}, static_cast<uint8_t>(GetProfession()), 1, 0, {}, nullptr, 0};
+        const MainCreateChoices& choices = MainPlayCreateChoices();
+        MsCharacterCreate create = {GetName(), {},  static_cast<uint8_t>(choices.profession), 1, 0, {},
+                                    choices.answers, choices.answerCount};
+        static_assert(sizeof create.appearance == sizeof choices.appearance);
+        std::memcpy(create.appearance, choices.appearance, sizeof create.appearance);
         if (!MissionCliSendCharacterCreate(create))
             return;
         m_run->sent = true;
@@ -186,6 +201,9 @@ void MainCharScenesStart() {
     ScnCharSelectSetHost(&s_scenes->select);
     ScnCharCreateSetHost(&s_scenes->create);
     EnvGetVariable(u"VL_RUN_CREATE", SCN_CHAR_NAME_CHARS, s_scenes->run.name);
+    // "0" asks for no creation, as an empty value does.
+    if (!StrCmp(s_scenes->run.name, u"0"))
+        s_scenes->run.name[0] = 0;
 }
 
 void MainCharScenesStop() {
@@ -244,21 +262,11 @@ bool MainCharScenesPlayChosen(void (*line)(const char* text)) {
 }
 
 void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text)) {
+    (void)line;
     if (!s_scenes || !s_scenes->run.asked || s_scenes->run.sent)
         return;
-    // Skip leads to the name step; its Next sends the creation.
-    PressChild(scene, SCN_CHAR_CREATE_SKIP);
-    PressChild(scene, SCN_CHAR_CREATE_NEXT);
-    char name[SCN_CHAR_NAME_CHARS * 3];
-    StrConvertWideToUtf8(name, s_scenes->run.name, sizeof name);
-    char text[160];
-    if (s_scenes->run.sent)
-        StrPrintf(text, sizeof text, "Vl2: the character-create scene sent the creation of %s", name);
-    else
-        StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent: the client ends", name);
-    line(text);
-    if (!s_scenes->run.sent)
-        EvtPostQuitEvent();
+    // The steps are walked from the next frame on, one a frame.
+    MainPlayCreateBegin(scene, s_scenes->run.name);
 }
 
 void MainCharScenesAdvance(void (*line)(const char* text)) {
@@ -269,6 +277,25 @@ void MainCharScenesAdvance(void (*line)(const char* text)) {
         line(text);
     }
     RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
+    if (run && run->asked && !run->sent) {
+        // Each step's choice and Next; the last Next sends the creation.
+        const MainCreateWalk walk = MainPlayCreateStep(line);
+        if (walk != MainCreateWalk::SENT && walk != MainCreateWalk::STUCK)
+            return;
+        char name[SCN_CHAR_NAME_CHARS * 3], text[160];
+        StrConvertWideToUtf8(name, run->name, sizeof name);
+        if (run->sent)
+            StrPrintf(text, sizeof text, "Vl2: the character-create scene sent the creation of %s", name);
+        else
+            StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent: the client ends", name);
+        line(text);
+        if (!run->sent) {
+            run->asked = false;
+            ClientSetExitStatus(CLIENT_EXIT_FAILED);
+            EvtPostQuitEvent();
+        }
+        return;
+    }
     if (!run || !run->sent || run->listed)
         return;
     if (!AccountHolds(run->name)) {

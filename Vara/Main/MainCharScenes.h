@@ -21,13 +21,15 @@ void MainCharScenesStop();
 // character was played.
 //
 // With VL_RUN_CREATE=NAME the run makes a character first: the first time
-// the screen is played from, its Create button is pressed instead; the
-// character-create scene's first frame skips to the name step and presses
-// Next, which sends the creation named NAME; once the account's refreshed
+// the screen is played from, its Create button is pressed instead; from the
+// character-create scene's first frame on, each step is chosen on and its
+// Next pressed (MainPlayCreate.h), and the last one sends the creation
+// named NAME ("0" asks for none, as an empty NAME); once the account's refreshed
 // list holds NAME the creation's game is left, and the character-select
 // screen that follows plays NAME.
 bool MainCharScenesPlayChosen(void (*line)(const char* text));
 // The character-create scene's first frame (the scene's frame).
 void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text));
-// Each frame's end: a sent creation waits for the account's list.
+// Each frame's end: the walk through the steps goes on, and a sent
+// creation waits for the account's list.
 void MainCharScenesAdvance(void (*line)(const char* text));

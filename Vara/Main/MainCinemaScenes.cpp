@@ -21,9 +21,11 @@
 #include "Vara/Ui/Scenes/ScnPersistent.h"
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/GmcWorldCinematic.h"
+#include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Cinematic/MapCinematic.h"
 
 namespace {
 
@@ -49,6 +51,136 @@ uint32_t ShownSceneFrame() {
     return root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
 }
 
+// The game server's map cinematics: one the server starts while the player
+// is in the game is shown by the tour scene (view 14) once the view is in
+// gameplay (after the road's own cinematic), handed over when the scene
+// listens. This build has no world map widget: the tour runs over an empty
+// map frame, and its close is the map's close at once (the scene is told on
+// the next frame, and the view goes back to gameplay, which lets the scene
+// go: the context answers the server). On the road, once the tour shows
+// its first object, its scene is printed and the skip key ends it.
+class CMainMapCinematic final : public MapCinematic::ICinematicNotify {
+public:
+    void Start(LineFn line) {
+        m_line = line;
+        m_waiting = m_entering = m_closing = m_objectShown = false;
+        Listen();
+    }
+    void Stop() {
+        if (m_context && MapCinematicContext() == m_context)
+            m_context->RemoveListener(this);
+        m_context = nullptr;
+        m_scene = nullptr;
+        m_line = nullptr;
+    }
+
+    // Each frame in gameplay or on the tour's view.
+    void Advance(View::CContext* view, uint32_t current) {
+        Listen();
+        // The view went back to the game before the scene listened.
+        if (current == View::VIEW_GAMEPLAY && m_entering) {
+            m_entering = false;
+            Print("Vl2: the map cinematic scene did not come: the game goes on");
+            if (m_context)
+                m_context->OnCinematicFinished(m_id);
+        }
+        if (current == View::VIEW_GAMEPLAY && m_waiting) {
+            m_waiting = false;
+            const MapCinematic::CCinematic* cinematic = m_context ? m_context->FindCinematic(m_id) : nullptr;
+            if (!cinematic)
+                return;
+            m_entering = true;
+            m_closing = m_objectShown = false;
+            Print("Vl2: the map cinematic shows over the world map");
+            view->OnMapCinematic(cinematic);
+            return;
+        }
+        if (current != View::VIEW_VARA_MAP_CINEMATIC)
+            return;
+        const uint32_t scene = ShownSceneFrame();
+        if (m_closing) {
+            m_closing = false;
+            // The map frame's close, as the world map tells it.
+            if (const uint32_t map = scene ? FrameGetChild(scene, GMC_CHILD_MAP) : 0)
+                FrameNotify(map, MAP_CLOSED, 0, nullptr);
+            Print("Vl2: the map cinematic ended: back to the game");
+            view->SetView(View::VIEW_GAMEPLAY);
+            return;
+        }
+        if (m_objectShown || !scene || VaraMapCinematicState(scene) != GMC_STATE_OBJECT)
+            return;
+        m_objectShown = true;
+        Print("Vl2: the map cinematic shows its first object:");
+        if (MainUiDumpWanted() && m_line)
+            MainUiDumpScene(scene, m_line);
+        if (m_scene) {
+            Print("Vl2: the skip key ends the map cinematic");
+            m_scene->OnAction(GMC_ACTION_SKIP);
+        }
+    }
+
+    // The tour scene's host.
+    void SceneRegister(IGmcSceneNotify* notify, bool add) {
+        GmcWorldSceneRegister(notify, add);
+        m_scene = add ? notify : nullptr;
+        if (!add || !m_entering)
+            return;
+        m_entering = false;
+        if (const MapCinematic::CCinematic* cinematic = m_context ? m_context->FindCinematic(m_id) : nullptr)
+            GmcWorldHandOver(cinematic, m_value);
+    }
+    void CloseMap() { m_closing = true; }
+    // A cinematic the server started waits for the game, or is on its way
+    // to the scene.
+    bool Pending() const { return m_waiting || m_entering; }
+
+private:
+    // The world map's notification of its close.
+    static constexpr uint32_t MAP_CLOSED = 3;
+
+    void Listen() {
+        if (m_context)
+            return;
+        m_context = MapCinematicContext();
+        if (m_context)
+            m_context->AddListener(this);
+    }
+    void Print(const char* text) {
+        if (m_line)
+            m_line(text);
+    }
+
+    void OnCinematicStarted(const MapCinematic::CCinematic* cinematic, uint32_t value) override {
+        // A scene that listens hears it itself.
+        if (!cinematic || m_scene)
+            return;
+        // One the tour cannot show ends at once, as a skipped one would.
+        if (!GmcCinematicCanTour(CGmcWorldCinematic(cinematic))) {
+            Print("Vl2: the game server's map cinematic has nothing to show: it ends");
+            if (m_context)
+                m_context->OnCinematicFinished(cinematic->GetId());
+            return;
+        }
+        m_id = cinematic->GetId();
+        m_value = value;
+        m_waiting = true;
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: the game server starts map cinematic %u (%u group%s)", m_id,
+                  cinematic->GetGroupCount(), cinematic->GetGroupCount() == 1 ? "" : "s");
+        Print(line);
+    }
+
+    MapCinematic::CContext* m_context = nullptr;
+    IGmcSceneNotify* m_scene = nullptr;
+    LineFn m_line = nullptr;
+    uint32_t m_id = 0;
+    uint32_t m_value = 0;
+    bool m_waiting = false;
+    bool m_entering = false;
+    bool m_closing = false;
+    bool m_objectShown = false;
+};
+
 // The view's cinematic: loaded on a loading view, its playing view entered
 // once it plays, the view told when it ends.
 class CMainCinema final : public View::CViewContextNotify, private IScnCinematicNotify {
@@ -64,6 +196,7 @@ public:
         m_cinematic.AddListener(this);
         if (View::CContext* view = ViewContextGet())
             view->RegisterNotify(this);
+        m_map.Start(line);
         m_started = true;
     }
 
@@ -71,6 +204,7 @@ public:
         if (!m_started)
             return;
         m_started = false;
+        m_map.Stop();
         if (View::CContext* view = ViewContextGet())
             view->UnregisterNotify(this);
         m_cinematic.Release();
@@ -85,6 +219,9 @@ public:
     // or was let go answers its presses with nothing.
     IScnCinematic* Current() { return &m_cinematic; }
     const CMapLoaderFileHost* Maps() const { return m_maps; }
+    CMainMapCinematic& Map() { return m_map; }
+    // The road's cinematic is yet to play, or a map cinematic waits.
+    bool RoadBusy() const { return (m_started && m_roadWanted && !m_roadPlayed) || m_map.Pending(); }
 
     void OnViewChanged(uint32_t, uint32_t newView) override {
         m_playFrames = 0;
@@ -111,6 +248,8 @@ public:
             view->BeginCinematic(0);
             return;
         }
+        if (current == View::VIEW_GAMEPLAY || current == View::VIEW_VARA_MAP_CINEMATIC)
+            m_map.Advance(view, current);
         if (View::ViewIsMapLoading(current))
             PrintProgress();
         const Cinema::CScene* scene = m_cinematic.GetScene();
@@ -211,6 +350,7 @@ private:
     void OnEnded() override { m_ended = true; }
 
     CScnSceneCinematic m_cinematic;
+    CMainMapCinematic m_map;
     const CMapLoaderFileHost* m_maps = nullptr;
     LineFn m_line = nullptr;
     bool m_started = false;
@@ -240,6 +380,27 @@ bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
     return true;
 }
 
+void TourSceneRegister(IGmcSceneNotify* notify, bool add) {
+    if (s_cinema)
+        s_cinema->Map().SceneRegister(notify, add);
+    else
+        GmcWorldSceneRegister(notify, add);
+}
+void TourCloseMap(uint32_t) {
+    if (s_cinema)
+        s_cinema->Map().CloseMap();
+}
+// The skip action is bound to Tab, the key the scene registers on its map.
+const char16_t* TourActionKeyText(uint32_t action) { return action == GMC_ACTION_SKIP ? u"Tab" : nullptr; }
+uint32_t TourCurrentView() {
+    const View::CContext* view = ViewContextGet();
+    return view ? view->GetView() : static_cast<uint32_t>(View::VIEWS);
+}
+void TourSetView(uint32_t view) {
+    if (View::CContext* context = ViewContextGet())
+        context->SetView(view);
+}
+
 bool SequencesFestival() { return ParamGetFlag(PARAM_FLAG_YOTD); }
 
 // The creation's sequences are one of the two halves the view waits for
@@ -267,8 +428,12 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
     load.findMap = LoadFindMap;
     ScnVaraLoadSetHost(load);
     GmcHost tour = {};
-    tour.sceneRegister = GmcWorldSceneRegister;
+    tour.sceneRegister = TourSceneRegister;
     tour.releaseCinematic = GmcWorldReleaseCinematic;
+    tour.actionKeyText = TourActionKeyText;
+    tour.closeMap = TourCloseMap;
+    tour.currentView = TourCurrentView;
+    tour.setView = TourSetView;
     GmcSetHost(tour);
     ScnCharCreateSequenceHost sequences = {};
     sequences.festival = SequencesFestival;
@@ -289,6 +454,8 @@ void MainCinemaScenesStop() {
     ScnVaraLoadSetHost(ScnVaraLoadHost{});
     GmcSetHost(GmcHost{});
 }
+
+bool MainCinemaScenesRoadBusy() { return s_cinema && s_cinema->RoadBusy(); }
 
 bool MainCinemaScenesRoadWanted() {
     char16_t value[4];

@@ -119,7 +119,16 @@ const char16_t* ViewCinemaName() { return ParamGetString(PARAM_STRING_CINEMA); }
 
 // The program starts again with its own arguments (its secret switches
 // left out) and the relaunch switch, once this one has ended.
+// A client that is ending already (the road's end, or its quit under way)
+// ends: the login's close that comes with it is no reason to start again.
+constinit bool s_viewEnding = false;
+
 void ViewRelaunch() {
+    if (s_viewEnding) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the login closed while the client ends: no new start");
+        return;
+    }
+    ConsoleLine(CONSOLE_OUT, "Vl2: the view starts the client again (back to the login)");
     RelaunchOnExit(true);
     EvtPostQuitEvent();
 }
@@ -200,7 +209,8 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
-        if (newView == View::VIEW_GAMEPLAY)
+        // The walk waits for the game's cinematics (OnAdvance).
+        if (newView == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
             BeginWalk();
         // With an interface the choice waits for the character-select
         // screen to be drawn (SceneDrawn).
@@ -332,9 +342,12 @@ void CViewLines::OnAdvance(float, float, float) {
     View::CContext* view = ViewContextGet();
     if (view && view->GetView() == View::VIEW_GAMEPLAY && !m_summaryShown)
         CountFrame();
+    if (view && view->GetView() == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
+        BeginWalk();
     // The play ends once the walk is done and the frames are summed up.
     if (s_play && s_play->walk.IsDone() && m_summaryShown && !m_walkEnded) {
         m_walkEnded = true;
+        s_viewEnding = true;
         ConsoleLine(CONSOLE_OUT, "Vl2: the play is done: the client ends");
         EvtPostQuitEvent();
     }
@@ -642,6 +655,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
     if (!view || !s_viewRunning)
         return;
+    s_viewEnding = true;
     PlayLeaveWorld();
     view->Shutdown();
     view->UnregisterNotify(&s_viewLines);
@@ -721,6 +735,7 @@ bool MainViewEnterGame() {
     View::ViewSetContextSlot(View::CTX_LANGUAGE, ViewLanguageLife, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
+    s_viewEnding = false;
     uint32_t value = 0;
     return view->Start(&value);
 }

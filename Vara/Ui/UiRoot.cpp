@@ -19,6 +19,7 @@
 #include "Services/PerfProfile/PpProfile.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Controls/CtlGameBase.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
@@ -111,15 +112,20 @@ void PlaceholderSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-// A built scene under the kind its view names: the scene's own procedure
-// answers everything but the view query.
+// A built scene under the kind its view names: the scene's own procedure,
+// the frame's base class, answers everything but the view query (as a
+// base class, the scene still knows its frame by its class).
 template <uint32_t KIND, FrameProc PROC>
 void KindSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CLASS_QUERY) {
+        CtlAnswerBaseWithParam(in, PROC);
+        return;
+    }
     if (hdr->msgId == UI_SCENE_MSG_GET_VIEW) {
         *static_cast<uint32_t*>(out) = KIND;
         return;
     }
-    PROC(hdr, in, out);
+    FrameDefaultProc(hdr, in, out);
 }
 
 constexpr FrameProc SCENES[View::VIEW_LOGIN] = {

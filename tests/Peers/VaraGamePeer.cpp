@@ -25,6 +25,8 @@ constexpr unsigned CREATE_COLOURS = 24;
 // applied (9).
 constexpr uint16_t CLI_AGENT_BEHAVIOR = 18;
 constexpr uint16_t CLI_AGENT_MOVE = 9;
+// A server-started map cinematic ended (its id).
+constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 
 std::string ScriptBytes(const std::string& text) {
     std::vector<VaraCharStep> steps;
@@ -56,6 +58,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         s[288] = {byte};
         s[289] = {byte};
         s[292] = {};
+        s[CLI_MAP_CINEMATIC_ENDED] = {MsgPeerField(PEER_PACKED)};
         const MsgPeerField packed(PEER_PACKED);
         MsgPeerFields create = {MsgPeerField(PEER_STRING, 20), MsgPeerField(PEER_BYTES, 48), byte, byte, packed,
                                 MsgPeerField(PEER_ARRAY8, 32, {byte})};
@@ -102,6 +105,29 @@ std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) 
     for (unsigned i = 1; i < size; ++i)
         writer.Byte(0);
     return writer.Bytes();
+}
+
+std::string GamePlayPeerMapCinematic(uint32_t cinematicId) {
+    // {id, speaker (none), groups: {name, two content key ids and keys,
+    // objects: {two words, name, continent x and y}}, sectors, value}.
+    return MsgPeerWriter(767)
+        .Packed(cinematicId)
+        .Packed(0)
+        .Byte(1)
+        .String(u"Coast")
+        .Packed(0)
+        .Packed(0)
+        .Qword(0)
+        .Qword(0)
+        .Byte(1)
+        .Packed(0)
+        .Packed(0)
+        .String(u"Beacon")
+        .Dword(std::bit_cast<uint32_t>(250.0f))
+        .Dword(std::bit_cast<uint32_t>(-40.0f))
+        .Byte(0)
+        .Word(0)
+        .Bytes();
 }
 
 MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string& name)> created,
@@ -190,10 +216,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
+                    if (m_options.mapCinematic) {
+                        session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
+                        Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
+                    }
                 }
                 break;
             case CLI_CREATE_CHARACTER:
                 GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);
+                break;
+            case CLI_MAP_CINEMATIC_ENDED:
+                Say("the client's map cinematic " + std::to_string(m.U(0)) + " ended (272)");
                 break;
             case CLI_AGENT_BEHAVIOR:
             case CLI_AGENT_MOVE: {

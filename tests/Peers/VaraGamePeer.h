@@ -6,7 +6,9 @@
 // player's character and one other agent (agent messages of module 1) and
 // the player's character messages, gives the client control of its
 // character and lets the player in (784), then runs one special event
-// through its seven messages (VaraSpecialEventPeer.h); and it answers every move the
+// through its seven messages (VaraSpecialEventPeer.h) and, when asked to,
+// starts a map cinematic over the map (767), whose end the client tells
+// (272); and it answers every move the
 // controlled character reports by walking the other agent the same way,
 // and the second to fourth moves with the hero going down, being defeated
 // and revived.
@@ -28,6 +30,8 @@ struct GamePlayPeerOptions {
     std::u16string character = u"Hero";
     // The key exchange is refused with this error (0: accepted).
     uint16_t refuseError = 0;
+    // The map cinematic started once the player is in (0: none).
+    uint32_t mapCinematic = 0;
     // A character the client created (280) is made on the login server.
     std::function<void(const std::u16string& name)> created;
 };
@@ -42,6 +46,9 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character);
 // A life event of a character (agent event 69): down, defeat, revival.
 constexpr uint8_t GAME_PEER_EVENT_DEAD = 37, GAME_PEER_EVENT_DOWNED = 38, GAME_PEER_EVENT_ALIVE = 58;
 std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event);
+// A map cinematic the server starts (767): one group, "Coast", with one
+// object, "Beacon", at continent point (250, -40); no speaker, no sectors.
+std::string GamePlayPeerMapCinematic(uint32_t cinematicId);
 
 // The game server's answer to a created character (280): its name goes to
 // the login server's account through created, and the line is said.

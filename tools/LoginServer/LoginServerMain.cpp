@@ -2,7 +2,7 @@
 // portal and the login server would offer it, for one account.
 //
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
-//                    [--refuse-join ERROR]
+//                    [--refuse-join ERROR] [--map-cinematic ID]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -28,7 +28,8 @@
 // request (29) of the logged-in account is answered with its address, and
 // the client that connects to it plays the selected character on the
 // requested map. With --refuse-join the game server refuses every join in
-// its key exchange with that error. The client connects to the game
+// its key exchange with that error. With --map-cinematic the game server
+// starts the map cinematic ID once the player is in. The client connects to the game
 // server's port as its "clientPort" (the address the login server offers
 // carries the host).
 
@@ -72,6 +73,7 @@ struct ServerOptions {
     const char* trustFile = nullptr;
     unsigned seconds = SERVER_DEFAULT_SECONDS;
     unsigned refuseJoin = 0;
+    unsigned mapCinematic = 0;
     std::vector<std::u16string> characters;
 };
 
@@ -97,12 +99,15 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (!ServerCharacterName(argv[i + 1], &name))
                 return false;
             options->characters.push_back(name);
-        } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join")) {
+        } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join") ||
+                   !strcmp(argv[i], "--map-cinematic")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
             if (*end || !value || value > 0xFFFF)
                 return false;
-            (argv[i][2] == 's' ? options->seconds : options->refuseJoin) = static_cast<unsigned>(value);
+            (argv[i][2] == 's'   ? options->seconds
+             : argv[i][2] == 'r' ? options->refuseJoin
+                                 : options->mapCinematic) = static_cast<unsigned>(value);
         } else {
             return false;
         }
@@ -301,7 +306,7 @@ int main(int argc, char** argv) {
     ServerOptions options;
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
-                        "                        [--refuse-join ERROR]\n"
+                        "                        [--refuse-join ERROR] [--map-cinematic ID]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -343,6 +348,7 @@ int main(int argc, char** argv) {
     GamePlayPeerOptions game;
     game.character = login.Account().characterName;
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
+    game.mapCinematic = options.mapCinematic;
     // A character created on the game server joins the account's list.
     game.created = [&login](const std::u16string& name) { login.AddCharacter(name); };
     CGamePlayPeer gamePeer(game, [](const std::string& line) {

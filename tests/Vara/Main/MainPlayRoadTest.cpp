@@ -183,18 +183,85 @@ int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
     return count;
 }
 
-// The run command's play in the gameplay scene: its dump shows every part,
-// the scripted input selects the game server's Wolf, aims and confirms a
-// ground skill over the map's collision scene (the area's decal shown),
-// turns the action camera on and off, and the hero's down, defeat and
-// revival that the game server sends reach the downed part; the scene's
-// draw list follows the script. Without the script none of its lines come.
-TEST(MainPlayScenesTest, TheRunCommandsPlayScriptsTheGameplaySceneAndTheServersDownedSequence) {
-    CRunScriptEnvironment env;
-    env.Set("VL_RUN_SECONDS", "120");
-    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+// The run command's default road, run once for the tests that read it.
+const std::string& DefaultRoadOutput() {
+    static const std::string out = [] {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", "120");
+        return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    }();
+    return out;
+}
+
+// The run command's default road passes through every screen: character
+// select with the login server's two characters, whose Create joins the
+// creation's game (no map); character create, each of its ten steps chosen
+// on and passed by its Next, the last one sending the creation of Tamsin,
+// which the game server makes on the account once; character select again,
+// which plays the new character into the map; the game-load scene with its
+// progress; in the game the client's cinematic, whose buttons a pointer
+// move brings, and then the map cinematic the game server starts, printed
+// once it shows its first object and ended by the skip key, which the
+// client tells the server; and the gameplay scene, whose dump shows every
+// part, and whose scripted input selects the game server's Wolf, aims and
+// confirms a ground skill over the map's collision scene (the area's decal
+// shown) and turns the action camera on and off, while the hero's down,
+// defeat and revival that the game server sends reach the downed part.
+// Each scene's frame tree is printed at its first frame. Without the
+// script, the creation and the cinematics none of their lines come and the
+// account's first character is played.
+TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsTheGameplayScene) {
+    const std::string& out = DefaultRoadOutput();
     std::string missing;
-    std::vector<std::string> dump = {"Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n"};
+    std::vector<std::string> road = {"Vl2: view char_select_load -> char_select\n",
+                                     "Vl2: the char_select scene's first frame:\n",
+                                     "Vl2: creating a character named Tamsin\n",
+                                     "Vl2: view char_select -> char_create_load\n",
+                                     "Vl2: view char_create_load -> char_create\n",
+                                     "Vl2: the char_create scene's first frame:\n",
+                                     " TCtlInstance (0,0)-(1024,768)",
+                                     "\ndraw list: "};
+    for (const char* step : {"1 of 10, race: race 3", "2 of 10, sex: sex 1", "3 of 10, profession: profession 2",
+                             "4 of 10, appearance: height 160", "5 of 10, biography question 1: answer 1",
+                             "6 of 10, biography question 2: answer 2", "7 of 10, biography question 3: answer 3",
+                             "8 of 10, biography question 4: answer 1", "9 of 10, biography question 5: answer 2",
+                             "10 of 10, name: Tamsin"})
+        road.push_back(std::string("Vl2: character create step ") + step + ": Next\n");
+    for (const char* line :
+         {"Vl2: the character-create scene sent the creation of Tamsin\n",
+          "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
+          "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
+          "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: playing Tamsin\n",
+          "Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
+          "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
+          "Vl2: the client's cinematic plays\n",
+          "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
+          "Vl2: view vara_cinema_story_load -> vara_cinema_story\n", "Vl2: the vara_cinema_story scene's first frame:\n",
+          " opacity=0.00", "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
+          "Vl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
+          "Vl2: the map cinematic shows over the world map\n", "Vl2: view gameplay -> vara_map_cinematic\n",
+          "Vl2: the vara_map_cinematic scene's first frame:\n", "Vl2: the map cinematic shows its first object:\n",
+          " TCtlInstance (", "\ndraw list: ", "Vl2: the skip key ends the map cinematic\n",
+          "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
+          "Vl2: walk leg 1 of 4: ", "Vl2: the play is done: the client ends\n", "exit 0"})
+        road.push_back(line);
+    EXPECT_NE(MissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
+    // The game server's side: the creation made once, the new character
+    // played, the map cinematic started once and its end told.
+    for (const char* once : {"vl2-login-server: character Tamsin created, profession 2\n",
+                             "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
+                             "vl2-login-server: map cinematic 31 started\n",
+                             "Vl2: the game server starts map cinematic 31 (1 group)\n",
+                             "vl2-login-server: the client's map cinematic 31 ended (272)\n",
+                             "Vl2: character create step 1 of 10", "Vl2: character create step 10 of 10"}) {
+        const size_t at = out.find(once);
+        EXPECT_NE(at, std::string::npos) << once << "\n" << out;
+        EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
+    }
+    EXPECT_EQ(out.find("Vl2: character Hero chosen"), std::string::npos) << out;
+
+    std::vector<std::string> dump = {"Vl2: view vara_map_cinematic -> gameplay\n",
+                                     "Vl2: the gameplay scene's first frame:\n"};
     for (const char* part : {"agent debug", "announcement", "conversation", "cursor", "debug prop", "downed",
                              "ground targeting", "mouse", "prompt", "pvp", "pvp roster", "reward", "skill bar",
                              "tournament", "world trims", "wvw"})
@@ -202,7 +269,7 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayScriptsTheGameplaySceneAndTheServersD
     dump.push_back("\ndraw list: ");
     EXPECT_NE(MissingFrom(out, dump, &missing), std::string::npos) << missing << "\n" << out;
     EXPECT_NE(MissingFrom(out,
-                          {"Vl2: the gameplay scene's first frame:\n",
+                          {"Vl2: view vara_map_cinematic -> gameplay\n",
                            "Vl2: gameplay script: agent 51 (Wolf) selected; the game's selection is 51\n",
                            "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
                            "Vl2: gameplay script: a left click confirms the area (in range: yes, decal shown)\n",
@@ -215,9 +282,10 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayScriptsTheGameplaySceneAndTheServersD
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    // The server's sequence, each event once, as the downed part hears it.
+    // The server's sequence, each event once, as the downed part hears it:
+    // the walk that brings it waits for the game's cinematics.
     EXPECT_NE(MissingFrom(out,
-                          {"vl2-login-server: the hero is down\n",
+                          {"Vl2: view vara_map_cinematic -> gameplay\n", "vl2-login-server: the hero is down\n",
                            "Vl2: gameplay part notice: character 50 downed; the downed part is going downed\n",
                            "vl2-login-server: the hero is defeated\n",
                            "Vl2: gameplay part notice: character 50 defeated; the downed part is ",
@@ -233,33 +301,42 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayScriptsTheGameplaySceneAndTheServersD
     CRunScriptEnvironment quiet;
     quiet.Set("VL_RUN_SECONDS", "120");
     quiet.Set("VL_RUN_GAMEPLAY_SCRIPT", "0");
+    quiet.Set("VL_RUN_CREATE", "0");
+    quiet.Set("VL_RUN_CINEMATIC", "0");
     const std::string plain =
         TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
-    EXPECT_NE(plain.find("Vl2: the play is done: the client ends\n"), std::string::npos) << plain;
-    EXPECT_EQ(plain.find("gameplay script"), std::string::npos) << plain;
-    EXPECT_EQ(plain.find("gameplay part notice"), std::string::npos) << plain;
+    EXPECT_NE(MissingFrom(plain,
+                          {"Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: walk leg 1 of 4: ", "Vl2: the play is done: the client ends\n", "exit 0"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << plain;
+    for (const char* absent : {"gameplay script", "gameplay part notice", "creating a character", "char_create",
+                               "cinematic"})
+        EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
 }
 
-// The run command's play: the join through the login server's offer, the
-// generated map through the loader's states, the world entered, one
-// frame's advance steps, the walk's legs over the map's ground with the game
-// server answering the moves, the camera's pose, and the end of the run.
-TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
-    CRunScriptEnvironment env;
-    env.Set("VL_RUN_SECONDS", "120");
-    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+// The run command's play: the join through the login server's offer (for
+// the character the road created), the generated map through the loader's
+// states, the world entered, one frame's advance steps, the walk's legs
+// over the map's ground with the game server answering the moves once the
+// game's cinematics are over, the camera's pose, and the end of the run.
+// (In the same suite as the test of the road's screens: both read one run.)
+TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
+    const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: the content's map table names 1 map\n",
                            "Vl2: drawing on the null graphics device (640x480)\n",
                            "Vl2: the game's texts are in English\n",
-                           "Vl2: character Hero chosen (the first of 2)\n",
-                           "Vl2: playing Hero\n", "Vl2: travelling to map 10\n",
+                           "Vl2: character Tamsin chosen (the new one of 3)\n",
+                           "Vl2: playing Tamsin\n", "Vl2: travelling to map 10\n",
                            "Vl2: view char_select -> vara_load\n",
                            "Vl2: map loader STATE_LOAD_MANIFEST after ", "Vl2: joined the game server\n",
                            "Vl2: map loader STATE_MAP_STREAM after ", "Vl2: map loader STATE_AGENT_STREAM after ",
                            "Vl2: map loader STATE_READY after ", "Vl2: view vara_load -> gameplay\n",
-                           "Vl2: walk leg 1 of 4: heading 0 at 200 for 1500 ms", "Vl2: advance markers: ViewAdvance, ",
+                           "Vl2: advance markers: ViewAdvance, ", "Vl2: view vara_map_cinematic -> gameplay\n",
+                           "Vl2: walk leg 1 of 4: heading 0 at 200 for 1500 ms",
                            "Vl2: camera at (", "Vl2: walk leg 4 of 4: heading 270", "Vl2: the walk is done at (",
                            "Vl2: the play is done: the client ends\n", "exit 0"},
                           &missing),
@@ -268,21 +345,31 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     // The interface follows the view: each scene's first frame is printed
     // (its tree, then the frame's draw list, before any text has come), and
     // the character is played only once the character-select screen has
-    // been drawn with its texts (printed again then: now it draws).
+    // been drawn with its texts (printed again then: now it draws); the
+    // screen comes again after the creation, and it plays the new character.
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
                            " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
                            "Vl2: the char_select screen played from, after ", "\n  draw ",
-                           "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view char_select -> vara_load\n",
+                           "Vl2: creating a character named Tamsin\n", "Vl2: view char_create -> char_select\n",
+                           "Vl2: the char_select scene's first frame:\n", "Vl2: the char_select screen played from, after ",
+                           "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: view char_select -> vara_load\n",
                            "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
                            "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    for (const char* scene : {"char_select", "vara_load", "gameplay"}) {
+    // Each scene once a time it is shown: character select before and after
+    // the creation, gameplay before and after each cinematic.
+    const std::pair<const char*, size_t> shown[] = {{"char_select", 2}, {"char_create", 1}, {"vara_load", 1},
+                                                    {"vara_cinema_story", 1}, {"vara_map_cinematic", 1}, {"gameplay", 3}};
+    for (const auto& [scene, times] : shown) {
         const std::string line = std::string("Vl2: the ") + scene + " scene's first frame:\n";
-        EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << "printed once: " << scene;
+        size_t count = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, times) << scene;
     }
     // The game server runs one special event: the client prints each of its
     // seven messages as it arrives.
@@ -303,7 +390,7 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     // answered the walk's moves (their lines interleave with the client's).
     for (const char* line : {"vl2-login-server: a game server for map 10 offered\n",
                              "vl2-login-server: the game server took the join\n",
-                             "vl2-login-server: the client has the map: Hero and Wolf sent, the player let in\n",
+                             "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: the hero's move 1 answered\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
     // The character walked on the map's ground: each leg starts where the
@@ -333,45 +420,6 @@ TEST(MainPlayRoadTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
         EXPECT_NE(found, std::string::npos) << state << "\n" << out;
         at = found == std::string::npos ? at : found;
     }
-}
-
-// VL_RUN_CREATE=NAME: the run command's play passes through character
-// creation first. The character-select screen's Create joins the creation's
-// game (no map), the character-create scene skips to its name step and its
-// Next sends the creation, which the game server makes on the login
-// server's account; once the refreshed list holds it the creation's game is
-// left, and the character-select screen that follows plays the new
-// character into the map. Each scene's frame tree is printed on the way.
-TEST(MainPlayScenesTest, ACharacterCreatedOnTheWayIsTheOnePlayed) {
-    CRunScriptEnvironment env;
-    env.Set("VL_RUN_SECONDS", "120");
-    env.Set("VL_RUN_FRAMES", "20");
-    env.Set("VL_RUN_CREATE", "Tamsin");
-    const std::string out = TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
-    std::string missing;
-    EXPECT_NE(MissingFrom(out,
-                          {"Vl2: the char_select scene's first frame:\n", "Vl2: creating a character named Tamsin\n",
-                           "vl2-login-server: a game server for map 0 offered\n",
-                           "Vl2: view char_select -> char_create_load\n",
-                           "vl2-login-server: the game server took the character creation's join\n",
-                           "Vl2: view char_create_load -> char_create\n", "Vl2: the char_create scene's first frame:\n",
-                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
-                           "Vl2: the character-create scene sent the creation of Tamsin\n",
-                           "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
-                           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-                           "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: playing Tamsin\n",
-                           "Vl2: view vara_load -> gameplay\n", "Vl2: the play is done: the client ends\n", "exit 0"},
-                          &missing),
-              std::string::npos)
-        << missing << "\n" << out;
-    // The game server made the character once, and played it.
-    const std::string made = "vl2-login-server: character Tamsin created, profession 1\n";
-    ASSERT_NE(out.find(made), std::string::npos) << out;
-    EXPECT_EQ(out.find(made, out.find(made) + 1), std::string::npos) << out;
-    EXPECT_NE(out.find("vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("Vl2: character Hero chosen"), std::string::npos) << out;
 }
 
 // The roads that end the play early end the client with their line: the
@@ -593,32 +641,6 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
               std::string::npos)
         << missing << "\n" << run.out;
     EXPECT_EQ(run.out.find("char_select"), std::string::npos) << run.out;
-}
-
-// With VL_RUN_CINEMATIC=1 the character, once in the game, watches the
-// client's cinematic: its loading view, then the playing scene, whose
-// buttons come when the pointer moves (printed with the scene's tree), and
-// at its end the game again, where the walk goes on to the play's end. The
-// game-load scene before it showed the load's progress. (The corner button
-// is drawn once shown: its models are in the scene's dump.)
-TEST(MainPlayScenesTest, ACinematicInTheGameShowsItsButtonsWhenThePointerMovesAndThePlayGoesOn) {
-    const PlayRun run = RunPlay(PlayWithCinemaFiles(), {},
-                                {"null", {}, {{"VL_RUN_DUMP", "1"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_FRAMES", "20"}}});
-    EXPECT_EQ(run.code, 0) << run.out;
-    std::string missing;
-    EXPECT_NE(MissingFrom(run.out,
-                          {"Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
-                           "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n",
-                           "Vl2: the client's cinematic plays\n",
-                           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
-                           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n",
-                           "Vl2: the vara_cinema_story scene's first frame:\n", " opacity=0.00",
-                           "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
-                           "Vl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
-                           "Vl2: the play is done: the client ends\n"},
-                          &missing),
-              std::string::npos)
-        << missing << "\n" << run.out;
 }
 
 // The character-select screen stages its characters over the background

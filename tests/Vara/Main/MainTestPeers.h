@@ -64,6 +64,9 @@ public:
         programs.resize(programs.rfind('/'));
         m_env.Set("VL_RUN_PROGRAMS", programs.c_str());
         m_env.Unset("VL_RUN_DATA");
+        // The run's own road, whatever the caller's environment asks.
+        m_env.Unset("VL_RUN_CREATE");
+        m_env.Unset("VL_RUN_CINEMATIC");
     }
     void Set(const char* name, const char* value) { m_env.Set(name, value); }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -19,7 +21,9 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/File3/File.h"
 #include "Vara/Main/MainCharScenes.h"
+#include "Vara/Main/MainPlayCreate.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/ViewSlots.h"
@@ -135,6 +139,69 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
     Frame();
     EXPECT_EQ(s_drawn.size(), 3u);
+}
+
+std::vector<std::string> s_createLines;
+void CreateLine(const char* text) { s_createLines.push_back(text); }
+
+// The run's walk through the character-create scene the root shows: one
+// step a frame, each chosen on and passed by its Next, until the name's
+// Next leaves the steps; the choices are what the scene's host answers.
+// A Next that does not move the scene on ends the walk with its line, and
+// so does a scene that goes.
+TEST_F(MainUiTest, TheCreationWalkChoosesOnEveryStepAndEndsWithTheLastNextOrWhereItCannotGoOn) {
+    CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    // The scenes' texts and hosts, as the play starts them.
+    MainCharScenesStart();
+    const struct {
+        const char* what;
+        bool disableNext;  // after the third step
+        bool leave;        // the view leaves after the third step
+        MainCreateWalk end;
+        size_t steps;
+        const char* last;
+    } cases[] = {
+        {"whole road", false, false, MainCreateWalk::SENT, 10, "Vl2: character create step 10 of 10, name: Tamsin: Next"},
+        {"next disabled", true, false, MainCreateWalk::STUCK, 4,
+         "Vl2: character create stopped at step 4: its Next did not move on"},
+        {"scene gone", false, true, MainCreateWalk::STUCK, 3, "Vl2: the character-create scene went before its last step"},
+    };
+    for (const auto& c : cases) {
+        ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_CHAR_CREATE);
+        const uint32_t scene = Scene();
+        ASSERT_TRUE(FrameHasClass(scene, ScnCharCreateProc)) << c.what;
+        s_createLines.clear();
+        MainPlayCreateBegin(scene, u"Tamsin");
+        EXPECT_EQ(MainPlayCreateChoices().race, 2u) << "the scene's default before the first step";
+        MainCreateWalk walk = MainCreateWalk::WALKING;
+        for (unsigned frame = 0; frame < 30 && walk == MainCreateWalk::WALKING; ++frame) {
+            walk = MainPlayCreateStep(CreateLine);
+            if (frame == 2 && c.disableNext)
+                FrameEnable(FrameGetChild(scene, SCN_CHAR_CREATE_NEXT), false);
+            if (frame == 2 && c.leave)
+                ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
+        }
+        EXPECT_EQ(walk, c.end) << c.what;
+        EXPECT_EQ(MainPlayCreateStep(CreateLine), MainCreateWalk::IDLE) << c.what;
+        const size_t steps = static_cast<size_t>(std::count_if(s_createLines.begin(), s_createLines.end(), [](const std::string& l) {
+            return l.rfind("Vl2: character create step ", 0) == 0;
+        }));
+        EXPECT_EQ(steps, c.steps) << c.what;
+        ASSERT_FALSE(s_createLines.empty()) << c.what;
+        EXPECT_EQ(s_createLines.back(), c.last) << c.what;
+        if (c.end == MainCreateWalk::SENT) {
+            EXPECT_FALSE(FrameIsEnabled(scene)) << "the last Next leaves the steps";
+            const MainCreateChoices& choices = MainPlayCreateChoices();
+            EXPECT_EQ(choices.race, 3u);
+            EXPECT_EQ(choices.sex, 1u);
+            EXPECT_EQ(choices.profession, 2u);
+            EXPECT_EQ(choices.appearance[28], 160u);
+            EXPECT_EQ(choices.answerCount, MAIN_CREATE_ANSWERS);
+            ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
+        }
+    }
 }
 
 }  // namespace

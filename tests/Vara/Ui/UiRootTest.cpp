@@ -14,6 +14,7 @@
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Core/Common/Prop.h"
@@ -271,6 +272,31 @@ TEST_F(UiRootTest, TheLoadingScenesAreControllersAndTheEditorSceneStaysEmpty) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("Editor frame cannot be created outside of VlTest") != std::string::npos;
     }));
+}
+
+// The scenes the root names by their view answer the view query and stay
+// what they are beneath it: the character-create scene's own queries by
+// frame id reach the scene the root shows, and its class name is the
+// scene's.
+TEST_F(UiRootTest, TheCharacterCreateSceneTheRootShowsIsFoundByItsOwnQueries) {
+    ui->VaraInitialize();
+    ChangeView(4, View::VIEW_CHAR_CREATE);
+    const uint32_t scene = FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE);
+    ASSERT_NE(scene, 0u);
+    EXPECT_EQ(SceneView(), UI_SCENE_CHAR_CREATE);
+    EXPECT_TRUE(FrameHasClass(scene, ScnCharCreateProc));
+    const char16_t* name = FrameGetClassName(scene);
+    EXPECT_EQ(std::u16string(name ? name : u""), u"TCtlInstance");
+    ScnCharCreateState state = {};
+    ASSERT_TRUE(ScnCharCreateGetState(scene, &state));
+    EXPECT_EQ(state.step, uint32_t{SCN_CHAR_CREATE_STEP_RACE});
+    ASSERT_NE(ScnCharCreatePanelHost(scene), nullptr);
+    // Its Next moves it on, as in a scene made on its own.
+    FrameSendMsg(FrameGetChild(scene, SCN_CHAR_CREATE_NEXT), FRAME_MSG_EX, nullptr, nullptr);
+    ASSERT_TRUE(ScnCharCreateGetState(scene, &state));
+    EXPECT_EQ(state.step, uint32_t{SCN_CHAR_CREATE_STEP_SEX});
+    ChangeView(View::VIEW_CHAR_CREATE, 4);
+    EXPECT_EQ(SceneView(), UI_SCENE_CHAR_SELECT);
 }
 
 TEST_F(UiRootTest, LoginAndConnectionEventsShowNoticesOrHandTheErrorService) {

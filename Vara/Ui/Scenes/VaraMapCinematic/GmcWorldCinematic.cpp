@@ -71,3 +71,7 @@ void GmcWorldReleaseCinematic(const IGmcCinematic* cinematic) {
     if (MapCinematic::CContext* context = GmcWorld::Context())
         context->OnCinematicFinished(id);
 }
+
+void GmcWorldHandOver(const MapCinematic::CCinematic* cinematic, uint32_t value) {
+    GmcWorld::s_bridge.OnCinematicStarted(cinematic, value);
+}

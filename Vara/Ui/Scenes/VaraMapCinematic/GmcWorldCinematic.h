@@ -38,3 +38,7 @@ private:
 void GmcWorldSetContext(MapCinematic::CContext* context);
 void GmcWorldSceneRegister(IGmcSceneNotify* notify, bool add);
 void GmcWorldReleaseCinematic(const IGmcCinematic* cinematic);
+// A cinematic the context started before the scene listened (the view
+// enters the scene on hearing of it): the registered scene is handed it as
+// the context's start would have handed it. Nothing without a scene.
+void GmcWorldHandOver(const MapCinematic::CCinematic* cinematic, uint32_t value);

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Controls/CtlText.h"
@@ -133,6 +134,12 @@ private:
         ASSERTMSG(cinematic, "mapCinematic");
         if (!cinematic)
             return;
+        // One with nothing to visit is let go at once, as a finished one.
+        if (!GmcCinematicCanTour(*cinematic)) {
+            if (s_gmcHost.releaseCinematic)
+                s_gmcHost.releaseCinematic(cinematic);
+            return;
+        }
         m_cinematic = cinematic;
         m_value = value;
         if (cinematic->IsInstant())
@@ -499,6 +506,16 @@ private:
 
 }  // namespace
 }  // namespace GmcScene
+
+bool GmcCinematicCanTour(const IGmcCinematic& cinematic) {
+    const unsigned groups = cinematic.GetGroupCount();
+    if (!DATA_CHECK_OK(groups, "map cinematic: no group to show"))
+        return false;
+    for (unsigned g = 0; g < groups; ++g)
+        if (!DATA_CHECK_OK(cinematic.GetObjectCount(g), "map cinematic: group %u has no object", g))
+            return false;
+    return true;
+}
 
 void VaraMapCinematicProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<GmcScene::CVaraMapCinematic>::Proc(hdr, in, out);

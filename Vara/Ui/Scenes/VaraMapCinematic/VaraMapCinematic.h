@@ -75,6 +75,11 @@ protected:
     ~IGmcSceneNotify() = default;
 };
 
+// Whether the tour can show the cinematic: it visits every object of every
+// group, so it needs a group, and each group an object. The cinematics come
+// from the game server: the scene takes no other.
+bool GmcCinematicCanTour(const IGmcCinematic& cinematic);
+
 struct GmcHost {
     void (*sceneRegister)(IGmcSceneNotify* notify, bool add);
     void (*releaseCinematic)(const IGmcCinematic* cinematic);

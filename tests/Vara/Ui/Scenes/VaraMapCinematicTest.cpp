@@ -2,6 +2,7 @@
 // instant tours, the five seconds an object stays, re-centring on resize,
 // and the circle, dialog and portrait parts.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -148,6 +150,36 @@ TEST_F(VaraMapCinematicTest, TheNoSkipFlagShowsNoHintAndIgnoresTheSkipAction) {
         FrameDestroy(scene);
         EXPECT_TRUE(Saw("release"));
         EXPECT_EQ(FrameGetCursorVisible(), m_cursor);
+    }
+}
+
+// The game server's cinematic is outside data: one without a group, or
+// with a group without an object, has nothing the tour could visit; the
+// scene lets it go at once (a log line) and waits on, with no map.
+TEST_F(VaraMapCinematicTest, ACinematicWithNothingToVisitIsLetGoAtOnceAndTheSceneWaits) {
+    const struct {
+        const char* what;
+        std::vector<CFakeTourGroup> groups;
+    } cases[] = {
+        {"no group", {}},
+        {"an empty second group", {{{{0, 100, 100, u"Keep"}}, u"First", 0}, {{}, u"Second", 0}}},
+    };
+    for (const auto& c : cases) {
+        g_gmcCalls.clear();
+        m_cinematic.groups = c.groups;
+        const uint32_t scene = FrameCreate(m_parent, 0, 10, VaraMapCinematicProc, nullptr);
+        ASSERT_NE(g_gmcScene, nullptr) << c.what;
+        CLogCapture log;
+        g_gmcScene->OnMapCinematic(&m_cinematic, 0);
+        EXPECT_EQ(g_gmcCalls, std::vector<std::string>{"release"}) << c.what;
+        const std::vector<std::string> lines = log.Take();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.find("map cinematic: ") != std::string::npos; }))
+            << c.what;
+        Steps(scene, 3);
+        EXPECT_EQ(VaraMapCinematicState(scene), GMC_STATE_WAITING) << c.what;
+        EXPECT_EQ(FrameGetChild(scene, GMC_CHILD_MAP), 0u) << c.what;
+        FrameDestroy(scene);
     }
 }
 
