@@ -105,7 +105,11 @@ public:
     bool GetNextStep(const void* context, const void** package, uint32_t* level) const;
     bool HasTrainingPoint(const void* point) const;
     bool IsTrainingPointComplete(const void* point) const;
+    // Whether some package of the context that takes part in training may
+    // be selected there or trained to its next level; the second asks only
+    // the training of the next level.
     bool CanTrainInContext(const void* context) const;
+    bool CanTrainLevelInContext(const void* context) const;
 
     // Null clears the context's selection.
     bool CanSelectPackage(const void* package, const void* context) const;
@@ -155,6 +159,7 @@ private:
     PackageData& PackageFor(const void* package);
     bool PrereqMet(const void* package) const;
     bool StepAllows(const void* package, const void* context) const;
+    bool AnyPackageTrains(const void* context, bool orSelect) const;
 
     CPlayer* m_player;
     TTagList<ITrainingMgrNotify> m_notifier;
