@@ -12,11 +12,9 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
-#include "Vara/Char/Cli/CharCliOrderKinds.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
-#include "Vara/Char/Cli/CharCliSkillOrder.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Content/ContentSchema.h"
@@ -38,8 +36,7 @@ const void* ResourceDefOfEntry(uint32_t entry) {
 // The upkeep a second that the skill of the character's running skill
 // order pays; 0 without one.
 float RunningSkillUpkeep(const CCharacter* character) {
-    const COrderMgr& orders = const_cast<CCharacter*>(character)->GetOrderMgr().GetOrders();
-    const CharSkillDesc* desc = orders.GetCastingSkillDef();
+    const CharSkillDesc* desc = character->GetOrders().GetCastingSkillDef();
     const Content::CContext* content = ContentContext();
     const void* skill = desc && content ? content->GetSkillDef(desc->id) : nullptr;
     const void* ability = ProgressContentSlot(skill, ContentSchema::SKILL_ABILITY, ContentSchema::ABILITY_BYTES);
