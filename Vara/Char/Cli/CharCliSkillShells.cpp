@@ -11,6 +11,7 @@
 #include "Vara/Char/CharProfession.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
@@ -114,6 +115,11 @@ bool CProfession::CanSwapToAttunement(uint32_t attunement) const {
         return true;
     const CSkillbar* bar = m_owner->GetSkillbar();
     return bar && bar->GetSlotSkillDef(attunement + 11) != nullptr;
+}
+
+float CProfession::GetOwnerHealthFraction() const {
+    const CHealth* health = m_kind == PROF_KIND_E && m_owner ? m_owner->GetHealth() : nullptr;
+    return health && health->GetMaxHealth() > 0.0f ? health->GetHealth() / health->GetMaxHealth() : 0.0f;
 }
 
 bool CProfession::ListsSkillInState13Def(const void* skill) const {

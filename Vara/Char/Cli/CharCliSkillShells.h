@@ -170,6 +170,8 @@ public:
     bool SetAttunement(uint32_t attunement);
     uint32_t GetAttunement() const { return m_state; }
     bool CanSwapToAttunement(uint32_t attunement) const;
+    // Kind E: the owner's health, current over maximum (0 without health).
+    float GetOwnerHealthFraction() const;
     // Kind H: whether the skill is a candidate of the state-13 resource
     // definition's slot lists.
     bool ListsSkillInState13Def(const void* skill) const;

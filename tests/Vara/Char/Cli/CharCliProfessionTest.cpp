@@ -278,6 +278,16 @@ TEST_F(CharCliProfession, TheLegendsReportTheirEnergyAndCooldownAndKindHItsListe
     EXPECT_TRUE(kindH->ListsSkillInState13Def(ContentContext()->GetSkillDef(UPKEEP_SKILL)));
     EXPECT_FALSE(kindH->ListsSkillInState13Def(Resource(1)));
     EXPECT_FALSE(kindH->ListsSkillInState13Def(nullptr));
+
+    // Kind E shows its owner's health beside its own value.
+    const auto f32 = [](float v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    ASSERT_TRUE(Feed(One(362, OTHER) + std::string(MsgPeerWriter(350).Packed(OTHER).Dword(0).Dword(0))));
+    const CProfession* kindE = m_other->GetProfession();
+    ASSERT_TRUE(kindE);
+    EXPECT_FLOAT_EQ(kindE->GetOwnerHealthFraction(), 0.0f);  // no health record yet
+    ASSERT_TRUE(Feed(MsgPeerWriter(187).Packed(OTHER).Byte(0).Raw(f32(150) + f32(600) + f32(1) + f32(0) + f32(0) + f32(0) +
+                                                                  f32(0))));
+    EXPECT_FLOAT_EQ(kindE->GetOwnerHealthFraction(), 0.25f);
 }
 
 }  // namespace
