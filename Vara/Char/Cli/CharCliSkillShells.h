@@ -170,6 +170,11 @@ public:
     bool SetAttunement(uint32_t attunement);
     uint32_t GetAttunement() const { return m_state; }
     bool CanSwapToAttunement(uint32_t attunement) const;
+    // Legends: a swap to a legend state is always open; false for a value
+    // that is no legend.
+    static bool CanSwapToLegend(uint32_t legend) { return legend >= CHAR_PROFESSION_LEGEND_FIRST && legend <= CHAR_PROFESSION_LEGEND_LAST; }
+    // Kind I: the tier of its state (6, 7 and 8 are tiers 1 to 3; else 0).
+    uint32_t GetStateTier() const { return m_kind == PROF_KIND_I && m_state >= 6 && m_state <= 8 ? m_state - 5 : 0; }
     // Kind E: the owner's health, current over maximum (0 without health).
     float GetOwnerHealthFraction() const;
     // Kind H: whether the skill is a candidate of the state-13 resource

@@ -279,9 +279,21 @@ TEST_F(CharCliProfession, TheLegendsReportTheirEnergyAndCooldownAndKindHItsListe
     EXPECT_FALSE(kindH->ListsSkillInState13Def(Resource(1)));
     EXPECT_FALSE(kindH->ListsSkillInState13Def(nullptr));
 
+    EXPECT_TRUE(CProfession::CanSwapToLegend(16));
+    EXPECT_FALSE(CProfession::CanSwapToLegend(4));
+
+    // Kind I's state tiers.
+    ASSERT_TRUE(Feed(One(362, OTHER) + std::string(MsgPeerWriter(365).Packed(OTHER).Packed(10).Packed(5))));
+    CProfession* kindI = m_other->GetProfession();
+    ASSERT_TRUE(kindI);
+    for (uint32_t state : {5u, 6u, 7u, 8u, 9u}) {
+        ASSERT_TRUE(kindI->SetState(state));
+        EXPECT_EQ(kindI->GetStateTier(), state >= 6 && state <= 8 ? state - 5 : 0u) << state;
+    }
+
     // Kind E shows its owner's health beside its own value.
     const auto f32 = [](float v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    ASSERT_TRUE(Feed(One(362, OTHER) + std::string(MsgPeerWriter(350).Packed(OTHER).Dword(0).Dword(0))));
+    ASSERT_TRUE(Feed(One(366, OTHER) + std::string(MsgPeerWriter(350).Packed(OTHER).Dword(0).Dword(0))));
     const CProfession* kindE = m_other->GetProfession();
     ASSERT_TRUE(kindE);
     EXPECT_FLOAT_EQ(kindE->GetOwnerHealthFraction(), 0.0f);  // no health record yet
