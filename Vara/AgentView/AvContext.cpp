@@ -9,6 +9,7 @@
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvHooks.h"
+#include "Vara/AgentView/AvLegendModels.h"
 #include "Vara/AgentView/AvMissile.h"
 
 namespace AgentView {
@@ -117,6 +118,7 @@ void CContext::Connect() {
     // The character client's characters (those it announced already get
     // their views now).
     AvCharClientConnect();
+    AvLegendModelsConnect();
     ApplySpringyRule();
 }
 
@@ -124,6 +126,7 @@ void CContext::Disconnect() {
     if (!(m_flags & AVCONTEXT_FLAG_CONNECTED))
         return;
     m_baseModels.Clear();
+    AvLegendModelsDisconnect();
     AvCharClientDisconnect();
     // The views go without a word to the listeners: the whole world goes.
     m_controlledView = nullptr;

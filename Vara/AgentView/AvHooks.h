@@ -65,6 +65,12 @@ public:
     virtual float GetMapShadowRange() { return 0.0f; }
     // The graphics settings' shadow level.
     virtual uint32_t GetShadowLevel() { return 0; }
+    // The interface model file a legend state (11-16) shows; none until the
+    // program names them.
+    virtual const char16_t* GetLegendModelFile(uint32_t legend) {
+        (void)legend;
+        return nullptr;
+    }
     // The content records of the base models, in content order.
     virtual unsigned GetBaseModelCount() { return 0; }
     virtual const AvBaseModelDef* GetBaseModel(unsigned index) {

@@ -27,6 +27,9 @@ public:
     virtual bool IsPvpBuildLocked() const { return false; }
     // Whether the current map is a story instance (map type 4).
     virtual bool IsCurrentMapStoryInstance() const { return false; }
+    // Whether the agent's character has the effect (its effect number);
+    // false until the combat context answers.
+    virtual bool CharacterHasEffect(uint32_t agentId, uint32_t effect) const { return (void)agentId, (void)effect, false; }
 
 protected:
     ~ICharWorldQuery() = default;

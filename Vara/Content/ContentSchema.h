@@ -334,7 +334,8 @@ constexpr uint32_t ABILITY_COMPANION_PALETTE = 8;  // slot: skill palette record
 constexpr uint32_t ABILITY_COMPANION_SKILL = 12;   // slot: skill record
 constexpr uint32_t ABILITY_FLAGS = 16;             // u32
 constexpr uint32_t ABILITY_ENDURANCE_COST = 20;    // u32, percent of the endurance
-constexpr uint32_t ABILITY_BYTES = 24;
+constexpr uint32_t ABILITY_UPKEEP = 24;            // float, profession energy a second while it runs
+constexpr uint32_t ABILITY_BYTES = 28;
 
 // A skill palette: its type, flags and slot entries; each slot entry has
 // its candidates, tried in order.

@@ -335,6 +335,7 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[161] = {byte, byte};                                   // trait line points
         s[162] = {};
         s[163] = {var};                                          // trait guide used
+        s[121] = {byte, byte};                                   // legend chosen: swap flag, legend
         s[166] = {var, byte};                                    // WvW ability rank bought
         s[277] = {};                                             // a session without a language report
         s[282] = {};                                             // the map loader finished

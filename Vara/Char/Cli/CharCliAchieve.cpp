@@ -287,6 +287,11 @@ void CAchievementMgr::SetReportedWords(uint32_t a, uint32_t b, uint32_t c) {
     m_notify.Notify(&IAchievementMgrNotify::OnReportedWordsChanged, a, b, c);
 }
 
+void CAchievementMgr::RecordClaimedPointsKey(uint32_t key) {
+    m_claimedPointsKey = key;
+    m_notify.Notify(&IAchievementMgrNotify::OnPointsRewardClaimed, key);
+}
+
 void CAchievementMgr::NotifyAchievement(uint32_t id) { m_notify.Notify(&IAchievementMgrNotify::OnAchievementEvent, id); }
 
 void CAchievementMgr::SetRotation(uint32_t firstKey, uint32_t secondKey, const uint32_t (&seconds)[ACHIEVEMENT_RESETS],

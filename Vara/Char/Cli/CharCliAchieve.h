@@ -102,6 +102,8 @@ public:
     virtual void OnCurrentRecordChanged(uint32_t id) { (void)id; }
     virtual void OnRotationChanged() {}
     virtual void OnServerWordChanged() {}
+    // A reward tier of achievement points was claimed: the points it asks for.
+    virtual void OnPointsRewardClaimed(uint32_t key) { (void)key; }
 
 protected:
     ~IAchievementMgrNotify() = default;
@@ -140,6 +142,10 @@ public:
     uint32_t GetReportedWord2() const { return m_reported[1]; }
     uint32_t GetReportedWord3() const { return m_reported[2]; }
     uint32_t GetServerWord() const { return m_serverWord; }
+    // The key (required points) of the achievement-point reward tier the
+    // player claimed last; 0 before any claim.
+    uint32_t GetClaimedPointsKey() const { return m_claimedPointsKey; }
+    void RecordClaimedPointsKey(uint32_t key);
     uint32_t GetProgressTotal(const void* achievement) const;
     void GetStats(const void* achievement, AchievementStats* out) const;
     uint32_t GetCurrentProgress(const void* achievement) const;
@@ -255,6 +261,7 @@ private:
     uint64_t m_resetMs[ACHIEVEMENT_RESETS] = {};
     uint32_t m_levels[2] = {};
     uint32_t m_serverWord = 0;
+    uint32_t m_claimedPointsKey = 0;
     const void* m_currentRecord = nullptr;
     TBitArray m_doneBits;
     TTagList<IAchievementMgrNotify> m_notify;

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharEquipRules.h"
 #include "Vara/Char/CharRankRules.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -18,7 +19,9 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentConfig.h"
 #include "Vara/Content/ContentValue.h"
@@ -173,6 +176,34 @@ bool CTraitMgr::RequestLinePoints(uint32_t lineId, uint32_t points) {
 
 bool CTraitMgr::RequestTraitCommand162() { return CharRequestSend(CharMsgCli162{162}); }
 
+namespace {
+
+// The owned character as the trait-guide rule asks it: the item constants,
+// the account flag that keeps guides to learned traits, the item rules at
+// the character's level, profession, race and sex, and its trait unlocks.
+class CTraitGuideOwner final : public ICharTraitGuideOwner {
+public:
+    CTraitGuideOwner(const CCharacter& character, const CTraitMgr& traits) : m_character(character), m_traits(traits) {}
+    bool ItemTestPasses(const void* item) const override { return CharRuleContexts().ItemConstantsAccept(item); }
+    bool AccountConfigFlag47() const override { return CharWorld().AccountConfigFlag(CHAR_ACCOUNT_FLAG_KEEP_LEARNED_GUIDES); }
+    bool GetItemRuleFailures(const void* item, uint32_t* fail) const override {
+        const CCoreStats* stats = m_character.GetCoreStats();
+        if (!stats)
+            return false;
+        *fail = 0;
+        ConstCharItemUsable(item, nullptr, stats->GetLevel(), stats->GetProfession(), {stats->GetRace(), stats->GetSex()},
+                            fail);
+        return true;
+    }
+    bool IsTraitUnlocked(const void* trait) const override { return m_traits.IsTraitUnlocked(trait); }
+
+private:
+    const CCharacter& m_character;
+    const CTraitMgr& m_traits;
+};
+
+}  // namespace
+
 bool CTraitMgr::UseTraitGuide(CInvItem* guide) {
     const CCharacter* character = m_player->GetCharOwned();
     CInventory* inventory = character ? character->GetInventory() : nullptr;
@@ -181,10 +212,16 @@ bool CTraitMgr::UseTraitGuide(CInvItem* guide) {
     if (guide->GetDef()->itemType != CHAR_ITEM_TYPE_TRAIT_GUIDE)
         return CharRequestRefuse(163, "traitBook->GetDef()->GetItemType() == Content::ITEM_TYPE_TRAIT_GUIDE");
     // The guide's record names its trait in content: a guide without one
-    // teaches nothing.
-    const void* trait = ProgressContentSlot(guide->GetDef()->record, ContentSchema::ITEM_TYPE_DATA, BS::TRAIT_BYTES);
+    // teaches nothing. Its record must be a guide too, or the rule would
+    // judge another item.
+    const void* record = guide->GetDef()->record;
+    DATA_CHECK(ProgressContentU32(record, ContentSchema::ITEM_TYPE) == CHAR_ITEM_TYPE_TRAIT_GUIDE, false,
+               "trait guide %u: its record is of item type %u", guide->GetDef()->id,
+               ProgressContentU32(record, ContentSchema::ITEM_TYPE));
+    const void* trait = ProgressContentSlot(record, ContentSchema::ITEM_TYPE_DATA, BS::TRAIT_BYTES);
     DATA_CHECK(trait, false, "trait guide %u: %s", guide->GetDef()->id, "traitDef");
-    if (CharWorld().AccountConfigFlag(CHAR_ACCOUNT_FLAG_KEEP_LEARNED_GUIDES) && IsTraitUnlocked(trait))
+    bool alreadyUnlocked = false;
+    if (!ConstCharTraitGuideUsable(record, CTraitGuideOwner(*character, *this), &alreadyUnlocked))
         return false;
     inventory->RequestUseItem(guide);
     CharRequestSend(CharMsgCli163{163, guide->GetId()});

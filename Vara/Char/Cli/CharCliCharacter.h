@@ -369,6 +369,8 @@ public:
     // The character's side of the movement context, made and gone with it.
     CCharMovementLink& GetMovementLink() { return m_moveLink; }
     CProfession* GetProfession() const { return m_profession; }
+    // Whether the character has the effect (effect numbers of the combat rules).
+    bool HasEffect(uint32_t effect) const;
     bool CreateSkillbar();
     bool DestroySkillbar();
     // Takes the profession; a second one is refused and freed.

@@ -4347,11 +4347,12 @@ struct CharMsgCli120 {
 };
 static_assert(sizeof(CharMsgCli120) == 12);
 
-// v0, v1: meaning unknown, sent as the caller gives it.
+// The legend chosen for a legend slot: flag 1 for the swap slot (12), 0
+// for slot 16; the legend state (11-16).
 struct CharMsgCli121 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1;
+    uint8_t flag;
+    uint8_t legend;
 };
 static_assert(sizeof(CharMsgCli121) == 4);
 

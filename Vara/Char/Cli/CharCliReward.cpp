@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -19,6 +21,7 @@
 #include "Vara/Char/Cli/CharCliQuest.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "Vara/Char/Cli/CharCliTraining.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Param/Param.h"
 
@@ -43,6 +46,22 @@ const void* FindTyped(const Guid& guid, uint32_t type) {
 }
 
 uint32_t SubType(const void* rewardDef) { return ProgressContentU32(rewardDef, RS::REWARD_DEF_SUB_TYPE); }
+
+// The two file ids at the offset of a record or sub-object; false (pair
+// untouched) without the bytes.
+bool ArtPair(const void* holder, uint32_t offset, uint32_t (&pair)[2]) {
+    if (!holder)
+        return false;
+    pair[0] = ProgressContentU32(holder, offset + RS::REWARD_ART_PRIMARY);
+    pair[1] = ProgressContentU32(holder, offset + RS::REWARD_ART_SECONDARY);
+    return true;
+}
+
+// The chest art of a reward definition's sub-object (training point and
+// type 5); false without the sub-object.
+bool SubObjectArt(const void* rewardDef, uint32_t (&pair)[2]) {
+    return ArtPair(ProgressContentSlot(rewardDef, RS::REWARD_DEF_SUB_OBJECT, RS::REWARD_ART_BYTES), 0, pair);
+}
 
 template <class E>
 bool ResolveItems(const E* entries, unsigned count, TArray<RewardItem>* out) {
@@ -101,7 +120,8 @@ RewardTitle CReward::GetTitle() const {
     case CHAR_REWARD_ACHIEVEMENT:
     case CHAR_REWARD_TRAIT: return named(0, m_record);
     case CHAR_REWARD_WVW_RANK_UP: return m_values[1] ? text(278894) : number(247726, m_values[0]);
-    case CHAR_REWARD_ACHIEVEMENT_POINTS: return named(267001, m_record);
+    case CHAR_REWARD_ACHIEVEMENT_POINTS:
+        return RewardTitle{267001, ProgressContentU32(m_record, CharAchieveSchema::REWARD_LIST_POINTS), true, m_record};
     case CHAR_REWARD_DEFAULT:
         if (!CharWorld().AccountConfigFlag(ACCOUNT_FLAG_PLAIN_REWARDS) && m_values[2] == 1)
             return text(589963);
@@ -123,7 +143,10 @@ RewardTitle CReward::GetTitle() const {
         if (!m_record)
             return text(49789);
         return named(m_type == CHAR_REWARD_GUILD_MISSION_OP ? 237425 : 0, m_record);
-    case CHAR_REWARD_LADDER: return m_second ? named(0, m_second) : text(179817);
+    case CHAR_REWARD_LADDER: {
+        const void* tier = GetLadderTier();
+        return text(tier ? ProgressContentU32(tier, RS::LADDER_TIER_NAME) : 179817);
+    }
     case CHAR_REWARD_REWARD_COORDINATOR: {
         const RewardCoordinatorEntry entry = GetCoordinatorEntry();
         return text(!entry.present ? 0 : entry.kind != 0 ? 634526 : 633639);
@@ -156,8 +179,23 @@ uint32_t CReward::GetCoordinatorTierNumber() const {
     return before + 1;
 }
 
+const void* CReward::GetLadderTier() const {
+    if (m_type != CHAR_REWARD_LADDER)
+        return nullptr;
+    const uint32_t tiers = ProgressContentCount(m_second, RS::LADDER_TIER_COUNT);
+    const void* tier = nullptr;
+    uint64_t end = 0;
+    for (uint32_t i = 0; i < tiers; ++i) {
+        tier = ProgressContentElement(m_second, RS::LADDER_TIERS, i, RS::LADDER_TIER_BYTES);
+        end += ProgressContentU32(tier, RS::LADDER_TIER_POINTS);
+        if (m_values[0] < end)
+            break;
+    }
+    return tier;
+}
+
 void CReward::GetChestArt(uint32_t* primary, uint32_t* secondary) const {
-    uint32_t pair[2] = {198385, 198386};
+    uint32_t pair[2] = {RS::CHEST_ART_DEFAULT_PRIMARY, RS::CHEST_ART_DEFAULT_SECONDARY};
     switch (m_type) {
     case CHAR_REWARD_MAP_COMPLETION: pair[0] = 198387, pair[1] = 198388; break;
     case CHAR_REWARD_MONTHLY_ACHIEVEMENTS: pair[0] = 198389, pair[1] = 198390; break;
@@ -167,6 +205,32 @@ void CReward::GetChestArt(uint32_t* primary, uint32_t* secondary) const {
     case CHAR_REWARD_TASK_SUB_REGION: pair[0] = 465882, pair[1] = 465883; break;
     case CHAR_REWARD_TRAIT: pair[0] = 465884, pair[1] = 465885; break;
     case CHAR_REWARD_STORY_UNLOCK: pair[0] = pair[1] = 501732; break;
+    case CHAR_REWARD_DEFAULT: {
+        // The four override pairs and the pairs of sub-object types 1 to 3
+        // name archive files the content does not describe: the default
+        // chest stands in for them. Training points and type 5 carry their
+        // own art.
+        const bool overridden = m_values[0] && !CharWorld().AccountConfigFlag(ACCOUNT_FLAG_PLAIN_REWARDS);
+        const uint32_t subType = SubType(m_record);
+        if (!overridden && (subType == RS::REWARD_DEF_SUB_TYPE_TRAINING_POINT || subType == RS::REWARD_DEF_SUB_TYPE_ART))
+            SubObjectArt(m_record, pair);
+        break;
+    }
+    case CHAR_REWARD_TRAINING_POINT:
+    case CHAR_REWARD_TRAINING_PACKAGE: {
+        // The training record's own reward definition, a training point's.
+        const uint32_t slot = m_type == CHAR_REWARD_TRAINING_POINT ? CharTrainingSchema::POINT_REWARD
+                                                                   : CharTrainingSchema::PACKAGE_REWARD;
+        const void* rewardDef = ProgressContentSlot(m_record, slot, RS::REWARD_DEF_BYTES);
+        if (DATA_CHECK_OK(SubType(rewardDef) == RS::REWARD_DEF_SUB_TYPE_TRAINING_POINT,
+                          "reward %u: training record %u without a training point's reward definition", m_id,
+                          ProgressContentId(m_record)))
+            SubObjectArt(rewardDef, pair);
+        break;
+    }
+    case CHAR_REWARD_LADDER:
+        ArtPair(GetLadderTier(), RS::LADDER_TIER_ART, pair);
+        break;
     case CHAR_REWARD_REWARD_COORDINATOR: {
         // Art for tiers 1 to 10 only; an entry of kind 0 has the first pair.
         const RewardCoordinatorEntry entry = GetCoordinatorEntry();
@@ -236,11 +300,16 @@ uint32_t CRewardMgr::GetRewardMeterHoldTime() const {
 
 void CRewardMgr::OnClaim(const CReward& reward, uint32_t choice) {
     (void)choice;
-    if (reward.GetType() != CHAR_REWARD_TRAIT)
+    if (reward.GetType() != CHAR_REWARD_TRAIT && reward.GetType() != CHAR_REWARD_ACHIEVEMENT_POINTS)
         return;
     const CContext* context = CharClientContext();
     CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
-    if (player && player->GetTraitMgr().IsTraitUnlocked(reward.GetRecord()))
+    if (!player)
+        return;
+    if (reward.GetType() == CHAR_REWARD_ACHIEVEMENT_POINTS)  // the tier is known by the points it asks for
+        player->GetAchievementMgr().RecordClaimedPointsKey(
+            ProgressContentU32(reward.GetRecord(), CharAchieveSchema::REWARD_LIST_POINTS));
+    else if (player->GetTraitMgr().IsTraitUnlocked(reward.GetRecord()))
         CharChatAddMessage(RS::TEXT_TRAIT_KNOWN, RS::CHAT_CHANNEL_TRAIT_KNOWN, RS::CHAT_DISPLAY_TRAIT_KNOWN);
 }
 
@@ -380,7 +449,7 @@ const char* RewardBuildKind(CReward* reward, const CharMsgSrv410& m, const void*
         values[0] = m.typeDefault->chestArtOverride;
         values[1] = m.typeDefault->presentation;
         values[2] = m.typeDefault->titleVariant;
-        if (values[0] > 4)
+        if (values[0] > RS::CHEST_OVERRIDE_MAX)
             return "m_chestArtOverride <= 4";
         return ResolveItems(m.typeDefault->items, m.typeDefault->itemsCount, kindItems) ? nullptr : "itemDef";
     case CHAR_REWARD_TASK_SUB_REGION:

@@ -19,6 +19,7 @@
 #include "Core/Collections/Dictionary.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliOrrowin.h"
+#include "Vara/Content/ContentSchema.h"
 
 struct CharMsgSrv410;
 
@@ -115,6 +116,9 @@ public:
     uint32_t GetCoordinatorIndex() const { return m_values[0]; }
     // The archive file ids of the chest art; 0 for none.
     void GetChestArt(uint32_t* primary, uint32_t* secondary) const;
+    // The ladder kind (24): the season's tier that holds the value (the top
+    // tier holds every value past it); null without a season or tiers.
+    const void* GetLadderTier() const;
 
 private:
     friend class CRewardMgr;
@@ -176,8 +180,30 @@ constexpr uint32_t COORDINATOR_ABSENT_KIND = 2;
 constexpr int32_t COORDINATOR_ABSENT_VALUE = 11;
 constexpr uint32_t COORDINATOR_TEXT_TIER = 635856;
 constexpr uint32_t COORDINATOR_ART_FIRST = 781339, COORDINATOR_ART_SECOND = 781350;
-// A reward definition (type 277): its sub-object type.
-constexpr uint32_t REWARD_DEF_SUB_TYPE = 36;  // u32
+// A reward definition (type 277): its sub-object type and the sub-object of
+// that type. The sub-objects of a training point (type 4) and of type 5
+// start with the file ids of their chest art, primary then secondary.
+constexpr uint32_t REWARD_DEF_SUB_TYPE = 36;    // u32
+constexpr uint32_t REWARD_DEF_SUB_OBJECT = 40;  // slot: sub-object
+constexpr uint32_t REWARD_DEF_BYTES = 44;
+constexpr uint32_t REWARD_ART_PRIMARY = 0;      // u32 file id
+constexpr uint32_t REWARD_ART_SECONDARY = 4;    // u32 file id
+constexpr uint32_t REWARD_ART_BYTES = 8;
+constexpr uint32_t REWARD_DEF_SUB_TYPE_TRAINING_POINT = 4;
+constexpr uint32_t REWARD_DEF_SUB_TYPE_ART = 5;
+// The chest of every kind without art of its own.
+constexpr uint32_t CHEST_ART_DEFAULT_PRIMARY = 198385, CHEST_ART_DEFAULT_SECONDARY = 198386;
+// The default kind's override byte: 0 none, 1 to 4 a fixed pair.
+constexpr uint32_t CHEST_OVERRIDE_MAX = 4;
+// A ladder season (type 292): its tiers in order, each spanning a number
+// of points, with its name and chest art.
+constexpr uint32_t LADDER_TIERS = ContentSchema::RECORD_HEADER_BYTES;  // slot: tier entries
+constexpr uint32_t LADDER_TIER_COUNT = LADDER_TIERS + 4;               // u32
+constexpr uint32_t LADDER_BYTES = LADDER_TIER_COUNT + 4;
+constexpr uint32_t LADDER_TIER_POINTS = 0;     // u32 points the tier spans
+constexpr uint32_t LADDER_TIER_NAME = 4;       // u32 text id
+constexpr uint32_t LADDER_TIER_ART = 8;        // two u32 file ids, as a reward definition's art
+constexpr uint32_t LADDER_TIER_BYTES = 16;
 // Started with either parameter flag, the client leaves out level-up
 // rewards and default rewards of this sub-object type.
 constexpr uint32_t PARAM_FLAGS_WITHOUT_LEVEL_REWARDS[2] = {10, 12};

@@ -121,6 +121,8 @@ bool CCharacter::SetProfession(CProfession* profession) {
     return true;
 }
 
+bool CCharacter::HasEffect(uint32_t effect) const { return CharWorld().CharacterHasEffect(m_agentId, effect); }
+
 bool CCharacter::DestroyProfession() {
     DATA_CHECK(m_profession, false, "character %u: m_profession", m_agentId);
     MemDelete(std::exchange(m_profession, nullptr));

@@ -5,14 +5,51 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Char/CharProfession.h"
+#include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliMsgRecords.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Char/Cli/CharCliRequest.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentConfig.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentValue.h"
 
 namespace CharClient {
+
+namespace {
+
+ILegendModelPreloads* s_legendPreloads = nullptr;
+
+bool IsLegend(uint32_t state) { return state >= CHAR_PROFESSION_LEGEND_FIRST && state <= CHAR_PROFESSION_LEGEND_LAST; }
+
+const void* ResourceDefOfEntry(uint32_t entry) {
+    const ContentValueCell* cell = entry ? ContentConfigGetValue(entry) : nullptr;
+    return cell ? ContentValueGetRecord(*cell, CHAR_PROFESSION_RESOURCE_TYPE) : nullptr;
+}
+
+// The upkeep a second that the skill of the character's running skill
+// order pays; 0 without one.
+float RunningSkillUpkeep(const CCharacter* character) {
+    const CharSkillDesc* desc = character->GetOrders().GetCastingSkillDef();
+    const Content::CContext* content = ContentContext();
+    const void* skill = desc && content ? content->GetSkillDef(desc->id) : nullptr;
+    const void* ability = ProgressContentSlot(skill, ContentSchema::SKILL_ABILITY, ContentSchema::ABILITY_BYTES);
+    const uint32_t bits = ProgressContentU32(ability, ContentSchema::ABILITY_UPKEEP);
+    float upkeep = 0.0f;
+    std::memcpy(&upkeep, &bits, sizeof upkeep);
+    return upkeep == upkeep ? upkeep : 0.0f;  // a NaN from content pays nothing
+}
+
+}  // namespace
+
+void CharCliSetLegendModelPreloads(ILegendModelPreloads* preloads) { s_legendPreloads = preloads; }
 
 CProfession::CProfession(uint32_t kind, const uint8_t* legends, uint32_t legendCount) : m_kind(kind) {
     ASSERT(kind <= PROF_KIND_DEFAULT);
@@ -22,8 +59,10 @@ CProfession::CProfession(uint32_t kind, const uint8_t* legends, uint32_t legendC
 }
 
 CProfession::~CProfession() {
-    if (m_kind == PROF_KIND_G)
+    if (m_kind == PROF_KIND_G) {
         m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnReckonerDestroyed, this);
+        ReleaseLegendModels();
+    }
     m_notifier.Notify(&IProfessionNotify::OnProfessionDestroyed, this);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
@@ -41,9 +80,86 @@ const void* CProfession::GetResourceDef() const {
         return nullptr;
     if (m_kind == PROF_KIND_DEFAULT)
         return nullptr;
-    const uint32_t entry = CHAR_PROFESSION_RESOURCE_ENTRIES[m_kind];
-    const ContentValueCell* cell = entry ? ContentConfigGetValue(entry) : nullptr;
-    return cell ? ContentValueGetRecord(*cell, CHAR_PROFESSION_RESOURCE_TYPE) : nullptr;
+    if (m_kind == PROF_KIND_G)  // the legend in use: the second in state 12
+        return GetLegendResourceDef(m_legends[m_state == CHAR_PROFESSION_SLOT_SWAP_LEGEND ? 1 : 0]);
+    return ResourceDefOfEntry(CHAR_PROFESSION_RESOURCE_ENTRIES[m_kind]);
+}
+
+const void* CProfession::GetLegendResourceDef(uint32_t legend) {
+    return IsLegend(legend) ? ResourceDefOfEntry(CharProfessionGetReckonerPaletteConfig(legend)) : nullptr;
+}
+
+bool CProfession::SelectLegend(const void* record, uint32_t slot) const {
+    if (m_kind != PROF_KIND_G || !record ||
+        (slot != CHAR_PROFESSION_SLOT_SWAP_LEGEND && slot != CHAR_PROFESSION_SLOT_LEGEND_SPARE))
+        return false;
+    for (uint32_t legend = CHAR_PROFESSION_LEGEND_FIRST; legend <= CHAR_PROFESSION_LEGEND_LAST; ++legend) {
+        if (GetLegendResourceDef(legend) == record) {
+            const uint8_t flag = slot == CHAR_PROFESSION_SLOT_LEGEND_SPARE ? 0 : 1;
+            return CharRequestSend(CharMsgCli121{121, flag, static_cast<uint8_t>(legend)});
+        }
+    }
+    return CharRequestRefuse(121, "Failed to find Legend");
+}
+
+bool CProfession::SetAttunement(uint32_t attunement) {
+    if (m_kind != PROF_KIND_B || attunement < CHAR_PROFESSION_ATTUNEMENT_FIRST || attunement > CHAR_PROFESSION_ATTUNEMENT_LAST)
+        return false;
+    return SetState(attunement);
+}
+
+bool CProfession::CanSwapToAttunement(uint32_t attunement) const {
+    if (m_kind != PROF_KIND_B || attunement < CHAR_PROFESSION_ATTUNEMENT_FIRST || attunement > CHAR_PROFESSION_ATTUNEMENT_LAST)
+        return false;
+    if (!m_owner)
+        return true;
+    const CSkillbar* bar = m_owner->GetSkillbar();
+    return bar && bar->GetSlotSkillDef(attunement + 11) != nullptr;
+}
+
+float CProfession::GetOwnerHealthFraction() const {
+    const CHealth* health = m_kind == PROF_KIND_E && m_owner ? m_owner->GetHealth() : nullptr;
+    return health && health->GetMaxHealth() > 0.0f ? health->GetHealth() / health->GetMaxHealth() : 0.0f;
+}
+
+bool CProfession::ListsSkillInState13Def(const void* skill) const {
+    if (m_kind != PROF_KIND_H || !skill)
+        return false;
+    const void* def = m_overrideRecord ? m_overrideRecord : ResourceDefOfEntry(CHAR_PROFESSION_RESOURCE_ENTRIES[m_kind]);
+    namespace CS = ContentSchema;
+    const uint32_t entries = ProgressContentCount(def, CS::PALETTE_ENTRY_COUNT);
+    for (uint32_t e = 0; e < entries; ++e) {
+        const void* entry = ProgressContentElement(def, CS::PALETTE_ENTRIES, e, CS::PALETTE_ENTRY_BYTES);
+        const uint32_t candidates = ProgressContentCount(entry, CS::PALETTE_ENTRY_CANDIDATE_COUNT);
+        for (uint32_t c = 0; c < candidates; ++c) {
+            const void* candidate = ProgressContentElement(entry, CS::PALETTE_ENTRY_CANDIDATES, c, CS::CANDIDATE_BYTES);
+            if (ProgressContentSlot(candidate, CS::CANDIDATE_SKILL) == skill)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CProfession::PreloadLegendModels() {
+    ASSERTMSG(!m_preloaded, "!m_flags.TestBits(FLAG_HAS_PRELOADS_A | FLAG_HAS_PRELOADS_B)");
+    if (!s_legendPreloads || !m_owner || !m_owner->GetAgent())
+        return;
+    const uint64_t token = reinterpret_cast<uintptr_t>(this);
+    for (unsigned i = 0; i < CHAR_PROFESSION_LEGENDS; ++i) {
+        const uint32_t legend = m_legends[i];
+        if (IsLegend(legend) && legend != CHAR_PROFESSION_LEGEND_NO_MODEL && s_legendPreloads->PreloadLegendModel(legend, token))
+            m_preloaded |= i ? FLAG_HAS_PRELOADS_B : FLAG_HAS_PRELOADS_A;
+    }
+}
+
+void CProfession::ReleaseLegendModels() {
+    const uint64_t token = reinterpret_cast<uintptr_t>(this);
+    for (unsigned i = 0; i < CHAR_PROFESSION_LEGENDS; ++i) {
+        // A preload outlives an uninstalled service only by its flag.
+        if ((m_preloaded & (i ? FLAG_HAS_PRELOADS_B : FLAG_HAS_PRELOADS_A)) && s_legendPreloads)
+            s_legendPreloads->ReleaseLegendModel(m_legends[i], token);
+    }
+    m_preloaded = 0;
 }
 
 bool CProfession::SetOverride(const void* record, uint8_t value) {
@@ -55,10 +171,11 @@ bool CProfession::SetOverride(const void* record, uint8_t value) {
 }
 
 void CProfession::SetLegends(const uint8_t (&legends)[CHAR_PROFESSION_LEGENDS]) {
+    ReleaseLegendModels();
     const uint8_t previousSecond = m_legends[1];
-    const bool swapped = previousSecond >= CHAR_PROFESSION_LEGEND_FIRST && previousSecond <= CHAR_PROFESSION_LEGEND_LAST &&
-                         legends[0] == previousSecond;
+    const bool swapped = IsLegend(previousSecond) && legends[0] == previousSecond;
     std::memcpy(m_legends, legends, sizeof m_legends);
+    PreloadLegendModels();
     m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnLegendsChanged, this, swapped);
     if (CSkillbar* bar = m_owner ? m_owner->GetSkillbar() : nullptr)
         bar->RebuildSlotSkills();
@@ -88,6 +205,17 @@ bool CProfession::SwapLegend() {
 float CProfession::GetEnergyMaximum() const {
     const bool locked = m_owner && (m_owner->GetFlags() & CCharacter::FLAG_STATE_20);
     return locked ? m_maximum : m_maximum * 2;
+}
+
+float CProfession::GetEnergyFraction() const {
+    const float maximum = GetEnergyMaximum();
+    return maximum > 0.0f ? GetResourceValue() / maximum : 0.0f;
+}
+
+float CProfession::GetSwapCooldownProgress() const {
+    const uint32_t remaining = GetSwapCooldownRemaining();
+    const uint32_t span = m_cooldownEnd - m_cooldownStart;
+    return remaining && span ? 1.0f - static_cast<float>(remaining) / static_cast<float>(span) : 1.0f;
 }
 
 bool CProfession::SetState(uint32_t state) {
@@ -162,10 +290,18 @@ float CProfession::GetResourceFraction() const {
     return GetResourceValue() / m_maximum;
 }
 
-bool CProfession::HasResource(uint32_t amount) const {
+bool CProfession::HasResource(uint32_t amount, float upkeep) const {
     switch (m_kind) {
     case PROF_KIND_DEFAULT:
         return true;
+    case PROF_KIND_G: {
+        if (GetResourceValue() < static_cast<float>(amount))
+            return false;
+        if (upkeep == 0.0f)
+            return true;
+        const float running = m_owner ? RunningSkillUpkeep(m_owner) : 0.0f;
+        return m_rate + CHAR_PROFESSION_UPKEEP_MARGIN >= -(upkeep + running);
+    }
     case PROF_KIND_D:
         return amount <= 1 && m_maximum - m_current >= static_cast<float>(amount);
     case PROF_KIND_E:
@@ -180,7 +316,10 @@ bool CProfession::IsSkillSlotEnabled(uint32_t slot) const {
         return false;
     switch (m_kind) {
     case PROF_KIND_B:  // the attunement's own slot is the one in use
-        return !(m_state >= 1 && m_state <= 4 && slot == 11 + m_state);
+        if (m_owner && m_owner->HasEffect(CHAR_PROFESSION_EFFECT_ALL_ATTUNEMENTS))
+            return true;
+        return !(m_state >= CHAR_PROFESSION_ATTUNEMENT_FIRST && m_state <= CHAR_PROFESSION_ATTUNEMENT_LAST &&
+                 slot == 11 + m_state);
     case PROF_KIND_C: return slot <= 14;
     case PROF_KIND_F: return slot == 16;
     case PROF_KIND_G: return slot == 13 || (slot == CHAR_PROFESSION_SLOT_SWAP_LEGEND && m_swapping && CanSwapLegend());
@@ -194,6 +333,7 @@ void CProfession::StartSwapCooldown(uint32_t ms) {
     const uint32_t now = AgentWorldGetTime();
     if (!ms && !GetSwapCooldownRemaining())
         return;
+    m_cooldownStart = now;
     m_cooldownEnd = now + ms;
     m_reckonerNotifier.Notify(&IProfessionReckonerNotify::OnSwapCooldownStarted, this, ms);
 }

@@ -41,6 +41,33 @@ class CProfession;
 constexpr uint32_t CHAR_PROFESSION_SLOT_SWAP_LEGEND = 12;
 constexpr uint32_t CHAR_PROFESSION_LEGEND_FIRST = 11;
 constexpr uint32_t CHAR_PROFESSION_LEGEND_LAST = 16;
+// The legend without a model of its own.
+constexpr uint32_t CHAR_PROFESSION_LEGEND_NO_MODEL = 15;
+// The slot whose legend is chosen without the swap (message 121's flag 0).
+constexpr uint32_t CHAR_PROFESSION_SLOT_LEGEND_SPARE = 16;
+// The attunements (states 1 to 4) and the slot of each (state + 11).
+constexpr uint32_t CHAR_PROFESSION_ATTUNEMENT_FIRST = 1;
+constexpr uint32_t CHAR_PROFESSION_ATTUNEMENT_LAST = 4;
+// The effect under which every attunement's slot stays usable.
+constexpr uint32_t CHAR_PROFESSION_EFFECT_ALL_ATTUNEMENTS = 54;
+// A legends mechanic affords an upkeep while its energy rate stays above
+// this many points a second below the upkeep it would pay.
+constexpr float CHAR_PROFESSION_UPKEEP_MARGIN = 5.0f;
+
+// The interface models of legends, kept loaded while a legend is one of a
+// mechanic's two. The model layer installs it; without it nothing is
+// preloaded. Preload answers whether a file of the legend is now held under
+// the token; each such preload is released once with the same token.
+class ILegendModelPreloads {
+public:
+    virtual bool PreloadLegendModel(uint32_t legend, uint64_t token) = 0;
+    virtual void ReleaseLegendModel(uint32_t legend, uint64_t token) = 0;
+
+protected:
+    ~ILegendModelPreloads() = default;
+};
+// Null removes the installed one.
+void CharCliSetLegendModelPreloads(ILegendModelPreloads* preloads);
 
 // The listeners of a legends mechanic (kind G).
 class IProfessionReckonerNotify {
@@ -110,7 +137,10 @@ public:
     float GetResourceValue() const;
     float GetResourceMaximum() const { return m_maximum; }
     float GetResourceFraction() const;
-    bool HasResource(uint32_t amount) const;
+    // Whether the resource covers the amount. Legends also weigh an upkeep
+    // (0: none): the energy's rate must stay within the margin of the
+    // upkeep and of the one the owner's running skill pays.
+    bool HasResource(uint32_t amount, float upkeep = 0.0f) const;
     // Whether the profession slot is usable in the mechanic's state.
     bool IsSkillSlotEnabled(uint32_t slot) const;
     // Legends: a swap cooldown of the milliseconds from now (0 ends one that runs).
@@ -121,8 +151,35 @@ public:
     // use on the owner.
     bool CanSwapLegend() const;
     bool SwapLegend();
-    // The energy's maximum: doubled unless the owner is in its locked state.
+    // The energy's maximum: doubled unless the owner is in its locked state;
+    // its rate a second and the fill against that maximum.
     float GetEnergyMaximum() const;
+    float GetEnergyRate() const { return m_rate; }
+    float GetEnergyFraction() const;
+    // How far the swap cooldown has run (1 when none remains).
+    float GetSwapCooldownProgress() const;
+    // Legends: asks the server for the legend whose resource definition is
+    // the record in slot 12 (with the swap) or 16; false (nothing sent) for
+    // another slot, another kind or a record no legend has.
+    bool SelectLegend(const void* record, uint32_t slot) const;
+    // The resource definition of a legend state (11-16); null for none.
+    static const void* GetLegendResourceDef(uint32_t legend);
+    // Attunements (kind B): the state; a swap to one is open while the
+    // owner's bar holds a skill in its slot (always without an owner).
+    // False (nothing changed) for a value that is not an attunement.
+    bool SetAttunement(uint32_t attunement);
+    uint32_t GetAttunement() const { return m_state; }
+    bool CanSwapToAttunement(uint32_t attunement) const;
+    // Legends: a swap to a legend state is always open; false for a value
+    // that is no legend.
+    static bool CanSwapToLegend(uint32_t legend) { return legend >= CHAR_PROFESSION_LEGEND_FIRST && legend <= CHAR_PROFESSION_LEGEND_LAST; }
+    // Kind I: the tier of its state (6, 7 and 8 are tiers 1 to 3; else 0).
+    uint32_t GetStateTier() const { return m_kind == PROF_KIND_I && m_state >= 6 && m_state <= 8 ? m_state - 5 : 0; }
+    // Kind E: the owner's health, current over maximum (0 without health).
+    float GetOwnerHealthFraction() const;
+    // Kind H: whether the skill is a candidate of the state-13 resource
+    // definition's slot lists.
+    bool ListsSkillInState13Def(const void* skill) const;
     // Appended unless present; removing one that is absent does nothing.
     void AddReckonerNotify(IProfessionReckonerNotify* notify);
     void RemoveReckonerNotify(IProfessionReckonerNotify* notify) { m_reckonerNotifier.Remove(notify); }
@@ -151,7 +208,13 @@ private:
     float m_maximum = 0.0f;
     float m_rate = 0.0f;
     uint32_t m_updated = 0;
+    uint32_t m_cooldownStart = 0;
     uint32_t m_cooldownEnd = 0;
+    // The legends (first, second) whose models are held.
+    uint8_t m_preloaded = 0;
+    static constexpr uint8_t FLAG_HAS_PRELOADS_A = 0x1, FLAG_HAS_PRELOADS_B = 0x2;
+    void PreloadLegendModels();
+    void ReleaseLegendModels();
     const void* m_overrideRecord = nullptr;
     uint8_t m_overrideByte = 0;
     CCharacter* m_owner = nullptr;

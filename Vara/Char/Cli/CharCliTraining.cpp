@@ -248,18 +248,21 @@ bool CTrainingMgr::TrainLevel(const void* package, uint32_t level) {
     return true;
 }
 
-bool CTrainingMgr::CanTrainInContext(const void* context) const {
+bool CTrainingMgr::AnyPackageTrains(const void* context, bool orSelect) const {
     if (!context)
         return false;
     uint32_t cursor = 0;
     while (const void* package = ContentContext()->GetNext(CONTENT_TYPE_TRAINING_PACKAGE, &cursor)) {
         if (NoTraining(package) || PackageContext(package) != context)
             continue;
-        if (CanSelectPackage(package, context) || CanTrainLevel(package, GetPackageLevelsByPoints(package)))
+        if ((orSelect && CanSelectPackage(package, context)) || CanTrainLevel(package, GetPackageLevelsByPoints(package)))
             return true;
     }
     return false;
 }
+
+bool CTrainingMgr::CanTrainInContext(const void* context) const { return AnyPackageTrains(context, true); }
+bool CTrainingMgr::CanTrainLevelInContext(const void* context) const { return AnyPackageTrains(context, false); }
 
 void CTrainingMgr::SetAll(const ContextReport* contexts, unsigned contextCount, const PackageReport* packages,
                           unsigned packageCount, const uint32_t* words, unsigned wordCount) {

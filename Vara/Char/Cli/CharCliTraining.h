@@ -28,7 +28,8 @@ constexpr uint32_t PACKAGE_PREREQ = PACKAGE_CONTEXT + 4;                  // slo
 constexpr uint32_t PACKAGE_LEVELS = PACKAGE_PREREQ + 4;                   // slot: level entries
 constexpr uint32_t PACKAGE_LEVEL_COUNT = PACKAGE_LEVELS + 4;              // u32
 constexpr uint32_t PACKAGE_FLAGS = PACKAGE_LEVEL_COUNT + 4;               // u32; bit 2: takes no part
-constexpr uint32_t PACKAGE_BYTES = PACKAGE_FLAGS + 4;
+constexpr uint32_t PACKAGE_REWARD = PACKAGE_FLAGS + 4;                    // slot: reward definition (its chest)
+constexpr uint32_t PACKAGE_BYTES = PACKAGE_REWARD + 4;
 constexpr uint32_t LEVEL_COST = 0;    // u32 cumulative point cost
 constexpr uint32_t LEVEL_UNLOCK = 4;  // u32 unlock threshold
 constexpr uint32_t LEVEL_BYTES = 8;
@@ -36,7 +37,8 @@ constexpr uint32_t POINT_BIT = ContentSchema::RECORD_HEADER_BYTES;  // u32
 constexpr uint32_t POINT_CONTEXT = POINT_BIT + 4;                   // slot: context
 constexpr uint32_t POINT_STEPS = POINT_CONTEXT + 4;                 // slot: step entries (as a context's)
 constexpr uint32_t POINT_STEP_COUNT = POINT_STEPS + 4;              // u32
-constexpr uint32_t POINT_BYTES = POINT_STEP_COUNT + 4;
+constexpr uint32_t POINT_REWARD = POINT_STEP_COUNT + 4;             // slot: reward definition (its chest)
+constexpr uint32_t POINT_BYTES = POINT_REWARD + 4;
 constexpr uint32_t PACKAGE_FLAG_NO_TRAINING = 0x4;
 constexpr uint32_t CONTEXT_FLAG_NOT_COUNTED = 0x1;
 }  // namespace CharTrainingSchema
@@ -103,7 +105,11 @@ public:
     bool GetNextStep(const void* context, const void** package, uint32_t* level) const;
     bool HasTrainingPoint(const void* point) const;
     bool IsTrainingPointComplete(const void* point) const;
+    // Whether some package of the context that takes part in training may
+    // be selected there or trained to its next level; the second asks only
+    // the training of the next level.
     bool CanTrainInContext(const void* context) const;
+    bool CanTrainLevelInContext(const void* context) const;
 
     // Null clears the context's selection.
     bool CanSelectPackage(const void* package, const void* context) const;
@@ -153,6 +159,7 @@ private:
     PackageData& PackageFor(const void* package);
     bool PrereqMet(const void* package) const;
     bool StepAllows(const void* package, const void* context) const;
+    bool AnyPackageTrains(const void* context, bool orSelect) const;
 
     CPlayer* m_player;
     TTagList<ITrainingMgrNotify> m_notifier;

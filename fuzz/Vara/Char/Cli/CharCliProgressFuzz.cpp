@@ -29,6 +29,8 @@
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Char/Cli/CharCliTraining.h"
 #include "Vara/Char/Cli/CharCliProgressStates.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "Vara/Char/Cli/CharCliSkillMgr.h"
@@ -170,6 +172,31 @@ public:
     }
 
 private:
+    // Chest art: reward definitions 3 (a training point's, with its art) and
+    // 4 (type 5, its sub-object missing), training point and package 3 of
+    // definition 3, achievement points 1, and ladder seasons 1 (a tier of no
+    // points, then one of 10) and 2 (tiers counted past the content).
+    void BuildChests() {
+        namespace RS = CharRewardSchema;
+        namespace TS = CharTrainingSchema;
+        for (uint32_t type : {3u, 292u})
+            m_pack.SetStandardTypeInfo(type);
+        const uint32_t def = Record(277, 3, RS::REWARD_DEF_BYTES);
+        m_pack.SetU32(def + RS::REWARD_DEF_SUB_TYPE, RS::REWARD_DEF_SUB_TYPE_TRAINING_POINT);
+        m_pack.SetLocalSlot(def + RS::REWARD_DEF_SUB_OBJECT, Words({7001, 7002}));
+        const uint32_t bare = Record(277, 4, RS::REWARD_DEF_BYTES);
+        m_pack.SetU32(bare + RS::REWARD_DEF_SUB_TYPE, RS::REWARD_DEF_SUB_TYPE_ART);
+        m_pack.SetLocalSlot(Record(59, 3, TS::POINT_BYTES) + TS::POINT_REWARD, def);
+        m_pack.SetLocalSlot(Record(58, 3, TS::PACKAGE_BYTES) + TS::PACKAGE_REWARD, def);
+        m_pack.SetU32(Record(3, 1, CharAchieveSchema::REWARD_LIST_BYTES) + CharAchieveSchema::REWARD_LIST_POINTS, 50);
+        const uint32_t ladder = Record(292, 1, RS::LADDER_BYTES);
+        m_pack.SetLocalSlot(ladder + RS::LADDER_TIERS, Words({0, 8001, 7021, 7022, 10, 8002, 7031, 7032}));
+        m_pack.SetU32(ladder + RS::LADDER_TIER_COUNT, 2);
+        const uint32_t broken = Record(292, 2, RS::LADDER_BYTES);
+        m_pack.SetLocalSlot(broken + RS::LADDER_TIERS, Words({5, 8003, 7041, 7042}));
+        m_pack.SetU32(broken + RS::LADDER_TIER_COUNT, 9);
+    }
+
     uint32_t Record(uint32_t type, uint32_t id, uint32_t bytes) {
         return m_pack.RecordOffset(m_pack.AddStandardRecord(type, 0, nullptr, 0, id, nullptr, nullptr, bytes));
     }
@@ -267,6 +294,7 @@ private:
             for (uint32_t id : {1u, 2u})
                 Record(type, id, ContentSchema::RECORD_HEADER_BYTES);
         }
+        BuildChests();
         // Quests 1 and 2 on storylines 1 and 2 of one group: two goals of
         // two steps (one shows its own place, one ends its goal).
         namespace QS = CharQuestSchema;
@@ -388,6 +416,8 @@ void Ask(CPlayer* player) {
             uint32_t art[2];
             reward->GetChestArt(&art[0], &art[1]);
             reward->IsPriority();
+            reward->GetLadderTier();
+            rewards.ClaimRewardChoice(id, 0);
         }
     }
     rewards.GetRewardMeterValue();

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Vara/Char/CharEquipRules.h"
 #include "Vara/Char/Cli/CharCliBuild.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
@@ -27,6 +29,7 @@ namespace BS = CharBuildSchema;
 constexpr uint32_t PROFESSION = 2;
 constexpr uint32_t POINTS = 70, DONE = 71;
 constexpr uint32_t GUIDE_ITEM = 50;
+constexpr uint32_t OTHER_GUIDE_ITEM = 53;
 
 class CBuildPanel final : public ITraitMgrNotify, public ISpecializationMgrNotify {
 public:
@@ -80,10 +83,13 @@ protected:
         // off hand, 6 type 3 in the main hand too and 9 in the off hand.
         chartest::WriteWeaponTraitRecord(pack, 5, 8, {{0, 3}, {1, 7}});
         chartest::WriteWeaponTraitRecord(pack, 6, 9, {{0, 3}, {1, 9}});
-        // Item 50 is the guide to trait 4.
-        const uint32_t guide = pack.RecordOffset(pack.AddStandardRecord(
-            Content::CONTENT_TYPE_ITEM, 0, nullptr, 0, GUIDE_ITEM, nullptr, nullptr, ContentSchema::ITEM_TYPE_DATA + 4));
-        pack.SetLocalSlot(guide + ContentSchema::ITEM_TYPE_DATA, t4);
+        // Items 50 and 53 are guides to trait 4; 53 is for another profession.
+        for (uint32_t id : {GUIDE_ITEM, OTHER_GUIDE_ITEM}) {
+            const uint32_t guide = pack.RecordOffset(pack.AddStandardRecord(
+                Content::CONTENT_TYPE_ITEM, 0, nullptr, 0, id, nullptr, nullptr, ContentSchema::ITEM_RECORD_BYTES));
+            pack.SetU32(guide + ContentSchema::ITEM_TYPE, CHAR_ITEM_TYPE_TRAIT_GUIDE);
+            pack.SetLocalSlot(guide + ContentSchema::ITEM_TYPE_DATA, t4);
+        }
         std::vector<uint32_t> specializations = {
             chartest::WriteSpecializationRecord(pack, {.id = 10, .traits = {t1, t2, t4}}),
             chartest::WriteSpecializationRecord(pack, {.id = 11, .track = track}),
@@ -379,24 +385,45 @@ public:
     std::vector<uint32_t> used;
 };
 
+// Item rules that refuse one item to every profession, and item constants
+// that refuse another.
+class CGuideRules final : public ICharItemRules, public ICharRuleContexts {
+public:
+    bool ProfessionAllows(const void* item, uint32_t) const override { return ProgressContentId(item) != OTHER_GUIDE_ITEM; }
+    bool RestrictionAllows(const void*, uint32_t) const override { return true; }
+    bool ThirdRestrictionAllows(const void*, uint32_t) const override { return true; }
+    bool ItemConstantsAccept(const void* itemDef) const override { return itemDef != refused; }
+    const void* refused = nullptr;
+};
+
 TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits) {
     CTestWorld world;
     CharSetWorldQuery(&world);
+    CGuideRules rules;
+    CharSetItemRules(&rules);
+    CharCliSetRuleContexts(&rules);
     CInvItemStore items;
     CharCliSetItemContext(&items);
     items.AddDef(1, ItemType::BAG)->bagSize = 4;
-    items.AddDef(GUIDE_ITEM, CHAR_ITEM_TYPE_TRAIT_GUIDE)->record = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, GUIDE_ITEM);
+    for (uint32_t id : {GUIDE_ITEM, OTHER_GUIDE_ITEM})
+        items.AddDef(id, CHAR_ITEM_TYPE_TRAIT_GUIDE)->record = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ITEM, id);
     items.AddDef(51, CHAR_ITEM_TYPE_TRAIT_GUIDE);  // a guide the content says nothing of
     items.AddDef(52, ItemType::CONSUMABLE);
+    // A guide by the server's word whose record is no guide.
+    items.AddDef(54, CHAR_ITEM_TYPE_TRAIT_GUIDE)->record = ContentContext()->GetTraitDef(4);
     CInventory* inventory = Context()->GetControlledCharacter()->CreateInventory();
     ASSERT_TRUE(inventory->SetBag(0, items.CreateItem(900, 1)));
     CInvItem* guide = items.CreateItem(901, GUIDE_ITEM);
     CInvItem* blank = items.CreateItem(902, 51);
     CInvItem* potion = items.CreateItem(903, 52);
     CInvItem* elsewhere = items.CreateItem(904, GUIDE_ITEM);
+    CInvItem* other = items.CreateItem(905, OTHER_GUIDE_ITEM);
+    CInvItem* mislabelled = items.CreateItem(906, 54);
     ASSERT_TRUE(inventory->AddToInventory(guide, 0, 1));
     ASSERT_TRUE(inventory->AddToInventory(blank, 1, 1));
     ASSERT_TRUE(inventory->AddToInventory(potion, 2, 1));
+    ASSERT_TRUE(inventory->AddToInventory(other, 3, 1));
+    ASSERT_TRUE(inventory->AddToInventory(mislabelled, 4, 1));
     CGuideUses uses;
     inventory->RegisterNotify(&uses, u"Test");
 
@@ -404,17 +431,41 @@ TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits
     EXPECT_FALSE(Traits().UseTraitGuide(elsewhere));  // not in the character's inventory
     EXPECT_FALSE(Traits().UseTraitGuide(potion));
     EXPECT_FALSE(Traits().UseTraitGuide(blank));
+    EXPECT_FALSE(Traits().UseTraitGuide(mislabelled));
     EXPECT_TRUE(uses.used.empty());
-    EXPECT_TRUE(Traits().UseTraitGuide(guide));
-    ASSERT_TRUE(Feed(Msg(502, {4})));  // learned
-    EXPECT_TRUE(Traits().UseTraitGuide(guide));  // the account does not keep guides
-    world.accountFlags.insert(CHAR_ACCOUNT_FLAG_KEEP_LEARNED_GUIDES);
-    EXPECT_FALSE(Traits().UseTraitGuide(guide));
-    EXPECT_EQ(uses.used, (std::vector<uint32_t>{901, 901}));
+    // Without the account's flag the item rules are not asked; the item
+    // constants always are.
+    const struct {
+        bool keepGuides, learned, constantsRefuse;
+        CInvItem* item;
+        bool used;
+    } cases[] = {
+        {false, false, false, guide, true},
+        {false, false, false, other, true},
+        {false, false, true, guide, false},
+        {false, true, false, guide, true},
+        {true, false, false, guide, true},
+        {true, false, false, other, false},  // the item rules refuse the profession
+        {true, true, false, guide, false},   // learned already
+        {true, false, true, guide, false},
+    };
+    for (const auto& c : cases) {
+        uses.used.clear();
+        world.accountFlags.clear();
+        if (c.keepGuides)
+            world.accountFlags.insert(CHAR_ACCOUNT_FLAG_KEEP_LEARNED_GUIDES);
+        rules.refused = c.constantsRefuse ? c.item->GetDef()->record : nullptr;
+        ASSERT_TRUE(Feed(c.learned ? Msg(502, {4}) : std::string(MsgPeerWriter(503).Packed(1).Byte(0))));
+        ASSERT_EQ(Traits().IsTraitUnlocked(Trait(4)), c.learned);
+        EXPECT_EQ(Traits().UseTraitGuide(c.item), c.used) << c.keepGuides << c.learned << c.constantsRefuse;
+        EXPECT_EQ(uses.used, c.used ? std::vector<uint32_t>{c.item->GetId()} : std::vector<uint32_t>{});
+    }
 
     inventory->UnregisterNotify(&uses, u"Test");
     Context()->RemoveAll();
     CharCliSetItemContext(nullptr);
+    CharCliSetRuleContexts(nullptr);
+    CharSetItemRules(nullptr);
     CharSetWorldQuery(nullptr);
 }
 

@@ -7,16 +7,22 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Agent/AgTimer.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliReward.h"
+#include "Vara/Char/Cli/CharCliTraining.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliQuestContent.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "Vara/Param/Param.h"
 
 namespace {
@@ -77,17 +83,20 @@ protected:
         m_content.Record(RS::CONTENT_TYPE_DUNGEON_REWARDS, 4, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(RS::CONTENT_TYPE_MAP, 5, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(Content::CONTENT_TYPE_ACHIEVEMENT, 6, ContentSchema::RECORD_HEADER_BYTES);
-        m_content.Record(RS::CONTENT_TYPE_ACHIEVEMENT_POINTS, 7, ContentSchema::RECORD_HEADER_BYTES);
-        const uint32_t chest = m_content.Record(Content::CONTENT_TYPE_REWARD, 9, RS::REWARD_DEF_SUB_TYPE + 4);
+        // The points tier 7 asks for 250 achievement points.
+        const uint32_t pointsTier = m_content.Record(RS::CONTENT_TYPE_ACHIEVEMENT_POINTS, 7, CharAchieveSchema::REWARD_LIST_BYTES);
+        m_content.pack.SetU32(pointsTier + CharAchieveSchema::REWARD_LIST_POINTS, 250);
+        const uint32_t chest = m_content.Record(Content::CONTENT_TYPE_REWARD, 9, RS::REWARD_DEF_BYTES);
         m_content.pack.SetU32(chest + RS::REWARD_DEF_SUB_TYPE, 2);
-        const uint32_t levelChest = m_content.Record(Content::CONTENT_TYPE_REWARD, 20, RS::REWARD_DEF_SUB_TYPE + 4);
+        m_offsets[{Content::CONTENT_TYPE_REWARD, 9}] = chest;
+        const uint32_t levelChest = m_content.Record(Content::CONTENT_TYPE_REWARD, 20, RS::REWARD_DEF_BYTES);
         m_content.pack.SetU32(levelChest + RS::REWARD_DEF_SUB_TYPE, RS::REWARD_DEF_SUB_TYPE_LEVEL);
         m_content.Record(55, 10, ContentSchema::RECORD_HEADER_BYTES);
         chartest::WriteTraitRecord(m_content.pack, 11, 4, 1);
         m_content.RewardTrack({.id = 12, .tiers = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}}});
         chartest::WriteStorylineRecord(m_content.pack, 13);
-        m_content.Record(CONTENT_TYPE_TRAINING_POINT, 15, ContentSchema::RECORD_HEADER_BYTES);
-        m_content.Record(CONTENT_TYPE_TRAINING_PACKAGE, 16, ContentSchema::RECORD_HEADER_BYTES);
+        m_content.Record(CONTENT_TYPE_TRAINING_POINT, 15, CharTrainingSchema::POINT_BYTES);
+        m_content.Record(CONTENT_TYPE_TRAINING_PACKAGE, 16, CharTrainingSchema::PACKAGE_BYTES);
         m_content.Record(RS::CONTENT_TYPE_COORDINATOR, 17, ContentSchema::RECORD_HEADER_BYTES);
         // Coordinator 25: tier 3, a plain entry, tier 7, an entry of kind 3 and value 12.
         const uint32_t coordinator = m_content.Record(RS::CONTENT_TYPE_COORDINATOR, 25, RS::COORDINATOR_ENTRY_COUNT + 4);
@@ -100,6 +109,7 @@ protected:
         m_content.pack.SetU32(coordinator + RS::COORDINATOR_ENTRY_COUNT, 4);
         m_content.Record(RS::CONTENT_TYPE_LADDER, 18, ContentSchema::RECORD_HEADER_BYTES);
         m_content.Record(RS::CONTENT_TYPE_LEADERBOARD, 19, ContentSchema::RECORD_HEADER_BYTES, &LEADERBOARD_GUID);
+        WriteChestContent();
         const uint32_t meter = m_content.Record(RS::CONTENT_TYPE_METER, 1, ContentSchema::RECORD_HEADER_BYTES + 8);
         m_content.pack.SetU32(meter + ContentSchema::RECORD_HEADER_BYTES, std::bit_cast<uint32_t>(10.0f));  // 10 a second
         m_content.pack.SetU32(meter + ContentSchema::RECORD_HEADER_BYTES + 4, 1000);
@@ -115,6 +125,47 @@ protected:
     }
     static const void* Find(uint32_t type, uint32_t id) { return ContentContext()->FindByDataId(type, id); }
 
+    // Reward definitions 30 (a training point's, art 7001/7002), 31 (type 5,
+    // art 7011/7012) and 32 (a training point's without its sub-object);
+    // training point 33 and package 34 with definition 30, point 35 with
+    // definition 9 (no training point's); ladder season 36 of a 100-point
+    // tier (text 8001, art 7021/7022) and a 50-point one (8002, 7031/7032).
+    void WriteChestContent() {
+        CContentPackBuilder& pack = m_content.pack;
+        const auto definition = [&](uint32_t id, uint32_t subType, std::initializer_list<uint32_t> art) {
+            const uint32_t def = m_content.Record(Content::CONTENT_TYPE_REWARD, id, RS::REWARD_DEF_BYTES);
+            pack.SetU32(def + RS::REWARD_DEF_SUB_TYPE, subType);
+            if (art.size()) {
+                const uint32_t sub = pack.AddBytes(RS::REWARD_ART_BYTES);
+                pack.SetU32(sub + RS::REWARD_ART_PRIMARY, art.begin()[0]);
+                pack.SetU32(sub + RS::REWARD_ART_SECONDARY, art.begin()[1]);
+                pack.SetLocalSlot(def + RS::REWARD_DEF_SUB_OBJECT, sub);
+            }
+            return def;
+        };
+        const uint32_t training = definition(30, RS::REWARD_DEF_SUB_TYPE_TRAINING_POINT, {7001, 7002});
+        definition(31, RS::REWARD_DEF_SUB_TYPE_ART, {7011, 7012});
+        definition(32, RS::REWARD_DEF_SUB_TYPE_TRAINING_POINT, {});
+        const uint32_t plain = ContentRecordOffset(Content::CONTENT_TYPE_REWARD, 9);
+        namespace TS = CharTrainingSchema;
+        const uint32_t point = m_content.Record(CONTENT_TYPE_TRAINING_POINT, 33, TS::POINT_BYTES);
+        pack.SetLocalSlot(point + TS::POINT_REWARD, training);
+        const uint32_t package = m_content.Record(CONTENT_TYPE_TRAINING_PACKAGE, 34, TS::PACKAGE_BYTES);
+        pack.SetLocalSlot(package + TS::PACKAGE_REWARD, training);
+        const uint32_t wrong = m_content.Record(CONTENT_TYPE_TRAINING_POINT, 35, TS::POINT_BYTES);
+        pack.SetLocalSlot(wrong + TS::POINT_REWARD, plain);
+        const uint32_t ladder = m_content.Record(RS::CONTENT_TYPE_LADDER, 36, RS::LADDER_BYTES);
+        const uint32_t tiers = pack.AddBytes(2 * RS::LADDER_TIER_BYTES);
+        const uint32_t table[2][4] = {{100, 8001, 7021, 7022}, {50, 8002, 7031, 7032}};
+        for (uint32_t t = 0; t < 2; ++t)
+            for (uint32_t f = 0; f < 4; ++f)
+                pack.SetU32(tiers + t * RS::LADDER_TIER_BYTES + 4 * f, table[t][f]);
+        pack.SetLocalSlot(ladder + RS::LADDER_TIERS, tiers);
+        pack.SetU32(ladder + RS::LADDER_TIER_COUNT, 2);
+    }
+    uint32_t ContentRecordOffset(uint32_t type, uint32_t id) const { return m_offsets.at({type, id}); }
+
+    std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_offsets;
     CRewardMgr* m_rewards = nullptr;
     CRewardPanel m_panel;
 };
@@ -153,7 +204,7 @@ TEST_F(CharCliRewards, EveryKindIsBuiltFromItsSubRecordAndTitled) {
         {21, GENERIC_ID, Var(15), CONTENT_TYPE_TRAINING_POINT, 15, 0, 0},
         {22, GENERIC_ID, Var(16), CONTENT_TYPE_TRAINING_PACKAGE, 16, 0, 0},
         {23, COORDINATOR, Var(0) + Var(17) + std::string(4, '\0') + Bytes({2}), RS::CONTENT_TYPE_COORDINATOR, 17, 0, 2},
-        {24, LADDER, Var(40) + Var(9) + Var(18), Content::CONTENT_TYPE_REWARD, 9, 0, 40},
+        {24, LADDER, Var(40) + Var(9) + Var(18), Content::CONTENT_TYPE_REWARD, 9, 179817, 40},  // a season of no tiers
     };
     for (const auto& k : kinds) {
         const uint32_t id = 100 + k.type;
@@ -275,6 +326,82 @@ TEST_F(CharCliRewards, UnderEitherFlagLevelRewardsAreLeftOutSilently) {
     }
     ASSERT_TRUE(Feed(Reward(1, 12, LEVEL_UP, Bytes({20}))));  // without the flags it stays
     EXPECT_NE(m_rewards->FindReward(1), nullptr);
+}
+
+class CPointsClaims final : public IAchievementMgrNotify {
+public:
+    void OnPointsRewardClaimed(uint32_t key) override { keys.push_back(key); }
+    std::vector<uint32_t> keys;
+};
+
+TEST_F(CharCliRewards, ClaimingAchievementPointsRecordsTheTiersKeyWithTheAchievementManager) {
+    CAchievementMgr& achievements = Context()->GetControlledPlayer()->GetAchievementMgr();
+    CPointsClaims claims;
+    achievements.AddNotify(&claims);
+    ASSERT_TRUE(Feed(Reward(2, 11, ACHIEVEMENT_POINTS, Var(7)) + Reward(3, 8, NONE, "")));
+    const RewardTitle title = m_rewards->FindReward(2)->GetTitle();
+    EXPECT_EQ(title.textId, 267001u);
+    EXPECT_TRUE(title.hasNumber);
+    EXPECT_EQ(title.number, 250u);  // the points the tier asks for
+    EXPECT_EQ(achievements.GetClaimedPointsKey(), 0u);
+    m_rewards->ClaimReward(3);  // another kind: nothing recorded
+    EXPECT_TRUE(claims.keys.empty());
+    m_rewards->ClaimRewardChoice(2, 0);
+    EXPECT_EQ(claims.keys, std::vector<uint32_t>{250});
+    EXPECT_EQ(achievements.GetClaimedPointsKey(), 250u);
+    EXPECT_NE(m_rewards->FindReward(2), nullptr);  // still held until the server withdraws it
+    achievements.RemoveNotify(&claims);
+}
+
+TEST_F(CharCliRewards, DefaultTrainingAndLadderChestsShowTheArtTheirRecordsCarry) {
+    const auto defaultBody = [](uint32_t def, uint8_t chestOverride) {
+        return Var(def) + Bytes({chestOverride, 1, 0, 0});
+    };
+    const uint32_t D1 = RS::CHEST_ART_DEFAULT_PRIMARY, D2 = RS::CHEST_ART_DEFAULT_SECONDARY;
+    const struct {
+        uint32_t type;
+        unsigned group;
+        std::string body;
+        bool plainRewards;  // account flag 49
+        uint32_t primary, secondary;
+        uint32_t titleText;
+        unsigned logLines;
+    } cases[] = {
+        {13, DEFAULT, defaultBody(30, 0), false, 7001, 7002, 46335, 0},
+        {13, DEFAULT, defaultBody(31, 0), false, 7011, 7012, 46335, 0},
+        {13, DEFAULT, defaultBody(32, 0), false, D1, D2, 46335, 0},  // its sub-object is missing
+        {13, DEFAULT, defaultBody(9, 0), false, D1, D2, 291371, 0},  // sub-object type 2
+        {13, DEFAULT, defaultBody(30, 2), false, D1, D2, 46335, 0},  // an override pair stands in
+        {13, DEFAULT, defaultBody(30, 2), true, 7001, 7002, 46335, 0},  // overrides are off
+        {21, GENERIC_ID, Var(33), false, 7001, 7002, 0, 0},
+        {22, GENERIC_ID, Var(34), false, 7001, 7002, 0, 0},
+        {21, GENERIC_ID, Var(35), false, D1, D2, 0, 1},  // no training point's definition
+        {22, GENERIC_ID, Var(16), false, D1, D2, 0, 1},  // no definition at all
+        {24, LADDER, Var(0) + Var(9) + Var(36), false, 7021, 7022, 8001, 0},
+        {24, LADDER, Var(99) + Var(9) + Var(36), false, 7021, 7022, 8001, 0},
+        {24, LADDER, Var(100) + Var(9) + Var(36), false, 7031, 7032, 8002, 0},
+        {24, LADDER, Var(5000) + Var(9) + Var(36), false, 7031, 7032, 8002, 0},  // past the top tier
+        {24, LADDER, Var(5) + Var(9) + Var(18), false, D1, D2, 179817, 0},  // a season of no tiers
+    };
+    CTestWorld world;
+    CharSetWorldQuery(&world);
+    uint32_t id = 500;
+    for (const auto& c : cases) {
+        world.accountFlags.clear();
+        if (c.plainRewards)
+            world.accountFlags.insert(49);
+        ASSERT_TRUE(Feed(Reward(++id, c.type, c.group, c.body)));
+        const CReward* reward = m_rewards->FindReward(id);
+        ASSERT_NE(reward, nullptr) << id;
+        m_log.Take();
+        uint32_t primary = 0, secondary = 0;
+        reward->GetChestArt(&primary, &secondary);
+        EXPECT_EQ(primary, c.primary) << id;
+        EXPECT_EQ(secondary, c.secondary) << id;
+        EXPECT_EQ(m_log.Take().size(), c.logLines) << id;
+        EXPECT_EQ(reward->GetTitle().textId, c.titleText) << id;
+    }
+    CharSetWorldQuery(nullptr);
 }
 
 TEST_F(CharCliRewards, ACoordinatorRewardShowsItsEntrysTierTitleAndArt) {

@@ -215,7 +215,11 @@ struct CTestWorld final : ICharWorldQuery {
     bool IsCurrentMapPvp() const override { return pvp; }
     bool AccountConfigFlag(uint32_t flag) const override { return accountFlags.count(flag) != 0; }
     bool IsPvpBuildLocked() const override { return pvpBuildLocked; }
+    bool CharacterHasEffect(uint32_t agentId, uint32_t effect) const override {
+        return effects.count({agentId, effect}) != 0;
+    }
     bool nonDefault = false, wvw = false, pvp = false, pvpBuildLocked = false;
     std::map<std::string, uint32_t> serverValues;
     std::set<uint32_t> accountFlags;
+    std::set<std::pair<uint32_t, uint32_t>> effects;  // (agent id, effect)
 };

@@ -168,6 +168,8 @@ TEST_F(CharCliTraining, OnlyTheNextLevelOfAnOpenPackageTrainsAndSelectionsFollow
         {"clear the selection", m_training->CanSelectPackage(nullptr, TrainingContext(C1))},
         {"select in no context", !m_training->CanSelectPackage(Package(P2), nullptr)},
         {"train in context 1", m_training->CanTrainInContext(TrainingContext(C1))},
+        {"train a level in context 1", m_training->CanTrainLevelInContext(TrainingContext(C1))},
+        {"train a level in no context", !m_training->CanTrainLevelInContext(nullptr)},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(c.allowed) << c.what;
