@@ -86,6 +86,7 @@ public:
         *entries = m_entries.Count();
         *recordBytes = m_recordBytes;
     }
+    bool IsLoading() const { return m_loading.Head() != nullptr; }
     void StoreRecord(unsigned language, uint32_t id, const uint8_t* record, uint32_t size);
 
 private:
@@ -330,6 +331,11 @@ void TextCacheGetStats(unsigned* entries, uint32_t* recordBytes) {
     *recordBytes = 0;
     if (const CTextCache* cache = TextContextGet()->cache)
         cache->GetStats(entries, recordBytes);
+}
+
+bool TextCacheIsLoading() {
+    const CTextCache* cache = TextContextGet()->cache;
+    return cache && cache->IsLoading();
 }
 
 void TextCacheDestroy(CTextContext* context) {

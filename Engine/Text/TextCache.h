@@ -33,6 +33,9 @@ void TextSetCacheHook(void (*hook)());
 
 // For tests and statistics: the entries held and their records' bytes.
 void TextCacheGetStats(unsigned* entries, uint32_t* recordBytes);
+// Whether a string file is still loading (its file handle held): advances
+// finish it, after which the file layer can stop.
+bool TextCacheIsLoading();
 
 void TextCacheStartup();
 void TextCacheDestroy(CTextContext* context);

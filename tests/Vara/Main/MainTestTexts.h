@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Engine/Text/TextCache.h"
+#include "Engine/Text/TextDecode.h"
 #include "Engine/Text/TextPack.h"
 #include "Services/File3/File.h"
 #include "tests/Support/TestPlatform.h"
@@ -38,6 +42,15 @@ public:
         EXPECT_TRUE(TextLoadPackFiles(TEXT_PACK_MANIFEST_FILE_ID, TEXT_PACK_VOICES_FILE_ID,
                                       TEXT_PACK_VARIANTS_FILE_ID, &languages, nullptr));
         EXPECT_EQ(languages, 1u) << "English";
+    }
+    // Advances the thread's text context until no string file is loading,
+    // so that no file handle is held when the file layer stops.
+    static void FinishLoads() {
+        for (int i = 0; i < 2000 && TextCacheIsLoading(); ++i) {
+            TextAdvance(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(TextCacheIsLoading());
     }
     ~CMainTestTexts() {
         TextReleasePackFiles();

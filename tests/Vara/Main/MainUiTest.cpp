@@ -64,6 +64,7 @@ protected:
     void TearDown() override {
         MainUiStop();
         MainCharScenesStop();
+        CMainTestTexts::FinishLoads();
         if (m_props) {
             PropContextSet(nullptr);
             PropContextDestroy(m_props);
