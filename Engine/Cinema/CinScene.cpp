@@ -310,6 +310,22 @@ bool CScene::RunScript(uint64_t scriptName, uint64_t sequenceName) {
     return RunBytecode(m_data, scriptName, sequence);
 }
 
+bool CScene::SendCommand(uint64_t name, uint64_t argument) {
+    if (!m_data || !m_current || !CinSceneFindScript(m_data->resources, name))
+        return false;
+    SetVariableToken(CIN_COMMAND_ARGUMENT, argument);
+    return RunScript(name, 0);
+}
+
+void CScene::ForgetActorModel(const void* model) {
+    if (!model)
+        return;
+    for (CSequence* sequence : m_sequences)
+        for (CContent* content : sequence->GetContents())
+            if (auto* shown = dynamic_cast<CModel*>(content))
+                shown->ForgetActorModel(model);
+}
+
 void CScene::SkipToNextMarker() {
     if (m_current)
         m_current->SkipToNextMarker();
