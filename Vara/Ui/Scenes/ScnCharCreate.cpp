@@ -14,6 +14,7 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 
@@ -54,6 +55,8 @@ constexpr float PET_SCALE = 0.75f;
 constexpr uint32_t PET_KIND_SMALL_A = 9, PET_KIND_SMALL_B = 21;
 // Short names: a token keeps twelve letters.
 constexpr Token64 PET_ANIMATIONS[3] = {Token64("PetLarge"), Token64("PetSmall"), Token64("PetIdle")};
+// The actors the sequences stage, and what they ask the race by.
+constexpr Token64 ACTOR_DOLL("CreateDoll"), ACTOR_PET("CreatePet"), QUERY_RACE("QueryRace");
 constexpr Token64 RACE_NAMES[RACES] = {Token64("Pellik"), Token64("Grovak"), Token64("Marren"), Token64("Vessk"),
                                        Token64("Thornel")};
 
@@ -171,16 +174,21 @@ public:
         FrameSetDepth(title, 7);
         const uint32_t rotation = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_ROTATION, ScnDollRotationProc, nullptr);
         FrameSetDepth(rotation, 2);
+        CharCreateSequencesSetScene(m_frameId);
         EnterStep();
         Host().SequenceCommand(BASE, u"StartRace");
         Host().SequenceSetToken(BASE, u"RaceGenderS", u"base");
     }
 
+    // The sequences let go of the doll and the pet first; then, this scene
+    // gone, they stop and go too (the loading screen loads them again for
+    // the next creation).
     void OnDestroy() override {
-        if (m_doll)
-            Host().ReleaseModel(m_doll);
+        ReleaseDoll(m_doll);
         m_doll = nullptr;
         ReleasePet();
+        CharCreateSequencesSetScene(0);
+        CharCreateReleaseSequences();
     }
 
     bool ActorModel(uint32_t actor, void** model, float* scale) {
@@ -474,11 +482,21 @@ private:
 
     // ---- the doll ----
 
+    // The models the sequences were given: withdrawn from them before the
+    // host lets them go.
     void ReleasePet() {
-        if (m_pet)
+        if (m_pet) {
+            CharCreateSequencesForget(m_pet);
             Host().ReleasePetModel(m_pet);
+        }
         m_pet = nullptr;
         m_petFile.clear();
+    }
+    static void ReleaseDoll(void* doll) {
+        if (!doll)
+            return;
+        CharCreateSequencesForget(doll);
+        Host().ReleaseModel(doll);
     }
 
     void RebuildDoll(bool forced, bool refresh) {
@@ -495,8 +513,8 @@ private:
         if (profession)
             flags |= BUILD_BIT_PROFESSION;
         void* doll = Host().BuildModel(flags, profession, refresh);
-        if (m_doll)
-            Host().ReleaseModel(m_doll);
+        if (doll != m_doll)
+            ReleaseDoll(m_doll);
         m_doll = doll;
         const bool changed = key != m_modelKey;
         m_modelKey = key;
@@ -637,6 +655,12 @@ bool ScnCharCreateActorModel(uint32_t frameId, uint32_t actor, void** model, flo
     CCharCreateScene* scene = Scene(frameId);
     return scene && scene->ActorModel(actor, model, scale);
 }
+
+uint64_t ScnCharCreateActorCode(uint32_t actor) {
+    return actor == SCN_CHAR_CREATE_ACTOR_DOLL ? ACTOR_DOLL.Bits() : actor == SCN_CHAR_CREATE_ACTOR_PET ? ACTOR_PET.Bits() : 0;
+}
+
+uint64_t ScnCharCreateRaceQueryCode() { return QUERY_RACE.Bits(); }
 
 bool ScnCharCreateRaceName(uint32_t frameId, uint64_t* code) {
     const CCharCreateScene* scene = Scene(frameId);

@@ -10,6 +10,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
@@ -68,6 +69,11 @@ constexpr uint32_t PANEL_CODES = 28;  // children 0 to 27 fade
 constexpr uint32_t PAD_BUTTON_PLAY = 2;
 constexpr uint32_t BINDINGS_KEPT_FIRST = 68, BINDINGS_KEPT_LAST = 70;  // the screenshot keys
 constexpr float BANNER_WIDTH = 1024, BANNER_HEIGHT = 64;
+
+// The actors the background sequence stages each race slot's character as.
+constexpr uint32_t RACE_SLOTS = 5;
+constexpr Token64 RACE_ACTORS[RACE_SLOTS] = {Token64("ActorPellik"), Token64("ActorGrovak"), Token64("ActorMarren"),
+                                             Token64("ActorVessk"), Token64("ActorThornel")};
 
 constexpr uint8_t FLAG_MODEL_READY = 1;
 constexpr uint8_t FLAG_COMPOSITE_COMPLETE = 2;
@@ -247,6 +253,7 @@ public:
         InputBinding::InputBindingContext()->AddNotify(this);
         Host().SequenceCreate();
         m_yaw = 0;
+        Host().SetDaylightConstant(true);
         // Children in the order their depths stack.
         Button(SCN_CHAR_SELECT_PLAY, TEXT_PLAY, STYLE_PLAY);
         Button(SCN_CHAR_SELECT_DELETE, TEXT_DELETE, STYLE_BUTTON);
@@ -392,8 +399,9 @@ public:
         UpdateButtons();
     }
 
-    bool ActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) const {
-        if (secondary || !(m_flags & FLAG_SUMMARY_VALID) || !m_model || raceSlot != m_summary.race)
+    bool ActorModel(uint64_t actor, bool secondary, void** model, float* scale) const {
+        if (secondary || !(m_flags & FLAG_SUMMARY_VALID) || !m_model || !actor ||
+            actor != ScnCharSelectRaceActor(m_summary.race))
             return false;
         *model = m_model;
         *scale = 1.0f;
@@ -881,8 +889,12 @@ void ScnCharSelectSequenceLoaded() {
         s_scene->OnSequenceLoaded();
 }
 
-bool ScnCharSelectActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) {
-    return s_scene && s_scene->ActorModel(raceSlot, secondary, model, scale);
+bool ScnCharSelectActorModel(uint64_t actor, bool secondary, void** model, float* scale) {
+    return s_scene && s_scene->ActorModel(actor, secondary, model, scale);
+}
+
+uint64_t ScnCharSelectRaceActor(uint32_t raceSlot) {
+    return raceSlot < RACE_SLOTS ? RACE_ACTORS[raceSlot].Bits() : 0;
 }
 
 bool ScnCharSelectGetState(ScnCharSelectState* state) {

@@ -32,3 +32,9 @@ void CharCreateReleaseSequences();
 Cinema::CScene* CharCreateSequence(unsigned slot);
 // Whether every sequence of the set has loaded.
 bool CharCreateSequencesLoaded();
+// The character-create scene whose doll and pet the sequences stage, and
+// that answers their race query (0: none, and the queries go unanswered).
+void CharCreateSequencesSetScene(uint32_t frameId);
+// Every sequence of the set lets go of a model the scene is about to
+// release.
+void CharCreateSequencesForget(const void* model);

@@ -64,6 +64,7 @@ public:
     void SequenceCommand(const char16_t* command) override { calls.push_back("seq " + Narrow(command)); }
     void SequencePlay() override { calls.push_back("seq play"); }
     void SequenceCreate() override { calls.push_back("seq create"); }
+    void SetDaylightConstant(bool day) override { calls.push_back(day ? "day" : "night"); }
     void SequenceRelease() override { calls.push_back("seq release"); }
     void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* notify) override {
         ready = notify;
@@ -348,16 +349,20 @@ TEST_F(ScnCharSelectTest, TheLoadedSequencePlaysAndAsksForTheSelectedCharactersM
     EXPECT_TRUE(Child(SCN_CHAR_SELECT_AWARDS));
     void* model = nullptr;
     float scale = 0;
-    EXPECT_TRUE(ScnCharSelectActorModel(0, false, &model, &scale));
+    EXPECT_TRUE(ScnCharSelectActorModel(ScnCharSelectRaceActor(0), false, &model, &scale));
     EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{1}));
     EXPECT_EQ(scale, 1.0f);
-    EXPECT_FALSE(ScnCharSelectActorModel(0, true, &model, &scale));
-    EXPECT_FALSE(ScnCharSelectActorModel(3, false, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(ScnCharSelectRaceActor(0), true, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(ScnCharSelectRaceActor(3), false, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(0, false, &model, &scale)) << "no actor";
     ScnCharSelectPlayCharacter(u"Ilsa");
-    EXPECT_TRUE(ScnCharSelectActorModel(3, false, &model, &scale));
+    EXPECT_TRUE(ScnCharSelectActorModel(ScnCharSelectRaceActor(3), false, &model, &scale));
     EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{2}));
-    // The scene created its sequence once and lets it go with itself.
+    // The scene created its sequence once, in daylight, and lets it go
+    // with itself.
     EXPECT_EQ(m_host.Count("seq create"), 1u);
+    EXPECT_EQ(m_host.Count("day"), 1u);
+    EXPECT_EQ(m_host.Count("night"), 0u);
     EXPECT_EQ(m_host.Count("seq release"), 0u);
     FrameDestroyIfValid(m_scene);
     m_scene = 0;
