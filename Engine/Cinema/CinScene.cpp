@@ -12,6 +12,7 @@
 #include "Services/File3/File.h"
 #include "Services/FileNameTable/FileNameTable.h"
 #include "Services/Script/ScriptContext.h"
+#include "Services/Token/Token.h"
 
 #include <cstddef>
 
@@ -309,6 +310,8 @@ bool CScene::RunScript(uint64_t scriptName, uint64_t sequenceName) {
         return false;
     return RunBytecode(m_data, scriptName, sequence);
 }
+
+static_assert(CIN_COMMAND_ARGUMENT == Token64("CommandArg").Bits());
 
 bool CScene::SendCommand(uint64_t name, uint64_t argument) {
     if (!m_data || !m_current || !CinSceneFindScript(m_data->resources, name))

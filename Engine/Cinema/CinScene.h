@@ -14,7 +14,6 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Cinema/CinSceneContent.h"
 #include "Engine/Cinema/CinTracks.h"
-#include "Services/Token/Token.h"
 
 class CFileHandle;
 class IPackFile;
@@ -269,8 +268,8 @@ private:
 };
 
 // The token variable that holds the argument of the command a script runs
-// for (CScene::SendCommand).
-inline constexpr uint64_t CIN_COMMAND_ARGUMENT = Token64("CommandArg").Bits();
+// for (CScene::SendCommand): the token of "CommandArg".
+inline constexpr uint64_t CIN_COMMAND_ARGUMENT = 0xF2091C16B5E3ull;
 
 // Where a scene's link sits, for the context's scene list.
 int SceneListOffset();

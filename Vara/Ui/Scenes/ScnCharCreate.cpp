@@ -57,6 +57,8 @@ constexpr uint32_t PET_KIND_SMALL_A = 9, PET_KIND_SMALL_B = 21;
 constexpr Token64 PET_ANIMATIONS[3] = {Token64("PetLarge"), Token64("PetSmall"), Token64("PetIdle")};
 // The actors the sequences stage, and what they ask the race by.
 constexpr Token64 ACTOR_DOLL("CreateDoll"), ACTOR_PET("CreatePet"), QUERY_RACE("QueryRace");
+constexpr Token64 STAGING_APPEARANCE("Appearance");
+constexpr const char16_t* RACE_STAGING[RACES] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
 constexpr Token64 RACE_NAMES[RACES] = {Token64("Pellik"), Token64("Grovak"), Token64("Marren"), Token64("Vessk"),
                                        Token64("Thornel")};
 
@@ -127,6 +129,9 @@ void Spring3(Coord3f* value, const Coord3f& target, Coord3f* velocity, float smo
     CtlSpringStep(&value->z, target.z, &velocity->z, smooth, dt);
 }
 
+class CCharCreateScene;
+CCharCreateScene* s_live = nullptr;
+
 class CCharCreateScene final : public CCtlController, private ICharCreateHost {
 public:
     static constexpr uint32_t BROADCASTS[] = {SCN_CHAR_CREATE_MSG_SENT, SCN_CHAR_CREATE_MSG_FAILED};
@@ -174,6 +179,7 @@ public:
         FrameSetDepth(title, 7);
         const uint32_t rotation = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_ROTATION, ScnDollRotationProc, nullptr);
         FrameSetDepth(rotation, 2);
+        s_live = this;
         CharCreateSequencesSetScene(m_frameId);
         EnterStep();
         Host().SequenceCommand(BASE, u"StartRace");
@@ -189,6 +195,8 @@ public:
         ReleasePet();
         CharCreateSequencesSetScene(0);
         CharCreateReleaseSequences();
+        if (s_live == this)
+            s_live = nullptr;
     }
 
     bool ActorModel(uint32_t actor, void** model, float* scale) {
@@ -605,9 +613,13 @@ private:
     }
 };
 
+// The scene of a frame: one made with the scene's procedure, or the live
+// scene, whose frame the interface root makes with a procedure of its own
+// around the scene's.
 CCharCreateScene* Scene(uint32_t frameId) {
-    return frameId && FrameHasClass(frameId, ScnCharCreateProc) ? static_cast<CCharCreateScene*>(FrameGetInstance(frameId))
-                                                                 : nullptr;
+    if (frameId && FrameHasClass(frameId, ScnCharCreateProc))
+        return static_cast<CCharCreateScene*>(FrameGetInstance(frameId));
+    return frameId && s_live && s_live->m_frameId == frameId ? s_live : nullptr;
 }
 
 }  // namespace
@@ -661,6 +673,24 @@ uint64_t ScnCharCreateActorCode(uint32_t actor) {
 }
 
 uint64_t ScnCharCreateRaceQueryCode() { return QUERY_RACE.Bits(); }
+
+uint64_t ScnCharCreateStagingCode(const char16_t* value, uint32_t race, uint32_t sex) {
+    if (!value || race >= RACES)
+        return 0;
+    if (!StrCmp(value, u"appearance"))
+        return STAGING_APPEARANCE.Bits();
+    if (!StrCmp(value, u"base"))
+        return RACE_NAMES[race].Bits();
+    if (StrCmp(value, u"raceSex"))
+        return 0;
+    // The race's name, the sex's letter and the scene's suffix.
+    char16_t name[Token64::LETTER_SLOTS + 1] = {};
+    StrCopy(name, RACE_STAGING[race], Token64::LETTER_SLOTS - 1);
+    const unsigned length = StrLen(name);
+    name[length] = sex == 0 ? u'M' : sex == 1 ? u'F' : u'N';
+    name[length + 1] = u'S';
+    return Token64(name).Bits();
+}
 
 bool ScnCharCreateRaceName(uint32_t frameId, uint64_t* code) {
     const CCharCreateScene* scene = Scene(frameId);

@@ -5,6 +5,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Cinema/CinContext.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 
 namespace {
@@ -138,4 +139,19 @@ void CharCreateSequencesSetScene(uint32_t frameId) { Set().SetScene(frameId); }
 void CharCreateSequencesForget(const void* model) {
     if (model)
         Set().Forget(model);
+}
+
+void ScnSequenceCommand(Cinema::CScene* sequence, const char16_t* command) {
+    if (sequence)
+        (void)sequence->SendCommand(Token64(command).Bits(), Token64().Bits());
+}
+
+void ScnSequenceSetFloat(Cinema::CScene* sequence, const char16_t* variable, float value) {
+    if (sequence)
+        sequence->SetVariableNumber(Token64(variable).Bits(), value);
+}
+
+void ScnSequenceSetToken(Cinema::CScene* sequence, const char16_t* variable, uint64_t token) {
+    if (sequence)
+        sequence->SetVariableToken(Token64(variable).Bits(), token);
 }
