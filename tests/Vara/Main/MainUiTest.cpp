@@ -162,9 +162,7 @@ void WriteSequence(const std::string& path, std::initializer_list<const char*> c
         code.insert(code.end(), {SOP_CALL, Cinema::SCRIPT_SET_VARIABLE, 0, SOP_END});
         b.Script(Token64(command).Bits(), code);
     }
-    const std::vector<uint8_t> bytes = b.Write();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CinTest::WriteFile(path, b.Write());
 }
 
 uint64_t Heard(Cinema::CScene* sequence) {
@@ -242,11 +240,7 @@ TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheir
 
     ScnCharCreateSequenceHost files = {};
     files.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
-        const std::string name = g_sequenceFolder + std::to_string(fileId);
-        unsigned i = 0;
-        for (; i + 1 < chars && i < name.size(); ++i)
-            path[i] = static_cast<char16_t>(name[i]);
-        path[i] = 0;
+        CinTest::FileIdPathIn(g_sequenceFolder, fileId, path, chars);
     };
     ScnCharCreateSequenceSetHost(files);
     WriteSequence(g_sequenceFolder + std::to_string(SCN_CINEMA_FILE_CREATE_BASE), {"StartRace", "End"});

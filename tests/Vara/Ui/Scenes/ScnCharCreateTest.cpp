@@ -419,17 +419,11 @@ TEST_F(ScnCharCreateTest, TheSetsSequencesStageTheScenesDollAskItTheRaceAndGoWit
         Call(&race, Cinema::SCRIPT_SET_VARIABLE);
         race.push_back(SOP_END);
         b.Script(Token64("AskRace").Bits(), race);
-        const std::vector<uint8_t> bytes = b.Write();
-        std::ofstream(g_setFolder + std::to_string(SCN_CINEMA_FILE_CREATE_PROFESSION[1]), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        CinTest::WriteFile(g_setFolder + std::to_string(SCN_CINEMA_FILE_CREATE_PROFESSION[1]), b.Write());
     }
     ScnCharCreateSequenceHost host = {};
     host.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
-        const std::string name = g_setFolder + std::to_string(fileId);
-        unsigned i = 0;
-        for (; i + 1 < chars && i < name.size(); ++i)
-            path[i] = static_cast<char16_t>(name[i]);
-        path[i] = 0;
+        CinTest::FileIdPathIn(g_setFolder, fileId, path, chars);
     };
     ScnCharCreateSequenceSetHost(host);
     CharCreateLoadSequences();

@@ -178,11 +178,7 @@ TEST_F(ScnCinemaSceneTest, TheCharacterCreateLoadingScreenLoadsEverySequenceAndT
     host.festival = [] { return g_festival; };
     host.loaded = [] { ++g_loadedTold; };
     host.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
-        const std::string name = g_sequenceFolder + std::to_string(fileId);
-        unsigned i = 0;
-        for (; i + 1 < chars && i < name.size(); ++i)
-            path[i] = static_cast<char16_t>(name[i]);
-        path[i] = 0;
+        CinTest::FileIdPathIn(g_sequenceFolder, fileId, path, chars);
     };
     ScnCharCreateSequenceSetHost(host);
     const struct {
