@@ -14,6 +14,7 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
@@ -56,7 +57,9 @@ constexpr uint32_t PET_KIND_SMALL_A = 9, PET_KIND_SMALL_B = 21;
 // Short names: a token keeps twelve letters.
 constexpr Token64 PET_ANIMATIONS[3] = {Token64("PetLarge"), Token64("PetSmall"), Token64("PetIdle")};
 // The actors the sequences stage, and what they ask the race by.
-constexpr Token64 ACTOR_DOLL("CreateDoll"), ACTOR_PET("CreatePet"), QUERY_RACE("QueryRace");
+static_assert(SCN_CINEMA_ACTOR_CREATE_DOLL == Token64("CreateDoll").Bits() &&
+              SCN_CINEMA_ACTOR_CREATE_PET == Token64("CreatePet").Bits() &&
+              SCN_CINEMA_QUERY_RACE == Token64("QueryRace").Bits());
 constexpr Token64 STAGING_APPEARANCE("Appearance");
 constexpr const char16_t* RACE_STAGING[RACES] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
 constexpr Token64 RACE_NAMES[RACES] = {Token64("Pellik"), Token64("Grovak"), Token64("Marren"), Token64("Vessk"),
@@ -669,10 +672,12 @@ bool ScnCharCreateActorModel(uint32_t frameId, uint32_t actor, void** model, flo
 }
 
 uint64_t ScnCharCreateActorCode(uint32_t actor) {
-    return actor == SCN_CHAR_CREATE_ACTOR_DOLL ? ACTOR_DOLL.Bits() : actor == SCN_CHAR_CREATE_ACTOR_PET ? ACTOR_PET.Bits() : 0;
+    return actor == SCN_CHAR_CREATE_ACTOR_DOLL  ? SCN_CINEMA_ACTOR_CREATE_DOLL
+           : actor == SCN_CHAR_CREATE_ACTOR_PET ? SCN_CINEMA_ACTOR_CREATE_PET
+                                                : 0;
 }
 
-uint64_t ScnCharCreateRaceQueryCode() { return QUERY_RACE.Bits(); }
+uint64_t ScnCharCreateRaceQueryCode() { return SCN_CINEMA_QUERY_RACE; }
 
 uint64_t ScnCharCreateStagingCode(const char16_t* value, uint32_t race, uint32_t sex) {
     if (!value || race >= RACES)

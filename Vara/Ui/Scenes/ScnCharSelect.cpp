@@ -14,6 +14,7 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
@@ -71,9 +72,11 @@ constexpr uint32_t BINDINGS_KEPT_FIRST = 68, BINDINGS_KEPT_LAST = 70;  // the sc
 constexpr float BANNER_WIDTH = 1024, BANNER_HEIGHT = 64;
 
 // The actors the background sequence stages each race slot's character as.
-constexpr uint32_t RACE_SLOTS = 5;
-constexpr Token64 RACE_ACTORS[RACE_SLOTS] = {Token64("ActorPellik"), Token64("ActorGrovak"), Token64("ActorMarren"),
-                                             Token64("ActorVessk"), Token64("ActorThornel")};
+static_assert(SCN_CINEMA_ACTOR_SELECT_RACE[0] == Token64("ActorPellik").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[1] == Token64("ActorGrovak").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[2] == Token64("ActorMarren").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[3] == Token64("ActorVessk").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[4] == Token64("ActorThornel").Bits());
 
 constexpr uint8_t FLAG_MODEL_READY = 1;
 constexpr uint8_t FLAG_COMPOSITE_COMPLETE = 2;
@@ -894,7 +897,7 @@ bool ScnCharSelectActorModel(uint64_t actor, bool secondary, void** model, float
 }
 
 uint64_t ScnCharSelectRaceActor(uint32_t raceSlot) {
-    return raceSlot < RACE_SLOTS ? RACE_ACTORS[raceSlot].Bits() : 0;
+    return raceSlot < SCN_CINEMA_RACE_SLOTS ? SCN_CINEMA_ACTOR_SELECT_RACE[raceSlot] : 0;
 }
 
 bool ScnCharSelectGetState(ScnCharSelectState* state) {
