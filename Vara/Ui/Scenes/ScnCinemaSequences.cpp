@@ -43,7 +43,10 @@ public:
             m_scenes[i] = nullptr;
             if (!scene)
                 continue;
-            scene->Stop();
+            // Once the context has gone, the scene is out of its list: only
+            // this reference is left to let go.
+            if (Cinema::CinemaContextGet()->IsInitialized())
+                scene->Stop();
             scene->Release();
         }
         m_told = false;
