@@ -133,6 +133,12 @@ public:
         ScnSequenceSetFloat(m_sequence, variable, value);
     }
     void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
+    // This build makes no character models (nothing turns a summary into
+    // one yet); one the sequence staged would leave it first.
+    void ReleaseCharacterModel(void* model) override {
+        if (m_sequence)
+            m_sequence->ForgetActorModel(model);
+    }
     void SetSequenceFile(const char16_t* path) { StrCopy(m_file, path ? path : u"", FILE_PATH_CHARS); }
     const Cinema::CScene* Sequence() const { return m_sequence; }
     // True once, on the first frame the sequence plays.

@@ -116,7 +116,8 @@ public:
     virtual void SetDaylightConstant(bool day) { (void)day; }
 
     // The selected character's model: built (its readiness told to ready)
-    // and released.
+    // and released; the sequence stages it (ScnCharSelectActorModel), so
+    // the host withdraws it from the sequence before it lets it go.
     virtual void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* ready) {
         return (void)entry, (void)ready, nullptr;
     }
