@@ -12,6 +12,7 @@
 #include "Services/File3/File.h"
 #include "Services/FileNameTable/FileNameTable.h"
 #include "Services/Script/ScriptContext.h"
+#include "Services/Token/Token.h"
 
 #include <cstddef>
 
@@ -308,6 +309,24 @@ bool CScene::RunScript(uint64_t scriptName, uint64_t sequenceName) {
     if (!sequence)
         return false;
     return RunBytecode(m_data, scriptName, sequence);
+}
+
+static_assert(CIN_COMMAND_ARGUMENT == Token64("CommandArg").Bits());
+
+bool CScene::SendCommand(uint64_t name, uint64_t argument) {
+    if (!m_data || !m_current || !CinSceneFindScript(m_data->resources, name))
+        return false;
+    SetVariableToken(CIN_COMMAND_ARGUMENT, argument);
+    return RunScript(name, 0);
+}
+
+void CScene::ForgetActorModel(const void* model) {
+    if (!model)
+        return;
+    for (CSequence* sequence : m_sequences)
+        for (CContent* content : sequence->GetContents())
+            if (auto* shown = dynamic_cast<CModel*>(content))
+                shown->ForgetActorModel(model);
 }
 
 void CScene::SkipToNextMarker() {

@@ -101,6 +101,15 @@ public:
         (void)name;
         return 0;
     }
+    // The model the host stages as a named actor (a model content's
+    // character token), with the scale it stands at; false when the host
+    // has none for the actor, and the content builds the character itself.
+    // The model stays the host's: before it lets the model go, the host
+    // withdraws it from the scene (CScene::ForgetActorModel).
+    virtual bool QueryActorModel(CScene*, uint64_t actor, void** model, float* scale) {
+        (void)actor, (void)model, (void)scale;
+        return false;
+    }
 
 protected:
     ~ISceneNotify() = default;
@@ -193,6 +202,14 @@ public:
     void SetHostValue(uint32_t value) { m_hostValue = value; }
     void SetVariableToken(uint64_t name, uint64_t token);
     void SetVariableNumber(uint64_t name, float number);
+    // A command of the host: the scene's script of that name runs on the
+    // current sequence, its argument in the token variable
+    // CIN_COMMAND_ARGUMENT. False when the scene has no such script (a
+    // sequence ignores the commands it does not know) or no sequence yet.
+    bool SendCommand(uint64_t name, uint64_t argument);
+    // Every model content that shows the host's actor model lets go of it
+    // (without releasing it) and asks its host again on its next update.
+    void ForgetActorModel(const void* model);
     void Stop();
 
     // Once a frame from the context.
@@ -249,6 +266,10 @@ private:
     TDictionary<uint64_t, Variable> m_variables;
     uint32_t m_hostValue = 0;
 };
+
+// The token variable that holds the argument of the command a script runs
+// for (CScene::SendCommand): the token of "CommandArg".
+inline constexpr uint64_t CIN_COMMAND_ARGUMENT = 0xF2091C16B5E3ull;
 
 // Where a scene's link sits, for the context's scene list.
 int SceneListOffset();

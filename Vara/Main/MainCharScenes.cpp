@@ -1,5 +1,6 @@
 // The character scenes' hosts over the login client's character list, the
-// view and the mission client.
+// view, the mission client, the cinema sequences and the model renderer's
+// day constant.
 
 #include "Vara/Main/MainCharScenes.h"
 
@@ -15,6 +16,9 @@
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Map/Env/EnvData.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainPlayCreate.h"
@@ -23,11 +27,25 @@
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 
 namespace {
+
+// ---- what both scenes share ----
+
+// The model renderer's time-of-day constant, which its shaders read: full
+// day or full night on the character screens. Without a device (or the
+// model store) there is nothing to light.
+void SetDaylightConstant(bool day) {
+    if (!GrDeviceIsAvailable() || !GrModelIsStarted())
+        return;
+    const float level = day ? 1.0f : 0.0f;
+    const float value[4] = {level, level, level, level};
+    GrModelSetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, value);
+}
 
 // ---- the character-select scene's host ----
 
@@ -43,7 +61,7 @@ public:
         Cinema::CContext* cinema = Cinema::CinemaContextGet();
         if (!cinema->IsInitialized())
             return;
-        m_sequence = cinema->LoadScene(ScnCinemaFilePath(SCN_CINEMA_FILE_CHAR_SELECT).text, this);
+        m_sequence = cinema->LoadScene(m_file[0] ? m_file : ScnCinemaFilePath(SCN_CINEMA_FILE_CHAR_SELECT).text, this);
         m_playing = false;
     }
     void SequenceRelease() override {
@@ -62,6 +80,18 @@ public:
         if (m_sequence)
             m_sequence->Play(0);
     }
+    void SequenceCommand(const char16_t* command) override { ScnSequenceCommand(m_sequence, command); }
+    void SequenceSetFloat(const char16_t* variable, float value) override {
+        ScnSequenceSetFloat(m_sequence, variable, value);
+    }
+    void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
+    // This build makes no character models (nothing turns a summary into
+    // one yet); one the sequence staged would leave it first.
+    void ReleaseCharacterModel(void* model) override {
+        if (m_sequence)
+            m_sequence->ForgetActorModel(model);
+    }
+    void SetSequenceFile(const char16_t* path) { StrCopy(m_file, path ? path : u"", FILE_PATH_CHARS); }
     const Cinema::CScene* Sequence() const { return m_sequence; }
     // True once, on the first frame the sequence plays.
     bool SequenceStartedPlaying() {
@@ -109,9 +139,15 @@ private:
             LogPrintfA(LOG_ERROR, "character select: the background sequence (file %u) could not be loaded",
                        SCN_CINEMA_FILE_CHAR_SELECT);
     }
+    // The sequence stages the selected character under its race's actor.
+    bool QueryActorModel(Cinema::CScene* scene, uint64_t actor, void** model, float* scale) override {
+        return scene == m_sequence && ScnCharSelectActorModel(actor, false, model, scale);
+    }
 
+    static constexpr unsigned FILE_PATH_CHARS = 260;
     Cinema::CScene* m_sequence = nullptr;
     bool m_playing = false;
+    char16_t m_file[FILE_PATH_CHARS] = {};
 };
 
 // ---- the character-create scene's host ----
@@ -161,7 +197,33 @@ public:
             view->LeaveVara();
     }
 
+    // The sequences are the creation set's (the loading screen loaded
+    // them): the base sequence, and the current profession's.
+    bool SequenceExists(uint32_t sequence) override { return Sequence(sequence) != nullptr; }
+    bool SequencePlaying(uint32_t sequence) override {
+        const Cinema::CScene* scene = Sequence(sequence);
+        return scene && scene->IsPlaying();
+    }
+    void SequencePlay(uint32_t sequence) override {
+        if (Cinema::CScene* scene = Sequence(sequence))
+            scene->Play(0);
+    }
+    void SequenceCommand(uint32_t sequence, const char16_t* command) override {
+        ScnSequenceCommand(Sequence(sequence), command);
+    }
+    void SequenceSetToken(uint32_t sequence, const char16_t* variable, const char16_t* value) override {
+        ScnSequenceSetToken(Sequence(sequence), variable, ScnCharCreateStagingCode(value, GetRace(), GetSex()));
+    }
+    void SequenceSetFloat(uint32_t sequence, const char16_t* variable, float value) override {
+        ScnSequenceSetFloat(Sequence(sequence), variable, value);
+    }
+    void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
+
 private:
+    Cinema::CScene* Sequence(uint32_t sequence) {
+        return CharCreateSequence(sequence == SCN_CHAR_CREATE_SEQUENCE_BASE ? 0 : GetProfession());
+    }
+
     RunCreation* m_run;
 };
 
@@ -204,6 +266,11 @@ void MainCharScenesStart() {
     // "0" asks for no creation, as an empty value does.
     if (!StrCmp(s_scenes->run.name, u"0"))
         s_scenes->run.name[0] = 0;
+}
+
+void MainCharScenesSetSelectSequenceFile(const char16_t* path) {
+    if (s_scenes)
+        s_scenes->select.SetSequenceFile(path);
 }
 
 void MainCharScenesStop() {

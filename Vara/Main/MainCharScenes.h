@@ -2,7 +2,11 @@
 // The character scenes in the client program: the character-select scene
 // lists the login server's characters for the account and plays, deletes
 // and creates through the view; the character-create scene sends its
-// creation to the game server through the mission client.
+// creation to the game server through the mission client. Both screens
+// light the model renderer for the day and drive their cinema sequences
+// (the select screen's background, the creation set's base and profession
+// sequences) by commands and variables; the select sequence's actor query
+// reaches the scene.
 //
 // Client context thread only, while the interface runs.
 
@@ -12,6 +16,9 @@
 // when not started).
 void MainCharScenesStart();
 void MainCharScenesStop();
+// The file the character-select background sequence loads from in place of
+// the archive's (null or empty: the archive's again), until the stop.
+void MainCharScenesSetSelectSequenceFile(const char16_t* path);
 
 // The headless choice, made once the character-select screen is drawn:
 // the character the parameter table's "defaultcharname" names, else the

@@ -6,7 +6,6 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
-#include "Engine/Controls/CtlMessageBox.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
@@ -97,9 +96,6 @@ void MainUiStop() {
             ui->VaraShutdown();
     }
     Ui::UiSetHooks({});
-    // The message box's art lives on the play's device, which goes after
-    // the interface: it goes now, and the next start makes it anew.
-    CtlMessageBoxSetImageList(nullptr);
     FrameShutdown();
     FrameSetClientSizeSource(nullptr);
 }

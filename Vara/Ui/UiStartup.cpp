@@ -147,6 +147,9 @@ void CContext::LeaveVara() {
 void CContext::VaraShutdown() {
     ASSERTMSG(m_state & FLAG_VARA_INITIALIZE, "m_state.TestBits(FLAG_VARA_INITIALIZE)");
     FrameDestroyIfValid(UiRootFrame());
+    // The message boxes' art goes with the interface: its textures belong
+    // to the device the interface ran on, which may go before the process.
+    CtlMessageBoxSetImageList(nullptr);
     RunServices(false);
     RegisterWithView(ViewNotify(), false);
     RemoveNotify(&s_controlFlags);

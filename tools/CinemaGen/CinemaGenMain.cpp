@@ -1,20 +1,26 @@
 // vl2-cinegen DIR: writes the cinema files of the screens before play into
 // DIR/content, each named by its file id in decimal as the content server
 // serves a folder's content (ScnCinemaFiles.h): the character-select
-// background (one long sequence), the character-create sequences (the base
-// sequence and each profession's) and a cinematic of a few seconds with
-// letterbox bars and a centred line of text. Prints one line per file
-// written.
+// background (one long sequence staging a character of each race slot as
+// its actor, asked for again by "QueryModel"), the character-create
+// sequences (the base sequence, and each profession's staging the doll and
+// the pet, asked for again by "DollChanged" and "QueryPet") and a cinematic
+// of a few seconds with letterbox bars and a centred line of text. Prints
+// one line per file written.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneContent.h"
 #include "Engine/Cinema/CinSceneFormat.h"
+#include "Services/Script/ScriptUtil.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 
 namespace {
@@ -29,11 +35,18 @@ constexpr uint8_t TRACK_TEXT_LINE = 40;
 constexpr uint8_t TRACK_X = 24, TRACK_Y = 25, TRACK_W = 31, TRACK_H = 32;
 constexpr uint8_t PROP_LETTERBOX = 20;
 
+// The model contents a sequence stages its host's actors in, at most.
+constexpr unsigned ACTORS = SCN_CINEMA_RACE_SLOTS;
+// The character token property of a model content: the actor it shows.
+constexpr uint8_t PROP_ACTOR = 52;
+
 // One sequence's groups with the tracks and properties they point into;
 // the vectors are sized before any pointer into them is taken.
 struct SequenceParts {
-    CinTrackGroupData groups[2] = {};
+    CinTrackGroupData groups[2 + ACTORS] = {};
     CinPropertyData framing[1] = {};
+    CinPropertyData actors[ACTORS] = {};
+    uint32_t actorCount = 0;
     CinTriggerKeyData line[1] = {};
     CinCurveKeyData place[4] = {};
     CinTrackData textTracks[5] = {};
@@ -72,6 +85,34 @@ void CentredText(SequenceParts* parts, uint64_t name, uint64_t text) {
     group.track = parts->textTracks;
 }
 
+// A model content that shows the host's model of the actor.
+void Actor(SequenceParts* parts, uint64_t name, uint64_t actor) {
+    CinPropertyData& property = parts->actors[parts->actorCount++];
+    property.type = PROP_ACTOR;
+    property.value = actor;
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_MODEL;
+    group.propCount = 1;
+    group.prop = &property;
+}
+
+// A command's script: the named model contents ask their host again.
+struct Command {
+    std::vector<uint8_t> code;
+    CinScriptData script;
+};
+void Reloading(Command* command, const char* name, std::initializer_list<uint64_t> contents) {
+    for (uint64_t content : contents) {
+        command->code.insert(command->code.end(), {SOP_PUSH8, SCRIPT_TYPE_TOKEN});
+        for (int i = 0; i < 8; ++i)
+            command->code.push_back(static_cast<uint8_t>(content >> (8 * i)));
+        command->code.insert(command->code.end(), {SOP_CALL, SCRIPT_RELOAD_MODEL, 0});
+    }
+    command->code.push_back(SOP_END);
+    command->script = {Token64(name).Bits(), static_cast<uint32_t>(command->code.size()), command->code.data()};
+}
+
 CinSequenceData Sequence(uint64_t name, float length, SequenceParts* parts) {
     CinSequenceData sequence = {};
     sequence.name = name;
@@ -82,12 +123,15 @@ CinSequenceData Sequence(uint64_t name, float length, SequenceParts* parts) {
 }
 
 bool WriteScene(const std::filesystem::path& content, uint32_t fileId, const char* what,
-                std::vector<CinSequenceData> sequences, CinTextResourceData* texts, uint32_t textCount) {
+                std::vector<CinSequenceData> sequences, CinTextResourceData* texts, uint32_t textCount,
+                std::vector<CinScriptData> scripts = {}) {
     CinSceneData scene = {};
     scene.sequenceCount = static_cast<uint32_t>(sequences.size());
     scene.sequence = sequences.data();
     scene.resources.textResourceCount = textCount;
     scene.resources.textResource = texts;
+    scene.resources.scriptCount = static_cast<uint32_t>(scripts.size());
+    scene.resources.script = scripts.empty() ? nullptr : scripts.data();
     TArray<uint8_t> bytes;
     if (!CinSceneWrite(scene, CIN_SCENE_VERSION, &bytes)) {
         std::fprintf(stderr, "vl2-cinegen: the %s scene could not be written\n", what);
@@ -123,13 +167,21 @@ int main(int argc, char** argv) {
     SequenceParts select, base, cinematic;
     SequenceParts professions[SCN_CINEMA_PROFESSION_SLOTS + 1];
     Framing(&select, 0xD1, 0);
+    constexpr uint64_t SELECT_ACTOR = 0xA0, CREATE_DOLL = 0xB0, CREATE_PET = 0xB1;
+    for (unsigned slot = 0; slot < SCN_CINEMA_RACE_SLOTS; ++slot)
+        Actor(&select, SELECT_ACTOR + slot, SCN_CINEMA_ACTOR_SELECT_RACE[slot]);
+    Command queryModel, dollChanged, queryPet;
+    Reloading(&queryModel, "QueryModel",
+              {SELECT_ACTOR, SELECT_ACTOR + 1, SELECT_ACTOR + 2, SELECT_ACTOR + 3, SELECT_ACTOR + 4});
+    Reloading(&dollChanged, "DollChanged", {CREATE_DOLL});
+    Reloading(&queryPet, "QueryPet", {CREATE_PET});
     Framing(&base, 0xD2, 0);
     Framing(&cinematic, 0xD4, 1);
     CentredText(&cinematic, 0xD5, CINEGEN_TEXT);
     CinTextEntryData entry = {u"Vorlane", 0};
     CinTextResourceData text = {CINEGEN_TEXT, 0, 0, 1, &entry};
     bool ok = WriteScene(content, SCN_CINEMA_FILE_CHAR_SELECT, "character select",
-                         {Sequence(SCN_CINEMA_SEQ_CHAR_SELECT, 3600, &select)}, nullptr, 0) &&
+                         {Sequence(SCN_CINEMA_SEQ_CHAR_SELECT, 3600, &select)}, nullptr, 0, {queryModel.script}) &&
               WriteScene(content, SCN_CINEMA_FILE_CREATE_BASE, "character create base",
                          {Sequence(SCN_CINEMA_SEQ_CREATE_BASE, 3600, &base)}, nullptr, 0);
     // Every profession's file, the festival's second one for profession 8 last.
@@ -141,8 +193,11 @@ int main(int argc, char** argv) {
     files[count++] = SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL;
     for (unsigned i = 0; ok && i < count; ++i) {
         Framing(&professions[i], 0xD3, 0);
+        Actor(&professions[i], CREATE_DOLL, SCN_CINEMA_ACTOR_CREATE_DOLL);
+        Actor(&professions[i], CREATE_PET, SCN_CINEMA_ACTOR_CREATE_PET);
         ok = WriteScene(content, files[i], "character create profession",
-                        {Sequence(SCN_CINEMA_SEQ_CREATE_PROFESSION, 3600, &professions[i])}, nullptr, 0);
+                        {Sequence(SCN_CINEMA_SEQ_CREATE_PROFESSION, 3600, &professions[i])}, nullptr, 0,
+                        {dollChanged.script, queryPet.script});
     }
     ok = ok && WriteScene(content, SCN_CINEMA_FILE_CINEMATIC, "cinematic",
                           {Sequence(SCN_CINEMA_SEQ_CINEMATIC, 4, &cinematic)}, &text, 1);

@@ -95,6 +95,12 @@ public:
     void ScriptSetAppearance(uint64_t value, uint64_t key1, uint64_t key2) override {
         m_scriptAppearance[0] = value, m_scriptAppearance[1] = key1, m_scriptAppearance[2] = key2;
     }
+    // The script asks for the model again: a loaded one is let go, a host's
+    // forgotten, and the next update prepares the content anew.
+    void ScriptReload() override;
+    // The host withdraws its actor model: a content showing it stops and
+    // asks again on its next update.
+    void ForgetActorModel(const void* model);
 
 private:
     void PlayKey(const CinTriggerKeyData& key, float offset);
@@ -114,6 +120,8 @@ private:
     uint32_t m_state = 0;  // 0 not loaded, 1 loaded, 2 set up
     uint32_t m_hostFlags = 0;
     bool m_fromHost = false;
+    bool m_actor = false;      // the host's answer to the actor query
+    float m_actorScale = 1.0f;  // the scale the host stages its actor at
     bool m_namedLights = false;
     bool m_converted = false;  // property 44
     uint32_t m_shadowResolution = 512;

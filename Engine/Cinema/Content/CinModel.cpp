@@ -138,8 +138,19 @@ bool CModel::Prepare() {
             }
         }
         m_fromHost = true;
-        m_model = scene->Notify()->BuildCharacterModel(scene, characterToken, species, appearance, key1, key2,
-                                                        &m_hostFlags);
+        // The host may stage a model of its own as this actor; else it
+        // builds the character from the keys.
+        void* actor = nullptr;
+        float scale = 1.0f;
+        if (scene->Notify()->QueryActorModel(scene, characterToken, &actor, &scale) && actor) {
+            m_model = actor;
+            m_actor = true;
+            m_actorScale = scale > 0 ? scale : 1.0f;
+            m_hostFlags = 0;
+        } else {
+            m_model = scene->Notify()->BuildCharacterModel(scene, characterToken, species, appearance, key1, key2,
+                                                            &m_hostFlags);
+        }
     } else if (path.pathVal || GetProperty(38).value) {
         m_model = s_render->ModelLoad(path.pathVal, path.value, MODEL_LOAD_FLAGS);
     }
@@ -156,6 +167,23 @@ void CModel::Unload() {
         s_render->ModelRelease(m_model);
     m_model = nullptr;
     m_state = 0;
+    m_fromHost = m_actor = false;
+    m_actorScale = 1.0f;
+}
+
+void CModel::ScriptReload() {
+    if (m_model && m_fromHost)
+        s_render->ModelShow(m_model, false);
+    Unload();
+    m_empty = false;
+}
+
+void CModel::ForgetActorModel(const void* model) {
+    if (!m_actor || m_model != model)
+        return;
+    s_render->ModelShow(m_model, false);
+    Unload();
+    m_empty = false;
 }
 
 const CLightHolder* CModel::LightNamed(uint64_t name) const {
@@ -270,7 +298,7 @@ void CModel::Place(ModelPlacement* out) const {
         const uint64_t scaleMode = GetProperty(58).value;
         scale = scaleMode == 1 ? scale * m_scriptScale : scaleMode == 2 ? m_scriptScale : scale;
     }
-    out->scale = scale;
+    out->scale = scale * m_actorScale;
 }
 
 void CModel::Render(unsigned pass) {

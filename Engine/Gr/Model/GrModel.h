@@ -202,6 +202,7 @@ void GrModelSetMaterialOps(const GrModelMaterialOps& ops);
 
 // Builds the store and registers its teardown; nothing when it exists.
 void GrModelStartup();
+bool GrModelIsStarted();
 
 // A new model with one reference for the caller. visibility (optional): a
 // zero entry hides that submodel; colours (optional, four bytes each)
@@ -415,6 +416,7 @@ struct GrModelInstanceData* GrModelEditInstances(GrModel* model);
 // The current frustum, one reference in each model.
 void GrModelsCaptureFrustum(uint32_t count, GrModel* const* models);
 // Sets the device's global constant and remembers it; unknown tokens read 0.
+// Both need the model store (GrModelIsStarted) and the setter a device.
 void GrModelSetGlobalShaderConstant(uint32_t token, const float value[4]);
 void GrModelGetGlobalShaderConstant(uint32_t token, float out[4]);
 // The active instance matrices of a model, packed (twelve floats each) into

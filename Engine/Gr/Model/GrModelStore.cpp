@@ -162,6 +162,8 @@ void GrModelStartup() {
     StartupRegisterExit(&Shutdown);
 }
 
+bool GrModelIsStarted() { return s_registry != nullptr; }
+
 GrModelChunk* GrModelStore::ChunkOf(const GrModel* model) {
     const uint32_t slot = model->GetSlot();
     ASSERTMSG(slot < GR_MODEL_CHUNK_COUNT, "index < GR_MODEL_CHUNK_COUNT");

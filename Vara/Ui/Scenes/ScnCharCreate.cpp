@@ -14,6 +14,8 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 
@@ -54,6 +56,12 @@ constexpr float PET_SCALE = 0.75f;
 constexpr uint32_t PET_KIND_SMALL_A = 9, PET_KIND_SMALL_B = 21;
 // Short names: a token keeps twelve letters.
 constexpr Token64 PET_ANIMATIONS[3] = {Token64("PetLarge"), Token64("PetSmall"), Token64("PetIdle")};
+// The actors the sequences stage, and what they ask the race by.
+static_assert(SCN_CINEMA_ACTOR_CREATE_DOLL == Token64("CreateDoll").Bits() &&
+              SCN_CINEMA_ACTOR_CREATE_PET == Token64("CreatePet").Bits() &&
+              SCN_CINEMA_QUERY_RACE == Token64("QueryRace").Bits());
+constexpr Token64 STAGING_APPEARANCE("Appearance");
+constexpr const char16_t* RACE_STAGING[RACES] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
 constexpr Token64 RACE_NAMES[RACES] = {Token64("Pellik"), Token64("Grovak"), Token64("Marren"), Token64("Vessk"),
                                        Token64("Thornel")};
 
@@ -124,6 +132,9 @@ void Spring3(Coord3f* value, const Coord3f& target, Coord3f* velocity, float smo
     CtlSpringStep(&value->z, target.z, &velocity->z, smooth, dt);
 }
 
+class CCharCreateScene;
+CCharCreateScene* s_live = nullptr;
+
 class CCharCreateScene final : public CCtlController, private ICharCreateHost {
 public:
     static constexpr uint32_t BROADCASTS[] = {SCN_CHAR_CREATE_MSG_SENT, SCN_CHAR_CREATE_MSG_FAILED};
@@ -171,16 +182,24 @@ public:
         FrameSetDepth(title, 7);
         const uint32_t rotation = FrameCreate(m_frameId, 0, SCN_CHAR_CREATE_ROTATION, ScnDollRotationProc, nullptr);
         FrameSetDepth(rotation, 2);
+        s_live = this;
+        CharCreateSequencesSetScene(m_frameId);
         EnterStep();
         Host().SequenceCommand(BASE, u"StartRace");
         Host().SequenceSetToken(BASE, u"RaceGenderS", u"base");
     }
 
+    // The sequences let go of the doll and the pet first; then, this scene
+    // gone, they stop and go too (the loading screen loads them again for
+    // the next creation).
     void OnDestroy() override {
-        if (m_doll)
-            Host().ReleaseModel(m_doll);
+        ReleaseDoll(m_doll);
         m_doll = nullptr;
         ReleasePet();
+        CharCreateSequencesSetScene(0);
+        CharCreateReleaseSequences();
+        if (s_live == this)
+            s_live = nullptr;
     }
 
     bool ActorModel(uint32_t actor, void** model, float* scale) {
@@ -474,11 +493,21 @@ private:
 
     // ---- the doll ----
 
+    // The models the sequences were given: withdrawn from them before the
+    // host lets them go.
     void ReleasePet() {
-        if (m_pet)
+        if (m_pet) {
+            CharCreateSequencesForget(m_pet);
             Host().ReleasePetModel(m_pet);
+        }
         m_pet = nullptr;
         m_petFile.clear();
+    }
+    static void ReleaseDoll(void* doll) {
+        if (!doll)
+            return;
+        CharCreateSequencesForget(doll);
+        Host().ReleaseModel(doll);
     }
 
     void RebuildDoll(bool forced, bool refresh) {
@@ -495,8 +524,8 @@ private:
         if (profession)
             flags |= BUILD_BIT_PROFESSION;
         void* doll = Host().BuildModel(flags, profession, refresh);
-        if (m_doll)
-            Host().ReleaseModel(m_doll);
+        if (doll != m_doll)
+            ReleaseDoll(m_doll);
         m_doll = doll;
         const bool changed = key != m_modelKey;
         m_modelKey = key;
@@ -587,9 +616,13 @@ private:
     }
 };
 
+// The scene of a frame: one made with the scene's procedure, or the live
+// scene, whose frame the interface root makes with a procedure of its own
+// around the scene's.
 CCharCreateScene* Scene(uint32_t frameId) {
-    return frameId && FrameHasClass(frameId, ScnCharCreateProc) ? static_cast<CCharCreateScene*>(FrameGetInstance(frameId))
-                                                                 : nullptr;
+    if (frameId && FrameHasClass(frameId, ScnCharCreateProc))
+        return static_cast<CCharCreateScene*>(FrameGetInstance(frameId));
+    return frameId && s_live && s_live->m_frameId == frameId ? s_live : nullptr;
 }
 
 }  // namespace
@@ -636,6 +669,32 @@ uint64_t ScnCharCreatePetAnimation(uint32_t kind) {
 bool ScnCharCreateActorModel(uint32_t frameId, uint32_t actor, void** model, float* scale) {
     CCharCreateScene* scene = Scene(frameId);
     return scene && scene->ActorModel(actor, model, scale);
+}
+
+uint64_t ScnCharCreateActorCode(uint32_t actor) {
+    return actor == SCN_CHAR_CREATE_ACTOR_DOLL  ? SCN_CINEMA_ACTOR_CREATE_DOLL
+           : actor == SCN_CHAR_CREATE_ACTOR_PET ? SCN_CINEMA_ACTOR_CREATE_PET
+                                                : 0;
+}
+
+uint64_t ScnCharCreateRaceQueryCode() { return SCN_CINEMA_QUERY_RACE; }
+
+uint64_t ScnCharCreateStagingCode(const char16_t* value, uint32_t race, uint32_t sex) {
+    if (!value || race >= RACES)
+        return 0;
+    if (!StrCmp(value, u"appearance"))
+        return STAGING_APPEARANCE.Bits();
+    if (!StrCmp(value, u"base"))
+        return RACE_NAMES[race].Bits();
+    if (StrCmp(value, u"raceSex"))
+        return 0;
+    // The race's name, the sex's letter and the scene's suffix.
+    char16_t name[Token64::LETTER_SLOTS + 1] = {};
+    StrCopy(name, RACE_STAGING[race], Token64::LETTER_SLOTS - 1);
+    const unsigned length = StrLen(name);
+    name[length] = sex == 0 ? u'M' : sex == 1 ? u'F' : u'N';
+    name[length + 1] = u'S';
+    return Token64(name).Bits();
 }
 
 bool ScnCharCreateRaceName(uint32_t frameId, uint64_t* code) {

@@ -174,6 +174,14 @@ enum ScnCharCreateActor : uint32_t {
 };
 bool ScnCharCreateActorModel(uint32_t frameId, uint32_t actor, void** model, float* scale);
 bool ScnCharCreateRaceName(uint32_t frameId, uint64_t* code);
+// The name codes the sequences ask by: the doll's and the pet's actors,
+// and the race query.
+uint64_t ScnCharCreateActorCode(uint32_t actor);
+uint64_t ScnCharCreateRaceQueryCode();
+// The code a token variable's value stands for ("base": the race's name,
+// "raceSex": its race and sex with the scene's suffix, "appearance": the
+// appearance step's own); 0 for another value or an unknown race.
+uint64_t ScnCharCreateStagingCode(const char16_t* value, uint32_t race, uint32_t sex);
 // The pet's animations by its kind: 4, 9 and 21, any other.
 constexpr uint32_t SCN_CHAR_CREATE_PET_KIND_LARGE = 4;
 uint64_t ScnCharCreatePetAnimation(uint32_t kind);

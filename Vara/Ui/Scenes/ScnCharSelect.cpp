@@ -10,9 +10,11 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewTypes.h"
@@ -68,6 +70,13 @@ constexpr uint32_t PANEL_CODES = 28;  // children 0 to 27 fade
 constexpr uint32_t PAD_BUTTON_PLAY = 2;
 constexpr uint32_t BINDINGS_KEPT_FIRST = 68, BINDINGS_KEPT_LAST = 70;  // the screenshot keys
 constexpr float BANNER_WIDTH = 1024, BANNER_HEIGHT = 64;
+
+// The actors the background sequence stages each race slot's character as.
+static_assert(SCN_CINEMA_ACTOR_SELECT_RACE[0] == Token64("ActorPellik").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[1] == Token64("ActorGrovak").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[2] == Token64("ActorMarren").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[3] == Token64("ActorVessk").Bits() &&
+              SCN_CINEMA_ACTOR_SELECT_RACE[4] == Token64("ActorThornel").Bits());
 
 constexpr uint8_t FLAG_MODEL_READY = 1;
 constexpr uint8_t FLAG_COMPOSITE_COMPLETE = 2;
@@ -247,6 +256,7 @@ public:
         InputBinding::InputBindingContext()->AddNotify(this);
         Host().SequenceCreate();
         m_yaw = 0;
+        Host().SetDaylightConstant(true);
         // Children in the order their depths stack.
         Button(SCN_CHAR_SELECT_PLAY, TEXT_PLAY, STYLE_PLAY);
         Button(SCN_CHAR_SELECT_DELETE, TEXT_DELETE, STYLE_BUTTON);
@@ -392,8 +402,9 @@ public:
         UpdateButtons();
     }
 
-    bool ActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) const {
-        if (secondary || !(m_flags & FLAG_SUMMARY_VALID) || !m_model || raceSlot != m_summary.race)
+    bool ActorModel(uint64_t actor, bool secondary, void** model, float* scale) const {
+        if (secondary || !(m_flags & FLAG_SUMMARY_VALID) || !m_model || !actor ||
+            actor != ScnCharSelectRaceActor(m_summary.race))
             return false;
         *model = m_model;
         *scale = 1.0f;
@@ -881,8 +892,12 @@ void ScnCharSelectSequenceLoaded() {
         s_scene->OnSequenceLoaded();
 }
 
-bool ScnCharSelectActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale) {
-    return s_scene && s_scene->ActorModel(raceSlot, secondary, model, scale);
+bool ScnCharSelectActorModel(uint64_t actor, bool secondary, void** model, float* scale) {
+    return s_scene && s_scene->ActorModel(actor, secondary, model, scale);
+}
+
+uint64_t ScnCharSelectRaceActor(uint32_t raceSlot) {
+    return raceSlot < SCN_CINEMA_RACE_SLOTS ? SCN_CINEMA_ACTOR_SELECT_RACE[raceSlot] : 0;
 }
 
 bool ScnCharSelectGetState(ScnCharSelectState* state) {

@@ -112,9 +112,12 @@ public:
     virtual void SequencePlay() {}
     virtual void SequenceCommand(const char16_t* command) { (void)command; }
     virtual void SequenceSetFloat(const char16_t* variable, float value) { (void)variable, (void)value; }
+    // The render scene's day constant: (1, 1, 1, 1) for day, zeros for night.
+    virtual void SetDaylightConstant(bool day) { (void)day; }
 
     // The selected character's model: built (its readiness told to ready)
-    // and released.
+    // and released; the sequence stages it (ScnCharSelectActorModel), so
+    // the host withdraws it from the sequence before it lets it go.
     virtual void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* ready) {
         return (void)entry, (void)ready, nullptr;
     }
@@ -159,11 +162,14 @@ bool ScnCharSelectPlayCharacter(const char16_t* name);
 
 // What the background sequence's owner tells the live scene: the sequence
 // has loaded (it plays, and the awards panel comes); the sequence asks for
-// the actor of a race slot, answered (true) with the selected character's
-// model at scale 1 when the slot is that character's race and the ask is
-// not a secondary one.
+// an actor by its name code, answered (true) with the selected character's
+// model at scale 1 when the code is the actor of that character's race
+// slot and the ask is not a secondary one.
 void ScnCharSelectSequenceLoaded();
-bool ScnCharSelectActorModel(uint32_t raceSlot, bool secondary, void** model, float* scale);
+bool ScnCharSelectActorModel(uint64_t actor, bool secondary, void** model, float* scale);
+// The actor name code the sequence stages a race slot's character under
+// (0 to 4; 0 for any other slot).
+uint64_t ScnCharSelectRaceActor(uint32_t raceSlot);
 
 // What the scene shows (tests and tools).
 struct ScnCharSelectState {

@@ -26,6 +26,18 @@ constexpr uint64_t SCN_CINEMA_SEQ_CREATE_BASE = 0xBA5E;
 constexpr uint64_t SCN_CINEMA_SEQ_CREATE_PROFESSION = 0x9F0F;
 constexpr uint64_t SCN_CINEMA_SEQ_CINEMATIC = 0xC1E0;
 
+// The actors the sequences stage, by name code (a model content's character
+// token): the select background's character of each race slot (the tokens
+// of "ActorPellik", "ActorGrovak", "ActorMarren", "ActorVessk" and
+// "ActorThornel"), the creation's doll ("CreateDoll") and pet
+// ("CreatePet"); and the creation's race query ("QueryRace").
+constexpr unsigned SCN_CINEMA_RACE_SLOTS = 5;
+constexpr uint64_t SCN_CINEMA_ACTOR_SELECT_RACE[SCN_CINEMA_RACE_SLOTS] = {
+    0x2D2C616127D061, 0x2C367C8F27D061, 0x38B2905B27D061, 0x173996D27D061, 0x615D27A2927D061};
+constexpr uint64_t SCN_CINEMA_ACTOR_CREATE_DOLL = 0x18C790B409643;
+constexpr uint64_t SCN_CINEMA_ACTOR_CREATE_PET = 0x142C0B409643;
+constexpr uint64_t SCN_CINEMA_QUERY_RACE = 0x518659916B1;
+
 // The archive path of a file id (FILE_ID_PATH_CHARS characters).
 struct ScnCinemaFilePath {
     explicit ScnCinemaFilePath(uint32_t fileId) { FileConvertIdToPath(fileId, 0, text); }

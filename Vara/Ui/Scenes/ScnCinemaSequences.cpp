@@ -5,6 +5,8 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Cinema/CinContext.h"
+#include "Services/Token/Token.h"
+#include "Vara/Ui/Scenes/ScnCharCreate.h"
 
 namespace {
 
@@ -41,10 +43,21 @@ public:
             m_scenes[i] = nullptr;
             if (!scene)
                 continue;
-            scene->Stop();
+            // Once the context has gone, the scene is out of its list: only
+            // this reference is left to let go.
+            if (Cinema::CinemaContextGet()->IsInitialized())
+                scene->Stop();
             scene->Release();
         }
         m_told = false;
+    }
+
+    void SetScene(uint32_t frameId) { m_scene = frameId; }
+
+    void Forget(const void* model) {
+        for (Cinema::CScene* scene : m_scenes)
+            if (scene)
+                scene->ForgetActorModel(model);
     }
 
     Cinema::CScene* Get(unsigned slot) const { return slot < SCN_CINEMA_PROFESSION_SLOTS ? m_scenes[slot] : nullptr; }
@@ -89,8 +102,22 @@ private:
                            FileOf(slot));
     }
 
+    // The sequences stage the scene's doll and pet and ask it the race;
+    // without a scene they get no answer.
+    bool QueryActorModel(Cinema::CScene*, uint64_t actor, void** model, float* scale) override {
+        for (uint32_t which : {SCN_CHAR_CREATE_ACTOR_DOLL, SCN_CHAR_CREATE_ACTOR_PET})
+            if (actor == ScnCharCreateActorCode(which))
+                return ScnCharCreateActorModel(m_scene, which, model, scale);
+        return false;
+    }
+    bool GetHostToken(Cinema::CScene*, uint64_t name, uint64_t* out) override {
+        *out = 0;
+        return name == ScnCharCreateRaceQueryCode() && ScnCharCreateRaceName(m_scene, out);
+    }
+
     Cinema::CScene* m_scenes[SCN_CINEMA_PROFESSION_SLOTS] = {};
     bool m_told = false;
+    uint32_t m_scene = 0;
 };
 
 CCharCreateSequenceSet& Set() {
@@ -109,3 +136,25 @@ void CharCreateReleaseSequences() { Set().Release(); }
 Cinema::CScene* CharCreateSequence(unsigned slot) { return Set().Get(slot); }
 
 bool CharCreateSequencesLoaded() { return Set().AllLoaded(); }
+
+void CharCreateSequencesSetScene(uint32_t frameId) { Set().SetScene(frameId); }
+
+void CharCreateSequencesForget(const void* model) {
+    if (model)
+        Set().Forget(model);
+}
+
+void ScnSequenceCommand(Cinema::CScene* sequence, const char16_t* command) {
+    if (sequence)
+        (void)sequence->SendCommand(Token64(command).Bits(), Token64().Bits());
+}
+
+void ScnSequenceSetFloat(Cinema::CScene* sequence, const char16_t* variable, float value) {
+    if (sequence)
+        sequence->SetVariableNumber(Token64(variable).Bits(), value);
+}
+
+void ScnSequenceSetToken(Cinema::CScene* sequence, const char16_t* variable, uint64_t token) {
+    if (sequence)
+        sequence->SetVariableToken(Token64(variable).Bits(), token);
+}

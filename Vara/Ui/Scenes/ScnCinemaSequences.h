@@ -32,3 +32,17 @@ void CharCreateReleaseSequences();
 Cinema::CScene* CharCreateSequence(unsigned slot);
 // Whether every sequence of the set has loaded.
 bool CharCreateSequencesLoaded();
+// The character-create scene whose doll and pet the sequences stage, and
+// that answers their race query (0: none, and the queries go unanswered).
+void CharCreateSequencesSetScene(uint32_t frameId);
+// Every sequence of the set lets go of a model the scene is about to
+// release.
+void CharCreateSequencesForget(const void* model);
+
+// A staged sequence's commands and variables by the names the character
+// screens give them (each name's token); a command's argument is the
+// invalid token. Nothing for a null sequence; a command the sequence has
+// no script for is ignored.
+void ScnSequenceCommand(Cinema::CScene* sequence, const char16_t* command);
+void ScnSequenceSetFloat(Cinema::CScene* sequence, const char16_t* variable, float value);
+void ScnSequenceSetToken(Cinema::CScene* sequence, const char16_t* variable, uint64_t token);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -141,5 +143,22 @@ private:
     CFakeClock m_clock;
     FileTime m_now = TIME_FILETIME_2001;
 };
+
+// Writes a built scene's bytes to a file.
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The path of a folder's file for a file id, named by the id in decimal as
+// the content server names its files (at most chars characters with the
+// terminator).
+inline void FileIdPathIn(const std::string& folder, uint32_t fileId, char16_t* path, unsigned chars) {
+    const std::string name = folder + std::to_string(fileId);
+    unsigned i = 0;
+    for (; i + 1 < chars && i < name.size(); ++i)
+        path[i] = static_cast<char16_t>(name[i]);
+    path[i] = 0;
+}
 
 }  // namespace CinTest

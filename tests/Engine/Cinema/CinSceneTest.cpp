@@ -1139,3 +1139,77 @@ TEST_F(CinContents, ThePostProcessingContentFadesAsItsModeChangesAndUndoesWhatIt
     }
     CinemaContextGet()->SetPostProcessReset(true);
 }
+
+namespace {
+
+// A host that stages a model of its own as the one actor it knows and
+// builds no character.
+struct ActorHost final : ISceneNotify {
+    uint64_t actor = 0;
+    void* model = nullptr;
+    float scale = 1;
+    unsigned built = 0;
+    bool QueryActorModel(CScene*, uint64_t name, void** out, float* s) override {
+        if (name != actor || !model)
+            return false;
+        *out = model;
+        *s = scale;
+        return true;
+    }
+    void* BuildCharacterModel(CScene*, uint64_t, const uint8_t*, uint64_t, uint64_t, uint64_t,
+                              uint32_t* flags) override {
+        ++built;
+        *flags = 0;
+        return nullptr;
+    }
+};
+
+TEST_F(CinContents, TheHostsActorModelStandsAtItsScaleAndACommandOrItsWithdrawalAsksAgain) {
+    PlacingRender render;
+    ContentSetRender(&render);
+    SceneBuilder b;
+    b.Sequence(0x10, 10);
+    b.Group(0, 0x20, CONTENT_MODEL);
+    b.Property(52, 0xAC7);  // the actor
+    b.Curve(30, {{0, 2, 0, 0}});
+    std::vector<uint8_t> code;
+    PushToken(&code, 0x20);
+    code.insert(code.end(), {SOP_CALL, SCRIPT_RELOAD_MODEL, 0, SOP_END});
+    b.Script(Token64("QueryModel").Bits(), code);
+    int first = 0, second = 0;
+    ActorHost host;
+    host.actor = 0xAC7;
+    host.model = &first;
+    host.scale = 1.5f;
+    CScene* scene = Load(b.Write(), &host);
+    PlayFromLoad(scene);
+    const auto* content = dynamic_cast<const CModel*>(scene->GetCurrentSequence()->FindContent(0x20));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->GetModel(), &first);
+    EXPECT_FLOAT_EQ(render.placement.scale, 3.0f) << "the track's scale times the host's";
+    EXPECT_EQ(host.built, 0u);
+
+    EXPECT_FALSE(scene->SendCommand(Token64("NoSuchThing").Bits(), 0)) << "a command the scene has no script for";
+    host.model = &second;
+    EXPECT_TRUE(scene->SendCommand(Token64("QueryModel").Bits(), 0x77));
+    uint64_t argument = 0;
+    scene->GetVariableToken(CIN_COMMAND_ARGUMENT, &argument);
+    EXPECT_EQ(argument, 0x77u);
+    Frame(100);
+    EXPECT_EQ(content->GetModel(), &second);
+
+    // The host withdraws a model before it lets it go; one the content does
+    // not show changes nothing. Unanswered, the content builds the character.
+    host.model = nullptr;
+    scene->ForgetActorModel(&first);
+    EXPECT_EQ(content->GetModel(), &second);
+    scene->ForgetActorModel(&second);
+    EXPECT_EQ(content->GetModel(), nullptr);
+    Frame(100);
+    EXPECT_EQ(content->GetModel(), nullptr);
+    EXPECT_EQ(host.built, 1u);
+    scene->Release();
+    ContentSetRender(&m_render);
+}
+
+}  // namespace

@@ -7,29 +7,43 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Common/Prop.h"
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinScene.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Map/Env/EnvData.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/File3/File.h"
+#include "Services/Script/ScriptUtil.h"
+#include "Services/Token/Token.h"
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainPlayCreate.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
+#include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/View/ViewTypes.h"
+#include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestTexts.h"
 
 namespace {
@@ -203,6 +217,141 @@ TEST_F(MainUiTest, TheCreationWalkChoosesOnEveryStepAndEndsWithTheLastNextOrWher
             ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
         }
     }
+
+// A sequence file whose scripts, one per command, set the token variable
+// "Heard" to the command's name.
+void WriteSequence(const std::string& path, std::initializer_list<const char*> commands) {
+    CinTest::SceneBuilder b;
+    b.Sequence(0x10, 60);
+    for (const char* command : commands) {
+        std::vector<uint8_t> code;
+        for (uint64_t token : {Token64(command).Bits(), Token64("Heard").Bits()}) {
+            code.insert(code.end(), {SOP_PUSH8, SCRIPT_TYPE_TOKEN});
+            for (int i = 0; i < 8; ++i)
+                code.push_back(static_cast<uint8_t>(token >> (8 * i)));
+        }
+        code.insert(code.end(), {SOP_CALL, Cinema::SCRIPT_SET_VARIABLE, 0, SOP_END});
+        b.Script(Token64(command).Bits(), code);
+    }
+    CinTest::WriteFile(path, b.Write());
+}
+
+uint64_t Heard(Cinema::CScene* sequence) {
+    uint64_t token = 0;
+    sequence->GetVariableToken(Token64("Heard").Bits(), &token);
+    return token;
+}
+float Number(Cinema::CScene* sequence, const char* name) {
+    float number = 0;
+    sequence->GetVariableNumber(Token64(name).Bits(), &number);
+    return number;
+}
+
+// The model renderer's time-of-day constant, as the renderer and the
+// device's shaders hold it.
+std::vector<float> DayConstant() {
+    float model[4];
+    GrModelGetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, model);
+    uint32_t count = 0;
+    const Dx9ShaderConstant* records = nullptr;
+    Dx9ShaderGetGlobalConstants(&count, &records);
+    const float* device = Dx9ShaderFindConstant(ENV_TIME_OF_DAY_CONSTANT, 0, nullptr, nullptr, count, records);
+    std::vector<float> both(model, model + 4);
+    if (device)
+        both.insert(both.end(), device, device + 4);
+    return both;
+}
+
+std::string g_sequenceFolder;
+
+// Frames of the interface and the cinema context until the sequence is
+// ready or the frames run out (the file is read by the platform's workers).
+bool FramesUntil(Cinema::CScene* sequence, uint32_t state, void (*frame)()) {
+    for (int i = 0; i < 300 && sequence->GetState() < state; ++i) {
+        Cinema::CinemaContextGet()->Update(0.016f);
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return sequence->GetState() >= state;
+}
+
+// The character screens on the client's own hosts: the select screen lights
+// the model renderer for the day (its table and the device's, which the
+// shaders read) and its background sequence hears "QueryModel" at a new
+// selection and the rotation widget's yaw every frame; the create screen's
+// commands, staging tokens and doll values reach the set's sequences, which
+// go with the screen.
+TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheirCommandsAndValues) {
+    CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    MainCharScenesStart();
+    Cinema::CinemaContextGet()->Init();
+    CTestTempFolder folder;
+    g_sequenceFolder = folder.Path() + "/";
+    WriteSequence(g_sequenceFolder + "select", {"QueryModel"});
+    const std::string select = g_sequenceFolder + "select";
+    const std::u16string selectPath(select.begin(), select.end());
+    MainCharScenesSetSelectSequenceFile(selectPath.c_str());
+    const float dusk[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    GrModelSetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, dusk);
+
+    ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
+    EXPECT_EQ(DayConstant(), std::vector<float>(8, 1.0f));
+    ASSERT_FALSE(Cinema::CinemaContextGet()->GetScenes().IsEmpty());
+    Cinema::CScene* background = Cinema::CinemaContextGet()->GetScenes().Head();
+    ASSERT_TRUE(FramesUntil(background, Cinema::SCENE_STATE_PLAYING, Frame));
+    ScnDollRotationSetAngle(FrameGetChild(Scene(), SCN_CHAR_SELECT_ROTATION), 0.75f);
+    Frame();
+    EXPECT_FLOAT_EQ(Number(background, "dollayaw"), 0.75f);
+    EXPECT_EQ(Heard(background), 0u);
+    // The list comes again (empty here): a new selection asks for the model.
+    FrameBroadcastMsg(View::VARA_MSG_CHAR_DELETE_DONE, nullptr, nullptr);
+    EXPECT_EQ(Heard(background), Token64("QueryModel").Bits());
+
+    ScnCharCreateSequenceHost files = {};
+    files.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
+        CinTest::FileIdPathIn(g_sequenceFolder, fileId, path, chars);
+    };
+    ScnCharCreateSequenceSetHost(files);
+    WriteSequence(g_sequenceFolder + std::to_string(SCN_CINEMA_FILE_CREATE_BASE), {"StartRace", "End"});
+    WriteSequence(g_sequenceFolder + std::to_string(SCN_CINEMA_FILE_CREATE_PROFESSION[1]), {"Next"});
+    CharCreateLoadSequences();
+    Cinema::CScene* base = CharCreateSequence(0);
+    Cinema::CScene* profession = CharCreateSequence(1);
+    ASSERT_TRUE(base && profession);
+    ASSERT_TRUE(FramesUntil(base, Cinema::SCENE_STATE_READY, Frame));
+    ASSERT_TRUE(FramesUntil(profession, Cinema::SCENE_STATE_READY, Frame));
+
+    ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_CHAR_CREATE);
+    const uint32_t create = Scene();
+    ScnCharCreateState state{};
+    ASSERT_TRUE(ScnCharCreateGetState(create, &state)) << "the root's scene is the live scene";
+    EXPECT_EQ(Heard(base), Token64("StartRace").Bits());
+    Cinema::CinemaContextGet()->Update(0.016f);
+    EXPECT_TRUE(base->IsPlaying()) << "the race step plays the base sequence";
+    uint64_t staging = 0;
+    base->GetVariableToken(Token64("RaceGenderS").Bits(), &staging);
+    EXPECT_EQ(staging, ScnCharCreateStagingCode(u"base", 2, 0));
+    ScnDollRotationSetAngle(FrameGetChild(create, SCN_CHAR_CREATE_ROTATION), 0.5f);
+    Frame();
+    EXPECT_FLOAT_EQ(Number(profession, "dollayaw"), 0.5f);
+    EXPECT_FLOAT_EQ(Number(profession, "dollascale"), 1.0f);
+    // Skip leaves race and sex for the profession's sequence.
+    FrameSendMsg(FrameGetChild(create, SCN_CHAR_CREATE_SKIP), FRAME_MSG_EX, nullptr, nullptr);
+    EXPECT_EQ(Heard(base), Token64("End").Bits());
+    EXPECT_EQ(Heard(profession), Token64("Next").Bits());
+    profession->GetVariableToken(Token64("RaceGenderS").Bits(), &staging);
+    EXPECT_EQ(staging, ScnCharCreateStagingCode(u"raceSex", 2, 0));
+    EXPECT_NE(staging, 0u);
+
+    ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
+    Frame();
+    EXPECT_EQ(CharCreateSequence(0), nullptr) << "the set's sequences went with the screen";
+    ScnCharCreateSequenceSetHost({});
+    MainUiStop();
+    MainCharScenesStop();
+    Cinema::CinemaContextGet()->Shutdown();
 }
 
 }  // namespace

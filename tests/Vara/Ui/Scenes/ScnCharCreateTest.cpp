@@ -2,14 +2,25 @@
 // that records what the scene asks of the creation context, the two
 // sequences, the appearance page and the view.
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Controls/CtlText.h"
+#include "Services/File3/File.h"
+#include "Services/Script/ScriptUtil.h"
 #include "Services/Token/Token.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
+#include "Vara/Ui/Scenes/ScnCinemaSequences.h"
+#include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
+#include "tests/Support/TestPlatformStartup.h"
+#include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Ui/UiTestSupport.h"
 
 namespace {
@@ -69,6 +80,10 @@ public:
         calls.push_back("pet release " + std::to_string(reinterpret_cast<uintptr_t>(model)));
     }
     void PlayDollPose(void*) override { calls.push_back("pose"); }
+    void SetDaylightConstant(bool day) override { calls.push_back(day ? "day" : "night"); }
+    void ReleaseModel(void* model) override {
+        calls.push_back("release " + std::to_string(reinterpret_cast<uintptr_t>(model)));
+    }
     Coord2f PointerPos() override { return pointer; }
     Coord2f ScreenSize() override { return screen; }
     size_t Count(const std::string& call) const {
@@ -279,7 +294,7 @@ TEST_F(ScnCharCreateTest, ChoosingProfessionFourOnTheFirstQuestionOnlyAsksForThe
     m_host.profession = 1;
     m_host.calls.clear();
     panels->OnChoiceChanged();
-    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"build 3 refresh", "refresh"}));
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"build 3 refresh", "release 5", "refresh"}));
 }
 
 // The sequences' actors: the doll once the profession steps are entered;
@@ -343,6 +358,115 @@ TEST_F(ScnCharCreateTest, TheAppearanceCloseUpMovesTheDollToItsRaceTarget) {
     FrameUpdate(0.016f, 0, 0);
     EXPECT_FLOAT_EQ(State().offsetTarget.x, 0);
     EXPECT_FLOAT_EQ(State().pitchTarget, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The panels' day and night reach the profession's sequence and the
+// render scene's constant, once there is a doll to light.
+TEST_F(ScnCharCreateTest, DayAndNightCommandTheSequenceAndSetTheConstantOnceThereIsADoll) {
+    m_host.builds = -1;  // the first build gives no doll
+    Open();
+    ICharCreateHost* panels = ScnCharCreatePanelHost(m_scene);
+    ASSERT_NE(panels, nullptr);
+    m_host.calls.clear();
+    panels->SetDaylight(false);
+    EXPECT_TRUE(m_host.calls.empty());
+    panels->OnChoiceChanged();
+    m_host.calls.clear();
+    panels->SetDaylight(false);
+    panels->SetDaylight(true);
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"prof setnight", "night", "prof setday", "day"}));
+}
+
+// Script bytes: a token pushed, a host function called.
+void PushToken(std::vector<uint8_t>* code, uint64_t value) {
+    code->insert(code->end(), {SOP_PUSH8, SCRIPT_TYPE_TOKEN});
+    for (int i = 0; i < 8; ++i)
+        code->push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+void Call(std::vector<uint8_t>* code, uint8_t function) { code->insert(code->end(), {SOP_CALL, function, 0}); }
+
+std::string g_setFolder;
+
+// The set's sequences over real cinema scenes: a profession's sequence
+// stages the live scene's doll as its actor and asks it the race; a doll
+// rebuilt is withdrawn from the sequence before the host lets it go, and
+// the scene's end takes the set's sequences with it.
+TEST_F(ScnCharCreateTest, TheSetsSequencesStageTheScenesDollAskItTheRaceAndGoWithTheScene) {
+    TestPlatformStartup();
+    FileStartup();
+    Cinema::CinemaContextGet()->Init();
+    CTestTempFolder folder;
+    g_setFolder = folder.Path() + "/";
+    constexpr uint64_t DOLL_CONTENT = 0x20;
+    const uint64_t raceVariable = Token64("Race").Bits();
+    {
+        CinTest::SceneBuilder b;
+        b.Sequence(0x10, 60);
+        b.Group(0, DOLL_CONTENT, Cinema::CONTENT_MODEL);
+        b.Property(52, ScnCharCreateActorCode(SCN_CHAR_CREATE_ACTOR_DOLL));
+        std::vector<uint8_t> reload, race;
+        PushToken(&reload, DOLL_CONTENT);
+        Call(&reload, Cinema::SCRIPT_RELOAD_MODEL);
+        reload.push_back(SOP_END);
+        b.Script(Token64("DollChanged").Bits(), reload);
+        PushToken(&race, ScnCharCreateRaceQueryCode());
+        Call(&race, Cinema::SCRIPT_GET_HOST_TOKEN);
+        PushToken(&race, raceVariable);
+        Call(&race, Cinema::SCRIPT_SET_VARIABLE);
+        race.push_back(SOP_END);
+        b.Script(Token64("AskRace").Bits(), race);
+        CinTest::WriteFile(g_setFolder + std::to_string(SCN_CINEMA_FILE_CREATE_PROFESSION[1]), b.Write());
+    }
+    ScnCharCreateSequenceHost host = {};
+    host.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
+        CinTest::FileIdPathIn(g_setFolder, fileId, path, chars);
+    };
+    ScnCharCreateSequenceSetHost(host);
+    CharCreateLoadSequences();
+    Cinema::CScene* profession = CharCreateSequence(1);
+    ASSERT_NE(profession, nullptr);
+    for (int i = 0; i < 200 && profession->GetState() < Cinema::SCENE_STATE_READY; ++i) {
+        Cinema::CinemaContextGet()->Update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(profession->GetState(), Cinema::SCENE_STATE_READY);
+    profession->Play(0);
+    Cinema::CinemaContextGet()->Update(0.01f);
+    const auto* doll = dynamic_cast<const Cinema::CModel*>(profession->GetCurrentSequence()->FindContent(DOLL_CONTENT));
+    ASSERT_NE(doll, nullptr);
+    EXPECT_EQ(doll->GetModel(), nullptr) << "no scene, no actor";
+
+    m_host.hasData = true;
+    Open();
+    Press(SCN_CHAR_CREATE_SKIP);  // into the profession's steps: a doll
+    ASSERT_TRUE(profession->SendCommand(Token64("DollChanged").Bits(), 0));
+    Cinema::CinemaContextGet()->Update(0.01f);
+    void* const first = doll->GetModel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, reinterpret_cast<void*>(static_cast<uintptr_t>(m_host.builds)));
+    ASSERT_TRUE(profession->SendCommand(Token64("AskRace").Bits(), 0));
+    uint64_t race = 0;
+    profession->GetVariableToken(raceVariable, &race);
+    EXPECT_EQ(race, Token64("Marren").Bits());
+
+    // A rebuilt doll: the sequence lets go of the old one before its
+    // release and takes the new one on its next frame.
+    ScnCharCreatePanelHost(m_scene)->SetModelSwitchB(1);
+    EXPECT_EQ(doll->GetModel(), nullptr);
+    EXPECT_EQ(m_host.Count("release " + std::to_string(reinterpret_cast<uintptr_t>(first))), 1u);
+    Cinema::CinemaContextGet()->Update(0.01f);
+    EXPECT_EQ(doll->GetModel(), reinterpret_cast<void*>(static_cast<uintptr_t>(m_host.builds)));
+
+    FrameDestroy(m_scene);
+    m_scene = 0;
+    EXPECT_EQ(CharCreateSequence(1), nullptr);
+    EXPECT_EQ(CharCreateSequence(0), nullptr);
+    ScnCharCreateSequenceSetHost({});
+    Cinema::CinemaContextGet()->Shutdown();
 }
 
 }  // namespace

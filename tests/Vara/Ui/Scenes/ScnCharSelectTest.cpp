@@ -2,6 +2,7 @@
 // that records what the scene asks of the account, the view, the staged
 // sequence, the character models and the guilds.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,13 @@ public:
     }
     void SequenceCommand(const char16_t* command) override { calls.push_back("seq " + Narrow(command)); }
     void SequencePlay() override { calls.push_back("seq play"); }
+    void SequenceSetFloat(const char16_t* variable, float value) override {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        calls.push_back("seq " + Narrow(variable) + " " + text);
+    }
     void SequenceCreate() override { calls.push_back("seq create"); }
+    void SetDaylightConstant(bool day) override { calls.push_back(day ? "day" : "night"); }
     void SequenceRelease() override { calls.push_back("seq release"); }
     void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* notify) override {
         ready = notify;
@@ -284,7 +291,9 @@ TEST_F(ScnCharSelectTest, AnUnknownGuildShowsNoEmblemUntilTheGuildIsKnown) {
     EXPECT_EQ(m_host.Count("listen 9"), 1u);
     EXPECT_EQ(m_host.Count("listen 7"), 0u);
     ASSERT_TRUE(m_host.ready);
+    EXPECT_EQ(m_host.Count("seq QueryModel"), 1u);
     m_host.ready->OnCharacterModelReady(reinterpret_cast<void*>(uintptr_t{1}));
+    EXPECT_EQ(m_host.Count("seq QueryModel"), 2u) << "the ready model is asked for again";
     Step(0.02f);
     EXPECT_EQ(State().modelFlags & 3u, 3u);
     EXPECT_EQ(m_host.Count("emblem 1 7"), 0u);
@@ -348,16 +357,20 @@ TEST_F(ScnCharSelectTest, TheLoadedSequencePlaysAndAsksForTheSelectedCharactersM
     EXPECT_TRUE(Child(SCN_CHAR_SELECT_AWARDS));
     void* model = nullptr;
     float scale = 0;
-    EXPECT_TRUE(ScnCharSelectActorModel(0, false, &model, &scale));
+    EXPECT_TRUE(ScnCharSelectActorModel(ScnCharSelectRaceActor(0), false, &model, &scale));
     EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{1}));
     EXPECT_EQ(scale, 1.0f);
-    EXPECT_FALSE(ScnCharSelectActorModel(0, true, &model, &scale));
-    EXPECT_FALSE(ScnCharSelectActorModel(3, false, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(ScnCharSelectRaceActor(0), true, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(ScnCharSelectRaceActor(3), false, &model, &scale));
+    EXPECT_FALSE(ScnCharSelectActorModel(0, false, &model, &scale)) << "no actor";
     ScnCharSelectPlayCharacter(u"Ilsa");
-    EXPECT_TRUE(ScnCharSelectActorModel(3, false, &model, &scale));
+    EXPECT_TRUE(ScnCharSelectActorModel(ScnCharSelectRaceActor(3), false, &model, &scale));
     EXPECT_EQ(model, reinterpret_cast<void*>(uintptr_t{2}));
-    // The scene created its sequence once and lets it go with itself.
+    // The scene created its sequence once, in daylight, and lets it go
+    // with itself.
     EXPECT_EQ(m_host.Count("seq create"), 1u);
+    EXPECT_EQ(m_host.Count("day"), 1u);
+    EXPECT_EQ(m_host.Count("night"), 0u);
     EXPECT_EQ(m_host.Count("seq release"), 0u);
     FrameDestroyIfValid(m_scene);
     m_scene = 0;
@@ -369,6 +382,7 @@ TEST_F(ScnCharSelectTest, TheDollYawFollowsTheRotationWidget) {
     ScnDollRotationSetAngle(Child(SCN_CHAR_SELECT_ROTATION), 1.25f);
     Step(0.02f);
     EXPECT_FLOAT_EQ(State().yaw, 1.25f);
+    EXPECT_EQ(m_host.Count("seq dollayaw 1.25"), 1u);
 }
 
 }  // namespace

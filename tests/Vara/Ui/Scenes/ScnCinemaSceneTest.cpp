@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Cinema/Content/CinContentKinds.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Services/Token/Token.h"
 #include "Vara/Ui/Scenes/ScnCinema.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaScene.h"
@@ -97,7 +99,10 @@ std::string CinemaFileBytes(const std::string& path) {
 }
 
 // vl2-cinegen's files read back: each file's sequence by name (every
-// profession's among them), the cinematic's text; the cinematic then plays in the playing scene with its
+// profession's among them), the actors the character screens' sequences
+// stage and the commands that ask for them again (the select background
+// then shows the host's model of the race slot it asks for), the
+// cinematic's text; the cinematic then plays in the playing scene with its
 // corner button and ends by itself.
 TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPlaysToItsEnd) {
     CTestTempFolder folder;
@@ -118,7 +123,7 @@ TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPla
     for (uint32_t file : SCN_CINEMA_FILE_CREATE_PROFESSION)
         if (file)
             files.push_back({file, {SCN_CINEMA_SEQ_CREATE_PROFESSION}, 3600, 0});
-    std::string cinematicBytes;
+    std::string cinematicBytes, selectBytes;
     for (const Expected& file : files) {
         SCOPED_TRACE(file.fileId);
         const std::string bytes = CinemaFileBytes(folder.Path() + "/content/" + std::to_string(file.fileId));
@@ -135,10 +140,60 @@ TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPla
         if (file.texts) {
             EXPECT_EQ(std::u16string(scene->resources.textResource[0].textEntry[0].text), u"Vorlane");
         }
+        // The staged actors and the commands that ask for them again.
+        std::vector<uint64_t> actors, wanted;
+        std::vector<const char*> commands;
+        if (file.fileId == SCN_CINEMA_FILE_CHAR_SELECT) {
+            wanted.assign(SCN_CINEMA_ACTOR_SELECT_RACE, SCN_CINEMA_ACTOR_SELECT_RACE + SCN_CINEMA_RACE_SLOTS);
+            commands = {"QueryModel"};
+        } else if (file.sequences[0] == SCN_CINEMA_SEQ_CREATE_PROFESSION) {
+            wanted = {SCN_CINEMA_ACTOR_CREATE_DOLL, SCN_CINEMA_ACTOR_CREATE_PET};
+            commands = {"DollChanged", "QueryPet"};
+        }
+        const CinSequenceData& sequence = scene->sequence[0];
+        for (uint32_t g = 0; g < sequence.trackGroupCount; ++g)
+            for (uint32_t p = 0; p < sequence.trackGroup[g].propCount; ++p)
+                if (sequence.trackGroup[g].type == Cinema::CONTENT_MODEL && sequence.trackGroup[g].prop[p].type == 52)
+                    actors.push_back(sequence.trackGroup[g].prop[p].value);
+        EXPECT_EQ(actors, wanted);
+        EXPECT_EQ(scene->resources.scriptCount, commands.size());
+        for (const char* command : commands)
+            EXPECT_NE(CinSceneFindScript(scene->resources, Token64(command).Bits()), nullptr) << command;
         CinSceneClose(pack);
         if (file.fileId == SCN_CINEMA_FILE_CINEMATIC)
             cinematicBytes = bytes;
+        if (file.fileId == SCN_CINEMA_FILE_CHAR_SELECT)
+            selectBytes = bytes;
     }
+
+    // The select background shows the host's model of the race slot it
+    // asks for, once "QueryModel" has it ask again.
+    struct Host final : Cinema::ISceneNotify {
+        int model = 0;
+        bool answer = false;
+        bool QueryActorModel(Cinema::CScene*, uint64_t actor, void** out, float* scale) override {
+            if (!answer || actor != SCN_CINEMA_ACTOR_SELECT_RACE[3])
+                return false;
+            *out = &model;
+            *scale = 1;
+            return true;
+        }
+    } host;
+    Cinema::CScene* select = Cinema::CinemaContextGet()->LoadSceneFromImage(
+        selectBytes.data(), static_cast<uint32_t>(selectBytes.size()), &host);
+    CinemaFrame(0);
+    select->Play(0);
+    CinemaFrame(0);
+    ASSERT_EQ(select->GetState(), Cinema::SCENE_STATE_PLAYING);
+    const auto* shown = dynamic_cast<const Cinema::CModel*>(select->GetCurrentSequence()->FindContent(0xA3));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetModel(), nullptr);
+    host.answer = true;
+    EXPECT_TRUE(select->SendCommand(Token64("QueryModel").Bits(), 0));
+    CinemaFrame(16);
+    EXPECT_EQ(shown->GetModel(), &host.model);
+    select->Stop();
+    select->Release();
 
     CScnSceneCinematic cinematic;
     g_sceneCinematic = &cinematic;
@@ -178,11 +233,7 @@ TEST_F(ScnCinemaSceneTest, TheCharacterCreateLoadingScreenLoadsEverySequenceAndT
     host.festival = [] { return g_festival; };
     host.loaded = [] { ++g_loadedTold; };
     host.filePath = [](uint32_t fileId, char16_t* path, unsigned chars) {
-        const std::string name = g_sequenceFolder + std::to_string(fileId);
-        unsigned i = 0;
-        for (; i + 1 < chars && i < name.size(); ++i)
-            path[i] = static_cast<char16_t>(name[i]);
-        path[i] = 0;
+        CinTest::FileIdPathIn(g_sequenceFolder, fileId, path, chars);
     };
     ScnCharCreateSequenceSetHost(host);
     const struct {
