@@ -217,6 +217,7 @@ TEST_F(MainUiTest, TheCreationWalkChoosesOnEveryStepAndEndsWithTheLastNextOrWher
             ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
         }
     }
+}
 
 // A sequence file whose scripts, one per command, set the token variable
 // "Heard" to the command's name.
