@@ -260,6 +260,7 @@ void MainCharScenesStart() {
     if (s_scenes)
         return;
     s_scenes = MemNew<CharScenes>(MemCategoryGetUI());
+    MainPlayCreateReset();
     ScnCharSelectSetHost(&s_scenes->select);
     ScnCharCreateSetHost(&s_scenes->create);
     EnvGetVariable(u"VL_RUN_CREATE", SCN_CHAR_NAME_CHARS, s_scenes->run.name);

@@ -79,6 +79,11 @@ void ChooseOnStep(uint32_t step, char* text, unsigned chars) {
 
 const MainCreateChoices& MainPlayCreateChoices() { return s_choices; }
 
+void MainPlayCreateReset() {
+    s_choices = CREATE_DEFAULTS;
+    s_walk = {0, nullptr, 0, 0};
+}
+
 void MainPlayCreateBegin(uint32_t scene, const char16_t* name) {
     s_choices = CREATE_DEFAULTS;
     s_walk = {scene, name, 0, 0};

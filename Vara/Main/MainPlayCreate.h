@@ -26,6 +26,9 @@ struct MainCreateChoices {
 // What has been chosen so far (the scene's defaults before the first step).
 const MainCreateChoices& MainPlayCreateChoices();
 
+// No walk, and the scene's defaults again (each play starts so).
+void MainPlayCreateReset();
+
 // The walk begins on the character-create scene (its frame) with nothing
 // chosen yet; the name (kept by the caller) is the name step's.
 void MainPlayCreateBegin(uint32_t scene, const char16_t* name);
