@@ -22,8 +22,8 @@
 //  - layout positions are map coordinates, the frame the controlled
 //    character stands in;
 //  - what the player knows of tasks and skill challenges is what the world
-//    map's markers read (MarkerClient::GetProgress); without it there are
-//    none;
+//    map's markers read (MarkerClient::GetProgress: the controlled player's
+//    task and skill managers, MkrCliProgress.h); without it there are none;
 //  - the controlled character stands where its agent is.
 //
 // The view also passes on to the controlled player's guide what the point-
