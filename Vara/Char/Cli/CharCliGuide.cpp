@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
@@ -302,7 +303,8 @@ void CContentDirectionMgr::OnCharacterMoved(CCharacter*) {
 
 // The override's remaining time outlives the character in the store.
 void CContentDirectionMgr::OnCharacterDestroyed(CCharacter* character) {
-    if (!DATA_CHECK_OK(character == m_character, "guide: another character than the followed one went"))
+    ASSERTMSG(character == m_character, "character == m_character");
+    if (character != m_character)
         return;
     FollowCharacter(nullptr);
     if (s_overrideStore)
