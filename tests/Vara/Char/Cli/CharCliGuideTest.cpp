@@ -794,6 +794,17 @@ TEST_F(CharCliGuide, AnOverrideGuideLeadsForItsTimeAndOutlivesTheManager) {
     EXPECT_EQ(m_guide->GetOverrideGuide(), nullptr);
 }
 
+// The guide measures from whichever character the context controls.
+TEST_F(CharCliGuide, TheGuideFollowsTheControlledCharacter) {
+    Load({.rules = {{.filter = Poi(1)}}});
+    CCharacter* hero = Context()->GetControlledCharacter();
+    ASSERT_EQ(m_guide->GetFollowedCharacter(), hero);
+    Context()->SetControlledCharacter(nullptr);
+    EXPECT_EQ(m_guide->GetFollowedCharacter(), nullptr);
+    Context()->SetControlledCharacter(hero);
+    EXPECT_EQ(m_guide->GetFollowedCharacter(), hero);
+}
+
 TEST_F(CharCliGuide, TheTargetTextFollowsTheRulesDisplayKind) {
     const uint32_t p1 = Poi(1), p2 = Poi(2);
     const uint32_t nothing = chartest::WriteGuideFilter(m_content.pack, {Content::CONTENT_GUIDE_OBJECT_FILTER_NONE});
