@@ -185,6 +185,7 @@ void CCharacter::SetControlled(bool controlled, uint32_t playerId) {
     SetFlag(FLAG_CONTROLLED, controlled);
     m_orders.GetOrders().SetControlled(controlled);
     m_playerIdOverride = playerId;
+    m_positionSampled = false;
     Notify(&ICharacterNotify::OnControlledChanged, controlled);
 }
 
@@ -193,6 +194,24 @@ void CCharacter::Advance(uint32_t elapsedMs) {
         m_health->Advance();
     if (CPlayer* player = GetPlayer(); player && player->GetCharOwned() == this)
         player->Advance(elapsedMs);
+    if (IsControlled())
+        SamplePosition();
+}
+
+// Only the controlled character is followed where it walks (the content
+// guide measures from it): its agent is asked once an advance.
+void CCharacter::SamplePosition() {
+    const CAgentChar* body = m_agent && m_agent->IsInWorld() ? m_agent->AsChar() : nullptr;
+    if (!body)
+        return;
+    float position[3];
+    body->GetPosition(position);
+    if (m_positionSampled && position[0] == m_sampledPosition[0] && position[1] == m_sampledPosition[1] &&
+        position[2] == m_sampledPosition[2])
+        return;
+    std::memcpy(m_sampledPosition, position, sizeof position);
+    m_positionSampled = true;
+    Notify(&ICharacterNotify::OnCharacterMoved);
 }
 
 void CCharacter::SetValueB(uint64_t value) {

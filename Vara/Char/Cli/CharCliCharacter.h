@@ -211,6 +211,9 @@ public:
     virtual void OnCharacterEvent121(CCharacter*, const uint32_t* values) { (void)values; }
     // Agent operation 48: the value alone, without the character.
     virtual void OnCharacterEvent127(uint32_t) {}
+    // The controlled character stands elsewhere than at the context's last
+    // advance (its agent's position is sampled there, once a frame).
+    virtual void OnCharacterMoved(CCharacter*) {}
 
 protected:
     ~ICharacterNotify() = default;
@@ -282,6 +285,7 @@ public:
     // By the context when control moves.
     void SetControlled(bool controlled, uint32_t playerId);
     void Advance(uint32_t elapsedMs);
+    void SamplePosition();
 
     // ---- Setters of the character messages; false: refused ----
     void SetValueA(uint64_t value) {
@@ -687,6 +691,10 @@ private:
     void RegisterChatter();
 
     CAgent* m_agent;
+    // The controlled agent's position at the last advance; none (the first
+    // sample tells) after control changes.
+    float m_sampledPosition[3] = {};
+    bool m_positionSampled = false;
     uint32_t m_agentId;
     uint32_t m_characterKey;
     uint32_t m_movementState;

@@ -384,6 +384,9 @@ void CContext::SetControlledCharacter(CCharacter* character) {
         character->SetControlled(true, otherOwned ? m_controlledPlayer->GetPlayerId() : 0);
     }
     Notify(&IContextNotify::OnControlledCharacterChanged, previous);
+    // The content guide measures from the controlled character.
+    if (m_controlledPlayer)
+        m_controlledPlayer->GetContentDirectionMgr().OnControlledCharacterChanged(character);
     if (previous)
         previous->SetControlled(false, 0);
 }

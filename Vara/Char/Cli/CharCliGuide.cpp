@@ -7,11 +7,13 @@
 #include <bit>
 #include <cmath>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
@@ -109,6 +111,9 @@ CContentDirectionMgr::~CContentDirectionMgr() {
     if (m_questMgr)
         m_questMgr->UnregisterNotify(this);
     SetActiveQuest(nullptr);
+    if ((m_flags & FLAG_TASK_MGR) && m_player)
+        m_player->GetTaskMgr().UnregisterNotify(this);
+    FollowCharacter(nullptr);
     if (m_targetMarker && CharCliGetContentGuideWorld())
         CharCliGetContentGuideWorld()->RemoveTargetMarker(m_targetMarker);
 }
@@ -264,17 +269,52 @@ void CContentDirectionMgr::LoadSettings() {
 void CContentDirectionMgr::OnCharacterDataComplete() {
     LoadSettings();
     m_flags &= ~FLAG_TRAVEL_BUILT;
+    if (m_player && !(m_flags & FLAG_TASK_MGR)) {
+        m_player->GetTaskMgr().RegisterNotify(this);
+        m_flags |= FLAG_TASK_MGR;
+    }
     if (m_player && !m_questMgr) {
         m_questMgr = &m_player->GetQuestMgr();
         m_questMgr->RegisterNotify(this);
     }
+    if (const CContext* characters = m_player ? CharClientContext() : nullptr;
+        characters && characters->GetControlledPlayer() == m_player)
+        FollowCharacter(characters->GetControlledCharacter());
     m_start.Start(1000);
 }
 
-void CContentDirectionMgr::OnCharacterMoved() {
+void CContentDirectionMgr::OnControlledCharacterChanged(CCharacter* character) { FollowCharacter(character); }
+
+void CContentDirectionMgr::FollowCharacter(CCharacter* character) {
+    if (character == m_character)
+        return;
+    if (m_character)
+        m_character->RemoveNotify(this);
+    m_character = character;
+    if (character)
+        character->AddNotify(this);
+}
+
+void CContentDirectionMgr::OnCharacterMoved(CCharacter*) {
     GuidePoint at;
     if (GetPosition(&at) && ContentDirection::Distance3(at, m_lastPosition) >= REBUILD_DISTANCE)
         Rebuild();
+}
+
+// The override's remaining time outlives the character in the store.
+void CContentDirectionMgr::OnCharacterDestroyed(CCharacter* character) {
+    ASSERTMSG(character == m_character, "character == m_character");
+    if (character != m_character)
+        return;
+    FollowCharacter(nullptr);
+    if (s_overrideStore)
+        s_overrideStore->StoreOverride(m_overrideGuide ? ProgressContentId(m_overrideGuide) : 0,
+                                       m_override.IsQueued() ? static_cast<float>(m_override.GetRemaining()) / 1000 : 0);
+}
+
+void CContentDirectionMgr::OnTaskMgrDestroyed(CTaskMgr* tasks) {
+    tasks->UnregisterNotify(this);
+    m_flags &= ~FLAG_TASK_MGR;
 }
 
 void CContentDirectionMgr::Rebuild() {
@@ -448,7 +488,28 @@ void CContentDirectionMgr::SetEventInfo(const ContentDirectionEvent& event) {
         return;
     const uint32_t previous = m_event.eventId;
     m_event = event;
-    if (m_currentRule && event.eventId != previous && m_current.GetType() == 9)
+    if (!m_currentRule)
+        return;
+    RefreshEventLabel();
+    if (event.eventId != previous && m_current.GetType() == 9)
+        ReevaluateCurrentFilter(true);
+}
+
+void CContentDirectionMgr::OnEventChanged(uint32_t eventId) {
+    if (eventId == m_event.eventId)
+        RefreshEventLabel();
+}
+
+// The record keeps at most three characters of the label and its end.
+void CContentDirectionMgr::RefreshEventLabel() {
+    static constexpr size_t LABEL_CHARS = 3;
+    const IContentGuideWorld* world = CharCliGetContentGuideWorld();
+    m_event.label = world && m_event.eventId ? world->GetEventLabel(m_event.eventId).substr(0, LABEL_CHARS)
+                                             : std::u16string();
+}
+
+void CContentDirectionMgr::OnTaskChanged(uint32_t taskId) {
+    if (m_currentRule && IsActive() && m_current.GetType() == 6 && m_current.secondId == taskId)
         ReevaluateCurrentFilter(true);
 }
 

@@ -28,7 +28,9 @@
 #include "Engine/Agent/AgTimer.h"
 #include "Engine/Text/TextFormat.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Content/ContentSchema.h"
 
 // The guide's records. The definition (type 130, data id 1) and the guides
@@ -333,6 +335,12 @@ public:
         (void)object, (void)alternative;
         return TextCoded{};
     }
+    // The label the event context gives the event; empty without the
+    // event, its label or an event context.
+    virtual std::u16string GetEventLabel(uint32_t eventId) const {
+        (void)eventId;
+        return {};
+    }
 
 protected:
     ~IContentGuideWorld() = default;
@@ -500,7 +508,10 @@ struct ContentDirectionEvent {
     uint32_t level = 0;
 };
 
-class CContentDirectionMgr final : private IQuestNotify, private IQuestMgrNotify {
+class CContentDirectionMgr final : private IQuestNotify,
+                                   private IQuestMgrNotify,
+                                   private ITaskMgrNotify,
+                                   private ICharacterNotify {
 public:
     using CTargetObjectInfo = ContentDirection::CTargetObjectInfo;
     enum : uint32_t { TIMER_TICK = 0, TIMER_START = 1, TIMER_OVERRIDE = 2, TIMER_TARGET_REFRESHED = 3 };
@@ -549,13 +560,22 @@ public:
     // The character data are complete: settings, registrations, and the
     // delayed start in a second.
     void OnCharacterDataComplete();
-    void OnCharacterMoved();
+    // The context's controlled character changed: the guide follows it
+    // (and hears it move and go).
+    void OnControlledCharacterChanged(CCharacter* character);
+    const CCharacter* GetFollowedCharacter() const { return m_character; }
+    bool IsTaskMgrRegistered() const { return m_flags & FLAG_TASK_MGR; }
     void SetEventInfo(const ContentDirectionEvent& event);  // message 140
     void ClearEventInfo();                                  // message 141
     // The world side's contexts changed a point of interest or a sector:
     // a target that is that object is evaluated again.
     void OnPointOfInterestChanged(uint32_t poiId);
     void OnSectorChanged(uint32_t sectorId);
+    // The event context added or changed an event: the current event's
+    // label follows it.
+    void OnEventChanged(uint32_t eventId);
+    // A task of the player's task manager changed (completed or reset).
+    void OnTaskChanged(uint32_t taskId);
 
     // ---- The rule machinery (tests and the fuzz target drive it) ----
     const void* EvaluateRuleSet(const void* ruleSet, CTargetObjectInfo* out);
@@ -611,7 +631,8 @@ private:
     void RefreshTarget();
     void UpdateTargetMarker(const CTargetObjectInfo& previous, const CTargetObjectInfo& next);
     void ReevaluateCurrentFilter(bool clear);
-    void RefreshEventLabel() {}
+    void RefreshEventLabel();
+    void FollowCharacter(CCharacter* character);
     bool RuleMasked(uint32_t mask) const;
     void CollectRuleFilters(const void* ruleSet, TArray<CacheEntry>* out, unsigned depth) const;
     void CachedInfo(const void* filter, CTargetObjectInfo* out) const;
@@ -629,13 +650,22 @@ private:
     void OnQuestDestroyed(CQuest*) override;
     void OnActiveQuestChanged(CQuestMgr*, CQuest*) override;
     void OnQuestMgrReset(CQuestMgr*) override;
+    // ITaskMgrNotify
+    void OnTaskCompleted(CTaskMgr*, uint32_t dataId) override { OnTaskChanged(dataId); }
+    void OnRepeatableTaskReset(CTaskMgr*, uint32_t index) override { OnTaskChanged(index); }
+    void OnTaskMgrDestroyed(CTaskMgr* tasks) override;
+    // ICharacterNotify
+    void OnCharacterMoved(CCharacter*) override;
+    void OnCharacterDestroyed(CCharacter* character) override;
 
     CPlayer* m_player;
+    CCharacter* m_character = nullptr;
     TTagList<IContentDirectionMgrNotify> m_notifier;
     CTimer m_tick{this, TIMER_TICK};
     CTimer m_start{this, TIMER_START};
     CTimer m_override{this, TIMER_OVERRIDE};
     CTimer m_refreshed{this, TIMER_TARGET_REFRESHED};
+    static constexpr uint32_t FLAG_TASK_MGR = 0x01;
     static constexpr uint32_t FLAG_TASK_LEVEL = 0x20;
     uint32_t m_ruleMask = 0x7FF;
     uint32_t m_flags = 0;

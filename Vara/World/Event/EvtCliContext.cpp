@@ -31,6 +31,10 @@ CContext::CContext() : m_host(&s_noHost) {}
 CContext::~CContext() {
     for (unsigned i = 0; i < m_events.Count(); ++i)
         MemDelete(m_events[i].value);
+    // A listener that looks while it leaves finds no event that is gone.
+    m_events.Entries().Free();
+    m_subEvents.Entries().Free();
+    m_notifier.Notify(&IEventBroadcastNotify::OnContextDestroyed);
 }
 
 void CContext::SetHost(IEventHost* host) { m_host = host ? host : &s_noHost; }

@@ -61,6 +61,8 @@ public:
         (void)event, (void)oldValue, (void)newValue;
     }
     virtual void OnMapTextChanged() {}
+    // The context goes away with its thread: every listener leaves here.
+    virtual void OnContextDestroyed() {}
 
 protected:
     ~IEventBroadcastNotify() = default;

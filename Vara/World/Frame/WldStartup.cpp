@@ -27,6 +27,7 @@
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Marker/MkrCliProgress.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Move/MvCliContext.h"
@@ -67,6 +68,7 @@ void WldContextsStartup() {
     ItemCliContextStartup();
     LootCliContextStartup();
     MkrCliContextStartup();
+    MkrCliProgressStartup();
     MlCliContextStartup();
     MsCliContextStartup();
     MvCliContextStartup();
@@ -108,4 +110,7 @@ void WldMsgsStartup() {
     VendCliMsgStartup();
 }
 
-void WldContextsShutdown() { GuideWorldShutdown(); }
+void WldContextsShutdown() {
+    GuideWorldShutdown();
+    MkrCliProgressShutdown();
+}

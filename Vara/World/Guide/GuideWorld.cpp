@@ -101,6 +101,11 @@ void SectorChanged(const void* sectorDef) {
         guide->OnSectorChanged(id);
 }
 
+void EventChanged(uint32_t key) {
+    if (CharClient::CContentDirectionMgr* guide = ControlledGuide())
+        guide->OnEventChanged(key);
+}
+
 }  // namespace
 
 void CWorld::CPoiListener::OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) {
@@ -119,12 +124,21 @@ void CWorld::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) { Se
 
 void CWorld::CSectorListener::OnSectorRevealed(const void* sectorDef, bool) { SectorChanged(sectorDef); }
 
+void CWorld::CEventListener::OnEventAdded(uint32_t key) { EventChanged(key); }
+
+void CWorld::CEventListener::OnEventChanged(uint32_t key) { EventChanged(key); }
+
+void CWorld::CEventListener::OnEventShortText(uint32_t key) { EventChanged(key); }
+
 void CWorld::Listen() const {
     m_poiListener.Join();
     m_sectorListener.Join();
+    m_eventListener.Join();
 }
 
-bool CWorld::IsListening() const { return m_poiListener.IsJoined() && m_sectorListener.IsJoined(); }
+bool CWorld::IsListening() const {
+    return m_poiListener.IsJoined() && m_sectorListener.IsJoined() && m_eventListener.IsJoined();
+}
 
 CWorld::~CWorld() {
     for (const TargetMarker& target : m_targets)
@@ -404,6 +418,13 @@ void CWorld::RemoveTargetMarker(uint32_t handle) {
             m_targets.RemoveAt(i);
             break;
         }
+}
+
+std::u16string CWorld::GetEventLabel(uint32_t eventId) const {
+    const EventClient::CContext* events = EventClientContext();
+    const EventClient::CEvent* event = events && eventId ? events->FindEvent(eventId) : nullptr;
+    const char16_t* text = event ? event->GetShortText() : nullptr;
+    return text ? std::u16string(text) : std::u16string();
 }
 
 TextCoded CWorld::GetObjectName(const CharClient::ContentDirection::CTargetObjectInfo& object, bool) const {

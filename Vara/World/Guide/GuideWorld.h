@@ -22,15 +22,16 @@
 //  - layout positions are map coordinates, the frame the controlled
 //    character stands in;
 //  - what the player knows of tasks and skill challenges is what the world
-//    map's markers read (MarkerClient::GetProgress); without it there are
-//    none;
+//    map's markers read (MarkerClient::GetProgress: the controlled player's
+//    task and skill managers, MkrCliProgress.h); without it there are none;
 //  - the controlled character stands where its agent is.
 //
 // The view also passes on to the controlled player's guide what the point-
 // of-interest and sector contexts tell of a changed point of interest (one
 // unlocked, a shrine switched on or off) or sector (entered, revealed), so a
 // target that is that object is chosen again at once rather than at the
-// guide's next pass. The contexts are the client context thread's own and
+// guide's next pass, and what the event context tells of an event, so the
+// label of the server's current event follows its short text. The contexts are the client context thread's own and
 // exist only once that thread runs, so the view joins them on the first
 // question the guide asks there and leaves them when it goes or they do.
 
@@ -38,6 +39,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Vara/Char/Cli/CharCliGuide.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
@@ -80,22 +82,25 @@ public:
     uint32_t AddTargetMarker(uint32_t objectType, const CharClient::GuidePoint& at) override;
     void MoveTargetMarker(uint32_t handle, const CharClient::GuidePoint& at) override;
     void RemoveTargetMarker(uint32_t handle) override;
+    // The event's short text.
+    std::u16string GetEventLabel(uint32_t eventId) const override;
     // Maps and points of interest.
     TextCoded GetObjectName(const CharClient::ContentDirection::CTargetObjectInfo& object,
                             bool alternative) const override;
 
     // The marker behind a handle while the marker context still holds it.
     MarkerClient::CMarker* FindTargetMarker(uint32_t handle) const;
-    // Joins the calling thread's point-of-interest and sector contexts
-    // (the guide's questions do so on their own).
+    // Joins the calling thread's point-of-interest, sector and event
+    // contexts (the guide's questions do so on their own).
     void Listen() const;
     bool IsListening() const;
 
 private:
-    // A listener of one context of the calling thread. Both contexts tell
-    // of their going by the same operation, so each has a listener of its
-    // own.
-    template <class Notify, class Context, Context* (*GetContext)()>
+    // A listener of one context of the calling thread. The contexts tell
+    // of their going by an operation of the same name, so each has a
+    // listener of its own.
+    template <class Notify, class Context, Context* (*GetContext)(), void (Context::*Add)(Notify*),
+              void (Context::*Remove)(Notify*)>
     class TContextListener : public Notify {
     public:
         TContextListener() = default;
@@ -108,12 +113,12 @@ private:
                 return;
             Leave();
             if (context)
-                context->AddListener(this);
+                (context->*Add)(this);
             m_context = context;
         }
         void Leave() {
             if (m_context)
-                m_context->RemoveListener(this);
+                (m_context->*Remove)(this);
             m_context = nullptr;
         }
         bool IsJoined() const { return m_context != nullptr; }
@@ -122,15 +127,30 @@ private:
         void OnContextDestroyed() final { Leave(); }
         Context* m_context = nullptr;
     };
-    class CPoiListener final : public TContextListener<PointOfInterestClient::IPointOfInterestNotify,
-                                                       PointOfInterestClient::CContext, &PoiClientContext> {
+    class CPoiListener final
+        : public TContextListener<PointOfInterestClient::IPointOfInterestNotify, PointOfInterestClient::CContext,
+                                  &PoiClientContext, &PointOfInterestClient::CContext::AddListener,
+                                  &PointOfInterestClient::CContext::RemoveListener> {
         void OnResShrineActiveChanged(const PointOfInterestClient::CPointOfInterest* poi) override;
         void OnPointOfInterestUnlocked(const void* poiDef, uint8_t flag) override;
     };
     class CSectorListener final
-        : public TContextListener<SectorClient::ISectorNotify, SectorClient::CContext, &SectorClientContext> {
+        : public TContextListener<SectorClient::ISectorNotify, SectorClient::CContext, &SectorClientContext,
+                                  &SectorClient::CContext::AddListener, &SectorClient::CContext::RemoveListener> {
         void OnCurrentSectorChanged(const void* sectorDef) override;
         void OnSectorRevealed(const void* sectorDef, bool revealed) override;
+    };
+    // An event's short text is its label: its arrival, the event's own
+    // arrival and its icon's change are what can change the label.
+    class CEventListener final
+        : public TContextListener<EventClient::IEventBroadcastNotify, EventClient::CContext, &EventClientContext,
+                                  &EventClient::CContext::RegisterNotify, &EventClient::CContext::UnregisterNotify> {
+        void OnEventAdded(uint32_t key) override;
+        void OnEventChanged(uint32_t key) override;
+        void OnEventShortText(uint32_t key) override;
+        // A reset drops every event and wants its listeners gone; the view
+        // joins again on the guide's next question.
+        void OnEventsReset() override { Leave(); }
     };
     struct TargetMarker {
         uint32_t handle;
@@ -147,6 +167,7 @@ private:
     TArray<TargetMarker> m_targets{2};
     mutable CPoiListener m_poiListener;
     mutable CSectorListener m_sectorListener;
+    mutable CEventListener m_eventListener;
     uint32_t m_lastHandle = 0;
 };
 

@@ -764,6 +764,14 @@ TEST_F(CharCliGuide, AnOverrideGuideLeadsForItsTimeAndOutlivesTheManager) {
         CContentDirectionMgr next(Context()->GetControlledPlayer());
         EXPECT_EQ(next.GetOverrideGuide(), override);
     }
+    // The followed character going leaves the time it has left in the store.
+    CCharacter* character = Context()->GetControlledCharacter();
+    ASSERT_EQ(m_guide->GetFollowedCharacter(), character);
+    store.seconds = 0;
+    Context()->CharacterRemove(character);
+    EXPECT_EQ(m_guide->GetFollowedCharacter(), nullptr);
+    EXPECT_EQ(store.id, 8u);
+    EXPECT_NEAR(store.seconds, 2.5f - 4 * 0.03f, 0.011f);
     chartest::Advance(2500, 10);
     EXPECT_EQ(m_guide->GetOverrideGuide(), nullptr);
     EXPECT_EQ(store.id, 0u);
@@ -784,6 +792,17 @@ TEST_F(CharCliGuide, AnOverrideGuideLeadsForItsTimeAndOutlivesTheManager) {
     m_guide->SetOverrideGuide(nullptr, 0);
     EXPECT_EQ(store.id, 0u);
     EXPECT_EQ(m_guide->GetOverrideGuide(), nullptr);
+}
+
+// The guide measures from whichever character the context controls.
+TEST_F(CharCliGuide, TheGuideFollowsTheControlledCharacter) {
+    Load({.rules = {{.filter = Poi(1)}}});
+    CCharacter* hero = Context()->GetControlledCharacter();
+    ASSERT_EQ(m_guide->GetFollowedCharacter(), hero);
+    Context()->SetControlledCharacter(nullptr);
+    EXPECT_EQ(m_guide->GetFollowedCharacter(), nullptr);
+    Context()->SetControlledCharacter(hero);
+    EXPECT_EQ(m_guide->GetFollowedCharacter(), hero);
 }
 
 TEST_F(CharCliGuide, TheTargetTextFollowsTheRulesDisplayKind) {

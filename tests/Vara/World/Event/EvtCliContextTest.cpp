@@ -410,6 +410,28 @@ TEST_F(EvtCliContextTest, ResetDestroysEveryEventAndTheListenersLeave) {
     EXPECT_EQ(group.listener, nullptr);
 }
 
+// A context going with its thread tells its listeners once its events are
+// gone, and they leave in that call.
+TEST_F(EvtCliContextTest, TheContextTellsItsListenersItGoes) {
+    struct CLeaver final : IEventBroadcastNotify {
+        void OnContextDestroyed() override {
+            eventsLeft = context->GetEventCount();
+            context->UnregisterNotify(this);
+            context = nullptr;
+        }
+        EventClient::CContext* context = nullptr;
+        unsigned eventsLeft = 99;
+    } leaver;
+    {
+        EventClient::CContext context;
+        leaver.context = &context;
+        context.RegisterNotify(&leaver);
+        context.AddEvent(5, nullptr, nullptr, 0, 0, 0);
+    }
+    EXPECT_EQ(leaver.context, nullptr);
+    EXPECT_EQ(leaver.eventsLeft, 0u);
+}
+
 using EvtCliContextDeathTest = EvtCliContextTest;
 
 TEST_F(EvtCliContextDeathTest, AListenerThatStaysThroughResetAndAReleaseTooManyAreMistakes) {

@@ -16,6 +16,8 @@
 #include "Vara/World/Guide/GuideWorld.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliMsg.h"
+#include "Vara/World/Marker/MkrCliProgress.h"
+#include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Marker/MkrConst.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiSchema.h"
@@ -69,11 +71,12 @@ protected:
         m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
         ASSERT_TRUE(m_conn->Setup().IsSuccess());
         MkrCliSetDefFinder(&FindCampDef);
+        m_installedProgress = MarkerClient::GetProgress();
         MarkerClient::SetProgress(&m_progress);
         m_progress.knownTasks = {5};
     }
     void TearDown() override {
-        MarkerClient::SetProgress(nullptr);
+        MarkerClient::SetProgress(m_installedProgress);
         MarkerClientContext()->Reset();
         PoiClientContext()->Reset();
         MkrCliSetDefFinder(nullptr);
@@ -193,8 +196,38 @@ protected:
 
     static constexpr uint32_t TASK_TYPE = 19;
     static constexpr uint32_t SECTOR_TYPE = 46;
+    // The player's own managers answer instead of the test's set.
+    static void UsePlayersProgress() { MarkerClient::SetProgress(MkrCliProgressGet()); }
+    // Messages of player 3's task manager: the known tasks, a task region,
+    // a task of it completed.
+    static std::string KnownTasks(uint32_t bits) { return MsgPeerWriter(475).Packed(3).Byte(1).Packed(bits).Bytes(); }
+    static std::string TaskRegion(uint32_t region) { return MsgPeerWriter(477).Packed(3).Packed(region).Byte(0).Bytes(); }
+    static std::string TaskDone(uint32_t region, uint16_t task) {
+        return MsgPeerWriter(480).Packed(3).Word(0).Packed(region).Word(task).Bytes();
+    }
+    // The guide started on its rules over the world, its first passes done.
+    void Start(const chartest::GuideSetDesc& root, float x) {
+        Write(root);
+        Join(x, 0);
+        Guide().OnCharacterDataComplete();
+        chartest::Advance(1000, 10);
+        Tick(10);
+    }
+    uint32_t TargetOf(uint32_t type) {
+        uint32_t contentId = 0, secondId = 0;
+        Guide().GetTargetContentIds(&contentId, &secondId);
+        return Guide().GetTargetObjectType() == type ? contentId : 0;
+    }
+
     CMlPackWriter m_writer;
     CTestProgress m_progress;
+    MarkerClient::IMarkerProgress* m_installedProgress = nullptr;
+};
+
+// Counts the guide's evaluations.
+struct CEvaluations final : CharClient::IContentDirectionMgrNotify {
+    void OnContentDirectionChanged() override { ++count; }
+    int count = 0;
 };
 
 // The start-up installed the world's view; without a map, a character or
@@ -413,6 +446,141 @@ TEST_F(GuideWorldTest, AnUnlockedTargetIsDroppedAsTheServerSaysSo) {
     GuideWorldShutdown();
     ASSERT_TRUE(Feed(Unlock(2)));
     GuideWorldStartup();
+    EXPECT_TRUE(GuideWorldGet()->IsListening());
+}
+
+// The player's own task, skill and training managers answer what the
+// world map and the guide know: a task the server made known is a
+// candidate, and its completion drops it as the server says so, not at the
+// guide's next pass.
+TEST_F(GuideWorldTest, ThePlayersTaskManagerTellsTheGuideOfTheTaskItCompletes) {
+    UsePlayersProgress();
+    MarkerClient::CPlayerProgress& progress = *MkrCliProgressGet();
+    EXPECT_FALSE(progress.HasPlayer());
+    WriteWorld();
+    chartest::GuideSetDesc root;
+    root.rules = {{.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION)}};
+    Write(root);
+    Join(800, 0);
+    ASSERT_TRUE(progress.HasPlayer());
+    EXPECT_FALSE(progress.IsTaskKnown(5));
+    ASSERT_TRUE(Feed(KnownTasks((1u << 5) | (1u << 6)) + TaskRegion(100)));
+    EXPECT_TRUE(progress.IsTaskKnown(5) && progress.IsTaskKnown(6) && !progress.IsTaskKnown(7));
+    uint32_t id = 0;
+    Guid unknown = {};
+    unknown.data1 = 7;
+    EXPECT_FALSE(progress.GetSkillChallengeId(unknown, &id));
+    EXPECT_FALSE(progress.IsSkillChallengeComplete(unknown));
+    EXPECT_FALSE(progress.IsTrainingStarted(1) || progress.IsTrainingComplete(1));  // no such point
+
+    Guide().OnCharacterDataComplete();
+    EXPECT_TRUE(Guide().IsTaskMgrRegistered());
+    chartest::Advance(1000, 10);
+    Tick(10);
+    // Task 6 sits at x 10, task 5 at x 400: the nearer one to 800 leads.
+    ASSERT_EQ(TargetOf(6), 5u);
+    ASSERT_TRUE(Feed(TaskDone(100, 6)));  // another task: the target stands
+    EXPECT_EQ(TargetOf(6), 5u);
+    ASSERT_TRUE(Feed(TaskDone(100, 5)));
+    EXPECT_TRUE(progress.IsTaskComplete(5));
+    EXPECT_EQ(Guide().GetTargetObjectType(), CharClient::ContentDirection::OBJECT_TYPES);
+    unsigned count = 0;
+    const CharClient::GuideTask* tasks = World()->GetTasks(&count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_TRUE(tasks[0].completed && tasks[1].completed);
+
+    // The world map's listener follows the player's training manager while
+    // it is added.
+    struct CHeard final : MarkerClient::IMarkerProgressNotify {
+        void OnTrainingChanged() override { ++training; }
+        int training = 0;
+    } heard;
+    CharClient::CPlayer* player = CharClientContext()->GetControlledPlayer();
+    progress.AddProgressNotify(player, &heard);
+    player->GetTrainingMgr().SetAll(nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(heard.training, 1);
+    progress.RemoveProgressNotify(player, &heard);
+    player->GetTrainingMgr().SetAll(nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(heard.training, 1);
+}
+
+// The guide follows the controlled character: a move of at least 5000
+// from where it last chose starts its pass over, a shorter one does not.
+TEST_F(GuideWorldTest, AFarMoveOfTheControlledCharacterStartsTheGuidesPassOver) {
+    WriteWorld();
+    chartest::GuideSetDesc root;
+    root.rules = {{.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_POI, PoiSchema::TYPE_MARKED)},
+                  {.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_TASK_REGION)}};
+    Start(root, 800);
+    ASSERT_EQ(Guide().GetFollowedCharacter(), CharClientContext()->GetControlledCharacter());
+    ASSERT_EQ(Guide().GetSearchCacheCount(), 2u);  // a pass every second tick, the last one just done
+    CEvaluations evaluations;
+    Guide().RegisterNotify(&evaluations);
+    CAgent* agent = CharClientContext()->GetControlledAgent();
+    struct Step {
+        float x;
+        int afterOneTick, afterTwo;
+    };
+    // From 800: 4000 on leaves the pass; from 4800 (the last choice), 5000 on restarts it.
+    for (const Step& step : {Step{4800, 1, 1}, Step{9800, 0, 1}}) {
+        evaluations.count = 0;
+        Tick(1);
+        chartest::SetPosition(agent, step.x, 0);
+        CharClientContext()->Advance(16);
+        Tick(1);
+        EXPECT_EQ(evaluations.count, step.afterOneTick) << step.x;
+        Tick(1);
+        EXPECT_EQ(evaluations.count, step.afterTwo) << step.x;
+        Tick(1);  // the pass ends on an even tick again
+    }
+    Guide().UnregisterNotify(&evaluations);
+}
+
+// The event the server names for the guide (140) takes its label from the
+// event context's short text of that event (at most three characters), as
+// the event context tells of it; a reset of the events sends the view away
+// until the guide's next question.
+TEST_F(GuideWorldTest, TheServersEventTakesItsLabelFromTheEventContext) {
+    WriteWorld();
+    chartest::GuideSetDesc root;
+    root.rules = {{.filter = Filter(Content::CONTENT_GUIDE_OBJECT_FILTER_EVENT)}};
+    Start(root, 800);
+    const auto Event = [](uint32_t id, float x) {
+        return MsgPeerWriter(140).Packed(id).Dword(Bits(x)).Dword(0).Dword(0).Packed(0).String(u"Siege").Byte(10).Bytes();
+    };
+    const auto ShortText = [](uint32_t key, const char16_t* text) {
+        return MsgPeerWriter(597).Packed(key).String(text).Bytes();
+    };
+    const auto AddEvent = [](uint32_t key) {
+        return MsgPeerWriter(591).Packed(key).String(u"").String(u"").Byte(1).Word(0).Packed(0).Bytes();
+    };
+    ASSERT_TRUE(Feed(AddEvent(30) + AddEvent(31) + Event(30, 700)));
+    Tick(10);
+    ASSERT_EQ(TargetOf(9), 30u);
+    const std::u16string fixed = Guide().GetTargetLabel();
+    struct Step {
+        const char* what;
+        std::string message;
+        std::u16string label;
+    };
+    const Step steps[] = {
+        {"another event's text", ShortText(31, u"Fort"), fixed},
+        {"its text", ShortText(30, u"Keep"), u"Kee"},
+        {"its text again", ShortText(30, u"Ga"), u"Ga"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(Feed(step.message)) << step.what;
+        Tick(1);
+        EXPECT_EQ(Guide().GetTargetLabel(), step.label) << step.what;
+    }
+    // A new 140 for the event reads the label it has now.
+    ASSERT_TRUE(Feed(Event(30, 650)));
+    Tick(1);
+    EXPECT_EQ(Guide().GetTargetLabel(), u"Ga");
+
+    EventClientContext()->Reset();
+    EXPECT_FALSE(GuideWorldGet()->IsListening());
+    World()->GetCurrentMap();
     EXPECT_TRUE(GuideWorldGet()->IsListening());
 }
 

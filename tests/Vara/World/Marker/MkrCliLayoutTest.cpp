@@ -242,6 +242,7 @@ protected:
         m_progress.completeTasks = {3};
         m_progress.challengeIds = {{0xC7, 7}, {0xC8, 9}, {0xCA, 10}};
         m_progress.completeChallenges = {0xCA};
+        m_installedProgress = MarkerClient::GetProgress();
         MarkerClient::SetProgress(&m_progress);
         MarkerClient::SetDefaultDefFinder(&FindProgressDef);
         MarkerClientContext()->AddNotify(&m_recorder);
@@ -250,9 +251,11 @@ protected:
         MarkerClientContext()->RemoveNotify(&m_recorder);
         MarkerClientContext()->Reset();
         MarkerClient::SetDefaultDefFinder(nullptr);
-        MarkerClient::SetProgress(nullptr);
+        MarkerClient::SetProgress(m_installedProgress);
         MapLayoutTest::TearDown();
     }
+    // The start-up's (the player's managers), put back afterwards.
+    MarkerClient::IMarkerProgress* m_installedProgress = nullptr;
     static constexpr uint32_t TASK_TYPE = 19;
     static std::string Reveal(uint32_t id) { return MsgPeerWriter(954).Byte(1).Packed(id); }
     CFakeProgress m_progress;
