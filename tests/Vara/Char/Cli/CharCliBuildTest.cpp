@@ -462,7 +462,8 @@ TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits
     }
 
     inventory->UnregisterNotify(&uses, u"Test");
-    Context()->RemoveAll();
+    // The items go before their store; the character stays for the teardown.
+    EXPECT_TRUE(Context()->GetControlledCharacter()->DestroyInventory());
     CharCliSetItemContext(nullptr);
     CharCliSetRuleContexts(nullptr);
     CharSetItemRules(nullptr);
