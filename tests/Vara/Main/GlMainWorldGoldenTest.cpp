@@ -10,39 +10,69 @@
 // (pink: the map's terrain materials are not served), fills the lower half
 // up to a horizon that the hills bend, lower in the middle and rising
 // towards the right.
+//
+// The second golden (gl-world-agents.png) is the same frame with the
+// character client's two characters in it: the player's Hero 240 units
+// ahead of the camera and the species-55 creature nearer and to its right,
+// each wearing the model vl2-mapgen writes for it (the sample box with a
+// colour at each corner, served from the generated content) and half sunk
+// into the pink ground below the horizon (the box's centre is the agent's
+// feet): a small green-yellow box just left of the middle, a larger one,
+// striped black by the built-in checkerboard, lower and to the right.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgCharCollider.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
+#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
+#include "Engine/Model/Scene/ModelScenePort.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Main/MainTestWorld.h"
 
 namespace {
 
 constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 
-class GlMainWorldGolden : public GrDeviceTest {
+// The world frame's device and drawing over the base fixture's platform.
+template <class Base>
+class GlWorldFrameOn : public Base {
 protected:
     void SetUp() override {
-        GrDeviceTest::SetUp();
+        Base::SetUp();
         const char* reason = "";
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
         FrameGlStartModules();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
+        ASSERT_TRUE(this->Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
         CollideSystemInit();
         WaterRegisterModules();
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 2;
+        JmStartup(&jobs);
+        ModelSceneInstall();
         WorldViewCreate();
         MainWorldRenderInstall();
         m_started = true;
@@ -51,34 +81,138 @@ protected:
         if (m_started) {
             MapThunkDestroy();
             MainWorldRenderRemove();
+            ModelSceneUninstall();
+            JmShutdown();
             WorldViewDestroy();
             GrBuildShutdown();
             GrMaterialPurgeShaders(true);
             GrTex2dShutdown();
         }
-        GrDeviceTest::TearDown();
+        Base::TearDown();
     }
-    cubetest::CMemoryAssets m_assets;
-    bool m_started = false;
-};
-
-TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
-    CMap* map = MainTestLoadGeneratedMap();
-    ASSERT_NE(map, nullptr);
-    MapThunkReset();
-    MapThunkSetMap(map, 0);
-    MainWorldRenderAttachMap(map);
-    const WvCameraPose pose = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
-    IWvFrameLink* link = WvFrameLinkGet();
-    for (int i = 0; i < 60; ++i) {
+    // The generated map in the thunk, drawn by the world's frame link.
+    bool LoadMap() {
+        m_map = MainTestLoadGeneratedMap(&m_content);
+        if (!m_map)
+            return false;
+        for (auto& [name, bytes] : m_content)
+            m_assets.Add(name, bytes);
+        MapThunkReset();
+        MapThunkSetMap(m_map, 0);
+        MainWorldRenderAttachMap(m_map);
+        return true;
+    }
+    // One frame of the world view through the camera: what loads comes in,
+    // the map and the agents update, the world draws.
+    static void Frame(const WvCameraPose& pose) {
+        IWvFrameLink* link = WvFrameLinkGet();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
         link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
         link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
         GrDeviceEndFrame();
     }
+    cubetest::CMemoryAssets m_assets;
+    std::map<std::u16string, std::vector<uint8_t>> m_content;
+    CMap* m_map = nullptr;
+    bool m_started = false;
+};
+
+// The camera of the play's walk, 51 units above the ground, looking east.
+const WvCameraPose PLAY_POSE = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
+
+class GlMainWorldGolden : public GlWorldFrameOn<GrDeviceTest> {};
+
+// With the character client's characters: the local player's and a
+// creature's agents stand where the test puts them.
+class GlMainWorldAgentsGolden : public GlWorldFrameOn<CharCliLocalOn<GrDeviceTest>> {
+protected:
+    void TearDown() override {
+        AgentCharSetControllerMaker(nullptr);
+        m_colliders.reset();
+        GlWorldFrameOn::TearDown();
+    }
+    // A character agent on the drawn ground at (x, y), on the map's
+    // collision scene as the play's characters are, in the world as the
+    // server's entry puts it. The world's drawing turns the terrain over
+    // (MainWorldRender.cpp), and the play's camera and characters stand on
+    // the ground as drawn: the height is the collision ground's turned over.
+    bool Stand(uint32_t agentId, uint32_t ownerValue, float x, float y) {
+        auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+        CollideHit ground{};
+        if (!scene || !scene->RayCast({x, y, -10000.0f}, {x, y, 10000.0f}, ~0u, &ground))
+            return false;
+        if (!m_colliders) {
+            m_colliders = std::make_unique<CAgentCharColliderMaker>(scene);
+            AgentCharSetControllerMaker(m_colliders.get());
+        }
+        AgentCharCreate create;
+        create.agentId = agentId;
+        create.agentType = AGENT_TYPE_CHAR;
+        create.ownerValue = ownerValue;
+        create.radius = 13.0f;
+        create.height = 130.0f;
+        create.position.position[0] = x;
+        create.position.position[1] = y;
+        create.position.position[2] = -ground.position.z;
+        create.position.absent = false;
+        CAgentChar* agent = CAgentChar::Create(chartest::World(), create);
+        const float noBox[3] = {0, 0, 0};
+        if (agent)
+            agent->EnterWorld(noBox, 0);
+        return agent != nullptr;
+    }
+    std::unique_ptr<CAgentCharColliderMaker> m_colliders;
+    static AgentView::IAvModel* ShownModel(uint32_t agentId) {
+        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(agentId));
+        return view ? view->GetModelComponent().GetShownModel() : nullptr;
+    }
+};
+
+TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
+    ASSERT_TRUE(LoadMap());
+    for (int i = 0; i < 60; ++i)
+        Frame(PLAY_POSE);
     EXPECT_EQ(MainWorldRenderLive().models, 4u) << "the map's four terrain chunks";
     const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-frame.png", 2,
                                   0.0, "/tmp/vl-gl-world-frame-seen.png"));
+}
+
+TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedModels) {
+    ASSERT_TRUE(LoadMap());
+    ASSERT_TRUE(MainWorldAgentsRunning());
+    ASSERT_TRUE(Feed(Player(1, u"Hero")));
+    ASSERT_TRUE(Stand(50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f));
+    ASSERT_TRUE(Feed(One(136, 50) + Pair(319, 1, 50) + Pair(320, 1, 50)));
+    ASSERT_TRUE(Stand(51, CHAR_KEY_MONSTER | MAIN_AGENTS_SPECIES_ID, -164.7f, 207.3f));
+    ASSERT_TRUE(Feed(One(136, 51)));
+    // The model files load on the job threads, their materials over frames.
+    for (int i = 0; i < 2000; ++i) {
+        AgentView::IAvModel* hero = ShownModel(50);
+        AgentView::IAvModel* wolf = ShownModel(51);
+        if (hero && wolf && hero->IsLoaded() && wolf->IsLoaded())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_assets.Finish();
+        Frame(PLAY_POSE);
+    }
+    ASSERT_TRUE(ShownModel(50) && ShownModel(50)->IsLoaded()) << "the player's base model";
+    ASSERT_TRUE(ShownModel(51) && ShownModel(51)->IsLoaded()) << "the creature's species model";
+    for (int i = 0; i < 150; ++i)
+        Frame(PLAY_POSE);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 6u)
+        << "four terrain chunks and two characters";
+    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-agents.png",
+                                  2, 0.002, "/tmp/vl-gl-world-agents-seen.png"));
+
+    // The characters go with their views, and their models with them.
+    ASSERT_TRUE(chartest::Remove(51));
+    ASSERT_TRUE(chartest::Remove(50));
+    for (int i = 0; i < 3; ++i)
+        Frame(PLAY_POSE);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 4u);
 }
 
 }  // namespace
