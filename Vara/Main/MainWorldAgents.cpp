@@ -83,41 +83,41 @@ struct Running {
     bool ownRuntime = false;
 };
 
-constinit Running* s_running = nullptr;
+constinit Running* s_agents = nullptr;
 
 }  // namespace
 
 void MainWorldAgentsStart(GrScene* scene) {
-    if (s_running || !scene)
+    if (s_agents || !scene)
         return;
-    s_running = MemNew<Running>(MemCategoryGetVara(), scene);
+    s_agents = MemNew<Running>(MemCategoryGetVara(), scene);
     if (!ModelFileManagerExists()) {
         ModelStartup();
-        s_running->ownRuntime = true;
+        s_agents->ownRuntime = true;
     }
-    AvSetModelMaker(&s_running->maker);
-    AvSetHooks(&s_running->hooks);
-    AvSetCharContent(&s_running->content);
+    AvSetModelMaker(&s_agents->maker);
+    AvSetHooks(&s_agents->hooks);
+    AvSetCharContent(&s_agents->content);
     AgentViewContextGet()->Connect();
 }
 
 void MainWorldAgentsStop() {
-    if (!s_running)
+    if (!s_agents)
         return;
     AgentViewContextGet()->Disconnect();
     AvSetCharContent(nullptr);
     AvSetHooks(nullptr);
     AvSetModelMaker(nullptr);
-    if (s_running->ownRuntime)
+    if (s_agents->ownRuntime)
         ModelShutdown();
-    MemDelete(s_running);
-    s_running = nullptr;
+    MemDelete(s_agents);
+    s_agents = nullptr;
 }
 
-bool MainWorldAgentsRunning() { return s_running != nullptr; }
+bool MainWorldAgentsRunning() { return s_agents != nullptr; }
 
 void MainWorldAgentsAdvance(float seconds) {
-    if (!s_running)
+    if (!s_agents)
         return;
     CContext* context = AgentViewContextGet();
     context->Advance(seconds);
