@@ -27,14 +27,12 @@
 #include <thread>
 
 #include "Engine/Agent/AgChar.h"
-#include "Engine/Agent/AgCharCollider.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
-#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Model/Scene/ModelScenePort.h"
 #include "Services/JobManager/JobManager.h"
@@ -47,22 +45,29 @@
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Main/MainTestAgents.h"
 #include "tests/Vara/Main/MainTestWorld.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
 constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 
-// The world frame's device and drawing over the base fixture's platform.
-template <class Base>
-class GlWorldFrameOn : public Base {
+// The world frame's device (OpenGL, or the null device) and drawing over
+// the base fixture's platform.
+template <class Base, bool Gl>
+class WorldFrameOn : public Base {
 protected:
     void SetUp() override {
         Base::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
+        if constexpr (Gl) {
+            const char* reason = "";
+            if (!GlTestSharedContext(&reason))
+                GTEST_SKIP() << reason;
+            FrameGlStartModules();
+        } else {
+            TestDrawModulesStartup();
+        }
         ASSERT_TRUE(this->Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
@@ -121,51 +126,61 @@ protected:
 // The camera of the play's walk, 51 units above the ground, looking east.
 const WvCameraPose PLAY_POSE = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
 
-class GlMainWorldGolden : public GlWorldFrameOn<GrDeviceTest> {};
+class GlMainWorldGolden : public WorldFrameOn<GrDeviceTest, true> {};
 
-// With the character client's characters: the local player's and a
-// creature's agents stand where the test puts them.
-class GlMainWorldAgentsGolden : public GlWorldFrameOn<CharCliLocalOn<GrDeviceTest>> {
+// With the character client's characters: the local player's character and
+// a creature stand where the test puts them, and their models load.
+template <bool Gl>
+class WorldAgentsOn : public WorldFrameOn<CharCliLocalOn<GrDeviceTest>, Gl> {
 protected:
+    // The characters leave the map's collision scene before the map goes.
     void TearDown() override {
-        AgentCharSetControllerMaker(nullptr);
-        m_colliders.reset();
-        GlWorldFrameOn::TearDown();
+        chartest::Remove(51);
+        chartest::Remove(50);
+        m_characters.Stop();
+        WorldFrameOn<CharCliLocalOn<GrDeviceTest>, Gl>::TearDown();
     }
-    // A character agent on the drawn ground at (x, y), on the map's
-    // collision scene as the play's characters are, in the world as the
-    // server's entry puts it. The world's drawing turns the terrain over
-    // (MainWorldRender.cpp), and the play's camera and characters stand on
-    // the ground as drawn: the height is the collision ground's turned over.
-    bool Stand(uint32_t agentId, uint32_t ownerValue, float x, float y) {
-        auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
-        CollideHit ground{};
-        if (!scene || !scene->RayCast({x, y, -10000.0f}, {x, y, 10000.0f}, ~0u, &ground))
-            return false;
-        if (!m_colliders) {
-            m_colliders = std::make_unique<CAgentCharColliderMaker>(scene);
-            AgentCharSetControllerMaker(m_colliders.get());
+    // The generated map, Hero (agent 50) 240 units ahead of the play's
+    // camera and the creature (51) nearer and to its right, on the ground
+    // as the world draws it, both with their models loaded.
+    void PlaceCharacters() {
+        ASSERT_TRUE(this->LoadMap());
+        ASSERT_TRUE(MainWorldAgentsRunning());
+        ASSERT_TRUE(m_characters.Start());
+        ASSERT_TRUE(this->Feed(this->Player(1, u"Hero")));
+        ASSERT_TRUE(m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f, true));
+        ASSERT_TRUE(this->Feed(this->One(136, 50) + this->Pair(319, 1, 50) + this->Pair(320, 1, 50)));
+        ASSERT_TRUE(m_characters.Stand(chartest::World(), 51, CHAR_KEY_MONSTER | MAIN_AGENTS_SPECIES_ID, -164.7f,
+                                       207.3f, true));
+        ASSERT_TRUE(this->Feed(this->One(136, 51)));
+        // The model files load on the job threads, their materials over
+        // frames.
+        for (int i = 0; i < 2000 && !(Loaded(50) && Loaded(51)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            this->m_assets.Finish();
+            this->Frame(PLAY_POSE);
         }
-        AgentCharCreate create;
-        create.agentId = agentId;
-        create.agentType = AGENT_TYPE_CHAR;
-        create.ownerValue = ownerValue;
-        create.radius = 13.0f;
-        create.height = 130.0f;
-        create.position.position[0] = x;
-        create.position.position[1] = y;
-        create.position.position[2] = -ground.position.z;
-        create.position.absent = false;
-        CAgentChar* agent = CAgentChar::Create(chartest::World(), create);
-        const float noBox[3] = {0, 0, 0};
-        if (agent)
-            agent->EnterWorld(noBox, 0);
-        return agent != nullptr;
+        ASSERT_TRUE(Loaded(50)) << "the player's base model";
+        ASSERT_TRUE(Loaded(51)) << "the creature's species model";
+        for (int i = 0; i < 30; ++i)
+            this->Frame(PLAY_POSE);
     }
-    std::unique_ptr<CAgentCharColliderMaker> m_colliders;
-    static AgentView::IAvModel* ShownModel(uint32_t agentId) {
+    static bool Loaded(uint32_t agentId) {
         AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(agentId));
-        return view ? view->GetModelComponent().GetShownModel() : nullptr;
+        AgentView::IAvModel* model = view ? view->GetModelComponent().GetShownModel() : nullptr;
+        return model && model->IsLoaded();
+    }
+    CMainTestCharacters m_characters;
+};
+
+class GlMainWorldAgentsGolden : public WorldAgentsOn<true> {};
+class MainWorldAgentsTest : public WorldAgentsOn<false> {
+protected:
+    // The draws the null device saw in one frame.
+    unsigned DrawsOfAFrame() {
+        Mark("frame");
+        Frame(PLAY_POSE);
+        return Count("DrawIndexedPrimitive(");
     }
 };
 
@@ -180,27 +195,7 @@ TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
 }
 
 TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedModels) {
-    ASSERT_TRUE(LoadMap());
-    ASSERT_TRUE(MainWorldAgentsRunning());
-    ASSERT_TRUE(Feed(Player(1, u"Hero")));
-    ASSERT_TRUE(Stand(50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f));
-    ASSERT_TRUE(Feed(One(136, 50) + Pair(319, 1, 50) + Pair(320, 1, 50)));
-    ASSERT_TRUE(Stand(51, CHAR_KEY_MONSTER | MAIN_AGENTS_SPECIES_ID, -164.7f, 207.3f));
-    ASSERT_TRUE(Feed(One(136, 51)));
-    // The model files load on the job threads, their materials over frames.
-    for (int i = 0; i < 2000; ++i) {
-        AgentView::IAvModel* hero = ShownModel(50);
-        AgentView::IAvModel* wolf = ShownModel(51);
-        if (hero && wolf && hero->IsLoaded() && wolf->IsLoaded())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        m_assets.Finish();
-        Frame(PLAY_POSE);
-    }
-    ASSERT_TRUE(ShownModel(50) && ShownModel(50)->IsLoaded()) << "the player's base model";
-    ASSERT_TRUE(ShownModel(51) && ShownModel(51)->IsLoaded()) << "the creature's species model";
-    for (int i = 0; i < 150; ++i)
-        Frame(PLAY_POSE);
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
     EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 6u)
         << "four terrain chunks and two characters";
     const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
@@ -213,6 +208,21 @@ TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedMod
     for (int i = 0; i < 3; ++i)
         Frame(PLAY_POSE);
     EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 4u);
+}
+
+// On the null device: the two characters' models are drawn with the
+// terrain, each where its agent stands.
+TEST_F(MainWorldAgentsTest, EachCharactersModelIsDrawnWhereItsAgentStands) {
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    EXPECT_EQ(DrawsOfAFrame(), 6u) << "four terrain chunks and two characters";
+    for (uint32_t id : {50u, 51u}) {
+        float at[3];
+        AgentGetOuter(id)->GetPosition(at);
+        Matrix43 placed;
+        AgentView::AvCharacterFromAgent(AgentGetOuter(id))->GetTransform(&placed, 1.0f);
+        EXPECT_NEAR(placed.m[0][3], at[0], 0.01f) << id;
+        EXPECT_NEAR(placed.m[1][3], at[1], 0.01f) << id;
+    }
 }
 
 }  // namespace

@@ -5,16 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <thread>
 
 #include "Engine/Agent/AgChar.h"
-#include "Engine/Agent/AgCharCollider.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
-#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Param/Param.h"
@@ -22,6 +19,7 @@
 #include "Vara/WorldView/WvCameraLink.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Main/MainTestAgents.h"
 #include "tests/Vara/Main/MainTestWorld.h"
 
 namespace {
@@ -57,8 +55,7 @@ protected:
         chartest::Remove(50);
         MapThunkDestroy();
         WvCameraLinkSet(nullptr);
-        AgentCharSetControllerMaker(nullptr);
-        m_colliders.reset();
+        m_characters.Stop();
         CharCliLocalTest::TearDown();
     }
     // The generated map in the thunk, its characters on its collision scene.
@@ -68,34 +65,14 @@ protected:
             return false;
         MapThunkReset();
         MapThunkSetMap(map, 0);
-        m_scene = static_cast<CCollideScene*>(MapThunkGetCollide());
-        if (!m_scene)
-            return false;
-        m_colliders = std::make_unique<CAgentCharColliderMaker>(m_scene);
-        AgentCharSetControllerMaker(m_colliders.get());
-        return true;
+        return m_characters.Start();
     }
     // The local player's character, controlled, at (x, y) on the ground.
     bool JoinAt(float x, float y, Coord3f* at) {
-        CollideHit ground{};
-        if (!m_scene->RayCast({x, y, -10000.0f}, {x, y, 10000.0f}, ~0u, &ground))
-            return false;
         EXPECT_TRUE(Feed(Player(1, u"Hero")));
-        AgentCharCreate create;
-        create.agentId = 50;
-        create.agentType = AGENT_TYPE_CHAR;
-        create.ownerValue = CHAR_KEY_PLAYER | 1;
-        create.radius = 13.0f;
-        create.height = 130.0f;
-        create.position.position[0] = x;
-        create.position.position[1] = y;
-        create.position.position[2] = ground.position.z;
-        create.position.absent = false;
-        CAgentChar* agent = CAgentChar::Create(chartest::World(), create);
+        CAgentChar* agent = m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, x, y, false);
         if (!agent)
             return false;
-        const float noBox[3] = {0, 0, 0};
-        agent->EnterWorld(noBox, 0);
         EXPECT_TRUE(Feed(One(136, 50) + Pair(319, 1, 50) + Pair(320, 1, 50)));
         float p[3];
         agent->GetPosition(p);
@@ -113,8 +90,7 @@ protected:
 
     cubetest::CMemoryAssets m_assets;
     CFixedCamera m_camera;
-    CCollideScene* m_scene = nullptr;
-    std::unique_ptr<CAgentCharColliderMaker> m_colliders;
+    CMainTestCharacters m_characters;
 };
 
 TEST_F(MainSoundTest, TheListenerIsTheWorldCameraWithTheControlledCharacterAsItsFocus) {
