@@ -104,6 +104,8 @@ void MainWorldAgentsStart(GrScene* scene) {
 void MainWorldAgentsStop() {
     if (!s_agents)
         return;
+    // No animation job may outlive the models the views let go.
+    ModelAnimFrameSync();
     AgentViewContextGet()->Disconnect();
     AvSetCharContent(nullptr);
     AvSetHooks(nullptr);
@@ -124,4 +126,9 @@ void MainWorldAgentsAdvance(float seconds) {
     context->AdvanceRender(seconds);
     ModelUpdate(0, seconds, seconds);
     ModelAnimFrameSync();
+}
+
+void MainWorldAgentsFrameDrawn() {
+    if (s_agents)
+        ModelAnimFrameSync();
 }

@@ -33,3 +33,7 @@ void MainWorldAgentsStop();
 bool MainWorldAgentsRunning();
 // One frame: the views follow their agents, then the models their views.
 void MainWorldAgentsAdvance(float seconds);
+// The frame is drawn: the animation jobs its draw queued for the models it
+// saw end now, so none is left running on a model that a character's
+// going (between frames) lets go.
+void MainWorldAgentsFrameDrawn();

@@ -219,6 +219,7 @@ public:
         const uint32_t clear[2] = {MAIN_WORLD_CLEAR_COLOUR, 0};
         GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, clear);
         MapThunkRender(1, kind, fov, zFar);
+        MainWorldAgentsFrameDrawn();
     }
 
 private:
