@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Agent/AgIAgent.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuModules.h"
 #include "Engine/Audio/Mix/AuOutput.h"
@@ -14,8 +15,11 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewSlots.h"
+#include "Vara/WorldView/WvCameraLink.h"
 
 namespace {
 
@@ -131,10 +135,13 @@ void SetListener(const float position[3], const float direction[3], const float 
     AudioContext().SetListenerFrame(position, direction, up);
 }
 
+void SetListenerTarget(const float position[3]) { AudioContext().SetListenerPosition(position); }
+
 void InstallMapAudio() {
     s_previousHooks = MapHooksGet();
     MapHooks hooks = s_previousHooks;
     hooks.audioSetListener = &SetListener;
+    hooks.audioSetListenerTarget = &SetListenerTarget;
     hooks.audioEmitterCreate = &EmitterCreate;
     hooks.audioEmitterSetPosition = &EmitterSetPosition;
     hooks.audioEmitterSetOrientation = &EmitterSetOrientation;
@@ -149,10 +156,10 @@ void InstallMapAudio() {
 }
 
 // The view's audio step: the engine's notifications, then the loaded map's
-// audio module heard from the map's view (which the loader and the world
-// view keep). The module's fades follow the real time since the last step:
-// the view's own seconds come in whole milliseconds, and a frame shorter
-// than one would stand still.
+// audio module heard from where the player is this frame (MainSoundListener).
+// The module's fades follow the real time since the last step: the view's
+// own seconds come in whole milliseconds, and a frame shorter than one
+// would stand still.
 constinit int64_t s_lastStep = 0;
 
 void AudioStep(void*, const View::ViewStepArgs&) {
@@ -166,15 +173,29 @@ void AudioStep(void*, const View::ViewStepArgs&) {
     CMap* map = MapThunkGetMap();
     if (!audio || !map || !(seconds > 0))
         return;
-    Coord3f eye, target, up;
-    map->GetView(&eye, &target, &up);
-    Coord3f direction = {target.x - eye.x, target.y - eye.y, target.z - eye.z};
-    if (!direction.Normalize(1e-6f))
-        direction = {1, 0, 0};
-    audio->Advance(seconds, eye, direction, up, 0.333f * map->GetViewDistance(eye), target);
+    const MainSoundListenerFrame listener = MainSoundListener();
+    audio->Advance(seconds, listener.eye, listener.direction, listener.up, 0.333f * map->GetViewDistance(listener.eye),
+                   listener.focus);
 }
 
 }  // namespace
+
+MainSoundListenerFrame MainSoundListener() {
+    WvCameraPose pose;
+    WvCameraLinkGet()->CameraGet(false, &pose);
+    MainSoundListenerFrame frame = {pose.eye, {pose.lookAt.x - pose.eye.x, pose.lookAt.y - pose.eye.y,
+                                               pose.lookAt.z - pose.eye.z}, pose.up, pose.lookAt};
+    if (!frame.direction.Normalize(1e-6f))
+        frame.direction = {1, 0, 0};
+    const CharClient::CContext* characters = CharClientContext();
+    const CharClient::CCharacter* controlled = characters ? characters->GetControlledCharacter() : nullptr;
+    if (const IAgent* agent = controlled ? AgentGetOuter(controlled->GetAgentId()) : nullptr) {
+        float at[3];
+        agent->GetPosition(at);
+        frame.focus = {at[0], at[1], at[2]};
+    }
+    return frame;
+}
 
 void MainSoundStart(void (*line)(const char* text)) {
     if (s_soundStarted)

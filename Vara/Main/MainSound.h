@@ -4,10 +4,12 @@
 // -nosound. Started and stopped on the client thread, which the engine
 // takes as its game thread. The engine reads its settings from the content's
 // audio settings file; the map's sounds reach it through the map's audio
-// hooks, and the loaded map's audio module is advanced with the camera in
-// the view's audio step.
+// hooks, and the loaded map's audio module is advanced in the view's audio
+// step, heard from the world camera.
 
 #include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
 
 // The content's audio settings file (busses and categories).
 constexpr uint32_t MAIN_SOUND_SETTINGS_FILE_ID = 286860;
@@ -15,3 +17,15 @@ constexpr uint32_t MAIN_SOUND_SETTINGS_FILE_ID = 286860;
 // `line` prints the program's line saying where the sound goes.
 void MainSoundStart(void (*line)(const char* text));
 void MainSoundStop();
+
+// Where the map's sounds are heard from this frame: the world camera's eye,
+// its unit facing and up, and as the listener's focus the controlled
+// character where it stands (the camera's look-at while nobody is
+// controlled), so the sounds follow the player's walk.
+struct MainSoundListenerFrame {
+    Coord3f eye;
+    Coord3f direction;
+    Coord3f up;
+    Coord3f focus;
+};
+MainSoundListenerFrame MainSoundListener();

@@ -30,6 +30,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 
@@ -205,7 +206,10 @@ public:
         const float distance = MapThunkGetTerrainClientDistance();
         return distance > 1.0f ? distance : FAR_DISTANCE;
     }
+    // The agents' views and models follow their agents before the map
+    // updates, so the frame draws them where they stand now.
     void MapUpdateView(const WvCameraPose& pose, float time, GrScene*) override {
+        MainWorldAgentsAdvance(time);
         MapThunkUpdate(pose.eye, pose.lookAt, time, pose.up, false);
     }
     void MapPrepareView(const WvCameraPose& pose, bool) override {
@@ -215,6 +219,7 @@ public:
         const uint32_t clear[2] = {MAIN_WORLD_CLEAR_COLOUR, 0};
         GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, clear);
         MapThunkRender(1, kind, fov, zFar);
+        MainWorldAgentsFrameDrawn();
     }
 
 private:
@@ -253,12 +258,14 @@ void MainWorldRenderInstall() {
     s_hooks.terrainModelIsReady = ModelIsReady;
     MapHooksSet(&s_hooks);
     WvFrameLinkSet(&s_link);
+    MainWorldAgentsStart(s_worldScene);
 }
 
 void MainWorldRenderRemove() {
     if (!s_worldScene)
         return;
     WvFrameLinkSet(nullptr);
+    MainWorldAgentsStop();
     MapHooksSet(&s_before);
     if (WorldViewExists())
         WorldView()->SetScene(nullptr);

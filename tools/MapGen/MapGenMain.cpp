@@ -15,7 +15,8 @@
 // along vl2-map's circle and three decals; and props: rocks over the map
 // and along a road running far east, a turning mill and a fence of posts
 // merged into one instance prop. DIR/content holds the sound content the
-// map's ambience plays (MapGenSounds.h).
+// map's ambience plays (MapGenSounds.h) and the characters' models
+// (MapGenModels.h).
 
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "tests/Engine/Map/Shadow/ShadowTestChunk.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapGen/MapGenAudioDecals.h"
+#include "tools/MapGen/MapGenModels.h"
 
 namespace {
 
@@ -446,5 +448,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TestPlatformStartup();
-    return WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) ? 0 : 1;
+    const bool written =
+        WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]);
+    return written ? 0 : 1;
 }

@@ -6,7 +6,11 @@
 // of its size made once, and each frame the scene begun and cleared, the
 // draws' shaders, constants, streams and draws set, the scene ended and the
 // frame presented. The floor is the device's own work; the pair shows what
-// the engine adds. The render half alone (no map update) is a pair too.
+// the engine adds. The render half alone (no map update) is a pair too. The
+// map modules' own per-frame update (ground cover fading and placing, the
+// environment's sky, the terrain's view) is work every frame of the map
+// must do, which the replay leaves out: the third pair's floor does it
+// first through the map thunk, then replays the draws.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +34,7 @@
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapThunk.h"
+#include "Services/JobManager/JobManager.h"
 #include "Services/Timer/Timer.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/WvContext.h"
@@ -81,6 +86,11 @@ struct World {
         }
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        // The agents' model runtime syncs its animation jobs each frame.
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 1;
+        JmStartup(&jobs);
         CollideSystemInit();
         WaterRegisterModules();
         WorldViewCreate();
@@ -191,7 +201,7 @@ void WorldFrame(benchmark::State& state, bool update) {
     state.counters["draws"] = static_cast<double>(world.draws.size());
 }
 
-void ReplayedDraws(benchmark::State& state) {
+void ReplayedDraws(benchmark::State& state, bool mapUpdate) {
     World& world = TheWorld();
     if (!world.ok) {
         state.SkipWithError(world.why.c_str());
@@ -205,6 +215,8 @@ void ReplayedDraws(benchmark::State& state) {
     IDirect3DDevice9* device = s_replay.device;
     static constexpr float MATRIX[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (auto _ : state) {
+        if (mapUpdate)
+            MapThunkUpdate(POSE.eye, POSE.lookAt, FRAME_SECONDS, POSE.up, false);
         device->BeginScene();
         device->Clear(0, nullptr, 0x3, MAIN_WORLD_CLEAR_COLOUR, 1.0f, 0);
         for (size_t i = 0; i < world.draws.size(); ++i) {
@@ -224,11 +236,17 @@ void ReplayedDraws(benchmark::State& state) {
 }
 
 void WorldFrame_Vl(benchmark::State& state) { WorldFrame(state, true); }
+void ReplayedDraws_Peer(benchmark::State& state) { ReplayedDraws(state, false); }
+void MapUpdateAndReplayedDraws_Peer(benchmark::State& state) { ReplayedDraws(state, true); }
 void WorldRender_Vl(benchmark::State& state) { WorldFrame(state, false); }
 
 }  // namespace
 
 BENCHMARK(WorldFrame_Vl)->Name("WorldFrameVsReplayedDraws/Vl")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReplayedDraws)->Name("WorldFrameVsReplayedDraws/Peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReplayedDraws_Peer)->Name("WorldFrameVsReplayedDraws/Peer")->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldRender_Vl)->Name("WorldRenderVsReplayedDraws/Vl")->Unit(benchmark::kMicrosecond);
-BENCHMARK(ReplayedDraws)->Name("WorldRenderVsReplayedDraws/Peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ReplayedDraws_Peer)->Name("WorldRenderVsReplayedDraws/Peer")->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorldFrame_Vl)->Name("WorldFrameVsMapUpdateAndReplayedDraws/Vl")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MapUpdateAndReplayedDraws_Peer)
+    ->Name("WorldFrameVsMapUpdateAndReplayedDraws/Peer")
+    ->Unit(benchmark::kMicrosecond);

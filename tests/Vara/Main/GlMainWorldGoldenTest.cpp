@@ -10,39 +10,74 @@
 // (pink: the map's terrain materials are not served), fills the lower half
 // up to a horizon that the hills bend, lower in the middle and rising
 // towards the right.
+//
+// The second golden (gl-world-agents.png) is the same frame with the
+// character client's two characters in it: the player's Hero 240 units
+// ahead of the camera and the species-55 creature nearer and to its right,
+// each wearing the model vl2-mapgen writes for it (the sample box with a
+// colour at each corner, served from the generated content) and half sunk
+// into the pink ground below the horizon (the box's centre is the agent's
+// feet): a small green-yellow box just left of the middle, a larger one,
+// striped black by the built-in checkerboard, lower and to the right.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/MapThunk.h"
+#include "Engine/Model/Scene/ModelScenePort.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Main/MainTestAgents.h"
 #include "tests/Vara/Main/MainTestWorld.h"
+#include "tests/Support/TestNullDevice.h"
 
 namespace {
 
 constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 
-class GlMainWorldGolden : public GrDeviceTest {
+// The world frame's device (OpenGL, or the null device) and drawing over
+// the base fixture's platform.
+template <class Base, bool Gl>
+class WorldFrameOn : public Base {
 protected:
     void SetUp() override {
-        GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
+        Base::SetUp();
+        if constexpr (Gl) {
+            const char* reason = "";
+            if (!GlTestSharedContext(&reason))
+                GTEST_SKIP() << reason;
+            FrameGlStartModules();
+        } else {
+            TestDrawModulesStartup();
+        }
+        ASSERT_TRUE(this->Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
         CollideSystemInit();
         WaterRegisterModules();
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 2;
+        JmStartup(&jobs);
+        ModelSceneInstall();
         WorldViewCreate();
         MainWorldRenderInstall();
         m_started = true;
@@ -51,34 +86,143 @@ protected:
         if (m_started) {
             MapThunkDestroy();
             MainWorldRenderRemove();
+            ModelSceneUninstall();
+            JmShutdown();
             WorldViewDestroy();
             GrBuildShutdown();
             GrMaterialPurgeShaders(true);
             GrTex2dShutdown();
         }
-        GrDeviceTest::TearDown();
+        Base::TearDown();
     }
-    cubetest::CMemoryAssets m_assets;
-    bool m_started = false;
-};
-
-TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
-    CMap* map = MainTestLoadGeneratedMap();
-    ASSERT_NE(map, nullptr);
-    MapThunkReset();
-    MapThunkSetMap(map, 0);
-    MainWorldRenderAttachMap(map);
-    const WvCameraPose pose = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
-    IWvFrameLink* link = WvFrameLinkGet();
-    for (int i = 0; i < 60; ++i) {
+    // The generated map in the thunk, drawn by the world's frame link.
+    bool LoadMap() {
+        m_map = MainTestLoadGeneratedMap(&m_content);
+        if (!m_map)
+            return false;
+        for (auto& [name, bytes] : m_content)
+            m_assets.Add(name, bytes);
+        MapThunkReset();
+        MapThunkSetMap(m_map, 0);
+        MainWorldRenderAttachMap(m_map);
+        return true;
+    }
+    // One frame of the world view through the camera: what loads comes in,
+    // the map and the agents update, the world draws.
+    static void Frame(const WvCameraPose& pose) {
+        IWvFrameLink* link = WvFrameLinkGet();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
         link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
         link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
         GrDeviceEndFrame();
     }
+    cubetest::CMemoryAssets m_assets;
+    std::map<std::u16string, std::vector<uint8_t>> m_content;
+    CMap* m_map = nullptr;
+    bool m_started = false;
+};
+
+// The camera of the play's walk, 51 units above the ground, looking east.
+const WvCameraPose PLAY_POSE = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
+
+class GlMainWorldGolden : public WorldFrameOn<GrDeviceTest, true> {};
+
+// With the character client's characters: the local player's character and
+// a creature stand where the test puts them, and their models load.
+template <bool Gl>
+class WorldAgentsOn : public WorldFrameOn<CharCliLocalOn<GrDeviceTest>, Gl> {
+protected:
+    // The characters leave the map's collision scene before the map goes.
+    void TearDown() override {
+        chartest::Remove(51);
+        chartest::Remove(50);
+        m_characters.Stop();
+        WorldFrameOn<CharCliLocalOn<GrDeviceTest>, Gl>::TearDown();
+    }
+    // The generated map, Hero (agent 50) 240 units ahead of the play's
+    // camera and the creature (51) nearer and to its right, on the ground
+    // as the world draws it, both with their models loaded.
+    void PlaceCharacters() {
+        ASSERT_TRUE(this->LoadMap());
+        ASSERT_TRUE(MainWorldAgentsRunning());
+        ASSERT_TRUE(m_characters.Start());
+        ASSERT_TRUE(this->Feed(this->Player(1, u"Hero")));
+        ASSERT_TRUE(m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f, true));
+        ASSERT_TRUE(this->Feed(this->One(136, 50) + this->Pair(319, 1, 50) + this->Pair(320, 1, 50)));
+        ASSERT_TRUE(m_characters.Stand(chartest::World(), 51, CHAR_KEY_MONSTER | MAIN_AGENTS_SPECIES_ID, -164.7f,
+                                       207.3f, true));
+        ASSERT_TRUE(this->Feed(this->One(136, 51)));
+        // The model files load on the job threads, their materials over
+        // frames.
+        for (int i = 0; i < 2000 && !(Loaded(50) && Loaded(51)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            this->m_assets.Finish();
+            this->Frame(PLAY_POSE);
+        }
+        ASSERT_TRUE(Loaded(50)) << "the player's base model";
+        ASSERT_TRUE(Loaded(51)) << "the creature's species model";
+        for (int i = 0; i < 30; ++i)
+            this->Frame(PLAY_POSE);
+    }
+    static bool Loaded(uint32_t agentId) {
+        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(agentId));
+        AgentView::IAvModel* model = view ? view->GetModelComponent().GetShownModel() : nullptr;
+        return model && model->IsLoaded();
+    }
+    CMainTestCharacters m_characters;
+};
+
+class GlMainWorldAgentsGolden : public WorldAgentsOn<true> {};
+class MainWorldAgentsTest : public WorldAgentsOn<false> {
+protected:
+    // The draws the null device saw in one frame.
+    unsigned DrawsOfAFrame() {
+        Mark("frame");
+        Frame(PLAY_POSE);
+        return Count("DrawIndexedPrimitive(");
+    }
+};
+
+TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
+    ASSERT_TRUE(LoadMap());
+    for (int i = 0; i < 60; ++i)
+        Frame(PLAY_POSE);
     EXPECT_EQ(MainWorldRenderLive().models, 4u) << "the map's four terrain chunks";
     const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-frame.png", 2,
                                   0.0, "/tmp/vl-gl-world-frame-seen.png"));
+}
+
+TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedModels) {
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 6u)
+        << "four terrain chunks and two characters";
+    const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-agents.png",
+                                  2, 0.002, "/tmp/vl-gl-world-agents-seen.png"));
+
+    // The characters go with their views, and their models with them.
+    ASSERT_TRUE(chartest::Remove(51));
+    ASSERT_TRUE(chartest::Remove(50));
+    for (int i = 0; i < 3; ++i)
+        Frame(PLAY_POSE);
+    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 4u);
+}
+
+// On the null device: the two characters' models are drawn with the
+// terrain, each where its agent stands.
+TEST_F(MainWorldAgentsTest, EachCharactersModelIsDrawnWhereItsAgentStands) {
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    EXPECT_EQ(DrawsOfAFrame(), 6u) << "four terrain chunks and two characters";
+    for (uint32_t id : {50u, 51u}) {
+        float at[3];
+        AgentGetOuter(id)->GetPosition(at);
+        Matrix43 placed;
+        AgentView::AvCharacterFromAgent(AgentGetOuter(id))->GetTransform(&placed, 1.0f);
+        EXPECT_NEAR(placed.m[0][3], at[0], 0.01f) << id;
+        EXPECT_NEAR(placed.m[1][3], at[1], 0.01f) << id;
+    }
 }
 
 }  // namespace

@@ -551,14 +551,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         ASSERT_EQ(image.width, 640);
         ASSERT_EQ(image.height, 480);
         // The world seen from behind the walking character: the sky's clear
-        // colour across the top row, the ground across the bottom one in the
+        // colour across the top row, the ground along the bottom one in the
         // terrain's fallback colour (the content serves no terrain
-        // materials), and both over a good part of the frame. Where the
-        // horizon lies depends on the walk's progress at the frame taken, so
-        // there is no golden of the whole frame.
+        // materials), and both over a good part of the frame; the rest is
+        // the characters' models standing on the ground. Where the horizon
+        // lies depends on the walk's progress at the frame taken, so there is
+        // no golden of the whole frame.
         constexpr uint32_t SKY = 0x8CB4DC, GROUND = 0xF64AAF;
         EXPECT_EQ(RowPixelsOf(image, 0, SKY), 640) << c.what;
-        EXPECT_EQ(RowPixelsOf(image, 479, GROUND), 640) << c.what;
+        EXPECT_GT(RowPixelsOf(image, 479, GROUND), 320) << c.what;
         int sky = 0, ground = 0;
         for (int y = 0; y < 480; ++y) {
             sky += RowPixelsOf(image, y, SKY);
@@ -566,7 +567,8 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         }
         EXPECT_GT(sky, 640 * 480 / 5) << c.what;
         EXPECT_GT(ground, 640 * 480 / 5) << c.what;
-        EXPECT_EQ(sky + ground, 640 * 480) << "nothing else is drawn";
+        EXPECT_GT(640 * 480 - sky - ground, 0) << "the characters stand in the world";
+        EXPECT_LT(640 * 480 - sky - ground, 640 * 480 / 5) << "nothing else is drawn";
     }
 }
 

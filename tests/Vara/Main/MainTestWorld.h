@@ -3,7 +3,9 @@
 // it: written by the tool into a folder of its own, read whole and loaded
 // through every module without a time budget. Null when the tool or the
 // load fails. The map's other files (cube images, scripts) are not served:
-// callers install an asset layer that answers for none.
+// callers install an asset layer that answers for none, or for the content
+// files the tool wrote, which `content` (when given) receives by the names
+// the client's archive knows them by.
 
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,14 +22,23 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
+#include "Services/File3/FileId.h"
 
-inline CMap* MainTestLoadGeneratedMap() {
+inline CMap* MainTestLoadGeneratedMap(std::map<std::u16string, std::vector<uint8_t>>* content = nullptr) {
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("vl-worldmap-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(folder);
     const bool written = std::system((std::string(VL_MAPGEN_TOOL) + " " + folder + " >/dev/null 2>&1").c_str()) == 0;
     std::ifstream in(folder + "/test.map", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    if (content)
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/content", error)) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            char16_t name[FILE_ID_PATH_CHARS];
+            FileConvertIdToPath(static_cast<uint32_t>(std::stoul(entry.path().filename().string())), 0, name);
+            (*content)[name].assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
     std::filesystem::remove_all(folder);
     if (!written || bytes.empty())
         return nullptr;

@@ -13,6 +13,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
+#include "Services/JobManager/JobManager.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
@@ -31,6 +32,11 @@ protected:
         ASSERT_TRUE(Create());
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        // The agents' models run on the job threads.
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 2;
+        JmStartup(&jobs);
         // A hook of another part of the program, which the install keeps.
         MapHooks others{};
         others.perfBegin = [](const char*) { ++s_perfMarks; };
@@ -40,6 +46,7 @@ protected:
     void TearDown() override {
         MainWorldRenderRemove();
         MapThunkDestroy();
+        JmShutdown();
         WorldViewDestroy();
         MapHooksSet(nullptr);
         GrBuildShutdown();

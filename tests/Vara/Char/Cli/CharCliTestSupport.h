@@ -127,10 +127,13 @@ private:
     void Add(const char* what, uint32_t value) { lines.push_back(std::string(what) + " " + std::to_string(value)); }
 };
 
-class CharCliLocalTest : public TestPlatformFixture {
+// The character client over a local game connection, on the base fixture's
+// platform (a test of the client's own, or one with a graphics device).
+template <class Base>
+class CharCliLocalOn : public Base {
 protected:
     void SetUp() override {
-        TestPlatformFixture::SetUp();
+        Base::SetUp();
         static const bool started = [] {
             MsgStartup();
             CharCliContextStartup();
@@ -156,7 +159,7 @@ protected:
         PropContextSet(nullptr);
         PropContextDestroy(m_prop);
         MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
-        TestPlatformFixture::TearDown();
+        Base::TearDown();
     }
 
     static CharClient::CContext* Context() { return CharClientContext(); }
@@ -197,6 +200,8 @@ protected:
     std::unique_ptr<CMsgLocalConn> m_conn;
     CCharRecorder m_recorder;
 };
+
+using CharCliLocalTest = CharCliLocalOn<TestPlatformFixture>;
 
 // The world as the character rules read it, answered from plain fields: the
 // current map's kind, the server's named values and the account's

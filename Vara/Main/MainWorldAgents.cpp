@@ -1,0 +1,134 @@
+// The agent views in the client program: the views' hooks answered from the
+// world view's camera and the view context, the base-model and species
+// records of the generated content, and the model runtime's models in the
+// world's scene.
+
+#include "Vara/Main/MainWorldAgents.h"
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelFile.h"
+#include "Services/File3/FileId.h"
+#include "Vara/AgentView/AvCharClient.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvEngineModel.h"
+#include "Vara/AgentView/AvHooks.h"
+#include "Vara/AgentView/AvModelPort.h"
+#include "Vara/View/ViewContext.h"
+#include "Vara/WorldView/WvContext.h"
+
+namespace {
+
+using namespace AgentView;
+
+// A content file's name as the archive knows it.
+struct FileName {
+    explicit FileName(uint32_t fileId) { FileConvertIdToPath(fileId, 0, text); }
+    char16_t text[FILE_ID_PATH_CHARS];
+};
+
+const FileName s_baseModelName(MAIN_AGENTS_BASE_MODEL_FILE_ID);
+const FileName s_speciesModelName(MAIN_AGENTS_SPECIES_MODEL_FILE_ID);
+
+// The content has one base model, which every race, sex and profession
+// picks.
+const AvBaseModelDef s_baseModel = {s_baseModelName.text, {~0u, ~0u, ~0u}};
+
+class CHooks final : public IAvHooks {
+public:
+    bool GetCameraPosition(float out[3]) override {
+        WvCameraPose pose;
+        if (!WorldViewExists() || !WorldView()->GetRenderCamera(0, &pose))
+            return false;
+        out[0] = pose.eye.x;
+        out[1] = pose.eye.y;
+        out[2] = pose.eye.z;
+        return true;
+    }
+    bool GetCameraFrame(float eye[3], float target[3], float up[3]) override {
+        WvCameraPose pose;
+        if (!WorldViewExists() || !WorldView()->GetRenderCamera(0, &pose))
+            return false;
+        const Coord3f* from[3] = {&pose.eye, &pose.lookAt, &pose.up};
+        float* to[3] = {eye, target, up};
+        for (unsigned i = 0; i < 3; ++i) {
+            to[i][0] = from[i]->x;
+            to[i][1] = from[i]->y;
+            to[i][2] = from[i]->z;
+        }
+        return true;
+    }
+    uint32_t GetViewId() override {
+        const View::CContext* view = ViewContextGet();
+        return view ? view->GetView() : 0;
+    }
+    unsigned GetBaseModelCount() override { return 1; }
+    const AvBaseModelDef* GetBaseModel(unsigned index) override { return index ? nullptr : &s_baseModel; }
+};
+
+class CContent final : public IAvCharContent {
+public:
+    const char16_t* GetSpeciesModelFile(uint32_t speciesId) override {
+        return speciesId == MAIN_AGENTS_SPECIES_ID ? s_speciesModelName.text : nullptr;
+    }
+};
+
+struct Running {
+    explicit Running(GrScene* scene) : maker(scene) {}
+    CAvEngineModelMaker maker;
+    CHooks hooks;
+    CContent content;
+    // The runtime was started here, and goes with the views.
+    bool ownRuntime = false;
+};
+
+constinit Running* s_agents = nullptr;
+
+}  // namespace
+
+void MainWorldAgentsStart(GrScene* scene) {
+    if (s_agents || !scene)
+        return;
+    s_agents = MemNew<Running>(MemCategoryGetVara(), scene);
+    if (!ModelFileManagerExists()) {
+        ModelStartup();
+        s_agents->ownRuntime = true;
+    }
+    AvSetModelMaker(&s_agents->maker);
+    AvSetHooks(&s_agents->hooks);
+    AvSetCharContent(&s_agents->content);
+    AgentViewContextGet()->Connect();
+}
+
+void MainWorldAgentsStop() {
+    if (!s_agents)
+        return;
+    // No animation job may outlive the models the views let go.
+    ModelAnimFrameSync();
+    AgentViewContextGet()->Disconnect();
+    AvSetCharContent(nullptr);
+    AvSetHooks(nullptr);
+    AvSetModelMaker(nullptr);
+    if (s_agents->ownRuntime)
+        ModelShutdown();
+    MemDelete(s_agents);
+    s_agents = nullptr;
+}
+
+bool MainWorldAgentsRunning() { return s_agents != nullptr; }
+
+void MainWorldAgentsAdvance(float seconds) {
+    if (!s_agents)
+        return;
+    CContext* context = AgentViewContextGet();
+    context->Advance(seconds);
+    context->AdvanceRender(seconds);
+    ModelUpdate(0, seconds, seconds);
+    ModelAnimFrameSync();
+}
+
+void MainWorldAgentsFrameDrawn() {
+    if (s_agents)
+        ModelAnimFrameSync();
+}
