@@ -26,6 +26,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
@@ -208,6 +209,11 @@ public:
     bool CharDefeated(uint32_t id) override { return Character(id) && Character(id)->IsDead(); }
     bool CharAlive(uint32_t id) override { return Character(id) && Character(id)->IsAlive(); }
     void Watch(uint32_t id, bool on) override;
+    // The tints go through the world's post-processing.
+    void TintStart(uint32_t colour, float p0, float p1, float p2, float fadeIn) override {
+        MainPostProcTintStart(colour, p0, p1, p2, fadeIn);
+    }
+    void TintStop(float fadeOut) override { MainPostProcTintStop(fadeOut); }
     GpMapMode MapMode() override {
         if (CharWorld().IsCurrentMapPvp())
             return GP_MAP_PVP;

@@ -30,6 +30,7 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
+#include "Vara/Main/MainPostProc.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 
@@ -206,6 +207,7 @@ public:
         return distance > 1.0f ? distance : FAR_DISTANCE;
     }
     void MapUpdateView(const WvCameraPose& pose, float time, GrScene*) override {
+        MainPostProcAdvance(time);
         MapThunkUpdate(pose.eye, pose.lookAt, time, pose.up, false);
     }
     void MapPrepareView(const WvCameraPose& pose, bool) override {
@@ -213,9 +215,13 @@ public:
     }
     void MapRender(EGrPerspectiveType kind, float fov, float zFar) override {
         const uint32_t clear[2] = {MAIN_WORLD_CLEAR_COLOUR, 0};
+        MainPostProcBeginWorld();
         GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, clear);
         MapThunkRender(1, kind, fov, zFar);
     }
+    // The screen tint over the world: the post-processing chain, then the
+    // image into the back buffer.
+    void MapEndRender() override { MainPostProcEndWorld(); }
 
 private:
     static constexpr float FAR_DISTANCE = 20000.0f;
@@ -253,12 +259,14 @@ void MainWorldRenderInstall() {
     s_hooks.terrainModelIsReady = ModelIsReady;
     MapHooksSet(&s_hooks);
     WvFrameLinkSet(&s_link);
+    MainPostProcStart();
 }
 
 void MainWorldRenderRemove() {
     if (!s_worldScene)
         return;
     WvFrameLinkSet(nullptr);
+    MainPostProcStop();
     MapHooksSet(&s_before);
     if (WorldViewExists())
         WorldView()->SetScene(nullptr);

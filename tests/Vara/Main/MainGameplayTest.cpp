@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/PostProc/PostProc.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
@@ -99,11 +100,21 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     ASSERT_TRUE(Downed());
     EXPECT_EQ(Downed()->GetCharacter(), 40u);
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_ALIVE);
+    // The screen tint is post-processing's, faded by its parameter updates.
+    PostProcResetParams();
+    PostProcFadeIn(0);
+    const auto settle = [] {
+        for (int i = 0; i < 300; ++i)
+            PostProcUpdateParams(1.0f / 60.0f);
+    };
 
     // Down, defeated, revived: the character's own events, through both
     // listeners on the one character.
     ASSERT_TRUE(Life(40, EVENT_DOWNED));
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_GOING_DOWNED);
+    settle();
+    EXPECT_NEAR(PostProcGetSaturation(), GP_DOWNED_TINT_B.p0, 1e-3) << "the going-down tint";
+    EXPECT_NEAR(PostProcGetContrast(), GP_DOWNED_TINT_B.p2, 1e-3);
     // Defeat sets its bit; the character context has no player state 3,
     // so the alive bit comes with it and the alive state shows.
     ASSERT_TRUE(Life(40, EVENT_DEAD));
@@ -112,6 +123,12 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     EXPECT_FALSE(MainGameplayGame()->CharacterState(40, 0));
     ASSERT_TRUE(Life(40, EVENT_ALIVE));
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_ALIVE);
+    // Alive again: the tint went off and the colour group is neutral.
+    settle();
+    EXPECT_FALSE(PostProcColorIsFaded());
+    EXPECT_EQ(PostProcGetSaturation(), 0.0f);
+    EXPECT_EQ(PostProcGetContrast(), 1.0f);
+    PostProcResetParams();
 
     // Another character's life is none of the part's business.
     Monster(41);
