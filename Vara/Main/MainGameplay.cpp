@@ -26,6 +26,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
@@ -569,9 +570,15 @@ CMainGameplayGame* s_game = nullptr;
 void MainGameplayInstall() {
     if (!s_game && CharClientContext())
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
+    // The agent views follow the scene's selection.
+    if (s_game)
+        MainAvSelectionInstall();
 }
 
-void MainGameplayUninstall() { MemDelete(std::exchange(s_game, nullptr)); }
+void MainGameplayUninstall() {
+    MainAvSelectionRemove();
+    MemDelete(std::exchange(s_game, nullptr));
+}
 
 IGameplayGame* MainGameplayGame() { return s_game; }
 

@@ -6,6 +6,7 @@
 
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/PostProc/PostProc.h"
+#include "Vara/AgentView/AvSelection.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
@@ -13,6 +14,7 @@
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -223,4 +225,54 @@ TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera
     // The selected agent goes: so does the selection.
     ASSERT_TRUE(chartest::Remove(51));
     EXPECT_EQ(MainGameplaySelected(), 0u);
+}
+
+// The agent views follow the scene's selection: the selected character's
+// view carries the selection circle (it turns under the agent the game
+// selected), which goes when the selection is cleared; the outline pass's
+// colours reach post-processing.
+TEST_F(MainGameplayTest, TheSelectedAgentsViewCarriesTheSelectionCircleUntilTheSelectionGoes) {
+    using namespace AgentView;
+    MainGameplayInstall();
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 40));
+    CAvCharFactory factory;
+    factory.Register();
+    avtest::FakeMaker maker;
+    AvSetModelMaker(&maker);
+    CContext* views = AgentViewContextGet();
+    views->Connect();
+    Monster(51);
+    ASSERT_TRUE(AvCharacterFromAgent(AgentGetOuter(51))) << "the wolf's view";
+    IAvModel* circle = CAvSelectionEffect::GetCircleModel();
+    ASSERT_TRUE(circle);
+    views->Advance(0.04f);
+    EXPECT_TRUE(static_cast<avtest::FakeModel*>(circle)->hidden);
+
+    ASSERT_TRUE(MainGameplayGame()->SelectTarget(51));
+    EXPECT_EQ(AvHooks()->GetSelectedAgentId(), 51u);
+    views->Advance(0.04f);
+    EXPECT_FALSE(static_cast<avtest::FakeModel*>(circle)->hidden);
+    EXPECT_TRUE(CAvSelectionEffect::IsCircleAgent(51));
+    EXPECT_FALSE(CAvSelectionEffect::IsCircleAgent(40));
+
+    ASSERT_TRUE(MainGameplayGame()->ClearSelection());
+    views->Advance(0.04f);
+    EXPECT_TRUE(static_cast<avtest::FakeModel*>(circle)->hidden);
+
+    const float outline[4] = {0.9f, 0.3f, 0.3f, 0.378f}, interior[4] = {1.55f, 1.55f, 1.55f, 1};
+    AvHooks()->SetOutlineColors(true, outline, interior);
+    float a[4], b[4];
+    PostProcGetSelectionColors(1, a, b);
+    EXPECT_EQ(a[3], 0.378f);
+    EXPECT_EQ(b[0], 1.55f);
+
+    // The scene's adapter goes, and the views' neutral answers with it.
+    FrameDestroyIfValid(std::exchange(m_scene, 0));
+    MainGameplayUninstall();
+    EXPECT_EQ(AvHooks()->GetSelectedAgentId(), 0u);
+    views->Disconnect();
+    chartest::Remove(51);
+    factory.Unregister();
+    AvSetModelMaker(nullptr);
 }
