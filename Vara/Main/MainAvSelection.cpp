@@ -7,8 +7,8 @@
 
 namespace {
 
-constinit CMainAvHooks s_hooks;
-constinit bool s_installed = false;
+constinit CMainAvHooks s_avHooks;
+constinit bool s_avInstalled = false;
 
 }  // namespace
 
@@ -35,15 +35,15 @@ void CMainAvHooks::SetOutlineColors(bool seeThrough, const float outline[4], con
 }
 
 void MainAvSelectionInstall() {
-    AgentView::AvSetHooks(&s_hooks);
-    s_installed = true;
+    AgentView::AvSetHooks(&s_avHooks);
+    s_avInstalled = true;
 }
 
 void MainAvSelectionRemove() {
-    if (!s_installed)
+    if (!s_avInstalled)
         return;
     AgentView::AvSetHooks(nullptr);
-    s_installed = false;
+    s_avInstalled = false;
 }
 
-bool MainAvSelectionIsInstalled() { return s_installed; }
+bool MainAvSelectionIsInstalled() { return s_avInstalled; }
