@@ -28,6 +28,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainPostProc.h"
+#include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
@@ -290,6 +291,7 @@ public:
             m_mapScene = scene;
         }
         m_ground.SetLayers(scene, m_decals);
+        m_ground.SetModelScene(MainWorldRenderScene());
         GpGroundCaster caster;
         const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
         if (controlled && AgentPosition(controlled, &caster.position))
