@@ -2,23 +2,19 @@
 
 #include <cmath>
 
+#include "Core/Basics/MathCommon.h"
 #include "Engine/Model/Model.h"
 #include "Services/File3/FileId.h"
 
 namespace {
 
-// The rows of the rotation of a unit quaternion, with a translation.
+// The model's rows: the turn of a unit quaternion at a place, scale 1.
 void PoseRows(const Quaternion& q, const Coord3f& at, float rows[12]) {
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    const float m[3][3] = {{1 - 2 * y * y - 2 * z * z, 2 * x * y - 2 * z * w, 2 * x * z + 2 * y * w},
-                           {2 * x * y + 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z - 2 * x * w},
-                           {2 * x * z - 2 * y * w, 2 * y * z + 2 * x * w, 1 - 2 * x * x - 2 * y * y}};
-    const float t[3] = {at.x, at.y, at.z};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            rows[r * 4 + c] = m[r][c];
-        rows[r * 4 + 3] = t[r];
-    }
+    Matrix43 m;
+    MathMatrixFromQuaternion(&m, q, Coord3f{1, 1, 1}, at);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            rows[r * 4 + c] = m.m[r][c];
 }
 
 }  // namespace

@@ -143,6 +143,11 @@ TEST_F(GpGroundModelsTest, TheRotateHandleShowsOnlyWhileADragRotatesAndAClickCon
     EXPECT_FLOAT_EQ(at.x, 100);
     EXPECT_FLOAT_EQ(at.y, 300);
     EXPECT_NEAR(models.HandleTurn(), 1.5707963f, 1e-5);
+    // Its own +x points from the centre to the drag's point (+y).
+    Matrix43 turn;
+    handle->GetTransform(&turn);
+    EXPECT_NEAR(turn.m[0][0], 0, 1e-5);
+    EXPECT_NEAR(turn.m[1][0], 1, 1e-5);
     EXPECT_TRUE(m_aim.OnMouseUp(GP_MOUSE_LEFT));
     EXPECT_EQ(m_env.activations, 0);
     m_aim.Update(0.02f);
