@@ -50,7 +50,43 @@ void StartGroup(uint32_t group, const float* target, float smoothTime) {
     }
     std::copy(target, target + g.count, g.target);
     g.time = smoothTime;
+    s_manager.releaseMask &= ~(1u << group);
     MarkDirty();
+}
+
+// The group leaves the faded ones: its outputs are the neutral values
+// again (the environment weight cannot scale what has no target).
+void DropGroup(uint32_t group) {
+    PostProcFadeGroup& g = s_manager.groups[group];
+    s_manager.groupMask &= ~(1u << group);
+    s_manager.releaseMask &= ~(1u << group);
+    std::copy(g.neutral, g.neutral + g.count, g.value);
+    std::copy(g.neutral, g.neutral + g.count, g.out);
+    std::fill(g.velocity, g.velocity + g.count, 0.0f);
+    MarkDirty();
+}
+
+// A fading group heads back to its neutral values; without a smoothing
+// time, or when it was not faded at all, it is there at once.
+void ReleaseGroup(uint32_t group, float smoothTime) {
+    PostProcFadeGroup& g = s_manager.groups[group];
+    if (!(smoothTime > 0.0f) || !(s_manager.groupMask & (1u << group))) {
+        DropGroup(group);
+        return;
+    }
+    std::copy(g.neutral, g.neutral + g.count, g.target);
+    g.time = smoothTime;
+    s_manager.releaseMask |= 1u << group;
+    MarkDirty();
+}
+
+// A group on its way back is home once every value is within the
+// active-mask epsilon of neutral: nothing the passes read would change.
+bool GroupHome(const PostProcFadeGroup& g) {
+    for (uint32_t i = 0; i < g.count; ++i)
+        if (std::fabs(g.value[i] - g.neutral[i]) > ACTIVE_EPSILON)
+            return false;
+    return true;
 }
 
 void OutputsNeutral() {
@@ -329,6 +365,28 @@ void PostProcSetColorNeutral(uint32_t colourA, uint32_t colourB, float saturatio
     MarkDirty();
 }
 
+void PostProcSetColorTargetNeutral(float smoothTime) { ReleaseGroup(POST_GROUP_COLOUR, smoothTime); }
+
+void PostProcTintSet(uint32_t colourA, uint32_t colourB, float saturation, float third, float contrast) {
+    ColourValues(colourA, colourB, saturation, third, contrast, s_manager.tint);
+}
+
+void PostProcTintStart(float seconds) {
+    StartGroup(POST_GROUP_COLOUR, s_manager.tint, seconds);
+    // Without a fade time the tint is there at once, not after the next
+    // update's spring step.
+    if (!(seconds > 0.0f)) {
+        PostProcFadeGroup& g = s_manager.groups[POST_GROUP_COLOUR];
+        std::copy(g.target, g.target + g.count, g.value);
+        for (uint32_t i = 0; i < g.count; ++i)
+            g.out[i] = g.neutral[i] + (g.value[i] - g.neutral[i]) * s_manager.weight;
+    }
+}
+
+void PostProcTintStop(float seconds) { ReleaseGroup(POST_GROUP_COLOUR, seconds); }
+
+bool PostProcColorIsFaded() { return (s_manager.groupMask & (1u << POST_GROUP_COLOUR)) != 0; }
+
 void PostProcSetLightBufferParam(const float value[4]) { std::copy(value, value + 4, s_manager.lightBufferParam); }
 void PostProcGetLightBufferParam(float value[4]) {
     std::copy(s_manager.lightBufferParam, s_manager.lightBufferParam + 4, value);
@@ -415,14 +473,20 @@ void PostProcUpdateParams(float dt) {
                 std::copy(g.neutral, g.neutral + g.count, g.out);
                 continue;
             }
+            const bool releasing = (m.releaseMask & (1u << group)) != 0;
+            if (releasing)  // the neutral values may have moved since
+                std::copy(g.neutral, g.neutral + g.count, g.target);
             for (uint32_t i = 0; i < g.count; ++i) {
                 PostProcSmooth(&g.value[i], g.target[i], &g.velocity[i], g.time, dt);
                 g.out[i] = g.neutral[i] + (g.value[i] - g.neutral[i]) * m.weight;
             }
+            if (releasing && GroupHome(g))
+                DropGroup(group);
         }
     } else {
         OutputsNeutral();
         m.groupMask = 0;
+        m.releaseMask = 0;
     }
     MarkDirty();
 }
@@ -433,6 +497,7 @@ void PostProcResetParams() {
     m.combineWithBloom = true;
     m.intensityDownsample = true;
     m.groupMask = 0;
+    m.releaseMask = 0;
     m.lightRaySource[0] = m.lightRaySource[1] = -1.0f;
     ResetNeutrals();
     std::fill(std::begin(m.brightPass), std::end(m.brightPass), 0.0f);

@@ -174,6 +174,20 @@ void PostProcSetFadeTarget(float value, float smoothTime);
 void PostProcSetColorTarget(uint32_t colourA, uint32_t colourB, float saturation, float third, float contrast,
                             float smoothTime);
 void PostProcSetColorNeutral(uint32_t colourA, uint32_t colourB, float saturation, float third, float contrast);
+// The colour group back to its neutral values over smoothTime seconds (0:
+// at once). Once there it leaves the faded groups: its outputs follow the
+// neutral values again, as before any target was set.
+void PostProcSetColorTargetNeutral(float smoothTime);
+// The screen tint, a target of the colour group: both levels from the
+// colours (0xAARRGGBB; the alpha is not used), the saturation-like, third
+// and contrast-like values. Start fades the group to the tint, Stop back to
+// neutral, each over the seconds given (0: at once). The tint shows in
+// proportion to the environment weight, like every faded group.
+void PostProcTintSet(uint32_t colourA, uint32_t colourB, float saturation, float third, float contrast);
+void PostProcTintStart(float seconds);
+void PostProcTintStop(float seconds);
+// Whether the colour group is faded towards a target or on its way back.
+bool PostProcColorIsFaded();
 void PostProcSetLightBufferParam(const float value[4]);
 void PostProcGetLightBufferParam(float value[4]);
 // One reference held while set.

@@ -72,6 +72,11 @@ struct PostProcManager {
     float weightVelocity = 0.0f;
     float weightTime = 0.0f;
     uint32_t groupMask = 0;
+    // Groups whose target is their neutral value: they leave the group
+    // mask once their values are there.
+    uint32_t releaseMask = 0;
+    // The tint's colour-group values (PostProcTintSet).
+    float tint[9] = {1, 1, 1, 1, 1, 1, 0, 0, 1};
     // Neutral colour adjustment: both levels white, contrast-like 1.
     PostProcFadeGroup groups[POST_GROUPS] = {
         {4},

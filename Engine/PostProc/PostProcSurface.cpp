@@ -359,7 +359,10 @@ bool PostProcBeginFrame() {
         return false;
     GrTransPush(0);
     GrTransPush(1);
+    // The look-at multiplies onto the view: without the identity first the
+    // passes' quads would stand in the view of whatever camera drew last.
     const Coord3f eye = {0, 0, -1}, at = {0, 0, 0}, up = {0, 1, 0};
+    GrTransLoadIdentity(1);
     GrTransLookAt(1, &eye, &at, &up);
     GrTransLoadIdentity(0);
     const float unit[4] = {0, 0, 1, 1};

@@ -26,6 +26,9 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Main/MainAvSelection.h"
+#include "Vara/Main/MainPostProc.h"
+#include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
@@ -208,6 +211,11 @@ public:
     bool CharDefeated(uint32_t id) override { return Character(id) && Character(id)->IsDead(); }
     bool CharAlive(uint32_t id) override { return Character(id) && Character(id)->IsAlive(); }
     void Watch(uint32_t id, bool on) override;
+    // The tints go through the world's post-processing.
+    void TintStart(uint32_t colour, float p0, float p1, float p2, float fadeIn) override {
+        MainPostProcTintStart(colour, p0, p1, p2, fadeIn);
+    }
+    void TintStop(float fadeOut) override { MainPostProcTintStop(fadeOut); }
     GpMapMode MapMode() override {
         if (CharWorld().IsCurrentMapPvp())
             return GP_MAP_PVP;
@@ -283,6 +291,7 @@ public:
             m_mapScene = scene;
         }
         m_ground.SetLayers(scene, m_decals);
+        m_ground.SetModelScene(MainWorldRenderScene());
         GpGroundCaster caster;
         const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
         if (controlled && AgentPosition(controlled, &caster.position))
@@ -563,9 +572,15 @@ CMainGameplayGame* s_game = nullptr;
 void MainGameplayInstall() {
     if (!s_game && CharClientContext())
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
+    // The agent views follow the scene's selection.
+    if (s_game)
+        MainAvSelectionInstall();
 }
 
-void MainGameplayUninstall() { MemDelete(std::exchange(s_game, nullptr)); }
+void MainGameplayUninstall() {
+    MainAvSelectionRemove();
+    MemDelete(std::exchange(s_game, nullptr));
+}
 
 IGameplayGame* MainGameplayGame() { return s_game; }
 

@@ -31,6 +31,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Main/MainPostProc.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 
@@ -210,6 +211,7 @@ public:
     // updates, so the frame draws them where they stand now.
     void MapUpdateView(const WvCameraPose& pose, float time, GrScene*) override {
         MainWorldAgentsAdvance(time);
+        MainPostProcAdvance(time);
         MapThunkUpdate(pose.eye, pose.lookAt, time, pose.up, false);
     }
     void MapPrepareView(const WvCameraPose& pose, bool) override {
@@ -217,10 +219,14 @@ public:
     }
     void MapRender(EGrPerspectiveType kind, float fov, float zFar) override {
         const uint32_t clear[2] = {MAIN_WORLD_CLEAR_COLOUR, 0};
+        MainPostProcBeginWorld();
         GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, clear);
         MapThunkRender(1, kind, fov, zFar);
         MainWorldAgentsFrameDrawn();
     }
+    // The screen tint over the world: the post-processing chain, then the
+    // image into the back buffer.
+    void MapEndRender() override { MainPostProcEndWorld(); }
 
 private:
     static constexpr float FAR_DISTANCE = 20000.0f;
@@ -259,6 +265,7 @@ void MainWorldRenderInstall() {
     MapHooksSet(&s_hooks);
     WvFrameLinkSet(&s_link);
     MainWorldAgentsStart(s_worldScene);
+    MainPostProcStart();
 }
 
 void MainWorldRenderRemove() {
@@ -266,6 +273,7 @@ void MainWorldRenderRemove() {
         return;
     WvFrameLinkSet(nullptr);
     MainWorldAgentsStop();
+    MainPostProcStop();
     MapHooksSet(&s_before);
     if (WorldViewExists())
         WorldView()->SetScene(nullptr);

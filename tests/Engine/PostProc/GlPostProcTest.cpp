@@ -15,6 +15,7 @@
 #include "Engine/Gr/Dx9/Dx9Geometry.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/PostProc/PostProc.h"
@@ -146,6 +147,52 @@ TEST_F(GlPostProc, EveryEffectRunsOnTheDevice) {
         const TestImage frame = ReadFrame();
         const int row = SIZE / 2;
         EXPECT_GT(frame.At(4, row)[0], frame.At(SIZE - 5, row)[0] + 64) << mode;
+    }
+}
+
+// The world's frame as the client draws it: a camera's view is left in the
+// transforms when the scene ends. A tint turns the grey scene red by its
+// amount, and once stopped the scene shows as it is.
+TEST_F(GlPostProc, ATintColoursTheSceneWhateverViewTheCameraLeftAndItsStopLeavesItPlain) {
+    PostProcClearFlags(POST_FEATURE_ALL);
+    PostProcSetFlags(POST_FEATURE_COLOR_ADJUST);
+    PostProcFadeIn(0);
+    PostProcTintSet(0xFFC00000, 0xFFC00000, 0.25f, 0.0f, 0.75f);
+    const Coord3f eye = {-300, 250, 6}, at = {5, 250, 6}, up = {0, 0, -1};
+    for (const bool cameraView : {false, true}) {
+        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+        if (cameraView)
+            GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &at, &up);
+        for (const bool tinted : {true, false}) {
+            if (tinted)
+                PostProcTintStart(0);
+            else
+                PostProcTintStop(0);
+            PostProcUpdateParams(0.016f);
+            PostProcSetSceneSurface(POST_SURFACE_RT_SCREEN_A);
+            ASSERT_TRUE(PostProcBeginScene(POST_SURFACE_RT_SCREEN_A));
+            const uint32_t grey = 0xFF808080;
+            GrDeviceClear(GR_CLEAR_COLOR, &grey);
+            PostProcEndScene(true);
+            PostProcPresent();
+            m_device->SubmitCommands();
+            DxEndScene(Context());
+            const TestImage frame = ReadFrame();
+            for (const int at : {1, static_cast<int>(SIZE) / 2, static_cast<int>(SIZE) - 2}) {
+                const uint8_t* p = frame.At(at, at);
+                if (tinted) {
+                    // A quarter of grey times the red level (three times
+                    // red, almost no green or blue) over three quarters of
+                    // grey.
+                    EXPECT_NEAR(p[0], 191, 3) << cameraView << " " << at;
+                    EXPECT_NEAR(p[1], 96, 3) << cameraView << " " << at;
+                    EXPECT_NEAR(p[2], 96, 3) << cameraView << " " << at;
+                } else {
+                    EXPECT_NEAR(p[0], 128, TOLERANCE) << cameraView << " " << at;
+                    EXPECT_NEAR(p[1], 128, TOLERANCE) << cameraView << " " << at;
+                }
+            }
+        }
     }
 }
 

@@ -457,6 +457,63 @@ TEST_F(PostProcFrameTest, FadingWithoutSmoothingTimeJumps) {
     EXPECT_FALSE(PostProcGetActive() & (POST_FEATURE_FADE | POST_FEATURE_COLOR_ADJUST));
 }
 
+TEST_F(PostProcFrameTest, ATintFadesInAndItsStopBringsTheColourGroupBackToNeutral) {
+    PostProcFadeIn(0);
+    PostProcSetColorNeutral(0xFFFFFF, 0xFFFFFF, 0.0f, 0.0f, 1.0f);
+    // A deep red tint, as the downed screen uses: both levels red.
+    PostProcTintSet(0xFFC00000, 0xFFC00000, 0.25f, 0.0f, 0.75f);
+    PostProcTintStart(0.5f);
+    EXPECT_TRUE(PostProcColorIsFaded());
+    for (int i = 0; i < 120; ++i)
+        PostProcUpdateParams(1.0f / 60.0f);
+    EXPECT_NEAR(PostProcGetContrast(), 0.75f, 1e-3);
+    EXPECT_NEAR(PostProcGetSaturation(), 0.25f, 1e-3);
+    EXPECT_TRUE(PostProcGetActive() & POST_FEATURE_COLOR_ADJUST);
+    uint8_t first[4], second[4];
+    ASSERT_TRUE(PostProcGetColorLevels(first, second));
+    EXPECT_NEAR(second[0], 0xC0, 2);
+    EXPECT_LE(second[1], 2);
+
+    // Stopping over a second passes back through the values on the way and
+    // ends on neutral, out of the faded groups.
+    PostProcTintStop(1.0f);
+    PostProcUpdateParams(0.25f);
+    EXPECT_GT(PostProcGetContrast(), 0.75f);
+    EXPECT_LT(PostProcGetContrast(), 1.0f);
+    EXPECT_TRUE(PostProcColorIsFaded());
+    for (int i = 0; i < 600 && PostProcColorIsFaded(); ++i)
+        PostProcUpdateParams(1.0f / 60.0f);
+    EXPECT_FALSE(PostProcColorIsFaded());
+    EXPECT_EQ(PostProcGetContrast(), 1.0f);
+    EXPECT_EQ(PostProcGetSaturation(), 0.0f);
+    EXPECT_FALSE(PostProcGetActive() & POST_FEATURE_COLOR_ADJUST);
+    // Back home the group follows a neutral that changes later.
+    PostProcSetColorNeutral(0xFFFFFF, 0xFFFFFF, 0.0f, 0.0f, 1.2f);
+    EXPECT_FLOAT_EQ(PostProcGetContrast(), 1.2f);
+
+    // Without fade times both ends are at once, and a neutral that moves
+    // while the group heads back is where it ends.
+    PostProcTintStart(0.0f);
+    EXPECT_FLOAT_EQ(PostProcGetContrast(), 0.75f);
+    PostProcTintStop(0.0f);
+    EXPECT_FALSE(PostProcColorIsFaded());
+    EXPECT_FLOAT_EQ(PostProcGetContrast(), 1.2f);
+    PostProcTintStart(0.0f);
+    PostProcTintStop(0.5f);
+    PostProcSetColorNeutral(0xFFFFFF, 0xFFFFFF, 0.0f, 0.0f, 1.1f);
+    for (int i = 0; i < 600 && PostProcColorIsFaded(); ++i)
+        PostProcUpdateParams(1.0f / 60.0f);
+    EXPECT_FALSE(PostProcColorIsFaded());
+    EXPECT_FLOAT_EQ(PostProcGetContrast(), 1.1f);
+    // A target set on the way back wins over the return.
+    PostProcTintStart(0.0f);
+    PostProcTintStop(0.5f);
+    PostProcTintStart(0.5f);
+    for (int i = 0; i < 120; ++i)
+        PostProcUpdateParams(1.0f / 60.0f);
+    EXPECT_NEAR(PostProcGetContrast(), 0.75f, 1e-3);
+}
+
 TEST_F(PostProcFrameTest, SsaoParametersClampToTheirRanges) {
     const struct {
         uint32_t index;

@@ -19,9 +19,16 @@
 // into the pink ground below the horizon (the box's centre is the agent's
 // feet): a small green-yellow box just left of the middle, a larger one,
 // striped black by the built-in checkerboard, lower and to the right.
+//
+// The downed screen's tint over the plain frame (gl-world-downed.png): the
+// post-processing chain lowers the contrast to three quarters and mixes a
+// quarter of the deep red level in: the sky a greyish mauve in the upper
+// half, the ground a stronger pink-red below, the horizon where it was.
+// Once the tint is stopped the frame is the plain golden again.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -35,10 +42,13 @@
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Model/Scene/ModelScenePort.h"
+#include "Engine/PostProc/PostProc.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldRender.h"
+#include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
@@ -108,13 +118,15 @@ protected:
         return true;
     }
     // One frame of the world view through the camera: what loads comes in,
-    // the map and the agents update, the world draws.
+    // the map and the agents update, the world draws (through the screen
+    // tint while one shows), the frame ends.
     static void Frame(const WvCameraPose& pose) {
         IWvFrameLink* link = WvFrameLinkGet();
         GrTex2dAdvance();
         GrMaterialAdvanceLoads();
         link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
         link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
+        link->MapEndRender();
         GrDeviceEndFrame();
     }
     cubetest::CMemoryAssets m_assets;
@@ -223,6 +235,43 @@ TEST_F(MainWorldAgentsTest, EachCharactersModelIsDrawnWhereItsAgentStands) {
         EXPECT_NEAR(placed.m[0][3], at[0], 0.01f) << id;
         EXPECT_NEAR(placed.m[1][3], at[1], 0.01f) << id;
     }
+}
+
+TEST_F(GlMainWorldGolden, TheDownedTintRedsTheWorldAndItsStopLeavesThePlainFrame) {
+    ASSERT_TRUE(LoadMap());
+    for (int i = 0; i < 2; ++i)
+        Frame(PLAY_POSE);
+    ASSERT_TRUE(MainPostProcIsStarted()) << "the world's frame starts post-processing on the device";
+    const GpDownedTint& tint = GP_DOWNED_TINT_B;
+    MainPostProcTintStart(tint.colour, tint.p0, tint.p1, tint.p2, GP_DOWNED_TINT_FADE_IN);
+    for (int i = 0; i < 90; ++i)
+        Frame(PLAY_POSE);
+    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/";
+    const TestImage downed = FrameGlReadBack(WIDTH, HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(downed, golden + "gl-world-downed.png", 2, 0.0, "/tmp/vl-gl-world-downed-seen.png"));
+    // Red over the world, which still shows: against the plain frame the
+    // red of sky and ground rises (or stays full) and their blue falls.
+    TestImage plain;
+    ASSERT_TRUE(TestReadPng(golden + "gl-world-frame.png", &plain));
+    for (const int y : {5, static_cast<int>(HEIGHT) - 5}) {
+        const uint8_t* p = downed.At(WIDTH / 2, y);
+        const uint8_t* q = plain.At(WIDTH / 2, y);
+        EXPECT_GE(p[0], std::min(q[0] + 30, 255)) << y;
+        EXPECT_LT(p[2] + 30, q[2]) << y;
+    }
+    EXPECT_GT(downed.At(WIDTH / 2, 5)[2], downed.At(WIDTH / 2, HEIGHT - 5)[2] + 10) << "sky and ground stay apart";
+
+    // Revived: the tint fades out over its time, the colour group is back
+    // at neutral and the frame is the plain world again.
+    MainPostProcTintStop(GP_DOWNED_TINT_FADE_OUT);
+    for (int i = 0; i < 20; ++i)
+        Frame(PLAY_POSE);
+    EXPECT_TRUE(PostProcColorIsFaded()) << "still on its way back";
+    for (int i = 0; i < 280; ++i)
+        Frame(PLAY_POSE);
+    EXPECT_FALSE(PostProcColorIsFaded());
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT), golden + "gl-world-frame.png", 2, 0.0,
+                                  "/tmp/vl-gl-world-revived-seen.png"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/PostProc/PostProc.h"
+#include "Vara/AgentView/AvSelection.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
@@ -12,6 +14,7 @@
 #include "Vara/World/Input/IbContext.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
+#include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -99,11 +102,21 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     ASSERT_TRUE(Downed());
     EXPECT_EQ(Downed()->GetCharacter(), 40u);
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_ALIVE);
+    // The screen tint is post-processing's, faded by its parameter updates.
+    PostProcResetParams();
+    PostProcFadeIn(0);
+    const auto settle = [] {
+        for (int i = 0; i < 300; ++i)
+            PostProcUpdateParams(1.0f / 60.0f);
+    };
 
     // Down, defeated, revived: the character's own events, through both
     // listeners on the one character.
     ASSERT_TRUE(Life(40, EVENT_DOWNED));
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_GOING_DOWNED);
+    settle();
+    EXPECT_NEAR(PostProcGetSaturation(), GP_DOWNED_TINT_B.p0, 1e-3) << "the going-down tint";
+    EXPECT_NEAR(PostProcGetContrast(), GP_DOWNED_TINT_B.p2, 1e-3);
     // Defeat sets its bit; the character context has no player state 3,
     // so the alive bit comes with it and the alive state shows.
     ASSERT_TRUE(Life(40, EVENT_DEAD));
@@ -112,6 +125,12 @@ TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharac
     EXPECT_FALSE(MainGameplayGame()->CharacterState(40, 0));
     ASSERT_TRUE(Life(40, EVENT_ALIVE));
     EXPECT_EQ(Downed()->GetState(), GP_DOWNED_ALIVE);
+    // Alive again: the tint went off and the colour group is neutral.
+    settle();
+    EXPECT_FALSE(PostProcColorIsFaded());
+    EXPECT_EQ(PostProcGetSaturation(), 0.0f);
+    EXPECT_EQ(PostProcGetContrast(), 1.0f);
+    PostProcResetParams();
 
     // Another character's life is none of the part's business.
     Monster(41);
@@ -206,4 +225,54 @@ TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera
     // The selected agent goes: so does the selection.
     ASSERT_TRUE(chartest::Remove(51));
     EXPECT_EQ(MainGameplaySelected(), 0u);
+}
+
+// The agent views follow the scene's selection: the selected character's
+// view carries the selection circle (it turns under the agent the game
+// selected), which goes when the selection is cleared; the outline pass's
+// colours reach post-processing.
+TEST_F(MainGameplayTest, TheSelectedAgentsViewCarriesTheSelectionCircleUntilTheSelectionGoes) {
+    using namespace AgentView;
+    MainGameplayInstall();
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 40));
+    CAvCharFactory factory;
+    factory.Register();
+    avtest::FakeMaker maker;
+    AvSetModelMaker(&maker);
+    CContext* views = AgentViewContextGet();
+    views->Connect();
+    Monster(51);
+    ASSERT_TRUE(AvCharacterFromAgent(AgentGetOuter(51))) << "the wolf's view";
+    IAvModel* circle = CAvSelectionEffect::GetCircleModel();
+    ASSERT_TRUE(circle);
+    views->Advance(0.04f);
+    EXPECT_TRUE(static_cast<avtest::FakeModel*>(circle)->hidden);
+
+    ASSERT_TRUE(MainGameplayGame()->SelectTarget(51));
+    EXPECT_EQ(AvHooks()->GetSelectedAgentId(), 51u);
+    views->Advance(0.04f);
+    EXPECT_FALSE(static_cast<avtest::FakeModel*>(circle)->hidden);
+    EXPECT_TRUE(CAvSelectionEffect::IsCircleAgent(51));
+    EXPECT_FALSE(CAvSelectionEffect::IsCircleAgent(40));
+
+    ASSERT_TRUE(MainGameplayGame()->ClearSelection());
+    views->Advance(0.04f);
+    EXPECT_TRUE(static_cast<avtest::FakeModel*>(circle)->hidden);
+
+    const float outline[4] = {0.9f, 0.3f, 0.3f, 0.378f}, interior[4] = {1.55f, 1.55f, 1.55f, 1};
+    AvHooks()->SetOutlineColors(true, outline, interior);
+    float a[4], b[4];
+    PostProcGetSelectionColors(1, a, b);
+    EXPECT_EQ(a[3], 0.378f);
+    EXPECT_EQ(b[0], 1.55f);
+
+    // The scene's adapter goes, and the views' neutral answers with it.
+    FrameDestroyIfValid(std::exchange(m_scene, 0));
+    MainGameplayUninstall();
+    EXPECT_EQ(AvHooks()->GetSelectedAgentId(), 0u);
+    views->Disconnect();
+    chartest::Remove(51);
+    factory.Unregister();
+    AvSetModelMaker(nullptr);
 }

@@ -14,14 +14,6 @@ namespace {
 constexpr uint32_t TIMERS = 1;
 constexpr float GOING_DOWNED_SECONDS = 2.0f;
 
-struct DownedTint {
-    uint32_t colour;
-    float p0, p1, p2;
-};
-constexpr DownedTint TINT_A{0xFFE7F4FFu, 0.9f, 0.0f, 0.75f};  // defeated
-constexpr DownedTint TINT_B{0xFFC00000u, 0.25f, 0.0f, 0.75f};  // going down, downed
-constexpr DownedTint TINT_C{0xFF00AF00u, 0.3f, 0.0f, 0.5f};   // profession state
-
 // Placement of each child: centred horizontally, offset from the top.
 struct ChildPlace {
     float dx, dy;
@@ -377,13 +369,13 @@ void CGpDownedManager::ShowDefeat() {
 }
 
 void CGpDownedManager::TintOn(uint32_t which) {
-    static constexpr const DownedTint* TINTS[] = {&TINT_B, &TINT_C, &TINT_A};
+    static constexpr const GpDownedTint* TINTS[] = {&GP_DOWNED_TINT_B, &GP_DOWNED_TINT_C, &GP_DOWNED_TINT_A};
     if (which != 2 && m_env->PlayerKeepsTint())
         return;
     float fadeIn = GP_DOWNED_TINT_FADE_IN;
     if (!m_env->ConfigNumber(GP_DOWNED_FADE_IN_GUID, &fadeIn))
         fadeIn = GP_DOWNED_TINT_FADE_IN;
-    const DownedTint& tint = *TINTS[which];
+    const GpDownedTint& tint = *TINTS[which];
     m_env->TintStart(tint.colour, tint.p0, tint.p1, tint.p2, fadeIn);
 }
 

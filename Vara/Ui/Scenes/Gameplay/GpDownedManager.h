@@ -36,6 +36,16 @@ enum GpDownedChild : uint32_t {
 // The map's mode as far as the rally panel goes.
 enum GpMapMode : uint32_t { GP_MAP_DEFAULT, GP_MAP_ACTIVITY, GP_MAP_PVP, GP_MAP_OTHER };
 
+// The screen tints (0xAARRGGBB; both tint colours get the colour) and
+// their three colour-adjustment values.
+struct GpDownedTint {
+    uint32_t colour;
+    float p0, p1, p2;
+};
+constexpr GpDownedTint GP_DOWNED_TINT_A{0xFFE7F4FFu, 0.9f, 0.0f, 0.75f};  // defeated
+constexpr GpDownedTint GP_DOWNED_TINT_B{0xFFC00000u, 0.25f, 0.0f, 0.75f};  // going down, downed
+constexpr GpDownedTint GP_DOWNED_TINT_C{0xFF00AF00u, 0.3f, 0.0f, 0.5f};   // profession state
+
 // Fade times used when the content has no tint timing records.
 constexpr float GP_DOWNED_TINT_FADE_IN = 0.5f;
 constexpr float GP_DOWNED_TINT_FADE_OUT = 1.0f;

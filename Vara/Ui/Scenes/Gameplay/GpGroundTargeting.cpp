@@ -104,6 +104,8 @@ void CGpGroundTargeting::Begin(uint32_t slot, const GpGroundSkill* skill) {
     m_forward = axes.forward;
     m_up = axes.up;
     const bool decal = !(skill->abilityFlags2 & GP_ABILITY_NO_DECAL);
+    if (skill->hasPreview)
+        m_env->ModelsPreview(skill->previewFile);
     m_env->ModelsBegin(skill->hasPreview, decal, Rotatable());
     if (decal) {
         m_decalFade = 1.0f;

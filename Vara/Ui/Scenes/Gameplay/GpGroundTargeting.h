@@ -74,6 +74,7 @@ struct GpGroundSkill {
     bool hasPreview = false;
     uint32_t orientation = 1;
     uint32_t highlightKind = 0;
+    const char16_t* previewFile = nullptr;  // the ability's preview model (with hasPreview)
 };
 
 struct GpGroundCaster {
@@ -148,6 +149,9 @@ public:
     virtual bool DecorationDensityAllowed(float height, float radius, const Coord3f& centre,
                                           TArray<uint32_t>* agents, TArray<uint32_t>* props) = 0;
 
+    // The preview model's file, told just before ModelsBegin when the skill
+    // has one.
+    virtual void ModelsPreview(const char16_t* file) { (void)file; }
     virtual void ModelsBegin(bool preview, bool decal, bool rotate) = 0;
     virtual void ModelsPlace(const GpGroundPose& pose) = 0;
     virtual void ModelsHide() = 0;

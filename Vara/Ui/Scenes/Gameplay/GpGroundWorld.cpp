@@ -107,13 +107,16 @@ bool CGpGroundWorldEnv::CylinderCollides(float height, float radius, const Coord
     return bodies.Count() != 0;
 }
 
-void CGpGroundWorldEnv::ModelsBegin(bool, bool decal, bool) {
+void CGpGroundWorldEnv::ModelsBegin(bool preview, bool decal, bool rotate) {
+    m_models.Begin(preview ? m_previewFile : nullptr, rotate);
+    m_previewFile = nullptr;
     RemoveDecal();
     m_wantsDecal = decal;
     m_fade = 1;
 }
 
 void CGpGroundWorldEnv::ModelsPlace(const GpGroundPose& pose) {
+    m_models.Place(pose);
     if (!m_decals || !m_wantsDecal)
         return;
     // The decal follows the area: the last one goes, the new one takes the
@@ -131,6 +134,7 @@ void CGpGroundWorldEnv::ModelsPlace(const GpGroundPose& pose) {
 }
 
 void CGpGroundWorldEnv::ModelsEnd() {
+    m_models.End();
     RemoveDecal();
     m_wantsDecal = false;
 }

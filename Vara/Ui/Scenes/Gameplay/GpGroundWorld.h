@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Engine/Decal/Decal.h"
+#include "Vara/Ui/Scenes/Gameplay/GpGroundModels.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
 
 class CCollideScene;
@@ -37,6 +38,8 @@ public:
     void SetCaster(const GpGroundCaster* caster);  // null: no controlled character
     void SetCamera(const Coord3f& eye, const Coord3f& lookAt);
     void SetPointerRay(const Coord3f& from, const Coord3f& to);
+    // The render scene the preview and the rotate handle join.
+    void SetModelScene(GrScene* scene) { m_models.SetScene(scene); }
 
     // ---- the world's answers ----
     bool Caster(GpGroundCaster* caster) override;
@@ -47,10 +50,16 @@ public:
     bool CastRay(const Coord3f& from, const Coord3f& to, uint32_t mask, Coord3f* hit) override;
     bool CylinderCollides(float height, float radius, const Coord3f& at) override;
 
+    void ModelsPreview(const char16_t* file) override { m_previewFile = file; }
     void ModelsBegin(bool preview, bool decal, bool rotate) override;
     void ModelsPlace(const GpGroundPose& pose) override;
-    void ModelsHide() override { RemoveDecal(); }
+    void ModelsHide() override {
+        RemoveDecal();
+        m_models.Hide();
+    }
     void ModelsEnd() override;
+    bool PreviewExtent(Coord3f* extent) override { return m_models.PreviewExtent(extent); }
+    const CGpGroundModels& Models() const { return m_models; }
     void DecalFade(float value) override { m_fade = value; }
 
     DecalId Decal() const { return m_decal; }
@@ -69,4 +78,6 @@ private:
     bool m_wantsDecal = false;
     DecalId m_decal = DECAL_ID_INVALID;
     float m_fade = 1;
+    const char16_t* m_previewFile = nullptr;
+    CGpGroundModels m_models{nullptr};
 };

@@ -1,0 +1,49 @@
+#include "Vara/Main/MainAvSelection.h"
+
+#include "Engine/PostProc/PostProc.h"
+#include "Vara/Main/MainGameplay.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/View/ViewContext.h"
+
+namespace {
+
+constinit CMainAvHooks s_avHooks;
+constinit bool s_avInstalled = false;
+
+}  // namespace
+
+// Player ids carry their tag bit and are no agents: only agents select a view.
+uint32_t CMainAvHooks::GetSelectedAgentId() {
+    const uint64_t selected = MainGameplaySelected();
+    return selected < MAIN_GAMEPLAY_PLAYER_TAG ? static_cast<uint32_t>(selected) : 0;
+}
+
+bool CMainAvHooks::IsOutlineEnabled() {
+    const Ui::CContext* context = UiContextGet();
+    return context && context->IsUiFlagSet(MAIN_AV_OUTLINE_UI_FLAG);
+}
+
+uint32_t CMainAvHooks::GetViewId() {
+    const View::CContext* view = ViewContextGet();
+    return view ? view->GetView() : 0;
+}
+
+// The outline pass keeps a pair for outlines drawn through what stands in
+// front (see-through) and one for the others.
+void CMainAvHooks::SetOutlineColors(bool seeThrough, const float outline[4], const float interior[4]) {
+    PostProcSetSelectionColors(seeThrough ? 1 : 0, outline, interior);
+}
+
+void MainAvSelectionInstall() {
+    AgentView::AvSetHooks(&s_avHooks);
+    s_avInstalled = true;
+}
+
+void MainAvSelectionRemove() {
+    if (!s_avInstalled)
+        return;
+    AgentView::AvSetHooks(nullptr);
+    s_avInstalled = false;
+}
+
+bool MainAvSelectionIsInstalled() { return s_avInstalled; }
