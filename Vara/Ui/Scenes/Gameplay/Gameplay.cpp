@@ -261,6 +261,8 @@ public:
             }
             if (child && entry.code == GP_CHILD_WRAPPER_NOTICE)
                 SetArt(child, s_wrapperArt);
+            if (child && entry.code == GP_CHILD_SKILL_PROGRESS)
+                FrameSendMsg(child, FRAME_MSG_EX, &m_player, nullptr);
         }
     }
 
@@ -922,16 +924,22 @@ public:
                                : targets.hoverCharacter ? GP_RETICLE_HOVER
                                                         : GP_RETICLE_NEUTRAL;
         const float target = candidate && targets.inReach ? RETICLE_TILT : 0.0f;
-        const uint32_t reticle = Child(GP_CHILD_RETICLE);
-        if (state != m_reticleState) {
+        const float angle = m_reticleAngle;
+        const bool changed = state != m_reticleState;
+        if (changed) {
             const bool jump = state == GP_RETICLE_NEUTRAL || m_reticleState == GP_RETICLE_NEUTRAL;
             m_reticleState = state;
-            SetArt(reticle, s_reticleArt[state]);
             if (jump)
                 m_reticleAngle = target;
         }
         const float step = std::isfinite(elapsed) && elapsed > 0 ? elapsed / 0.1f * (PI / 4) : 0.0f;
         m_reticleAngle += std::min(std::max(target - m_reticleAngle, -step), step);
+        // The image is touched only when it has something new to show.
+        if (!changed && m_reticleAngle == angle)
+            return;
+        const uint32_t reticle = Child(GP_CHILD_RETICLE);
+        if (changed)
+            SetArt(reticle, s_reticleArt[state]);
         if (reticle && FrameHasClass(reticle, CtlArtImageProc))
             CtlArtImageGet(reticle)->SetRotation(m_reticleAngle);
     }
@@ -1098,6 +1106,7 @@ public:
         for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_MOUSE, GP_PART_CURSOR})
             if (GpPart* part = Part(slot))
                 part->OnUpdate(elapsed);
+        Game().AdvanceServices(elapsed);
         FrameInvalidate(m_frameId);
         if (m_parcel && m_parcel->Finished())
             DeleteParcel();
@@ -1278,14 +1287,13 @@ public:
     }
 
     // The edges follow the chat and the compass wherever they are now.
+    // Without the material there is nothing to look for.
     void DrawEdges() {
-        const uint32_t chat = Panel(GP_CHILD_CHAT), compass = Panel(GP_CHILD_COMPASS);
-        const bool chatShown = chat && FrameIsShown(chat), compassShown = compass && FrameIsShown(compass);
-        if (!chatShown && !compassShown)
-            return;
         GrMaterial* material = Game().EdgeMaterial();
         if (!material)
             return;
+        const uint32_t chat = Panel(GP_CHILD_CHAT), compass = Panel(GP_CHILD_COMPASS);
+        const bool chatShown = chat && FrameIsShown(chat), compassShown = compass && FrameIsShown(compass);
         if (chatShown) {
             const Rect2f frame = FrameGetRect(chat);
             float upper, lower;

@@ -354,6 +354,9 @@ public:
     }
     virtual void ClearPings() {}
     virtual void RefreshWorldMap() {}
+    // The world-map canvas, the attention animations and the skill bar
+    // step with the scene.
+    virtual void AdvanceServices(float elapsed) { (void)elapsed; }
 
     // ---- the mail client's parcel cinematic ----
     // Starts a cinematic sequence; null when none can start. The scene
