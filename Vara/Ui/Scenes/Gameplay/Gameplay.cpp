@@ -214,12 +214,15 @@ public:
             m_parts[slot] = maker ? maker() : nullptr;
             if (m_parts[slot])
                 m_parts[slot]->Initialize(m_frameId, PART_RANGES[slot]);
-            if (slot == GP_PART_DEBUG_PROP)
+            if (slot == GP_PART_DEBUG_PROP) {
                 m_dialogs.Initialize(m_frameId, DIALOG_CODES_FIRST, DIALOG_CODES_TERM, DIALOG_DEPTH);
+                Game().DialogSceneReady();
+            }
             if (slot == GP_PART_WORLD_TRIMMING && Game().InMarkedRegion())
                 if (GpWorldTrimming* trims = Own<GpWorldTrimming>(GP_PART_WORLD_TRIMMING))
                     trims->SetSwitches(true, true);
         }
+        FrameSetExcludable(m_frameId, false);
         RegisterPadButtons();
         RegisterKeys();
         FrameSubscribeMsg(m_frameId, GP_MSG_CONVERSATION_NAMES);
@@ -1028,6 +1031,7 @@ public:
     void MouseDown(FrameMouseRecord* record) {
         if (AimConsumes(FRAME_MSG_MOUSE_DOWN, record, nullptr))
             return;
+        Game().WorldViewMouse(record->button, true);
         if (!(m_flags & GP_FLAG_ACTION_ACTIVE)) {
             if (GpPart* mouse = Part(GP_PART_MOUSE))
                 mouse->OnMouse(FRAME_MSG_MOUSE_DOWN, record, nullptr);
@@ -1054,6 +1058,7 @@ public:
     void MouseUp(FrameMouseRecord* record) {
         if (AimConsumes(FRAME_MSG_MOUSE_UP, record, nullptr))
             return;
+        Game().WorldViewMouse(record->button, false);
         if (!(m_flags & GP_FLAG_ACTION_ACTIVE)) {
             if (GpPart* mouse = Part(GP_PART_MOUSE))
                 mouse->OnMouse(FRAME_MSG_MOUSE_UP, record, nullptr);

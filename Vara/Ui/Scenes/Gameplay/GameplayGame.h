@@ -322,6 +322,13 @@ public:
         return false;
     }
     virtual void WorldViewKeyUp(uint32_t code) { (void)code; }
+    // A press or release over the world.
+    virtual void WorldViewMouse(uint32_t button, bool down) {
+        (void)button;
+        (void)down;
+    }
+    // The dialog manager hears that the scene's dialog area exists.
+    virtual void DialogSceneReady() {}
     virtual uint32_t WorldViewPadButtons(const uint32_t** ids) {
         *ids = nullptr;
         return 0;

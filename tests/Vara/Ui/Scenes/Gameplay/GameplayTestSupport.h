@@ -168,6 +168,10 @@ public:
         return viewTakes;
     }
     void WorldViewKeyUp(uint32_t code) override { World("view key up " + std::to_string(code)); }
+    void WorldViewMouse(uint32_t button, bool down) override {
+        World("view mouse " + std::to_string(button) + (down ? " down" : " up"));
+    }
+    void DialogSceneReady() override { World("dialog scene ready"); }
     uint32_t WorldViewPadButtons(const uint32_t** ids) override {
         *ids = viewPads.data();
         return static_cast<uint32_t>(viewPads.size());

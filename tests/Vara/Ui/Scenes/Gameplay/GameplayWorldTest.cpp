@@ -66,6 +66,7 @@ TEST_F(GameplayWorldTest, TheWorldViewTakesItsKeysFirstAndTheGameMastersRegistra
     m_game.viewKeys = {50, 51};
     m_game.master = true;
     MakeScene();
+    m_game.world.clear();
     // Outside game-master mode the world view's codes are not the scene's.
     KeyEvent(EVENT_KEY_DOWN, 50);
     KeyEvent(EVENT_KEY_UP, 50);
@@ -88,6 +89,16 @@ TEST_F(GameplayWorldTest, TheWorldViewTakesItsKeysFirstAndTheGameMastersRegistra
     m_game.viewTakes = false;
     Key(9);
     EXPECT_EQ(m_game.Count("menu"), 1u);
+}
+
+TEST_F(GameplayWorldTest, TheDialogManagerHearsOfTheSceneAndTheWorldViewGetsPressesTheAimLeaves) {
+    MakeScene();
+    EXPECT_EQ(m_game.world, (Calls{"dialog scene ready"}));
+    EXPECT_FALSE(FrameGetState(m_scene) & FRAME_STATE_EXCLUDABLE);
+    m_game.world.clear();
+    SceneMouse(FRAME_MSG_MOUSE_DOWN, 0, 10, 10, 1);
+    SceneMouse(FRAME_MSG_MOUSE_UP, 0, 10, 10, 0);
+    EXPECT_EQ(m_game.world, (Calls{"view mouse 0 down", "view mouse 0 up"}));
 }
 
 TEST_F(GameplayWorldTest, PadButtonsAreRegisteredAndReachTheWorldViewAndMovement) {
@@ -277,6 +288,7 @@ TEST_F(GameplayWorldTest, PingsAndErrorsReachTheirServicesAndBadPingsAreDropped)
 TEST_F(GameplayWorldTest, TheParcelCinematicPlaysOnceLoadedWhileTheCharacterMayWatchAndGoesWhenFinished) {
     m_game.character = 5;
     MakeScene();
+    m_game.world.clear();
     Event(GP_EVENT_PARCEL, 0x10);  // not a parcel with a cinematic
     EXPECT_TRUE(m_game.world.empty());
     Event(GP_EVENT_PARCEL, 0x80);
