@@ -193,31 +193,31 @@ TEST_F(GameplayWorldTest, TheReticleShowsItsStatesArtAndTiltsTowardATargetInReac
     EXPECT_EQ(GameplaySceneReticleState(), GP_RETICLE_NEUTRAL);
 }
 
-GrMaterial* EdgeMaterial() { return CtlMaterialCreateSolid(0xFF808080); }
+GrMaterial* EdgeTileMaterial() { return CtlMaterialCreateSolid(0xFF808080); }
 
-uint32_t Models(uint32_t frameId) {
+uint32_t EdgeModels(uint32_t frameId) {
     GrModel* const* models = nullptr;
     return FrameGetContentModels(frameId, GP_EDGE_LAYER, &models);
 }
 
 TEST_F(GameplayWorldTest, FramedEdgesRunAroundTheChatAndTheMinimapWhileTheyShow) {
-    m_game.edgeMaterial = EdgeMaterial;
+    m_game.edgeMaterial = EdgeTileMaterial;
     g_gpPanelSizes[GP_CHILD_CHAT] = Coord2f{400, 200};
     MakeScene();
     Step(0);
     Step(0);
     // Four sides for each of the chat's two runs and the minimap's two.
-    EXPECT_EQ(Models(m_scene), 16u);
+    EXPECT_EQ(EdgeModels(m_scene), 16u);
     FrameShow(Child(GP_CHILD_COMPASS), false);
     Step(0);
-    EXPECT_EQ(Models(m_scene), 8u);
+    EXPECT_EQ(EdgeModels(m_scene), 8u);
     FrameShow(Child(GP_CHILD_CHAT), false);
     Step(0);
-    EXPECT_EQ(Models(m_scene), 0u);
+    EXPECT_EQ(EdgeModels(m_scene), 0u);
     FrameShow(Child(GP_CHILD_CHAT), true);
     m_game.edgeMaterial = nullptr;  // no material: nothing drawn
     Step(0);
-    EXPECT_EQ(Models(m_scene), 0u);
+    EXPECT_EQ(EdgeModels(m_scene), 0u);
 }
 
 TEST_F(GameplayWorldTest, TheDepthUnderTheCursorIsTheScenesHitAlongThePickRay) {
