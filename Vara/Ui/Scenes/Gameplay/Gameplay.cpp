@@ -1221,7 +1221,7 @@ public:
             break;
         case FRAME_MSG_CURSOR_PARAM:
             if (out)
-                *static_cast<float*>(out) = CursorDepth();
+                CursorDepth(static_cast<float*>(out));
             break;
         case FRAME_MSG_MOUSE_DOWN:
             MouseDown(static_cast<FrameMouseRecord*>(in));
@@ -1315,20 +1315,22 @@ public:
     }
 
     // The world's depth under the cursor: the cursor's ray as far as a
-    // character picks, into the world view's scene.
-    float CursorDepth() {
+    // character picks, into the world view's scene. Without a world view
+    // the frame system's own value stays.
+    void CursorDepth(float* answer) {
         Coord3f origin, direction;
         if (!Game().CursorRay(&origin, &direction))
-            return Game().DefaultDepth();
+            return;
+        *answer = Game().DefaultDepth();
         const float pick = Game().PickDistance();
         const Coord3f ray{direction.x * pick, direction.y * pick, direction.z * pick};
         const float length = std::sqrt(ray.x * ray.x + ray.y * ray.y + ray.z * ray.z);
         if (!std::isfinite(length) || length <= 1e-6f)
-            return Game().DefaultDepth();
+            return;
         const Coord3f unit{ray.x / length, ray.y / length, ray.z / length};
         float depth = 0;
-        return Game().SceneRayCast(origin, unit, length, &depth) && std::isfinite(depth) ? depth
-                                                                                          : Game().DefaultDepth();
+        if (Game().SceneRayCast(origin, unit, length, &depth) && std::isfinite(depth))
+            *answer = depth;
     }
 
     Rect2f m_minimap{0, 0, 0, 0};

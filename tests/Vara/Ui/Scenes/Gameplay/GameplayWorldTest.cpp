@@ -227,7 +227,7 @@ TEST_F(GameplayWorldTest, TheDepthUnderTheCursorIsTheScenesHitAlongThePickRay) {
         Coord3f direction;
         float pick, hit, expected;
     };
-    for (const Case& c : {Case{false, {0, 0, 1}, 100, 7, 0.5f},    // no ray: the default depth
+    for (const Case& c : {Case{false, {0, 0, 1}, 100, 7, -3},      // no world view: the frame system's value
                           Case{true, {0, 0, 0}, 100, 7, 0.5f},     // no direction
                           Case{true, {0, 3, 4}, 2, 7, 7},          // a hit
                           Case{true, {0, 3, 4}, 2, -1, 0.5f},      // a miss
