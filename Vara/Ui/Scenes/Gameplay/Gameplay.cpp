@@ -102,7 +102,7 @@ constexpr GpPartMaker OWN_MAKERS[GP_PART_SLOTS] = {
 };
 
 // The scene's own children, in creation order.
-enum ChildWhen : uint8_t { ALWAYS, OUTSIDE_MARKED, OTHER_MODE, UI_FLAG_24, WRAPPER };
+enum ChildWhen : uint8_t { ALWAYS, OUTSIDE_MARKED, PVP_TEAM, UI_FLAG_24, WRAPPER };
 struct ChildEntry {
     uint32_t code, styles;
     int32_t depth;
@@ -135,8 +135,8 @@ constexpr ChildEntry CHILDREN[] = {
     {GP_CHILD_NAMES, 0x10, 200008, ALWAYS},
     {GP_CHILD_MAP_INFO, 0x10, 700041, ALWAYS},
     {GP_CHILD_MAP_INFO_ANCHOR, 0x30, 700042, ALWAYS},
-    {GP_CHILD_TEAM1, 0x10, 200010, OTHER_MODE},
-    {GP_CHILD_TEAM2, 0x210, 200010, OTHER_MODE},
+    {GP_CHILD_TEAM1, 0x10, 200010, PVP_TEAM},
+    {GP_CHILD_TEAM2, 0x210, 200010, PVP_TEAM},
 };
 
 // Window types the server opens, with their dialog ids.
@@ -248,7 +248,11 @@ public:
     void CreateChildren() {
         const bool marked = Game().InMarkedRegion();
         for (const ChildEntry& entry : CHILDREN) {
-            if ((entry.when == OUTSIDE_MARKED && marked) || (entry.when == OTHER_MODE && !Game().MapOtherMode()) ||
+            // A team frame shows the PvP game's team of its kind.
+            const uint64_t team = entry.when == PVP_TEAM && Game().MapOtherMode()
+                                      ? Game().PvpTeam(entry.code == GP_CHILD_TEAM1 ? 1 : 2)
+                                      : 0;
+            if ((entry.when == OUTSIDE_MARKED && marked) || (entry.when == PVP_TEAM && !team) ||
                 (entry.when == UI_FLAG_24 && !Game().UiFlag(24)) || (entry.when == WRAPPER && !Game().WrapperActive()))
                 continue;
             const FrameProc proc =
@@ -266,6 +270,10 @@ public:
                 SetArt(child, s_wrapperArt);
             if (child && entry.code == GP_CHILD_SKILL_PROGRESS)
                 FrameSendMsg(child, FRAME_MSG_EX, &m_player, nullptr);
+            if (child && team) {
+                uint64_t handed = team;
+                FrameSendMsg(child, GP_MSG_PARTY_SET_TEAM, &handed, nullptr);
+            }
         }
     }
 
@@ -1123,8 +1131,11 @@ public:
             if (GpPart* part = Part(slot))
                 part->OnUpdate(elapsed);
         HideMapInfo();
-        if (const uint32_t anchor = Child(GP_CHILD_MAP_INFO_ANCHOR))
+        if (const uint32_t anchor = Child(GP_CHILD_MAP_INFO_ANCHOR)) {
+            if (Game().MapAnchorHasContent())
+                FrameShow(anchor, true);
             FrameSetDepth(anchor, Child(GP_CHILD_WORLD_MAP) ? 300028 : 700042);
+        }
     }
 
     void OnChildNotify(FrameNotifyRecord* record) {

@@ -158,6 +158,9 @@ void GameplaySetReticleArt(GpReticleState state, uint32_t fileId, Coord2f size);
 // The wrapper notice's art (child 37, only under the Mac wrapper).
 void GameplaySetWrapperNoticeArt(uint32_t fileId, Coord2f size);
 
+// The team frames' message with their PvP team (in: const uint64_t*).
+constexpr uint32_t GP_MSG_PARTY_SET_TEAM = FRAME_MSG_EX;
+
 // The edges' tiles: 512 x 16 units of the edge material, 16 wide.
 constexpr float GP_EDGE_TILE_LENGTH = 512, GP_EDGE_WIDTH = 16;
 // The content layer the edges draw in.

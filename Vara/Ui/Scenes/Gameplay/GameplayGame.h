@@ -377,6 +377,15 @@ public:
     // A mail with bit 0x80 and without bit 0x10 (an unopened parcel).
     virtual bool MailHasUnopenedParcel() { return false; }
 
+    // ---- the PvP game's teams and the map info anchor ----
+    // The team of a kind (1 or 2) in the PvP game, 0 without one.
+    virtual uint64_t PvpTeam(uint32_t kind) {
+        (void)kind;
+        return 0;
+    }
+    // The map info anchor has something to show.
+    virtual bool MapAnchorHasContent() { return false; }
+
     // ---- the reticle's targets ----
     // Under the reticle (the action camera is active) or under the cursor.
     virtual GpReticleTargets ReticleTargets(bool underReticle) {

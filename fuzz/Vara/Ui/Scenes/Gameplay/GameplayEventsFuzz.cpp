@@ -99,6 +99,8 @@ public:
         MemDelete(static_cast<Cinematic*>(cinematic));
     }
     bool MailHasUnopenedParcel() override { return Bit(15); }
+    uint64_t PvpTeam(uint32_t kind) override { return Bit(kind == 1 ? 8 : 9) ? kind : 0; }
+    bool MapAnchorHasContent() override { return Bit(20); }
     GpReticleTargets ReticleTargets(bool) override {
         return GpReticleTargets{Bit(18) ? 9u : 0u, Bit(16), Bit(17), Bit(19)};
     }

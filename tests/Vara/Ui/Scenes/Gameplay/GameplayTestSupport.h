@@ -233,6 +233,11 @@ public:
     }
     bool MailHasUnopenedParcel() override { return unopenedParcel; }
 
+    uint64_t teams[3] = {0, 0, 0};
+    uint64_t PvpTeam(uint32_t kind) override { return kind < 3 ? teams[kind] : 0; }
+    bool anchorContent = false;
+    bool MapAnchorHasContent() override { return anchorContent; }
+
     GpReticleTargets reticle;
     bool askedUnderReticle = false;
     GpReticleTargets ReticleTargets(bool underReticle) override {

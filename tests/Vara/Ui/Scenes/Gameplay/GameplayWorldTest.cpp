@@ -101,6 +101,18 @@ TEST_F(GameplayWorldTest, TheDialogManagerHearsOfTheSceneAndTheWorldViewGetsPres
     EXPECT_EQ(m_game.world, (Calls{"view mouse 0 down", "view mouse 0 up"}));
 }
 
+TEST_F(GameplayWorldTest, TheMapInfoAnchorShowsOnceItHasSomethingToShow) {
+    MakeScene();
+    const uint32_t anchor = Child(GP_CHILD_MAP_INFO_ANCHOR);
+    ASSERT_TRUE(anchor);
+    FrameShow(anchor, false);
+    Step(0.01f);
+    EXPECT_FALSE(FrameIsShown(anchor));
+    m_game.anchorContent = true;
+    Step(0.01f);
+    EXPECT_TRUE(FrameIsShown(anchor));
+}
+
 TEST_F(GameplayWorldTest, PadButtonsAreRegisteredAndReachTheWorldViewAndMovement) {
     m_game.viewPads = {126};
     m_game.character = 5;
