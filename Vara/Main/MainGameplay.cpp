@@ -331,6 +331,12 @@ public:
         return character && query == 0 && character->IsAlive();
     }
 
+    // Binding 121 leaves gameplay for the editor's view.
+    void SwitchView(uint32_t view) override {
+        if (m_view)
+            m_view->SetView(view);
+    }
+
     // ---- the agent selection ----
     // An agent the world no longer has is selected no more.
     uint64_t Target() override {

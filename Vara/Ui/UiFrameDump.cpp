@@ -22,7 +22,12 @@ public:
     void Add(const char* format, A... args) {
         if (m_length >= DUMP_LINE_CHARS - 1)
             return;
-        const int written = std::snprintf(m_text + m_length, DUMP_LINE_CHARS - m_length, format, args...);
+        // A piece without arguments is text, not a format.
+        int written = 0;
+        if constexpr (sizeof...(A) == 0)
+            written = std::snprintf(m_text + m_length, DUMP_LINE_CHARS - m_length, "%s", format);
+        else
+            written = std::snprintf(m_text + m_length, DUMP_LINE_CHARS - m_length, format, args...);
         if (written > 0)
             m_length = m_length + static_cast<unsigned>(written) < DUMP_LINE_CHARS
                            ? m_length + static_cast<unsigned>(written)

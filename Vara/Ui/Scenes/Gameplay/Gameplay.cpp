@@ -17,16 +17,37 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Controls/CtlInstance.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlArtImage.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/UiContext.h"
 
 namespace {
 
 IGameplayGame s_neutralGame;
 IGameplayGame* s_game = nullptr;
 FrameProc s_hudPanels[GP_PANELS] = {};
+
+// Art of the reticle's states and of the wrapper notice.
+struct ArtRecord {
+    uint32_t fileId = 0;
+    Coord2f size{0, 0};
+};
+ArtRecord s_reticleArt[GP_RETICLE_STATES];
+ArtRecord s_wrapperArt;
+// The art on a simple-image panel; another panel keeps its own look.
+void SetArt(uint32_t frameId, const ArtRecord& art) {
+    if (!frameId || !FrameHasClass(frameId, CtlArtImageProc))
+        return;
+    CtlArtImage* image = CtlArtImageGet(frameId);
+    image->SetFile(art.fileId);
+    image->SetSize(art.size);
+}
+constexpr float PI = 3.14159265f;
+constexpr float RETICLE_TILT = -PI / 4;
 
 // The kept action-camera bits; the first scene of a process starts with
 // the action camera off.
@@ -81,7 +102,7 @@ constexpr GpPartMaker OWN_MAKERS[GP_PART_SLOTS] = {
 };
 
 // The scene's own children, in creation order.
-enum ChildWhen : uint8_t { ALWAYS, OUTSIDE_MARKED, OTHER_MODE, UI_FLAG_24 };
+enum ChildWhen : uint8_t { ALWAYS, OUTSIDE_MARKED, PVP_TEAM, UI_FLAG_24, WRAPPER };
 struct ChildEntry {
     uint32_t code, styles;
     int32_t depth;
@@ -105,6 +126,7 @@ constexpr ChildEntry CHILDREN[] = {
     {GP_CHILD_HINTS, 8, 300025, ALWAYS},
     {GP_CHILD_HUD, 0x10, 200009, ALWAYS},
     {GP_CHILD_HUD2, 0x10, 200014, ALWAYS},
+    {GP_CHILD_WRAPPER_NOTICE, 0x10, 800045, WRAPPER},
     {GP_CHILD_OBJECTIVES, 0x10, 200007, ALWAYS},
     {GP_CHILD_PARTY, 0x10, 200010, ALWAYS},
     {GP_CHILD_WORLD_PROGRESS, 0x10, 200019, UI_FLAG_24},
@@ -113,8 +135,8 @@ constexpr ChildEntry CHILDREN[] = {
     {GP_CHILD_NAMES, 0x10, 200008, ALWAYS},
     {GP_CHILD_MAP_INFO, 0x10, 700041, ALWAYS},
     {GP_CHILD_MAP_INFO_ANCHOR, 0x30, 700042, ALWAYS},
-    {GP_CHILD_TEAM1, 0x10, 200010, OTHER_MODE},
-    {GP_CHILD_TEAM2, 0x210, 200010, OTHER_MODE},
+    {GP_CHILD_TEAM1, 0x10, 200010, PVP_TEAM},
+    {GP_CHILD_TEAM2, 0x210, 200010, PVP_TEAM},
 };
 
 // Window types the server opens, with their dialog ids.
@@ -138,13 +160,19 @@ Placed Margins(uint32_t frameId, uint32_t flags, Rect2f* rect, uint32_t inputMas
 class CGameplaySceneFrame;
 CGameplaySceneFrame* s_scene = nullptr;
 
-class CGameplaySceneFrame final : public CCtlController {
+class CGameplaySceneFrame final : public CCtlController, private IGpCinematicNotify {
 public:
     CGameplaySceneFrame() {
+        // The pointer has no use while the gamepad plays.
+        if (Game().GamepadInUse())
+            FrameShowCursor(false);
         m_flags = GP_FLAG_CONSTRUCTED | (s_keptFlags & KEPT_FLAGS);
         Game().SetMouseLook(false);
     }
     ~CGameplaySceneFrame() override {
+        if (Game().GamepadInUse())
+            FrameShowCursor(true);
+        DeleteParcel();
         Game().EndMouseLook();
         s_keptFlags = m_flags & KEPT_FLAGS;
         for (unsigned slot = GP_PART_SLOTS; slot-- > 0;)
@@ -167,6 +195,9 @@ public:
     Snapshot m_saved;
     uint32_t m_lastRepeatMs = 0;
     bool m_masterCamera = false;
+    IGpCinematic* m_parcel = nullptr;
+    uint32_t m_reticleState = GP_RETICLE_NEUTRAL;
+    float m_reticleAngle = 0;
     GpPart* m_parts[GP_PART_SLOTS] = {};
     ScnDialogManager m_dialogs;
 
@@ -183,16 +214,23 @@ public:
             m_parts[slot] = maker ? maker() : nullptr;
             if (m_parts[slot])
                 m_parts[slot]->Initialize(m_frameId, PART_RANGES[slot]);
-            if (slot == GP_PART_DEBUG_PROP)
+            if (slot == GP_PART_DEBUG_PROP) {
                 m_dialogs.Initialize(m_frameId, DIALOG_CODES_FIRST, DIALOG_CODES_TERM, DIALOG_DEPTH);
+                Game().DialogSceneReady();
+            }
             if (slot == GP_PART_WORLD_TRIMMING && Game().InMarkedRegion())
                 if (GpWorldTrimming* trims = Own<GpWorldTrimming>(GP_PART_WORLD_TRIMMING))
                     trims->SetSwitches(true, true);
         }
+        FrameSetExcludable(m_frameId, false);
+        RegisterPadButtons();
         RegisterKeys();
         FrameSubscribeMsg(m_frameId, GP_MSG_CONVERSATION_NAMES);
         FrameSubscribeMsg(m_frameId, GP_MSG_WORLD_MAP);
         RegisterNotifications();
+        const FramePadMapEntry* table = nullptr;
+        if (const uint32_t count = Game().PadButtonTable(&table); count && table)
+            FrameSetPadButtonMap(table, count);
         CreateChildren();
         UpdateScaledDungeon();
         ApplyHudBlend();
@@ -210,8 +248,12 @@ public:
     void CreateChildren() {
         const bool marked = Game().InMarkedRegion();
         for (const ChildEntry& entry : CHILDREN) {
-            if ((entry.when == OUTSIDE_MARKED && marked) || (entry.when == OTHER_MODE && !Game().MapOtherMode()) ||
-                (entry.when == UI_FLAG_24 && !Game().UiFlag(24)))
+            // A team frame shows the PvP game's team of its kind.
+            const uint64_t team = entry.when == PVP_TEAM && Game().MapOtherMode()
+                                      ? Game().PvpTeam(entry.code == GP_CHILD_TEAM1 ? 1 : 2)
+                                      : 0;
+            if ((entry.when == OUTSIDE_MARKED && marked) || (entry.when == PVP_TEAM && !team) ||
+                (entry.when == UI_FLAG_24 && !Game().UiFlag(24)) || (entry.when == WRAPPER && !Game().WrapperActive()))
                 continue;
             const FrameProc proc =
                 entry.code == GP_CHILD_HUD && marked ? s_hudPanels[GP_PANEL_HUD_CLOCK] : s_hudPanels[entry.code];
@@ -220,8 +262,18 @@ public:
             const uint32_t child = FrameCreate(m_frameId, entry.styles, entry.code, proc, nullptr);
             if (child && entry.depth)
                 FrameSetDepth(child, entry.depth);
-            if (child && entry.code == GP_CHILD_RETICLE)
+            if (child && entry.code == GP_CHILD_RETICLE) {
+                SetArt(child, s_reticleArt[m_reticleState]);
                 FrameSetOpacity(child, 0);
+            }
+            if (child && entry.code == GP_CHILD_WRAPPER_NOTICE)
+                SetArt(child, s_wrapperArt);
+            if (child && entry.code == GP_CHILD_SKILL_PROGRESS)
+                FrameSendMsg(child, FRAME_MSG_EX, &m_player, nullptr);
+            if (child && team) {
+                uint64_t handed = team;
+                FrameSendMsg(child, GP_MSG_PARTY_SET_TEAM, &handed, nullptr);
+            }
         }
     }
 
@@ -248,11 +300,30 @@ public:
                 FrameRegisterKeyCode(m_frameId, code, 41);
             FrameRegisterKeyCode(m_frameId, 6, FRAME_KEY_CTRL);
         }
-        if (m_flags & GP_FLAG_GAME_MASTER)
+        if (m_flags & GP_FLAG_GAME_MASTER) {
+            // The game master's camera toggle hands the world view's keys
+            // back to the world.
+            const uint32_t* codes = nullptr;
+            const uint32_t count = m_masterCamera ? 0 : Game().WorldViewKeyCodes(&codes);
+            for (uint32_t i = 0; codes && i < count; ++i)
+                FrameRegisterKeyCode(m_frameId, codes[i], FRAME_KEY_ANY_MODIFIERS);
             for (uint32_t code : {84u, 77u})
                 FrameRegisterKeyCode(m_frameId, code, FRAME_KEY_ANY_MODIFIERS);
+        }
         FrameRegisterKeyCode(m_frameId, 9, FRAME_KEY_ANY_MODIFIERS);
         FrameRegisterKeyCode(m_frameId, 12, FRAME_KEY_CTRL);
+    }
+    // The world view's buttons, the interact and world-map buttons and the
+    // ten skill slots'.
+    void RegisterPadButtons() {
+        const uint32_t* ids = nullptr;
+        const uint32_t count = Game().WorldViewPadButtons(&ids);
+        for (uint32_t i = 0; ids && i < count; ++i)
+            FrameRegisterPadButton(m_frameId, ids[i]);
+        for (uint32_t id : {129u, 130u, 132u, 131u, 133u})
+            FrameRegisterPadButton(m_frameId, id);
+        for (uint32_t id = 137; id <= 146; ++id)
+            FrameRegisterPadButton(m_frameId, id);
     }
     // A child the scene made from its registry: the layout leaves frames
     // that others put at the same codes where they are.
@@ -472,6 +543,63 @@ public:
             Game().SetWorldOption(1, false);
             if (m_flags & GP_FLAG_CONSTRUCTED)
                 WorldMap(true);
+            Game().AudioCue(1);
+            ParcelCheck();
+            break;
+        case GP_EVENT_EFFECT_AMOUNT:
+            Game().AddEffectLevel(static_cast<uint32_t>(event.a));
+            break;
+        case GP_EVENT_PINGS:
+            Pings(static_cast<const GpPing*>(event.data), event.a, event.b, event.c != 0);
+            break;
+        case GP_EVENT_PINGS_CLEARED:
+            Game().ClearPings();
+            break;
+        case GP_EVENT_DIALOG50_STATE:
+            if (!m_character)
+                break;
+            if (!event.a || Game().CharacterState(m_character, GP_STATE_THIRD))
+                Game().CloseDialog(50);
+            else
+                Game().OpenDialog(64, 0);
+            break;
+        case GP_EVENT_OPTION1:
+            if (!m_character)
+                break;
+            Game().AudioCue(0);
+            Game().CloseDialog(50);
+            Game().SetWorldOption(1, true);
+            break;
+        case GP_EVENT_OPTION3:
+            if (m_character && !Game().CharacterState(m_character, GP_STATE_EXCLUDED))
+                Game().SetWorldOption(3, true);
+            break;
+        case GP_EVENT_CHARACTER_STATE:
+            ParcelCheck();
+            break;
+        case GP_EVENT_INVENTORY_FLAG:
+            if (m_character && event.a)
+                Game().OpenDialog(81, 0);
+            break;
+        case GP_EVENT_MAIL_CLOSING:
+            m_flags &= ~GP_FLAG_MAIL_REGISTERED;
+            break;
+        case GP_EVENT_PARCEL:
+            Parcel(static_cast<uint32_t>(event.a));
+            break;
+        case GP_EVENT_MAIL_CHANGED:
+            if (m_parcel && !m_parcel->TakeMail(event.a) && !Game().MailHasUnopenedParcel())
+                DeleteParcel();
+            break;
+        case GP_EVENT_REDIRECT_ERROR: {
+            // The error service shows it under the scene.
+            const uint32_t error = static_cast<uint32_t>(event.a);
+            ShowError(&error, sizeof error);
+            break;
+        }
+        case GP_EVENT_ERROR:
+            if (event.data)
+                ShowError(event.data, static_cast<uint32_t>(std::min<uint64_t>(event.b, UINT32_MAX)));
             break;
         case GP_EVENT_OPTION10:
             Game().SetWorldOption(10, event.a != 0);
@@ -490,6 +618,45 @@ public:
             break;
         default:
             break;
+        }
+    }
+
+    // The server's pings: a single ping comes alone.
+    void Pings(const GpPing* pings, uint64_t count, uint64_t owner, bool single) {
+        DATA_CHECK_VOID(pings || !count, "gameplay: %llu pings without their list",
+                        static_cast<unsigned long long>(count));
+        DATA_CHECK_VOID(!single || count == 1, "gameplay: a single ping with a count of %llu",
+                        static_cast<unsigned long long>(count));
+        if (count)
+            Game().AddPings(pings, static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX)), owner);
+    }
+
+    void ShowError(const void* record, uint32_t bytes) {
+        FrameDestroyIfValid(Child(GP_CHILD_ERROR));
+        if (const auto show = Ui::UiGetHooks().showError)
+            show(m_frameId, GP_CHILD_ERROR, 0, record, bytes);
+    }
+
+    // ---- the parcel cinematic ----
+    void Parcel(uint32_t flags) {
+        if ((flags & 0x80) && !m_parcel)
+            m_parcel = Game().CreateCinematic(GP_PARCEL_SEQUENCE, this);
+        ParcelCheck();
+    }
+    void OnCinematicChanged() override { ParcelCheck(); }
+    // It plays once loaded while the character is free to watch.
+    void ParcelCheck() {
+        if (!m_parcel || !m_parcel->Loaded() || m_parcel->Playing() || m_parcel->Finished())
+            return;
+        if (!m_character || Game().CharacterState(m_character, GP_STATE_BUSY) ||
+            !Game().CharacterState(m_character, GP_STATE_MAY_WATCH))
+            return;
+        m_parcel->Play();
+    }
+    void DeleteParcel() {
+        if (IGpCinematic* parcel = std::exchange(m_parcel, nullptr)) {
+            parcel->Stop();
+            Game().DeleteCinematic(parcel);
         }
     }
 
@@ -593,6 +760,8 @@ public:
     void KeyDown(uint32_t code, uint32_t modifiers) {
         if (Game().VaraMaster() && MasterKey(code, modifiers))
             return;
+        if (Game().WorldViewKeyDown(code, modifiers))
+            return;
         for (GpPart* part : m_parts)
             if (part && part->OnKey({code, true, false}))
                 return;
@@ -651,6 +820,8 @@ public:
             case 14: if (!active) Game().SetMouseLook(true); break;
             case 15: Game().Zoom(1); break;
             case 16: Game().Zoom(-1); break;
+            case 17: Game().SetHoldLook(true); break;
+            case 121: Game().SwitchView(9); break;
             case 18: ToggleActionCamera(); break;
             case 19: m_flags |= (m_flags & GP_FLAG_ACTION_ALLOWED) ? uint32_t{GP_FLAG_HOLD_SUPPRESS} : uint32_t{GP_FLAG_HOLD_FORCE}; break;
             case 91: WorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP)); break;
@@ -660,6 +831,7 @@ public:
         } else {
             switch (id) {
             case 14: if (!active) Game().SetMouseLook(false); break;
+            case 17: Game().SetHoldLook(false); break;
             case 19: m_flags &= ~(GP_FLAG_HOLD_SUPPRESS | GP_FLAG_HOLD_FORCE); break;
             case 98: SendInteract(FRAME_MSG_EX + 1); break;
             default: break;
@@ -683,6 +855,8 @@ public:
             return;
         if (GpSkillbar* skills = Own<GpSkillbar>(GP_PART_SKILLBAR))
             skills->PadButton(id, down);
+        Game().WorldViewPadButton(id, down);
+        Game().MovementPadButton(id, down);
         if (down && id == 133)
             WorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP));
     }
@@ -741,8 +915,44 @@ public:
     void UpdateActionCamera(float elapsed) {
         UpdateEligibility();
         EnterOrLeave();
+        ReticleTargeting(elapsed);
         if (m_flags & GP_FLAG_ACTION_ACTIVE)
             PlaceReticle(elapsed, false);
+    }
+
+    // The target under the reticle or the cursor, the reticle's art and its
+    // tilt toward a target within reach.
+    void ReticleTargeting(float elapsed) {
+        const bool active = m_flags & GP_FLAG_ACTION_ACTIVE;
+        const GpReticleTargets targets = Game().ReticleTargets(active);
+        const uint64_t candidate = Game().UiFlag(30) ? targets.candidate : 0;
+        if (candidate && Game().UiFlag(44))
+            Game().ReaimPendingSkill(candidate);
+        if (active)
+            Game().KeepSkillTargetOnly(candidate);
+        const uint32_t state = targets.locked      ? GP_RETICLE_NEUTRAL
+                               : active && candidate ? GP_RETICLE_TARGET
+                               : targets.hoverCharacter ? GP_RETICLE_HOVER
+                                                        : GP_RETICLE_NEUTRAL;
+        const float target = candidate && targets.inReach ? RETICLE_TILT : 0.0f;
+        const float angle = m_reticleAngle;
+        const bool changed = state != m_reticleState;
+        if (changed) {
+            const bool jump = state == GP_RETICLE_NEUTRAL || m_reticleState == GP_RETICLE_NEUTRAL;
+            m_reticleState = state;
+            if (jump)
+                m_reticleAngle = target;
+        }
+        const float step = std::isfinite(elapsed) && elapsed > 0 ? elapsed / 0.1f * (PI / 4) : 0.0f;
+        m_reticleAngle += std::min(std::max(target - m_reticleAngle, -step), step);
+        // The image is touched only when it has something new to show.
+        if (!changed && m_reticleAngle == angle)
+            return;
+        const uint32_t reticle = Child(GP_CHILD_RETICLE);
+        if (changed)
+            SetArt(reticle, s_reticleArt[state]);
+        if (reticle && FrameHasClass(reticle, CtlArtImageProc))
+            CtlArtImageGet(reticle)->SetRotation(m_reticleAngle);
     }
 
     void EnterOrLeave() {
@@ -829,6 +1039,7 @@ public:
     void MouseDown(FrameMouseRecord* record) {
         if (AimConsumes(FRAME_MSG_MOUSE_DOWN, record, nullptr))
             return;
+        Game().WorldViewMouse(record->button, true);
         if (!(m_flags & GP_FLAG_ACTION_ACTIVE)) {
             if (GpPart* mouse = Part(GP_PART_MOUSE))
                 mouse->OnMouse(FRAME_MSG_MOUSE_DOWN, record, nullptr);
@@ -855,6 +1066,7 @@ public:
     void MouseUp(FrameMouseRecord* record) {
         if (AimConsumes(FRAME_MSG_MOUSE_UP, record, nullptr))
             return;
+        Game().WorldViewMouse(record->button, false);
         if (!(m_flags & GP_FLAG_ACTION_ACTIVE)) {
             if (GpPart* mouse = Part(GP_PART_MOUSE))
                 mouse->OnMouse(FRAME_MSG_MOUSE_UP, record, nullptr);
@@ -907,7 +1119,10 @@ public:
         for (GpPartSlot slot : {GP_PART_AGENT_DEBUG, GP_PART_DEBUG_PROP, GP_PART_MOUSE, GP_PART_CURSOR})
             if (GpPart* part = Part(slot))
                 part->OnUpdate(elapsed);
+        Game().AdvanceServices(elapsed);
         FrameInvalidate(m_frameId);
+        if (m_parcel && m_parcel->Finished())
+            DeleteParcel();
         UpdateActionCamera(elapsed);
         // The rest of the parts, ground targeting first.
         for (GpPartSlot slot : {GP_PART_GROUND_TARGETING, GP_PART_ANNOUNCEMENT, GP_PART_CONVERSATION, GP_PART_DOWNED,
@@ -916,8 +1131,11 @@ public:
             if (GpPart* part = Part(slot))
                 part->OnUpdate(elapsed);
         HideMapInfo();
-        if (const uint32_t anchor = Child(GP_CHILD_MAP_INFO_ANCHOR))
+        if (const uint32_t anchor = Child(GP_CHILD_MAP_INFO_ANCHOR)) {
+            if (Game().MapAnchorHasContent())
+                FrameShow(anchor, true);
             FrameSetDepth(anchor, Child(GP_CHILD_WORLD_MAP) ? 300028 : 700042);
+        }
     }
 
     void OnChildNotify(FrameNotifyRecord* record) {
@@ -998,6 +1216,24 @@ public:
             if (in)
                 KeyDown(static_cast<const FrameKeyRecord*>(in)->code, static_cast<const FrameKeyRecord*>(in)->modifiers);
             break;
+        case FRAME_MSG_KEYCODE_UP:
+            if (in)
+                Game().WorldViewKeyUp(static_cast<const FrameKeyRecord*>(in)->code);
+            break;
+        case FRAME_MSG_PAD_STICK:
+            if (const auto* stick = static_cast<const FramePadStickRecord*>(in); stick && stick->stick == 0)
+                Game().StickMoved(Coord2f{stick->x, stick->y});
+            break;
+        case FRAME_MSG_LANGUAGE_CHANGED:
+            Game().RefreshWorldMap();
+            break;
+        case FRAME_MSG_CONTENT:
+            DrawEdges();
+            break;
+        case FRAME_MSG_CURSOR_PARAM:
+            if (out)
+                CursorDepth(static_cast<float*>(out));
+            break;
         case FRAME_MSG_MOUSE_DOWN:
             MouseDown(static_cast<FrameMouseRecord*>(in));
             break;
@@ -1029,6 +1265,87 @@ public:
             break;
         }
     }
+
+    // ---- the framed edges and the cursor's depth ----
+    // The chat's room: up to 20 below the HUD's top-left panel, down to the
+    // anchor point its width reaches, else just above the HUD bar.
+    void GetChatArea(float chatWidth, float* upper, float* lower) const {
+        const Rect2f S = Game().SafeRect(FrameGetSize(m_frameId).x, FrameGetSize(m_frameId).y);
+        const uint32_t hud2 = Panel(GP_CHILD_HUD2), hud = Panel(GP_CHILD_HUD);
+        *upper = (hud2 ? FrameGetRect(hud2).y0 : S.y1) - 20;
+        const Coord2f a3 = Game().AnchorPoint(3);
+        *lower = chatWidth >= a3.x && a3.x > 0 ? a3.y : (hud ? FrameGetRect(hud).y1 : S.y0) + 37;
+    }
+
+    // A run of edge tiles around a rectangle, the tiles repeating along
+    // each side; the sides run along the tile's length.
+    void AddEdges(GrMaterial* material, const Rect2f& r) {
+        constexpr float W = GP_EDGE_WIDTH;
+        if (r.x1 <= r.x0 || r.y1 <= r.y0)
+            return;
+        const float width = r.x1 - r.x0 + 2 * W, height = r.y1 - r.y0 + 2 * W;
+        auto side = [&](Coord2f centre, float length, float angle) {
+            FrameContentParams params;
+            params.SetLayer(GP_EDGE_LAYER);
+            params.SetMaterial(material, Coord2f{GP_EDGE_TILE_LENGTH, W});
+            params.SetModelRect(Rect2f{centre.x - length / 2, centre.y - W / 2, centre.x + length / 2,
+                                       centre.y + W / 2});
+            params.SetTextureRects(Rect2f{0, 0, length / GP_EDGE_TILE_LENGTH, 1});
+            if (angle != 0)
+                params.SetRotation(angle);
+            FrameAddContentModel(m_frameId, params);
+        };
+        const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+        side(Coord2f{cx, r.y0 - W / 2}, width, 0);
+        side(Coord2f{cx, r.y1 + W / 2}, width, 0);
+        side(Coord2f{r.x0 - W / 2, cy}, height, PI / 2);
+        side(Coord2f{r.x1 + W / 2, cy}, height, PI / 2);
+    }
+
+    // The edges follow the chat and the compass wherever they are now.
+    // Without the material there is nothing to look for.
+    void DrawEdges() {
+        GrMaterial* material = Game().EdgeMaterial();
+        if (!material)
+            return;
+        const uint32_t chat = Panel(GP_CHILD_CHAT), compass = Panel(GP_CHILD_COMPASS);
+        const bool chatShown = chat && FrameIsShown(chat), compassShown = compass && FrameIsShown(compass);
+        if (chatShown) {
+            const Rect2f frame = FrameGetRect(chat);
+            float upper, lower;
+            GetChatArea(frame.x1 - frame.x0, &upper, &lower);
+            AddEdges(material, Rect2f{frame.x0, lower, frame.x1, std::max(upper, lower)});
+            AddEdges(material, frame);
+        }
+        if (compassShown && m_minimapPlaced) {
+            const Rect2f inner = FrameGetRect(compass);
+            AddEdges(material, Rect2f{m_minimap.x0 - 1, m_minimap.y0 - 1, m_minimap.x1 + 1, m_minimap.y1 + 1});
+            AddEdges(material, Rect2f{inner.x0 - 1, inner.y0 - 1, inner.x1 + 1, inner.y1 + 1});
+        }
+        material->Release();
+    }
+
+    // The world's depth under the cursor: the cursor's ray as far as a
+    // character picks, into the world view's scene. Without a world view
+    // the frame system's own value stays.
+    void CursorDepth(float* answer) {
+        Coord3f origin, direction;
+        if (!Game().CursorRay(&origin, &direction))
+            return;
+        *answer = Game().DefaultDepth();
+        const float pick = Game().PickDistance();
+        const Coord3f ray{direction.x * pick, direction.y * pick, direction.z * pick};
+        const float length = std::sqrt(ray.x * ray.x + ray.y * ray.y + ray.z * ray.z);
+        if (!std::isfinite(length) || length <= 1e-6f)
+            return;
+        const Coord3f unit{ray.x / length, ray.y / length, ray.z / length};
+        float depth = 0;
+        if (Game().SceneRayCast(origin, unit, length, &depth) && std::isfinite(depth))
+            *answer = depth;
+    }
+
+    Rect2f m_minimap{0, 0, 0, 0};
+    bool m_minimapPlaced = false;
 
     // ---- layout ----
     // The compass's room at the bottom (B) and the top (T) of the safe
@@ -1130,8 +1447,11 @@ public:
         if (compass) {
             Rect2f T, B;
             bool topFlag = false, bottomFlag = false;
+            m_minimapPlaced = false;
             if (GetMinimapArea(S, record->height, a4, &T, &B, &topFlag, &bottomFlag)) {
                 compassRect = atTop ? T : B;
+                m_minimap = compassRect;
+                m_minimapPlaced = true;
                 FrameSetRect(compass, compassRect);
                 compassPlaced = true;
                 if (atTop)
@@ -1281,6 +1601,15 @@ uint32_t GameplaySceneFrame() { return s_scene ? s_scene->m_frameId : 0; }
 uint32_t GameplaySceneFlags() { return s_scene ? s_scene->m_flags : 0; }
 uint64_t GameplaySceneCharacter() { return s_scene ? s_scene->m_character : 0; }
 uint64_t GameplayScenePlayer() { return s_scene ? s_scene->m_player : 0; }
+uint32_t GameplaySceneReticleState() { return s_scene ? s_scene->m_reticleState : 0; }
+float GameplaySceneReticleAngle() { return s_scene ? s_scene->m_reticleAngle : 0; }
+
+void GameplaySetReticleArt(GpReticleState state, uint32_t fileId, Coord2f size) {
+    ASSERT(state < GP_RETICLE_STATES);
+    if (state < GP_RETICLE_STATES)
+        s_reticleArt[state] = ArtRecord{fileId, size};
+}
+void GameplaySetWrapperNoticeArt(uint32_t fileId, Coord2f size) { s_wrapperArt = ArtRecord{fileId, size}; }
 GpPart* GameplaySceneGetPart(GpPartSlot slot) {
     return s_scene && slot < GP_PART_SLOTS ? s_scene->Part(slot) : nullptr;
 }

@@ -116,6 +116,19 @@ enum GameplayEventKind : uint32_t {
     GP_EVENT_PLAYER_OPTIONS,     // the controlled player's options changed
     GP_EVENT_HUD_ANIMATION,      // the UI animation controller moved
     GP_EVENT_SCALED_DUNGEON,     // the account's features or the season changed
+    GP_EVENT_EFFECT_AMOUNT,      // a: amount
+    GP_EVENT_PINGS,              // a: count, b: owner, c: 1 a single ping, data: the GpPing array
+    GP_EVENT_PINGS_CLEARED,
+    GP_EVENT_DIALOG50_STATE,     // a: flag
+    GP_EVENT_OPTION1,            // the character's option-1 notice
+    GP_EVENT_OPTION3,            // the character's option-3 notice
+    GP_EVENT_CHARACTER_STATE,    // the character's state changed (the parcel cinematic may play)
+    GP_EVENT_INVENTORY_FLAG,     // a: flag
+    GP_EVENT_MAIL_CLOSING,       // the mail context goes
+    GP_EVENT_PARCEL,             // a: the parcel's flag byte
+    GP_EVENT_MAIL_CHANGED,       // a: value
+    GP_EVENT_REDIRECT_ERROR,     // a: error
+    GP_EVENT_ERROR,              // data: the error record, b: its bytes
     GP_EVENT_KINDS,
 };
 
@@ -132,6 +145,27 @@ struct GameplayEvent {
     const void* data = nullptr;
 };
 
+// The reticle's arts: neutral, over a character, a target under it.
+enum GpReticleState : uint32_t {
+    GP_RETICLE_NEUTRAL,
+    GP_RETICLE_HOVER,
+    GP_RETICLE_TARGET,
+    GP_RETICLE_STATES,
+};
+// The art of a state (an art file id and its size; the interface's art
+// data). The reticle shows it when its panel is a simple image.
+void GameplaySetReticleArt(GpReticleState state, uint32_t fileId, Coord2f size);
+// The wrapper notice's art (child 37, only under the Mac wrapper).
+void GameplaySetWrapperNoticeArt(uint32_t fileId, Coord2f size);
+
+// The team frames' message with their PvP team (in: const uint64_t*).
+constexpr uint32_t GP_MSG_PARTY_SET_TEAM = FRAME_MSG_EX;
+
+// The edges' tiles: 512 x 16 units of the edge material, 16 wide.
+constexpr float GP_EDGE_TILE_LENGTH = 512, GP_EDGE_WIDTH = 16;
+// The content layer the edges draw in.
+constexpr uint32_t GP_EDGE_LAYER = 0;
+
 void GameplaySceneProc(const FrameMsgHeader* hdr, void* in, void* out);
 void GameplaySceneEvent(const GameplayEvent& event);
 
@@ -141,6 +175,9 @@ uint32_t GameplaySceneFrame();
 uint32_t GameplaySceneFlags();
 uint64_t GameplaySceneCharacter();
 uint64_t GameplayScenePlayer();
+// The reticle's state and angle (radians).
+uint32_t GameplaySceneReticleState();
+float GameplaySceneReticleAngle();
 // The live scene's part in a slot, or null.
 GpPart* GameplaySceneGetPart(GpPartSlot slot);
 // The process-wide copies of the kept action-camera bits (0x20, 0x800,

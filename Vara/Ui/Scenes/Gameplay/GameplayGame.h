@@ -11,6 +11,8 @@
 
 #include "Engine/Frame/Frame.h"
 
+class GrMaterial;
+
 // A bank session's kind as the guild server sends it.
 enum GpBankKind : uint32_t {
     GP_BANK_GUILD = 0,
@@ -50,6 +52,60 @@ enum GpMasterTool : uint32_t {
     GP_MASTER_COPY_WORLD_STATE,  // the world state to the clipboard
     GP_MASTER_TOGGLE_CLOTH,
     GP_MASTER_DEBUG_MOVE,        // to the selected agent
+};
+
+// A ping on the world map: where, and its kind.
+struct GpPing {
+    float x = 0, y = 0;
+    uint32_t kind = 0;
+};
+
+// A cinematic sequence the scene keeps while it plays (the parcel's).
+class IGpCinematic {
+public:
+    virtual ~IGpCinematic() = default;
+    virtual bool Loaded() = 0;
+    virtual bool Playing() = 0;
+    virtual bool Finished() = 0;
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    // The mail context changed; true when the cinematic took the change.
+    virtual bool TakeMail(uint64_t value) {
+        (void)value;
+        return false;
+    }
+};
+// What the cinematic tells the scene: it loaded, started or stopped.
+class IGpCinematicNotify {
+public:
+    virtual void OnCinematicChanged() = 0;
+
+protected:
+    ~IGpCinematicNotify() = default;
+};
+constexpr uint32_t GP_PARCEL_SEQUENCE = 0x10239D6;
+
+// What the reticle finds (the game's agent selection): the candidate
+// target, whether the selection is locked, whether the hovered agent is a
+// character of kinds 7 to 9 it does not exclude, and whether the candidate
+// is within the reach of the skill in slot 5.
+struct GpReticleTargets {
+    uint64_t candidate = 0;
+    bool locked = false;
+    bool hoverCharacter = false;
+    bool inReach = false;
+};
+
+// The character's state queries the scene asks (CharacterState).
+enum GpCharacterQuery : uint32_t {
+    GP_STATE_ALIVE = 0,
+    GP_STATE_EXCLUDED = 1,
+    GP_STATE_THIRD = 2,
+    GP_STATE_FOURTH = 3,
+    // The parcel cinematic waits while the character is busy and until it
+    // may watch one.
+    GP_STATE_BUSY = 4,
+    GP_STATE_MAY_WATCH = 5,
 };
 
 class IGameplayGame {
@@ -245,6 +301,125 @@ public:
     virtual void StopCharacter() {}
     virtual float ActionCameraPref() { return 1; }
     virtual void SetActionCameraPref(float value) { (void)value; }
+    virtual void SetHoldLook(bool on) { (void)on; }
+    // The view context switches to a view.
+    virtual void SwitchView(uint32_t view) { (void)view; }
+    // The renderer's effect level grows (the world view caps it).
+    virtual void AddEffectLevel(uint32_t amount) { (void)amount; }
+    // The game audio context's state cues (0 first, 1 second).
+    virtual void AudioCue(uint32_t cue) { (void)cue; }
+
+    // ---- the world view's keys and gamepad buttons ----
+    // The codes it takes; the array stays valid until the next call.
+    virtual uint32_t WorldViewKeyCodes(const uint32_t** codes) {
+        *codes = nullptr;
+        return 0;
+    }
+    // True when the world view handled the key.
+    virtual bool WorldViewKeyDown(uint32_t code, uint32_t modifiers) {
+        (void)code;
+        (void)modifiers;
+        return false;
+    }
+    virtual void WorldViewKeyUp(uint32_t code) { (void)code; }
+    // A press or release over the world.
+    virtual void WorldViewMouse(uint32_t button, bool down) {
+        (void)button;
+        (void)down;
+    }
+    // The dialog manager hears that the scene's dialog area exists.
+    virtual void DialogSceneReady() {}
+    virtual uint32_t WorldViewPadButtons(const uint32_t** ids) {
+        *ids = nullptr;
+        return 0;
+    }
+    virtual void WorldViewPadButton(uint32_t id, bool down) {
+        (void)id;
+        (void)down;
+    }
+    virtual void MovementPadButton(uint32_t id, bool down) {
+        (void)id;
+        (void)down;
+    }
+    // The movement context's stick 0.
+    virtual void StickMoved(Coord2f value) { (void)value; }
+    // The gamepad constant table: entries of three words each.
+    virtual uint32_t PadButtonTable(const FramePadMapEntry** entries) {
+        *entries = nullptr;
+        return 0;
+    }
+    // Development flag 10: the gamepad is in use.
+    virtual bool GamepadInUse() { return false; }
+    // The client runs under the Mac wrapper.
+    virtual bool WrapperActive() { return false; }
+
+    // ---- the world map ----
+    virtual void AddPings(const GpPing* pings, uint32_t count, uint64_t owner) {
+        (void)pings;
+        (void)count;
+        (void)owner;
+    }
+    virtual void ClearPings() {}
+    virtual void RefreshWorldMap() {}
+    // The world-map canvas, the attention animations and the skill bar
+    // step with the scene.
+    virtual void AdvanceServices(float elapsed) { (void)elapsed; }
+
+    // ---- the mail client's parcel cinematic ----
+    // Starts a cinematic sequence; null when none can start. The scene
+    // gives it back with DeleteCinematic.
+    virtual IGpCinematic* CreateCinematic(uint32_t sequence, IGpCinematicNotify* notify) {
+        (void)sequence;
+        (void)notify;
+        return nullptr;
+    }
+    virtual void DeleteCinematic(IGpCinematic* cinematic) { (void)cinematic; }
+    // A mail with bit 0x80 and without bit 0x10 (an unopened parcel).
+    virtual bool MailHasUnopenedParcel() { return false; }
+
+    // ---- the PvP game's teams and the map info anchor ----
+    // The team of a kind (1 or 2) in the PvP game, 0 without one.
+    virtual uint64_t PvpTeam(uint32_t kind) {
+        (void)kind;
+        return 0;
+    }
+    // The map info anchor has something to show.
+    virtual bool MapAnchorHasContent() { return false; }
+
+    // ---- the reticle's targets ----
+    // Under the reticle (the action camera is active) or under the cursor.
+    virtual GpReticleTargets ReticleTargets(bool underReticle) {
+        (void)underReticle;
+        return GpReticleTargets{};
+    }
+    // A pending skill that targets another agent turns to the candidate
+    // when it may (a character of kinds 7 to 9 that may be targeted), which
+    // then becomes the selection.
+    virtual void ReaimPendingSkill(uint64_t candidate) { (void)candidate; }
+    // The skill bar's target goes unless it is the candidate.
+    virtual void KeepSkillTargetOnly(uint64_t candidate) { (void)candidate; }
+
+    // ---- the framed edges and the cursor's depth ----
+    // The edges' material (a reference for the caller), or null.
+    virtual GrMaterial* EdgeMaterial() { return nullptr; }
+    // The world view's cursor ray; false without one.
+    virtual bool CursorRay(Coord3f* origin, Coord3f* direction) {
+        (void)origin;
+        (void)direction;
+        return false;
+    }
+    // The character constant's pick distance.
+    virtual float PickDistance() { return 0; }
+    // The world view's render scene: the depth of the first hit along the
+    // unit direction within length.
+    virtual bool SceneRayCast(const Coord3f& origin, const Coord3f& direction, float length, float* depth) {
+        (void)origin;
+        (void)direction;
+        (void)length;
+        (void)depth;
+        return false;
+    }
+    virtual float DefaultDepth() { return 0; }
 };
 
 // The installed game (null: the neutral answers). The scene does not own it.

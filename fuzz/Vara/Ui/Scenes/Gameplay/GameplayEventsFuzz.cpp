@@ -5,12 +5,16 @@
 // announcement requests for any anchor, child notifications, mouse presses,
 // updates and keys, with every hosted part in its slot (downed state and
 // ground targeting answering from the input too) and notices passed through
-// to any slot. Nothing may reach an assertion.
+// to any slot; pings, errors and the parcel cinematic with its mail changes
+// and the reticle's targets follow the input as well. Nothing may reach an
+// assertion.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
@@ -72,6 +76,34 @@ public:
         return Bit(23);
     }
     bool ControlledHoldsItem(uint64_t) override { return Bit(24); }
+    // The parcel cinematic's states follow the state word too.
+    struct Cinematic final : IGpCinematic {
+        CFuzzGame* game;
+        explicit Cinematic(CFuzzGame* g) : game(g) {}
+        bool Loaded() override { return game->Bit(10); }
+        bool Playing() override { return game->Bit(11); }
+        bool Finished() override { return game->Bit(12); }
+        void Play() override {}
+        void Stop() override {}
+        bool TakeMail(uint64_t) override { return game->Bit(13); }
+    };
+    int cinematics = 0;
+    IGpCinematic* CreateCinematic(uint32_t, IGpCinematicNotify*) override {
+        if (Bit(14))
+            return nullptr;
+        ++cinematics;
+        return MemNew<Cinematic>(MemCategoryGetUI(), this);
+    }
+    void DeleteCinematic(IGpCinematic* cinematic) override {
+        --cinematics;
+        MemDelete(static_cast<Cinematic*>(cinematic));
+    }
+    bool MailHasUnopenedParcel() override { return Bit(15); }
+    uint64_t PvpTeam(uint32_t kind) override { return Bit(kind == 1 ? 8 : 9) ? kind : 0; }
+    bool MapAnchorHasContent() override { return Bit(20); }
+    GpReticleTargets ReticleTargets(bool) override {
+        return GpReticleTargets{Bit(18) ? 9u : 0u, Bit(16), Bit(17), Bit(19)};
+    }
 };
 
 void PanelProc(const FrameMsgHeader* hdr, void* in, void* out) {
@@ -235,7 +267,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 18: FrameUpdate(static_cast<float>(in.Byte()) / 64, 0, 0); break;
-        case 19: event = {GP_EVENT_UI_FLAG + in.Byte() % (GP_EVENT_KINDS - GP_EVENT_UI_FLAG), in.Byte(), in.Byte()}; break;
+        case 19: {
+            // The later notices, pings and errors with payloads of their
+            // claimed size or not.
+            static const GpPing pings[4] = {{1, 2, 0}, {3, 4, 1}, {5, 6, 2}, {7, 8, 3}};
+            static const uint32_t record[3] = {1, 2, 3};
+            event = {GP_EVENT_UI_FLAG + in.Byte() % (GP_EVENT_KINDS - GP_EVENT_UI_FLAG), in.Byte(), in.Byte(),
+                     uint64_t{in.Byte() & 1u}};
+            if (event.kind == GP_EVENT_PINGS) {
+                event.a %= 5;
+                event.data = (event.b & 1) ? pings : nullptr;
+            } else if (event.kind == GP_EVENT_ERROR) {
+                event.b %= sizeof record + 1;
+                event.data = (event.c & 1) ? record : nullptr;
+            }
+            break;
+        }
         case 20:
         case 21: {
             // Keys, the game master's among them.
@@ -259,6 +306,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             GameplaySceneEvent(event);
     }
     FrameDestroyIfValid(scene);
+    // Every parcel cinematic went back with its scene.
+    if (s_game.cinematics != 0)
+        __builtin_trap();
     GameplaySetGame(nullptr);
     UiFuzzEnd();
     return 0;

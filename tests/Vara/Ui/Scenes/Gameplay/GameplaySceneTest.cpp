@@ -87,9 +87,23 @@ TEST_F(GameplaySceneTest, PartRangesAreCheckedAtInitialisation) {
     EXPECT_ASSERTION(twice.Initialize(m_parent, GpPartRanges{10, 12, 0, 0, 3, 4}), "!m_sceneFrameId");
 }
 
+namespace {
+// The team frames record the PvP team they are handed.
+std::vector<uint64_t> g_teamsHanded;
+void TeamPanelProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == GP_MSG_PARTY_SET_TEAM && in)
+        g_teamsHanded.push_back(*static_cast<const uint64_t*>(in));
+    GpTestPanelProc(hdr, in, out);
+}
+}  // namespace
+
 TEST_F(GameplaySceneTest, ChildrenFollowTheRegistryAndTheMarkedRegion) {
     GameplaySetPanel(GP_CHILD_SURVEY, nullptr);
     GameplaySetPanel(GP_PANEL_HUD_CLOCK, UiTestOtherPageProc);
+    GameplaySetPanel(GP_CHILD_TEAM1, TeamPanelProc);
+    GameplaySetPanel(GP_CHILD_TEAM2, TeamPanelProc);
+    g_teamsHanded.clear();
+    m_game.teams[1] = 11;  // teams outside a map of the other mode show no frames
     MakeScene();
     EXPECT_TRUE(Child(GP_CHILD_COMPASS));
     EXPECT_FALSE(Child(GP_CHILD_SURVEY));  // no panel: left out
@@ -105,7 +119,10 @@ TEST_F(GameplaySceneTest, ChildrenFollowTheRegistryAndTheMarkedRegion) {
     MakeScene();
     EXPECT_FALSE(Child(GP_CHILD_COMPASS));
     EXPECT_TRUE(FrameHasClass(Child(GP_CHILD_HUD), UiTestOtherPageProc));
-    EXPECT_TRUE(Child(GP_CHILD_TEAM1) && Child(GP_CHILD_TEAM2));
+    // One frame for each team of the PvP game, handed its team.
+    EXPECT_TRUE(Child(GP_CHILD_TEAM1));
+    EXPECT_FALSE(Child(GP_CHILD_TEAM2));
+    EXPECT_EQ(g_teamsHanded, std::vector<uint64_t>{11});
     trims = static_cast<GpWorldTrimming*>(GameplaySceneGetPart(GP_PART_WORLD_TRIMMING));
     EXPECT_TRUE(trims->WorldOn() && trims->DamageOn());
     // Five trims in their range, depths inside theirs.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
@@ -149,6 +151,122 @@ public:
     bool OptionLock() override { return optionLock; }
     bool CharacterState(uint64_t, uint32_t query) override { return states[query]; }
     void DestroyItem(uint64_t item) override { Log("destroy " + std::to_string(item)); }
+
+    // The world view, the movement context, the world map and the
+    // services the later notices reach, on a list of their own.
+    std::vector<std::string> world;
+    void World(const std::string& text) { world.push_back(text); }
+    std::vector<uint32_t> viewKeys, viewPads;
+    std::vector<FramePadMapEntry> padTable;
+    bool viewTakes = false, gamepad = false;
+    uint32_t WorldViewKeyCodes(const uint32_t** codes) override {
+        *codes = viewKeys.data();
+        return static_cast<uint32_t>(viewKeys.size());
+    }
+    bool WorldViewKeyDown(uint32_t code, uint32_t modifiers) override {
+        World("view key " + std::to_string(code) + " " + std::to_string(modifiers));
+        return viewTakes;
+    }
+    void WorldViewKeyUp(uint32_t code) override { World("view key up " + std::to_string(code)); }
+    void WorldViewMouse(uint32_t button, bool down) override {
+        World("view mouse " + std::to_string(button) + (down ? " down" : " up"));
+    }
+    void DialogSceneReady() override { World("dialog scene ready"); }
+    uint32_t WorldViewPadButtons(const uint32_t** ids) override {
+        *ids = viewPads.data();
+        return static_cast<uint32_t>(viewPads.size());
+    }
+    void WorldViewPadButton(uint32_t id, bool down) override {
+        World("view pad " + std::to_string(id) + (down ? " down" : " up"));
+    }
+    void MovementPadButton(uint32_t id, bool down) override {
+        World("move pad " + std::to_string(id) + (down ? " down" : " up"));
+    }
+    void StickMoved(Coord2f v) override { World("stick " + std::to_string(int(v.x * 10)) + " " + std::to_string(int(v.y * 10))); }
+    uint32_t PadButtonTable(const FramePadMapEntry** entries) override {
+        *entries = padTable.data();
+        return static_cast<uint32_t>(padTable.size());
+    }
+    bool GamepadInUse() override { return gamepad; }
+    void SetHoldLook(bool on) override { World(on ? "hold look on" : "hold look off"); }
+    void SwitchView(uint32_t view) override { World("view " + std::to_string(view)); }
+    void AddEffectLevel(uint32_t amount) override { World("effect " + std::to_string(amount)); }
+    void AudioCue(uint32_t cue) override { World("cue " + std::to_string(cue)); }
+    void AddPings(const GpPing* pings, uint32_t count, uint64_t owner) override {
+        World("pings " + std::to_string(count) + " of " + std::to_string(owner) + " first " +
+              std::to_string(int(pings[0].x)));
+    }
+    void ClearPings() override { World("pings cleared"); }
+    void RefreshWorldMap() override { World("map refresh"); }
+
+    // The parcel cinematic: a recording sequence.
+    struct Cinematic final : IGpCinematic {
+        CGpFakeGame* game = nullptr;
+        bool loaded = false, playing = false, finished = false, takes = false;
+        bool Loaded() override { return loaded; }
+        bool Playing() override { return playing; }
+        bool Finished() override { return finished; }
+        void Play() override {
+            playing = true;
+            game->World("cinematic play");
+        }
+        void Stop() override { game->World("cinematic stop"); }
+        bool TakeMail(uint64_t value) override {
+            game->World("cinematic mail " + std::to_string(value));
+            return takes;
+        }
+    };
+    Cinematic* cinematic = nullptr;
+    IGpCinematicNotify* cinematicNotify = nullptr;
+    bool unopenedParcel = false;
+    IGpCinematic* CreateCinematic(uint32_t sequence, IGpCinematicNotify* notify) override {
+        World("cinematic " + std::to_string(sequence));
+        cinematic = MemNew<Cinematic>(MemCategoryGetUI());
+        cinematic->game = this;
+        cinematicNotify = notify;
+        return cinematic;
+    }
+    void DeleteCinematic(IGpCinematic* c) override {
+        World("cinematic deleted");
+        MemDelete(static_cast<Cinematic*>(c));
+        cinematic = nullptr;
+    }
+    bool MailHasUnopenedParcel() override { return unopenedParcel; }
+
+    uint64_t teams[3] = {0, 0, 0};
+    uint64_t PvpTeam(uint32_t kind) override { return kind < 3 ? teams[kind] : 0; }
+    bool anchorContent = false;
+    bool MapAnchorHasContent() override { return anchorContent; }
+
+    GpReticleTargets reticle;
+    bool askedUnderReticle = false;
+    GpReticleTargets ReticleTargets(bool underReticle) override {
+        askedUnderReticle = underReticle;
+        return reticle;
+    }
+    void ReaimPendingSkill(uint64_t candidate) override { World("reaim " + std::to_string(candidate)); }
+    void KeepSkillTargetOnly(uint64_t candidate) override { World("keep " + std::to_string(candidate)); }
+
+    GrMaterial* (*edgeMaterial)() = nullptr;
+    GrMaterial* EdgeMaterial() override { return edgeMaterial ? edgeMaterial() : nullptr; }
+    bool ray = false;
+    Coord3f rayDirection{0, 0, 1};
+    float pick = 0, hitDepth = -1, defaultDepth = 0.5f;
+    Coord3f castDirection{0, 0, 0};
+    float castLength = 0;
+    bool CursorRay(Coord3f* origin, Coord3f* direction) override {
+        *origin = Coord3f{1, 2, 3};
+        *direction = rayDirection;
+        return ray;
+    }
+    float PickDistance() override { return pick; }
+    bool SceneRayCast(const Coord3f&, const Coord3f& direction, float length, float* depth) override {
+        castDirection = direction;
+        castLength = length;
+        *depth = hitDepth;
+        return hitDepth >= 0;
+    }
+    float DefaultDepth() override { return defaultDepth; }
 };
 
 inline std::map<uint32_t, Coord2f> g_gpPanelSizes;
