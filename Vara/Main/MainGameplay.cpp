@@ -1,5 +1,6 @@
 // The gameplay scene's game over the character context, the world's map
-// query, the map's collision scene and a decal manager of its own, and the
+// query, the map's collision scene and a decal manager of its own drawn in
+// the world, the pointer's picks through the world's last frame, and the
 // run's scripted input.
 
 #include "Vara/Main/MainGameplay.h"
@@ -29,7 +30,11 @@
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
+#include "Vara/Main/MainDecals.h"
+#include "Vara/Main/MainPick.h"
+#include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/WorldView/WvContext.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
@@ -78,18 +83,30 @@ bool AgentPosition(uint32_t id, Coord3f* at) {
     return true;
 }
 
-// The decals the ground area shows. The map's triangles reach the decal
-// system through no query of the collision scene yet: a decal is kept and
-// placed in the grid, with nothing to project onto and no render scene.
-class CGroundDecalEnv final : public IDecalEnvironment {
-public:
-    uint32_t CollectTriangles(const Coord3f&, float, const Matrix43&, const TArray<uint64_t>&, uint32_t,
-                              TArray<Coord3f>*) override {
+// The area decal's colours, valid and refused: the preview's tints.
+constexpr uint32_t GROUND_DECAL_VALID_COLOUR = 0xFF6666E6;
+constexpr uint32_t GROUND_DECAL_INVALID_COLOUR = 0xFFFF0000;
+// How far around the eye decal cells are shown.
+constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
+
+// The agents the pointer may pick: every agent of the world but the one the
+// player controls.
+uint32_t AgentUnderRay(const Coord3f& from, const Coord3f& to, uint32_t controlled) {
+    CAgentWorld* world = AgentWorldGet();
+    if (!world)
         return 0;
+    TArray<MainPickAgent> agents;
+    for (unsigned id = 0; id < world->GetTableSize(); ++id) {
+        const CAgent* agent = world->GetAgent(id);
+        const IAgentCollider* body = agent ? agent->GetCollider() : nullptr;
+        if (!body || id == controlled)
+            continue;
+        float p[3];
+        body->GetPosition(p);
+        agents.Add(MainPickAgent{id, Coord3f{p[0], p[1], p[2]}, agent->GetRadius()});
     }
-    GrScene* GetScene(uint32_t) override { return nullptr; }
-    bool AcceptsRefresh(const TArray<uint64_t>&) override { return false; }
-};
+    return MainPickAgentOnRay(from, to, agents.Data(), agents.Count());
+}
 
 // Ground targeting over the map's layers; the skill it confirms or refuses
 // is said on the run's lines while the script plays.
@@ -238,6 +255,9 @@ public:
             m_view = view;
         }
         m_ground.m_say = m_script;
+        m_ground.SetDecalFrameTurned(true);
+        m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_VALID, GROUND_DECAL_VALID_COLOUR);
+        m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_INVALID, GROUND_DECAL_INVALID_COLOUR);
         GpHostedEnvs envs;
         envs.downed = &m_downed;
         envs.ground = &m_ground;
@@ -257,6 +277,7 @@ public:
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
         MemDelete(m_decals);
+        m_decalEnv.SetScene(nullptr);
         m_watched.Clear(this);
         if (m_view)
             m_view->UnregisterNotify(this);
@@ -266,8 +287,9 @@ public:
     }
 
     // ---- each frame: ground targeting's world, the script ----
-    void OnAdvance(float, float, float) override {
+    void OnAdvance(float, float seconds, float) override {
         UpdateGround();
+        UpdateWorld(seconds);
         if (m_script && m_view && m_view->GetView() == View::VIEW_GAMEPLAY)
             StepScript();
     }
@@ -278,6 +300,7 @@ public:
         if (scene != m_mapScene) {
             m_ground.SetLayers(nullptr, nullptr);
             MemDelete(std::exchange(m_decals, nullptr));
+            m_decalEnv.SetScene(scene);
             if (scene)
                 m_decals = DecalManagerCreate(&m_decalEnv, GROUND_DECALS);
             m_mapScene = scene;
@@ -289,6 +312,41 @@ public:
             m_ground.SetCaster(&caster);
         else
             m_ground.SetCaster(nullptr);
+    }
+    // The camera, the pointer's ray and what it picks, and the decals shown
+    // around the eye.
+    void UpdateWorld(float seconds) {
+        WvCameraPose pose;
+        CWvContext* view = WorldViewPeek();
+        const bool camera = view && view->GetRenderCamera(WV_EYE_CENTER, &pose);
+        if (camera)
+            m_ground.SetCamera(pose.eye, pose.lookAt);
+        if (m_decals && camera)
+            m_decals->Update(seconds, MainDecalsFrame(pose.eye), GROUND_DECAL_VIEW_RADIUS);
+        // The run's script points on its own while it aims.
+        if (m_scriptPoints)
+            return;
+        Coord3f from, to;
+        if (!m_hasCursor || !MainPickRay(PointerScreen(), &from, &to)) {
+            m_ground.ClearPointerRay();
+            m_hovered = 0;
+            return;
+        }
+        m_ground.SetPointerRay(from, to);
+        // Agents behind the ground are not under the pointer.
+        Coord3f ground;
+        if (m_ground.CastRay(from, to, GP_GROUND_RAY_MASK, &ground))
+            to = ground;
+        m_hovered = AgentUnderRay(from, to, static_cast<uint32_t>(ControlledCharacter()));
+    }
+    // Where the pointer points: the cursor, or in reticle targeting the
+    // reticle's point below the middle of the screen.
+    Coord2f PointerScreen() const { return m_reticle ? Coord2f{0, -m_reticleOffset} : m_cursor; }
+    // Draws the decals after the map's scene and keeps the frame's view for
+    // the pointer.
+    void DrawWorld(GrCamera* camera) {
+        MainPickCapture(camera);
+        MainDecalsDraw(&m_decalEnv, m_decals, camera);
     }
     bool StepScript();
     bool ScriptDone() const { return !m_script || m_scriptStep >= SCRIPT_END; }
@@ -323,6 +381,17 @@ public:
     }
 
     // ---- the agent selection ----
+    void SetSelectionCursor(Coord2f normalised) override {
+        m_cursor = normalised;
+        m_hasCursor = true;
+    }
+    uint64_t AgentUnderCursor() override {
+        CAgentWorld* world = AgentWorldGet();
+        return m_hovered && world && world->GetAgent(m_hovered) ? m_hovered : 0;
+    }
+    void SetReticleMode(bool on) override { m_reticle = on; }
+    float ReticleOffset() override { return m_reticleOffset; }
+    void SetReticleOffset(float offset) override { m_reticleOffset = offset; }
     // An agent the world no longer has is selected no more.
     uint64_t Target() override {
         CAgentWorld* world = AgentWorldGet();
@@ -423,7 +492,7 @@ private:
 
     CDownedEnv m_downed;
     CWatchList m_watched;
-    CGroundDecalEnv m_decalEnv;
+    CMainDecalEnv m_decalEnv;
     CDecalManager* m_decals = nullptr;
     CCollideScene* m_mapScene = nullptr;
     // The ring of dynamic decals, as large as a map's.
@@ -440,6 +509,12 @@ private:
     uint32_t m_scriptFrames = 0;
     uint32_t m_scriptStep = 0;
     bool m_cameraToSay = false;
+    bool m_scriptPoints = false;
+    Coord2f m_cursor{0, 0};
+    bool m_hasCursor = false;
+    bool m_reticle = false;
+    float m_reticleOffset = 0;
+    uint32_t m_hovered = 0;
 };
 
 // What ground targeting answers the scene, 0 without the part.
@@ -485,6 +560,7 @@ bool CMainGameplayGame::StepScript() {
     if (m_scriptStep >= SCRIPT_AIM && AgentPosition(controlled, &at)) {
         // The pointer stays ahead of the character while the skill is aimed.
         const Coord3f aim{at.x + SCRIPT_AIM_AHEAD, at.y, at.z};
+        m_scriptPoints = true;
         m_ground.SetPointerRay(Coord3f{aim.x, aim.y, aim.z - SCRIPT_RAY_HALF},
                                Coord3f{aim.x, aim.y, aim.z + SCRIPT_RAY_HALF});
     }
@@ -558,14 +634,26 @@ void CDownedEnv::Watch(uint32_t id, bool on) { m_game->Watch(id, on); }
 
 CMainGameplayGame* s_game = nullptr;
 
+void DrawWorld(GrCamera* camera) {
+    if (s_game)
+        s_game->DrawWorld(camera);
+}
+
 }  // namespace
 
 void MainGameplayInstall() {
-    if (!s_game && CharClientContext())
+    if (!s_game && CharClientContext()) {
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
+        MainWorldRenderSetDecalDraw(DrawWorld);
+    }
 }
 
-void MainGameplayUninstall() { MemDelete(std::exchange(s_game, nullptr)); }
+void MainGameplayUninstall() {
+    if (s_game)
+        MainWorldRenderSetDecalDraw(nullptr);
+    MemDelete(std::exchange(s_game, nullptr));
+    MainPickForget();
+}
 
 IGameplayGame* MainGameplayGame() { return s_game; }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Engine/Map/Collide/CoBullet.h"
 #include "Engine/Map/Collide/CoScene.h"
 
@@ -297,4 +298,64 @@ bool CCollideScene::SegmentQuery(const Coord3f& start, const Coord3f& end, uint3
     out->partNumber = hit.part;
     out->position = {hit.position.x, hit.position.y, hit.position.z};
     return true;
+}
+
+namespace {
+
+// The bodies whose broadphase boxes meet the query box.
+struct QueryBoxBodies final : btBroadphaseAabbCallback {
+    QueryBoxBodies(uint32_t layerMask, TArray<const btCollisionObject*>* out) : mask(layerMask), bodies(out) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* body = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (body && QueryAccepts(body, mask))
+            bodies->Add(body);
+        return true;
+    }
+    uint32_t mask;
+    TArray<const btCollisionObject*>* bodies;
+};
+
+// A body's triangles, taken to the world and to game units.
+struct QueryTriangleSink final : btTriangleCallback {
+    QueryTriangleSink(const btTransform& placed, TArray<Coord3f>* out) : transform(placed), triangles(out) {}
+    void processTriangle(btVector3* corners, int, int) override {
+        for (int i = 0; i < 3; ++i)
+            triangles->Add(CollideFromPhysics(CollideCoord(transform * corners[i])));
+        ++count;
+    }
+    btTransform transform;
+    TArray<Coord3f>* triangles;
+    uint32_t count = 0;
+};
+
+}  // namespace
+
+uint32_t CollideCollectTriangles(CCollideScene* scene, const Coord3f& centre, const Coord3f& halfExtent,
+                                 uint32_t layerMask, TArray<Coord3f>* triangles) {
+    // The box in physics units: z turns over, so the corners are sorted again.
+    const Coord3f a = CollideToPhysics(centre - halfExtent), b = CollideToPhysics(centre + halfExtent);
+    const btVector3 low(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+    const btVector3 high(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    TArray<const btCollisionObject*> bodies;
+    QueryBoxBodies found(layerMask, &bodies);
+    scene->GetWorld()->broadphase->aabbTest(low, high, found);
+    uint32_t count = 0;
+    for (const btCollisionObject* body : bodies) {
+        const btCollisionShape* shape = body->getCollisionShape();
+        if (!shape || !shape->isConcave())
+            continue;
+        // The box in the body's frame: the bounds of its corners taken there.
+        const btTransform toLocal = body->getWorldTransform().inverse();
+        btVector3 localLow(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), localHigh = -localLow;
+        for (int corner = 0; corner < 8; ++corner) {
+            const btVector3 p = toLocal * btVector3(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
+                                                    corner & 4 ? high.z() : low.z());
+            localLow.setMin(p);
+            localHigh.setMax(p);
+        }
+        QueryTriangleSink sink(body->getWorldTransform(), triangles);
+        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&sink, localLow, localHigh);
+        count += sink.count;
+    }
+    return count;
 }

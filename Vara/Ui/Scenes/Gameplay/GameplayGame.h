@@ -174,6 +174,9 @@ public:
 
     // ---- agent selection and movement ----
     virtual uint64_t AgentUnderCursor() { return 0; }
+    // The pointer moved or pressed over the world, normalised (-1 to 1 on
+    // both axes, y up): what is under it is picked from there.
+    virtual void SetSelectionCursor(Coord2f normalised) { (void)normalised; }
     virtual uint64_t Target() { return 0; }
     virtual bool SelectTarget(uint64_t agent) {
         (void)agent;

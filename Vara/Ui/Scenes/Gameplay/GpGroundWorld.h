@@ -37,6 +37,11 @@ public:
     void SetCaster(const GpGroundCaster* caster);  // null: no controlled character
     void SetCamera(const Coord3f& eye, const Coord3f& lookAt);
     void SetPointerRay(const Coord3f& from, const Coord3f& to);
+    // The decal manager works in a frame with z turned over (a render
+    // scene's): the area's decal is placed there.
+    void SetDecalFrameTurned(bool turned) { m_decalFrameTurned = turned; }
+    // The pointer points at nothing in the world (no frame drawn yet).
+    void ClearPointerRay() { m_hasRay = false; }
 
     // ---- the world's answers ----
     bool Caster(GpGroundCaster* caster) override;
@@ -67,6 +72,7 @@ private:
     Coord3f m_rayFrom{0, 0, 0}, m_rayTo{0, 0, 0};
     bool m_hasRay = false;
     bool m_wantsDecal = false;
+    bool m_decalFrameTurned = false;
     DecalId m_decal = DECAL_ID_INVALID;
     float m_fade = 1;
 };

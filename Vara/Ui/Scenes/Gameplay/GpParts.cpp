@@ -254,6 +254,7 @@ void GpMouse::Move(Coord2f pos) {
     m_pos = pos;
     const Coord2f size = FrameGetSize(m_sceneFrameId);
     m_normalised = Coord2f{size.x > 0 ? 2 * pos.x / size.x - 1 : 0, size.y > 0 ? 2 * pos.y / size.y - 1 : 0};
+    GameplayGame().SetSelectionCursor(m_normalised);
     if (!m_clickPending)
         return;
     const float d2 = Distance2(pos);
