@@ -25,33 +25,40 @@ constexpr uint32_t DECAL_COLOUR_VARIANT = 1;
 CMainDecalEnv::~CMainDecalEnv() { ClearColours(); }
 
 void CMainDecalEnv::ClearColours() {
-    for (const KeyColour& entry : m_colours)
-        if (entry.material)
+    for (KeyColour& entry : m_colours)
+        if (entry.material) {
             entry.material->Release();
-    m_colours.Clear();
+            entry.material = nullptr;
+        }
 }
 
 void CMainDecalEnv::SetKeyColour(int32_t key, uint32_t argb) {
-    // Decal vertices carry no colour: the image variant draws the texture
-    // times the model's colour, blended by its alpha.
-    GrTexture* texture = GrBuildColorTexture(argb, 0, MemCategoryGetDecalsTex(), 0);
-    GrMaterial* material = texture ? GrMaterialCreateFromTexture(texture, DECAL_COLOUR_VARIANT, 0, 0) : nullptr;
-    if (texture)
-        texture->Release();
     for (KeyColour& entry : m_colours)
         if (entry.key == key) {
             if (entry.material)
                 entry.material->Release();
-            entry.material = material;
+            entry.material = nullptr;
+            entry.argb = argb;
             return;
         }
-    m_colours.Add(KeyColour{key, material});
+    m_colours.Add(KeyColour{key, argb, nullptr});
 }
 
-GrMaterial* CMainDecalEnv::MaterialOf(int32_t key) const {
-    for (const KeyColour& entry : m_colours)
-        if (entry.key == key)
-            return entry.material;
+GrMaterial* CMainDecalEnv::MaterialOf(int32_t key) {
+    for (KeyColour& entry : m_colours) {
+        if (entry.key != key)
+            continue;
+        // Made at the first draw, once the graphics layer runs. Decal
+        // vertices carry no colour: the image variant draws the texture
+        // times the model's colour, blended by its alpha.
+        if (!entry.material) {
+            GrTexture* texture = GrBuildColorTexture(entry.argb, 0, MemCategoryGetDecalsTex(), 0);
+            entry.material = texture ? GrMaterialCreateFromTexture(texture, DECAL_COLOUR_VARIANT, 0, 0) : nullptr;
+            if (texture)
+                texture->Release();
+        }
+        return entry.material;
+    }
     return nullptr;
 }
 

@@ -35,7 +35,8 @@ public:
     // Decals of a material key are drawn in this colour (0xAARRGGBB); keys
     // without one keep the decal system's own material.
     void SetKeyColour(int32_t key, uint32_t argb);
-    // Lets go of the colours' materials (before the graphics layer stops).
+    // Lets go of the colours' materials (before the graphics layer stops);
+    // the next draw makes them again.
     void ClearColours();
 
     // The terrain's triangles within the decal's bound, render frame, their
@@ -57,9 +58,10 @@ public:
 private:
     struct KeyColour {
         int32_t key;
+        uint32_t argb;
         GrMaterial* material;
     };
-    GrMaterial* MaterialOf(int32_t key) const;
+    GrMaterial* MaterialOf(int32_t key);
 
     CCollideScene* m_scene = nullptr;
     TArray<KeyColour> m_colours;

@@ -19,6 +19,7 @@
 #include "Engine/Decal/DecalManager.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Char/CharWorld.h"
@@ -34,6 +35,7 @@
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/World/Input/IbContext.h"
 
@@ -290,7 +292,10 @@ public:
     void OnAdvance(float, float seconds, float) override {
         UpdateGround();
         UpdateWorld(seconds);
-        if (m_script && m_view && m_view->GetView() == View::VIEW_GAMEPLAY)
+        // The scene updates only in frames that hand out time (the view skips
+        // its timed steps in the others): the script steps with it, so that
+        // what it says of the scene comes after the scene's update.
+        if (m_script && m_view && m_view->GetView() == View::VIEW_GAMEPLAY && seconds > 0)
             StepScript();
     }
     void UpdateGround() {
@@ -313,16 +318,15 @@ public:
         else
             m_ground.SetCaster(nullptr);
     }
-    // The camera, the pointer's ray and what it picks, and the decals shown
-    // around the eye.
+    // The camera, the pointer's ray and what it picks.
     void UpdateWorld(float seconds) {
         WvCameraPose pose;
         CWvContext* view = WorldViewPeek();
         const bool camera = view && view->GetRenderCamera(WV_EYE_CENTER, &pose);
         if (camera)
             m_ground.SetCamera(pose.eye, pose.lookAt);
-        if (m_decals && camera)
-            m_decals->Update(seconds, MainDecalsFrame(pose.eye), GROUND_DECAL_VIEW_RADIUS);
+        if (seconds > 0)
+            m_decalSeconds += seconds;
         // The run's script points on its own while it aims.
         if (m_scriptPoints)
             return;
@@ -346,7 +350,15 @@ public:
     // the pointer.
     void DrawWorld(GrCamera* camera) {
         MainPickCapture(camera);
-        MainDecalsDraw(&m_decalEnv, m_decals, camera);
+        // The decals' time and the cells around the eye, brought up to date
+        // here: the area's decal is placed again during the frame's update,
+        // after the advance.
+        WvCameraPose pose;
+        CWvContext* view = WorldViewPeek();
+        if (m_decals && view && view->GetRenderCamera(WV_EYE_CENTER, &pose))
+            m_decals->Update(m_decalSeconds, MainDecalsFrame(pose.eye), GROUND_DECAL_VIEW_RADIUS);
+        m_decalSeconds = 0;
+        m_decalModelsDrawn = MainDecalsDraw(&m_decalEnv, m_decals, camera);
     }
     bool StepScript();
     bool ScriptDone() const { return !m_script || m_scriptStep >= SCRIPT_END; }
@@ -390,6 +402,41 @@ public:
         return m_hovered && world && world->GetAgent(m_hovered) ? m_hovered : 0;
     }
     void SetReticleMode(bool on) override { m_reticle = on; }
+
+    // ---- the world camera ----
+    // The action camera turns the camera with the pointer's every motion;
+    // mouse look (a held button, binding 14) with the motion while it is on.
+    // The pointer is captured when the input layer can (a window with the
+    // focus); without one the camera still follows the motion it is given.
+    bool BeginMouseLook() override {
+        m_captured = InputBeginMouseLook();
+        m_actionLook = true;
+        return true;
+    }
+    void EndMouseLook() override {
+        if (m_captured)
+            InputEndMouseLook();
+        m_captured = false;
+        m_actionLook = false;
+    }
+    void SetMouseLook(bool on) override { m_mouseLook = on; }
+    void SetWorldOption(uint32_t option, bool on) override {
+        if (option < 32)
+            m_worldOptions = on ? m_worldOptions | 1u << option : m_worldOptions & ~(1u << option);
+    }
+    void RotateByMotion(float dx, float dy) override {
+        CWvCameraManager* camera = CameraManager();
+        if (camera && (m_mouseLook || (m_actionLook && (m_worldOptions & 1u << WORLD_OPTION_STEER))))
+            camera->MouseLook(0, dx, dy);
+    }
+    void Zoom(int32_t steps) override {
+        if (CWvCameraManager* camera = CameraManager())
+            camera->Wheel(static_cast<float>(steps));
+    }
+    bool CameraAvailable() override { return CameraManager() != nullptr; }
+    float CameraDistance() override { return CameraManager() ? CameraManager()->GetDistance() : 0; }
+    // Whether the action camera holds the camera, and the pointer with it.
+    bool ActionLook() const { return m_actionLook; }
     float ReticleOffset() override { return m_reticleOffset; }
     void SetReticleOffset(float offset) override { m_reticleOffset = offset; }
     // An agent the world no longer has is selected no more.
@@ -515,6 +562,14 @@ private:
     bool m_reticle = false;
     float m_reticleOffset = 0;
     uint32_t m_hovered = 0;
+    // World-view option 8: the camera steers with the pointer.
+    static constexpr uint32_t WORLD_OPTION_STEER = 8;
+    uint32_t m_worldOptions = 0;
+    uint32_t m_decalModelsDrawn = 0;
+    float m_decalSeconds = 0;
+    bool m_mouseLook = false;
+    bool m_actionLook = false;
+    bool m_captured = false;
 };
 
 // What ground targeting answers the scene, 0 without the part.
@@ -607,6 +662,9 @@ bool CMainGameplayGame::StepScript() {
         StrPrintf(line, sizeof line, "Vl2: gameplay script: a left click confirms the area (in range: %s, decal %s)",
                   AimQuery(GP_QUERY_AIM_IN_RANGE) ? "yes" : "no",
                   m_ground.Decal() != DECAL_ID_INVALID ? "shown" : "none");
+        Line(line);
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: the world's last frame drew %u decal model%s",
+                  m_decalModelsDrawn, m_decalModelsDrawn == 1 ? "" : "s");
         Line(line);
         Click(320, 240);
         StrPrintf(line, sizeof line, "Vl2: gameplay script: the click was routed: aiming %s",

@@ -242,6 +242,11 @@ public:
         (void)on;
     }
     virtual void Zoom(int32_t steps) { (void)steps; }
+    // The pointer's relative motion (message 17) turns the camera.
+    virtual void RotateByMotion(float dx, float dy) {
+        (void)dx;
+        (void)dy;
+    }
     virtual bool BeginMouseLook() { return true; }
     virtual void EndMouseLook() {}
     // The controlled character stops (the world map opened).

@@ -323,6 +323,14 @@ bool GpMouse::OnMouse(uint32_t msgId, void* in, void* out) {
             Move(Coord2f{record->x, record->y});
         return record != nullptr;
     }
+    case FRAME_MSG_MOUSE_RAW_MOVE: {
+        const auto* record = static_cast<const FrameMouseRecord*>(in);
+        if (!record)
+            return false;
+        game.RotateByMotion(record->x, record->y);
+        m_rotateHold = 1.0f;
+        return true;
+    }
     case FRAME_MSG_MOUSE_WHEEL:
         if (in)
             game.Zoom(*static_cast<const int32_t*>(in) / 120);
