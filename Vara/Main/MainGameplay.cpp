@@ -402,6 +402,9 @@ public:
         return m_hovered && world && world->GetAgent(m_hovered) ? m_hovered : 0;
     }
     void SetReticleMode(bool on) override { m_reticle = on; }
+    bool CursorDepth(float* depth) override {
+        return m_hasCursor && MainPickDepth(m_mapScene, PointerScreen(), depth);
+    }
 
     // ---- the world camera ----
     // The action camera turns the camera with the pointer's every motion;

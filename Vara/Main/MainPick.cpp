@@ -7,6 +7,7 @@
 
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Map/Collide/CoQuery.h"
 
 namespace {
 
@@ -64,6 +65,16 @@ bool MainPickScreenPoint(const Coord3f& world, Coord2f* screen) {
     if (!(c[3] > 1e-6f))
         return false;
     *screen = Coord2f{c[0] / c[3], c[1] / c[3]};
+    return true;
+}
+
+bool MainPickDepth(CCollideScene* scene, const Coord2f& screen, float* depth) {
+    Coord3f from, to;
+    CollideHit hit;
+    if (!scene || !MainPickRay(screen, &from, &to) ||
+        !CollideCastRayFirst(scene, CollideToPhysics(from), CollideToPhysics(to), 0, &hit))
+        return false;
+    *depth = hit.distance;
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Core/Basics/MathTypes.h"
 
+class CCollideScene;
 class GrCamera;
 
 // Keeps the camera's view and projection (the world's draw calls it each
@@ -23,6 +24,12 @@ bool MainPickRay(const Coord2f& screen, Coord3f* from, Coord3f* to);
 // The screen point (normalised) a world point was drawn at; false behind
 // the eye or before the first frame.
 bool MainPickScreenPoint(const Coord3f& world, Coord2f* screen);
+
+// How far along the ray under a screen point the world lies (from the near
+// plane, game units): the collision scene's surfaces, which the drawn
+// terrain follows (the render scene's terrain models answer no picks).
+// False when the ray meets nothing or before the first frame.
+bool MainPickDepth(CCollideScene* scene, const Coord2f& screen, float* depth);
 
 // An agent a ray may pick: its id, its place (feet, map frame) and radius.
 struct MainPickAgent {

@@ -184,6 +184,14 @@ TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsG
     EXPECT_NEAR(hit.position.x, centre.x, 4.0f);
     EXPECT_NEAR(hit.position.y, centre.y, 4.0f);
     EXPECT_NEAR(hit.position.z, centre.z, 4.0f);
+    // The drawn terrain lies at that depth along the ray.
+    float depth = 0;
+    ASSERT_TRUE(MainPickDepth(DecalTestCollide(), screen, &depth));
+    const float toCentre = std::sqrt((centre.x - from.x) * (centre.x - from.x) + (centre.y - from.y) * (centre.y - from.y) +
+                                     (centre.z - from.z) * (centre.z - from.z));
+    EXPECT_NEAR(depth, toCentre, 8.0f);
+    // Above the horizon the ray meets nothing.
+    EXPECT_FALSE(MainPickDepth(DecalTestCollide(), Coord2f{0, 0.9f}, &depth));
     // The ray starts at the eye's near plane and ends beyond the ground.
     EXPECT_NEAR(from.x, pose.eye.x, 40.0f);
     EXPECT_GT(to.x, centre.x);

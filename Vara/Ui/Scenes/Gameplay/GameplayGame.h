@@ -177,6 +177,13 @@ public:
     // The pointer moved or pressed over the world, normalised (-1 to 1 on
     // both axes, y up): what is under it is picked from there.
     virtual void SetSelectionCursor(Coord2f normalised) { (void)normalised; }
+    // The depth of the world under the cursor (how far along the cursor's
+    // ray the drawn world lies); false: nothing there, the frame layer's
+    // own value stands.
+    virtual bool CursorDepth(float* depth) {
+        (void)depth;
+        return false;
+    }
     virtual uint64_t Target() { return 0; }
     virtual bool SelectTarget(uint64_t agent) {
         (void)agent;
