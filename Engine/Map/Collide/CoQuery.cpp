@@ -302,30 +302,45 @@ bool CCollideScene::SegmentQuery(const Coord3f& start, const Coord3f& end, uint3
 
 namespace {
 
-// The bodies whose broadphase boxes meet the query box.
-struct QueryBoxBodies final : btBroadphaseAabbCallback {
-    QueryBoxBodies(uint32_t layerMask, TArray<const btCollisionObject*>* out) : mask(layerMask), bodies(out) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        const auto* body = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (body && QueryAccepts(body, mask))
-            bodies->Add(body);
-        return true;
-    }
-    uint32_t mask;
-    TArray<const btCollisionObject*>* bodies;
-};
-
 // A body's triangles, taken to the world and to game units.
 struct QueryTriangleSink final : btTriangleCallback {
-    QueryTriangleSink(const btTransform& placed, TArray<Coord3f>* out) : transform(placed), triangles(out) {}
     void processTriangle(btVector3* corners, int, int) override {
-        for (int i = 0; i < 3; ++i)
-            triangles->Add(CollideFromPhysics(CollideCoord(transform * corners[i])));
+        // Three corners at once: one growth check a triangle.
+        const unsigned at = triangles->Count();
+        triangles->SetCount(at + 3);
+        Coord3f* out = triangles->Data() + at;
+        for (int i = 0; i < 3; ++i) {
+            const btVector3 p = transform * corners[i];
+            out[i] = Coord3f{p.x() * COLLIDE_UNITS, p.y() * COLLIDE_UNITS, -p.z() * COLLIDE_UNITS};
+        }
         ++count;
     }
     btTransform transform;
-    TArray<Coord3f>* triangles;
+    TArray<Coord3f>* triangles = nullptr;
     uint32_t count = 0;
+};
+
+// Each mesh or height-field body whose broadphase box meets the query box
+// gives the triangles that its own frame's bounds of the box touch.
+struct QueryBoxTriangles final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* body = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = body ? body->getCollisionShape() : nullptr;
+        if (!shape || !shape->isConcave() || !QueryAccepts(body, mask))
+            return true;
+        const btTransform& placed = body->getWorldTransform();
+        // The box in the body's frame: its centre taken there, its half
+        // extents through the rotation's absolute values.
+        const btVector3 centre = placed.invXform((low + high) * 0.5f);
+        const btMatrix3x3 turn = placed.getBasis().transpose().absolute();
+        const btVector3 half = turn * ((high - low) * 0.5f);
+        sink.transform = placed;
+        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&sink, centre - half, centre + half);
+        return true;
+    }
+    btVector3 low, high;
+    uint32_t mask = 0;
+    QueryTriangleSink sink;
 };
 
 }  // namespace
@@ -334,28 +349,11 @@ uint32_t CollideCollectTriangles(CCollideScene* scene, const Coord3f& centre, co
                                  uint32_t layerMask, TArray<Coord3f>* triangles) {
     // The box in physics units: z turns over, so the corners are sorted again.
     const Coord3f a = CollideToPhysics(centre - halfExtent), b = CollideToPhysics(centre + halfExtent);
-    const btVector3 low(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
-    const btVector3 high(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
-    TArray<const btCollisionObject*> bodies;
-    QueryBoxBodies found(layerMask, &bodies);
-    scene->GetWorld()->broadphase->aabbTest(low, high, found);
-    uint32_t count = 0;
-    for (const btCollisionObject* body : bodies) {
-        const btCollisionShape* shape = body->getCollisionShape();
-        if (!shape || !shape->isConcave())
-            continue;
-        // The box in the body's frame: the bounds of its corners taken there.
-        const btTransform toLocal = body->getWorldTransform().inverse();
-        btVector3 localLow(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), localHigh = -localLow;
-        for (int corner = 0; corner < 8; ++corner) {
-            const btVector3 p = toLocal * btVector3(corner & 1 ? high.x() : low.x(), corner & 2 ? high.y() : low.y(),
-                                                    corner & 4 ? high.z() : low.z());
-            localLow.setMin(p);
-            localHigh.setMax(p);
-        }
-        QueryTriangleSink sink(body->getWorldTransform(), triangles);
-        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&sink, localLow, localHigh);
-        count += sink.count;
-    }
-    return count;
+    QueryBoxTriangles query;
+    query.low = btVector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+    query.high = btVector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    query.mask = layerMask;
+    query.sink.triangles = triangles;
+    scene->GetWorld()->broadphase->aabbTest(query.low, query.high, query);
+    return query.sink.count;
 }
