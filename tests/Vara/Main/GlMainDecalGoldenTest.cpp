@@ -40,13 +40,13 @@ constexpr uint32_t DECAL_FRAME_WIDTH = 160, DECAL_FRAME_HEIGHT = 120;
 constexpr int32_t DECAL_KEY = 0x47540001;
 constexpr uint32_t DECAL_COLOUR = 0xFF6666E6;
 
-CMainDecalEnv* s_env = nullptr;
-CDecalManager* s_decals = nullptr;
-uint32_t s_drawn = 0;
+CMainDecalEnv* s_decalTestEnv = nullptr;
+CDecalManager* s_decalTestManager = nullptr;
+uint32_t s_decalModelsDrawn = 0;
 
-void DrawDecals(GrCamera* camera) {
+void DrawTestDecals(GrCamera* camera) {
     MainPickCapture(camera);
-    s_drawn = MainDecalsDraw(s_env, s_decals, camera);
+    s_decalModelsDrawn = MainDecalsDraw(s_decalTestEnv, s_decalTestManager, camera);
 }
 
 CCollideScene* DecalTestCollide() { return static_cast<CCollideScene*>(MapThunkGetCollide()); }
@@ -86,9 +86,9 @@ protected:
         m_env.SetScene(DecalTestCollide());
         m_env.SetKeyColour(DECAL_KEY, DECAL_COLOUR);
         m_decals = DecalManagerCreate(&m_env, 100);
-        s_env = &m_env;
-        s_decals = m_decals;
-        MainWorldRenderSetDecalDraw(DrawDecals);
+        s_decalTestEnv = &m_env;
+        s_decalTestManager = m_decals;
+        MainWorldRenderSetDecalDraw(DrawTestDecals);
     }
     void TearDown() override {
         if (m_started) {
@@ -98,8 +98,8 @@ protected:
                 m_decals->Destroy();
             m_env.SetScene(nullptr);
             m_env.ClearColours();
-            s_env = nullptr;
-            s_decals = nullptr;
+            s_decalTestEnv = nullptr;
+            s_decalTestManager = nullptr;
             MapThunkDestroy();
             MainWorldRenderRemove();
             WorldViewDestroy();
@@ -162,7 +162,7 @@ TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsG
 
     const WvCameraPose pose = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
     Frames(pose, 60);
-    EXPECT_EQ(s_drawn, 1u) << "one decal model, in the cell under the eye";
+    EXPECT_EQ(s_decalModelsDrawn, 1u) << "one decal model, in the cell under the eye";
     const TestImage frame = FrameGlReadBack(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-decal.png", 2,
                                   0.0, "/tmp/vl-gl-world-decal-seen.png"));
@@ -199,7 +199,7 @@ TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsG
     // Gone from the manager, gone from the frame.
     m_decals->RemoveAll();
     Frames(pose, 2);
-    EXPECT_EQ(s_drawn, 0u);
+    EXPECT_EQ(s_decalModelsDrawn, 0u);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/World/Input/IbContext.h"
-#include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -220,9 +219,6 @@ TEST_F(MainGameplayTest, TheActionCameraTurnsTheWorldCameraWithThePointersMotion
     CMainPlayCamera camera;
     MainGameplayInstall();
     MakeScene();
-    CWvCameraManager* manager = CameraManager();
-    ASSERT_TRUE(manager);
-    const CWvCameraState* state = manager->GetCameraA();
     const uint32_t scene = GameplaySceneFrame();
     auto move = [&](float dx) {
         FrameMouseRecord record{};
@@ -233,34 +229,34 @@ TEST_F(MainGameplayTest, TheActionCameraTurnsTheWorldCameraWithThePointersMotion
     auto binding = [](uint32_t action, bool down) {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, down ? 1u : 0u, 0, nullptr});
     };
-    const float start = state->m_yawTarget;
+    const float start = camera.Yaw();
     move(100);
-    EXPECT_EQ(state->m_yawTarget, start) << "the camera is not the pointer's while the action camera is off";
+    EXPECT_EQ(camera.Yaw(), start) << "the camera is not the pointer's while the action camera is off";
 
     binding(18, true);
     binding(18, false);
     FrameUpdate(0.016f, 0, 0);
     ASSERT_TRUE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
     move(100);
-    const float turned = state->m_yawTarget;
+    const float turned = camera.Yaw();
     EXPECT_LT(turned, start) << "a motion to the right turns the camera's yaw down";
     move(-50);
-    EXPECT_NEAR(state->m_yawTarget, turned + (start - turned) / 2, 1e-5f);
+    EXPECT_NEAR(camera.Yaw(), turned + (start - turned) / 2, 1e-5f);
 
     binding(18, true);
     binding(18, false);
     FrameUpdate(0.016f, 0, 0);
     ASSERT_FALSE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
-    const float off = state->m_yawTarget;
+    const float off = camera.Yaw();
     move(100);
-    EXPECT_EQ(state->m_yawTarget, off);
+    EXPECT_EQ(camera.Yaw(), off);
     binding(14, true);
     move(100);
-    EXPECT_LT(state->m_yawTarget, off) << "mouse look held";
+    EXPECT_LT(camera.Yaw(), off) << "mouse look held";
     binding(14, false);
-    const float released = state->m_yawTarget;
+    const float released = camera.Yaw();
     move(100);
-    EXPECT_EQ(state->m_yawTarget, released);
+    EXPECT_EQ(camera.Yaw(), released);
     MainGameplayUninstall();
 }
 
