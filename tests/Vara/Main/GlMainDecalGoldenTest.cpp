@@ -11,28 +11,15 @@
 // about 400 units ahead: a flat four-sided shape in the lower middle,
 // its far edge bent by the hill it lies on.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Decal/DecalManager.h"
-#include "Engine/Gr/GrTex2d.h"
-#include "Engine/Gr/Scene/GrBuildShapes.h"
-#include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoQuery.h"
-#include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/Collide/CoScene.h"
-#include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainDecals.h"
 #include "Vara/Main/MainPick.h"
-#include "Vara/Main/MainWorldRender.h"
-#include "Vara/WorldView/WvContext.h"
-#include "Vara/WorldView/WvFrameLink.h"
-#include "tests/Engine/Frame/FrameGlGolden.h"
-#include "tests/Engine/Gr/GrTestSupport.h"
-#include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
-#include "tests/Vara/Main/MainTestWorld.h"
+#include "tests/Vara/Main/GlMainWorldFixture.h"
 
 namespace {
 
@@ -61,27 +48,12 @@ bool DecalTestGround(float x, float y, Coord3f* at) {
     return true;
 }
 
-class GlMainDecalGolden : public GrDeviceTest {
+class GlMainDecalGolden : public GlMainWorldFixture {
 protected:
     void SetUp() override {
-        GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT));
-        GrTex2dInit();
-        GrDeviceSetAccess(GR_ACCESS_PREPARE);
-        CollideSystemInit();
-        WaterRegisterModules();
-        WorldViewCreate();
-        MainWorldRenderInstall();
-        m_started = true;
-        CMap* map = MainTestLoadGeneratedMap();
-        ASSERT_NE(map, nullptr);
-        MapThunkReset();
-        MapThunkSetMap(map, 0);
-        MainWorldRenderAttachMap(map);
+        if (!StartWorld(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT))
+            return;
+        ASSERT_NE(LoadMap(), nullptr);
         ASSERT_NE(DecalTestCollide(), nullptr);
         m_env.SetScene(DecalTestCollide());
         m_env.SetKeyColour(DECAL_KEY, DECAL_COLOUR);
@@ -100,14 +72,8 @@ protected:
             m_env.ClearColours();
             s_decalTestEnv = nullptr;
             s_decalTestManager = nullptr;
-            MapThunkDestroy();
-            MainWorldRenderRemove();
-            WorldViewDestroy();
-            GrBuildShutdown();
-            GrMaterialPurgeShaders(true);
-            GrTex2dShutdown();
         }
-        GrDeviceTest::TearDown();
+        StopWorld();
     }
     void Frames(const WvCameraPose& pose, int count) {
         IWvFrameLink* link = WvFrameLinkGet();
@@ -120,8 +86,6 @@ protected:
     }
     CMainDecalEnv m_env;
     CDecalManager* m_decals = nullptr;
-    cubetest::CMemoryAssets m_assets;
-    bool m_started = false;
 };
 
 TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsGround) {

@@ -11,63 +11,19 @@
 // up to a horizon that the hills bend, lower in the middle and rising
 // towards the right.
 
-#include <gtest/gtest.h>
-
-#include "Engine/Gr/GrTex2d.h"
-#include "Engine/Gr/Scene/GrBuildShapes.h"
-#include "Engine/Map/Collide/CoKit.h"
-#include "Engine/Map/Collide/CoRegister.h"
-#include "Engine/Map/MapThunk.h"
-#include "Vara/Main/MainWorldRender.h"
-#include "Vara/WorldView/WvContext.h"
-#include "Vara/WorldView/WvFrameLink.h"
-#include "tests/Engine/Frame/FrameGlGolden.h"
-#include "tests/Engine/Gr/GrTestSupport.h"
-#include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
-#include "tests/Vara/Main/MainTestWorld.h"
+#include "tests/Vara/Main/GlMainWorldFixture.h"
 
 namespace {
 
 constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 
-class GlMainWorldGolden : public GrDeviceTest {
+class GlMainWorldGolden : public GlMainWorldFixture {
 protected:
-    void SetUp() override {
-        GrDeviceTest::SetUp();
-        const char* reason = "";
-        if (!GlTestSharedContext(&reason))
-            GTEST_SKIP() << reason;
-        FrameGlStartModules();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
-        GrTex2dInit();
-        GrDeviceSetAccess(GR_ACCESS_PREPARE);
-        CollideSystemInit();
-        WaterRegisterModules();
-        WorldViewCreate();
-        MainWorldRenderInstall();
-        m_started = true;
-    }
-    void TearDown() override {
-        if (m_started) {
-            MapThunkDestroy();
-            MainWorldRenderRemove();
-            WorldViewDestroy();
-            GrBuildShutdown();
-            GrMaterialPurgeShaders(true);
-            GrTex2dShutdown();
-        }
-        GrDeviceTest::TearDown();
-    }
-    cubetest::CMemoryAssets m_assets;
-    bool m_started = false;
+    void SetUp() override { StartWorld(WIDTH, HEIGHT); }
 };
 
 TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
-    CMap* map = MainTestLoadGeneratedMap();
-    ASSERT_NE(map, nullptr);
-    MapThunkReset();
-    MapThunkSetMap(map, 0);
-    MainWorldRenderAttachMap(map);
+    ASSERT_NE(LoadMap(), nullptr);
     const WvCameraPose pose = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
     IWvFrameLink* link = WvFrameLinkGet();
     for (int i = 0; i < 60; ++i) {
