@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "Core/Basics/MathCommon.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
@@ -131,6 +132,45 @@ public:
     }
     float ScreenWidth() override { return 640; }
     float ScreenHeight() override { return 480; }
+
+    // The pointer's screen point (normalised) through the world's last
+    // frame: the rotate handle's ray, the projection of the area's points
+    // and the aim toward the pointer.
+    void SetPointer(bool known, Coord2f screen) {
+        m_pointerKnown = known;
+        m_pointer = screen;
+    }
+    bool CursorRay(Coord2f offset, float length, uint32_t mask, Coord3f* point) override {
+        Coord3f from, to;
+        if (!m_pointerKnown || !MainPickRay(m_pointer + offset, &from, &to))
+            return false;
+        Coord3f direction = to - from;
+        if (!direction.Normalize(1e-6f))
+            return false;
+        const Coord3f end = from + direction * length;
+        if (!CastRay(from, end, mask, point))
+            *point = end;
+        return true;
+    }
+    Coord2f Project(const Coord3f& point) override {
+        Coord2f screen{0, 0};
+        MainPickScreenPoint(point, &screen);
+        return screen;
+    }
+    bool AimVector(float maxRange, Coord3f* vector) override {
+        Coord3f from, to;
+        if (!m_pointerKnown || !MainPickRay(m_pointer, &from, &to))
+            return false;
+        Coord3f direction = to - from;
+        if (!direction.Normalize(1e-6f))
+            return false;
+        *vector = direction * maxRange;
+        return true;
+    }
+
+private:
+    bool m_pointerKnown = false;
+    Coord2f m_pointer{0, 0};
 };
 
 // The parts whose contexts the client has not built ask the world's map
@@ -331,6 +371,7 @@ public:
         if (m_scriptPoints)
             return;
         Coord3f from, to;
+        m_ground.SetPointer(m_hasCursor, PointerScreen());
         if (!m_hasCursor || !MainPickRay(PointerScreen(), &from, &to)) {
             m_ground.ClearPointerRay();
             m_hovered = 0;
