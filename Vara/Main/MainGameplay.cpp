@@ -256,7 +256,8 @@ class CMainGameplayGame;
 // The downed part's questions, from the character context.
 class CDownedEnv final : public CGpNeutralDownedEnv {
 public:
-    explicit CDownedEnv(CMainGameplayGame* game) : m_game(game) {}
+    // The game the watched characters are listened to through; null: none.
+    void SetGame(CMainGameplayGame* game) { m_game = game; }
     bool HasControlledPlayer() override { return Player() != nullptr; }
     uint32_t PlayerCharacter() override {
         const CPlayer* player = Player();
@@ -279,8 +280,25 @@ private:
         CharClient::CContext* context = CharClientContext();
         return context ? context->GetControlledPlayer() : nullptr;
     }
-    CMainGameplayGame* m_game;
+    CMainGameplayGame* m_game = nullptr;
 };
+
+// The parts' environments outlive the game: a scene still up when the game
+// is taken away keeps asking them (its parts end with it), and they answer
+// from the contexts alone.
+struct CGameplayEnvs {
+    CDownedEnv downed;
+    CGroundEnv ground;
+    CPvpEnv pvp;
+    CGpNeutralPexEnv pvpExternal;
+    CTournamentEnv tournament;
+    CWvwEnv wvw;
+    CGpNeutralDebugPropEnv debugProp;
+};
+CGameplayEnvs& Envs() {
+    static CGameplayEnvs envs;
+    return envs;
+}
 
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
@@ -288,7 +306,8 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public InputBinding::IContextNotify,
                                 public View::CViewContextNotify {
 public:
-    CMainGameplayGame() : m_downed(this), m_script(ScriptWanted()) {
+    CMainGameplayGame() : m_script(ScriptWanted()) {
+        m_downed.SetGame(this);
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
         InputBindingContext()->AddNotify(this);
@@ -320,6 +339,12 @@ public:
         m_ground.SetLayers(nullptr, nullptr);
         MemDelete(m_decals);
         m_decalEnv.SetScene(nullptr);
+        // The environments stay, with nothing of this game in them.
+        m_downed.SetGame(nullptr);
+        m_ground.SetCaster(nullptr);
+        m_ground.ClearPointerRay();
+        m_ground.SetPointer(false, Coord2f{0, 0});
+        m_ground.m_say = false;
         m_watched.Clear(this);
         if (m_view)
             m_view->UnregisterNotify(this);
@@ -581,19 +606,19 @@ private:
     }
     void Click(float x, float y);
 
-    CDownedEnv m_downed;
+    CDownedEnv& m_downed = Envs().downed;
     CWatchList m_watched;
     CMainDecalEnv m_decalEnv;
     CDecalManager* m_decals = nullptr;
     CCollideScene* m_mapScene = nullptr;
     // The ring of dynamic decals, as large as a map's.
     static constexpr uint32_t GROUND_DECALS = 100;
-    CGroundEnv m_ground;
-    CPvpEnv m_pvp;
-    CGpNeutralPexEnv m_pvpExternal;
-    CTournamentEnv m_tournament;
-    CWvwEnv m_wvw;
-    CGpNeutralDebugPropEnv m_debugProp;
+    CGroundEnv& m_ground = Envs().ground;
+    CPvpEnv& m_pvp = Envs().pvp;
+    CGpNeutralPexEnv& m_pvpExternal = Envs().pvpExternal;
+    CTournamentEnv& m_tournament = Envs().tournament;
+    CWvwEnv& m_wvw = Envs().wvw;
+    CGpNeutralDebugPropEnv& m_debugProp = Envs().debugProp;
     View::CContext* m_view = nullptr;
     uint64_t m_selected = 0;
     const bool m_script;
@@ -732,7 +757,10 @@ bool CMainGameplayGame::StepScript() {
     return ScriptDone();
 }
 
-void CDownedEnv::Watch(uint32_t id, bool on) { m_game->Watch(id, on); }
+void CDownedEnv::Watch(uint32_t id, bool on) {
+    if (m_game)
+        m_game->Watch(id, on);
+}
 
 CMainGameplayGame* s_game = nullptr;
 
