@@ -98,6 +98,11 @@ CMainPlayCamera::~CMainPlayCamera() {
     MemDelete(m_viewpoint);
 }
 
+float CMainPlayCamera::Yaw() const {
+    CWvCameraManager* manager = CameraManager();
+    return manager ? manager->GetCameraA()->m_yawTarget : 0;
+}
+
 void CMainPlayCamera::Step(float seconds) {
     CWvCameraManager* manager = CameraManager();
     if (!manager || !(seconds > 0))

@@ -15,6 +15,8 @@ public:
 
     // One frame of the camera (game and real seconds alike).
     void Step(float seconds);
+    // Where the camera is turning to (its yaw target, radians).
+    float Yaw() const;
 
 private:
     class CHost;

@@ -1,11 +1,13 @@
 // The gameplay scene's game over the character context, the world's map
-// query, the map's collision scene and a decal manager of its own, and the
+// query, the map's collision scene and a decal manager of its own drawn in
+// the world, the pointer's picks through the world's last frame, and the
 // run's scripted input.
 
 #include "Vara/Main/MainGameplay.h"
 
 #include <utility>
 
+#include "Core/Basics/MathCommon.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
@@ -18,6 +20,7 @@
 #include "Engine/Decal/DecalManager.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Char/CharWorld.h"
@@ -32,7 +35,12 @@
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHostedEnvs.h"
+#include "Vara/Main/MainDecals.h"
+#include "Vara/Main/MainPick.h"
+#include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/WorldView/Camera/WvCameraManager.h"
+#include "Vara/WorldView/WvContext.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
@@ -81,18 +89,30 @@ bool AgentPosition(uint32_t id, Coord3f* at) {
     return true;
 }
 
-// The decals the ground area shows. The map's triangles reach the decal
-// system through no query of the collision scene yet: a decal is kept and
-// placed in the grid, with nothing to project onto and no render scene.
-class CGroundDecalEnv final : public IDecalEnvironment {
-public:
-    uint32_t CollectTriangles(const Coord3f&, float, const Matrix43&, const TArray<uint64_t>&, uint32_t,
-                              TArray<Coord3f>*) override {
+// The area decal's colours, valid and refused: the preview's tints.
+constexpr uint32_t GROUND_DECAL_VALID_COLOUR = 0xFF6666E6;
+constexpr uint32_t GROUND_DECAL_INVALID_COLOUR = 0xFFFF0000;
+// How far around the eye decal cells are shown.
+constexpr float GROUND_DECAL_VIEW_RADIUS = 6000.0f;
+
+// The agents the pointer may pick: every agent of the world but the one the
+// player controls.
+uint32_t AgentUnderRay(const Coord3f& from, const Coord3f& to, uint32_t controlled) {
+    CAgentWorld* world = AgentWorldGet();
+    if (!world)
         return 0;
+    TArray<MainPickAgent> agents;
+    for (unsigned id = 0; id < world->GetTableSize(); ++id) {
+        const CAgent* agent = world->GetAgent(id);
+        const IAgentCollider* body = agent ? agent->GetCollider() : nullptr;
+        if (!body || id == controlled)
+            continue;
+        float p[3];
+        body->GetPosition(p);
+        agents.Add(MainPickAgent{id, Coord3f{p[0], p[1], p[2]}, agent->GetRadius()});
     }
-    GrScene* GetScene(uint32_t) override { return nullptr; }
-    bool AcceptsRefresh(const TArray<uint64_t>&) override { return false; }
-};
+    return MainPickAgentOnRay(from, to, agents.Data(), agents.Count());
+}
 
 // Ground targeting over the map's layers; the skill it confirms or refuses
 // is said on the run's lines while the script plays.
@@ -115,6 +135,45 @@ public:
     }
     float ScreenWidth() override { return 640; }
     float ScreenHeight() override { return 480; }
+
+    // The pointer's screen point (normalised) through the world's last
+    // frame: the rotate handle's ray, the projection of the area's points
+    // and the aim toward the pointer.
+    void SetPointer(bool known, Coord2f screen) {
+        m_pointerKnown = known;
+        m_pointer = screen;
+    }
+    bool CursorRay(Coord2f offset, float length, uint32_t mask, Coord3f* point) override {
+        Coord3f from, to;
+        if (!m_pointerKnown || !MainPickRay(m_pointer + offset, &from, &to))
+            return false;
+        Coord3f direction = to - from;
+        if (!direction.Normalize(1e-6f))
+            return false;
+        const Coord3f end = from + direction * length;
+        if (!CastRay(from, end, mask, point))
+            *point = end;
+        return true;
+    }
+    Coord2f Project(const Coord3f& point) override {
+        Coord2f screen{0, 0};
+        MainPickScreenPoint(point, &screen);
+        return screen;
+    }
+    bool AimVector(float maxRange, Coord3f* vector) override {
+        Coord3f from, to;
+        if (!m_pointerKnown || !MainPickRay(m_pointer, &from, &to))
+            return false;
+        Coord3f direction = to - from;
+        if (!direction.Normalize(1e-6f))
+            return false;
+        *vector = direction * maxRange;
+        return true;
+    }
+
+private:
+    bool m_pointerKnown = false;
+    Coord2f m_pointer{0, 0};
 };
 
 // The parts whose contexts the client has not built ask the world's map
@@ -200,7 +259,8 @@ class CMainGameplayGame;
 // The downed part's questions, from the character context.
 class CDownedEnv final : public CGpNeutralDownedEnv {
 public:
-    explicit CDownedEnv(CMainGameplayGame* game) : m_game(game) {}
+    // The game the watched characters are listened to through; null: none.
+    void SetGame(CMainGameplayGame* game) { m_game = game; }
     bool HasControlledPlayer() override { return Player() != nullptr; }
     uint32_t PlayerCharacter() override {
         const CPlayer* player = Player();
@@ -228,8 +288,25 @@ private:
         CharClient::CContext* context = CharClientContext();
         return context ? context->GetControlledPlayer() : nullptr;
     }
-    CMainGameplayGame* m_game;
+    CMainGameplayGame* m_game = nullptr;
 };
+
+// The parts' environments outlive the game: a scene still up when the game
+// is taken away keeps asking them (its parts end with it), and they answer
+// from the contexts alone.
+struct CGameplayEnvs {
+    CDownedEnv downed;
+    CGroundEnv ground;
+    CPvpEnv pvp;
+    CGpNeutralPexEnv pvpExternal;
+    CTournamentEnv tournament;
+    CWvwEnv wvw;
+    CGpNeutralDebugPropEnv debugProp;
+};
+CGameplayEnvs& Envs() {
+    static CGameplayEnvs envs;
+    return envs;
+}
 
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
@@ -237,7 +314,8 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public InputBinding::IContextNotify,
                                 public View::CViewContextNotify {
 public:
-    CMainGameplayGame() : m_downed(this), m_script(ScriptWanted()) {
+    CMainGameplayGame() : m_script(ScriptWanted()) {
+        m_downed.SetGame(this);
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
         InputBindingContext()->AddNotify(this);
@@ -246,6 +324,9 @@ public:
             m_view = view;
         }
         m_ground.m_say = m_script;
+        m_ground.SetDecalFrameTurned(true);
+        m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_VALID, GROUND_DECAL_VALID_COLOUR);
+        m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_INVALID, GROUND_DECAL_INVALID_COLOUR);
         GpHostedEnvs envs;
         envs.downed = &m_downed;
         envs.ground = &m_ground;
@@ -265,6 +346,13 @@ public:
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
         MemDelete(m_decals);
+        m_decalEnv.SetScene(nullptr);
+        // The environments stay, with nothing of this game in them.
+        m_downed.SetGame(nullptr);
+        m_ground.SetCaster(nullptr);
+        m_ground.ClearPointerRay();
+        m_ground.SetPointer(false, Coord2f{0, 0});
+        m_ground.m_say = false;
         m_watched.Clear(this);
         if (m_view)
             m_view->UnregisterNotify(this);
@@ -274,9 +362,13 @@ public:
     }
 
     // ---- each frame: ground targeting's world, the script ----
-    void OnAdvance(float, float, float) override {
+    void OnAdvance(float, float seconds, float) override {
         UpdateGround();
-        if (m_script && m_view && m_view->GetView() == View::VIEW_GAMEPLAY)
+        UpdateWorld(seconds);
+        // The scene updates only in frames that hand out time (the view skips
+        // its timed steps in the others): the script steps with it, so that
+        // what it says of the scene comes after the scene's update.
+        if (m_script && m_view && m_view->GetView() == View::VIEW_GAMEPLAY && seconds > 0)
             StepScript();
     }
     void UpdateGround() {
@@ -286,6 +378,7 @@ public:
         if (scene != m_mapScene) {
             m_ground.SetLayers(nullptr, nullptr);
             MemDelete(std::exchange(m_decals, nullptr));
+            m_decalEnv.SetScene(scene);
             if (scene)
                 m_decals = DecalManagerCreate(&m_decalEnv, GROUND_DECALS);
             m_mapScene = scene;
@@ -298,6 +391,49 @@ public:
             m_ground.SetCaster(&caster);
         else
             m_ground.SetCaster(nullptr);
+    }
+    // The camera, the pointer's ray and what it picks.
+    void UpdateWorld(float seconds) {
+        WvCameraPose pose;
+        CWvContext* view = WorldViewPeek();
+        const bool camera = view && view->GetRenderCamera(WV_EYE_CENTER, &pose);
+        if (camera)
+            m_ground.SetCamera(pose.eye, pose.lookAt);
+        if (seconds > 0)
+            m_decalSeconds += seconds;
+        // The run's script points on its own while it aims.
+        if (m_scriptPoints)
+            return;
+        Coord3f from, to;
+        m_ground.SetPointer(m_hasCursor, PointerScreen());
+        if (!m_hasCursor || !MainPickRay(PointerScreen(), &from, &to)) {
+            m_ground.ClearPointerRay();
+            m_hovered = 0;
+            return;
+        }
+        m_ground.SetPointerRay(from, to);
+        // Agents behind the ground are not under the pointer.
+        Coord3f ground;
+        if (m_ground.CastRay(from, to, GP_GROUND_RAY_MASK, &ground))
+            to = ground;
+        m_hovered = AgentUnderRay(from, to, static_cast<uint32_t>(ControlledCharacter()));
+    }
+    // Where the pointer points: the cursor, or in reticle targeting the
+    // reticle's point below the middle of the screen.
+    Coord2f PointerScreen() const { return m_reticle ? Coord2f{0, -m_reticleOffset} : m_cursor; }
+    // Draws the decals after the map's scene and keeps the frame's view for
+    // the pointer.
+    void DrawWorld(GrCamera* camera) {
+        MainPickCapture(camera);
+        // The decals' time and the cells around the eye, brought up to date
+        // here: the area's decal is placed again during the frame's update,
+        // after the advance.
+        WvCameraPose pose;
+        CWvContext* view = WorldViewPeek();
+        if (m_decals && view && view->GetRenderCamera(WV_EYE_CENTER, &pose))
+            m_decals->Update(m_decalSeconds, MainDecalsFrame(pose.eye), GROUND_DECAL_VIEW_RADIUS);
+        m_decalSeconds = 0;
+        m_decalModelsDrawn = MainDecalsDraw(&m_decalEnv, m_decals, camera);
     }
     bool StepScript();
     bool ScriptDone() const { return !m_script || m_scriptStep >= SCRIPT_END; }
@@ -338,6 +474,55 @@ public:
     }
 
     // ---- the agent selection ----
+    void SetSelectionCursor(Coord2f normalised) override {
+        m_cursor = normalised;
+        m_hasCursor = true;
+    }
+    uint64_t AgentUnderCursor() override {
+        CAgentWorld* world = AgentWorldGet();
+        return m_hovered && world && world->GetAgent(m_hovered) ? m_hovered : 0;
+    }
+    void SetReticleMode(bool on) override { m_reticle = on; }
+    bool CursorDepth(float* depth) override {
+        return m_hasCursor && MainPickDepth(m_mapScene, PointerScreen(), depth);
+    }
+
+    // ---- the world camera ----
+    // The action camera turns the camera with the pointer's every motion;
+    // mouse look (a held button, binding 14) with the motion while it is on.
+    // The pointer is captured when the input layer can (a window with the
+    // focus); without one the camera still follows the motion it is given.
+    bool BeginMouseLook() override {
+        m_captured = InputBeginMouseLook();
+        m_actionLook = true;
+        return true;
+    }
+    void EndMouseLook() override {
+        if (m_captured)
+            InputEndMouseLook();
+        m_captured = false;
+        m_actionLook = false;
+    }
+    void SetMouseLook(bool on) override { m_mouseLook = on; }
+    void SetWorldOption(uint32_t option, bool on) override {
+        if (option < 32)
+            m_worldOptions = on ? m_worldOptions | 1u << option : m_worldOptions & ~(1u << option);
+    }
+    void RotateByMotion(float dx, float dy) override {
+        CWvCameraManager* camera = CameraManager();
+        if (camera && (m_mouseLook || (m_actionLook && (m_worldOptions & 1u << WORLD_OPTION_STEER))))
+            camera->MouseLook(0, dx, dy);
+    }
+    void Zoom(int32_t steps) override {
+        if (CWvCameraManager* camera = CameraManager())
+            camera->Wheel(static_cast<float>(steps));
+    }
+    bool CameraAvailable() override { return CameraManager() != nullptr; }
+    float CameraDistance() override { return CameraManager() ? CameraManager()->GetDistance() : 0; }
+    // Whether the action camera holds the camera, and the pointer with it.
+    bool ActionLook() const { return m_actionLook; }
+    float ReticleOffset() override { return m_reticleOffset; }
+    void SetReticleOffset(float offset) override { m_reticleOffset = offset; }
     // An agent the world no longer has is selected no more.
     uint64_t Target() override {
         CAgentWorld* world = AgentWorldGet();
@@ -436,25 +621,39 @@ private:
     }
     void Click(float x, float y);
 
-    CDownedEnv m_downed;
+    CDownedEnv& m_downed = Envs().downed;
     CWatchList m_watched;
-    CGroundDecalEnv m_decalEnv;
+    CMainDecalEnv m_decalEnv;
     CDecalManager* m_decals = nullptr;
     CCollideScene* m_mapScene = nullptr;
     // The ring of dynamic decals, as large as a map's.
     static constexpr uint32_t GROUND_DECALS = 100;
-    CGroundEnv m_ground;
-    CPvpEnv m_pvp;
-    CGpNeutralPexEnv m_pvpExternal;
-    CTournamentEnv m_tournament;
-    CWvwEnv m_wvw;
-    CGpNeutralDebugPropEnv m_debugProp;
+    CGroundEnv& m_ground = Envs().ground;
+    CPvpEnv& m_pvp = Envs().pvp;
+    CGpNeutralPexEnv& m_pvpExternal = Envs().pvpExternal;
+    CTournamentEnv& m_tournament = Envs().tournament;
+    CWvwEnv& m_wvw = Envs().wvw;
+    CGpNeutralDebugPropEnv& m_debugProp = Envs().debugProp;
     View::CContext* m_view = nullptr;
     uint64_t m_selected = 0;
     const bool m_script;
     uint32_t m_scriptFrames = 0;
     uint32_t m_scriptStep = 0;
     bool m_cameraToSay = false;
+    bool m_scriptPoints = false;
+    Coord2f m_cursor{0, 0};
+    bool m_hasCursor = false;
+    bool m_reticle = false;
+    float m_reticleOffset = 0;
+    uint32_t m_hovered = 0;
+    // World-view option 8: the camera steers with the pointer.
+    static constexpr uint32_t WORLD_OPTION_STEER = 8;
+    uint32_t m_worldOptions = 0;
+    uint32_t m_decalModelsDrawn = 0;
+    float m_decalSeconds = 0;
+    bool m_mouseLook = false;
+    bool m_actionLook = false;
+    bool m_captured = false;
 };
 
 // What ground targeting answers the scene, 0 without the part.
@@ -500,6 +699,7 @@ bool CMainGameplayGame::StepScript() {
     if (m_scriptStep >= SCRIPT_AIM && AgentPosition(controlled, &at)) {
         // The pointer stays ahead of the character while the skill is aimed.
         const Coord3f aim{at.x + SCRIPT_AIM_AHEAD, at.y, at.z};
+        m_scriptPoints = true;
         m_ground.SetPointerRay(Coord3f{aim.x, aim.y, aim.z - SCRIPT_RAY_HALF},
                                Coord3f{aim.x, aim.y, aim.z + SCRIPT_RAY_HALF});
     }
@@ -547,6 +747,9 @@ bool CMainGameplayGame::StepScript() {
                   AimQuery(GP_QUERY_AIM_IN_RANGE) ? "yes" : "no",
                   m_ground.Decal() != DECAL_ID_INVALID ? "shown" : "none");
         Line(line);
+        StrPrintf(line, sizeof line, "Vl2: gameplay script: the world's last frame drew %u decal model%s",
+                  m_decalModelsDrawn, m_decalModelsDrawn == 1 ? "" : "s");
+        Line(line);
         Click(320, 240);
         StrPrintf(line, sizeof line, "Vl2: gameplay script: the click was routed: aiming %s",
                   AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
@@ -569,15 +772,25 @@ bool CMainGameplayGame::StepScript() {
     return ScriptDone();
 }
 
-void CDownedEnv::Watch(uint32_t id, bool on) { m_game->Watch(id, on); }
+void CDownedEnv::Watch(uint32_t id, bool on) {
+    if (m_game)
+        m_game->Watch(id, on);
+}
 
 CMainGameplayGame* s_game = nullptr;
+
+void DrawWorld(GrCamera* camera) {
+    if (s_game)
+        s_game->DrawWorld(camera);
+}
 
 }  // namespace
 
 void MainGameplayInstall() {
-    if (!s_game && CharClientContext())
+    if (!s_game && CharClientContext()) {
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
+        MainWorldRenderSetDecalDraw(DrawWorld);
+    }
     // The agent views follow the scene's selection.
     if (s_game)
         MainAvSelectionInstall();
@@ -585,7 +798,10 @@ void MainGameplayInstall() {
 
 void MainGameplayUninstall() {
     MainAvSelectionRemove();
+    if (s_game)
+        MainWorldRenderSetDecalDraw(nullptr);
     MemDelete(std::exchange(s_game, nullptr));
+    MainPickForget();
 }
 
 IGameplayGame* MainGameplayGame() { return s_game; }

@@ -45,6 +45,7 @@ MapHooks s_before{};
 MapHooks s_hooks{};
 // The camera whose transforms the map sets next.
 constinit GrCamera* s_selected = nullptr;
+constinit MainWorldDecalDraw s_decalDraw = nullptr;
 
 GrCamera* AsCamera(void* camera) { return static_cast<GrCamera*>(camera); }
 CGrHandle* AsHandle(void* handle) { return static_cast<CGrHandle*>(handle); }
@@ -93,6 +94,8 @@ int RenderScene(void* camera, void*) {
         return 0;
     GrCameraCaptureFrustum(render);
     GrDeviceRenderCamera(render, 0);
+    if (s_decalDraw)
+        s_decalDraw(render);
     return 1;
 }
 
@@ -295,3 +298,5 @@ void MainWorldRenderAttachMap(CMap* map) {
 GrScene* MainWorldRenderScene() { return s_worldScene; }
 
 MainWorldRenderCounts MainWorldRenderLive() { return s_live; }
+
+void MainWorldRenderSetDecalDraw(MainWorldDecalDraw draw) { s_decalDraw = draw; }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class CMap;
+class GrCamera;
 class GrScene;
 
 // The colour the world's frame is cleared to before the map draws (a pale
@@ -40,3 +41,9 @@ struct MainWorldRenderCounts {
     uint32_t models;
 };
 MainWorldRenderCounts MainWorldRenderLive();
+
+// Called after the map's scene is drawn, with the camera it was drawn
+// through while the frame's view and projection are still set: the play's
+// decals are drawn there. Null: nothing more is drawn.
+using MainWorldDecalDraw = void (*)(GrCamera* camera);
+void MainWorldRenderSetDecalDraw(MainWorldDecalDraw draw);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/MathCommon.h"
 #include "Engine/Map/Collide/CoBullet.h"
 #include "Engine/Map/Collide/CoScene.h"
 
@@ -297,4 +298,62 @@ bool CCollideScene::SegmentQuery(const Coord3f& start, const Coord3f& end, uint3
     out->partNumber = hit.part;
     out->position = {hit.position.x, hit.position.y, hit.position.z};
     return true;
+}
+
+namespace {
+
+// A body's triangles, taken to the world and to game units.
+struct QueryTriangleSink final : btTriangleCallback {
+    void processTriangle(btVector3* corners, int, int) override {
+        // Three corners at once: one growth check a triangle.
+        const unsigned at = triangles->Count();
+        triangles->SetCount(at + 3);
+        Coord3f* out = triangles->Data() + at;
+        for (int i = 0; i < 3; ++i) {
+            const btVector3 p = transform * corners[i];
+            out[i] = Coord3f{p.x() * COLLIDE_UNITS, p.y() * COLLIDE_UNITS, -p.z() * COLLIDE_UNITS};
+        }
+        ++count;
+    }
+    btTransform transform;
+    TArray<Coord3f>* triangles = nullptr;
+    uint32_t count = 0;
+};
+
+// Each mesh or height-field body whose broadphase box meets the query box
+// gives the triangles that its own frame's bounds of the box touch.
+struct QueryBoxTriangles final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* body = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = body ? body->getCollisionShape() : nullptr;
+        if (!shape || !shape->isConcave() || !QueryAccepts(body, mask))
+            return true;
+        const btTransform& placed = body->getWorldTransform();
+        // The box in the body's frame: its centre taken there, its half
+        // extents through the rotation's absolute values.
+        const btVector3 centre = placed.invXform((low + high) * 0.5f);
+        const btMatrix3x3 turn = placed.getBasis().transpose().absolute();
+        const btVector3 half = turn * ((high - low) * 0.5f);
+        sink.transform = placed;
+        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&sink, centre - half, centre + half);
+        return true;
+    }
+    btVector3 low, high;
+    uint32_t mask = 0;
+    QueryTriangleSink sink;
+};
+
+}  // namespace
+
+uint32_t CollideCollectTriangles(CCollideScene* scene, const Coord3f& centre, const Coord3f& halfExtent,
+                                 uint32_t layerMask, TArray<Coord3f>* triangles) {
+    // The box in physics units: z turns over, so the corners are sorted again.
+    const Coord3f a = CollideToPhysics(centre - halfExtent), b = CollideToPhysics(centre + halfExtent);
+    QueryBoxTriangles query;
+    query.low = btVector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+    query.high = btVector3(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    query.mask = layerMask;
+    query.sink.triangles = triangles;
+    scene->GetWorld()->broadphase->aabbTest(query.low, query.high, query);
+    return query.sink.count;
 }

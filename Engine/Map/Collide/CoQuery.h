@@ -29,3 +29,10 @@ bool CollideCastShapeAll(CCollideScene* scene, const btConvexShape* shape, const
 // shape) placed with its reference point at the position, appended once each.
 void CollideOverlapBodies(CCollideScene* scene, const btConvexShape* shape, const Coord3f& at, uint32_t layerMask,
                           TArray<const void*>* bodies);
+// Appends the world triangles (three points each, game units) of the mesh
+// and height-field bodies on the mask's layers whose surface may lie within
+// the box centre ± halfExtent (game units); every triangle that touches the
+// box's bounds in the body's own frame comes, some a little outside it.
+// The number of triangles appended.
+uint32_t CollideCollectTriangles(CCollideScene* scene, const Coord3f& centre, const Coord3f& halfExtent,
+                                 uint32_t layerMask, TArray<Coord3f>* triangles);

@@ -7,7 +7,9 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/AgentView/AvSelection.h"
+#include "Vara/Main/MainCamera.h"
 #include "Vara/Main/MainGameplay.h"
+#include "Vara/Main/MainPick.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
@@ -275,4 +277,83 @@ TEST_F(MainGameplayTest, TheSelectedAgentsViewCarriesTheSelectionCircleUntilTheS
     chartest::Remove(51);
     factory.Unregister();
     AvSetModelMaker(nullptr);
+}
+
+// The action camera on the world's real camera: off, the pointer's relative
+// motion leaves the camera alone; toggled on (binding 18), the scene's next
+// update takes the camera and every motion turns it, with no button held;
+// toggled off, the motion turns it no more. A held mouse look (binding 14)
+// turns it without the action camera.
+TEST_F(MainGameplayTest, TheActionCameraTurnsTheWorldCameraWithThePointersMotion) {
+    CMainPlayCamera camera;
+    MainGameplayInstall();
+    MakeScene();
+    const uint32_t scene = GameplaySceneFrame();
+    auto move = [&](float dx) {
+        FrameMouseRecord record{};
+        record.x = dx;
+        record.over = 1;
+        FrameMsgSend(FrameFromId(scene), FRAME_MSG_MOUSE_RAW_MOVE, &record, nullptr);
+    };
+    auto binding = [](uint32_t action, bool down) {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, down ? 1u : 0u, 0, nullptr});
+    };
+    const float start = camera.Yaw();
+    move(100);
+    EXPECT_EQ(camera.Yaw(), start) << "the camera is not the pointer's while the action camera is off";
+
+    binding(18, true);
+    binding(18, false);
+    FrameUpdate(0.016f, 0, 0);
+    ASSERT_TRUE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
+    move(100);
+    const float turned = camera.Yaw();
+    EXPECT_LT(turned, start) << "a motion to the right turns the camera's yaw down";
+    move(-50);
+    EXPECT_NEAR(camera.Yaw(), turned + (start - turned) / 2, 1e-5f);
+
+    binding(18, true);
+    binding(18, false);
+    FrameUpdate(0.016f, 0, 0);
+    ASSERT_FALSE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
+    const float off = camera.Yaw();
+    move(100);
+    EXPECT_EQ(camera.Yaw(), off);
+    binding(14, true);
+    move(100);
+    EXPECT_LT(camera.Yaw(), off) << "mouse look held";
+    binding(14, false);
+    const float released = camera.Yaw();
+    move(100);
+    EXPECT_EQ(camera.Yaw(), released);
+    MainGameplayUninstall();
+}
+
+// The pointer's ray picks the agent whose sphere it passes first, none
+// behind the ray's end, and a small agent at least as large as the least
+// radius.
+TEST(MainPickTest, TheRayPicksTheNearestAgentItPassesThrough) {
+    const MainPickAgent agents[] = {
+        {7, {500, 0, 0}, 40},   // ahead, far
+        {8, {200, 0, 0}, 40},   // ahead, near
+        {9, {100, 200, 0}, 30}, // to the side
+        {10, {50, 45, 0}, 5},   // small: picked as MAIN_PICK_MIN_RADIUS
+    };
+    // Rays at the height of the spheres' centres, 48 above the feet (up is -z).
+    struct Case {
+        const char* name;
+        Coord3f from, to;
+        uint32_t picked;
+    } cases[] = {
+        {"the nearer of two", {0, -30, -48}, {1000, -30, -48}, 8},
+        {"the ray ends before the far one", {300, -30, -48}, {400, -30, -48}, 0},
+        {"between them all", {0, 130, -48}, {1000, 130, -48}, 0},
+        {"through the one to the side", {0, 190, -48}, {1000, 190, -48}, 9},
+        {"the small one by its least radius", {0, 85, -48}, {1000, 85, -48}, 10},
+        {"no length", {0, -30, -48}, {0, -30, -48}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MainPickAgentOnRay(c.from, c.to, agents, 4), c.picked);
+    }
 }

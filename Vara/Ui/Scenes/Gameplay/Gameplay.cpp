@@ -1206,6 +1206,10 @@ public:
         case FRAME_MSG_UPDATE:
             OnUpdate(in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0);
             break;
+        case FRAME_MSG_CURSOR_PARAM:
+            if (float depth; out && Game().CursorDepth(&depth))
+                *static_cast<float*>(out) = depth;
+            break;
         case FRAME_MSG_TIMER:
             OnTimer(static_cast<const FrameTimerRecord*>(in)->id);
             break;

@@ -230,6 +230,16 @@ public:
 
     // ---- agent selection and movement ----
     virtual uint64_t AgentUnderCursor() { return 0; }
+    // The pointer moved or pressed over the world, normalised (-1 to 1 on
+    // both axes, y up): what is under it is picked from there.
+    virtual void SetSelectionCursor(Coord2f normalised) { (void)normalised; }
+    // The depth of the world under the cursor (how far along the cursor's
+    // ray the drawn world lies); false: nothing there, the frame layer's
+    // own value stands.
+    virtual bool CursorDepth(float* depth) {
+        (void)depth;
+        return false;
+    }
     virtual uint64_t Target() { return 0; }
     virtual bool SelectTarget(uint64_t agent) {
         (void)agent;
@@ -295,6 +305,11 @@ public:
         (void)on;
     }
     virtual void Zoom(int32_t steps) { (void)steps; }
+    // The pointer's relative motion (message 17) turns the camera.
+    virtual void RotateByMotion(float dx, float dy) {
+        (void)dx;
+        (void)dy;
+    }
     virtual bool BeginMouseLook() { return true; }
     virtual void EndMouseLook() {}
     // The controlled character stops (the world map opened).

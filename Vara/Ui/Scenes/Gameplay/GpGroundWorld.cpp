@@ -128,6 +128,13 @@ void CGpGroundWorldEnv::ModelsPlace(const GpGroundPose& pose) {
     args.halfSize = Coord3f{half, half, half};
     args.axis1 = GpGroundRotate(pose.orientation, Coord3f{1, 0, 0});
     args.axis2 = GpGroundRotate(pose.orientation, Coord3f{0, 1, 0});
+    if (m_decalFrameTurned) {
+        // z turns over; so that the box's third axis (axis1 x axis2) still
+        // points out of the ground, the second axis turns round as well.
+        args.position.z = -args.position.z;
+        args.axis1.z = -args.axis1.z;
+        args.axis2 = Coord3f{-args.axis2.x, -args.axis2.y, args.axis2.z};
+    }
     args.materialKey = pose.valid ? GP_GROUND_DECAL_KEY_VALID : GP_GROUND_DECAL_KEY_INVALID;
     args.type = DECAL_TYPE_DYNAMIC;
     m_decal = m_decals->Create(args, 0);

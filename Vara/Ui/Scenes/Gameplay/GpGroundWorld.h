@@ -40,6 +40,11 @@ public:
     void SetPointerRay(const Coord3f& from, const Coord3f& to);
     // The render scene the preview and the rotate handle join.
     void SetModelScene(GrScene* scene) { m_models.SetScene(scene); }
+    // The decal manager works in a frame with z turned over (a render
+    // scene's): the area's decal is placed there.
+    void SetDecalFrameTurned(bool turned) { m_decalFrameTurned = turned; }
+    // The pointer points at nothing in the world (no frame drawn yet).
+    void ClearPointerRay() { m_hasRay = false; }
 
     // ---- the world's answers ----
     bool Caster(GpGroundCaster* caster) override;
@@ -76,6 +81,7 @@ private:
     Coord3f m_rayFrom{0, 0, 0}, m_rayTo{0, 0, 0};
     bool m_hasRay = false;
     bool m_wantsDecal = false;
+    bool m_decalFrameTurned = false;
     DecalId m_decal = DECAL_ID_INVALID;
     float m_fade = 1;
     const char16_t* m_previewFile = nullptr;

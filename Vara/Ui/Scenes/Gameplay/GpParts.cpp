@@ -254,6 +254,7 @@ void GpMouse::Move(Coord2f pos) {
     m_pos = pos;
     const Coord2f size = FrameGetSize(m_sceneFrameId);
     m_normalised = Coord2f{size.x > 0 ? 2 * pos.x / size.x - 1 : 0, size.y > 0 ? 2 * pos.y / size.y - 1 : 0};
+    GameplayGame().SetSelectionCursor(m_normalised);
     if (!m_clickPending)
         return;
     const float d2 = Distance2(pos);
@@ -321,6 +322,14 @@ bool GpMouse::OnMouse(uint32_t msgId, void* in, void* out) {
         if (record)
             Move(Coord2f{record->x, record->y});
         return record != nullptr;
+    }
+    case FRAME_MSG_MOUSE_RAW_MOVE: {
+        const auto* record = static_cast<const FrameMouseRecord*>(in);
+        if (!record)
+            return false;
+        game.RotateByMotion(record->x, record->y);
+        m_rotateHold = 1.0f;
+        return true;
     }
     case FRAME_MSG_MOUSE_WHEEL:
         if (in)

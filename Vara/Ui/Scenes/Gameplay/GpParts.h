@@ -90,6 +90,7 @@ public:
     bool Dragging() const { return m_drag; }
     bool ClickPending() const { return m_clickPending; }
     float DoubleClickWindow() const { return m_doubleClickWindow; }
+    float RotateHold() const { return m_rotateHold; }
     uint32_t Clicks() const { return m_clicks; }
     uint64_t QueuedItem() const { return m_queuedItem; }
 

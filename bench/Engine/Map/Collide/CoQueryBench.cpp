@@ -113,8 +113,81 @@ void CapsuleCasts_Peer(benchmark::State& state) {
     }
 }
 
+// The terrain's triangles under 64 decal-sized boxes (radius 150), in the
+// world: the scene's query also turns them into game units; the peer asks
+// the broadphase and each height field for the same triangles and takes
+// them to the world through the body's transform, in physics units.
+constexpr unsigned BOXES = 64;
+constexpr float BOX_RADIUS = 150;
+
+struct CPeerTriangles final : btTriangleCallback {
+    void processTriangle(btVector3* corners, int, int) override {
+        for (int i = 0; i < 3; ++i)
+            out->push_back(transform * corners[i]);
+    }
+    btTransform transform;
+    std::vector<btVector3>* out;
+};
+
+struct CPeerBodies final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        bodies->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    std::vector<const btCollisionObject*>* bodies;
+};
+
+void Triangles_Vl(benchmark::State& state) {
+    CQueryWorld& world = World();
+    TArray<Coord3f> triangles;
+    const uint32_t terrain = CollideLayerBit(COLLIDE_LAYER_TERRAIN);
+    for (auto _ : state) {
+        uint32_t count = 0;
+        for (unsigned i = 0; i < BOXES; ++i) {
+            triangles.Clear();
+            const Coord3f centre = CollideFromPhysics(world.to[i]);
+            count += CollideCollectTriangles(world.map->scene, centre, {BOX_RADIUS, BOX_RADIUS, 400}, terrain,
+                                             &triangles);
+        }
+        benchmark::DoNotOptimize(count);
+    }
+}
+
+void Triangles_Peer(benchmark::State& state) {
+    CQueryWorld& world = World();
+    std::vector<btVector3> triangles;
+    std::vector<const btCollisionObject*> bodies;
+    CPeerTriangles sink;
+    sink.out = &triangles;
+    CPeerBodies found;
+    found.bodies = &bodies;
+    const float r = BOX_RADIUS / COLLIDE_UNITS, h = 400 / COLLIDE_UNITS;
+    for (auto _ : state) {
+        size_t count = 0;
+        for (unsigned i = 0; i < BOXES; ++i) {
+            triangles.clear();
+            bodies.clear();
+            const btVector3 centre = Bt(world.to[i]), half(r, r, h);
+            world.World()->getBroadphase()->aabbTest(centre - half, centre + half, found);
+            for (const btCollisionObject* body : bodies) {
+                if (body->getUserIndex() != static_cast<int>(COLLIDE_LAYER_TERRAIN) ||
+                    !body->getCollisionShape()->isConcave())
+                    continue;
+                const btVector3 local = body->getWorldTransform().invXform(centre);
+                sink.transform = body->getWorldTransform();
+                static_cast<const btConcaveShape*>(body->getCollisionShape())
+                    ->processAllTriangles(&sink, local - half, local + half);
+            }
+            count += triangles.size() / 3;
+        }
+        benchmark::DoNotOptimize(count);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(Triangles_Vl)->Name("CollideTriangles/Vl");
+BENCHMARK(Triangles_Peer)->Name("CollideTriangles/Peer");
 BENCHMARK(Rays_Vl)->Name("CollideRays/Vl");
 BENCHMARK(Rays_Peer)->Name("CollideRays/Peer");
 BENCHMARK(CapsuleCasts_Vl)->Name("CollideCapsuleCasts/Vl");

@@ -240,3 +240,52 @@ TEST_F(CollideQueryTest, ShapeHandlesCastAndOverlapInGameUnits) {
 }
 
 }  // namespace
+
+// The triangles under a box: the height field's cells around it (whole
+// cells, the kit rounding out by one more at most; corners on
+// the terrain, one of them over the box's centre), the obstacle's mesh on
+// its own layer, nothing from a layer the mask leaves out or outside the map.
+TEST_F(CollideQueryTest, TheTrianglesUnderABoxComeFromTheMaskedLayersInGameUnits) {
+    CollideChunkFixture fixture;
+    CollideMap map(WriteCollideMap(&fixture.chunk));
+    const MapRect rect = map.Terrain()->GetRect();
+    const Coord3f centre = {rect.x0 + 1000, rect.y1 - 1200, 0};
+    TArray<Coord3f> triangles;
+    const uint32_t terrain = CollideLayerBit(COLLIDE_LAYER_TERRAIN);
+    const uint32_t count = CollideCollectTriangles(map.scene, centre, {150, 150, 3000}, terrain, &triangles);
+    ASSERT_GT(count, 0u);
+    ASSERT_EQ(triangles.Count(), 3 * count);
+    map.Terrain()->PinRect({0, 0, 64, 64});
+    bool overCentre = false;
+    for (unsigned t = 0; t < count; ++t) {
+        const Coord3f* p = &triangles[3 * t];
+        for (unsigned k = 0; k < 3; ++k) {
+            float height = 0;
+            ASSERT_TRUE(map.Terrain()->GetHeightAtPoint(p[k], &height));
+            EXPECT_NEAR(p[k].z, height, 0.05f);
+            EXPECT_LT(std::fabs(p[k].x - centre.x), 150 + 2 * 96 + 1.0f);
+            EXPECT_LT(std::fabs(p[k].y - centre.y), 150 + 2 * 96 + 1.0f);
+        }
+        // The centre inside the triangle's projection.
+        const auto side = [&](const Coord3f& a, const Coord3f& b) {
+            return (b.x - a.x) * (centre.y - a.y) - (b.y - a.y) * (centre.x - a.x);
+        };
+        const float s0 = side(p[0], p[1]), s1 = side(p[1], p[2]), s2 = side(p[2], p[0]);
+        overCentre |= (s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0);
+    }
+    map.Terrain()->UnpinRect({0, 0, 64, 64});
+    EXPECT_TRUE(overCentre);
+
+    const float* obstacle = fixture.obstacles[0].translate;
+    const Coord3f at = {obstacle[0], obstacle[1], obstacle[2]};
+    triangles.Clear();
+    EXPECT_EQ(CollideCollectTriangles(map.scene, at, {200, 200, 200}, CollideLayerBit(COLLIDE_LAYER_OBSTACLE),
+                                      &triangles),
+              12u)
+        << "the obstacle's box";
+    triangles.Clear();
+    EXPECT_EQ(CollideCollectTriangles(map.scene, at, {200, 200, 200}, CollideLayerBit(COLLIDE_LAYER_ZONE), &triangles),
+              0u);
+    EXPECT_EQ(CollideCollectTriangles(map.scene, {-90000, 90000, 0}, {150, 150, 150}, terrain, &triangles), 0u);
+    EXPECT_EQ(triangles.Count(), 0u);
+}

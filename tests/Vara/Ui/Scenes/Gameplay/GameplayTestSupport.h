@@ -122,6 +122,18 @@ public:
         Log("option " + std::to_string(option) + (on ? " on" : " off"));
     }
     bool BeginMouseLook() override { return mouseLookGranted; }
+    Coord2f cursor{-9, -9};
+    void SetSelectionCursor(Coord2f normalised) override { cursor = normalised; }
+    void RotateByMotion(float dx, float dy) override {
+        Log("rotate " + std::to_string(static_cast<int>(dx)) + " " + std::to_string(static_cast<int>(dy)));
+    }
+    float depth = -1;
+    bool CursorDepth(float* out) override {
+        if (depth < 0)
+            return false;
+        *out = depth;
+        return true;
+    }
     void StopCharacter() override { Log("stop"); }
     float ActionCameraPref() override { return actionPref; }
     void SetActionCameraPref(float value) override { actionPref = value; }

@@ -140,3 +140,32 @@ TEST_F(GpGroundWorldTest, SightRaysAndTheFootprintAskTheCollisionScene) {
     bare.ModelsPlace(GpGroundPose{ground, Quaternion{0, 0, 0, 1}, 60, true, false, ground});
     EXPECT_EQ(bare.Decal(), DECAL_ID_INVALID);
 }
+
+// For a decal manager in a render frame (z turned over) the area's decal
+// lies at the area's centre turned over, its box's third axis pointing up
+// out of the ground there (-z), and it keeps the area's size.
+TEST_F(GpGroundWorldTest, TurnedOverTheDecalLiesAtTheAreaFacingUpInTheRenderFrame) {
+    m_world->SetDecalFrameTurned(true);
+    GpGroundCaster caster;
+    caster.position = Ground(-1200, 1000);
+    m_world->SetCaster(&caster);
+    Point(-1000, 1000);
+    GpGroundSkill skill;
+    skill.skillFlags = GP_SKILL_NO_SIGHT;
+    skill.radius = 120;
+    skill.maxRange = 1200;
+    m_ground->SetMouseOverWorld(true);
+    m_ground->Begin(3, &skill);
+    m_ground->Update(1 / 60.0f);
+    ASSERT_NE(m_world->Decal(), DECAL_ID_INVALID);
+    const Coord3f centre = m_ground->GetCentre();
+    const Coord3f turned = {centre.x, centre.y, -centre.z};
+    EXPECT_EQ(Query(turned, {1, 1, 1}), std::vector<DecalId>{m_world->Decal()});
+    TArray<CDecal*> found;
+    m_manager->Grid()->Query(turned, {1, 1, 1}, &found);
+    ASSERT_EQ(found.Count(), 1u);
+    const CDecal& decal = *found[0];
+    EXPECT_NEAR(decal.axis3.z, -1.0f, 1e-4f);
+    EXPECT_NEAR(decal.halfSize.x, 120.0f, 1e-4f);
+    m_ground->End();
+}

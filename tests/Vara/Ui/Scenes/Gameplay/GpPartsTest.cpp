@@ -134,6 +134,31 @@ TEST_F(GpMouseTest, DoubleClicksCountWithinHalfASecond) {
     EXPECT_FLOAT_EQ(m_mouse->DoubleClickWindow(), 0.5f);
 }
 
+// The selection hears where the pointer is, normalised with y up; the
+// relative motion of a held or captured pointer turns the camera; the cursor
+// depth query answers the world's depth, or leaves the frame layer's value.
+TEST_F(GpMouseTest, ThePointerReachesTheSelectionTheCameraAndTheCursorDepth) {
+    const Coord2f size = FrameGetSize(m_scene);
+    MoveTo(size.x * 0.75f, size.y * 0.25f);
+    EXPECT_FLOAT_EQ(m_game.cursor.x, 0.5f);
+    EXPECT_FLOAT_EQ(m_game.cursor.y, -0.5f);
+    Press(0, size.x / 2, size.y / 2);
+    EXPECT_FLOAT_EQ(m_game.cursor.x, 0.0f);
+    Release(0, size.x / 2, size.y / 2);
+
+    SceneMouse(FRAME_MSG_MOUSE_RAW_MOVE, 0, 12, -3, 1);
+    EXPECT_EQ(m_game.Count("rotate 12 -3"), 1u);
+    EXPECT_FLOAT_EQ(m_mouse->RotateHold(), 1.0f);
+
+    FrameMouseRecord record{0, 0, 10, 10, 1, 0, 0};
+    float answer = 7;
+    Send(FRAME_MSG_CURSOR_PARAM, &record, &answer);
+    EXPECT_EQ(answer, 7.0f) << "nothing under the cursor: the frame layer's value";
+    m_game.depth = 350;
+    Send(FRAME_MSG_CURSOR_PARAM, &record, &answer);
+    EXPECT_EQ(answer, 350.0f);
+}
+
 TEST_F(GpMouseTest, DragThresholdsAndTheClickWindow) {
     m_game.underCursor = 9;
     const float unit = 1024.0f / 512;

@@ -1,0 +1,169 @@
+// A ground-target decal on vl2-mapgen's terrain, drawn through the world's
+// frame on the OpenGL back end (Mesa's software rasteriser), read back and
+// compared with a small PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1
+// writes it again); the pointer's ray through the frame's own view and
+// projection picks the ground the decal lies on.
+//
+// What the golden shows, 160 x 120: the play's camera 51 units above the
+// ground looking east along it, as in the world's own golden (pale blue
+// sky above, the pink fallback terrain below), with the area decal, a
+// blue square of half size 90 turned by 30 degrees, lying on the ground
+// about 400 units ahead: a flat four-sided shape in the lower middle,
+// its far edge bent by the hill it lies on.
+
+#include <cmath>
+
+#include "Core/Basics/MathCommon.h"
+#include "Engine/Decal/DecalManager.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Vara/Main/MainDecals.h"
+#include "Vara/Main/MainPick.h"
+#include "tests/Vara/Main/GlMainWorldFixture.h"
+
+namespace {
+
+constexpr uint32_t DECAL_FRAME_WIDTH = 160, DECAL_FRAME_HEIGHT = 120;
+constexpr int32_t DECAL_KEY = 0x47540001;
+constexpr uint32_t DECAL_COLOUR = 0xFF6666E6;
+
+CMainDecalEnv* s_decalTestEnv = nullptr;
+CDecalManager* s_decalTestManager = nullptr;
+uint32_t s_decalModelsDrawn = 0;
+
+void DrawTestDecals(GrCamera* camera) {
+    MainPickCapture(camera);
+    s_decalModelsDrawn = MainDecalsDraw(s_decalTestEnv, s_decalTestManager, camera);
+}
+
+CCollideScene* DecalTestCollide() { return static_cast<CCollideScene*>(MapThunkGetCollide()); }
+
+// The ground under a point of the map (game units, z down).
+bool DecalTestGround(float x, float y, Coord3f* at) {
+    CollideHit hit;
+    if (!CollideCastRayFirst(DecalTestCollide(), CollideToPhysics(Coord3f{x, y, -5000}), CollideToPhysics(Coord3f{x, y, 5000}),
+                             0, &hit))
+        return false;
+    *at = Coord3f{hit.position.x, hit.position.y, hit.position.z};
+    return true;
+}
+
+class GlMainDecalGolden : public GlMainWorldFixture {
+protected:
+    void SetUp() override {
+        if (!StartWorld(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT))
+            return;
+        ASSERT_NE(LoadMap(), nullptr);
+        ASSERT_NE(DecalTestCollide(), nullptr);
+        m_env.SetScene(DecalTestCollide());
+        m_env.SetKeyColour(DECAL_KEY, DECAL_COLOUR);
+        m_decals = DecalManagerCreate(&m_env, 100);
+        s_decalTestEnv = &m_env;
+        s_decalTestManager = m_decals;
+        MainWorldRenderSetDecalDraw(DrawTestDecals);
+    }
+    void TearDown() override {
+        if (m_started) {
+            MainWorldRenderSetDecalDraw(nullptr);
+            MainPickForget();
+            if (m_decals)
+                m_decals->Destroy();
+            m_env.SetScene(nullptr);
+            m_env.ClearColours();
+            s_decalTestEnv = nullptr;
+            s_decalTestManager = nullptr;
+        }
+        StopWorld();
+    }
+    void Frames(const WvCameraPose& pose, int count) {
+        IWvFrameLink* link = WvFrameLinkGet();
+        for (int i = 0; i < count; ++i) {
+            link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
+            m_decals->Update(1.0f / 60.0f, MainDecalsFrame(pose.eye), 6000);
+            link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
+            GrDeviceEndFrame();
+        }
+    }
+    CMainDecalEnv m_env;
+    CDecalManager* m_decals = nullptr;
+};
+
+TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsGround) {
+    Coord3f centre;
+    ASSERT_TRUE(DecalTestGround(60, 257.3f, &centre));
+    // The decal in the render frame: its third axis (axis1 x axis2, -z)
+    // points up out of the ground, the side it shows on.
+    DecalArgs args;
+    args.position = MainDecalsFrame(centre);
+    args.halfSize = {90, 90, 90};
+    const float turn = 0.5235988f;
+    args.axis1 = {std::cos(turn), std::sin(turn), 0};
+    args.axis2 = {std::sin(turn), -std::cos(turn), 0};
+    args.materialKey = DECAL_KEY;
+    // The terrain under the area reaches the decal as its triangles.
+    TArray<Coord3f> triangles;
+    Matrix43 unused;
+    unused.SetIdentity();
+    EXPECT_GT(m_env.CollectTriangles(MainDecalsFrame(centre), 130, unused, {}, 0, &triangles), 0u);
+    EXPECT_EQ(triangles.Count() % 3, 0u);
+    // Each faces up out of the ground, as the decal system reads a
+    // triangle's front, and each lies within a terrain cell of the box (the
+    // height field answers by whole cells).
+    unsigned facingUp = 0, inBox = 0;
+    constexpr float CELL = 100.0f;
+    for (unsigned t = 0; t + 2 < triangles.Count(); t += 3) {
+        const Coord3f &p0 = triangles[t], &p1 = triangles[t + 1], &p2 = triangles[t + 2];
+        const Coord3f a = p2 - p1, b = p0 - p1;
+        facingUp += a.x * b.y - a.y * b.x < 0;
+        const float lowX = std::fmin(p0.x, std::fmin(p1.x, p2.x)), highX = std::fmax(p0.x, std::fmax(p1.x, p2.x));
+        const float lowY = std::fmin(p0.y, std::fmin(p1.y, p2.y)), highY = std::fmax(p0.y, std::fmax(p1.y, p2.y));
+        inBox += lowX <= centre.x + 130 + CELL && highX >= centre.x - 130 - CELL && lowY <= centre.y + 130 + CELL &&
+                 highY >= centre.y - 130 - CELL;
+    }
+    EXPECT_EQ(facingUp, triangles.Count() / 3);
+    EXPECT_EQ(inBox, triangles.Count() / 3);
+    ASSERT_NE(m_decals->Create(args, 0), DECAL_ID_INVALID);
+
+    const WvCameraPose pose = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
+    Frames(pose, 60);
+    EXPECT_EQ(s_decalModelsDrawn, 1u) << "one decal model, in the cell under the eye";
+    const TestImage frame = FrameGlReadBack(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-decal.png", 2,
+                                  0.0, "/tmp/vl-gl-world-decal-seen.png"));
+
+    // Where the decal's centre was drawn, the pixel is the decal's, and the
+    // ray back through that point of the screen lands on its ground.
+    Coord2f screen;
+    ASSERT_TRUE(MainPickScreenPoint(centre, &screen));
+    EXPECT_LT(std::fabs(screen.x), 0.2f) << "the decal lies straight ahead";
+    EXPECT_LT(screen.y, 0.0f) << "below the horizon";
+    const int px = static_cast<int>((screen.x + 1) / 2 * DECAL_FRAME_WIDTH), py = static_cast<int>((1 - screen.y) / 2 * DECAL_FRAME_HEIGHT);
+    const uint8_t* pixel = frame.At(px, py);
+    EXPECT_GT(pixel[2], 200) << "blue at (" << px << ", " << py << ")";
+    EXPECT_LT(pixel[0], 130);
+    Coord3f from, to;
+    ASSERT_TRUE(MainPickRay(screen, &from, &to));
+    CollideHit hit;
+    ASSERT_TRUE(CollideCastRayFirst(DecalTestCollide(), CollideToPhysics(from), CollideToPhysics(to), 0, &hit));
+    EXPECT_NEAR(hit.position.x, centre.x, 4.0f);
+    EXPECT_NEAR(hit.position.y, centre.y, 4.0f);
+    EXPECT_NEAR(hit.position.z, centre.z, 4.0f);
+    // The drawn terrain lies at that depth along the ray.
+    float depth = 0;
+    ASSERT_TRUE(MainPickDepth(DecalTestCollide(), screen, &depth));
+    const float toCentre = std::sqrt((centre.x - from.x) * (centre.x - from.x) + (centre.y - from.y) * (centre.y - from.y) +
+                                     (centre.z - from.z) * (centre.z - from.z));
+    EXPECT_NEAR(depth, toCentre, 8.0f);
+    // Above the horizon the ray meets nothing.
+    EXPECT_FALSE(MainPickDepth(DecalTestCollide(), Coord2f{0, 0.9f}, &depth));
+    // The ray starts at the eye's near plane and ends beyond the ground.
+    EXPECT_NEAR(from.x, pose.eye.x, 40.0f);
+    EXPECT_GT(to.x, centre.x);
+
+    // Gone from the manager, gone from the frame.
+    m_decals->RemoveAll();
+    Frames(pose, 2);
+    EXPECT_EQ(s_decalModelsDrawn, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The drawn world on the OpenGL back end (Mesa's software rasteriser) for
+// the world's goldens: a hidden device of the given size, the collision
+// system, the world view and its render, and vl2-mapgen's map loaded into
+// the map thunk and drawing into the world's scene; taken down in order.
+
+#include <gtest/gtest.h>
+
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoRegister.h"
+#include "Engine/Map/MapThunk.h"
+#include "Vara/Main/MainWorldRender.h"
+#include "Vara/WorldView/WvContext.h"
+#include "Vara/WorldView/WvFrameLink.h"
+#include "tests/Engine/Frame/FrameGlGolden.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Vara/Main/MainTestWorld.h"
+
+class GlMainWorldFixture : public GrDeviceTest {
+protected:
+    // Starts everything; false (the test skipped or failed) when it could not.
+    bool StartWorld(uint32_t width, uint32_t height) {
+        GrDeviceTest::SetUp();
+        const char* reason = "";
+        if (!GlTestSharedContext(&reason)) {
+            [&] { GTEST_SKIP() << reason; }();
+            return false;
+        }
+        FrameGlStartModules();
+        if (!Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, width, height)) {
+            [] { FAIL() << "the device did not open"; }();
+            return false;
+        }
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        CollideSystemInit();
+        WaterRegisterModules();
+        WorldViewCreate();
+        MainWorldRenderInstall();
+        m_started = true;
+        return true;
+    }
+    // vl2-mapgen's map, drawing into the world's scene; null when it did not load.
+    static CMap* LoadMap() {
+        CMap* map = MainTestLoadGeneratedMap();
+        if (!map)
+            return nullptr;
+        MapThunkReset();
+        MapThunkSetMap(map, 0);
+        MainWorldRenderAttachMap(map);
+        return map;
+    }
+    void StopWorld() {
+        if (m_started) {
+            MapThunkDestroy();
+            MainWorldRenderRemove();
+            WorldViewDestroy();
+            GrBuildShutdown();
+            GrMaterialPurgeShaders(true);
+            GrTex2dShutdown();
+            m_started = false;
+        }
+        GrDeviceTest::TearDown();
+    }
+    void SetUp() override {}
+    void TearDown() override { StopWorld(); }
+
+    cubetest::CMemoryAssets m_assets;
+    bool m_started = false;
+};
