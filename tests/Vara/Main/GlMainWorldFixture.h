@@ -1,7 +1,8 @@
 #pragma once
 // The drawn world on the OpenGL back end (Mesa's software rasteriser) for
 // the world's goldens: a hidden device of the given size, the collision
-// system, the world view and its render, and vl2-mapgen's map loaded into
+// system, the job threads and the model scene the characters draw through,
+// the world view and its render, and vl2-mapgen's map loaded into
 // the map thunk and drawing into the world's scene; taken down in order.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/MapThunk.h"
+#include "Engine/Model/Scene/ModelScenePort.h"
+#include "Services/JobManager/JobManager.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
@@ -38,6 +41,12 @@ protected:
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
         CollideSystemInit();
         WaterRegisterModules();
+        // The characters' models animate on the job threads.
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 2;
+        JmStartup(&jobs);
+        ModelSceneInstall();
         WorldViewCreate();
         MainWorldRenderInstall();
         m_started = true;
@@ -57,6 +66,8 @@ protected:
         if (m_started) {
             MapThunkDestroy();
             MainWorldRenderRemove();
+            ModelSceneUninstall();
+            JmShutdown();
             WorldViewDestroy();
             GrBuildShutdown();
             GrMaterialPurgeShaders(true);

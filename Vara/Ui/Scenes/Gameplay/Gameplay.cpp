@@ -1206,10 +1206,6 @@ public:
         case FRAME_MSG_UPDATE:
             OnUpdate(in ? static_cast<const FrameUpdateRecord*>(in)->elapsed : 0);
             break;
-        case FRAME_MSG_CURSOR_PARAM:
-            if (float depth; out && Game().CursorDepth(&depth))
-                *static_cast<float*>(out) = depth;
-            break;
         case FRAME_MSG_TIMER:
             OnTimer(static_cast<const FrameTimerRecord*>(in)->id);
             break;
@@ -1235,7 +1231,11 @@ public:
             DrawEdges();
             break;
         case FRAME_MSG_CURSOR_PARAM:
-            if (out)
+            // The game's own answer (its picking through the drawn camera),
+            // else the cursor's ray into the world view's scene.
+            if (float depth; out && Game().CursorDepth(&depth))
+                *static_cast<float*>(out) = depth;
+            else if (out)
                 CursorDepth(static_cast<float*>(out));
             break;
         case FRAME_MSG_MOUSE_DOWN:
