@@ -2,6 +2,8 @@
 
 #include "Vara/World/Frame/WldCharWorld.h"
 
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Config/CfgContext.h"
@@ -43,10 +45,12 @@ bool CWorld::IsPvpBuildLocked() const {
     return pvp && pvp->AreBuildsLocked();
 }
 
+// Gadgets fight too, but only a character's effects are asked for here.
 bool CWorld::CharacterHasEffect(uint32_t agentId, uint32_t effect) const {
-    const CombatClient::CContext* combat = CombatClientContext();
-    const CombatClient::ICombatant* combatant = combat ? combat->GetCombatantByAgentId(agentId) : nullptr;
-    const CombatClient::CBuffManager* buffs = combatant ? CombatClient::CombatGetBuffManager(combatant) : nullptr;
+    const CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* character = characters ? characters->CharacterGet(agentId) : nullptr;
+    const CombatClient::CBuffManager* buffs =
+        character ? CombatClient::CombatGetBuffManager(character->GetCombatant()) : nullptr;
     return buffs && buffs->IsStatusKeyOn(effect);
 }
 

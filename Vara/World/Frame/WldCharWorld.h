@@ -14,7 +14,7 @@
 //  - the server's named values from the mission context's client values;
 //  - the PvP build lock from the PvP game context's locked-builds query;
 //  - a character's effect from the status keys of its combatant's buffs,
-//    which the combat messages keep.
+//    which the combat messages keep (a gadget's buffs are no character's).
 // The account context, which would answer AccountConfigFlag, does not exist
 // in the client yet: every account flag reads as off.
 

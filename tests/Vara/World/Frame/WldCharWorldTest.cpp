@@ -22,7 +22,7 @@
 #include "tests/Vara/World/Combat/CmbtTestSupport.h"
 #include "tests/Vara/World/Layout/MlTestSupport.h"
 
-namespace {
+namespace WldCharWorldTests {
 
 using MissionMap::PVP_TYPES;
 
@@ -187,10 +187,17 @@ TEST_F(WldCharWorldTest, AnEffectOnTheCharacterShowsThroughTheWorldQuery) {
     EXPECT_TRUE(CharWorld().CharacterHasEffect(HERO, EFFECT));
     EXPECT_TRUE(hero->HasEffect(EFFECT));
     EXPECT_TRUE(attunements->IsSkillSlotEnabled(13));
-    // No such agent, and an agent without a combatant, carry nothing.
+    // No such agent carries anything, and a combat gadget's buffs are no
+    // character's effects.
     EXPECT_FALSE(CharWorld().CharacterHasEffect(99, EFFECT));
-    chartest::CreateKeyframed(60, AGENT_TYPE_GADGET);
+    CombatClient::CombatClientSetGadgetLookup(&CmbtTest::FindGadget);
+    CmbtTest::CFakeCombatant gadget(chartest::CreateKeyframed(60, AGENT_TYPE_GADGET));
+    CmbtTest::Gadgets()[60] = &gadget;
+    ASSERT_TRUE(Feed(CmbtTest::Add(60, EFFECT_SKILL, 3)));
+    ASSERT_TRUE(gadget.Manager()->IsStatusKeyOn(EFFECT));
     EXPECT_FALSE(CharWorld().CharacterHasEffect(60, EFFECT));
+    CmbtTest::Gadgets().clear();
+    CombatClient::CombatClientSetGadgetLookup(nullptr);
 
     ASSERT_TRUE(Feed(CmbtTest::Remove(HERO, 2)));
     EXPECT_FALSE(CharWorld().CharacterHasEffect(HERO, EFFECT));
@@ -219,4 +226,4 @@ TEST_F(WldCharWorldTest, AThreadWithoutTheContextsGetsTheNeutralAnswers) {
     MissionClientContext()->ClearValues();
 }
 
-}  // namespace
+}  // namespace WldCharWorldTests
