@@ -97,6 +97,10 @@ protected:
             w.Packed(v);
         return w.Bytes();
     }
+    // The server's named integer value.
+    static std::string Value(const std::string& key, uint32_t value) {
+        return MsgPeerWriter(792).Raw(key + '\0').Packed(value).Bytes();
+    }
     static std::string State(uint8_t state) { return MsgPeerWriter(929).Byte(state).Packed(60000).Packed(0).Bytes(); }
 
     CMlPackWriter m_writer;
@@ -123,7 +127,7 @@ TEST_F(WldCharWorldTest, TheCurrentMapsKindComesFromTheMissionContext) {
 TEST_F(WldCharWorldTest, ServerValuesAndTheConfigurationContextAnswerFromTheirContexts) {
     const ICharWorldQuery& world = CharWorld();
     EXPECT_EQ(world.GetServerValue("DisableRewardTrackWvw"), 0u);
-    MissionClientContext()->SetIntegerValue("DisableRewardTrackWvw", 1);
+    ASSERT_TRUE(Feed(Value("DisableRewardTrackWvw", 1)));
     EXPECT_EQ(world.GetServerValue("DisableRewardTrackWvw"), 1u);
     EXPECT_EQ(world.GetServerValue(nullptr), 0u);
     EXPECT_TRUE(world.HasConfigContext());
@@ -211,8 +215,7 @@ TEST_F(WldCharWorldTest, AThreadWithoutTheContextsGetsTheNeutralAnswers) {
     EnterMap(11);
     Join();
     PvpVaraClientContext()->SetConfigFlags(PvpVaraClient::CContext::CONFIG_FLAG_LOCKED_BUILDS);
-    ASSERT_TRUE(Feed(State(4) + CmbtTest::Add(HERO, EFFECT_SKILL, 1)));
-    MissionClientContext()->SetIntegerValue("Value", 7);
+    ASSERT_TRUE(Feed(State(4) + CmbtTest::Add(HERO, EFFECT_SKILL, 1) + Value("Value", 7)));
     ASSERT_TRUE(CharWorld().IsPvpBuildLocked() && CharWorld().CharacterHasEffect(HERO, EFFECT) &&
                 CharWorld().IsCurrentMapPvp() && CharWorld().GetServerValue("Value") == 7);
     bool anything = true;
