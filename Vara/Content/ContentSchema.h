@@ -335,7 +335,8 @@ constexpr uint32_t ABILITY_COMPANION_SKILL = 12;   // slot: skill record
 constexpr uint32_t ABILITY_FLAGS = 16;             // u32
 constexpr uint32_t ABILITY_ENDURANCE_COST = 20;    // u32, percent of the endurance
 constexpr uint32_t ABILITY_UPKEEP = 24;            // float, profession energy a second while it runs
-constexpr uint32_t ABILITY_BYTES = 28;
+constexpr uint32_t ABILITY_RESOURCE_COST = 28;     // u32, of the profession's resource
+constexpr uint32_t ABILITY_BYTES = 32;
 
 // A skill palette: its type, flags and slot entries; each slot entry has
 // its candidates, tried in order.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Core/Basics/Assert.h"
+#include "Vara/Char/CharEquipment.h"
 #include "Vara/Char/CharProfession.h"
 #include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -98,7 +99,11 @@ bool CSkillbar::CheckPress(uint32_t slot, const void* skill, CAgent* target) {
         return false;
     }
     if (!m_query.HasResourceForSkill(skill)) {
-        Refuse(CharProfessionGetNoticeText(m_query.GetCoreStatsProfession()), skill, SkillFailure::RESOURCE);
+        // The server may create the mechanic before the core stats name the
+        // profession whose line it is.
+        const uint32_t profession = m_query.GetCoreStatsProfession();
+        const bool known = profession != CHAR_PROFESSION_NONE && profession < CHAR_PROFESSIONS;
+        Refuse(known ? CharProfessionGetNoticeText(profession) : SkillText::NO_RESOURCE, skill, SkillFailure::RESOURCE);
         return false;
     }
     // Too little health is reported, but the use still goes to the server.

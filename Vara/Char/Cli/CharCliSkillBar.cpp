@@ -4,6 +4,7 @@
 
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -64,6 +65,13 @@ uint32_t SkillGetFlags(const void* skill) { return SkillField32(skill, ContentSc
 uint32_t SkillGetAbilityFlags(const void* skill) { return AbilityField32(skill, ContentSchema::ABILITY_FLAGS); }
 uint32_t SkillGetEnduranceCost(const void* skill) {
     return AbilityField32(skill, ContentSchema::ABILITY_ENDURANCE_COST);
+}
+uint32_t SkillGetResourceCost(const void* skill) {
+    return AbilityField32(skill, ContentSchema::ABILITY_RESOURCE_COST);
+}
+float SkillGetUpkeep(const void* skill) {
+    const float upkeep = std::bit_cast<float>(AbilityField32(skill, ContentSchema::ABILITY_UPKEEP));
+    return upkeep == upkeep ? upkeep : 0.0f;  // a NaN from content pays nothing
 }
 uint32_t SkillGetMaxCharges(const void* skill) { return AbilityField32(skill, ContentSchema::ABILITY_MAX_CHARGES); }
 bool SkillHasAbility(const void* skill) { return SkillAbility(skill) != nullptr; }
@@ -504,7 +512,12 @@ bool CSkillbar::CQuery::HasHealthForSkill(const void* skill) const {
     return !health || health->GetHealth() > 0.0f;
 }
 
-bool CSkillbar::CQuery::HasResourceForSkill(const void*) const { return true; }
+// A character without a mechanic has no resource to run short of.
+bool CSkillbar::CQuery::HasResourceForSkill(const void* skill) const {
+    ASSERTMSG(skill, "skillDef");
+    const CProfession* profession = m_bar->m_owner->GetProfession();
+    return !profession || profession->HasResource(SkillGetResourceCost(skill), SkillGetUpkeep(skill));
+}
 
 uint32_t CSkillbar::CQuery::GetEffectiveLevel() const {
     const CCoreStats* stats = m_bar->m_owner->GetCoreStats();

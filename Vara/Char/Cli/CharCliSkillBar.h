@@ -68,6 +68,9 @@ constexpr uint32_t MAP_REFUSES = 49530;
 constexpr uint32_t NOT_READY = 48175;
 constexpr uint32_t NO_HEALTH = 486149;
 constexpr uint32_t NO_ENDURANCE = 48813;
+// Too little of the profession's resource, for a profession without a line
+// of its own (and an owner whose profession is not known yet).
+constexpr uint32_t NO_RESOURCE = 46415;
 constexpr uint32_t OUT_OF_RANGE = 305015;
 constexpr uint32_t NO_LINE_OF_FIRE = 305016;
 }  // namespace SkillText
@@ -88,6 +91,10 @@ uint32_t SkillGetFlags(const void* skill);
 uint32_t SkillGetAbilityFlags(const void* skill);
 float SkillGetRange(const void* skill);
 uint32_t SkillGetEnduranceCost(const void* skill);
+// What the skill takes of its user's profession resource, and the upkeep
+// a second it pays while it runs (0 for none, and for a NaN from content).
+uint32_t SkillGetResourceCost(const void* skill);
+float SkillGetUpkeep(const void* skill);
 uint32_t SkillGetMaxCharges(const void* skill);
 bool SkillHasAbility(const void* skill);
 // The skill's own palette, or null.

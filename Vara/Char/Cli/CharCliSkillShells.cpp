@@ -40,11 +40,7 @@ float RunningSkillUpkeep(const CCharacter* character) {
     const CharSkillDesc* desc = character->GetOrders().GetCastingSkillDef();
     const Content::CContext* content = ContentContext();
     const void* skill = desc && content ? content->GetSkillDef(desc->id) : nullptr;
-    const void* ability = ProgressContentSlot(skill, ContentSchema::SKILL_ABILITY, ContentSchema::ABILITY_BYTES);
-    const uint32_t bits = ProgressContentU32(ability, ContentSchema::ABILITY_UPKEEP);
-    float upkeep = 0.0f;
-    std::memcpy(&upkeep, &bits, sizeof upkeep);
-    return upkeep == upkeep ? upkeep : 0.0f;  // a NaN from content pays nothing
+    return skill ? SkillGetUpkeep(skill) : 0.0f;
 }
 
 }  // namespace

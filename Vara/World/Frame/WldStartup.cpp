@@ -16,6 +16,7 @@
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Floor/FloorChanger.h"
+#include "Vara/World/Frame/WldCharWorld.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
 #include "Vara/World/Guide/GuideWorld.h"
@@ -34,6 +35,7 @@
 #include "Vara/World/Mission/MsCliMsg.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiCliMsg.h"
+#include "Vara/World/Pvp/PvpCliMsg.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Qa/QaCliContext.h"
 #include "Vara/World/Qa/QaCliMsg.h"
@@ -62,6 +64,7 @@ void WldContextsStartup() {
     EvalTraceContextStartup();
     EvtCliContextStartup();
     GdCliContextStartup();
+    WldCharWorldStartup();
     GuideWorldStartup();
     HintContextStartup();
     InsCliContextStartup();
@@ -100,6 +103,7 @@ void WldMsgsStartup() {
     MkrCliMsgStartup();
     MsCliMsgStartup();
     PoiCliMsgStartup();
+    PvpCliMsgStartup();
     QaCliMsgStartup();
     RdCliMsgStartup();
     ScnCliMsgStartup();
@@ -113,4 +117,5 @@ void WldMsgsStartup() {
 void WldContextsShutdown() {
     GuideWorldShutdown();
     MkrCliProgressShutdown();
+    WldCharWorldShutdown();
 }

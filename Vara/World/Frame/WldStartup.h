@@ -6,8 +6,8 @@
 // context thread makes its property context).
 void WldContextsStartup();
 // Takes back what the start-up installed outside the property slots (the
-// content guide's view of the world); before the client context thread
-// ends.
+// content guide's view of the world, the character rules' world query);
+// before the client context thread ends.
 void WldContextsShutdown();
 // Registers every world message module; after the message service's
 // start-up and before the game connection opens (again after the channel

@@ -43,6 +43,13 @@ void CContext::ClearTeams() {
     m_teams.Clear();
 }
 
+bool CContext::SetVaraState(uint32_t state) {
+    if (state < m_varaState)
+        return false;
+    m_varaState = state;
+    return true;
+}
+
 }  // namespace PvpVaraClient
 
 void PvpCliContextStartup() { CPvpVaraClientSlot::Register(); }

@@ -37,7 +37,8 @@ private:
     void OnTeamInfoSet(uint32_t value, const void* record) override;
 };
 
-// The PvP game client context as far as its teams and listeners go.
+// The PvP game client context as far as its teams, its listeners and the
+// game state that decides whether builds are locked go.
 class CContext {
 public:
     CContext() = default;
@@ -50,6 +51,23 @@ public:
     CTeam* GetTeam(uint32_t teamId) const;
     void ClearTeams();
 
+    // The configuration flag that LockGear or LockSkills set.
+    static constexpr uint32_t CONFIG_FLAG_LOCKED_BUILDS = 0x40;
+    static constexpr uint32_t STATE_BUILDS_LOCK = 3;
+    // The game state (0 none, then 1 to 7) only moves on: a smaller one is
+    // refused (false, nothing changes).
+    bool SetVaraState(uint32_t state);
+    uint32_t GetVaraState() const { return m_varaState; }
+    void SetConfigFlags(uint32_t flags) { m_configFlags = flags; }
+    uint32_t GetConfigFlags() const { return m_configFlags; }
+    // The game's query 38: the configuration locks builds and the game has
+    // reached state 3.
+    bool AreBuildsLocked() const {
+        return (m_configFlags & CONFIG_FLAG_LOCKED_BUILDS) != 0 && m_varaState >= STATE_BUILDS_LOCK;
+    }
+    // Back to no game (state 0, no configuration flags).
+    void ResetVara() { m_varaState = 0, m_configFlags = 0; }
+
     void AddNotify(IContextNotify* notify) {
         if (!m_notifier.IsRegistered(notify))
             m_notifier.Add(notify);
@@ -60,6 +78,8 @@ public:
 private:
     TArray<CTeam*> m_teams;
     TTagList<IContextNotify> m_notifier;
+    uint32_t m_varaState = 0;
+    uint32_t m_configFlags = 0;
 };
 
 }  // namespace PvpVaraClient

@@ -52,12 +52,13 @@ struct SkillTraits {
     uint32_t abilityFlags;
     uint32_t maxCharges;
     uint32_t enduranceCost;
+    uint32_t resourceCost = 0;
 };
 
 inline const SkillTraits& Traits(uint32_t id) {
     static const SkillTraits table[SKILLS + 1] = {
         {},
-        {LAND, 0.0f, 0, 0, 0},
+        {LAND, 0.0f, 0, 0, 0, 5},
         {LAND, ATTACK_RANGE, 0, 0, 0},
         {LAND, ATTACK_RANGE, 0x20000, 0, 0},
         {LAND | 0x1000, 0.0f, 0, 0, 0},
@@ -103,6 +104,7 @@ inline void BuildPack(CContentPackBuilder& pack) {
         pack.SetU32(ability + ABILITY_MAX_CHARGES, traits.maxCharges);
         pack.SetU32(ability + ABILITY_FLAGS, traits.abilityFlags);
         pack.SetU32(ability + ABILITY_ENDURANCE_COST, traits.enduranceCost);
+        pack.SetU32(ability + ABILITY_RESOURCE_COST, traits.resourceCost);
         pack.SetLocalSlot(skill[id] + SKILL_ABILITY, ability);
     }
     uint32_t palette[SKILLS + 1] = {};

@@ -371,6 +371,26 @@ TEST_F(CharCliSkills, APressWithoutHealthLeftIsReportedAndStillSent) {
     EXPECT_EQ(Take(), Lines({"chat 8/1 486149", "failure 2", "use 40 slot 1 on 0", "pending 1 on", "pressed 1"}));
 }
 
+// The bar asks the hero's mechanic for the skill's resource cost (5): a
+// counter of 4 refuses the press (the hero's profession is not known yet, so
+// the plain line) and sends nothing; one of 5 lets the use go out.
+TEST_F(CharCliSkills, APressTheMechanicCannotAffordIsRefusedAndSendsNothing) {
+    CSkillbar* bar = Hero();
+    Equip(SkillContent::HEAL, 1);
+    bar->PressActivationInput(1, nullptr, false);  // no mechanic: nothing to run short of
+    EXPECT_EQ(Take().back(), "pressed 1");
+    ASSERT_TRUE(Feed(MsgPeerWriter(338).Packed(HERO).Packed(10).Packed(4)));
+    bar->ReleaseActivationInput(1);
+    Take();
+    bar->PressActivationInput(1, nullptr, false);
+    EXPECT_EQ(Take(), Lines({"chat 8/1 46415", "failure 3"}));
+    ASSERT_TRUE(Feed(MsgPeerWriter(340).Packed(HERO).Packed(10).Packed(5)));
+    bar->PressActivationInput(1, nullptr, false);
+    EXPECT_EQ(Take().back(), "pressed 1");
+    EXPECT_TRUE(bar->GetOwnerQuery().HasResourceForSkill(SkillContent::Skill(SkillContent::HEAL)));
+    EXPECT_TRUE(bar->GetOwnerQuery().HasResourceForSkill(SkillContent::Skill(SkillContent::BOLT)));  // costs nothing
+}
+
 TEST_F(CharCliSkills, AToggleSkillPressedAgainNotifiesInsteadOfUsingAgain) {
     CSkillbar* bar = Hero();
     Equip(SkillContent::TOGGLE, 3);
