@@ -1,0 +1,82 @@
+// The program's contexts in the view's frames and lifecycle, on the real
+// character context: the view's own frame advance reaches them once the
+// program's slots are in, and not before or after.
+
+#include <gtest/gtest.h>
+
+#include "Vara/Main/MainViewSlots.h"
+#include "Vara/View/ViewContext.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+
+namespace {
+
+class CMoveCounter final : public CharClient::ICharacterNotify {
+public:
+    void OnCharacterMoved(CharClient::CCharacter*) override { ++moves; }
+    unsigned moves = 0;
+};
+
+class MainViewSlotsTest : public CharCliLocalTest {
+protected:
+    void SetUp() override {
+        CharCliLocalTest::SetUp();
+        View::ViewClearSlots();
+        m_view = View::ViewContextCreate(View::ViewServices{});
+    }
+    void TearDown() override {
+        MainViewSlotsRemove();
+        View::ViewContextDestroy();
+        View::ViewClearSlots();
+        CharCliLocalTest::TearDown();
+    }
+    // One frame of the view with time in it.
+    void Frame() { m_view->Advance(16); }
+    static void MoveTo(uint32_t agentId, float x, float y) {
+        chartest::SetPosition(chartest::Find(agentId), x, y);
+        chartest::Advance(AGENT_TICK_MS);
+    }
+
+    View::CContext* m_view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainViewSlotsTest, TheViewsFramesTellTheControlledCharactersMovesWhileTheSlotsAreIn) {
+    CharClient::CCharacter* hero = JoinLocalPlayer(5, 40);
+    ASSERT_TRUE(hero);
+    CharClient::CCharacter* other = Monster(41);
+    ASSERT_TRUE(other);
+    CMoveCounter heroMoves, otherMoves;
+    hero->AddNotify(&heroMoves);
+    other->AddNotify(&otherMoves);
+
+    // Before the program's slots the view's frames leave the characters be.
+    Frame();
+    MoveTo(40, 10, 0);
+    Frame();
+    EXPECT_EQ(heroMoves.moves, 0u);
+
+    MainViewSlotsInstall();
+    // The first frame takes where the character stands; standing still
+    // tells nothing more, a move is told in the next frame, once.
+    Frame();
+    EXPECT_EQ(heroMoves.moves, 1u);
+    Frame();
+    EXPECT_EQ(heroMoves.moves, 1u);
+    MoveTo(40, 20, 5);
+    Frame();
+    Frame();
+    EXPECT_EQ(heroMoves.moves, 2u);
+    // Only the controlled character is followed.
+    MoveTo(41, 3, 3);
+    Frame();
+    EXPECT_EQ(otherMoves.moves, 0u);
+
+    // Removed with the play: moves go untold again.
+    MainViewSlotsRemove();
+    MoveTo(40, 30, 5);
+    Frame();
+    EXPECT_EQ(heroMoves.moves, 2u);
+    hero->RemoveNotify(&heroMoves);
+    other->RemoveNotify(&otherMoves);
+}
