@@ -1,11 +1,12 @@
-// The program's contexts in the view's frames and lifecycle, on the real
-// character context: the view's own frame advance reaches them once the
-// program's slots are in, and not before or after.
+// The program's contexts in the view's frames, on the real character and
+// input-binding contexts: the view's own frame advance reaches them once
+// the program's slots are in, and not before or after.
 
 #include <gtest/gtest.h>
 
 #include "Vara/Main/MainViewSlots.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Input/IbContext.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -79,4 +80,34 @@ TEST_F(MainViewSlotsTest, TheViewsFramesTellTheControlledCharactersMovesWhileThe
     EXPECT_EQ(heroMoves.moves, 2u);
     hero->RemoveNotify(&heroMoves);
     other->RemoveNotify(&otherMoves);
+}
+
+// An input that changed in one frame has not changed in the next: once
+// the frame is over, an action that gets its bind back by a group's pop
+// waits for the input to change again rather than firing off a press of
+// frames ago.
+TEST_F(MainViewSlotsTest, TheInputsThatChangedAreForgottenAtTheFramesEnd) {
+    using namespace InputBinding;
+    constexpr uint32_t KEY_B = 66;
+    constexpr BindDef NONE = {INPUT_BIND_NONE, 0, 0};
+    constexpr BindDef B = {INPUT_BIND_KEY, KEY_B, 0};
+    // id, group, flags, category, primary, secondary: group 2 takes B from
+    // action 4 while it is pushed.
+    static constexpr ActionDef DEFS[] = {{4, 0, 0, 0, NONE, B}, {6, 2, 0, 0, B, NONE}};
+    CContext* bindings = InputBindingContext();
+    bindings->ReloadActions(DEFS, std::size(DEFS));
+    MainViewSlotsInstall();
+    for (const bool frame : {false, true}) {
+        bindings->PushGroup(2);
+        bindings->OnKeyDown(KEY_B, false);
+        EXPECT_TRUE(bindings->IsActionActive(6));
+        if (frame)
+            Frame();
+        bindings->PopGroup(2);
+        // Without a frame between, B's press is this frame's and reaches 4.
+        EXPECT_EQ(bindings->IsActionActive(4), !frame) << frame;
+        bindings->OnKeyUp(KEY_B);
+        Frame();
+    }
+    bindings->ReloadActions();
 }
