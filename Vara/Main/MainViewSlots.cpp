@@ -7,8 +7,10 @@
 // text engine's advance (the interface step's, before its frames), the
 // portal client (the client's tick), the cinema (the cinema scenes' frame
 // listener) and the world view, whose only advance in this program is the
-// world camera's, which the collision step moves already. The remaining
-// steps name contexts this program does not have.
+// world camera's, which the collision step moves already. The device's
+// access stays the prepare access all frame: the steps that would switch it
+// are empty, so the texture step and the drawing both find the access they
+// take. The remaining steps name contexts this program does not have.
 //
 // Of the lifecycle, the character context, the markers and the portal
 // follow the game connection's own events (MainClientEvents.cpp), and the
@@ -17,6 +19,8 @@
 
 #include "Vara/Main/MainViewSlots.h"
 
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Model/Model.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -100,6 +104,13 @@ void QaStep(void*, const View::ViewStepArgs& args) {
         qa->Advance(args.ms);
 }
 
+// The textures' queued operations, loads and reloads, which want the
+// device's prepare access: this program leaves the access there all frame.
+void TextureStep(void*, const View::ViewStepArgs&) {
+    if (GrDeviceGetAccess() == GR_ACCESS_PREPARE)
+        GrTextureAdvance();
+}
+
 void AgentRenderStep(void*, const View::ViewStepArgs& args) {
     AgentView::AgentViewContextGet()->AdvanceRender(args.a);
 }
@@ -122,6 +133,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_MARKER, MarkerStep},
     {View::STEP_MAP_LAYOUT, MapLayoutStep},
     {View::STEP_INPUT_BINDING, InputBindingStep},
+    {View::STEP_TEXTURE, TextureStep},
     {View::STEP_QUALITY_ASSURANCE, QaStep},
     {View::STEP_AGENT_RENDER, AgentRenderStep},
 };
