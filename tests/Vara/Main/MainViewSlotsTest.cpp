@@ -1,12 +1,14 @@
-// The program's contexts in the view's frames, on the real character and
-// input-binding contexts: the view's own frame advance reaches them once
-// the program's slots are in, and not before or after.
+// The program's contexts in the view's frames and lifecycle, on the real
+// character, input-binding and sector contexts: the view's own frame
+// advance and its game leave reach them once the program's slots are in,
+// and not before or after.
 
 #include <gtest/gtest.h>
 
 #include "Vara/Main/MainViewSlots.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Input/IbContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -20,6 +22,10 @@ public:
 class MainViewSlotsTest : public CharCliLocalTest {
 protected:
     void SetUp() override {
+        // The sector context, in the test's property context with the
+        // character context.
+        static const bool registered = (SctCliContextStartup(), true);
+        (void)registered;
         CharCliLocalTest::SetUp();
         View::ViewClearSlots();
         m_view = View::ViewContextCreate(View::ViewServices{});
@@ -110,4 +116,21 @@ TEST_F(MainViewSlotsTest, TheInputsThatChangedAreForgottenAtTheFramesEnd) {
         Frame();
     }
     bindings->ReloadActions();
+}
+
+// What the game server revealed goes with the game it was revealed in.
+TEST_F(MainViewSlotsTest, LeavingTheGameForgetsTheRevealedSectors) {
+    SectorClient::CContext* sectors = SectorClientContext();
+    ASSERT_TRUE(sectors);
+    const uint32_t revealed[] = {0x5};
+    const View::ViewError none = {0, 0, 0, 0};
+    for (const bool slots : {false, true}) {
+        if (slots)
+            MainViewSlotsInstall();
+        m_view->OnVaraJoin(none, 0, 0);
+        sectors->ReplaceRevealBits(revealed, 1);
+        EXPECT_TRUE(sectors->IsRevealed(2));
+        m_view->OnVaraLeave(none, 0, u"");
+        EXPECT_EQ(sectors->IsRevealed(2), !slots) << slots;
+    }
 }
