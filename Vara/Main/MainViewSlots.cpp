@@ -6,8 +6,10 @@
 // Steps left empty because another path already runs them each frame: the
 // text engine's advance (the interface step's, before its frames), the
 // portal client (the client's tick), the cinema (the cinema scenes' frame
-// listener) and the world view, whose only advance in this program is the
-// world camera's, which the collision step moves already. The device's
+// listener), the world view, whose only advance in this program is the
+// world camera's, which the collision step moves already, and the agent
+// views, their render preparation and the model pass, which the world's
+// drawing advances with the frame it draws (MainWorldAgents). The device's
 // access stays the prepare access all frame: the steps that would switch it
 // are empty, so the texture step and the drawing both find the access they
 // take. The remaining steps name contexts this program does not have.
@@ -21,8 +23,6 @@
 
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrTex2d.h"
-#include "Engine/Model/Model.h"
-#include "Vara/AgentView/AvContext.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
@@ -63,9 +63,6 @@ void DialogStep(void*, const View::ViewStepArgs& args) {
         dialogs->Advance(args.a);
 }
 
-// The model files' loads and keep timers, and the models' animation.
-void ModelStep(void*, const View::ViewStepArgs& args) { ModelUpdate(args.ms, args.a, args.b); }
-
 void DebugStep(void*, const View::ViewStepArgs& args) {
     if (DebugInfoClient::CContext* debug = DebugInfoClientContext())
         debug->Advance(args.ms);
@@ -80,8 +77,6 @@ void MovementStep(void*, const View::ViewStepArgs& args) {
     if (MovementClient::CContext* movement = MovementClientContext())
         movement->Advance(args.a);
 }
-
-void AgentViewStep(void*, const View::ViewStepArgs& args) { AgentView::AgentViewContextGet()->Advance(args.a); }
 
 void MarkerStep(void*, const View::ViewStepArgs& args) {
     if (MarkerClient::CContext* markers = MarkerClientContext())
@@ -111,10 +106,6 @@ void TextureStep(void*, const View::ViewStepArgs&) {
         GrTextureAdvance();
 }
 
-void AgentRenderStep(void*, const View::ViewStepArgs& args) {
-    AgentView::AgentViewContextGet()->AdvanceRender(args.a);
-}
-
 struct StepFill {
     View::ViewStep step;
     View::ViewStepFn fn;
@@ -125,17 +116,14 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_CHARACTER, CharacterStep},
     {View::STEP_SEQUENCE, SequenceStep},
     {View::STEP_DIALOG, DialogStep},
-    {View::STEP_MODEL, ModelStep},
     {View::STEP_DEBUG, DebugStep},
     {View::STEP_HINTS, HintStep},
     {View::STEP_MOVEMENT, MovementStep},
-    {View::STEP_AGENT_VIEW, AgentViewStep},
     {View::STEP_MARKER, MarkerStep},
     {View::STEP_MAP_LAYOUT, MapLayoutStep},
     {View::STEP_INPUT_BINDING, InputBindingStep},
     {View::STEP_TEXTURE, TextureStep},
     {View::STEP_QUALITY_ASSURANCE, QaStep},
-    {View::STEP_AGENT_RENDER, AgentRenderStep},
 };
 
 // ---- The lifecycle ----
