@@ -47,6 +47,7 @@
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Main/MainViewSlots.h"
 #include "Vara/Main/MainWalk.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
@@ -658,6 +659,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     s_viewEnding = true;
     PlayLeaveWorld();
     view->Shutdown();
+    MainViewSlotsRemove();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);
     MainSoundStop();
@@ -730,6 +732,7 @@ bool MainViewEnterGame() {
     // The play's lines first: a frame's loader state is printed before what
     // the view's lines do about it.
     PlayStart(view);
+    MainViewSlotsInstall();
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     View::ViewSetContextSlot(View::CTX_LANGUAGE, ViewLanguageLife, nullptr);

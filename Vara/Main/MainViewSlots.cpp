@@ -1,0 +1,201 @@
+// The contexts the view advances and tells in this program.
+//
+// Steps the play and the sound fill themselves: the collision step (the
+// walk and the world camera, MainView.cpp), the gadget step, the interface
+// and frame update (MainUi), the send flush and the audio step (MainSound).
+// Steps left empty because another path already runs them each frame: the
+// text engine's advance (the interface step's, before its frames), the
+// portal client (the client's tick), the cinema (the cinema scenes' frame
+// listener), the world view, whose only advance in this program is the
+// world camera's, which the collision step moves already, and the agent
+// views, their render preparation and the model pass, which the world's
+// drawing advances with the frame it draws (MainWorldAgents). The device's
+// access stays the prepare access all frame: the steps that would switch it
+// are empty, so the texture step and the drawing both find the access they
+// take. The remaining steps name contexts this program does not have.
+//
+// Of the lifecycle, the character context, the markers and the portal
+// follow the game connection's own events (MainClientEvents.cpp), and the
+// gadgets and world events are let go with the play's world; the contexts
+// below forget what the game server told them when the game is left.
+
+#include "Vara/Main/MainViewSlots.h"
+
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/World/Debug/DiCliContext.h"
+#include "Vara/World/Dialog/DlgCliContext.h"
+#include "Vara/World/Hint/HintContext.h"
+#include "Vara/World/Input/IbContext.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Move/MvCliContext.h"
+#include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Qa/QaCliContext.h"
+#include "Vara/World/Ride/RdCliContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/Sequence/SeqContext.h"
+#include "Vara/World/Tag/TagCliContext.h"
+
+namespace {
+
+// ---- The advance steps ----
+// Each finds the calling thread's context; a thread without one skips.
+
+void RideStep(void*, const View::ViewStepArgs&) {
+    if (RdClient::CContext* rides = RdClientContext())
+        rides->Advance();
+}
+
+// Characters, their health meters and the players' managers advance, and
+// the controlled character's moves are told.
+void CharacterStep(void*, const View::ViewStepArgs& args) {
+    if (CharClient::CContext* characters = CharClientContext())
+        characters->Advance(args.ms);
+}
+
+void SequenceStep(void*, const View::ViewStepArgs& args) { Sequence::SequenceContextGet()->Advance(args.ms); }
+
+void DialogStep(void*, const View::ViewStepArgs& args) {
+    if (DialogClient::CDialogContext* dialogs = DialogClientContext())
+        dialogs->Advance(args.a);
+}
+
+void DebugStep(void*, const View::ViewStepArgs& args) {
+    if (DebugInfoClient::CContext* debug = DebugInfoClientContext())
+        debug->Advance(args.ms);
+}
+
+void HintStep(void*, const View::ViewStepArgs&) {
+    if (HintClient::CContext* hints = HintClientContext())
+        hints->Advance();
+}
+
+void MovementStep(void*, const View::ViewStepArgs& args) {
+    if (MovementClient::CContext* movement = MovementClientContext())
+        movement->Advance(args.a);
+}
+
+void MarkerStep(void*, const View::ViewStepArgs& args) {
+    if (MarkerClient::CContext* markers = MarkerClientContext())
+        markers->Advance(args.a);
+}
+
+void MapLayoutStep(void*, const View::ViewStepArgs&) {
+    if (MapLayoutClient::CContext* layout = MapLayoutClientContext())
+        layout->Advance();
+}
+
+// The inputs that changed are those of this frame only.
+void InputBindingStep(void*, const View::ViewStepArgs&) {
+    if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
+        bindings->Advance();
+}
+
+void QaStep(void*, const View::ViewStepArgs& args) {
+    if (QaClient::CContext* qa = QaClientContext())
+        qa->Advance(args.ms);
+}
+
+// The textures' queued operations, loads and reloads, which want the
+// device's prepare access: this program leaves the access there all frame.
+void TextureStep(void*, const View::ViewStepArgs&) {
+    if (GrDeviceGetAccess() == GR_ACCESS_PREPARE)
+        GrTextureAdvance();
+}
+
+struct StepFill {
+    View::ViewStep step;
+    View::ViewStepFn fn;
+};
+
+constexpr StepFill STEP_FILLS[] = {
+    {View::STEP_RULES, RideStep},
+    {View::STEP_CHARACTER, CharacterStep},
+    {View::STEP_SEQUENCE, SequenceStep},
+    {View::STEP_DIALOG, DialogStep},
+    {View::STEP_DEBUG, DebugStep},
+    {View::STEP_HINTS, HintStep},
+    {View::STEP_MOVEMENT, MovementStep},
+    {View::STEP_MARKER, MarkerStep},
+    {View::STEP_MAP_LAYOUT, MapLayoutStep},
+    {View::STEP_INPUT_BINDING, InputBindingStep},
+    {View::STEP_TEXTURE, TextureStep},
+    {View::STEP_QUALITY_ASSURANCE, QaStep},
+};
+
+// ---- The lifecycle ----
+// What the server announced goes with the game: items, points of interest,
+// revealed sectors and tags, and the movement's hold on the character.
+
+void ItemLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+        items->DestroyAll();
+}
+
+void PoiLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (PointOfInterestClient::CContext* points = PoiClientContext())
+        points->Reset();
+}
+
+void SectorLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (SectorClient::CContext* sectors = SectorClientContext())
+        sectors->Reset();
+}
+
+void TagLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (TagClient::CContext* tags = TagClientContext())
+        tags->Reset();
+}
+
+void MovementLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (MovementClient::CContext* movement = MovementClientContext())
+        movement->DisconnectIfConnected();
+}
+
+// The debug information stops forwarding with the game. It is not connected
+// on the join: the game server this program plays on takes no reports.
+void DebugInfoLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_CLEANUP)
+        return;
+    if (DebugInfoClient::CContext* debug = DebugInfoClientContext())
+        debug->Disconnect();
+}
+
+struct ContextFill {
+    View::ViewContextId id;
+    View::ViewLifecycleFn fn;
+};
+
+constexpr ContextFill CONTEXT_FILLS[] = {
+    {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},         {View::CTX_POI, PoiLife},
+    {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},           {View::CTX_MOVEMENT, MovementLife},
+};
+
+}  // namespace
+
+void MainViewSlotsInstall() {
+    for (const StepFill& fill : STEP_FILLS)
+        View::ViewSetStepSlot(fill.step, fill.fn, nullptr);
+    for (const ContextFill& fill : CONTEXT_FILLS)
+        View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
+}
+
+void MainViewSlotsRemove() {
+    for (const StepFill& fill : STEP_FILLS)
+        View::ViewSetStepSlot(fill.step, nullptr, nullptr);
+    for (const ContextFill& fill : CONTEXT_FILLS)
+        View::ViewSetContextSlot(fill.id, nullptr, nullptr);
+}
