@@ -227,6 +227,10 @@ public:
     // The gameplay frames so far; the summary (and the screenshot) after
     // the frame count, or at the play's end when it came sooner.
     void CountFrame();
+    void CountPresentedFrame() {
+        if (!m_summaryShown)
+            CountFrame();
+    }
     void EndFrames();
     void OnCharacterEntered() override {
         char name[NET_CHARACTER_NAME_CHARS * 3];
@@ -341,8 +345,6 @@ void CViewLines::EndFrames() {
 void CViewLines::OnAdvance(float, float, float) {
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
-    if (view && view->GetView() == View::VIEW_GAMEPLAY && !m_summaryShown)
-        CountFrame();
     if (view && view->GetView() == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
         BeginWalk();
     // The play ends once the walk is done and the frames are summed up.
@@ -524,6 +526,11 @@ void ViewFrameRender() {
 // counters close their frame. The character-select screen whose texts are
 // drawn is read back first, whole, and then played from.
 void ViewPresentFrame() {
+    // A gameplay frame counts once it is presented: the view also advances
+    // without drawing (no time handed out), which is no frame of the game's.
+    const View::CContext* view = ViewContextGet();
+    if (view && view->GetView() == View::VIEW_GAMEPLAY)
+        s_viewLines.CountPresentedFrame();
     const bool select = s_selectWait.drawn;
     s_selectWait.drawn = false;
     if (select) {
