@@ -22,6 +22,34 @@
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Vara/Main/MainTestWorld.h"
 
+// What the drawn world needs once its device is open, and its stop: the
+// textures, the collision system, the job threads and the model scene the
+// characters draw through, the world view and its render.
+inline void MainTestWorldModulesStart() {
+    GrTex2dInit();
+    GrDeviceSetAccess(GR_ACCESS_PREPARE);
+    CollideSystemInit();
+    WaterRegisterModules();
+    // The characters' models animate on the job threads.
+    JmSetupData jobs;
+    JmGetDefaultSetup(&jobs);
+    jobs.jobThreads = 2;
+    JmStartup(&jobs);
+    ModelSceneInstall();
+    WorldViewCreate();
+    MainWorldRenderInstall();
+}
+inline void MainTestWorldModulesStop() {
+    MapThunkDestroy();
+    MainWorldRenderRemove();
+    ModelSceneUninstall();
+    JmShutdown();
+    WorldViewDestroy();
+    GrBuildShutdown();
+    GrMaterialPurgeShaders(true);
+    GrTex2dShutdown();
+}
+
 class GlMainWorldFixture : public GrDeviceTest {
 protected:
     // Starts everything; false (the test skipped or failed) when it could not.
@@ -37,18 +65,7 @@ protected:
             [] { FAIL() << "the device did not open"; }();
             return false;
         }
-        GrTex2dInit();
-        GrDeviceSetAccess(GR_ACCESS_PREPARE);
-        CollideSystemInit();
-        WaterRegisterModules();
-        // The characters' models animate on the job threads.
-        JmSetupData jobs;
-        JmGetDefaultSetup(&jobs);
-        jobs.jobThreads = 2;
-        JmStartup(&jobs);
-        ModelSceneInstall();
-        WorldViewCreate();
-        MainWorldRenderInstall();
+        MainTestWorldModulesStart();
         m_started = true;
         return true;
     }
@@ -64,14 +81,7 @@ protected:
     }
     void StopWorld() {
         if (m_started) {
-            MapThunkDestroy();
-            MainWorldRenderRemove();
-            ModelSceneUninstall();
-            JmShutdown();
-            WorldViewDestroy();
-            GrBuildShutdown();
-            GrMaterialPurgeShaders(true);
-            GrTex2dShutdown();
+            MainTestWorldModulesStop();
             m_started = false;
         }
         GrDeviceTest::TearDown();

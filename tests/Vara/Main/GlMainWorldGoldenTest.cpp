@@ -55,6 +55,7 @@
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Main/GlMainWorldFixture.h"
 #include "tests/Vara/Main/MainTestAgents.h"
 #include "tests/Vara/Main/MainTestWorld.h"
 #include "tests/Support/TestNullDevice.h"
@@ -79,29 +80,12 @@ protected:
             TestDrawModulesStartup();
         }
         ASSERT_TRUE(this->Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
-        GrTex2dInit();
-        GrDeviceSetAccess(GR_ACCESS_PREPARE);
-        CollideSystemInit();
-        WaterRegisterModules();
-        JmSetupData jobs;
-        JmGetDefaultSetup(&jobs);
-        jobs.jobThreads = 2;
-        JmStartup(&jobs);
-        ModelSceneInstall();
-        WorldViewCreate();
-        MainWorldRenderInstall();
+        MainTestWorldModulesStart();
         m_started = true;
     }
     void TearDown() override {
         if (m_started) {
-            MapThunkDestroy();
-            MainWorldRenderRemove();
-            ModelSceneUninstall();
-            JmShutdown();
-            WorldViewDestroy();
-            GrBuildShutdown();
-            GrMaterialPurgeShaders(true);
-            GrTex2dShutdown();
+            MainTestWorldModulesStop();
         }
         Base::TearDown();
     }
