@@ -66,14 +66,8 @@ uint32_t CMainDecalEnv::CollectTriangles(const Coord3f& position, float radius, 
                                          const TArray<uint64_t>&, uint32_t flags, TArray<Coord3f>* triangles) {
     if (!m_scene || (flags & DECAL_FLAG_NO_TERRAIN) || !(radius > 0))
         return 0;
-    const unsigned first = triangles->Count();
-    const uint32_t count = CollideCollectTriangles(m_scene, MainDecalsFrame(position), Coord3f{radius, radius, radius},
-                                                   CollideLayerBit(COLLIDE_LAYER_TERRAIN), triangles);
-    // The collision scene winds the ground with its front down; turned
-    // over, the same corners face up.
-    for (unsigned i = first; i < triangles->Count(); ++i)
-        (*triangles)[i] = MainDecalsFrame((*triangles)[i]);
-    return count;
+    return CollideCollectTriangles(m_scene, position, Coord3f{radius, radius, radius},
+                                   CollideLayerBit(COLLIDE_LAYER_TERRAIN), triangles);
 }
 
 void CMainDecalEnv::VisibleModels(CDecalManager* manager, TArray<GrModel*>* models) {

@@ -1,11 +1,10 @@
 #pragma once
 // The play's decals in the drawn world: a decal environment whose triangles
 // are the terrain of the map's collision scene, and their draw after the
-// map's scene through the same camera. The decals live in the world's
-// render frame, the game's (the collision scene's and the camera's, game
-// units) with z turned over, so that their geometry and its bounds are
-// where the scene draws them; up is -z there. The environment asks the
-// collision scene in the game's frame and answers in the render frame.
+// map's scene through the same camera. The decals live in the frame the
+// world's scene draws in, the map's own (the collision scene's and the
+// camera's, game units; up is -z), so that their geometry and its bounds
+// are where the scene draws the ground they lie on.
 // Client context thread only.
 
 #include <cstdint>
@@ -39,11 +38,10 @@ public:
     // the next draw makes them again.
     void ClearColours();
 
-    // The terrain's triangles within the decal's bound, render frame, their
-    // fronts up (objects listed by a decal are not in the collision scene's
-    // queries: a decal that lists only objects and no terrain finds
-    // nothing). A decal shows on them when its third axis (axis1 x axis2)
-    // points up, -z.
+    // The terrain's triangles within the decal's bound, their fronts up
+    // (objects listed by a decal are not in the collision scene's queries:
+    // a decal that lists only objects and no terrain finds nothing). A
+    // decal shows on them when its third axis (axis1 x axis2) points up, -z.
     uint32_t CollectTriangles(const Coord3f& position, float radius, const Matrix43& worldToBox,
                               const TArray<uint64_t>& targetFilter, uint32_t flags,
                               TArray<Coord3f>* triangles) override;
@@ -67,8 +65,6 @@ private:
     TArray<KeyColour> m_colours;
 };
 
-// A point of the game's frame in the render frame and back (z turned over).
-inline Coord3f MainDecalsFrame(const Coord3f& p) { return Coord3f{p.x, p.y, -p.z}; }
 // The placement decal models are drawn with: lifted off their ground.
 Matrix43 MainDecalsPlacement();
 // Draws the visible decals of the manager through the camera whose view and

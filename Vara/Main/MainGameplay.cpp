@@ -324,7 +324,6 @@ public:
             m_view = view;
         }
         m_ground.m_say = m_script;
-        m_ground.SetDecalFrameTurned(true);
         m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_VALID, GROUND_DECAL_VALID_COLOUR);
         m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_INVALID, GROUND_DECAL_INVALID_COLOUR);
         GpHostedEnvs envs;
@@ -387,8 +386,13 @@ public:
         m_ground.SetModelScene(MainWorldRenderScene());
         GpGroundCaster caster;
         const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
-        if (controlled && AgentPosition(controlled, &caster.position))
+        if (controlled && AgentPosition(controlled, &caster.position)) {
             m_ground.SetCaster(&caster);
+            // The character looks from the top of its height.
+            CAgentWorld* world = AgentWorldGet();
+            CAgent* agent = world ? world->GetAgent(controlled) : nullptr;
+            m_ground.SetSightHeight(agent && agent->AsChar() ? agent->AsChar()->GetHeight() : 0);
+        }
         else
             m_ground.SetCaster(nullptr);
     }
@@ -431,7 +435,7 @@ public:
         WvCameraPose pose;
         CWvContext* view = WorldViewPeek();
         if (m_decals && view && view->GetRenderCamera(WV_EYE_CENTER, &pose))
-            m_decals->Update(m_decalSeconds, MainDecalsFrame(pose.eye), GROUND_DECAL_VIEW_RADIUS);
+            m_decals->Update(m_decalSeconds, pose.eye, GROUND_DECAL_VIEW_RADIUS);
         m_decalSeconds = 0;
         m_decalModelsDrawn = MainDecalsDraw(&m_decalEnv, m_decals, camera);
     }

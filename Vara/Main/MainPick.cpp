@@ -24,8 +24,8 @@ void RowTimes(const float v[4], const float m[16], float out[4]) {
         out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c] + v[3] * m[12 + c];
 }
 
-// The render scene's z is the map's turned over.
-Coord3f SceneToMap(const float p[4]) { return Coord3f{p[0] / p[3], p[1] / p[3], -p[2] / p[3]}; }
+// The world's scene draws in the map's frame.
+Coord3f FromHomogeneous(const float p[4]) { return Coord3f{p[0] / p[3], p[1] / p[3], p[2] / p[3]}; }
 
 }  // namespace
 
@@ -51,15 +51,15 @@ bool MainPickRay(const Coord2f& screen, Coord3f* from, Coord3f* to) {
     RowTimes(farPoint, s_view.inverse, f);
     if (!(std::fabs(n[3]) > 1e-12f) || !(std::fabs(f[3]) > 1e-12f))
         return false;
-    *from = SceneToMap(n);
-    *to = SceneToMap(f);
+    *from = FromHomogeneous(n);
+    *to = FromHomogeneous(f);
     return std::isfinite(from->x + from->y + from->z + to->x + to->y + to->z);
 }
 
 bool MainPickScreenPoint(const Coord3f& world, Coord2f* screen) {
     if (!s_view.valid)
         return false;
-    const float point[4] = {world.x, world.y, -world.z, 1};
+    const float point[4] = {world.x, world.y, world.z, 1};
     float c[4];
     RowTimes(point, s_view.viewProjection, c);
     if (!(c[3] > 1e-6f))

@@ -70,8 +70,13 @@ void CameraRelease(void* camera) {
 
 void CameraSelect(void* camera) { s_selected = AsCamera(camera); }
 
+// The map hands its view over turned over in z (eye and target at -z, the
+// up vector as (-x, -y, z)). The world's scene draws in the map's own frame
+// instead, the frame of the camera's pose, the collision ground and the
+// characters: the terrain at its heights, the characters' models where
+// they stand. So the view is turned back before it is set.
 void SetViewTransform(const float eye[3], const float target[3], const float up[3]) {
-    const Coord3f e = {eye[0], eye[1], eye[2]}, t = {target[0], target[1], target[2]}, u = {up[0], up[1], up[2]};
+    const Coord3f e = {eye[0], eye[1], -eye[2]}, t = {target[0], target[1], -target[2]}, u = {-up[0], -up[1], up[2]};
     GrTransLoadIdentity(GR_TRANSFORM_VIEW);
     GrTransLookAt(GR_TRANSFORM_VIEW, &e, &t, &u);
 }
@@ -156,8 +161,10 @@ void* MaterialSolid(uint32_t colour) {
 
 uint32_t MaterialLoadState(void*) { return 0; }
 
-// Models: the chunk's matrix places the chunk in the map, whose frame is the
-// scene's with z turned over (heights grow downwards in the map).
+// Models: the chunk's matrix places the chunk in the map. The scene draws
+// in the map's own frame (heights grow downwards, up is -z), the frame the
+// camera, the characters and the collision ground share, so the matrix is
+// taken as it stands.
 void* ModelCreate(const MapTerrainModelDesc& desc) {
     if (!desc.geometry || !desc.material || !s_worldScene)
         return nullptr;
@@ -169,7 +176,7 @@ void* ModelCreate(const MapTerrainModelDesc& desc) {
     Matrix43 placed;
     for (unsigned row = 0; row < 3; ++row)
         for (unsigned column = 0; column < 4; ++column)
-            placed.m[row][column] = (row == 2 ? -1.0f : 1.0f) * desc.matrix[row * 4 + column];
+            placed.m[row][column] = desc.matrix[row * 4 + column];
     GrTransPush(GR_TRANSFORM_WORLD);
     GrTransLoadMatrix43(GR_TRANSFORM_WORLD, &placed);
     GrModelResetTransform(model, 0);

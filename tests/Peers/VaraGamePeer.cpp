@@ -74,18 +74,21 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
     std::string name;
     for (char16_t c : character)
         name += c == '"' || c == '\\' || c < 32 || c > 126 ? '?' : static_cast<char>(c);
-    // The player (1) and its character (agent 50, the key of player 1),
-    // the other agent (51, a monster of species 55) to its west; both
-    // enter the world, the player owns and controls agent 50 and its data
-    // is complete; then the agent layer hands the client its character.
+    // The player (1) and its character (agent 50, the key of player 1) at
+    // the map's middle, the other agent (51, a monster of species 55) to
+    // its west, each on the ground there; both enter the world, the player
+    // owns and controls agent 50 and its data is complete; then the agent
+    // layer hands the client its character.
+    const std::string hero = "f32:0 f32:0 f32:" + std::to_string(MapGenGroundHeight(0, 0));
+    const std::string other = "f32:-100 f32:0 f32:" + std::to_string(MapGenGroundHeight(-100, 0));
     return ScriptBytes("send 313 var:1 wstr:\"" + name +
                        "\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
-                       "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 f32:0 f32:0 "
-                       "f32:0 u32:0 u16:0 u16:0 f32:300 f32:3 f32:64 f32:16\n"
-                       "send 28 u16:51 u32:0 byte:0 u32:2 byte:0 byte:0 u32:536870967 byte:0 byte:0 f32:-100 f32:0 "
-                       "f32:0 u32:0 u16:0 u16:0 f32:250 f32:3 f32:64 f32:16\n"
-                       "send 37 u16:50 u32:0 byte:0 byte:12 byte:0 f32:0 f32:0 f32:0 u32:0 u16:0 u16:0\n"
-                       "send 37 u16:51 u32:0 byte:0 byte:2 byte:0 f32:-100 f32:0 f32:0 u32:0 u16:0 u16:0\n"
+                       "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 " + hero +
+                       " u32:0 u16:0 u16:0 f32:300 f32:3 f32:64 f32:16\n"
+                       "send 28 u16:51 u32:0 byte:0 u32:2 byte:0 byte:0 u32:536870967 byte:0 byte:0 " + other +
+                       " u32:0 u16:0 u16:0 f32:250 f32:3 f32:64 f32:16\n"
+                       "send 37 u16:50 u32:0 byte:0 byte:12 byte:0 " + hero + " u32:0 u16:0 u16:0\n"
+                       "send 37 u16:51 u32:0 byte:0 byte:2 byte:0 " + other + " u32:0 u16:0 u16:0\n"
                        "send 273 var:51 wstr:\"Wolf\" byte:1 opt:0 opt:0\n"
                        "send 136 var:50\n"
                        "send 136 var:51\n"

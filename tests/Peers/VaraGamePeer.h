@@ -23,10 +23,12 @@
 #include <vector>
 
 #include "tests/Peers/MsgPeer.h"
+#include "tools/MapGen/MapGenGround.h"
 
 struct GamePlayPeerOptions {
     uint32_t mapId = 10;
-    float spawn[3] = {0, 0, 0};
+    // On the generated map's ground at its middle.
+    float spawn[3] = {0, 0, MapGenGroundHeight(0, 0)};
     std::u16string character = u"Hero";
     // The key exchange is refused with this error (0: accepted).
     uint16_t refuseError = 0;
@@ -40,7 +42,8 @@ struct GamePlayPeerOptions {
 // the created character (280).
 const MsgPeerSchema& GamePlayPeerSchema();
 // The server's messages that put the player's character (agent 50) and
-// another agent (51, "Wolf") into the map, in order.
+// another agent (51, "Wolf") into the map, in order, both standing on the
+// generated map's ground.
 std::string GamePlayPeerWorldMessages(const std::u16string& character);
 
 // A life event of a character (agent event 69): down, defeat, revival.

@@ -37,6 +37,7 @@
 #include "tests/Engine/Map/Shadow/ShadowTestChunk.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapGen/MapGenAudioDecals.h"
+#include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenModels.h"
 
 namespace {
@@ -103,15 +104,9 @@ void WritePropChunk(CMapWriter* writer) {
     writer->WriteProps(chunk);
 }
 
-// Hills, and a round lake whose bed lies up to 60 units below sea level.
+// The height of terrain vertex (column c, row r).
 float GenHeight(int c, int r) {
-    const float x = -HALF + TRN_TILE_SIZE * static_cast<float>(c);
-    const float y = HALF - TRN_TILE_SIZE * static_cast<float>(r);
-    float z = -180.0f * std::sin(x * 0.0011f) * std::cos(y * 0.0013f) - 90.0f;
-    const float lake = std::sqrt((x - 1200) * (x - 1200) + (y + 1200) * (y + 1200));
-    if (lake < 900)
-        z = std::fmax(z, 60.0f * std::cos(lake / 900 * 1.5707963f));
-    return z;
+    return MapGenGroundHeight(-HALF + TRN_TILE_SIZE * static_cast<float>(c), HALF - TRN_TILE_SIZE * static_cast<float>(r));
 }
 
 // Ground cover over the map's 128 x 128 zone vertices (two a terrain vertex).

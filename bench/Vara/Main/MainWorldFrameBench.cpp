@@ -47,7 +47,7 @@
 namespace {
 
 // The play's camera behind the walking character, as the road prints it.
-constexpr WvCameraPose POSE = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
+const WvCameraPose POSE = MainTestPlayPose();
 constexpr float FRAME_SECONDS = 1.0f / 60.0f;
 // Frames for the terrain to build and install its chunks before timing.
 constexpr unsigned WARM_FRAMES = 120;

@@ -6,10 +6,10 @@
 //
 // What the golden shows, 160 x 120: the play's camera 51 units above the
 // ground looking east along it, as in the world's own golden (pale blue
-// sky above, the pink fallback terrain below), with the area decal, a
-// blue square of half size 90 turned by 30 degrees, lying on the ground
-// about 400 units ahead: a flat four-sided shape in the lower middle,
-// its far edge bent by the hill it lies on.
+// sky at the top, the pink fallback terrain up to the crest of the hill
+// ahead), with the area decal, a blue square of half size 90 turned by 30
+// degrees, lying on the rising ground about 400 units ahead: a flat
+// four-sided shape just below the middle, wider than deep.
 
 #include <cmath>
 
@@ -79,7 +79,7 @@ protected:
         IWvFrameLink* link = WvFrameLinkGet();
         for (int i = 0; i < count; ++i) {
             link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
-            m_decals->Update(1.0f / 60.0f, MainDecalsFrame(pose.eye), 6000);
+            m_decals->Update(1.0f / 60.0f, pose.eye, 6000);
             link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
             GrDeviceEndFrame();
         }
@@ -91,10 +91,10 @@ protected:
 TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsGround) {
     Coord3f centre;
     ASSERT_TRUE(DecalTestGround(60, 257.3f, &centre));
-    // The decal in the render frame: its third axis (axis1 x axis2, -z)
-    // points up out of the ground, the side it shows on.
+    // The decal's third axis (axis1 x axis2, -z) points up out of the
+    // ground, the side it shows on.
     DecalArgs args;
-    args.position = MainDecalsFrame(centre);
+    args.position = centre;
     args.halfSize = {90, 90, 90};
     const float turn = 0.5235988f;
     args.axis1 = {std::cos(turn), std::sin(turn), 0};
@@ -104,7 +104,7 @@ TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsG
     TArray<Coord3f> triangles;
     Matrix43 unused;
     unused.SetIdentity();
-    EXPECT_GT(m_env.CollectTriangles(MainDecalsFrame(centre), 130, unused, {}, 0, &triangles), 0u);
+    EXPECT_GT(m_env.CollectTriangles(centre, 130, unused, {}, 0, &triangles), 0u);
     EXPECT_EQ(triangles.Count() % 3, 0u);
     // Each faces up out of the ground, as the decal system reads a
     // triangle's front, and each lies within a terrain cell of the box (the
@@ -124,7 +124,7 @@ TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsG
     EXPECT_EQ(inBox, triangles.Count() / 3);
     ASSERT_NE(m_decals->Create(args, 0), DECAL_ID_INVALID);
 
-    const WvCameraPose pose = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
+    const WvCameraPose pose = MainTestPlayPose();
     Frames(pose, 60);
     EXPECT_EQ(s_decalModelsDrawn, 1u) << "one decal model, in the cell under the eye";
     const TestImage frame = FrameGlReadBack(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT);

@@ -4,26 +4,30 @@
 // (VL_UPDATE_GOLDENS=1 writes it again).
 //
 // What the golden shows, 160 x 120: the camera of the play's walk, 51
-// units above the ground and looking east along it, after a second of
-// frames. The sky's clear colour (pale blue) fills the upper half; the
-// map's ground, its 2 x 2 terrain chunks in the terrain's fallback colour
-// (pink: the map's terrain materials are not served), fills the lower half
-// up to a horizon that the hills bend, lower in the middle and rising
-// towards the right.
+// units above the ground behind a character and looking east along it,
+// after a second of frames. The sky's clear colour (pale blue) fills the
+// top; the map's ground, its 2 x 2 terrain chunks in the terrain's
+// fallback colour (pink: the map's terrain materials are not served),
+// fills the rest up to a horizon about two fifths down: the crest of the
+// hill that rises ahead to the east (up is -z, and the hill's heights are
+// the most negative of the map), highest a little right of the middle and
+// falling away to both sides.
 //
 // The second golden (gl-world-agents.png) is the same frame with the
-// character client's two characters in it: the player's Hero 240 units
-// ahead of the camera and the species-55 creature nearer and to its right,
-// each wearing the model vl2-mapgen writes for it (the sample box with a
-// colour at each corner, served from the generated content) and half sunk
-// into the pink ground below the horizon (the box's centre is the agent's
-// feet): a small green-yellow box just left of the middle, a larger one,
-// striped black by the built-in checkerboard, lower and to the right.
+// character client's two characters standing on the collision ground in
+// it: the player's Hero 240 units ahead of the camera and the species-55
+// creature nearer and to its right (to the south), each wearing the model
+// vl2-mapgen writes for it (the sample box with a colour at each corner,
+// served from the generated content) and half sunk into the pink ground
+// below the horizon (the box's centre is the agent's feet), seen from above
+// and behind: a small dark box, striped by the built-in checkerboard, just
+// left of the middle, and a larger one lower and to the right showing its
+// yellow, green and orange corners.
 //
 // The downed screen's tint over the plain frame (gl-world-downed.png): the
 // post-processing chain lowers the contrast to three quarters and mixes a
-// quarter of the deep red level in: the sky a greyish mauve in the upper
-// half, the ground a stronger pink-red below, the horizon where it was.
+// quarter of the deep red level in: the sky a greyish mauve at the top,
+// the ground a stronger pink-red below, the horizon where it was.
 // Once the tint is stopped the frame is the plain golden again.
 
 #include <gtest/gtest.h>
@@ -120,7 +124,7 @@ protected:
 };
 
 // The camera of the play's walk, 51 units above the ground, looking east.
-const WvCameraPose PLAY_POSE = {{-344.7f, 257.3f, 5.9f}, {5.2f, 257.3f, 5.9f}, {0, 0, -1}, 0.87266463f};
+const WvCameraPose PLAY_POSE = MainTestPlayPose();
 
 class GlMainWorldGolden : public WorldFrameOn<GrDeviceTest, true> {};
 
@@ -137,17 +141,17 @@ protected:
         WorldFrameOn<CharCliLocalOn<GrDeviceTest>, Gl>::TearDown();
     }
     // The generated map, Hero (agent 50) 240 units ahead of the play's
-    // camera and the creature (51) nearer and to its right, on the ground
-    // as the world draws it, both with their models loaded.
+    // camera and the creature (51) nearer and to its right, on the ground,
+    // both with their models loaded.
     void PlaceCharacters() {
         ASSERT_TRUE(this->LoadMap());
         ASSERT_TRUE(MainWorldAgentsRunning());
         ASSERT_TRUE(m_characters.Start());
         ASSERT_TRUE(this->Feed(this->Player(1, u"Hero")));
-        ASSERT_TRUE(m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f, true));
+        ASSERT_TRUE(m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f));
         ASSERT_TRUE(this->Feed(this->One(136, 50) + this->Pair(319, 1, 50) + this->Pair(320, 1, 50)));
         ASSERT_TRUE(m_characters.Stand(chartest::World(), 51, CHAR_KEY_MONSTER | MAIN_AGENTS_SPECIES_ID, -164.7f,
-                                       207.3f, true));
+                                       207.3f));
         ASSERT_TRUE(this->Feed(this->One(136, 51)));
         // The model files load on the job threads, their materials over
         // frames.

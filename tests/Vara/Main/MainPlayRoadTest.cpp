@@ -24,6 +24,7 @@
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
+#include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
 
 namespace {
@@ -398,11 +399,34 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     // last one took it.
     EXPECT_EQ(out.find("no ground to walk on"), std::string::npos) << out;
     EXPECT_EQ(out.find("walk leg 2 of 4: heading 90 at 200 for 1500 ms from (0.0, 0.0,"), std::string::npos) << out;
+    // The character stands on the map's ground (the generated map's, which
+    // the collision scene holds and the world draws): every leg starts, and
+    // the walk ends, at the ground's height there (up is -z).
+    unsigned placesOnGround = 0;
+    for (const char* mark : {" ms from (", "Vl2: the walk is done at ("})
+        for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
+            float x = 0, y = 0, z = 0;
+            ASSERT_EQ(std::sscanf(out.c_str() + at + std::strlen(mark), "%f, %f, %f", &x, &y, &z), 3) << out;
+            EXPECT_NEAR(z, MapGenGroundHeight(x, y), 2.0f) << "at (" << x << ", " << y << ")";
+            ++placesOnGround;
+        }
+    EXPECT_EQ(placesOnGround, 5u) << out;
     // The world camera follows the walk: its poses differ and none is the
-    // fixed answer of a link without a camera.
+    // fixed answer of a link without a camera; it looks from above the
+    // ground at the character, at a height above the character's feet.
     std::vector<std::string> poses;
-    for (size_t at = out.find("Vl2: camera at ("); at != std::string::npos; at = out.find("Vl2: camera at (", at + 1))
+    for (size_t at = out.find("Vl2: camera at ("); at != std::string::npos; at = out.find("Vl2: camera at (", at + 1)) {
         poses.push_back(out.substr(at, out.find('\n', at) - at));
+        float eye[3], target[3];
+        ASSERT_EQ(std::sscanf(poses.back().c_str(), "Vl2: camera at (%f, %f, %f) looking at (%f, %f, %f)", &eye[0],
+                              &eye[1], &eye[2], &target[0], &target[1], &target[2]),
+                  6)
+            << poses.back();
+        const float lift = MapGenGroundHeight(target[0], target[1]) - target[2];
+        EXPECT_GT(lift, 20.0f) << poses.back();
+        EXPECT_LT(lift, 100.0f) << poses.back();
+        EXPECT_LT(eye[2], MapGenGroundHeight(eye[0], eye[1])) << poses.back();
+    }
     ASSERT_GE(poses.size(), 3u) << out;
     EXPECT_NE(poses.front(), poses.back()) << out;
     EXPECT_EQ(out.find("camera at (0.0, 0.0, 0.0) looking at (0.0, 1.0, 0.0)"), std::string::npos) << out;

@@ -70,7 +70,7 @@ protected:
     // The local player's character, controlled, at (x, y) on the ground.
     bool JoinAt(float x, float y, Coord3f* at) {
         EXPECT_TRUE(Feed(Player(1, u"Hero")));
-        CAgentChar* agent = m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, x, y, false);
+        CAgentChar* agent = m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, x, y);
         if (!agent)
             return false;
         EXPECT_TRUE(Feed(One(136, 50) + Pair(319, 1, 50) + Pair(320, 1, 50)));

@@ -29,13 +29,10 @@ public:
         m_colliders.reset();
         m_scene = nullptr;
     }
-    // A character agent at (x, y) on the collision ground, or on the ground
-    // as the world draws it (the collision ground's height turned over: the
-    // world's drawing turns the terrain over, MainWorldRender.cpp, and the
-    // play's camera and characters stand on the ground as drawn). Null when
-    // there is no ground there or the world refuses the agent.
-    CAgentChar* Stand(CAgentWorld* world, uint32_t agentId, uint32_t ownerValue, float x, float y,
-                      bool onDrawnGround) {
+    // A character agent at (x, y) on the collision ground (which is the
+    // ground the world draws). Null when there is no ground there or the
+    // world refuses the agent.
+    CAgentChar* Stand(CAgentWorld* world, uint32_t agentId, uint32_t ownerValue, float x, float y) {
         CollideHit ground{};
         if (!m_scene || !m_scene->RayCast({x, y, -10000.0f}, {x, y, 10000.0f}, ~0u, &ground))
             return nullptr;
@@ -47,7 +44,7 @@ public:
         create.height = 130.0f;
         create.position.position[0] = x;
         create.position.position[1] = y;
-        create.position.position[2] = onDrawnGround ? -ground.position.z : ground.position.z;
+        create.position.position[2] = ground.position.z;
         create.position.absent = false;
         CAgentChar* agent = CAgentChar::Create(world, create);
         const float noBox[3] = {0, 0, 0};

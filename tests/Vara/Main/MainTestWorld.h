@@ -23,6 +23,8 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Services/File3/FileId.h"
+#include "Vara/WorldView/WvCameraLink.h"
+#include "tools/MapGen/MapGenGround.h"
 
 inline CMap* MainTestLoadGeneratedMap(std::map<std::u16string, std::vector<uint8_t>>* content = nullptr) {
     const std::string folder =
@@ -53,4 +55,12 @@ inline CMap* MainTestLoadGeneratedMap(std::map<std::u16string, std::vector<uint8
     CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
     loader->Release();
     return map;
+}
+
+// The play's camera over vl2-mapgen's map, as the world camera places it
+// behind a character standing at (5.2, 257.3) on the ground: 350 units west
+// of it and 51.2 above its feet (up is -z), looking east at that height.
+inline WvCameraPose MainTestPlayPose() {
+    const float eyeZ = MapGenGroundHeight(5.2f, 257.3f) - 51.2f;
+    return {{-344.7f, 257.3f, eyeZ}, {5.2f, 257.3f, eyeZ}, {0, 0, -1}, 0.87266463f};
 }

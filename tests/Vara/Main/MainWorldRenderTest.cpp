@@ -5,20 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoRegister.h"
+#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
 #include "Services/JobManager/JobManager.h"
+#include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Support/TestNullDevice.h"
+#include "tests/Vara/Main/MainTestWorld.h"
 
 namespace {
 
@@ -147,6 +155,95 @@ TEST_F(MainWorldRenderTest, TheLinkDrawsTheMapsTerrainThroughTheCameraAndEveryth
     EXPECT_FALSE(MapHooksGet().renderScene);
     EXPECT_FALSE(MapHooksGet().terrainModelCreate);
     EXPECT_TRUE(MapHooksGet().perfBegin);
+}
+
+// The drawn terrain's vertex at (x, y) of the map (within half a unit), in
+// the world's frame as the scene places it; false when no chunk draws one.
+bool DrawnTerrainVertex(float x, float y, float* z) {
+    TArray<GrModel*> models;
+    GrSceneCollectModels(MainWorldRenderScene(), &models);
+    TArray<uint8_t> vertices;
+    for (GrModel* model : models)
+        for (uint32_t s = 0; s < GrModelGetSubmodelCount(model); ++s) {
+            vertices.SetCount(0);
+            GrModelGetSubmodelVertices(model, s, GR_FVF_POSITION, &vertices);
+            const auto* at = reinterpret_cast<const Coord3f*>(vertices.Data());
+            for (unsigned v = 0; v < vertices.Count() / sizeof(Coord3f); ++v)
+                if (std::fabs(at[v].x - x) < 0.5f && std::fabs(at[v].y - y) < 0.5f) {
+                    *z = at[v].z;
+                    return true;
+                }
+        }
+    return false;
+}
+
+// The ground the characters walk on is the ground the player sees: at
+// terrain vertices of vl2-mapgen's map (a hill top, a slope, the lake's
+// bed below sea level, beside the road's start, near the map's edge) the
+// drawn terrain chunks lie at the height the map's collision scene reports
+// there, and the hill rises above the lake (up is -z). The view is the
+// camera's in the same frame: from above the ground, the ground ahead is
+// drawn below the middle of the screen and a point above the eye above it.
+TEST_F(MainWorldRenderTest, TheDrawnTerrainLiesAtTheCollisionGroundsHeight) {
+    // The map's other files are not served.
+    cubetest::CMemoryAssets assets;
+    CollideSystemInit();
+    WaterRegisterModules();
+    MainWorldRenderInstall();
+    CMap* map = MainTestLoadGeneratedMap();
+    ASSERT_NE(map, nullptr);
+    MapThunkReset();
+    MapThunkSetMap(map, 0);
+    MainWorldRenderAttachMap(map);
+    auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+    ASSERT_NE(scene, nullptr);
+
+    struct Point {
+        float x, y;
+        const char* what;
+    };
+    const Point points[] = {{1440, 0, "a hill top"}, {672, 864, "a slope"}, {1152, -1152, "the lake's bed"},
+                            {-192, 288, "beside the road's start"}, {-2496, -2016, "near the map's edge"}};
+    float hill = 0, lake = 0;
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        // The camera just above the point, so that its chunk is drawn at
+        // full detail.
+        const WvCameraPose above = {{p.x - 100, p.y, -400}, {p.x, p.y, 0}, {0, 0, -1}, 0.87f};
+        for (int i = 0; i < 10; ++i)
+            Frame(above);
+        CollideHit ground{};
+        ASSERT_TRUE(scene->RayCast({p.x, p.y, -10000.0f}, {p.x, p.y, 10000.0f}, ~0u, &ground));
+        float drawn = 0;
+        ASSERT_TRUE(DrawnTerrainVertex(p.x, p.y, &drawn));
+        EXPECT_NEAR(drawn, ground.position.z, 0.5f);
+        if (p.x == 1440)
+            hill = ground.position.z;
+        if (p.x == 1152)
+            lake = ground.position.z;
+    }
+    EXPECT_LT(hill, -200.0f);
+    EXPECT_GT(lake, 20.0f);
+
+    MainWorldRenderSetDecalDraw([](GrCamera* camera) { MainPickCapture(camera); });
+    CollideHit ahead{};
+    ASSERT_TRUE(scene->RayCast({0, 0, -10000.0f}, {0, 0, 10000.0f}, ~0u, &ahead));
+    const Coord3f ground = {ahead.position.x, ahead.position.y, ahead.position.z};
+    const WvCameraPose behind = {{-300, 0, ground.z - 60}, {0, 0, ground.z - 60}, {0, 0, -1}, 0.87f};
+    Frame(behind);
+    Coord2f onGround, overhead;
+    ASSERT_TRUE(MainPickScreenPoint(ground, &onGround));
+    ASSERT_TRUE(MainPickScreenPoint({0, 0, ground.z - 120}, &overhead));
+    EXPECT_LT(onGround.y, -0.05f);
+    EXPECT_GT(overhead.y, 0.05f);
+    EXPECT_NEAR(onGround.x, 0.0f, 0.01f);
+    // East ahead, south to the right.
+    Coord2f south;
+    ASSERT_TRUE(MainPickScreenPoint({0, -100, ground.z}, &south));
+    EXPECT_GT(south.x, 0.05f);
+    MainWorldRenderSetDecalDraw(nullptr);
+    MainPickForget();
+    MapThunkDestroy();
 }
 
 TEST_F(MainWorldRenderTest, WithoutAWorldViewNothingIsInstalledAndAMapWithoutTheRenderHasNoCameras) {

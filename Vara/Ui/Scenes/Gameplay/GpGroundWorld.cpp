@@ -78,14 +78,20 @@ bool CGpGroundWorldEnv::SearchGround(const Coord3f& at, float distance, Coord3f*
 bool CGpGroundWorldEnv::LineOfSight(const Coord3f& from, const Coord3f& to, bool withBlocking, Coord3f* blocking) {
     if (!m_scene)
         return true;
+    // From the caster's eyes (up is -z) to the point, and when the ground
+    // or a prop is in the way, to the point raised as far.
+    const Coord3f eye = {from.x, from.y, from.z - m_sightHeight};
+    const auto clear = [&](const Coord3f& end, CollideHit* hit) {
+        return !CollideCastRayFirst(m_scene, CollideToPhysics(eye), CollideToPhysics(end), GP_GROUND_RAY_MASK, hit) ||
+               hit->distance >= Length(end - eye) - END_TOLERANCE;
+    };
     CollideHit hit;
-    if (!CollideCastRayFirst(m_scene, CollideToPhysics(from), CollideToPhysics(to), GP_GROUND_RAY_MASK, &hit))
-        return true;
-    if (hit.distance >= Length(to - from) - END_TOLERANCE)
+    if (clear(to, &hit))
         return true;
     if (withBlocking && blocking)
         *blocking = FromHit(hit.position);
-    return false;
+    CollideHit raisedHit;
+    return m_sightHeight > 0 && clear(Coord3f{to.x, to.y, to.z - m_sightHeight}, &raisedHit);
 }
 
 bool CGpGroundWorldEnv::CastRay(const Coord3f& from, const Coord3f& to, uint32_t mask, Coord3f* point) {
@@ -126,14 +132,16 @@ void CGpGroundWorldEnv::ModelsPlace(const GpGroundPose& pose) {
     args.position = pose.centre;
     const float half = pose.decalScale > 0 ? pose.decalScale : 1.0f;
     args.halfSize = Coord3f{half, half, half};
+    // A decal shows where its box's third axis (axis1 x axis2) points out
+    // of the ground, up (-z): the second axis runs against the area's own.
     args.axis1 = GpGroundRotate(pose.orientation, Coord3f{1, 0, 0});
-    args.axis2 = GpGroundRotate(pose.orientation, Coord3f{0, 1, 0});
+    args.axis2 = GpGroundRotate(pose.orientation, Coord3f{0, -1, 0});
     if (m_decalFrameTurned) {
-        // z turns over; so that the box's third axis (axis1 x axis2) still
-        // points out of the ground, the second axis turns round as well.
+        // z turns over, and with it the axes: the third axis still points
+        // out of the ground.
         args.position.z = -args.position.z;
         args.axis1.z = -args.axis1.z;
-        args.axis2 = Coord3f{-args.axis2.x, -args.axis2.y, args.axis2.z};
+        args.axis2.z = -args.axis2.z;
     }
     args.materialKey = pose.valid ? GP_GROUND_DECAL_KEY_VALID : GP_GROUND_DECAL_KEY_INVALID;
     args.type = DECAL_TYPE_DYNAMIC;

@@ -45,6 +45,10 @@ public:
     void SetDecalFrameTurned(bool turned) { m_decalFrameTurned = turned; }
     // The pointer points at nothing in the world (no frame drawn yet).
     void ClearPointerRay() { m_hasRay = false; }
+    // How far above its feet the caster looks from (game units): sight rays
+    // start there, and a blocked one is tried again to the point raised as
+    // far.
+    void SetSightHeight(float height) { m_sightHeight = height > 0 ? height : 0; }
 
     // ---- the world's answers ----
     bool Caster(GpGroundCaster* caster) override;
@@ -82,6 +86,7 @@ private:
     bool m_hasRay = false;
     bool m_wantsDecal = false;
     bool m_decalFrameTurned = false;
+    float m_sightHeight = 0;
     DecalId m_decal = DECAL_ID_INVALID;
     float m_fade = 1;
     const char16_t* m_previewFile = nullptr;

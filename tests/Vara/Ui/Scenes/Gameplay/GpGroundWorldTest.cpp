@@ -69,10 +69,17 @@ TEST_F(GpGroundWorldTest, ThePointerPicksTheTerrainAndTheDecalFollowsTheArea) {
     m_ground->Update(1 / 60.0f);
     ASSERT_TRUE(m_ground->IsInRange());
     EXPECT_NEAR(m_ground->GetTarget().z, hill.z, 0.5f);
-    // One decal, on the area's centre.
+    // One decal, on the area's centre, its box's third axis pointing up
+    // out of the ground (-z), the side a decal shows on.
     ASSERT_NE(m_world->Decal(), DECAL_ID_INVALID);
     const Coord3f centre = m_ground->GetCentre();
     EXPECT_EQ(Query(centre, {1, 1, 1}), std::vector<DecalId>{m_world->Decal()});
+    {
+        TArray<CDecal*> found;
+        m_manager->Grid()->Query(centre, {1, 1, 1}, &found);
+        ASSERT_EQ(found.Count(), 1u);
+        EXPECT_NEAR(found[0]->axis3.z, -1.0f, 1e-4f);
+    }
 
     // The pointer moves: the decal moves with it, still one.
     Point(-900, 1100);
@@ -118,6 +125,16 @@ TEST_F(GpGroundWorldTest, SightRaysAndTheFootprintAskTheCollisionScene) {
     // Through the ground: blocked where the ground is.
     EXPECT_FALSE(m_world->LineOfSight(above, below, true, &blocking));
     EXPECT_NEAR(blocking.z, ground.z, 0.5f);
+    // Sight starts at the caster's eyes and, when blocked, is tried again
+    // to the point raised as far: a point 300 under the ground is seen from
+    // eyes 400 above the feet, since the point raised by 400 is above it.
+    m_world->SetSightHeight(400);
+    blocking = {0, 0, 0};
+    EXPECT_TRUE(m_world->LineOfSight(above, below, true, &blocking));
+    EXPECT_NEAR(blocking.z, ground.z, 0.5f) << "the first ray's blocking point";
+    m_world->SetSightHeight(200);
+    EXPECT_FALSE(m_world->LineOfSight(above, below, false, nullptr)) << "raised by 200, still under the ground";
+    m_world->SetSightHeight(0);
 
     // The rim rays take the layers they are given.
     Coord3f hit;
