@@ -10,6 +10,7 @@
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Map/Collide/CoKit.h"
