@@ -10,7 +10,6 @@
 
 #include "Vara/Main/MainView.h"
 
-#include "Core/Basics/Language.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
@@ -33,7 +32,6 @@
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Language/LanguageApi.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -638,26 +636,6 @@ void PlayStop(View::CContext* view) {
     s_play = nullptr;
 }
 
-// The view starts the client's languages with its contexts: the game's
-// texts from the archive's text pack files, and the voice languages of the
-// audio data, which in this build hold no voices. Without its texts the
-// client can show nothing: it says which file to repair and ends.
-constexpr uint32_t VIEW_VOICE_LANGUAGES = 0;
-void ViewLanguageLife(void*, View::ViewLifecycle op) {
-    if (op != View::LIFE_START)
-        return;
-    uint32_t failed = 0;
-    if (!LanguageInit(VIEW_VOICE_LANGUAGES, &failed)) {
-        char text[256];
-        StrPrintf(text, sizeof text, LANGUAGE_TEXT_DATA_ERROR, failed);
-        ConsoleLine(CONSOLE_OUT, "Vl2: %s", text);
-        ClientSetExitStatus(CLIENT_EXIT_FAILED);
-        EvtPostQuitEvent();
-        return;
-    }
-    ConsoleLine(CONSOLE_OUT, "Vl2: the game's texts are in %S", LanguageGetName(LanguageGet(LANGUAGE_USE_TEXT)));
-}
-
 // The view stops on the client thread, with the contexts it started.
 void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
@@ -671,7 +649,6 @@ void ViewOnQuit(EvtArgs&, const void*) {
     PlayStop(view);
     MainSoundStop();
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, nullptr, nullptr);
-    View::ViewSetContextSlot(View::CTX_LANGUAGE, nullptr, nullptr);
     EvtUnregisterHandler(EVENT_QUIT, ViewOnQuit);
     s_viewRunning = false;
 }
@@ -742,7 +719,6 @@ bool MainViewEnterGame() {
     MainViewSlotsInstall();
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
-    View::ViewSetContextSlot(View::CTX_LANGUAGE, ViewLanguageLife, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
     s_viewEnding = false;

@@ -14,16 +14,23 @@
 // are empty, so the texture step and the drawing both find the access they
 // take. The remaining steps name contexts this program does not have.
 //
-// Of the lifecycle, the character context, the markers and the portal
-// follow the game connection's own events (MainClientEvents.cpp), and the
-// gadgets and world events are let go with the play's world; the contexts
-// below forget what the game server told them when the game is left.
+// Of the lifecycle, the languages start with the view's contexts; the
+// character context, the markers and the portal follow the game
+// connection's own events (MainClientEvents.cpp), and the gadgets and world
+// events are let go with the play's world; the other contexts below forget
+// what the game server told them when the game is left.
 
 #include "Vara/Main/MainViewSlots.h"
 
+#include "Core/Basics/Language.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Language/LanguageApi.h"
+#include "Vara/Main/MainClient.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -174,14 +181,35 @@ void DebugInfoLife(void*, View::ViewLifecycle op) {
         debug->Disconnect();
 }
 
+// The view starts the client's languages with its contexts: the game's
+// texts from the archive's text pack files, and the voice languages of the
+// audio data, which in this build hold no voices. Without its texts the
+// client can show nothing: it says which file to repair and ends.
+constexpr uint32_t VOICE_LANGUAGES = 0;
+void LanguageLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_START)
+        return;
+    uint32_t failed = 0;
+    if (!LanguageInit(VOICE_LANGUAGES, &failed)) {
+        char text[256];
+        StrPrintf(text, sizeof text, LANGUAGE_TEXT_DATA_ERROR, failed);
+        ConsoleLine(CONSOLE_OUT, "Vl2: %s", text);
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        EvtPostQuitEvent();
+        return;
+    }
+    ConsoleLine(CONSOLE_OUT, "Vl2: the game's texts are in %S", LanguageGetName(LanguageGet(LANGUAGE_USE_TEXT)));
+}
+
 struct ContextFill {
     View::ViewContextId id;
     View::ViewLifecycleFn fn;
 };
 
 constexpr ContextFill CONTEXT_FILLS[] = {
-    {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},         {View::CTX_POI, PoiLife},
-    {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},           {View::CTX_MOVEMENT, MovementLife},
+    {View::CTX_LANGUAGE, LanguageLife}, {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},
+    {View::CTX_POI, PoiLife},           {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},
+    {View::CTX_MOVEMENT, MovementLife},
 };
 
 }  // namespace
