@@ -1,5 +1,6 @@
 // JPEG files through libjpeg-turbo: the start marker kept.
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
