@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                            {GR_FORMAT_RGB_888, {9, 5}, 1, false}});
         seeds.Add(HugeProgressive());
         // A baseline file cut in its scan data.
-        ImgFuzzAddClaim(seeds, ImgJpegWrite, {GR_FORMAT_XRGB_8888, {64, 64}, 1, false}, 400, [](uint8_t*, size_t) {});
+        ImgFuzzAddClaim(seeds, ImgJpegWrite, {GR_FORMAT_XRGB_8888, {64, 64}, 1, false}, 700, [](uint8_t*, size_t) {});
     });
     return 0;
 }
