@@ -31,7 +31,6 @@
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/Env/EnvData.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
-#include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Engine/Map/Shadow/ShadowTestChunk.h"
@@ -39,6 +38,7 @@
 #include "tools/MapGen/MapGenAudioDecals.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenModels.h"
+#include "tools/MapGen/MapGenTerrainArt.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
     // Chunk 0's UVs move (flag 8); chunk 3 projects its texture set 1 on steep ground (flag 1).
     for (unsigned i = 0; i < 4; ++i)
         chunks[i] = {i == 0 ? 8u : i == 3 ? 1u : 0u, 4, surfaces[i], 0, nullptr};
-    trntest::MaterialFixture materials(4);
+    MapGenTerrainArt art(4);
     const PackMapTerrainV14 terrain = {{VERTS, VERTS},
                                        9216.0f,
                                        static_cast<uint32_t>(heights.size()),
@@ -249,7 +249,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
                                        4,
                                        chunks,
                                        nullptr};
-    trntest::WriteTerrainWithMaterials(&writer, terrain, &materials);
+    art.Write(&writer, terrain);
     // The collision chunk: the collision tests' box geometry as an obstacle,
     // a turned and scaled prop and a zone on the hills.
     cotest::CollideChunkFixture collide;
@@ -444,6 +444,7 @@ int main(int argc, char** argv) {
     }
     TestPlatformStartup();
     const bool written =
-        WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]);
+        WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]) &&
+        MapGenWriteTerrainArt(argv[1], HALF);
     return written ? 0 : 1;
 }
