@@ -18,7 +18,7 @@ constexpr uint32_t MATERIAL_GENERATED_SHADER = 0xFFFFFFFF;
 constexpr uint32_t RS_ZENABLE = 7, RS_ZWRITEENABLE = 14, RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_CULLMODE = 22,
                    RS_ALPHABLENDENABLE = 27;
 constexpr uint32_t BLEND_ONE = 2, BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
-constexpr uint32_t CULL_NONE = 1;
+constexpr uint32_t CULL_NONE = 1, CULL_CCW = 3;
 // Sampler states: the address modes, then the three filters, linear.
 constexpr uint32_t SAMP_ADDRESSU = 1, SAMP_ADDRESSV = 2, SAMP_MAGFILTER = 5, SAMP_MINFILTER = 6, SAMP_MIPFILTER = 7;
 constexpr uint32_t ADDRESS_WRAP = 1, ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
@@ -74,8 +74,8 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
     uint32_t mask = 1u << RS_ZENABLE | 1u << RS_ZWRITEENABLE;
     if (desc.blend != MAIN_BLEND_NONE)
         mask |= 1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE;
-    if (desc.twoSided)
-        mask |= 1u << RS_CULLMODE;
+    // Culling is always set (a state the device has no default for).
+    mask |= 1u << RS_CULLMODE;
     states[0] = mask;
     uint32_t count = 2;
     states[count++] = 1;  // depth test
@@ -84,8 +84,7 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
         states[count++] = BLEND_SRCALPHA;
         states[count++] = desc.blend == MAIN_BLEND_ADD ? BLEND_ONE : BLEND_INVSRCALPHA;
     }
-    if (desc.twoSided)
-        states[count++] = CULL_NONE;
+    states[count++] = desc.twoSided ? CULL_NONE : CULL_CCW;
     if (desc.blend != MAIN_BLEND_NONE)
         states[count++] = 1;
 

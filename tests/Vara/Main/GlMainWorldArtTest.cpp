@@ -101,6 +101,8 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     Frames(ArtShorePose(), 60);
     const TestImage frame = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
     TestWritePng("/tmp/vl-gl-world-art-seen.png", frame);
+    Frames(MainTestPlayPose(), 30);
+    TestWritePng("/tmp/vl-gl-world-art-play.png", FrameGlReadBack(ART_WIDTH, ART_HEIGHT));
     for (const std::string& e : m_errors)
         std::fprintf(stderr, "error: %s\n", e.c_str());
     EXPECT_EQ(MainWorldArtFailedFiles(), 0u);
