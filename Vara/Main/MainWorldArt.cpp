@@ -1,5 +1,7 @@
 #include "Vara/Main/MainWorldArt.h"
 
+#include <cstring>
+
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
@@ -99,6 +101,11 @@ void MainWorldArtStart(GrScene* characters) {
     ArtState& s = State();
     if (s.scenes[MAIN_KIND_TERRAIN])
         return;
+    // A new world counts its own frames and failures.
+    s.failed.Clear();
+    std::memset(s.sums, 0, sizeof(s.sums));
+    std::memset(s.frame, 0, sizeof(s.frame));
+    s.frames = 0;
     for (uint32_t k = 0; k < MAIN_KINDS; ++k) {
         if (k == MAIN_KIND_INTERFACE)
             continue;
@@ -125,7 +132,7 @@ void MainWorldArtStop() {
 
 GrScene* MainWorldArtScene(MainWorldKind kind) { return kind < MAIN_KINDS ? State().scenes[kind] : nullptr; }
 
-void MainWorldArtDraw(GrCamera* camera) {
+void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
     ArtState& s = State();
     if (!camera)
         return;
@@ -136,6 +143,10 @@ void MainWorldArtDraw(GrCamera* camera) {
         GrScene* scene = s.scenes[kind];
         if (!scene)
             continue;
+        if (kind == MAIN_KIND_GROUND_COVER && onSolid) {
+            GrCameraSetScene(camera, s.scenes[MAIN_KIND_CHARACTERS]);
+            onSolid(camera);
+        }
         const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT);
         const uint32_t triangles = GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT);
         GrCameraSetScene(camera, scene);
@@ -143,7 +154,7 @@ void MainWorldArtDraw(GrCamera* camera) {
         s.frame[kind].draws += GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
         s.frame[kind].triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
         // The sky lies behind everything: nothing else is tested against it.
-        if (kind == MAIN_KIND_SKY) {
+        if (kind == MAIN_KIND_SKY && s.frame[kind].draws) {
             const uint32_t clear[2] = {0, 0};
             GrDeviceClear(GR_CLEAR_DEPTH, clear);
         }

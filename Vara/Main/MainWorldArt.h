@@ -35,8 +35,10 @@ void MainWorldArtStop();
 GrScene* MainWorldArtScene(MainWorldKind kind);
 
 // Draws every kind's scene through the camera, its view and projection
-// set, and keeps each kind's draws and triangles of this frame.
-void MainWorldArtDraw(GrCamera* camera);
+// set, and keeps each kind's draws and triangles of this frame; `onSolid`
+// (when given) draws after the solid kinds, before the blended ones (the
+// decals on the ground, under the ground cover).
+void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera) = nullptr);
 
 struct MainKindCounts {
     uint32_t draws;

@@ -105,9 +105,7 @@ int RenderScene(void* camera, void*) {
     GrCamera* render = camera ? AsCamera(camera) : s_selected;
     if (!render || !GrDeviceIsAvailable())
         return 0;
-    MainWorldArtDraw(render);
-    if (s_decalDraw)
-        s_decalDraw(render);
+    MainWorldArtDraw(render, s_decalDraw);
     return 1;
 }
 

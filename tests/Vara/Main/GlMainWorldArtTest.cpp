@@ -7,11 +7,16 @@
 // fallback, logs one line naming the file and crashes nothing.
 //
 // What the golden shows, 256 x 160, from 400 units above the lake's
-// western shore looking east over the lake: TODO
+// western shore looking east and a little down over it: the lake's blue
+// surface fills the middle, its sandy shores in front (lower left and
+// right) with bushes along them and the fence's posts standing in the
+// water's edge, green hills with grass and rocks beyond, the sky box's
+// gradient above the horizon (pale blue at the horizon, greyer above).
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,20 +100,58 @@ WvCameraPose ArtShorePose() {
     return {{x, y, z}, {x + 1000, y, z + 250}, {0, 0, -1}, 0.87266463f};
 }
 
+// Every kind of the map's objects draws in the frame, every art file
+// loads, no pixel shows the terrain's missing-material pink, and the frame
+// is the golden's.
 TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
     ASSERT_TRUE(Load());
     Frames(ArtShorePose(), 60);
-    const TestImage frame = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
-    TestWritePng("/tmp/vl-gl-world-art-seen.png", frame);
-    Frames(MainTestPlayPose(), 30);
-    TestWritePng("/tmp/vl-gl-world-art-play.png", FrameGlReadBack(ART_WIDTH, ART_HEIGHT));
-    for (const std::string& e : m_errors)
-        std::fprintf(stderr, "error: %s\n", e.c_str());
+    for (const MainWorldKind kind : {MAIN_KIND_TERRAIN, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER, MAIN_KIND_PROPS,
+                                     MAIN_KIND_SKY}) {
+        EXPECT_GT(MainWorldArtLastFrame(kind).draws, 0u) << MainWorldKindName(kind);
+        EXPECT_GT(MainWorldArtLastFrame(kind).triangles, 0u) << MainWorldKindName(kind);
+    }
     EXPECT_EQ(MainWorldArtFailedFiles(), 0u);
-    for (uint32_t k = 0; k < MAIN_KINDS; ++k)
-        std::fprintf(stderr, "%s: %u draws\n", MainWorldKindName(static_cast<MainWorldKind>(k)),
-                     MainWorldArtLastFrame(static_cast<MainWorldKind>(k)).draws);
+    for (const std::string& line : m_errors)
+        EXPECT_EQ(line.find("the world's file"), std::string::npos) << line;
+    const TestImage frame = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    const uint8_t pink[3] = {TRN_MATERIAL_FALLBACK_COLOUR >> 16 & 0xFF, TRN_MATERIAL_FALLBACK_COLOUR >> 8 & 0xFF,
+                             TRN_MATERIAL_FALLBACK_COLOUR & 0xFF};
+    unsigned pinkPixels = 0;
+    for (uint32_t y = 0; y < ART_HEIGHT; ++y)
+        for (uint32_t x = 0; x < ART_WIDTH; ++x) {
+            const uint8_t* p = frame.At(static_cast<int>(x), static_cast<int>(y));
+            pinkPixels += std::abs(p[0] - pink[0]) < 8 && std::abs(p[1] - pink[1]) < 8 && std::abs(p[2] - pink[2]) < 8;
+        }
+    EXPECT_EQ(pinkPixels, 0u);
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-art.png", 2,
+                                  0.01, "/tmp/vl-gl-world-art-seen.png"));
+}
+
+// Bad art served in the art's place: a ground texture cut short and a
+// terrain image of the wrong size. Each is logged once with its file id,
+// the fallbacks draw (the graphics layer's texture, the terrain's own for
+// the image) and the frames go on.
+TEST_F(GlMainWorldArt, BadArtDrawsTheFallbackAndIsLoggedOnce) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    const MapGenArtName grass(MAPGEN_ART_GRASS_ID), image(MAPGEN_ART_TERRAIN_IMAGE_ID);
+    ASSERT_TRUE(Load([&](std::map<std::u16string, std::vector<uint8_t>>& files) {
+        files[grass.text].resize(200);  // the header and a little of the first level
+        files[image.text] = MapGenTextureDds(64, GR_FORMAT_ARGB_8888, [](uint32_t, uint32_t) { return 0xFF00FF00u; },
+                                             IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE);
+    }));
+    Frames(ArtShorePose(), 40);
+    EXPECT_EQ(MainWorldArtFailedFiles(), 2u);
+    unsigned grassLines = 0, imageLines = 0;
+    for (const std::string& line : m_errors) {
+        grassLines += line.find("the world's file 291000 ") != std::string::npos;
+        imageLines += line.find("the world's file 291004 ") != std::string::npos;
+    }
+    EXPECT_EQ(grassLines, 1u);
+    EXPECT_EQ(imageLines, 1u);
+    EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 0u) << "the terrain still draws";
+    EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_PROPS).draws, 0u);
 }
 
 }  // namespace
