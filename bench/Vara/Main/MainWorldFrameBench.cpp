@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/Img.h"
@@ -60,8 +62,7 @@ struct Draw {
 };
 
 struct World {
-    // The map's other files (cube images, scripts) are not served, as on the
-    // play road.
+    // The map's content: its art, its sounds, the characters' models.
     cubetest::CMemoryAssets assets;
     bool ok = false;
     std::string why;
@@ -95,7 +96,13 @@ struct World {
         WaterRegisterModules();
         WorldViewCreate();
         MainWorldRenderInstall();
-        CMap* map = MainTestLoadGeneratedMap();
+        // The generated content (the world's art) is served before the map
+        // loads, as the play's archive holds it.
+        std::map<std::u16string, std::vector<uint8_t>> content;
+        CMap* map = MainTestLoadGeneratedMap(&content, [this](std::map<std::u16string, std::vector<uint8_t>>& files) {
+            for (auto& [name, bytes] : files)
+                assets.Add(name, bytes);
+        });
         if (!map) {
             why = "vl2-mapgen's map did not load";
             return;
@@ -103,8 +110,12 @@ struct World {
         MapThunkReset();
         MapThunkSetMap(map, 0);
         MainWorldRenderAttachMap(map);
-        for (unsigned i = 0; i < WARM_FRAMES; ++i)
+        for (unsigned i = 0; i < WARM_FRAMES; ++i) {
+            assets.Finish();
+            GrTex2dAdvance();
+            GrMaterialAdvanceLoads();
             Frame(true);
+        }
         // One frame with the device's call log on: its draws, with the
         // stream stride set before each.
         CD3d9NullControl* control = D3d9NullGetDeviceControl(DdiGetContext()->device);
