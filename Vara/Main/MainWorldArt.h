@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class GrCamera;
+struct GrCamera;
 class GrMaterial;
 class GrScene;
 class GrTexture;
