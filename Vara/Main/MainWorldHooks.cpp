@@ -11,7 +11,8 @@
 // would refract stands as one colour (no copy of the frame is kept). Sky:
 // the sky's models of its geometry, its built-in materials (ViewProjection
 // and the model's rows first, then the material's own constants) and its
-// textures.
+// textures. Rivers: each reach's geometry in the water's scene, with its
+// material files, or without them the vertex colour over a river blue.
 
 #include "Vara/Main/MainWorldHooks.h"
 
@@ -59,6 +60,7 @@ enum HandleKind : uint32_t {
     HANDLE_ZONE_SOURCE,
     HANDLE_ZONE_BATCH,
     HANDLE_WATER_MESH,
+    HANDLE_RIVER_GEOMETRY,
 };
 
 constinit unsigned s_liveModels = 0;
@@ -567,6 +569,65 @@ void SkyModelSetMaterial(void* model, void* material) {
         GrModelSetSubmodelMaterialAt(HookModel(model), i, HookMaterial(material), true);
 }
 
+// ---- Rivers ------------------------------------------------------------------------------
+
+// A reach without material files of its own draws its vertex colour over
+// this river blue, blended.
+constexpr uint32_t RIVER_COLOUR = 0xC8346E96;
+
+struct RiverGeometry {
+    HandleKind kind = HANDLE_RIVER_GEOMETRY;
+    GrGeoSet* geometry = nullptr;
+};
+
+void* RiverTextureFromFile(const char16_t* file) {
+    GrTexture* texture = HookLoadTexture(file);
+    return texture ? static_cast<CGrHandle*>(texture) : nullptr;
+}
+
+void* RiverMaterialCreate(const char16_t* file, unsigned count, void* const* textures, uint32_t flags) {
+    GrTexture* list[8] = {};
+    if (count > 8)
+        return nullptr;
+    for (unsigned i = 0; i < count; ++i)
+        list[i] = HookTexture(textures[i]);
+    GrMaterial* material = nullptr;
+    if (file && file[0]) {
+        material = GrMaterialCreateFromFile(file, count, list, flags, 0, HOOKS_LOAD_PRIORITY);
+        if (material)
+            MainWorldArtWatchMaterial(material, file);
+    } else {
+        static GrTexture* s_blue = nullptr;
+        if (!s_blue)
+            s_blue = HookSolidTexture(RIVER_COLOUR);
+        material = s_blue ? CardMaterial(s_blue) : nullptr;
+    }
+    return material ? static_cast<CGrHandle*>(material) : nullptr;
+}
+
+void* RiverGeometryCreate(uint32_t fvf, const void* vertices, unsigned vertexCount, unsigned vertexBytes,
+                          const uint16_t* indices, unsigned indexCount) {
+    if (!vertexCount || GrFvfCalcStride(fvf) != vertexBytes)
+        return nullptr;
+    GrGeoSet* geometry = GrGeoCreate(vertexCount, fvf, vertices, indexCount, indices, MemCategoryGetGr(), 0);
+    if (!geometry)
+        return nullptr;
+    RiverGeometry* river = MemNew<RiverGeometry>(MemCategoryGetGr());
+    river->geometry = geometry;
+    return river;
+}
+
+void* RiverModelCreate(void* geometry, void* material, unsigned, int32_t) {
+    RiverGeometry* river = static_cast<RiverGeometry*>(geometry);
+    if (!river || !material)
+        return nullptr;
+    GrGeoAddRef(river->geometry);
+    GrModel* model = HookSceneModel(river->geometry, HookMaterial(material), MAIN_KIND_WATER);
+    return model ? static_cast<CGrHandle*>(model) : nullptr;
+}
+
+void RiverSetConstant(void* model, uint32_t token, const float value[4]) { WaterModelSetConstant(model, token, value); }
+
 // ---- Releases ----------------------------------------------------------------------------
 
 void HookReleaseAny(void* handle) {
@@ -578,6 +639,12 @@ void HookReleaseAny(void* handle) {
     case HANDLE_PROP: PropRelease(handle); return;
     case HANDLE_ZONE_SOURCE:
     case HANDLE_ZONE_BATCH: ZoneRelease(handle); return;
+    case HANDLE_RIVER_GEOMETRY: {
+        RiverGeometry* river = static_cast<RiverGeometry*>(handle);
+        GrGeoRelease(river->geometry);
+        MemDelete(river);
+        return;
+    }
     case HANDLE_WATER_MESH: {
         WaterMesh* mesh = static_cast<WaterMesh*>(handle);
         if (mesh->geometry)
@@ -637,6 +704,14 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->skyModelSetConstant = SkyModelSetConstant;
     hooks->skyModelSetMaterial = SkyModelSetMaterial;
     hooks->skyHandleRelease = HookReleaseAny;
+
+    hooks->riverTextureCreateFromFile = RiverTextureFromFile;
+    hooks->riverTextureCreateSolid = WaterTextureColour;
+    hooks->riverMaterialCreate = RiverMaterialCreate;
+    hooks->riverGeometryCreate = RiverGeometryCreate;
+    hooks->riverModelCreate = RiverModelCreate;
+    hooks->riverModelSetConstant = RiverSetConstant;
+    hooks->riverRelease = HookReleaseAny;
 }
 
 unsigned MainWorldHooksLiveModels() { return s_liveModels; }
