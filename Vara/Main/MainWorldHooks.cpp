@@ -13,6 +13,9 @@
 // and the model's rows first, then the material's own constants) and its
 // textures. Rivers: each reach's geometry in the water's scene, with its
 // material files, or without them the vertex colour over a river blue.
+// The map's decals: each decal's geometry the ground's triangles under its
+// box (handed over by the decal module), drawn with its first texture
+// across the box, blended, a unit above the ground, with the terrain.
 
 #include "Vara/Main/MainWorldHooks.h"
 
@@ -62,6 +65,10 @@ enum HandleKind : uint32_t {
     HANDLE_WATER_MESH,
     HANDLE_RIVER_GEOMETRY,
 };
+
+// How far above its ground a map decal is drawn (up is -z), so that the
+// terrain does not hide it.
+constexpr float MAP_DECAL_LIFT = 1.0f;
 
 constinit unsigned s_liveModels = 0;
 
@@ -628,6 +635,186 @@ void* RiverModelCreate(void* geometry, void* material, unsigned, int32_t) {
 
 void RiverSetConstant(void* model, uint32_t token, const float value[4]) { WaterModelSetConstant(model, token, value); }
 
+// ---- The map's decals --------------------------------------------------------------------
+
+// A decal of the map: its box (centre, half extents, two unit axes), the
+// texture it shows (its first), and its geometry once the ground under it
+// was handed over.
+struct MapDecal {
+    uint64_t id = 0;
+    float position[3] = {}, extents[3] = {}, axis1[3] = {}, axis2[3] = {};
+    float uvScale[2] = {1, 1}, uvOffset[2] = {0, 0};
+    char16_t texture[HOOKS_NAME_CHARS] = {};
+    TArray<uint64_t> props;
+    uint32_t flags = 0;
+    bool enabled = true;
+    bool built = false;
+    GrModel* model = nullptr;
+};
+
+struct DecalManager {
+    MapDecalCallbacks callbacks{};
+    TArray<MapDecal*> decals;
+    uint64_t nextId = 1;
+};
+
+struct DecalVertex {
+    float position[3];
+    uint32_t colour;
+    float uv[2];
+};
+
+struct DecalSink {
+    const MapDecal* decal;
+    TArray<DecalVertex> vertices;
+};
+
+// The ground's triangles under a decal, with the decal's texture
+// coordinates across its box.
+void DecalAddTriangles(void* sink, const float* points, unsigned pointCount) {
+    DecalSink* out = static_cast<DecalSink*>(sink);
+    const MapDecal& d = *out->decal;
+    for (unsigned i = 0; i < pointCount; ++i) {
+        const float* p = points + 3 * i;
+        const float rel[3] = {p[0] - d.position[0], p[1] - d.position[1], p[2] - d.position[2]};
+        const float a = (rel[0] * d.axis1[0] + rel[1] * d.axis1[1] + rel[2] * d.axis1[2]) / d.extents[0];
+        const float b = (rel[0] * d.axis2[0] + rel[1] * d.axis2[1] + rel[2] * d.axis2[2]) / d.extents[1];
+        DecalVertex v = {{p[0], p[1], p[2] - MAP_DECAL_LIFT},
+                         0xFFFFFFFFu,
+                         {(a * 0.5f + 0.5f) * d.uvScale[0] + d.uvOffset[0], (b * 0.5f + 0.5f) * d.uvScale[1] + d.uvOffset[1]}};
+        out->vertices.Add(v);
+    }
+}
+
+void DecalRelease(MapDecal* decal) {
+    HookReleaseModel(decal->model);
+    decal->model = nullptr;
+    decal->built = false;
+}
+
+void DecalBuild(DecalManager* manager, MapDecal* decal) {
+    DecalSink sink{decal, {}};
+    const float radius = std::sqrt(decal->extents[0] * decal->extents[0] + decal->extents[1] * decal->extents[1]);
+    const MapDecalProjection projection = {decal,       {decal->position[0], decal->position[1]},
+                                           radius,      decal->props.Data(),
+                                           decal->props.Count(), decal->flags,
+                                           DecalAddTriangles, &sink};
+    if (!manager->callbacks.project || !manager->callbacks.project(manager->callbacks.context, projection))
+        return;  // its props are not ready: tried again at the next update
+    decal->built = true;
+    const unsigned count = sink.vertices.Count() / 3 * 3;
+    GrTexture* texture = decal->texture[0] ? HookLoadTexture(decal->texture) : nullptr;
+    if (!count || !texture) {
+        if (texture)
+            texture->Release();
+        return;
+    }
+    TArray<uint16_t> indices;
+    for (unsigned i = 0; i < count && i < 65535; ++i)
+        indices.Add(static_cast<uint16_t>(i));
+    GrGeoSet* geometry = GrGeoCreate(indices.Count(), CARD_FVF, sink.vertices.Data(), indices.Count(), indices.Data(),
+                                     MemCategoryGetGr(), 0);
+    GrMaterial* material = CardMaterial(texture);
+    texture->Release();
+    decal->model = HookSceneModel(geometry, material, MAIN_KIND_TERRAIN);
+    if (material)
+        material->Release();
+    if (decal->model)
+        GrModelSetVisible(decal->model, decal->enabled);
+}
+
+MapDecal* DecalFind(DecalManager* manager, uint64_t id) {
+    for (MapDecal* decal : manager->decals)
+        if (decal->id == id)
+            return decal;
+    return nullptr;
+}
+
+void* DecalManagerCreate(const MapDecalCallbacks& callbacks, uint32_t) {
+    DecalManager* manager = MemNew<DecalManager>(MemCategoryGetGr());
+    manager->callbacks = callbacks;
+    return manager;
+}
+
+void DecalClear(void* handle) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    for (MapDecal* decal : manager->decals) {
+        DecalRelease(decal);
+        MemDelete(decal);
+    }
+    manager->decals.Clear();
+}
+
+void DecalManagerDestroy(void* handle) {
+    DecalClear(handle);
+    MemDelete(static_cast<DecalManager*>(handle));
+}
+
+uint64_t DecalAdd(void* handle, const MapDecalDesc& desc) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    if (!(desc.extents[0] > 0) || !(desc.extents[1] > 0))
+        return 0;
+    MapDecal* decal = MemNew<MapDecal>(MemCategoryGetGr());
+    decal->id = manager->nextId++;
+    std::memcpy(decal->position, desc.position, sizeof(decal->position));
+    std::memcpy(decal->extents, desc.extents, sizeof(decal->extents));
+    std::memcpy(decal->axis1, desc.axis1, sizeof(decal->axis1));
+    std::memcpy(decal->axis2, desc.axis2, sizeof(decal->axis2));
+    std::memcpy(decal->uvScale, desc.uvScale0, sizeof(decal->uvScale));
+    std::memcpy(decal->uvOffset, desc.uvOffset0, sizeof(decal->uvOffset));
+    if (desc.textureCount && desc.textureNames && desc.textureNames[0])
+        StrCopy(decal->texture, desc.textureNames[0], HOOKS_NAME_CHARS);
+    decal->props.Assign(desc.propIds, desc.propCount);
+    decal->flags = desc.flags;
+    decal->enabled = !desc.hidden;
+    manager->decals.Add(decal);
+    return decal->id;
+}
+
+void DecalRemove(void* handle, uint64_t id) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    for (unsigned i = 0; i < manager->decals.Count(); ++i)
+        if (manager->decals[i]->id == id) {
+            DecalRelease(manager->decals[i]);
+            MemDelete(manager->decals[i]);
+            manager->decals[i] = manager->decals.Top();
+            manager->decals.SetCount(manager->decals.Count() - 1);
+            return;
+        }
+}
+
+void DecalEnable(void* handle, uint64_t id, bool enabled) {
+    if (MapDecal* decal = DecalFind(static_cast<DecalManager*>(handle), id)) {
+        decal->enabled = enabled;
+        if (decal->model)
+            GrModelSetVisible(decal->model, enabled);
+    }
+}
+
+void DecalQueryInRect(void* handle, const float rect[4], void (*found)(void* context, uint64_t id), void* context) {
+    for (MapDecal* decal : static_cast<DecalManager*>(handle)->decals)
+        if (decal->position[0] >= rect[0] && decal->position[0] <= rect[2] && decal->position[1] >= rect[1] &&
+            decal->position[1] <= rect[3])
+            found(context, decal->id);
+}
+
+void DecalRefreshInBox(void* handle, const float centre[3], const float half[3], uint64_t) {
+    for (MapDecal* decal : static_cast<DecalManager*>(handle)->decals)
+        if (std::fabs(decal->position[0] - centre[0]) <= half[0] + decal->extents[0] &&
+            std::fabs(decal->position[1] - centre[1]) <= half[1] + decal->extents[1])
+            DecalRelease(decal);
+}
+
+// Decals within the radius of the view get their geometry.
+void DecalUpdate(void* handle, float, const float position[3], float radius) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    for (MapDecal* decal : manager->decals) {
+        const float dx = decal->position[0] - position[0], dy = decal->position[1] - position[1];
+        if (!decal->built && dx * dx + dy * dy <= radius * radius)
+            DecalBuild(manager, decal);
+    }
+}
+
 // ---- Releases ----------------------------------------------------------------------------
 
 void HookReleaseAny(void* handle) {
@@ -712,6 +899,16 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->riverModelCreate = RiverModelCreate;
     hooks->riverModelSetConstant = RiverSetConstant;
     hooks->riverRelease = HookReleaseAny;
+
+    hooks->decalManagerCreate = DecalManagerCreate;
+    hooks->decalManagerDestroy = DecalManagerDestroy;
+    hooks->decalAdd = DecalAdd;
+    hooks->decalRemove = DecalRemove;
+    hooks->decalEnable = DecalEnable;
+    hooks->decalQueryInRect = DecalQueryInRect;
+    hooks->decalClear = DecalClear;
+    hooks->decalRefreshInBox = DecalRefreshInBox;
+    hooks->decalUpdate = DecalUpdate;
 }
 
 unsigned MainWorldHooksLiveModels() { return s_liveModels; }

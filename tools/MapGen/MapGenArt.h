@@ -7,7 +7,10 @@
 // vl2-content-server serves as the client's archive knows them).
 //
 // The world art's file ids: 291000 to 291199 (see MapGenTerrainArt.h and
-// MapGenPropArt.h).
+// MapGenPropArt.h; the cube-map probes' images from 291100).
+
+// The map decals' scorch mark.
+constexpr uint32_t MAPGEN_ART_SCORCH_ID = 291076;
 
 #include <cmath>
 #include <cstdint>

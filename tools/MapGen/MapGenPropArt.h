@@ -404,6 +404,16 @@ inline bool MapGenWritePropArt(const std::string& dir) {
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MOON_ID, MapGenTextureDds(64, GR_FORMAT_DXT5, disc(0.9f, 0.9f, 0.85f)));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MOON_NIGHT_ID,
                                   MapGenTextureDds(64, GR_FORMAT_DXT5, disc(1.0f, 0.97f, 0.8f)));
+    // The scorch mark of the map's decals: a burnt blotch fading out.
+    const CMapGenNoise burn(MAPGEN_ART_SEED + 90);
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_SCORCH_ID,
+                                  MapGenTextureDds(64, GR_FORMAT_DXT5, [&](uint32_t x, uint32_t y) {
+                                      const float dx = x / 64.0f - 0.5f, dy = y / 64.0f - 0.5f;
+                                      const float d = std::sqrt(dx * dx + dy * dy) * 2 +
+                                                      0.3f * (burn.Fractal(x / 64.0f, y / 64.0f, 4, 3) - 0.5f);
+                                      const float a = std::fmax(0.0f, std::fmin(1.0f, (1.0f - d) * 2.5f));
+                                      return MapGenArgb(0.12f, 0.09f, 0.07f, 0.85f * a);
+                                  }));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_SKY_CARD_ID,
                                   MapGenTextureDds(64, GR_FORMAT_DXT5, disc(1.0f, 0.9f, 0.6f)));
     return ok;

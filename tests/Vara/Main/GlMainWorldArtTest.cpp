@@ -24,6 +24,8 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Map/TerrainClient/TrnMaterial.h"
 #include "Vara/Main/MainWorldArt.h"
@@ -105,6 +107,8 @@ WvCameraPose ArtShorePose() {
 // is the golden's.
 TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    // The map's decals are laid on their ground where the preference asks for them.
+    MapPrefSet(MAP_PREF_DECALS, 1);
     ASSERT_TRUE(Load());
     Frames(ArtShorePose(), 60);
     for (const MainWorldKind kind : {MAIN_KIND_TERRAIN, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER, MAIN_KIND_PROPS,
@@ -127,6 +131,21 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     EXPECT_EQ(pinkPixels, 0u);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-art.png", 2,
                                   0.01, "/tmp/vl-gl-world-art-seen.png"));
+
+    // Near the map's first decal, east of the centre: the decals lie on the
+    // ground with the terrain's chunks (the third hidden until a script
+    // shows it), and the first's scorch mark darkens the ground ahead.
+    const float x = 0.8f * 3072.0f, ground = MapGenGroundHeight(x, 0);
+    const WvCameraPose decal = {{x - 320, 0, ground - 260}, {x, 0, ground}, {0, 0, -1}, 0.87266463f};
+    Frames(decal, 30);
+    TArray<GrModel*> models;
+    GrSceneCollectModels(MainWorldArtScene(MAIN_KIND_TERRAIN), &models);
+    EXPECT_EQ(models.Count(), 4u + 3u) << "four chunks and the three decals (one of them hidden)";
+    const TestImage near = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    TestWritePng("/tmp/vl-gl-world-art-decal.png", near);
+    const uint8_t* centre = near.At(ART_WIDTH / 2, ART_HEIGHT / 2);
+    EXPECT_LT(centre[0] + centre[1] + centre[2], 200) << "the scorch mark at the middle";
+    MapPrefSet(MAP_PREF_DECALS, 0);
 }
 
 // Bad art served in the art's place: a ground texture cut short and a
