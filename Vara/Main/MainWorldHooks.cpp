@@ -71,6 +71,10 @@ enum HandleKind : uint32_t {
 constexpr float MAP_DECAL_LIFT = 1.0f;
 
 constinit unsigned s_liveModels = 0;
+// Textures the hooks lend (the water's stand-in for the scene behind it,
+// the rivers' blue), made on first use and let go at the removal.
+constinit GrTexture* s_waterBehind = nullptr;
+constinit GrTexture* s_riverBlue = nullptr;
 
 GrTexture* HookLoadTexture(const char16_t* name) {
     if (!name || !name[0])
@@ -383,11 +387,11 @@ constexpr uint32_t WATER_TOKENS[7] = {0x4EF7EB64, 0xB8DA19B0, 0x57CAC495, 0xB007
 // The lake's bed seen through the surface.
 constexpr uint32_t WATER_BEHIND_COLOUR = 0xFF3A6A78;
 
+// The water module borrows it (no reference).
 void* WaterPostTarget() {
-    static GrTexture* behind = nullptr;
-    if (!behind)
-        behind = HookSolidTexture(WATER_BEHIND_COLOUR);
-    return behind ? static_cast<CGrHandle*>(behind) : nullptr;
+    if (!s_waterBehind)
+        s_waterBehind = HookSolidTexture(WATER_BEHIND_COLOUR);
+    return s_waterBehind ? static_cast<CGrHandle*>(s_waterBehind) : nullptr;
 }
 
 void* WaterTextureLoad(const char16_t* file) {
@@ -604,10 +608,9 @@ void* RiverMaterialCreate(const char16_t* file, unsigned count, void* const* tex
         if (material)
             MainWorldArtWatchMaterial(material, file);
     } else {
-        static GrTexture* s_blue = nullptr;
-        if (!s_blue)
-            s_blue = HookSolidTexture(RIVER_COLOUR);
-        material = s_blue ? CardMaterial(s_blue) : nullptr;
+        if (!s_riverBlue)
+            s_riverBlue = HookSolidTexture(RIVER_COLOUR);
+        material = s_riverBlue ? CardMaterial(s_riverBlue) : nullptr;
     }
     return material ? static_cast<CGrHandle*>(material) : nullptr;
 }
@@ -912,3 +915,11 @@ void MainWorldHooksFill(MapHooks* hooks) {
 }
 
 unsigned MainWorldHooksLiveModels() { return s_liveModels; }
+
+void MainWorldHooksRelease() {
+    for (GrTexture** texture : {&s_waterBehind, &s_riverBlue}) {
+        if (*texture)
+            (*texture)->Release();
+        *texture = nullptr;
+    }
+}

@@ -8,6 +8,8 @@ struct MapHooks;
 
 // Fills the kinds' slots of the table (the others as they are).
 void MainWorldHooksFill(MapHooks* hooks);
-// What the hooks hold at their removal is let go with the map; the count
-// of the kinds' models still made (for the removal's check).
+// The count of the kinds' models still made (for the removal's check).
 unsigned MainWorldHooksLiveModels();
+// Lets go of what the hooks lend the map's modules (after the map has gone,
+// before the graphics layer stops).
+void MainWorldHooksRelease();

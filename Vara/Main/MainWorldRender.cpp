@@ -393,6 +393,10 @@ void MainWorldRenderRemove() {
     if (s_live.models || s_live.materials || s_live.geometries)
         LogPrintfA(LOG_ERROR, "World render: %u models, %u materials and %u geometries still held at removal",
                    s_live.models, s_live.materials, s_live.geometries);
+    if (MainWorldHooksLiveModels())
+        LogPrintfA(LOG_ERROR, "World render: %u models of the map's kinds still held at removal",
+                   MainWorldHooksLiveModels());
+    MainWorldHooksRelease();
     MainWorldArtStop();
     s_worldScene->Release();
     s_worldScene = nullptr;
