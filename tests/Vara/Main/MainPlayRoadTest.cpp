@@ -575,25 +575,26 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what;
         ASSERT_EQ(image.width, 640);
         ASSERT_EQ(image.height, 480);
-        // The world seen from behind the walking character: the sky's clear
-        // colour across the top row, the ground along the bottom one in the
-        // terrain's fallback colour (the content serves no terrain
-        // materials), and both over a good part of the frame; the rest is
-        // the characters' models standing on the ground. Where the horizon
-        // lies depends on the walk's progress at the frame taken, so there is
-        // no golden of the whole frame.
-        constexpr uint32_t SKY = 0x8CB4DC, GROUND = 0xF64AAF;
-        EXPECT_EQ(RowPixelsOf(image, 0, SKY), 640) << c.what;
-        EXPECT_GT(RowPixelsOf(image, 479, GROUND), 320) << c.what;
-        int sky = 0, ground = 0;
-        for (int y = 0; y < 480; ++y) {
-            sky += RowPixelsOf(image, y, SKY);
-            ground += RowPixelsOf(image, y, GROUND);
+        // The world seen from behind the walking character, drawn with the
+        // generated art: no pixel in the terrain's fallback pink, every art
+        // file loaded, and the summary's line of draws by kind names the
+        // terrain, the props, the characters and the sky as drawn. Where
+        // the horizon lies depends on the walk's progress at the frame
+        // taken, so there is no golden of the whole frame.
+        constexpr uint32_t FALLBACK = 0xF64AAF;
+        int pink = 0;
+        for (int y = 0; y < 480; ++y)
+            pink += RowPixelsOf(image, y, FALLBACK);
+        EXPECT_EQ(pink, 0) << c.what;
+        EXPECT_NE(run.out.find("Vl2: 0 of the world's files failed to load\n"), std::string::npos) << run.out;
+        const size_t kinds = run.out.find("Vl2: per frame by kind:");
+        ASSERT_NE(kinds, std::string::npos) << run.out;
+        const std::string line = run.out.substr(kinds, run.out.find('\n', kinds) - kinds);
+        for (const char* kind : {" terrain ", " props ", " characters ", " sky "}) {
+            const size_t at = line.find(kind);
+            ASSERT_NE(at, std::string::npos) << kind << line;
+            EXPECT_GT(std::atoi(line.c_str() + at + std::strlen(kind)), 0) << kind << line;
         }
-        EXPECT_GT(sky, 640 * 480 / 5) << c.what;
-        EXPECT_GT(ground, 640 * 480 / 5) << c.what;
-        EXPECT_GT(640 * 480 - sky - ground, 0) << "the characters stand in the world";
-        EXPECT_LT(640 * 480 - sky - ground, 640 * 480 / 5) << "nothing else is drawn";
     }
 }
 
