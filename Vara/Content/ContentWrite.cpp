@@ -105,7 +105,8 @@ uint32_t CContentPackBuilder::AddStandardRecord(uint32_t type, uint32_t namespac
     ASSERT(bytes >= ContentSchema::RECORD_HEADER_BYTES);
     // A record of a type read at fixed offsets has every field of it, so
     // that nothing written after it (its names) reads as its fields.
-    const uint32_t entry = AddRecord(type, std::max(bytes, ContentSchema::ContentFixedRecordBytes(type)), namespaceIndex);
+    const uint32_t whole = std::max(bytes, ContentSchema::ContentFixedRecordBytes(type));
+    const uint32_t entry = AddRecord(type, whole, namespaceIndex);
     const uint32_t offset = RecordOffset(entry);
     if (guid)
         SetGuid(offset + ContentSchema::RECORD_GUID, *guid);

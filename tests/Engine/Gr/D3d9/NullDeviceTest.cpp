@@ -688,7 +688,8 @@ TEST(NullDeviceRaster, ResourcesHeldPastTheDeviceLoseTheirGpuCopiesWithIt) {
     s_journal = {};
     D3d9NullSettings settings;
     D3d9NullGetDefaultSettings(&settings);
-    TRef<IDirect3D9> d3d = TRef<IDirect3D9>::Adopt(MemNew<CNullD3d9>(MemCategoryGetDDI(), settings, &CreateJournalRaster));
+    TRef<IDirect3D9> d3d =
+        TRef<IDirect3D9>::Adopt(MemNew<CNullD3d9>(MemCategoryGetDDI(), settings, &CreateJournalRaster));
     D3DPRESENT_PARAMETERS params = Windowed();
     IDirect3DDevice9* device = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
