@@ -207,7 +207,9 @@ bool Decompress(const uint8_t* bytes, uint32_t size, uint32_t width, uint32_t he
     if (!fits)
         std::snprintf(error->message, sizeof error->message, "%ux%u of %i components, not %ux%u", cinfo.output_width,
                       cinfo.output_height, cinfo.output_components, width, height);
-    while (fits && cinfo.output_scanline < cinfo.output_height) {
+    // A cut file fails at once: a progressive one has read all its data by
+    // now, and the rows after a cut are the library's grey.
+    while (fits && !WasCut(cinfo, *error) && cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = out + size_t{cinfo.output_scanline} * width * bpp;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }

@@ -10,9 +10,10 @@
 
 namespace {
 
-// A progressive 16 x 16 file from libjpeg-turbo whose frame claims 14000 x
-// 14000: a few hundred bytes that once cost the decoder almost 2 GB.
-FuzzBytes HugeProgressive() {
+// A progressive 16 x 16 file from libjpeg-turbo whose frame claims side x
+// side: at 14000 a few hundred bytes that once cost the decoder almost 2 GB,
+// at 4096 the largest frame the default bound lets through.
+FuzzBytes HugeProgressive(unsigned side) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -39,8 +40,8 @@ FuzzBytes HugeProgressive() {
     std::free(buffer);
     for (size_t at = 2; at + 9 < file.size(); ++at) {
         if (file[at] == 0xff && file[at + 1] == 0xc2) {
-            file[at + 5] = file[at + 7] = 14000 >> 8;
-            file[at + 6] = file[at + 8] = 14000 & 0xff;
+            file[at + 5] = file[at + 7] = static_cast<uint8_t>(side >> 8);
+            file[at + 6] = file[at + 8] = static_cast<uint8_t>(side & 0xff);
             break;
         }
     }
@@ -56,9 +57,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         ImgFuzzAddWritten(seeds, {ImgJpegRecognise, ImgJpegDecode}, ImgJpegWrite,
                           {{GR_FORMAT_XRGB_8888, {16, 16}, 1, true},
                            {GR_FORMAT_RGB_888, {9, 5}, 1, false}});
-        seeds.Add(HugeProgressive());
+        seeds.Add(HugeProgressive(14000));
         // A baseline file cut in its scan data.
         ImgFuzzAddClaim(seeds, ImgJpegWrite, {GR_FORMAT_XRGB_8888, {64, 64}, 1, false}, 700, [](uint8_t*, size_t) {});
+        seeds.Add(HugeProgressive(4096));
     });
     return 0;
 }
