@@ -11,8 +11,9 @@
 namespace {
 
 // A progressive 16 x 16 file from libjpeg-turbo whose frame claims side x
-// side: at 14000 a few hundred bytes that once cost the decoder almost 2 GB,
-// at 4096 the largest frame the default bound lets through.
+// side: at 14000 a few hundred bytes that once cost the decoder almost 2 GB.
+// (At 4096, the largest frame the default bound lets through, every run
+// would allocate its whole image: too slow a seed.)
 FuzzBytes HugeProgressive(unsigned side) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -60,7 +61,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(HugeProgressive(14000));
         // A baseline file cut in its scan data.
         ImgFuzzAddClaim(seeds, ImgJpegWrite, {GR_FORMAT_XRGB_8888, {64, 64}, 1, false}, 700, [](uint8_t*, size_t) {});
-        seeds.Add(HugeProgressive(4096));
     });
     return 0;
 }
