@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraGameObjects.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
 
@@ -217,6 +218,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player enters the world once its character stands in it.
                     session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
+                    session.Send(GamePlayPeerObjectMessages());
+                    Say("a container, a turret and its attack target sent");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
                     if (m_options.mapCinematic) {
