@@ -229,7 +229,7 @@ public:
                                                                    : "attack target";
             ConsoleLine(CONSOLE_OUT, "Vl2: the %s of agent %u stands in the world at (%.1f, %.1f, %.1f)%s", what,
                         object.agentId, static_cast<double>(at.x), static_cast<double>(at.y),
-                        static_cast<double>(at.z), hasModel ? ", its model drawn" : "");
+                        static_cast<double>(at.z), hasModel ? ", its model loaded" : "");
         }
     }
 

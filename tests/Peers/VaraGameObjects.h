@@ -16,8 +16,8 @@
 constexpr uint16_t GAME_PEER_CONTAINER_AGENT = 70;
 constexpr uint16_t GAME_PEER_TURRET_AGENT = 71;
 constexpr uint16_t GAME_PEER_TURRET_TARGET_AGENT = 75;
-// Where they stand: ahead of the hero's start, either side of its walk.
-constexpr float GAME_PEER_CONTAINER_AT[2] = {160.0f, 120.0f};
+// Where they stand: ahead of the hero's start, beside its walk.
+constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
 constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
 
 // A keyframed agent of the type, owner value and record, standing at

@@ -24,6 +24,7 @@
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
+#include "tests/Peers/VaraGameObjects.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
 
@@ -316,6 +317,49 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
     for (const char* absent : {"gameplay script", "gameplay part notice", "creating a character", "char_create",
                                "cinematic"})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
+}
+
+// The world's objects of the run command's play: the game server's
+// container and turret (gadgets, keyframed agents of module 1) and the
+// turret's attack target are agents in the client, each with its body on
+// the map's collision scene (the place it reports is its body's) and its
+// agent view; the gadgets' models load into the world. Each view comes once.
+// (In the same suite as the test of the road's screens: both read one run.)
+TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViews) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MissingFrom(out,
+                          {"vl2-login-server: a container, a turret and its attack target sent\n",
+                           "Vl2: the gadget of agent 70 (type 3) has its view\n",
+                           "Vl2: the gadget of agent 71 (type 19) has its view\n",
+                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    char line[160];
+    const float container[3] = {GAME_PEER_CONTAINER_AT[0], GAME_PEER_CONTAINER_AT[1],
+                                MapGenGroundHeight(GAME_PEER_CONTAINER_AT[0], GAME_PEER_CONTAINER_AT[1])};
+    const float turret[3] = {GAME_PEER_TURRET_AT[0], GAME_PEER_TURRET_AT[1],
+                             MapGenGroundHeight(GAME_PEER_TURRET_AT[0], GAME_PEER_TURRET_AT[1])};
+    std::vector<std::string> placed;
+    std::snprintf(line, sizeof line, "Vl2: the gadget of agent 70 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
+                  container[0], container[1], container[2]);
+    placed.push_back(line);
+    std::snprintf(line, sizeof line, "Vl2: the gadget of agent 71 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
+                  turret[0], turret[1], turret[2]);
+    placed.push_back(line);
+    std::snprintf(line, sizeof line, "Vl2: the attack target of agent 75 stands in the world at (%.1f, %.1f, %.1f)\n",
+                  turret[0], turret[1], turret[2] + 150.0f);
+    placed.push_back(line);
+    for (const std::string& once : placed) {
+        const size_t at = out.find(once);
+        EXPECT_NE(at, std::string::npos) << once << "\n" << out;
+        EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
+    }
+    for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view"}) {
+        const size_t at = out.find(once);
+        EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
+    }
 }
 
 // The run command's play: the join through the login server's offer (for
