@@ -13,6 +13,7 @@
 #include "Engine/Agent/AgIAgent.h"
 #include "Engine/Agent/AgKinds.h"
 #include "Services/File3/FileId.h"
+#include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/AgentView/AvItem.h"
@@ -233,6 +234,28 @@ public:
         }
     }
 
+    // The characters whose view's stun flag changed since the last frame.
+    void WatchStuns() {
+        TArray<CAvCharacter*> views;
+        AgentViewContextGet()->GetCharacterViews(&views);
+        for (CAvCharacter* view : views) {
+            const uint32_t agentId = view->GetAgentId();
+            const bool stunned = (view->GetCharFlags() & AVCHAR_FLAG_STUNNED) != 0;
+            unsigned at = 0;
+            while (at < m_stunned.Count() && m_stunned[at] != agentId)
+                ++at;
+            const bool was = at < m_stunned.Count();
+            if (stunned == was)
+                continue;
+            if (stunned)
+                m_stunned.Add(agentId);
+            else
+                m_stunned.RemoveAt(at);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the character of agent %u is %s", agentId,
+                        stunned ? "stunned" : "no longer stunned");
+        }
+    }
+
     MainWorldObjectCounts Count() const {
         MainWorldObjectCounts counts;
         for (const Object& object : m_objects) {
@@ -288,6 +311,7 @@ private:
     }
 
     TArray<Object> m_objects;
+    TArray<uint32_t> m_stunned;
 };
 
 constinit CObjects* s_objects = nullptr;
@@ -327,8 +351,10 @@ void MainWorldObjectsStop() {
 }
 
 void MainWorldObjectsAdvance() {
-    if (s_objects)
+    if (s_objects) {
         s_objects->Advance();
+        s_objects->WatchStuns();
+    }
 }
 
 MainWorldObjectCounts MainWorldObjectsCount() { return s_objects ? s_objects->Count() : MainWorldObjectCounts{}; }

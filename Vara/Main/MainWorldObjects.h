@@ -20,7 +20,8 @@ void MainWorldObjectsStart();
 // Takes the views and the collider maker back.
 void MainWorldObjectsStop();
 // One frame, after the views advanced: an object view whose model has
-// loaded is said once ("Vl2: the gadget of agent N (type T) stands at ...").
+// loaded is said once ("Vl2: the gadget of agent N stands in the world at
+// ..."), and so is a character's stun and its end.
 void MainWorldObjectsAdvance();
 // How many object views there are, and how many of their models have loaded.
 struct MainWorldObjectCounts {

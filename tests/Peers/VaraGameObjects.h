@@ -4,7 +4,8 @@
 // as the behaviour's bytes and its place on the generated map's ground:
 // a container (gadget type 3), a turret with 800 of 1000 health (gadget
 // type 19) and the turret's attack target at its top (agent type 11,
-// targetable).
+// targetable). And a stun of the other character by the hero: a channel
+// order (behaviour kind 101) of mode 2 on the Wolf's action track.
 
 #include <bit>
 #include <cstdint>
@@ -69,4 +70,17 @@ inline std::string GamePlayPeerObjectMessages() {
            GamePlayPeerKeyframed(GAME_PEER_TURRET_AGENT, 10, 19, turret, tx, ty, tz, 150.0f, 50.0f, 2.0f) +
            GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz + 150.0f, 20.0f, 10.0f,
                                  1.0f);
+}
+
+// The agent (the Wolf) stunned by the source (the hero) for the duration.
+inline std::string GamePlayPeerStun(uint16_t agentId, uint32_t sourceAgent, uint16_t durationMs, uint8_t mode) {
+    // The behaviour: {kind 101, flags, the source agent, the duration, the mode}.
+    std::string behavior(9, '\0');
+    behavior[0] = 101;
+    for (unsigned i = 0; i < 4; ++i)
+        behavior[2 + i] = static_cast<char>(sourceAgent >> (8 * i));
+    behavior[6] = static_cast<char>(durationMs & 0xFF);
+    behavior[7] = static_cast<char>(durationMs >> 8);
+    behavior[8] = static_cast<char>(mode);
+    return MsgPeerWriter(26).Word(agentId).Dword(0).Byte(0).Dword(0).Byte(9).Raw(behavior).Word(durationMs).Bytes();
 }

@@ -324,8 +324,9 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
 // turret's attack target are agents in the client, each with its body on
 // the map's collision scene (the place it reports is its body's) and its
 // agent view; the gadgets' models load into the world. Each view comes once.
+// The Wolf's stun reaches its character view.
 // (In the same suite as the test of the road's screens: both read one run.)
-TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViews) {
+TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViewsAndItsStunIsShown) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MissingFrom(out,
@@ -356,7 +357,17 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
         EXPECT_NE(at, std::string::npos) << once << "\n" << out;
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
-    for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view"}) {
+    // The game server's stun of the Wolf (a channel order of mode 2) reaches
+    // its view, and the Wolf's first move, on the same track, ends it.
+    EXPECT_NE(MissingFrom(out,
+                          {"vl2-login-server: Wolf stunned by the hero\n", "Vl2: the character of agent 51 is stunned\n",
+                           "vl2-login-server: the hero's move 1 answered\n",
+                           "Vl2: the character of agent 51 is no longer stunned\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view",
+                             "agent 51 is stunned", "agent 51 is no longer stunned"}) {
         const size_t at = out.find(once);
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
