@@ -335,6 +335,24 @@ TEST_F(GrModelTest, SubmodelStateOperations) {
     GrModelSetLayer(model, -3);
     EXPECT_EQ(model->GetLayer(), -3);
     EXPECT_EQ(model->GetSlot(), model->m_index & 0xFFFF);
+
+    // One submodel's transform, lights and light flags leave the other's.
+    GrModelSetSubmodelTextureTransform(model, 1, 1, rows);
+    EXPECT_EQ(GrSubmodelWinGetTexTransformCount(model->m_submodel[1].renderData), 4u);
+    GrModelSetTextureTransform(model, 0, rows);  // the counts stay as high as they were
+    EXPECT_EQ(GrSubmodelWinGetTexTransformCount(model->m_submodel[1].renderData), 4u);
+    const uint32_t lights[2] = {0x11, 0x22};
+    GrModelSetSubmodelLights(model, 1, lights);
+    uint32_t got[2];
+    GrSubmodelWinGetAssignedLights(model->m_submodel[0].renderData, got);
+    EXPECT_EQ(got[0], GR_DEFAULT_LIGHT_SET[0]);
+    GrSubmodelWinGetAssignedLights(model->m_submodel[1].renderData, got);
+    EXPECT_EQ(got[0], 0x11u);
+    EXPECT_EQ(got[1], 0x22u);
+    GrModelSetSubmodelLightFlags(model, 0, 0x01);
+    EXPECT_EQ((model->m_submodel[0].state >> 8) & 0xFF, 0x01u);
+    EXPECT_EQ((model->m_submodel[1].state >> 8) & 0xFF, 0x5Au);
+    EXPECT_ASSERTION(GrModelSetSubmodelLights(model, 2, lights), "index < m_submodel.Count()");
 }
 
 TEST_F(GrModelTest, GroupReadersGiveEachGroupsWorldTransform) {
