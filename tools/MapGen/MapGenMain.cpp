@@ -39,6 +39,7 @@
 #include "tools/MapGen/MapGenAudioDecals.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenModels.h"
+#include "tools/MapGen/MapGenFonts.h"
 #include "tools/MapGen/MapGenObjects.h"
 
 namespace {
@@ -446,6 +447,6 @@ int main(int argc, char** argv) {
     TestPlatformStartup();
     const bool written =
         WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]) &&
-        MapGenWriteObjectModels(argv[1]);
+        MapGenWriteObjectModels(argv[1]) && MapGenWriteFonts(argv[1]);
     return written ? 0 : 1;
 }

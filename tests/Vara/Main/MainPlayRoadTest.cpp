@@ -697,6 +697,46 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
                                   "/tmp/vl-vl2-char-select-seen.png"));
 }
 
+// The interface draws in the font the font context loads: with the
+// generated content's font definition (DejaVu Serif glyph files, the
+// built-in font being DejaVu Sans) the character-select screen's list of
+// characters is set in the serif face. The golden is that list's corner of
+// the screen read back (Hero, selected and underlined, above Ilsa); the same
+// corner of the built-in font's screen differs from it.
+TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/fonts.png";
+    const std::string select = folder.Path() + "/fonts-select.png";
+    const PlayRun run = RunPlay(Generated().sounds, {},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_FRAMES", "5"},
+                                  {"VL_RUN_SCREENSHOT", shot},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true});
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MissingFrom(run.out,
+                          {"Vl2: the interface fonts come from file 196242 (1 font in the language of the texts)\n",
+                           "Vl2: the character-select screen's screenshot is in " + select + "\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    TestImage image, builtin;
+    ASSERT_TRUE(TestReadPng(select, &image));
+    ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", &builtin));
+    // The list of characters at the lower middle.
+    constexpr int LEFT = 240, TOP = 410, WIDTH = 96, HEIGHT = 64;
+    const TestImage list = image.Crop(LEFT, TOP, WIDTH, HEIGHT);
+    ASSERT_EQ(list.width, WIDTH);
+    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.0,
+                                  "/tmp/vl-vl2-char-select-font-seen.png"));
+    EXPECT_GT(TestImageDifference(list, builtin.Crop(LEFT, TOP, WIDTH, HEIGHT), 16), 0.02)
+        << "the loaded font's glyphs are not the built-in font's";
+}
+
 // The play's cinema files come from vl2-cinegen through the content server:
 // the map's play files and the generated folder's content.
 std::vector<ContentSetFile> PlayWithCinemaFiles() {
