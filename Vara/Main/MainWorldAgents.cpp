@@ -136,3 +136,29 @@ void MainWorldAgentsFrameDrawn() {
     if (s_agents)
         ModelAnimFrameSync();
 }
+
+namespace {
+
+// The agent's view's model, with a reference the caller releases.
+IAvModel* ViewModel(uint32_t agentId) {
+    if (!s_agents || !agentId)
+        return nullptr;
+    IAvAgent* view = AgentViewContextGet()->GetManager().GetById(agentId);
+    return view ? view->GetModel() : nullptr;
+}
+
+}  // namespace
+
+bool MainWorldAgentsHasModel(uint32_t agentId) {
+    IAvModel* model = ViewModel(agentId);
+    if (model)
+        model->Release();
+    return model != nullptr;
+}
+
+void MainWorldAgentsSetModelOpacity(uint32_t agentId, float opacity) {
+    if (IAvModel* model = ViewModel(agentId)) {
+        model->SetFade(opacity);
+        model->Release();
+    }
+}
