@@ -240,7 +240,9 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n", "Vl2: the vara_cinema_story scene's first frame:\n",
           " opacity=0.00", "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
-          "Vl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
+          // Its letterbox bars and its line of text, drawn by the world
+          // view's cinema passes.
+          "Vl2: the cinematic drew 2 bars and 1 text a frame\nVl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
           "Vl2: the map cinematic shows over the world map\n", "Vl2: view gameplay -> vara_map_cinematic\n",
           "Vl2: the vara_map_cinematic scene's first frame:\n", "Vl2: the map cinematic shows its first object:\n",
           " TCtlInstance (", "\ndraw list: ", "Vl2: the skip key ends the map cinematic\n",
