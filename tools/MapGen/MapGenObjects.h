@@ -1,7 +1,7 @@
 #pragma once
 // vl2-mapgen's models of the world's objects: one for every gadget (the
-// plain box, the built-in material's checkerboard) and one for every item
-// lying in the world (the box with a colour at each corner), written into
+// plain box, without corner colours) and one for every item lying in the
+// world (the box with a colour at each corner), written into
 // DIR/content under the file ids the client's object views ask for.
 
 #include <cstdio>
