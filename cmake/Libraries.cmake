@@ -36,6 +36,9 @@ vl_library(core
            tests/Services/TagList/TagListTest.cpp
            Services/Crypt/CptSha.cpp Services/Crypt/CptSha256.cpp tests/Services/Crypt/CptCipherTest.cpp)
 
+# SHA-512's 64-bit rounds gain a fifth from the full optimiser.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Crypt/CptSha512.cpp PROPERTIES COMPILE_OPTIONS -O3)
+
 # The graphics stand-in for Direct3D 9: the interface the graphics
 # back end calls in place of the system's Direct3D 9, with its factory and
 # null device, and the shader-token library, which need nothing above the
