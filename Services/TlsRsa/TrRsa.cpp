@@ -119,7 +119,8 @@ bool RsaPublic(uint8_t* out, uint32_t outLength, const CBigNum& n, const CBigNum
         return false;
     }
     CBigNum result;
-    CBigNum::ModExp(&result, m, e, n);
+    // The exponent is public; the message may be a secret (the premaster).
+    CBigNum::ModExpPublic(&result, m, e, n);
     const bool written = BigNumToBytesBE(out, outLength, result);
     m.Clear();
     result.Clear();
