@@ -201,11 +201,14 @@ if(TARGET svc_net_bench)
   target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp
                                        ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
-# The trust-anchor reader's fuzz seeds are certificates the tests' helper makes.
-if(TARGET fuzz_TrPemFuzz)
-  target_sources(fuzz_TrPemFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
-  target_link_libraries(fuzz_TrPemFuzz PRIVATE OpenSSL::Crypto)
-endif()
+# The trust-anchor and certificate readers' fuzz seeds are certificates the
+# tests' helper makes.
+foreach(target fuzz_TrPemFuzz fuzz_TrDerFuzz)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+    target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
+  endif()
+endforeach()
 
 # Platform service records and helpers above the transport: the portal
 # client with its request helpers (the gate's DNS names are the client

@@ -121,6 +121,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(Seed(3, {Reply(100, ""), Reply(200, "after an interim reply")}));
         seeds.Add(Seed(1, {Chunked("in chunks"), Reply(304, "", "ETag")}));
         seeds.Add(Seed(7, {Reply(206, std::string(300, 'r'), "Content-Range"), Reply(204, "")}));
+        // Reads that end with each reply: the next request goes out before
+        // the next reply comes, which answers it; then a second reply
+        // behind the first in one read, which nothing asked for.
+        const FuzzBytes first = Reply(200, "hello world");
+        seeds.Add(Seed(static_cast<unsigned>(first.size()), {first, Reply(404, "missing")}));
+        seeds.Add(Seed(static_cast<unsigned>(first.size()), {first, Reply(200, "kept"), Reply(200, "world")}));
     });
     return 0;
 }
