@@ -172,17 +172,33 @@ PortalCliProvider BenchProvider() {
     return provider;
 }
 
-// Logs the client in once; the link stays logged in over TLS.
+// Whether the transaction pairs left the client logged in.
+bool s_loggedIn = false;
+
+// Logs the client in, once until a logout; the link stays logged in over TLS.
 void BenchClientLoggedIn() {
-    static bool loggedIn = false;
     BenchClientStart();
-    if (loggedIn)
+    if (s_loggedIn)
         return;
-    loggedIn = true;
+    s_loggedIn = true;
     static CBenchLogin login;
+    login.Reset();
     const PortalCliProvider provider = BenchProvider();
     PortalCliLogin(PORTAL_BENCH_LOGIN_W, PORTAL_BENCH_PASSWORD_W, -1, &login, &provider);
     login.Wait(false);
+}
+
+// Logs the client out and waits for a fresh link: the state a login starts
+// from. (A login over a logged-in session closes that session's link and
+// waits for a new one, which comes after the reconnect delay of the STS
+// clock; here that clock moves only by hand.)
+void BenchLoggedOut() {
+    CBenchLogin logout;
+    PortalCliLogout(&logout);
+    logout.Wait(false);
+    while (PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) != 0)
+        usleep(100);
+    BenchLinkUp();
 }
 
 void BuildUserInfo(CInetMsgOut* msg) {
@@ -361,6 +377,10 @@ const LoginBytes& BenchLoginBytes() {
 
 void LoginOwn(benchmark::State& state) {
     BenchClientStart();
+    if (s_loggedIn) {
+        BenchLoggedOut();
+        s_loggedIn = false;
+    }
     CBenchLogin login;
     PortalCliRegisterListener(&login);
     const PortalCliProvider provider = BenchProvider();
@@ -370,12 +390,7 @@ void LoginOwn(benchmark::State& state) {
         login.Wait(true);
         state.PauseTiming();
         // The logout closes the link; the next login waits for a new one.
-        CBenchLogin logout;
-        PortalCliLogout(&logout);
-        logout.Wait(false);
-        while (PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) != 0)
-            usleep(100);
-        BenchLinkUp();
+        BenchLoggedOut();
         state.ResumeTiming();
     }
     PortalCliUnregisterListener(&login);
