@@ -193,18 +193,51 @@ JmJob* TakeQueuedJob() {
     return nullptr;
 }
 
+// Whether an idle worker's recent watches found work. A worker whose
+// watches keep ending in sleep (work that comes once a frame, or none)
+// sleeps at once on most of its idle turns, fewer watches the more it
+// missed, down to one turn in 256: a worker without work takes no
+// processor. One in a stream of jobs keeps watching.
+class CWorkerSpinHint {
+public:
+    bool ShouldSpin() {
+        if (!m_skip)
+            return true;
+        --m_skip;
+        return false;
+    }
+    void Record(bool caught) {
+        if (caught) {
+            m_misses = 0;
+            return;
+        }
+        if (m_misses < MISSES_MAX)
+            ++m_misses;
+        m_skip = (1u << m_misses) - 1;
+    }
+
+private:
+    static constexpr unsigned MISSES_MAX = 8;
+    unsigned m_skip = 0;    // idle turns still to sleep without watching
+    unsigned m_misses = 0;  // watches in a row that found nothing
+};
+
+constinit thread_local CWorkerSpinHint t_workerSpin;
+
 // A worker that has run out of jobs tries the semaphore for a moment before
 // it sleeps on it: work that arrives meanwhile costs no kernel call on
 // either side.
 bool SpinForWakeUp() {
-    if (!s_spin)
+    if (!s_spin || !t_workerSpin.ShouldSpin())
         return false;
     // The pauses between looks grow, so that idle workers read the
     // semaphore's line less often while the thread that queues writes it.
     unsigned pauses = 1;
     for (unsigned spent = 0; spent < WORKER_SPIN; spent += pauses) {
-        if (s_jobSemaphore->TryWait())
+        if (s_jobSemaphore->TryWait()) {
+            t_workerSpin.Record(true);
             return true;
+        }
         if (s_quit.load(std::memory_order_relaxed))
             return false;
         for (unsigned i = 0; i < pauses; ++i)
@@ -214,6 +247,7 @@ bool SpinForWakeUp() {
         else
             ThreadSleep(0);  // a thread that waits for a processor gets it first
     }
+    t_workerSpin.Record(false);
     return false;
 }
 
