@@ -61,11 +61,24 @@ constexpr char16_t PORTAL_BENCH_LOGIN_W[] = u"ann";
 constexpr char PORTAL_BENCH_PASSWORD[] = "s3cret-Pass";
 constexpr char16_t PORTAL_BENCH_PASSWORD_W[] = u"s3cret-Pass";
 
-// Counts the answers it hears; Wait takes count of them.
+// Counts the answers it hears; Wait takes count of them. A transaction
+// holds a reference until the client lets it go, which may come after its
+// answer: the destructor waits for the last.
 class CBenchResult final : public IPortalCliResultNotify {
 public:
-    void AddRef() override {}
-    void Release() override {}
+    ~CBenchResult() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_refs == 0; });
+    }
+    void AddRef() override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_refs;
+    }
+    void Release() override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        --m_refs;
+        m_changed.notify_all();
+    }
     void OnResult(const StsError&) override { Done(); }
     void OnReply(CInetMsg*, const IXmlNode*) override { Done(); }
     void Wait(unsigned count = 1) {
@@ -83,6 +96,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     unsigned m_done = 0;
+    unsigned m_refs = 0;
 };
 
 // A login's (or logout's) result and the listeners' srp2 token: Wait returns
