@@ -120,51 +120,28 @@ bool DepthBits(D3DFORMAT format, float z, uint32_t stencil, bool writeDepth, boo
     }
 }
 
-// Writes one pixel value over a run of pixels: a byte pattern through
-// memset, pixels of 2, 4, 8 or 16 bytes through stores the compiler widens;
-// a clear costs what a memset of its bytes costs.
-template <typename T>
-void FillWords(uint8_t* to, const uint8_t* pixel, size_t count) {
-    T value;
-    std::memcpy(&value, pixel, sizeof(T));
-    T* out = reinterpret_cast<T*>(to);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = value;
-}
-
+// Writes one pixel value over a run of pixels at what a memset of those
+// bytes costs: a byte pattern through memset itself, other values through
+// copies of a block of the pattern that stays in the first-level cache
+// (the block's size is a multiple of every pixel size, 1 to 16 bytes).
 void FillPixels(uint8_t* to, const uint8_t* pixel, uint32_t pixelBytes, size_t count) {
+    const size_t total = count * pixelBytes;
     bool sameBytes = true;
     for (uint32_t i = 1; i < pixelBytes; ++i)
         sameBytes = sameBytes && pixel[i] == pixel[0];
     if (sameBytes) {
-        std::memset(to, pixel[0], count * pixelBytes);
+        std::memset(to, pixel[0], total);
         return;
     }
-    switch (pixelBytes) {
-    case 2:
-        FillWords<uint16_t>(to, pixel, count);
-        return;
-    case 4:
-        FillWords<uint32_t>(to, pixel, count);
-        return;
-    case 8:
-        FillWords<uint64_t>(to, pixel, count);
-        return;
-    case 16: {
-        uint64_t halves[2];
-        std::memcpy(halves, pixel, sizeof(halves));
-        uint64_t* out = reinterpret_cast<uint64_t*>(to);
-        for (size_t i = 0; i < count; ++i) {
-            out[2 * i] = halves[0];
-            out[2 * i + 1] = halves[1];
-        }
-        return;
-    }
-    default:
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(to + i * pixelBytes, pixel, pixelBytes);
-        return;
-    }
+    constexpr size_t BLOCK = 4096;
+    alignas(64) uint8_t block[BLOCK];
+    const size_t first = total < BLOCK ? total : BLOCK;
+    for (size_t at = 0; at < first; at += pixelBytes)
+        std::memcpy(block + at, pixel, pixelBytes);
+    size_t done = 0;
+    for (; done + BLOCK <= total; done += BLOCK)
+        std::memcpy(to + done, block, BLOCK);
+    std::memcpy(to + done, block, total - done);
 }
 
 // A depth clear that keeps some bits of each pixel: one read and one write
