@@ -106,7 +106,9 @@ bool DepthBits(D3DFORMAT format, float z, uint32_t stencil, bool writeDepth, boo
         *value = 0;
         *keep = 0xFFFFFFFFu;
         if (writeDepth) {
-            *value |= static_cast<uint32_t>(z * 16777215.0f + 0.5f) << 8;
+            // In double: 16777215.5 rounds to 2^24 as a float, and a
+            // depth of 1 would come out as 0 after the shift.
+            *value |= static_cast<uint32_t>(static_cast<double>(z) * 16777215.0 + 0.5) << 8;
             *keep &= 0xFFu;
         }
         if (writeStencil && format != D3DFMT_D24X8) {
@@ -144,13 +146,42 @@ void FillPixels(uint8_t* to, const uint8_t* pixel, uint32_t pixelBytes, size_t c
     std::memcpy(to + done, block, total - done);
 }
 
-// A depth clear that keeps some bits of each pixel: one read and one write
-// of each word.
-template <typename T>
-void MergePixels(uint8_t* to, T value, T keep, size_t count) {
-    T* out = reinterpret_cast<T*>(to);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = (out[i] & keep) | value;
+// A depth clear that keeps some bits of each pixel (the stencil of a
+// depth-only clear): one read and one write of each word, 32 bytes at a
+// step through the compiler's vector type, the rest word by word.
+using DepthWords = uint32_t __attribute__((vector_size(32)));
+
+void MergeDepthWords(uint8_t* to, uint32_t value, uint32_t keep, size_t count) {
+    constexpr size_t PER_BLOCK = sizeof(DepthWords) / sizeof(uint32_t);
+    DepthWords values, keeps;
+    for (size_t i = 0; i < PER_BLOCK; ++i) {
+        values[i] = value;
+        keeps[i] = keep;
+    }
+    size_t i = 0;
+    for (; i + PER_BLOCK <= count; i += PER_BLOCK) {
+        DepthWords words;
+        std::memcpy(&words, to + i * sizeof(uint32_t), sizeof(DepthWords));
+        words = (words & keeps) | values;
+        std::memcpy(to + i * sizeof(uint32_t), &words, sizeof(DepthWords));
+    }
+    for (; i < count; ++i) {
+        uint32_t word;
+        std::memcpy(&word, to + i * sizeof(uint32_t), sizeof(word));
+        word = (word & keep) | value;
+        std::memcpy(to + i * sizeof(uint32_t), &word, sizeof(word));
+    }
+}
+
+// The same for 16-bit depth (which has no other bits to keep: a clear that
+// writes no depth there changes nothing).
+void MergeDepthHalves(uint8_t* to, uint16_t value, uint16_t keep, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t half;
+        std::memcpy(&half, to + i * sizeof(half), sizeof(half));
+        half = static_cast<uint16_t>((half & keep) | value);
+        std::memcpy(to + i * sizeof(half), &half, sizeof(half));
+    }
 }
 
 struct Region {
@@ -289,9 +320,9 @@ void CNullDevice::ClearSurface(CNullSurface* surface, uint32_t count, const D3DR
                 for (size_t x = 0; x < run; ++x)
                     std::memcpy(at + x * info.blockBytes, pixel, size);
             else if (size == 4)
-                MergePixels<uint32_t>(at, depthValue, keep, run);
+                MergeDepthWords(at, depthValue, keep, run);
             else
-                MergePixels<uint16_t>(at, static_cast<uint16_t>(depthValue), static_cast<uint16_t>(keep), run);
+                MergeDepthHalves(at, static_cast<uint16_t>(depthValue), static_cast<uint16_t>(keep), run);
         }
     }
 }

@@ -177,6 +177,28 @@ void MemsetFrame(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(colour.size()) * 2 * state.iterations());
 }
 
+// A depth-only clear, as a frame's passes make them: the stencil of every
+// pixel is kept, so each word is read and written; against a memcpy of as
+// many bytes (one read and one write of each).
+void NullClearDepth(benchmark::State& state) {
+    NullRig rig(false, CLEAR_WIDTH, CLEAR_HEIGHT);
+    float z = 0;
+    for (auto _ : state) {
+        z = z < 1.0f ? z + 0.001f : 0.0f;
+        rig.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4 * state.iterations());
+}
+
+void CopyDepth(benchmark::State& state) {
+    std::vector<uint8_t> depth(static_cast<size_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4), other(depth.size(), 1);
+    for (auto _ : state) {
+        std::memcpy(depth.data(), other.data(), depth.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(depth.size()) * state.iterations());
+}
+
 void NullCallLogged(benchmark::State& state) { NullCall(state, true); }
 void NullCallQuiet(benchmark::State& state) { NullCall(state, false); }
 
@@ -192,3 +214,5 @@ BENCHMARK(NullCallLogged)->Name("D3d9Null/SetRenderStateLogOnVsOff/Vl");
 BENCHMARK(NullCallQuiet)->Name("D3d9Null/SetRenderStateLogOnVsOff/Peer");
 BENCHMARK(NullClearFrame)->Name("D3d9Null/ClearFrameVsMemset/Vl");
 BENCHMARK(MemsetFrame)->Name("D3d9Null/ClearFrameVsMemset/Peer");
+BENCHMARK(NullClearDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemcpy/Vl");
+BENCHMARK(CopyDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemcpy/Peer");

@@ -432,6 +432,33 @@ TEST_F(NullDevice, ClearsWriteTheirValueOnlyInsideTheirRectangle) {
     EXPECT_EQ(wrong, 0u);
     ASSERT_EQ(d16->UnlockRect(), D3D_OK);
 
+    // A depth-only clear keeps each pixel's stencil, a stencil-only one its
+    // depth, and a depth of 1 sets all 24 depth bits (it once came out as 0);
+    // read from the surface's bytes: D24S8 cannot be locked.
+    IDirect3DSurface9* d24s8 = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(37, 5, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, 0, &d24s8), D3D_OK);
+    TRef<IDirect3DSurface9> stencilled = TRef<IDirect3DSurface9>::Adopt(d24s8);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(stencilled.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
+    const D3DRECT band{1, 1, 36, 4};
+    ASSERT_EQ(m_device->Clear(1, &band, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+    const NullImage& bits = dynamic_cast<CNullSurface*>(stencilled.Get())->Image();
+    auto word = [&](int32_t x, int32_t y) {
+        uint32_t value;
+        std::memcpy(&value, bits.bytes.Data() + bits.Offset(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0), 4);
+        return value;
+    };
+    wrong = 0;
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 37; ++x) {
+            const bool inside = x >= band.x1 && x < band.x2 && y >= band.y1 && y < band.y2;
+            wrong += word(x, y) != (inside ? 0x0000005Au : 0xFFFFFF5Au);
+        }
+    EXPECT_EQ(wrong, 0u);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0x11), D3D_OK);
+    EXPECT_EQ(word(0, 0), 0xFFFFFF11u);
+    EXPECT_EQ(word(2, 2), 0x00000011u);
+
     struct Case {
         D3DFORMAT format;
         uint32_t color;
