@@ -27,7 +27,12 @@ constexpr uint32_t DEFAULT_STACK_SIZE = 0x40000;
 constexpr unsigned MIN_REFILL = 8;
 constexpr unsigned QUEUE_NODE_REFILL = 256;
 constexpr unsigned THREAD_NAME_MAX = 256;
+// An owner waiting for its group's last jobs watches the count this long.
 constexpr unsigned WORKER_SPIN = 2048;  // about 40 us of pause instructions
+// An idle worker watches for new work a few microseconds, its looks ever
+// further apart, and then sleeps: it yields the processor to no one in a
+// loop, and an idle worker costs the machine nothing after that.
+constexpr unsigned WORKER_IDLE_SPIN = 1024;
 constexpr unsigned WORKER_SPIN_STEP_MAX = 16;
 // The semaphore counts one release per queued job; the platform's limit on a
 // count is far beyond any number of job records.
@@ -233,7 +238,7 @@ bool SpinForWakeUp() {
     // The pauses between looks grow, so that idle workers read the
     // semaphore's line less often while the thread that queues writes it.
     unsigned pauses = 1;
-    for (unsigned spent = 0; spent < WORKER_SPIN; spent += pauses) {
+    for (unsigned spent = 0; spent < WORKER_IDLE_SPIN; spent += pauses) {
         if (s_jobSemaphore->TryWait()) {
             t_workerSpin.Record(true);
             return true;
@@ -244,8 +249,6 @@ bool SpinForWakeUp() {
             AtomicPause();
         if (pauses < WORKER_SPIN_STEP_MAX)
             pauses *= 2;
-        else
-            ThreadSleep(0);  // a thread that waits for a processor gets it first
     }
     t_workerSpin.Record(false);
     return false;
