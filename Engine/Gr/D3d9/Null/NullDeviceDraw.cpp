@@ -148,22 +148,22 @@ void FillPixels(uint8_t* to, const uint8_t* pixel, uint32_t pixelBytes, size_t c
 
 // A depth clear that keeps some bits of each pixel (the stencil of a
 // depth-only clear): one read and one write of each word, 32 bytes at a
-// step through the compiler's vector type, the rest word by word.
-using DepthWords = uint32_t __attribute__((vector_size(32)));
+// step in two of the compiler's 16-byte vectors, the rest word by word.
+using DepthWords = uint32_t __attribute__((vector_size(16)));
 
 void MergeDepthWords(uint8_t* to, uint32_t value, uint32_t keep, size_t count) {
-    constexpr size_t PER_BLOCK = sizeof(DepthWords) / sizeof(uint32_t);
-    DepthWords values, keeps;
-    for (size_t i = 0; i < PER_BLOCK; ++i) {
-        values[i] = value;
-        keeps[i] = keep;
-    }
+    constexpr size_t PER_VECTOR = sizeof(DepthWords) / sizeof(uint32_t);
+    const DepthWords values = {value, value, value, value};
+    const DepthWords keeps = {keep, keep, keep, keep};
     size_t i = 0;
-    for (; i + PER_BLOCK <= count; i += PER_BLOCK) {
-        DepthWords words;
-        std::memcpy(&words, to + i * sizeof(uint32_t), sizeof(DepthWords));
-        words = (words & keeps) | values;
-        std::memcpy(to + i * sizeof(uint32_t), &words, sizeof(DepthWords));
+    for (; i + 2 * PER_VECTOR <= count; i += 2 * PER_VECTOR) {
+        DepthWords a, b;
+        std::memcpy(&a, to + i * sizeof(uint32_t), sizeof(a));
+        std::memcpy(&b, to + (i + PER_VECTOR) * sizeof(uint32_t), sizeof(b));
+        a = (a & keeps) | values;
+        b = (b & keeps) | values;
+        std::memcpy(to + i * sizeof(uint32_t), &a, sizeof(a));
+        std::memcpy(to + (i + PER_VECTOR) * sizeof(uint32_t), &b, sizeof(b));
     }
     for (; i < count; ++i) {
         uint32_t word;
