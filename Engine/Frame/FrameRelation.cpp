@@ -11,8 +11,9 @@ namespace {
 
 constexpr uint32_t DRAG_FRAME_CODE = static_cast<uint32_t>(-2);
 
-// (parent id, child code) -> frame; the root's key has parent 0.
-TDictionary<uint64_t, Frame*> s_codeTable;
+// (parent id, child code) -> frame; the root's key has parent 0. Looked up
+// on every child search of the interface: hashed by one multiply.
+TDictionary<uint64_t, Frame*, THashKeyFast<uint64_t>> s_codeTable;
 TList<Frame> s_popups(offsetof(Frame, popupLink));  // lowest first
 Frame* s_activePopup;
 uint32_t s_drawOrderSerial;
