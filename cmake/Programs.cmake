@@ -5,10 +5,6 @@ file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/M
 list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
 vl_unity(vara_main)
-# The audio engine's headers and the agent views' bring a token type of their
-# own, which clashes with the world camera's in one batch.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Main/MainSound.cpp ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldAgents.cpp
-  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_install vara_login vara_portal vara_charcli vara_world vara_view vara_ui)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
