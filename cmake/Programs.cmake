@@ -92,12 +92,6 @@ add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServe
 target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
                       PkgConfig::LZ4)
 
-# The crash tests start the client as the reporter of a crashed test child.
-if(TARGET core_tests)
-  target_compile_definitions(core_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
-  add_dependencies(core_tests Vl2)
-endif()
-
 # The pre-launcher: everything but the file with main() is the library
 # prelauncher, which its tests link. Its skin goes beside the program.
 vl_claim(PreLauncher)

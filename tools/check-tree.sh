@@ -5,6 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 status=0
 python3 "$root/tools/modulemap.py" --check || status=1
+python3 "$root/tools/layer-check.py" || status=1
 python3 "$root/tools/atomic-check.py" || status=1
 python3 "$root/tools/os-calls.py" || status=1
 # Nothing generated is tracked: no tracked file matches the tree's ignore
