@@ -753,7 +753,8 @@ vl_library(eng_agent
 # collision scene against a brute-force walk.
 # Its sound content is encoded with the audio demo's tones (libvorbisenc, a
 # tool-only link).
-add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp)
+add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp
+                          tests/Engine/Audio/AuVorbisEncode.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
@@ -1112,18 +1113,21 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
 if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs and write their files with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp
                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 endif()
 if(TARGET fuzz_AuCodecFuzz)
   # The codec target encodes its seeds with the tests' helpers.
-  target_sources(fuzz_AuCodecFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_sources(fuzz_AuCodecFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp)
   target_link_libraries(fuzz_AuCodecFuzz PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
-# settings and bank set it encodes itself (libvorbisenc, a tool-only link);
-# with --script a script on an emitter that passes behind a wall.
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link,
+# through the tests' encoder); with --script a script on an emitter that
+# passes behind a wall.
 add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp tools/AuDemo/AuDemoScript.cpp
-                      tools/AuDemo/AuDemoTone.cpp)
+                      tools/AuDemo/AuDemoTone.cpp tests/Engine/Audio/AuVorbisEncode.cpp)
 target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being
