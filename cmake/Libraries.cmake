@@ -754,10 +754,13 @@ vl_library(eng_agent
 # Its sound content is encoded with the audio demo's tones (libvorbisenc, a
 # tool-only link).
 # Its interface font is rasterised by vl2-fontgen's rasteriser (FreeType,
-# fontconfig).
+# fontconfig). Its material files are written by the client's own material
+# writer, compiled in: the engine and game tests that make maps with it build
+# nothing of the programs' layer.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp
-                          tests/Engine/Audio/AuVorbisEncode.cpp ${VL_FONTGEN_SOURCES})
-target_link_libraries(vl2-mapgen PRIVATE vara_main eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES
+                          tests/Engine/Audio/AuVorbisEncode.cpp ${VL_FONTGEN_SOURCES}
+                          Vara/Main/MainWorldMaterial.cpp)
+target_link_libraries(vl2-mapgen PRIVATE eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES
                       PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
