@@ -1,6 +1,11 @@
 #include "Services/Crypt/CptSha512.h"
 
+#include <atomic>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
@@ -39,13 +44,14 @@ inline uint64_t Sha512Sigma0(uint64_t w) { return Sha512Rotr(w, 1) ^ Sha512Rotr(
 inline uint64_t Sha512Sigma1(uint64_t w) { return Sha512Rotr(w, 19) ^ Sha512Rotr(w, 61) ^ (w >> 6); }
 
 // One round with the working words named in their rotating roles, so that
-// no word moves between rounds.
-inline void Sha512Round(uint64_t a, uint64_t b, uint64_t c, uint64_t& d, uint64_t e, uint64_t f, uint64_t g,
-                        uint64_t& h, uint64_t kw) {
-    const uint64_t t1 = h + (Sha512Rotr(e, 14) ^ Sha512Rotr(e, 18) ^ Sha512Rotr(e, 41)) + (g ^ (e & (f ^ g))) + kw;
-    const uint64_t t2 = (Sha512Rotr(a, 28) ^ Sha512Rotr(a, 34) ^ Sha512Rotr(a, 39)) + ((a & b) | (c & (a | b)));
+// no word moves between rounds. The sums start from what is ready first.
+[[gnu::always_inline]] inline void Sha512Round(uint64_t a, uint64_t b, uint64_t c, uint64_t& d, uint64_t e,
+                                               uint64_t f, uint64_t g, uint64_t& h, uint64_t kw) {
+    uint64_t t1 = h + kw;
+    t1 += g ^ (e & (f ^ g));
+    t1 += Sha512Rotr(e, 14) ^ Sha512Rotr(e, 18) ^ Sha512Rotr(e, 41);
     d += t1;
-    h = t1 + t2;
+    h = t1 + ((Sha512Rotr(a, 28) ^ Sha512Rotr(a, 34) ^ Sha512Rotr(a, 39)) + ((a & b) | (c & (a | b))));
 }
 
 void Sha512Compress(uint64_t state[8], const uint8_t* block) {
@@ -83,11 +89,131 @@ void Sha512Compress(uint64_t state[8], const uint8_t* block) {
     state[7] += h;
 }
 
+// Which compression the hash uses: unknown until the first block, then fixed.
+enum Sha512Path : int { SHA512_PATH_UNKNOWN, SHA512_PATH_PORTABLE, SHA512_PATH_VECTOR };
+constinit std::atomic<int> s_sha512Path{SHA512_PATH_UNKNOWN};
+
+#if defined(__x86_64__)
+
+#define SHA512_VECTOR __attribute__((target("avx2,bmi2")))
+#define SHA512_VECTOR_INLINE __attribute__((target("avx2,bmi2"), always_inline)) inline
+
+SHA512_VECTOR_INLINE __m256i Sha512VectorRotr(__m256i x, int n) {
+    return _mm256_or_si256(_mm256_srli_epi64(x, n), _mm256_slli_epi64(x, 64 - n));
+}
+SHA512_VECTOR_INLINE __m256i Sha512VectorSigma0(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(Sha512VectorRotr(x, 1), Sha512VectorRotr(x, 8)),
+                            _mm256_srli_epi64(x, 7));
+}
+SHA512_VECTOR_INLINE __m256i Sha512VectorSigma1(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(Sha512VectorRotr(x, 19), Sha512VectorRotr(x, 61)),
+                            _mm256_srli_epi64(x, 6));
+}
+
+// wk[t][b] = word t of block b's schedule plus K[t], for the four blocks at
+// data: lane b of each vector belongs to block b.
+SHA512_VECTOR void Sha512Schedule4(const uint8_t* data, uint64_t (*wk)[4]) {
+    const __m256i swap = _mm256_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                         14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i w[16];
+    // Four words of each block, turned so that each vector holds one word
+    // of all four.
+    for (int t = 0; t < 16; t += 4) {
+        const auto* at = data + 8 * t;
+        const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + CRYPT_SHA512_BLOCK_BYTES));
+        const __m256i r2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2 * CRYPT_SHA512_BLOCK_BYTES));
+        const __m256i r3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 3 * CRYPT_SHA512_BLOCK_BYTES));
+        const __m256i low01 = _mm256_unpacklo_epi64(r0, r1), high01 = _mm256_unpackhi_epi64(r0, r1);
+        const __m256i low23 = _mm256_unpacklo_epi64(r2, r3), high23 = _mm256_unpackhi_epi64(r2, r3);
+        w[t] = _mm256_shuffle_epi8(_mm256_permute2x128_si256(low01, low23, 0x20), swap);
+        w[t + 1] = _mm256_shuffle_epi8(_mm256_permute2x128_si256(high01, high23, 0x20), swap);
+        w[t + 2] = _mm256_shuffle_epi8(_mm256_permute2x128_si256(low01, low23, 0x31), swap);
+        w[t + 3] = _mm256_shuffle_epi8(_mm256_permute2x128_si256(high01, high23, 0x31), swap);
+    }
+    for (int t = 0; t < 16; ++t)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wk[t]),
+                           _mm256_add_epi64(w[t], _mm256_set1_epi64x(static_cast<long long>(SHA512_K[t]))));
+    for (int t = 16; t < 80; ++t) {
+        const __m256i next = _mm256_add_epi64(_mm256_add_epi64(w[t & 15], Sha512VectorSigma0(w[(t - 15) & 15])),
+                                              _mm256_add_epi64(w[(t - 7) & 15], Sha512VectorSigma1(w[(t - 2) & 15])));
+        w[t & 15] = next;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(wk[t]),
+                           _mm256_add_epi64(next, _mm256_set1_epi64x(static_cast<long long>(SHA512_K[t]))));
+    }
+}
+
+// The rounds of block B of four, its words plus K already in wk.
+template <int B>
+SHA512_VECTOR_INLINE void Sha512VectorRounds(uint64_t state[8], const uint64_t (*wk)[4]) {
+    uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
+    for (int i = 0; i < 80; i += 8) {
+        Sha512Round(a, b, c, d, e, f, g, h, wk[i][B]);
+        Sha512Round(h, a, b, c, d, e, f, g, wk[i + 1][B]);
+        Sha512Round(g, h, a, b, c, d, e, f, wk[i + 2][B]);
+        Sha512Round(f, g, h, a, b, c, d, e, wk[i + 3][B]);
+        Sha512Round(e, f, g, h, a, b, c, d, wk[i + 4][B]);
+        Sha512Round(d, e, f, g, h, a, b, c, wk[i + 5][B]);
+        Sha512Round(c, d, e, f, g, h, a, b, wk[i + 6][B]);
+        Sha512Round(b, c, d, e, f, g, h, a, wk[i + 7][B]);
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+#endif
+
 }  // namespace
 
-void CryptSha512Blocks(uint64_t state[8], const uint8_t* data, size_t blocks) {
+void CryptSha512BlocksPortable(uint64_t state[8], const uint8_t* data, size_t blocks) {
     for (size_t i = 0; i < blocks; ++i)
         Sha512Compress(state, data + i * CRYPT_SHA512_BLOCK_BYTES);
+}
+
+#if defined(__x86_64__)
+
+SHA512_VECTOR void CryptSha512BlocksVector(uint64_t state[8], const uint8_t* data, size_t blocks) {
+    alignas(32) uint64_t wk[80][4];
+    for (; blocks >= 4; blocks -= 4, data += 4 * CRYPT_SHA512_BLOCK_BYTES) {
+        Sha512Schedule4(data, wk);
+        Sha512VectorRounds<0>(state, wk);
+        Sha512VectorRounds<1>(state, wk);
+        Sha512VectorRounds<2>(state, wk);
+        Sha512VectorRounds<3>(state, wk);
+    }
+    CryptSha512BlocksPortable(state, data, blocks);
+}
+
+bool CryptSha512HasVector() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"); }
+
+#else
+
+void CryptSha512BlocksVector(uint64_t state[8], const uint8_t* data, size_t blocks) {
+    CryptSha512BlocksPortable(state, data, blocks);
+}
+
+bool CryptSha512HasVector() { return false; }
+
+#endif
+
+void CryptSha512Blocks(uint64_t state[8], const uint8_t* data, size_t blocks) {
+    int path = s_sha512Path.load(std::memory_order_relaxed);
+    if (path == SHA512_PATH_UNKNOWN) {
+        // Every thread that races here finds the same answer.
+        path = CryptSha512HasVector() ? SHA512_PATH_VECTOR : SHA512_PATH_PORTABLE;
+        s_sha512Path.store(path, std::memory_order_relaxed);
+    }
+    if (path == SHA512_PATH_VECTOR && blocks >= 4)
+        CryptSha512BlocksVector(state, data, blocks);
+    else
+        CryptSha512BlocksPortable(state, data, blocks);
 }
 
 void CCryptSha512::Reset() {

@@ -36,5 +36,14 @@ private:
 void CryptSha512One(uint8_t digest[CRYPT_SHA512_DIGEST_BYTES], const void* data, size_t bytes);
 void CryptSha384One(uint8_t digest[CRYPT_SHA384_DIGEST_BYTES], const void* data, size_t bytes);
 
-// The compression function over whole 128-byte blocks.
+// The compression function over whole 128-byte blocks, two ways: the hash
+// uses the vector form when the processor has AVX2 and BMI2 (checked once,
+// on first use), else the portable form. The vector form computes the
+// message schedules of four blocks at a time in vector registers and runs
+// the rounds with BMI2's rotations; a remainder of fewer than four blocks
+// takes the portable form. Both give the same chaining words; the vector
+// form may only be called when CryptSha512HasVector() is true.
 void CryptSha512Blocks(uint64_t state[8], const uint8_t* data, size_t blocks);
+void CryptSha512BlocksPortable(uint64_t state[8], const uint8_t* data, size_t blocks);
+void CryptSha512BlocksVector(uint64_t state[8], const uint8_t* data, size_t blocks);
+bool CryptSha512HasVector();

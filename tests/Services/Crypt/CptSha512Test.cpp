@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,32 @@ TEST(CptSha512, EveryLengthAndEveryPieceSizeAgreeWithOpenSsl) {
             ASSERT_EQ(Sha512Hex(hash.Final(), bytes), Sha512Hex(sha384 ? expected384 : expected512, bytes))
                 << (sha384 ? "SHA-384, " : "SHA-512, ") << length << " bytes";
         }
+    }
+}
+
+TEST(CptSha512, VectorAndPortablePathsAgreeOnAnyStateAndData) {
+    if (!CryptSha512HasVector())
+        GTEST_SKIP() << "processor without AVX2 and BMI2";
+    std::vector<uint8_t> data(13 * CRYPT_SHA512_BLOCK_BYTES + 1);
+    uint32_t x = 0x2545F491;
+    for (auto& b : data) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    // Fewer than four blocks, whole groups of four and groups with a rest.
+    for (size_t count = 1; count <= 13; ++count) {
+        uint64_t portable[8];
+        for (auto& w : portable) {
+            x = x * 1664525u + 1013904223u;
+            w = static_cast<uint64_t>(x) << 32 | (x * 2654435761u);
+        }
+        uint64_t vector[8];
+        std::copy(portable, portable + 8, vector);
+        // Unaligned on purpose: blocks come from anywhere in a caller's buffer.
+        CryptSha512BlocksPortable(portable, data.data() + 1, count);
+        CryptSha512BlocksVector(vector, data.data() + 1, count);
+        ASSERT_EQ(std::vector<uint64_t>(portable, portable + 8), std::vector<uint64_t>(vector, vector + 8))
+            << count << " blocks";
     }
 }
 
