@@ -174,6 +174,11 @@ void CAuMixDevice::Teardown() {
     for (AuSource* source : m_sources)
         FreeSource(source);
     m_sources.Clear();
+    // Units still held by their owners go with the device: giving one back
+    // later does nothing.
+    for (AuDspUnit* unit : m_effects)
+        FreeUnit(unit);
+    m_effects.Clear();
     for (AuChannelGroup* group : m_groups) {
         FreeUnit(group->fader);
         MemDelete(group);
@@ -577,7 +582,9 @@ bool CAuMixDevice::CreateSource(const char16_t* name, const void* data, uint32_t
 }
 
 int CAuMixDevice::GetStatus(AuSource* source) {
-    if (!source)
+    // A torn-down device freed its sources: a sound that waits for its own
+    // as the audio thread ends finds none.
+    if (!source || !m_initialized)
         return SOURCE_STATUS_NONE;
     return source->status.load(std::memory_order_acquire);
 }
@@ -910,6 +917,7 @@ bool CAuMixDevice::CreateDSP(AuDspUnit** out, int type, IAuDspObject* object, co
             object->OnCreate(unit);
     }
     std::memcpy(unit->renderParams, unit->params, sizeof unit->params);
+    m_effects.Add(unit);
     *out = unit;
     return true;
 }
@@ -1010,6 +1018,12 @@ void CAuMixDevice::Release(AuDspUnit* unit) {
     }
     DisconnectAll(unit, true, true);
     unit->released = true;
+    for (unsigned i = 0; i < m_effects.Count(); ++i) {
+        if (m_effects[i] == unit) {
+            m_effects.RemoveAt(i);
+            break;
+        }
+    }
     m_garbage.Add({m_commands->Written(), nullptr, nullptr, unit, nullptr, nullptr});
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <complex>
 
+#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Audio/Mix/AuMixDsp.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 
@@ -210,14 +211,20 @@ TEST_F(AuDspTest, CustomUnitsRunTheEngineObject) {
 // audio thread ends): the device took its units along, and giving one back
 // then does nothing.
 TEST_F(AuDspTest, AUnitOrSourceGivenBackAfterTheDeviceShutDownIsLeftAlone) {
+    auto liveBlocks = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetAudioFMOD())->Blocks(); };
+    const uint32_t before = liveBlocks();
     AuDspUnit* unit = nullptr;
     ASSERT_TRUE(m_device->CreateDSP(&unit, AU_DSP_LOWPASS, nullptr, nullptr, 0));
     AuSource* source = VorbisSource(AuTest::EncodeVorbis(std::vector<float>(4800, 0.25f), 1, 48000), SOURCE_FLAG_UNCOMPRESSED);
     ASSERT_NE(source, nullptr);
     m_device->ShutDown();
     m_device->Release(unit);
+    // What a sound does as it goes: wait for its data, then give it back.
+    EXPECT_EQ(m_device->WaitForSource(source), SOURCE_STATUS_NONE);
     m_device->Release(source);
     ASSERT_TRUE(m_device->Initialize(Guid{}, m_quality, false, 64));
+    // The unit went with the device that made it.
+    EXPECT_EQ(liveBlocks(), before);
 }
 
 TEST(AuDspParamsTest, EveryTypeProcessesSilenceToSilenceOrItsOwnSignal) {
