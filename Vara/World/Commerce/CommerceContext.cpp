@@ -69,8 +69,11 @@ void CCommerceContext::Request4(const Guid& a, uint32_t b, uint32_t c, uint32_t 
 }
 
 void CCommerceContext::RequestRecord(const Guid& guid) {
-    if (const PlEvStoreItem* record = m_records.Get(guid))
-        Request4(record->storeId, 1, record->price, 1);
+    if (const PlEvStoreItem* record = m_records.Get(guid)) {
+        // The record is packed: its store id is copied out, never bound in place.
+        const Guid store = record->storeId;
+        Request4(store, 1, record->price, 1);
+    }
 }
 
 Guid CCommerceContext::GetStoreGuid(uint32_t kind) {

@@ -14,9 +14,10 @@ namespace {
 
 volatile uint32_t g_sink;
 
+// A text of the file may start at any byte: it is read as a reader must.
 void Touch(const char16_t* text) {
-    for (; text && *text; ++text)
-        g_sink = g_sink + *text;
+    for (size_t i = 0; text && PackTextUnit(text, i); ++i)
+        g_sink = g_sink + PackTextUnit(text, i);
 }
 
 void Touch(const CinTrackGroupData& group) {
