@@ -190,7 +190,7 @@ void CSkillOrder::OnInstant(const OrderBehavior& b) {
                 break;
             }
             Notify(108, {m_target, SkillId(), m_value, m_timeline.GetDuration()});
-            m_manager->RemoveCompleted(GetTrack());
+            m_manager->RemoveCompleted(this);
             break;
         case 56: {
             DATA_CHECK_VOID(b.size == 3, "skill order: instant 56 of %u bytes", b.size);
