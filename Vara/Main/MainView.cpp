@@ -642,6 +642,8 @@ void PlayStop(View::CContext* view) {
         GrDeviceRelease(s_play->ownDevice);
     MemDelete(s_play);
     s_play = nullptr;
+    // The collision system started with the play, on this thread, ends with it.
+    CollideSystemQuit();
 }
 
 // The view stops on the client thread, with the contexts it started.
