@@ -1,6 +1,7 @@
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -107,8 +108,22 @@ void GrSubmodelWinSetShaderConstant(GrSubmodelWin* renderData, uint32_t token, c
     if (at == tokens.Count() || tokens[at] != token) {
         tokens.InsertAt(at) = token;
         renderData->values.InsertAt(at);
+        std::atomic_ref<uint32_t>(renderData->constantCount).store(tokens.Count(), std::memory_order_release);
     }
     std::memcpy(renderData->values[at].v, value, sizeof(GrConstantValue));
+}
+
+void GrSubmodelWinCopyShaderConstants(const GrSubmodelWin* renderData, TArray<uint32_t>* tokens,
+                                      TArray<GrConstantValue>* values) {
+    ASSERT(renderData);
+    tokens->Clear();
+    values->Clear();
+    // Most submodels have no constants: those take no lock.
+    if (!std::atomic_ref<uint32_t>(const_cast<GrSubmodelWin*>(renderData)->constantCount).load(std::memory_order_acquire))
+        return;
+    CCriticalSectionScope scope(s_constantLock);
+    tokens->Assign(renderData->tokens.Data(), renderData->tokens.Count());
+    values->Assign(renderData->values.Data(), renderData->values.Count());
 }
 
 void GrSubmodelWinGetShaderConstants(const GrSubmodelWin* renderData, uint32_t* count, const uint32_t** tokens,
