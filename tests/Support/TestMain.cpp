@@ -112,12 +112,6 @@ int main(int argc, char** argv) {
         result = TestChildRun(argv[2], argc - 2, argv + 2);
     } else {
         testing::InitGoogleTest(&argc, argv);
-#ifdef __SANITIZE_THREAD__
-        // Run whole, a program has threads left by earlier tests when a death
-        // test forks, and ThreadSanitizer ends a child of a threaded parent
-        // that starts a thread: the child runs the test in a fresh process.
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-#endif
         result = RUN_ALL_TESTS();
     }
     // The modules the tests started end as the program's would, last started
