@@ -4,40 +4,35 @@
 # project's content server and account service (portal and login server) on
 # 127.0.0.1, with a generated build that also holds vl2-mapgen's map as the
 # content's playable map, and a generated account whose password is made
-# anew for each run, and plays through every screen the client has: it
-# patches its archive, checks it, reaches Ready and logs in from the command
-# line; on the character-select screen (the login server's two characters,
-# "Hero" and "Ilsa") it presses Create, joins the creation's game, and on
-# the character-create screen chooses on each of its ten steps (race, sex,
-# profession, appearance, five biography questions) and presses Next, one
-# line a step, and the name's Next has the game server make the character
-# (VL_RUN_CREATE names it, Tamsin by default; VL_RUN_CREATE= or 0 creates
-# none and plays Hero); back on the character-select screen it plays the
-# new character by its list and Play button, asks the login server for a
-# game server, joins the account service's game server, loads the map on
-# the game-load screen (its progress printed), takes control of its
-# character and, once in the game, watches vl2-cinegen's cinematic (a
-# pointer move brings its button) and then the map cinematic the game
-# server starts over the world map (printed once it shows its first
-# object, then ended by the skip key; the server is told); VL_RUN_CINEMATIC=0
-# leaves both cinematics out. It then walks the character along a path
-# while the gameplay scene's scripted input runs (VL_RUN_GAMEPLAY_SCRIPT=0
-# leaves it out: it selects the game server's other agent, aims and
-# confirms a ground-targeted skill, toggles the action camera and prints
-# the parts' notices of the hero's down, defeat and revival the server
-# sends) and ends. It prints the views it goes through, each map-loader
-# state with its time, the order of one frame's advance steps, the
-# camera's pose once a second, the game server's special events as they
-# arrive and, after VL_RUN_FRAMES frames (300), a frame summary: frames,
-# median and 99th-percentile frame time, draws and triangles per frame,
-# texture and model memory. At each scene's first frame it prints the
-# scene's frame tree and that frame's draw list (VL_RUN_DUMP=0 leaves them
-# out). It draws with OpenGL on a display and on the null graphics device
-# without one, the interface over the world; the character-select screen
-# is played from once it is drawn with the characters' names.
+# anew for each run; the client patches its archive, checks it, reaches
+# Ready and logs in from the command line. Then, on a display, the player
+# plays: the character-select screen (the login server's two characters,
+# "Hero" and "Ilsa", Play and Create), character creation, the game-load
+# screen and the world, where the game server's other agent wanders, until
+# the player closes the window or picks Exit on the game menu (Escape).
+# Without a display the run plays the tour instead.
+#
+# With --tour the run plays the tour, tools/tour.txt: a script of a
+# player's input (keys, text, pointer moves and clicks, waits for a screen
+# or a state) that the client takes as its window's own events, in the
+# game's window on a display (with OpenGL) and on the null graphics device
+# without one. It creates a character (Tamsin) step by step, plays it from
+# the character-select screen, loads the map, watches vl2-cinegen's
+# cinematic and the map cinematic the game server starts (VL_RUN_CINEMATIC=0
+# leaves both out), walks, turns the camera, selects the server's other
+# agent, uses a skill on it, aims and casts a ground skill and leaves
+# through the game menu. --play is the same. The tour prints the views it
+# goes through, each map-loader state with its time, the order of one
+# frame's advance steps, the camera's pose once a second, what the player's
+# input did, the game server's special events as they arrive and, after
+# VL_RUN_FRAMES gameplay frames (300), a frame summary: frames, median and
+# 99th-percentile frame time, draws and triangles per frame, texture and
+# model memory. At each scene's first frame it prints the scene's frame
+# tree and that frame's draw list (VL_RUN_DUMP=0 leaves them out).
+# VL_RUN_TOUR names another tour file.
 # VL_RUN_SCREENSHOT=FILE.png writes the character-select screen to
 # FILE-select.png and the world view's frame to FILE.png at the summary
-# (640x480, read back from the device). --play does the same.
+# (640x480, read back from the device), on both roads.
 #
 # With --launch (and no other argument) the run stops at the launch instead:
 # the build holds no map; on a desktop the player logs in through the
@@ -48,7 +43,8 @@
 # join, as the build names no map to play.
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
-# client. The run is bounded and the servers are stopped at the end.
+# client. The tour and the launch are bounded (VL_RUN_SECONDS, 300); the
+# player's game is not. The servers are stopped at the end.
 #
 # The client keeps its archive and its files in a data folder of the run's
 # own, removed at the end, so that runs share nothing; VL_RUN_DATA names a
@@ -65,10 +61,15 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"
 play=1
+# The tour: asked for, or the road without a display.
+tour=""
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || tour=1
 if [ "${1:-}" = "--launch" ] && [ $# -eq 1 ]; then
   play=""
+  tour=""
   shift
-elif [ "${1:-}" = "--play" ] && [ $# -eq 1 ]; then
+elif { [ "${1:-}" = "--tour" ] || [ "${1:-}" = "--play" ]; } && [ $# -eq 1 ]; then
+  tour=1
   shift
 fi
 if [ $# -gt 0 ]; then
@@ -86,6 +87,9 @@ if [ -z "${VL_CONTENT_ACCESS_TOKEN:-}" ]; then
 fi
 export VL_CONTENT_ACCESS_TOKEN
 limit="${VL_RUN_SECONDS:-300}"
+# The player's game runs for as long as the player plays; the servers are
+# stopped with the run.
+[ -z "$play" ] || [ -n "$tour" ] || limit="${VL_RUN_SECONDS:-31536000}"
 files="${VL_RUN_FILES:-300}"
 
 # The run's cost from GNU time's record (wall and CPU seconds, peak resident
@@ -178,7 +182,7 @@ password_file="$work/account-password"
 # The play's game server starts a map cinematic once the player is in,
 # unless the run leaves the cinematics out.
 login_args=()
-[ -z "$play" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
+[ -z "$tour" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
   --trust "$work/portal-authority.pem" --seconds $((limit + 30)) "${login_args[@]}" >"$work/login" &
 login_pid=$!
@@ -204,8 +208,8 @@ export VL_NET_KEY_PARAMS="$keys" VL_PORTAL_NAME="$portal_name" VL_PORTAL_TRUST_F
 # On a desktop the launcher window shows the patching and the login and
 # stays until the player closes it; without a display the progress goes to
 # the terminal and the command line's account options log in.
-# The play logs in from the command line on a display too (the character
-# is chosen as a click would choose it), and draws with OpenGL there.
+# The play logs in from the command line on a display too, and draws with
+# OpenGL there.
 ui=(-nopatchui -email "$account")
 if [ -z "$play" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   ui=()
@@ -216,17 +220,18 @@ fi
 # The play draws with OpenGL on a display and on the null device without
 # one; the launch alone draws nothing.
 gfx=null
-[ -z "$play" ] || gfx=gl
-# The play prints each scene's frame tree and first draw list, and plays
-# the gameplay scene's scripted input (header above).
-[ -z "$play" ] || export VL_RUN_DUMP="${VL_RUN_DUMP:-1}"
-[ -z "$play" ] || export VL_RUN_GAMEPLAY_SCRIPT="${VL_RUN_GAMEPLAY_SCRIPT:-1}"
-# The play passes through every screen: a character is created first and
-# the game shows the client's cinematic and the server's map cinematic.
-if [ -n "$play" ]; then
-  export VL_RUN_CREATE="${VL_RUN_CREATE-Tamsin}"
-  [ "$VL_RUN_CREATE" != 0 ] || VL_RUN_CREATE=""
+[ -z "$play" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || gfx=gl
+# The tour prints each scene's frame tree and first draw list, and passes
+# through every screen: a character is created first and the game shows the
+# client's cinematic and the server's map cinematic.
+if [ -n "$tour" ]; then
+  export VL_RUN_TOUR="${VL_RUN_TOUR:-$root/tools/tour.txt}"
+  export VL_RUN_DUMP="${VL_RUN_DUMP:-1}"
   export VL_RUN_CINEMATIC="${VL_RUN_CINEMATIC:-1}"
+elif [ -n "$play" ]; then
+  unset VL_RUN_TOUR
+  # The game's window (until the device opens on a window of its own).
+  ui+=(-windowed)
 fi
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU

@@ -288,6 +288,23 @@ void InputPostQuit();
 // ends the process, as Xlib's own handler does.
 void InputPrepareVideo();
 
+// ---- Input a script plays ----
+// Events put into the system's queue as the window's own would arrive, for
+// the window that takes events without a window of their own (the newest):
+// a script of a player's input (the tour) goes through every layer a
+// player's hands go through. Positions are pixels of the window.
+// A key by SDL's name of it ("W", "Escape", "Left Shift"); false when no
+// key has the name.
+bool InputQueueKey(const char* keyName, bool down);
+// Typed text (UTF-8), as the window's text input brings it.
+void InputQueueText(const char* utf8);
+// The pointer at (x, y), moved by (dx, dy), with the buttons held (a mask of
+// 1 << InputButton).
+void InputQueuePointer(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t heldButtons);
+void InputQueueButton(uint32_t button, bool down, int32_t x, int32_t y);
+// Notches of the wheel, away from the player when positive.
+void InputQueueWheel(int32_t notches);
+
 // ---- Queue inspection (tests) ----
 unsigned InputQueueCount();
 

@@ -9,6 +9,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Input/Ime.h"
 #include "Engine/Input/Input.h"
@@ -512,6 +513,116 @@ void InputSendPageUp() {
     event.key.keysym.scancode = SDL_SCANCODE_PAGEUP;
     event.key.keysym.sym = SDLK_PAGEUP;
     SDL_PushEvent(&event);
+}
+
+// ---- Input a script plays ----
+
+namespace {
+
+void PushQueued(SDL_Event* event) {
+    if (SDL_PushEvent(event) == 1)
+        WakeWaiter();
+}
+
+uint8_t SdlButton(uint32_t button) {
+    switch (button) {
+        case INPUT_BUTTON_LEFT: return SDL_BUTTON_LEFT;
+        case INPUT_BUTTON_MIDDLE: return SDL_BUTTON_MIDDLE;
+        case INPUT_BUTTON_RIGHT: return SDL_BUTTON_RIGHT;
+        case INPUT_BUTTON_X1: return SDL_BUTTON_X1;
+        default: return SDL_BUTTON_X2;
+    }
+}
+
+uint32_t SdlButtonState(uint32_t held) {
+    uint32_t state = 0;
+    for (uint32_t button = INPUT_BUTTON_LEFT; button <= INPUT_BUTTON_X2; ++button)
+        if (held & (1u << button))
+            state |= SDL_BUTTON(SdlButton(button));
+    return state;
+}
+
+// The modifiers the keys pushed so far hold, as SDL's own would.
+constinit uint16_t s_queuedMods = 0;
+
+uint16_t ModOfScancode(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_LSHIFT: return KMOD_LSHIFT;
+        case SDL_SCANCODE_RSHIFT: return KMOD_RSHIFT;
+        case SDL_SCANCODE_LCTRL: return KMOD_LCTRL;
+        case SDL_SCANCODE_RCTRL: return KMOD_RCTRL;
+        case SDL_SCANCODE_LALT: return KMOD_LALT;
+        case SDL_SCANCODE_RALT: return KMOD_RALT;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool InputQueueKey(const char* keyName, bool down) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(keyName);
+    if (code == SDL_SCANCODE_UNKNOWN)
+        return false;
+    const uint16_t mod = ModOfScancode(code);
+    s_queuedMods = static_cast<uint16_t>(down ? s_queuedMods | mod : s_queuedMods & ~mod);
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    event.key.keysym.mod = s_queuedMods;
+    PushQueued(&event);
+    return true;
+}
+
+void InputQueueText(const char* utf8) {
+    // SDL's text events hold a few characters each: longer text comes in
+    // several, split between characters.
+    constexpr unsigned EVENT_BYTES = sizeof(SDL_TextInputEvent::text) - 1;
+    while (utf8 && *utf8) {
+        unsigned bytes = 0;
+        while (utf8[bytes] && bytes < EVENT_BYTES)
+            ++bytes;
+        while (bytes && utf8[bytes] && (static_cast<uint8_t>(utf8[bytes]) & 0xC0) == 0x80)
+            --bytes;
+        if (!bytes)
+            return;
+        SDL_Event event = {};
+        event.type = SDL_TEXTINPUT;
+        MemCopy(event.text.text, utf8, bytes);
+        PushQueued(&event);
+        utf8 += bytes;
+    }
+}
+
+void InputQueuePointer(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t heldButtons) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    event.motion.state = SdlButtonState(heldButtons);
+    PushQueued(&event);
+}
+
+void InputQueueButton(uint32_t button, bool down, int32_t x, int32_t y) {
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SdlButton(button);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    PushQueued(&event);
+}
+
+void InputQueueWheel(int32_t notches) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    PushQueued(&event);
 }
 
 // ---- System calls of the layer ----

@@ -33,7 +33,10 @@ constexpr double MIB = 1024.0 * 1024.0;
 }  // namespace
 
 uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed) {
-    return onDisplay && windowed ? GR_MODE_WINDOWED : GR_MODE_HIDDEN;
+    // Without a display the window is one nobody sees (SDL's offscreen
+    // video), and windowed all the same: the input of its window reaches
+    // the game only from a device that is not hidden.
+    return onDisplay && !windowed ? GR_MODE_HIDDEN : GR_MODE_WINDOWED;
 }
 
 CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
@@ -47,7 +50,8 @@ CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
     uint32_t error = 0;
     if (CGrDevice* device = OpenDevice(mode, &error)) {
         StrPrintf(text, sizeof text, "Vl2: drawing on the %s graphics device (%ux%u%s)", D3d9GetBackEndName(chosen),
-                  MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, mode == GR_MODE_WINDOWED ? ", in a window" : "");
+                  MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT,
+                  mode == GR_MODE_WINDOWED && chosen == D3D9_BACKEND_GL ? ", in a window" : "");
         line(text);
         return device;
     }

@@ -17,9 +17,10 @@ constexpr uint32_t MAIN_FRAME_HEIGHT = 480;
 constexpr uint32_t MAIN_SUMMARY_FRAMES = 300;
 
 // The device mode of the play's frames: with -windowed on a display, a
-// window the player sees them in; otherwise off screen, as the frames are
-// read back for the summary and the screenshots either way, and a device
-// of the whole screen would take the player's desktop on a run.
+// window the player sees them in; on a display without it off screen, as
+// the frames are read back for the summary and the screenshots either way,
+// and a device of the whole screen would take the player's desktop on a
+// run; without a display a window nobody sees, whose input the game takes.
 uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed);
 
 // Creates the play's device: the chosen back end when it can draw here

@@ -32,6 +32,12 @@ constinit SceneDrawnFn s_sceneDrawn = nullptr;
 constinit uint32_t s_rootFrame = 0;
 constinit uint32_t s_placedScene = 0;
 constinit uint32_t s_drawnScene = 0;
+// The frames the drawn scene has been drawn in, and of them the last ones
+// in a row with no text on its way.
+constinit uint32_t s_sceneFrames = 0;
+constinit uint32_t s_settledFrames = 0;
+constexpr uint32_t SETTLED_FRAMES = 2;
+constexpr uint32_t SETTLE_MOST_FRAMES = 60;
 
 // One child lookup a frame: the frame's update finds the scene.
 uint32_t CurrentScene() { return s_rootFrame ? FrameGetChild(s_rootFrame, UI_ROOT_CHILD_SCENE) : 0; }
@@ -78,6 +84,7 @@ bool MainUiStart(CGrDevice* device, uint32_t width, uint32_t height, void (*scen
     s_sceneDrawn = sceneDrawn;
     s_placedScene = 0;
     s_drawnScene = 0;
+    s_sceneFrames = s_settledFrames = 0;
     s_uiRunning = true;
     return true;
 }
@@ -126,12 +133,27 @@ void MainUiFrameRender() {
     // since that update has not been placed yet: its first frame is the
     // next one (and the placed scene, gone, is never told).
     const uint32_t scene = s_placedScene;
-    if (!scene || scene == s_drawnScene || scene != CurrentScene())
+    if (!scene || scene != CurrentScene())
         return;
+    if (scene == s_drawnScene) {
+        ++s_sceneFrames;
+        s_settledFrames = TextDecodeGetActiveCount() ? 0 : s_settledFrames + 1;
+        return;
+    }
     s_drawnScene = scene;
+    s_sceneFrames = 1;
+    s_settledFrames = 0;
     if (s_sceneDrawn)
         s_sceneDrawn(scene);
 }
+
+uint32_t MainUiSettledScene() {
+    if (!s_uiRunning || !s_drawnScene || s_drawnScene != CurrentScene())
+        return 0;
+    return s_settledFrames >= SETTLED_FRAMES || s_sceneFrames >= SETTLE_MOST_FRAMES ? s_drawnScene : 0;
+}
+
+uint32_t MainUiSceneFrames() { return s_uiRunning && s_drawnScene == CurrentScene() ? s_sceneFrames : 0; }
 
 bool MainUiDumpWanted() {
     char16_t value[4];

@@ -37,6 +37,13 @@ void MainUiFrameUpdate(void* self, const View::ViewStepArgs& args);
 void MainUiAdvance(void* self, const View::ViewStepArgs& args);
 void MainUiFrameRender();
 
+// The scene of the current view once it is on the screen as the player
+// sees it: drawn for two frames with none of its texts on their way (or for
+// a second of frames, whatever its texts do); 0 before and without one.
+uint32_t MainUiSettledScene();
+// The frames the current scene has been drawn in.
+uint32_t MainUiSceneFrames();
+
 // Whether VL_RUN_DUMP asks for the scene dumps.
 bool MainUiDumpWanted();
 // The scene's frame tree and the last render's draw list, as lines.

@@ -1,12 +1,11 @@
 // The view's services as this program answers them, and its road: the
-// launch hands over once logged in, and the views the player would see
-// are printed. Once the character-select scene has drawn its first frame
-// the character is chosen as a click would choose it, the one the
-// parameter table's "defaultcharname" names or else the first of the
-// account.
-// The chosen character travels to the first map of the content's map
-// table: the game join, the map load into the world, gameplay and a walk
-// along a path, after which the client ends.
+// launch hands over once logged in, and the views the player goes through
+// are printed. On the character-select screen the player plays a
+// character (without an interface, the one the parameter table's
+// "defaultcharname" names or else the first of the account is played at
+// once); it travels to the first map of the content's map table: the game
+// join, the map load into the world and gameplay, until the player quits.
+// A tour (VL_RUN_TOUR) plays a player's input over it.
 
 #include "Vara/Main/MainView.h"
 
@@ -20,6 +19,8 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharCollider.h"
+#include "Engine/Agent/AgConnSender.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Agent/AgScene.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrPerf.h"
@@ -46,7 +47,7 @@
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
-#include "Vara/Main/MainWalk.h"
+#include "Vara/Main/MainTour.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
@@ -208,22 +209,18 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
-        // The walk waits for the game's cinematics (OnAdvance).
-        if (newView == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
-            BeginWalk();
         // With an interface the choice waits for the character-select
         // screen to be drawn (SceneDrawn).
         if (newView == View::VIEW_CHAR_SELECT && !MainUiIsRunning())
             MainViewChooseCharacter();
     }
     // At the end of each frame: the world is entered once the server has
-    // let the player in and the map is ready; the road ends when the walk
-    // is done, or with a load stuck in one of its error states, which never
-    // leaves it (the view reports it each frame, and there is no screen to
-    // show it on).
+    // let the player in and the map is ready; the road ends with a load
+    // stuck in one of its error states, which never leaves it (the view
+    // reports it each frame, and there is no screen to show it on).
     void OnAdvance(float, float, float) override;
     // The gameplay frames so far; the summary (and the screenshot) after
-    // the frame count, or at the play's end when it came sooner.
+    // the frame count.
     void CountFrame();
     void CountPresentedFrame() {
         if (!m_summaryShown)
@@ -237,9 +234,7 @@ public:
     }
 
 private:
-    static void BeginWalk();
     bool m_loadFailed = false;
-    bool m_walkEnded = false;
     CMainFrameStats m_frames;
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
@@ -266,8 +261,15 @@ struct MainPlay {
         : host({PlayCurrentView, ViewHasControlledCharacter, PlayLoaderEvent}),
           loader(&host, &view->GetMapLoadMetrics()),
           lines(PlayLine, &loader),
-          walk(PlayLine) {}
-    ~MainPlay() { LeaveScene(); }
+          sender(&NetVaraClientGetVaraConn) {
+        if (CAgentWorld* world = AgentWorldGet())
+            world->SetSender(&sender);
+    }
+    ~MainPlay() {
+        LeaveScene();
+        if (CAgentWorld* world = AgentWorldGet(); world && world->GetSender() == &sender)
+            world->SetSender(nullptr);
+    }
     // The agent world back on its own, off the map's scene.
     void LeaveScene() {
         if (agentScene) {
@@ -275,7 +277,6 @@ struct MainPlay {
                 world->Stop();
                 world->Start(AgentContextGet(), nullptr);
             }
-            walk.SetScene(nullptr);
         }
         AgentCharSetControllerMaker(nullptr);
         MemDelete(colliders);
@@ -290,7 +291,11 @@ struct MainPlay {
     CMainPlayLines lines;
     bool ownWorldView = false;
     CGrDevice* ownDevice = nullptr;
-    CMainWalk walk;
+    // The controlled character's moves go to the game server.
+    CAgentConnSender sender;
+    // Frames far shorter than an agent tick add up to one (the world steps
+    // by its ticks without a collision scene).
+    float carrySeconds = 0;
     // The world camera, made with the world view.
     CMainPlayCamera* worldCamera = nullptr;
     // The agent world runs on the loaded map's collision scene, and its
@@ -307,11 +312,6 @@ constinit MainPlay* s_play = nullptr;
 // bytes of the vertex and index buffers, which hold the models.
 constexpr unsigned PLAY_COUNTER_TRIANGLES = 45;
 constexpr unsigned PLAY_COUNTER_BUFFER_BYTES = 5;
-
-void CViewLines::BeginWalk() {
-    if (s_play)
-        s_play->walk.Begin();
-}
 
 void CViewLines::CountFrame() {
     const int64_t now = TimeGetPerfCounter();
@@ -343,15 +343,6 @@ void CViewLines::EndFrames() {
 void CViewLines::OnAdvance(float, float, float) {
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
-    if (view && view->GetView() == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
-        BeginWalk();
-    // The play ends once the walk is done and the frames are summed up.
-    if (s_play && s_play->walk.IsDone() && m_summaryShown && !m_walkEnded) {
-        m_walkEnded = true;
-        s_viewEnding = true;
-        ConsoleLine(CONSOLE_OUT, "Vl2: the play is done: the client ends");
-        EvtPostQuitEvent();
-    }
     if (s_gameplayAllowed && state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD) {
         s_gameplayAllowed = false;
         view->EnterGameplay();
@@ -435,7 +426,6 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
     world->Start(AgentContextGet(), s_play->agentScene);
     s_play->colliders = MemNew<CAgentCharColliderMaker>(MemCategoryGetVara(), scene);
     AgentCharSetControllerMaker(s_play->colliders);
-    s_play->walk.SetScene(scene);
 }
 
 // The collision step's time: the frame's smoothed seconds.
@@ -448,32 +438,42 @@ void PlayGadgetStep(void*, const View::ViewStepArgs&) {
 // The special events the game server runs, as the client receives them.
 void SpecialEventLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
 
+// The agent world steps on the map's collision scene, or by its ticks
+// without one; the world camera follows.
 void PlayWorldStep(void*, const View::ViewStepArgs& args) {
     if (!s_play)
         return;
-    s_play->walk.Step(args.a);
+    const float seconds = args.a;
+    if (seconds > 0) {
+        if (CCollideScene* scene = s_play->agentScene ? static_cast<CCollideScene*>(MapThunkGetCollide()) : nullptr) {
+            scene->Advance(seconds);
+        } else {
+            s_play->carrySeconds += seconds;
+            const uint32_t ticks = static_cast<uint32_t>(s_play->carrySeconds * 1000.0f / AGENT_TICK_MS);
+            s_play->carrySeconds -= static_cast<float>(ticks * AGENT_TICK_MS) / 1000.0f;
+            if (ticks)
+                AgentWorldStepBy(ticks * AGENT_TICK_MS);
+        }
+    }
     if (s_play->worldCamera)
-        s_play->worldCamera->Step(args.a);
+        s_play->worldCamera->Step(seconds);
 }
 
 // The loader has the map file's bytes in the thunk (or failed to): the
 // mission client tells the game server.
 void PlayMapFileDone(const char16_t*, bool success) { MissionCliMapLoaded(success); }
 
-// The character-select screen waiting for its texts before the choice.
-struct SelectWait {
-    bool pending;
-    unsigned frames;
-    unsigned settled;
-    bool drawn;  // this frame drew it with its texts
+// The character-select screen, each time it shows, is photographed for
+// VL_RUN_SCREENSHOT once it is on the screen with its texts (the
+// characters' names among them): read back whole before the frame is
+// presented. With VL_RUN_DUMP its tree is printed then too.
+struct SelectShot {
+    bool pending;  // shown, not photographed yet
+    bool now;      // this frame is the one
 };
-constinit SelectWait s_selectWait = {false, 0, 0, false};
+constinit SelectShot s_selectShot = {false, false};
 
-// A scene's first frame is on the device. VL_RUN_DUMP prints it; the
-// character-select screen is photographed for VL_RUN_SCREENSHOT and then
-// played from (once its texts are drawn, ViewFrameRender): the scene's
-// list selects the character and its Play button plays it, as a click
-// would.
+// A scene's first frame is on the device. VL_RUN_DUMP prints it.
 void SceneDrawn(uint32_t scene) {
     const uint32_t view = PlayCurrentView();
     if (MainUiDumpWanted()) {
@@ -483,17 +483,9 @@ void SceneDrawn(uint32_t scene) {
         MainUiDumpScene(scene, PlayLine);
     }
     if (view == View::VIEW_CHAR_SELECT)
-        s_selectWait = {true, 0, 0, false};
-    if (view == View::VIEW_CHAR_CREATE)
-        MainCharScenesCreateDrawn(scene, PlayLine);
+        s_selectShot = {true, false};
 }
 
-// The character-select screen is photographed and played from once its
-// texts (the characters' names among them) have come and have been drawn:
-// two frames drawn with no text on its way. A screen whose texts do not
-// come is played from after a second of frames all the same.
-constexpr unsigned SELECT_SETTLED_FRAMES = 2;
-constexpr unsigned SELECT_MOST_FRAMES = 60;
 constexpr uint32_t CHAR_SCREEN_CLEAR = 0xFF000000;
 
 void ViewFrameRender() {
@@ -506,42 +498,37 @@ void ViewFrameRender() {
         GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
-    if (!s_selectWait.pending)
+    if (!s_selectShot.pending)
         return;
-    if (PlayCurrentView() != View::VIEW_CHAR_SELECT) {
-        s_selectWait.pending = false;
+    if (view != View::VIEW_CHAR_SELECT) {
+        s_selectShot.pending = false;
         return;
     }
-    ++s_selectWait.frames;
-    s_selectWait.settled = TextDecodeGetActiveCount() ? 0 : s_selectWait.settled + 1;
-    if (s_selectWait.settled < SELECT_SETTLED_FRAMES && s_selectWait.frames < SELECT_MOST_FRAMES)
-        return;
-    s_selectWait.pending = false;
-    s_selectWait.drawn = true;
+    if (MainUiSettledScene()) {
+        s_selectShot.pending = false;
+        s_selectShot.now = true;
+    }
 }
 
 // The frame's end on the device: the back end presents it and the graphics
-// counters close their frame. The character-select screen whose texts are
-// drawn is read back first, whole, and then played from.
+// counters close their frame.
 void ViewPresentFrame() {
     // A gameplay frame counts once it is presented: the view also advances
     // without drawing (no time handed out), which is no frame of the game's.
     const View::CContext* view = ViewContextGet();
     if (view && view->GetView() == View::VIEW_GAMEPLAY)
         s_viewLines.CountPresentedFrame();
-    const bool select = s_selectWait.drawn;
-    s_selectWait.drawn = false;
-    if (select) {
+    if (s_selectShot.now) {
+        s_selectShot.now = false;
         if (MainUiDumpWanted()) {
-            ConsoleLine(CONSOLE_OUT, "Vl2: the char_select screen played from, after %u frames:", s_selectWait.frames);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the char_select screen is on the screen after %u frames:",
+                        MainUiSceneFrames());
             MainUiDumpScene(ScnCharSelectFrame(), PlayLine);
         }
         MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
     }
     if (GrDeviceIsAvailable())
         GrDeviceEndFrame();
-    if (select)
-        MainCharScenesPlayChosen(PlayLine);
     MainCharScenesAdvance(PlayLine);
 }
 
@@ -569,7 +556,7 @@ void PlayStart(View::CContext* view) {
         return;
     // The interface draws over the world on the play's device.
     if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
-        MainCharScenesStart();
+        MainCharScenesStart(PlayLine);
         View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
         View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
         MainCinemaScenesStart(&s_play->host, PlayLine);
@@ -642,6 +629,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     if (!view || !s_viewRunning)
         return;
     s_viewEnding = true;
+    MainTourStop();
     PlayLeaveWorld();
     view->Shutdown();
     MainViewSlotsRemove();
@@ -723,7 +711,14 @@ bool MainViewEnterGame() {
     s_viewRunning = true;
     s_viewEnding = false;
     uint32_t value = 0;
-    return view->Start(&value);
+    if (!view->Start(&value))
+        return false;
+    // A tour plays over the game the player would play.
+    if (!MainTourStart(PlayLine)) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        EvtPostQuitEvent();
+    }
+    return true;
 }
 
 bool MainViewTakeLogQueue(LogQueueReader* reader) {

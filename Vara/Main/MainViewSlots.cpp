@@ -31,6 +31,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainMovement.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -80,11 +81,6 @@ void HintStep(void*, const View::ViewStepArgs&) {
         hints->Advance();
 }
 
-void MovementStep(void*, const View::ViewStepArgs& args) {
-    if (MovementClient::CContext* movement = MovementClientContext())
-        movement->Advance(args.a);
-}
-
 void MarkerStep(void*, const View::ViewStepArgs& args) {
     if (MarkerClient::CContext* markers = MarkerClientContext())
         markers->Advance(args.a);
@@ -125,7 +121,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_DIALOG, DialogStep},
     {View::STEP_DEBUG, DebugStep},
     {View::STEP_HINTS, HintStep},
-    {View::STEP_MOVEMENT, MovementStep},
+    {View::STEP_MOVEMENT, MainMovementStep},
     {View::STEP_MARKER, MarkerStep},
     {View::STEP_MAP_LAYOUT, MapLayoutStep},
     {View::STEP_INPUT_BINDING, InputBindingStep},
@@ -165,13 +161,6 @@ void TagLife(void*, View::ViewLifecycle op) {
         tags->Reset();
 }
 
-void MovementLife(void*, View::ViewLifecycle op) {
-    if (op != View::LIFE_GAME_LEFT)
-        return;
-    if (MovementClient::CContext* movement = MovementClientContext())
-        movement->DisconnectIfConnected();
-}
-
 // The debug information stops forwarding with the game. It is not connected
 // on the join: the game server this program plays on takes no reports.
 void DebugInfoLife(void*, View::ViewLifecycle op) {
@@ -209,8 +198,9 @@ struct ContextFill {
 constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_LANGUAGE, LanguageLife}, {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},
     {View::CTX_POI, PoiLife},           {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},
-    {View::CTX_MOVEMENT, MovementLife},
 };
+
+void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
 
 }  // namespace
 
@@ -219,6 +209,8 @@ void MainViewSlotsInstall() {
         View::ViewSetStepSlot(fill.step, fill.fn, nullptr);
     for (const ContextFill& fill : CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
+    // The movement, the input bindings and their preferences.
+    MainMovementInstall(SlotLine);
 }
 
 void MainViewSlotsRemove() {
@@ -226,4 +218,5 @@ void MainViewSlotsRemove() {
         View::ViewSetStepSlot(fill.step, nullptr, nullptr);
     for (const ContextFill& fill : CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, nullptr, nullptr);
+    MainMovementRemove();
 }

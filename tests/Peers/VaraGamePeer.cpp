@@ -1,6 +1,7 @@
 #include "tests/Peers/VaraGamePeer.h"
 
 #include <bit>
+#include <chrono>
 #include <cstring>
 
 #include "tests/Peers/VaraCharScript.h"
@@ -11,7 +12,21 @@ namespace {
 
 // Connections the peer serves (a client joins once per map).
 constexpr unsigned GAME_PEER_SESSIONS = 16;
+// The creation's connection ends when the client has said nothing for this
+// long; the game's goes on for as long as the client stays.
 constexpr int GAME_PEER_IDLE_MS = 600000;
+// How often the world moves on between the client's messages.
+constexpr int GAME_PEER_STEP_MS = 100;
+// The other agent takes a walk this often, for this long, at this speed.
+constexpr int64_t GAME_PEER_WANDER_MS = 2500;
+constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
+constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
+// After the hero's first skill use the fight goes: the hero is downed at
+// once, defeated and then revived these long after.
+constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
+// The client behaviour's commands the server reads: a skill used on an
+// agent, at a point, at a point with a vector.
+constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_POINT = 26, CMD_USE_SKILL_AT = 27, CMD_USE_SKILL_AT_VECTOR = 28;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
 constexpr uint16_t CLI_MAP_LOADED = 282;
@@ -25,6 +40,9 @@ constexpr unsigned CREATE_COLOURS = 24;
 // applied (9).
 constexpr uint16_t CLI_AGENT_BEHAVIOR = 18;
 constexpr uint16_t CLI_AGENT_MOVE = 9;
+// The movement link's reports: a point the hero moves to (101), the point
+// left (102), the movement input's word (107).
+constexpr uint16_t CLI_MOVE_POINT = 101, CLI_MOVE_POINT_LEFT = 102, CLI_MOVE_INPUT = 107;
 // A server-started map cinematic ended (its id).
 constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 
@@ -36,6 +54,32 @@ std::string ScriptBytes(const std::string& text) {
     for (const VaraCharStep& step : steps)
         bytes += step.bytes;
     return bytes;
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// An agent's walk (46): a direction for a time at a speed.
+std::string AgentWalk(uint16_t agent, uint32_t tick, float dx, float dy, uint32_t speed, uint32_t ms) {
+    return MsgPeerWriter(46)
+        .Word(agent)
+        .Dword(tick)
+        .Byte(0)
+        .Dword(3)
+        .Byte(0)
+        .Byte(0)
+        .Dword(std::bit_cast<uint32_t>(dx))
+        .Dword(std::bit_cast<uint32_t>(dy))
+        .Dword(0)
+        .Word(0)
+        .Word(0)
+        .Byte(1)
+        .Dword(speed)
+        .Dword(ms)
+        .Byte(0)
+        .Bytes();
 }
 
 std::string Utf8(const std::u16string& text) {
@@ -199,7 +243,46 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                      .Dword(0));
     Say("map " + std::to_string(m_options.mapId) + " sent");
     MsgPeerMessage m;
-    while (session.Next(&m, GAME_PEER_IDLE_MS)) {
+    // The world between the client's messages: the other agent wanders
+    // around where it stands (east, north, west, south, a walk each), and
+    // the fight the hero's first skill use starts goes its way.
+    static constexpr float WANDER[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    unsigned wanderLeg = 0;
+    int64_t nextWander = NowMs() + GAME_PEER_WANDER_MS;
+    bool fought = false;
+    int64_t defeatAt = 0, reviveAt = 0;
+    const auto life = [&](uint8_t event, const char* what) {
+        tick += 4;
+        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
+        Say(std::string("the hero is ") + what);
+    };
+    const auto stepWorld = [&] {
+        const int64_t now = NowMs();
+        if (populated && now >= nextWander) {
+            nextWander = now + GAME_PEER_WANDER_MS;
+            const float* way = WANDER[wanderLeg++ % 4];
+            tick += 4;
+            session.Send(AgentWalk(OTHER_AGENT, tick, way[0], way[1], GAME_PEER_WANDER_SPEED, GAME_PEER_WANDER_WALK_MS));
+            if (wanderLeg == 1)
+                Say("Wolf wanders");
+        }
+        if (defeatAt && now >= defeatAt) {
+            defeatAt = 0;
+            life(GAME_PEER_EVENT_DEAD, "defeated");
+        }
+        if (reviveAt && now >= reviveAt) {
+            reviveAt = 0;
+            life(GAME_PEER_EVENT_ALIVE, "revived");
+        }
+    };
+    for (;;) {
+        if (!session.Next(&m, GAME_PEER_STEP_MS)) {
+            if (session.Closed())
+                break;
+            stepWorld();
+            continue;
+        }
+        stepWorld();
         switch (m.id) {
             case CLI_MAP_LOADED:
                 Say("the client could not load the map");
@@ -208,6 +291,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 if (populated)
                     break;
                 populated = true;
+                nextWander = NowMs() + GAME_PEER_WANDER_MS;
                 {
                     std::u16string character;
                     {
@@ -231,41 +315,48 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_MAP_CINEMATIC_ENDED:
                 Say("the client's map cinematic " + std::to_string(m.U(0)) + " ended (272)");
                 break;
+            case CLI_MOVE_POINT:
+                ++m_moveLinkReports;
+                Say("the hero moves to a point (101)");
+                break;
+            case CLI_MOVE_POINT_LEFT:
+                ++m_moveLinkReports;
+                Say("the hero's point is left (102)");
+                break;
+            case CLI_MOVE_INPUT:
+                ++m_moveLinkReports;
+                Say("the hero's movement input is " + std::to_string(m.U(0)) + " (107)");
+                break;
             case CLI_AGENT_BEHAVIOR:
             case CLI_AGENT_MOVE: {
                 if (m.U(0) != HERO_AGENT)
                     break;
+                // A client behaviour (18) that uses a skill.
+                const std::string& behavior = m.Bytes(4);
+                const uint8_t command = behavior.empty() ? 0 : static_cast<uint8_t>(behavior[0]);
+                if (m.id == CLI_AGENT_BEHAVIOR && (command == CMD_USE_SKILL || command == CMD_USE_SKILL_POINT ||
+                                                   command == CMD_USE_SKILL_AT || command == CMD_USE_SKILL_AT_VECTOR)) {
+                    const unsigned uses = ++m_skillUses;
+                    uint32_t target = 0;
+                    if (command == CMD_USE_SKILL && behavior.size() >= 6)
+                        std::memcpy(&target, behavior.data() + 1, sizeof target);
+                    const uint8_t slot = behavior.size() >= 2 ? static_cast<uint8_t>(behavior.back()) : 0;
+                    Say("the hero uses the skill in slot " + std::to_string(slot) +
+                        (command == CMD_USE_SKILL ? " on agent " + std::to_string(target) : std::string(" at a point")) +
+                        " (" + std::to_string(uses) + ")");
+                    // The Wolf fights back: the hero goes down, is defeated
+                    // and revived, once, as a fight would send it.
+                    if (!fought) {
+                        fought = true;
+                        life(GAME_PEER_EVENT_DOWNED, "down");
+                        defeatAt = NowMs() + GAME_PEER_DEFEAT_MS;
+                        reviveAt = NowMs() + GAME_PEER_REVIVE_MS;
+                    }
+                    break;
+                }
                 const unsigned moves = ++m_moves;
-                // The other agent walks a short way east, as the hero does.
-                tick += 4;
-                session.Send(MsgPeerWriter(46)
-                                 .Word(OTHER_AGENT)
-                                 .Dword(tick)
-                                 .Byte(0)
-                                 .Dword(3)
-                                 .Byte(0)
-                                 .Byte(0)
-                                 .Dword(std::bit_cast<uint32_t>(1.0f))
-                                 .Dword(0)
-                                 .Dword(0)
-                                 .Word(0)
-                                 .Word(0)
-                                 .Byte(1)
-                                 .Dword(250)
-                                 .Dword(200)
-                                 .Byte(0));
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
-                // The hero goes down at its second move, is defeated at the
-                // third and revived at the fourth: the character's own
-                // events, one at a time, as a fight would send them.
-                if (moves >= 2 && moves <= 4) {
-                    static constexpr uint8_t LIFE[] = {GAME_PEER_EVENT_DOWNED, GAME_PEER_EVENT_DEAD,
-                                                       GAME_PEER_EVENT_ALIVE};
-                    static constexpr const char* WHAT[] = {"down", "defeated", "revived"};
-                    session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, LIFE[moves - 2]));
-                    Say(std::string("the hero is ") + WHAT[moves - 2]);
-                }
                 break;
             }
             default:

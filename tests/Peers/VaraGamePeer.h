@@ -8,10 +8,12 @@
 // character and lets the player in (784), then runs one special event
 // through its seven messages (VaraSpecialEventPeer.h) and, when asked to,
 // starts a map cinematic over the map (767), whose end the client tells
-// (272); and it answers every move the
-// controlled character reports by walking the other agent the same way,
-// and the second to fourth moves with the hero going down, being defeated
-// and revived.
+// (272). It counts the moves the controlled character reports (the agent's
+// reports and the movement link's 101, 102 and 107) and says the skill
+// uses (client behaviour commands 25 to 28); the first skill use starts a
+// fight: the hero goes down, is defeated and revived. Between the client's
+// messages the other agent wanders around where it stands. The game's
+// connection lasts as long as the client keeps it.
 //
 // What it saw goes to a line sink (the account service prints the lines).
 
@@ -65,6 +67,8 @@ public:
     uint16_t Port() const { return m_peer.Port(); }
     unsigned Joins() const { return m_joins.load(); }
     unsigned Moves() const { return m_moves.load(); }
+    unsigned MoveLinkReports() const { return m_moveLinkReports.load(); }
+    unsigned SkillUses() const { return m_skillUses.load(); }
     // What went wrong on the connections that have ended (unknown or
     // malformed client messages, a link that ended early).
     std::vector<std::string> Failures();
@@ -91,6 +95,8 @@ private:
     std::u16string m_character;
     std::atomic<unsigned> m_joins{0};
     std::atomic<unsigned> m_moves{0};
+    std::atomic<unsigned> m_moveLinkReports{0};
+    std::atomic<unsigned> m_skillUses{0};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;
 };
