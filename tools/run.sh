@@ -87,9 +87,14 @@ if [ -z "${VL_CONTENT_ACCESS_TOKEN:-}" ]; then
 fi
 export VL_CONTENT_ACCESS_TOKEN
 limit="${VL_RUN_SECONDS:-300}"
-# The player's game runs for as long as the player plays; the servers are
-# stopped with the run.
-[ -z "$play" ] || [ -n "$tour" ] || limit="${VL_RUN_SECONDS:-31536000}"
+# The player's game runs for as long as the player plays (the servers' own
+# limit is their longest, 18 hours); they are stopped with the run.
+timeout_args=(timeout --foreground --kill-after=10 "$limit")
+server_seconds=$((limit + 30))
+if [ -n "$play" ] && [ -z "$tour" ]; then
+  timeout_args=()
+  server_seconds=65535
+fi
 files="${VL_RUN_FILES:-300}"
 
 # The run's cost from GNU time's record (wall and CPU seconds, peak resident
@@ -140,7 +145,7 @@ mkdir -p "$data"
 export XDG_DATA_HOME="$data"
 [ -z "${VL_RUN_DATA:-}" ] || echo "run.sh: the client's files are in $data" >&2
 
-content_args=(--files "$files" --seconds $((limit + 30)))
+content_args=(--files "$files" --seconds "$server_seconds")
 if [ -n "$play" ]; then
   mkdir -p "$work/map"
   mapgen="$build/tools/vl2-mapgen"
@@ -184,7 +189,7 @@ password_file="$work/account-password"
 login_args=()
 [ -z "$tour" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
-  --trust "$work/portal-authority.pem" --seconds $((limit + 30)) "${login_args[@]}" >"$work/login" &
+  --trust "$work/portal-authority.pem" --seconds "$server_seconds" "${login_args[@]}" >"$work/login" &
 login_pid=$!
 portal="" portal_name="" login="" keys="" game=""
 for _ in $(seq 1 100); do
@@ -240,7 +245,7 @@ status=0
 # terminal's reach.
 exec 3> >(tee "$work/client")
 tee_pid=$!
-/usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' timeout --foreground --kill-after=10 "$limit" "$build/Vl2" \
+/usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' "${timeout_args[@]}" "$build/Vl2" \
   "${ui[@]}" -gfx "$gfx" -verify -assetsrv "$address" -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" \
   -clientPort "${game##*:}" >&3 || status=$?
 exec 3>&-

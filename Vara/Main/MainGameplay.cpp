@@ -507,9 +507,12 @@ public:
         if (option < 32)
             m_worldOptions = on ? m_worldOptions | 1u << option : m_worldOptions & ~(1u << option);
     }
+    // The pointer's motion turns the camera in mouse look (a held left
+    // button, binding 14) and while a drag steers it (world-view option 8:
+    // a right-button drag, the action camera).
     void RotateByMotion(float dx, float dy) override {
         CWvCameraManager* camera = CameraManager();
-        if (camera && (m_mouseLook || (m_actionLook && (m_worldOptions & 1u << WORLD_OPTION_STEER))))
+        if (camera && (m_mouseLook || (m_worldOptions & 1u << WORLD_OPTION_STEER)))
             camera->MouseLook(0, dx, dy);
     }
     void Zoom(int32_t steps) override {

@@ -12,6 +12,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
 #include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 constexpr uint32_t GP_SKILLBAR_SLOTS = 19;
@@ -163,7 +164,6 @@ public:
     virtual void ChatSystemText(uint32_t textId) = 0;
 };
 
-enum GpMouseButton : uint32_t { GP_MOUSE_LEFT = 0, GP_MOUSE_RIGHT = 1 };
 
 class CGpGroundTargeting final : public IGpPart {
 public:
