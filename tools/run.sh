@@ -39,8 +39,8 @@
 # launcher window (the account name and the file holding the password are
 # printed; closing the window ends the run); without a display the client
 # logs in with the command line's account options, prints its progress,
-# plays the account's character as a click would and ends before the game
-# join, as the build names no map to play.
+# plays the account's character by a click on Play (tools/tour-launch.txt)
+# and ends before the game join, as the build names no map to play.
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
 # client. The tour and the launch are bounded (VL_RUN_SECONDS, 300); the
@@ -235,8 +235,9 @@ if [ -n "$tour" ]; then
   export VL_RUN_CINEMATIC="${VL_RUN_CINEMATIC:-1}"
 elif [ -n "$play" ]; then
   unset VL_RUN_TOUR
-  # The game's window (until the device opens on a window of its own).
-  ui+=(-windowed)
+elif [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # The launch without a display: Play on the character-select screen.
+  export VL_RUN_TOUR="${VL_RUN_TOUR:-$root/tools/tour-launch.txt}"
 fi
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU

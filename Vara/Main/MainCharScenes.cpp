@@ -272,6 +272,8 @@ struct CharScenes {
     CSelectHost select;
     Creation creation = {};
     CCreateHost create{&creation};
+    // The select scene whose first choice was made.
+    uint32_t highlightedOn = 0;
 };
 
 constinit CharScenes* s_scenes = nullptr;
@@ -316,7 +318,34 @@ void MainCharScenesStop() {
     s_scenes = nullptr;
 }
 
+namespace {
+
+// The character the select screen shows first, once its list is there:
+// the one just created, else the one "defaultcharname" names; a name the
+// account does not hold is a line, and the list keeps its first.
+void HighlightOnSelect(void (*line)(const char* text)) {
+    const uint32_t frame = ScnCharSelectFrame();
+    if (!frame || frame == s_scenes->highlightedOn)
+        return;
+    const char16_t* names[1] = {};
+    if (!ScnCharSelectListNames(names, 1))
+        return;
+    s_scenes->highlightedOn = frame;
+    const bool made = s_scenes->creation.listed && s_scenes->creation.name[0];
+    const char16_t* wanted = made ? s_scenes->creation.name : ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
+    if (!wanted || !wanted[0] || ScnCharSelectSelectCharacter(wanted))
+        return;
+    char missing[SCN_CHAR_NAME_CHARS * 3], text[160];
+    StrConvertWideToUtf8(missing, wanted, sizeof missing);
+    StrPrintf(text, sizeof text, "Vl2: the account has no character named %s", missing);
+    line(text);
+}
+
+}  // namespace
+
 void MainCharScenesAdvance(void (*line)(const char* text)) {
+    if (s_scenes)
+        HighlightOnSelect(line);
     if (s_scenes && s_scenes->select.SequenceStartedPlaying()) {
         char text[96];
         StrPrintf(text, sizeof text, "Vl2: the character-select background sequence plays (file %u)",

@@ -33,10 +33,12 @@ constexpr double MIB = 1024.0 * 1024.0;
 }  // namespace
 
 uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed) {
-    // Without a display the window is one nobody sees (SDL's offscreen
-    // video), and windowed all the same: the input of its window reaches
-    // the game only from a device that is not hidden.
-    return onDisplay && !windowed ? GR_MODE_HIDDEN : GR_MODE_WINDOWED;
+    // The game's window is where the player's input comes from, and only a
+    // device that is not hidden takes its window's input: windowed on a
+    // display and off it (where the window is one nobody sees, SDL's
+    // offscreen video).
+    (void)onDisplay, (void)windowed;
+    return GR_MODE_WINDOWED;
 }
 
 CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
@@ -65,7 +67,7 @@ CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
               D3d9GetBackEndName(chosen), error);
     line(text);
     D3d9SelectBackEnd("null");
-    CGrDevice* device = OpenDevice(GR_MODE_HIDDEN, &error);
+    CGrDevice* device = OpenDevice(MainFramesDeviceMode(false, false), &error);
     if (!device) {
         StrPrintf(text, sizeof text, "Vl2: the null graphics device could not be opened (error %u)", error);
         line(text);

@@ -16,11 +16,10 @@ constexpr uint32_t MAIN_FRAME_HEIGHT = 480;
 // Frames before the summary when VL_RUN_FRAMES does not say.
 constexpr uint32_t MAIN_SUMMARY_FRAMES = 300;
 
-// The device mode of the play's frames: with -windowed on a display, a
-// window the player sees them in; on a display without it off screen, as
-// the frames are read back for the summary and the screenshots either way,
-// and a device of the whole screen would take the player's desktop on a
-// run; without a display a window nobody sees, whose input the game takes.
+// The device mode of the play's frames: a window, which the player sees
+// them in on a display and whose input the game takes (without a display a
+// window nobody sees); -windowed asks for what the play does anyway. The
+// frames are read back for the summary and the screenshots either way.
 uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed);
 
 // Creates the play's device: the chosen back end when it can draw here

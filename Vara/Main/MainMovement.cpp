@@ -333,9 +333,9 @@ void InputBindingLife(void*, View::ViewLifecycle op) {
 // content is loaded and every owner has its defaults; what changed is
 // written as the view stops.
 void PrefsLife(void*, View::ViewLifecycle op) {
-    CPrefContext* prefs = PrefContextGet();
-    if (!prefs)
+    if (op != View::LIFE_START && op != View::LIFE_CONTENT_LOADED && op != View::LIFE_STOP)
         return;
+    CPrefContext* prefs = PrefContextGet();
     switch (op) {
     case View::LIFE_START:
         if (!prefs->IsStartedUp())

@@ -228,9 +228,15 @@ protected:
         MainClientTest::SetUp();
         m_peer = MainTestStartContent(120, &m_set);
         ASSERT_TRUE(m_peer->Valid());
+        // The launch's tour: Play on the character-select screen, as a
+        // player's click.
+        const std::string tour = m_root + "/tour.txt";
+        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\n");
+        setenv("VL_RUN_TOUR", tour.c_str(), 1);
     }
     void TearDown() override {
         m_peer.reset();
+        unsetenv("VL_RUN_TOUR");
         unsetenv("VL_CONTENT_ACCESS_TOKEN");
         MainClientTest::TearDown();
     }
@@ -610,9 +616,11 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
     }
 }
 
-// Without a display the character is chosen as a click would: the one
-// "defaultcharname" names (either case), else the first; the login server
-// takes the selection and the view hears the character entered.
+// Without a display the character is played as a click on Play would play
+// it (the launch's tour): the one "defaultcharname" names (either case) is
+// the one the select screen shows first, else the first; a name the account
+// does not hold is a line. The login server takes the selection and the view
+// hears the character entered.
 TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPlayed) {
     CAccountService service(m_root, kAccount, {"Ayla", "Borin"});
     service.UsePassword(service.Password());
@@ -620,11 +628,9 @@ TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPl
         const char* wanted;
         const char* line;
     } cases[] = {
-        {"borin", "Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n"},
-        {nullptr, "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n"},
-        {"Nobody",
-         "Vl2: the account has no character named Nobody: the first is played\nVl2: character Ayla chosen (the "
-         "first of 2)\nVl2: playing Ayla\n"},
+        {"borin", "Vl2: character Borin played from the character-select screen (2 of 2)\n"},
+        {nullptr, "Vl2: character Ayla played from the character-select screen (1 of 2)\n"},
+        {"Nobody", "Vl2: the account has no character named Nobody\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = Args({"-email", kAccount});
@@ -637,6 +643,8 @@ TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPl
         const RunResult run = Run(args);
         EXPECT_EQ(run.code, 0) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        const std::string playing = std::string("Vl2: playing ") + (c.wanted && c.wanted[0] == 'b' ? "Borin" : "Ayla");
+        EXPECT_NE(run.out.find(playing), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("character selection has no screen"), std::string::npos) << run.out;
     }
 }

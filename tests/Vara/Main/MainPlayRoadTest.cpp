@@ -1,6 +1,6 @@
 // The game join road of a headless client: Vl2 against the project's
 // content server and account service (whose game server is the loopback
-// game peer), from the character's choice to the walk's end, and the roads
+// game peer), from the character's choice to the game's end, and the roads
 // that end it early.
 
 #include <fcntl.h>
@@ -104,6 +104,18 @@ struct PlayWay {
     bool display = false;
 };
 
+// A player's shortest game: Play on the character-select screen (the
+// highlighted character), a few seconds of frames in the world, the game
+// closed.
+constexpr char PLAY_TOUR[] =
+    "wait screen char_select\n"
+    "click frame 6\n"
+    "wait view gameplay\n"
+    "wait controlled\n"
+    "wait frames 320\n"
+    "quit\n";
+constexpr char TOUR_CLOSES[] = "Vl2: the tour closes the game\n";
+
 // One run of Vl2 to its end against a build holding the extra files and an
 // account service with the options.
 PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std::string>& options,
@@ -137,6 +149,10 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
             noDisplay.emplace();
         }
         CTestEnvironment env;
+        const std::string tourPath = root.Path() + "/tour.txt";
+        // The run plays PLAY_TOUR unless the way names another tour.
+        MainTestWriteFile(tourPath, PLAY_TOUR);
+        env.Set("VL_RUN_TOUR", tourPath.c_str());
         for (const auto& [name, value] : way.env)
             env.Set(name.c_str(), value.c_str());
         CProcess child;
@@ -189,77 +205,88 @@ const std::string& DefaultRoadOutput() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
         env.Set("VL_RUN_SECONDS", "120");
-        return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+        return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
     }();
     return out;
 }
 
-// The run command's default road passes through every screen: character
-// select with the login server's two characters, whose Create joins the
-// creation's game (no map); character create, each of its ten steps chosen
-// on and passed by its Next, the last one sending the creation of Tamsin,
-// which the game server makes on the account once; character select again,
-// which plays the new character into the map; the game-load scene with its
-// progress; in the game the client's cinematic, whose buttons a pointer
-// move brings, and then the map cinematic the game server starts, printed
-// once it shows its first object and ended by the skip key, which the
-// client tells the server; and the gameplay scene, whose dump shows every
-// part, and whose scripted input selects the game server's Wolf, aims and
-// confirms a ground skill over the map's collision scene (the area's decal
-// shown) and turns the action camera on and off, while the hero's down,
-// defeat and revival that the game server sends reach the downed part.
-// Each scene's frame tree is printed at its first frame. Without the
-// script, the creation and the cinematics none of their lines come and the
-// account's first character is played.
-TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsTheGameplayScene) {
+// The run command's tour (tools/tour.txt, played as a player's input)
+// passes through every screen: character select with the login server's
+// two characters, whose Create joins the creation's game (no map);
+// character create, a choice clicked on each of its steps and its Next
+// pressed, the name typed, the last Next sending the creation of Tamsin,
+// which the game server makes on the account once; character select
+// again, where the new character is clicked in the list and played into
+// the map; the game-load scene with its progress; in the game the client's
+// cinematic, whose buttons a pointer move brings, and then the map
+// cinematic the game server starts, ended by its skip key (the map's),
+// which the client tells the server; and the gameplay scene, whose dump
+// shows every part. In the world a click selects the game server's Wolf,
+// key 1 uses the first weapon skill on it (the server hears the use, and
+// the fight it starts downs, defeats and revives the hero, which the
+// downed part hears), W and D move the character (the movement link
+// reports the input), key 3 aims the ground skill and a click casts it,
+// Escape clears the selection and then opens the game menu, whose Exit
+// ends the client. Each scene's frame tree is printed at its first frame.
+// A tour of its own (VL_RUN_TOUR) plays instead: without the creation and
+// the cinematics none of their lines come.
+TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInput) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     std::vector<std::string> road = {"Vl2: view char_select_load -> char_select\n",
+                                     "Vl2: the tour ",
+                                     "/tools/tour.txt plays (",
                                      "Vl2: the char_select scene's first frame:\n",
-                                     "Vl2: creating a character named Tamsin\n",
+                                     "Vl2: a new character is made on the character-create screen\n",
                                      "Vl2: view char_select -> char_create_load\n",
                                      "Vl2: view char_create_load -> char_create\n",
                                      "Vl2: the char_create scene's first frame:\n",
                                      " TCtlInstance (0,0)-(1024,768)",
                                      "\ndraw list: "};
-    for (const char* step : {"1 of 10, race: race 3", "2 of 10, sex: sex 1", "3 of 10, profession: profession 2",
-                             "4 of 10, appearance: height 160", "5 of 10, biography question 1: answer 1",
-                             "6 of 10, biography question 2: answer 2", "7 of 10, biography question 3: answer 3",
-                             "8 of 10, biography question 4: answer 1", "9 of 10, biography question 5: answer 2",
-                             "10 of 10, name: Tamsin"})
-        road.push_back(std::string("Vl2: character create step ") + step + ": Next\n");
+    for (const char* step : {"1 of 10: Vessk", "2 of 10: Female", "3 of 10: Warrior", "4 of 10: Tall",
+                             "5 of 10: First answer", "6 of 10: Second answer", "7 of 10: Third answer",
+                             "8 of 10: First answer", "9 of 10: Second answer"})
+        road.push_back(std::string("Vl2: character create step ") + step + " chosen\n");
     for (const char* line :
          {"Vl2: the character-create scene sent the creation of Tamsin\n",
           "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-          "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: playing Tamsin\n",
+          "Vl2: character Tamsin played from the character-select screen (3 of 3)\n", "Vl2: playing Tamsin\n",
           "Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
           "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
           "Vl2: the client's cinematic plays\n",
           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n", "Vl2: the vara_cinema_story scene's first frame:\n",
-          " opacity=0.00", "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
-          "Vl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
-          "Vl2: the map cinematic shows over the world map\n", "Vl2: view gameplay -> vara_map_cinematic\n",
-          "Vl2: the vara_map_cinematic scene's first frame:\n", "Vl2: the map cinematic shows its first object:\n",
-          " TCtlInstance (", "\ndraw list: ", "Vl2: the skip key ends the map cinematic\n",
+          " opacity=0.00", "Vl2: the cinematic shows 1 button\n", " TCtlInstance (", "Vl2: the cinematic ended\n",
+          "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
+          "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
           "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
-          "Vl2: walk leg 1 of 4: ", "Vl2: the play is done: the client ends\n", "exit 0"})
+          "Vl2: agent 51 (Wolf) selected\n", "Vl2: the skill in slot 5 is used on agent 51\n",
+          "Vl2: the character moves from (", "Vl2: the character stops at (",
+          "Vl2: the ground skill in slot 7 is aimed: aiming yes\n", "Vl2: the skill in slot 7 is cast at (",
+          "Vl2: the selection is cleared\n", "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
+          "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
     // The game server's side: the creation made once, the new character
-    // played, the map cinematic started once and its end told.
+    // played, the map cinematic started once and its end told, the skill
+    // use and the movement link's reports heard.
     for (const char* once : {"vl2-login-server: character Tamsin created, profession 2\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: map cinematic 31 started\n",
                              "Vl2: the game server starts map cinematic 31 (1 group)\n",
                              "vl2-login-server: the client's map cinematic 31 ended (272)\n",
-                             "Vl2: character create step 1 of 10", "Vl2: character create step 10 of 10"}) {
+                             "vl2-login-server: the hero uses the skill in slot 5 on agent 51 (1)\n",
+                             "Vl2: character create step 1 of 10", "Vl2: character create step 9 of 10"}) {
         const size_t at = out.find(once);
         EXPECT_NE(at, std::string::npos) << once << "\n" << out;
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
-    EXPECT_EQ(out.find("Vl2: character Hero chosen"), std::string::npos) << out;
+    for (const char* line : {"vl2-login-server: the hero's movement input is 2 (107)\n",
+                             "vl2-login-server: the hero's movement input is 0 (107)\n",
+                             "vl2-login-server: the hero's move 1 answered\n", "vl2-login-server: Wolf wanders\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: character Hero played"), std::string::npos) << out;
 
     std::vector<std::string> dump = {"Vl2: view vara_map_cinematic -> gameplay\n",
                                      "Vl2: the gameplay scene's first frame:\n"};
@@ -267,98 +294,85 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
                              "ground targeting", "mouse", "prompt", "pvp", "pvp roster", "reward", "skill bar",
                              "tournament", "world trims", "wvw"})
         dump.push_back(std::string("part ") + part + ": present\n");
-    dump.push_back("\ndraw list: ");
+    dump.push_back("draw list: ");
     EXPECT_NE(MissingFrom(out, dump, &missing), std::string::npos) << missing << "\n" << out;
-    EXPECT_NE(MissingFrom(out,
-                          {"Vl2: view vara_map_cinematic -> gameplay\n",
-                           "Vl2: gameplay script: agent 51 (Wolf) selected; the game's selection is 51\n",
-                           "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
-                           "Vl2: gameplay script: a left click confirms the area (in range: yes, decal shown)\n",
-                           "Vl2: gameplay script: the world's last frame drew 1 decal model\n",
-                           "Vl2: gameplay script: the skill in slot 2 is cast at (",
-                           "Vl2: gameplay script: the click was routed: aiming no\n",
-                           "Vl2: gameplay script: binding 18 routed: the action camera is toggled on, active\n",
-                           "Vl2: gameplay script: binding 18 routed: the action camera is toggled off, not active\n",
-                           "Vl2: gameplay script: the scene after the script:\n", "part downed: present\n",
-                           "\ndraw list: ", "Vl2: the play is done: the client ends\n", "exit 0"},
-                          &missing),
-              std::string::npos)
-        << missing << "\n" << out;
-    // The server's sequence, each event once, as the downed part hears it:
-    // the walk that brings it waits for the game's cinematics.
+    // The fight's sequence, each event once, as the downed part hears it.
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view vara_map_cinematic -> gameplay\n", "vl2-login-server: the hero is down\n",
-                           "Vl2: gameplay part notice: character 50 downed; the downed part is going downed\n",
-                           "vl2-login-server: the hero is defeated\n",
-                           "Vl2: gameplay part notice: character 50 defeated; the downed part is ",
+                           "Vl2: character 50 is downed; the downed part is going downed\n",
+                           "vl2-login-server: the hero is defeated\n", "Vl2: character 50 is defeated; the downed part is ",
                            "vl2-login-server: the hero is revived\n",
-                           "Vl2: gameplay part notice: character 50 revived; the downed part is alive\n"},
+                           "Vl2: character 50 is revived; the downed part is alive\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    for (const char* once : {"character 50 downed;", "character 50 defeated;", "character 50 revived;",
-                             "the scene after the script:"})
+    for (const char* once : {"character 50 is downed;", "character 50 is defeated;", "character 50 is revived;"})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
+    // A tour of the caller's own, without the creation and the cinematics.
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, PLAY_TOUR);
     CRunScriptEnvironment quiet;
     quiet.Set("VL_RUN_SECONDS", "120");
-    quiet.Set("VL_RUN_GAMEPLAY_SCRIPT", "0");
-    quiet.Set("VL_RUN_CREATE", "0");
+    quiet.Set("VL_RUN_TOUR", tour.c_str());
     quiet.Set("VL_RUN_CINEMATIC", "0");
     const std::string plain =
-        TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+        TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
     EXPECT_NE(MissingFrom(plain,
-                          {"Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
-                           "Vl2: walk leg 1 of 4: ", "Vl2: the play is done: the client ends\n", "exit 0"},
+                          {"Vl2: character Hero played from the character-select screen (1 of 2)\n",
+                           "Vl2: view vara_load -> gameplay\n", TOUR_CLOSES, "exit 0"},
                           &missing),
               std::string::npos)
         << missing << "\n" << plain;
-    for (const char* absent : {"gameplay script", "gameplay part notice", "creating a character", "char_create",
-                               "cinematic"})
+    for (const char* absent : {"character create", "creation", "cinematic", "char_create"})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
 }
 
-// The run command's play: the join through the login server's offer (for
-// the character the road created), the generated map through the loader's
-// states, the world entered, one frame's advance steps, the walk's legs
-// over the map's ground with the game server answering the moves once the
-// game's cinematics are over, the camera's pose, and the end of the run.
+// The run command's tour: the join through the login server's offer (for
+// the character the tour created), the generated map through the loader's
+// states, the world entered, one frame's advance steps, the character
+// moved by the held keys over the map's ground with the game server
+// answering the moves, the camera's pose, and the end of the run.
 // (In the same suite as the test of the road's screens: both read one run.)
-TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
+TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: the content's map table names 1 map\n",
                            "Vl2: drawing on the null graphics device (640x480)\n",
                            "Vl2: the game's texts are in English\n",
-                           "Vl2: character Tamsin chosen (the new one of 3)\n",
+                           "Vl2: character Tamsin played from the character-select screen (3 of 3)\n",
                            "Vl2: playing Tamsin\n", "Vl2: travelling to map 10\n",
                            "Vl2: view char_select -> vara_load\n",
                            "Vl2: map loader STATE_LOAD_MANIFEST after ", "Vl2: joined the game server\n",
                            "Vl2: map loader STATE_MAP_STREAM after ", "Vl2: map loader STATE_AGENT_STREAM after ",
                            "Vl2: map loader STATE_READY after ", "Vl2: view vara_load -> gameplay\n",
                            "Vl2: advance markers: ViewAdvance, ", "Vl2: view vara_map_cinematic -> gameplay\n",
-                           "Vl2: walk leg 1 of 4: heading 0 at 200 for 1500 ms",
-                           "Vl2: camera at (", "Vl2: walk leg 4 of 4: heading 270", "Vl2: the walk is done at (",
-                           "Vl2: the play is done: the client ends\n", "exit 0"},
+                           "Vl2: camera at (", "Vl2: the character moves from (0.0, 0.0, ",
+                           "Vl2: the character stops at (", "Vl2: Exit was chosen on the game menu: the client ends\n",
+                           "exit 0"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
     // The interface follows the view: each scene's first frame is printed
     // (its tree, then the frame's draw list, before any text has come), and
-    // the character is played only once the character-select screen has
-    // been drawn with its texts (printed again then: now it draws); the
-    // screen comes again after the creation, and it plays the new character.
+    // once the character-select screen is on the screen with its texts it
+    // is printed again (now it draws); the tour plays from it only then.
+    // The screen comes again after the creation, and the new character is
+    // played from it.
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
                            " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
-                           "Vl2: the char_select screen played from, after ", "\n  draw ",
-                           "Vl2: creating a character named Tamsin\n", "Vl2: view char_create -> char_select\n",
-                           "Vl2: the char_select scene's first frame:\n", "Vl2: the char_select screen played from, after ",
-                           "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: view char_select -> vara_load\n",
+                           "Vl2: the char_select screen is on the screen after ", "\n  draw ",
+                           "Vl2: a new character is made on the character-create screen\n",
+                           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
+                           "Vl2: the char_select screen is on the screen after ",
+                           "Vl2: character Tamsin played from the character-select screen (3 of 3)\n",
+                           "Vl2: view char_select -> vara_load\n",
                            "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
-                           "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
+                           "\ndraw list: ", "Vl2: Exit was chosen on the game menu: the client ends\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -382,36 +396,38 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     const size_t summary = out.find("Vl2: frames 300, frame time median ");
     ASSERT_NE(summary, std::string::npos) << out;
     EXPECT_GT(summary, out.find("Vl2: view vara_load -> gameplay\n"));
-    EXPECT_LT(summary, out.find("Vl2: the play is done"));
+    EXPECT_LT(summary, out.find("Vl2: the tour is at its end"));
     EXPECT_EQ(out.find("Vl2: frames ", summary + 1), std::string::npos) << out;
     const std::string summaryLine = out.substr(summary, out.find('\n', summary) - summary);
     for (const char* part : {" ms, 99th percentile ", " ms, ", " draws per frame, ", " triangles per frame, textures ",
                              " MiB, models ", " MiB"})
         EXPECT_NE(summaryLine.find(part), std::string::npos) << part << "\n" << summaryLine;
     // The login server offered the game server, which took the join and
-    // answered the walk's moves (their lines interleave with the client's).
+    // answered the moves (their lines interleave with the client's).
     for (const char* line : {"vl2-login-server: a game server for map 10 offered\n",
                              "vl2-login-server: the game server took the join\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: the hero's move 1 answered\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
-    // The character walked on the map's ground: each leg starts where the
-    // last one took it.
-    EXPECT_EQ(out.find("no ground to walk on"), std::string::npos) << out;
-    EXPECT_EQ(out.find("walk leg 2 of 4: heading 90 at 200 for 1500 ms from (0.0, 0.0,"), std::string::npos) << out;
     // The character stands on the map's ground (the generated map's, which
-    // the collision scene holds and the world draws): every leg starts, and
-    // the walk ends, at the ground's height there (up is -z).
+    // the collision scene holds and the world draws): every move starts,
+    // and every stop ends, at the ground's height there (up is -z); W took
+    // it forward (the camera's way, east) before the stop.
     unsigned placesOnGround = 0;
-    for (const char* mark : {" ms from (", "Vl2: the walk is done at ("})
+    const size_t firstStop = out.find("Vl2: the character stops at (");
+    ASSERT_NE(firstStop, std::string::npos) << out;
+    float stopX = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + firstStop, "Vl2: the character stops at (%f", &stopX), 1);
+    EXPECT_GT(stopX, 200.0f) << out;
+    for (const char* mark : {"Vl2: the character moves from (", "Vl2: the character stops at ("})
         for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
             float x = 0, y = 0, z = 0;
             ASSERT_EQ(std::sscanf(out.c_str() + at + std::strlen(mark), "%f, %f, %f", &x, &y, &z), 3) << out;
             EXPECT_NEAR(z, MapGenGroundHeight(x, y), 2.0f) << "at (" << x << ", " << y << ")";
             ++placesOnGround;
         }
-    EXPECT_EQ(placesOnGround, 5u) << out;
-    // The world camera follows the walk: its poses differ and none is the
+    EXPECT_GE(placesOnGround, 2u) << out;
+    // The world camera follows the character: its poses differ and none is the
     // fixed answer of a link without a camera; it looks from above the
     // ground at the character, at a height above the character's feet.
     std::vector<std::string> poses;
@@ -545,7 +561,8 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_EQ(run.code, 0) << c.what << "\n" << run.out;
         // The device's one line: the one drawn on, or the failure and the
         // fall-back.
-        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + " graphics device (640x480)\n";
+        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + " graphics device (640x480" +
+                                    (c.way.display && std::string(c.device) == "gl" ? ", in a window" : "") + ")\n";
         const size_t fallback = run.out.find("Vl2: the gl graphics device could not be created (error ");
         EXPECT_EQ(run.out.find(drawing) != std::string::npos, !c.fellBack) << c.what << "\n" << run.out;
         EXPECT_EQ(fallback != std::string::npos, c.fellBack) << c.what << "\n" << run.out;
@@ -558,7 +575,7 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         const auto [draws, triangles] = SummaryDraws(run.out);
         EXPECT_GE(draws, 4.0) << c.what << "\n" << run.out;
         EXPECT_GE(triangles, 2000.0) << c.what << "\n" << run.out;
-        EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << c.what;
+        EXPECT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << c.what;
         EXPECT_NE(run.out.find(c.sound), std::string::npos) << c.what << "\n" << run.out;
         if (c.sound == through) {
             // The audio engine mixed into SDL's device for the whole play,
@@ -575,12 +592,12 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what;
         ASSERT_EQ(image.width, 640);
         ASSERT_EQ(image.height, 480);
-        // The world seen from behind the walking character: the sky's clear
+        // The world seen from behind the character: the sky's clear
         // colour across the top row, the ground along the bottom one in the
         // terrain's fallback colour (the content serves no terrain
         // materials), and both over a good part of the frame; the rest is
         // the characters' models standing on the ground. Where the horizon
-        // lies depends on the walk's progress at the frame taken, so there is
+        // lies depends on the camera's settling at the frame taken, so there is
         // no golden of the whole frame.
         constexpr uint32_t SKY = 0x8CB4DC, GROUND = 0xF64AAF;
         EXPECT_EQ(RowPixelsOf(image, 0, SKY), 640) << c.what;
@@ -625,10 +642,11 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     ASSERT_EQ(run.code, 0) << run.out;
     std::string missing;
     EXPECT_NE(MissingFrom(run.out,
-                          {"Vl2: drawing on the gl graphics device (640x480)\n",
+                          {"Vl2: drawing on the gl graphics device (640x480, in a window)\n",
                            "Vl2: view char_select_load -> char_select\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n",
-                           "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: character Hero played from the character-select screen (1 of 2)\n",
+                           "Vl2: view vara_load -> gameplay\n",
                            "Vl2: the world view's screenshot is in " + shot + "\n"},
                           &missing),
               std::string::npos)
@@ -663,11 +681,12 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
                           {"Vl2: the cinematic loads from file 286872\nVl2: view none -> cinema_preview_load\n",
                            "Vl2: view cinema_preview_load -> cinema_preview\n",
                            "Vl2: the cinema_preview scene's first frame:\n",
-                           "Vl2: the pointer moved: the cinematic shows 0 buttons\n", "Vl2: the cinematic ended\n"},
+                           "Vl2: the cinematic ended\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << run.out;
     EXPECT_EQ(run.out.find("char_select"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("cinematic shows 1 button"), std::string::npos) << run.out;
 }
 
 // The character-select screen stages its characters over the background
@@ -682,7 +701,7 @@ TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGo
     std::string missing;
     EXPECT_NE(MissingFrom(run.out,
                           {"Vl2: view char_select_load -> char_select\n", plays, "Vl2: view char_select -> vara_load\n",
-                           "Vl2: the play is done: the client ends\n"},
+                           TOUR_CLOSES},
                           &missing),
               std::string::npos)
         << missing << "\n" << run.out;
@@ -697,11 +716,12 @@ TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGo
 
 }  // namespace
 
-// The command line chooses where the play goes: -defaultcharname plays the
-// character of that name (in any case) as a click on it would, -map travels
-// to the map it names in place of the content's first; a map the content
-// does not have, or a -map that is no map number, ends the client at the
-// travel with its line and no join.
+// The command line chooses where the play goes: -defaultcharname is the
+// character the select screen shows first (in any case), which its Play
+// plays; a name the account does not hold is a line and the first is
+// shown. -map travels to the map it names in place of the content's first;
+// a map the content does not have, or a -map that is no map number, ends
+// the client at the travel with its line and no join.
 TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTheContentLacksEndsTheClient) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -712,8 +732,13 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
     } cases[] = {
         {{"-defaultcharname", "ilsa", "-map", "10"},
          -1,
-         {"Vl2: character Ilsa chosen (defaultcharname of 2)\n", "Vl2: playing Ilsa\n", "Vl2: map 10 named by -map\n",
-          "Vl2: travelling to map 10\n", "Vl2: view vara_load -> gameplay\n", "Vl2: the play is done: the client ends\n"}},
+         {"Vl2: character Ilsa played from the character-select screen (2 of 2)\n", "Vl2: playing Ilsa\n",
+          "Vl2: map 10 named by -map\n", "Vl2: travelling to map 10\n", "Vl2: view vara_load -> gameplay\n",
+          TOUR_CLOSES}},
+        {{"-defaultcharname", "nobody"},
+         -1,
+         {"Vl2: the account has no character named nobody\n",
+          "Vl2: character Hero played from the character-select screen (1 of 2)\n", TOUR_CLOSES}},
         {{"-map", "11"}, 1, {"Vl2: playing Hero\n", "Vl2: the content has no map 11 (-map): the client ends\n"}},
         {{"-map=ten"}, 1, {"Vl2: playing Hero\n", "Vl2: -map ten is not a map number: the client ends\n"}},
     };
@@ -734,10 +759,10 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
     }
 }
 
-// -windowed on a display shows the play's frames in a window of the frames'
-// size; without it they stay off screen (read back all the same), and
-// without a display -windowed changes nothing: the null device has no
-// window to show.
+// On a display the play's frames are in a window of the frames' size, which
+// takes the player's input (the tour clicks in it), with -windowed and
+// without; without a display -windowed changes nothing: the null device's
+// window is one nobody sees.
 TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesNothingWithoutOne) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -749,7 +774,7 @@ TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChange
         bool shown;
     } cases[] = {
         {"windowed", true, true, "Vl2: drawing on the gl graphics device (640x480, in a window)\n", true},
-        {"off screen", true, false, "Vl2: drawing on the gl graphics device (640x480)\n", false},
+        {"without -windowed", true, false, "Vl2: drawing on the gl graphics device (640x480, in a window)\n", true},
         {"no display", false, true, "Vl2: drawing on the null graphics device (640x480)\n", false},
     };
     for (const auto& c : cases) {
@@ -782,7 +807,7 @@ TEST(MainPlayParamsTest, FpsHoldsTheLoadingFramesToItsRateAndLeavesTheGamesFrame
     way.args = {"-fps", "4"};
     way.env = {{"VL_RUN_FRAMES", "30"}};
     const PlayRun run = RunPlay(play, {}, way);
-    EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << run.out;
     std::vector<unsigned> times;
     constexpr char kState[] = "Vl2: map loader STATE_";
     for (size_t at = run.out.find(kState); at != std::string::npos; at = run.out.find(kState, at + 1)) {
