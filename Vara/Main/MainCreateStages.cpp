@@ -17,7 +17,7 @@ constexpr MainCreateChoices CREATE_DEFAULTS = {2, 0, 1, {}, {}, 0, {}};
 
 constinit MainCreateChoices s_choices = CREATE_DEFAULTS;
 using LineSink = void (*)(const char* text);
-constinit LineSink s_line = nullptr;
+constinit LineSink s_stageLine = nullptr;
 // The name step's edit line while it stands.
 constinit uint32_t s_nameEdit = 0;
 
@@ -33,21 +33,21 @@ constexpr uint8_t HEIGHT_VALUES[] = {96, 128, 160};
 constexpr uint32_t APPEARANCE_HEIGHT = 28;
 constexpr const char* ANSWERS[] = {"First answer", "Second answer", "Third answer"};
 
-constexpr float BUTTON_WIDTH = 150;
-constexpr float BUTTON_HEIGHT = 30;
-constexpr float BUTTON_GAP = 8;
+constexpr float STAGE_BUTTON_WIDTH = 150;
+constexpr float STAGE_BUTTON_HEIGHT = 30;
+constexpr float STAGE_BUTTON_GAP = 8;
 constexpr float EDIT_WIDTH = 260;
 constexpr uint32_t CHOICE_COLOR = 0xFFA0A0A0;
 constexpr uint32_t CHOSEN_COLOR = 0xFFFFFFFF;
-constexpr uint32_t MOUSE_INPUT = 0x11F;
+constexpr uint32_t STAGE_MOUSE_INPUT = 0x11F;
 
-void Say(const char* text) {
-    if (s_line)
-        s_line(text);
+void StageSay(const char* text) {
+    if (s_stageLine)
+        s_stageLine(text);
 }
 
 // A coded text of a text id with the literal as its parameter.
-void LiteralText(TArray<char16_t>* out, const char* literal) {
+void StageLiteralText(TArray<char16_t>* out, const char* literal) {
     char16_t wide[64];
     StrConvertUtf8ToWide(wide, literal, 64);
     TextSetBufferStrWithParams(out, UI_TEXT_LITERAL_LINE,
@@ -125,7 +125,7 @@ public:
         if (m_step == SCN_CHAR_CREATE_STEP_NAME) {
             m_count = 0;
             const uint32_t edit = FrameCreate(m_frameId, 0, 0, CtlEditProc, nullptr);
-            FrameSetMouseInput(edit, MOUSE_INPUT);
+            FrameSetMouseInput(edit, STAGE_MOUSE_INPUT);
             CtlEditSetText(edit, s_choices.name);
             s_nameEdit = edit;
             return;
@@ -134,10 +134,10 @@ public:
         m_count = Offers(m_step, names, PROFESSIONS);
         for (unsigned i = 0; i < m_count; ++i) {
             TArray<char16_t> label;
-            LiteralText(&label, names[i]);
+            StageLiteralText(&label, names[i]);
             const uint32_t button = FrameCreate(m_frameId, 0, i, CtlTextBtnProc, label.Data());
             CtlTextBtnSetFont(button, 1);
-            FrameSetMouseInput(button, MOUSE_INPUT);
+            FrameSetMouseInput(button, STAGE_MOUSE_INPUT);
         }
         Paint();
     }
@@ -152,22 +152,22 @@ public:
     // clear of the scene's rotation handle above them.
     void OnArrange(FrameArrangeRecord* record) override {
         if (m_step == SCN_CHAR_CREATE_STEP_NAME) {
-            FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{(record->width - EDIT_WIDTH) / 2, BUTTON_GAP},
-                            Coord2f{EDIT_WIDTH, BUTTON_HEIGHT});
+            FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{(record->width - EDIT_WIDTH) / 2, STAGE_BUTTON_GAP},
+                            Coord2f{EDIT_WIDTH, STAGE_BUTTON_HEIGHT});
             return;
         }
         // As many in a row as fit; the first row on top.
-        const unsigned perRow = record->width > BUTTON_WIDTH
-                                    ? static_cast<unsigned>((record->width + BUTTON_GAP) / (BUTTON_WIDTH + BUTTON_GAP))
+        const unsigned perRow = record->width > STAGE_BUTTON_WIDTH
+                                    ? static_cast<unsigned>((record->width + STAGE_BUTTON_GAP) / (STAGE_BUTTON_WIDTH + STAGE_BUTTON_GAP))
                                     : 1;
         const unsigned rows = m_count ? (m_count + perRow - 1) / perRow : 0;
         for (unsigned i = 0; i < m_count; ++i) {
             const unsigned row = i / perRow, column = i % perRow;
             const unsigned inRow = m_count - row * perRow < perRow ? m_count - row * perRow : perRow;
-            const float rowWidth = inRow * BUTTON_WIDTH + (inRow - 1) * BUTTON_GAP;
-            const float x = (record->width - rowWidth) / 2 + column * (BUTTON_WIDTH + BUTTON_GAP);
-            const float y = BUTTON_GAP + (rows - 1 - row) * (BUTTON_HEIGHT + BUTTON_GAP);
-            FrameSetPosSize(FrameGetChild(m_frameId, i), Coord2f{x, y}, Coord2f{BUTTON_WIDTH, BUTTON_HEIGHT});
+            const float rowWidth = inRow * STAGE_BUTTON_WIDTH + (inRow - 1) * STAGE_BUTTON_GAP;
+            const float x = (record->width - rowWidth) / 2 + column * (STAGE_BUTTON_WIDTH + STAGE_BUTTON_GAP);
+            const float y = STAGE_BUTTON_GAP + (rows - 1 - row) * (STAGE_BUTTON_HEIGHT + STAGE_BUTTON_GAP);
+            FrameSetPosSize(FrameGetChild(m_frameId, i), Coord2f{x, y}, Coord2f{STAGE_BUTTON_WIDTH, STAGE_BUTTON_HEIGHT});
         }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {
@@ -190,7 +190,7 @@ public:
         char text[160];
         StrPrintf(text, sizeof text, "Vl2: character create step %u of %u: %s chosen", m_step + 1,
                   SCN_CHAR_CREATE_STEPS, names[record->childCode]);
-        Say(text);
+        StageSay(text);
         // The scene rebuilds the doll from the choice.
         if (m_host)
             m_host->OnChoiceChanged();
@@ -225,7 +225,7 @@ const MainCreateChoices& MainCreateStagesChoices() {
 
 void MainCreateStagesStart(void (*line)(const char* text)) {
     s_choices = CREATE_DEFAULTS;
-    s_line = line;
+    s_stageLine = line;
     s_nameEdit = 0;
     for (uint32_t step = 0; step < SCN_CHAR_CREATE_STEPS; ++step)
         ScnCharCreateSetPanel(step, StagePanelProc);
@@ -235,5 +235,5 @@ void MainCreateStagesStop() {
     for (uint32_t step = 0; step < SCN_CHAR_CREATE_STEPS; ++step)
         ScnCharCreateSetPanel(step, nullptr);
     s_nameEdit = 0;
-    s_line = nullptr;
+    s_stageLine = nullptr;
 }

@@ -26,11 +26,11 @@ using CharClient::CCharacter;
 using MovementClient::IMoveCharacter;
 
 using LineSink = void (*)(const char* text);
-constinit LineSink s_line = nullptr;
+constinit LineSink s_moveLine = nullptr;
 
-void Say(const char* text) {
-    if (s_line)
-        s_line(text);
+void MoveSay(const char* text) {
+    if (s_moveLine)
+        s_moveLine(text);
 }
 
 CCharacter* ControlledCharacter() {
@@ -247,7 +247,7 @@ public:
         StrPrintf(text, sizeof text, idle ? "Vl2: the character stops at (%.1f, %.1f, %.1f)"
                                           : "Vl2: the character moves from (%.1f, %.1f, %.1f)",
                   static_cast<double>(at[0]), static_cast<double>(at[1]), static_cast<double>(at[2]));
-        Say(text);
+        MoveSay(text);
     }
 };
 
@@ -355,7 +355,7 @@ void PrefsLife(void*, View::ViewLifecycle op) {
 }  // namespace
 
 void MainMovementInstall(void (*line)(const char* text)) {
-    s_line = line;
+    s_moveLine = line;
     if (!s_movement)
         s_movement = MemNew<MainMovement>(MemCategoryGetVara());
     CharClient::CharCliSetMovementLinkContext(&s_movement->link);
@@ -372,7 +372,7 @@ void MainMovementRemove() {
     CharClient::CharCliSetMovementLinkContext(nullptr);
     MemDelete(s_movement);
     s_movement = nullptr;
-    s_line = nullptr;
+    s_moveLine = nullptr;
 }
 
 void MainMovementStep(void*, const View::ViewStepArgs& args) {

@@ -21,10 +21,10 @@ struct MenuButton {
 // From the top down.
 constexpr MenuButton BUTTONS[] = {{DLG_VARA_MENU_RETURN, u"Return to the game"}, {DLG_VARA_MENU_QUIT, u"Exit"}};
 
-constexpr float BUTTON_WIDTH = 175;
-constexpr float BUTTON_HEIGHT = 32;
-constexpr float BUTTON_GAP = 1.83732f;
-constexpr uint32_t BUTTON_MOUSE_INPUT = 0x11F;
+constexpr float MENU_BUTTON_WIDTH = 175;
+constexpr float MENU_BUTTON_HEIGHT = 32;
+constexpr float MENU_BUTTON_GAP = 1.83732f;
+constexpr uint32_t MENU_BUTTON_MOUSE_INPUT = 0x11F;
 
 class CVaraMenu final : public CCtlController {
 public:
@@ -35,21 +35,21 @@ public:
                                        {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{button.label})});
             const uint32_t frame = FrameCreate(m_frameId, 16, button.code, CtlTextBtnProc, label.Data());
             CtlTextBtnSetFont(frame, 1);
-            FrameSetMouseInput(frame, BUTTON_MOUSE_INPUT);
+            FrameSetMouseInput(frame, MENU_BUTTON_MOUSE_INPUT);
         }
     }
     void OnMeasure(FrameMeasureRecord* record) override {
         constexpr unsigned COUNT = sizeof BUTTONS / sizeof BUTTONS[0];
-        *record->nativeSize = Coord2f{BUTTON_WIDTH, COUNT * BUTTON_HEIGHT + (COUNT - 1) * BUTTON_GAP};
+        *record->nativeSize = Coord2f{MENU_BUTTON_WIDTH, COUNT * MENU_BUTTON_HEIGHT + (COUNT - 1) * MENU_BUTTON_GAP};
     }
     void OnArrange(FrameArrangeRecord* record) override {
         // From the top of the page down (y grows upward).
         float top = record->height;
         for (const MenuButton& button : BUTTONS) {
             FrameSetPosSize(FrameGetChild(m_frameId, button.code),
-                            Coord2f{(record->width - BUTTON_WIDTH) / 2, top - BUTTON_HEIGHT},
-                            Coord2f{BUTTON_WIDTH, BUTTON_HEIGHT});
-            top -= BUTTON_HEIGHT + BUTTON_GAP;
+                            Coord2f{(record->width - MENU_BUTTON_WIDTH) / 2, top - MENU_BUTTON_HEIGHT},
+                            Coord2f{MENU_BUTTON_WIDTH, MENU_BUTTON_HEIGHT});
+            top -= MENU_BUTTON_HEIGHT + MENU_BUTTON_GAP;
         }
     }
     void OnFrameMsg(uint32_t msgId, void* in, void*) override {

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char kAccount[] = "player@vorlane.test";
+constexpr char kInputAccount[] = "player@vorlane.test";
 
 // vl2-mapgen's map, made once.
 const std::string& PlayInputMap() {
@@ -75,7 +75,7 @@ public:
     CPlayingClient(const std::string& root, const std::vector<std::string>& serviceArgs, const std::string& address)
         : m_out(root + "/stdout") {
         std::vector<std::string> args = {"-nopatchui", "-gfx", "gl", "-assetsrv", address, "-dat", root + "/game/Vl2.dat",
-                                         "-email", kAccount};
+                                         "-email", kInputAccount};
         args.insert(args.end(), serviceArgs.begin(), serviceArgs.end());
         std::vector<const char*> argv = {VL2_PROGRAM};
         for (const std::string& arg : args)
@@ -124,7 +124,7 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     ASSERT_TRUE(ContentSetPlayFiles(PlayInputMap(), &play));
     auto content = MainTestStartContent(120, &set, play);
     ASSERT_TRUE(content->Valid());
-    CAccountService service(root.Path(), kAccount);
+    CAccountService service(root.Path(), kInputAccount);
     service.UsePassword(service.Password());
     CTestEnvironment env;
     env.Unset("VL_RUN_TOUR");
