@@ -168,36 +168,15 @@ bool UnitVector(const OrderVector& v, float out[3]) {
 
 }  // namespace
 
-bool CCharacterOrderHost::TakesClientCommands() const { return ControlledAgent(m_character) != nullptr; }
-
-uint32_t CCharacterOrderHost::GetMovementState() const {
-    const CAgentChar* body = ControlledAgent(m_character);
-    return body ? body->GetMovementState() : 0;
-}
-
-OrderVector CCharacterOrderHost::GetFacing() const {
-    float facing[3] = {0, 1, 0};
-    if (const CAgentChar* body = ControlledAgent(m_character))
-        body->GetLocalFacing(facing);
-    return {facing[0], facing[1], facing[2]};
-}
-
 void CCharacterOrderHost::SendClientBehavior(uint32_t commandFlags, const OrderBehavior& behavior) {
     if (CAgentChar* body = ControlledAgent(m_character)) {
         const CAgentRecord agent(behavior);
-        body->IssueEvent(commandFlags, &agent.record);
+        body->SendClientBehavior(commandFlags, &agent.record);
     }
 }
 
 void CCharacterOrderHost::SendClientCommand(uint32_t commandFlags, const OrderBehavior& behavior) {
     SendClientBehavior(commandFlags, behavior);
-}
-
-void CCharacterOrderHost::IssueTimedCommand(uint32_t commandFlags, const OrderBehavior& behavior, uint32_t ms) {
-    if (CAgentChar* body = ControlledAgent(m_character)) {
-        const CAgentRecord agent(behavior);
-        body->IssueAction(commandFlags, ms, &agent.record);
-    }
 }
 
 void CCharacterOrderHost::StopClientMotion(uint32_t) {

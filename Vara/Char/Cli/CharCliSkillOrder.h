@@ -45,11 +45,13 @@ void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder);
 // listeners (agents by id, records of type 209 from the content), agents
 // are found in the agent world. The agent's client-control operations are
 // the engine agent's local commands of the character the client controls:
-// a client command or behaviour is the agent's event (the client
-// behaviour message the server reads), a move, a facing, a turn and a stop
+// a client command or behaviour goes to the server as the agent's client
+// event (the client behaviour message), a move, a facing, a turn and a stop
 // are the character agent's own commands, each carrying the order's
 // behaviour id so that the server's answer meets the local order. Without
-// a controlled character agent they do nothing.
+// a controlled character agent they do nothing. The timed commands of the
+// local casts and recoveries stay the orders' own: the agent has no timed
+// command of the client's to run them.
 class CCharacterOrderHost final : public IOrderHost {
 public:
     explicit CCharacterOrderHost(CCharacter* character) : m_character(character) {}
@@ -63,12 +65,8 @@ public:
     void MarkSlotCasting(uint32_t slot, bool casting) override;
     const CharSkillDesc* FindSkill(uint32_t skillId) const override;
 
-    bool TakesClientCommands() const override;
-    uint32_t GetMovementState() const override;
-    OrderVector GetFacing() const override;
     void SendClientBehavior(uint32_t commandFlags, const OrderBehavior& behavior) override;
     void SendClientCommand(uint32_t commandFlags, const OrderBehavior& behavior) override;
-    void IssueTimedCommand(uint32_t commandFlags, const OrderBehavior& behavior, uint32_t ms) override;
     void StopClientMotion(uint32_t mode) override;
     void IssueFacing(uint32_t commandFlags, const OrderBehavior& behavior, const OrderVector& facing) override;
     void IssueMoveFacing(uint32_t commandFlags, const OrderBehavior& behavior, const OrderVector& direction,
