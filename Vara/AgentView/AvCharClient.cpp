@@ -327,6 +327,16 @@ void CAvClientCharSource::OnCharacterEvent73(CCharacter* character, uint32_t dir
         view->OnEvade(direction);
 }
 
+void CAvClientCharSource::OnCharacterEvent125(CCharacter* character, uint32_t targetAgent, uint32_t mode) {
+    if (CAvCharacter* view = View(character))
+        view->OnStun(mode, targetAgent);
+}
+
+void CAvClientCharSource::OnCharacterEvent126(CCharacter* character, uint32_t mode) {
+    if (CAvCharacter* view = View(character))
+        view->OnStunEnd(mode);
+}
+
 void CAvClientCharSource::OnInventoryReady(CCharacter* character) {
     (void)View(character);
     ListenToInventory();

@@ -173,7 +173,7 @@ TEST_F(GrTexTest, CursorsOfTheWrongSizeAreReadyWithoutPixelsAndPendingOnesWaitFo
     EXPECT_TRUE(logged);
 
     // Set while not ready: applied when the pixels arrive.
-    auto notReady = [this] {
+    auto notReady = [] {
         GrTexture* cursor = GrTex2dCreate(GR_FORMAT_ARGB_8888, {32, 32}, 0, GR_TEXTURE_CURSOR,
                                           MemCategoryGetGrTexture(), 1);
         Data(cursor)->Reset(GR_FORMAT_ARGB_8888, 32, 32, 1);
