@@ -132,10 +132,6 @@ public:
         if (m_scene)
             m_scene->OnAction(action);
     }
-    // A cinematic the server started waits for the game, or is on its way
-    // to the scene.
-    bool Pending() const { return m_waiting || m_entering; }
-
 private:
     // The world map's notification of its close.
     static constexpr uint32_t MAP_CLOSED = 3;
@@ -222,8 +218,6 @@ public:
     IScnCinematic* Current() { return &m_cinematic; }
     const CMapLoaderFileHost* Maps() const { return m_maps; }
     CMainMapCinematic& Map() { return m_map; }
-    // The road's cinematic is yet to play, or a map cinematic waits.
-    bool RoadBusy() const { return (m_started && m_roadWanted && !m_roadPlayed) || m_map.Pending(); }
 
     void OnViewChanged(uint32_t, uint32_t newView) override {
         m_playFrames = 0;
@@ -478,8 +472,6 @@ void MainCinemaScenesStop() {
     ScnVaraLoadSetHost(ScnVaraLoadHost{});
     GmcSetHost(GmcHost{});
 }
-
-bool MainCinemaScenesRoadBusy() { return s_cinema && s_cinema->RoadBusy(); }
 
 bool MainCinemaScenesRoadWanted() {
     char16_t value[4];

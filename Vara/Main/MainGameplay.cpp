@@ -123,9 +123,17 @@ public:
         if (m_say)
             ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot, at.x, at.y, at.z);
     }
+    // The aim ends as the skill bar's release of the slot ends it, after
+    // the part's own call (on the world's next update).
     void SkillCancel() override {
+        m_cancelled = true;
         if (m_say)
             Line("Vl2: the aimed skill is cancelled");
+    }
+    bool TakeCancel() {
+        const bool cancelled = m_cancelled;
+        m_cancelled = false;
+        return cancelled;
     }
     void ChatSystemText(uint32_t text) override {
         if (m_say)
@@ -171,6 +179,7 @@ public:
 
 private:
     bool m_pointerKnown = false;
+    bool m_cancelled = false;
     Coord2f m_pointer{0, 0};
 };
 
@@ -398,6 +407,9 @@ public:
     }
     // The camera, the pointer's ray and what it picks.
     void UpdateWorld(float seconds) {
+        if (m_ground.TakeCancel())
+            if (const uint64_t aimed = AimQuery(GP_QUERY_AIM_SKILL_SLOT))
+                Parts(GP_NOTIFY_SKILL_RELEASED, aimed - 1);
         WvCameraPose pose;
         CWvContext* view = WorldViewPeek();
         const bool camera = view && view->GetRenderCamera(WV_EYE_CENTER, &pose);

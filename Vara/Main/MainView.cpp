@@ -435,7 +435,6 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
     AgentCharSetControllerMaker(s_play->colliders);
 }
 
-// The collision step's time: the frame's smoothed seconds.
 // The gadgets' health and barriers move on each frame.
 void PlayGadgetStep(void*, const View::ViewStepArgs&) {
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())

@@ -1,7 +1,8 @@
 // The contexts the view advances and tells in this program.
 //
 // Steps the play and the sound fill themselves: the collision step (the
-// walk and the world camera, MainView.cpp), the gadget step, the interface
+// agent world and the world camera, MainView.cpp), the movement step
+// (MainMovement), the gadget step, the interface
 // and frame update (MainUi), the send flush and the audio step (MainSound).
 // Steps left empty because another path already runs them each frame: the
 // text engine's advance (the interface step's, before its frames), the

@@ -165,9 +165,9 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 on agent 51") !=
                                            std::string::npos; }))
         << service.Log();
-    // The fight the use starts is over once the hero is revived.
-    ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero is revived") != std::string::npos; }))
-        << service.Log();
+    // The fight the use starts is over once the client has the hero revived
+    // (a dead character does not move).
+    ASSERT_TRUE(client.WaitFor("Vl2: character 50 is revived")) << client.Out();
 
     const size_t beforeWalk = client.Out().size();
     Xdo(WindowPoint(window, 0.5f, 0.5f));

@@ -372,10 +372,10 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
     // The game server's stun of the Wolf (a channel order of mode 2) reaches
-    // its view, and the Wolf's first move, on the same track, ends it.
+    // its view, and the Wolf's first walk (its wander), on the same track, ends it.
     EXPECT_NE(MissingFrom(out,
                           {"vl2-login-server: Wolf stunned by the hero\n", "Vl2: the character of agent 51 is stunned\n",
-                           "vl2-login-server: the hero's move 1 answered\n",
+                           "vl2-login-server: Wolf wanders\n",
                            "Vl2: the character of agent 51 is no longer stunned\n"},
                           &missing),
               std::string::npos)
