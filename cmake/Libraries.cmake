@@ -279,6 +279,13 @@ vl_library(svc_asset
   TEST_DEPS ZLIB::ZLIB
   BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL PkgConfig::BULLET
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
+# The killed-writer archive test in rounds of its own: each round's kills meet
+# commits and gathered writes at other moments.
+if(TARGET svc_asset_tests)
+  add_test(NAME FileArchiveKill.Rounds
+           COMMAND svc_asset_tests --gtest_filter=KillPoints/FileArchiveKill.* --gtest_repeat=5)
+  set_tests_properties(FileArchiveKill.Rounds PROPERTIES TIMEOUT 300)
+endif()
 # The content-download benchmark fetches from the tests' content server.
 if(TARGET svc_asset_bench)
   target_sources(svc_asset_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
