@@ -228,6 +228,12 @@ public:
             CountFrame();
     }
     void EndFrames();
+    // A client that ends before the frame count prints the summary of the
+    // gameplay frames it had (and takes the world's screenshot).
+    void EndFramesAtQuit() {
+        if (m_frames.Count())
+            EndFrames();
+    }
     void OnCharacterEntered() override {
         char name[NET_CHARACTER_NAME_CHARS * 3];
         StrConvertWideToUtf8(name, s_playName, sizeof name);
@@ -636,6 +642,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     if (!view || !s_viewRunning)
         return;
     s_viewEnding = true;
+    s_viewLines.EndFramesAtQuit();
     MainTourStop();
     PlayLeaveWorld();
     view->Shutdown();
