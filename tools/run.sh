@@ -32,7 +32,8 @@
 # VL_RUN_TOUR names another tour file.
 # VL_RUN_SCREENSHOT=FILE.png writes the character-select screen to
 # FILE-select.png and the world view's frame to FILE.png at the summary
-# (640x480, read back from the device), on both roads.
+# (640x480, read back from the device), on both roads; a client that ends
+# sooner prints the summary of its frames, and takes the screenshot, then.
 #
 # With --launch (and no other argument) the run stops at the launch instead:
 # the build holds no map; on a desktop the player logs in through the
