@@ -283,6 +283,9 @@ void InputSetDestroyProc(InputDestroyProc proc);
 void InputDestroyWindow(uint32_t window);
 // Asks the pump to report a quit.
 void InputPostQuit();
+// Forgets a quit waiting in the system's queue and not pumped yet (the one
+// a device window that failed to start posts as it goes).
+void InputDropQueuedQuit();
 // Called before SDL's video starts. On an X display, an error about a
 // window the program has destroyed is logged and ignored; any other still
 // ends the process, as Xlib's own handler does.
@@ -304,6 +307,12 @@ void InputQueuePointer(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t he
 void InputQueueButton(uint32_t button, bool down, int32_t x, int32_t y);
 // Notches of the wheel, away from the player when positive.
 void InputQueueWheel(int32_t notches);
+// A game pad's button or axis, as one pad of the player's would move them
+// (SDL's names: "a", "start", "dpup"; "leftx", "lefty", "righttrigger");
+// an axis from -1 to 1, a stick's y down when positive as SDL's is.
+// False for a name SDL does not know.
+bool InputQueuePadButton(const char* buttonName, bool down);
+bool InputQueuePadAxis(const char* axisName, float value);
 
 // ---- Queue inspection (tests) ----
 unsigned InputQueueCount();

@@ -15,6 +15,7 @@
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputInt.h"
 #include "Engine/Input/InputKeys.h"
+#include "Engine/Input/InputPadSdl.h"
 
 namespace {
 
@@ -231,6 +232,14 @@ void FromEvent(const SDL_Event& event, MessageList* out, bool* quit) {
         case SDL_WINDOWEVENT:
             FromWindow(event.window, out);
             return;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            // The game pads' records wait in their back end's queue.
+            PadSdlOnEvent(event);
+            return;
         case SDL_DISPLAYEVENT: {
             int32_t width = 0;
             int32_t height = 0;
@@ -370,6 +379,11 @@ void InputPostQuit() {
     event.type = SDL_QUIT;
     if (SDL_PushEvent(&event) == 1)
         WakeWaiter();
+}
+
+void InputDropQueuedQuit() {
+    if (SDL_WasInit(SDL_INIT_EVENTS))
+        SDL_FlushEvent(SDL_QUIT);
 }
 
 void InputSetDestroyProc(InputDestroyProc proc) { s_destroyProc = proc; }
@@ -679,4 +693,31 @@ void InputSysGetScreenSize(int32_t* width, int32_t* height) {
         *width = mode.w;
         *height = mode.h;
     }
+}
+
+bool InputQueuePadButton(const char* buttonName, bool down) {
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(buttonName);
+    if (button == SDL_CONTROLLER_BUTTON_INVALID)
+        return false;
+    SDL_Event event = {};
+    event.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    event.cbutton.which = PAD_SDL_QUEUED_INSTANCE;
+    event.cbutton.button = static_cast<uint8_t>(button);
+    event.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    PushQueued(&event);
+    return true;
+}
+
+bool InputQueuePadAxis(const char* axisName, float value) {
+    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(axisName);
+    if (axis == SDL_CONTROLLER_AXIS_INVALID)
+        return false;
+    const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+    SDL_Event event = {};
+    event.type = SDL_CONTROLLERAXISMOTION;
+    event.caxis.which = PAD_SDL_QUEUED_INSTANCE;
+    event.caxis.axis = static_cast<uint8_t>(axis);
+    event.caxis.value = static_cast<int16_t>(clamped * 32767.0f);
+    PushQueued(&event);
+    return true;
 }

@@ -15,6 +15,7 @@
 #include "Engine/Gr/Img/ImgDecode.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Window/Win.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Param/Param.h"
@@ -66,6 +67,9 @@ CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
               "Vl2: the %s graphics device could not be created (error %u): drawing on the null device instead",
               D3d9GetBackEndName(chosen), error);
     line(text);
+    // The failed device's window went as the last one shown, which asks
+    // the loop to end: the game goes on on the null device.
+    InputDropQueuedQuit();
     D3d9SelectBackEnd("null");
     CGrDevice* device = OpenDevice(MainFramesDeviceMode(false, false), &error);
     if (!device) {

@@ -694,6 +694,60 @@ public:
                     bits[id / 64] |= uint64_t{1} << (id % 64);
     }
 
+    // ---- the game pad ----
+    uint32_t PadButtonTable(const FramePadMapEntry** entries) override {
+        // Pad codes: A 4, B 2, X 3, Y 1, left and right shoulders 5 and 8,
+        // Back 6, Start 9, the right trigger 73, the direction pad's right
+        // and left 46 and 47.
+        static constexpr FramePadMapEntry MAP[] = {
+            {MAIN_GAMEPLAY_PAD_JUMP, 4, FRAME_PAD_NO_MODIFIER},
+            {131, 2, FRAME_PAD_NO_MODIFIER},
+            {142, 3, FRAME_PAD_NO_MODIFIER},
+            {143, 1, FRAME_PAD_NO_MODIFIER},
+            {144, 5, FRAME_PAD_NO_MODIFIER},
+            {145, 8, FRAME_PAD_NO_MODIFIER},
+            {146, 73, FRAME_PAD_NO_MODIFIER},
+            {133, 6, FRAME_PAD_NO_MODIFIER},
+            {MAIN_GAMEPLAY_PAD_MENU, 9, FRAME_PAD_NO_MODIFIER},
+            {MAIN_GAMEPLAY_PAD_NEXT_TARGET, 46, FRAME_PAD_NO_MODIFIER},
+            {MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET, 47, FRAME_PAD_NO_MODIFIER},
+        };
+        *entries = MAP;
+        return sizeof MAP / sizeof *MAP;
+    }
+    uint32_t WorldViewPadButtons(const uint32_t** ids) override {
+        static constexpr uint32_t IDS[] = {MAIN_GAMEPLAY_PAD_MENU, MAIN_GAMEPLAY_PAD_JUMP,
+                                           MAIN_GAMEPLAY_PAD_NEXT_TARGET, MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET};
+        *ids = IDS;
+        return sizeof IDS / sizeof *IDS;
+    }
+    void WorldViewPadButton(uint32_t id, bool down) override {
+        if (!down)
+            return;
+        if (id == MAIN_GAMEPLAY_PAD_MENU)
+            OpenGameMenu();
+        else if (id == MAIN_GAMEPLAY_PAD_NEXT_TARGET)
+            TargetNext(ACTION_TARGET_ENEMY_NEXT);
+        else if (id == MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET)
+            TargetNext(ACTION_TARGET_ENEMY_PREV);
+    }
+    // A jumps as the jump action does.
+    void MovementPadButton(uint32_t id, bool down) override {
+        MovementClient::CContext* movement = MovementClientContext();
+        if (id != MAIN_GAMEPLAY_PAD_JUMP || !movement)
+            return;
+        if (down)
+            movement->OnActionActivate(MovementClient::ACTION_MOVE_JUMP);
+        else
+            movement->OnActionRelease(MovementClient::ACTION_MOVE_JUMP);
+    }
+    // The movement reads the stick each frame; a stick that leaves or comes
+    // to rest wakes or idles it as a key would.
+    void StickMoved(Coord2f) override {
+        if (MovementClient::CContext* movement = MovementClientContext())
+            movement->RecomputeIdle();
+    }
+
     // ---- movement by the mouse ----
     // Both steering buttons held move the character forward.
     void MovementButton(uint32_t button, bool down) override {

@@ -32,6 +32,18 @@ constexpr uint32_t MAIN_GAMEPLAY_GROUND_SLOT = 7;
 // The dialog manager's slot of the game menu (dialog 0).
 constexpr uint32_t MAIN_GAMEPLAY_MENU_SLOT = 14;
 
+// The game pad (the frame system's pad codes, Engine/Input/InputPadSdl.h):
+// the left stick moves, the right stick turns the camera; A jumps, B
+// interacts, X, Y, the shoulders and the right trigger use the skills of
+// slots 5 to 9 (as keys 1 to 5 do), Start opens or closes the game menu,
+// Back the world map, the direction pad's right and left pick the next and
+// the previous target. The gameplay scene's own codes (129 to 146) and the
+// game's (150 to 153) are the targets of the scene's button map.
+constexpr uint32_t MAIN_GAMEPLAY_PAD_MENU = 150;
+constexpr uint32_t MAIN_GAMEPLAY_PAD_JUMP = 151;
+constexpr uint32_t MAIN_GAMEPLAY_PAD_NEXT_TARGET = 152;
+constexpr uint32_t MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET = 153;
+
 // Players and characters share the scene's id space: a player's id is
 // tagged with this bit.
 constexpr uint64_t MAIN_GAMEPLAY_PLAYER_TAG = uint64_t{1} << 32;

@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Frame/Frame.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMoveLink.h"
@@ -184,10 +185,17 @@ void CMoveCharacter::OrderApproachPoint(uint32_t, const float point[3]) {
     OrderMoveToPoint(point);
 }
 
-// What the camera does not answer: the selection and the agents' places.
+// What the camera does not answer: the selection, the agents' places and
+// the game pad's sticks (the frame system's, past their dead zone; a stick
+// whose directions frames have taken rests).
 class CMoveWorld final : public MovementClient::IMoveWorld {
 public:
     bool GetCameraForward(float*) override { return false; }
+    void GetStick(uint32_t stick, float out[2]) override {
+        const Coord2f at = FrameGetPadStick(stick < 2 ? stick : 0);
+        out[0] = stick < 2 ? at.x : 0;
+        out[1] = stick < 2 ? at.y : 0;
+    }
     uint32_t GetTarget() override { return static_cast<uint32_t>(MainGameplaySelected()); }
     bool GetAgentPosition(uint32_t agentId, float out[3]) override {
         CAgentWorld* world = AgentWorldGet();

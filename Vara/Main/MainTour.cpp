@@ -98,6 +98,18 @@ bool Number(const char* word, int32_t low, int32_t high, int32_t* out) {
     return true;
 }
 
+// A number from -1 to 1, in thousandths.
+bool Unit(const char* word, int32_t* out) {
+    if (!*word)
+        return false;
+    char* end = nullptr;
+    const float value = std::strtof(word, &end);
+    if (*end || !(value >= -1.0f && value <= 1.0f))
+        return false;
+    *out = static_cast<int32_t>(std::lround(value * 1000.0f));
+    return true;
+}
+
 bool CopyText(const char* word, MainTourStep* step) {
     if (StrLen(word) >= MAIN_TOUR_TEXT_CHARS)
         return false;
@@ -225,6 +237,19 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         step->op = MainTourOp::WHEEL;
         *error = "wheel N (notches, -100 to 100)";
         return w.count == 2 && Number(w.word[1], -100, 100, &step->a) && step->a;
+    }
+    if (!StrCmp(verb, "pad")) {
+        step->op = MainTourOp::PAD;
+        *error = "pad NAME or pad NAME MS";
+        return (w.count == 2 || w.count == 3) && CopyText(w.word[1], step) &&
+               (w.count == 2 || Number(w.word[2], 0, 600000, &step->a));
+    }
+    if (!StrCmp(verb, "stick")) {
+        step->op = MainTourOp::STICK;
+        *error = "stick left|right X Y MS (X and Y from -1 to 1)";
+        return w.count == 5 && (!StrCmp(w.word[1], "left") || !StrCmp(w.word[1], "right")) &&
+               CopyText(w.word[1], step) && Unit(w.word[2], &step->b) && Unit(w.word[3], &step->c) &&
+               Number(w.word[4], 0, 600000, &step->a);
     }
     if (!StrCmp(verb, "quit")) {
         step->op = MainTourOp::QUIT;
@@ -404,6 +429,10 @@ private:
         case MainTourOp::WHEEL:
             InputQueueWheel(step.a);
             return true;
+        case MainTourOp::PAD:
+            return PadButton(step);
+        case MainTourOp::STICK:
+            return Stick(step);
         case MainTourOp::SAY:
             Say(step.text);
             return true;
@@ -430,6 +459,39 @@ private:
         if (step.op == MainTourOp::HOLD && SinceStep() < static_cast<uint32_t>(step.a))
             return false;
         InputQueueKey(step.text, false);
+        return true;
+    }
+
+    // A pad's button: down, then up a frame (or the hold) later.
+    bool PadButton(const MainTourStep& step) {
+        if (m_phase == 0) {
+            if (!InputQueuePadButton(step.text, true)) {
+                Fail(step, "no pad button has that name");
+                return false;
+            }
+            ++m_phase;
+            return false;
+        }
+        if (SinceStep() < static_cast<uint32_t>(step.a))
+            return false;
+        InputQueuePadButton(step.text, false);
+        return true;
+    }
+    // A stick's two axes held, then back at rest (SDL's y is down).
+    bool Stick(const MainTourStep& step) {
+        const bool left = !StrCmp(step.text, "left");
+        const char* x = left ? "leftx" : "rightx";
+        const char* y = left ? "lefty" : "righty";
+        if (m_phase == 0) {
+            InputQueuePadAxis(x, static_cast<float>(step.b) / 1000.0f);
+            InputQueuePadAxis(y, -static_cast<float>(step.c) / 1000.0f);
+            ++m_phase;
+            return false;
+        }
+        if (SinceStep() < static_cast<uint32_t>(step.a))
+            return false;
+        InputQueuePadAxis(x, 0);
+        InputQueuePadAxis(y, 0);
         return true;
     }
 

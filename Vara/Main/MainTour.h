@@ -20,6 +20,11 @@
 //   click [left|right] X Y | click [left|right] frame PATH | click [left|right] agent ID
 //   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
 //   wheel N                 N notches, up when positive
+//   pad NAME | pad NAME MS  a game pad's button pressed and let go (held for
+//                           MS), by SDL's name: a, b, x, y, start, back,
+//                           leftshoulder, dpup, dpleft ...
+//   stick left|right X Y MS a pad's stick held at (X, Y) (-1 to 1, y up)
+//                           for MS, then let go
 //   say "TEXT"              a line of the tour's own
 //   quit                    closes the game window (the client's shutdown)
 // X and Y are pixels of the window; PATH is child codes from the current
@@ -49,6 +54,8 @@ enum class MainTourOp : uint8_t {
     CLICK,
     DRAG,
     WHEEL,
+    PAD,
+    STICK,
     SAY,
     QUIT,
 };
@@ -64,7 +71,8 @@ struct MainTourStep {
     unsigned line = 0;
     // A view, a key, a text.
     char text[MAIN_TOUR_TEXT_CHARS] = {};
-    // Milliseconds, frames, notches; a pixel point or a motion.
+    // Milliseconds, frames, notches; a pixel point or a motion; a stick's
+    // place in thousandths.
     int32_t a = 0, b = 0, c = 0;
     // 1 left, 3 right (SDL's numbers).
     uint8_t button = 1;

@@ -247,6 +247,38 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
     InputBindingContext()->PopGroup(4);
 }
 
+// The game pad plays as the keys do, through the scene's button map: the
+// direction pad's right picks the next target, X uses the first weapon
+// slot's skill on it (slot 5, as key 1), Start opens the game menu.
+TEST_F(MainGameplayTest, TheGamePadsButtonsPickTargetsUseSkillsAndOpenTheMenu) {
+    MainGameplayInstall();
+    ScnDialogPanel page;
+    page.proc = FrameDefaultProc;
+    ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, page);
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 50));
+    Monster(51);
+    testing::internal::CaptureStdout();
+    const auto press = [](uint32_t code) {
+        const uint32_t words[3] = {1, code, 0};
+        FrameDispatchInput(EVENT_PAD_BUTTON_DOWN, words, sizeof words);
+        FrameDispatchInput(EVENT_PAD_BUTTON_UP, words, sizeof words);
+    };
+    press(46);  // the direction pad's right
+    EXPECT_EQ(MainGameplaySelected(), 51u);
+    press(3);  // X
+    ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+    ASSERT_TRUE(dialogs);
+    EXPECT_EQ(dialogs->GetDialogFrame(0), 0u);
+    press(9);  // Start
+    EXPECT_NE(dialogs->GetDialogFrame(0), 0u) << "the game menu";
+    dialogs->DestroyDialog(0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const char* line : {" (no name) selected\n", "Vl2: the skill in slot 5 is used on agent 51\n",
+                             "Vl2: the game menu opens\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 // The agent views follow the scene's selection: the selected character's
 // view carries the selection circle (it turns under the agent the game
 // selected), which goes when the selection is cleared; the outline pass's

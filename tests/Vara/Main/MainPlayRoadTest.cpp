@@ -413,6 +413,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The game pad's left stick walks the character as the keys do.
+    EXPECT_NE(MissingFrom(out,
+                          {"Vl2: the tour walks with the game pad's left stick\n", "Vl2: the character moves from (",
+                           "Vl2: the character stops at ("},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The interface follows the view: each scene's first frame is printed
     // (its tree, then the frame's draw list, before any text has come), and
     // once the character-select screen is on the screen with its texts it
