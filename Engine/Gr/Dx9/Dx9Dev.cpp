@@ -155,10 +155,12 @@ bool CreateDevice(DxContext* context, D3DPRESENT_PARAMETERS* params) {
 }
 
 bool ResetDevice(DxContext* context, D3DPRESENT_PARAMETERS* params, bool fullScreen) {
-    if (fullScreen && context->window) {
-        SDL_MaximizeWindow(context->window);
-        SDL_RestoreWindow(context->window);
-    }
+    // A full-screen window comes to the front before its reset. SDL raises
+    // it: maximising and restoring it, as a desktop without SDL would, makes
+    // SDL report a maximised window, which is the player's request for full
+    // screen, and so another reset, every frame.
+    if (fullScreen && context->window)
+        SDL_RaiseWindow(context->window);
     if (context->device->TestCooperativeLevel() == D3DERR_DEVICELOST)
         return false;
     D3DPRESENT_PARAMETERS tried = *params;

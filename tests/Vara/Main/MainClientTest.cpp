@@ -584,7 +584,7 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
         const char* line;
     } cases[] = {
         {"right password", service.Password(), 0600, 0, "Vl2: logged in as player@vorlane.test\n"
-                                                         "Vl2: logged in; character selection would begin here\n"},
+                                                         "Vl2: logged in: character selection begins\n"},
         {"wrong password", "not-" + service.Password(), 0600, 1,
          "Vl2: the login failed: wrong account name or password (error 11)\n"},
         {"file others may read", service.Password(), 0644, 1, "Vl2: the login failed"},
@@ -717,7 +717,7 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlay
 
     // Accepting hands the launch on: the client ends where character
     // selection would begin.
-    EXPECT_TRUE(waitFor("Vl2: logged in; character selection would begin here\n", [&] { click(480, 315); }))
+    EXPECT_TRUE(waitFor("Vl2: logged in: character selection begins\n", [&] { click(480, 315); }))
         << ReadFile(outPath);
     int code = -2;
     if (!child.Wait(60000, &code)) {

@@ -90,8 +90,10 @@ struct PlayRun {
     int code = -2;
     std::string out;
     std::string service;
-    // The sizes of the top-level windows the run showed on its display.
+    // The sizes of the top-level windows the run showed on its display, as
+    // they were shown and as they were last.
     std::vector<std::pair<int, int>> windowsShown;
+    std::vector<std::pair<int, int>> windowsPlaced;
 };
 
 // How a run is made besides its build and service: the graphics back end,
@@ -102,6 +104,7 @@ struct PlayWay {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;
     bool display = false;
+    const char* screen = "1024x768";  // the virtual X server's
 };
 
 // One run of Vl2 to its end against a build holding the extra files and an
@@ -131,12 +134,15 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         std::optional<CTestXvfb> display;
         std::optional<CMainTestWindowWatch> windows;
         if (way.display) {
-            display.emplace();
+            display.emplace(way.screen);
             windows.emplace();
         } else {
             noDisplay.emplace();
         }
         CTestEnvironment env;
+        // The run's own preferences (the graphics settings among them): each
+        // run is a first run.
+        env.Set("XDG_DATA_HOME", (root.Path() + "/data").c_str());
         for (const auto& [name, value] : way.env)
             env.Set(name.c_str(), value.c_str());
         CProcess child;
@@ -152,8 +158,10 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         }
         result.out = MainTestReadFile(outPath);
         result.service = service.Log();
-        if (windows && windows->Ok())
+        if (windows && windows->Ok()) {
             result.windowsShown = windows->Mapped();
+            result.windowsPlaced = windows->MappedLastSizes();
+        }
     }
     unsetenv("VL_CONTENT_ACCESS_TOKEN");
     return result;
@@ -189,6 +197,7 @@ const std::string& DefaultRoadOutput() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
         env.Set("VL_RUN_SECONDS", "120");
+        env.Set("VL_RUN_DUMP", "1");
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
     }();
     return out;
@@ -220,7 +229,7 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
                                      "Vl2: view char_select -> char_create_load\n",
                                      "Vl2: view char_create_load -> char_create\n",
                                      "Vl2: the char_create scene's first frame:\n",
-                                     " TCtlInstance (0,0)-(1024,768)",
+                                     " TCtlInstance (0,0)-(1920,1080)",
                                      "\ndraw list: "};
     for (const char* step : {"1 of 10, race: race 3", "2 of 10, sex: sex 1", "3 of 10, profession: profession 2",
                              "4 of 10, appearance: height 160", "5 of 10, biography question 1: answer 1",
@@ -328,8 +337,8 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MissingFrom(out,
-                          {"Vl2: the content's map table names 1 map\n",
-                           "Vl2: drawing on the null graphics device (640x480)\n",
+                          {"Vl2: drawing on the null graphics device (1920x1080)\n",
+                           "Vl2: the content's map table names 1 map\n",
                            "Vl2: the game's texts are in English\n",
                            "Vl2: character Tamsin chosen (the new one of 3)\n",
                            "Vl2: playing Tamsin\n", "Vl2: travelling to map 10\n",
@@ -351,12 +360,12 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     // screen comes again after the creation, and it plays the new character.
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
+                           " TCtlInstance (0,0)-(1920,1080)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
                            "Vl2: the char_select screen played from, after ", "\n  draw ",
                            "Vl2: creating a character named Tamsin\n", "Vl2: view char_create -> char_select\n",
                            "Vl2: the char_select scene's first frame:\n", "Vl2: the char_select screen played from, after ",
                            "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: view char_select -> vara_load\n",
-                           "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
+                           "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1920,1080)", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
                            "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
                           &missing),
@@ -512,6 +521,8 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     const std::string disk = folder.Path() + "/sound.raw";
     const std::string through = "Vl2: sound through SDL's output\n";
     const std::string nullSink = "Vl2: no sound device: the sound goes to the null sink\n";
+    // The device's size: the display's on a first run (full screen), the
+    // null device's stand-in display without one.
     const struct {
         const char* what;
         PlayWay way;
@@ -522,9 +533,9 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     } cases[] = {
         {"no display",
          {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}, false},
-         "null", false, false, through},
-        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true}, "null", false, false,
-         "Vl2: -nosound: the sound goes to the null sink\n"},
+         "null graphics device (1920x1080)", false, false, through},
+        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true},
+         "null graphics device (1920x1080)", false, false, "Vl2: -nosound: the sound goes to the null sink\n"},
         {"gl on a display",
          {"gl",
           {},
@@ -533,24 +544,25 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
            {"EGL_PLATFORM", "surfaceless"},
            {"SDL_AUDIODRIVER", "nosuchdriver"}},
           true},
-         "gl", false, true, nullSink},
+         "gl graphics device (1024x768, full screen)", false, true, nullSink},
         {"gl failing",
          {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"SDL_AUDIODRIVER", "nosuchdriver"}},
           true},
-         "null", true, false, nullSink},
+         "null graphics device (1920x1080)", true, false, nullSink},
     };
     for (const auto& c : cases) {
         unlink(shot.c_str());
         const PlayRun run = RunPlay(play, {}, c.way);
         EXPECT_EQ(run.code, 0) << c.what << "\n" << run.out;
-        // The device's one line: the one drawn on, or the failure and the
-        // fall-back.
-        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + " graphics device (640x480)\n";
+        // The device's line: the one drawn on, after the failure and the
+        // fall-back when OpenGL did not open.
+        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + "\n";
         const size_t fallback = run.out.find("Vl2: the gl graphics device could not be created (error ");
-        EXPECT_EQ(run.out.find(drawing) != std::string::npos, !c.fellBack) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(drawing), std::string::npos) << c.what << "\n" << run.out;
         EXPECT_EQ(fallback != std::string::npos, c.fellBack) << c.what << "\n" << run.out;
         if (c.fellBack) {
-            EXPECT_NE(run.out.find(": drawing on the null device instead\n", fallback), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find(": drawing on the null device instead\n" + drawing, fallback), std::string::npos)
+                << run.out;
         }
         EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
@@ -573,8 +585,10 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_NE(run.out.find("Vl2: the world view's screenshot is in " + shot + "\n"), std::string::npos) << run.out;
         TestImage image;
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what;
-        ASSERT_EQ(image.width, 640);
-        ASSERT_EQ(image.height, 480);
+        // The whole window's frame, at its size.
+        ASSERT_EQ(image.width, 1024);
+        ASSERT_EQ(image.height, 768);
+        const int w = image.width, h = image.height;
         // The world seen from behind the walking character: the sky's clear
         // colour across the top row, the ground along the bottom one in the
         // terrain's fallback colour (the content serves no terrain
@@ -583,30 +597,27 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         // lies depends on the walk's progress at the frame taken, so there is
         // no golden of the whole frame.
         constexpr uint32_t SKY = 0x8CB4DC, GROUND = 0xF64AAF;
-        EXPECT_EQ(RowPixelsOf(image, 0, SKY), 640) << c.what;
-        EXPECT_GT(RowPixelsOf(image, 479, GROUND), 320) << c.what;
+        EXPECT_EQ(RowPixelsOf(image, 0, SKY), w) << c.what;
+        EXPECT_GT(RowPixelsOf(image, h - 1, GROUND), w / 2) << c.what;
         int sky = 0, ground = 0;
-        for (int y = 0; y < 480; ++y) {
+        for (int y = 0; y < h; ++y) {
             sky += RowPixelsOf(image, y, SKY);
             ground += RowPixelsOf(image, y, GROUND);
         }
-        EXPECT_GT(sky, 640 * 480 / 5) << c.what;
-        EXPECT_GT(ground, 640 * 480 / 5) << c.what;
-        EXPECT_GT(640 * 480 - sky - ground, 0) << "the characters stand in the world";
-        EXPECT_LT(640 * 480 - sky - ground, 640 * 480 / 5) << "nothing else is drawn";
+        EXPECT_GT(sky, w * h / 5) << c.what;
+        EXPECT_GT(ground, w * h / 5) << c.what;
+        EXPECT_GT(w * h - sky - ground, 0) << "the characters stand in the world";
+        EXPECT_LT(w * h - sky - ground, w * h / 5) << "nothing else is drawn";
     }
 }
 
 // On OpenGL under a display the character-select screen is drawn and read
 // back, once its texts have come, before the character is played from it:
 // VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
-// world view's FILE.png. The golden (640x480, the interface's 1024x768
-// scaled down) is the login server's two characters on black: Hero
-// (selected, white) above Ilsa (grey) in the list at the lower middle, each
-// underlined as a text button, Hero again in the information panel at the
-// left, and the buttons' dark boxes along the bottom (Log out and World at
-// the left, Delete, Create and Play at the right; their dark labels do not
-// stand out on them). With VL_RUN_DUMP=0 no scene is printed.
+// world view's FILE.png, at the window's size (the whole screen on a first
+// run). Its golden (the frame scaled down four times) is the one of the
+// window's test: the login server's two characters on black. With
+// VL_RUN_DUMP=0 no scene is printed.
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -625,7 +636,7 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     ASSERT_EQ(run.code, 0) << run.out;
     std::string missing;
     EXPECT_NE(MissingFrom(run.out,
-                          {"Vl2: drawing on the gl graphics device (640x480)\n",
+                          {"Vl2: drawing on the gl graphics device (1024x768, full screen)\n",
                            "Vl2: view char_select_load -> char_select\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n",
                            "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
@@ -636,10 +647,10 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     EXPECT_EQ(run.out.find("scene's first frame:"), std::string::npos) << run.out;
     TestImage image;
     ASSERT_TRUE(TestReadPng(select, &image));
-    EXPECT_EQ(image.width, 640);
-    EXPECT_EQ(image.height, 480);
-    EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", 2, 0.0,
-                                  "/tmp/vl-vl2-char-select-seen.png"));
+    EXPECT_EQ(image.width, 1024);
+    EXPECT_EQ(image.height, 768);
+    EXPECT_TRUE(TestMatchesGolden(image.Downscale(4), std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", 3,
+                                  0.002, "/tmp/vl-vl2-char-select-seen.png"));
 }
 
 // The play's cinema files come from vl2-cinegen through the content server:
@@ -734,11 +745,12 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
     }
 }
 
-// -windowed on a display shows the play's frames in a window of the frames'
-// size; without it they stay off screen (read back all the same), and
-// without a display -windowed changes nothing: the null device has no
-// window to show.
-TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesNothingWithoutOne) {
+// The game's window follows the graphics settings and -windowed: on a first
+// run it takes the whole screen (the settings' full-screen size, the
+// desktop's), with -windowed it is a window of the settings' window size;
+// without a display the null device draws at the same sizes (its stand-in
+// desktop is 1920 x 1080) and shows no window.
+TEST(MainPlayParamsTest, TheWindowIsFullScreenOnAFirstRunAndOfTheWindowSizeWithWindowed) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     const struct {
@@ -746,27 +758,31 @@ TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChange
         bool display;
         bool windowed;
         const char* line;
-        bool shown;
+        std::pair<int, int> shown;  // 0 x 0: none
     } cases[] = {
-        {"windowed", true, true, "Vl2: drawing on the gl graphics device (640x480, in a window)\n", true},
-        {"off screen", true, false, "Vl2: drawing on the gl graphics device (640x480)\n", false},
-        {"no display", false, true, "Vl2: drawing on the null graphics device (640x480)\n", false},
+        {"windowed", true, true, "Vl2: drawing on the gl graphics device (1024x768, in a window)\n", {1024, 768}},
+        {"full screen", true, false, "Vl2: drawing on the gl graphics device (1280x800, full screen)\n", {1280, 800}},
+        {"no display, windowed", false, true, "Vl2: drawing on the null graphics device (1024x768)\n", {0, 0}},
     };
     for (const auto& c : cases) {
         PlayWay way;
         way.gfx = "gl";
         way.display = c.display;
+        way.screen = "1280x800";
         if (c.windowed)
             way.args = {"-windowed"};
         way.env = {{"VL_RUN_FRAMES", "30"}};
         const PlayRun run = RunPlay(play, {}, way);
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
-        const auto& shown = run.windowsShown;
+        const auto& shown = run.windowsPlaced;
         std::string sizes;
         for (const auto& [width, height] : shown)
             sizes += " " + std::to_string(width) + "x" + std::to_string(height);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::make_pair(640, 480)), c.shown ? 1 : 0)
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), c.shown), c.shown.first ? 1 : 0)
             << c.what << ": shown" << sizes << "\n" << run.out;
+        if (!c.display) {
+            EXPECT_TRUE(shown.empty()) << c.what;
+        }
     }
 }
 

@@ -106,12 +106,12 @@ protected:
 TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    EXPECT_FALSE(MainUiStart(nullptr, 640, 480, Drawn)) << "no device, no interface";
+    EXPECT_FALSE(MainUiStart(nullptr, Drawn)) << "no device, no interface";
     EXPECT_FALSE(MainUiIsRunning());
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     // The character scenes' hosts, as the play starts them.
     MainCharScenesStart();
-    EXPECT_FALSE(MainUiStart(device, 640, 480, Drawn)) << "started once";
+    EXPECT_FALSE(MainUiStart(device, Drawn)) << "started once";
     ASSERT_TRUE(FrameIsInitialized());
     ASSERT_NE(UiRootFrame(), 0u);
     EXPECT_TRUE(UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE);
@@ -149,7 +149,7 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     Frame();
     MainUiStop();
     MainCharScenesStop();
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     MainCharScenesStart();
     ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
     Frame();
@@ -167,7 +167,7 @@ void CreateLine(const char* text) { s_createLines.push_back(text); }
 TEST_F(MainUiTest, TheCreationWalkChoosesOnEveryStepAndEndsWithTheLastNextOrWhereItCannotGoOn) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     // The scenes' texts and hosts, as the play starts them.
     MainCharScenesStart();
     const struct {
@@ -285,7 +285,7 @@ bool FramesUntil(Cinema::CScene* sequence, uint32_t state, void (*frame)()) {
 TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheirCommandsAndValues) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     MainCharScenesStart();
     Cinema::CinemaContextGet()->Init();
     CTestTempFolder folder;
@@ -356,3 +356,4 @@ TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheir
 }
 
 }  // namespace
+
