@@ -98,6 +98,8 @@ struct DxContext {
     bool windowMinimized;
     // Another client destroyed the window: SDL is not asked about it again.
     bool windowGone;
+    // The driver failed beyond a reset (told to the client runtime once).
+    bool driverFailed;
     D3DPRESENT_PARAMETERS presentParams;
 
     // Frame commands.

@@ -161,8 +161,17 @@ bool ResetDevice(DxContext* context, D3DPRESENT_PARAMETERS* params, bool fullScr
     // screen, and so another reset, every frame.
     if (fullScreen && context->window)
         SDL_RaiseWindow(context->window);
-    if (context->device->TestCooperativeLevel() == D3DERR_DEVICELOST)
+    const D3d9Result level = context->device->TestCooperativeLevel();
+    if (level == D3DERR_DEVICELOST)
         return false;
+    // A driver that failed cannot be reset: the client runtime hears of the
+    // lost resources (the driver's failure) at the next frame pump.
+    if (level == D3DERR_DRIVERINTERNALERROR) {
+        if (!context->driverFailed)
+            context->resourcesLost = true;
+        context->driverFailed = true;
+        return false;
+    }
     D3DPRESENT_PARAMETERS tried = *params;
     if (D3d9Failed(context->device->Reset(&tried)))
         return false;
