@@ -169,6 +169,8 @@ void MainUiFrameRender() {
         s_sceneDrawn(scene);
 }
 
+uint32_t MainUiCurrentScene() { return s_uiRunning ? CurrentScene() : 0; }
+
 bool MainUiDumpWanted() {
     char16_t value[4];
     const unsigned length = EnvGetVariable(u"VL_RUN_DUMP", 4, value);

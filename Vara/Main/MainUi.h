@@ -39,6 +39,8 @@ void MainUiAdvance(void* self, const View::ViewStepArgs& args);
 void MainUiFrameRender();
 
 // Whether VL_RUN_DUMP asks for the scene dumps.
+// The scene the interface shows (0 when none, or before the start).
+uint32_t MainUiCurrentScene();
 bool MainUiDumpWanted();
 // The scene's frame tree and the last render's draw list, as lines.
 void MainUiDumpScene(uint32_t scene, void (*line)(const char* text));

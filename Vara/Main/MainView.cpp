@@ -424,6 +424,10 @@ void CViewLines::OnAdvance(float, float, float) {
     if (state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD && !m_loadShot) {
         m_loadShot = true;
         MainFramesScreenshotAt(MAIN_SCREENSHOT_LOAD, PlayLine);
+        if (MainUiDumpWanted()) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the vara_load scene with its map loaded:");
+            MainUiDumpScene(MainUiCurrentScene(), PlayLine);
+        }
     }
     if (state != View::STATE_READY)
         m_loadShot = false;
