@@ -70,6 +70,13 @@ void TellDevice(D3d9BackEnd backEnd, void (*line)(const char* text)) {
     line(text);
 }
 
+// The view hands the window on to the frame start; a device without one
+// (no handle) still draws, so the device stands for its window then.
+void* DeviceWindow() {
+    const uint32_t window = GrDeviceGetWindow();
+    return window ? reinterpret_cast<void*>(static_cast<uintptr_t>(window)) : static_cast<void*>(s_device);
+}
+
 // The view's failure kinds: 0 the card is not supported, 1 no 3D output.
 uint32_t FailureKind(uint32_t error) { return error == GR_DEVICE_ERROR_CAPS ? 0u : 1u; }
 
@@ -79,7 +86,7 @@ void* MainFramesCreateDevice(uint32_t* failureKind, void (*line)(const char* tex
     char text[192];
     *failureKind = 1;
     if (s_device)
-        return reinterpret_cast<void*>(static_cast<uintptr_t>(GrDeviceGetWindow()));
+        return DeviceWindow();
     // OpenGL draws for a display; without one the frames go to the null
     // device, which draws nothing but counts and checks everything.
     if (D3d9GetBackEnd() == D3D9_BACKEND_GL && !WinHasDisplay())
@@ -102,10 +109,7 @@ void* MainFramesCreateDevice(uint32_t* failureKind, void (*line)(const char* tex
         return nullptr;
     }
     TellDevice(D3d9GetBackEnd(), line);
-    // The view hands the window on to the frame start; a device without
-    // one (no handle) still draws, so the handle stands for the device then.
-    const uint32_t window = GrDeviceGetWindow();
-    return window ? reinterpret_cast<void*>(static_cast<uintptr_t>(window)) : static_cast<void*>(s_device);
+    return DeviceWindow();
 }
 
 CGrDevice* MainFramesDevice() { return s_device; }
