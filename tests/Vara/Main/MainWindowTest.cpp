@@ -70,20 +70,22 @@ double WindowDifferentShare(const TestImage& a, const TestImage& b, int toleranc
     return a.width == b.width && a.height == b.height ? TestImageDifference(a, b, tolerance) : 1.0;
 }
 
-// The pixels of a row that are the colour (0xRRGGBB) within 2/255 a channel.
-int WindowRowPixelsOf(const TestImage& image, int y, uint32_t colour) {
-    int count = 0;
-    for (int x = 0; x < image.width; ++x) {
+// The share of the frame's last column and last row that is black, as a
+// window shows where nothing was drawn into it (the world draws no black).
+double WindowUndrawnEdge(const TestImage& image) {
+    if (!image.width || !image.height)
+        return 1.0;
+    int black = 0;
+    const auto dark = [&](int x, int y) {
         const uint8_t* p = image.At(x, y);
-        const int want[3] = {int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF)};
-        count += std::abs(p[0] - want[0]) <= 2 && std::abs(p[1] - want[1]) <= 2 && std::abs(p[2] - want[2]) <= 2;
-    }
-    return count;
+        return p[0] < 3 && p[1] < 3 && p[2] < 3;
+    };
+    for (int y = 0; y < image.height; ++y)
+        black += dark(image.width - 1, y);
+    for (int x = 0; x < image.width; ++x)
+        black += dark(x, image.height - 1);
+    return static_cast<double>(black) / (image.width + image.height);
 }
-
-// The world's sky, which fills the top row of a frame of the world seen
-// from behind the standing character.
-constexpr uint32_t WINDOW_SKY = 0x8CB4DC;
 
 // One client on a virtual X server of its own (the screen's size given),
 // against a build holding vl2-mapgen's map and the account service, run in
@@ -252,7 +254,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     ASSERT_TRUE(TestReadPng(shot, &world));
     ASSERT_EQ(world.width, 1024);
     ASSERT_EQ(world.height, 768);
-    EXPECT_EQ(WindowRowPixelsOf(world, 0, WINDOW_SKY), 1024);
+    EXPECT_LT(WindowUndrawnEdge(world), 0.01);
     EXPECT_LT(WindowDifferentShare(world, screen, 2), 0.001) << "the X server's picture is the device's frame";
 
     // The world's picture at a tolerance of one per cent: where the walk
@@ -318,9 +320,10 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
         ASSERT_TRUE(run.CaptureStill(window, &screen));
         ASSERT_EQ(screen.width, size.width);
         ASSERT_EQ(screen.height, size.height);
-        // The sky reaches across the whole top row: the frame fills the window.
-        EXPECT_EQ(WindowRowPixelsOf(screen, 0, WINDOW_SKY), size.width) << size.width;
-        if (WindowRowPixelsOf(screen, 0, WINDOW_SKY) != size.width)
+        // The world reaches the window's right and bottom edges: the frame
+        // fills the window.
+        EXPECT_LT(WindowUndrawnEdge(screen), 0.01) << size.width;
+        if (WindowUndrawnEdge(screen) >= 0.01)
             TestWritePng("/tmp/vl-window-" + std::to_string(size.width) + "-seen.png", screen);
     }
 
@@ -359,7 +362,7 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
     TestImage full;
     ASSERT_TRUE(run.CaptureStill(window, &full));
     EXPECT_EQ(full.width, 1600);
-    EXPECT_EQ(WindowRowPixelsOf(full, 0, WINDOW_SKY), 1600);
+    EXPECT_LT(WindowUndrawnEdge(full), 0.01);
     EXPECT_TRUE(MainTestPointerIsFree());
 
     // Another client destroys the window.
