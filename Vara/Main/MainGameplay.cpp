@@ -768,8 +768,11 @@ bool CMainGameplayGame::StepScript() {
         m_cameraToSay = true;
         break;
     case SCRIPT_DRAW:
-        Line("Vl2: gameplay script: the scene after the script:");
-        MainUiDumpScene(GameplaySceneFrame(), Line);
+        // The frame tree only where it is asked for.
+        if (MainUiDumpWanted()) {
+            Line("Vl2: gameplay script: the scene after the script:");
+            MainUiDumpScene(GameplaySceneFrame(), Line);
+        }
         break;
     default: break;
     }

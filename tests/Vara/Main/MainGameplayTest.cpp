@@ -185,11 +185,12 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
 // The run's script on the joined player's character: it selects the other
 // agent, aims the ground skill and clicks (without a map the pointer's ray
 // finds no ground: the click is refused as out of range and the skill
-// cancelled), toggles the action camera on and off and prints the scene;
-// the selection goes with its agent.
+// cancelled), toggles the action camera on and off and prints the scene
+// (with VL_RUN_DUMP=1); the selection goes with its agent.
 TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera) {
     CTestEnvironment env;
     env.Set("VL_RUN_GAMEPLAY_SCRIPT", "1");
+    env.Set("VL_RUN_DUMP", "1");
     MainGameplayInstall();
     MakeScene();
     ASSERT_TRUE(JoinLocalPlayer(5, 50));
