@@ -286,6 +286,15 @@ void InputPostQuit();
 // Forgets a quit waiting in the system's queue and not pumped yet (the one
 // a device window that failed to start posts as it goes).
 void InputDropQueuedQuit();
+// Called for each window the program makes, once SDL's video runs: on an X
+// display a window another client destroys then reaches its procedure as a
+// close request (WM_CLOSE), and Xlib's errors about it are logged and
+// ignored from then on.
+void InputNoteWindowCreated(uint32_t window);
+// Whether another client destroyed the window: the server has nothing of
+// it left, and a request that waits for the server's answer about it would
+// wait for good.
+bool InputIsWindowDestroyedOutside(uint32_t window);
 // Called before SDL's video starts. On an X display, an error about a
 // window the program has destroyed is logged and ignored; any other still
 // ends the process, as Xlib's own handler does.

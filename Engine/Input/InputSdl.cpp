@@ -167,6 +167,18 @@ void FromWindow(const SDL_WindowEvent& window, MessageList* out) {
         case SDL_WINDOWEVENT_MINIMIZED:
             out->Add(id, WM_SIZE, 1, 0);
             break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+            // Back from the task bar (or maximised) at a size that need not
+            // have changed: the client area is there again.
+            int width = 0;
+            int height = 0;
+            if (SDL_Window* sdlWindow = SDL_GetWindowFromID(id))
+                SDL_GetWindowSize(sdlWindow, &width, &height);
+            if (width > 0 && height > 0)
+                out->Add(id, WM_SIZE, window.event == SDL_WINDOWEVENT_MAXIMIZED ? 2u : 0u, Pack(width, height));
+            break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out->Add(id, WM_ACTIVATEAPP, 1, 0);
             out->Add(id, WM_ACTIVATE, 1, 0);
@@ -239,6 +251,15 @@ void FromEvent(const SDL_Event& event, MessageList* out, bool* quit) {
         case SDL_CONTROLLERBUTTONUP:
             // The game pads' records wait in their back end's queue.
             PadSdlOnEvent(event);
+            return;
+        case SDL_SYSWMEVENT:
+            // A window another client destroyed is closed, as a close
+            // request from the window manager would close it.
+            for (const WindowProcEntry& entry : Procs()) {
+                SDL_Window* window = SDL_GetWindowFromID(entry.window);
+                if (window && InputX11IsWindowDestroyed(window, event.syswm.msg))
+                    out->Add(entry.window, WM_CLOSE, 0, 0);
+            }
             return;
         case SDL_DISPLAYEVENT: {
             int32_t width = 0;
@@ -387,6 +408,16 @@ void InputDropQueuedQuit() {
 }
 
 void InputSetDestroyProc(InputDestroyProc proc) { s_destroyProc = proc; }
+
+void InputNoteWindowCreated(uint32_t window) {
+    if (VideoUp())
+        InputX11NoteCreated(SDL_GetWindowFromID(window));
+}
+
+bool InputIsWindowDestroyedOutside(uint32_t window) {
+    SDL_Window* sdlWindow = VideoUp() ? SDL_GetWindowFromID(window) : nullptr;
+    return sdlWindow && InputX11IsGone(sdlWindow);
+}
 
 void InputDestroyWindow(uint32_t window) {
     if (s_destroyProc)

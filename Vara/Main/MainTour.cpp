@@ -334,8 +334,14 @@ private:
     static void WindowSize(float* width, float* height) {
         uint32_t w = 0, h = 0;
         EvtOsGetWindowSize(&w, &h);
-        *width = static_cast<float>(w ? w : MAIN_FRAME_WIDTH);
-        *height = static_cast<float>(h ? h : MAIN_FRAME_HEIGHT);
+        if (!w || !h) {
+            // No window the input layer knows of: the device's back buffer.
+            uint32_t size[2];
+            MainFramesBackBufferSize(size);
+            w = size[0], h = size[1];
+        }
+        *width = static_cast<float>(w);
+        *height = static_cast<float>(h);
     }
     // Where a pointer step points, in window pixels; false with why not
     // (yet: a frame still to be placed, an agent still to be drawn).

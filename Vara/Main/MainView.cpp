@@ -30,6 +30,7 @@
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -50,6 +51,7 @@
 #include "Vara/Main/MainTour.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
+#include "Vara/View/ViewRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
@@ -156,7 +158,48 @@ bool ViewHasControlledCharacter() {
     return characters && characters->GetControlledCharacter();
 }
 
-void ViewSetFrameRate(unsigned fps) { EvtSetFrameRate(fps); }
+// The client loop's rate, which the view sets every frame: a change is
+// told with the rate the loop held since the one before.
+struct FrameRateWatch {
+    unsigned fps;
+    int64_t since;
+    uint64_t frames;
+};
+constinit FrameRateWatch s_frameRate = {~0u, 0, 0};
+
+const char* FrameRateReason(unsigned fps) {
+    View::CContext* view = ViewContextGet();
+    if (fps == View::CViewRender::INACTIVE_FPS && view &&
+        !(view->GetRender().GetFlags() & View::CViewRender::FLAG_ACTIVE))
+        return "the window has no area";
+    if (view && view->GetView() == View::VIEW_GAMEPLAY)
+        return "the game's frame limit";
+    return ParamGetValue(PARAM_VALUE_FPS) ? "-fps, outside the game" : "outside the game";
+}
+
+void ViewSetFrameRate(unsigned fps) {
+    EvtSetFrameRate(fps);
+    ++s_frameRate.frames;
+    if (fps == s_frameRate.fps)
+        return;
+    const int64_t now = TimeGetPerfCounter();
+    char rate[32];
+    if (fps)
+        StrPrintf(rate, sizeof rate, "at %u frames a second", fps);
+    else
+        StrCopy(rate, "without a cap", sizeof rate);
+    if (s_frameRate.since) {
+        const double seconds =
+            static_cast<double>(now - s_frameRate.since) / static_cast<double>(TimeGetPerfFrequency());
+        // This frame is the first at the new rate.
+        const double held = seconds > 0 ? static_cast<double>(s_frameRate.frames - 1) / seconds : 0.0;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the client loop runs %s (%s); it ran at %.1f frames a second for %.1f s", rate,
+                    FrameRateReason(fps), held, seconds);
+    } else {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the client loop runs %s (%s)", rate, FrameRateReason(fps));
+    }
+    s_frameRate = {fps, now, 1};
+}
 
 uint32_t ViewFpsValue() { return ParamGetValue(PARAM_VALUE_FPS); }
 
@@ -166,6 +209,23 @@ void ViewFlushSends(void*, const View::ViewStepArgs&) { NetVaraClientFlushSends(
 uint32_t ViewTravelMap();
 void ViewFrameRender();
 void ViewPresentFrame();
+void ViewFrameStart(void* window);
+
+void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
+
+void* ViewCreateDevice(uint32_t* failureKind) { return MainFramesCreateDevice(failureKind, PlayLine); }
+
+// A device that cannot be made ends the client in order, after its message.
+void ViewPostShutdown() {
+    ClientSetExitStatus(CLIENT_EXIT_FAILED);
+    EvtPostQuitEvent();
+}
+
+// The first frame after a resize starts with a clear depth buffer.
+void ViewClearDepth() {
+    if (GrDeviceIsAvailable())
+        GrDeviceClear(GR_CLEAR_DEPTH, nullptr);
+}
 void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 
 // The server lets the player in (784) once it has put the player's
@@ -199,6 +259,12 @@ View::ViewServices ProgramServices() {
     s.presentFrame = ViewPresentFrame;
     s.frameRender = ViewFrameRender;
     s.frameShutdown = MainUiStop;
+    s.createDevice = ViewCreateDevice;
+    s.setWindowTitle = GrDeviceSetTitle;
+    s.messageBox = MainFramesMessageBox;
+    s.postShutdown = ViewPostShutdown;
+    s.frameStart = ViewFrameStart;
+    s.clearDepth = ViewClearDepth;
     return s;
 }
 
@@ -242,6 +308,7 @@ public:
 
 private:
     bool m_loadFailed = false;
+    bool m_loadShot = false;
     CMainFrameStats m_frames;
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
@@ -254,8 +321,6 @@ uint32_t PlayCurrentView() {
     const View::CContext* view = ViewContextGet();
     return view ? view->GetView() : static_cast<uint32_t>(MAP_LOADER_VIEW_LOGIN);
 }
-
-void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
 
 // The modules the view drives in this program: the map loader over the
 // asset layer's map files, the world view context with the world camera's
@@ -297,7 +362,6 @@ struct MainPlay {
     CWvCameraManagerLink camera;
     CMainPlayLines lines;
     bool ownWorldView = false;
-    CGrDevice* ownDevice = nullptr;
     // The controlled character's moves go to the game server.
     CAgentConnSender sender;
     // Frames far shorter than an agent tick add up to one (the world steps
@@ -356,6 +420,17 @@ void CViewLines::EndFrames() {
 void CViewLines::OnAdvance(float, float, float) {
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
+    // The loading screen's frame with its map loaded, once a load.
+    if (state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD && !m_loadShot) {
+        m_loadShot = true;
+        MainFramesScreenshotAt(MAIN_SCREENSHOT_LOAD, PlayLine);
+        if (MainUiDumpWanted()) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the vara_load scene with its map loaded:");
+            MainUiDumpScene(MainUiCurrentScene(), PlayLine);
+        }
+    }
+    if (state != View::STATE_READY)
+        m_loadShot = false;
     if (s_gameplayAllowed && state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD) {
         s_gameplayAllowed = false;
         view->EnterGameplay();
@@ -544,6 +619,9 @@ void ViewPresentFrame() {
     MainCharScenesAdvance(PlayLine);
 }
 
+// The view's frame start: the interface begins on the device it made.
+void ViewFrameStart(void*) { MainUiStart(MainFramesDevice(), SceneDrawn); }
+
 void PlayStart(View::CContext* view) {
     // Maps load with their collision scene (and water), which the
     // characters walk on.
@@ -558,16 +636,14 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
-    // The world view draws through the graphics device. The launch makes
-    // none: the play opens its own, with OpenGL on a display and the null
-    // device without one; a run without either leaves the view without a
-    // world to draw.
-    if (!GrDeviceIsAvailable())
-        s_play->ownDevice = MainFramesCreateDevice(PlayLine);
+    // The world view draws through the graphics device the view's frame
+    // start made, with OpenGL on a display and the null device without one;
+    // a run without either leaves the view without a world to draw.
     if (!GrDeviceIsAvailable())
         return;
-    // The interface draws over the world on the play's device.
-    if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
+    // The interface draws over the world on the device (the frame start
+    // began it).
+    if (MainUiIsRunning()) {
         MainCharScenesStart(PlayLine);
         View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
         View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
@@ -630,8 +706,7 @@ void PlayStop(View::CContext* view) {
     MainUiStop();
     MainCharScenesStop();
     MainGameplayUninstall();
-    if (s_play->ownDevice)
-        GrDeviceRelease(s_play->ownDevice);
+    MainFramesReleaseDevice();
     MemDelete(s_play);
     s_play = nullptr;
 }
@@ -641,8 +716,10 @@ void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
     if (!view || !s_viewRunning)
         return;
-    s_viewEnding = true;
+    // A play that ends before its frame count (the window closed, Ctrl-C)
+    // sums up the frames it had, with the screenshot of the last one.
     s_viewLines.EndFramesAtQuit();
+    s_viewEnding = true;
     MainTourStop();
     PlayLeaveWorld();
     view->Shutdown();
@@ -715,6 +792,12 @@ bool MainViewEnterGame() {
     if (!view || !NetVaraClientAccountIsLoggedIn())
         return false;
     MainSoundStart(PlayLine);
+    // The device window and the frame system come first; a device that
+    // cannot be made has shown its message and posted the shutdown.
+    if (!view->StartFrames()) {
+        MainSoundStop();
+        return false;
+    }
     // The play's lines first: a frame's loader state is printed before what
     // the view's lines do about it.
     PlayStart(view);

@@ -590,7 +590,7 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
         const char* line;
     } cases[] = {
         {"right password", service.Password(), 0600, 0, "Vl2: logged in as player@vorlane.test\n"
-                                                         "Vl2: logged in; character selection would begin here\n"},
+                                                         "Vl2: logged in: character selection begins\n"},
         {"wrong password", "not-" + service.Password(), 0600, 1,
          "Vl2: the login failed: wrong account name or password (error 11)\n"},
         {"file others may read", service.Password(), 0644, 1, "Vl2: the login failed"},
@@ -651,9 +651,9 @@ TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPl
 
 // On a display the player logs in through the launcher window against the
 // content server and the account service, presses Play, reads the user
-// agreement and accepts it, which hands the launch on. A picture of the
-// agreement step is written as PNG (VL_LAUNCHER_SCREENSHOT names the file,
-// else the test's folder).
+// agreement and accepts it, which hands the launch on to the game's window.
+// A picture of the agreement step is written as PNG (VL_LAUNCHER_SCREENSHOT
+// names the file, else the test's folder).
 TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlayAndHandsOnOnAcceptance) {
     CTestXvfb display;
     ASSERT_TRUE(display.Ok());
@@ -723,9 +723,15 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlay
     std::printf("launcher screenshot: %s\n", png.c_str());
     EXPECT_EQ(ReadFile(outPath).find("character selection"), std::string::npos);
 
-    // Accepting hands the launch on: the client ends where character
-    // selection would begin.
-    EXPECT_TRUE(waitFor("Vl2: logged in; character selection would begin here\n", [&] { click(480, 315); }))
+    // Accepting hands the launch on to the game's window (the whole screen
+    // on a first run), which shows the character-select screen; this
+    // content names no map to play, so the client ends there.
+    EXPECT_TRUE(waitFor("Vl2: logged in: character selection begins\n", [&] { click(480, 315); }))
+        << ReadFile(outPath);
+    EXPECT_TRUE(waitFor("Vl2: view char_select_load -> char_select\n")) << ReadFile(outPath);
+    const size_t begins = ReadFile(outPath).find("Vl2: logged in: character selection begins\n");
+    EXPECT_NE(ReadFile(outPath).find("Vl2: drawing on the gl graphics device (1024x768, full screen)\n", begins),
+              std::string::npos)
         << ReadFile(outPath);
     int code = -2;
     if (!child.Wait(60000, &code)) {

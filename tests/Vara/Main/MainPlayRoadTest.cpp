@@ -91,8 +91,10 @@ struct PlayRun {
     int code = -2;
     std::string out;
     std::string service;
-    // The sizes of the top-level windows the run showed on its display.
+    // The sizes of the top-level windows the run showed on its display, as
+    // they were shown and as they were last.
     std::vector<std::pair<int, int>> windowsShown;
+    std::vector<std::pair<int, int>> windowsPlaced;
 };
 
 // How a run is made besides its build and service: the graphics back end,
@@ -103,6 +105,7 @@ struct PlayWay {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;
     bool display = false;
+    const char* screen = "1024x768";  // the virtual X server's
 };
 
 // A player's shortest game: Play on the character-select screen (the
@@ -144,7 +147,7 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         std::optional<CTestXvfb> display;
         std::optional<CMainTestWindowWatch> windows;
         if (way.display) {
-            display.emplace();
+            display.emplace(way.screen);
             windows.emplace();
         } else {
             noDisplay.emplace();
@@ -154,6 +157,9 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         // The run plays PLAY_TOUR unless the way names another tour.
         MainTestWriteFile(tourPath, PLAY_TOUR);
         env.Set("VL_RUN_TOUR", tourPath.c_str());
+        // The run's own preferences (the graphics settings among them): each
+        // run is a first run.
+        env.Set("XDG_DATA_HOME", (root.Path() + "/data").c_str());
         for (const auto& [name, value] : way.env)
             env.Set(name.c_str(), value.c_str());
         CProcess child;
@@ -169,8 +175,10 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         }
         result.out = MainTestReadFile(outPath);
         result.service = service.Log();
-        if (windows && windows->Ok())
+        if (windows && windows->Ok()) {
             result.windowsShown = windows->Mapped();
+            result.windowsPlaced = windows->MappedLastSizes();
+        }
     }
     unsetenv("VL_CONTENT_ACCESS_TOKEN");
     return result;
@@ -206,6 +214,7 @@ const std::string& DefaultRoadOutput() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
         env.Set("VL_RUN_SECONDS", "120");
+        env.Set("VL_RUN_DUMP", "1");
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
     }();
     return out;
@@ -242,7 +251,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                      "Vl2: view char_select -> char_create_load\n",
                                      "Vl2: view char_create_load -> char_create\n",
                                      "Vl2: the char_create scene's first frame:\n",
-                                     " TCtlInstance (0,0)-(1024,768)",
+                                     " TCtlInstance (0,0)-(1920,1080)",
                                      "\ndraw list: "};
     for (const char* step : {"1 of 10: Vessk", "2 of 10: Female", "3 of 10: Warrior", "4 of 10: Tall",
                              "5 of 10: First answer", "6 of 10: Second answer", "7 of 10: Third answer",
@@ -397,8 +406,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MissingFrom(out,
-                          {"Vl2: the content's map table names 1 map\n",
-                           "Vl2: drawing on the null graphics device (640x480)\n",
+                          {"Vl2: drawing on the null graphics device (1920x1080)\n",
+                           "Vl2: the content's map table names 1 map\n",
                            "Vl2: the game's texts are in English\n",
                            "Vl2: character Tamsin played from the character-select screen (3 of 3)\n",
                            "Vl2: playing Tamsin\n", "Vl2: travelling to map 10\n",
@@ -428,14 +437,14 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     // played from it.
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
+                           " TCtlInstance (0,0)-(1920,1080)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
                            "Vl2: the char_select screen is on the screen after ", "\n  draw ",
                            "Vl2: a new character is made on the character-create screen\n",
                            "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
                            "Vl2: the char_select screen is on the screen after ",
                            "Vl2: character Tamsin played from the character-select screen (3 of 3)\n",
                            "Vl2: view char_select -> vara_load\n",
-                           "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
+                           "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1920,1080)", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
                            "\ndraw list: ", "Vl2: Exit was chosen on the game menu: the client ends\n"},
                           &missing),
@@ -593,6 +602,8 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     const std::string disk = folder.Path() + "/sound.raw";
     const std::string through = "Vl2: sound through SDL's output\n";
     const std::string nullSink = "Vl2: no sound device: the sound goes to the null sink\n";
+    // The device's size: the display's on a first run (full screen), the
+    // null device's stand-in display without one.
     const struct {
         const char* what;
         PlayWay way;
@@ -603,9 +614,9 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     } cases[] = {
         {"no display",
          {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}, false},
-         "null", false, false, through},
-        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true}, "null", false, false,
-         "Vl2: -nosound: the sound goes to the null sink\n"},
+         "null graphics device (1920x1080)", false, false, through},
+        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true},
+         "null graphics device (1920x1080)", false, false, "Vl2: -nosound: the sound goes to the null sink\n"},
         {"gl on a display",
          {"gl",
           {},
@@ -614,25 +625,25 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
            {"EGL_PLATFORM", "surfaceless"},
            {"SDL_AUDIODRIVER", "nosuchdriver"}},
           true},
-         "gl", false, true, nullSink},
+         "gl graphics device (1024x768, full screen)", false, true, nullSink},
         {"gl failing",
          {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"SDL_AUDIODRIVER", "nosuchdriver"}},
           true},
-         "null", true, false, nullSink},
+         "null graphics device (1920x1080)", true, false, nullSink},
     };
     for (const auto& c : cases) {
         unlink(shot.c_str());
         const PlayRun run = RunPlay(play, {}, c.way);
         EXPECT_EQ(run.code, 0) << c.what << "\n" << run.out;
-        // The device's one line: the one drawn on, or the failure and the
-        // fall-back.
-        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + " graphics device (640x480" +
-                                    (c.way.display && std::string(c.device) == "gl" ? ", in a window" : "") + ")\n";
+        // The device's line: the one drawn on, after the failure and the
+        // fall-back when OpenGL did not open.
+        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + "\n";
         const size_t fallback = run.out.find("Vl2: the gl graphics device could not be created (error ");
-        EXPECT_EQ(run.out.find(drawing) != std::string::npos, !c.fellBack) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(drawing), std::string::npos) << c.what << "\n" << run.out;
         EXPECT_EQ(fallback != std::string::npos, c.fellBack) << c.what << "\n" << run.out;
         if (c.fellBack) {
-            EXPECT_NE(run.out.find(": drawing on the null device instead\n", fallback), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find(": drawing on the null device instead\n" + drawing, fallback), std::string::npos)
+                << run.out;
         }
         EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
@@ -655,8 +666,9 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_NE(run.out.find("Vl2: the world view's screenshot is in " + shot + "\n"), std::string::npos) << run.out;
         TestImage image;
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what;
-        ASSERT_EQ(image.width, 640);
-        ASSERT_EQ(image.height, 480);
+        // The whole window's frame, at its size.
+        ASSERT_EQ(image.width, 1024);
+        ASSERT_EQ(image.height, 768);
         // The world seen from behind the character, drawn with the
         // generated art: no pixel in the terrain's fallback pink, every art
         // file loaded, and the summary's line of draws by kind names the
@@ -665,7 +677,7 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         // taken, so there is no golden of the whole frame.
         constexpr uint32_t FALLBACK = 0xF64AAF;
         int pink = 0;
-        for (int y = 0; y < 480; ++y)
+        for (int y = 0; y < image.height; ++y)
             pink += RowPixelsOf(image, y, FALLBACK);
         EXPECT_EQ(pink, 0) << c.what;
         EXPECT_NE(run.out.find("Vl2: 0 of the world's files failed to load\n"), std::string::npos) << run.out;
@@ -683,13 +695,10 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
 // On OpenGL under a display the character-select screen is drawn and read
 // back, once its texts have come, before the character is played from it:
 // VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
-// world view's FILE.png. The golden (640x480, the interface's 1024x768
-// scaled down) is the login server's two characters on black: Hero
-// (selected, white) above Ilsa (grey) in the list at the lower middle, each
-// underlined as a text button, Hero again in the information panel at the
-// left, and the buttons' dark boxes along the bottom (Log out and World at
-// the left, Delete, Create and Play at the right; their dark labels do not
-// stand out on them). With VL_RUN_DUMP=0 no scene is printed.
+// world view's FILE.png, at the window's size (the whole screen on a first
+// run). Its golden (the frame scaled down four times) is the one of the
+// window's test: the login server's two characters on black. With
+// VL_RUN_DUMP=0 no scene is printed.
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -708,7 +717,7 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     ASSERT_EQ(run.code, 0) << run.out;
     std::string missing;
     EXPECT_NE(MissingFrom(run.out,
-                          {"Vl2: drawing on the gl graphics device (640x480, in a window)\n",
+                          {"Vl2: drawing on the gl graphics device (1024x768, full screen)\n",
                            "Vl2: view char_select_load -> char_select\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n",
                            "Vl2: character Hero played from the character-select screen (1 of 2)\n",
@@ -720,10 +729,10 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     EXPECT_EQ(run.out.find("scene's first frame:"), std::string::npos) << run.out;
     TestImage image;
     ASSERT_TRUE(TestReadPng(select, &image));
-    EXPECT_EQ(image.width, 640);
-    EXPECT_EQ(image.height, 480);
-    EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", 2, 0.0,
-                                  "/tmp/vl-vl2-char-select-seen.png"));
+    EXPECT_EQ(image.width, 1024);
+    EXPECT_EQ(image.height, 768);
+    EXPECT_TRUE(TestMatchesGolden(image.Downscale(4), std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", 3,
+                                  0.002, "/tmp/vl-vl2-char-select-seen.png"));
 }
 
 // The interface draws in the font the font context loads: with the
@@ -753,16 +762,18 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
                           &missing),
               std::string::npos)
         << missing << "\n" << run.out;
+    // The built-in font's screen: the window test's golden, the whole
+    // screen scaled down four times.
     TestImage image, builtin;
     ASSERT_TRUE(TestReadPng(select, &image));
-    ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", &builtin));
-    // The list of characters at the lower middle.
-    constexpr int LEFT = 240, TOP = 410, WIDTH = 96, HEIGHT = 64;
+    ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", &builtin));
+    // The list of characters at the lower middle of the 1024 x 768 screen.
+    constexpr int LEFT = 384, TOP = 656, WIDTH = 160, HEIGHT = 104;
     const TestImage list = image.Crop(LEFT, TOP, WIDTH, HEIGHT);
     ASSERT_EQ(list.width, WIDTH);
     EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.0,
                                   "/tmp/vl-vl2-char-select-font-seen.png"));
-    EXPECT_GT(TestImageDifference(list, builtin.Crop(LEFT, TOP, WIDTH, HEIGHT), 16), 0.02)
+    EXPECT_GT(TestImageDifference(list.Downscale(4), builtin.Crop(LEFT / 4, TOP / 4, WIDTH / 4, HEIGHT / 4), 16), 0.02)
         << "the loaded font's glyphs are not the built-in font's";
 }
 
@@ -865,11 +876,12 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
     }
 }
 
-// On a display the play's frames are in a window of the frames' size, which
-// takes the player's input (the tour clicks in it), with -windowed and
-// without; without a display -windowed changes nothing: the null device's
-// window is one nobody sees.
-TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesNothingWithoutOne) {
+// The game's window follows the graphics settings and -windowed: on a first
+// run it takes the whole screen (the settings' full-screen size, the
+// desktop's), with -windowed it is a window of the settings' window size;
+// without a display the null device draws at the same sizes (its stand-in
+// desktop is 1920 x 1080) and shows no window.
+TEST(MainPlayParamsTest, TheWindowIsFullScreenOnAFirstRunAndOfTheWindowSizeWithWindowed) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     const struct {
@@ -877,27 +889,31 @@ TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChange
         bool display;
         bool windowed;
         const char* line;
-        bool shown;
+        std::pair<int, int> shown;  // 0 x 0: none
     } cases[] = {
-        {"windowed", true, true, "Vl2: drawing on the gl graphics device (640x480, in a window)\n", true},
-        {"without -windowed", true, false, "Vl2: drawing on the gl graphics device (640x480, in a window)\n", true},
-        {"no display", false, true, "Vl2: drawing on the null graphics device (640x480)\n", false},
+        {"windowed", true, true, "Vl2: drawing on the gl graphics device (1024x768, in a window)\n", {1024, 768}},
+        {"full screen", true, false, "Vl2: drawing on the gl graphics device (1280x800, full screen)\n", {1280, 800}},
+        {"no display, windowed", false, true, "Vl2: drawing on the null graphics device (1024x768)\n", {0, 0}},
     };
     for (const auto& c : cases) {
         PlayWay way;
         way.gfx = "gl";
         way.display = c.display;
+        way.screen = "1280x800";
         if (c.windowed)
             way.args = {"-windowed"};
         way.env = {{"VL_RUN_FRAMES", "30"}};
         const PlayRun run = RunPlay(play, {}, way);
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
-        const auto& shown = run.windowsShown;
+        const auto& shown = run.windowsPlaced;
         std::string sizes;
         for (const auto& [width, height] : shown)
             sizes += " " + std::to_string(width) + "x" + std::to_string(height);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::make_pair(640, 480)), c.shown ? 1 : 0)
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), c.shown), c.shown.first ? 1 : 0)
             << c.what << ": shown" << sizes << "\n" << run.out;
+        if (!c.display) {
+            EXPECT_TRUE(shown.empty()) << c.what;
+        }
     }
 }
 

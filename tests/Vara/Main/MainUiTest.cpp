@@ -117,12 +117,12 @@ void CreateLine(const char* text) { s_createLines.push_back(text); }
 TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    EXPECT_FALSE(MainUiStart(nullptr, 640, 480, Drawn)) << "no device, no interface";
+    EXPECT_FALSE(MainUiStart(nullptr, Drawn)) << "no device, no interface";
     EXPECT_FALSE(MainUiIsRunning());
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     // The character scenes' hosts, as the play starts them.
     MainCharScenesStart(CreateLine);
-    EXPECT_FALSE(MainUiStart(device, 640, 480, Drawn)) << "started once";
+    EXPECT_FALSE(MainUiStart(device, Drawn)) << "started once";
     ASSERT_TRUE(FrameIsInitialized());
     ASSERT_NE(UiRootFrame(), 0u);
     EXPECT_TRUE(UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE);
@@ -160,7 +160,7 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     Frame();
     MainUiStop();
     MainCharScenesStop();
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     MainCharScenesStart(CreateLine);
     ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
     Frame();
@@ -185,7 +185,7 @@ void PressOffer(uint32_t scene, uint32_t step, uint32_t offer) {
 TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEditLineNamesTheCharacter) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     MainCharScenesStart(CreateLine);
     ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_CHAR_CREATE);
     const uint32_t scene = Scene();
@@ -245,7 +245,7 @@ TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEdit
 TEST_F(MainUiTest, TheGameMenusReturnClosesItAndItsExitQuits) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     static unsigned s_quits = 0;
     s_quits = 0;
     DlgVaraMenuSetQuit([] { ++s_quits; });
@@ -334,7 +334,7 @@ bool FramesUntil(Cinema::CScene* sequence, uint32_t state, void (*frame)()) {
 TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheirCommandsAndValues) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     MainCharScenesStart(CreateLine);
     Cinema::CinemaContextGet()->Init();
     CTestTempFolder folder;
@@ -405,3 +405,4 @@ TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheir
 }
 
 }  // namespace
+
