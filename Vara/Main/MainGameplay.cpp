@@ -418,7 +418,7 @@ public:
         m_ground.SetPointerRay(from, to);
         // Agents behind the ground are not under the pointer.
         Coord3f ground;
-        if (m_ground.CastRay(from, to, GP_GROUND_RAY_MASK, &ground))
+        if (m_ground.CastRay(from, to, GP_WORLD_RAY_MASK, &ground))
             to = ground;
         m_hovered = AgentUnderRay(from, to, static_cast<uint32_t>(ControlledCharacter()));
     }
