@@ -43,6 +43,9 @@
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPlay.h"
+#include "Vara/Main/MainPlayContexts.h"
+#include "Vara/Main/MainPlayWatch.h"
+#include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
@@ -417,9 +420,10 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 // The map is in, before the server's agents: the agent world starts again
 // on the map's collision scene, which steps it, and the characters made
 // from now on stand and walk on the scene.
-void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
+void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
+    MainPortalLoaderMapLoaded(mapId);
     MainWorldRenderAttachMap(MapThunkGetMap());
     s_play->LeaveScene();
     auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
@@ -559,6 +563,7 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
+    MainPlayWatchStart(PlayLine);
     // The world view draws through the graphics device. The launch makes
     // none: the play opens its own, with OpenGL on a display and the null
     // device without one; a run without either leaves the view without a
@@ -615,6 +620,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
+    MainPlayWatchStop();
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);
@@ -645,6 +651,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     PlayLeaveWorld();
     view->Shutdown();
     MainViewSlotsRemove();
+    MainPlayContextsRemove();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);
     MainSoundStop();
@@ -717,6 +724,7 @@ bool MainViewEnterGame() {
     // the view's lines do about it.
     PlayStart(view);
     MainViewSlotsInstall();
+    MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
@@ -761,8 +769,10 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
 }
 
 void MainViewOnGameLeft(uint32_t reason) {
-    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr)
+    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr) {
         view->OnVaraLeave({static_cast<uint16_t>(reason), 0, 0, 0}, 0, u"");
+        MainPlayWatchGameLeft();
+    }
 }
 
 bool MainViewLoadMap(const char16_t* fileName, const float (&position)[3], float heading, uint32_t word0,

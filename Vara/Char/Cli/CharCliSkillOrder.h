@@ -35,16 +35,22 @@ protected:
 };
 void CharCliSetOrderObserver(IOrderObserver* observer);
 
-// Where the characters' orders find skills by id (the skill definitions of
-// the content); not installed: no skill is known, and the server's skill
-// behaviours make no order.
+// Where the characters' orders find skills by id. By default (and after
+// null is installed) the skill definitions of the calling thread's content:
+// a skill record (content type 47) with its ability block is an ability, its
+// flag word the definition's flags and the ability block's flag word the
+// skill data's; the content has no ability animations, so the order plays
+// no timeline. A skill the content lacks makes no order of its own kind.
 using CharOrderSkillFinder = const CharSkillDesc* (*)(uint32_t skillId);
 void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder);
+const CharSkillDesc* CharCliContentSkillDesc(uint32_t skillId);
 
 // The order host of a character: notifications go to the character's
 // listeners (agents by id, records of type 209 from the content), agents
-// are found in the agent world; the agent's client-control operations wait
-// for the engine's agent and do nothing yet.
+// are found in the agent world; the client commands of the order requests
+// go to the character's agent as events, which the agent layer reports to
+// the game server (agent message 18). The other client-control operations
+// of the local orders wait for the engine agent's and do nothing yet.
 class CCharacterOrderHost final : public IOrderHost {
 public:
     explicit CCharacterOrderHost(CCharacter* character) : m_character(character) {}
@@ -57,6 +63,7 @@ public:
     // The slot of a running cast shows as casting on the skill bar.
     void MarkSlotCasting(uint32_t slot, bool casting) override;
     const CharSkillDesc* FindSkill(uint32_t skillId) const override;
+    void SendClientBehavior(uint32_t commandFlags, const OrderBehavior& behavior) override;
 
 private:
     CCharacter* m_character;
