@@ -25,7 +25,7 @@ struct PendingLine {
     uint32_t textId;  // 0: the coded text names no single id
 };
 
-constinit bool s_started = false;
+constinit bool s_chatStarted = false;
 TArray<PendingLine*> s_pending;
 
 void Write(const PendingLine& line, const char16_t* text) {
@@ -52,7 +52,7 @@ void Decoded(void* param, const char16_t* text) {
 }
 
 void AddCoded(uint32_t channel, uint32_t kind, const char16_t* coded, uint32_t textId) {
-    if (!s_started)
+    if (!s_chatStarted)
         return;
     const PendingLine line = {channel, kind, textId};
     // Only valid coded text is decoded; without a string source there is
@@ -69,7 +69,7 @@ void AddCoded(uint32_t channel, uint32_t kind, const char16_t* coded, uint32_t t
 class CWorldChat final : public IWldChat, public CharClient::ICharChatLines {
 public:
     void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t* literal) override {
-        if (literal && s_started) {
+        if (literal && s_chatStarted) {
             Write(PendingLine{channel, kind, 0}, literal);
             return;
         }
@@ -91,14 +91,14 @@ void CombatLine(uint32_t kind, const char16_t* codedText) { AddCoded(COMBAT_CHAT
 }  // namespace
 
 void MainChatAddText(uint32_t channel, uint32_t kind, uint32_t textId) {
-    if (s_started && textId)
+    if (s_chatStarted && textId)
         AddCoded(channel, kind, TextEncodeStr(textId).words, textId);
 }
 
 void MainChatStart() {
-    if (s_started)
+    if (s_chatStarted)
         return;
-    s_started = true;
+    s_chatStarted = true;
     WldSetChat(&s_chat);
     CharClient::CharSetChatLines(&s_chat);
     CharClient::CharCliSetSkillChatSink(&SkillLine);
@@ -106,9 +106,9 @@ void MainChatStart() {
 }
 
 void MainChatStop() {
-    if (!s_started)
+    if (!s_chatStarted)
         return;
-    s_started = false;
+    s_chatStarted = false;
     WldSetChat(nullptr);
     CharClient::CharSetChatLines(nullptr);
     CharClient::CharCliSetSkillChatSink(nullptr);

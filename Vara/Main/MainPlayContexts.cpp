@@ -106,12 +106,12 @@ void CharLife(void*, View::ViewLifecycle op) {
         player->GetQuestMgr().CheckStoryInstanceGoal();
 }
 
-struct ContextFill {
+struct PlayContextFill {
     View::ViewContextId id;
     View::ViewLifecycleFn fn;
 };
 
-constexpr ContextFill CONTEXT_FILLS[] = {
+constexpr PlayContextFill PLAY_CONTEXT_FILLS[] = {
     {View::CTX_CHAT, ChatLife},       {View::CTX_COMMERCE, CommerceLife},
     {View::CTX_LOOT, LootLife},       {View::CTX_PVP_VARA, PvpLife},
     {View::CTX_CHAR, CharLife},       {View::CTX_MAP_PORTAL_LOADER, MainPortalLoaderLife},
@@ -120,13 +120,13 @@ constexpr ContextFill CONTEXT_FILLS[] = {
 }  // namespace
 
 void MainPlayContextsInstall() {
-    for (const ContextFill& fill : CONTEXT_FILLS)
+    for (const PlayContextFill& fill : PLAY_CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
     View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, MainPortalLoaderStep, nullptr);
 }
 
 void MainPlayContextsRemove() {
-    for (const ContextFill& fill : CONTEXT_FILLS)
+    for (const PlayContextFill& fill : PLAY_CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, nullptr, nullptr);
     s_lootOptions.Listen(false);
