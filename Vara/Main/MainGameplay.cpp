@@ -43,6 +43,7 @@
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
+#include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Input/IbContext.h"
 
 namespace {
@@ -640,7 +641,30 @@ public:
 
 private:
     // The script's steps, at its gameplay frames.
-    enum : uint32_t { SCRIPT_SELECT, SCRIPT_AIM, SCRIPT_CONFIRM, SCRIPT_CAMERA_ON, SCRIPT_CAMERA_OFF, SCRIPT_DRAW, SCRIPT_END };
+    enum : uint32_t {
+        SCRIPT_SELECT,
+        SCRIPT_SKILL,
+        SCRIPT_SKILL_AGAIN,
+        SCRIPT_AIM,
+        SCRIPT_CONFIRM,
+        SCRIPT_CAMERA_ON,
+        SCRIPT_CAMERA_OFF,
+        SCRIPT_STORE,
+        SCRIPT_DRAW,
+        SCRIPT_END
+    };
+    // The skill bar's slot the script uses on the selected agent, as its
+    // key's action would: the second use comes while the skill recharges.
+    static constexpr uint32_t SCRIPT_SKILL_SLOT = 1;
+    static constexpr uint32_t SCRIPT_SKILL_WAIT_FRAMES = 60;
+    void UseSkill(const char* what);
+    static bool SkillSlotRecharging() {
+        CharClient::CContext* context = CharClientContext();
+        CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
+        CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
+        SkillbarRechargeInfo info;
+        return bar && bar->GetSlotRecharge(SCRIPT_SKILL_SLOT, 0, &info);
+    }
     static constexpr uint32_t SCRIPT_FRAMES = 10;
     void SayDowned(const char* what, uint32_t id) {
         if (!m_script)
@@ -739,6 +763,10 @@ bool CMainGameplayGame::StepScript() {
     }
     if (++m_scriptFrames < SCRIPT_FRAMES)
         return false;
+    // The second use waits for the server's cast to have the slot
+    // recharging (at most a second of frames).
+    if (m_scriptStep == SCRIPT_SKILL_AGAIN && !SkillSlotRecharging() && m_scriptFrames < SCRIPT_SKILL_WAIT_FRAMES)
+        return false;
     m_scriptFrames = 0;
     char line[160];
     if (m_cameraToSay) {
@@ -765,6 +793,19 @@ bool CMainGameplayGame::StepScript() {
         Line(line);
         break;
     }
+    case SCRIPT_SKILL:
+        UseSkill("used");
+        break;
+    case SCRIPT_SKILL_AGAIN:
+        UseSkill("used again");
+        break;
+    case SCRIPT_STORE:
+        // The store's records of kind 0, as a store panel asks for them.
+        if (CommerceCommon::CCommerceContext* commerce = CommerceContext()) {
+            commerce->RequestKind(0);
+            Line("Vl2: gameplay script: the store's records of kind 0 are asked for");
+        }
+        break;
     case SCRIPT_AIM:
         // The pointer is over the world, as the frame layer says when it
         // enters the scene: the area follows the pointer's ray rather than
@@ -804,6 +845,25 @@ bool CMainGameplayGame::StepScript() {
     default: break;
     }
     return ScriptDone();
+}
+
+void CMainGameplayGame::UseSkill(const char* what) {
+    CharClient::CContext* context = CharClientContext();
+    CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
+    CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
+    CAgentWorld* world = AgentWorldGet();
+    char line[160];
+    if (!bar) {
+        Line("Vl2: gameplay script: the character has no skill bar to use");
+        return;
+    }
+    bar->PressActivationInput(SCRIPT_SKILL_SLOT, world ? world->GetAgent(static_cast<uint32_t>(m_selected)) : nullptr,
+                              false);
+    bar->ReleaseActivationInput(SCRIPT_SKILL_SLOT);
+    StrPrintf(line, sizeof line, "Vl2: gameplay script: the skill in slot %u (skill %u) is %s on agent %llu",
+              SCRIPT_SKILL_SLOT, CharClient::SkillGetId(bar->GetSlotSkillDef(SCRIPT_SKILL_SLOT)), what,
+              static_cast<unsigned long long>(m_selected));
+    Line(line);
 }
 
 void CDownedEnv::Watch(uint32_t id, bool on) {

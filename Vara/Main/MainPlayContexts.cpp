@@ -3,10 +3,17 @@
 
 #include "Vara/Main/MainPlayContexts.h"
 
+#include "Core/Platform/Common/Console.h"
+#include "Engine/Event/Evt.h"
+#include "Services/File3/File.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/Main/MainChat.h"
+#include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewSlots.h"
@@ -131,4 +138,29 @@ void MainPlayContextsRemove() {
     View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, nullptr, nullptr);
     s_lootOptions.Listen(false);
     MainChatStop();
+}
+
+bool MainPlayLoadContent() {
+    Content::CContext* content = ContentContext();
+    if (!content)
+        return true;
+    for (unsigned file = 0; file < CONTENT_COMMON_FILES; ++file)
+        if (!FileExistsArchiveId(nullptr, ContentCommonFileId(file), 0)) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the build holds no game content: the world has no records");
+            return true;
+        }
+    // Packs that cannot be read end the client (a repair fetches them
+    // again); the view goes on to its end meanwhile.
+    if (!content->LoadCommon(0, nullptr)) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the game content cannot be read (run with -repair): the client ends");
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        EvtPostQuitEvent();
+        return true;
+    }
+    unsigned skills = 0;
+    uint32_t cursor = 0;
+    while (content->GetNext(Content::CONTENT_TYPE_SKILL, &cursor))
+        ++skills;
+    ConsoleLine(CONSOLE_OUT, "Vl2: the game content is loaded: %u skill%s", skills, skills == 1 ? "" : "s");
+    return true;
 }

@@ -18,3 +18,10 @@
 
 void MainPlayContextsInstall();
 void MainPlayContextsRemove();
+
+// The view's load of the common content: the game content of the archive
+// (the common set's 32 packs) becomes the content context's, and its size
+// is said ("Vl2: the game content holds N records"). A build without the
+// packs has no game content: the client plays on without records (one
+// line says so). False when the packs are there but cannot be read.
+bool MainPlayLoadContent();

@@ -6,6 +6,8 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Core/Basics/StrGuid.h"
+#include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
@@ -16,7 +18,8 @@ using CharClient::CCharacter;
 
 class CPlayWatch final : public CharClient::IContextNotify,
                          public CharClient::ICharacterNotify,
-                         public LootClient::IContextNotify {
+                         public LootClient::IContextNotify,
+                         public CommerceCommon::ICommerceContextNotify {
 public:
     void Start(MainPlayWatchSink sink) {
         m_sink = sink;
@@ -27,6 +30,9 @@ public:
         m_loot = LootClient::LootClientContext();
         if (m_loot)
             m_loot->RegisterNotify(this);
+        m_commerce = CommerceContext();
+        if (m_commerce)
+            m_commerce->AddNotify(this);
     }
     void Stop() {
         Follow(nullptr);
@@ -35,6 +41,9 @@ public:
         if (m_loot)
             m_loot->UnregisterNotify(this);
         m_loot = nullptr;
+        if (m_commerce)
+            m_commerce->RemoveNotify(this);
+        m_commerce = nullptr;
         m_sink = nullptr;
     }
     void Say(const char* line) const {
@@ -107,6 +116,14 @@ public:
         Say(line);
     }
 
+    // ---- The store ----
+    void OnStatus(const Guid& guid, uint32_t price, uint8_t status) override {
+        char text[40], line[128];
+        GuidToStr(guid, text, sizeof text);
+        StrPrintf(line, sizeof line, "Vl2: commerce: the store's record %s costs %u (status %u)", text, price, status);
+        Say(line);
+    }
+
 private:
     void Follow(CCharacter* character) {
         if (character == m_followed)
@@ -121,6 +138,7 @@ private:
     MainPlayWatchSink m_sink = nullptr;
     CCharacter* m_followed = nullptr;
     LootClient::CContext* m_loot = nullptr;
+    CommerceCommon::CCommerceContext* m_commerce = nullptr;
 };
 CPlayWatch s_watch;
 

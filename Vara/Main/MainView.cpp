@@ -200,6 +200,7 @@ View::ViewServices ProgramServices() {
     s.presentFrame = ViewPresentFrame;
     s.frameRender = ViewFrameRender;
     s.frameShutdown = MainUiStop;
+    s.loadCommonContent = MainPlayLoadContent;
     return s;
 }
 

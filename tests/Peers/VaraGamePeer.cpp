@@ -1,9 +1,12 @@
 #include "tests/Peers/VaraGamePeer.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
 
@@ -65,6 +68,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         for (unsigned i = 0; i < CREATE_COLOURS; ++i)
             create.push_back(packed);
         s[CLI_CREATE_CHARACTER] = create;
+        GamePlayPeerAddLootRequests(&s);
         return s;
     }();
     return schema;
@@ -180,8 +184,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         return;
     }
     Say("the game server took the join");
+    const unsigned gameJoin = ++m_gameJoins;
     bool populated = false;
     uint32_t tick = 10;
+    // What the connection received, by message id, and the cast whose end
+    // is due with the hero's next report.
+    std::map<uint16_t, unsigned> received;
+    uint32_t castDue = 0;
+    uint32_t nextCast = 1000;
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
     session.Send(MsgPeerWriter(810).Packed(1).Packed(m_options.mapId).Packed(2004).Packed(0).Byte(0).Byte(0));
@@ -200,7 +210,33 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     Say("map " + std::to_string(m_options.mapId) + " sent");
     MsgPeerMessage m;
     while (session.Next(&m, GAME_PEER_IDLE_MS)) {
+        if (!received[m.id]++)
+            Say("received " + GamePlayPeerMessageName(m.id));
+        GamePlayPeerCommand command;
+        if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command >= 25 &&
+            command.command <= 28) {
+            tick += 4;
+            const uint32_t skill = command.slot == GAME_PEER_FLARE_SLOT ? GAME_PEER_SKILL_FLARE : GAME_PEER_SKILL_BOLT;
+            session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
+            castDue = nextCast++;
+            char where[96];
+            if (command.command == 25)
+                std::snprintf(where, sizeof where, "at agent %u", command.target);
+            else
+                std::snprintf(where, sizeof where, "at (%.0f, %.0f, %.0f)", static_cast<double>(command.point[0]),
+                              static_cast<double>(command.point[1]), static_cast<double>(command.point[2]));
+            Say("the hero uses the skill in slot " + std::to_string(command.slot) + " " + where + " (command " +
+                std::to_string(command.command) + "): skill " + std::to_string(skill) + " is cast");
+            continue;
+        }
         switch (m.id) {
+            case 237:
+                if (m.U(0) == GAME_PEER_LOOTABLE) {
+                    session.Send(GamePlayPeerLootOpened(GAME_PEER_LOOTABLE, 1));
+                    Say("the client opens lootable " + std::to_string(m.U(0)) + " (flags " + std::to_string(m.U(1)) +
+                        "): its item, currency and coins sent");
+                }
+                break;
             case CLI_MAP_LOADED:
                 Say("the client could not load the map");
                 break;
@@ -219,6 +255,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
+                    const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
+                    session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerLootable(OTHER_AGENT) +
+                                 GamePlayPeerPvpState(pvp));
+                    Say("the hero's skill bar, Wolf's lootable and PvP game state " + std::to_string(pvp) + " sent");
                     if (m_options.mapCinematic) {
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
@@ -236,6 +276,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 if (m.U(0) != HERO_AGENT)
                     break;
                 const unsigned moves = ++m_moves;
+                if (castDue) {
+                    session.Send(GamePlayPeerSkillFinished(HERO_AGENT, tick + 2, castDue));
+                    Say("the cast " + std::to_string(castDue) + " is finished");
+                    castDue = 0;
+                }
+                if (gameJoin == 1 && m_options.dropAtMove && moves == m_options.dropAtMove) {
+                    Say("the game server drops the connection at the hero's move " + std::to_string(moves));
+                    session.Drop();
+                    break;
+                }
                 // The other agent walks a short way east, as the hero does.
                 tick += 4;
                 session.Send(MsgPeerWriter(46)
@@ -272,7 +322,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
         }
     }
-    Say("the game connection ended");
+    std::string counts;
+    for (const auto& [id, count] : received)
+        counts += (counts.empty() ? "" : ", ") + std::to_string(id) + " x" + std::to_string(count);
+    Say("the game connection ended; it received " + (counts.empty() ? std::string("nothing") : counts));
 }
 
 std::vector<std::string> CGamePlayPeer::Failures() {

@@ -11,9 +11,14 @@
 // (272); and it answers every move the
 // controlled character reports by walking the other agent the same way,
 // and the second to fourth moves with the hero going down, being defeated
-// and revived.
+// and revived. The hero comes with a skill bar; each skill the client uses
+// is cast (and finished at the hero's next report); the other agent has a
+// lootable that opens when the client asks; the PvP game's state is sent
+// at each join (VaraGamePlayAnswers.h).
 //
-// What it saw goes to a line sink (the account service prints the lines).
+// What it saw goes to a line sink (the account service prints the lines):
+// the first message of each kind as it comes, and when a connection ends,
+// how many of each kind it received.
 
 #include <atomic>
 #include <cstdint>
@@ -36,6 +41,10 @@ struct GamePlayPeerOptions {
     uint32_t mapCinematic = 0;
     // A character the client created (280) is made on the login server.
     std::function<void(const std::u16string& name)> created;
+    // The first game connection is dropped at the hero's move of this
+    // number (0: never), as a server that goes away does; later
+    // connections are kept.
+    unsigned dropAtMove = 0;
 };
 
 // The game peer's schema: the character, agent and session requests, and
@@ -91,6 +100,7 @@ private:
     std::u16string m_character;
     std::atomic<unsigned> m_joins{0};
     std::atomic<unsigned> m_moves{0};
+    std::atomic<unsigned> m_gameJoins{0};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;
 };
