@@ -14,6 +14,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Main/MainChat.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainPlayWatch.h"
 #include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewSlots.h"
@@ -108,6 +109,7 @@ void PvpLife(void*, View::ViewLifecycle op) {
 void CharLife(void*, View::ViewLifecycle op) {
     if (op != View::LIFE_ENTER_GAME)
         return;
+    MainPlayWatchGameEntered();
     CharClient::CContext* characters = CharClientContext();
     if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
         player->GetQuestMgr().CheckStoryInstanceGoal();

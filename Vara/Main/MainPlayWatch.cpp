@@ -147,7 +147,9 @@ CPlayWatch s_watch;
 void MainPlayWatchStart(MainPlayWatchSink sink) { s_watch.Start(sink); }
 void MainPlayWatchStop() { s_watch.Stop(); }
 
-void MainPlayWatchGameLeft() {
+namespace {
+
+void SayHeld(const char* when) {
     const ItemClient::CContext* items = ItemClient::ItemClientContext();
     unsigned pvpStates = 0;
     if (const CharClient::CContext* characters = CharClientContext()) {
@@ -157,8 +159,13 @@ void MainPlayWatchGameLeft() {
     }
     const PvpVaraClient::CContext* pvp = PvpVaraClientContext();
     char line[160];
-    StrPrintf(line, sizeof line, "Vl2: the game is left: %u item%s, %u PvP state%s, PvP game state %u",
+    StrPrintf(line, sizeof line, "Vl2: %s: %u item%s, %u PvP state%s, PvP game state %u", when,
               items ? items->GetItemCount() : 0u, items && items->GetItemCount() == 1 ? "" : "s", pvpStates,
               pvpStates == 1 ? "" : "s", pvp ? pvp->GetVaraState() : 0u);
     s_watch.Say(line);
 }
+
+}  // namespace
+
+void MainPlayWatchGameEntered() { SayHeld("in the world"); }
+void MainPlayWatchGameLeft() { SayHeld("the game is left"); }

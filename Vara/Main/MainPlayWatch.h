@@ -7,12 +7,15 @@
 // game's state):
 //   Vl2: skill: the server casts skill 2 from slot 1 at agent 51 (phase 0)
 //   Vl2: loot: lootable 7 of agent 51 (type 1) announced
-//   Vl2: the game is left: 0 items, no PvP state, PvP game state 0
+//   Vl2: in the world: 1 item, 0 PvP states, PvP game state 3
+//   Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0
 // Started with the play, on the client context thread.
 
 using MainPlayWatchSink = void (*)(const char* line);
 
 void MainPlayWatchStart(MainPlayWatchSink sink);
 void MainPlayWatchStop();
-// The game is left (the view's lifecycle, after the contexts forgot it).
+// The world is entered, and the game is left (after the contexts forgot
+// it): what the client holds of the game then.
+void MainPlayWatchGameEntered();
 void MainPlayWatchGameLeft();

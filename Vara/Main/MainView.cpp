@@ -59,6 +59,7 @@
 #include "Vara/WorldView/WvViewPort.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
@@ -100,14 +101,19 @@ void ViewBroadcast(uint32_t msgId, void* payload) {
 }
 
 // The view's transactions with the login server: playing a character
-// selects it there. The world of the play is the account's own until the
-// world list has a screen; other transactions come from screens this build
-// does not have.
+// selects it there; after a game that was lost the character list is asked
+// for again, and its answer brings the view back to character selection.
+// The world of the play is the account's own until the world list has a
+// screen; other transactions come from screens this build does not have.
 void ViewQueueTransaction(uint32_t code, const char16_t* a, const char16_t*, uint32_t) {
     switch (code) {
         case View::VIEW_TRANS_PLAY_CHARACTER:
             StrCopy(s_playName, a ? a : u"", NET_CHARACTER_NAME_CHARS);
             NetVaraClientSelectCharacter(s_playName);
+            break;
+        case View::VIEW_TRANS_CHARACTER_LIST:
+            ConsoleLine(CONSOLE_OUT, "Vl2: the game is lost: the account's characters are asked for again");
+            NetVaraClientRefreshCharacters();
             break;
         case View::VIEW_TRANS_SELECT_WORLD:
             break;
@@ -603,9 +609,11 @@ void PlayLeaveWorld() {
         return;
     if (CharClient::CContext* characters = CharClientContext())
         characters->OnVaraDisconnect();
-    // The world's gadgets and events go with it.
+    // The world's gadgets, items and events go with it.
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
         gadgets->DestroyAll();
+    if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+        items->DestroyAll();
     if (EventClient::CContext* events = EventClientContext())
         events->Reset();
     s_play->LeaveScene();

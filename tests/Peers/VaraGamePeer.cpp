@@ -256,9 +256,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
-                    session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerLootable(OTHER_AGENT) +
-                                 GamePlayPeerPvpState(pvp));
-                    Say("the hero's skill bar, Wolf's lootable and PvP game state " + std::to_string(pvp) + " sent");
+                    session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
+                                 GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
+                    Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
+                        " sent");
                     if (m_options.mapCinematic) {
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");

@@ -136,6 +136,10 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId) {
            MsgPeerWriter(740).Packed(lootableId).Packed(GAME_PEER_LOOT_COINS).Bytes();
 }
 
+std::string GamePlayPeerItem() {
+    return MsgPeerWriter(721).Packed(GAME_PEER_ITEM).Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes();
+}
+
 std::string GamePlayPeerPvpState(uint8_t state) { return MsgPeerWriter(929).Byte(state).Packed(0).Packed(0).Bytes(); }
 
 void GamePlayPeerAddLootRequests(MsgPeerSchema* schema) {

@@ -49,6 +49,10 @@ std::string GamePlayPeerSkillFinished(uint16_t heroAgent, uint32_t tick, uint32_
 // (237), its item, its currency and its opening (738, 739, 740).
 std::string GamePlayPeerLootable(uint32_t agentId);
 std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
+// One item of the player's (721: a stack of one Wolf Pelt, the play
+// content's item 900).
+constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
+std::string GamePlayPeerItem();
 // The PvP game's state (929).
 std::string GamePlayPeerPvpState(uint8_t state);
 // The loot requests (233 to 238) added to a schema.

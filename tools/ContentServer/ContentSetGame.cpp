@@ -33,6 +33,8 @@ uint32_t FloatBits(float value) {
     return bits;
 }
 
+void FillItems(CContentPackBuilder* pack, uint32_t global);
+
 void FillSkills(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     using Candidate = CContentPackBuilder::PaletteCandidate;
@@ -55,6 +57,20 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
     }
+    FillItems(pack, global);
+}
+
+// The trophy the game server gives the player: a stackable item of its own
+// (item type 16).
+void FillItems(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    constexpr uint32_t ITEM_TYPE_TROPHY = 16;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                      CONTENT_SET_ITEM_PELT, u"Items.Wolf Pelt",
+                                                                      nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
+    pack->SetU32(record + ITEM_RARITY, 1);
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
 }
 
 // The run's script on the joined player's character: it selects the other
-// agent, aims the ground skill and clicks (without a map the pointer's ray
+// agent, uses the skill bar (the player's character has none here), aims
+// the ground skill and clicks (without a map the pointer's ray
 // finds no ground: the click is refused as out of range and the skill
 // cancelled), toggles the action camera on and off and prints the scene;
 // the selection goes with its agent.
@@ -197,7 +198,7 @@ TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera
     testing::internal::CaptureStdout();
     bool done = false;
     bool wasAiming = false, cameraWasOn = false;
-    for (unsigned frame = 0; frame < 100 && !done; ++frame) {
+    for (unsigned frame = 0; frame < 200 && !done; ++frame) {
         done = MainGameplayScriptStep();
         FrameUpdate(0.016f, 0, 0);
         wasAiming |= GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING) != 0;
@@ -210,6 +211,7 @@ TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera
     EXPECT_TRUE(cameraWasOn);
     EXPECT_FALSE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
     for (const char* line : {"Vl2: gameplay script: agent 51 (no name) selected; the game's selection is 51\n",
+                             "Vl2: gameplay script: the character has no skill bar to use\n",
                              "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
                              "a left click confirms the area (in range: no, decal none)\n",
                              "Vl2: gameplay script: ground targeting says text 305015\n",
