@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr char kAccount[] = "player@vorlane.test";
+constexpr char kGameAccount[] = "player@vorlane.test";
 
 // Where each of the lines is found in the text, in order; the first that
 // is missing or out of order in *missing.
-bool InOrder(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
+bool GameLinesInOrder(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
     size_t at = 0;
     for (const std::string& line : lines) {
         const size_t found = text.find(line, at);
@@ -38,7 +38,7 @@ bool InOrder(const std::string& text, const std::vector<std::string>& lines, std
     return true;
 }
 
-size_t Count(const std::string& text, const std::string& line) {
+size_t GameLineCount(const std::string& text, const std::string& line) {
     size_t count = 0;
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
         ++count;
@@ -46,7 +46,7 @@ size_t Count(const std::string& text, const std::string& line) {
 }
 
 // The run command's scripted play, once for the tests that read it.
-const std::string& ScriptedPlay() {
+const std::string& ScriptedGamePlay() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
         env.Set("VL_RUN_SECONDS", "120");
@@ -57,7 +57,7 @@ const std::string& ScriptedPlay() {
     return out;
 }
 
-struct Play {
+struct GamePlay {
     int code = -2;
     std::string out;
     std::string service;
@@ -65,10 +65,10 @@ struct Play {
 
 // Vl2 to its end against the play's build and an account service with the
 // options.
-Play RunWith(const std::vector<std::string>& options) {
+GamePlay RunWith(const std::vector<std::string>& options) {
     CTestTempFolder root;
     ContentSet set;
-    Play result;
+    GamePlay result;
     std::string map;
     {
         CTestTempFolder folder;
@@ -81,10 +81,10 @@ Play RunWith(const std::vector<std::string>& options) {
     auto content = MainTestStartContent(120, &set, play);
     if (!content->Valid())
         return result;
-    CAccountService service(root.Path(), kAccount, {}, options);
+    CAccountService service(root.Path(), kGameAccount, {}, options);
     service.UsePassword(service.Password());
     std::vector<std::string> args = {"-nopatchui", "-gfx", "null", "-assetsrv", content->HostPort(),
-                                     "-dat",       root.Path() + "/game/Vl2.dat", "-email", kAccount};
+                                     "-dat",       root.Path() + "/game/Vl2.dat", "-email", kGameAccount};
     for (const std::string& arg : service.Args())
         args.push_back(arg);
     std::vector<const char*> argv = {VL2_PROGRAM};
@@ -121,9 +121,9 @@ Play RunWith(const std::vector<std::string>& options) {
 // the server's item, currency and coins). The store's records asked for
 // come from the portal. The game server logs the messages it received.
 TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog) {
-    const std::string& out = ScriptedPlay();
+    const std::string& out = ScriptedGamePlay();
     std::string missing;
-    EXPECT_TRUE(InOrder(out,
+    EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: the game content is loaded: 3 skills\n",
                          "vl2-login-server: the hero's skill bar, an item, Wolf's lootable and PvP game state 3 sent\n",
                          "Vl2: gameplay script: agent 51 (Wolf) selected; the game's selection is 51\n",
@@ -141,15 +141,15 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                              "Vl2: skill: the server casts skill 3 from slot 2 at agent 0 (phase 0)\n",
                              "Vl2: skill: the cast of skill 3 at agent 0 is finished\n",
                              "Vl2: chat (channel 8, kind 1): text 48175\n"})
-        EXPECT_EQ(Count(out, once), 1u) << once << "\n" << out;
-    EXPECT_TRUE(InOrder(out,
+        EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: loot: lootable 7 of agent 51 (type 1) announced\n",
                          "vl2-login-server: received 237 (a lootable opened)\n",
                          "vl2-login-server: the client opens lootable 7 (flags 0): its item, currency and coins sent\n",
                          "Vl2: loot: lootable 7 opens with 1 item, 1 currency and 25 coins\n"},
                         &missing))
         << missing << "\n" << out;
-    EXPECT_TRUE(InOrder(out,
+    EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: gameplay script: the store's records of kind 0 are asked for\n",
                          "Vl2: commerce: the store's record 5107E000-0000-4000-8000-000000000001 costs 50 (status 1)\n"},
                         &missing))
@@ -167,17 +167,17 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
 // game anew and takes the new game's state (a later state than none, but
 // below the first game's: only a game that started from nothing takes it).
 TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpStateAnew) {
-    const Play play = RunWith({"--drop-at-move", "3"});
+    const GamePlay play = RunWith({"--drop-at-move", "3"});
     const std::string all = play.out + play.service;
     std::string missing;
-    EXPECT_TRUE(InOrder(play.service,
+    EXPECT_TRUE(GameLinesInOrder(play.service,
                         {"the hero's skill bar, an item, Wolf's lootable and PvP game state 3 sent\n",
                          "the game server drops the connection at the hero's move 3\n", "the game connection ended",
                          "the game server took the join\n",
                          "the hero's skill bar, an item, Wolf's lootable and PvP game state 1 sent\n"},
                         &missing))
         << missing << "\n" << play.service;
-    EXPECT_TRUE(InOrder(play.out,
+    EXPECT_TRUE(GameLinesInOrder(play.out,
                         {"Vl2: in the world: 1 item, 0 PvP states, PvP game state 3\n",
                          "Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0\n",
                          "Vl2: view char_select -> vara_load\n",
