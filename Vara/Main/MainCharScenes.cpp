@@ -4,6 +4,8 @@
 
 #include "Vara/Main/MainCharScenes.h"
 
+#include "Vara/Main/MainView.h"
+
 #include <cstring>
 
 #include "Core/Basics/Str.h"
@@ -306,11 +308,10 @@ bool MainCharScenesPlayChosen(void (*line)(const char* text)) {
     const bool made = run && run->listed;
     const char16_t* wanted = made ? run->name : ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
     const bool named = wanted && wanted[0] && ScnCharSelectPlayCharacter(wanted);
+    // A name the account lacks is not replaced by another character.
     if (wanted && wanted[0] && !named) {
-        char missing[SCN_CHAR_NAME_CHARS * 3];
-        StrConvertWideToUtf8(missing, wanted, sizeof missing);
-        StrPrintf(text, sizeof text, "Vl2: the account has no character named %s: the first is played", missing);
-        line(text);
+        MainViewRefuseCharacterName(wanted);
+        return false;
     }
     if (!named && !ScnCharSelectPlayCharacter(nullptr))
         return false;

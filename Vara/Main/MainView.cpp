@@ -221,11 +221,20 @@ public:
         // The walk waits for the game's cinematics (OnAdvance).
         if (newView == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
             BeginWalk();
+        // Back from a load that failed, character selection shows its
+        // error; the run's choice would only fail again: it ends there.
+        if (newView == View::VIEW_CHAR_SELECT && m_loadFailed) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: character selection shows the error: %s: the client ends", m_loadError);
+            ClientSetExitStatus(CLIENT_EXIT_FAILED);
+            EvtPostQuitEvent();
+            return;
+        }
         // With an interface the choice waits for the character-select
         // screen to be drawn (SceneDrawn).
         if (newView == View::VIEW_CHAR_SELECT && !MainUiIsRunning())
             MainViewChooseCharacter();
     }
+    bool LoadFailed() const { return m_loadFailed; }
     // At the end of each frame: the world is entered once the server has
     // let the player in and the map is ready; the road ends when the walk
     // is done, or with a load stuck in one of its error states, which never
@@ -249,6 +258,7 @@ public:
 private:
     static void BeginWalk();
     bool m_loadFailed = false;
+    char m_loadError[96] = {};
     bool m_walkEnded = false;
     CMainFrameStats m_frames;
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
@@ -366,13 +376,18 @@ void CViewLines::OnAdvance(float, float, float) {
         s_gameplayAllowed = false;
         view->EnterGameplay();
     }
-    if (m_loadFailed || (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
-                         state != View::STATE_MAP_STREAM_ERROR))
+    if (m_loadFailed || !view || !View::ViewIsMapLoading(view->GetView()) ||
+        (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
+         state != View::STATE_MAP_STREAM_ERROR))
         return;
+    // A load that fails leaves the game: the player is back at character
+    // selection, which shows the error (OnViewChanged). The game server
+    // ends the connection on the leave; the view does not wait for it.
     m_loadFailed = true;
-    ConsoleLine(CONSOLE_OUT, "Vl2: the map could not be loaded (%s): the client ends", CMapLoader::StateName(state));
-    ClientSetExitStatus(CLIENT_EXIT_FAILED);
-    EvtPostQuitEvent();
+    StrPrintf(m_loadError, sizeof m_loadError, "the map could not be loaded (%s)", CMapLoader::StateName(state));
+    ConsoleLine(CONSOLE_OUT, "Vl2: %s: the game is left for character selection", m_loadError);
+    MissionCliLeaveVara();
+    view->SetView(View::VIEW_CHAR_SELECT);
 }
 
 // A -map the content cannot play has ended the client already.
@@ -493,7 +508,7 @@ void SceneDrawn(uint32_t scene) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the %s scene's first frame:", name);
         MainUiDumpScene(scene, PlayLine);
     }
-    if (view == View::VIEW_CHAR_SELECT)
+    if (view == View::VIEW_CHAR_SELECT && !s_viewLines.LoadFailed())
         s_selectWait = {true, 0, 0, false};
     if (view == View::VIEW_CHAR_CREATE)
         MainCharScenesCreateDrawn(scene, PlayLine);
@@ -674,17 +689,27 @@ void ViewOnQuit(EvtArgs&, const void*) {
 unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count) {
     if (!count)
         return 0;
-    if (wanted && wanted[0])
-        for (unsigned i = 0; i < count; ++i)
-            if (names[i] && !StrCmpI(wanted, names[i]))
-                return i;
-    return 0;
+    if (!wanted || !wanted[0])
+        return 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (names[i] && !StrCmpI(wanted, names[i]))
+            return i;
+    return count;
+}
+
+void MainViewRefuseCharacterName(const char16_t* wanted) {
+    char missing[NET_CHARACTER_NAME_CHARS * 3];
+    StrConvertWideToUtf8(missing, wanted ? wanted : u"", sizeof missing);
+    ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s (-defaultcharname): the client ends",
+                missing);
+    ClientSetExitStatus(CLIENT_EXIT_FAILED);
+    EvtPostQuitEvent();
 }
 
 void MainViewChooseCharacter() {
     const unsigned count = NetVaraClientGetCharacterCount();
     NetCharacterSummary summary;
-    const char16_t* names[MAIN_VIEW_CHARACTERS];
+    const char16_t* names[MAIN_VIEW_CHARACTERS] = {};
     char16_t stored[MAIN_VIEW_CHARACTERS][NET_CHARACTER_NAME_CHARS];
     unsigned listed = 0;
     for (unsigned i = 0; i < count && listed < MAIN_VIEW_CHARACTERS; ++i) {
@@ -695,20 +720,21 @@ void MainViewChooseCharacter() {
         ++listed;
     }
     const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
-    const unsigned pick = MainViewPickCharacter(wanted, names, listed);
-    if (pick == listed) {
+    if (!listed) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character to play: the client ends");
         EvtPostQuitEvent();
         return;
     }
+    const unsigned pick = MainViewPickCharacter(wanted, names, listed);
+    // A name the account lacks is the command line's mistake: another
+    // character is not played in its place.
+    if (pick == listed) {
+        MainViewRefuseCharacterName(wanted);
+        return;
+    }
     char name[NET_CHARACTER_NAME_CHARS * 3];
     StrConvertWideToUtf8(name, names[pick], sizeof name);
-    const bool named = wanted && wanted[0] && !StrCmpI(wanted, names[pick]);
-    if (wanted && wanted[0] && !named) {
-        char missing[NET_CHARACTER_NAME_CHARS * 3];
-        StrConvertWideToUtf8(missing, wanted, sizeof missing);
-        ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s: the first is played", missing);
-    }
+    const bool named = wanted && wanted[0];
     ConsoleLine(CONSOLE_OUT, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
                 listed);
     if (View::CContext* view = ViewContextGet())

@@ -15,6 +15,8 @@ namespace {
 // Connections the peer serves (a client joins once per map).
 constexpr unsigned GAME_PEER_SESSIONS = 16;
 constexpr int GAME_PEER_IDLE_MS = 600000;
+// How often a quiet connection looks whether the player has left the game.
+constexpr int GAME_PEER_LEAVE_POLL_MS = 50;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
 constexpr uint16_t CLI_MAP_LOADED = 282;
@@ -168,6 +170,21 @@ CGamePlayPeer::CGamePlayPeer(const GamePlayPeerOptions& options, Sink sink)
     }
 }
 
+bool CGamePlayPeer::NextUnlessLeft(CMsgPeerSession& session, MsgPeerMessage* m, unsigned leaves) {
+    for (int waited = 0; waited < GAME_PEER_IDLE_MS; waited += GAME_PEER_LEAVE_POLL_MS) {
+        if (m_leaves.load() != leaves) {
+            Say("the player left the game: the game server ends the connection");
+            session.Drop();
+            return false;
+        }
+        if (session.Next(m, GAME_PEER_LEAVE_POLL_MS))
+            return true;
+        if (session.Closed())
+            return false;
+    }
+    return false;
+}
+
 void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     ++m_joins;
     // A join without a map (the word at 24 of the join record) is the
@@ -209,7 +226,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                      .Dword(0));
     Say("map " + std::to_string(m_options.mapId) + " sent");
     MsgPeerMessage m;
-    while (session.Next(&m, GAME_PEER_IDLE_MS)) {
+    const unsigned leaves = m_leaves.load();
+    while (NextUnlessLeft(session, &m, leaves)) {
         if (!received[m.id]++)
             Say("received " + GamePlayPeerMessageName(m.id));
         GamePlayPeerCommand command;

@@ -83,12 +83,19 @@ public:
         m_character = name;
     }
 
+    // The player leaves the game (the login server's notice 30): the game
+    // connection in play ends.
+    void Leave() { ++m_leaves; }
+
     // The agent ids of the two agents.
     static constexpr uint16_t HERO_AGENT = 50;
     static constexpr uint16_t OTHER_AGENT = 51;
 
 private:
     void Serve(CMsgPeerSession& session);
+    // The connection's next message; false when it ended, stayed quiet too
+    // long or the player left the game since leaves was read.
+    bool NextUnlessLeft(CMsgPeerSession& session, MsgPeerMessage* m, unsigned leaves);
     void Say(const std::string& line) const {
         if (m_sink)
             m_sink(line);
@@ -101,6 +108,7 @@ private:
     std::atomic<unsigned> m_joins{0};
     std::atomic<unsigned> m_moves{0};
     std::atomic<unsigned> m_gameJoins{0};
+    std::atomic<unsigned> m_leaves{0};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;
 };

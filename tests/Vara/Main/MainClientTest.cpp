@@ -611,20 +611,20 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
 }
 
 // Without a display the character is chosen as a click would: the one
-// "defaultcharname" names (either case), else the first; the login server
-// takes the selection and the view hears the character entered.
-TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPlayed) {
+// "defaultcharname" names (either case), the first without one; the login
+// server takes the selection and the view hears the character entered. A
+// name the account lacks ends the client with exit code 1 and plays none.
+TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrTheFirstIsPlayedAndAnUnknownNameEndsTheClient) {
     CAccountService service(m_root, kAccount, {"Ayla", "Borin"});
     service.UsePassword(service.Password());
     struct Case {
         const char* wanted;
         const char* line;
+        int code;
     } cases[] = {
-        {"borin", "Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n"},
-        {nullptr, "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n"},
-        {"Nobody",
-         "Vl2: the account has no character named Nobody: the first is played\nVl2: character Ayla chosen (the "
-         "first of 2)\nVl2: playing Ayla\n"},
+        {"borin", "Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n", 0},
+        {nullptr, "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n", 0},
+        {"Nobody", "Vl2: the account has no character named Nobody (-defaultcharname): the client ends\n", 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = Args({"-email", kAccount});
@@ -635,9 +635,10 @@ TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPl
             args.push_back(c.wanted);
         }
         const RunResult run = Run(args);
-        EXPECT_EQ(run.code, 0) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
+        EXPECT_EQ(run.code, c.code) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("character selection has no screen"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Vl2: playing") == std::string::npos, c.code != 0) << run.out;
     }
 }
 
