@@ -8,8 +8,9 @@ vl_unity(vara_main)
 # The audio engine's headers and the agent views' bring a token type of their
 # own, which clashes with the world camera's in one batch.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Main/MainSound.cpp ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldAgents.cpp
+  ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldObjects.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_install vara_login vara_portal vara_charcli vara_world vara_view vara_ui)
+target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_view vara_ui)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
@@ -65,6 +66,19 @@ if(VARA_MAIN_BENCHES)
   add_dependencies(vara_main_bench vl2-mapgen)
   if(VL_SANITIZE)
     set_target_properties(vara_main_bench PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endif()
+# The world frame on the OpenGL back end, a program of its own (one device a process).
+file(GLOB VARA_MAIN_GL_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/Vara/Main/Gl/*.cpp)
+if(VARA_MAIN_GL_BENCHES)
+  add_executable(vara_main_gl_bench ${VARA_MAIN_GL_BENCHES})
+  target_link_libraries(vara_main_gl_bench PRIVATE vara_main bench_support)
+  vl_bench_options(vara_main_gl_bench)
+  set_property(GLOBAL APPEND PROPERTY VL_BENCH_PROGRAMS vara_main_gl_bench)
+  target_compile_definitions(vara_main_gl_bench PRIVATE VL_MAPGEN_TOOL="$<TARGET_FILE:vl2-mapgen>")
+  add_dependencies(vara_main_gl_bench vl2-mapgen)
+  if(VL_SANITIZE)
+    set_target_properties(vara_main_gl_bench PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
 endif()
 

@@ -14,7 +14,7 @@
 
 class CCollideScene;
 class CDecalManager;
-class GrCamera;
+struct GrCamera;
 class GrMaterial;
 struct GrModel;
 

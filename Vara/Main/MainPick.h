@@ -10,7 +10,7 @@
 #include "Core/Basics/MathTypes.h"
 
 class CCollideScene;
-class GrCamera;
+struct GrCamera;
 
 // Keeps the camera's view and projection (the world's draw calls it each
 // frame, after the map has set them).

@@ -50,6 +50,7 @@
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
 #include "Vara/Main/MainWalk.h"
+#include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
@@ -343,8 +344,10 @@ void CViewLines::CountFrame() {
     }
     const double ms = static_cast<double>(now - m_frameClock) * 1000.0 / static_cast<double>(TimeGetPerfFrequency());
     m_frameClock = now;
-    m_frames.Add(static_cast<float>(ms), GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME),
-                 GrPerfGetCounter(PLAY_COUNTER_TRIANGLES, GR_PERIOD_LAST_FRAME));
+    const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME);
+    const uint32_t triangles = GrPerfGetCounter(PLAY_COUNTER_TRIANGLES, GR_PERIOD_LAST_FRAME);
+    m_frames.Add(static_cast<float>(ms), draws, triangles);
+    MainWorldArtEndFrame(draws, triangles);
     if (m_frames.Count() >= m_summaryFrames)
         EndFrames();
 }
@@ -357,6 +360,10 @@ void CViewLines::EndFrames() {
     m_frames.Summary(GrPerfGetCounter(GR_COUNTER_TEXTURE_MEMORY, GR_PERIOD_LAST_FRAME),
                      GrPerfGetCounter(PLAY_COUNTER_BUFFER_BYTES, GR_PERIOD_LAST_FRAME), line, sizeof line);
     ConsoleLine(CONSOLE_OUT, "%s", line);
+    char kinds[512];
+    MainWorldArtSummary(kinds, sizeof kinds);
+    ConsoleLine(CONSOLE_OUT, "%s", kinds);
+    ConsoleLine(CONSOLE_OUT, "Vl2: %u of the world's files failed to load", MainWorldArtFailedFiles());
     MainFramesScreenshotAt(MAIN_SCREENSHOT_WORLD, PlayLine);
 }
 
@@ -609,6 +616,7 @@ void PlayStart(View::CContext* view) {
     }
     // The world view draws the loaded map into a scene of its own.
     MainWorldRenderInstall();
+    MainWorldArtSetLine(PlayLine);
     s_play->worldCamera = MemNew<CMainPlayCamera>(MemCategoryGetVara());
     WvCameraLinkSet(&s_play->camera);
     view->SetWorldView(&s_play->worldView);

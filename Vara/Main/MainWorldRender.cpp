@@ -4,14 +4,19 @@
 // The map's handles are the graphics layer's own objects: the graphics
 // context is the render scene, cameras are render cameras, terrain
 // geometry is a geometry set and textures, materials and models are
-// reference-counted graphics handles. The terrain's own material files and
-// its paged image are not served to this client, so the terrain asks for
-// (and gets) its fallback material, one solid colour.
+// reference-counted graphics handles. The terrain's textures and material
+// files load by name through the asset layer, and its paged image is the
+// blend mask's texture file; a file that fails draws the graphics layer's
+// fallback (a texture, a material) or the terrain's own (a terrain image of
+// the wrong size), each logged once (MainWorldArt.h). Every kind of object
+// draws from a scene of its own, in the order MainWorldArtDraw keeps.
 
 #include "Vara/Main/MainWorldRender.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -22,6 +27,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
@@ -31,6 +37,9 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldCinema.h"
+#include "Vara/Main/MainWorldHooks.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
@@ -97,27 +106,57 @@ int RenderScene(void* camera, void*) {
     GrCamera* render = camera ? AsCamera(camera) : s_selected;
     if (!render || !GrDeviceIsAvailable())
         return 0;
-    GrCameraCaptureFrustum(render);
-    GrDeviceRenderCamera(render, 0);
-    if (s_decalDraw)
-        s_decalDraw(render);
+    MainWorldArtDraw(render, s_decalDraw);
     return 1;
 }
 
 // Terrain geometry, materials and models.
 
-// The built-in materials draw their texture times the vertex colour, which
-// terrain vertices do not carry: they get a white one.
+// The sun's light on the ground: the direction it travels in the map's
+// frame (z grows downward) and its colour, and the sky's ambient light.
+constexpr float SUN_DIRECTION[3] = {-0.45f, 0.35f, 0.82f};
+constexpr float SUN_COLOUR[3] = {0.62f, 0.58f, 0.50f};
+constexpr float AMBIENT_COLOUR[3] = {0.40f, 0.44f, 0.50f};
+
+// The lit colour of a ground normal (0xFFRRGGBB).
+uint32_t GroundColour(const float normal[3]) {
+    const float length = std::sqrt(SUN_DIRECTION[0] * SUN_DIRECTION[0] + SUN_DIRECTION[1] * SUN_DIRECTION[1] +
+                                   SUN_DIRECTION[2] * SUN_DIRECTION[2]);
+    float lit = -(normal[0] * SUN_DIRECTION[0] + normal[1] * SUN_DIRECTION[1] + normal[2] * SUN_DIRECTION[2]) / length;
+    lit = lit > 0 ? lit : 0;
+    uint32_t colour = 0xFF000000u;
+    for (unsigned c = 0; c < 3; ++c) {
+        const float v = AMBIENT_COLOUR[c] + SUN_COLOUR[c] * lit;
+        colour |= static_cast<uint32_t>((v > 1 ? 1 : v) * 255.0f + 0.5f) << (16 - 8 * c);
+    }
+    return colour;
+}
+
+// The terrain's materials draw their textures times the vertex colour,
+// which terrain vertices do not carry: they get the sun's and the sky's
+// light on their normal (white without one).
 void* GeometryCreate(uint32_t fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
                      const uint16_t* indices, const float[7]) {
     TArray<uint8_t> coloured;
     if (!(fvf & GR_FVF_DIFFUSE)) {
         const uint32_t withColour = fvf | GR_FVF_DIFFUSE;
-        coloured.SetCount(vertexCount * GrFvfCalcStride(withColour));
+        const unsigned stride = GrFvfCalcStride(withColour), from = GrFvfCalcStride(fvf);
+        coloured.SetCount(vertexCount * stride);
         std::memset(coloured.Data(), 0xFF, coloured.Count());
         if (!GrFvfConvertEx(coloured.Data(), 0, withColour, vertices, fvf, vertexCount, nullptr, 0, nullptr, false,
                             GR_FVF_CONVERT_KEEP_DEST))
             return nullptr;
+        // Position and normal lead both layouts; the colour follows them.
+        if ((fvf & GR_FVF_NORMAL) && (fvf & GR_FVF_POSITION) && !(fvf & (GR_FVF_WEIGHTS | GR_FVF_GROUP))) {
+            const unsigned colourAt = 6 * sizeof(float);
+            for (unsigned v = 0; v < vertexCount; ++v) {
+                float normal[3];
+                std::memcpy(normal, static_cast<const uint8_t*>(vertices) + v * from + 3 * sizeof(float),
+                            sizeof(normal));
+                const uint32_t colour = GroundColour(normal);
+                std::memcpy(coloured.Data() + v * stride + colourAt, &colour, sizeof(colour));
+            }
+        }
         fvf = withColour;
         vertices = coloured.Data();
     }
@@ -151,6 +190,62 @@ void* TextureSolid(uint32_t colour) {
     return texture ? static_cast<CGrHandle*>(texture) : nullptr;
 }
 
+// The terrain's textures and materials from their files, watched until
+// they load.
+constexpr uint32_t TERRAIN_LOAD_PRIORITY = 2;
+
+void* TextureFromFile(const char16_t* fileName) {
+    GrTexture* texture =
+        GrTex2dCreateFromFile(fileName, GR_TEXTURE_FULL_RESOLUTION, MemCategoryGetGr(), 0, TERRAIN_LOAD_PRIORITY);
+    if (!texture)
+        return nullptr;
+    MainWorldArtWatchTexture(texture, fileName);
+    return static_cast<CGrHandle*>(texture);
+}
+
+void* MaterialFromFile(const char16_t* fileName, unsigned textureCount, void* const* textures, uint32_t flags) {
+    GrTexture* list[8];
+    if (textureCount > 8)
+        return nullptr;
+    for (unsigned i = 0; i < textureCount; ++i)
+        list[i] = textures[i] ? static_cast<GrTexture*>(AsHandle(textures[i])) : nullptr;
+    GrMaterial* material = GrMaterialCreateFromFile(fileName, textureCount, list, flags, 0, TERRAIN_LOAD_PRIORITY);
+    if (!material)
+        return nullptr;
+    ++s_live.materials;
+    MainWorldArtWatchMaterial(material, fileName);
+    return static_cast<CGrHandle*>(material);
+}
+
+// The terrain image: its one layer, the blend mask, is a texture file of
+// the layer's size. A layer of another size (or an image that did not
+// load) gives none, and the terrain draws its fallback texture there.
+void* ImageOpen(const char16_t* name, uint32_t) { return TextureFromFile(name); }
+
+bool ImageIsReady(void* image) {
+    GrTexture* texture = static_cast<GrTexture*>(AsHandle(image));
+    return GrTextureIsReady(texture) || GrTex2dHasFailed(texture);
+}
+
+bool ImageRequestLayer(void*, unsigned, unsigned, unsigned, bool) { return true; }
+
+void* ImageGetLayer(void* image, unsigned layer, unsigned width, unsigned height) {
+    GrTexture* texture = static_cast<GrTexture*>(AsHandle(image));
+    uint32_t dims[2] = {0, 0};
+    if (layer || GrTex2dHasFailed(texture) || !GrTextureGetDims(texture, dims))
+        return nullptr;
+    if (dims[0] != width || dims[1] != height) {
+        char16_t name[64] = {};
+        char why[96];
+        GrTex2dGetFileName(texture, name, 64);
+        StrPrintf(why, sizeof why, "the terrain image is %u x %u, its layer %u x %u", dims[0], dims[1], width, height);
+        MainWorldArtFileFailed(name, why);
+        return nullptr;
+    }
+    texture->AddRef();
+    return static_cast<CGrHandle*>(texture);
+}
+
 void* MaterialSolid(uint32_t colour) {
     GrMaterial* material = GrBuildColorMaterial(colour, 0, 0, MemCategoryGetGr(), 0);
     if (!material)
@@ -182,7 +277,7 @@ void* ModelCreate(const MapTerrainModelDesc& desc) {
     GrModelResetTransform(model, 0);
     GrTransPop(GR_TRANSFORM_WORLD, 1);
     GrModelSetVisible(model, desc.visible);
-    GrSceneAddModel(s_worldScene, model);
+    GrSceneAddModel(MainWorldArtScene(MAIN_KIND_TERRAIN), model);
     ++s_live.models;
     return static_cast<CGrHandle*>(model);
 }
@@ -220,6 +315,7 @@ public:
     // The agents' views and models follow their agents before the map
     // updates, so the frame draws them where they stand now.
     void MapUpdateView(const WvCameraPose& pose, float time, GrScene*) override {
+        MainWorldArtPoll();
         MainWorldAgentsAdvance(time);
         MainPostProcAdvance(time);
         MapThunkUpdate(pose.eye, pose.lookAt, time, pose.up, false);
@@ -237,6 +333,11 @@ public:
     // The screen tint over the world: the post-processing chain, then the
     // image into the back buffer.
     void MapEndRender() override { MainPostProcEndWorld(); }
+    // The cinema context's camera and passes (MainWorldCinema.h).
+    bool CinemaGetCamera(WvCameraPose* pose) override { return MainWorldCinemaGetCamera(pose); }
+    void CinemaSetupCamera(float zNear, float zFar) override { MainWorldCinemaSetupCamera(zNear, zFar); }
+    void CinemaRender(uint32_t pass) override { MainWorldCinemaRender(pass); }
+    bool CinemaIsModeActive() override { return MainWorldCinemaIsModeActive(); }
 
 private:
     static constexpr float FAR_DISTANCE = 20000.0f;
@@ -251,6 +352,7 @@ void MainWorldRenderInstall() {
         return;
     s_worldScene = GrSceneCreate();
     WorldView()->SetScene(s_worldScene);
+    MainWorldArtStart(s_worldScene);
     s_before = MapHooksGet();
     s_hooks = s_before;
     s_hooks.graphicsContextAddRef = ContextAddRef;
@@ -268,10 +370,17 @@ void MainWorldRenderInstall() {
     s_hooks.terrainTextureCreateSolid = TextureSolid;
     s_hooks.terrainMaterialCreateSolid = MaterialSolid;
     s_hooks.terrainMaterialLoadState = MaterialLoadState;
+    s_hooks.terrainTextureCreateFromFile = TextureFromFile;
+    s_hooks.terrainMaterialCreate = MaterialFromFile;
+    s_hooks.pagedImageOpen = ImageOpen;
+    s_hooks.pagedImageIsReady = ImageIsReady;
+    s_hooks.pagedImageRequestLayer = ImageRequestLayer;
+    s_hooks.pagedImageGetLayer = ImageGetLayer;
     s_hooks.terrainModelCreate = ModelCreate;
     s_hooks.terrainModelSetGeometry = ModelSetGeometry;
     s_hooks.terrainModelSetMaterial = ModelSetMaterial;
     s_hooks.terrainModelIsReady = ModelIsReady;
+    MainWorldHooksFill(&s_hooks);
     MapHooksSet(&s_hooks);
     WvFrameLinkSet(&s_link);
     MainWorldAgentsStart(s_worldScene);
@@ -290,6 +399,11 @@ void MainWorldRenderRemove() {
     if (s_live.models || s_live.materials || s_live.geometries)
         LogPrintfA(LOG_ERROR, "World render: %u models, %u materials and %u geometries still held at removal",
                    s_live.models, s_live.materials, s_live.geometries);
+    if (MainWorldHooksLiveModels())
+        LogPrintfA(LOG_ERROR, "World render: %u models of the map's kinds still held at removal",
+                   MainWorldHooksLiveModels());
+    MainWorldHooksRelease();
+    MainWorldArtStop();
     s_worldScene->Release();
     s_worldScene = nullptr;
     s_selected = nullptr;

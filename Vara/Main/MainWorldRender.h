@@ -14,7 +14,7 @@
 #include <cstdint>
 
 class CMap;
-class GrCamera;
+struct GrCamera;
 class GrScene;
 
 // The colour the world's frame is cleared to before the map draws (a pale

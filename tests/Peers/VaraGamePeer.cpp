@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraGameObjects.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
@@ -271,6 +272,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player enters the world once its character stands in it.
                     session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
+                    session.Send(GamePlayPeerObjectMessages());
+                    Say("a container, a turret and its attack target sent");
+                    session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
+                    Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;

@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr unsigned RATE = 48000;
 constexpr unsigned FRAME = 480;  // one 10 ms audio frame
 
 // ---- Files in memory behind the asset layer ----

@@ -5,12 +5,14 @@
 // regions along the circle that vl2-map's camera flies (a fountain
 // source, a forest cylinder and a stream sphere of higher priority over
 // it), with an editor annotation that the data strip drops; and three
-// decals on the terrain, one of them hidden at load.
+// decals on the terrain (a scorch mark's texture), one of them hidden at
+// load.
 
 #include <cstdint>
 
 #include "Engine/Map/Audio/MapAudioRegion.h"
 #include "Engine/Map/Format/MapWriter.h"
+#include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenSounds.h"
 
 inline void MapGenWriteAudioAndDecals(CMapWriter* writer, float half) {
@@ -53,6 +55,8 @@ inline void MapGenWriteAudioAndDecals(CMapWriter* writer, float half) {
     writer->WriteAudio(audio);
 
     PackMapDecalV9 decals[3] = {};
+    static const MapGenArtName scorch(MAPGEN_ART_SCORCH_ID);
+    static const char16_t* scorchNames[1] = {scorch.text};
     const float places[3][2] = {{r, 0}, {0, -r}, {-r, 0}};
     for (unsigned i = 0; i < 3; ++i) {
         PackMapDecalV9& d = decals[i];
@@ -62,7 +66,9 @@ inline void MapGenWriteAudioAndDecals(CMapWriter* writer, float half) {
         d.extents[2] = 300;
         d.textureScaleUV0[0] = d.textureScaleUV0[1] = 1;
         d.textureScaleUV1[0] = d.textureScaleUV1[1] = 1;
-        d.materialFilename = u"decal\\scorch.tmat";
+        // The scorch mark's texture by its file id (MapGenPropArt.h writes it).
+        d.textureFilenameCount = 1;
+        d.textureFilenames = scorchNames;
         d.surfaceBias = 1;
     }
     decals[1].rotation[2] = 0.7f;

@@ -31,7 +31,6 @@
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/Env/EnvData.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
-#include "tests/Engine/Map/TerrainClient/TrnTestMaterials.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Engine/Map/Shadow/ShadowTestChunk.h"
@@ -39,6 +38,10 @@
 #include "tools/MapGen/MapGenAudioDecals.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenModels.h"
+#include "tools/MapGen/MapGenFonts.h"
+#include "tools/MapGen/MapGenObjects.h"
+#include "tools/MapGen/MapGenPropArt.h"
+#include "tools/MapGen/MapGenTerrainArt.h"
 
 namespace {
 
@@ -56,7 +59,7 @@ PackMapPropObjV21 MakeProp(uint64_t guid, const char16_t* model, float x, float 
     prop.guid = guid;
     const float bounds[4] = {x - half, y - half, x + half, y + half};
     std::memcpy(prop.bounds, bounds, sizeof(bounds));
-    const float position[3] = {x, y, -50};
+    const float position[3] = {x, y, MapGenGroundHeight(x, y)};  // standing on the ground
     std::memcpy(prop.position, position, sizeof(position));
     std::memset(prop.color, 0x80, sizeof(prop.color));
     prop.scale = 1;
@@ -66,28 +69,37 @@ PackMapPropObjV21 MakeProp(uint64_t guid, const char16_t* model, float x, float 
     return prop;
 }
 
+// The props' model files by their file ids (vl2-mapgen writes them into content/).
+const MapGenArtName s_rockModel(MAPGEN_ART_ROCK_MODEL_ID), s_milestoneModel(MAPGEN_ART_MILESTONE_MODEL_ID),
+    s_millModel(MAPGEN_ART_MILL_MODEL_ID), s_postModel(MAPGEN_ART_POST_MODEL_ID), s_treeModel(MAPGEN_ART_TREE_MODEL_ID);
+
 void WritePropChunk(CMapWriter* writer) {
     std::vector<PackMapPropObjV21> rocks;
     uint16_t id = 1;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c, ++id)
-            rocks.push_back(MakeProp(0x7000 + id, u"props/rock.mdl", -HALF + 384 + 768 * static_cast<float>(c),
+            rocks.push_back(MakeProp(0x7000 + id, s_rockModel.text, -HALF + 384 + 768 * static_cast<float>(c),
                                      -HALF + 384 + 768 * static_cast<float>(r), 60, id));
     // The road east: the camera's query takes these in and lets them go.
     for (int i = 0; i < 24; ++i, ++id)
-        rocks.push_back(MakeProp(0x7000 + id, u"props/milestone.mdl", HALF + 1000 * static_cast<float>(i + 1), 0, 40, id));
+        rocks.push_back(MakeProp(0x7000 + id, s_milestoneModel.text, HALF + 1000 * static_cast<float>(i + 1), 0, 40, id));
+    // Two trees near the walk's start and one on the lake's shore.
+    const float trees[3][2] = {{300, 420}, {520, 120}, {420, -700}};
+    for (const auto& tree : trees)
+        rocks.push_back(MakeProp(0x7400 + id, s_treeModel.text, tree[0], tree[1], 120, id)), ++id;
     PackMapPropObjAnimSeqV21 mill = {};
-    const PackMapPropObjV21 millHead = MakeProp(0x7100, u"props/mill.mdl", -1200, 1200, 300, id++);
+    const PackMapPropObjV21 millHead = MakeProp(0x7100, s_millModel.text, -1200, 1200, 300, id++);
     std::memcpy(&mill, &millHead, sizeof(millHead));
     mill.animSequence = 0x7475726E;
     PackMapPropTransformV21 posts[5];
     uint64_t postIds[5];
     for (unsigned i = 0; i < 5; ++i) {
-        posts[i] = {{800 + 100 * static_cast<float>(i), -900, -50}, {0, 0, 0}, 1};
+        const float px = 800 + 100 * static_cast<float>(i);
+        posts[i] = {{px, -900, MapGenGroundHeight(px, -900)}, {0, 0, 0}, 1};
         postIds[i] = 0x7201 + i;
     }
     PackMapPropObjInstanceV21 fence = {};
-    const PackMapPropObjV21 fenceHead = MakeProp(0x7200, u"props/post.mdl", 1300, -900, 20, id++);
+    const PackMapPropObjV21 fenceHead = MakeProp(0x7200, s_postModel.text, 1300, -900, 20, id++);
     std::memcpy(&fence, &fenceHead, sizeof(fenceHead));
     fence.transformCount = 5;
     fence.transforms = posts;
@@ -122,6 +134,8 @@ struct GenZones {
     PackMapZoneDefV22 def = {};
     PackMapZoneV22 zones[2] = {};
     TArray<uint8_t> broadphase;
+    const MapGenArtName grassCard{MAPGEN_ART_GRASS_CARD_ID}, tuftCard{MAPGEN_ART_TUFT_CARD_ID},
+        bushCard{MAPGEN_ART_BUSH_CARD_ID}, berryCard{MAPGEN_ART_BERRY_CARD_ID};
 
     PackMapZonesV22 Build() {
         grass.assign(VERTS * VERTS, 0);
@@ -136,10 +150,11 @@ struct GenZones {
         for (uint32_t i = 0; i < flowers.size(); i += 5)
             flowers[i] = 0x31;  // layer 2, tiled
         MapZoneEncodeRows(grass.data(), VERTS, VERTS, &runs, &rows);
-        models[0] = {u"Grass\\Blade.tmdl2", 0.5f, 0, {0, 0, 0}, {128, 160}};
-        models[1] = {u"Grass\\Tuft.tmdl2", 0.5f, 0x4, {0, 0, 0}, {128, 128}};
-        models[2] = {u"Bush\\Round.tmdl2", 1.0f, 0x10, {0, 0, 0}, {100, 140}};
-        models[3] = {u"Bush\\Berries.tmdl2", 0.3f, 0, {0, 0, 0}, {128, 128}};
+        // The cards' textures by their file ids.
+        models[0] = {grassCard.text, 0.5f, 0, {0, 0, 0}, {128, 160}};
+        models[1] = {tuftCard.text, 0.5f, 0x4, {0, 0, 0}, {128, 128}};
+        models[2] = {bushCard.text, 1.0f, 0x10, {0, 0, 0}, {100, 140}};
+        models[3] = {berryCard.text, 0.3f, 0, {0, 0, 0}, {128, 128}};
         const float hsl[4][2] = {{0.2f, 0.3f}, {0.4f, 0.6f}, {0.5f, 0.8f}, {0.8f, 1.0f}};
         for (int l = 0; l < 3; ++l) {
             PackMapZoneLayerDefV22& layer = layers[l];
@@ -182,11 +197,9 @@ bool WriteFile(const std::string& path, const TArray<uint8_t>& bytes) {
 }
 
 // The probes' cube images: a sky-blue gradient by day and a dark one by
-// night, each probe tinted its own way; names relative to DIR.
+// night, each probe tinted its own way; in DIR/content by their file ids
+// (291100 + 4 x probe + kind), as the cube-map module loads them.
 bool WriteCubeImages(const std::string& dir, std::vector<std::u16string>* names) {
-    std::error_code error;
-    std::filesystem::create_directories(dir + "/CubeMaps", error);
-    static const char* const KINDS[4] = {"day", "sday", "night", "snight"};
     for (unsigned probe = 0; probe < 4; ++probe) {
         for (unsigned kind = 0; kind < 4; ++kind) {
             if (probe && (kind == 1 || kind == 3)) {
@@ -200,14 +213,10 @@ bool WriteCubeImages(const std::string& dir, std::vector<std::u16string>* names)
                 const uint32_t blue = night ? 40 + row / 2 : 160 + row;
                 return 0xFF000000u | (tint & 0xFF) << 16 | (night ? 20 : 120 + face * 10) << 8 | (blue & 0xFF);
             });
-            const std::string name = "probe_" + std::to_string(probe) + "_" + KINDS[kind] + ".dds";
-            TArray<uint8_t> bytes;
-            bytes.Assign(file.data(), static_cast<unsigned>(file.size()));
-            if (file.empty() || !WriteFile(dir + "/CubeMaps/" + name, bytes)) {
-                std::fprintf(stderr, "vl2-mapgen: cannot write %s/CubeMaps/%s\n", dir.c_str(), name.c_str());
+            const uint32_t fileId = 291100 + 4 * probe + kind;
+            if (file.empty() || !MapGenWriteContent(dir, fileId, file))
                 return false;
-            }
-            names->push_back(u"CubeMaps\\" + std::u16string(name.begin(), name.end()));
+            names->push_back(MapGenArtName(fileId).text);
         }
     }
     return true;
@@ -239,7 +248,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
     // Chunk 0's UVs move (flag 8); chunk 3 projects its texture set 1 on steep ground (flag 1).
     for (unsigned i = 0; i < 4; ++i)
         chunks[i] = {i == 0 ? 8u : i == 3 ? 1u : 0u, 4, surfaces[i], 0, nullptr};
-    trntest::MaterialFixture materials(4);
+    MapGenTerrainArt art(4);
     const PackMapTerrainV14 terrain = {{VERTS, VERTS},
                                        9216.0f,
                                        static_cast<uint32_t>(heights.size()),
@@ -249,7 +258,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
                                        4,
                                        chunks,
                                        nullptr};
-    trntest::WriteTerrainWithMaterials(&writer, terrain, &materials);
+    art.Write(&writer, terrain);
     // The collision chunk: the collision tests' box geometry as an obstacle,
     // a turned and scaled prop and a zone on the hills.
     cotest::CollideChunkFixture collide;
@@ -369,6 +378,32 @@ bool WriteMap(const std::string& dir, unsigned project) {
     PackMapEnvDataLightV75* nightRefs[2] = {&nightLights[0], &nightLights[1]};
     environment.lighting[MAP_ENV_GROUP_NIGHT].lights = nightRefs;
     environment.hazes[MAP_ENV_GROUP_NIGHT].distRange[1] = 1200;
+    // The sky's, the clouds' and the sea's art by file ids: each weather's
+    // sky-box faces, the cloud layer, the moon by day and night, the sky
+    // card's texture; the sea with its built-in material over the bump map
+    // and the pattern.
+    std::vector<MapGenArtName> skyNames;
+    for (uint32_t i = 0; i < 12; ++i)
+        skyNames.emplace_back(MAPGEN_ART_SKY_FIRST_ID + i);
+    for (unsigned m = 0; m < 4; ++m)
+        environment.skyModes[m] = {skyNames[3 * m].text, skyNames[3 * m + 1].text, skyNames[3 * m + 2].text};
+    const MapGenArtName clouds(MAPGEN_ART_CLOUDS_ID), moon(MAPGEN_ART_MOON_ID), moonNight(MAPGEN_ART_MOON_NIGHT_ID),
+        card(MAPGEN_ART_SKY_CARD_ID), bump(MAPGEN_ART_WATER_BUMP_ID), pattern(MAPGEN_ART_WATER_PATTERN_ID);
+    environment.cloudLayer.texture = clouds.text;
+    // The sky card draws with its built-in material; the particle fields' flakes are the cloud layer's.
+    environment.cardMaterial.filename = nullptr;
+    for (PackMapEnvDataPFieldV75& field : environment.fields)
+        field.texPath = clouds.text;
+    environment.cardTexture.filename = card.text;
+    for (PackMapEnvDataSkyCardV75& c : environment.cards) {
+        c.day.texture = moon.text;
+        c.night.texture = moonNight.text;
+    }
+    const char16_t* seaTextures[3] = {nullptr, bump.text, pattern.text};
+    for (PackMapEnvDataWaterV75& w : environment.waters) {
+        w.materialFilename = nullptr;
+        w.textureFilenames = seaTextures;
+    }
     writer.WriteEnvironment(environment.root);
 
     // A river winding across the map at sea level: five points, four reaches
@@ -444,6 +479,8 @@ int main(int argc, char** argv) {
     }
     TestPlatformStartup();
     const bool written =
-        WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]);
+        WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]) &&
+        MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteObjectModels(argv[1]) &&
+        MapGenWriteFonts(argv[1]);
     return written ? 0 : 1;
 }

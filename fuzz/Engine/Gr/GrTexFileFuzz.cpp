@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrTex2dInt.h"
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Gr/Img/ImgDecode.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Services/Asset/Asset.h"
 #include "fuzz/Engine/Gr/Img/ImgFuzzSeeds.h"
 
@@ -75,6 +79,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                 seeds.Add(FuzzJoin({7, 1}, file));
             }
         }
+        // The world's bad art: a DXT1 ground texture with its mip chain,
+        // cut short after its header and a little of its first level, and
+        // cut inside its first block.
+        ImgBits bits = ImgMemAllocEx(GR_FORMAT_DXT1, {64, 64}, 5, MemCategoryGetGrTexture(), 1, true);
+        TArray<uint8_t> dds;
+        if (bits && ImgDdsWrite(bits, GR_FORMAT_DXT1, 64, 64, 5, &dds, TARGET_PLATFORM_WIN32, 0)) {
+            const FuzzBytes whole(dds.begin(), dds.end());
+            seeds.Add(FuzzJoin({0, 0}, FuzzBytes(whole.begin(), whole.begin() + 200)));
+            seeds.Add(FuzzJoin({16, 0}, FuzzBytes(whole.begin(), whole.begin() + 129)));
+        }
+        ImgMemFree(bits);
     });
     return 0;
 }

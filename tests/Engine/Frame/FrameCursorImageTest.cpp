@@ -149,7 +149,7 @@ TEST_F(FrameCursorImageTest, TheSoftwareCursorPutsItsHotSpotOnThePointer) {
 TEST_F(FrameCursorImageTest, EachCursorKeepsItsOwnSoftwareTextureAndTheQuadTakesTheHoveredOnes) {
     // Texel (0, 1) of the quad's texture: the test images name their
     // texels, so the test image gives 32 there, and the red one 32 with full red.
-    const auto SecondRowTexel = [this]() -> uint32_t {
+    const auto SecondRowTexel = []() -> uint32_t {
         GrTexture* texture = FrameCursorSoftwareTexture();
         if (!texture)
             return 0xDEAD;
@@ -190,7 +190,7 @@ TEST_F(FrameCursorImageTest, ACursorImageThatIsNot32By32ShowsAsAnEmptyCursor) {
     // that comes.
     CTexAssets::s_files[u"art/small.dds"] = GrTestDds({16, 16}, 1);
     CTexAssets::s_files[u"art/large.dds"] = GrTestDds({48, 48}, 1);
-    const auto Texels = [this]() {
+    const auto Texels = []() {
         std::vector<uint32_t> read(32 * 32, 0xDEAD);
         void* dest[1] = {read.data()};
         if (GrTexture* texture = FrameCursorSoftwareTexture()) {

@@ -328,11 +328,11 @@ TEST_F(GrFvfConvertTest, GroupBytesPastTheMapRefuseTheConversionAndWithoutMatric
     };
     const std::vector<uint8_t> good = Bytes().F3(0, 0, 0).U8(255, 0, 0, 0).U8(1, 0, 0, 0).b;
     // The first group byte counts even at weight 0; the others only with weight.
-    EXPECT_TRUE(refused(Bytes(good).F3(0, 0, 0).U8(0, 255, 0, 0).U8(7, 1, 0, 0).b, skinned));
-    EXPECT_TRUE(refused(Bytes(good).F3(0, 0, 0).U8(255, 0, 1, 0).U8(0, 0, 9, 0).b, skinned));
+    EXPECT_TRUE(refused(Bytes{good}.F3(0, 0, 0).U8(0, 255, 0, 0).U8(7, 1, 0, 0).b, skinned));
+    EXPECT_TRUE(refused(Bytes{good}.F3(0, 0, 0).U8(255, 0, 1, 0).U8(0, 0, 9, 0).b, skinned));
     EXPECT_TRUE(refused(Bytes().F3(0, 0, 0).U8(0, 0, 0, 0).F3(0, 0, 0).U8(2, 0, 0, 0).b, P | I));
     std::vector<uint8_t> dest(24);
-    EXPECT_TRUE(ConvertFvf(dest.data(), 0, P, Bytes(good).F3(0, 0, 0).U8(255, 0, 0, 0).U8(1, 200, 200, 200).b.data(),
+    EXPECT_TRUE(ConvertFvf(dest.data(), 0, P, Bytes{good}.F3(0, 0, 0).U8(255, 0, 0, 0).U8(1, 200, 200, 200).b.data(),
                            skinned, 2, map.data(), 2, matrices.data(), false, 0));
     ExpectNear3(At3(dest, 12), {1, 0, 0});
 

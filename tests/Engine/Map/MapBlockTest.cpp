@@ -507,7 +507,7 @@ TEST_F(MapBlockTest, StreamedTerrainReadsItsChunksFromTheBlocks) {
 // checks a height there, unpins them when the block goes.
 class CTerrainFollower final : public IBlockListener {
 public:
-    CTerrainFollower(CTrnTerrain* terrain, CBlockContext* blocks) : m_terrain(terrain), m_blocks(blocks) {}
+    explicit CTerrainFollower(CTrnTerrain* terrain) : m_terrain(terrain) {}
     void OnBlockLoaded(Coord2u block) override {
         const TrnVertexRect rect = Rect(block);
         m_terrain->PinRect(rect);
@@ -536,7 +536,6 @@ private:
                 topChunk * MAP_CHUNK_SIZE + side - 1};
     }
     CTrnTerrain* m_terrain;
-    CBlockContext* m_blocks;
 };
 
 TEST_F(MapBlockTest, StreamedMapFollowsTheCameraWhileBlocksLoadInTheBackground) {
@@ -561,7 +560,7 @@ TEST_F(MapBlockTest, StreamedMapFollowsTheCameraWhileBlocksLoadInTheBackground) 
     auto* terrain = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
     ASSERT_NE(terrain, nullptr);
     CBlockContext* blocks = Blocks(map);
-    CTerrainFollower follower(terrain, blocks);
+    CTerrainFollower follower(terrain);
     blocks->AddListener(&follower);
     const float size = BLOCK_SIZE * BLOCKS;
     // Every other frame waits for its blocks; the others move on at once, so

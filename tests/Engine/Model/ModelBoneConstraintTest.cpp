@@ -283,7 +283,7 @@ TEST_F(ModelBoneConstraintTest, TheLoadBuildsConstraintsOfTheFileThatLimitSometh
             record.links = b.New<ModelBoneConstraintLinkV63>(c.links);
             record.linksCount = c.links;
             for (uint32_t i = 0; i < c.links; ++i)
-                record.links[i] = {0.0f, 0.0f, 0.0f, 100.0f, ModelTestToken("spine")};
+                record.links[i] = {0.0f, 0.0f, {0.0f, 100.0f}, ModelTestToken("spine")};
         }, c.file);
         ASSERT_EQ(m_model->HasBoneConstraints(), c.expected != 0);
         if (c.expected) {

@@ -332,7 +332,7 @@ public:
 
 // ---- Gadgets ----
 
-class Gadget : public IAvGadgetSource {
+class Gadget final : public IAvGadgetSource {
 public:
     Gadget(uint32_t agentId, uint32_t type) : agentId(agentId), type(type) {}
     uint32_t GetAgentId() override { return agentId; }

@@ -10,7 +10,7 @@
 #include "Vara/Animation/AvCharMachine.h"
 #include "Vara/Animation/AvCharMotion.h"
 
-class CFakeHandle : public IAvAnimHandle {
+class CFakeHandle final : public IAvAnimHandle {
 public:
     void AddRef() override { ++refs; }
     void Release() override { --refs; }

@@ -5,11 +5,12 @@
 // projection picks the ground the decal lies on.
 //
 // What the golden shows, 160 x 120: the play's camera 51 units above the
-// ground looking east along it, as in the world's own golden (pale blue
-// sky at the top, the pink fallback terrain up to the crest of the hill
-// ahead), with the area decal, a blue square of half size 90 turned by 30
-// degrees, lying on the rising ground about 400 units ahead: a flat
-// four-sided shape just below the middle, wider than deep.
+// ground looking east along it, as in the world's own golden (the sky at
+// the top, two trees on the crest of the hill ahead, grass in front), with
+// the area decal, a blue square of half size 90 turned by 30 degrees,
+// lying on the rising ground about 400 units ahead under the grass that
+// stands on it: a flat blue patch just below the middle, wider than deep,
+// broken by the grass cards' blades.
 
 #include <cmath>
 
@@ -139,7 +140,9 @@ TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsG
     EXPECT_LT(screen.y, 0.0f) << "below the horizon";
     const int px = static_cast<int>((screen.x + 1) / 2 * DECAL_FRAME_WIDTH), py = static_cast<int>((1 - screen.y) / 2 * DECAL_FRAME_HEIGHT);
     const uint8_t* pixel = frame.At(px, py);
-    EXPECT_GT(pixel[2], 200) << "blue at (" << px << ", " << py << ")";
+    // The decal's blue, through the ground cover's grass that stands on it.
+    EXPECT_GT(pixel[2], 100) << "blue at (" << px << ", " << py << ")";
+    EXPECT_GT(pixel[2], pixel[1]) << "blue at (" << px << ", " << py << ")";
     EXPECT_LT(pixel[0], 130);
     Coord3f from, to;
     ASSERT_TRUE(MainPickRay(screen, &from, &to));

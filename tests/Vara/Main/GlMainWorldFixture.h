@@ -69,9 +69,14 @@ protected:
         m_started = true;
         return true;
     }
-    // vl2-mapgen's map, drawing into the world's scene; null when it did not load.
-    static CMap* LoadMap() {
-        CMap* map = MainTestLoadGeneratedMap();
+    // vl2-mapgen's map with its content served, drawing into the world's
+    // scene; null when it did not load.
+    CMap* LoadMap() {
+        std::map<std::u16string, std::vector<uint8_t>> content;
+        CMap* map = MainTestLoadGeneratedMap(&content, [this](std::map<std::u16string, std::vector<uint8_t>>& files) {
+            for (auto& [name, bytes] : files)
+                m_assets.Add(name, bytes);
+        });
         if (!map)
             return nullptr;
         MapThunkReset();

@@ -5,29 +5,23 @@
 //
 // What the golden shows, 160 x 120: the camera of the play's walk, 51
 // units above the ground behind a character and looking east along it,
-// after a second of frames. The sky's clear colour (pale blue) fills the
-// top; the map's ground, its 2 x 2 terrain chunks in the terrain's
-// fallback colour (pink: the map's terrain materials are not served),
-// fills the rest up to a horizon about two fifths down: the crest of the
-// hill that rises ahead to the east (up is -z, and the hill's heights are
-// the most negative of the map), highest a little right of the middle and
-// falling away to both sides.
+// after a second of frames, with vl2-mapgen's art served: the sky box's
+// pale blue gradient at the top; two trees left of the middle, dark green
+// cones on brown trunks, standing on the crest of the hill ahead; a rock
+// or two on the crest; the grassy ground (the blended ground textures,
+// lit by the sun) filling the lower half, its ground cover's grass cards
+// in front, bright green blades over darker ground.
 //
 // The second golden (gl-world-agents.png) is the same frame with the
 // character client's two characters standing on the collision ground in
 // it: the player's Hero 240 units ahead of the camera and the species-55
-// creature nearer and to its right (to the south), each wearing the model
-// vl2-mapgen writes for it (the sample box with a colour at each corner,
-// served from the generated content) and half sunk into the pink ground
-// below the horizon (the box's centre is the agent's feet), seen from above
-// and behind: a small dark box, striped by the built-in checkerboard, just
-// left of the middle, and a larger one lower and to the right showing its
-// yellow, green and orange corners.
+// creature nearer and to its right, each in the box model vl2-mapgen
+// writes for it, half sunk into the ground among the grass.
 //
 // The downed screen's tint over the plain frame (gl-world-downed.png): the
 // post-processing chain lowers the contrast to three quarters and mixes a
 // quarter of the deep red level in: the sky a greyish mauve at the top,
-// the ground a stronger pink-red below, the horizon where it was.
+// the trees and the grass browner below, the horizon where it was.
 // Once the tint is stopped the frame is the plain golden again.
 
 #include <gtest/gtest.h>
@@ -51,6 +45,7 @@
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/WorldView/WvContext.h"
@@ -95,11 +90,13 @@ protected:
     }
     // The generated map in the thunk, drawn by the world's frame link.
     bool LoadMap() {
-        m_map = MainTestLoadGeneratedMap(&m_content);
+        // The content is served before the map loads: its modules ask for their art as they load.
+        m_map = MainTestLoadGeneratedMap(&m_content, [this](std::map<std::u16string, std::vector<uint8_t>>& files) {
+            for (auto& [name, bytes] : files)
+                m_assets.Add(name, bytes);
+        });
         if (!m_map)
             return false;
-        for (auto& [name, bytes] : m_content)
-            m_assets.Add(name, bytes);
         MapThunkReset();
         MapThunkSetMap(m_map, 0);
         MainWorldRenderAttachMap(m_map);
@@ -196,8 +193,8 @@ TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
 
 TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedModels) {
     ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
-    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 6u)
-        << "four terrain chunks and two characters";
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 4u) << "four terrain chunks";
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 2u) << "two characters";
     const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-agents.png",
                                   2, 0.002, "/tmp/vl-gl-world-agents-seen.png"));
@@ -207,14 +204,17 @@ TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedMod
     ASSERT_TRUE(chartest::Remove(50));
     for (int i = 0; i < 3; ++i)
         Frame(PLAY_POSE);
-    EXPECT_EQ(GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME), 4u);
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 0u);
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 4u);
 }
 
 // On the null device: the two characters' models are drawn with the
 // terrain, each where its agent stands.
 TEST_F(MainWorldAgentsTest, EachCharactersModelIsDrawnWhereItsAgentStands) {
     ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
-    EXPECT_EQ(DrawsOfAFrame(), 6u) << "four terrain chunks and two characters";
+    DrawsOfAFrame();
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 4u) << "four terrain chunks";
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 2u) << "two characters";
     for (uint32_t id : {50u, 51u}) {
         float at[3];
         AgentGetOuter(id)->GetPosition(at);
@@ -245,7 +245,9 @@ TEST_F(GlMainWorldGolden, TheDownedTintRedsTheWorldAndItsStopLeavesThePlainFrame
         const uint8_t* p = downed.At(WIDTH / 2, y);
         const uint8_t* q = plain.At(WIDTH / 2, y);
         EXPECT_GE(p[0], std::min(q[0] + 30, 255)) << y;
-        EXPECT_LT(p[2] + 30, q[2]) << y;
+        if (q[2] > 60) {  // the sky's blue; the green ground has little to lose
+            EXPECT_LT(p[2] + 30, q[2]) << y;
+        }
     }
     EXPECT_GT(downed.At(WIDTH / 2, 5)[2], downed.At(WIDTH / 2, HEIGHT - 5)[2] + 10) << "sky and ground stay apart";
 

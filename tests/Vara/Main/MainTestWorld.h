@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -26,7 +27,11 @@
 #include "Vara/WorldView/WvCameraLink.h"
 #include "tools/MapGen/MapGenGround.h"
 
-inline CMap* MainTestLoadGeneratedMap(std::map<std::u16string, std::vector<uint8_t>>* content = nullptr) {
+// `serve`, when given, gets the content files before the map loads (the
+// map's modules ask for their art as they load).
+inline CMap* MainTestLoadGeneratedMap(
+    std::map<std::u16string, std::vector<uint8_t>>* content = nullptr,
+    const std::function<void(std::map<std::u16string, std::vector<uint8_t>>&)>& serve = {}) {
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("vl-worldmap-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(folder);
@@ -44,6 +49,8 @@ inline CMap* MainTestLoadGeneratedMap(std::map<std::u16string, std::vector<uint8
     std::filesystem::remove_all(folder);
     if (!written || bytes.empty())
         return nullptr;
+    if (content && serve)
+        serve(*content);
     void* image = MemAlloc(1, bytes.size(), 0, false, __FILE__, __LINE__, MemCategoryGetMapAssets());
     std::memcpy(image, bytes.data(), bytes.size());
     Matrix43 identity;

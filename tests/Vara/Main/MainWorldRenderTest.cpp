@@ -21,6 +21,7 @@
 #include "Engine/Map/MapThunk.h"
 #include "Services/JobManager/JobManager.h"
 #include "Vara/Main/MainPick.h"
+#include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
@@ -162,7 +163,7 @@ TEST_F(MainWorldRenderTest, TheLinkDrawsTheMapsTerrainThroughTheCameraAndEveryth
 // the world's frame as the scene places it; false when no chunk draws one.
 bool DrawnTerrainVertex(float x, float y, float* z) {
     TArray<GrModel*> models;
-    GrSceneCollectModels(MainWorldRenderScene(), &models);
+    GrSceneCollectModels(MainWorldArtScene(MAIN_KIND_TERRAIN), &models);
     TArray<uint8_t> vertices;
     for (GrModel* model : models)
         for (uint32_t s = 0; s < GrModelGetSubmodelCount(model); ++s) {

@@ -59,6 +59,12 @@ std::string Narrow(const char16_t* text) {
 // What the panels hear, in order.
 class CRecorder final : public IContextNotify, public IChannelNotify, public IGroupNotify {
 public:
+    // The interfaces share these names with other arguments: each keeps its own.
+    using IContextNotify::OnChannelUpdateEnd;
+    using IContextNotify::OnGroupUpdateEnd;
+    using IGroupNotify::OnAppDataChanged;
+    using IGroupNotify::OnAppDataRemoved;
+    using IGroupNotify::OnMemberAppDataChanged;
     std::vector<std::string> heard;
 
     void OnUserMembershipsPruned(CUser* user) override { heard.push_back("pruned " + Narrow(user->GetName())); }

@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr uint32_t WIDTH = GlUiGoldenTest::WIDTH, HEIGHT = GlUiGoldenTest::HEIGHT;
-constexpr int TOLERANCE = GlUiGoldenTest::TOLERANCE;
-
 class CTwoCharacters final : public IScnCharSelectHost {
 public:
     unsigned CharacterCount() override { return 2; }

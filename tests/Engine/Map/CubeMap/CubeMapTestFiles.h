@@ -17,6 +17,7 @@
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Services/Asset/Asset.h"
+#include "Services/File3/FileArchive.h"
 #include "Services/LoadHandle/LoadHandle.h"
 
 namespace cubetest {
@@ -92,6 +93,8 @@ private:
     struct Pending {
         CLoadHandle* handle;
         std::u16string name;
+        FileDataCallback decode = nullptr;
+        void* decodeParam = nullptr;
     };
 
     static bool Info(const char16_t* path, uint64_t* size, bool* present) {
@@ -103,7 +106,7 @@ private:
         return true;
     }
     static void Load(const char16_t* path, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
-                     CLoadHandle** handle, unsigned, FileDataCallback, void*) {
+                     CLoadHandle** handle, unsigned, FileDataCallback decode, void* decodeParam) {
         auto* load = MemNew<CLoadHandle>(MemCategoryGetMapTex(), destination, offset, length, notify);
         load->AddRef();
         if (handle) {
@@ -112,15 +115,23 @@ private:
         }
         ++s_self->m_loads;
         if (s_self->m_deferred) {
-            s_self->m_pending.push_back({load, path});
+            s_self->m_pending.push_back({load, path, decode, decodeParam});
             return;
         }
-        Pending now = {load, path};
+        Pending now = {load, path, decode, decodeParam};
         s_self->Serve(now);
     }
     void Serve(Pending& load) {
         if (load.handle->Begin()) {
             const std::vector<uint8_t>& bytes = m_files[load.name];
+            // A decoded load gets the whole file in one piece.
+            if (load.decode) {
+                const auto size = static_cast<uint32_t>(bytes.size());
+                load.decode(bytes.data(), size, 0, size, FILE_DATA_FIRST | FILE_DATA_LAST, load.decodeParam);
+                load.handle->Complete();
+                load.handle->Release();
+                return;
+            }
             std::memcpy(load.handle->GetDestination(), bytes.data(),
                         bytes.size() < load.handle->GetLength() ? bytes.size() : load.handle->GetLength());
             load.handle->Complete();

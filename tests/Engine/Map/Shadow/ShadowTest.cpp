@@ -469,9 +469,8 @@ TEST_F(ShadowModuleTest, TheStripMovesTheShadowIntoItsSideFileAndTheMapLoadsIt) 
     // Without a 'shad' the strip writes nothing and succeeds.
     IPackFile* plain = maptest::OpenTestPack(ShadowMap(nullptr));
     IPackFile* out = PackFileCreateEmpty(MapFileType(1, 0));
-    MapStripState other = {1, folder.Wide("plain.map").c_str(), nullptr, 0};
-    std::u16string plainPath = folder.Wide("plain.map");
-    other.mapPath = plainPath.c_str();
+    const std::u16string plainPath = folder.Wide("plain.map");
+    MapStripState other = {1, plainPath.c_str(), nullptr, 0};
     EXPECT_TRUE(ShadowStripChunk(&other.mapType, plain, out));
     EXPECT_LT(out->GetChunkVersion(MAP_CHUNK_SHEX), 0);
     out->Release();

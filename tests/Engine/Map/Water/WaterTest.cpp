@@ -26,9 +26,9 @@ using Field = std::vector<WaterComplex>;
 // The two-dimensional inverse transform straight from its definition, in
 // double precision: out[r][c] = sum of in[u][v] e^(+2 pi i (u r + v c) / 64).
 std::vector<std::complex<double>> DirectInverse(const Field& in) {
-    const unsigned n = WATER_N;
+    constexpr unsigned n = WATER_N;
     std::vector<std::complex<double>> rows(WATER_CELLS), out(WATER_CELLS);
-    auto w = [n](unsigned k) { return std::polar(1.0, 2.0 * M_PI * static_cast<double>(k % n) / n); };
+    auto w = [](unsigned k) { return std::polar(1.0, 2.0 * M_PI * static_cast<double>(k % n) / n); };
     for (unsigned r = 0; r < n; ++r)
         for (unsigned c = 0; c < n; ++c) {
             std::complex<double> sum = 0;

@@ -264,8 +264,10 @@ TEST_F(EvtCliContextTest, MessagesForAMissingEventAreDroppedOrIgnoredAsEachMeans
     };
     ASSERT_TRUE(Feed(Add(2)));
     m_recorder.Take();
-    for (const auto& [message, drops] : cases)
-        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(message)); }), drops) << uint16_t(message[0] | message[1] << 8);
+    for (const auto& [message, drops] : cases) {
+        const std::string& sent = message;
+        EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(sent)); }), drops) << uint16_t(sent[0] | sent[1] << 8);
+    }
     EXPECT_TRUE(m_recorder.Take().empty());
     EXPECT_TRUE(m_host.chat.empty());
 }

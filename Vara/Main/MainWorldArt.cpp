@@ -1,0 +1,238 @@
+#include "Vara/Main/MainWorldArt.h"
+
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Services/File3/FileId.h"
+
+namespace {
+
+constexpr unsigned ART_NAME_CHARS = 64;
+// The counter of triangles drawn (instances times their triangles).
+constexpr unsigned ART_COUNTER_TRIANGLES = 45;
+
+// The draw order: behind everything the sky, whose depth is then cleared;
+// the solid kinds; the ground cover and the water, blended over them.
+constexpr MainWorldKind ART_ORDER[] = {MAIN_KIND_SKY,   MAIN_KIND_TERRAIN,      MAIN_KIND_PROPS,
+                                       MAIN_KIND_CHARACTERS, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER};
+
+struct Watched {
+    GrTexture* texture;
+    GrMaterial* material;
+    char16_t name[ART_NAME_CHARS];
+};
+
+struct ArtState {
+    GrScene* scenes[MAIN_KINDS] = {};
+    bool ownScene[MAIN_KINDS] = {};
+    MainKindCounts frame[MAIN_KINDS] = {};
+    uint64_t sums[MAIN_KINDS][2] = {};
+    uint32_t frames = 0;
+    TArray<Watched> watched;
+    TArray<TArray<char16_t>> failed;
+    void (*line)(const char* text) = nullptr;
+};
+
+ArtState& State() {
+    static ArtState state;
+    return state;
+}
+
+void Report(const char16_t* name, const char* why) {
+    ArtState& s = State();
+    for (const TArray<char16_t>& seen : s.failed)
+        if (!StrCmp(seen.Data(), name))
+            return;
+    TArray<char16_t> copy;
+    copy.Assign(name, StrLen(name) + 1);
+    s.failed.Add(static_cast<TArray<char16_t>&&>(copy));
+    char text[160];
+    const uint32_t id = FileConvertPathToId(name, nullptr);
+    if (id)
+        StrPrintf(text, sizeof text, "Vl2: the world's file %u (0x%x) failed to load (%s): its fallback is drawn", id,
+                  id, why);
+    else {
+        char shown[ART_NAME_CHARS * 3];
+        StrConvertWideToUtf8(shown, name, sizeof shown);
+        StrPrintf(text, sizeof text, "Vl2: the world's file %s failed to load (%s): its fallback is drawn", shown, why);
+    }
+    LogPrintfA(LOG_ERROR, "%s", text);
+    if (s.line)
+        s.line(text);
+}
+
+void Watch(GrTexture* texture, GrMaterial* material, const char16_t* name) {
+    if ((!texture && !material) || !name)
+        return;
+    Watched entry = {texture, material, {}};
+    StrCopy(entry.name, name, ART_NAME_CHARS);
+    if (texture)
+        texture->AddRef();
+    if (material)
+        material->AddRef();
+    State().watched.Add(entry);
+}
+
+void Unwatch(Watched& entry) {
+    if (entry.texture)
+        entry.texture->Release();
+    if (entry.material)
+        entry.material->Release();
+}
+
+}  // namespace
+
+const char* MainWorldKindName(MainWorldKind kind) {
+    static const char* const NAMES[MAIN_KINDS] = {"terrain", "ground cover", "water",    "props",
+                                                  "characters", "sky",        "interface"};
+    return kind < MAIN_KINDS ? NAMES[kind] : "?";
+}
+
+void MainWorldArtStart(GrScene* characters) {
+    ArtState& s = State();
+    if (s.scenes[MAIN_KIND_TERRAIN])
+        return;
+    // A new world counts its own frames and failures.
+    s.failed.Clear();
+    std::memset(s.sums, 0, sizeof(s.sums));
+    std::memset(s.frame, 0, sizeof(s.frame));
+    s.frames = 0;
+    for (uint32_t k = 0; k < MAIN_KINDS; ++k) {
+        if (k == MAIN_KIND_INTERFACE)
+            continue;
+        if (k == MAIN_KIND_CHARACTERS && characters) {
+            s.scenes[k] = characters;
+            characters->AddRef();
+        } else {
+            s.scenes[k] = GrSceneCreate();
+        }
+    }
+}
+
+void MainWorldArtStop() {
+    ArtState& s = State();
+    for (GrScene*& scene : s.scenes) {
+        if (scene)
+            scene->Release();
+        scene = nullptr;
+    }
+    for (Watched& entry : s.watched)
+        Unwatch(entry);
+    s.watched.Clear();
+}
+
+GrScene* MainWorldArtScene(MainWorldKind kind) { return kind < MAIN_KINDS ? State().scenes[kind] : nullptr; }
+
+void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
+    ArtState& s = State();
+    if (!camera)
+        return;
+    for (MainKindCounts& counts : s.frame)
+        counts = {};
+    GrCameraCaptureFrustum(camera);
+    for (const MainWorldKind kind : ART_ORDER) {
+        GrScene* scene = s.scenes[kind];
+        if (!scene)
+            continue;
+        if (kind == MAIN_KIND_GROUND_COVER && onSolid) {
+            GrCameraSetScene(camera, s.scenes[MAIN_KIND_CHARACTERS]);
+            onSolid(camera);
+        }
+        const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT);
+        const uint32_t triangles = GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT);
+        GrCameraSetScene(camera, scene);
+        GrDeviceRenderCamera(camera, 0);
+        s.frame[kind].draws += GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
+        s.frame[kind].triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
+        // The sky lies behind everything: nothing else is tested against it.
+        if (kind == MAIN_KIND_SKY && s.frame[kind].draws) {
+            const uint32_t clear[2] = {0, 0};
+            GrDeviceClear(GR_CLEAR_DEPTH, clear);
+        }
+    }
+    // The camera stays with the world view's scene.
+    if (s.scenes[MAIN_KIND_CHARACTERS])
+        GrCameraSetScene(camera, s.scenes[MAIN_KIND_CHARACTERS]);
+}
+
+MainKindCounts MainWorldArtLastFrame(MainWorldKind kind) {
+    return kind < MAIN_KINDS ? State().frame[kind] : MainKindCounts{};
+}
+
+void MainWorldArtEndFrame(uint32_t frameDraws, uint32_t frameTriangles) {
+    ArtState& s = State();
+    uint32_t draws = 0, triangles = 0;
+    for (uint32_t k = 0; k < MAIN_KINDS; ++k)
+        if (k != MAIN_KIND_INTERFACE) {
+            draws += s.frame[k].draws;
+            triangles += s.frame[k].triangles;
+        }
+    s.frame[MAIN_KIND_INTERFACE] = {frameDraws > draws ? frameDraws - draws : 0,
+                                    frameTriangles > triangles ? frameTriangles - triangles : 0};
+    for (uint32_t k = 0; k < MAIN_KINDS; ++k) {
+        s.sums[k][0] += s.frame[k].draws;
+        s.sums[k][1] += s.frame[k].triangles;
+    }
+    ++s.frames;
+}
+
+MainKindCounts MainWorldArtAverage(MainWorldKind kind) {
+    const ArtState& s = State();
+    if (kind >= MAIN_KINDS || !s.frames)
+        return {};
+    return {static_cast<uint32_t>((s.sums[kind][0] + s.frames / 2) / s.frames),
+            static_cast<uint32_t>((s.sums[kind][1] + s.frames / 2) / s.frames)};
+}
+
+void MainWorldArtSummary(char* out, unsigned size) {
+    int at = StrPrintf(out, size, "Vl2: per frame by kind:");
+    for (uint32_t k = 0; k < MAIN_KINDS && at > 0 && static_cast<unsigned>(at) < size; ++k) {
+        const MainKindCounts c = MainWorldArtAverage(static_cast<MainWorldKind>(k));
+        at += StrPrintf(out + at, size - static_cast<unsigned>(at), "%s %s %u draws, %u triangles", k ? ";" : "",
+                        MainWorldKindName(static_cast<MainWorldKind>(k)), c.draws, c.triangles);
+    }
+}
+
+void MainWorldArtWatchTexture(GrTexture* texture, const char16_t* fileName) { Watch(texture, nullptr, fileName); }
+
+void MainWorldArtWatchMaterial(GrMaterial* material, const char16_t* fileName) { Watch(nullptr, material, fileName); }
+
+void MainWorldArtFileFailed(const char16_t* fileName, const char* why) { Report(fileName, why); }
+
+void MainWorldArtPoll() {
+    ArtState& s = State();
+    for (unsigned i = s.watched.Count(); i-- > 0;) {
+        Watched& entry = s.watched[i];
+        bool done = false;
+        if (entry.texture) {
+            if (GrTex2dHasFailed(entry.texture)) {
+                Report(entry.name, "the texture could not be read");
+                done = true;
+            } else {
+                done = GrTextureIsReady(entry.texture);
+            }
+        } else if (GrMaterialIsReadyEx(entry.material, true)) {
+            if (!GrMaterialIsValid(entry.material))
+                Report(entry.name, "the material could not be read");
+            done = true;
+        }
+        if (!done)
+            continue;
+        Unwatch(entry);
+        s.watched[i] = s.watched.Top();
+        s.watched.SetCount(s.watched.Count() - 1);
+    }
+}
+
+uint32_t MainWorldArtFailedFiles() { return State().failed.Count(); }
+
+void MainWorldArtSetLine(void (*line)(const char* text)) { State().line = line; }

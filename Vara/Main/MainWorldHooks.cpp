@@ -1,0 +1,925 @@
+// The world's object kinds over the graphics layer and the model runtime.
+//
+// Props: each prop's model is a model instance of the runtime loaded from
+// the prop's file, one instance a copy (an instance prop places several),
+// in the props' scene. Ground cover: a batch's instances are cards (two
+// crossed quads, as wide and tall as half the card texture's texels, the
+// texture the zone model's file), baked into one geometry a batch and
+// drawn with the texture times the instance colour, blended. Water: the
+// sea's mesh, its built-in shaders with their constants in the registers
+// the shaders read, and its textures; the scene behind the surface it
+// would refract stands as one colour (no copy of the frame is kept). Sky:
+// the sky's models of its geometry, its built-in materials (ViewProjection
+// and the model's rows first, then the material's own constants) and its
+// textures. Rivers: each reach's geometry in the water's scene, with its
+// material files, or without them the vertex colour over a river blue.
+// The map's decals: each decal's geometry the ground's triangles under its
+// box (handed over by the decal module), drawn with its first texture
+// across the box, blended, a unit above the ground, with the terrain.
+
+#include "Vara/Main/MainWorldHooks.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/MapHooks.h"
+#include "Engine/Map/Prop/PrModelDesc.h"
+#include "Engine/Map/Sky/SkyMaterials.h"
+#include "Engine/Map/Water/Water.h"
+#include "Engine/Map/Zones/ZnModel.h"
+#include "Engine/Model/Model.h"
+#include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldMaterial.h"
+
+namespace {
+
+constexpr uint32_t HOOKS_LOAD_PRIORITY = 2;
+constexpr unsigned HOOKS_NAME_CHARS = 64;
+
+// Every handle these hooks make starts with its kind, so that one release
+// hook takes any of them.
+enum HandleKind : uint32_t {
+    HANDLE_GRAPHICS = 0x4752,  // a graphics-layer handle (texture, material, model) wrapped
+    HANDLE_PROP,
+    HANDLE_ZONE_SOURCE,
+    HANDLE_ZONE_BATCH,
+    HANDLE_WATER_MESH,
+    HANDLE_RIVER_GEOMETRY,
+};
+
+// How far above its ground a map decal is drawn (up is -z), so that the
+// terrain does not hide it.
+constexpr float MAP_DECAL_LIFT = 1.0f;
+
+constinit unsigned s_liveModels = 0;
+// Textures the hooks lend (the water's stand-in for the scene behind it,
+// the rivers' blue), made on first use and let go at the removal.
+constinit GrTexture* s_waterBehind = nullptr;
+constinit GrTexture* s_riverBlue = nullptr;
+
+GrTexture* HookLoadTexture(const char16_t* name) {
+    if (!name || !name[0])
+        return nullptr;
+    GrTexture* texture =
+        GrTex2dCreateFromFile(name, GR_TEXTURE_FULL_RESOLUTION, MemCategoryGetGr(), 0, HOOKS_LOAD_PRIORITY);
+    if (texture)
+        MainWorldArtWatchTexture(texture, name);
+    return texture;
+}
+
+GrTexture* HookSolidTexture(uint32_t colour) { return GrBuildColorTexture(colour, 0, MemCategoryGetGr(), 0); }
+
+CGrHandle* HookHandle(void* handle) { return static_cast<CGrHandle*>(handle); }
+GrTexture* HookTexture(void* handle) { return handle ? static_cast<GrTexture*>(HookHandle(handle)) : nullptr; }
+GrMaterial* HookMaterial(void* handle) { return handle ? static_cast<GrMaterial*>(HookHandle(handle)) : nullptr; }
+GrModel* HookModel(void* handle) { return handle ? static_cast<GrModel*>(HookHandle(handle)) : nullptr; }
+
+// A render model of one geometry in a kind's scene; one reference for the caller.
+GrModel* HookSceneModel(GrGeoSet* geometry, GrMaterial* material, MainWorldKind kind) {
+    if (!geometry || !material)
+        return nullptr;
+    GrIdObject* object = GrGeoAsIdObject(geometry);
+    GrModel* model = GrModelCreate(1, &object, &material, 0, nullptr, nullptr, 0, nullptr);
+    GrGeoRelease(geometry);
+    if (!model)
+        return nullptr;
+    GrModelResetTransform(model, 0);
+    if (GrScene* scene = MainWorldArtScene(kind))
+        GrSceneAddModel(scene, model);
+    ++s_liveModels;
+    return model;
+}
+
+void HookSetTransform(GrModel* model, const float rows[12]) {
+    Matrix43 placed;
+    std::memcpy(placed.m, rows, sizeof(placed.m));
+    GrTransPush(GR_TRANSFORM_WORLD);
+    GrTransLoadMatrix43(GR_TRANSFORM_WORLD, &placed);
+    GrModelResetTransform(model, 0);
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
+}
+
+void HookReleaseModel(GrModel* model) {
+    if (!model)
+        return;
+    --s_liveModels;
+    model->Release();
+}
+
+// ---- Shaders ----------------------------------------------------------------------------
+
+uint32_t HookDeviceToken(uint32_t id) { return Dx9ShaderConstIdToToken(id); }
+
+// The texture-times-colour pixel shader of the cards.
+const TArray<uint32_t>& CardPixelShader() {
+    static TArray<uint32_t> words;
+    if (!words.Count()) {
+        D3d9TokError error{};
+        D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmov oC0, r0\n", &words,
+                        &error);
+    }
+    return words;
+}
+
+// ---- Props -------------------------------------------------------------------------------
+
+struct PropHandle {
+    HandleKind kind = HANDLE_PROP;
+    TArray<IModel*> copies;
+    char16_t file[HOOKS_NAME_CHARS] = {};
+    bool shown = true;
+    bool hidden = false;
+};
+
+IModel* PropCopy(const char16_t* file) {
+    ModelCreateDesc desc{file, 0};
+    IModel* model = ModelCreateFromFile(desc);
+    if (!model) {
+        MainWorldArtFileFailed(file, "the prop's model could not be made");
+        return nullptr;
+    }
+    model->SetScene(MainWorldArtScene(MAIN_KIND_PROPS), 0);
+    ++s_liveModels;
+    return model;
+}
+
+void* PropCreate(const MapPropModelDesc& desc) {
+    if (!desc.fileName || !desc.fileName[0])
+        return nullptr;
+    IModel* model = PropCopy(desc.fileName);
+    if (!model)
+        return nullptr;
+    PropHandle* prop = MemNew<PropHandle>(MemCategoryGetGr());
+    StrCopy(prop->file, desc.fileName, HOOKS_NAME_CHARS);
+    prop->copies.Add(model);
+    return prop;
+}
+
+void PropShow(PropHandle* prop) {
+    for (IModel* copy : prop->copies)
+        copy->SetVisible(prop->shown && !prop->hidden);
+}
+
+void PropApply(void* handle, const MapPropModelSettings& settings) {
+    PropHandle* prop = static_cast<PropHandle*>(handle);
+    prop->hidden = settings.hidden;
+    // One model instance a copy of an instance prop.
+    while (settings.transforms && prop->copies.Count() < settings.transformCount) {
+        IModel* copy = PropCopy(prop->file);
+        if (!copy)
+            break;
+        prop->copies.Add(copy);
+    }
+    for (unsigned i = 0; i < prop->copies.Count() && i < settings.transformCount && settings.transforms; ++i)
+        prop->copies[i]->SetTransform(settings.transforms + 12 * i);
+    PropShow(prop);
+}
+
+void PropSetVisible(void* handle, bool visible) {
+    PropHandle* prop = static_cast<PropHandle*>(handle);
+    prop->shown = visible;
+    PropShow(prop);
+}
+
+float PropFarDistance(void*) { return -1.0f; }
+
+void PropRelease(void* handle) {
+    PropHandle* prop = static_cast<PropHandle*>(handle);
+    for (IModel* copy : prop->copies) {
+        copy->SetScene(nullptr, 0);
+        copy->Release();
+        --s_liveModels;
+    }
+    MemDelete(prop);
+}
+
+// ---- Ground cover ------------------------------------------------------------------------
+
+struct ZoneHandle {
+    HandleKind kind;
+    GrTexture* texture = nullptr;  // the card's (a source's own reference)
+    GrModel* model = nullptr;      // a batch's, or a single model's placements
+    float opacity = 1.0f;
+    bool shown = true;
+};
+
+constexpr unsigned CARD_VERTICES = 8, CARD_INDICES = 12;
+// Cards a geometry holds, within 16-bit indices.
+constexpr unsigned CARDS_PER_GEOMETRY = 65536 / CARD_VERTICES - 1;
+
+struct CardVertex {
+    float position[3];
+    uint32_t colour;
+    float uv[2];
+};
+constexpr uint32_t CARD_FVF = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
+
+GrMaterial* CardMaterial(GrTexture* texture) {
+    const TArray<uint32_t>& pixel = CardPixelShader();
+    const uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    MainMaterialDesc desc = {};
+    desc.pixelShader = pixel.Data();
+    desc.pixelWords = pixel.Count();
+    desc.texGen = texGen;
+    desc.texGenCount = 2;
+    desc.textureCount = 1;
+    desc.blend = MAIN_BLEND_ALPHA;
+    desc.twoSided = true;
+    desc.clampTextures = true;
+    return MainMaterialCreate(desc, &texture, 0, 0);
+}
+
+// The cards of `count` placements (3 x 4 rows each) in one model of one
+// submodel per geometry, in the ground cover's scene.
+GrModel* CardModel(GrTexture* texture, unsigned count, const float* transforms, const uint32_t* colours) {
+    uint32_t dims[2] = {64, 64};
+    if (!texture || !count || !GrTextureGetDims(texture, dims))
+        return nullptr;
+    const float half = static_cast<float>(dims[0]) / 4.0f, height = static_cast<float>(dims[1]) / 2.0f;
+    GrMaterial* material = CardMaterial(texture);
+    if (!material)
+        return nullptr;
+    // Two quads crossed at right angles, standing up (-z) from the ground.
+    static constexpr float CORNERS[CARD_VERTICES][4] = {{-1, 0, 0, 1}, {1, 0, 1, 1}, {1, 0, 1, 0}, {-1, 0, 0, 0},
+                                                        {0, -1, 0, 1}, {0, 1, 1, 1}, {0, 1, 1, 0}, {0, -1, 0, 0}};
+    static constexpr uint16_t QUADS[CARD_INDICES] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    TArray<GrIdObject*> geometries;
+    TArray<GrGeoSet*> sets;
+    TArray<GrMaterial*> materials;
+    for (unsigned first = 0; first < count; first += CARDS_PER_GEOMETRY) {
+        const unsigned cards = count - first < CARDS_PER_GEOMETRY ? count - first : CARDS_PER_GEOMETRY;
+        TArray<CardVertex> vertices;
+        TArray<uint16_t> indices;
+        vertices.SetCount(cards * CARD_VERTICES);
+        indices.SetCount(cards * CARD_INDICES);
+        for (unsigned c = 0; c < cards; ++c) {
+            const float* m = transforms + (first + c) * MAP_ZONE_TRANSFORM_FLOATS;
+            const uint32_t colour = 0xFF000000u | colours[first + c];
+            for (unsigned v = 0; v < CARD_VERTICES; ++v) {
+                const float p[3] = {CORNERS[v][0] * half, CORNERS[v][1] * half, -CORNERS[v][3] * height};
+                CardVertex& out = vertices[c * CARD_VERTICES + v];
+                for (unsigned r = 0; r < 3; ++r)
+                    out.position[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+                out.colour = colour;
+                out.uv[0] = CORNERS[v][2];
+                out.uv[1] = CORNERS[v][3] ? 0.0f : 1.0f;
+            }
+            for (unsigned i = 0; i < CARD_INDICES; ++i)
+                indices[c * CARD_INDICES + i] = static_cast<uint16_t>(c * CARD_VERTICES + QUADS[i]);
+        }
+        GrGeoSet* geometry = GrGeoCreate(vertices.Count(), CARD_FVF, vertices.Data(), indices.Count(), indices.Data(),
+                                         MemCategoryGetGr(), 0);
+        if (!geometry)
+            continue;
+        sets.Add(geometry);
+        geometries.Add(GrGeoAsIdObject(geometry));
+        materials.Add(material);
+    }
+    GrModel* model = geometries.Count() ? GrModelCreate(geometries.Count(), geometries.Data(), materials.Data(), 0,
+                                                        nullptr, nullptr, 0, nullptr)
+                                        : nullptr;
+    for (GrGeoSet* geometry : sets)
+        GrGeoRelease(geometry);
+    material->Release();
+    if (!model)
+        return nullptr;
+    GrModelResetTransform(model, 0);
+    GrSceneAddModel(MainWorldArtScene(MAIN_KIND_GROUND_COVER), model);
+    ++s_liveModels;
+    return model;
+}
+
+void ZoneShow(ZoneHandle* zone) {
+    if (zone->model)
+        GrModelSetVisible(zone->model, zone->shown && zone->opacity > 0.0f);
+}
+
+void* ZoneModelCreate(const char16_t* name, uint32_t, uint32_t, uint32_t, uint32_t, unsigned) {
+    GrTexture* texture = HookLoadTexture(name);
+    if (!texture)
+        return nullptr;
+    ZoneHandle* zone = MemNew<ZoneHandle>(MemCategoryGetGr());
+    zone->kind = HANDLE_ZONE_SOURCE;
+    zone->texture = texture;
+    return zone;
+}
+
+bool ZoneModelIsLoaded(void* handle) {
+    GrTexture* texture = static_cast<ZoneHandle*>(handle)->texture;
+    return !texture || GrTextureIsReady(texture) || GrTex2dHasFailed(texture);
+}
+
+void ZoneModelGetInfo(void*, MapZoneModelInfo* info) { *info = {1, false, false}; }
+
+bool ZoneDrawsMany(void*) { return true; }
+
+void ZoneSetInstances(void* handle, unsigned count, const float* transforms, const uint32_t* colours, const char16_t*) {
+    ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
+    HookReleaseModel(zone->model);
+    zone->model = CardModel(zone->texture, count, transforms, colours);
+    ZoneShow(zone);
+}
+
+void* ZoneGeometryCreate(void* source, const MapZoneMaterialVariant*, const char16_t*, uint32_t, unsigned count,
+                         const float* transforms, const uint32_t* colours) {
+    GrModel* model = CardModel(static_cast<ZoneHandle*>(source)->texture, count, transforms, colours);
+    if (!model)
+        return nullptr;
+    ZoneHandle* zone = MemNew<ZoneHandle>(MemCategoryGetGr());
+    zone->kind = HANDLE_ZONE_BATCH;
+    zone->model = model;
+    return zone;
+}
+
+void ZoneSetOpacity(void* handle, float opacity) {
+    ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
+    zone->opacity = opacity;
+    ZoneShow(zone);
+}
+
+void ZoneControl(void* handle, uint32_t control, uintptr_t value) {
+    ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
+    if (control == MAP_ZONE_CONTROL_SWITCH) {
+        zone->shown = value != 0;
+        ZoneShow(zone);
+    }
+}
+
+void ZoneRelease(void* handle) {
+    ZoneHandle* zone = static_cast<ZoneHandle*>(handle);
+    HookReleaseModel(zone->model);
+    if (zone->texture)
+        zone->texture->Release();
+    MemDelete(zone);
+}
+
+// ---- Water -------------------------------------------------------------------------------
+
+struct WaterMesh {
+    HandleKind kind = HANDLE_WATER_MESH;
+    TArray<uint16_t> indices;
+    GrGeoSet* geometry = nullptr;
+    TArray<GrModel*> models;  // the models drawing it (no references)
+};
+constexpr uint32_t WATER_FVF = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE;
+// The water's constants, c4 to c10 in the shaders' order (Water.cpp).
+constexpr uint32_t WATER_TOKENS[7] = {0x4EF7EB64, 0xB8DA19B0, 0x57CAC495, 0xB007407F,
+                                      0xCC4F00CB, 0x50C7201D, 0xB1D67538};
+// The lake's bed seen through the surface.
+constexpr uint32_t WATER_BEHIND_COLOUR = 0xFF3A6A78;
+
+// The water module borrows it (no reference).
+void* WaterPostTarget() {
+    if (!s_waterBehind)
+        s_waterBehind = HookSolidTexture(WATER_BEHIND_COLOUR);
+    return s_waterBehind ? static_cast<CGrHandle*>(s_waterBehind) : nullptr;
+}
+
+void* WaterTextureLoad(const char16_t* file) {
+    GrTexture* texture = HookLoadTexture(file);
+    return texture ? static_cast<CGrHandle*>(texture) : nullptr;
+}
+
+void* WaterTextureColour(uint32_t colour) {
+    GrTexture* texture = HookSolidTexture(colour);
+    return texture ? static_cast<CGrHandle*>(texture) : nullptr;
+}
+
+// ARGB images only; any other format stands as mid grey.
+void* WaterTextureFromBits(uint32_t format, unsigned width, unsigned height, const void* bits, uint32_t) {
+    constexpr uint32_t D3D_ARGB8888 = 21;
+    if (format != D3D_ARGB8888 || !bits || !width || !height)
+        return WaterTextureColour(0xFF808080);
+    ImgBits image = ImgMemAlloc(GR_FORMAT_ARGB_8888, {width, height}, 1, MemCategoryGetGr());
+    if (!image)
+        return nullptr;
+    std::memcpy(image[0], bits, size_t{width} * height * 4);
+    GrTexture* texture =
+        GrTex2dCreateFromBits(image, GR_FORMAT_ARGB_8888, {width, height}, 1, 0, MemCategoryGetGr(), 0);
+    return texture ? static_cast<CGrHandle*>(texture) : nullptr;
+}
+
+void* WaterMaterialCreate(const char16_t* file, const MapWaterShaders* builtin, void* const* textures,
+                          unsigned count) {
+    GrTexture* list[8] = {};
+    if (count > 8)
+        return nullptr;
+    for (unsigned i = 0; i < count; ++i)
+        list[i] = HookTexture(textures[i]);
+    GrMaterial* material = nullptr;
+    if (builtin) {
+        const MainShaderConstant vertex[4] = {{HookDeviceToken(DX_CONST_VIEW_PROJ), 0, 4},
+                                              {WATER_TOKENS[0], 4, 1},
+                                              {WATER_TOKENS[1], 5, 1},
+                                              {WATER_TOKENS[2], 6, 1}};
+        const MainShaderConstant pixel[4] = {
+            {WATER_TOKENS[3], 7, 1}, {WATER_TOKENS[4], 8, 1}, {WATER_TOKENS[5], 9, 1}, {WATER_TOKENS[6], 10, 1}};
+        MainMaterialDesc desc = {};
+        desc.pixelShader = builtin->pixelShader;
+        desc.pixelWords = builtin->pixelWords;
+        desc.vertexShader = builtin->vertexShader;
+        desc.vertexWords = builtin->vertexWords;
+        desc.vertexConstants = vertex;
+        desc.vertexConstantCount = 4;
+        desc.pixelConstants = pixel;
+        desc.pixelConstantCount = 4;
+        desc.textureCount = count;
+        desc.twoSided = true;
+        material = MainMaterialCreate(desc, list, 0, 0);
+    } else if (file) {
+        material = GrMaterialCreateFromFile(file, count, list, 0, 0, HOOKS_LOAD_PRIORITY);
+        if (material)
+            MainWorldArtWatchMaterial(material, file);
+    }
+    return material ? static_cast<CGrHandle*>(material) : nullptr;
+}
+
+void* WaterMeshCreate(unsigned, const uint16_t* indices, unsigned indexCount) {
+    WaterMesh* mesh = MemNew<WaterMesh>(MemCategoryGetGr());
+    mesh->indices.Assign(indices, indexCount);
+    return mesh;
+}
+
+void WaterMeshSetVertices(void* handle, const void* vertices, unsigned vertexCount, const float*, const float*) {
+    WaterMesh* mesh = static_cast<WaterMesh*>(handle);
+    GrGeoSet* geometry = GrGeoCreate(vertexCount, WATER_FVF, vertices, mesh->indices.Count(), mesh->indices.Data(),
+                                     MemCategoryGetGr(), 0);
+    if (!geometry)
+        return;
+    if (mesh->geometry)
+        GrGeoRelease(mesh->geometry);
+    mesh->geometry = geometry;
+    for (GrModel* model : mesh->models)
+        GrModelSetSubmodelGeometry(model, 0, GrGeoAsIdObject(geometry));
+}
+
+void* WaterModelCreate(void* handle, void* material) {
+    WaterMesh* mesh = static_cast<WaterMesh*>(handle);
+    if (!mesh || !mesh->geometry || !material)
+        return nullptr;
+    GrGeoAddRef(mesh->geometry);
+    GrModel* model = HookSceneModel(mesh->geometry, HookMaterial(material), MAIN_KIND_WATER);
+    if (model)
+        mesh->models.Add(model);
+    return model ? static_cast<CGrHandle*>(model) : nullptr;
+}
+
+void WaterModelSetMaterial(void* model, void* material) {
+    if (model && material)
+        GrModelSetSubmodelMaterialAt(HookModel(model), 0, HookMaterial(material), true);
+}
+
+void WaterModelSetConstant(void* model, uint32_t token, const float value[4]) {
+    if (model)
+        for (uint32_t i = 0; i < GrModelGetSubmodelCount(HookModel(model)); ++i)
+            GrModelSetSubmodelShaderConstant(HookModel(model), i, token, value);
+}
+
+void WaterModelSetVisible(void* model, bool visible) {
+    if (model)
+        GrModelSetVisible(HookModel(model), visible);
+}
+
+// ---- Sky ---------------------------------------------------------------------------------
+
+void* SkyTextureFromFile(const char16_t* name, uint32_t) {
+    GrTexture* texture = HookLoadTexture(name);
+    return texture ? static_cast<CGrHandle*>(texture) : nullptr;
+}
+
+void* SkyTextureSolid(uint32_t colour) { return WaterTextureColour(colour); }
+
+void* SkyMaterialCreate(const MapSkyMaterial* builtin, const char16_t* file, unsigned count, void* const* textures,
+                        uint32_t flags, unsigned sortOrder) {
+    GrTexture* list[8] = {};
+    if (count > 8)
+        return nullptr;
+    for (unsigned i = 0; i < count; ++i)
+        list[i] = HookTexture(textures[i]);
+    GrMaterial* material = nullptr;
+    if (builtin && builtin->vertexShader && builtin->pixelShader) {
+        MainShaderConstant vertex[24], pixel[16];
+        unsigned vertexCount = 0, pixelCount = 0;
+        vertex[vertexCount++] = {HookDeviceToken(DX_CONST_VIEW_PROJ), 0, 4};
+        vertex[vertexCount++] = {HookDeviceToken(DX_CONST_WORLD), 4, 3};
+        for (unsigned i = 0; i < builtin->constantCount; ++i) {
+            const MapSkyConstantSlot& slot = builtin->constants[i];
+            if (slot.vertexRegister >= 0 && vertexCount < 24)
+                vertex[vertexCount++] = {slot.token, static_cast<uint16_t>(slot.vertexRegister), 1};
+            if (slot.pixelRegister >= 0 && pixelCount < 16)
+                pixel[pixelCount++] = {slot.token, static_cast<uint16_t>(slot.pixelRegister), 1};
+        }
+        const bool box = StrStr(builtin->name, "box") != nullptr;
+        MainMaterialDesc desc = {};
+        desc.pixelShader = builtin->pixelShader;
+        desc.pixelWords = builtin->pixelWords;
+        desc.vertexShader = builtin->vertexShader;
+        desc.vertexWords = builtin->vertexWords;
+        desc.vertexConstants = vertex;
+        desc.vertexConstantCount = vertexCount;
+        desc.pixelConstants = pixel;
+        desc.pixelConstantCount = pixelCount;
+        desc.textureCount = builtin->textureCount < count ? builtin->textureCount : count;
+        desc.blend = box ? MAIN_BLEND_NONE : MAIN_BLEND_ALPHA;
+        desc.twoSided = true;
+        desc.clampTextures = box;
+        material = MainMaterialCreate(desc, list, flags, sortOrder < GR_SORTS ? sortOrder : 0);
+    } else if (file) {
+        material = GrMaterialCreateFromFile(file, count, list, flags, sortOrder < GR_SORTS ? sortOrder : 0,
+                                            HOOKS_LOAD_PRIORITY);
+        if (material)
+            MainWorldArtWatchMaterial(material, file);
+    }
+    return material ? static_cast<CGrHandle*>(material) : nullptr;
+}
+
+bool SkyMaterialIsLoaded(void* material) { return material && GrMaterialIsReadyEx(HookMaterial(material), true); }
+
+void* SkyModelCreate(const MapSkyModelDesc& desc) {
+    if (desc.flare || !desc.vertices || !desc.vertexCount || !desc.material)
+        return nullptr;
+    if (GrFvfCalcStride(desc.fvf) != desc.vertexBytes)
+        return nullptr;
+    GrGeoSet* geometry = GrGeoCreate(desc.vertexCount, desc.fvf, desc.vertices, desc.indexCount, desc.indices,
+                                     MemCategoryGetGr(), 0);
+    GrModel* model = HookSceneModel(geometry, HookMaterial(desc.material), MAIN_KIND_SKY);
+    return model ? static_cast<CGrHandle*>(model) : nullptr;
+}
+
+void SkyModelSetVisible(void* model, bool visible) { WaterModelSetVisible(model, visible); }
+void SkyModelSetTransform(void* model, const float matrix[12]) {
+    if (model)
+        HookSetTransform(HookModel(model), matrix);
+}
+void SkyModelSetConstant(void* model, uint32_t token, const float value[4]) {
+    WaterModelSetConstant(model, token, value);
+}
+void SkyModelSetMaterial(void* model, void* material) {
+    if (!model || !material)
+        return;
+    for (uint32_t i = 0; i < GrModelGetSubmodelCount(HookModel(model)); ++i)
+        GrModelSetSubmodelMaterialAt(HookModel(model), i, HookMaterial(material), true);
+}
+
+// ---- Rivers ------------------------------------------------------------------------------
+
+// A reach without material files of its own draws its vertex colour over
+// this river blue, blended.
+constexpr uint32_t RIVER_COLOUR = 0xC8346E96;
+
+struct RiverGeometry {
+    HandleKind kind = HANDLE_RIVER_GEOMETRY;
+    GrGeoSet* geometry = nullptr;
+};
+
+void* RiverTextureFromFile(const char16_t* file) {
+    GrTexture* texture = HookLoadTexture(file);
+    return texture ? static_cast<CGrHandle*>(texture) : nullptr;
+}
+
+void* RiverMaterialCreate(const char16_t* file, unsigned count, void* const* textures, uint32_t flags) {
+    GrTexture* list[8] = {};
+    if (count > 8)
+        return nullptr;
+    for (unsigned i = 0; i < count; ++i)
+        list[i] = HookTexture(textures[i]);
+    GrMaterial* material = nullptr;
+    if (file && file[0]) {
+        material = GrMaterialCreateFromFile(file, count, list, flags, 0, HOOKS_LOAD_PRIORITY);
+        if (material)
+            MainWorldArtWatchMaterial(material, file);
+    } else {
+        if (!s_riverBlue)
+            s_riverBlue = HookSolidTexture(RIVER_COLOUR);
+        material = s_riverBlue ? CardMaterial(s_riverBlue) : nullptr;
+    }
+    return material ? static_cast<CGrHandle*>(material) : nullptr;
+}
+
+void* RiverGeometryCreate(uint32_t fvf, const void* vertices, unsigned vertexCount, unsigned vertexBytes,
+                          const uint16_t* indices, unsigned indexCount) {
+    if (!vertexCount || GrFvfCalcStride(fvf) != vertexBytes)
+        return nullptr;
+    GrGeoSet* geometry = GrGeoCreate(vertexCount, fvf, vertices, indexCount, indices, MemCategoryGetGr(), 0);
+    if (!geometry)
+        return nullptr;
+    RiverGeometry* river = MemNew<RiverGeometry>(MemCategoryGetGr());
+    river->geometry = geometry;
+    return river;
+}
+
+void* RiverModelCreate(void* geometry, void* material, unsigned, int32_t) {
+    RiverGeometry* river = static_cast<RiverGeometry*>(geometry);
+    if (!river || !material)
+        return nullptr;
+    GrGeoAddRef(river->geometry);
+    GrModel* model = HookSceneModel(river->geometry, HookMaterial(material), MAIN_KIND_WATER);
+    return model ? static_cast<CGrHandle*>(model) : nullptr;
+}
+
+void RiverSetConstant(void* model, uint32_t token, const float value[4]) { WaterModelSetConstant(model, token, value); }
+
+// ---- The map's decals --------------------------------------------------------------------
+
+// A decal of the map: its box (centre, half extents, two unit axes), the
+// texture it shows (its first), and its geometry once the ground under it
+// was handed over.
+struct MapDecal {
+    uint64_t id = 0;
+    float position[3] = {}, extents[3] = {}, axis1[3] = {}, axis2[3] = {};
+    float uvScale[2] = {1, 1}, uvOffset[2] = {0, 0};
+    char16_t texture[HOOKS_NAME_CHARS] = {};
+    TArray<uint64_t> props;
+    uint32_t flags = 0;
+    bool enabled = true;
+    bool built = false;
+    GrModel* model = nullptr;
+};
+
+struct DecalManager {
+    MapDecalCallbacks callbacks{};
+    TArray<MapDecal*> decals;
+    uint64_t nextId = 1;
+};
+
+struct DecalVertex {
+    float position[3];
+    uint32_t colour;
+    float uv[2];
+};
+
+struct DecalSink {
+    const MapDecal* decal;
+    TArray<DecalVertex> vertices;
+};
+
+// The ground's triangles under a decal, with the decal's texture
+// coordinates across its box.
+void DecalAddTriangles(void* sink, const float* points, unsigned pointCount) {
+    DecalSink* out = static_cast<DecalSink*>(sink);
+    const MapDecal& d = *out->decal;
+    for (unsigned i = 0; i < pointCount; ++i) {
+        const float* p = points + 3 * i;
+        const float rel[3] = {p[0] - d.position[0], p[1] - d.position[1], p[2] - d.position[2]};
+        const float a = (rel[0] * d.axis1[0] + rel[1] * d.axis1[1] + rel[2] * d.axis1[2]) / d.extents[0];
+        const float b = (rel[0] * d.axis2[0] + rel[1] * d.axis2[1] + rel[2] * d.axis2[2]) / d.extents[1];
+        DecalVertex v = {{p[0], p[1], p[2] - MAP_DECAL_LIFT},
+                         0xFFFFFFFFu,
+                         {(a * 0.5f + 0.5f) * d.uvScale[0] + d.uvOffset[0], (b * 0.5f + 0.5f) * d.uvScale[1] + d.uvOffset[1]}};
+        out->vertices.Add(v);
+    }
+}
+
+void DecalRelease(MapDecal* decal) {
+    HookReleaseModel(decal->model);
+    decal->model = nullptr;
+    decal->built = false;
+}
+
+void DecalBuild(DecalManager* manager, MapDecal* decal) {
+    DecalSink sink{decal, {}};
+    const float radius = std::sqrt(decal->extents[0] * decal->extents[0] + decal->extents[1] * decal->extents[1]);
+    const MapDecalProjection projection = {decal,       {decal->position[0], decal->position[1]},
+                                           radius,      decal->props.Data(),
+                                           decal->props.Count(), decal->flags,
+                                           DecalAddTriangles, &sink};
+    if (!manager->callbacks.project || !manager->callbacks.project(manager->callbacks.context, projection))
+        return;  // its props are not ready: tried again at the next update
+    decal->built = true;
+    const unsigned count = sink.vertices.Count() / 3 * 3;
+    GrTexture* texture = decal->texture[0] ? HookLoadTexture(decal->texture) : nullptr;
+    if (!count || !texture) {
+        if (texture)
+            texture->Release();
+        return;
+    }
+    TArray<uint16_t> indices;
+    for (unsigned i = 0; i < count && i < 65535; ++i)
+        indices.Add(static_cast<uint16_t>(i));
+    GrGeoSet* geometry = GrGeoCreate(indices.Count(), CARD_FVF, sink.vertices.Data(), indices.Count(), indices.Data(),
+                                     MemCategoryGetGr(), 0);
+    GrMaterial* material = CardMaterial(texture);
+    texture->Release();
+    decal->model = HookSceneModel(geometry, material, MAIN_KIND_TERRAIN);
+    if (material)
+        material->Release();
+    if (decal->model)
+        GrModelSetVisible(decal->model, decal->enabled);
+}
+
+MapDecal* DecalFind(DecalManager* manager, uint64_t id) {
+    for (MapDecal* decal : manager->decals)
+        if (decal->id == id)
+            return decal;
+    return nullptr;
+}
+
+void* DecalManagerCreate(const MapDecalCallbacks& callbacks, uint32_t) {
+    DecalManager* manager = MemNew<DecalManager>(MemCategoryGetGr());
+    manager->callbacks = callbacks;
+    return manager;
+}
+
+void DecalClear(void* handle) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    for (MapDecal* decal : manager->decals) {
+        DecalRelease(decal);
+        MemDelete(decal);
+    }
+    manager->decals.Clear();
+}
+
+void DecalManagerDestroy(void* handle) {
+    DecalClear(handle);
+    MemDelete(static_cast<DecalManager*>(handle));
+}
+
+uint64_t DecalAdd(void* handle, const MapDecalDesc& desc) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    if (!(desc.extents[0] > 0) || !(desc.extents[1] > 0))
+        return 0;
+    MapDecal* decal = MemNew<MapDecal>(MemCategoryGetGr());
+    decal->id = manager->nextId++;
+    std::memcpy(decal->position, desc.position, sizeof(decal->position));
+    std::memcpy(decal->extents, desc.extents, sizeof(decal->extents));
+    std::memcpy(decal->axis1, desc.axis1, sizeof(decal->axis1));
+    std::memcpy(decal->axis2, desc.axis2, sizeof(decal->axis2));
+    std::memcpy(decal->uvScale, desc.uvScale0, sizeof(decal->uvScale));
+    std::memcpy(decal->uvOffset, desc.uvOffset0, sizeof(decal->uvOffset));
+    if (desc.textureCount && desc.textureNames && desc.textureNames[0])
+        StrCopy(decal->texture, desc.textureNames[0], HOOKS_NAME_CHARS);
+    decal->props.Assign(desc.propIds, desc.propCount);
+    decal->flags = desc.flags;
+    decal->enabled = !desc.hidden;
+    manager->decals.Add(decal);
+    return decal->id;
+}
+
+void DecalRemove(void* handle, uint64_t id) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    for (unsigned i = 0; i < manager->decals.Count(); ++i)
+        if (manager->decals[i]->id == id) {
+            DecalRelease(manager->decals[i]);
+            MemDelete(manager->decals[i]);
+            manager->decals[i] = manager->decals.Top();
+            manager->decals.SetCount(manager->decals.Count() - 1);
+            return;
+        }
+}
+
+void DecalEnable(void* handle, uint64_t id, bool enabled) {
+    if (MapDecal* decal = DecalFind(static_cast<DecalManager*>(handle), id)) {
+        decal->enabled = enabled;
+        if (decal->model)
+            GrModelSetVisible(decal->model, enabled);
+    }
+}
+
+void DecalQueryInRect(void* handle, const float rect[4], void (*found)(void* context, uint64_t id), void* context) {
+    for (MapDecal* decal : static_cast<DecalManager*>(handle)->decals)
+        if (decal->position[0] >= rect[0] && decal->position[0] <= rect[2] && decal->position[1] >= rect[1] &&
+            decal->position[1] <= rect[3])
+            found(context, decal->id);
+}
+
+void DecalRefreshInBox(void* handle, const float centre[3], const float half[3], uint64_t) {
+    for (MapDecal* decal : static_cast<DecalManager*>(handle)->decals)
+        if (std::fabs(decal->position[0] - centre[0]) <= half[0] + decal->extents[0] &&
+            std::fabs(decal->position[1] - centre[1]) <= half[1] + decal->extents[1])
+            DecalRelease(decal);
+}
+
+// Decals within the radius of the view get their geometry.
+void DecalUpdate(void* handle, float, const float position[3], float radius) {
+    DecalManager* manager = static_cast<DecalManager*>(handle);
+    for (MapDecal* decal : manager->decals) {
+        const float dx = decal->position[0] - position[0], dy = decal->position[1] - position[1];
+        if (!decal->built && dx * dx + dy * dy <= radius * radius)
+            DecalBuild(manager, decal);
+    }
+}
+
+// ---- Releases ----------------------------------------------------------------------------
+
+void HookReleaseAny(void* handle) {
+    if (!handle)
+        return;
+    // Every graphics handle is a CGrHandle; the hooks' own records say what they are first.
+    const HandleKind kind = *static_cast<const HandleKind*>(handle);
+    switch (kind) {
+    case HANDLE_PROP: PropRelease(handle); return;
+    case HANDLE_ZONE_SOURCE:
+    case HANDLE_ZONE_BATCH: ZoneRelease(handle); return;
+    case HANDLE_RIVER_GEOMETRY: {
+        RiverGeometry* river = static_cast<RiverGeometry*>(handle);
+        GrGeoRelease(river->geometry);
+        MemDelete(river);
+        return;
+    }
+    case HANDLE_WATER_MESH: {
+        WaterMesh* mesh = static_cast<WaterMesh*>(handle);
+        if (mesh->geometry)
+            GrGeoRelease(mesh->geometry);
+        MemDelete(mesh);
+        return;
+    }
+    default: break;
+    }
+    CGrHandle* object = HookHandle(handle);
+    if (GrModel* model = dynamic_cast<GrModel*>(object)) {
+        HookReleaseModel(model);
+        return;
+    }
+    object->Release();
+}
+
+}  // namespace
+
+void MainWorldHooksFill(MapHooks* hooks) {
+    hooks->propModelCreate = PropCreate;
+    hooks->propModelApply = PropApply;
+    hooks->propModelSetVisible = PropSetVisible;
+    hooks->propModelFarDistance = PropFarDistance;
+    hooks->propModelRelease = PropRelease;
+
+    hooks->zoneModelCreate = ZoneModelCreate;
+    hooks->zoneModelIsLoaded = ZoneModelIsLoaded;
+    hooks->zoneModelGetInfo = ZoneModelGetInfo;
+    hooks->zoneModelDrawsMany = ZoneDrawsMany;
+    hooks->zoneModelSetInstances = ZoneSetInstances;
+    hooks->zoneGeometryCreate = ZoneGeometryCreate;
+    hooks->zoneSetOpacity = ZoneSetOpacity;
+    hooks->zoneModelControl = ZoneControl;
+    hooks->zoneRelease = ZoneRelease;
+
+    hooks->waterPostTarget = WaterPostTarget;
+    hooks->waterTextureLoad = WaterTextureLoad;
+    hooks->waterTextureColor = WaterTextureColour;
+    hooks->waterTextureFromBits = WaterTextureFromBits;
+    hooks->waterMaterialCreate = WaterMaterialCreate;
+    hooks->waterMeshCreate = WaterMeshCreate;
+    hooks->waterMeshSetVertices = WaterMeshSetVertices;
+    hooks->waterModelCreate = WaterModelCreate;
+    hooks->waterModelSetMaterial = WaterModelSetMaterial;
+    hooks->waterModelSetConstant = WaterModelSetConstant;
+    hooks->waterModelSetVisible = WaterModelSetVisible;
+    hooks->waterRelease = HookReleaseAny;
+
+    hooks->skyTextureCreateFromFile = SkyTextureFromFile;
+    hooks->skyTextureCreateSolid = SkyTextureSolid;
+    hooks->skyMaterialCreate = SkyMaterialCreate;
+    hooks->skyMaterialIsLoaded = SkyMaterialIsLoaded;
+    hooks->skyModelCreate = SkyModelCreate;
+    hooks->skyModelSetVisible = SkyModelSetVisible;
+    hooks->skyModelSetTransform = SkyModelSetTransform;
+    hooks->skyModelSetConstant = SkyModelSetConstant;
+    hooks->skyModelSetMaterial = SkyModelSetMaterial;
+    hooks->skyHandleRelease = HookReleaseAny;
+
+    hooks->riverTextureCreateFromFile = RiverTextureFromFile;
+    hooks->riverTextureCreateSolid = WaterTextureColour;
+    hooks->riverMaterialCreate = RiverMaterialCreate;
+    hooks->riverGeometryCreate = RiverGeometryCreate;
+    hooks->riverModelCreate = RiverModelCreate;
+    hooks->riverModelSetConstant = RiverSetConstant;
+    hooks->riverRelease = HookReleaseAny;
+
+    hooks->decalManagerCreate = DecalManagerCreate;
+    hooks->decalManagerDestroy = DecalManagerDestroy;
+    hooks->decalAdd = DecalAdd;
+    hooks->decalRemove = DecalRemove;
+    hooks->decalEnable = DecalEnable;
+    hooks->decalQueryInRect = DecalQueryInRect;
+    hooks->decalClear = DecalClear;
+    hooks->decalRefreshInBox = DecalRefreshInBox;
+    hooks->decalUpdate = DecalUpdate;
+}
+
+unsigned MainWorldHooksLiveModels() { return s_liveModels; }
+
+void MainWorldHooksRelease() {
+    for (GrTexture** texture : {&s_waterBehind, &s_riverBlue}) {
+        if (*texture)
+            (*texture)->Release();
+        *texture = nullptr;
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The map's render hooks of the world's other object kinds over the
+// graphics layer, each kind's models in its scene (MainWorldArt.h): the
+// sky's textures, materials and models, the water's and the rivers', the
+// ground cover's instanced cards, and the props' models from their files.
+
+struct MapHooks;
+
+// Fills the kinds' slots of the table (the others as they are).
+void MainWorldHooksFill(MapHooks* hooks);
+// The count of the kinds' models still made (for the removal's check).
+unsigned MainWorldHooksLiveModels();
+// Lets go of what the hooks lend the map's modules (after the map has gone,
+// before the graphics layer stops).
+void MainWorldHooksRelease();

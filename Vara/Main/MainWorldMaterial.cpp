@@ -1,0 +1,132 @@
+#include "Vara/Main/MainWorldMaterial.h"
+
+#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrMaterialChunks.h"
+#include "Services/Packfile/Packfile.h"
+
+namespace {
+
+constexpr unsigned MATERIAL_MAX_TEXTURES = 8;
+constexpr unsigned MATERIAL_MAX_CONSTANTS = 32;
+constexpr unsigned MATERIAL_MAX_TEXGEN = 14;
+// An effect index past the shaders: the device generates the vertex shader.
+constexpr uint32_t MATERIAL_GENERATED_SHADER = 0xFFFFFFFF;
+
+// Render states by their Direct3D numbers.
+constexpr uint32_t RS_ZENABLE = 7, RS_ZWRITEENABLE = 14, RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_CULLMODE = 22,
+                   RS_ALPHABLENDENABLE = 27;
+constexpr uint32_t BLEND_ONE = 2, BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
+constexpr uint32_t CULL_NONE = 1, CULL_CCW = 3;
+// Sampler states: the address modes, then the three filters, linear.
+constexpr uint32_t SAMP_ADDRESSU = 1, SAMP_ADDRESSV = 2, SAMP_MAGFILTER = 5, SAMP_MINFILTER = 6, SAMP_MIPFILTER = 7;
+constexpr uint32_t ADDRESS_WRAP = 1, ADDRESS_CLAMP = 3, FILTER_LINEAR = 2;
+
+struct ConstantMap {
+    uint32_t registers[MATERIAL_MAX_CONSTANTS];
+    uint32_t tokens[MATERIAL_MAX_CONSTANTS];
+};
+
+bool FillConstants(const MainShaderConstant* constants, unsigned count, ConstantMap* map) {
+    if (count > MATERIAL_MAX_CONSTANTS)
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        if (!constants[i].registerCount || constants[i].registerCount > 4)
+            return false;
+        map->registers[i] = uint32_t{constants[i].registerCount} << 16 | constants[i].firstRegister;
+        map->tokens[i] = constants[i].token;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image) {
+    if (!desc.pixelShader || !desc.pixelWords || desc.textureCount > MATERIAL_MAX_TEXTURES ||
+        desc.texGenCount > MATERIAL_MAX_TEXGEN || (!desc.vertexShader && !desc.texGenCount))
+        return false;
+    ConstantMap vertexMap, pixelMap;
+    if (!FillConstants(desc.vertexConstants, desc.vertexConstantCount, &vertexMap) ||
+        !FillConstants(desc.pixelConstants, desc.pixelConstantCount, &pixelMap))
+        return false;
+
+    TmatGr header = {};
+    header.texArrayRange = static_cast<uint8_t>(desc.textureCount);
+    header.texCount = static_cast<uint8_t>(desc.textureCount);
+    header.sortOrder = desc.sortOrder;
+    header.flags = desc.flags;
+
+    const uint32_t address = desc.clampTextures ? ADDRESS_CLAMP : ADDRESS_WRAP;
+    uint32_t samplerState[6] = {1u << SAMP_ADDRESSU | 1u << SAMP_ADDRESSV | 1u << SAMP_MAGFILTER |
+                                    1u << SAMP_MINFILTER | 1u << SAMP_MIPFILTER,
+                                address, address, FILTER_LINEAR, FILTER_LINEAR, FILTER_LINEAR};
+    TmatDx9Sampler samplers[MATERIAL_MAX_TEXTURES];
+    uint32_t samplerIndex[MATERIAL_MAX_TEXTURES];
+    for (uint32_t i = 0; i < desc.textureCount; ++i) {
+        samplers[i] = {i, 6, samplerState, 0};
+        samplerIndex[i] = i;
+    }
+
+    // The render-state block: two mask words over the state numbers, then
+    // the values of the set bits in order.
+    uint32_t states[10] = {};
+    uint32_t mask = 1u << RS_ZENABLE | 1u << RS_ZWRITEENABLE;
+    if (desc.blend != MAIN_BLEND_NONE)
+        mask |= 1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE;
+    // Culling is always set (a state the device has no default for).
+    mask |= 1u << RS_CULLMODE;
+    states[0] = mask;
+    uint32_t count = 2;
+    states[count++] = 1;  // depth test
+    states[count++] = desc.depthWrite ? 1 : 0;
+    if (desc.blend != MAIN_BLEND_NONE) {
+        states[count++] = BLEND_SRCALPHA;
+        states[count++] = desc.blend == MAIN_BLEND_ADD ? BLEND_ONE : BLEND_INVSRCALPHA;
+    }
+    states[count++] = desc.twoSided ? CULL_NONE : CULL_CCW;
+    if (desc.blend != MAIN_BLEND_NONE)
+        states[count++] = 1;
+
+    TmatDx9Shader shaders[2];
+    uint32_t shaderCount = 0;
+    shaders[shaderCount++] = {desc.pixelWords,          const_cast<uint32_t*>(desc.pixelShader),
+                              desc.pixelConstantCount,  pixelMap.registers,
+                              desc.pixelConstantCount,  pixelMap.tokens,
+                              static_cast<uint16_t>(desc.pixelWords / 3)};
+    uint32_t vertexIndex = MATERIAL_GENERATED_SHADER;
+    if (desc.vertexShader) {
+        vertexIndex = shaderCount;
+        shaders[shaderCount++] = {desc.vertexWords,          const_cast<uint32_t*>(desc.vertexShader),
+                                  desc.vertexConstantCount,  vertexMap.registers,
+                                  desc.vertexConstantCount,  vertexMap.tokens,
+                                  static_cast<uint16_t>(desc.vertexWords / 3)};
+    }
+    uint32_t texGen[MATERIAL_MAX_TEXGEN];
+    for (unsigned i = 0; i < desc.texGenCount; ++i)
+        texGen[i] = desc.texGen[i];
+    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, count,  states,           desc.textureCount, samplerIndex, 0,
+                            vertexIndex,        desc.vertexShader ? 0 : desc.texGenCount,
+                            texGen,             desc.vsGenFlags, 0};
+    TmatDx9Effect* effects[1] = {&effect};
+    TmatDx9Pass pass = {1, effects};
+    // The first letter names the lowest quality the technique serves: all.
+    TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
+    const TmatDx9Material material = {desc.textureCount, samplers, shaderCount, shaders, 1, &technique, 0};
+    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+    if (!pack)
+        return false;
+    pack->WriteChunk(TMAT_CHUNK_GRMT, TMAT_GRMT_VERSION, GrMaterialGrmtSchema(TMAT_GRMT_VERSION), &header);
+    pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
+    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    return image->Count() != 0;
+}
+
+GrMaterial* MainMaterialCreate(const MainMaterialDesc& desc, GrTexture* const* textures, uint32_t flags,
+                               uint32_t sortOrder) {
+    TArray<uint8_t> image;
+    if (!MainMaterialWriteImage(desc, &image))
+        return nullptr;
+    return GrMaterialCreate(image.Count(), image.Data(), desc.textureCount, textures, flags, sortOrder);
+}

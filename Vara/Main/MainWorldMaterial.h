@@ -1,0 +1,64 @@
+#pragma once
+// Material files made from shader tokens: a TMAT image (a GRMT header of
+// the current version and a DX9S chunk) with one technique of one pass and
+// one effect, its pixel shader and either its own vertex shader or one the
+// device generates from texture-generation words, each shader's constant
+// map (a register range per token), the textures on samplers 0 up, sampled
+// linearly with mip maps and wrapped, and the render states of its blend,
+// depth and culling. The world's built-in materials of sky, water and
+// ground cover are made from the tokens their modules hand over, and the
+// content generator writes the terrain's and the props' material files
+// with the same writer.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+
+class GrMaterial;
+class GrTexture;
+
+// A shader constant: a token (or a device constant id's token) and the
+// registers it fills.
+struct MainShaderConstant {
+    uint32_t token;
+    uint16_t firstRegister;
+    uint16_t registerCount;
+};
+
+enum MainMaterialBlend : uint32_t {
+    MAIN_BLEND_NONE,
+    MAIN_BLEND_ALPHA,  // source alpha over its inverse
+    MAIN_BLEND_ADD,    // source alpha added
+};
+
+struct MainMaterialDesc {
+    const uint32_t* pixelShader;
+    unsigned pixelWords;
+    // Null: the device generates the vertex shader from the texture
+    // generation words and the parameter flags.
+    const uint32_t* vertexShader;
+    unsigned vertexWords;
+    const uint32_t* texGen;
+    unsigned texGenCount;
+    uint32_t vsGenFlags;
+    const MainShaderConstant* vertexConstants;
+    unsigned vertexConstantCount;
+    const MainShaderConstant* pixelConstants;
+    unsigned pixelConstantCount;
+    unsigned textureCount;  // at most 8
+    MainMaterialBlend blend;
+    bool depthWrite;
+    bool twoSided;
+    bool clampTextures;
+    uint8_t sortOrder;
+    uint32_t flags;  // the material flags of the header
+};
+
+// The file image; false when the description cannot be written (no pixel
+// shader, too many textures or constants).
+bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image);
+
+// The material of the image made from the description with its textures
+// (one reference for the caller); null when it could not be made.
+GrMaterial* MainMaterialCreate(const MainMaterialDesc& desc, GrTexture* const* textures, uint32_t flags,
+                               uint32_t sortOrder);

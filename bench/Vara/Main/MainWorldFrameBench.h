@@ -1,0 +1,250 @@
+#pragma once
+// The world-frame pairs over one back end: a frame of vl2-mapgen's map (its
+// generated art served) as the play draws it, against the same frame's
+// draw list replayed straight into the device (MainWorldFrameBench.cpp
+// says how). The including file names the back end (WORLD_FRAME_BACK_END,
+// "null" or "gl"), the frame's size (WORLD_FRAME_WIDTH, WORLD_FRAME_HEIGHT)
+// and registers the pairs; a program has one device, so one back end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/D3d9Factory.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
+#include "Engine/Gr/D3d9/Null/NullControl.h"
+#include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9Context.h"
+#include "Engine/Gr/Dx9/Dx9Ddi.h"
+#include "Engine/Gr/GrId.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrPerf.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/Img.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoRegister.h"
+#include "Engine/Map/Map.h"
+#include "Engine/Map/MapThunk.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Timer/Timer.h"
+#include "Vara/Main/MainWorldRender.h"
+#include "Vara/WorldView/WvContext.h"
+#include "Vara/WorldView/WvFrameLink.h"
+#include "bench/Support/BenchPlatform.h"
+#include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Vara/Main/MainTestWorld.h"
+#include "tests/Support/TestNullDevice.h"
+
+namespace {
+
+// The play's camera behind the walking character, as the road prints it.
+const WvCameraPose POSE = MainTestPlayPose();
+constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+// Frames for the terrain to build and install its chunks before timing.
+constexpr unsigned WARM_FRAMES = 120;
+
+// One draw of the frame as the device saw it.
+struct Draw {
+    uint32_t stride;
+    uint32_t vertices;
+    uint32_t primitives;
+};
+
+struct World {
+    // The map's content: its art, its sounds, the characters' models.
+    cubetest::CMemoryAssets assets;
+    bool ok = false;
+    std::string why;
+    std::vector<Draw> draws;
+
+    World() {
+        BenchPlatformStartup();
+        TimerStartup();
+        ImgStartup();
+        GrIdStartup();
+        GrPerfStartup();
+        TestDrawModulesStartup();
+        if (!std::strcmp(WORLD_FRAME_BACK_END, "gl"))
+            D3d9GlStartup();
+        D3d9SelectBackEnd(WORLD_FRAME_BACK_END);
+        const uint32_t size[2] = {WORLD_FRAME_WIDTH, WORLD_FRAME_HEIGHT};
+        uint32_t error = 0;
+        if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size)) {
+            why = std::string("the ") + WORLD_FRAME_BACK_END + " device did not open";
+            return;
+        }
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        // The agents' model runtime syncs its animation jobs each frame.
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 1;
+        JmStartup(&jobs);
+        CollideSystemInit();
+        WaterRegisterModules();
+        WorldViewCreate();
+        MainWorldRenderInstall();
+        // The generated content (the world's art) is served before the map
+        // loads, as the play's archive holds it.
+        std::map<std::u16string, std::vector<uint8_t>> content;
+        CMap* map = MainTestLoadGeneratedMap(&content, [this](std::map<std::u16string, std::vector<uint8_t>>& files) {
+            for (auto& [name, bytes] : files)
+                assets.Add(name, bytes);
+        });
+        if (!map) {
+            why = "vl2-mapgen's map did not load";
+            return;
+        }
+        MapThunkReset();
+        MapThunkSetMap(map, 0);
+        MainWorldRenderAttachMap(map);
+        for (unsigned i = 0; i < WARM_FRAMES; ++i) {
+            assets.Finish();
+            GrTex2dAdvance();
+            GrMaterialAdvanceLoads();
+            Frame(true);
+        }
+        // One frame with the device's call log on: its draws, with the
+        // stream stride set before each.
+        CD3d9NullControl* control = D3d9NullGetDeviceControl(DdiGetContext()->device);
+        control->LogClear();
+        control->LogEnable(true);
+        Frame(true);
+        TString<char> log;
+        control->LogDump(&log);
+        // VL_BENCH_SHOW_FRAME=1 prints the frame's device calls.
+        if (std::getenv("VL_BENCH_SHOW_FRAME"))
+            std::fputs(log.Str(), stderr);
+        control->LogEnable(false);
+        control->LogClear();
+        uint32_t stride = 0;
+        const std::string text = log.Str();
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = text.find('\n', at);
+            const std::string line = text.substr(at, end - at);
+            at = end == std::string::npos ? text.size() : end + 1;
+            unsigned a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+            char buffer[32];
+            if (std::sscanf(line.c_str(), "SetStreamSource(0, %31[^,], %u, %u)", buffer, &a, &b) == 3)
+                stride = b;
+            else if (std::sscanf(line.c_str(), "DrawIndexedPrimitive(%u, %u, %u, %u, %u, %u)", &a, &b, &c, &d, &e, &f) ==
+                     6)
+                draws.push_back({stride, d, f});
+        }
+        ok = !draws.empty();
+        if (!ok)
+            why = "the frame drew nothing";
+    }
+
+    // The world view's frame: the map updated (or not), drawn, the frame ended.
+    static void Frame(bool update) {
+        IWvFrameLink* link = WvFrameLinkGet();
+        if (update)
+            link->MapUpdateView(POSE, FRAME_SECONDS, nullptr);
+        link->MapRender(GR_PERSPECTIVE_VERTICAL, POSE.fov, link->MapFarDistance());
+        GrDeviceEndFrame();
+    }
+};
+
+World& TheWorld() {
+    static World s_world;
+    return s_world;
+}
+
+// The replay's own device objects, made once.
+struct Replay {
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DVertexShader9* vertexShader = nullptr;
+    IDirect3DPixelShader9* pixelShader = nullptr;
+    std::vector<IDirect3DVertexBuffer9*> vertexBuffers;
+    std::vector<IDirect3DIndexBuffer9*> indexBuffers;
+    bool ok = false;
+
+    explicit Replay(const std::vector<Draw>& draws) {
+        device = DdiGetContext()->device;
+        const D3d9BuiltinEntry& vs = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
+        const D3d9BuiltinEntry& ps = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_DEPTH_ONLY_PS];
+        if (device->CreateVertexShader(vs.words, vs.count, &vertexShader) != D3D_OK ||
+            device->CreatePixelShader(ps.words, ps.count, &pixelShader) != D3D_OK)
+            return;
+        for (const Draw& draw : draws) {
+            IDirect3DVertexBuffer9* vertices = nullptr;
+            IDirect3DIndexBuffer9* indices = nullptr;
+            if (device->CreateVertexBuffer(draw.vertices * draw.stride, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
+                                           &vertices) != D3D_OK ||
+                device->CreateIndexBuffer(draw.primitives * 6, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                          &indices) != D3D_OK)
+                return;
+            void* bytes = nullptr;
+            if (indices->Lock(0, 0, &bytes, 0) != D3D_OK)
+                return;
+            auto* list = static_cast<uint16_t*>(bytes);
+            for (uint32_t i = 0; i < draw.primitives * 3; ++i)
+                list[i] = static_cast<uint16_t>(i % draw.vertices);
+            indices->Unlock();
+            vertexBuffers.push_back(vertices);
+            indexBuffers.push_back(indices);
+        }
+        ok = true;
+    }
+};
+
+void WorldFrame(benchmark::State& state, bool update) {
+    World& world = TheWorld();
+    if (!world.ok) {
+        state.SkipWithError(world.why.c_str());
+        return;
+    }
+    for (auto _ : state)
+        World::Frame(update);
+    state.counters["draws"] = static_cast<double>(world.draws.size());
+}
+
+void ReplayedDraws(benchmark::State& state, bool mapUpdate) {
+    World& world = TheWorld();
+    if (!world.ok) {
+        state.SkipWithError(world.why.c_str());
+        return;
+    }
+    static Replay s_replay(world.draws);
+    if (!s_replay.ok) {
+        state.SkipWithError("the replay's device objects could not be made");
+        return;
+    }
+    IDirect3DDevice9* device = s_replay.device;
+    static constexpr float MATRIX[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (auto _ : state) {
+        if (mapUpdate)
+            MapThunkUpdate(POSE.eye, POSE.lookAt, FRAME_SECONDS, POSE.up, false);
+        device->BeginScene();
+        device->Clear(0, nullptr, 0x3, MAIN_WORLD_CLEAR_COLOUR, 1.0f, 0);
+        for (size_t i = 0; i < world.draws.size(); ++i) {
+            const Draw& draw = world.draws[i];
+            device->SetVertexShader(s_replay.vertexShader);
+            device->SetPixelShader(s_replay.pixelShader);
+            device->SetFVF(D3DFVF_XYZ);
+            device->SetVertexShaderConstantF(0, MATRIX, 4);
+            device->SetStreamSource(0, s_replay.vertexBuffers[i], 0, draw.stride);
+            device->SetIndices(s_replay.indexBuffers[i]);
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, draw.vertices, 0, draw.primitives);
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    state.counters["draws"] = static_cast<double>(world.draws.size());
+}
+
+void WorldFrame_Vl(benchmark::State& state) { WorldFrame(state, true); }
+void ReplayedDraws_Peer(benchmark::State& state) { ReplayedDraws(state, false); }
+void MapUpdateAndReplayedDraws_Peer(benchmark::State& state) { ReplayedDraws(state, true); }
+void WorldRender_Vl(benchmark::State& state) { WorldFrame(state, false); }
+
+}  // namespace
+

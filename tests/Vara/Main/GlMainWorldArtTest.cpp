@@ -1,0 +1,176 @@
+// The generated map's world with its art, drawn through the OpenGL back end
+// (Mesa's software rasteriser) from a fixed camera pose and compared with a
+// PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again);
+// every object kind draws in that frame, no pixel has the terrain's
+// missing-material colour and every art file loads. Bad art served in its
+// place (a truncated texture, a terrain image of the wrong size) draws the
+// fallback, logs one line naming the file and crashes nothing.
+//
+// What the golden shows, 256 x 160, from 400 units above the lake's
+// western shore looking east and a little down over it: the lake's blue
+// surface fills the middle, its sandy shores in front (lower left and
+// right) with bushes along them and the fence's posts standing in the
+// water's edge, green hills with grass and rocks beyond, the sky box's
+// gradient above the horizon (pale blue at the horizon, greyer above).
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/MapThunk.h"
+#include "Engine/Map/TerrainClient/TrnMaterial.h"
+#include "Vara/Main/MainWorldArt.h"
+#include "Vara/WorldView/WvFrameLink.h"
+#include "tests/Engine/Frame/FrameGlGolden.h"
+#include "tests/Vara/Main/GlMainWorldFixture.h"
+#include "tools/MapGen/MapGenTerrainArt.h"
+
+namespace {
+
+constexpr uint32_t ART_WIDTH = 256, ART_HEIGHT = 160;
+
+std::vector<std::string>* s_artErrors = nullptr;
+void CollectArtErrors(int severity, const char16_t* text) {
+    if (!s_artErrors || severity > LOG_ERROR)
+        return;
+    char line[512];
+    StrConvertWideToUtf8(line, text, sizeof line);
+    s_artErrors->push_back(line);
+    if (std::getenv("VL_TEST_SHOW_LOG"))
+        std::fprintf(stderr, "log: %s\n", line);
+}
+
+class GlMainWorldArt : public GlMainWorldFixture {
+protected:
+    void SetUp() override {
+        s_artErrors = &m_errors;
+        LogRegisterCallback(&CollectArtErrors);
+    }
+    void TearDown() override {
+        StopWorld();
+        LogUnregisterCallback(&CollectArtErrors);
+        s_artErrors = nullptr;
+    }
+    // The generated map with its content served; `change` may replace files first.
+    bool Load(const std::function<void(std::map<std::u16string, std::vector<uint8_t>>&)>& change = {}) {
+        std::map<std::u16string, std::vector<uint8_t>> content;
+        m_map = MainTestLoadGeneratedMap(&content, [&](std::map<std::u16string, std::vector<uint8_t>>& files) {
+            if (change)
+                change(files);
+            for (auto& [name, bytes] : files)
+                m_assets.Add(name, bytes);
+        });
+        if (!m_map)
+            return false;
+        MapThunkReset();
+        MapThunkSetMap(m_map, 0);
+        MainWorldRenderAttachMap(m_map);
+        return true;
+    }
+    static void Frame(const WvCameraPose& pose) {
+        IWvFrameLink* link = WvFrameLinkGet();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
+        link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
+        link->MapEndRender();
+        GrDeviceEndFrame();
+    }
+    void Frames(const WvCameraPose& pose, int count) {
+        for (int i = 0; i < count; ++i) {
+            m_assets.Finish();
+            Frame(pose);
+        }
+    }
+    CMap* m_map = nullptr;
+    std::vector<std::string> m_errors;
+};
+
+// Over the lake's western shore, looking east across it.
+WvCameraPose ArtShorePose() {
+    const float x = 100, y = -1200;
+    const float z = MapGenGroundHeight(x, y) - 400;
+    return {{x, y, z}, {x + 1000, y, z + 250}, {0, 0, -1}, 0.87266463f};
+}
+
+// Every kind of the map's objects draws in the frame, every art file
+// loads, no pixel shows the terrain's missing-material pink, and the frame
+// is the golden's.
+TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    // The map's decals are laid on their ground where the preference asks for them.
+    MapPrefSet(MAP_PREF_DECALS, 1);
+    ASSERT_TRUE(Load());
+    Frames(ArtShorePose(), 60);
+    for (const MainWorldKind kind : {MAIN_KIND_TERRAIN, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER, MAIN_KIND_PROPS,
+                                     MAIN_KIND_SKY}) {
+        EXPECT_GT(MainWorldArtLastFrame(kind).draws, 0u) << MainWorldKindName(kind);
+        EXPECT_GT(MainWorldArtLastFrame(kind).triangles, 0u) << MainWorldKindName(kind);
+    }
+    EXPECT_EQ(MainWorldArtFailedFiles(), 0u);
+    for (const std::string& line : m_errors)
+        EXPECT_EQ(line.find("the world's file"), std::string::npos) << line;
+    const TestImage frame = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    const uint8_t pink[3] = {TRN_MATERIAL_FALLBACK_COLOUR >> 16 & 0xFF, TRN_MATERIAL_FALLBACK_COLOUR >> 8 & 0xFF,
+                             TRN_MATERIAL_FALLBACK_COLOUR & 0xFF};
+    unsigned pinkPixels = 0;
+    for (uint32_t y = 0; y < ART_HEIGHT; ++y)
+        for (uint32_t x = 0; x < ART_WIDTH; ++x) {
+            const uint8_t* p = frame.At(static_cast<int>(x), static_cast<int>(y));
+            pinkPixels += std::abs(p[0] - pink[0]) < 8 && std::abs(p[1] - pink[1]) < 8 && std::abs(p[2] - pink[2]) < 8;
+        }
+    EXPECT_EQ(pinkPixels, 0u);
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-art.png", 2,
+                                  0.01, "/tmp/vl-gl-world-art-seen.png"));
+
+    // Near the map's first decal, east of the centre: the decals lie on the
+    // ground with the terrain's chunks (the third hidden until a script
+    // shows it), and the first's scorch mark darkens the ground ahead.
+    const float x = 0.8f * 3072.0f, ground = MapGenGroundHeight(x, 0);
+    const WvCameraPose decal = {{x - 320, 0, ground - 260}, {x, 0, ground}, {0, 0, -1}, 0.87266463f};
+    Frames(decal, 30);
+    TArray<GrModel*> models;
+    GrSceneCollectModels(MainWorldArtScene(MAIN_KIND_TERRAIN), &models);
+    EXPECT_EQ(models.Count(), 4u + 3u) << "four chunks and the three decals (one of them hidden)";
+    const TestImage near = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    TestWritePng("/tmp/vl-gl-world-art-decal.png", near);
+    const uint8_t* centre = near.At(ART_WIDTH / 2, ART_HEIGHT / 2);
+    EXPECT_LT(centre[0] + centre[1] + centre[2], 200) << "the scorch mark at the middle";
+    MapPrefSet(MAP_PREF_DECALS, 0);
+}
+
+// Bad art served in the art's place: a ground texture cut short and a
+// terrain image of the wrong size. Each is logged once with its file id,
+// the fallbacks draw (the graphics layer's texture, the terrain's own for
+// the image) and the frames go on.
+TEST_F(GlMainWorldArt, BadArtDrawsTheFallbackAndIsLoggedOnce) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    const MapGenArtName grass(MAPGEN_ART_GRASS_ID), image(MAPGEN_ART_TERRAIN_IMAGE_ID);
+    ASSERT_TRUE(Load([&](std::map<std::u16string, std::vector<uint8_t>>& files) {
+        files[grass.text].resize(200);  // the header and a little of the first level
+        files[image.text] = MapGenTextureDds(64, GR_FORMAT_ARGB_8888, [](uint32_t, uint32_t) { return 0xFF00FF00u; },
+                                             IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE);
+    }));
+    Frames(ArtShorePose(), 40);
+    EXPECT_EQ(MainWorldArtFailedFiles(), 2u);
+    unsigned grassLines = 0, imageLines = 0;
+    for (const std::string& line : m_errors) {
+        grassLines += line.find("the world's file 291000 ") != std::string::npos;
+        imageLines += line.find("the world's file 291004 ") != std::string::npos;
+    }
+    EXPECT_EQ(grassLines, 1u);
+    EXPECT_EQ(imageLines, 1u);
+    EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 0u) << "the terrain still draws";
+    EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_PROPS).draws, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+#pragma once
+// vl2-mapgen's prop, ground-cover, water and sky art.
+//
+// Props: textured static models in the model file format, made from the
+// model writer's sample (its skeleton, its animation and collision kept,
+// its effect pieces dropped) with the sample box's mesh replaced: a rock
+// (a sphere pushed in and out by noise), a milestone (a small rock), the
+// mill (a tapered white tower, a dark cap and four sail arms), a fence
+// post and a tree (a trunk and three stacked cones), every vertex rigidly
+// on the root bone and coloured by its albedo in the sun's and the sky's
+// light; drawn with a material file of the texture times the vertex
+// colour over a noise texture (the rock ground for rocks, wood grain for
+// the rest). Up is -z, as in the map. Ground cover: the card textures of
+// the grass blade, the grass tuft, the bush and its berries (DXT5 with
+// alpha; the client draws a card as wide and tall as half its texels).
+// Water: the sea's bump map (a normal map of a noise height field) and its
+// pattern. Sky: each weather's three sky-box faces (north-east, south-west,
+// top: gradients from the horizon's haze to the zenith, with clouds), the
+// cloud layer, the moon by day and night and the sky card.
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Engine/ModelFileFormat/ModelFormatWriter.h"
+#include "Services/Token/Token.h"
+#include "Vara/Main/MainWorldMaterial.h"
+#include "tests/Engine/Model/Scene/ModelSceneBoxes.h"
+#include "tools/MapGen/MapGenArt.h"
+#include "tools/MapGen/MapGenTerrainArt.h"
+
+constexpr uint32_t MAPGEN_ART_WOOD_ID = 291010;
+constexpr uint32_t MAPGEN_ART_PROP_MATERIAL_ID = 291020;
+constexpr uint32_t MAPGEN_ART_ROCK_MODEL_ID = 291030;
+constexpr uint32_t MAPGEN_ART_MILESTONE_MODEL_ID = 291031;
+constexpr uint32_t MAPGEN_ART_MILL_MODEL_ID = 291032;
+constexpr uint32_t MAPGEN_ART_POST_MODEL_ID = 291033;
+constexpr uint32_t MAPGEN_ART_TREE_MODEL_ID = 291034;
+constexpr uint32_t MAPGEN_ART_GRASS_CARD_ID = 291040;
+constexpr uint32_t MAPGEN_ART_TUFT_CARD_ID = 291041;
+constexpr uint32_t MAPGEN_ART_BUSH_CARD_ID = 291042;
+constexpr uint32_t MAPGEN_ART_BERRY_CARD_ID = 291043;
+constexpr uint32_t MAPGEN_ART_WATER_BUMP_ID = 291050;
+constexpr uint32_t MAPGEN_ART_WATER_PATTERN_ID = 291051;
+// Sky boxes: four weathers (clear, cloud, storm, night) of three faces each.
+constexpr uint32_t MAPGEN_ART_SKY_FIRST_ID = 291060;
+constexpr uint32_t MAPGEN_ART_CLOUDS_ID = 291072;
+constexpr uint32_t MAPGEN_ART_MOON_ID = 291073;
+constexpr uint32_t MAPGEN_ART_MOON_NIGHT_ID = 291074;
+constexpr uint32_t MAPGEN_ART_SKY_CARD_ID = 291075;
+
+// The sun on the props, as the client lights the ground.
+inline uint32_t MapGenLit(const float albedo[3], const float n[3]) {
+    const float d[3] = {-0.45f, 0.35f, 0.82f};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    float lit = -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / len;
+    lit = lit > 0 ? lit : 0;
+    const float ambient[3] = {0.40f, 0.44f, 0.50f}, sun[3] = {0.62f, 0.58f, 0.50f};
+    return MapGenArgb(albedo[0] * (ambient[0] + sun[0] * lit), albedo[1] * (ambient[1] + sun[1] * lit),
+                      albedo[2] * (ambient[2] + sun[2] * lit));
+}
+
+// A mesh being built: positions, normals, texture coordinates, colours.
+struct MapGenMesh {
+    struct Vertex {
+        float p[3], n[3], uv[2];
+        uint32_t colour;
+    };
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+
+    void Triangle(const float a[3], const float b[3], const float c[3], const float albedo[3], float uvScale) {
+        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& v : n)
+            v = len > 0 ? v / len : 0;
+        const float* corners[3] = {a, b, c};
+        for (const float* p : corners) {
+            Vertex v = {};
+            std::memcpy(v.p, p, sizeof(v.p));
+            std::memcpy(v.n, n, sizeof(v.n));
+            // Box-projected coordinates along the face's main axis.
+            const int axis = std::fabs(n[0]) > std::fabs(n[1]) ? (std::fabs(n[0]) > std::fabs(n[2]) ? 0 : 2)
+                                                               : (std::fabs(n[1]) > std::fabs(n[2]) ? 1 : 2);
+            v.uv[0] = p[axis == 0 ? 1 : 0] * uvScale;
+            v.uv[1] = p[axis == 2 ? 1 : 2] * uvScale;
+            v.colour = MapGenLit(albedo, n);
+            indices.push_back(static_cast<uint16_t>(vertices.size()));
+            vertices.push_back(v);
+        }
+    }
+    void Quad(const float a[3], const float b[3], const float c[3], const float d[3], const float albedo[3],
+              float uvScale) {
+        Triangle(a, b, c, albedo, uvScale);
+        Triangle(a, c, d, albedo, uvScale);
+    }
+    // A frustum of `sides` sides around the z axis from radius r0 at z0 to
+    // r1 at z1 (up is -z), its top closed.
+    void Frustum(unsigned sides, float cx, float cy, float r0, float z0, float r1, float z1, const float albedo[3],
+                 float uvScale) {
+        for (unsigned i = 0; i < sides; ++i) {
+            const float a0 = 6.2831853f * static_cast<float>(i) / static_cast<float>(sides);
+            const float a1 = 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(sides);
+            const float p0[3] = {cx + r0 * std::cos(a0), cy + r0 * std::sin(a0), z0};
+            const float p1[3] = {cx + r0 * std::cos(a1), cy + r0 * std::sin(a1), z0};
+            const float q1[3] = {cx + r1 * std::cos(a1), cy + r1 * std::sin(a1), z1};
+            const float q0[3] = {cx + r1 * std::cos(a0), cy + r1 * std::sin(a0), z1};
+            Quad(p0, q0, q1, p1, albedo, uvScale);
+            if (r1 > 0) {
+                const float top[3] = {cx, cy, z1};
+                Triangle(q0, top, q1, albedo, uvScale);
+            }
+        }
+    }
+};
+
+inline MapGenMesh MapGenRockMesh(float radius, uint32_t seed) {
+    MapGenMesh mesh;
+    const CMapGenNoise noise(seed);
+    constexpr unsigned RINGS = 8, SEGMENTS = 12;
+    const auto at = [&](unsigned ring, unsigned segment, float out[3]) {
+        const float theta = 3.1415926f * static_cast<float>(ring) / RINGS;
+        const float phi = 6.2831853f * static_cast<float>(segment % SEGMENTS) / SEGMENTS;
+        const float bump = 0.7f + 0.6f * noise.Value(static_cast<float>(segment % SEGMENTS), static_cast<float>(ring), 64);
+        const float r = radius * (ring == 0 || ring == RINGS ? 0.8f : bump);
+        // Squashed: half as tall as wide, sunk a little into the ground.
+        out[0] = r * std::sin(theta) * std::cos(phi);
+        out[1] = r * std::sin(theta) * std::sin(phi);
+        out[2] = -0.55f * r * std::cos(theta) + 0.15f * radius;
+    };
+    const float grey[3] = {0.95f, 0.93f, 0.9f};
+    for (unsigned ring = 0; ring < RINGS; ++ring)
+        for (unsigned s = 0; s < SEGMENTS; ++s) {
+            float a[3], b[3], c[3], d[3];
+            at(ring, s, a), at(ring, s + 1, b), at(ring + 1, s + 1, c), at(ring + 1, s, d);
+            mesh.Quad(a, d, c, b, grey, 1.0f / 64.0f);
+        }
+    return mesh;
+}
+
+inline MapGenMesh MapGenMillMesh() {
+    MapGenMesh mesh;
+    const float plaster[3] = {0.92f, 0.9f, 0.85f}, roof[3] = {0.45f, 0.28f, 0.2f}, sail[3] = {0.6f, 0.45f, 0.3f};
+    mesh.Frustum(8, 0, 0, 90, 0, 60, -380, plaster, 1.0f / 128.0f);
+    mesh.Frustum(8, 0, 0, 70, -380, 0, -470, roof, 1.0f / 64.0f);
+    // Four sail arms on the west face, near the top.
+    for (unsigned arm = 0; arm < 4; ++arm) {
+        const float a = 1.5707963f * static_cast<float>(arm) + 0.4f;
+        const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(a + 0.22f), sb = std::sin(a + 0.22f);
+        const float x = -75, hz = -360;
+        const float p0[3] = {x, 20 * ca, hz + 20 * sa}, p1[3] = {x, 260 * ca, hz + 260 * sa};
+        const float p2[3] = {x, 260 * cb, hz + 260 * sb}, p3[3] = {x, 20 * cb, hz + 20 * sb};
+        mesh.Quad(p0, p1, p2, p3, sail, 1.0f / 64.0f);
+        mesh.Quad(p3, p2, p1, p0, sail, 1.0f / 64.0f);
+    }
+    return mesh;
+}
+
+inline MapGenMesh MapGenPostMesh() {
+    MapGenMesh mesh;
+    const float wood[3] = {0.62f, 0.45f, 0.3f};
+    mesh.Frustum(4, 0, 0, 7, 20, 7, -90, wood, 1.0f / 32.0f);
+    return mesh;
+}
+
+inline MapGenMesh MapGenTreeMesh() {
+    MapGenMesh mesh;
+    const float bark[3] = {0.45f, 0.32f, 0.22f}, leaves[3] = {0.25f, 0.52f, 0.2f};
+    mesh.Frustum(6, 0, 0, 16, 20, 12, -120, bark, 1.0f / 32.0f);
+    mesh.Frustum(8, 0, 0, 110, -100, 0, -260, leaves, 1.0f / 64.0f);
+    mesh.Frustum(8, 0, 0, 85, -200, 0, -340, leaves, 1.0f / 64.0f);
+    mesh.Frustum(8, 0, 0, 60, -290, 0, -420, leaves, 1.0f / 64.0f);
+    return mesh;
+}
+
+// The model file of a mesh: the sample with its mesh replaced and both
+// permutations' material the prop material over `texture`.
+inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t textureId) {
+    const MapGenArtName material(MAPGEN_ART_PROP_MATERIAL_ID), texture(textureId);
+    return ModelTestImage(PACK_BITNESS_32, [&](CModelFileBuilder& b, ModelFileContent& content) {
+        ModelScenePlainContent(content);
+        auto* geom = static_cast<ModelFileGeometryV1*>(const_cast<void*>(content.Get(MODEL_CHUNK_GEOM)));
+        ModelMeshDataV66* data = geom->meshes[0];
+        ModelMeshGeometryV1* g = data->geometry;
+        const uint32_t fvf = g->verts.mesh.fvf | GR_FVF_DIFFUSE, stride = ModelVertexStride(fvf);
+        const uint32_t colourAt = ModelVertexElementOffset(fvf, GR_FVF_DIFFUSE);
+        const uint32_t uvAt = ModelVertexElementOffset(fvf, GR_FVF_TEXCOORD_SET);
+        const auto count = static_cast<uint32_t>(mesh.vertices.size());
+        uint8_t* bytes = b.New<uint8_t>(count * stride);
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (uint32_t v = 0; v < count; ++v) {
+            const MapGenMesh::Vertex& in = mesh.vertices[v];
+            uint8_t* out = bytes + v * stride;
+            std::memset(out, 0, stride);
+            std::memcpy(out, in.p, 12);
+            const uint32_t weights = 0xFF;  // all on the first bound bone, the root
+            std::memcpy(out + 12, &weights, 4);
+            std::memcpy(out + colourAt, &in.colour, 4);
+            std::memcpy(out + uvAt, in.uv, 8);
+            for (int i = 0; i < 3; ++i)
+                lo[i] = std::fmin(lo[i], in.p[i]), hi[i] = std::fmax(hi[i], in.p[i]);
+        }
+        g->verts.mesh.fvf = fvf;
+        g->verts.mesh.vertices = bytes;
+        g->verts.vertexCount = count;
+        const uint32_t size = count * stride;
+        std::memcpy(&g->verts.mesh.verticesCount, &size, sizeof size);
+        const auto indexCount = static_cast<uint32_t>(mesh.indices.size());
+        uint16_t* indices = b.New<uint16_t>(indexCount);
+        std::memcpy(indices, mesh.indices.data(), indexCount * 2);
+        g->indices.indices = indices;
+        std::memcpy(&g->indices.indicesCount, &indexCount, sizeof indexCount);
+        g->lods[0].indices = indices;
+        std::memcpy(&g->lods[0].indicesCount, &indexCount, sizeof indexCount);
+        const uint32_t none = 0;
+        std::memcpy(&data->morphTargetsCount, &none, sizeof none);
+        float radius = 0;
+        for (int i = 0; i < 3; ++i) {
+            data->minBound[i] = lo[i];
+            data->maxBound[i] = hi[i];
+            radius = std::fmax(radius, std::fmax(std::fabs(lo[i]), std::fabs(hi[i])));
+        }
+        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+        modl->boundingSphere->radius = radius * 1.8f;
+        for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+            if (ModelMaterialDataV65* m = modl->permutations[p].materials[0]) {
+                m->filename = b.Wide(material.text);
+                const uint32_t one = 1;
+                std::memcpy(&m->texturesCount, &one, sizeof one);
+                m->textures[0].filename = b.Wide(texture.text);
+            }
+    });
+}
+
+// The props' material: texture 0 at set 0 times the vertex colour.
+inline bool MapGenPropMaterialImage(TArray<uint8_t>* image) {
+    TArray<uint32_t> pixel;
+    D3d9TokError error{};
+    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmov oC0, r0\n",
+                         &pixel, &error))
+        return false;
+    const uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    MainMaterialDesc desc = {};
+    desc.pixelShader = pixel.Data();
+    desc.pixelWords = pixel.Count();
+    desc.texGen = texGen;
+    desc.texGenCount = 2;
+    desc.textureCount = 1;
+    desc.depthWrite = true;
+    desc.twoSided = true;  // the sail arms are seen from both sides
+    desc.sortOrder = 10;
+    return MainMaterialWriteImage(desc, image);
+}
+
+inline uint32_t MapGenWoodTexel(const CMapGenNoise& noise, uint32_t x, uint32_t y) {
+    const float u = static_cast<float>(x) / 128, v = static_cast<float>(y) / 128;
+    const float grain = 0.5f + 0.5f * std::sin(6.2831853f * (u * 12 + 2.0f * noise.Fractal(u, v, 4, 3)));
+    const float b = 0.75f + 0.15f * grain + 0.1f * noise.Fractal(u, v, 16, 2);
+    return MapGenArgb(b, b, b);
+}
+
+// A card's texel: `kind` 0 grass blades, 1 a tuft, 2 a bush, 3 berries.
+inline uint32_t MapGenCardTexel(unsigned kind, const CMapGenNoise& noise, uint32_t side, uint32_t x, uint32_t y) {
+    const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(side);
+    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(side);  // 0 at the top
+    const float up = 1.0f - v;
+    if (kind <= 1) {
+        // Blades: thin strips narrowing upward, each its own height.
+        const unsigned blades = kind ? 9 : 5;
+        for (unsigned i = 0; i < blades; ++i) {
+            const float centre = (static_cast<float>(i) + 0.5f) / static_cast<float>(blades) +
+                                 0.08f * (noise.Lattice(static_cast<int>(i), 1, 64) - 0.5f);
+            const float top = 0.55f + 0.45f * noise.Lattice(static_cast<int>(i), 2, 64);
+            const float lean = 0.15f * (noise.Lattice(static_cast<int>(i), 3, 64) - 0.5f) * up;
+            const float width = 0.06f * (1.0f - up / top);
+            if (up < top && std::fabs(u - centre - lean) < width) {
+                const float g = 0.55f + 0.4f * up;
+                return MapGenArgb(0.35f * g, 0.75f * g, 0.25f * g, 1.0f);
+            }
+        }
+        return MapGenArgb(0.3f, 0.5f, 0.2f, 0.0f);
+    }
+    if (kind == 2) {
+        // A round bush of leaves, darker below.
+        const float dx = u - 0.5f, dy = up - 0.45f;
+        const float edge = 0.42f + 0.06f * noise.Fractal(u, v, 8, 2);
+        if (dx * dx + dy * dy * 1.3f < edge * edge) {
+            const float leaf = 0.6f + 0.4f * noise.Fractal(u, v, 16, 2);
+            return MapGenArgb(0.22f * leaf, (0.42f + 0.25f * up) * leaf, 0.15f * leaf, 1.0f);
+        }
+        return MapGenArgb(0.2f, 0.4f, 0.15f, 0.0f);
+    }
+    // Red berries in a loose cluster.
+    for (unsigned i = 0; i < 5; ++i) {
+        const float bx = 0.2f + 0.6f * noise.Lattice(static_cast<int>(i), 4, 64);
+        const float by = 0.2f + 0.6f * noise.Lattice(static_cast<int>(i), 5, 64);
+        if ((u - bx) * (u - bx) + (v - by) * (v - by) < 0.012f)
+            return MapGenArgb(0.8f, 0.1f, 0.15f, 1.0f);
+    }
+    return MapGenArgb(0.6f, 0.1f, 0.1f, 0.0f);
+}
+
+// The sky box face of a weather (0 clear, 1 cloud, 2 storm, 3 night) and a
+// face (0 north-east, 1 south-west: the horizon at the bottom; 2 the top).
+inline uint32_t MapGenSkyTexel(unsigned weather, unsigned face, const CMapGenNoise& noise, uint32_t x, uint32_t y) {
+    const float u = static_cast<float>(x) / 128, v = static_cast<float>(y) / 128;
+    static const float ZENITH[4][3] = {{0.22f, 0.45f, 0.85f}, {0.40f, 0.52f, 0.70f}, {0.28f, 0.30f, 0.36f},
+                                       {0.02f, 0.03f, 0.09f}};
+    static const float HORIZON[4][3] = {{0.72f, 0.84f, 0.95f}, {0.75f, 0.80f, 0.86f}, {0.45f, 0.46f, 0.50f},
+                                        {0.08f, 0.10f, 0.20f}};
+    static const float COVER[4] = {0.25f, 0.55f, 0.85f, 0.1f};
+    // Height above the horizon, 0 at the horizon to 1 at the zenith.
+    float height = face == 2 ? 1.0f - 2.0f * std::fmax(std::fabs(u - 0.5f), std::fabs(v - 0.5f)) : 1.0f - v;
+    height = std::fmin(1.0f, std::fmax(0.0f, height));
+    float c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = HORIZON[weather][i] + (ZENITH[weather][i] - HORIZON[weather][i]) * std::pow(height, 0.6f);
+    const float cloud = noise.Fractal(u, v, 4, 4);
+    const float amount = std::fmax(0.0f, (cloud - (1.0f - COVER[weather])) / COVER[weather]) * (0.3f + 0.7f * height);
+    const float white = weather == 3 ? 0.15f : weather == 2 ? 0.55f : 0.97f;
+    for (float& ch : c)
+        ch = ch + (white - ch) * std::fmin(1.0f, amount * 1.6f);
+    if (weather == 3 && noise.Lattice(static_cast<int>(x), static_cast<int>(y), 1024) > 0.995f && height > 0.1f)
+        c[0] = c[1] = c[2] = 0.9f;  // stars
+    return MapGenArgb(c[0], c[1], c[2]);
+}
+
+// Writes the props', ground cover's, water's and sky's files into DIR/content.
+inline bool MapGenWritePropArt(const std::string& dir) {
+    const CMapGenNoise wood(MAPGEN_ART_SEED + 20);
+    bool ok = MapGenWriteContent(dir, MAPGEN_ART_WOOD_ID,
+                                 MapGenTextureDds(128, GR_FORMAT_DXT1,
+                                                  [&](uint32_t x, uint32_t y) { return MapGenWoodTexel(wood, x, y); },
+                                                  IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE));
+    TArray<uint8_t> material;
+    ok = ok && MapGenPropMaterialImage(&material) && MapGenWriteContent(dir, MAPGEN_ART_PROP_MATERIAL_ID, material);
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_ROCK_MODEL_ID,
+                                  MapGenModelFile(MapGenRockMesh(60, MAPGEN_ART_SEED + 30), MAPGEN_ART_ROCK_ID));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MILESTONE_MODEL_ID,
+                                  MapGenModelFile(MapGenRockMesh(30, MAPGEN_ART_SEED + 31), MAPGEN_ART_ROCK_ID));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MILL_MODEL_ID, MapGenModelFile(MapGenMillMesh(), MAPGEN_ART_WOOD_ID));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_POST_MODEL_ID, MapGenModelFile(MapGenPostMesh(), MAPGEN_ART_WOOD_ID));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_TREE_MODEL_ID, MapGenModelFile(MapGenTreeMesh(), MAPGEN_ART_WOOD_ID));
+    const struct {
+        uint32_t id, side;
+    } cards[4] = {{MAPGEN_ART_GRASS_CARD_ID, 64}, {MAPGEN_ART_TUFT_CARD_ID, 64}, {MAPGEN_ART_BUSH_CARD_ID, 128},
+                  {MAPGEN_ART_BERRY_CARD_ID, 32}};
+    for (unsigned kind = 0; kind < 4 && ok; ++kind) {
+        const CMapGenNoise noise(MAPGEN_ART_SEED + 40 + kind);
+        ok = MapGenWriteContent(dir, cards[kind].id,
+                                MapGenTextureDds(cards[kind].side, GR_FORMAT_DXT5,
+                                                 [&](uint32_t x, uint32_t y) {
+                                                     return MapGenCardTexel(kind, noise, cards[kind].side, x, y);
+                                                 },
+                                                 IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE));
+    }
+    // The sea's bump map: the normal of a tiling noise height field, and its pattern.
+    const CMapGenNoise waves(MAPGEN_ART_SEED + 50);
+    const auto height = [&](float u, float v) { return waves.Fractal(u, v, 8, 3); };
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_WATER_BUMP_ID,
+                                  MapGenTextureDds(128, GR_FORMAT_ARGB_8888, [&](uint32_t x, uint32_t y) {
+                                      const float u = static_cast<float>(x) / 128, v = static_cast<float>(y) / 128;
+                                      const float e = 1.0f / 128;
+                                      const float dx = (height(u + e, v) - height(u - e, v)) * 6;
+                                      const float dy = (height(u, v + e) - height(u, v - e)) * 6;
+                                      const float len = std::sqrt(dx * dx + dy * dy + 1);
+                                      return MapGenArgb(0.5f - 0.5f * dx / len, 0.5f - 0.5f * dy / len,
+                                                        0.5f + 0.5f / len);
+                                  }));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_WATER_PATTERN_ID,
+                                  MapGenTextureDds(128, GR_FORMAT_ARGB_8888, [&](uint32_t x, uint32_t y) {
+                                      const float u = static_cast<float>(x) / 128, v = static_cast<float>(y) / 128;
+                                      const float r = 1.0f - std::fabs(2.0f * waves.Fractal(u, v, 6, 2) - 1.0f);
+                                      const float b = r > 0.85f ? 0.3f : 0.04f;  // the pattern is added twice over
+                                      return MapGenArgb(b, b, b);
+                                  }));
+    for (unsigned weather = 0; weather < 4 && ok; ++weather)
+        for (unsigned face = 0; face < 3 && ok; ++face) {
+            const CMapGenNoise clouds(MAPGEN_ART_SEED + 60 + 3 * weather + face);
+            ok = MapGenWriteContent(dir, MAPGEN_ART_SKY_FIRST_ID + 3 * weather + face,
+                                    MapGenTextureDds(128, GR_FORMAT_DXT1, [&](uint32_t x, uint32_t y) {
+                                        return MapGenSkyTexel(weather, face, clouds, x, y);
+                                    }));
+        }
+    const CMapGenNoise cloudLayer(MAPGEN_ART_SEED + 80);
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_CLOUDS_ID,
+                                  MapGenTextureDds(128, GR_FORMAT_DXT5, [&](uint32_t x, uint32_t y) {
+                                      const float c = cloudLayer.Fractal(x / 128.0f, y / 128.0f, 4, 4);
+                                      return MapGenArgb(1, 1, 1, std::fmax(0.0f, (c - 0.5f) * 2.5f));
+                                  }));
+    const auto disc = [](float r, float g, float b) {
+        return [=](uint32_t x, uint32_t y) {
+            const float dx = x / 64.0f - 0.5f, dy = y / 64.0f - 0.5f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            return MapGenArgb(r, g, b, d < 0.4f ? 1.0f : d < 0.5f ? (0.5f - d) * 10 : 0.0f);
+        };
+    };
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MOON_ID, MapGenTextureDds(64, GR_FORMAT_DXT5, disc(0.9f, 0.9f, 0.85f)));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MOON_NIGHT_ID,
+                                  MapGenTextureDds(64, GR_FORMAT_DXT5, disc(1.0f, 0.97f, 0.8f)));
+    // The scorch mark of the map's decals: a burnt blotch fading out.
+    const CMapGenNoise burn(MAPGEN_ART_SEED + 90);
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_SCORCH_ID,
+                                  MapGenTextureDds(64, GR_FORMAT_DXT5, [&](uint32_t x, uint32_t y) {
+                                      const float dx = x / 64.0f - 0.5f, dy = y / 64.0f - 0.5f;
+                                      const float d = std::sqrt(dx * dx + dy * dy) * 2 +
+                                                      0.3f * (burn.Fractal(x / 64.0f, y / 64.0f, 4, 3) - 0.5f);
+                                      const float a = std::fmax(0.0f, std::fmin(1.0f, (1.0f - d) * 2.5f));
+                                      return MapGenArgb(0.12f, 0.09f, 0.07f, 0.85f * a);
+                                  }));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_SKY_CARD_ID,
+                                  MapGenTextureDds(64, GR_FORMAT_DXT5, disc(1.0f, 0.9f, 0.6f)));
+    return ok;
+}

@@ -1,0 +1,213 @@
+#pragma once
+// vl2-mapgen's terrain art: four tiling ground textures made from seeded
+// noise (grass, dirt, rock, sand: 256 x 256 DXT1 with every mip level),
+// the terrain image that chooses between them (a 256 x 256 ARGB blend
+// mask: red grass, green dirt, blue rock, alpha sand; two texels a terrain
+// vertex over the map's first 128 x 128 texels, as the terrain's world
+// texture set spans four chunks), from the ground's height and slope: sand
+// on the lake's shore and bed, rock on steep slopes and the hill tops,
+// grass elsewhere with dirt where the noise says; and the terrain material
+// file that blends them (the four textures at the chunk's tiling, the mask
+// at the world set, times the vertex colour the client lights the ground
+// with). Every file goes to DIR/content under its file id, and the map's
+// terrain materials name them so.
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Core/Collections/Array.h"
+#include "Engine/Gr/D3d9/Tok/TokTypes.h"
+#include "Engine/Gr/D3d9/Tok/TokText.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
+#include "Engine/Gr/GrFvf.h"
+#include "Engine/Map/Format/MapFormatTerrain.h"
+#include "Engine/Map/Format/MapFormatTerrainImage.h"
+#include "Engine/Map/Format/MapWriter.h"
+#include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Vara/Main/MainWorldMaterial.h"
+#include "tools/MapGen/MapGenArt.h"
+#include "tools/MapGen/MapGenGround.h"
+
+constexpr uint32_t MAPGEN_ART_GRASS_ID = 291000;
+constexpr uint32_t MAPGEN_ART_DIRT_ID = 291001;
+constexpr uint32_t MAPGEN_ART_ROCK_ID = 291002;
+constexpr uint32_t MAPGEN_ART_SAND_ID = 291003;
+constexpr uint32_t MAPGEN_ART_TERRAIN_IMAGE_ID = 291004;
+constexpr uint32_t MAPGEN_ART_TERRAIN_MATERIAL_ID = 291005;
+constexpr uint32_t MAPGEN_ART_SEED = 0x5EED1;
+constexpr uint32_t MAPGEN_ART_TEXTURE_SIDE = 256;
+constexpr uint32_t MAPGEN_ART_MASK_SIDE = 256;
+
+// The terrain material's textures in its order: the mask, then the four grounds.
+constexpr uint32_t MAPGEN_TERRAIN_TEXTURES = 5;
+
+// The ground textures, each a function of its noise.
+inline uint32_t MapGenGroundTexel(unsigned kind, const CMapGenNoise& noise, uint32_t x, uint32_t y) {
+    const float u = static_cast<float>(x) / MAPGEN_ART_TEXTURE_SIDE, v = static_cast<float>(y) / MAPGEN_ART_TEXTURE_SIDE;
+    const float coarse = noise.Fractal(u, v, 4, 4), fine = noise.Fractal(u, v, 32, 2);
+    switch (kind) {
+    case 0: {  // grass: greens with lighter blades
+        const float blade = noise.Value(u * 128, v * 32, 128);
+        const float g = 0.38f + 0.22f * coarse + 0.12f * blade;
+        return MapGenArgb(0.16f + 0.10f * fine, g, 0.08f + 0.06f * coarse);
+    }
+    case 1: {  // dirt: browns with dark pebbles
+        const float pebble = noise.Value(u * 64, v * 64, 64) > 0.82f ? 0.6f : 1.0f;
+        const float b = (0.55f + 0.35f * coarse + 0.15f * fine) * pebble;
+        return MapGenArgb(0.50f * b, 0.36f * b, 0.22f * b);
+    }
+    case 2: {  // rock: greys with cracks
+        const float ridge = 1.0f - std::fabs(2.0f * noise.Fractal(u, v, 8, 3) - 1.0f);
+        const float g = 0.35f + 0.25f * coarse + 0.2f * fine - (ridge > 0.92f ? 0.18f : 0.0f);
+        return MapGenArgb(g, g * 0.98f, g * 0.95f);
+    }
+    default: {  // sand: pale yellow with ripples
+        const float ripple = 0.5f + 0.5f * std::sin(6.2831853f * (v * 24 + 0.6f * coarse));
+        const float b = 0.82f + 0.08f * fine + 0.05f * ripple;
+        return MapGenArgb(0.86f * b, 0.76f * b, 0.54f * b);
+    }
+    }
+}
+
+// The blend weights at a terrain vertex, (grass, dirt, rock, sand) summing to one.
+inline void MapGenGroundWeights(float half, float column, float row, const CMapGenNoise& noise, float w[4]) {
+    const float x = -half + TRN_TILE_SIZE * column, y = half - TRN_TILE_SIZE * row;
+    const float h = MapGenGroundHeight(x, y);
+    const float dx = MapGenGroundHeight(x + 48, y) - MapGenGroundHeight(x - 48, y);
+    const float dy = MapGenGroundHeight(x, y + 48) - MapGenGroundHeight(x, y - 48);
+    const float slope = std::sqrt(dx * dx + dy * dy) / 96.0f;
+    const float patch = noise.Fractal(column / 64.0f, row / 64.0f, 4, 3);
+    // Up is -z: the hill tops have the most negative heights.
+    float sand = std::fmin(1.0f, std::fmax(0.0f, (h + 40.0f) / 30.0f));
+    float rock = std::fmin(1.0f, std::fmax(0.0f, (slope - 0.22f) / 0.12f));
+    rock = std::fmax(rock, std::fmin(1.0f, std::fmax(0.0f, (-h - 250.0f) / 20.0f)));
+    float dirt = std::fmin(1.0f, std::fmax(0.0f, (patch - 0.55f) / 0.1f));
+    rock *= 1.0f - sand;
+    dirt *= (1.0f - sand) * (1.0f - rock);
+    const float grass = std::fmax(0.0f, 1.0f - sand - rock - dirt);
+    const float sum = grass + dirt + rock + sand;
+    w[0] = grass / sum, w[1] = dirt / sum, w[2] = rock / sum, w[3] = sand / sum;
+}
+
+// The terrain material: the mask at texture set 0, the grounds at set 1,
+// times the vertex colour.
+inline bool MapGenTerrainMaterialImage(TArray<uint8_t>* image) {
+    static const char* const PIXEL = R"(ps_2_0
+dcl t0.xy
+dcl t1.xy
+dcl v0
+dcl_2d s0
+dcl_2d s1
+dcl_2d s2
+dcl_2d s3
+dcl_2d s4
+texld r0, t0, s0
+texld r1, t1, s1
+texld r2, t1, s2
+texld r3, t1, s3
+texld r4, t1, s4
+mul r1, r1, r0.x
+mad r1, r2, r0.y, r1
+mad r1, r3, r0.z, r1
+mad r1, r4, r0.w, r1
+mul r1, r1, v0
+mov r1.w, v0.w
+mov oC0, r1
+)";
+    TArray<uint32_t> pixel;
+    D3d9TokError error{};
+    if (!D3d9TokAssemble(PIXEL, &pixel, &error))
+        return false;
+    // Texture sets 0 and 1 to t0 and t1 (each a register of its own), the
+    // vertex colour to v0.
+    const uint32_t texGen[3] = {1, 0, 25 | VS_TEXGEN_EXTRA};
+    MainMaterialDesc desc = {};
+    desc.pixelShader = pixel.Data();
+    desc.pixelWords = pixel.Count();
+    desc.texGen = texGen;
+    desc.texGenCount = 3;
+    desc.vsGenFlags = VS_GEN_NO_PACKING;
+    desc.textureCount = MAPGEN_TERRAIN_TEXTURES;
+    desc.depthWrite = true;
+    return MainMaterialWriteImage(desc, image);
+}
+
+// The map's terrain materials over the generated art: per chunk a high and
+// a low-detail material of the same file and textures, no fader.
+struct MapGenTerrainArt {
+    const MapGenArtName material{MAPGEN_ART_TERRAIN_MATERIAL_ID};
+    const MapGenArtName image{MAPGEN_ART_TERRAIN_IMAGE_ID};
+    const MapGenArtName grounds[4] = {MapGenArtName(MAPGEN_ART_GRASS_ID), MapGenArtName(MAPGEN_ART_DIRT_ID),
+                                      MapGenArtName(MAPGEN_ART_ROCK_ID), MapGenArtName(MAPGEN_ART_SAND_ID)};
+    PackMapTerrainTexV14 textures[MAPGEN_TERRAIN_TEXTURES] = {};
+    uint32_t textureIndices[MAPGEN_TERRAIN_TEXTURES] = {0, 1, 2, 3, 4};
+    std::vector<PackMapTerrrainChunkMaterialV14> materials;
+    // The terrain image chunk: one layer of one page, the mask.
+    PagedImageLayerV3 layers[1] = {{{21, 21, 21}, {MAPGEN_ART_MASK_SIDE, MAPGEN_ART_MASK_SIDE}, {128, 128}}};
+    PagedImagePageV2 pages[1] = {};
+    PagedImageTableDataV3 table = {};
+    PagedImageEmbeddedPagesDataV3 embedded = {0, nullptr, 0, nullptr};
+
+    explicit MapGenTerrainArt(unsigned chunks) {
+        // The mask is a paged layer of the terrain image, at its size (the
+        // layer's size words are four times the texels).
+        textures[0] = {0x7E03, 0, nullptr, {4 * MAPGEN_ART_MASK_SIDE, 4 * MAPGEN_ART_MASK_SIDE}, 0};
+        for (unsigned i = 0; i < 4; ++i)
+            textures[1 + i] = {0x7E10 + i, 0, grounds[i].text, {0, 0}, 0};
+        materials.resize(chunks);
+        for (PackMapTerrrainChunkMaterialV14& m : materials) {
+            m = {};
+            m.tiling[0] = 8;
+            m.tiling[1] = 4;  // the grounds repeat every 8 vertices (768 units)
+            m.tiling[2] = 2;
+            constexpr uint32_t FVF_TWO_SETS = GR_FVF_POSITION | GR_FVF_NORMAL | 3 * GR_FVF_TEXCOORD_SET;  // sets 0 and 1
+            m.hiResMaterial = {material.text, FVF_TWO_SETS, 0, nullptr, MAPGEN_TERRAIN_TEXTURES, textureIndices};
+            m.loResMaterial = m.hiResMaterial;
+            m.faderMaterial = {nullptr, FVF_TWO_SETS, 0, nullptr, 0, nullptr};
+        }
+        pages[0] = {0, {0, 0}, image.text, 0, 0xFF808080};
+        table = {0, 1, layers, 0, nullptr, 1, pages};
+    }
+    PackMapTerrainMaterialsV14 Chunk() {
+        return {image.text, 0, nullptr, MAPGEN_TERRAIN_TEXTURES, textures, static_cast<uint32_t>(materials.size()),
+                materials.data(), {0.25f, 0.5f}, {0.75f, 1.0f}};
+    }
+    void Write(CMapWriter* writer, PackMapTerrainV14 terrain) {
+        PackMapTerrainMaterialsV14 chunk = Chunk();
+        terrain.materials = &chunk;
+        writer->WriteTerrain(terrain);
+        const MapTerrainImgV3 imageChunk = {&table, &embedded};
+        writer->WriteChunk(MAP_CHUNK_TRNI, MAP_TRNI_VERSION, MAP_TERRAIN_IMG_V3, &imageChunk);
+    }
+};
+
+// Writes the terrain's files into DIR/content; false when one could not be written.
+inline bool MapGenWriteTerrainArt(const std::string& dir, float half) {
+    const uint32_t ids[4] = {MAPGEN_ART_GRASS_ID, MAPGEN_ART_DIRT_ID, MAPGEN_ART_ROCK_ID, MAPGEN_ART_SAND_ID};
+    for (unsigned kind = 0; kind < 4; ++kind) {
+        const CMapGenNoise noise(MAPGEN_ART_SEED + kind);
+        const std::vector<uint8_t> file = MapGenTextureDds(MAPGEN_ART_TEXTURE_SIDE, GR_FORMAT_DXT1,
+                                                           [&](uint32_t x, uint32_t y) {
+                                                               return MapGenGroundTexel(kind, noise, x, y);
+                                                           },
+                                                           IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE);
+        if (file.empty() || !MapGenWriteContent(dir, ids[kind], file))
+            return false;
+    }
+    const CMapGenNoise patches(MAPGEN_ART_SEED + 10);
+    const std::vector<uint8_t> mask =
+        MapGenTextureDds(MAPGEN_ART_MASK_SIDE, GR_FORMAT_ARGB_8888, [&](uint32_t x, uint32_t y) {
+            // Two texels a vertex over the map; the rest repeats it.
+            float w[4];
+            MapGenGroundWeights(half, static_cast<float>(x % 128) * 0.5f, static_cast<float>(y % 128) * 0.5f,
+                                patches, w);
+            return MapGenArgb(w[0], w[1], w[2], w[3]);
+        }, IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE);  // the terrain reads it at its size
+    TArray<uint8_t> material;
+    if (mask.empty() || !MapGenWriteContent(dir, MAPGEN_ART_TERRAIN_IMAGE_ID, mask) ||
+        !MapGenTerrainMaterialImage(&material))
+        return false;
+    return MapGenWriteContent(dir, MAPGEN_ART_TERRAIN_MATERIAL_ID, material);
+}
