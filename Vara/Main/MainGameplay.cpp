@@ -33,6 +33,7 @@
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainChat.h"
 #include "Vara/Main/MainPostProc.h"
+#include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
@@ -123,38 +124,18 @@ class CGroundEnv final : public CGpGroundWorldEnv {
 public:
     CGroundEnv() : CGpGroundWorldEnv(nullptr, nullptr) {}
     bool m_say = false;
-    // A confirmed area casts the slot's skill there: through the skill bar
-    // when its activation input holds the slot, else as the controlled
-    // character's order at the point, with the area's three rotation
-    // angles for a rotatable skill (+infinity: none).
+    // A confirmed area casts the slot's skill there (MainSkillCast.h).
     void SkillActivate(uint32_t slot, const Coord3f& at, const Coord3f& angles) override {
         if (m_say)
             ConsoleLine(CONSOLE_OUT, "Vl2: gameplay script: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot,
                         at.x, at.y, at.z);
-        CharClient::CContext* context = CharClientContext();
-        CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
-        if (!character || slot >= CharClient::CHAR_SKILLBAR_SLOTS)
-            return;
-        CharClient::CSkillbar* bar = character->GetSkillbar();
-        if (bar && bar->IsActivationInputPressed(slot)) {
-            bar->ReleaseActivationInputAt(at.x, at.y);
-            return;
-        }
-        CharClient::COrderMgr& orders = character->GetOrders();
-        if (!orders.IsControlled())
-            return;
-        orders.RequestUseSkillAtPoint(CharClient::OrderPoint{at.x, at.y, at.z, 0},
-                                      CharClient::OrderVector{angles.x, angles.y, angles.z}, slot);
+        MainSkillCastAt(slot, at, angles);
     }
     // The skill bar lets go of the slot it aims from.
     void SkillCancel() override {
         if (m_say)
             Line("Vl2: gameplay script: the aimed skill is cancelled");
-        CharClient::CContext* context = CharClientContext();
-        CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
-        CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
-        if (bar && bar->GetPressedSlot() < CharClient::CHAR_SKILLBAR_SLOTS)
-            bar->CancelActivationInput();
+        MainSkillCancelAim();
     }
     // A refused area is said as a system line of chat channel 1, kind 8.
     void ChatSystemText(uint32_t text) override {

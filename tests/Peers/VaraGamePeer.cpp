@@ -283,6 +283,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
+                    session.Send(GamePlayPeerEvalTrace());
+                    Say("an evaluation trace of one condition block sent");
                     if (m_options.mapCinematic) {
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");

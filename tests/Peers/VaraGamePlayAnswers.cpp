@@ -142,6 +142,11 @@ std::string GamePlayPeerItem() {
 
 std::string GamePlayPeerPvpState(uint8_t state) { return MsgPeerWriter(929).Byte(state).Packed(0).Packed(0).Bytes(); }
 
+std::string GamePlayPeerEvalTrace() {
+    return MsgPeerWriter(946).Packed(0).String(u"PlayerNearWolf").Byte(1).Bytes() +
+           MsgPeerWriter(947).Packed(0).Byte(1).Bytes();
+}
+
 void GamePlayPeerAddLootRequests(MsgPeerSchema* schema) {
     const MsgPeerField byte(PEER_BYTE), packed(PEER_PACKED);
     MsgPeerSchema& s = *schema;

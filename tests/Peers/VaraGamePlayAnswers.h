@@ -55,6 +55,9 @@ constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
 std::string GamePlayPeerItem();
 // The PvP game's state (929).
 std::string GamePlayPeerPvpState(uint8_t state);
+// A server's evaluation trace of one condition block (946, 947): the
+// client collects its lines and shows them as system lines of the chat.
+std::string GamePlayPeerEvalTrace();
 // The loot requests (233 to 238) added to a schema.
 void GamePlayPeerAddLootRequests(MsgPeerSchema* schema);
 // A line naming a client message for the peer's log.

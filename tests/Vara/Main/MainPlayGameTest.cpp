@@ -119,7 +119,9 @@ GamePlay RunWith(const std::vector<std::string>& options) {
 // confirmed by the click goes to the server at the area's point (command
 // 27). Wolf's lootable, of type 1, opens as it arrives (the open request,
 // the server's item, currency and coins). The store's records asked for
-// come from the portal. The game server logs the messages it received.
+// come from the portal. The server's evaluation trace, a world context's
+// lines, reaches the chat log as system lines (channel 14). The game server
+// logs the messages it received.
 TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
@@ -152,6 +154,12 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: gameplay script: the store's records of kind 0 are asked for\n",
                          "Vl2: commerce: the store's record 5107E000-0000-4000-8000-000000000001 costs 50 (status 1)\n"},
+                        &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"vl2-login-server: an evaluation trace of one condition block sent\n",
+                         "Vl2: chat (channel 14, kind 0):         PlayerNearWolf evaluated True\n",
+                         "Vl2: chat (channel 14, kind 0):     Condition block evaluated True\n"},
                         &missing))
         << missing << "\n" << out;
     // The game server's log of what its connection received.
