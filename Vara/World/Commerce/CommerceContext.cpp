@@ -89,8 +89,11 @@ void CCommerceContext::Request4(const Guid& a, uint32_t b, uint32_t c, uint32_t 
 }
 
 void CCommerceContext::RequestRecord(const Guid& guid) {
-    if (const PlEvStoreItem* record = m_records.Get(guid))
-        Request4(record->storeId, 1, record->price, 1);
+    // The record is packed: its GUID is copied out, never referenced.
+    if (const PlEvStoreItem* record = m_records.Get(guid)) {
+        const Guid store = record->storeId;
+        Request4(store, 1, record->price, 1);
+    }
 }
 
 Guid CCommerceContext::GetStoreGuid(uint32_t kind) {
