@@ -21,6 +21,7 @@
 #include "Engine/Map/Env/EnvData.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainView.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
@@ -322,7 +323,7 @@ namespace {
 
 // The character the select screen shows first, once its list is there:
 // the one just created, else the one "defaultcharname" names; a name the
-// account does not hold is a line, and the list keeps its first.
+// account does not hold ends the client (MainViewRefuseCharacterName).
 void HighlightOnSelect(void (*line)(const char* text)) {
     const uint32_t frame = ScnCharSelectFrame();
     if (!frame || frame == s_scenes->highlightedOn)
@@ -335,6 +336,12 @@ void HighlightOnSelect(void (*line)(const char* text)) {
     const char16_t* wanted = made ? s_scenes->creation.name : ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
     if (!wanted || !wanted[0] || ScnCharSelectSelectCharacter(wanted))
         return;
+    // A name the command line gives that the account lacks is its mistake:
+    // another character is not offered in its place.
+    if (!made) {
+        MainViewRefuseCharacterName(wanted);
+        return;
+    }
     char missing[SCN_CHAR_NAME_CHARS * 3], text[160];
     StrConvertWideToUtf8(missing, wanted, sizeof missing);
     StrPrintf(text, sizeof text, "Vl2: the account has no character named %s", missing);

@@ -27,10 +27,13 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Main/MainAvSelection.h"
+#include "Vara/Main/MainChat.h"
 #include "Vara/Main/MainPostProc.h"
+#include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
@@ -41,6 +44,7 @@
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
+#include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Move/MvCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
@@ -119,26 +123,34 @@ class CGroundEnv final : public CGpGroundWorldEnv {
 public:
     CGroundEnv() : CGpGroundWorldEnv(nullptr, nullptr) {}
     bool m_say = false;
-    void SkillActivate(uint32_t slot, const Coord3f& at, const Coord3f&) override {
+    // A confirmed area casts the slot's skill there (MainSkillCast.h).
+    void SkillActivate(uint32_t slot, const Coord3f& at, const Coord3f& angles) override {
         if (m_say)
             ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot, at.x, at.y, at.z);
+        MainSkillCastAt(slot, at, angles);
     }
     // The aim ends as the skill bar's release of the slot ends it, after
-    // the part's own call (on the world's next update).
+    // the part's own call (on the world's next update); the skill bar lets
+    // go of the slot it aims from.
     void SkillCancel() override {
         m_cancelled = true;
         if (m_say)
             Line("Vl2: the aimed skill is cancelled");
+        MainSkillCancelAim();
     }
     bool TakeCancel() {
         const bool cancelled = m_cancelled;
         m_cancelled = false;
         return cancelled;
     }
+    // A refused area is said as a system line of chat channel 1, kind 8.
     void ChatSystemText(uint32_t text) override {
         if (m_say)
             ConsoleLine(CONSOLE_OUT, "Vl2: ground targeting says text %u", text);
+        MainChatAddText(GROUND_CHAT_CHANNEL, GROUND_CHAT_KIND, text);
     }
+    static constexpr uint32_t GROUND_CHAT_CHANNEL = 1;
+    static constexpr uint32_t GROUND_CHAT_KIND = 8;
     float ScreenWidth() override { return 640; }
     float ScreenHeight() override { return 480; }
 
@@ -427,7 +439,7 @@ public:
         m_ground.SetPointerRay(from, to);
         // Agents behind the ground are not under the pointer.
         Coord3f ground;
-        if (m_ground.CastRay(from, to, GP_GROUND_RAY_MASK, &ground))
+        if (m_ground.CastRay(from, to, GP_WORLD_RAY_MASK, &ground))
             to = ground;
         m_hovered = AgentUnderRay(from, to, static_cast<uint32_t>(ControlledCharacter()));
     }
@@ -624,6 +636,8 @@ public:
             TargetNext(action);
         if (action == ACTION_CAMERA_ACTION_MODE)
             m_cameraToSay = true;
+        if (action == ACTION_UI_COMMERCE)
+            OpenStore();
     }
     void OnActionRelease(uint32_t action) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 0, 0, nullptr});
@@ -643,9 +657,10 @@ public:
         CAgentWorld* world = AgentWorldGet();
         CAgent* target = m_selected && world ? world->GetAgent(static_cast<uint32_t>(m_selected)) : nullptr;
         CharClient::CSkillbar* bar = character->GetSkillbar();
-        if (bar && bar->GetSlotSkillDef(slot)) {
+        if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr) {
             bar->PressActivationInput(slot, target, false);
-            ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is used", slot);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u (skill %u) is used on agent %u", slot,
+                        CharClient::SkillGetId(skill), target ? target->GetAgentId() : 0u);
             return;
         }
         if (slot == MAIN_GAMEPLAY_GROUND_SLOT) {
@@ -761,10 +776,20 @@ public:
 
 private:
     static constexpr uint32_t ACTION_CAMERA_ACTION_MODE = 18;
+    static constexpr uint32_t ACTION_UI_COMMERCE = 49;
     static constexpr uint32_t ACTION_TARGET_ENEMY_NEAREST = 38;
     static constexpr uint32_t ACTION_TARGET_ENEMY_NEXT = 39;
     static constexpr uint32_t ACTION_TARGET_ENEMY_PREV = 40;
 
+    // The store's key: this build has no store panel to open; what the
+    // panel asks for as it opens is asked all the same, the records of the
+    // store's own kind (0), which the portal answers.
+    static void OpenStore() {
+        if (CommerceCommon::CCommerceContext* commerce = CommerceContext()) {
+            commerce->RequestKind(0);
+            Line("Vl2: the store's records of kind 0 are asked for");
+        }
+    }
     // The agents by their distance from the controlled character: the
     // nearest, or the one after (or before) the selected agent.
     void TargetNext(uint32_t action) {

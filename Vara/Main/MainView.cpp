@@ -45,6 +45,9 @@
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPlay.h"
+#include "Vara/Main/MainPlayContexts.h"
+#include "Vara/Main/MainPlayWatch.h"
+#include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
@@ -60,6 +63,7 @@
 #include "Vara/WorldView/WvViewPort.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
@@ -101,14 +105,19 @@ void ViewBroadcast(uint32_t msgId, void* payload) {
 }
 
 // The view's transactions with the login server: playing a character
-// selects it there. The world of the play is the account's own until the
-// world list has a screen; other transactions come from screens this build
-// does not have.
+// selects it there; after a game that was lost the character list is asked
+// for again, and its answer brings the view back to character selection.
+// The world of the play is the account's own until the world list has a
+// screen; other transactions come from screens this build does not have.
 void ViewQueueTransaction(uint32_t code, const char16_t* a, const char16_t*, uint32_t) {
     switch (code) {
         case View::VIEW_TRANS_PLAY_CHARACTER:
             StrCopy(s_playName, a ? a : u"", NET_CHARACTER_NAME_CHARS);
             NetVaraClientSelectCharacter(s_playName);
+            break;
+        case View::VIEW_TRANS_CHARACTER_LIST:
+            ConsoleLine(CONSOLE_OUT, "Vl2: the game is lost: the account's characters are asked for again");
+            NetVaraClientRefreshCharacters();
             break;
         case View::VIEW_TRANS_SELECT_WORLD:
             break;
@@ -265,6 +274,7 @@ View::ViewServices ProgramServices() {
     s.postShutdown = ViewPostShutdown;
     s.frameStart = ViewFrameStart;
     s.clearDepth = ViewClearDepth;
+    s.loadCommonContent = MainPlayLoadContent;
     return s;
 }
 
@@ -276,11 +286,28 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
+        // Back from a load that failed, character selection shows its
+        // error. Without an interface the choice is the run's own, which
+        // would only fail again: the client ends there.
+        if (newView == View::VIEW_CHAR_SELECT && m_loadFailed) {
+            if (MainUiIsRunning()) {
+                ConsoleLine(CONSOLE_OUT, "Vl2: character selection shows the error: %s", m_loadError);
+                return;
+            }
+            ConsoleLine(CONSOLE_OUT, "Vl2: character selection shows the error: %s: the client ends", m_loadError);
+            ClientSetExitStatus(CLIENT_EXIT_FAILED);
+            EvtPostQuitEvent();
+            return;
+        }
+        // A new load is watched for its errors again.
+        if (newView == View::VIEW_VARA_LOAD)
+            m_loadFailed = false;
         // With an interface the choice waits for the character-select
         // screen to be drawn (SceneDrawn).
         if (newView == View::VIEW_CHAR_SELECT && !MainUiIsRunning())
             MainViewChooseCharacter();
     }
+    bool LoadFailed() const { return m_loadFailed; }
     // At the end of each frame: the world is entered once the server has
     // let the player in and the map is ready; the road ends with a load
     // stuck in one of its error states, which never leaves it (the view
@@ -309,6 +336,7 @@ public:
 private:
     bool m_loadFailed = false;
     bool m_loadShot = false;
+    char m_loadError[96] = {};
     CMainFrameStats m_frames;
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
@@ -435,13 +463,18 @@ void CViewLines::OnAdvance(float, float, float) {
         s_gameplayAllowed = false;
         view->EnterGameplay();
     }
-    if (m_loadFailed || (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
-                         state != View::STATE_MAP_STREAM_ERROR))
+    if (m_loadFailed || !view || !View::ViewIsMapLoading(view->GetView()) ||
+        (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
+         state != View::STATE_MAP_STREAM_ERROR))
         return;
+    // A load that fails leaves the game: the player is back at character
+    // selection, which shows the error (OnViewChanged). The game server
+    // ends the connection on the leave; the view does not wait for it.
     m_loadFailed = true;
-    ConsoleLine(CONSOLE_OUT, "Vl2: the map could not be loaded (%s): the client ends", CMapLoader::StateName(state));
-    ClientSetExitStatus(CLIENT_EXIT_FAILED);
-    EvtPostQuitEvent();
+    StrPrintf(m_loadError, sizeof m_loadError, "the map could not be loaded (%s)", CMapLoader::StateName(state));
+    ConsoleLine(CONSOLE_OUT, "Vl2: %s: the game is left for character selection", m_loadError);
+    MissionCliLeaveVara();
+    view->SetView(View::VIEW_CHAR_SELECT);
 }
 
 // A -map the content cannot play has ended the client already.
@@ -496,9 +529,10 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 // The map is in, before the server's agents: the agent world starts again
 // on the map's collision scene, which steps it, and the characters made
 // from now on stand and walk on the scene.
-void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
+void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
+    MainPortalLoaderMapLoaded(mapId);
     MainWorldRenderAttachMap(MapThunkGetMap());
     s_play->LeaveScene();
     auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
@@ -569,7 +603,7 @@ void SceneDrawn(uint32_t scene) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the %s scene's first frame:", name);
         MainUiDumpScene(scene, PlayLine);
     }
-    if (view == View::VIEW_CHAR_SELECT)
+    if (view == View::VIEW_CHAR_SELECT && !s_viewLines.LoadFailed())
         s_selectShot = {true, false};
 }
 
@@ -636,6 +670,7 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
+    MainPlayWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
     // start made, with OpenGL on a display and the null device without one;
     // a run without either leaves the view without a world to draw.
@@ -673,9 +708,11 @@ void PlayLeaveWorld() {
         return;
     if (CharClient::CContext* characters = CharClientContext())
         characters->OnVaraDisconnect();
-    // The world's gadgets and events go with it.
+    // The world's gadgets, items and events go with it.
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
         gadgets->DestroyAll();
+    if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+        items->DestroyAll();
     if (EventClient::CContext* events = EventClientContext())
         events->Reset();
     s_play->LeaveScene();
@@ -691,6 +728,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
+    MainPlayWatchStop();
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);
@@ -724,6 +762,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     PlayLeaveWorld();
     view->Shutdown();
     MainViewSlotsRemove();
+    MainPlayContextsRemove();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);
     MainSoundStop();
@@ -737,17 +776,27 @@ void ViewOnQuit(EvtArgs&, const void*) {
 unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count) {
     if (!count)
         return 0;
-    if (wanted && wanted[0])
-        for (unsigned i = 0; i < count; ++i)
-            if (names[i] && !StrCmpI(wanted, names[i]))
-                return i;
-    return 0;
+    if (!wanted || !wanted[0])
+        return 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (names[i] && !StrCmpI(wanted, names[i]))
+            return i;
+    return count;
+}
+
+void MainViewRefuseCharacterName(const char16_t* wanted) {
+    char missing[NET_CHARACTER_NAME_CHARS * 3];
+    StrConvertWideToUtf8(missing, wanted ? wanted : u"", sizeof missing);
+    ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s (-defaultcharname): the client ends",
+                missing);
+    ClientSetExitStatus(CLIENT_EXIT_FAILED);
+    EvtPostQuitEvent();
 }
 
 void MainViewChooseCharacter() {
     const unsigned count = NetVaraClientGetCharacterCount();
     NetCharacterSummary summary;
-    const char16_t* names[MAIN_VIEW_CHARACTERS];
+    const char16_t* names[MAIN_VIEW_CHARACTERS] = {};
     char16_t stored[MAIN_VIEW_CHARACTERS][NET_CHARACTER_NAME_CHARS];
     unsigned listed = 0;
     for (unsigned i = 0; i < count && listed < MAIN_VIEW_CHARACTERS; ++i) {
@@ -758,20 +807,21 @@ void MainViewChooseCharacter() {
         ++listed;
     }
     const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
-    const unsigned pick = MainViewPickCharacter(wanted, names, listed);
-    if (pick == listed) {
+    if (!listed) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character to play: the client ends");
         EvtPostQuitEvent();
         return;
     }
+    const unsigned pick = MainViewPickCharacter(wanted, names, listed);
+    // A name the account lacks is the command line's mistake: another
+    // character is not played in its place.
+    if (pick == listed) {
+        MainViewRefuseCharacterName(wanted);
+        return;
+    }
     char name[NET_CHARACTER_NAME_CHARS * 3];
     StrConvertWideToUtf8(name, names[pick], sizeof name);
-    const bool named = wanted && wanted[0] && !StrCmpI(wanted, names[pick]);
-    if (wanted && wanted[0] && !named) {
-        char missing[NET_CHARACTER_NAME_CHARS * 3];
-        StrConvertWideToUtf8(missing, wanted, sizeof missing);
-        ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s: the first is played", missing);
-    }
+    const bool named = wanted && wanted[0];
     ConsoleLine(CONSOLE_OUT, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
                 listed);
     if (View::CContext* view = ViewContextGet())
@@ -802,6 +852,7 @@ bool MainViewEnterGame() {
     // the view's lines do about it.
     PlayStart(view);
     MainViewSlotsInstall();
+    MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
@@ -853,8 +904,10 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
 }
 
 void MainViewOnGameLeft(uint32_t reason) {
-    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr)
+    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr) {
         view->OnVaraLeave({static_cast<uint16_t>(reason), 0, 0, 0}, 0, u"");
+        MainPlayWatchGameLeft();
+    }
 }
 
 bool MainViewLoadMap(const char16_t* fileName, const float (&position)[3], float heading, uint32_t word0,

@@ -2,10 +2,13 @@
 
 #include <bit>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
 
@@ -110,6 +113,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         for (unsigned i = 0; i < CREATE_COLOURS; ++i)
             create.push_back(packed);
         s[CLI_CREATE_CHARACTER] = create;
+        GamePlayPeerAddLootRequests(&s);
         return s;
     }();
     return schema;
@@ -225,8 +229,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         return;
     }
     Say("the game server took the join");
+    const unsigned gameJoin = ++m_gameJoins;
     bool populated = false;
     uint32_t tick = 10;
+    // What the connection received, by message id, and the cast whose end
+    // is due with the hero's next report.
+    std::map<uint16_t, unsigned> received;
+    uint32_t castDue = 0;
+    uint32_t nextCast = 1000;
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
     session.Send(MsgPeerWriter(810).Packed(1).Packed(m_options.mapId).Packed(2004).Packed(0).Byte(0).Byte(0));
@@ -257,6 +267,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
         Say(std::string("the hero is ") + what);
     };
+    // A cast ends with the hero's next report, or once its time is over.
+    int64_t castEndsAt = 0;
+    const auto finishCast = [&](bool reported) {
+        if (!castDue || (!reported && NowMs() < castEndsAt))
+            return;
+        session.Send(GamePlayPeerSkillFinished(HERO_AGENT, tick + 2, castDue));
+        Say("the cast " + std::to_string(castDue) + " is finished");
+        castDue = 0;
+    };
     const auto stepWorld = [&] {
         const int64_t now = NowMs();
         if (populated && now >= nextWander) {
@@ -275,8 +294,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             reviveAt = 0;
             life(GAME_PEER_EVENT_ALIVE, "revived");
         }
+        finishCast(false);
     };
+    // The game's connection lasts until the client ends it or the player
+    // leaves the game.
+    const unsigned leaves = m_leaves.load();
     for (;;) {
+        if (m_leaves.load() != leaves) {
+            Say("the player left the game: the game server ends the connection");
+            session.Drop();
+            break;
+        }
         if (!session.Next(&m, GAME_PEER_STEP_MS)) {
             if (session.Closed())
                 break;
@@ -284,7 +312,44 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             continue;
         }
         stepWorld();
+        if (!received[m.id]++)
+            Say("received " + GamePlayPeerMessageName(m.id));
+        // A client behaviour (18) that uses a skill: the server casts it.
+        GamePlayPeerCommand command;
+        if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command >= CMD_USE_SKILL &&
+            command.command <= CMD_USE_SKILL_AT_VECTOR) {
+            ++m_skillUses;
+            tick += 4;
+            const uint32_t skill = command.slot == GAME_PEER_FLARE_SLOT ? GAME_PEER_SKILL_FLARE : GAME_PEER_SKILL_BOLT;
+            session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
+            castDue = nextCast++;
+            castEndsAt = NowMs() + GAME_PEER_CAST_MS;
+            char where[96];
+            if (command.command == CMD_USE_SKILL)
+                std::snprintf(where, sizeof where, "at agent %u", command.target);
+            else
+                std::snprintf(where, sizeof where, "at (%.0f, %.0f, %.0f)", static_cast<double>(command.point[0]),
+                              static_cast<double>(command.point[1]), static_cast<double>(command.point[2]));
+            Say("the hero uses the skill in slot " + std::to_string(command.slot) + " " + where + " (command " +
+                std::to_string(command.command) + "): skill " + std::to_string(skill) + " is cast");
+            // The Wolf fights back: the hero goes down, is defeated and
+            // revived, once, as a fight would send it.
+            if (!fought) {
+                fought = true;
+                life(GAME_PEER_EVENT_DOWNED, "down");
+                defeatAt = NowMs() + GAME_PEER_DEFEAT_MS;
+                reviveAt = NowMs() + GAME_PEER_REVIVE_MS;
+            }
+            continue;
+        }
         switch (m.id) {
+            case 237:
+                if (m.U(0) == GAME_PEER_LOOTABLE) {
+                    session.Send(GamePlayPeerLootOpened(GAME_PEER_LOOTABLE, 1));
+                    Say("the client opens lootable " + std::to_string(m.U(0)) + " (flags " + std::to_string(m.U(1)) +
+                        "): its item, currency and coins sent");
+                }
+                break;
             case CLI_MAP_LOADED:
                 Say("the client could not load the map");
                 break;
@@ -308,6 +373,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
+                    const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
+                    session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
+                                 GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
+                    Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
+                        " sent");
+                    session.Send(GamePlayPeerEvalTrace());
+                    Say("an evaluation trace of one condition block sent");
                     if (m_options.mapCinematic) {
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
@@ -336,30 +408,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_AGENT_MOVE: {
                 if (m.U(0) != HERO_AGENT)
                     break;
-                // A client behaviour (18) that uses a skill.
-                const std::string& behavior = m.Bytes(4);
-                const uint8_t command = behavior.empty() ? 0 : static_cast<uint8_t>(behavior[0]);
-                if (m.id == CLI_AGENT_BEHAVIOR && (command == CMD_USE_SKILL || command == CMD_USE_SKILL_POINT ||
-                                                   command == CMD_USE_SKILL_AT || command == CMD_USE_SKILL_AT_VECTOR)) {
-                    const unsigned uses = ++m_skillUses;
-                    uint32_t target = 0;
-                    if (command == CMD_USE_SKILL && behavior.size() >= 6)
-                        std::memcpy(&target, behavior.data() + 1, sizeof target);
-                    const uint8_t slot = behavior.size() >= 2 ? static_cast<uint8_t>(behavior.back()) : 0;
-                    Say("the hero uses the skill in slot " + std::to_string(slot) +
-                        (command == CMD_USE_SKILL ? " on agent " + std::to_string(target) : std::string(" at a point")) +
-                        " (" + std::to_string(uses) + ")");
-                    // The Wolf fights back: the hero goes down, is defeated
-                    // and revived, once, as a fight would send it.
-                    if (!fought) {
-                        fought = true;
-                        life(GAME_PEER_EVENT_DOWNED, "down");
-                        defeatAt = NowMs() + GAME_PEER_DEFEAT_MS;
-                        reviveAt = NowMs() + GAME_PEER_REVIVE_MS;
-                    }
+                const unsigned moves = ++m_moves;
+                finishCast(true);
+                if (gameJoin == 1 && m_options.dropAtMove && moves == m_options.dropAtMove) {
+                    Say("the game server drops the connection at the hero's move " + std::to_string(moves));
+                    session.Drop();
                     break;
                 }
-                const unsigned moves = ++m_moves;
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
                 break;
@@ -368,7 +423,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
         }
     }
-    Say("the game connection ended");
+    std::string counts;
+    for (const auto& [id, count] : received)
+        counts += (counts.empty() ? "" : ", ") + std::to_string(id) + " x" + std::to_string(count);
+    Say("the game connection ended; it received " + (counts.empty() ? std::string("nothing") : counts));
 }
 
 std::vector<std::string> CGamePlayPeer::Failures() {

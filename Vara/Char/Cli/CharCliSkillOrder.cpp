@@ -8,10 +8,13 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/Content.h"
@@ -26,14 +29,47 @@ CAgent* FindAgent(uint32_t agentId) {
 }
 
 IOrderObserver* s_orderObserver = nullptr;
-CharOrderSkillFinder s_skillFinder = nullptr;
+CharOrderSkillFinder s_skillFinder = &CharCliContentSkillDesc;
 // Records that the content names by data id for the order notes 68 and 132.
 constexpr uint32_t ORDER_CONTENT_TYPE_EVENT = 209;
 
 }  // namespace
 
 void CharCliSetOrderObserver(IOrderObserver* observer) { s_orderObserver = observer; }
-void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder) { s_skillFinder = finder; }
+void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder) {
+    s_skillFinder = finder ? finder : &CharCliContentSkillDesc;
+}
+
+const CharSkillDesc* CharCliContentSkillDesc(uint32_t skillId) {
+    CContext* context = CharClientContext();
+    return context ? context->GetSkillDesc(skillId) : nullptr;
+}
+
+const CharSkillDesc* CContext::GetSkillDesc(uint32_t skillId) {
+    const void* skill = skillId ? SkillFind(skillId) : nullptr;
+    if (!skill)
+        return nullptr;
+    CharSkillDesc* desc = nullptr;
+    for (SkillDescEntry& entry : m_skillDescs)
+        if (entry.desc->id == skillId) {
+            if (entry.record == skill)
+                return entry.desc;
+            // Content loaded anew: an order may still hold the old
+            // description, which keeps its place and takes the new values.
+            entry.record = skill;
+            desc = entry.desc;
+        }
+    if (!desc) {
+        desc = MemNew<CharSkillDesc>(MemCategoryGetCharClient());
+        m_skillDescs.Add(SkillDescEntry{skill, desc});
+    }
+    *desc = CharSkillDesc{};
+    desc->id = skillId;
+    desc->isAbility = SkillHasAbility(skill);
+    desc->defFlags = SkillGetFlags(skill);
+    desc->dataFlags = SkillGetAbilityFlags(skill);
+    return desc;
+}
 
 void CCharacterOrders::UseSkill(const CAgent* target, uint32_t slot) {
     ++m_uses;

@@ -35,11 +35,15 @@ protected:
 };
 void CharCliSetOrderObserver(IOrderObserver* observer);
 
-// Where the characters' orders find skills by id (the skill definitions of
-// the content); not installed: no skill is known, and the server's skill
-// behaviours make no order.
+// Where the characters' orders find skills by id. By default (and after
+// null is installed) the skill definitions of the calling thread's content:
+// a skill record (content type 47) with its ability block is an ability, its
+// flag word the definition's flags and the ability block's flag word the
+// skill data's; the content has no ability animations, so the order plays
+// no timeline. A skill the content lacks makes no order of its own kind.
 using CharOrderSkillFinder = const CharSkillDesc* (*)(uint32_t skillId);
 void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder);
+const CharSkillDesc* CharCliContentSkillDesc(uint32_t skillId);
 
 // The order host of a character: notifications go to the character's
 // listeners (agents by id, records of type 209 from the content), agents

@@ -618,19 +618,20 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
 
 // Without a display the character is played as a click on Play would play
 // it (the launch's tour): the one "defaultcharname" names (either case) is
-// the one the select screen shows first, else the first; a name the account
-// does not hold is a line. The login server takes the selection and the view
-// hears the character entered.
-TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPlayed) {
+// the one the select screen shows first, else the first. The login server
+// takes the selection and the view hears the character entered. A name the
+// account lacks ends the client with exit code 1 and plays none.
+TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrTheFirstIsPlayedAndAnUnknownNameEndsTheClient) {
     CAccountService service(m_root, kAccount, {"Ayla", "Borin"});
     service.UsePassword(service.Password());
     struct Case {
         const char* wanted;
         const char* line;
+        int code;
     } cases[] = {
-        {"borin", "Vl2: character Borin played from the character-select screen (2 of 2)\n"},
-        {nullptr, "Vl2: character Ayla played from the character-select screen (1 of 2)\n"},
-        {"Nobody", "Vl2: the account has no character named Nobody\n"},
+        {"borin", "Vl2: character Borin played from the character-select screen (2 of 2)\nVl2: playing Borin\n", 0},
+        {nullptr, "Vl2: character Ayla played from the character-select screen (1 of 2)\nVl2: playing Ayla\n", 0},
+        {"Nobody", "Vl2: the account has no character named Nobody (-defaultcharname): the client ends\n", 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = Args({"-email", kAccount});
@@ -641,11 +642,10 @@ TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPl
             args.push_back(c.wanted);
         }
         const RunResult run = Run(args);
-        EXPECT_EQ(run.code, 0) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
+        EXPECT_EQ(run.code, c.code) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
-        const std::string playing = std::string("Vl2: playing ") + (c.wanted && c.wanted[0] == 'b' ? "Borin" : "Ayla");
-        EXPECT_NE(run.out.find(playing), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("character selection has no screen"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Vl2: playing") == std::string::npos, c.code != 0) << run.out;
     }
 }
 
@@ -739,6 +739,90 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlay
         ADD_FAILURE() << "the client did not end";
     }
     EXPECT_EQ(code, 0) << ReadFile(outPath);
+    EXPECT_EQ(ReadFile(outPath).find(service.Password()), std::string::npos);
+    EXPECT_EQ(ProductLog().find(service.Password()), std::string::npos);
+}
+
+// -autologin: the launcher window logs in by itself with the account and
+// password it remembers and presses Play once the files to play are here;
+// the character -defaultcharname names is played. Without a remembered
+// password it waits for the player, as without the option.
+TEST_F(MainClientContentTest, AutologinLogsInWithTheRememberedAccountAndPlaysTheNamedCharacter) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CAccountService service(m_root, kAccount, {"Ayla", "Borin"});
+    const std::string outPath = m_root + "/stdout";
+    const auto start = [&](CProcess* child) {
+        std::vector<std::string> args = {"-assetsrv", m_peer->HostPort(), "-dat",   GamePath(),
+                                         "-autologin", "-defaultcharname", "borin"};
+        for (const std::string& arg : service.Args())
+            args.push_back(arg);
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        return ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, child);
+    };
+    const auto waitFor = [&](const std::string& text, const std::function<void()>& each = {}) {
+        auto nextEach = std::chrono::steady_clock::now();
+        return TestWaitUntil(
+            [&] {
+                if (ReadFile(outPath).find(text) != std::string::npos)
+                    return true;
+                if (each && std::chrono::steady_clock::now() >= nextEach) {
+                    nextEach = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    each();
+                }
+                return false;
+            },
+            30000);
+    };
+    const auto waitEnd = [&](CProcess* child) {
+        int code = -2;
+        if (!child->Wait(60000, &code)) {
+            child->Kill();
+            ADD_FAILURE() << "the client did not end\n" << ReadFile(outPath);
+        }
+        return code;
+    };
+    {
+        // Nothing remembered yet: the window waits for the player, who ticks
+        // both remember boxes, logs in, presses Play and accepts.
+        CProcess child;
+        ASSERT_TRUE(start(&child));
+        ASSERT_TRUE(waitFor("Vl2: the launcher window shows \"Ready to play")) << ReadFile(outPath);
+        EXPECT_EQ(ReadFile(outPath).find("Vl2: logging in"), std::string::npos) << ReadFile(outPath);
+        const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
+        ASSERT_FALSE(window.empty());
+        const auto click = [&](int x, int y) {
+            Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                  " click 1");
+        };
+        click(60, 232);
+        click(60, 262);
+        click(60, 134);
+        Shell("xdotool type --delay 5 --window " + window + " " + kAccount);
+        click(60, 194);
+        Shell("xdotool type --delay 5 --window " + window + " " + service.Password());
+        click(100, 329);
+        ASSERT_TRUE(waitFor("Vl2: logged in as player@vorlane.test\n")) << ReadFile(outPath);
+        click(420, 356);
+        EXPECT_TRUE(waitFor("Vl2: playing Borin\n", [&] { click(480, 315); })) << ReadFile(outPath);
+        EXPECT_EQ(waitEnd(&child), 0) << ReadFile(outPath);
+    }
+    // The next start logs in and presses Play without the player; the
+    // user agreement, which each launch shows, still waits for a click.
+    CProcess child;
+    ASSERT_TRUE(start(&child));
+    EXPECT_TRUE(waitFor("Vl2: logged in as player@vorlane.test\n")) << ReadFile(outPath);
+    const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(waitFor("Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n",
+                        [&] { Shell("xdotool mousemove --window " + window + " 480 315 click 1"); }))
+        << ReadFile(outPath);
+    EXPECT_EQ(waitEnd(&child), 0) << ReadFile(outPath);
     EXPECT_EQ(ReadFile(outPath).find(service.Password()), std::string::npos);
     EXPECT_EQ(ProductLog().find(service.Password()), std::string::npos);
 }

@@ -558,8 +558,13 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
     } cases[] = {
         {"refused", play, {"--refuse-join", "34"}, 1,
          "Vl2: the game server refused the join (error 34): the client ends\n", nullptr},
+        // A load that fails leaves the game for character selection, which
+        // shows the error (and the run's road ends there).
         {"no map file", withoutMapFile, {}, 1,
-         "Vl2: the map could not be loaded (STATE_MAP_STREAM_ERROR): the client ends\n",
+         "Vl2: the map could not be loaded (STATE_MAP_STREAM_ERROR): the game is left for character selection\n"
+         "Vl2: view vara_load -> char_select\n"
+         "Vl2: character selection shows the error: the map could not be loaded (STATE_MAP_STREAM_ERROR): the "
+         "client ends\n",
          "vl2-login-server: the client could not load the map\n"},
         {"no map", {}, {}, 0, "Vl2: the content names no map to play: the client ends\n", nullptr},
         {"damaged texts", damagedTexts, {}, 1,
@@ -570,7 +575,7 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
     for (const auto& c : cases) {
         const PlayRun run = RunPlay(c.extra, c.options);
         EXPECT_EQ(run.code, c.code) << c.what << "\n" << run.out;
-        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out << run.service;
         EXPECT_EQ(run.out.find("view vara_load -> gameplay"), std::string::npos) << c.what << "\n" << run.out;
         if (c.serviceLine) {
             EXPECT_NE(run.service.find(c.serviceLine), std::string::npos) << c.what << "\n" << run.service;
@@ -858,6 +863,10 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
           "Vl2: character Hero played from the character-select screen (1 of 2)\n", TOUR_CLOSES}},
         {{"-map", "11"}, 1, {"Vl2: playing Hero\n", "Vl2: the content has no map 11 (-map): the client ends\n"}},
         {{"-map=ten"}, 1, {"Vl2: playing Hero\n", "Vl2: -map ten is not a map number: the client ends\n"}},
+        // A character the account lacks: the client ends, nobody played.
+        {{"-defaultcharname", "nobody"},
+         1,
+         {"Vl2: the account has no character named nobody (-defaultcharname): the client ends\n"}},
     };
     for (const auto& c : cases) {
         PlayWay way;
