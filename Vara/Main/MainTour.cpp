@@ -136,7 +136,16 @@ bool FramePath(const char* word, MainTourStep* step) {
     return step->pathLength > 0;
 }
 
-// The pointer's place of move and click: X Y, frame PATH or agent ID.
+// A word that ends in '%': the number before it in out.
+bool Percent(const char* word, char* out) {
+    const unsigned length = StrLen(word);
+    if (length < 2 || length >= TOUR_LINE_CHARS || word[length - 1] != '%')
+        return false;
+    StrCopy(out, word, length);
+    return true;
+}
+
+// The pointer's place of move and click: X Y, X% Y%, frame PATH or agent ID.
 bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
     if (w.count != first + 2)
         return false;
@@ -147,6 +156,12 @@ bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
     if (!StrCmp(w.word[first], "agent")) {
         step->at = MainTourAt::AGENT;
         return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
+    }
+    // "X% Y%": a place of the window whatever its size.
+    char x[TOUR_LINE_CHARS], y[TOUR_LINE_CHARS];
+    if (Percent(w.word[first], x) && Percent(w.word[first + 1], y)) {
+        step->at = MainTourAt::SHARE;
+        return Number(x, 0, 100, &step->a) && Number(y, 0, 100, &step->b);
     }
     step->at = MainTourAt::PIXEL;
     return Number(w.word[first], -100000, 100000, &step->a) && Number(w.word[first + 1], -100000, 100000, &step->b);
@@ -352,6 +367,11 @@ private:
         case MainTourAt::PIXEL:
             *x = step.a;
             *y = step.b;
+            return true;
+        case MainTourAt::SHARE:
+            // The last pixel for 100%.
+            *x = static_cast<int32_t>(std::lround(step.a / 100.0f * (width - 1)));
+            *y = static_cast<int32_t>(std::lround(step.b / 100.0f * (height - 1)));
             return true;
         case MainTourAt::FRAME: {
             const uint32_t root = UiRootFrame();

@@ -16,8 +16,8 @@
 //   wait ms N | wait frames N
 //   key NAME | key down NAME | key up NAME | hold NAME MS
 //   text "TEXT"             typed characters
-//   move X Y | move frame PATH | move agent ID
-//   click [left|right] X Y | click [left|right] frame PATH | click [left|right] agent ID
+//   move X Y | move X% Y% | move frame PATH | move agent ID
+//   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
 //   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
 //   wheel N                 N notches, up when positive
 //   pad NAME | pad NAME MS  a game pad's button pressed and let go (held for
@@ -27,9 +27,10 @@
 //                           for MS, then let go
 //   say "TEXT"              a line of the tour's own
 //   quit                    closes the game window (the client's shutdown)
-// X and Y are pixels of the window; PATH is child codes from the current
-// scene down ("6", "11/0"); an agent is pointed at where the world was
-// last drawn. A wait that is not met within 60 seconds ends the client with
+// X and Y are pixels of the window, or with '%' shares of its width and
+// height (0% to 100%, "50% 50%" its middle); PATH is child codes from the
+// current scene down ("6", "11/0"); an agent is pointed at where the world
+// was last drawn. A wait that is not met within 60 seconds ends the client with
 // a line and exit status 1; so does a step that cannot be done (a frame or
 // an agent that is not there).
 //
@@ -61,7 +62,7 @@ enum class MainTourOp : uint8_t {
 };
 
 // Where a pointer step points.
-enum class MainTourAt : uint8_t { PIXEL, FRAME, AGENT };
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT };
 
 constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
 constexpr unsigned MAIN_TOUR_PATH_DEPTH = 8;

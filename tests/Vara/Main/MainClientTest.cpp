@@ -819,7 +819,7 @@ TEST_F(MainClientContentTest, AutologinLogsInWithTheRememberedAccountAndPlaysThe
     EXPECT_TRUE(waitFor("Vl2: logged in as player@vorlane.test\n")) << ReadFile(outPath);
     const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
     ASSERT_FALSE(window.empty());
-    EXPECT_TRUE(waitFor("Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n",
+    EXPECT_TRUE(waitFor("Vl2: character Borin played from the character-select screen (2 of 2)\nVl2: playing Borin\n",
                         [&] { Shell("xdotool mousemove --window " + window + " 480 315 click 1"); }))
         << ReadFile(outPath);
     EXPECT_EQ(waitEnd(&child), 0) << ReadFile(outPath);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,6 @@ const std::string& ScriptedGamePlay() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
         env.Set("VL_RUN_SECONDS", "120");
-        env.Set("VL_RUN_CREATE", "0");
-        env.Set("VL_RUN_CINEMATIC", "0");
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
     }();
     return out;
@@ -92,6 +91,14 @@ GamePlay RunWith(const std::vector<std::string>& options) {
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     const std::string outPath = root.Path() + "/stdout";
+    // The player plays the highlighted character, walks until the server
+    // drops the game, plays again from character selection and closes the
+    // game.
+    const std::string tour = root.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait controlled\nwait ms 1000\nhold W 3000\n"
+                      "wait screen char_select\nclick frame 6\nwait controlled\nwait ms 500\nquit\n");
+    setenv("VL_RUN_TOUR", tour.c_str(), 1);
     CTestNoDisplay noDisplay;
     CProcess child;
     {
@@ -104,6 +111,7 @@ GamePlay RunWith(const std::vector<std::string>& options) {
         child.Kill();
         result.code = -2;
     }
+    unsetenv("VL_RUN_TOUR");
     result.out = MainTestReadFile(outPath);
     result.service = service.Log();
     return result;
@@ -111,13 +119,14 @@ GamePlay RunWith(const std::vector<std::string>& options) {
 
 }  // namespace
 
-// The script uses the skill in slot 1 on the game server's Wolf: the use
-// goes to the server as the character's command, the server casts the
-// skill and the client runs the cast as the character's order; the second
-// use, while the server's recharge runs, is refused by the skill bar with
-// its line in the chat log and never reaches the server. The ground skill
-// confirmed by the click goes to the server at the area's point (command
-// 27). Wolf's lootable, of type 1, opens as it arrives (the open request,
+// The run command's tour uses the skill in slot 1 on the game server's
+// Wolf: the use goes to the server as the character's command, the server
+// casts the skill and the client runs the cast as the character's order;
+// the second use, while the server's recharge runs (after the fight has
+// downed and revived the hero), is refused by the skill bar with its line in
+// the chat log and never reaches the server. The skill in slot 2 goes with
+// no target; the ground skill confirmed by the click goes to the server at
+// the area's point (command 27). Wolf's lootable, of type 1, opens as it arrives (the open request,
 // the server's item, currency and coins). The store's records asked for
 // come from the portal. The server's evaluation trace, a world context's
 // lines, reaches the chat log as system lines (channel 14). The game server
@@ -128,20 +137,21 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: the game content is loaded: 3 skills\n",
                          "vl2-login-server: the hero's skill bar, an item, Wolf's lootable and PvP game state 3 sent\n",
-                         "Vl2: gameplay script: agent 51 (Wolf) selected; the game's selection is 51\n",
-                         "Vl2: gameplay script: the skill in slot 1 (skill 2) is used on agent 51\n",
-                         "Vl2: gameplay script: the skill in slot 1 (skill 2) is used again on agent 51\n",
+                         "Vl2: agent 51 (Wolf) selected\n",
+                         "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
+                         "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: chat (channel 8, kind 1): text 48175\n",
-                         "Vl2: gameplay script: the skill in slot 2 is cast at (", "Vl2: the play is done: the client ends\n",
+                         "Vl2: the ground skill in slot 7 is aimed: aiming yes\n", "Vl2: the skill in slot 7 is cast at (",
+                         "Vl2: Exit was chosen on the game menu: the client ends\n",
                          "exit 0"},
                         &missing))
         << missing << "\n" << out;
     for (const char* once : {"vl2-login-server: the hero uses the skill in slot 1 at agent 51 (command 25): skill 2 is cast\n",
                              "Vl2: skill: the server casts skill 2 from slot 1 at agent 51 (phase 0)\n",
-                             "vl2-login-server: the hero uses the skill in slot 2 at (",
-                             " (command 27): skill 3 is cast\n",
+                             "vl2-login-server: the hero uses the skill in slot 2 at agent 0 (command 25): skill 3 is cast\n",
+                             "vl2-login-server: the hero uses the skill in slot 7 at (", " (command 27): skill 2 is cast\n",
                              "Vl2: skill: the server casts skill 3 from slot 2 at agent 0 (phase 0)\n",
-                             "Vl2: skill: the cast of skill 3 at agent 0 is finished\n",
+                             "Vl2: skill: the server casts skill 2 from slot 7 at agent 0 (phase 0)\n",
                              "Vl2: chat (channel 8, kind 1): text 48175\n"})
         EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out,
@@ -152,7 +162,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                         &missing))
         << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out,
-                        {"Vl2: gameplay script: the store's records of kind 0 are asked for\n",
+                        {"Vl2: the store's records of kind 0 are asked for\n",
                          "Vl2: commerce: the store's record 5107E000-0000-4000-8000-000000000001 costs 50 (status 1)\n"},
                         &missing))
         << missing << "\n" << out;
@@ -190,7 +200,7 @@ TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpSt
                          "Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0\n",
                          "Vl2: view char_select -> vara_load\n",
                          "Vl2: in the world: 1 item, 0 PvP states, PvP game state 1\n",
-                         "Vl2: the play is done: the client ends\n"},
+                         "Vl2: the tour closes the game\n"},
                         &missing))
         << missing << "\n" << play.out;
     EXPECT_EQ(play.code, 0) << play.out;

@@ -162,7 +162,7 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         << client.Out();
     Xdo("key --window " + window.id + " 1");
     ASSERT_TRUE(client.WaitFor("Vl2: the skill in slot 5 is used on agent 51\n")) << client.Out();
-    ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 on agent 51") !=
+    ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 at agent 51 (command 25)") !=
                                            std::string::npos; }))
         << service.Log();
     // The fight the use starts is over once the client has the hero revived

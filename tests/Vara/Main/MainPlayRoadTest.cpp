@@ -274,10 +274,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
           "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
           "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
-          "Vl2: agent 51 (Wolf) selected\n", "Vl2: the skill in slot 5 is used on agent 51\n",
+          "Vl2: agent 51 (Wolf) selected\n", "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
           "Vl2: the character moves from (", "Vl2: the character stops at (",
+          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n", "Vl2: chat (channel 8, kind 1): text 48175\n",
+          "Vl2: the store's records of kind 0 are asked for\n", "Vl2: the selection is cleared\n",
+          "Vl2: the skill in slot 2 (skill 3) is used on agent 0\n",
           "Vl2: the ground skill in slot 7 is aimed: aiming yes\n", "Vl2: the skill in slot 7 is cast at (",
-          "Vl2: the selection is cleared\n", "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
+          "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
@@ -289,7 +292,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                              "vl2-login-server: map cinematic 31 started\n",
                              "Vl2: the game server starts map cinematic 31 (1 group)\n",
                              "vl2-login-server: the client's map cinematic 31 ended (272)\n",
-                             "vl2-login-server: the hero uses the skill in slot 5 on agent 51 (1)\n",
+                             "vl2-login-server: the hero uses the skill in slot 1 at agent 51 (command 25): skill 2 is cast\n",
                              "Vl2: character create step 1 of 10", "Vl2: character create step 9 of 10"}) {
         const size_t at = out.find(once);
         EXPECT_NE(at, std::string::npos) << once << "\n" << out;
@@ -466,11 +469,17 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     for (unsigned id = 956; id <= 962; ++id)
         EXPECT_NE(out.find("Vl2: special event " + std::to_string(id) + ": "), std::string::npos) << id << "\n" << out;
     // The frame summary comes once, after gameplay began and before the end,
-    // for the default 300 frames, each figure there.
-    const size_t summary = out.find("Vl2: frames 300, frame time median ");
+    // for the default 300 frames, or for those there were when the tour's
+    // game ended sooner (a slow machine draws fewer in the tour's time),
+    // each figure there.
+    const size_t summary = out.find("Vl2: frames ");
     ASSERT_NE(summary, std::string::npos) << out;
+    const unsigned long frames = std::strtoul(out.c_str() + summary + 12, nullptr, 10);
+    EXPECT_GE(frames, 1ul) << out;
+    EXPECT_LE(frames, 300ul) << out;
+    EXPECT_NE(out.find(", frame time median ", summary), std::string::npos) << out;
     EXPECT_GT(summary, out.find("Vl2: view vara_load -> gameplay\n"));
-    EXPECT_LT(summary, out.find("Vl2: the tour is at its end"));
+    EXPECT_LT(summary, out.find("\nexit "));
     EXPECT_EQ(out.find("Vl2: frames ", summary + 1), std::string::npos) << out;
     const std::string summaryLine = out.substr(summary, out.find('\n', summary) - summary);
     for (const char* part : {" ms, 99th percentile ", " ms, ", " draws per frame, ", " triangles per frame, textures ",
@@ -559,12 +568,11 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
         {"refused", play, {"--refuse-join", "34"}, 1,
          "Vl2: the game server refused the join (error 34): the client ends\n", nullptr},
         // A load that fails leaves the game for character selection, which
-        // shows the error (and the run's road ends there).
-        {"no map file", withoutMapFile, {}, 1,
+        // shows the error (where the player closes the game).
+        {"no map file", withoutMapFile, {}, 0,
          "Vl2: the map could not be loaded (STATE_MAP_STREAM_ERROR): the game is left for character selection\n"
          "Vl2: view vara_load -> char_select\n"
-         "Vl2: character selection shows the error: the map could not be loaded (STATE_MAP_STREAM_ERROR): the "
-         "client ends\n",
+         "Vl2: character selection shows the error: the map could not be loaded (STATE_MAP_STREAM_ERROR)\n",
          "vl2-login-server: the client could not load the map\n"},
         {"no map", {}, {}, 0, "Vl2: the content names no map to play: the client ends\n", nullptr},
         {"damaged texts", damagedTexts, {}, 1,
@@ -572,8 +580,16 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
          "restore it.\n",
          nullptr},
     };
+    // Play, and once the load has failed back to character selection, close
+    // the game there.
+    CTestTempFolder folder;
+    const std::string backTour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(backTour, "wait screen char_select\nclick frame 6\nwait view vara_load\n"
+                                "wait view char_select\nwait ms 300\nquit\n");
+    PlayWay back;
+    back.env = {{"VL_RUN_TOUR", backTour}};
     for (const auto& c : cases) {
-        const PlayRun run = RunPlay(c.extra, c.options);
+        const PlayRun run = RunPlay(c.extra, c.options, back);
         EXPECT_EQ(run.code, c.code) << c.what << "\n" << run.out;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out << run.service;
         EXPECT_EQ(run.out.find("view vara_load -> gameplay"), std::string::npos) << c.what << "\n" << run.out;

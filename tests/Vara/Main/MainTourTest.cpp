@@ -40,13 +40,14 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "pad a 300\n"
                              "stick left 0 1 800\n"
                              "stick right -0.5 0.25 100\n"
+                             "click 50% 80%\n"
                              "say \"hello\"\n"
                              "\n"
                              "quit\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 20u);
+    ASSERT_EQ(steps.Count(), 21u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -77,9 +78,13 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[16].a, 800);
     EXPECT_EQ(steps[17].b, -500);
     EXPECT_EQ(steps[17].c, 250);
-    EXPECT_EQ(steps[18].op, MainTourOp::SAY);
-    EXPECT_EQ(steps[19].op, MainTourOp::QUIT);
-    EXPECT_EQ(steps[19].line, 22u);
+    EXPECT_EQ(steps[18].op, MainTourOp::CLICK);
+    EXPECT_EQ(steps[18].at, MainTourAt::SHARE);
+    EXPECT_EQ(steps[18].a, 50);
+    EXPECT_EQ(steps[18].b, 80);
+    EXPECT_EQ(steps[19].op, MainTourOp::SAY);
+    EXPECT_EQ(steps[20].op, MainTourOp::QUIT);
+    EXPECT_EQ(steps[20].line, 23u);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -93,6 +98,8 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"stick left 2 0 100\n", "line 1: stick left|right X Y MS"},
         {"pad\n", "line 1: pad NAME or pad NAME MS"},
         {"wheel 0\n", "line 1: wheel N"},
+        {"move 50% 101%\n", "line 1: "},
+        {"click 50% 40\n", "line 1: "},
         {"jump\n", "line 1: not a step"},
     };
     for (const auto& c : cases) {

@@ -118,6 +118,12 @@ public:
         m_env.Set("XDG_RUNTIME_DIR", m_root.Path().c_str());
         m_env.Set("SDL_AUDIODRIVER", "nosuchdriver");
         m_env.Set("VL_RUN_FRAMES", "1000000");
+        // The player plays the highlighted character and stands in the
+        // world; the test acts on the window from there.
+        const std::string tour = m_root.Path() + "/tour.txt";
+        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait controlled\nwait frames 60\n"
+                                "say \"Vl2: the player stands in the world\"\n");
+        m_env.Set("VL_RUN_TOUR", tour.c_str());
         for (const auto& [name, value] : env)
             m_env.Set(name.c_str(), value.c_str());
         m_outPath = m_root.Path() + "/stdout";
@@ -214,7 +220,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     const std::string shot = shots.Path() + "/road.png";
     CGameRun run("1024x768", {}, {{"VL_RUN_SCREENSHOT", shot}});
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.WaitFor("Vl2: the walk is done at (")) << run.Out();
+    ASSERT_TRUE(run.WaitFor("Vl2: the player stands in the world\n")) << run.Out();
     const std::string window = run.Window();
     ASSERT_FALSE(window.empty()) << run.Out();
     EXPECT_EQ(WindowShell("xdotool getwindowname " + window), "Vorlane 2");
@@ -290,7 +296,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
 TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEndsWhenDestroyed) {
     CGameRun run("1600x1000", {"-windowed"}, {{"VL_RUN_DUMP", "1"}});
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(run.WaitFor("Vl2: the walk is done at (")) << run.Out();
+    ASSERT_TRUE(run.WaitFor("Vl2: the player stands in the world\n")) << run.Out();
     const std::string window = run.Window();
     ASSERT_FALSE(window.empty()) << run.Out();
     EXPECT_EQ(WindowShell("xdotool getwindowname " + window), "Vorlane 2");
