@@ -91,13 +91,15 @@ GamePlay RunWith(const std::vector<std::string>& options) {
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
     const std::string outPath = root.Path() + "/stdout";
-    // The player plays the highlighted character, walks until the server
-    // drops the game, plays again from character selection and closes the
+    // The player plays the highlighted character, walks (four moves) until
+    // the server drops the game, plays again from character selection and closes the
     // game.
     const std::string tour = root.Path() + "/tour.txt";
     MainTestWriteFile(tour,
-                      "wait screen char_select\nclick frame 6\nwait controlled\nwait ms 1000\nhold W 3000\n"
-                      "wait screen char_select\nclick frame 6\nwait controlled\nwait ms 500\nquit\n");
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                      "hold W 500\nwait ms 300\nhold D 500\nwait ms 300\nhold S 500\nwait ms 300\nhold A 500\n"
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                      "wait ms 500\nquit\n");
     setenv("VL_RUN_TOUR", tour.c_str(), 1);
     CTestNoDisplay noDisplay;
     CProcess child;

@@ -506,7 +506,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
         for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
             float x = 0, y = 0, z = 0;
             ASSERT_EQ(std::sscanf(out.c_str() + at + std::strlen(mark), "%f, %f, %f", &x, &y, &z), 3) << out;
-            EXPECT_NEAR(z, MapGenGroundHeight(x, y), 2.0f) << "at (" << x << ", " << y << ")";
+            // The collision scene's triangles lie within a few units of
+            // the smooth ground they are made from, on its slopes.
+            EXPECT_NEAR(z, MapGenGroundHeight(x, y), 3.0f) << "at (" << x << ", " << y << ")";
             ++placesOnGround;
         }
     EXPECT_GE(placesOnGround, 2u) << out;
@@ -856,10 +858,10 @@ TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGo
 
 // The command line chooses where the play goes: -defaultcharname is the
 // character the select screen shows first (in any case), which its Play
-// plays; a name the account does not hold is a line and the first is
-// shown. -map travels to the map it names in place of the content's first;
-// a map the content does not have, or a -map that is no map number, ends
-// the client at the travel with its line and no join.
+// plays; a name the account does not hold ends the client with its line.
+// -map travels to the map it names in place of the content's first; a map
+// the content does not have, or a -map that is no map number, ends the
+// client at the travel with its line and no join.
 TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTheContentLacksEndsTheClient) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -873,10 +875,6 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
          {"Vl2: character Ilsa played from the character-select screen (2 of 2)\n", "Vl2: playing Ilsa\n",
           "Vl2: map 10 named by -map\n", "Vl2: travelling to map 10\n", "Vl2: view vara_load -> gameplay\n",
           TOUR_CLOSES}},
-        {{"-defaultcharname", "nobody"},
-         -1,
-         {"Vl2: the account has no character named nobody\n",
-          "Vl2: character Hero played from the character-select screen (1 of 2)\n", TOUR_CLOSES}},
         {{"-map", "11"}, 1, {"Vl2: playing Hero\n", "Vl2: the content has no map 11 (-map): the client ends\n"}},
         {{"-map=ten"}, 1, {"Vl2: playing Hero\n", "Vl2: -map ten is not a map number: the client ends\n"}},
         // A character the account lacks: the client ends, nobody played.

@@ -263,8 +263,8 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     EXPECT_LT(WindowUndrawnEdge(world), 0.01);
     EXPECT_LT(WindowDifferentShare(world, screen, 2), 0.001) << "the X server's picture is the device's frame";
 
-    // The world's picture at a tolerance of one per cent: where the walk
-    // stops (and so the horizon) varies a little with the frames' times.
+    // The world's picture at a tolerance of one per cent: the ground cover
+    // sways with the frames' times.
     const struct {
         const char* file;
         const char* golden;
