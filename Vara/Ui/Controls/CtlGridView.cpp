@@ -36,19 +36,21 @@ CtlGridViewHeader* HeaderOf(uint32_t headerFrame) {
 class CGridSortCells {
 public:
     CGridSortCells(uint32_t rowList, uint32_t col, CtlGridViewSortHandler handler) : m_handler(handler) {
-        unsigned rows = 0;
+        // The child list is walked once, each step waiting for the row it
+        // reaches; the rows' cells are then looked up from the array, where
+        // one row's look-up does not wait for the one before.
+        TArray<uint32_t> rows{64};
         for (uint32_t r = FrameGetRelated(rowList, FRAME_REL_FIRST_CHILD, 0); r;
              r = FrameGetRelated(rowList, FRAME_REL_NEXT_CHILD, r))
-            ++rows;
+            rows.Add(r);
         unsigned size = 16;
-        while (size < 2 * rows)
+        while (size < 2 * rows.Count())
             size *= 2;
         m_mask = size - 1;
         m_slots.SetCount(size);
         for (Slot& slot : m_slots)
             slot = Slot{0, 0, false};
-        for (uint32_t r = FrameGetRelated(rowList, FRAME_REL_FIRST_CHILD, 0); r;
-             r = FrameGetRelated(rowList, FRAME_REL_NEXT_CHILD, r)) {
+        for (const uint32_t r : rows) {
             Slot& slot = Find(r);
             slot.row = r;
             const CtlGridViewRow* row = RowOf(r);
