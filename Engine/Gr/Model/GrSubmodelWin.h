@@ -64,6 +64,10 @@ void GrSubmodelWinSetTexTransformCount(GrSubmodelWin* renderData, uint32_t count
 uint32_t GrSubmodelWinGetTexTransformCount(const GrSubmodelWin* renderData);
 // Inserts or replaces; every block's table shares one lock for writers.
 void GrSubmodelWinSetShaderConstant(GrSubmodelWin* renderData, uint32_t token, const float value[4]);
+// Tokens token and token + 1 under one taking of the lock (the two rows of
+// a texture transform).
+void GrSubmodelWinSetShaderConstantPair(GrSubmodelWin* renderData, uint32_t token, const float first[4],
+                                        const float second[4]);
 // A copy of the constants, taken under the lock they are set under.
 void GrSubmodelWinCopyShaderConstants(const GrSubmodelWin* renderData, TArray<uint32_t>* tokens,
                                       TArray<GrConstantValue>* values);

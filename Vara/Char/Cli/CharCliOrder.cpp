@@ -240,7 +240,7 @@ void COrderMgr::OnBehaviorComplete(uint32_t commandFlags, const OrderBehavior& b
     const bool done = running->OnComplete();
     running->m_flags &= ~ORDER_BASE_FLAG_ACTIVE;
     if (done)
-        RemoveCompleted(running);
+        RemoveCompleted(track);
 }
 
 void COrderMgr::OnBehaviorDiscard(uint32_t commandFlags, const OrderBehavior& behavior) {
@@ -284,16 +284,10 @@ void COrderMgr::OnTimer() {
     m_host->LeaveInstant49State();
 }
 
-// The order names itself: the track its flags give (the server's bits) need
-// not be the one it runs on, and an order that runs on none has nothing to
-// leave.
-void COrderMgr::RemoveCompleted(COrder* order) {
-    uint32_t track = 0;
-    while (track < 2 && m_active[track] != order)
-        ++track;
-    DATA_CHECK_VOID(order && track < 2, "order: completion of an order that is not running (kind %u)",
-                    order ? order->GetKind() : 0u);
-    m_active[track] = nullptr;
+void COrderMgr::RemoveCompleted(uint32_t track) {
+    if (!DATA_CHECK_OK(track < ORDER_TRACKS && m_active[track], "activeOrder (track %u)", track))
+        return;
+    COrder* order = std::exchange(m_active[track], nullptr);
     const uint32_t flags = order->GetFlags();
     OrderDelete(order);
     OrderNote note;

@@ -357,7 +357,7 @@ public:
     bool EvadeAllowed();
 
     // ---- Used by the orders ----
-    void RemoveCompleted(COrder* order);
+    void RemoveCompleted(uint32_t track);
     // The recovery order of an interrupted cast, admitted with the queued
     // order set aside.
     void StartRecovery(uint32_t durationMs);
