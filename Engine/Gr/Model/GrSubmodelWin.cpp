@@ -90,14 +90,16 @@ uint32_t GrSubmodelWinGetDrawBucket(const GrSubmodelWin* renderData) {
     return renderData->drawBucket;
 }
 
+// The animation jobs set the count while a draw may read it.
 void GrSubmodelWinSetTexTransformCount(GrSubmodelWin* renderData, uint32_t count) {
     ASSERT(renderData);
-    renderData->texTransformCount = count;
+    std::atomic_ref<uint32_t>(renderData->texTransformCount).store(count, std::memory_order_relaxed);
 }
 
 uint32_t GrSubmodelWinGetTexTransformCount(const GrSubmodelWin* renderData) {
     ASSERT(renderData);
-    return renderData->texTransformCount;
+    return std::atomic_ref<uint32_t>(const_cast<GrSubmodelWin*>(renderData)->texTransformCount)
+        .load(std::memory_order_relaxed);
 }
 
 namespace {
