@@ -380,12 +380,14 @@ void CAuMixDevice::GetOutputFormat(int* sampleRate, int* numChannels) {
     *numChannels = AU_MIX_CHANNELS;
 }
 
-uint32_t CAuMixDevice::GetMemoryUsed(AuSource* source) { return source ? source->memoryBytes : 0; }
+uint32_t CAuMixDevice::GetMemoryUsed(AuSource* source) {
+    return source ? source->memoryBytes.load(std::memory_order_relaxed) : 0;
+}
 
 void CAuMixDevice::GetMemoryUsed(uint32_t* out) {
     uint64_t total = 0;
     for (AuSource* source : m_sources)
-        total += source->memoryBytes;
+        total += source->memoryBytes.load(std::memory_order_relaxed);
     for (const Slot& slot : m_slots)
         if (slot.stream)
             total += sizeof(float) * AU_MIX_STREAM_FRAMES * slot.stream->channels;
@@ -568,7 +570,7 @@ bool CAuMixDevice::CreateSource(const char16_t* name, const void* data, uint32_t
         std::memcpy(copy, data, length);
         source->data = copy;
         source->ownsData = true;
-        source->memoryBytes = length;
+        source->memoryBytes.store(length, std::memory_order_relaxed);
         source->streamed = true;
     } else {
         source->data = static_cast<const uint8_t*>(data);
