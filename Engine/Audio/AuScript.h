@@ -430,6 +430,7 @@ private:
     bool MayNestSubscript(const char16_t* fileName) const;
     bool HasWork() const;
     void Start();
+    void LoadInitialProperties();
     void Activate();
     void PauseNow();
     void ResumeNow();

@@ -278,6 +278,45 @@ TEST_F(AuScriptTest, ACueRunsAHandlerAMetasoundOrASubscriptsHandler) {
     s->Release();
 }
 
+// The tree shares one property set: a subscript's initial values load
+// first, so where parent and subscript (or subscript and its own
+// subscript) name the same property, the one higher in the tree wins; a
+// name only one of them has keeps that one's value.
+TEST_F(AuScriptTest, AParentsInitialPropertiesWinOverItsSubscripts) {
+    ScriptBuilder grandchild;
+    grandchild.Property(Token64("mood"), 3.0f).Property(Token64("depth"), 3.0f).Property(Token64("leaf"), 3.0f);
+    m_assets.Put(u"Script\\gc.amx", grandchild.Write());
+    ScriptBuilder child;
+    child.Property(Token64("mood"), 2.0f).Property(Token64("depth"), 2.0f);
+    child.Property(Token64("kind"), 0.0f, Token64("child"));
+    child.SubScript(Token64("gc"), u"Script\\gc.amx");
+    m_assets.Put(u"Script\\c.amx", child.Write());
+    ScriptBuilder parent;
+    parent.Property(Token64("mood"), 1.0f).Property(Token64("kind"), 0.0f, Token64("parent"));
+    parent.SubScript(Token64("c"), u"Script\\c.amx");
+    m_assets.Put(u"Script\\pp.amx", parent.Write());
+    CScript* s = AudioPlayScript(u"Script\\pp.amx", nullptr, 0);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return s->GetStatus() == SCRIPT_STATUS_ACTIVE || s->GetStatus() == SCRIPT_STATUS_ERROR;
+    }));
+    ASSERT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE) << ScriptReasonText(s->GetReason());
+    EXPECT_EQ(s->GetPropertyNumber(Token64("mood")), 1.0f);
+    EXPECT_EQ(s->GetPropertyToken(Token64("kind")), Token64("parent"));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("depth")), 2.0f);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("leaf")), 3.0f);
+    // A second play loads them again in the same order.
+    s->Stop();
+    Frame(10);
+    s->SetScriptPropertyNumber(Token64("mood"), 7.0f);
+    s->Play();
+    Frame(10);
+    Frame(10);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("mood")), 1.0f);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("depth")), 2.0f);
+    s->Release();
+}
+
 // ---- Messages and the queue ----
 
 TEST_F(AuScriptTest, QueuedCuesRunByDueTimeAndEqualTimesInPostingOrder) {
