@@ -798,6 +798,9 @@ bool CScript::IsFinished(bool subscriptCall, unsigned links) {
 
 void CScript::Destroy() {
     AU_ASSERT_AUDIO_THREAD();
+    // What the teardown lets go of (a music playlist this script plays as,
+    // which cues its owner when released) finds the instance gone already.
+    SetStatus(SCRIPT_STATUS_DESTROYED);
     if (m_ducking)
         DuckerReleaseScript(&m_duckView);
     m_ducking = false;

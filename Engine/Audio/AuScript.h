@@ -334,7 +334,7 @@ public:
     float GetDistanceDuckValue(Token64 category) const;
     // The music request of this instance: flagByte 1 auditions; asOwner makes
     // this instance its owner. Not for an instance with an emitter.
-    void PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte);
+    void PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte, bool asOwner);
     MusicTracker* GetMusicTracker() { return m_musicCueUsed ? &m_musicCue : nullptr; }
     const ReverbTracker& GetReverbOverride() const { return m_reverbOverride; }
     void SetScriptSnapshot(Token64 snapshot);

@@ -317,6 +317,56 @@ TEST_F(AuScriptTest, AParentsInitialPropertiesWinOverItsSubscripts) {
     s->Release();
 }
 
+// A script that plays itself as music (PlayAsMusic) is the music stack's
+// playlist of that name: silent as soon as it asks, faded in over two
+// seconds once it is the current music, and when it stops the playlist
+// goes and the script hears its release cue.
+TEST_F(AuScriptTest, AScriptPlayingAsMusicIsThePlaylistAndFadesWithIt) {
+    AudioSettingsData settings{};
+    MusicSetSettings(&settings);
+    MusicSetFactory(Audio::AuMusicFactoryGet());
+    ScriptBuilder b;
+    b.Handler(Token64("theme"), Code().Float(1.0f).Token(Token64("theme")).Call(u"PlayAsMusic").Bytes());
+    b.Handler(Token64("OnRelease"), Code().Count(Token64("released")).Bytes());
+    MetaSoundData& hum = b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"});
+    hum.loopMode = 1;
+    hum.flags = AU_METASOUND_LOOP_FOREVER;
+    hum.playLength = RangeData{30.0f, 30.0f, 0};
+    CScript* s = Load(u"Script\\m.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    const auto frame = [&] {
+        Frame();
+        MusicUpdate();
+    };
+    frame();
+    frame();
+    const float alone = Peak();
+    ASSERT_GT(alone, 0.1f);
+    EXPECT_TRUE(s->SetCue(Token64("theme"), 0.0f, false));
+    frame();
+    EXPECT_TRUE(MusicIsPlaying());
+    EXPECT_EQ(MusicGetCue(), Token64("theme"));
+    IAuMusicInstance* playlist = MusicFindPlaylist(Token64("theme"));
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_TRUE(playlist->IsScriptMade());
+    frame();
+    EXPECT_LT(Peak(), 0.25f * alone);  // fading in from silence
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_NEAR(s->GetEffectiveVolume(), 1.0f, 0.01f);
+    EXPECT_NEAR(Peak(), alone, 0.1f * alone);
+    // The music is let go with the script.
+    s->Stop();
+    frame();
+    EXPECT_EQ(MusicFindPlaylist(Token64("theme")), nullptr);
+    EXPECT_FALSE(MusicIsPlaying());
+    EXPECT_EQ(s->GetPropertyNumber(Token64("released")), 1.0f);
+    s->Release();
+    MusicClear();
+    MusicSetFactory(nullptr);
+    MusicSetSettings(nullptr);
+}
+
 // ---- Messages and the queue ----
 
 TEST_F(AuScriptTest, QueuedCuesRunByDueTimeAndEqualTimesInPostingOrder) {
