@@ -367,6 +367,69 @@ TEST_F(AuScriptTest, AScriptPlayingAsMusicIsThePlaylistAndFadesWithIt) {
     MusicSetSettings(nullptr);
 }
 
+// An emitter's occlusion is how much its sounds are held back: behind a
+// wall (a hit in another area than the listener's on every ray) the
+// sound's low-pass closes and a high tone loses most of its level; the
+// wall taken away, it opens again.
+TEST_F(AuScriptTest, ASoundBehindAWallIsLowPassedByItsEmittersOcclusion) {
+    const unsigned frames = 48000 * 2;
+    m_assets.Put(u"Sound\\high.snd", AuTest::WriteSoundFile(AuTest::EncodeVorbis(AuTest::Sine(frames, 2, 6000.0, 48000), 2, 48000),
+                                                           SOURCE_FORMAT_VORBIS, 0, 2.0f));
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("high"), Token64("steps"), {u"Sound\\high.snd"});
+    m.loopMode = 1;
+    m.flags = AU_METASOUND_LOOP_FOREVER | AU_METASOUND_AUTO_PLAY;
+    m.playLength = RangeData{30.0f, 30.0f, 0};
+    m_assets.Put(u"Script\\wall.amx", b.Write());
+    EmitterScanSetListenerAreaId(1);
+    CEmitter* emitter = AudioCreateEmitter(nullptr, true);
+    emitter->SetPosition(AuVec3{20.0f, 0.0f, 3.5f});
+    bool wall = false;
+    // The game's rays: the wall is the plane x = 9.5, in area 7.
+    const auto frame = [&] {
+        m_clock.Frame(100);
+        VolumeGroupsUpdate();
+        AuCategoriesUpdate();
+        MixerUpdate();
+        AuEmittersUpdate();
+        EmitterScanRequest r;
+        while (EmitterScanPopRequest(&r)) {
+            EmitterScanResult result{};
+            result.serial = r.serial;
+            if (wall && (r.start[0] - 9.5f) * (r.end[0] - 9.5f) < 0.0f) {
+                const float t = (9.5f - r.start[0]) / (r.end[0] - r.start[0]);
+                result.hit = 1;
+                result.areaId = 7;
+                for (int k = 0; k < 3; ++k)
+                    result.point[k] = r.start[k] + (r.end[k] - r.start[k]) * t;
+            }
+            EmitterScanPushResult(result);
+        }
+        AuScriptsUpdate();
+        m_last = Render(4800);
+    };
+    CScript* s = AudioPlayScript(u"Script\\wall.amx", emitter, 0);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        frame();
+        return Peak() > 0.0f;
+    })) << ScriptReasonText(s->GetReason());
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const float open = Peak();
+    ASSERT_GT(open, 0.1f);
+    wall = true;
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_GT(emitter->GetOcclusion(TOKEN64_INVALID), 0.75f);
+    EXPECT_LT(Peak(), 0.3f * open);
+    wall = false;
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_NEAR(Peak(), open, 0.1f * open);
+    s->Release();
+    emitter->Release();
+}
+
 // ---- Messages and the queue ----
 
 TEST_F(AuScriptTest, QueuedCuesRunByDueTimeAndEqualTimesInPostingOrder) {
