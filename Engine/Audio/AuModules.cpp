@@ -278,4 +278,7 @@ void AuModulesInstall() {
     MusicSetFactory(Audio::AuMusicFactoryGet());
     AuSetEngineHooks(&s_modules);
     AuModelPortInstall(true);
+    // The game places emitters in its own units, as it does the listener:
+    // the emitters store them in the engine's.
+    Audio::AudioSetUnitScale(AudioGetDistanceScale());
 }

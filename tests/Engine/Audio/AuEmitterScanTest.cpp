@@ -90,6 +90,7 @@ class AuEmitterScanTest : public testing::Test {
 protected:
     void SetUp() override {
         m_clock.Start();
+        AudioSetUnitScale(1.0f);  // the scene is in the engine's own units
         EmitterScanSetListenerAreaId(1);
     }
     void TearDown() override {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuModules.h"
 #include "tests/Engine/Audio/AuFakes.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
@@ -18,6 +19,7 @@ class AuModulesTest : public AuTest::EngineFixture {
 protected:
     void TearDown() override {
         AudioContext().ClearSettingsBytes();  // the context is the process's: later tests read paths
+        Audio::AudioSetUnitScale(1.0f);        // and place emitters in the engine's units
         EngineFixture::TearDown();
     }
 };

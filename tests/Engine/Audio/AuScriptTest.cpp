@@ -382,6 +382,8 @@ TEST_F(AuScriptTest, ASoundBehindAWallIsLowPassedByItsEmittersOcclusion) {
     m.playLength = RangeData{30.0f, 30.0f, 0};
     m_assets.Put(u"Script\\wall.amx", b.Write());
     EmitterScanSetListenerAreaId(1);
+    AudioSetUnitScale(1.0f);  // the emitter and the wall in the engine's own units
+    AudioContextAudioThread().ResetSwitches();  // occlusion on, whatever options ran before
     CEmitter* emitter = AudioCreateEmitter(nullptr, true);
     emitter->SetPosition(AuVec3{20.0f, 0.0f, 3.5f});
     bool wall = false;
