@@ -87,6 +87,7 @@ MapAudioManager::~MapAudioManager() {
 }
 
 void MapAudioManager::DescribeFileRegions() {
+    m_fileRegionsDescribed = true;
     for (const FileRegion* region : m_fileRegions) {
         MapAudioRegionDesc desc = region->desc;
         desc.sourceScript = region->source.IsEmpty() ? nullptr : region->source.Str();

@@ -92,6 +92,7 @@ public:
     // layer decides whether they play and describes them (day names).
     unsigned FileRegionCount() const { return m_fileRegions.Count(); }
     void DescribeFileRegions();
+    bool FileRegionsDescribed() const { return m_fileRegionsDescribed; }
     // The load's part: one region record of the chunk (false when dropped).
     bool KeepFileRegion(const PackMapAudioRegion& record);
 
@@ -164,6 +165,7 @@ private:
     char16_t m_label[LABEL_CHARS] = {};
     TArray<PropScript> m_propScripts;
     TArray<FileRegion*> m_fileRegions;
+    bool m_fileRegionsDescribed = false;
     TArray<MapAudioWeight> m_ambientWeights;
     unsigned m_boxQueries = 0;
 };

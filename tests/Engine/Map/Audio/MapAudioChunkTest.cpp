@@ -226,7 +226,9 @@ TEST(MapAudioChunkTest, TheFilesRegionsAreKeptForTheGameToDescribe) {
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->FileRegionCount(), 2u);
     EXPECT_EQ(module->RegionCount(), 0u);
+    EXPECT_FALSE(module->FileRegionsDescribed());
     module->DescribeFileRegions();
+    EXPECT_TRUE(module->FileRegionsDescribed());
     module->DescribeFileRegions();  // once more: the same regions under their ids
     ASSERT_EQ(module->RegionCount(), 2u);
     MapAudioRegionDesc point, meadow;
