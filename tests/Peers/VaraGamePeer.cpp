@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraGameHits.h"
 #include "tests/Peers/VaraGameObjects.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
@@ -261,6 +262,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  .Byte(0));
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
+                // Early in the walk the hero's strike hits the Wolf behind it.
+                if (moves == 2) {
+                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120));
+                    Say("the Wolf is hit by the hero");
+                }
                 // The hero goes down at its second move, is defeated at the
                 // third and revived at the fourth: the character's own
                 // events, one at a time, as a fight would send them.

@@ -22,11 +22,11 @@ namespace {
 
 constexpr unsigned RATE = 48000;
 
-std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm) {
+std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm, unsigned channels) {
     std::vector<uint8_t> out;
     vorbis_info info;
     vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, 2, RATE, 0.5f);
+    vorbis_encode_init_vbr(&info, static_cast<long>(channels), RATE, 0.5f);
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     vorbis_dsp_state dsp;
@@ -47,15 +47,14 @@ std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm) {
     };
     while (ogg_stream_flush(&stream, &page))
         append();
-    const unsigned frames = static_cast<unsigned>(pcm.size() / 2);
+    const unsigned frames = static_cast<unsigned>(pcm.size() / channels);
     for (unsigned done = 0;;) {
         const unsigned chunk = frames - done < 1024 ? frames - done : 1024;
         if (chunk) {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (unsigned i = 0; i < chunk; ++i) {
-                buffer[0][i] = pcm[2 * (done + i)];
-                buffer[1][i] = pcm[2 * (done + i) + 1];
-            }
+            for (unsigned i = 0; i < chunk; ++i)
+                for (unsigned c = 0; c < channels; ++c)
+                    buffer[c][i] = pcm[channels * (done + i) + c];
             done += chunk;
         }
         vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
@@ -106,13 +105,13 @@ std::vector<float> AuDemoTone(double seconds, const std::vector<double>& notes, 
     return pcm;
 }
 
-std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm) {
-    std::vector<uint8_t> audio = EncodeVorbis(pcm);
+std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm, unsigned channels) {
+    std::vector<uint8_t> audio = EncodeVorbis(pcm, channels);
     WaveformData w{};
-    w.length = static_cast<float>(pcm.size() / 2) / RATE;
+    w.length = static_cast<float>(pcm.size() / channels) / RATE;
     w.format = SOURCE_FORMAT_VORBIS;
-    w.numChannels = 2;
-    w.numSamples = static_cast<uint32_t>(pcm.size() / 2);
+    w.numChannels = static_cast<uint8_t>(channels);
+    w.numSamples = static_cast<uint32_t>(pcm.size() / channels);
     w.audioData = {static_cast<uint32_t>(audio.size()), audio.data()};
     return AuDemoPackFile(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
 }
