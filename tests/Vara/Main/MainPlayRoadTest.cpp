@@ -655,16 +655,6 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     }
 }
 
-// On OpenGL under a display the character-select screen is drawn and read
-// back, once its texts have come, before the character is played from it:
-// VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
-// world view's FILE.png. The golden (640x480, the interface's 1024x768
-// scaled down) is the login server's two characters on black: Hero
-// (selected, white) above Ilsa (grey) in the list at the lower middle, each
-// underlined as a text button, Hero again in the information panel at the
-// left, and the buttons' dark boxes along the bottom (Log out and World at
-// the left, Delete, Create and Play at the right; their dark labels do not
-// stand out on them). With VL_RUN_DUMP=0 no scene is printed.
 // The world's sounds around the walking player, recorded by SDL's disk
 // driver. The fountain south of the square (a point region of the map's
 // audio chunk, a script on an emitter of the engine) grows louder as the
@@ -880,6 +870,16 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
         << missing << "\n" << run.out;
 }
 
+// On OpenGL under a display the character-select screen is drawn and read
+// back, once its texts have come, before the character is played from it:
+// VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
+// world view's FILE.png. The golden (640x480, the interface's 1024x768
+// scaled down) is the login server's two characters on black: Hero
+// (selected, white) above Ilsa (grey) in the list at the lower middle, each
+// underlined as a text button, Hero again in the information panel at the
+// left, and the buttons' dark boxes along the bottom (Log out and World at
+// the left, Delete, Create and Play at the right; their dark labels do not
+// stand out on them). With VL_RUN_DUMP=0 no scene is printed.
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
