@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "Core/Basics/Str.h"
@@ -90,3 +92,32 @@ public:
 private:
     PropContext* m_previous;
 };
+
+// The common content is one set a process, and benchmark files that each
+// load a pack as that set take turns: BenchContentTurn<T>() gives the file's
+// object (made with its pack), taking down the object of the file that had
+// the turn before. Benchmarks run one at a time, so no pointer into one
+// file's content outlives its turn.
+inline const void*& BenchContentTurnOwner() {
+    static const void* owner = nullptr;
+    return owner;
+}
+
+inline std::function<void()>& BenchContentTurnClose() {
+    static std::function<void()> close;
+    return close;
+}
+
+template <class T>
+T& BenchContentTurn() {
+    static std::optional<T> object;
+    if (BenchContentTurnOwner() != &object) {
+        if (BenchContentTurnClose())
+            BenchContentTurnClose()();
+        BenchContentTurnOwner() = nullptr;
+        object.emplace();
+        BenchContentTurnOwner() = &object;
+        BenchContentTurnClose() = [] { object.reset(); };
+    }
+    return *object;
+}

@@ -53,8 +53,7 @@ public:
 };
 
 CBenchItems& Items() {
-    static CBenchItems items;
-    return items;
+    return BenchContentTurn<CBenchItems>();
 }
 
 void LookupOwn(benchmark::State& state) {

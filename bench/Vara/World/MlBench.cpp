@@ -203,8 +203,7 @@ private:
 };
 
 CBenchLayout& Layout() {
-    static CBenchLayout layout;
-    return layout;
+    return BenchContentTurn<CBenchLayout>();
 }
 
 void PathOwn(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "bench/Support/BenchJobs.h"
 #include "bench/Support/BenchPlatform.h"
 
 inline void WldBenchContextStartup() {
@@ -35,7 +36,7 @@ inline void WldBenchContentStartup() {
         BenchPlatformStartup();
         TextStartup();
         FileStartup();
-        JmStartup(nullptr);
+        BenchJobsStartup();
         ContentStartup();
         WldContextsStartup();
         return true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -239,6 +240,39 @@ TEST_F(AuContextTest, ScriptsPlayStopAndFinishedOnesAreReaped) {
     EXPECT_EQ(adopted.GetRefCount(), 0u);
 }
 
+// An emitter whose creator starts with two references, its own and the
+// emitters' list's, as the engine's do.
+class ListedEmitter final : public IAuEmitter {
+public:
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    void DropDeviceObjects() override {}
+    void Remove() override {}
+    Audio::IAuScriptEmitter* GetScriptEmitter() override { return nullptr; }
+    bool IsHeldOnlyBy(unsigned held) const override { return refs.load() <= static_cast<int>(held); }
+    std::atomic<int> refs{2};
+};
+
+// The context's list of linked emitters lets an emitter go once nothing
+// else holds it, rather than keeping every emitter ever linked.
+TEST_F(AuContextTest, LinkedEmittersGoWhenNothingElseHoldsThem) {
+    Start();
+    Audio::CContextVaraThread& game = AudioContext();
+    ListedEmitter emitter;
+    IAuEmitter* carried = &emitter;
+    emitter.AddRef();  // the message's reference
+    game.PostAudioCommand(Audio::AUDIO_CMD_ADD_SUB_EMITTER_OWNER, AuMessageDataCreate(carried), 0);
+    RunFrame();
+    EXPECT_EQ(AudioContextAudioThread().GetEmitterCount(), 1u);
+    EXPECT_EQ(emitter.refs.load(), 3);
+    RunFrame();
+    EXPECT_EQ(AudioContextAudioThread().GetEmitterCount(), 1u) << "its creator still holds it";
+    emitter.Release();  // the creator lets go
+    RunFrame();
+    EXPECT_EQ(AudioContextAudioThread().GetEmitterCount(), 0u);
+    EXPECT_EQ(emitter.refs.load(), 1);  // the emitters' own list's
+}
+
 TEST_F(AuContextTest, SoundFilesPlayWithConvertedLevels) {
     Start();
     FakeScript script(9);
@@ -398,9 +432,25 @@ TEST_F(AuConsoleTest, AReportOfThreeLinesArrivesAsThreeLinesAndNothingWhileOff) 
     EXPECT_TRUE(m_console.Take().empty());
 }
 
-class AuThreadGuardTest : public TestDataHome {};
+// The case's child is the program run again, not a fork of it: in a whole
+// run earlier tests leave threads behind, and a forked child that starts one
+// (ThreadSanitizer refuses it) would die before the guard speaks. As a death
+// test it also runs before the program's other tests.
+class AuThreadGuardDeathTest : public TestDataHome {
+protected:
+    void SetUp() override {
+        TestDataHome::SetUp();
+        m_style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    void TearDown() override {
+        GTEST_FLAG_SET(death_test_style, m_style);
+        TestDataHome::TearDown();
+    }
+    std::string m_style;
+};
 
-TEST_F(AuThreadGuardTest, WrongThreadCallsAreFatal) {
+TEST_F(AuThreadGuardDeathTest, WrongThreadCallsAreFatal) {
     EXPECT_ASSERTION(
         {
             AuResetThreads();

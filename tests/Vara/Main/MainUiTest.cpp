@@ -22,6 +22,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Map/Env/EnvData.h"
@@ -88,6 +89,10 @@ protected:
         CTexAssets::Uninstall();
         GrMaterialPurgeShaders(true);
         GrDeviceTest::TearDown();
+        // The texture modules go as they came: a later device of this
+        // process starts no texture kind this test registered.
+        for (uint32_t kind = 0; kind < GR_TEX_KINDS; ++kind)
+            GrTexRegisterKind(kind, {});
     }
     PropContext* m_props = nullptr;
     std::unique_ptr<CMainTestTexts> m_texts;

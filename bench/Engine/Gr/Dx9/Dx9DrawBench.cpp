@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Services/Timer/Timer.h"
+#include "bench/Support/BenchGrDevice.h"
 #include "bench/Support/BenchPlatform.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
@@ -27,8 +28,10 @@ namespace {
 constexpr uint32_t DRAWS = 512;
 constexpr uint32_t RUNS = 8;
 
+// The null back end's device with the test materials and geometry; the
+// device again whenever another file's benchmark had it made anew.
 DxContext* DeviceUp() {
-    static DxContext* context = [] {
+    static bool started = [] {
         BenchPlatformStartup();
         TimerStartup();
         ImgStartup();
@@ -37,27 +40,27 @@ DxContext* DeviceUp() {
         Dx9ShaderStartup();
         Dx9BufferStartup();
         Dx9DrawStartup();
-        D3d9SelectBackEnd("null");
         D3d9NullSettings settings;
         D3d9NullGetDefaultSettings(&settings);
         D3d9NullSetSettings(settings);
-        const uint32_t size[2] = {64, 64};
-        uint32_t error = 0;
-        if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
-            std::abort();
         static CGrTestMaterials materials;
         GrTestMaterial material;
         material.techniques = {GrTestTechnique{}};
         material.techniques[0].passes = {{GrTestEffect{}}};
         if (!materials.Set(1, material))
             std::abort();
-        Dx9DrawSetGeometryOutput(&GrTestOutputGeometry, &GrTestOutputGeometry);
-        Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
         s_grTestGeometry[1] = {GR_TEST_FVF_A, 3};
         s_grTestGeometry[2] = {GR_TEST_FVF_B, 3};
-        return DdiGetContext();
+        return true;
     }();
-    return context;
+    (void)started;
+    D3d9SelectBackEnd("null");
+    BenchGrDevice(BenchGrDeviceKind{"Dx9DrawBench", false, 64, 64});
+    // The draw path's procedures are the program's: set for these
+    // benchmarks each time.
+    Dx9DrawSetGeometryOutput(&GrTestOutputGeometry, &GrTestOutputGeometry);
+    Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
+    return DdiGetContext();
 }
 
 std::vector<uint8_t> MakeBatch() {

@@ -105,8 +105,6 @@ TEST_F(ImgDdsTest, DxtPayloadsDecodeWithinOneOfLibsquish) {
                         continue;
                     const uint32_t ours = argb[size_t{y} * bw * 4 + x];
                     for (unsigned s = 0; s < 32; s += 8) {
-                        if (s < 24 && !(ours >> 24) && c.peer == 1)
-                            continue;
                         ASSERT_LE(std::abs(static_cast<int>((ours >> s) & 0xff) - static_cast<int>((peer[t] >> s) & 0xff)), 1)
                             << c.file << " " << x << "," << y;
                     }
@@ -207,7 +205,8 @@ TEST_F(ImgDdsTest, CraftedHeadersAreRefused) {
     const uint32_t side = 4096;
     std::memcpy(volume.data() + 12, &side, 4);
     std::memcpy(volume.data() + 16, &side, 4);
-    EXPECT_EQ(ImgDecodeBytes(volume).message, "image is too large");
+    EXPECT_EQ(ImgDecodeBytes(volume).message, "image has more pixels than its reader takes");
+    EXPECT_EQ(ImgDecodeBytes(volume, 0, 0, TARGET_PLATFORM_WIN32, UINT64_MAX).message, "image is too large");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "Core/Basics/SectionTransform.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Collide/CoSectionTransformer.h"
@@ -207,6 +208,17 @@ TEST_F(CollideServicesTest, LimitsClampsAndPropKeys) {
     EXPECT_TRUE(map.scene->HasProp(cotest::PROP_TOKEN));
     EXPECT_EQ(map.scene->NewPropKey(), 0x20000001u);
     EXPECT_EQ(map.scene->NewPropKey(), 0x20000002u);
+    // A key that a keyframed collider holds (here one the server gave) is
+    // not handed out again while the collider lives.
+    const Quaternion identity = {0, 0, 0, 1};
+    CColliderKeyframed* held =
+        CColliderKeyframed::CreatePrimitive(map.scene, {0, 0, 0}, identity, 0x5, 0x20000004u, 8, 8, nullptr);
+    CColliderKeyframed* made =
+        CColliderKeyframed::CreatePrimitive(map.scene, {0, 0, 0}, identity, 0x5, 0, 8, 8, nullptr);
+    EXPECT_EQ(made->GetPropId(), 0x20000003u);
+    EXPECT_EQ(map.scene->NewPropKey(), 0x20000005u);
+    held->Release();
+    made->Release();
 }
 
 class CKindCollider final : public CCollider {

@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -219,14 +220,13 @@ TEST_F(CharCliBuild, TheEliteSpecializationIsTheLastEliteOfTheTrackChosenForElit
 
 TEST_F(CharCliBuild, ALevelIsReachedByTheCharactersLevelOrAnywhereOutsideTheDefaultMode) {
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     EXPECT_TRUE(Traits().IsLevelReached(45));
     EXPECT_FALSE(Traits().IsLevelReached(46));
     world.nonDefault = true;
     EXPECT_TRUE(Traits().IsLevelReached(80));
     Traits().RegisterCoreStats(nullptr);  // the stats went: nothing is reached
     EXPECT_FALSE(Traits().IsLevelReached(1));
-    CharSetWorldQuery(nullptr);
 }
 
 TEST_F(CharCliBuild, SpecializationMessagesFillSwapAndRefuseSlotsOutOfRange) {
@@ -315,7 +315,7 @@ TEST_F(CharCliBuild, TraitMessagesKeepTheListsLinesAndUnspentPoints) {
 
 TEST_F(CharCliBuild, APvpMatchHoldsTheBuildAndEverythingUnlockedOpensCoreTracksAndTraits) {
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(10).Byte(0)));
     ASSERT_TRUE(Feed(Msg(502, {1})));
     world.pvpBuildLocked = true;
@@ -339,7 +339,6 @@ TEST_F(CharCliBuild, APvpMatchHoldsTheBuildAndEverythingUnlockedOpensCoreTracksA
     ASSERT_TRUE(Feed(MsgPeerWriter(253).Byte(0)));
     world.nonDefault = false;
     EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(11), 1));
-    CharSetWorldQuery(nullptr);
 }
 
 // Configuration entry 603 names the watched trait.
@@ -398,7 +397,7 @@ public:
 
 TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits) {
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     CGuideRules rules;
     CharSetItemRules(&rules);
     CharCliSetRuleContexts(&rules);
@@ -467,7 +466,6 @@ TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits
     CharCliSetItemContext(nullptr);
     CharCliSetRuleContexts(nullptr);
     CharSetItemRules(nullptr);
-    CharSetWorldQuery(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Vara/Char/Cli/CharCliMoveLink.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tools/CharPlay/CharPlayOrders.h"
@@ -269,9 +270,9 @@ TEST_F(CharCliCharOrders, TheControlledCharacterOrdersAndItsMovementLink) {
     EXPECT_TRUE(link.CanControl());
     CTestWorld world;
     world.accountFlags.insert(59);
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     EXPECT_FALSE(link.CanControl());
-    CharSetWorldQuery(nullptr);
+    worldQuery.Restore();
     AgentWorldGet()->SetControlledAgent(0);
     AgentContextGet()->type = CONTEXT_TYPE_UNSET;
     EXPECT_FALSE(link.CanControl());
