@@ -11,7 +11,8 @@
 //   skill hits it;
 // - the music: the settings' playlist "theme", asked for by the settings'
 //   music script, and a glade about the walk's start whose ambience plays
-//   itself as the music "glade" while the player stands in it.
+//   itself as the music "glade" while the player stands in it;
+// - the music of vl2-cinegen's cinematic (MapGenCinemaMusic.h).
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include "Vara/AgentView/AvCharSound.h"
 #include "tests/Services/Script/ScriptTestCode.h"
 #include "tools/AuDemo/AuDemo.h"
+#include "tools/MapGen/MapGenCinemaMusic.h"
 #include "tools/MapGen/MapGenGround.h"
 
 constexpr uint32_t MAPGEN_FOUNTAIN_SCRIPT_ID = 291300;

@@ -120,7 +120,10 @@ inline bool MapGenWriteSounds(const std::string& dir) {
                  {MAPGEN_MUSIC_SCRIPT_ID, MapGenMusicScript()},
                  {MAPGEN_THEME_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(8.0, {392.0, 440.0, 493.9, 523.3}))},
                  {MAPGEN_GLADE_SCRIPT_ID, MapGenGladeScript(MapGenFilePath(MAPGEN_GLADE_SOUND_ID).text)},
-                 {MAPGEN_GLADE_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(4.0, {261.6, 329.6, 392.0, 329.6}))}};
+                 {MAPGEN_GLADE_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(4.0, {261.6, 329.6, 392.0, 329.6}))},
+                 {MAPGEN_CINEMA_MUSIC_SCRIPT_ID,
+                  AuDemoLoopScriptFile(MapGenFilePath(MAPGEN_CINEMA_MUSIC_SOUND_ID).text, "cinema", "music")},
+                 {MAPGEN_CINEMA_MUSIC_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(2.0, {MAPGEN_CINEMA_MUSIC_HZ}))}};
     for (const auto& f : files) {
         const std::string path = dir + "/content/" + std::to_string(f.fileId);
         FILE* out = std::fopen(path.c_str(), "wb");

@@ -72,6 +72,27 @@ double LoudestLevel(const std::string& mix) {
     return loudest;
 }
 
+// The power of a note (Hz) in a tenth of a second of such a mix from a
+// frame on: Goertzel over a Hann window, both ears together.
+double TonePower(const std::string& mix, size_t from, double hz) {
+    const size_t frames = mix.size() / (2 * sizeof(float)), n = 4800;
+    const double k = 2 * std::cos(2 * M_PI * hz / 48000);
+    double power = 0;
+    for (unsigned c = 0; c < 2; ++c) {
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < n && from + i < frames; ++i) {
+            float v;
+            std::memcpy(&v, mix.data() + ((from + i) * 2 + c) * sizeof v, sizeof v);
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / n);
+            const double s0 = w * v + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        power += s1 * s1 + s2 * s2 - k * s1 * s2;
+    }
+    return power;
+}
+
 // Where each of the lines is found in the text, in order; npos from the
 // first that is missing or out of order on.
 size_t MissingFrom(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
@@ -806,23 +827,7 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     // and the ping (1250 Hz) of the hit the server shows on the Wolf as the
     // walk's second leg begins. Each is the power of its note in tenths of a
     // second.
-    const auto tone = [&](size_t from, double hz) {
-        // Goertzel over a Hann window, both ears.
-        const size_t n = 4800;
-        double power = 0;
-        for (unsigned c = 0; c < 2; ++c) {
-            double s1 = 0, s2 = 0;
-            const double k = 2 * std::cos(2 * M_PI * hz / 48000);
-            for (size_t i = 0; i < n && from + i < frames; ++i) {
-                const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / n);
-                const double s0 = w * sample(from + i, c) + k * s1 - s2;
-                s2 = s1;
-                s1 = s0;
-            }
-            power += s1 * s1 + s2 * s2 - k * s1 * s2;
-        }
-        return power;
-    };
+    const auto tone = [&](size_t from, double hz) { return TonePower(mix, from, hz); };
     const size_t walkAt = run.out.find("Vl2: walk leg 1 of 4");
     const size_t doneAt = run.out.find("Vl2: the walk is done");
     ASSERT_NE(walkAt, std::string::npos);
@@ -981,6 +986,44 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
               std::string::npos)
         << missing << "\n" << run.out;
     EXPECT_EQ(run.out.find("char_select"), std::string::npos) << run.out;
+}
+
+// The cinematic's music content plays its audio script through the cinema
+// renderer: SDL's disk driver records its 1100 Hz melody while the preview
+// plays, far above a note nothing plays (1700 Hz), and a content without
+// that script (the cinematic still plays) records none of it.
+TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
+    const auto record = [](bool withMusic, std::string* out) {
+        std::vector<ContentSetFile> play = PlayWithCinemaFiles();
+        if (!withMusic)
+            play.erase(std::remove_if(play.begin(), play.end(),
+                                      [](const ContentSetFile& f) { return f.baseId == MAPGEN_CINEMA_MUSIC_SCRIPT_ID; }),
+                       play.end());
+        CTestTempFolder folder;
+        const std::string disk = folder.Path() + "/sound.raw";
+        const PlayRun run = RunPlay(
+            play, {}, {"null", {"-cinema", "286872"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}});
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_NE(run.out.find("Vl2: the cinematic ended\n"), std::string::npos) << run.out;
+        *out = run.out;
+        const std::string mix = MainTestReadFile(disk);
+        // The loudest tenth of a second of the melody, and of the other note there.
+        double melody = 0, other = 0;
+        for (size_t f = 0; f + 4800 <= mix.size() / (2 * sizeof(float)); f += 4800) {
+            const double m = TonePower(mix, f, MAPGEN_CINEMA_MUSIC_HZ);
+            if (m > melody)
+                melody = m, other = TonePower(mix, f, 1700);
+        }
+        return std::make_pair(melody, other);
+    };
+    std::string out;
+    const auto [melody, other] = record(true, &out);
+    EXPECT_GT(melody, 1.0) << out;
+    EXPECT_GT(melody, 100 * other) << out;
+    const double silent = record(false, &out).first;
+    EXPECT_LT(silent, melody / 1000) << out;
+    std::printf("  the melody's loudest tenth %.3g (the other note then %.3g), without its script %.3g\n", melody, other,
+                silent);
 }
 
 // The character-select screen stages its characters over the background
