@@ -90,6 +90,9 @@ public:
     void PostProcessResetBlocks() override;
     void PostProcessAdvance(float seconds) override;
     void ShaderConstantSet(uint32_t token, const float value[4]) override;
+    // The audio engine's current volume (0 while it is muted; 1 while it
+    // does not run), which videos play at.
+    float AudioVolume() override;
     // Music: each stream is an audio script the engine plays from the
     // file the content names (its metasounds say what it plays and in which
     // category), created only while the audio engine runs; a content's

@@ -1,6 +1,7 @@
 // The cinema renderer's music: audio scripts of the engine's game-thread
-// side, one per music content.
+// side, one per music content; and the engine's volume for videos.
 
+#include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
@@ -12,6 +13,8 @@ namespace {
 Audio::CScript* Music(uint64_t music) { return reinterpret_cast<Audio::CScript*>(static_cast<uintptr_t>(music)); }
 
 }  // namespace
+
+float CRenderer::AudioVolume() { return AudioIsRunning() ? AudioContext().GetStoredLevel() : 1.0f; }
 
 uint64_t CRenderer::MusicCreate(const char16_t* path) {
     if (!path || !path[0] || !AudioIsRunning())
