@@ -166,7 +166,8 @@ constinit int64_t s_lastStep = 0;
 // The play's lines of what the sound does: the music when it changes, and,
 // while SDL's output plays, four times a second in a map where the map is
 // heard from, with where the output's stream stands (its frames at 48 kHz),
-// so that a recording of the output can be laid beside the walk.
+// where the character stands and where the camera hears it from, so that a
+// recording of the output can be laid beside the walk.
 using MainSoundLine = void (*)(const char* text);
 constinit MainSoundLine s_line = nullptr;
 constinit Token64 s_music = TOKEN64_INVALID;
@@ -186,16 +187,19 @@ void ReportMusic() {
     s_line(line);
 }
 
-void ReportHeard(float seconds, const Coord3f& focus) {
+void ReportHeard(float seconds, const MainSoundListenerFrame& listener) {
     s_heardClock -= seconds;
     const uint64_t frames = AuSdlFramesPlayed();
     if (s_heardClock > 0 || !frames)
         return;
     s_heardClock = HEARD_SECONDS;
-    char line[160];
-    StrPrintf(line, sizeof line, "Vl2: sound at frame %I64u of the output: heard at (%.1f, %.1f, %.1f)",
-              frames, static_cast<double>(focus.x), static_cast<double>(focus.y),
-              static_cast<double>(focus.z));
+    const Coord3f& at = listener.focus;
+    const Coord3f& eye = listener.eye;
+    char line[200];
+    StrPrintf(line, sizeof line,
+              "Vl2: sound at frame %I64u of the output: heard at (%.1f, %.1f, %.1f) from (%.1f, %.1f, %.1f)", frames,
+              static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+              static_cast<double>(eye.x), static_cast<double>(eye.y), static_cast<double>(eye.z));
     s_line(line);
 }
 
@@ -217,7 +221,7 @@ void AudioStep(void*, const View::ViewStepArgs&) {
     const MainSoundListenerFrame listener = MainSoundListener();
     audio->Advance(seconds, listener.eye, listener.direction, listener.up, 0.333f * map->GetViewDistance(listener.eye),
                    listener.focus);
-    ReportHeard(seconds, listener.focus);
+    ReportHeard(seconds, listener);
 }
 
 }  // namespace

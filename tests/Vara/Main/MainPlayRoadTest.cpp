@@ -746,26 +746,29 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
         return enter <= leave;
     };
     struct Row {
-        double seconds, x, y, distance, db;
+        double seconds, x, y, distance, camera, db;
         bool wall;
     };
     std::vector<Row> rows;
     const std::string tag = "Vl2: sound at frame ";
     for (size_t at = run.out.find(tag); at != std::string::npos; at = run.out.find(tag, at + 1)) {
         unsigned long long frame = 0;
-        double x = 0, y = 0, z = 0;
-        if (std::sscanf(run.out.c_str() + at, "Vl2: sound at frame %llu of the output: heard at (%lf, %lf, %lf)",
-                        &frame, &x, &y, &z) != 4 ||
+        double x = 0, y = 0, z = 0, ex = 0, ey = 0, ez = 0;
+        if (std::sscanf(run.out.c_str() + at,
+                        "Vl2: sound at frame %llu of the output: heard at (%lf, %lf, %lf) from (%lf, %lf, %lf)",
+                        &frame, &x, &y, &z, &ex, &ey, &ez) != 7 ||
             frame + 12000 > frames)
             continue;
-        rows.push_back({frame / 48000.0, x, y, std::hypot(x - fountain[0], y - fountain[1]), level(frame),
-                        behindWall(x, y)});
+        rows.push_back({frame / 48000.0, x, y, std::hypot(x - fountain[0], y - fountain[1]),
+                        std::hypot(ex - fountain[0], ey - fountain[1]), level(frame), behindWall(x, y)});
     }
     ASSERT_GE(rows.size(), 12u) << run.out;
-    std::printf("  output s   heard at (x, y)     to the fountain   wall   level dB\n");
+    // The distances are seen from above: the character's, and the camera's
+    // (where the listener hears from).
+    std::printf("  output s   heard at (x, y)     to the fountain   camera to it   wall   level dB\n");
     for (const Row& r : rows)
-        std::printf("  %7.2f   (%6.1f, %6.1f)   %7.1f           %s    %6.1f\n", r.seconds, r.x, r.y, r.distance,
-                    r.wall ? "yes" : "no ", r.db);
+        std::printf("  %7.2f   (%6.1f, %6.1f)   %7.1f           %7.1f        %s    %6.1f\n", r.seconds, r.x, r.y,
+                    r.distance, r.camera, r.wall ? "yes" : "no ", r.db);
     // The engine's occlusion follows the answers to its rays, which come
     // back in turn with the other emitters' (some tenths of a second): the rows
     // heard in the open before the wall first stood between are the
