@@ -992,41 +992,66 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
 }
 
 // The cinematic's music content plays its audio script through the cinema
-// renderer: SDL's disk driver records its 1100 Hz melody while the preview
-// plays, far above a note nothing plays (1700 Hz), and a content without
-// that script (the cinematic still plays) records none of it.
+// renderer, and lets it go when the cinematic ends. SDL's disk driver
+// records the script's 1100 Hz melody while the preview plays, far above a
+// note nothing plays (1700 Hz); in the game, the road's cinematic is heard
+// from the stream's frame the play's sound line gives as it starts until the
+// one at its end, and not after.
 TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
-    const auto record = [](bool withMusic, std::string* out) {
-        std::vector<ContentSetFile> play = PlayWithCinemaFiles();
-        if (!withMusic)
-            play.erase(std::remove_if(play.begin(), play.end(),
-                                      [](const ContentSetFile& f) { return f.baseId == MAPGEN_CINEMA_MUSIC_SCRIPT_ID; }),
-                       play.end());
+    const auto record = [](const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env,
+                           std::string* out) {
         CTestTempFolder folder;
         const std::string disk = folder.Path() + "/sound.raw";
-        const PlayRun run = RunPlay(
-            play, {}, {"null", {"-cinema", "286872"}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}});
+        env.push_back({"SDL_AUDIODRIVER", "disk"});
+        env.push_back({"SDL_DISKAUDIOFILE", disk});
+        const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", args, env});
         EXPECT_EQ(run.code, 0) << run.out;
         EXPECT_NE(run.out.find("Vl2: the cinematic ended\n"), std::string::npos) << run.out;
         *out = run.out;
-        const std::string mix = MainTestReadFile(disk);
-        // The loudest tenth of a second of the melody, and of the other note there.
-        double melody = 0, other = 0;
-        for (size_t f = 0; f + 4800 <= mix.size() / (2 * sizeof(float)); f += 4800) {
+        return MainTestReadFile(disk);
+    };
+    const auto frameCount = [](const std::string& mix) { return mix.size() / (2 * sizeof(float)); };
+    // The loudest tenth of a second of the melody between two frames, and of
+    // the other note there.
+    const auto loudest = [&](const std::string& mix, size_t from, size_t to, double* other) {
+        double melody = 0;
+        for (size_t f = from; f + 4800 <= std::min(to, frameCount(mix)); f += 4800) {
             const double m = TonePower(mix, f, MAPGEN_CINEMA_MUSIC_HZ);
             if (m > melody)
-                melody = m, other = TonePower(mix, f, 1700);
+                melody = m, *other = TonePower(mix, f, 1700);
         }
-        return std::make_pair(melody, other);
+        return melody;
     };
     std::string out;
-    const auto [melody, other] = record(true, &out);
+    const std::string preview = record({"-cinema", "286872"}, {}, &out);
+    double other = 0, unused = 0;
+    const double melody = loudest(preview, 0, frameCount(preview), &other);
     EXPECT_GT(melody, 1.0) << out;
     EXPECT_GT(melody, 100 * other) << out;
-    const double silent = record(false, &out).first;
-    EXPECT_LT(silent, melody / 1000) << out;
-    std::printf("  the melody's loudest tenth %.3g (the other note then %.3g), without its script %.3g\n", melody, other,
-                silent);
+
+    const std::string road =
+        record({}, {{"VL_RUN_FRAMES", "300"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_GAMEPLAY_SCRIPT", "0"}}, &out);
+    // The stream's frame at the first sound line after a line of the play.
+    const auto frameAfter = [&](const char* line) {
+        const size_t at = out.find(line);
+        const size_t heard = at == std::string::npos ? at : out.find("Vl2: sound at frame ", at);
+        unsigned long long frame = 0;
+        if (heard != std::string::npos)
+            std::sscanf(out.c_str() + heard, "Vl2: sound at frame %llu", &frame);
+        return static_cast<size_t>(frame);
+    };
+    const size_t starts = frameAfter("Vl2: the client's cinematic plays\n");
+    const size_t ends = frameAfter("Vl2: the cinematic ended\n");
+    ASSERT_GT(starts, 0u) << out;
+    ASSERT_GT(ends, starts + 48000) << out;
+    const double during = loudest(road, starts, ends, &unused);
+    const double after = loudest(road, ends + 24000, ends + 72000, &unused);
+    EXPECT_GT(during, 1.0) << out;
+    // What is left there is the fountain's rush, broad in its band.
+    EXPECT_LT(after, during / 100) << out;
+    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g); in the game %.3g "
+                "while the cinematic plays, %.3g in the second after it\n",
+                melody, other, during, after);
 }
 
 // The character-select screen stages its characters over the background
