@@ -44,6 +44,7 @@ public:
         const CategoryData* data = AudioSettingsGetCategory(index);
         return data ? AuCategoryInfo{data->name, data->attenuation} : AuCategoryInfo{};
     }
+    void ScriptsStopSounds() override { Audio::AuScriptsStopSounds(); }
     void SettingsUnload() override {
         // Scripts play on the categories and busses the settings made.
         Audio::AuScriptsShutdown();

@@ -302,6 +302,12 @@ public:
     // An active instance that is not stopping starts again and replays what
     // was kept; the kept list is emptied either way.
     void RestoreLoopingMetaSounds();
+    // Stops everything this instance and its subscripts play at once, the
+    // looping metasounds too, keeping none to replay (the engine's end).
+    void StopSoundsForGood() {
+        SaveLoopingMetaSounds();
+        DropSavedLoops();
+    }
     unsigned GetSavedLoopCount() const { return m_savedLoops.Count(); }
     // Loads the script file again from path: the looping metasounds are
     // saved, the data, subscripts and cached metasounds of the old file go,
@@ -559,5 +565,7 @@ unsigned AuScriptsCount();
 CScript* AuScriptsFind(uint32_t scriptId);
 // Destroys every listed instance and the machine (shutdown and tests).
 void AuScriptsShutdown();
+// Stops the sounds of every script (their looping metasounds too, for good).
+void AuScriptsStopSounds();
 
 }  // namespace Audio
