@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraGameHits.h"
 #include "tests/Peers/VaraGameObjects.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
@@ -417,6 +418,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 }
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
+                // Early in the walk the hero's strike hits the Wolf behind it.
+                if (moves == 2) {
+                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120));
+                    Say("the Wolf is hit by the hero");
+                }
                 break;
             }
             default:
