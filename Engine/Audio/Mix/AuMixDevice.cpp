@@ -584,8 +584,8 @@ bool CAuMixDevice::CreateSource(const char16_t* name, const void* data, uint32_t
 }
 
 int CAuMixDevice::GetStatus(AuSource* source) {
-    // A torn-down device freed its sources: a sound that waits for its own
-    // as the audio thread ends finds none.
+    // As for Release: a device torn down freed its sources, and a sound
+    // destroyed after it (the scripts go as the audio thread ends) finds none.
     if (!source || !m_initialized)
         return SOURCE_STATUS_NONE;
     return source->status.load(std::memory_order_acquire);

@@ -208,8 +208,8 @@ TEST_F(AuDspTest, CustomUnitsRunTheEngineObject) {
 }
 
 // A sound can stop after the device went (the scripts are destroyed as the
-// audio thread ends): the device took its units along, and giving one back
-// then does nothing.
+// audio thread ends): the device took its units and sources along, and
+// waiting for a source or giving one back then does nothing.
 TEST_F(AuDspTest, AUnitOrSourceGivenBackAfterTheDeviceShutDownIsLeftAlone) {
     auto liveBlocks = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetAudioFMOD())->Blocks(); };
     const uint32_t before = liveBlocks();
@@ -218,9 +218,9 @@ TEST_F(AuDspTest, AUnitOrSourceGivenBackAfterTheDeviceShutDownIsLeftAlone) {
     AuSource* source = VorbisSource(AuTest::EncodeVorbis(std::vector<float>(4800, 0.25f), 1, 48000), SOURCE_FLAG_UNCOMPRESSED);
     ASSERT_NE(source, nullptr);
     m_device->ShutDown();
-    m_device->Release(unit);
-    // What a sound does as it goes: wait for its data, then give it back.
+    // What a sound's source asks as it goes: the freed source is not read.
     EXPECT_EQ(m_device->WaitForSource(source), SOURCE_STATUS_NONE);
+    m_device->Release(unit);
     m_device->Release(source);
     ASSERT_TRUE(m_device->Initialize(Guid{}, m_quality, false, 64));
     // The unit went with the device that made it.
