@@ -1,5 +1,6 @@
 #include "Vara/Main/MainLayers.h"
 
+#include "Engine/Map/MapPrefs.h"
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
@@ -13,6 +14,7 @@ namespace {
 // on (the chunk 'grfx'); their options reach the engine when the view
 // starts them.
 void GraphicsSettingsStart() {
+    MainGraphicsSettingsSetMap();
     if (GraphicSettings::CContext* context = GsContextGet())
         context->AttachPrefs();
 }
@@ -52,6 +54,14 @@ constexpr MainLayerHooks MainLayersLinked() {
 constinit MainLayerHooks s_layerHooks = MainLayersLinked();
 
 }  // namespace
+
+void MainGraphicsSettingsSetMap() {
+    GraphicSettings::Hooks hooks = GsGetHooks();
+    hooks.mapSetQuality = MapSetQuality;
+    hooks.mapSetEnvironmentDetailScale = MapSetEnvironmentDetail;
+    hooks.mapRefreshQuality = MapRefreshQuality;
+    GsSetHooks(hooks);
+}
 
 void MainSetLayerHooks(const MainLayerHooks& hooks) { s_layerHooks = hooks; }
 

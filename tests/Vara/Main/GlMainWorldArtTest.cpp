@@ -28,6 +28,8 @@
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Map/TerrainClient/TrnMaterial.h"
+#include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
@@ -107,8 +109,16 @@ WvCameraPose ArtShorePose() {
 // is the golden's.
 TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
-    // The map's decals are laid on their ground where the preference asks for them.
-    MapPrefSet(MAP_PREF_DECALS, 1);
+    // The map's decals are laid on their ground at a high environment
+    // quality: the graphics settings set the map's preferences through the
+    // hooks their start in the client gives them.
+    GsReset();
+    GraphicSettings::Hooks noPrefs = GsGetHooks();
+    noPrefs.setPrefsDirty = [] {};  // no preference context here
+    GsSetHooks(noPrefs);
+    MainGraphicsSettingsSetMap();
+    GsContextGet()->SetEnvironment(2);
+    ASSERT_EQ(MapPrefGet(MAP_PREF_DECALS), 1u);
     ASSERT_TRUE(Load());
     Frames(ArtShorePose(), 60);
     for (const MainWorldKind kind : {MAIN_KIND_TERRAIN, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER, MAIN_KIND_PROPS,
@@ -145,7 +155,8 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     TestWritePng("/tmp/vl-gl-world-art-decal.png", near);
     const uint8_t* centre = near.At(ART_WIDTH / 2, ART_HEIGHT / 2);
     EXPECT_LT(centre[0] + centre[1] + centre[2], 200) << "the scorch mark at the middle";
-    MapPrefSet(MAP_PREF_DECALS, 0);
+    GsReset();
+    MapPrefReset();
 }
 
 // Bad art served in the art's place: a ground texture cut short and a
