@@ -12,6 +12,9 @@
 // right) with bushes along them and the fence's posts standing in the
 // water's edge, green hills with grass and rocks beyond, the sky box's
 // gradient above the horizon (pale blue at the horizon, greyer above).
+// The river's golden, from above its middle course looking east down it:
+// its blue-green rippled band winds from the bottom middle between grassy
+// banks to the lake under the horizon, a sandy shore at the left.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,7 @@
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
+#include "tools/MapGen/MapGenRiver.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 
 namespace {
@@ -155,6 +159,22 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     TestWritePng("/tmp/vl-gl-world-art-decal.png", near);
     const uint8_t* centre = near.At(ART_WIDTH / 2, ART_HEIGHT / 2);
     EXPECT_LT(centre[0] + centre[1] + centre[2], 200) << "the scorch mark at the middle";
+
+    // Above the river's middle course, looking east down it.
+    const float rx = -1300, ry = MapGenRiverCentreY(rx), rz = MapGenGroundHeight(rx, ry);
+    const WvCameraPose river = {{rx - 500, ry, rz - 260}, {rx + 200, ry, rz}, {0, 0, -1}, 0.87266463f};
+    Frames(river, 30);
+    const TestImage stream = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(stream, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-art-river.png",
+                                  2, 0.01, "/tmp/vl-gl-world-art-river-seen.png"));
+    // Its water runs down the middle of the view in its own colours
+    // (blue over green), where the ground would be grass or sand.
+    for (const uint32_t y : {ART_HEIGHT * 3 / 5, ART_HEIGHT * 4 / 5, ART_HEIGHT - 4}) {
+        const uint8_t* p = stream.At(ART_WIDTH / 2, static_cast<int>(y));
+        EXPECT_GT(p[2], p[0] + 30) << "the river at row " << y;
+        EXPECT_GE(p[2], p[1]) << "the river at row " << y;
+    }
+    EXPECT_EQ(MainWorldArtFailedFiles(), 0u) << "the river's material and textures load";
     GsReset();
     MapPrefReset();
 }
