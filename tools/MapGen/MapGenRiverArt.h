@@ -4,8 +4,10 @@
 // downstream, and its own material file and textures (the river's two
 // ripple textures, the third set reading the first again): the water's
 // colour between a deep and a light green-blue by the two ripples, one of
-// them read at a finer scale, and the vertex alpha, which the river fades
-// out towards its banks and its shallows; blended, seen from both sides.
+// them read at a finer scale, with 30% of the sky the map's reflection
+// cube shows in the mirrored view direction, and the vertex alpha, which
+// the river fades out towards its banks and its shallows; blended, seen
+// from both sides.
 
 #include <cmath>
 #include <cstring>
@@ -33,18 +35,22 @@ inline bool MapGenRiverMaterialImage(TArray<uint8_t>* image) {
     static const char* const PIXEL = R"(ps_2_0
 def c0, 0.10, 0.27, 0.33, 1
 def c1, 0.42, 0.62, 0.66, 1
-def c2, 0.5, 2.3, 0, 0
+def c2, 0.5, 2.3, 0.3, 0
 dcl t0.xy
 dcl t1.xy
+dcl t2.xyz
 dcl v0
 dcl_2d s0
 dcl_2d s1
+dcl_cube s4
 mul r4.xy, t1, c2.y
 texld r0, t0, s0
 texld r1, r4, s1
+texld r5, t2, s4
 add r2.x, r0.x, r1.x
 mul r2.x, r2.x, c2.x
 lrp r3, r2.x, c1, c0
+lrp r3.xyz, c2.z, r5, r3
 mov r3.w, v0.w
 mov oC0, r3
 )";
@@ -52,15 +58,20 @@ mov oC0, r3
     D3d9TokError error{};
     if (!D3d9TokAssemble(PIXEL, &pixel, &error))
         return false;
-    const uint32_t texGen[3] = {0, 1, 25 | VS_TEXGEN_EXTRA};
+    // Sets 0 and 1 to t0 and t1, the view direction reflected about the
+    // world normal to t2, the vertex colour to v0.
+    const uint32_t texGen[4] = {0, 1, 8 | 3u << 5 | VS_TEXGEN_REFLECT | VS_TEXGEN_THREE, 25 | VS_TEXGEN_EXTRA};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 3;
+    desc.texGenCount = 4;
     desc.textureCount = 4;
     desc.blend = MAIN_BLEND_ALPHA;
     desc.twoSided = true;
+    // The map's reflection cube, which the cube-map module binds to stage 1.
+    desc.globalCount = 1;
+    desc.globalStages[0] = 1;
     return MainMaterialWriteImage(desc, image);
 }
 

@@ -13,8 +13,9 @@
 // water's edge, green hills with grass and rocks beyond, the sky box's
 // gradient above the horizon (pale blue at the horizon, greyer above).
 // The river's golden, from above its middle course looking east down it:
-// its blue-green rippled band winds from the bottom middle between grassy
-// banks to the lake under the horizon, a sandy shore at the left.
+// its blue rippled band, the sky's reflection in it, winds from the bottom
+// middle between grassy banks to the lake under the horizon, a sandy shore
+// at the left.
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,14 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Map/TerrainClient/TrnMaterial.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldCube.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
@@ -175,6 +178,25 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
         EXPECT_GE(p[2], p[1]) << "the river at row " << y;
     }
     EXPECT_EQ(MainWorldArtFailedFiles(), 0u) << "the river's material and textures load";
+
+    // The river reflects the sky of the map's cube, which the cube-map
+    // module binds to stage 1 every frame: a red cube bound in its place
+    // after the map's update reddens the water.
+    ASSERT_NE(MainWorldCubeBound(), nullptr);
+    const MapHooks& hooks = MapHooksGet();
+    void* red = hooks.cubeTextureSolid(0xFFFF0000);
+    ASSERT_NE(red, nullptr);
+    IWvFrameLink* link = WvFrameLinkGet();
+    link->MapUpdateView(river, 1.0f / 60.0f, nullptr);
+    hooks.cubeTextureBind(1, red);
+    link->MapRender(GR_PERSPECTIVE_VERTICAL, river.fov, link->MapFarDistance());
+    link->MapEndRender();
+    GrDeviceEndFrame();
+    const TestImage reddened = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    const uint8_t* before = stream.At(ART_WIDTH / 2, ART_HEIGHT * 4 / 5);
+    const uint8_t* after = reddened.At(ART_WIDTH / 2, ART_HEIGHT * 4 / 5);
+    EXPECT_GT(after[0], before[0] + 40) << "the reflection reads the cube on stage 1";
+    hooks.cubeTextureRelease(red);
     GsReset();
     MapPrefReset();
 }
