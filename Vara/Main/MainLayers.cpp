@@ -57,7 +57,13 @@ constinit MainLayerHooks s_layerHooks = MainLayersLinked();
 
 void MainGraphicsSettingsSetMap() {
     GraphicSettings::Hooks hooks = GsGetHooks();
-    hooks.mapSetQuality = MapSetQuality;
+    // The world's render has no reflection pass yet: with the map's
+    // reflections on, the water would draw from a reflection never rendered
+    // (a flat surface, a sky of the missing texture's colour), so that
+    // category stays off until the pass exists.
+    hooks.mapSetQuality = [](uint32_t category, uint32_t level) {
+        MapSetQuality(category, category == MAP_PREF_REFLECTION ? 0 : level);
+    };
     hooks.mapSetEnvironmentDetailScale = MapSetEnvironmentDetail;
     hooks.mapRefreshQuality = MapRefreshQuality;
     GsSetHooks(hooks);
