@@ -39,6 +39,7 @@
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
@@ -198,6 +199,7 @@ View::ViewServices ProgramServices() {
     s.presentFrame = ViewPresentFrame;
     s.frameRender = ViewFrameRender;
     s.frameShutdown = MainUiStop;
+    s.saveDeviceCache = [] { MainDeviceCacheSave([](const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }); };
     return s;
 }
 
@@ -574,6 +576,8 @@ void PlayStart(View::CContext* view) {
         s_play->ownDevice = MainFramesCreateDevice(PlayLine);
     if (!GrDeviceIsAvailable())
         return;
+    // The shaders of earlier runs are made before the first frame.
+    MainDeviceCacheLoad(PlayLine);
     // The interface draws over the world on the play's device.
     if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
         MainCharScenesStart();
