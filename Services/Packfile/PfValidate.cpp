@@ -63,7 +63,7 @@ private:
         if (schema == m_lastSchema)
             return m_plans[m_lastPlan];
         bool known = false;
-        m_planIds.FindOrAdd(schema, &known);
+        const unsigned slot = m_planIds.FindOrAdd(schema, &known);
         if (!known) {
             Plan plan{StructSize(schema), 0, m_steps.Count(), 0};
             uint32_t at = 0;
@@ -80,10 +80,11 @@ private:
             }
             plan.stepCount = m_steps.Count() - plan.firstStep;
             m_plans.Add(plan);
-            m_planIds.At(m_planIds.Find(schema)).value = m_plans.Count() - 1;
+            // Building looked only into the other tables: the slot stands.
+            m_planIds.At(slot).value = m_plans.Count() - 1;
         }
         m_lastSchema = schema;
-        m_lastPlan = m_planIds.At(m_planIds.Find(schema)).value;
+        m_lastPlan = m_planIds.At(slot).value;
         return m_plans[m_lastPlan];
     }
 
@@ -139,11 +140,9 @@ private:
 
     // Queues count structs at offset, once per (offset, schema) and count.
     bool Enqueue(uint32_t offset, const PackFieldDef* schema, uint32_t count) {
-        bool known = false;
-        const unsigned id = m_schemaIds.FindOrAdd(schema, &known);
-        if (!known)
-            m_schemaIds.At(id).value = m_schemaIds.Count();
-        const uint64_t key = uint64_t{offset} | uint64_t{m_schemaIds.At(m_schemaIds.Find(schema)).value} << 32;
+        // The schema's plan number names it in the key.
+        PlanOf(schema);
+        const uint64_t key = uint64_t{offset} | uint64_t{m_lastPlan} << 32;
         uint32_t& seen = m_seen[key];
         if (seen >= count)
             return true;
@@ -347,7 +346,6 @@ private:
     TArray<Item> m_work;
     // Looked up for every object and field of a chunk: the one-multiply hash.
     TDictionary<uint64_t, uint32_t, THashKeyFast<uint64_t>> m_seen;
-    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_schemaIds;
     TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
     TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_sizes;
     TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_planIds;
