@@ -118,12 +118,7 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
         }
         // In the layout the program runs in, every pointer field can be listed
         // (so that the chunk can be written in either layout) and points inside.
-        // A widened chunk's list is the file's, checked by the widening and
-        // moved in order: each field grew by what it adds, so fields that did
-        // not overlap before do not now, and the schema's records keep their
-        // fields. Only a chunk stored in this layout is listed again here.
-        DATA_CHECK((!wide || PfCheckPointerList(chunkData.Data(), chunkData.Count(), chunkDescriptor,
-                                                PACK_NATIVE_POINTER)) &&
+        DATA_CHECK(PfCheckPointerList(chunkData.Data(), chunkData.Count(), chunkDescriptor, PACK_NATIVE_POINTER) &&
                        PfCheckChunk(chunkData.Data(), chunkData.Count(), chunkDescriptor),
                    false, "pack file: chunk '%.4s' is damaged", reinterpret_cast<const char*>(header));
         PackChunk* chunk = Find(code);
