@@ -45,6 +45,9 @@ if(TARGET core_tests)
   add_dependencies(core_tests vl2-crash-report)
 endif()
 
+# SHA-512's 64-bit rounds gain a fifth from the full optimiser.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Crypt/CptSha512.cpp PROPERTIES COMPILE_OPTIONS -O3)
+
 # The graphics stand-in for Direct3D 9: the interface the graphics
 # back end calls in place of the system's Direct3D 9, with its factory and
 # null device, and the shader-token library, which need nothing above the
@@ -207,11 +210,14 @@ if(TARGET svc_net_bench)
   target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp
                                        ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
-# The trust-anchor reader's fuzz seeds are certificates the tests' helper makes.
-if(TARGET fuzz_TrPemFuzz)
-  target_sources(fuzz_TrPemFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
-  target_link_libraries(fuzz_TrPemFuzz PRIVATE OpenSSL::Crypto)
-endif()
+# The trust-anchor and certificate readers' fuzz seeds are certificates the
+# tests' helper makes.
+foreach(target fuzz_TrPemFuzz fuzz_TrDerFuzz)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+    target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
+  endif()
+endforeach()
 
 # Platform service records and helpers above the transport: the portal
 # client with its request helpers (the gate's DNS names are the client
@@ -321,7 +327,7 @@ vl_library(client_runtime
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG PkgConfig::X11
   BENCH_DEPS spdlog::spdlog
-  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp
+  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp Engine/Input/InputPadSdl.cpp
            Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
            tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp

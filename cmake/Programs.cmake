@@ -9,7 +9,8 @@ target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_sc
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
-  add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
+  add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp)
   # The window tests read the launcher's pixels back through libpng's helpers
   # and close windows as a window manager does, through Xlib, in a file of
   # its own: Xlib's macros stay out of the unity batches.
@@ -92,6 +93,7 @@ endif()
 # loopback by the tests' content-server peer.
 add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentServerMain.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
+               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
 
@@ -101,7 +103,8 @@ add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServe
                ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/MsgPeer.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/VaraCharScript.cpp
-               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePeer.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePlayAnswers.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/PortalStoreAnswers.cpp)
 target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
                       PkgConfig::LZ4)
 

@@ -2572,7 +2572,7 @@ static_assert(sizeof(CharMsgSrv391) == 10);
 struct CharMsgSrv392 {
     uint16_t msgId;
     uint32_t playerId;
-    uint32_t questId;
+    uint32_t storylineId;
 };
 static_assert(sizeof(CharMsgSrv392) == 10);
 
@@ -2622,7 +2622,7 @@ static_assert(sizeof(CharMsgSrv397) == 2);
 
 struct CharMsgSrv398 {
     uint16_t msgId;
-    uint16_t storylineId;
+    uint16_t questId;
 };
 static_assert(sizeof(CharMsgSrv398) == 4);
 
@@ -2674,7 +2674,7 @@ static_assert(sizeof(CharMsgSrv404) == 10);
 struct CharMsgSrv405 {
     uint16_t msgId;
     uint32_t playerId;
-    uint32_t questId;
+    uint32_t storylineId;
 };
 static_assert(sizeof(CharMsgSrv405) == 10);
 

@@ -172,8 +172,9 @@ TEST_F(CharCliBuild, ASpecializationMayStandInASlotOnlyAsTheServerWouldAllow) {
     EXPECT_TRUE(Specializations().RequestAnySlot(Specialization(16)));
     EXPECT_TRUE(Specializations().IsChosen(Specialization(14)));
     EXPECT_FALSE(Specializations().IsChosen(Specialization(16)));  // only the server's answer places it
+    // The track's points grow: the reward-track manager's report of its
+    // progress record has the slot on it count its tiers again.
     ASSERT_TRUE(FeedCounts(POINTS, {25}));
-    Specializations().OnTrackProgress(ProgressContentSlot(Specialization(11), BS::SPECIALIZATION_TRACK));
     EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"slot 0 was none", "slot 1 was none", "slot 2 was none",
                                                         "tiers 0 were 1"}));
 }

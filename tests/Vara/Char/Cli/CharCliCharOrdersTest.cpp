@@ -176,6 +176,20 @@ TEST_F(CharCliCharOrders, ACastHearsTheInstantsOfItsOwnTrackAndIdAndAStopThereIn
     EXPECT_EQ(Only(m_rec.Take(), {"aborted"}), (std::vector<std::string>{"aborted 1"}));
 }
 
+// A cast whose command ended before the server's "finished" instant is
+// removed by that instant from the track it runs on, even when its
+// record's header names the other track.
+TEST_F(CharCliCharOrders, AFinishedInstantAfterTheCommandEndsRemovesTheCastFromItsOwnTrack) {
+    Action(OGRE, ORDER_COMMAND_REPLACES | TRACK1, 300, 710, CAST);
+    ASSERT_EQ(RunningKind(1), ORDER_KIND_SKILL);
+    chartest::Advance(320);
+    ASSERT_EQ(RunningKind(1), ORDER_KIND_SKILL) << "a completion before the instant leaves it running";
+    m_rec.Take();
+    Event(OGRE, EVENT | TRACK1, 710, {54, 0});
+    EXPECT_EQ(Running(1), nullptr);
+    EXPECT_EQ(Only(m_rec.Take(), {"completed"}), (std::vector<std::string>{"completed 1"}));
+}
+
 TEST_F(CharCliCharOrders, MessageSeventySevenPointsTheRunningCastAtItsNewTarget) {
     Monster(43);
     const auto retarget = [](uint32_t caster, uint32_t target, uint32_t value) {
