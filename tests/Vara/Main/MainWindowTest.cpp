@@ -321,7 +321,7 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
         const size_t line = run.WaitFor(size.line, from);
         ASSERT_NE(line, std::string::npos) << size.line << "\n" << run.Out();
         // The scene's frames again, in the new layout.
-        EXPECT_NE(run.Out().find(" TCtlInstance (0,0)-(", line), std::string::npos) << run.Out();
+        EXPECT_NE(run.WaitFor(" TCtlInstance (0,0)-(", line), std::string::npos) << run.Out();
         TestImage screen;
         ASSERT_TRUE(run.CaptureStill(window, &screen));
         ASSERT_EQ(screen.width, size.width);
