@@ -47,6 +47,7 @@ CMap::CMap(const char16_t* name, const Matrix43& transform, unsigned mapType, un
       m_inverse(transform) {
     ASSERT(mapType < MAP_TYPES);
     m_inverse.Invert();
+    SetDetail(MapGetEnvironmentDetail());
     // Undrawn maps keep no file names of environment or lighting data.
     if (m_mapType != 2)
         MapFileNamePoolAddRef();

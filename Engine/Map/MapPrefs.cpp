@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Engine/Map/MapThunk.h"
 #include "Engine/Map/Shadow/Shadow.h"
 #include "Engine/Map/TerrainClient/TrnPrefs.h"
 #include "Engine/Map/Zones/ZnPrefs.h"
@@ -21,6 +22,7 @@ struct MapPrefValues {
     uint32_t decals = 0;
     uint32_t props = 0;
     float modelDistanceScale = 1.0f;
+    float environmentDetail = 1.0f;
 };
 constinit MapPrefValues s_prefs = {};
 
@@ -89,6 +91,32 @@ void MapPrefSet(unsigned pref, uint32_t value) {
         break;
     }
 }
+
+void MapSetQuality(unsigned category, uint32_t level) {
+    switch (category) {
+    case MAP_PREF_PRESET:
+        MapPrefSet(category, level > 2 ? 2 : level);
+        break;
+    case MAP_PREF_MODEL_DETAIL:
+        MapPrefSet(category, level);
+        break;
+    case MAP_PREF_REFLECTION:
+        MapPrefSet(category, level > 2 ? 2 : level);
+        break;
+    case MAP_PREF_SHADOW:
+        MapPrefSet(category, level > 4 ? 4 : level);
+        break;
+    default:
+        break;
+    }
+}
+
+void MapSetEnvironmentDetail(float scale) {
+    s_prefs.environmentDetail = scale > 0.0f && scale <= 1.0f ? scale : 1.0f;
+    MapThunkSetDetail(s_prefs.environmentDetail);
+}
+
+float MapGetEnvironmentDetail() { return s_prefs.environmentDetail; }
 
 float MapPrefFarPlaneFactor() {
     constexpr float FACTORS[3] = {0.5f, 0.75f, 1.0f};

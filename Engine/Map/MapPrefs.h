@@ -25,6 +25,19 @@ float MapPrefModelDistanceScale();
 // Back to the defaults (tests).
 void MapPrefReset();
 
+// What the graphics settings set: a quality category is the preference of
+// the same number (0 environment, the preset of 8, 9 and 6; 1 the distance
+// of detail; 3 reflections; 4 shadows), its level clamped to the range the
+// preference takes, since it comes from the player's stored settings.
+void MapSetQuality(unsigned category, uint32_t level);
+// The detail scale of the maps' model environment (1.0 or 0.4): every map
+// made from now on and the loaded ones take it (CMap::SetDetail).
+void MapSetEnvironmentDetail(float scale);
+float MapGetEnvironmentDetail();
+// The loaded maps' modules re-read the preferences (CMap::RefreshGraphics);
+// MapThunk.cpp, over the thunk's maps.
+void MapRefreshQuality();
+
 // The pool's copy of a name (one per distinct text; null gives null), valid
 // while a map of type 0, 1 or 3 holds the pool.
 const char16_t* MapFileNameIntern(const char16_t* name);

@@ -9,6 +9,7 @@
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapMorphRegion.h"
+#include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapQueries.h"
 
 namespace {
@@ -95,6 +96,13 @@ void MapThunkDestroy() {
     MorphRegionGet().ReleaseResources();
     MemDelete(thunk);
     PropSet(PROP_SLOT_MAP_THUNK, nullptr);
+}
+
+void MapRefreshQuality() {
+    if (MapThunk* thunk = Existing())
+        for (CMap* map : thunk->tiles)
+            if (map)
+                map->RefreshGraphics();
 }
 
 CMap* MapThunkNextMap(const CMap* previous) {

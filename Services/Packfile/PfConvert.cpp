@@ -95,21 +95,26 @@ constexpr uint32_t RANK_WINDOW = 8;
 // their pointer. The comparisons are 64-bit, so that the sentinels stop a
 // look past either end of the list and a position outside the data falls
 // through to CountBelow, which answers it before using its hint.
-inline uint32_t RankTarget(const uint32_t* list, uint32_t count, int64_t position, uint32_t k, bool after) {
+// A target further away is searched from where the last far target was
+// found (*far): tables of pointers point at their objects in order, so the
+// next far target usually lies just past the last one.
+inline uint32_t RankTarget(const uint32_t* list, uint32_t count, int64_t position, uint32_t k, bool after,
+                           uint32_t* far) {
     if (after) {
 #pragma GCC unroll 8
         for (uint32_t i = k + 1; i <= k + RANK_WINDOW; ++i)
             if (int64_t{list[i]} >= position)
                 return i;
-        return CountBelow(list, count, position, k + RANK_WINDOW);
-    }
-    // Stops at the first sentinel (0) at the latest unless position is at
-    // or before 0, so the answer is never below 0.
+    } else {
+        // Stops at the first sentinel (0) at the latest unless position is
+        // at or before 0, so the answer is never below 0.
 #pragma GCC unroll 8
-    for (uint32_t j = 1; j <= RANK_WINDOW; ++j)
-        if (int64_t{list[int64_t{k} - j]} < position)
-            return k + 1 - j;
-    return CountBelow(list, count, position, k - RANK_WINDOW);
+        for (uint32_t j = 1; j <= RANK_WINDOW; ++j)
+            if (int64_t{list[int64_t{k} - j]} < position)
+                return k + 1 - j;
+    }
+    *far = CountBelow(list, count, position, *far < count ? *far : count - 1);
+    return *far;
 }
 
 // Copies the bytes between two pointer fields; most runs are short.
@@ -138,6 +143,7 @@ void ConvertRangeOf(const ConvertWork& work, uint32_t first, uint32_t last) {
     const uint32_t bytes = work.bytes;
     if (first == 0)
         std::memcpy(dst, src, pointers[0]);
+    uint32_t far = first;
     for (uint32_t k = first; k < last; ++k) {
         const uint32_t p = pointers[k];
         const int32_t v = static_cast<int32_t>(PfLoad32(src + p, SWAPPED));
@@ -145,7 +151,7 @@ void ConvertRangeOf(const ConvertWork& work, uint32_t first, uint32_t last) {
         // field up to the target, or loses it for each from the target up
         // to the field.
         const int64_t corrected =
-            v ? int64_t{v} + int64_t{DELTA} * (int64_t{RankTarget(pointers, count, int64_t{p} + v, k, v > 0)} - k) : 0;
+            v ? int64_t{v} + int64_t{DELTA} * (int64_t{RankTarget(pointers, count, int64_t{p} + v, k, v > 0, &far)} - k) : 0;
         uint8_t* field = dst + p + int64_t{DELTA} * k;
         if constexpr (SIZE_TO == 8 && !SWAPPED)
             BytesStoreLe64(field, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(corrected))));

@@ -24,13 +24,14 @@ public:
         Enqueue(0, schema, 1);
         while (m_work.Count()) {
             const Item item = m_work.Pop();
-            const uint32_t size = StructSize(item.schema);
-            if (uint64_t{item.offset} + uint64_t{size} * item.count > m_bytes)
+            // A copy: the plans may grow while the structs are walked.
+            const Plan plan = PlanOf(item.schema);
+            if (uint64_t{item.offset} + uint64_t{plan.size} * item.count > m_bytes)
                 return false;
-            if (IsPlain(item.schema))
-                continue;
+            if (!plan.stepCount)
+                continue;  // plain values: nothing to look at
             for (uint32_t i = 0; i < item.count; ++i)
-                if (!Struct(item.offset + i * size, item.schema))
+                if (!Struct(item.offset + i * plan.size, plan))
                     return false;
         }
         return true;
@@ -42,6 +43,59 @@ private:
         uint32_t count;
         const PackFieldDef* schema;
     };
+
+    // What a struct of a schema asks of the walk: its size, its fields (each
+    // a visit of the budget) and the fields that hold more than plain
+    // values, at their offsets. Built once a schema, so that a struct of
+    // plain values costs one step however many fields it has.
+    struct Step {
+        uint32_t offset;
+        const PackFieldDef* def;
+    };
+    struct Plan {
+        uint32_t size;
+        uint32_t fieldCount;
+        uint32_t firstStep;
+        uint32_t stepCount;
+    };
+
+    const Plan& PlanOf(const PackFieldDef* schema) {
+        if (schema == m_lastSchema)
+            return m_plans[m_lastPlan];
+        bool known = false;
+        const unsigned slot = m_planIds.FindOrAdd(schema, &known);
+        if (!known) {
+            Plan plan{StructSize(schema), 0, m_steps.Count(), 0};
+            uint32_t at = 0;
+            for (const PackFieldDef* f = schema; PACK_DEF_TYPE(f->type) != PACK_FIELD_END; ++f) {
+                ++plan.fieldCount;
+                const uint32_t code = PACK_DEF_TYPE(f->type);
+                const bool plainField =
+                    (code < PACK_FIELD_TYPES && PACK_TYPE_SIZE[code]) ||
+                    ((code == PACK_FIELD_FIXED_ARRAY || code == PACK_FIELD_INLINE || code == PACK_FIELD_CUSTOM) &&
+                     f->referenceType && IsPlain(f->referenceType));
+                if (!plainField)
+                    m_steps.Add(Step{at, f});
+                at += FieldSize(*f);
+            }
+            plan.stepCount = m_steps.Count() - plan.firstStep;
+            m_plans.Add(plan);
+            // Building looked only into the other tables: the slot stands.
+            m_planIds.At(slot).value = m_plans.Count() - 1;
+        }
+        m_lastSchema = schema;
+        m_lastPlan = m_planIds.At(slot).value;
+        return m_plans[m_lastPlan];
+    }
+
+    bool Spend(uint64_t visits) {
+        if (m_budget < visits) {
+            m_budget = 0;
+            return false;
+        }
+        m_budget -= visits;
+        return true;
+    }
 
     bool IsPlain(const PackFieldDef* schema) {
         bool known = false;
@@ -86,11 +140,9 @@ private:
 
     // Queues count structs at offset, once per (offset, schema) and count.
     bool Enqueue(uint32_t offset, const PackFieldDef* schema, uint32_t count) {
-        bool known = false;
-        const unsigned id = m_schemaIds.FindOrAdd(schema, &known);
-        if (!known)
-            m_schemaIds.At(id).value = m_schemaIds.Count();
-        const uint64_t key = uint64_t{offset} | uint64_t{m_schemaIds.At(m_schemaIds.Find(schema)).value} << 32;
+        // The schema's plan number names it in the key.
+        PlanOf(schema);
+        const uint64_t key = uint64_t{offset} | uint64_t{m_lastPlan} << 32;
         uint32_t& seen = m_seen[key];
         if (seen >= count)
             return true;
@@ -159,13 +211,13 @@ private:
         return false;
     }
 
-    bool Struct(uint32_t at, const PackFieldDef* schema) {
-        for (const PackFieldDef* f = schema; PACK_DEF_TYPE(f->type) != PACK_FIELD_END; ++f) {
-            if (!m_budget--)
+    bool Struct(uint32_t at, const Plan& plan) {
+        if (!Spend(plan.fieldCount))
+            return false;
+        for (uint32_t i = 0; i < plan.stepCount; ++i) {
+            const Step step = m_steps[plan.firstStep + i];
+            if (!Field(at + step.offset, *step.def))
                 return false;
-            if (!Field(at, *f))
-                return false;
-            at += FieldSize(*f);
         }
         return true;
     }
@@ -179,17 +231,21 @@ private:
         case PACK_FIELD_FIXED_ARRAY: {
             if (!f.referenceType)
                 return false;
-            if (IsPlain(f.referenceType))
+            const Plan plan = PlanOf(f.referenceType);
+            if (!plan.stepCount)
                 return true;
-            const uint32_t size = StructSize(f.referenceType);
             for (uint32_t i = 0; i < f.arrayCount; ++i)
-                if (!Struct(at + i * size, f.referenceType))
+                if (!Struct(at + i * plan.size, plan))
                     return false;
             return true;
         }
         case PACK_FIELD_INLINE:
-        case PACK_FIELD_CUSTOM:
-            return f.referenceType && (IsPlain(f.referenceType) || Struct(at, f.referenceType));
+        case PACK_FIELD_CUSTOM: {
+            if (!f.referenceType)
+                return false;
+            const Plan plan = PlanOf(f.referenceType);
+            return !plan.stepCount || Struct(at, plan);
+        }
         case PACK_FIELD_PTR:
             if (!f.referenceType || !Target(at, &target))
                 return false;
@@ -290,9 +346,13 @@ private:
     TArray<Item> m_work;
     // Looked up for every object and field of a chunk: the one-multiply hash.
     TDictionary<uint64_t, uint32_t, THashKeyFast<uint64_t>> m_seen;
-    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_schemaIds;
     TDictionary<const PackFieldDef*, uint8_t, THashKeyFast<const PackFieldDef*>> m_plain;
     TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_sizes;
+    TDictionary<const PackFieldDef*, uint32_t, THashKeyFast<const PackFieldDef*>> m_planIds;
+    TArray<Plan> m_plans;
+    TArray<Step> m_steps;
+    const PackFieldDef* m_lastSchema = nullptr;
+    uint32_t m_lastPlan = 0;
     const uint8_t* m_fields;  // the listed pointer fields, ascending
     uint32_t m_fieldCount;
 };

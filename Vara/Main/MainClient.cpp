@@ -39,6 +39,7 @@
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/World/Mission/MsCliRejoin.h"
 
@@ -186,6 +187,8 @@ bool ClientOpenLocalArchive() {
     PrefSetLocalArchive(local);
     // The instance rejoin record lives in the local archive.
     MissionCliSetRejoinStore(local, BuildId());
+    // So is the graphics device's cache, file 15.
+    MainDeviceCacheSetLocalArchive(local);
     const bool routed = LaunchContentAttachLocal(local);
     local->Release();
     if (!routed)

@@ -17,6 +17,7 @@
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/World/Mission/MsCliRejoin.h"
 
@@ -149,6 +150,7 @@ bool ClientIsArchiveOpen() { return s_archiveOpen; }
 void ClientCloseArchives() {
     PrefSetLocalArchive(nullptr);
     MissionCliSetRejoinStore(nullptr, 0);
+    MainDeviceCacheSetLocalArchive(nullptr);
     if (s_archiveOpen) {
         if (IFileSystem* archive = FileGetDefaultArchive()) {
             archive->Flush();

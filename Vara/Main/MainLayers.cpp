@@ -1,5 +1,6 @@
 #include "Vara/Main/MainLayers.h"
 
+#include "Engine/Map/MapPrefs.h"
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
@@ -13,6 +14,7 @@ namespace {
 // on (the chunk 'grfx'); their options reach the engine when the view
 // starts them.
 void GraphicsSettingsStart() {
+    MainGraphicsSettingsSetMap();
     if (GraphicSettings::CContext* context = GsContextGet())
         context->AttachPrefs();
 }
@@ -52,6 +54,20 @@ constexpr MainLayerHooks MainLayersLinked() {
 constinit MainLayerHooks s_layerHooks = MainLayersLinked();
 
 }  // namespace
+
+void MainGraphicsSettingsSetMap() {
+    GraphicSettings::Hooks hooks = GsGetHooks();
+    // The world's render has no reflection pass yet: with the map's
+    // reflections on, the water would draw from a reflection never rendered
+    // (a flat surface, a sky of the missing texture's colour), so that
+    // category stays off until the pass exists.
+    hooks.mapSetQuality = [](uint32_t category, uint32_t level) {
+        MapSetQuality(category, category == MAP_PREF_REFLECTION ? 0 : level);
+    };
+    hooks.mapSetEnvironmentDetailScale = MapSetEnvironmentDetail;
+    hooks.mapRefreshQuality = MapRefreshQuality;
+    GsSetHooks(hooks);
+}
 
 void MainSetLayerHooks(const MainLayerHooks& hooks) { s_layerHooks = hooks; }
 

@@ -68,3 +68,9 @@ struct MainLayerHooks {
 // Replaces every entry.
 void MainSetLayerHooks(const MainLayerHooks& hooks);
 const MainLayerHooks& MainGetLayerHooks();
+// The graphics settings' map qualities become the map's preferences
+// (decals, props, terrain quality, detail distance, shadows, the
+// environment detail; reflections stay off while the world has no
+// reflection pass), and their refresh has the loaded maps' modules re-read
+// them; the settings' start does it before any option applies.
+void MainGraphicsSettingsSetMap();

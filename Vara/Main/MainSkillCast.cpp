@@ -8,7 +8,7 @@
 
 namespace {
 
-CCharacter* CastingCharacter() {
+CharClient::CCharacter* CastingCharacter() {
     CharClient::CContext* context = CharClientContext();
     return context ? context->GetControlledCharacter() : nullptr;
 }
@@ -16,7 +16,7 @@ CCharacter* CastingCharacter() {
 }  // namespace
 
 void MainSkillCastAt(uint32_t slot, const Coord3f& at, const Coord3f& angles) {
-    CCharacter* character = CastingCharacter();
+    CharClient::CCharacter* character = CastingCharacter();
     if (!character || slot >= CharClient::CHAR_SKILLBAR_SLOTS)
         return;
     CharClient::CSkillbar* bar = character->GetSkillbar();
@@ -32,7 +32,7 @@ void MainSkillCastAt(uint32_t slot, const Coord3f& at, const Coord3f& angles) {
 }
 
 void MainSkillCancelAim() {
-    CCharacter* character = CastingCharacter();
+    CharClient::CCharacter* character = CastingCharacter();
     CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
     if (bar && bar->GetPressedSlot() < CharClient::CHAR_SKILLBAR_SLOTS)
         bar->CancelActivationInput();

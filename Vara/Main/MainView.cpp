@@ -41,6 +41,7 @@
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
@@ -275,6 +276,10 @@ View::ViewServices ProgramServices() {
     s.frameStart = ViewFrameStart;
     s.clearDepth = ViewClearDepth;
     s.loadCommonContent = MainPlayLoadContent;
+    // The shaders of earlier runs are made as soon as the device exists, and
+    // the device's cache is written at shutdown.
+    s.loadDeviceCache = [] { MainDeviceCacheLoad([](const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }); };
+    s.saveDeviceCache = [] { MainDeviceCacheSave([](const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }); };
     return s;
 }
 

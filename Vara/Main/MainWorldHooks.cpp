@@ -49,6 +49,7 @@
 #include "Engine/Map/Zones/ZnModel.h"
 #include "Engine/Model/Model.h"
 #include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldCube.h"
 #include "Vara/Main/MainWorldMaterial.h"
 
 namespace {
@@ -908,6 +909,8 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->decalClear = DecalClear;
     hooks->decalRefreshInBox = DecalRefreshInBox;
     hooks->decalUpdate = DecalUpdate;
+
+    MainWorldCubeFill(hooks);
 }
 
 unsigned MainWorldHooksLiveModels() { return s_liveModels; }

@@ -11,6 +11,9 @@ namespace {
 constexpr unsigned MATERIAL_MAX_TEXTURES = 8;
 constexpr unsigned MATERIAL_MAX_CONSTANTS = 32;
 constexpr unsigned MATERIAL_MAX_TEXGEN = 14;
+constexpr unsigned MATERIAL_MAX_SAMPLERS = MATERIAL_MAX_TEXTURES + MAIN_MATERIAL_MAX_GLOBALS;
+// The device's texture stages a global sampler can read.
+constexpr unsigned MATERIAL_GLOBAL_STAGES = 8;
 // An effect index past the shaders: the device generates the vertex shader.
 constexpr uint32_t MATERIAL_GENERATED_SHADER = 0xFFFFFFFF;
 
@@ -44,8 +47,12 @@ bool FillConstants(const MainShaderConstant* constants, unsigned count, Constant
 
 bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image) {
     if (!desc.pixelShader || !desc.pixelWords || desc.textureCount > MATERIAL_MAX_TEXTURES ||
-        desc.texGenCount > MATERIAL_MAX_TEXGEN || (!desc.vertexShader && !desc.texGenCount))
+        desc.globalCount > MAIN_MATERIAL_MAX_GLOBALS || desc.texGenCount > MATERIAL_MAX_TEXGEN ||
+        (!desc.vertexShader && !desc.texGenCount))
         return false;
+    for (unsigned k = 0; k < desc.globalCount; ++k)
+        if (desc.globalStages[k] >= MATERIAL_GLOBAL_STAGES)
+            return false;
     ConstantMap vertexMap, pixelMap;
     if (!FillConstants(desc.vertexConstants, desc.vertexConstantCount, &vertexMap) ||
         !FillConstants(desc.pixelConstants, desc.pixelConstantCount, &pixelMap))
@@ -61,11 +68,19 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
     uint32_t samplerState[6] = {1u << SAMP_ADDRESSU | 1u << SAMP_ADDRESSV | 1u << SAMP_MAGFILTER |
                                     1u << SAMP_MINFILTER | 1u << SAMP_MIPFILTER,
                                 address, address, FILTER_LINEAR, FILTER_LINEAR, FILTER_LINEAR};
-    TmatDx9Sampler samplers[MATERIAL_MAX_TEXTURES];
-    uint32_t samplerIndex[MATERIAL_MAX_TEXTURES];
+    uint32_t globalState[6] = {samplerState[0], ADDRESS_CLAMP, ADDRESS_CLAMP, FILTER_LINEAR, FILTER_LINEAR,
+                               FILTER_LINEAR};
+    TmatDx9Sampler samplers[MATERIAL_MAX_SAMPLERS];
+    uint32_t samplerIndex[MATERIAL_MAX_SAMPLERS];
+    const uint32_t samplerCount = desc.textureCount + desc.globalCount;
     for (uint32_t i = 0; i < desc.textureCount; ++i) {
         samplers[i] = {i, 6, samplerState, 0};
         samplerIndex[i] = i;
+    }
+    // A global sampler's texture index is the device stage it reads.
+    for (uint32_t k = 0; k < desc.globalCount; ++k) {
+        samplers[desc.textureCount + k] = {desc.globalStages[k], 6, globalState, 1};
+        samplerIndex[desc.textureCount + k] = desc.textureCount + k;
     }
 
     // The render-state block: two mask words over the state numbers, then
@@ -105,14 +120,14 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
     uint32_t texGen[MATERIAL_MAX_TEXGEN];
     for (unsigned i = 0; i < desc.texGenCount; ++i)
         texGen[i] = desc.texGen[i];
-    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, count,  states,           desc.textureCount, samplerIndex, 0,
+    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, count,  states,           samplerCount, samplerIndex, 0,
                             vertexIndex,        desc.vertexShader ? 0 : desc.texGenCount,
                             texGen,             desc.vsGenFlags, 0};
     TmatDx9Effect* effects[1] = {&effect};
     TmatDx9Pass pass = {1, effects};
     // The first letter names the lowest quality the technique serves: all.
     TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
-    const TmatDx9Material material = {desc.textureCount, samplers, shaderCount, shaders, 1, &technique, 0};
+    const TmatDx9Material material = {samplerCount, samplers, shaderCount, shaders, 1, &technique, 0};
     IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
     if (!pack)
         return false;

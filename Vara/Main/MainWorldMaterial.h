@@ -52,7 +52,14 @@ struct MainMaterialDesc {
     bool clampTextures;
     uint8_t sortOrder;
     uint32_t flags;  // the material flags of the header
+    // Samplers that read what the device holds on a texture stage rather
+    // than a texture of the material (the reflection cube the map binds to
+    // stage 1): sampler register textureCount + k reads stage
+    // globalStages[k], clamped and sampled linearly.
+    unsigned globalCount;  // at most MAIN_MATERIAL_MAX_GLOBALS
+    uint8_t globalStages[2];
 };
+constexpr unsigned MAIN_MATERIAL_MAX_GLOBALS = 2;
 
 // The file image; false when the description cannot be written (no pixel
 // shader, too many textures or constants).

@@ -6,8 +6,9 @@
 // block file, DIR/test_p1/Blocks/
 // test_p1_block_0000_0000.tblock (names relative to DIR as the art root),
 // which carries the terrain heights as a streamed map reads them. Both carry
-// ground cover: grass over the dry land (run-length rows), bushes with
-// berries here and there, and a painted page of flowers; and
+// ground cover: grass over the dry land out of the river's bed (run-length
+// rows), bushes with berries here and there, and a painted page of
+// flowers; and
 // an environment chunk with every section: zones of every shape, two script
 // zones (one bound to the other) and every sky object; a river; four
 // cube-map probes around the map's centre, whose day, night and (for the
@@ -41,6 +42,7 @@
 #include "tools/MapGen/MapGenFonts.h"
 #include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
+#include "tools/MapGen/MapGenRiverArt.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 
 namespace {
@@ -142,7 +144,9 @@ struct GenZones {
         bushes.assign(64 * 64, 0);
         for (uint32_t r = 0; r < VERTS; ++r)
             for (uint32_t c = 0; c < VERTS; ++c)
-                if (GenHeight(static_cast<int>(c / 2), static_cast<int>(VERTS - 1 - r) / 2) < -20)
+                if (GenHeight(static_cast<int>(c / 2), static_cast<int>(VERTS - 1 - r) / 2) < -20 &&
+                    !MapGenRiverBed(-HALF + TRN_TILE_SIZE * static_cast<float>(c / 2),
+                                    HALF - TRN_TILE_SIZE * static_cast<float>((VERTS - 1 - r) / 2)))
                     grass[r * VERTS + c] = static_cast<uint8_t>(0x10 | ((c + r) % 2) << 1 | 1);  // layer 0, tiled
         for (uint32_t i = 0; i < bushes.size(); i += 13)
             bushes[i] = 0x20;  // layer 1, model 0, single
@@ -408,21 +412,7 @@ bool WriteMap(const std::string& dir, unsigned project) {
     }
     writer.WriteEnvironment(environment.root);
 
-    // A river winding across the map at sea level: five points, four reaches
-    // widening downstream (the last carries only the far end's width).
-    float riverPoints[5][3] = {{-0.8f * HALF, -200, 0}, {-0.4f * HALF, 0, 0}, {0, 150, 0}, {0.4f * HALF, 0, 0},
-                               {0.8f * HALF, -200, 0}};
-    const float widths[4] = {120, 160, 200, 240};
-    PackMapRiverProperty reachProperties[4];
-    MapRiverReach reaches[4];
-    for (unsigned i = 0; i < 4; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &widths[i], sizeof(bits));
-        reachProperties[i] = {MAP_RIVER_PROPERTY_WIDTH, bits, nullptr};
-        reaches[i] = {1, &reachProperties[i]};
-    }
-    MapRiver river = {0x5151, u"test river", 0, nullptr, 5, riverPoints, 4, reaches};
-    writer.WriteRivers({1, &river});
+    MapGenWriteRiver(&writer);
     MapGenWriteAudioAndDecals(&writer, HALF);
 
     // Cube-map probes on the circle vl2-map's camera follows, a quarter
@@ -482,7 +472,7 @@ int main(int argc, char** argv) {
     TestPlatformStartup();
     const bool written =
         WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]) &&
-        MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteObjectModels(argv[1]) &&
+        MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteRiverArt(argv[1]) && MapGenWriteObjectModels(argv[1]) &&
         MapGenWriteFonts(argv[1]);
     return written ? 0 : 1;
 }

@@ -6,13 +6,16 @@
 // use a chunk: the pack opened from the image (its records widened from
 // the file's 32-bit pointer layout to the program's) and every chunk
 // checked against its schema and brought to its current version, as the
-// loader's opening step does.
+// loader's opening step does. The ArchiveRead pair reads the map as the
+// client does, out of an archive that stores it compressed (the content's
+// form), against that read alone.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +25,13 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/Format/MapFormat.h"
+#include "Services/Crc/Crc.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/JobManager/JobManager.h"
 #include "Services/Packfile/Packfile.h"
+#include "bench/Support/BenchJobs.h"
+#include "bench/Support/BenchPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -126,9 +135,127 @@ void MapLoad_FormatFloor(benchmark::State& state) {
     }
 }
 
+// The map as file 1 of an archive, written through the archive's own
+// compression.
+constexpr uint32_t MAP_FILE_ID = 1;
+
+struct MapArchive {
+    IFileSystem* fs = nullptr;
+    MapArchive() {
+        if (!Map().ok)
+            return;
+        BenchPlatformStartup();
+        if (!JmGetThreadCount())
+            BenchJobsStartup();
+        CrcStartup();
+        FileStartup();
+        std::vector<uint8_t> bytes;
+        const int fd = open(Map().path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        bytes.resize(static_cast<size_t>(lseek(fd, 0, SEEK_END)));
+        const bool read = pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+        const std::string path = Map().folder + "/Map.dat";
+        const std::u16string wide(path.begin(), path.end());
+        unsigned error = 0;
+        fs = read ? FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1)
+                  : nullptr;
+        if (!fs)
+            return;
+        fs->Write(MAP_FILE_ID, 0, static_cast<uint32_t>(bytes.size()), bytes.data(), 0, nullptr, nullptr);
+        fs->Flush();
+    }
+    ~MapArchive() {
+        if (fs)
+            fs->Release();
+    }
+};
+
+MapArchive& Archive() {
+    static MapArchive s_archive;
+    return s_archive;
+}
+
+// The whole file out of the archive into a block of the engine's memory, as
+// the map loader's host asks the asset layer for it.
+IMapFileRead* ReadMapFromArchive(IFileSystem* fs) {
+    uint32_t size = 0;
+    if (!fs->GetFileSize(MAP_FILE_ID, 0, &size) || !size ||
+        !fs->OpenForRead(MAP_FILE_ID, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr))
+        return nullptr;
+    uint32_t bytes = 0;
+    const void* data = fs->Lock(MAP_FILE_ID, 0, &bytes);
+    void* image = data && bytes == size
+                      ? MemAlloc(1, size, 0, false, __FILE__, __LINE__, MemCategoryGetMapAssets())
+                      : nullptr;
+    if (image)
+        std::memcpy(image, data, size);
+    if (data)
+        fs->Unlock(MAP_FILE_ID, 0, data);
+    fs->Close(MAP_FILE_ID, 0);
+    return image ? MapFileReadTakeImage(image, size) : nullptr;
+}
+
+void MapLoadArchive_Vl(benchmark::State& state) {
+    IFileSystem* fs = Archive().fs;
+    if (!fs) {
+        state.SkipWithError("the map's archive was not written");
+        return;
+    }
+    Matrix43 identity;
+    identity.SetIdentity();
+    for (auto _ : state) {
+        IMapFileRead* read = ReadMapFromArchive(fs);
+        CMapData* loader = read ? MapDataCreate(u"test.map", read, 1, identity, nullptr, 0, 0) : nullptr;
+        if (!loader) {
+            state.SkipWithError("the map was not read");
+            return;
+        }
+        while (!loader->Update(1000000)) {
+        }
+        CMap* map = loader->GetState() == MAP_DATA_STATE_COMPLETE ? loader->TakeMap() : nullptr;
+        loader->Release();
+        if (!map) {
+            state.SkipWithError("the map did not load");
+            return;
+        }
+        MapDestroy(map);
+    }
+}
+
+void MapLoadArchive_Peer(benchmark::State& state) {
+    IFileSystem* fs = Archive().fs;
+    if (!fs) {
+        state.SkipWithError("the map's archive was not written");
+        return;
+    }
+    for (auto _ : state) {
+        IMapFileRead* read = ReadMapFromArchive(fs);
+        uint32_t bytes = 0;
+        void* image = read ? read->TakeImage(&bytes) : nullptr;
+        benchmark::DoNotOptimize(image);
+        if (image)
+            MemFree(image, __FILE__, __LINE__);
+        if (read)
+            read->Release();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(MapLoad_Vl)->Name("MapLoadGeneratedVsFileRead/Vl")->Unit(benchmark::kMillisecond);
 BENCHMARK(MapLoad_Floor)->Name("MapLoadGeneratedVsFileRead/Peer")->Unit(benchmark::kMillisecond);
 BENCHMARK(MapLoad_Vl)->Name("MapLoadGeneratedVsFormatChecks/Vl")->Unit(benchmark::kMillisecond);
 BENCHMARK(MapLoad_FormatFloor)->Name("MapLoadGeneratedVsFormatChecks/Peer")->Unit(benchmark::kMillisecond);
+BENCHMARK(MapLoadArchive_Vl)
+    ->Name("MapLoadGeneratedVsArchiveRead/Vl")
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(MapLoadArchive_Peer)
+    ->Name("MapLoadGeneratedVsArchiveRead/Peer")
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

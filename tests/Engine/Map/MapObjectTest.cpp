@@ -307,6 +307,40 @@ TEST_F(MapPrefsTest, PresetsDefaultsAndUnreadablePrefs) {
     EXPECT_ASSERTION(MapPrefGet(7), "No valid case for switch variable 'pref'");
 }
 
+// The graphics settings' qualities come from the player's stored settings:
+// a level past a preference's range is clamped rather than asserted, and
+// the environment detail reaches the loaded map and the ones made later.
+TEST_F(MapPrefsTest, TheSettingsQualitiesAreClampedAndReachTheMaps) {
+    struct Case {
+        unsigned category;
+        uint32_t level;
+        unsigned pref;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{MAP_PREF_PRESET, 2, MAP_PREF_DECALS, 1}, Case{MAP_PREF_PRESET, 9, MAP_PREF_TERRAIN_QUALITY, 2},
+                          Case{MAP_PREF_PRESET, 0, MAP_PREF_DECALS, 0}, Case{MAP_PREF_REFLECTION, 7, MAP_PREF_REFLECTION, 2},
+                          Case{MAP_PREF_SHADOW, 9, MAP_PREF_SHADOW, 4}, Case{MAP_PREF_SHADOW, 1, MAP_PREF_SHADOW, 1}}) {
+        MapSetQuality(c.category, c.level);
+        EXPECT_EQ(MapPrefGet(c.pref), c.expected) << c.category << " at " << c.level;
+    }
+    MapSetQuality(MAP_PREF_MODEL_DETAIL, 2);
+    EXPECT_EQ(MapPrefModelDistanceScale(), 1.5f);
+    MapSetQuality(MAP_PREF_SHADOW_DETAIL, 0);  // no category of the settings
+    EXPECT_EQ(MapPrefGet(MAP_PREF_SHADOW_DETAIL), 1u);
+
+    MapThunkReset();
+    CMap* loaded = MapCreate(u"loaded", maptest::Identity(), 1, 0);
+    MapThunkSetMap(loaded, 0);
+    MapSetEnvironmentDetail(0.4f);
+    EXPECT_FLOAT_EQ(loaded->GetDetailScale(), 0.76f);
+    CMap* later = MapCreate(u"later", maptest::Identity(), 1, 0);
+    EXPECT_FLOAT_EQ(later->GetDetailScale(), 0.76f);
+    MapSetEnvironmentDetail(1.0f);
+    EXPECT_FLOAT_EQ(loaded->GetDetailScale(), 1.0f);
+    MapDestroy(later);
+    MapThunkDestroy();
+}
+
 TEST(MapFileNamePoolTest, DrawnMapsShareOnePoolOfNames) {
     const Matrix43 identity = maptest::Identity();
     EXPECT_EQ(MapFileNamePoolRefCount(), 0u);

@@ -427,6 +427,25 @@ TEST_F(PackFilterTest, ChunksThatDoNotFitTheirSchemaAreDropped) {
     EXPECT_FALSE(pack->Filter(1, &nodeFilter, nullptr));
     EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), -1);
     pack->Release();
+    // A descriptor that lists a pointer field no field of the data reaches
+    // (null, after the node) beside the node's two: every listed field must
+    // be one the schema finds.
+    PtData extra;
+    extra.U32(0).U32(0).U32(0).U32(0).U32(3).U32(4).U32(8).U32(12);
+    const std::vector<uint8_t> extraListed = PtImage().Chunk(PT_CHUNK, 0, extra.bytes, 16).bytes;
+    pack = PtCreate(extraListed);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_FALSE(pack->Filter(1, &nodeFilter, nullptr));
+    EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), -1);
+    pack->Release();
+    // Without it the node fits.
+    PtData fitting;
+    fitting.U32(0).U32(0).U32(0).U32(2).U32(4).U32(8);
+    pack = PtCreate(PtImage().Chunk(PT_CHUNK, 0, fitting.bytes, 12).bytes);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_FALSE(pack->Filter(1, &nodeFilter, nullptr));
+    EXPECT_EQ(pack->GetChunkVersion(PT_CHUNK), 0);
+    pack->Release();
     for (const std::vector<uint8_t>* image : {&bigCount, &shortDescriptor}) {
         pack = PtCreate(*image);
         ASSERT_NE(pack, nullptr);  // the pointers themselves are sound

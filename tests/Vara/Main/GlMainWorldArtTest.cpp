@@ -12,6 +12,10 @@
 // right) with bushes along them and the fence's posts standing in the
 // water's edge, green hills with grass and rocks beyond, the sky box's
 // gradient above the horizon (pale blue at the horizon, greyer above).
+// The river's golden, from above its middle course looking east down it:
+// its blue rippled band, the sky's reflection in it, winds from the bottom
+// middle between grassy banks to the lake under the horizon, a sandy shore
+// at the left.
 
 #include <gtest/gtest.h>
 
@@ -25,13 +29,18 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Map/TerrainClient/TrnMaterial.h"
+#include "Vara/GraphicSettings/Gs.h"
+#include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldCube.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
+#include "tools/MapGen/MapGenRiver.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 
 namespace {
@@ -107,8 +116,16 @@ WvCameraPose ArtShorePose() {
 // is the golden's.
 TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
-    // The map's decals are laid on their ground where the preference asks for them.
-    MapPrefSet(MAP_PREF_DECALS, 1);
+    // The map's decals are laid on their ground at a high environment
+    // quality: the graphics settings set the map's preferences through the
+    // hooks their start in the client gives them.
+    GsReset();
+    GraphicSettings::Hooks noPrefs = GsGetHooks();
+    noPrefs.setPrefsDirty = [] {};  // no preference context here
+    GsSetHooks(noPrefs);
+    MainGraphicsSettingsSetMap();
+    GsContextGet()->SetEnvironment(2);
+    ASSERT_EQ(MapPrefGet(MAP_PREF_DECALS), 1u);
     ASSERT_TRUE(Load());
     Frames(ArtShorePose(), 60);
     for (const MainWorldKind kind : {MAIN_KIND_TERRAIN, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER, MAIN_KIND_PROPS,
@@ -145,7 +162,43 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     TestWritePng("/tmp/vl-gl-world-art-decal.png", near);
     const uint8_t* centre = near.At(ART_WIDTH / 2, ART_HEIGHT / 2);
     EXPECT_LT(centre[0] + centre[1] + centre[2], 200) << "the scorch mark at the middle";
-    MapPrefSet(MAP_PREF_DECALS, 0);
+
+    // Above the river's middle course, looking east down it.
+    const float rx = -1300, ry = MapGenRiverCentreY(rx), rz = MapGenGroundHeight(rx, ry);
+    const WvCameraPose river = {{rx - 500, ry, rz - 260}, {rx + 200, ry, rz}, {0, 0, -1}, 0.87266463f};
+    Frames(river, 30);
+    const TestImage stream = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(stream, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-art-river.png",
+                                  2, 0.01, "/tmp/vl-gl-world-art-river-seen.png"));
+    // Its water runs down the middle of the view in its own colours
+    // (blue over green), where the ground would be grass or sand.
+    for (const uint32_t y : {ART_HEIGHT * 3 / 5, ART_HEIGHT * 4 / 5, ART_HEIGHT - 4}) {
+        const uint8_t* p = stream.At(ART_WIDTH / 2, static_cast<int>(y));
+        EXPECT_GT(p[2], p[0] + 30) << "the river at row " << y;
+        EXPECT_GE(p[2], p[1]) << "the river at row " << y;
+    }
+    EXPECT_EQ(MainWorldArtFailedFiles(), 0u) << "the river's material and textures load";
+
+    // The river reflects the sky of the map's cube, which the cube-map
+    // module binds to stage 1 every frame: a red cube bound in its place
+    // after the map's update reddens the water.
+    ASSERT_NE(MainWorldCubeBound(), nullptr);
+    const MapHooks& hooks = MapHooksGet();
+    void* red = hooks.cubeTextureSolid(0xFFFF0000);
+    ASSERT_NE(red, nullptr);
+    IWvFrameLink* link = WvFrameLinkGet();
+    link->MapUpdateView(river, 1.0f / 60.0f, nullptr);
+    hooks.cubeTextureBind(1, red);
+    link->MapRender(GR_PERSPECTIVE_VERTICAL, river.fov, link->MapFarDistance());
+    link->MapEndRender();
+    GrDeviceEndFrame();
+    const TestImage reddened = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    const uint8_t* before = stream.At(ART_WIDTH / 2, ART_HEIGHT * 4 / 5);
+    const uint8_t* after = reddened.At(ART_WIDTH / 2, ART_HEIGHT * 4 / 5);
+    EXPECT_GT(after[0], before[0] + 40) << "the reflection reads the cube on stage 1";
+    hooks.cubeTextureRelease(red);
+    GsReset();
+    MapPrefReset();
 }
 
 // Bad art served in the art's place: a ground texture cut short and a

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/AgentView/AvSelection.h"

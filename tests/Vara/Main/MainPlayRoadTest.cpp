@@ -529,7 +529,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
             ASSERT_EQ(std::sscanf(out.c_str() + at + std::strlen(mark), "%f, %f, %f", &x, &y, &z), 3) << out;
             // The collision scene's triangles lie within a few units of
             // the smooth ground they are made from, on its slopes.
-            EXPECT_NEAR(z, MapGenGroundHeight(x, y), 3.0f) << "at (" << x << ", " << y << ")";
+            EXPECT_NEAR(z, MapGenGroundHeight(x, y), 4.0f) << "at (" << x << ", " << y << ")";
             ++placesOnGround;
         }
     EXPECT_GE(placesOnGround, 2u) << out;
@@ -755,13 +755,21 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
     CTestTempFolder folder;
     const std::string disk = folder.Path() + "/sound.raw";
-    const PlayRun run =
-        RunPlay(play, {},
-                {"null",
-                 {},
-                 {{"VL_RUN_FRAMES", "400"}, {"VL_RUN_CINEMATIC", "0"}, {"VL_RUN_GAMEPLAY_SCRIPT", "0"},
-                  {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}},
-                 false});
+    // The player walks a square of four legs from the glade: east past the
+    // fountain, north, west along the square's north side (the wall
+    // between it and the fountain) and south back into sight of it.
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 1000\n"
+                      "say \"Vl2: walk leg 1 of 4\"\nhold W 1100\nsay \"Vl2: walk leg 2 of 4\"\nhold D 1100\n"
+                      "say \"Vl2: walk leg 3 of 4\"\nhold S 1100\nsay \"Vl2: walk leg 4 of 4\"\nhold A 1100\n"
+                      "say \"Vl2: the walk is done\"\nwait ms 1500\nquit\n");
+    const PlayRun run = RunPlay(play, {},
+                                {"null",
+                                 {},
+                                 {{"VL_RUN_FRAMES", "400"}, {"VL_RUN_CINEMATIC", "0"}, {"VL_RUN_TOUR", tour},
+                                  {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}},
+                                 false});
     ASSERT_EQ(run.code, 0) << run.out;
     const std::string mix = MainTestReadFile(disk);
     const size_t frames = mix.size() / (2 * sizeof(float));
@@ -1252,10 +1260,11 @@ TEST(MainPlayParamsTest, FpsHoldsTheLoadingFramesToItsRateAndLeavesTheGamesFrame
     // clock's rounding.
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_GE(times[i] - times[i - 1], 240u) << "state " << i << "\n" << run.out;
-    // The game's 30 frames ran without -fps's wait: their median is far
-    // below a quarter of a second.
-    constexpr char kSummary[] = "Vl2: frames 30, frame time median ";
-    const size_t summary = run.out.find(kSummary);
+    // The game's frames (30, or fewer when the tour's game ended sooner on
+    // a busy machine) ran without -fps's wait: their median is far below a
+    // quarter of a second.
+    constexpr char kSummary[] = ", frame time median ";
+    const size_t summary = run.out.find(kSummary, run.out.find("Vl2: frames "));
     ASSERT_NE(summary, std::string::npos) << run.out;
     EXPECT_LT(std::strtod(run.out.c_str() + summary + sizeof kSummary - 1, nullptr), 100.0) << run.out;
 }

@@ -1,0 +1,120 @@
+// The graphics device's cache, loaded from the archives after the device is
+// created and written to the local archive at shutdown.
+
+#include "Vara/Main/MainDeviceCache.h"
+
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dx9/Dx9ShaderCache.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/Packfile/Packfile.h"
+
+namespace {
+
+constinit IFileSystem* s_local = nullptr;
+
+void Hold(IFileSystem** slot, IFileSystem* archive) {
+    if (archive)
+        archive->AddRef();
+    if (*slot)
+        (*slot)->Release();
+    *slot = archive;
+}
+
+// Reads the whole file (the read runs on the archive's threads; Lock waits
+// for it) and hands it to the device. Returns the keys it held.
+uint32_t LoadFile(IFileSystem* archive, uint32_t fileId) {
+    uint32_t size = 0;
+    if (!archive || !archive->GetFileSize(fileId, 0, &size) || !size)
+        return 0;
+    unsigned error = 0;
+    if (!archive->OpenForRead(fileId, 0, 0, 0, nullptr, nullptr, nullptr, false, &error))
+        return 0;
+    uint32_t bytes = 0;
+    const void* data = archive->Lock(fileId, 0, &bytes);
+    uint32_t keys = 0;
+    if (data && bytes) {
+        keys = MainDeviceCacheKeys(data, bytes);
+        // The device takes what it can read and logs the rest.
+        GrDeviceShaderCacheLoad(data, bytes);
+    }
+    if (data)
+        archive->Unlock(fileId, 0, data);
+    archive->Close(fileId, 0);
+    return keys;
+}
+
+void Say(void (*line)(const char*), const char* text) {
+    if (line)
+        line(text);
+}
+
+}  // namespace
+
+void MainDeviceCacheSetLocalArchive(IFileSystem* local) { Hold(&s_local, local); }
+
+uint32_t MainDeviceCacheKeys(const void* image, uint32_t bytes) {
+    const PackFilter& filter = Dx9ShaderCacheFilter();
+    if (!image || !PackFileGetType(bytes, image) ||
+        PackFileValidateImage(bytes, image, &filter, 1) >= PACK_VALIDATE_BAD_DESCRIPTOR)
+        return 0;
+    IPackFile* pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes, image);
+    if (!pack)
+        return 0;
+    uint32_t keys = 0;
+    if (pack->CanFilter(1, &filter)) {
+        pack->Filter(1, &filter, nullptr);
+        uint32_t size = 0;
+        if (pack->GetChunkVersion(DX9_SHADER_CACHE_CDHS) == 1) {
+            if (const auto* root =
+                    static_cast<const PackShaderCache*>(pack->LockChunk(DX9_SHADER_CACHE_CDHS, 1, &size))) {
+                std::memcpy(&keys, &root->dataCount, sizeof keys);
+                pack->UnlockChunk(DX9_SHADER_CACHE_CDHS);
+            }
+        }
+    }
+    pack->Release();
+    return keys;
+}
+
+uint32_t MainDeviceCacheLoad(void (*line)(const char* text)) {
+    if (!GrDeviceIsAvailable())
+        return 0;
+    const int64_t start = TimeGetPerfCounter();
+    // The content's cache first (the main archive), then the player's own.
+    IFileSystem* main = FileGetDefaultArchive();
+    uint32_t keys = main != s_local ? LoadFile(main, MAIN_DEVICE_CACHE_MAIN_FILE) : 0;
+    if (main)
+        main->Release();
+    keys += LoadFile(s_local, MAIN_DEVICE_CACHE_LOCAL_FILE);
+    if (keys) {
+        char text[160];
+        StrPrintf(text, sizeof text, "Vl2: the device cache made %u shaders before the first frame in %.1f ms", keys,
+                  static_cast<double>(TimeGetPerfCounter() - start) * 1000.0 /
+                      static_cast<double>(TimeGetPerfFrequency()));
+        Say(line, text);
+    }
+    return keys;
+}
+
+uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
+    if (!s_local || !GrDeviceIsAvailable())
+        return 0;
+    TArray<uint8_t> image(256);
+    GrDeviceShaderCacheSave(&image);
+    if (!image.Count())
+        return 0;
+    s_local->Write(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, image.Count(), image.Data(), 0, nullptr, nullptr);
+    // Commits the write and waits until it is on disk.
+    s_local->Flush();
+    const uint32_t keys = MainDeviceCacheKeys(image.Data(), image.Count());
+    char text[160];
+    StrPrintf(text, sizeof text, "Vl2: the device cache of %u shaders is saved (%u bytes)", keys, image.Count());
+    Say(line, text);
+    return keys;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The graphics device's cache between runs: file 198748 of the main archive
+// (the content's) and file 15 of the local archive (the player's, written at
+// every shutdown) are handed to the device after it is created, so that the
+// shaders an earlier run needed exist before the first frame; at shutdown
+// the device's cache is written back as file 15. The bytes are the device's:
+// nothing here looks into them beyond counting the keys for the log.
+
+#include <cstdint>
+
+class IFileSystem;
+
+constexpr uint32_t MAIN_DEVICE_CACHE_MAIN_FILE = 198748;
+constexpr uint32_t MAIN_DEVICE_CACHE_LOCAL_FILE = 15;
+
+// The local archive the cache is kept in (a reference is held), or null.
+void MainDeviceCacheSetLocalArchive(IFileSystem* local);
+
+// Hands the stored caches to the graphics device (which must exist): the
+// main archive's (the default archive) first, then the local one's; a
+// file that is missing or empty is skipped. line (may be null) hears what was
+// loaded. Returns the number of shader keys the files held.
+uint32_t MainDeviceCacheLoad(void (*line)(const char* text));
+// Writes the device's cache as file 15 of the local archive and waits for
+// it; nothing without a device or an archive. Returns the number of keys
+// written.
+uint32_t MainDeviceCacheSave(void (*line)(const char* text));
+
+// The number of shader keys in a cache image (0 for one that cannot be read).
+uint32_t MainDeviceCacheKeys(const void* image, uint32_t bytes);

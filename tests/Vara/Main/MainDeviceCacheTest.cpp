@@ -1,0 +1,164 @@
+// The graphics device's cache kept in file 15 of a real local archive: what
+// one run saves at shutdown, the next run's device makes before its first
+// frame; missing, empty and damaged files leave the device as it was.
+
+#include <string>
+#include <vector>
+
+#include "Engine/Gr/Dx9/Dx9Context.h"
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/Dx9/Dx9ShaderCache.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Main/MainDeviceCache.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Support/LogCapture.h"
+
+namespace {
+
+constexpr uint32_t FVF_XYZ = 0x2;
+
+class MainDeviceCacheTest : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        FileStartup();
+        if (!JmGetThreadCount()) {
+            JmSetupData setup;
+            JmGetDefaultSetup(&setup);
+            setup.jobThreads = 1;
+            JmStartup(&setup);
+        }
+        Dx9ShaderStartup();
+        OpenArchive();
+    }
+    void TearDown() override {
+        MainDeviceCacheSetLocalArchive(nullptr);
+        if (m_archive)
+            m_archive->Release();
+        GrDeviceTest::TearDown();
+    }
+
+    // Local.dat as a start opens it.
+    void OpenArchive() {
+        MainDeviceCacheSetLocalArchive(nullptr);
+        if (m_archive)
+            m_archive->Release();
+        const std::string path = m_root + "/Local.dat";
+        const std::u16string wide(path.begin(), path.end());
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, nullptr, 1);
+        ASSERT_NE(m_archive, nullptr) << error;
+        MainDeviceCacheSetLocalArchive(m_archive);
+    }
+
+    void WriteFile15(const std::vector<uint8_t>& bytes) {
+        m_archive->Write(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, static_cast<uint32_t>(bytes.size()), bytes.data(), 0,
+                         nullptr, nullptr);
+        m_archive->Flush();
+    }
+    std::vector<uint8_t> ReadFile15() {
+        std::vector<uint8_t> out;
+        uint32_t size = 0;
+        if (!m_archive->GetFileSize(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, &size) ||
+            !m_archive->OpenForRead(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr))
+            return out;
+        const auto* data = static_cast<const uint8_t*>(m_archive->Lock(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, &size));
+        if (data) {
+            out.assign(data, data + size);
+            m_archive->Unlock(MAIN_DEVICE_CACHE_LOCAL_FILE, 0, data);
+        }
+        m_archive->Close(MAIN_DEVICE_CACHE_LOCAL_FILE, 0);
+        return out;
+    }
+
+    // An image of two generated shaders, as a run that drew them saves it.
+    static std::vector<uint8_t> TwoShaderImage() {
+        CDx9VertexShaderCache* cache = Dx9VertexShaderCacheCreate();
+        const TArray<uint32_t>* map = nullptr;
+        const uint32_t texGen[1] = {11 | 3 << 5};
+        Dx9VertexShaderCacheFind(cache, Context()->device, &map, 0, FVF_XYZ, 0, nullptr, 20, 0, 0x300);
+        Dx9VertexShaderCacheFind(cache, Context()->device, &map, 0, FVF_XYZ | 0x10, 1, texGen, 20, 0, 0x300);
+        TArray<uint8_t> image;
+        Dx9VertexShaderCacheSave(cache, &image);
+        Dx9VertexShaderCacheDestroy(cache);
+        return std::vector<uint8_t>(image.begin(), image.end());
+    }
+
+    IFileSystem* m_archive = nullptr;
+};
+
+TEST_F(MainDeviceCacheTest, WhatAShutdownSavesTheNextStartMakesBeforeItsFirstFrame) {
+    ASSERT_TRUE(Create());
+    const std::vector<uint8_t> image = TwoShaderImage();
+    ASSERT_EQ(MainDeviceCacheKeys(image.data(), static_cast<uint32_t>(image.size())), 2u);
+    WriteFile15(image);
+
+    std::vector<std::string> lines;
+    static std::vector<std::string>* s_lines;
+    s_lines = &lines;
+    auto line = [](const char* text) { s_lines->push_back(text); };
+    Mark("first start");
+    EXPECT_EQ(MainDeviceCacheLoad(line), 2u);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Vl2: the device cache made 2 shaders before the first frame in ", 0), 0u) << lines[0];
+
+    // The shutdown replaces the file with the device's cache.
+    WriteFile15({1, 2, 3});
+    EXPECT_EQ(MainDeviceCacheSave(line), 2u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("Vl2: the device cache of 2 shaders is saved (", 0), 0u) << lines[1];
+
+    // The next start: the archive opened again, a new device.
+    Destroy();
+    OpenArchive();
+    const std::vector<uint8_t> saved = ReadFile15();
+    EXPECT_EQ(MainDeviceCacheKeys(saved.data(), static_cast<uint32_t>(saved.size())), 2u);
+    ASSERT_TRUE(Create());
+    Mark("second start");
+    EXPECT_EQ(MainDeviceCacheLoad(nullptr), 2u);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
+}
+
+TEST_F(MainDeviceCacheTest, MissingEmptyOrDamagedFilesLeaveTheDeviceWithoutShaders) {
+    ASSERT_TRUE(Create());
+    std::vector<uint8_t> damaged = TwoShaderImage();
+    for (size_t i = 16; i < damaged.size(); i += 7)
+        damaged[i] ^= 0x5A;
+    const struct {
+        const char* what;
+        bool write;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"no file 15", false, {}},
+        {"an empty file 15", true, {}},
+        {"a file 15 of other bytes", true, {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'}},
+        {"a damaged cache", true, damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_archive->DeleteFile(MAIN_DEVICE_CACHE_LOCAL_FILE);
+        if (c.write)
+            WriteFile15(c.bytes);
+        CLogCapture log;
+        Mark(c.what);
+        EXPECT_EQ(MainDeviceCacheLoad(nullptr), 0u);
+        EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 0u);
+    }
+    // The device still saves a cache the next start can read.
+    EXPECT_EQ(MainDeviceCacheSave(nullptr), 0u);
+    const std::vector<uint8_t> saved = ReadFile15();
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(PackFileGetType(static_cast<uint32_t>(saved.size()), saved.data()), 0u);
+    // Without a device nothing is loaded or written.
+    Destroy();
+    m_archive->DeleteFile(MAIN_DEVICE_CACHE_LOCAL_FILE);
+    EXPECT_EQ(MainDeviceCacheSave(nullptr), 0u);
+    EXPECT_TRUE(ReadFile15().empty());
+}
+
+}  // namespace
