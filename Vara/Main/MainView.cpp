@@ -752,6 +752,8 @@ void PlayStop(View::CContext* view) {
     MainFramesReleaseDevice();
     MemDelete(s_play);
     s_play = nullptr;
+    // The collision system started with the play, on this thread, ends with it.
+    CollideSystemQuit();
 }
 
 // The view stops on the client thread, with the contexts it started.
