@@ -1056,14 +1056,14 @@ endif()
 # with a background ring ahead of playback. The text wrap's benchmark
 # compares with ICU's line breaks, the curve tracks' with a plain Hermite
 # loop.
-# The renderer's two files stand alone: the model runtime's headers see the
+# The renderer's files stand alone: the model runtime's headers see the
 # render scene as opaque objects, which the render scene's own headers
-# define.
+# define, and its music is the audio engine's scripts.
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
   SEPARATE Engine/Cinema/Render/CinRenderer.cpp Engine/Cinema/Render/CinRendererModels.cpp
-           tests/Engine/Cinema/CinRendererModelTest.cpp
-  DEPS eng_fx svc_asset eng_gr eng_scene eng_model
+           Engine/Cinema/Render/CinRendererAudio.cpp tests/Engine/Cinema/CinRendererModelTest.cpp
+  DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio
   BENCH_DEPS PkgConfig::ICU)
 
 # vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the

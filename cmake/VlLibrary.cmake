@@ -256,15 +256,8 @@ function(vl_bench_manifest)
     add_dependencies(benchmarks ${program})
     string(APPEND paths "$<TARGET_FILE:${program}>\n")
     if(NOT VL_SANITIZE)
-      # vara_world_bench's content benchmarks still disturb each other in
-      # some shuffled orders (a listener removed from a context it was never
-      # added to): until they stop, it runs in its written order here.
-      set(order "")
-      if(program STREQUAL "vara_world_bench")
-        set(order --benchmark_enable_random_interleaving=false)
-      endif()
       add_test(NAME bench/${program}
-               COMMAND ${program} --benchmark_min_time=${VL_BENCH_SMOKE_SECONDS} ${order})
+               COMMAND ${program} --benchmark_min_time=${VL_BENCH_SMOKE_SECONDS})
       set_tests_properties(bench/${program} PROPERTIES LABELS bench TIMEOUT 300)
     endif()
   endforeach()

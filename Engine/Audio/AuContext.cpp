@@ -458,6 +458,9 @@ void CContextAudioThread::Shutdown() {
         context.m_gameToAudio.Clear();
     } else {
         DrainCommands();
+        // The game's own scripts (not only the linked ones) still play:
+        // their sounds go before the device frees what they hold.
+        hooks.ScriptsStopSounds();
         ReleaseDeviceResources();
         hooks.SettingsUnload();
         hooks.MidiShutdown();

@@ -184,11 +184,23 @@ void CEmitterScanner::Tick() {
         m_occlusion.Start(target, 0.2f);
     m_occlusion.AdvanceFrame();
     m_resultTimer.AdvanceFrame();
+    // The answers wait in the order the round robin asked; the scanners take
+    // their turns in the emitters' order. Taking only the oldest answer
+    // would leave a scanner whose answer waits behind one of a scanner
+    // that ticks later without any answer at all (it is dropped at the end
+    // of the frame), frame after frame: each takes its own oldest one
+    // wherever it waits, and the rest keep their order.
     ScanState& s = Scan();
-    if (s.resultRead != s.resultWrite && s.results[s.resultRead].serial == m_serial) {
-        const EmitterScanResult result = s.results[s.resultRead];
-        s.resultRead = (s.resultRead + 1) & (EMITTER_SCAN_RESULTS - 1);
+    constexpr unsigned MASK = EMITTER_SCAN_RESULTS - 1;
+    for (unsigned at = s.resultRead; at != s.resultWrite; at = (at + 1) & MASK) {
+        if (s.results[at].serial != m_serial)
+            continue;
+        const EmitterScanResult result = s.results[at];
+        for (unsigned to = at; to != s.resultRead; to = (to - 1) & MASK)
+            s.results[to] = s.results[(to - 1) & MASK];
+        s.resultRead = (s.resultRead + 1) & MASK;
         ApplyResult(result);
+        return;
     }
 }
 

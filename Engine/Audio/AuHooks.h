@@ -178,6 +178,9 @@ public:
     }
     virtual void SettingsIndexScriptRefs(TArray<uint64_t>* handles) { handles->Clear(); }
     virtual void SettingsUnload() {}
+    // The engine ends: every script's sounds stop while the device that
+    // holds their sources and units is still there.
+    virtual void ScriptsStopSounds() {}
     // The settings' external music entries: a file name and a playlist name.
     virtual unsigned SettingsGetMusicExternalCount() { return 0; }
     virtual void SettingsGetMusicExternal(unsigned index, TString<char16_t>* fileName, Token64* name) {

@@ -133,7 +133,9 @@ public:
     Token64 GetMemoryPool() override;
     bool MayUseFocusPool() override { return false; }
     float GetVolume(bool categoryFlag) override;
-    float GetAudibilityReduction() override { return 0.0f; }
+    // The emitter's occlusion holds the sounds back (their low-pass and
+    // reverb send; at 0.99 they suspend).
+    float GetAudibilityReduction() override { return GetOcclusion(); }
     bool IsAudibilityDisabled() override { return false; }
     float GetDistanceScale() override;
     float GetLowPass() override;

@@ -102,4 +102,6 @@ CAuModelPort s_modelPort;
 
 IModelAudioPort* AuModelPortGet() { return &s_modelPort; }
 
+Audio::CScript* AuModelPortScript(ModelAudioScript* script) { return AuModelScript(script); }
+
 void AuModelPortInstall(bool install) { ModelSetAudioPort(install ? &s_modelPort : nullptr); }

@@ -5,7 +5,13 @@
 // AuModulesInstall; models stay silent without it.
 
 class IModelAudioPort;
+struct ModelAudioScript;
+namespace Audio {
+class CScript;
+}  // namespace Audio
 
 IModelAudioPort* AuModelPortGet();
+// The engine's script instance behind a model's script (the reference stays the caller's).
+Audio::CScript* AuModelPortScript(ModelAudioScript* script);
 // Hands the port to the model module (null takes it out again).
 void AuModelPortInstall(bool install);

@@ -44,6 +44,7 @@ public:
         const CategoryData* data = AudioSettingsGetCategory(index);
         return data ? AuCategoryInfo{data->name, data->attenuation} : AuCategoryInfo{};
     }
+    void ScriptsStopSounds() override { Audio::AuScriptsStopSounds(); }
     void SettingsUnload() override {
         // Scripts play on the categories and busses the settings made.
         Audio::AuScriptsShutdown();
@@ -278,4 +279,7 @@ void AuModulesInstall() {
     MusicSetFactory(Audio::AuMusicFactoryGet());
     AuSetEngineHooks(&s_modules);
     AuModelPortInstall(true);
+    // The game places emitters in its own units, as it does the listener:
+    // the emitters store them in the engine's.
+    Audio::AudioSetUnitScale(AudioGetDistanceScale());
 }

@@ -8,6 +8,7 @@
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuMixer.h"
+#include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuSoundData.h"
 #include "Engine/Audio/AuSoundSource.h"
 #include "Engine/Audio/AuThreads.h"
@@ -20,6 +21,11 @@ namespace {
 
 constexpr Token64 MUSIC_CATEGORY{"music"};
 constexpr int MUSIC_CHANNEL_PRIORITY = 4;
+// A control script's fades: silent at once when handed over, in and out as
+// the music over two seconds, and the cue it hears when let go.
+constexpr float CONTROL_SILENCE_SECONDS = 0.05f;
+constexpr float CONTROL_FADE_SECONDS = 2.0f;
+constexpr Token64 CONTROL_RELEASE_CUE{"OnRelease"};
 
 bool RangeIsZero(const RangeData& range) { return range.max == 0.0f && range.min == 0.0f; }
 
@@ -332,6 +338,7 @@ CMusicPlaylist* CMusicPlaylist::Create() {
 }
 
 CMusicPlaylist::~CMusicPlaylist() {
+    ASSERTMSG(!m_control, "!m_controlScript");
     ASSERTMSG(!m_current, "!m_currentPlayer");
     ASSERTMSG(!m_previous, "!m_previousPlayer");
     AuSoundMemoryAdd(-static_cast<float>(sizeof(CMusicPlaylist)));
@@ -365,10 +372,23 @@ void CMusicPlaylist::SetData(const MusicPlaylistData* data) {
     m_state = READY;
 }
 
+void CMusicPlaylist::SetControlScript(Token64 name, CScript* script) {
+    ASSERTMSG(name.IsValid(), "name");
+    ASSERTMSG(script, "controlScript");
+    m_controlName = name;
+    script->SetInheritedVolume(0.0f, CONTROL_SILENCE_SECONDS);
+    script->AddRef();
+    m_control = script;
+    m_state = READY;
+}
+
 void CMusicPlaylist::Start() {
     if (m_state != READY)
         return;
-    if ((m_flags & FLAG_NO_INITIAL_SILENCE) || RangeIsZero(m_data->initialSilence)) {
+    if (m_control) {
+        m_control->SetInheritedVolume(1.0f, CONTROL_FADE_SECONDS);
+        m_state = NEXT;
+    } else if ((m_flags & FLAG_NO_INITIAL_SILENCE) || RangeIsZero(m_data->initialSilence)) {
         m_state = NEXT;
     } else {
         m_stateTimer.Start(AuRangeRandom(m_data->initialSilence) * MusicGetInitialSilenceScale());
@@ -406,6 +426,11 @@ void CMusicPlaylist::DropPlayer(CMusicPlayer** player) {
 bool CMusicPlaylist::NextTrack() {
     if (m_previous && !m_previous->IsFinished())
         return false;
+    if (m_control) {
+        // The script is the music: there is no file to pick.
+        m_stateTimer.StartOpen();
+        return true;
+    }
     if (!m_picker.Next())
         return false;
     m_resumeTime = 0.0f;
@@ -446,6 +471,8 @@ void CMusicPlaylist::Update() {
         m_state = PLAYING;
     }
     if (m_state == PLAYING) {
+        if (m_control)
+            return;
         if (m_stateTimer.duration != -1.0f && m_stateTimer.IsDone()) {
             m_state = INTERVAL_SILENCE;
             if (m_current)
@@ -464,6 +491,8 @@ void CMusicPlaylist::Update() {
 }
 
 void CMusicPlaylist::Skip() {
+    if (m_control)
+        return;
     if (m_state == READY || m_state == INITIAL_SILENCE || m_state == INTERVAL_SILENCE) {
         m_state = NEXT;
         return;
@@ -487,6 +516,8 @@ void CMusicPlaylist::Stop() {
 void CMusicPlaylist::FadeOut() {
     if (m_state != EMPTY)
         m_state = READY;
+    if (m_control)
+        m_control->SetInheritedVolume(0.0f, CONTROL_FADE_SECONDS);
     if (m_current)
         m_current->FadeOut();
     if (m_previous)
@@ -509,12 +540,12 @@ void CMusicPlaylist::Pause() {
 }
 
 void CMusicPlaylist::Resume() {
-    if (m_state == PLAYING && !m_current)
+    if (m_state == PLAYING && !m_control && !m_current)
         m_current = CreatePlayer();
 }
 
 void CMusicPlaylist::Restart(bool force) {
-    if (m_external || !m_data || (!force && (m_data->flags & 8)))
+    if (m_control || m_external || !m_data || (!force && (m_data->flags & 8)))
         return;
     m_resumeTime = 0.0f;
     m_picker.Rewind();
@@ -528,6 +559,12 @@ void CMusicPlaylist::Destroy() {
     AU_ASSERT_AUDIO_THREAD();
     DropPlayer(&m_current);
     DropPlayer(&m_previous);
+    if (m_control) {
+        m_control->SetCue(CONTROL_RELEASE_CUE, 0.0f, true);
+        m_control->SetInheritedVolume(1.0f, CONTROL_SILENCE_SECONDS);
+        m_control->Release();
+        m_control = nullptr;
+    }
     MemDelete(this);
 }
 
@@ -537,7 +574,11 @@ namespace {
 
 class CMusicFactory final : public IAuMusicFactory {
 public:
-    IAuMusicInstance* CreateFromScript(IAuScript*, Token64) override { return nullptr; }
+    IAuMusicInstance* CreateFromScript(CScript* script, Token64 name) override {
+        CMusicPlaylist* playlist = CMusicPlaylist::Create();
+        playlist->SetControlScript(name, script);
+        return playlist;
+    }
     IAuMusicInstance* CreateFromData(const MusicPlaylistData* data) override {
         CMusicPlaylist* playlist = CMusicPlaylist::Create();
         playlist->SetData(data);

@@ -131,6 +131,11 @@ public:
 
     static CMusicPlaylist* Create();
     void SetData(const MusicPlaylistData* data);
+    // A playlist the script plays as its music: it plays no file of its own,
+    // and the music's fades become the script's inherited volume. Holds a
+    // reference to the script until destroyed.
+    void SetControlScript(Token64 name, CScript* script);
+    CScript* GetControlScript() const { return m_control; }
     void SetFlags(uint32_t flags) { m_flags = flags; }
     void Stop();
     void Pause();
@@ -156,16 +161,20 @@ public:
         if (held)
             m_flags |= FLAG_NO_INITIAL_SILENCE;
     }
-    Token64 GetName() const override { return m_data ? m_data->name : TOKEN64_INVALID; }
-    bool IsScriptMade() const override { return false; }
+    Token64 GetName() const override {
+        return m_control ? m_controlName : m_data ? m_data->name : TOKEN64_INVALID;
+    }
+    bool IsScriptMade() const override { return m_control != nullptr; }
     bool IsActive() const override { return m_state != EMPTY && m_state != READY; }
     bool IsAudible() const override { return m_state == PLAYING; }
     bool IsWaiting() const override { return IsInSilence(); }
-    bool HasIntervalSilence() const override { return m_data && m_data->intervalSilence.max > 0.0f; }
-    bool KeepsPlaying() const override { return m_state != PLAYING || (m_data && (m_data->flags & 3)); }
-    bool IsInterrupting() const override { return m_data && (m_data->flags & 2); }
-    bool EndsOnItsOwn() const override { return m_data && (m_data->flags & 4); }
-    bool IsDone() const override { return !m_current || m_current->IsFinished(); }
+    bool HasIntervalSilence() const override { return !m_control && m_data && m_data->intervalSilence.max > 0.0f; }
+    bool KeepsPlaying() const override {
+        return m_state != PLAYING || m_control || (m_data && (m_data->flags & 3));
+    }
+    bool IsInterrupting() const override { return m_control || (m_data && (m_data->flags & 2)); }
+    bool EndsOnItsOwn() const override { return !m_control && m_data && (m_data->flags & 4); }
+    bool IsDone() const override { return !m_control && (!m_current || m_current->IsFinished()); }
     bool IsBusy() const override { return m_current && m_current->IsBusy(); }
 
     bool IsTrue(Token64 condition) override { return MusicConditionIsTrue(condition); }
@@ -183,6 +192,8 @@ private:
     CMusicPlayer* m_previous = nullptr;
     const MusicPlaylistData* m_data = nullptr;
     CMusicExternalPlaylist* m_external = nullptr;
+    CScript* m_control = nullptr;
+    Token64 m_controlName;
     AuFileList m_picker;
     bool m_external_flag = false;
     uint32_t m_flags = 0;

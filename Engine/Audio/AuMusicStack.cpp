@@ -48,7 +48,7 @@ void MusicForget(IAuMusicInstance* playlist, Token64 key) {
     playlist->Destroy();
 }
 
-IAuMusicInstance* MusicCreate(Token64 name, IAuScript* script) {
+IAuMusicInstance* MusicCreate(Token64 name, Audio::CScript* script) {
     MusicState& m = MusicStateGet();
     if (!m.settings || !m.factory)
         return nullptr;
@@ -86,7 +86,7 @@ void MusicSetSettings(const AudioSettingsData* settings) {
     MusicStateGet().settings = settings;
 }
 
-void MusicStackInsert(MusicTracker* tracker, IAuScript* script) {
+void MusicStackInsert(MusicTracker* tracker, Audio::CScript* script) {
     AU_ASSERT_AUDIO_THREAD();
     ASSERTMSG(tracker, "tracker");
     MusicState& m = MusicStateGet();

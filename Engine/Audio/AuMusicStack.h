@@ -14,7 +14,9 @@
 
 #include "Engine/Audio/AuSettingsData.h"
 
-class IAuScript;
+namespace Audio {
+class CScript;
+}  // namespace Audio
 
 // A playlist instance as the stack drives it (states: 0 stopped, 1 idle,
 // 2 fading in, 3 initial silence, 4 playing, 5 interval silence).
@@ -50,7 +52,7 @@ protected:
 // the settings' record.
 class IAuMusicFactory {
 public:
-    virtual IAuMusicInstance* CreateFromScript(IAuScript* script, Token64 name) = 0;
+    virtual IAuMusicInstance* CreateFromScript(Audio::CScript* script, Token64 name) = 0;
     virtual IAuMusicInstance* CreateFromData(const MusicPlaylistData* data) = 0;
 
 protected:
@@ -69,7 +71,8 @@ constexpr uint8_t MUSIC_TRACKER_HOLD = 0x01;
 void MusicSetFactory(IAuMusicFactory* factory);
 void MusicSetSettings(const AudioSettingsData* settings);
 
-void MusicStackInsert(MusicTracker* tracker, IAuScript* script);
+// A request a script owns (script not null) plays that script as its music.
+void MusicStackInsert(MusicTracker* tracker, Audio::CScript* script);
 void MusicTrackerRemove(MusicTracker* tracker);
 void MusicStackStop(MusicTracker* tracker);
 void MusicRemoveTracker(MusicTracker* tracker);

@@ -538,6 +538,26 @@ void CScript::UpdateActive() {
 
 // ---- Start, pause, resume, stop ----
 
+// The tree shares one property set: the subscripts' values go in first, so
+// that a name the parent gives too keeps the parent's value.
+void CScript::LoadInitialProperties() {
+    for (const SubscriptEntry& s : m_subscripts)
+        s.script->LoadInitialProperties();
+    const ScriptFileData* data = GetData();
+    if (!data)
+        return;
+    for (const PropertyData& p : data->property) {
+        const Token64 name = p.name;
+        const Token64 token = p.tokenValue;
+        if (!name.IsValid())
+            continue;
+        if (token.IsValid())
+            PropertySetSetToken(m_audioThreadProperties, name, token);
+        else
+            PropertySetSetFloat(m_audioThreadProperties, name, p.floatValue);
+    }
+}
+
 void CScript::Start() {
     if (!(Flags() & SCRIPT_FLAG_START_PENDING))
         return;
@@ -545,20 +565,8 @@ void CScript::Start() {
     const ScriptFileData* data = GetData();
     if (!data)
         return;
-    if (!m_parent || (Flags() & SCRIPT_FLAG_OWN_PROPERTIES)) {
-        for (const SubscriptEntry& s : m_subscripts)
-            s.script->SetFlags(SCRIPT_FLAG_OWN_PROPERTIES);
-        for (const PropertyData& p : data->property) {
-            const Token64 name = p.name;
-            const Token64 token = p.tokenValue;
-            if (!name.IsValid())
-                continue;
-            if (token.IsValid())
-                PropertySetSetToken(m_audioThreadProperties, name, token);
-            else
-                PropertySetSetFloat(m_audioThreadProperties, name, p.floatValue);
-        }
-    }
+    if (!m_parent || (Flags() & SCRIPT_FLAG_OWN_PROPERTIES))
+        LoadInitialProperties();
     for (const SubscriptEntry& s : m_subscripts)
         s.script->Start();
     for (const HandlerData& h : data->handler)
@@ -787,6 +795,9 @@ bool CScript::IsFinished(bool subscriptCall, unsigned links) {
 
 void CScript::Destroy() {
     AU_ASSERT_AUDIO_THREAD();
+    // What the teardown lets go of (a music playlist this script plays as,
+    // which cues its owner when released) finds the instance gone already.
+    SetStatus(SCRIPT_STATUS_DESTROYED);
     if (m_ducking)
         DuckerReleaseScript(&m_duckView);
     m_ducking = false;

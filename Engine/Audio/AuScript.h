@@ -302,6 +302,12 @@ public:
     // An active instance that is not stopping starts again and replays what
     // was kept; the kept list is emptied either way.
     void RestoreLoopingMetaSounds();
+    // Stops everything this instance and its subscripts play at once, the
+    // looping metasounds too, keeping none to replay (the engine's end).
+    void StopSoundsForGood() {
+        SaveLoopingMetaSounds();
+        DropSavedLoops();
+    }
     unsigned GetSavedLoopCount() const { return m_savedLoops.Count(); }
     // Loads the script file again from path: the looping metasounds are
     // saved, the data, subscripts and cached metasounds of the old file go,
@@ -334,7 +340,7 @@ public:
     float GetDistanceDuckValue(Token64 category) const;
     // The music request of this instance: flagByte 1 auditions; asOwner makes
     // this instance its owner. Not for an instance with an emitter.
-    void PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte);
+    void PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte, bool asOwner);
     MusicTracker* GetMusicTracker() { return m_musicCueUsed ? &m_musicCue : nullptr; }
     const ReverbTracker& GetReverbOverride() const { return m_reverbOverride; }
     void SetScriptSnapshot(Token64 snapshot);
@@ -430,6 +436,7 @@ private:
     bool MayNestSubscript(const char16_t* fileName) const;
     bool HasWork() const;
     void Start();
+    void LoadInitialProperties();
     void Activate();
     void PauseNow();
     void ResumeNow();
@@ -558,5 +565,7 @@ unsigned AuScriptsCount();
 CScript* AuScriptsFind(uint32_t scriptId);
 // Destroys every listed instance and the machine (shutdown and tests).
 void AuScriptsShutdown();
+// Stops the sounds of every script (their looping metasounds too, for good).
+void AuScriptsStopSounds();
 
 }  // namespace Audio

@@ -345,14 +345,15 @@ void FnDoesScriptPropertyExist(CScriptContext* c, CScript* s) {
 
 // ---- Music ----
 
-void MusicCall(CScriptContext* c, CScript* s, const char* fn, uint8_t flagByte, bool skipInvalid) {
+// PlayAsMusic: the script itself is the music (an invalid playlist does nothing).
+void MusicCall(CScriptContext* c, CScript* s, const char* fn, uint8_t flagByte, bool asOwner) {
     Args a{c, s, fn, 2};
     const Token64 playlist = a.Name();
     const float priority = a.Number();
     unsigned whole;
-    if (!a.ok || !s || (skipInvalid && !playlist.IsValid()) || !ToIndex(priority, &whole) || whole > 0x7FFFFFFF)
+    if (!a.ok || !s || (asOwner && !playlist.IsValid()) || !ToIndex(priority, &whole) || whole > 0x7FFFFFFF)
         return;
-    s->PlayMusicCue(playlist, static_cast<int32_t>(whole), flagByte);
+    s->PlayMusicCue(playlist, static_cast<int32_t>(whole), flagByte, asOwner);
 }
 
 void FnPlayMusic(CScriptContext* c, CScript* s) { MusicCall(c, s, "PlayMusic", 0, false); }

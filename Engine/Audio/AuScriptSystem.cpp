@@ -129,6 +129,13 @@ CScript* AuScriptsFind(uint32_t scriptId) {
     return nullptr;
 }
 
+void AuScriptsStopSounds() {
+    AU_ASSERT_AUDIO_THREAD();
+    for (CScript* script : System().scripts)
+        if (script->GetStatus() != SCRIPT_STATUS_DESTROYED)
+            script->StopSoundsForGood();
+}
+
 void AuScriptsShutdown() {
     AU_ASSERT_AUDIO_THREAD();
     ScriptSystem& s = System();

@@ -78,7 +78,7 @@ float CScript::GetDistanceDuckValue(Token64 category) const {
 
 // ---- Music and snapshot ----
 
-void CScript::PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte) {
+void CScript::PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte, bool asOwner) {
     if (m_emitter)
         return;
     if (m_musicCue.linked && m_musicCue.name == playlist)
@@ -89,7 +89,7 @@ void CScript::PlayMusicCue(Token64 playlist, int32_t priority, uint8_t flagByte)
     m_musicCue.priority = priority;
     m_musicCue.flags = flagByte;
     m_musicCueUsed = true;
-    MusicStackInsert(&m_musicCue, nullptr);
+    MusicStackInsert(&m_musicCue, asOwner ? this : nullptr);
 }
 
 void CScript::SetScriptSnapshot(Token64 snapshot) {

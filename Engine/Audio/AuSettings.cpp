@@ -11,6 +11,7 @@
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuDucker.h"
+#include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuMusicStack.h"
 #include "Engine/Audio/AuPropertySet.h"
@@ -137,6 +138,31 @@ void AudioSettingsUnload() {
 
 const AudioSettingsData* AudioSettingsGet() { return SettingsStateGet().data; }
 
+namespace {
+
+// The scripts the settings name play for as long as the engine runs, each
+// under its name in the context's table of scripts, as a script the game
+// plays by handle does. A name already in the table (settings applied
+// again) keeps its script.
+void StartSettingsScripts(const AudioSettingsData* data) {
+    Audio::CContextAudioThread& audio = AudioContextAudioThread();
+    for (const ScriptRefData& ref : data->scriptRef) {
+        const Token64 name = ref.name;
+        char16_t file[260];
+        if (!PackTextCopy(ref.fileName, file, 260) || !name.IsValid() || !file[0] || audio.GetScriptByHandle(name))
+            continue;
+        IAuScript* script = AuHooks().CreateScript();
+        if (!script)
+            continue;
+        script->LoadFromFile(file, 0, nullptr);
+        audio.AddSettingsScript(name, script);
+        script->Start();
+        script->Release();
+    }
+}
+
+}  // namespace
+
 void AudioSettingsApplyProperties() {
     const AudioSettingsData* data = AudioSettingsGet();
     PropertySet* properties = AudioContextAudioThread().GetPropertyManager();
@@ -150,6 +176,7 @@ void AudioSettingsApplyProperties() {
         else
             PropertySetSetToken(properties, property.name, property.tokenValue);
     }
+    StartSettingsScripts(data);
 }
 
 void AudioSettingsIndexScriptRefs(TArray<uint64_t>* handles) {

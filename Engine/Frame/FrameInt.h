@@ -77,7 +77,7 @@ struct Frame {
 
     TList<FrameSubscriber> subscriptions;
 
-    void* userData = nullptr;
+    // The user data is kept in the frame's table slot (FrameMsg.cpp).
 
     // timers
     TList<FrameTimerNode> timers;  // newest first

@@ -111,6 +111,21 @@ void FrameResetDrawOrder() {
 }
 uint32_t FrameGetDrawOrderSerial() { return s_drawOrderSerial; }
 
+namespace {
+
+// The depth list runs from the lowest depth up, children of one depth in
+// the order they took it: the frame goes after the last child not deeper
+// than it. Found from the tail, where a new child and a raised one belong,
+// so that making n children of one depth walks no list.
+void LinkByDepth(Frame* parent, Frame* frame) {
+    Frame* deeper = nullptr;
+    for (Frame* at = parent->depthList.Tail(); at && at->depth > frame->depth; at = parent->depthList.Prev(at))
+        deeper = at;
+    parent->depthList.Link(frame, LIST_LINK_BEFORE, deeper);
+}
+
+}  // namespace
+
 void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode) {
     frame->parent = parent;
     frame->childCode = childCode;
@@ -118,10 +133,7 @@ void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode) {
     ASSERTMSG(parent || !s_codeTable.Count(), "m_keyCode.m_parent || !s_codeTable.Head()");
     if (parent) {
         parent->childList.InsertTail(frame);
-        Frame* after = parent->depthList.Head();
-        while (after && after->depth <= frame->depth)
-            after = parent->depthList.Next(after);
-        parent->depthList.Link(frame, LIST_LINK_BEFORE, after);
+        LinkByDepth(parent, frame);
     }
     // The frame's id is not taken yet: the code table is filled when it is.
 }
@@ -231,10 +243,7 @@ void FrameSetDepth(uint32_t frameId, int depth) {
     frame->depth = depth;
     if (Frame* parent = frame->parent) {
         frame->depthLink.Unlink();
-        Frame* after = parent->depthList.Head();
-        while (after && after->depth <= depth)
-            after = parent->depthList.Next(after);
-        parent->depthList.Link(frame, LIST_LINK_BEFORE, after);
+        LinkByDepth(parent, frame);
     }
     FrameResetDrawOrder();
 }

@@ -538,6 +538,8 @@ public:
     virtual TArray<char16_t>* GetMergeList() = 0;
     virtual bool HasBoneScales() const = 0;
     virtual void SetLoadFinalized(bool finalized) = 0;
+    // The load has run to its end: skeleton, default audio and render model in place.
+    virtual bool IsLoadFinalized() const = 0;
     virtual bool CollectSwapIds(TArray<uint64_t>* swapIds, bool withSelf, bool all) = 0;
 };
 

@@ -492,7 +492,7 @@ public:
                         uint32_t flags) override;
     bool CollectSwapIds(TArray<uint64_t>* swapIds, bool withSelf, bool all) override;
 
-    bool IsLoadFinalized() const { return (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0; }
+    bool IsLoadFinalized() const override { return (m_flags & MODEL_FLAG_LOAD_FINALIZED) != 0; }
 
     // Load (ModelLoad.cpp).
     void LoadStart(const ModelCreateDesc& desc, uint32_t flags);

@@ -184,13 +184,30 @@ const AvCharSkillDef* CAvCharGear::FindSkill(uint32_t skillId) {
 
 bool CAvCharGear::IsModelLoaded() {
     IAvModel* model = GetViewModel();
-    return model && model->IsLoaded();
+    return model && model->IsSoundReady();
 }
 
 IAvSoundScript* CAvCharGear::SetModelScript(const char16_t* file) {
+    // A model that plays audio scripts plays this one on its emitter; any
+    // other keeps the variables in the gear's stand-in.
+    if (IAvModel* model = GetViewModel()) {
+        model->SetAudioScript(file);
+        if (IAvSoundScript* script = model->GetSoundScript())
+            return script;
+    }
     auto* record = MemNew<CScriptRecord>(MemCategoryGetAgentView(), file);
     m_scriptRecord = record;
     return record;
+}
+
+void CAvCharGear::ClearModelScript() {
+    if (IAvModel* model = GetViewModel())
+        model->ClearAudioScript();
+}
+
+IAvSoundScript* CAvCharGear::GetModelDefaultScript() {
+    IAvModel* model = GetViewModel();
+    return model ? model->GetSoundScript() : nullptr;
 }
 
 const AvModelAudioEntry* CAvCharGear::GetModelAudioEntries(uint32_t* count) {

@@ -183,8 +183,9 @@ public:
     bool IsModelLoaded() override;
     Token64 GetModelKey() override { return TOKEN64_INVALID; }
     IAvSoundScript* SetModelScript(const char16_t* file) override;
-    void ClearModelScript() override {}
-    IAvSoundScript* GetModelDefaultScript() override { return nullptr; }
+    void ClearModelScript() override;
+    // The script the model's file names, which the model plays as it loads.
+    IAvSoundScript* GetModelDefaultScript() override;
     Token64 GetModelToken(Token64, Token64 fallback) override { return fallback; }
     uint32_t GetAudioMode() override { return m_audioMode; }
     void SetAudioMode(uint32_t mode) override { m_audioMode = mode; }

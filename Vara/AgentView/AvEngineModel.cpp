@@ -7,8 +7,10 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Audio/AuModelPort.h"
 #include "Engine/Model/Model.h"
 #include "Services/File3/FileId.h"
+#include "Vara/AgentView/AvCharSound.h"
 
 namespace AgentView {
 
@@ -23,6 +25,20 @@ void CAvEngineModel::Release() {
 }
 
 bool CAvEngineModel::IsLoaded() { return m_model->IsLoaded(); }
+
+void CAvEngineModel::SetAudioScript(const char16_t* name) { m_model->PlayAudioScript(name); }
+
+void CAvEngineModel::ClearAudioScript() { m_model->ReleaseAudio(); }
+
+// The files can be in before the load has run to its end, which starts the
+// script the model's file names.
+bool CAvEngineModel::IsSoundReady() { return m_model->IsLoaded() && m_model->IsLoadFinalized(); }
+
+IAvSoundScript* CAvEngineModel::GetSoundScript() {
+    ModelAudioScript* script = m_model->GetAudioScript();
+    Audio::CScript* engine = script ? AuModelPortScript(script) : nullptr;
+    return engine ? MemNew<CAvEngineSoundScript>(MemCategoryGetAgentView(), engine) : nullptr;
+}
 
 void CAvEngineModel::SetHidden(bool hidden) { m_model->SetVisible(!hidden); }
 

@@ -37,6 +37,11 @@ public:
     int32_t GetBoneParent(uint32_t bone) override;
     bool GetBonePosition(uint32_t bone, Coord3f* out) override;
     bool GetWorldBoneMatrix(uint32_t bone, Matrix43* out) override;
+    // The model's audio: its script on its emitter, which follows the model.
+    void SetAudioScript(const char16_t* name) override;
+    void ClearAudioScript() override;
+    IAvSoundScript* GetSoundScript() override;
+    bool IsSoundReady() override;
 
     IModel* GetInstance() const { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }

@@ -11,6 +11,8 @@
 
 namespace AgentView {
 
+class IAvSoundScript;
+
 // Render flags of the outline pass.
 constexpr uint32_t AV_RENDER_FLAG_OUTLINE = 0x40;
 constexpr uint32_t AV_RENDER_FLAG_OUTLINE_SEE_THROUGH = 0x80;
@@ -124,8 +126,15 @@ public:
     virtual void AddFlags(uint32_t flags) { (void)flags; }
     // The model's audio script (one reference for the caller; null: none).
     virtual IAvAudioScript* GetAudioScript() { return nullptr; }
+    // Plays the named script on the model's emitter in place of its own
+    // (the name is kept, not copied); ClearAudioScript silences the model.
     virtual void SetAudioScript(const char16_t* name) { (void)name; }
     virtual void ClearAudioScript() {}
+    // The script the model plays as the character sound drives it (one
+    // reference for the caller; null: none), and whether the model has
+    // finished loading, its own script started where its file names one.
+    virtual IAvSoundScript* GetSoundScript() { return nullptr; }
+    virtual bool IsSoundReady() { return IsLoaded(); }
     virtual uint64_t GetTokenProperty(uint64_t name, uint64_t fallback) {
         (void)name;
         return fallback;

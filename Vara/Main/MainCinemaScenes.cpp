@@ -318,6 +318,10 @@ private:
         char line[CINEMA_NAME_CHARS * 3 + 64];
         StrPrintf(line, sizeof line, "Vl2: the cinematic loads from %s", shown);
         Print(line);
+        // The view's cinema renderer plays the scene's models, texts and
+        // sound from its load on, in a preview as in the game.
+        if (View::CContext* view = ViewContextGet())
+            view->BeginCinematic(0);
         if (!m_cinematic.LoadFromFile(path))
             Print("Vl2: the cinematic could not be loaded");
     }

@@ -1,5 +1,8 @@
 #include "Vara/Main/MainSound.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
@@ -8,7 +11,9 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgIAgent.h"
 #include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuModules.h"
+#include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/Mix/AuOutput.h"
 #include "Engine/Map/Audio/MapAudioManager.h"
 #include "Engine/Map/Map.h"
@@ -17,6 +22,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Main/MainSoundScan.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/WorldView/WvCameraLink.h"
@@ -27,30 +33,21 @@ constinit bool s_soundStarted = false;
 constinit MapHooks s_previousHooks = {};
 
 // The map's sounds as the audio engine plays them: a script of the map is
-// one the engine plays under a handle of its own, by the name of a file of
-// the content. The engine's game-thread side gives a script no volume, so
-// the map's fades keep to the map's players: a script sounds at its own
-// level from the moment the map starts it.
+// a script instance of the engine, on an emitter of the engine where the
+// map's player is positional (the sound then comes from its place and is
+// occluded by what stands between it and the listener), and without one
+// where it is ambience. The game thread drives them through the instances'
+// own posting operations.
 struct MapScript {
-    Token64 handle;
-    char16_t name[MapAudioPlayer::NAME_CHARS];
+    Audio::CScript* script;
     float volume;
-    bool playing;
 };
 
-// An emitter of the map's is its place only: the engine's game-thread side
-// makes no emitter to play a script at, so positional scripts play as
-// ambience.
-struct MapEmitter {
-    float position[3];
-    float orientation[3];
-};
-
-constinit uint64_t s_nextHandle = 0;
-// What the map's players hold: freed when they let go, and what is left when
-// the sound stops (the hooks are gone then, so nothing reaches them again).
+// What the map's players hold: released when they let go, and what is left
+// when the sound stops (the hooks are gone then, so nothing reaches them
+// again).
 TArray<MapScript*> s_scripts;
-TArray<MapEmitter*> s_emitters;
+TArray<Audio::CEmitter*> s_emitters;
 
 template <class T>
 void Forget(TArray<T*>* list, T* item) {
@@ -60,12 +57,11 @@ void Forget(TArray<T*>* list, T* item) {
             return;
         }
 }
-// Handles of the map's scripts: the top bits name them ("MAS").
-constexpr uint64_t MAP_SCRIPT_HANDLE = uint64_t{0x4D4153} << 40;
 
 MapScript* Script(void* script) { return static_cast<MapScript*>(script); }
+Audio::CEmitter* Emitter(void* emitter) { return static_cast<Audio::CEmitter*>(emitter); }
 
-void* ScriptCreate(const char16_t* fileName, void*, uint32_t) {
+void* ScriptCreate(const char16_t* fileName, void* emitter, uint32_t flags) {
     // Names come from the map file: one that names no file of the content
     // is refused (the player stays silent until it is set again).
     if (!fileName || !FileConvertPathToId(fileName, nullptr)) {
@@ -74,61 +70,66 @@ void* ScriptCreate(const char16_t* fileName, void*, uint32_t) {
         LogPrintfA(LOG_ERROR, "The map's audio script \"%s\" names no file of the content: it stays silent.", shown);
         return nullptr;
     }
-    MapScript* script = MemNew<MapScript>(MemCategoryGetVara());
-    script->handle = Token64(MAP_SCRIPT_HANDLE | ++s_nextHandle);
-    StrCopy(script->name, fileName, MapAudioPlayer::NAME_CHARS);
-    script->volume = 1.0f;
-    script->playing = false;
+    if (flags == 0 && Audio::CScript::GetLiveCount() >= Audio::SCRIPT_LIVE_LIMIT)
+        return nullptr;
+    Audio::CScript* instance = Audio::CScript::Create();
+    if (!instance)
+        return nullptr;
+    instance->InitFromFile(fileName, emitter ? Emitter(emitter) : nullptr, nullptr, 0);
+    MapScript* script = MemNew<MapScript>(MemCategoryGetVara(), MapScript{instance, -1.0f});
     s_scripts.Add(script);
     return script;
 }
 
-void ScriptStart(void* script) {
-    if (Script(script)->playing)
-        return;
-    Script(script)->playing = true;
-    AudioContext().PlayScriptFile(Script(script)->handle, Script(script)->name);
-}
+void ScriptStart(void* script) { Script(script)->script->Play(); }
 
-void ScriptStop(void* script) {
-    if (!Script(script)->playing)
-        return;
-    Script(script)->playing = false;
-    AudioContext().StopScript(Script(script)->handle);
+void ScriptStop(void* script) { Script(script)->script->Stop(); }
+
+void ReleaseScript(MapScript* script) {
+    script->script->Stop();
+    script->script->Release();
+    MemDelete(script);
 }
 
 void ScriptRelease(void* script) {
-    ScriptStop(script);
     Forget(&s_scripts, Script(script));
-    MemDelete(Script(script));
+    ReleaseScript(Script(script));
 }
 
-void ScriptSetVolume(void* script, float volume) { Script(script)->volume = volume; }
+// The players set their volume every frame, and their fades approach their
+// ends for long: only a change that is heard travels.
+void ScriptSetVolume(void* script, float volume) {
+    constexpr float HEARD_STEP = 0.001f;
+    if (std::fabs(Script(script)->volume - volume) < HEARD_STEP && (volume > 0 || Script(script)->volume <= 0))
+        return;
+    Script(script)->volume = volume;
+    Script(script)->script->SetInheritedVolume(volume, 0.0f);
+}
 
 void ScriptCue(void* script, uint32_t low, uint32_t high, float delay, uint32_t) {
-    if (Script(script)->playing)
-        AudioContext().SendScriptCue(Script(script)->handle, low, high, delay);
+    Script(script)->script->SetCue(Token64(uint64_t{low} | uint64_t{high} << 32), delay, false);
 }
 
 void* EmitterCreate() {
-    MapEmitter* emitter = MemNew<MapEmitter>(MemCategoryGetVara(), MapEmitter{});
+    Audio::CEmitter* emitter = Audio::AudioCreateEmitter(nullptr, true);
     s_emitters.Add(emitter);
     return emitter;
 }
 
 void EmitterSetPosition(void* emitter, const float position[3]) {
-    for (int i = 0; i < 3; ++i)
-        static_cast<MapEmitter*>(emitter)->position[i] = position[i];
+    Emitter(emitter)->SetPosition(AuVec3{position[0], position[1], position[2]});
 }
 
+// The engine keeps the axis as three opaque words.
 void EmitterSetOrientation(void* emitter, const float orientation[3]) {
-    for (int i = 0; i < 3; ++i)
-        static_cast<MapEmitter*>(emitter)->orientation[i] = orientation[i];
+    uint32_t words[3];
+    std::memcpy(words, orientation, sizeof words);
+    Emitter(emitter)->SetVector(words);
 }
 
 void EmitterRelease(void* emitter) {
-    Forget(&s_emitters, static_cast<MapEmitter*>(emitter));
-    MemDelete(static_cast<MapEmitter*>(emitter));
+    Forget(&s_emitters, Emitter(emitter));
+    Emitter(emitter)->Release();
 }
 
 void SetListener(const float position[3], const float direction[3], const float up[3]) {
@@ -162,8 +163,49 @@ void InstallMapAudio() {
 // would stand still.
 constinit int64_t s_lastStep = 0;
 
+// The play's lines of what the sound does: the music when it changes, and,
+// while SDL's output plays, four times a second in a map where the map is
+// heard from, with where the output's stream stands (its frames at 48 kHz),
+// where the character stands and where the camera hears it from, so that a
+// recording of the output can be laid beside the walk.
+using MainSoundLine = void (*)(const char* text);
+constinit MainSoundLine s_line = nullptr;
+constinit Token64 s_music = TOKEN64_INVALID;
+constinit float s_heardClock = 0;
+constexpr float HEARD_SECONDS = 0.25f;
+
+void ReportMusic() {
+    Token64 music = TOKEN64_INVALID;
+    AudioContext().GetCurrentMusic(&music);
+    if (music == s_music)
+        return;
+    s_music = music;
+    char name[32];
+    Token64::ToString(name, sizeof name, music);
+    char line[96];
+    StrPrintf(line, sizeof line, music.IsValid() ? "Vl2: the music is %s" : "Vl2: the music stops", name);
+    s_line(line);
+}
+
+void ReportHeard(float seconds, const MainSoundListenerFrame& listener) {
+    s_heardClock -= seconds;
+    const uint64_t frames = AuSdlFramesPlayed();
+    if (s_heardClock > 0 || !frames)
+        return;
+    s_heardClock = HEARD_SECONDS;
+    const Coord3f& at = listener.focus;
+    const Coord3f& eye = listener.eye;
+    char line[200];
+    StrPrintf(line, sizeof line,
+              "Vl2: sound at frame %I64u of the output: heard at (%.1f, %.1f, %.1f) from (%.1f, %.1f, %.1f)", frames,
+              static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),
+              static_cast<double>(eye.x), static_cast<double>(eye.y), static_cast<double>(eye.z));
+    s_line(line);
+}
+
 void AudioStep(void*, const View::ViewStepArgs&) {
     AudioContext().Update();
+    ReportMusic();
     const int64_t now = TimeGetPerfCounter();
     const float seconds =
         s_lastStep ? static_cast<float>(static_cast<double>(now - s_lastStep) / static_cast<double>(TimeGetPerfFrequency()))
@@ -173,9 +215,13 @@ void AudioStep(void*, const View::ViewStepArgs&) {
     CMap* map = MapThunkGetMap();
     if (!audio || !map || !(seconds > 0))
         return;
+    // A map newly loaded: its file's regions play as the file describes them.
+    if (!audio->FileRegionsDescribed())
+        audio->DescribeFileRegions();
     const MainSoundListenerFrame listener = MainSoundListener();
     audio->Advance(seconds, listener.eye, listener.direction, listener.up, 0.333f * map->GetViewDistance(listener.eye),
                    listener.focus);
+    ReportHeard(seconds, listener);
 }
 
 }  // namespace
@@ -219,7 +265,9 @@ void MainSoundStart(void (*line)(const char* text)) {
     char16_t settings[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(MAIN_SOUND_SETTINGS_FILE_ID, 0, settings);
     AudioInitialize(u"", settings, &config, nullptr);
+    s_line = line;
     InstallMapAudio();
+    MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
     s_soundStarted = true;
 }
@@ -229,13 +277,16 @@ void MainSoundStop() {
         return;
     View::ViewSetStepSlot(View::STEP_AUDIO, nullptr, nullptr);
     s_lastStep = 0;
+    s_music = TOKEN64_INVALID;
+    s_heardClock = 0;
     MapHooksSet(&s_previousHooks);
     for (MapScript* script : s_scripts)
-        MemDelete(script);
-    for (MapEmitter* emitter : s_emitters)
-        MemDelete(emitter);
+        ReleaseScript(script);
+    for (Audio::CEmitter* emitter : s_emitters)
+        emitter->Release();
     s_scripts.Free();
     s_emitters.Free();
+    MainSoundScanStop();
     AudioContext().Shutdown();
     AuSetEngineHooks(nullptr);
     s_soundStarted = false;

@@ -3,9 +3,14 @@
 // is a sound device, and plays into the null sink without one or with
 // -nosound. Started and stopped on the client thread, which the engine
 // takes as its game thread. The engine reads its settings from the content's
-// audio settings file; the map's sounds reach it through the map's audio
-// hooks, and the loaded map's audio module is advanced in the view's audio
-// step, heard from the world camera.
+// audio settings file (whose scripts and music start with it); the map's
+// sounds reach it through the map's audio hooks as the engine's scripts, on
+// emitters of its own where they come from a place, and the loaded map's
+// audio module is advanced in the view's audio step, heard from the world
+// camera. The engine's rays for occlusion and reverb go through the map's
+// collision layer (MainSoundScan). The program's lines say the music when
+// it changes and, while SDL's output plays, where in its stream the map was
+// heard from where.
 
 #include <cstdint>
 

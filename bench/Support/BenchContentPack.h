@@ -1,9 +1,10 @@
 #pragma once
 // A content pack in a temporary archive (the default archive while it
 // lives), loaded as the common content of a property context of the
-// benchmark's own. The thread's previous context is kept, so another
-// benchmark's model gets its own back; Close runs the caller's teardown in
-// the pack's context first.
+// benchmark's own. The thread's previous context is kept for the caller to
+// put back once the pack is filled, and Close, which runs the caller's
+// teardown in the pack's context, leaves the thread's context as it found it:
+// another benchmark's model keeps its own.
 
 #include <stdlib.h>
 
@@ -58,9 +59,12 @@ public:
     void Close(F teardownInContext) {
         if (!m_context)
             return;
+        // Whichever context is current now comes back: the one current when
+        // the pack was made may be another benchmark's, long since replaced.
+        PropContext* current = PropContextGet();
         PropContextSet(m_context);
         teardownInContext();
-        PropContextSet(m_previous);
+        PropContextSet(current == m_context ? m_previous : current);
         PropContextDestroy(m_context);
         m_context = nullptr;
         ContentReleaseCommon();

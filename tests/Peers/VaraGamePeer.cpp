@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraGameHits.h"
 #include "tests/Peers/VaraGameObjects.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
@@ -28,9 +29,9 @@ constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 // After the hero's first skill use the fight goes: the hero is downed at
 // once, defeated and then revived these long after.
 constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
-// The client behaviour's commands the server reads: a skill used on an
-// agent, at a point, at a point with a vector.
-constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_POINT = 26, CMD_USE_SKILL_AT = 27, CMD_USE_SKILL_AT_VECTOR = 28;
+// The client behaviour's commands the server reads: the skill uses, from
+// one on an agent (25) to one at a point with a vector (28).
+constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_AT_VECTOR = 28;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
 constexpr uint16_t CLI_MAP_LOADED = 282;
@@ -417,6 +418,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 }
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
+                // Early in the walk the hero's strike hits the Wolf behind it.
+                if (moves == 2) {
+                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120));
+                    Say("the Wolf is hit by the hero");
+                }
                 break;
             }
             default:

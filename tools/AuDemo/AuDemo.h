@@ -28,9 +28,10 @@ void AuDemoPutFile(const std::u16string& path, std::vector<uint8_t> bytes);
 std::vector<uint8_t> AuDemoToneFile(double seconds, const std::vector<double>& notes);
 // Interleaved stereo samples at 48 kHz: a chord of the notes (Hz) with a
 // slow swell, or with melody the notes in turn, a quarter second each; and
-// such samples as a sound file (Ogg Vorbis in a sound pack file).
+// such samples as a sound file (Ogg Vorbis in a sound pack file; mono
+// samples with channels 1).
 std::vector<float> AuDemoTone(double seconds, const std::vector<double>& notes, bool melody);
-std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm);
+std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm, unsigned channels = 2);
 // An audio script file of one metasound (name, category) that starts with
 // the script and loops the sound file for good, fading in over 0.3 s.
 std::vector<uint8_t> AuDemoLoopScriptFile(const char16_t* soundPath, const char* name, const char* category);

@@ -44,13 +44,13 @@ std::vector<float> AuDemoTone(double seconds, const std::vector<double>& notes, 
     return pcm;
 }
 
-std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm) {
-    std::vector<uint8_t> audio = AuTest::EncodeVorbis(pcm, 2, RATE, 0.5f, 7);
+std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm, unsigned channels) {
+    std::vector<uint8_t> audio = AuTest::EncodeVorbis(pcm, channels, RATE, 0.5f, 7);
     WaveformData w{};
-    w.length = static_cast<float>(pcm.size() / 2) / RATE;
+    w.length = static_cast<float>(pcm.size() / channels) / RATE;
     w.format = SOURCE_FORMAT_VORBIS;
-    w.numChannels = 2;
-    w.numSamples = static_cast<uint32_t>(pcm.size() / 2);
+    w.numChannels = static_cast<uint8_t>(channels);
+    w.numSamples = static_cast<uint32_t>(pcm.size() / channels);
     w.audioData = {static_cast<uint32_t>(audio.size()), audio.data()};
     return AuDemoPackFile(AU_FILE_TYPE_SOUND, AU_CHUNK_SOUND, AU_SOUND_VERSION, AU_SCHEMA_SOUND, &w);
 }

@@ -5,7 +5,8 @@
 // its actor, asked for again by "QueryModel"), the character-create
 // sequences (the base sequence, and each profession's staging the doll and
 // the pet, asked for again by "DollChanged" and "QueryPet") and a cinematic
-// of a few seconds with letterbox bars and a centred line of text. Prints
+// of a few seconds with letterbox bars, a centred line of text and its
+// music (the audio script vl2-mapgen writes, MapGenCinemaMusic.h). Prints
 // one line per file written.
 
 #include <cstdio>
@@ -19,9 +20,11 @@
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinSceneContent.h"
 #include "Engine/Cinema/CinSceneFormat.h"
+#include "Services/File3/FileId.h"
 #include "Services/Script/ScriptUtil.h"
 #include "Services/Token/Token.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "tools/MapGen/MapGenCinemaMusic.h"
 
 namespace {
 
@@ -34,6 +37,8 @@ constexpr uint64_t CINEGEN_TEXT = 0x7E;
 constexpr uint8_t TRACK_TEXT_LINE = 40;
 constexpr uint8_t TRACK_X = 24, TRACK_Y = 25, TRACK_W = 31, TRACK_H = 32;
 constexpr uint8_t PROP_LETTERBOX = 20;
+// The music content's file.
+constexpr uint8_t PROP_MUSIC_FILE = 5;
 
 // The model contents a sequence stages its host's actors in, at most.
 constexpr unsigned ACTORS = SCN_CINEMA_RACE_SLOTS;
@@ -46,6 +51,7 @@ struct SequenceParts {
     CinTrackGroupData groups[2 + ACTORS] = {};
     CinPropertyData framing[1] = {};
     CinPropertyData actors[ACTORS] = {};
+    CinPropertyData music[1] = {};
     uint32_t actorCount = 0;
     CinTriggerKeyData line[1] = {};
     CinCurveKeyData place[4] = {};
@@ -83,6 +89,19 @@ void CentredText(SequenceParts* parts, uint64_t name, uint64_t text) {
     group.type = CONTENT_TEXT;
     group.trackCount = 5;
     group.track = parts->textTracks;
+}
+
+// A music content that plays the audio script of the file id while the
+// sequence plays.
+void Music(SequenceParts* parts, uint64_t name, uint32_t fileId, char16_t* path) {
+    FileConvertIdToPath(fileId, 0, path);
+    parts->music[0].type = PROP_MUSIC_FILE;
+    parts->music[0].pathVal = path;
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_MUSIC;
+    group.propCount = 1;
+    group.prop = parts->music;
 }
 
 // A model content that shows the host's model of the actor.
@@ -178,6 +197,8 @@ int main(int argc, char** argv) {
     Framing(&base, 0xD2, 0);
     Framing(&cinematic, 0xD4, 1);
     CentredText(&cinematic, 0xD5, CINEGEN_TEXT);
+    char16_t musicPath[FILE_ID_PATH_CHARS];
+    Music(&cinematic, 0xD6, MAPGEN_CINEMA_MUSIC_SCRIPT_ID, musicPath);
     CinTextEntryData entry = {u"Vorlane", 0};
     CinTextResourceData text = {CINEGEN_TEXT, 0, 0, 1, &entry};
     bool ok = WriteScene(content, SCN_CINEMA_FILE_CHAR_SELECT, "character select",

@@ -1,10 +1,12 @@
 #pragma once
 // vl2-mapgen's map audio and decals: the audio chunk with the ambience (by
 // day, above and under water, the script of MapGenSounds.h, which the
-// content serves; by night names of files no content holds) and three
+// content serves; by night names of files no content holds), three
 // regions along the circle that vl2-map's camera flies (a fountain
 // source, a forest cylinder and a stream sphere of higher priority over
-// it), with an editor annotation that the data strip drops; and three
+// it, named by files no content holds) and the world's fountain and glade
+// by the square the play walks (MapGenSoundWorld.h, files the content
+// serves), with an editor annotation that the data strip drops; and three
 // decals on the terrain (a scorch mark's texture), one of them hidden at
 // load.
 
@@ -46,12 +48,16 @@ inline void MapGenWriteAudioAndDecals(CMapWriter* writer, float half) {
     regions[2].radius = 300;
     regions[2].priority = 4;
     regions[2].guid = 3;
+    // And the world's own (MapGenSoundWorld.h): the fountain and the glade.
+    PackMapAudioRegion all[5] = {regions[0], regions[1], regions[2]};
+    const MapGenFilePath fountain(MAPGEN_FOUNTAIN_SCRIPT_ID), glade(MAPGEN_GLADE_SCRIPT_ID);
+    MapGenSoundRegions(fountain.text, glade.text, all + 3);
     PackMapAudioRegionTool tools[1] = {{u"placed by vl2-mapgen"}};
     const MapGenFilePath ambience(MAPGEN_AMBIENCE_SCRIPT_ID);
     // The map's ground lies at z > 0, which the audio module hears as under
     // water: the same ambience plays above and under water by day.
     const MapAudio audio = {ambience.text, ambience.text, u"surface_night.scr", u"underwater_night.scr",
-                            3, regions, 1, tools, 0, nullptr};
+                            5, all, 1, tools, 0, nullptr};
     writer->WriteAudio(audio);
 
     PackMapDecalV9 decals[3] = {};

@@ -275,6 +275,8 @@ bool WriteMap(const std::string& dir, unsigned project) {
                                            {MAPGEN_FERRY_KEY, 0, 2.0f, {640, -760, 118}, {0, 0, 0}, 0}};
     collide.chunk.propModelCount = 2;
     collide.chunk.propModels = collideProps;
+    MapGenSoundWall wall;  // between the fountain and the walk's north side
+    wall.AddTo(&collide.chunk);
     writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, &collide.chunk);
     if (project == 1) {
         // One block covers the map; its name is relative to the art root.

@@ -2,12 +2,15 @@
 // vl2-mapgen's sound content: the map's ambience as the content serves it,
 // written with the pack writer into DIR/content, one file per file id
 // (named by the id in decimal): the client's audio settings file (a master
-// buss and the "ambient" category that plays into it), the ambience script
+// buss, the "ambient", "world" and "music" categories that play into it,
+// the music playlist "theme" and the music script that asks for it; the
+// world's sounds are MapGenSoundWorld.h's), the ambience script
 // the map's audio chunk names as its surface ambience (one metasound of the
 // category that starts with the script and loops for good), and its sound,
 // a two-second chord (110, 165 and 220 Hz) with a slow swell, Ogg Vorbis
 // encoded. vl2-content-server serves the folder with the map.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +21,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Main/MainSound.h"
 #include "tools/AuDemo/AuDemo.h"
+#include "tools/MapGen/MapGenSoundWorld.h"
 
 constexpr uint32_t MAPGEN_AMBIENCE_SCRIPT_ID = 286861;
 constexpr uint32_t MAPGEN_AMBIENCE_SOUND_ID = 286862;
@@ -28,28 +32,68 @@ struct MapGenFilePath {
     char16_t text[FILE_ID_PATH_CHARS];
 };
 
+// Records sorted by name as the settings file keeps them.
+template <class T>
+void MapGenSortByName(T* records, unsigned count) {
+    std::sort(records, records + count, [](const T& a, const T& b) { return Token64(a.name).Bits() < Token64(b.name).Bits(); });
+}
+
 inline std::vector<uint8_t> MapGenSoundSettings() {
     BussData master{};
     master.name = Token64("master");
-    CategoryData ambient{};
-    ambient.name = Token64("ambient");
-    ambient.volumeGroupName = Token64("effects");
-    ambient.outputBussName = Token64("master");
-    ambient.maxAudible = 8;
+    // The world's sounds fade with their distance from the listener: full
+    // within 1 m, gone at 12 m.
+    static const EnvelopePointData fall[] = {{1.0f, 1.0f}, {12.0f, 0.0f}};
+    static const EnvelopeData distance{TOKEN64_INVALID, 2, fall, AU_OFFSET_DISTANCE};
+    static AttenuationData attenuation{};
+    attenuation.volumeA = {&distance, nullptr, 0.0f, AU_PARAM_ENVELOPE};
+    attenuation.volumeB.value = 1.0f;
+    attenuation.pan3D.value = 1.0f;  // placed between the ears by where it is
+    CategoryData categories[3] = {};
+    categories[0].name = Token64("ambient");
+    categories[0].volumeGroupName = Token64("effects");
+    categories[1].name = MAPGEN_WORLD_CATEGORY;
+    categories[1].volumeGroupName = Token64("effects");
+    categories[1].attenuation = &attenuation;
+    categories[2].name = MAPGEN_MUSIC_CATEGORY;
+    categories[2].volumeGroupName = Token64("music");
+    for (CategoryData& c : categories) {
+        c.outputBussName = Token64("master");
+        c.maxAudible = 8;
+    }
+    MapGenSortByName(categories, 3);
     BussDynamicData masterLevel{Token64("master"), 1, 1.0f, {0, nullptr}};
-    CategoryDynamicData ambientLevel{Token64("ambient"), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1, 0, 0, 0};
+    CategoryDynamicData levels[3] = {};
+    for (unsigned i = 0; i < 3; ++i)
+        levels[i] = {categories[i].name, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1, 0, 0, 0};
     SnapshotData normal{};
     normal.name = Token64("normal");
     normal.blendInTime = normal.blendOutTime = 1.0f;
     normal.buss = {1, &masterLevel};
-    normal.category = {1, &ambientLevel};
+    normal.category = {3, levels};
     normal.priority = 10;
+    // The theme: a melody, faded in over a second and out over two.
+    static const MapGenFilePath themeSound(MAPGEN_THEME_SOUND_ID);
+    static FileNameData themeFile{};
+    themeFile.fileName = themeSound.text;
+    themeFile.volume = themeFile.weight = 1.0f;
+    MusicPlaylistData theme{};
+    theme.category = MAPGEN_MUSIC_CATEGORY;
+    theme.name = MAPGEN_THEME_PLAYLIST;
+    theme.fileName = {1, &themeFile};
+    theme.fadeInTime = 1.0f;
+    theme.fadeOutTime = 2.0f;
+    theme.volume.value = 0.6f;
+    static const MapGenFilePath musicScript(MAPGEN_MUSIC_SCRIPT_ID);
+    ScriptRefData scripts[1] = {{MAPGEN_MUSIC_SCRIPT, musicScript.text}};
     AudioSettingsData settings{};
     settings.defaultSnapshot = Token64("normal");
     settings.dopplerScale = 1.0f;
     settings.buss = {1, &master};
-    settings.category = {1, &ambient};
+    settings.category = {3, categories};
     settings.snapshot = {1, &normal};
+    settings.musicPlaylist = {1, &theme};
+    settings.scriptRef = {1, scripts};
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
 }
 
@@ -66,7 +110,20 @@ inline bool MapGenWriteSounds(const std::string& dir) {
         std::vector<uint8_t> bytes;
     } files[] = {{MAIN_SOUND_SETTINGS_FILE_ID, MapGenSoundSettings()},
                  {MAPGEN_AMBIENCE_SCRIPT_ID, MapGenAmbienceScript()},
-                 {MAPGEN_AMBIENCE_SOUND_ID, AuDemoToneFile(2.0, {110.0, 164.8, 220.0})}};
+                 {MAPGEN_AMBIENCE_SOUND_ID, AuDemoToneFile(2.0, {110.0, 164.8, 220.0})},
+                 {MAPGEN_FOUNTAIN_SCRIPT_ID, MapGenFountainScript(MapGenFilePath(MAPGEN_FOUNTAIN_SOUND_ID).text)},
+                 {MAPGEN_FOUNTAIN_SOUND_ID, AuDemoSoundFile(MapGenFountainPcm(), 1)},
+                 {MAPGEN_CHARACTER_SCRIPT_ID, MapGenCharacterScript(MapGenFilePath(MAPGEN_FOOTSTEP_SOUND_ID).text,
+                                                                     MapGenFilePath(MAPGEN_SKILL_HIT_SOUND_ID).text)},
+                 {MAPGEN_FOOTSTEP_SOUND_ID, AuDemoSoundFile(MapGenFootstepPcm(), 1)},
+                 {MAPGEN_SKILL_HIT_SOUND_ID, AuDemoSoundFile(MapGenSkillHitPcm(), 1)},
+                 {MAPGEN_MUSIC_SCRIPT_ID, MapGenMusicScript()},
+                 {MAPGEN_THEME_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(8.0, {392.0, 440.0, 493.9, 523.3}))},
+                 {MAPGEN_GLADE_SCRIPT_ID, MapGenGladeScript(MapGenFilePath(MAPGEN_GLADE_SOUND_ID).text)},
+                 {MAPGEN_GLADE_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(4.0, {261.6, 329.6, 392.0, 329.6}))},
+                 {MAPGEN_CINEMA_MUSIC_SCRIPT_ID,
+                  AuDemoLoopScriptFile(MapGenFilePath(MAPGEN_CINEMA_MUSIC_SOUND_ID).text, "cinema", "music")},
+                 {MAPGEN_CINEMA_MUSIC_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(2.0, {MAPGEN_CINEMA_MUSIC_HZ}))}};
     for (const auto& f : files) {
         const std::string path = dir + "/content/" + std::to_string(f.fileId);
         FILE* out = std::fopen(path.c_str(), "wb");

@@ -577,7 +577,9 @@ bool CAuMixDevice::CreateSource(const char16_t* name, const void* data, uint32_t
 }
 
 int CAuMixDevice::GetStatus(AuSource* source) {
-    if (!source)
+    // As for Release: a device torn down freed its sources, and a sound
+    // destroyed after it (the scripts go as the audio thread ends) finds none.
+    if (!source || !m_initialized)
         return SOURCE_STATUS_NONE;
     return source->status.load(std::memory_order_acquire);
 }

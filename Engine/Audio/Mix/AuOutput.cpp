@@ -14,6 +14,7 @@
 namespace {
 
 std::atomic<int> s_choice{AU_OUTPUT_AUTO};
+constinit std::atomic<uint64_t> s_sdlFramesPlayed{0};
 constexpr unsigned NULL_BLOCK = 480;
 
 bool SdlAudioUp() {
@@ -66,9 +67,12 @@ CAuSdlOutput::~CAuSdlOutput() { Stop(); }
 
 void CAuSdlOutput::Callback(void* user, uint8_t* stream, int bytes) {
     CAuSdlOutput* self = static_cast<CAuSdlOutput*>(user);
-    self->m_source->RenderOutput(reinterpret_cast<float*>(stream), static_cast<unsigned>(bytes) / (2 * sizeof(float)),
-                                 false);
+    const unsigned frames = static_cast<unsigned>(bytes) / (2 * sizeof(float));
+    self->m_source->RenderOutput(reinterpret_cast<float*>(stream), frames, false);
+    s_sdlFramesPlayed.fetch_add(frames, std::memory_order_relaxed);
 }
+
+uint64_t AuSdlFramesPlayed() { return s_sdlFramesPlayed.load(std::memory_order_relaxed); }
 
 bool CAuSdlOutput::Start(IAuRenderSource* source) {
     if (!SdlAudioUp())
@@ -85,6 +89,7 @@ bool CAuSdlOutput::Start(IAuRenderSource* source) {
     if (!m_name.IsEmpty())
         name.AssignToUtf8(m_name.Str());
     SDL_AudioSpec have{};
+    s_sdlFramesPlayed.store(0, std::memory_order_relaxed);
     m_device = SDL_OpenAudioDevice(m_name.IsEmpty() ? nullptr : name.Str(), 0, &want, &have, 0);
     if (!m_device)
         return false;

@@ -44,6 +44,9 @@ bool AuSdlListDevices(TArray<AuOutputDevice>* out);
 Guid AuSdlDeviceGuid(const char* utf8Name);
 // The number of playback devices, or -1 without SDL audio.
 int AuSdlCountDevices();
+// The frames the SDL output has handed to its device since it last opened
+// (0 before): where in the device's stream the mix stands.
+uint64_t AuSdlFramesPlayed();
 
 class CAuSdlOutput final : public IAuOutput {
 public:

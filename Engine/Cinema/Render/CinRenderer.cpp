@@ -101,6 +101,7 @@ void* CRenderer::GetScene() {
 CRenderer::~CRenderer() {
     Uninstall();
     ReleaseModels();
+    ReleaseMusic();
     ReleaseDrawn();
     for (auto& entry : m_textureMaterials)
         entry.value->Release();

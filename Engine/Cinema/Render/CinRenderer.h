@@ -90,6 +90,22 @@ public:
     void PostProcessResetBlocks() override;
     void PostProcessAdvance(float seconds) override;
     void ShaderConstantSet(uint32_t token, const float value[4]) override;
+    // The audio engine's current volume (0 while it is muted; 1 while it
+    // does not run), which videos play at.
+    float AudioVolume() override;
+    // Music: each stream is an audio script the engine plays from the
+    // file the content names (its metasounds say what it plays and in which
+    // category), created only while the audio engine runs; a content's
+    // parameters are the script's properties, its mute the script's
+    // inherited volume.
+    uint64_t MusicCreate(const char16_t* path) override;
+    bool MusicIsReady(uint64_t music) override;
+    void MusicPlay(uint64_t music) override;
+    void MusicPause(uint64_t music, bool paused) override;
+    bool MusicIsPaused(uint64_t music) override;
+    void MusicSetMuted(uint64_t music, bool muted) override;
+    void MusicSetParameter(uint64_t music, uint64_t name, float value, uint32_t flags) override;
+    void MusicRelease(uint64_t music) override;
     // Whether installing started the post-processing manager (it stops
     // it again when uninstalled).
     bool StartedPostProcess() const { return m_startedPostProcess; }
@@ -122,6 +138,8 @@ private:
     // after the renderer was uninstalled leaves its textures to it.
     TArray<GrTexture*> m_textures;
     TArray<void*> m_models;  // the same for the models
+    TArray<void*> m_music;   // and for the music streams (audio scripts)
+    void ReleaseMusic();
     void ReleaseModels();
     CGrHandle* m_scene = nullptr;  // the GrScene GetScene makes
     GrCamera* m_camera = nullptr;

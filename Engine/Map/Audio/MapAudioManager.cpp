@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Math.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
@@ -81,6 +82,21 @@ MapAudioManager::MapAudioManager(CMap* map) : m_map(map), m_environmentAmbients(
 
 MapAudioManager::~MapAudioManager() {
     Unload();
+    for (FileRegion* region : m_fileRegions)
+        MemDelete(region);
+}
+
+void MapAudioManager::DescribeFileRegions() {
+    m_fileRegionsDescribed = true;
+    for (const FileRegion* region : m_fileRegions) {
+        MapAudioRegionDesc desc = region->desc;
+        desc.sourceScript = region->source.IsEmpty() ? nullptr : region->source.Str();
+        desc.ambientScript = region->ambient.IsEmpty() ? nullptr : region->ambient.Str();
+        desc.interiorScript = region->interior.IsEmpty() ? nullptr : region->interior.Str();
+        desc.points = region->points.Data();
+        desc.pointCount = region->points.Count();
+        AddRegion(desc, region->id);
+    }
 }
 
 bool MapAudioManager::SetSurfaceAmbient(const char16_t* script) {
@@ -434,11 +450,66 @@ void CopyChunkName(const char16_t* packed, char16_t (&out)[MapAudioPlayer::NAME_
 
 }  // namespace
 
+namespace {
+
+constexpr uint32_t FILE_REGION_POINTS_MAX = 4096;
+
+bool Finite(const float* values, unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+void CopyChunkName(const char16_t* packed, TString<char16_t>* out) {
+    char16_t name[MapAudioPlayer::NAME_CHARS];
+    CopyChunkName(packed, name);
+    *out = name;
+}
+
+}  // namespace
+
+bool MapAudioManager::KeepFileRegion(const PackMapAudioRegion& r) {
+    // Outside bytes: a type the module has no region for, a shape without
+    // points enough to be one, or places and sizes that are no numbers.
+    const bool polygon = r.regionType == MAP_AUDIO_POLYGON_SOURCE || r.regionType == MAP_AUDIO_POLYGON_AMBIENT;
+    const float sizes[4] = {r.exteriorVolume, r.fadeBand, r.height, r.radius};
+    DATA_CHECK(r.regionType < MAP_AUDIO_NONE && !(polygon && (r.pointCount < 3 || !r.points)) &&
+                   r.pointCount <= FILE_REGION_POINTS_MAX && Finite(r.position, 3) && Finite(r.orientation, 3) &&
+                   Finite(sizes, 4) && r.fadeBand >= 0 && r.radius >= 0 && r.height >= 0,
+               false, "map audio region %I64u: no region the audio module can play, left out", r.guid);
+    auto* region = MemNew<FileRegion>(MemCategoryGetMap());
+    region->id = static_cast<uint32_t>(r.guid);
+    MapAudioRegionDesc& d = region->desc;
+    d.type = r.regionType;
+    d.overrideMode = r.overrideMode;
+    d.exteriorVolume = r.exteriorVolume;
+    d.priority = static_cast<int32_t>(r.priority);
+    d.position = {r.position[0], r.position[1], r.position[2]};
+    d.orientation = {r.orientation[0], r.orientation[1], r.orientation[2]};
+    d.fadeBand = r.fadeBand;
+    d.verticalFadeScale = 1;
+    d.height = r.height;
+    d.radius = r.radius;
+    d.flags = r.flags;
+    CopyChunkName(r.filenameSourceDay, &region->source);
+    CopyChunkName(r.filenameAmbientDay, &region->ambient);
+    CopyChunkName(r.filenameInterior, &region->interior);
+    region->points.SetCount(r.points ? r.pointCount : 0);
+    for (unsigned i = 0; i < region->points.Count(); ++i) {
+        float p[3];
+        std::memcpy(p, r.points[i], sizeof p);
+        region->points[i] = Finite(p, 3) ? Coord3f{p[0], p[1], p[2]} : d.position;
+    }
+    m_fileRegions.Add(region);
+    return true;
+}
+
 IMapModule* MapAudioModuleLoad(CMap* map, const MapModuleLoadArgs&, IPackFile* pack) {
     auto* audio = MemNew<MapAudioManager>(MemCategoryGetMap(), map);
     // The map's ambience by day comes with the file: the surface and the
     // underwater scripts of its audio chunk. Its regions are the game's to
-    // describe.
+    // describe: the module keeps the file's for it.
     const void* chunk = pack ? MapLockChunk(pack, MAP_CHUNK_AUDI, MAP_AUDI_VERSION, sizeof(MapAudio)) : nullptr;
     if (chunk) {
         MapAudio data;
@@ -450,6 +521,11 @@ IMapModule* MapAudioModuleLoad(CMap* map, const MapModuleLoadArgs&, IPackFile* p
         CopyChunkName(data.filenameAmbientDayUnderwater, name);
         if (name[0])
             audio->SetUnderwaterAmbient(name);
+        for (uint32_t i = 0; data.audioRegions && i < data.audioRegionCount; ++i) {
+            PackMapAudioRegion record;
+            std::memcpy(&record, &data.audioRegions[i], sizeof record);
+            audio->KeepFileRegion(record);
+        }
         pack->UnlockChunk(MAP_CHUNK_AUDI);
     }
     return audio;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Engine/Map/Audio/MapAudioPlayer.h"
@@ -17,6 +18,7 @@
 
 class CMap;
 class IPackFile;
+struct PackMapAudioRegion;
 
 // The prop module as the audio module reaches it: the prop of an id takes
 // an audio script; false when no prop has the id.
@@ -85,6 +87,15 @@ public:
     void SetLabel(const char16_t* label);
     void SetName(const char16_t* name) { SetLabel(name); }
 
+    // The regions the map file's audio chunk carries, kept as the load found
+    // them (those the file describes badly are dropped, logged): the game
+    // layer decides whether they play and describes them (day names).
+    unsigned FileRegionCount() const { return m_fileRegions.Count(); }
+    void DescribeFileRegions();
+    bool FileRegionsDescribed() const { return m_fileRegionsDescribed; }
+    // The load's part: one region record of the chunk (false when dropped).
+    bool KeepFileRegion(const PackMapAudioRegion& record);
+
     // Called by ambient regions in override mode during their update.
     bool AddAmbientWeight(const MapAudioWeight& weight);
 
@@ -115,6 +126,12 @@ private:
     struct PropScript {
         uint64_t propId;
         const char16_t* script;
+    };
+    struct FileRegion {
+        MapAudioRegionDesc desc;
+        uint32_t id;
+        TString<char16_t> source, ambient, interior;
+        TArray<Coord3f> points;
     };
 
     static uint64_t Key(uint32_t id) { return uint64_t{id}; }
@@ -147,6 +164,8 @@ private:
     bool m_useCamera = false;
     char16_t m_label[LABEL_CHARS] = {};
     TArray<PropScript> m_propScripts;
+    TArray<FileRegion*> m_fileRegions;
+    bool m_fileRegionsDescribed = false;
     TArray<MapAudioWeight> m_ambientWeights;
     unsigned m_boxQueries = 0;
 };

@@ -207,14 +207,16 @@ TEST_F(AuDspTest, CustomUnitsRunTheEngineObject) {
 }
 
 // A sound can stop after the device went (the scripts are destroyed as the
-// audio thread ends): the device took its units along, and giving one back
-// then does nothing.
+// audio thread ends): the device took its units and sources along, and
+// waiting for a source or giving one back then does nothing.
 TEST_F(AuDspTest, AUnitOrSourceGivenBackAfterTheDeviceShutDownIsLeftAlone) {
     AuDspUnit* unit = nullptr;
     ASSERT_TRUE(m_device->CreateDSP(&unit, AU_DSP_LOWPASS, nullptr, nullptr, 0));
     AuSource* source = VorbisSource(AuTest::EncodeVorbis(std::vector<float>(4800, 0.25f), 1, 48000), SOURCE_FLAG_UNCOMPRESSED);
     ASSERT_NE(source, nullptr);
     m_device->ShutDown();
+    // What a sound's source asks as it goes: the freed source is not read.
+    EXPECT_EQ(m_device->WaitForSource(source), SOURCE_STATUS_NONE);
     m_device->Release(unit);
     m_device->Release(source);
     ASSERT_TRUE(m_device->Initialize(Guid{}, m_quality, false, 64));

@@ -90,6 +90,7 @@ class AuEmitterScanTest : public testing::Test {
 protected:
     void SetUp() override {
         m_clock.Start();
+        AudioSetUnitScale(1.0f);  // the scene is in the engine's own units
         EmitterScanSetListenerAreaId(1);
     }
     void TearDown() override {
@@ -210,6 +211,24 @@ TEST_F(AuEmitterScanTest, HitsWalkTheDirectionsAndAMissStartsOver) {
     EXPECT_EQ(Scanner(e).GetHitCount(), 0u);
     EXPECT_EQ(Scanner(e).GetDirection(), before);  // a miss stays
     EXPECT_EQ(Scanner(e).ComputeOcclusion(), 0.0f);  // no hits: the height term, 0 on one side
+}
+
+// The answers come back in the order the round robin asked, which is not
+// the order the emitters take their turns in: each scanner takes its own
+// answer wherever it waits, so that none of three emitters behind a wall
+// starves while the others are answered.
+TEST_F(AuEmitterScanTest, EveryScannerTakesItsOwnAnswerWhateverWaitsBeforeIt) {
+    m_scene.boxes.push_back(Box{{9.0f, -50.0f, -50.0f}, {10.0f, 50.0f, 50.0f}, 7});
+    CEmitter* emitters[3];
+    for (int i = 0; i < 3; ++i)
+        emitters[i] = Emitter(AuVec3{20.0f, 4.0f * static_cast<float>(i), 3.5f}, true);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Scanner(emitters[i]).GetResultCount(), 4u) << i;
+        EXPECT_EQ(Scanner(emitters[i]).GetHitCount(), 4u) << i;
+        EXPECT_GT(emitters[i]->GetSubEmitterOcclusion(Token64("s"), TOKEN64_INVALID), 0.75f) << i;
+    }
 }
 
 TEST_F(AuEmitterScanTest, AFrameQueuesAtMostSevenRequestsInTurn) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuModules.h"
 #include "tests/Engine/Audio/AuFakes.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
+#include "tests/Engine/Audio/AuScriptBuilder.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -16,6 +19,7 @@ class AuModulesTest : public AuTest::EngineFixture {
 protected:
     void TearDown() override {
         AudioContext().ClearSettingsBytes();  // the context is the process's: later tests read paths
+        Audio::AudioSetUnitScale(1.0f);        // and place emitters in the engine's units
         EngineFixture::TearDown();
     }
 };
@@ -48,6 +52,59 @@ TEST_F(AuModulesTest, SettingsBytesReachTheModulesThroughTheAudioThread) {
     });
     EXPECT_FLOAT_EQ(AudioContext().GetCategoryDistance(Token64("steps")), 100000.0f);
     EXPECT_FLOAT_EQ(AudioContext().GetDistanceScale(), 0.0254f);
+    AudioContext().Shutdown();
+    m_started = false;
+}
+
+// The scripts the settings name start with the engine and stay under their
+// names: the game reaches them by those names as it does a script it played
+// itself, and a name with no file or no script behind it leaves the rest
+// playing.
+TEST_F(AuModulesTest, TheSettingsScriptsStartWithTheEngineAndAnswerByTheirNames) {
+    AuTest::MemoryAssets assets;
+    const auto set = [](const char* name, float value) {
+        return AuTest::Code().Float(value).Token(Token64(name)).Call(u"SetGlobalProperty").Bytes();
+    };
+    AuTest::ScriptBuilder front;
+    front.Handler(Token64("begin"), set("frontstarted", 1.0f), AU_HANDLER_RUN_AT_START);
+    front.Handler(Token64("hello"), set("fronthello", 2.0f));
+    assets.Put(u"Script\\front.amx", front.Write());
+    AuTest::SettingsBuilder builder;
+    builder.AddBuss("master", nullptr);
+    builder.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)}, {}});
+    AudioSettingsData settings = *builder.Build("normal");
+    ScriptRefData scripts[] = {{Token64("front"), u"Script\\front.amx"},
+                                     {Token64("lost"), u"Script\\none.amx"},
+                                     {TOKEN64_INVALID, u"Script\\front.amx"},
+                                     {Token64("nameless"), nullptr}};
+    settings.scriptRef = {4, scripts};
+    const std::vector<uint8_t> bytes = AuTest::WriteSettings(settings);
+    TArray<uint8_t> copy;
+    copy.Assign(bytes.data(), static_cast<unsigned>(bytes.size()));
+
+    AuTest::ConsoleLines console;
+    AuConsoleSetSink(&console);
+    AuConsoleSetEnabled(true);
+    AuModulesInstall();
+    AudioContext().SetSettingsBytes(copy);
+    Start(nullptr, u"settings");
+    const auto ask = [&](const char16_t* name, const char16_t* answer) {
+        return TestWaitUntil([&] {
+            AudioContext().QueryGlobalProperty(name);
+            // The engine's clock is the test's: each ask is a frame later.
+            AuTest::FakeClockAdvance(25);
+            AudioContext().Wake();
+            AudioContext().Update();
+            const std::vector<std::u16string> lines = console.Take();
+            return !lines.empty() && lines.back() == answer;
+        });
+    };
+    EXPECT_TRUE(ask(u"frontstarted", u"1.0000"));
+    const Token64 hello("hello");
+    AudioContext().SendScriptCue(Token64("front"), hello.Low(), hello.High(), 0.0f);
+    EXPECT_TRUE(ask(u"fronthello", u"2.0000"));
+    AuConsoleSetSink(nullptr);
+    AuConsoleSetEnabled(false);
     AudioContext().Shutdown();
     m_started = false;
 }

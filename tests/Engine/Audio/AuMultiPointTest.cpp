@@ -31,6 +31,7 @@ protected:
         m_assets.Put(u"Script\\river.amx", b.Write());
     }
     void TearDown() override {
+        AudioSetUnitScale(1.0f);  // the modules' scale, when a test installed them
         MultiPointSourcesClear();
         AuScriptsShutdown();
         AuEmittersShutdown();

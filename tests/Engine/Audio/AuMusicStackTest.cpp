@@ -68,7 +68,7 @@ private:
 
 class Factory final : public IAuMusicFactory {
 public:
-    IAuMusicInstance* CreateFromScript(IAuScript*, Token64 name) override { return Make(name, true, 0); }
+    IAuMusicInstance* CreateFromScript(Audio::CScript*, Token64 name) override { return Make(name, true, 0); }
     IAuMusicInstance* CreateFromData(const MusicPlaylistData* data) override { return Make(data->name, false, data->flags); }
     FakePlaylist* Make(Token64 name, bool script, uint32_t flags) {
         made.push_back(std::make_unique<FakePlaylist>(name, script, flags));
@@ -196,7 +196,7 @@ TEST_F(AuMusicStackTest, AChangeWaitsForTheRefreshAndASilence) {
 
 TEST_F(AuMusicStackTest, ScriptPlaylistsGoWithTheirRequestAndSkipReachesTheCurrent) {
     MusicTracker scripted{Token64("theme"), 0, 0};
-    MusicStackInsert(&scripted, reinterpret_cast<IAuScript*>(&m_factory));
+    MusicStackInsert(&scripted, reinterpret_cast<Audio::CScript*>(&m_factory));
     Frame();
     EXPECT_EQ(MusicGetCue(), Token64("theme"));
     MusicSkip(Token64("calm"));  // not current: nothing

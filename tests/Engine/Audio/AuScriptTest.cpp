@@ -278,6 +278,160 @@ TEST_F(AuScriptTest, ACueRunsAHandlerAMetasoundOrASubscriptsHandler) {
     s->Release();
 }
 
+// The tree shares one property set: a subscript's initial values load
+// first, so where parent and subscript (or subscript and its own
+// subscript) name the same property, the one higher in the tree wins; a
+// name only one of them has keeps that one's value.
+TEST_F(AuScriptTest, AParentsInitialPropertiesWinOverItsSubscripts) {
+    ScriptBuilder grandchild;
+    grandchild.Property(Token64("mood"), 3.0f).Property(Token64("depth"), 3.0f).Property(Token64("leaf"), 3.0f);
+    m_assets.Put(u"Script\\gc.amx", grandchild.Write());
+    ScriptBuilder child;
+    child.Property(Token64("mood"), 2.0f).Property(Token64("depth"), 2.0f);
+    child.Property(Token64("kind"), 0.0f, Token64("child"));
+    child.SubScript(Token64("gc"), u"Script\\gc.amx");
+    m_assets.Put(u"Script\\c.amx", child.Write());
+    ScriptBuilder parent;
+    parent.Property(Token64("mood"), 1.0f).Property(Token64("kind"), 0.0f, Token64("parent"));
+    parent.SubScript(Token64("c"), u"Script\\c.amx");
+    m_assets.Put(u"Script\\pp.amx", parent.Write());
+    CScript* s = AudioPlayScript(u"Script\\pp.amx", nullptr, 0);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Frame(10);
+        return s->GetStatus() == SCRIPT_STATUS_ACTIVE || s->GetStatus() == SCRIPT_STATUS_ERROR;
+    }));
+    ASSERT_EQ(s->GetStatus(), SCRIPT_STATUS_ACTIVE) << ScriptReasonText(s->GetReason());
+    EXPECT_EQ(s->GetPropertyNumber(Token64("mood")), 1.0f);
+    EXPECT_EQ(s->GetPropertyToken(Token64("kind")), Token64("parent"));
+    EXPECT_EQ(s->GetPropertyNumber(Token64("depth")), 2.0f);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("leaf")), 3.0f);
+    // A second play loads them again in the same order.
+    s->Stop();
+    Frame(10);
+    s->SetScriptPropertyNumber(Token64("mood"), 7.0f);
+    s->Play();
+    Frame(10);
+    Frame(10);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("mood")), 1.0f);
+    EXPECT_EQ(s->GetPropertyNumber(Token64("depth")), 2.0f);
+    s->Release();
+}
+
+// A script that plays itself as music (PlayAsMusic) is the music stack's
+// playlist of that name: silent as soon as it asks, faded in over two
+// seconds once it is the current music, and when it stops the playlist
+// goes and the script hears its release cue.
+TEST_F(AuScriptTest, AScriptPlayingAsMusicIsThePlaylistAndFadesWithIt) {
+    AudioSettingsData settings{};
+    MusicSetSettings(&settings);
+    MusicSetFactory(Audio::AuMusicFactoryGet());
+    ScriptBuilder b;
+    b.Handler(Token64("theme"), Code().Float(1.0f).Token(Token64("theme")).Call(u"PlayAsMusic").Bytes());
+    b.Handler(Token64("OnRelease"), Code().Count(Token64("released")).Bytes());
+    MetaSoundData& hum = b.MetaSound(Token64("hum"), Token64("steps"), {u"Sound\\long.snd"});
+    hum.loopMode = 1;
+    hum.flags = AU_METASOUND_LOOP_FOREVER;
+    hum.playLength = RangeData{30.0f, 30.0f, 0};
+    CScript* s = Load(u"Script\\m.amx", b);
+    ASSERT_TRUE(s->PlayMetaSoundWithParams(Token64("hum"), 1.0f, 1.0f, 0.0f, false, false));
+    const auto frame = [&] {
+        Frame();
+        MusicUpdate();
+    };
+    frame();
+    frame();
+    const float alone = Peak();
+    ASSERT_GT(alone, 0.1f);
+    EXPECT_TRUE(s->SetCue(Token64("theme"), 0.0f, false));
+    frame();
+    EXPECT_TRUE(MusicIsPlaying());
+    EXPECT_EQ(MusicGetCue(), Token64("theme"));
+    IAuMusicInstance* playlist = MusicFindPlaylist(Token64("theme"));
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_TRUE(playlist->IsScriptMade());
+    frame();
+    EXPECT_LT(Peak(), 0.25f * alone);  // fading in from silence
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_NEAR(s->GetEffectiveVolume(), 1.0f, 0.01f);
+    EXPECT_NEAR(Peak(), alone, 0.1f * alone);
+    // The music is let go with the script.
+    s->Stop();
+    frame();
+    EXPECT_EQ(MusicFindPlaylist(Token64("theme")), nullptr);
+    EXPECT_FALSE(MusicIsPlaying());
+    EXPECT_EQ(s->GetPropertyNumber(Token64("released")), 1.0f);
+    s->Release();
+    MusicClear();
+    MusicSetFactory(nullptr);
+    MusicSetSettings(nullptr);
+}
+
+// An emitter's occlusion is how much its sounds are held back: behind a
+// wall (a hit in another area than the listener's on every ray) the
+// sound's low-pass closes and a high tone loses most of its level; the
+// wall taken away, it opens again.
+TEST_F(AuScriptTest, ASoundBehindAWallIsLowPassedByItsEmittersOcclusion) {
+    const unsigned frames = 48000 * 2;
+    m_assets.Put(u"Sound\\high.snd", AuTest::WriteSoundFile(AuTest::EncodeVorbis(AuTest::Sine(frames, 2, 6000.0, 48000), 2, 48000),
+                                                           SOURCE_FORMAT_VORBIS, 0, 2.0f));
+    ScriptBuilder b;
+    MetaSoundData& m = b.MetaSound(Token64("high"), Token64("steps"), {u"Sound\\high.snd"});
+    m.loopMode = 1;
+    m.flags = AU_METASOUND_LOOP_FOREVER | AU_METASOUND_AUTO_PLAY;
+    m.playLength = RangeData{30.0f, 30.0f, 0};
+    m_assets.Put(u"Script\\wall.amx", b.Write());
+    EmitterScanSetListenerAreaId(1);
+    AudioSetUnitScale(1.0f);  // the emitter and the wall in the engine's own units
+    AudioContextAudioThread().ResetSwitches();  // occlusion on, whatever options ran before
+    CEmitter* emitter = AudioCreateEmitter(nullptr, true);
+    emitter->SetPosition(AuVec3{20.0f, 0.0f, 3.5f});
+    bool wall = false;
+    // The game's rays: the wall is the plane x = 9.5, in area 7.
+    const auto frame = [&] {
+        m_clock.Frame(100);
+        VolumeGroupsUpdate();
+        AuCategoriesUpdate();
+        MixerUpdate();
+        AuEmittersUpdate();
+        EmitterScanRequest r;
+        while (EmitterScanPopRequest(&r)) {
+            EmitterScanResult result{};
+            result.serial = r.serial;
+            if (wall && (r.start[0] - 9.5f) * (r.end[0] - 9.5f) < 0.0f) {
+                const float t = (9.5f - r.start[0]) / (r.end[0] - r.start[0]);
+                result.hit = 1;
+                result.areaId = 7;
+                for (int k = 0; k < 3; ++k)
+                    result.point[k] = r.start[k] + (r.end[k] - r.start[k]) * t;
+            }
+            EmitterScanPushResult(result);
+        }
+        AuScriptsUpdate();
+        m_last = Render(4800);
+    };
+    CScript* s = AudioPlayScript(u"Script\\wall.amx", emitter, 0);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        frame();
+        return Peak() > 0.0f;
+    })) << ScriptReasonText(s->GetReason());
+    for (int i = 0; i < 5; ++i)
+        frame();
+    const float open = Peak();
+    ASSERT_GT(open, 0.1f);
+    wall = true;
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_GT(emitter->GetOcclusion(TOKEN64_INVALID), 0.75f);
+    EXPECT_LT(Peak(), 0.3f * open);
+    wall = false;
+    for (int i = 0; i < 40; ++i)
+        frame();
+    EXPECT_NEAR(Peak(), open, 0.1f * open);
+    s->Release();
+    emitter->Release();
+}
+
 // ---- Messages and the queue ----
 
 TEST_F(AuScriptTest, QueuedCuesRunByDueTimeAndEqualTimesInPostingOrder) {

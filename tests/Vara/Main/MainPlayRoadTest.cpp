@@ -72,6 +72,27 @@ double LoudestLevel(const std::string& mix) {
     return loudest;
 }
 
+// The power of a note (Hz) in a tenth of a second of such a mix from a
+// frame on: Goertzel over a Hann window, both ears together.
+double TonePower(const std::string& mix, size_t from, double hz) {
+    const size_t frames = mix.size() / (2 * sizeof(float)), n = 4800;
+    const double k = 2 * std::cos(2 * M_PI * hz / 48000);
+    double power = 0;
+    for (unsigned c = 0; c < 2; ++c) {
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < n && from + i < frames; ++i) {
+            float v;
+            std::memcpy(&v, mix.data() + ((from + i) * 2 + c) * sizeof v, sizeof v);
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / n);
+            const double s0 = w * v + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        power += s1 * s1 + s2 * s2 - k * s1 * s2;
+    }
+    return power;
+}
+
 // Where each of the lines is found in the text, in order; npos from the
 // first that is missing or out of order on.
 size_t MissingFrom(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
@@ -715,6 +736,208 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     }
 }
 
+// The world's sounds around the walking player, recorded by SDL's disk
+// driver. The fountain south of the square (a point region of the map's
+// audio chunk, a script on an emitter of the engine) grows louder as the
+// player walks past it and fainter away from it, and drops when the wall
+// between the fountain and the square's north side stands between them (the
+// engine's rays through the map's collision layer): its level is that of
+// the fountain's high band (the second difference of the mix), where the
+// rest of the world (a low chord, steps, the music) hardly sounds, and the
+// play's sound lines say where the stream stood as the player was heard
+// where. The characters' models play their audio script: steps while they
+// walk, a ping when the server's hit lands on the Wolf. The music: the
+// settings' theme, the glade's own music while the player stands in the
+// glade at the walk's start, and the theme again once it has left it.
+TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string disk = folder.Path() + "/sound.raw";
+    const PlayRun run =
+        RunPlay(play, {},
+                {"null",
+                 {},
+                 {{"VL_RUN_FRAMES", "400"}, {"VL_RUN_CINEMATIC", "0"}, {"VL_RUN_GAMEPLAY_SCRIPT", "0"},
+                  {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}},
+                 false});
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::string mix = MainTestReadFile(disk);
+    const size_t frames = mix.size() / (2 * sizeof(float));
+    const auto sample = [&](size_t frame, unsigned channel) {
+        float v;
+        std::memcpy(&v, mix.data() + (frame * 2 + channel) * sizeof v, sizeof v);
+        return static_cast<double>(v);
+    };
+    // The fountain's band over the quarter second after a frame, both ears
+    // together (a source panned aside keeps its power), in dB.
+    const auto level = [&](size_t from) {
+        double sum = 0;
+        size_t count = 0;
+        for (size_t f = from + 2; f < std::min(from + 12000, frames); ++f, ++count)
+            for (unsigned c = 0; c < 2; ++c) {
+                const double d = sample(f, c) - 2 * sample(f - 1, c) + sample(f - 2, c);
+                sum += d * d;
+            }
+        return count ? 10 * std::log10(sum / count + 1e-20) : -200.0;
+    };
+    const float* fountain = MAPGEN_FOUNTAIN_AT;
+    // Whether the wall (a rectangle seen from above) cuts the line from the
+    // player to the fountain.
+    const auto behindWall = [&](double x, double y) {
+        const double lo[2] = {MAPGEN_WALL_AT[0] - MAPGEN_WALL_HALF[0], MAPGEN_WALL_AT[1] - MAPGEN_WALL_HALF[1]};
+        const double hi[2] = {MAPGEN_WALL_AT[0] + MAPGEN_WALL_HALF[0], MAPGEN_WALL_AT[1] + MAPGEN_WALL_HALF[1]};
+        double enter = 0, leave = 1;
+        const double a[2] = {x, y}, b[2] = {fountain[0], fountain[1]};
+        for (int k = 0; k < 2; ++k) {
+            const double d = b[k] - a[k];
+            if (std::fabs(d) < 1e-9) {
+                if (a[k] < lo[k] || a[k] > hi[k])
+                    return false;
+                continue;
+            }
+            double t0 = (lo[k] - a[k]) / d, t1 = (hi[k] - a[k]) / d;
+            if (t0 > t1)
+                std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        return enter <= leave;
+    };
+    struct Row {
+        double seconds, x, y, distance, camera, db;
+        bool wall;
+    };
+    std::vector<Row> rows;
+    const std::string tag = "Vl2: sound at frame ";
+    for (size_t at = run.out.find(tag); at != std::string::npos; at = run.out.find(tag, at + 1)) {
+        unsigned long long frame = 0;
+        double x = 0, y = 0, z = 0, ex = 0, ey = 0, ez = 0;
+        if (std::sscanf(run.out.c_str() + at,
+                        "Vl2: sound at frame %llu of the output: heard at (%lf, %lf, %lf) from (%lf, %lf, %lf)",
+                        &frame, &x, &y, &z, &ex, &ey, &ez) != 7 ||
+            frame + 12000 > frames)
+            continue;
+        rows.push_back({frame / 48000.0, x, y, std::hypot(x - fountain[0], y - fountain[1]),
+                        std::hypot(ex - fountain[0], ey - fountain[1]), level(frame), behindWall(x, y)});
+    }
+    ASSERT_GE(rows.size(), 12u) << run.out;
+    // The distances are seen from above: the character's, and the camera's
+    // (where the listener hears from).
+    std::printf("  output s   heard at (x, y)     to the fountain   camera to it   wall   level dB\n");
+    for (const Row& r : rows)
+        std::printf("  %7.2f   (%6.1f, %6.1f)   %7.1f           %7.1f        %s    %6.1f\n", r.seconds, r.x, r.y,
+                    r.distance, r.camera, r.wall ? "yes" : "no ", r.db);
+    // The engine's occlusion follows the answers to its rays, which come
+    // back in turn with the other emitters' (some tenths of a second): the rows
+    // heard in the open before the wall first stood between are the
+    // reference, the wall's rows and the second after them its effect.
+    std::vector<Row> open, hidden;
+    double wallFrom = -1, wallTo = -1;
+    for (const Row& r : rows)
+        if (r.wall) {
+            wallFrom = wallFrom < 0 ? r.seconds : wallFrom;
+            wallTo = r.seconds;
+        }
+    ASSERT_GE(wallFrom, 0) << "the walk never had the wall between it and the fountain";
+    bool heard = false;  // from the fountain's start (its region fades it in)
+    for (const Row& r : rows) {
+        heard = heard || r.db > -40;
+        if (heard && r.seconds < wallFrom)
+            open.push_back(r);
+        else if (r.seconds >= wallFrom && r.seconds <= wallTo + 1.0)
+            hidden.push_back(r);
+    }
+    // The open level at a distance: the mean of the open rows about as far.
+    const auto openAt = [&](double distance, double* db) {
+        double sum = 0;
+        unsigned count = 0;
+        for (const Row& r : open)
+            if (std::fabs(r.distance - distance) < 40)
+                sum += r.db, ++count;
+        *db = count ? sum / count : 0;
+        return count > 0;
+    };
+    // Nearer is louder where nothing stands between.
+    double nearSum = 0, farSum = 0;
+    unsigned nearCount = 0, farCount = 0;
+    for (const Row& r : open) {
+        if (r.distance < 130)
+            nearSum += r.db, ++nearCount;
+        else if (r.distance > 200)
+            farSum += r.db, ++farCount;
+    }
+    ASSERT_GT(nearCount, 0u);
+    ASSERT_GT(farCount, 0u);
+    EXPECT_GT(nearSum / nearCount - farSum / farCount, 3.0);
+    // Behind the wall it falls well below the open ground's level as far
+    // away, and comes back once the fountain is in sight again.
+    double deepest = 0;
+    for (const Row& r : hidden) {
+        double reference = 0;
+        if (openAt(r.distance, &reference))
+            deepest = std::max(deepest, reference - r.db);
+    }
+    EXPECT_GT(deepest, 10.0);
+    const Row& last = rows.back();
+    double reference = 0;
+    ASSERT_TRUE(openAt(last.distance, &reference));
+    EXPECT_FALSE(last.wall);
+    EXPECT_NEAR(last.db, reference, 4.0);
+    // The characters' own sounds, from their models' emitters: a step
+    // (a 70 Hz knock) every 0.4 s while they walk and none while they stand,
+    // and the ping (1250 Hz) of the hit the server shows on the Wolf as the
+    // walk's second leg begins. Each is the power of its note in tenths of a
+    // second.
+    const auto tone = [&](size_t from, double hz) { return TonePower(mix, from, hz); };
+    const size_t walkAt = run.out.find("Vl2: walk leg 1 of 4");
+    const size_t doneAt = run.out.find("Vl2: the walk is done");
+    ASSERT_NE(walkAt, std::string::npos);
+    ASSERT_NE(doneAt, std::string::npos);
+    // The stream's frame at the sound line after (or the last before) a place of the output.
+    const auto frameAt = [&](size_t line) {
+        unsigned long long frame = 0;
+        if (line != std::string::npos)
+            std::sscanf(run.out.c_str() + line, "Vl2: sound at frame %llu", &frame);
+        return static_cast<size_t>(frame);
+    };
+    const size_t walkFrom = frameAt(run.out.find(tag, walkAt));
+    const size_t walkTo = std::min(frameAt(run.out.rfind(tag, doneAt)), frames - 4800);
+    ASSERT_GT(walkFrom, 4u * 4800) << run.out;
+    ASSERT_GT(walkTo, walkFrom + 20u * 4800) << run.out;
+    std::vector<double> standing, walking, pings;
+    for (size_t f = walkFrom - 4 * 4800; f < walkFrom; f += 4800)
+        standing.push_back(tone(f, 70));
+    for (size_t f = walkFrom; f + 4800 <= walkTo; f += 4800) {
+        walking.push_back(tone(f, 70));
+        pings.push_back(tone(f, 1250));
+    }
+    const double still = *std::max_element(standing.begin(), standing.end());
+    const unsigned steps = static_cast<unsigned>(
+        std::count_if(walking.begin(), walking.end(), [&](double p) { return p > 10 * still + 1e-6; }));
+    EXPECT_GE(steps, 8u) << "of " << walking.size() << " tenths of the walk";
+    std::vector<double> sorted = pings;
+    std::sort(sorted.begin(), sorted.end());
+    const double quiet = sorted[sorted.size() / 2];
+    const size_t loudest = static_cast<size_t>(std::max_element(pings.begin(), pings.end()) - pings.begin());
+    EXPECT_GT(pings[loudest], 20 * quiet + 1e-6);
+    // The server shows the hit as the second leg begins (its second move).
+    const size_t secondLeg = run.out.find("Vl2: walk leg 2 of 4");
+    ASSERT_NE(secondLeg, std::string::npos);
+    const double hitAt = (static_cast<double>(frameAt(run.out.find(tag, secondLeg))) - walkFrom) / 48000.0;
+    EXPECT_NEAR(loudest / 10.0, hitAt + 0.3, 0.7);
+    std::printf("  steps in %u of %zu tenths of the walk; the hit's ping %.1f s into it, the hit at %.1f s\n", steps,
+                walking.size(), loudest / 10.0, hitAt);
+    // The music of the settings, the glade's, and the settings' again.
+    std::string missing;
+    EXPECT_NE(MissingFrom(run.out, {"Vl2: the music is theme\n", "Vl2: the music is glade\n",
+                                    "Vl2: walk leg 1 of 4", "Vl2: the music is theme\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+}
+
 // On OpenGL under a display the character-select screen is drawn and read
 // back, once its texts have come, before the character is played from it:
 // VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
@@ -827,6 +1050,69 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
         << missing << "\n" << run.out;
     EXPECT_EQ(run.out.find("char_select"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("cinematic shows 1 button"), std::string::npos) << run.out;
+}
+
+// The cinematic's music content plays its audio script through the cinema
+// renderer, and lets it go when the cinematic ends. SDL's disk driver
+// records the script's 1100 Hz melody while the preview plays, far above a
+// note nothing plays (1700 Hz); in the game, the road's cinematic is heard
+// from the stream's frame the play's sound line gives as it starts until the
+// one at its end, and not after.
+TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
+    const auto record = [](const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> env,
+                           std::string* out) {
+        CTestTempFolder folder;
+        const std::string disk = folder.Path() + "/sound.raw";
+        env.push_back({"SDL_AUDIODRIVER", "disk"});
+        env.push_back({"SDL_DISKAUDIOFILE", disk});
+        const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", args, env});
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_NE(run.out.find("Vl2: the cinematic ended\n"), std::string::npos) << run.out;
+        *out = run.out;
+        return MainTestReadFile(disk);
+    };
+    const auto frameCount = [](const std::string& mix) { return mix.size() / (2 * sizeof(float)); };
+    // The loudest tenth of a second of the melody between two frames, and of
+    // the other note there.
+    const auto loudest = [&](const std::string& mix, size_t from, size_t to, double* other) {
+        double melody = 0;
+        for (size_t f = from; f + 4800 <= std::min(to, frameCount(mix)); f += 4800) {
+            const double m = TonePower(mix, f, MAPGEN_CINEMA_MUSIC_HZ);
+            if (m > melody)
+                melody = m, *other = TonePower(mix, f, 1700);
+        }
+        return melody;
+    };
+    std::string out;
+    const std::string preview = record({"-cinema", "286872"}, {}, &out);
+    double other = 0, unused = 0;
+    const double melody = loudest(preview, 0, frameCount(preview), &other);
+    EXPECT_GT(melody, 1.0) << out;
+    EXPECT_GT(melody, 100 * other) << out;
+
+    const std::string road =
+        record({}, {{"VL_RUN_FRAMES", "300"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_GAMEPLAY_SCRIPT", "0"}}, &out);
+    // The stream's frame at the first sound line after a line of the play.
+    const auto frameAfter = [&](const char* line) {
+        const size_t at = out.find(line);
+        const size_t heard = at == std::string::npos ? at : out.find("Vl2: sound at frame ", at);
+        unsigned long long frame = 0;
+        if (heard != std::string::npos)
+            std::sscanf(out.c_str() + heard, "Vl2: sound at frame %llu", &frame);
+        return static_cast<size_t>(frame);
+    };
+    const size_t starts = frameAfter("Vl2: the client's cinematic plays\n");
+    const size_t ends = frameAfter("Vl2: the cinematic ended\n");
+    ASSERT_GT(starts, 0u) << out;
+    ASSERT_GT(ends, starts + 48000) << out;
+    const double during = loudest(road, starts, ends, &unused);
+    const double after = loudest(road, ends + 24000, ends + 72000, &unused);
+    EXPECT_GT(during, 1.0) << out;
+    // What is left there is the fountain's rush, broad in its band.
+    EXPECT_LT(after, during / 100) << out;
+    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g); in the game %.3g "
+                "while the cinematic plays, %.3g in the second after it\n",
+                melody, other, during, after);
 }
 
 // The character-select screen stages its characters over the background

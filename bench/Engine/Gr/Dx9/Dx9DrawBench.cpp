@@ -28,6 +28,11 @@ namespace {
 constexpr uint32_t DRAWS = 512;
 constexpr uint32_t RUNS = 8;
 
+CGrTestMaterials& Materials() {
+    static CGrTestMaterials materials;
+    return materials;
+}
+
 // The null back end's device with the test materials and geometry; the
 // device again whenever another file's benchmark had it made anew.
 DxContext* DeviceUp() {
@@ -43,7 +48,7 @@ DxContext* DeviceUp() {
         D3d9NullSettings settings;
         D3d9NullGetDefaultSettings(&settings);
         D3d9NullSetSettings(settings);
-        static CGrTestMaterials materials;
+        CGrTestMaterials& materials = Materials();
         GrTestMaterial material;
         material.techniques = {GrTestTechnique{}};
         material.techniques[0].passes = {{GrTestEffect{}}};
@@ -62,6 +67,28 @@ DxContext* DeviceUp() {
     Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
     return DdiGetContext();
 }
+
+// A benchmark's run with the test materials' shader chunks: other files'
+// benchmarks start the material module, whose own provider knows none of
+// them, and get theirs back afterwards, with no shader of the test
+// material left behind under its id.
+class CTestShaders {
+public:
+    explicit CTestShaders(DxContext* context) : m_context(context), m_previous(Dx9ShaderGetChunkProvider()) {
+        Dx9ShaderRelease(m_context, 1);
+        Materials().Reinstall();
+    }
+    ~CTestShaders() {
+        Dx9ShaderRelease(m_context, 1);
+        Dx9ShaderSetChunkProvider(m_previous);
+    }
+    CTestShaders(const CTestShaders&) = delete;
+    CTestShaders& operator=(const CTestShaders&) = delete;
+
+private:
+    DxContext* m_context;
+    Dx9ShaderChunkProc m_previous;
+};
 
 std::vector<uint8_t> MakeBatch() {
     std::vector<uint8_t> bytes(sizeof(DdiCmdBatch) + sizeof(DdiCmdSetMaterial) + DRAWS * sizeof(DdiCmdDraw));
@@ -87,6 +114,7 @@ std::vector<uint8_t> MakeBatch() {
 
 void BM_DrawBatch_Vl(benchmark::State& state) {
     DxContext* context = DeviceUp();
+    const CTestShaders shaders(context);
     const std::vector<uint8_t> batch = MakeBatch();
     for (auto _ : state) {
         if (Dx9DrawBatch(context, reinterpret_cast<const DdiCmdBatch*>(batch.data())) != DDI_RESULT_OK)
@@ -99,6 +127,7 @@ BENCHMARK(BM_DrawBatch_Vl)->Name("BM_DrawBatch/Vl");
 
 void BM_DrawBatch_Peer(benchmark::State& state) {
     DxContext* context = DeviceUp();
+    const CTestShaders shaders(context);
     const std::vector<uint8_t> batch = MakeBatch();
     const DdiCmdDraw* draws =
         reinterpret_cast<const DdiCmdDraw*>(batch.data() + sizeof(DdiCmdBatch) + sizeof(DdiCmdSetMaterial));

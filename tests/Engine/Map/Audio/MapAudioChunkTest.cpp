@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Engine/Map/Audio/AudioFakeSink.h"
+#include "tests/Support/LogCapture.h"
 
 namespace mapaudiotest {
 namespace {
@@ -167,6 +169,77 @@ TEST(MapAudioChunkTest, TheFilesDayAmbienceIsTheLoadedModulesAmbience) {
         EXPECT_EQ(Narrow(audio->GetUnderwaterAmbient()), c.wantUnderwater) << c.what;
         MapDestroy(map);
     }
+    MapRegistryReset();
+}
+
+// The file's regions come with the loaded module, kept for the game layer:
+// none plays until it describes them (day names, the ids the file gives),
+// and a record the module could not play is left out with a line: a type
+// past the last, a polygon of two points, a place that is no number.
+TEST(MapAudioChunkTest, TheFilesRegionsAreKeptForTheGameToDescribe) {
+    maptest::RegisterTestModules();
+    float triangle[3][3] = {{0, 0, 0}, {500, 0, 0}, {0, 500, 0}};
+    PackMapAudioRegion regions[5] = {};
+    regions[0].regionType = MAP_AUDIO_POINT;
+    regions[0].filenameSourceDay = u"fountain.scr";
+    regions[0].filenameSourceNight = u"night.scr";
+    regions[0].position[0] = 150;
+    regions[0].fadeBand = 1;
+    regions[0].guid = 11;
+    regions[0].flags = MAP_AUDIO_REGION_UNDERWATER;
+    regions[1].regionType = MAP_AUDIO_POLYGON_AMBIENT;
+    regions[1].filenameAmbientDay = u"meadow.scr";
+    regions[1].pointCount = 3;
+    regions[1].points = triangle;
+    regions[1].fadeBand = 50;
+    regions[1].height = 300;
+    regions[1].guid = 12;
+    regions[2] = regions[1];
+    regions[2].pointCount = 2;
+    regions[2].guid = 13;
+    regions[3] = regions[0];
+    regions[3].regionType = MAP_AUDIO_NONE;
+    regions[3].guid = 14;
+    regions[4] = regions[0];
+    regions[4].position[1] = std::nanf("");
+    regions[4].guid = 15;
+    const MapAudio audio = {u"wind.scr", nullptr, nullptr, nullptr, 5, regions, 0, nullptr, 0, nullptr};
+    IPackFile* pack = maptest::OpenTestPack(maptest::WriteTestMap());
+    ASSERT_NE(pack, nullptr);
+    pack->WriteChunk(MAP_CHUNK_AUDI, MAP_AUDI_VERSION, MAP_AUDIO, &audio);
+    TArray<uint8_t> bytes;
+    pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
+    pack->Release();
+
+    CLogCapture log;
+    CMap* map = maptest::LoadTestMap(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_NE(map, nullptr);
+    std::vector<std::string> dropped;
+    for (const std::string& line : CLogCapture::Take())
+        if (line.find("map audio region") != std::string::npos)
+            dropped.push_back(line);
+    EXPECT_EQ(dropped, (std::vector<std::string>{
+                           "Error:Data check failed: map audio region 13: no region the audio module can play, left out",
+                           "Error:Data check failed: map audio region 14: no region the audio module can play, left out",
+                           "Error:Data check failed: map audio region 15: no region the audio module can play, left out"}));
+    auto* module = dynamic_cast<MapAudioManager*>(map->GetModule(MAP_MODULE_AUDIO));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->FileRegionCount(), 2u);
+    EXPECT_EQ(module->RegionCount(), 0u);
+    EXPECT_FALSE(module->FileRegionsDescribed());
+    module->DescribeFileRegions();
+    EXPECT_TRUE(module->FileRegionsDescribed());
+    module->DescribeFileRegions();  // once more: the same regions under their ids
+    ASSERT_EQ(module->RegionCount(), 2u);
+    MapAudioRegionDesc point, meadow;
+    ASSERT_TRUE(module->GetRegionDesc(11, &point));
+    EXPECT_EQ(point.type, uint32_t{MAP_AUDIO_POINT});
+    EXPECT_EQ(Narrow(point.sourceScript), "fountain.scr");
+    EXPECT_EQ(point.position.x, 150.0f);
+    ASSERT_TRUE(module->GetRegionDesc(12, &meadow));
+    EXPECT_EQ(Narrow(meadow.ambientScript), "meadow.scr");
+    EXPECT_EQ(meadow.pointCount, 3u);
+    MapDestroy(map);
     MapRegistryReset();
 }
 

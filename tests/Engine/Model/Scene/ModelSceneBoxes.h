@@ -11,10 +11,12 @@
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
 
-// The sample's effect pieces dropped and its materials left without a file
-// name: each draws with the built-in material over the checkerboard.
+// The sample's effect pieces and its audio script dropped and its materials
+// left without a file name: each draws with the built-in material over the
+// checkerboard.
 inline void ModelScenePlainContent(ModelFileContent& content) {
     auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+    modl->soundScript = nullptr;  // silent: a model plays a script only when it is given one
     modl->cloudData = nullptr;
     modl->streakData = nullptr;
     modl->lightningData = nullptr;
@@ -36,9 +38,13 @@ inline std::vector<uint8_t> ModelScenePlainBox() {
 // The plain box with a colour at each corner: red where x > 0, green where
 // y > 0, blue where z > 0, each channel a quarter where its coordinate is
 // negative. The built-in material draws its texture times the vertex colour.
-inline std::vector<uint8_t> ModelSceneColouredBox() {
-    return ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder& b, ModelFileContent& content) {
+// soundScript, when given, is the audio script the model names.
+inline std::vector<uint8_t> ModelSceneColouredBox(const char16_t* soundScript = nullptr) {
+    return ModelTestImage(PACK_BITNESS_32, [soundScript](CModelFileBuilder& b, ModelFileContent& content) {
         ModelScenePlainContent(content);
+        if (soundScript)
+            static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)))->soundScript =
+                b.Wide(soundScript);
         auto* geom = static_cast<ModelFileGeometryV1*>(const_cast<void*>(content.Get(MODEL_CHUNK_GEOM)));
         ModelMeshVertexDataV1& verts = geom->meshes[0]->geometry->verts;
         const uint32_t from = verts.mesh.fvf, to = from | GR_FVF_DIFFUSE;

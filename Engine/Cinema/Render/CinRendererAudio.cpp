@@ -1,0 +1,79 @@
+// The cinema renderer's music: audio scripts of the engine's game-thread
+// side, one per music content; and the engine's volume for videos.
+
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuPropertySet.h"
+#include "Engine/Audio/AuScript.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
+
+namespace Cinema {
+
+namespace {
+
+Audio::CScript* Music(uint64_t music) { return reinterpret_cast<Audio::CScript*>(static_cast<uintptr_t>(music)); }
+
+}  // namespace
+
+float CRenderer::AudioVolume() { return AudioIsRunning() ? AudioContext().GetStoredLevel() : 1.0f; }
+
+uint64_t CRenderer::MusicCreate(const char16_t* path) {
+    if (!path || !path[0] || !AudioIsRunning())
+        return 0;
+    Audio::CScript* script = Audio::CScript::Create();
+    if (!script)
+        return 0;
+    if (!script->InitFromFile(path, nullptr, nullptr, 0)) {
+        script->Release();
+        return 0;
+    }
+    m_music.Add(script);
+    return reinterpret_cast<uintptr_t>(script);
+}
+
+bool CRenderer::MusicIsReady(uint64_t music) { return !music || Music(music)->IsReady(); }
+
+void CRenderer::MusicPlay(uint64_t music) {
+    if (music)
+        Music(music)->Play();
+}
+
+void CRenderer::MusicPause(uint64_t music, bool paused) {
+    if (!music)
+        return;
+    if (paused)
+        Music(music)->Pause();
+    else
+        Music(music)->Resume();
+}
+
+bool CRenderer::MusicIsPaused(uint64_t music) { return music && Music(music)->IsPaused(); }
+
+void CRenderer::MusicSetMuted(uint64_t music, bool muted) {
+    if (music)
+        Music(music)->SetInheritedVolume(muted ? 0.0f : 1.0f, 0.0f);
+}
+
+void CRenderer::MusicSetParameter(uint64_t music, uint64_t name, float value, uint32_t flags) {
+    (void)flags;
+    if (music)
+        Music(music)->SetScriptPropertyNumber(Token64(name), value);
+}
+
+void CRenderer::MusicRelease(uint64_t music) {
+    void* script = Music(music);
+    unsigned at = 0;
+    while (at < m_music.Count() && m_music[at] != script)
+        ++at;
+    if (!music || at == m_music.Count())
+        return;  // not one of this renderer's
+    m_music.RemoveAt(at);
+    Music(music)->Stop();
+    Music(music)->Release();
+}
+
+void CRenderer::ReleaseMusic() {
+    while (m_music.Count())
+        MusicRelease(reinterpret_cast<uintptr_t>(m_music[m_music.Count() - 1]));
+}
+
+}  // namespace Cinema

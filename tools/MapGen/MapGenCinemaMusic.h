@@ -1,0 +1,11 @@
+#pragma once
+// The music of vl2-cinegen's cinematic, which vl2-mapgen writes with the
+// world's sounds: an audio script (its file id here, which the
+// cinematic's music content names) that loops a steady 1100 Hz melody in the
+// music category, and that melody's sound file.
+
+#include <cstdint>
+
+constexpr uint32_t MAPGEN_CINEMA_MUSIC_SCRIPT_ID = 291309;
+constexpr uint32_t MAPGEN_CINEMA_MUSIC_SOUND_ID = 291310;
+constexpr double MAPGEN_CINEMA_MUSIC_HZ = 1100.0;
