@@ -259,6 +259,8 @@ View::ViewServices ProgramServices() {
     s.setFrameRate = ViewSetFrameRate;
     s.fpsValue = ViewFpsValue;
     s.frameLimit = MainFramesFrameLimit;
+    s.settingsTakeScreenMode = MainFramesSettingsTakeScreenMode;
+    s.settingsTakeWindowPos = MainFramesSettingsTakeWindowPos;
     s.travelMap = ViewTravelMap;
     s.missionTravel = ViewMissionTravel;
     s.missionCreate = MissionCliJoinCharacterCreate;

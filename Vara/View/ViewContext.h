@@ -174,7 +174,17 @@ public:
     void OnDriverError();
 
     // The window's size changed.
-    void OnWindowSize(uint32_t width, uint32_t height) { m_render.UpdateActive(width, height); }
+    // The graphics settings are told the window's mode before the render
+    // follows its size.
+    void OnWindowSize(uint32_t width, uint32_t height) {
+        if (m_services.settingsTakeScreenMode)
+            m_services.settingsTakeScreenMode();
+        m_render.UpdateActive(width, height);
+    }
+    void OnWindowMove() {
+        if (m_services.settingsTakeWindowPos)
+            m_services.settingsTakeWindowPos();
+    }
 
     // The per-frame advance (the tick's elapsed milliseconds).
     void Advance(uint32_t elapsedMs);
