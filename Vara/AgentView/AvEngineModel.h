@@ -37,6 +37,9 @@ public:
     int32_t GetBoneParent(uint32_t bone) override;
     bool GetBonePosition(uint32_t bone, Coord3f* out) override;
     bool GetWorldBoneMatrix(uint32_t bone, Matrix43* out) override;
+    // Plays on the runtime's animation layer; the id is the control's.
+    uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override;
+    bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override;
 
     IModel* GetInstance() const { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }

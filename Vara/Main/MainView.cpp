@@ -31,6 +31,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
+#include "Vara/Animation/AnimManager.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
@@ -173,8 +174,21 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 constinit bool s_gameplayAllowed = false;
 void ViewMissionMapLoaded() {}
 
+// The common content the view loads once the account is in: the animation
+// pack, whose machines choose the characters' animations from their
+// movement. A pack that does not load is logged by the manager and leaves
+// the characters standing still; the play goes on.
+bool ViewLoadCommonContent() {
+    CAnimManager* animations = AnimManagerGet();
+    if (animations && !animations->IsLoaded() && animations->Load())
+        ConsoleLine(CONSOLE_OUT, "Vl2: the animation pack is loaded: %u machine%s", animations->MachineCount(),
+                    animations->MachineCount() == 1 ? "" : "s");
+    return true;
+}
+
 View::ViewServices ProgramServices() {
     View::ViewServices s = {};
+    s.loadCommonContent = ViewLoadCommonContent;
     s.broadcast = ViewBroadcast;
     s.cinemaName = ViewCinemaName;
     s.relaunch = ViewRelaunch;

@@ -20,7 +20,6 @@ struct ContentCameraDef {
 constexpr unsigned CAMERA_CONTROLLER_TYPES = 18;
 constexpr unsigned CAMERA_CONTROLLER_NONE = 18;
 constexpr uint32_t CAMERA_COMMAND_RESET = 127;
-constexpr uint64_t TOKEN64_INVALID = 0;
 
 enum CameraControllerType : unsigned {
     CAMERA_FOLLOW = 0,

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
+#include "Services/Token/Token.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/WorldView/Camera/WvCameraDebug.h"
@@ -410,12 +411,12 @@ public:
         Aim();
     }
     void SetFocus(uint64_t token) override {
-        if (m_token == TOKEN64_INVALID && token != TOKEN64_INVALID) {
+        if (m_token == TOKEN64_INVALID.Bits() && token != TOKEN64_INVALID.Bits()) {
             ASSERTMSG(m_preFocusDistance < 0.0f, "m_preFocusDistance < 0.0f");
             m_preFocusDistance = ZoomOrFive(m_camera);
             if (!FirstPerson())
                 m_camera->m_zoomTarget = m_camera->ClampZoom(60);
-        } else if (m_token != TOKEN64_INVALID && token == TOKEN64_INVALID) {
+        } else if (m_token != TOKEN64_INVALID.Bits() && token == TOKEN64_INVALID.Bits()) {
             if (!FirstPerson())
                 m_camera->m_zoomTarget = m_camera->ClampZoom(m_preFocusDistance);
             m_preFocusDistance = -1;
@@ -439,7 +440,7 @@ private:
         float h = m_viewpoint->GetHeight();
         if (m_viewpoint->GetModelPoint(REFERENCE_TOKEN, &reference) && m_viewpoint->GetModelPosition(&modelPosition))
             h = modelPosition.z - reference.z;
-        if (!(m_token != TOKEN64_INVALID && m_viewpoint->HasModel() && m_viewpoint->GetModelPoint(m_token, &lookAt) &&
+        if (!(m_token != TOKEN64_INVALID.Bits() && m_viewpoint->HasModel() && m_viewpoint->GetModelPoint(m_token, &lookAt) &&
               std::isfinite(lookAt.x))) {
             lookAt = m_viewpoint->GetPosition() + m_viewpoint->GetFacing() * 5;
             lookAt.z -= 0.55f * h;
@@ -447,7 +448,7 @@ private:
         m_camera->m_lookAtTarget = m_camera->m_pivot = lookAt;
     }
     ICameraAgent* m_viewpoint = nullptr;
-    uint64_t m_token = TOKEN64_INVALID;
+    uint64_t m_token = TOKEN64_INVALID.Bits();
     float m_preFocusDistance = -1;
 };
 
