@@ -279,6 +279,13 @@ vl_library(svc_asset
   TEST_DEPS ZLIB::ZLIB
   BENCH_DEPS ZLIB::ZLIB PkgConfig::LZ4 PkgConfig::ISAL PkgConfig::CURL PkgConfig::BULLET
   SEPARATE tests/Services/File3/FileArchiveTest.cpp)
+# The killed-writer archive test in rounds of its own: each round's kills meet
+# commits and gathered writes at other moments.
+if(TARGET svc_asset_tests)
+  add_test(NAME FileArchiveKill.Rounds
+           COMMAND svc_asset_tests --gtest_filter=KillPoints/FileArchiveKill.* --gtest_repeat=5)
+  set_tests_properties(FileArchiveKill.Rounds PROPERTIES TIMEOUT 300)
+endif()
 # The content-download benchmark fetches from the tests' content server.
 if(TARGET svc_asset_bench)
   target_sources(svc_asset_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
@@ -752,8 +759,11 @@ vl_library(eng_agent
 # collision scene against a brute-force walk.
 # Its sound content is encoded with the audio demo's tones (libvorbisenc, a
 # tool-only link).
-add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp)
-target_link_libraries(vl2-mapgen PRIVATE vara_main eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES)
+# Its interface font is rasterised by vl2-fontgen's rasteriser (FreeType,
+# fontconfig).
+add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp ${VL_FONTGEN_SOURCES})
+target_link_libraries(vl2-mapgen PRIVATE vara_main eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES
+                      PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

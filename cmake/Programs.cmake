@@ -8,8 +8,9 @@ vl_unity(vara_main)
 # The audio engine's headers and the agent views' bring a token type of their
 # own, which clashes with the world camera's in one batch.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Main/MainSound.cpp ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldAgents.cpp
+  ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldObjects.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_install vara_login vara_portal vara_charcli vara_world vara_view vara_ui)
+target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_view vara_ui)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)

@@ -7,8 +7,9 @@
 
 CAgent::CAgent(CAgentWorld* world, uint32_t agentId, uint32_t agentType, uint32_t category, uint32_t ownerValue,
                uint8_t initialFlags, float radius)
-    : m_ownerValue(ownerValue), m_agentId(agentId), m_agentType(agentType), m_category(static_cast<uint8_t>(category)),
-      m_agentFlags(initialFlags), m_radius(radius), m_pending(0), m_world(world) {
+    : m_serial(world ? world->NextSerial() : 0), m_ownerValue(ownerValue), m_agentId(agentId), m_agentType(agentType),
+      m_category(static_cast<uint8_t>(category)), m_agentFlags(initialFlags), m_radius(radius), m_pending(0),
+      m_world(world) {
     ASSERT(agentType < AGENT_TYPES);
     ASSERT(category < AGENT_CATEGORIES);
     ASSERT(!(initialFlags & (AGENT_FLAG_ENTERED_WORLD | AGENT_FLAG_REVEALED)));

@@ -80,6 +80,8 @@ public:
     CAgent& operator=(const CAgent&) = delete;
 
     uint32_t GetAgentId() const { return m_agentId; }
+    // Unique among the agents its world has made (never 0 in a world).
+    uint32_t GetSerial() const { return m_serial; }
     uint32_t GetType() const { return m_agentType; }
     uint32_t GetCategory() const { return m_category; }
     uint32_t GetOwnerValue() const { return m_ownerValue; }
@@ -188,6 +190,7 @@ private:
     friend class CAgentCommand;
     friend struct MemAccess;
     IAgent* m_outer = nullptr;
+    uint32_t m_serial;  // unique in its world: an id may come back for a new agent
     uint32_t m_ownerValue;
     uint32_t m_agentId;
     uint32_t m_agentType;

@@ -7,6 +7,7 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Map/Collide/CoDynamic.h"
 #include "Engine/Map/Collide/CoKeyframed.h"
+#include "Engine/Map/Collide/CoScene.h"
 
 // What both body kinds share: the maker that frees them once retired.
 class CAgentSceneBody {
@@ -210,6 +211,8 @@ private:
 
 CAgentSceneBodies::~CAgentSceneBodies() { FreeRetired(); }
 
+CCollideScene* CAgentSceneBodies::Scene() const { return m_scene ? m_scene : CollideGetScene(); }
+
 void CAgentSceneBodies::FreeRetired() {
     for (CAgentSceneBody* body : m_retired)
         MemDelete(body);
@@ -219,7 +222,8 @@ void CAgentSceneBodies::FreeRetired() {
 IAgentKeyframedCollider* CAgentSceneBodies::MakePrimitive(CAgent* owner, uint32_t colliderKind,
                                                           const uint32_t* placement, float radius, float height) {
     FreeRetired();
-    if (!(radius > 0.0f) || !(height > 0.0f) || !std::isfinite(radius) || !std::isfinite(height))
+    CCollideScene* scene = Scene();
+    if (!scene || !(radius > 0.0f) || !(height > 0.0f) || !std::isfinite(radius) || !std::isfinite(height))
         return nullptr;
     const Coord3f at = PlacementPosition(placement);
     auto* body = MemNew<CKeyframedBody>(AgentMemCategory(), this, owner, radius, height, at);
@@ -227,7 +231,7 @@ IAgentKeyframedCollider* CAgentSceneBodies::MakePrimitive(CAgent* owner, uint32_
     // collider flag 0x40) a box.
     const uint32_t flags = (colliderKind & 0x3u) | ((colliderKind & 0x4u) ? 0x4u : 0u) | 0x1u;
     CColliderKeyframed* collider =
-        CColliderKeyframed::CreatePrimitive(m_scene, at, {0, 0, 0, 1}, flags, 0, radius, height, body);
+        CColliderKeyframed::CreatePrimitive(scene, at, {0, 0, 0, 1}, flags, 0, radius, height, body);
     if (!collider) {
         MemDelete(body);
         return nullptr;
@@ -260,8 +264,11 @@ IAgentDynamicCollider* CAgentSceneBodies::CreateDynamic(CAgent* owner, const Sec
                                                         float parameter) {
     (void)owner;
     FreeRetired();
+    CCollideScene* scene = Scene();
+    if (!scene)
+        return nullptr;
     auto* body = MemNew<CDynamicBody>(AgentMemCategory(), this);
-    CColliderDynamic* collider = CColliderDynamic::Create(m_scene, position, body, radius, parameter);
+    CColliderDynamic* collider = CColliderDynamic::Create(scene, position, body, radius, parameter);
     if (!collider) {
         MemDelete(body);
         return nullptr;

@@ -4,7 +4,9 @@
 // interfaces. A keyframed body is a primitive (a box or a cylinder) of the
 // agent's radius and height, or of the shape values read as those two
 // floats; model files are not made into bodies here, so such an agent
-// falls back to its shape or its simple body.
+// falls back to its shape or its simple body. A maker made without a
+// scene puts each body on the scene of the map loaded when the body is
+// made (none: no body).
 
 #include "Engine/Agent/AgKinds.h"
 
@@ -15,7 +17,7 @@ class CAgentSceneBody;
 
 class CAgentSceneBodies final : public IAgentColliderMaker {
 public:
-    explicit CAgentSceneBodies(CCollideScene* scene) : m_scene(scene) {}
+    explicit CAgentSceneBodies(CCollideScene* scene = nullptr) : m_scene(scene) {}
     // Bodies still waiting for their collider to go are freed with the maker
     // (the scene must outlive it).
     ~CAgentSceneBodies();
@@ -40,6 +42,7 @@ public:
                                          float parameter) override;
 
 private:
+    CCollideScene* Scene() const;
     IAgentKeyframedCollider* MakePrimitive(CAgent* owner, uint32_t colliderKind, const uint32_t* placement,
                                            float radius, float height);
     CCollideScene* m_scene;

@@ -367,10 +367,10 @@ CAgentDynamic* CAgentDynamic::Create(CAgentWorld* world, uint32_t agentId, uint3
 }
 
 IAgent* CAgentDynamic::GetSupport() const {
-    if (!m_support)
+    if (!m_supportId)
         return nullptr;
     CAgent* now = GetWorld()->GetAgent(m_supportId);
-    return now == m_support ? now->GetOuter() : nullptr;
+    return now && now->GetSerial() == m_supportSerial ? now->GetOuter() : nullptr;
 }
 
 const AgentSupportSample& CAgentDynamic::GetHistory(uint32_t index) const {
@@ -379,8 +379,8 @@ const AgentSupportSample& CAgentDynamic::GetHistory(uint32_t index) const {
 }
 
 void CAgentDynamic::LeaveSupport() {
-    m_support = nullptr;
     m_supportId = 0;
+    m_supportSerial = 0;
 }
 
 void CAgentDynamic::PushSample(uint32_t timeMs, const SectionPoint& point, IAgent* support) {
@@ -483,8 +483,8 @@ void CAgentDynamic::ApplyEnterWorld(CAgentCommand* command) {
     CAgent* support = enter->m_supportId && enter->m_supportId != GetAgentId() ? world->GetAgent(enter->m_supportId)
                                                                                 : nullptr;
     if (support && support->GetOuter() && !support->IsDestroying()) {
-        m_support = support;
         m_supportId = enter->m_supportId;
+        m_supportSerial = support->GetSerial();
         float centre[3];
         support->GetOuter()->GetCentre(centre);
         point.x = centre[0], point.y = centre[1], point.z = centre[2];

@@ -284,9 +284,10 @@ private:
     void DropOldest();
 
     // The support, held weakly: it counts only while the world still holds
-    // this very agent under the id.
+    // this very agent under the id. Its serial tells it from a later agent
+    // of the same id, which may even sit at the same address.
     uint32_t m_supportId = 0;
-    CAgent* m_support = nullptr;
+    uint32_t m_supportSerial = 0;
     // With 40 ms steps at most seven samples are alive at once.
     static constexpr uint32_t HISTORY_SLOTS = 8;
     AgentSupportSample m_history[HISTORY_SLOTS] = {};

@@ -16,6 +16,10 @@ enum : uint32_t {
 // Agent types select the game layer's factory; they stay below this.
 constexpr uint32_t AGENT_TYPES = 1u << 8;
 
+// Agent ids travel in 16 bits: every agent's id is below this, and tables
+// indexed by agent id take no id from elsewhere at or past it.
+constexpr uint32_t AGENT_ID_COUNT = 1u << 16;
+
 // Agent flags (one byte in every agent).
 enum : uint8_t {
     AGENT_FLAG_LOCAL_ONLY = 0x01,  // local commands are not written to the server

@@ -316,6 +316,7 @@ void CContextAudioThread::Update() {
     device->GetMemoryUsed(&deviceMemory);
     hooks.CacheSetReserved(static_cast<float>(deviceMemory), AuSoundMemoryGet());
     hooks.CacheUpdate();
+    DropUnusedEmitters();
     hooks.ListenerAndEmittersUpdate();
     hooks.MidiUpdate();
     ReapScripts();
@@ -327,6 +328,21 @@ void CContextAudioThread::Update() {
         m_resetForced = false;
     }
     AudioDeviceSetUpdateActive(false);
+}
+
+// A linked emitter that only this list and the emitters' own list still hold
+// is done with: kept, it would keep itself and its sub-emitters alive for the
+// rest of the run, and the list would grow with every emitter ever linked.
+void CContextAudioThread::DropUnusedEmitters() {
+    for (unsigned i = 0; i < m_emitters.Count();) {
+        IAuEmitter* emitter = m_emitters[i];
+        if (!emitter->IsHeldOnlyBy(2)) {
+            ++i;
+            continue;
+        }
+        m_emitters.RemoveAt(i);
+        emitter->Release();
+    }
 }
 
 void CContextAudioThread::ReapScripts() {

@@ -224,6 +224,7 @@ public:
     // The frame's pass over the live scripts: finished ones are cleaned up and
     // dropped.
     void ReapScripts();
+    void DropUnusedEmitters();
 
 private:
     friend class CContext;

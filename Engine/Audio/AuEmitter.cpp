@@ -278,6 +278,15 @@ void CEmitter::DestroySubEmitter(unsigned index) {
     s_subEmitterPool.Delete(sub);
 }
 
+bool CEmitter::IsHeldOnlyBy(unsigned held) const {
+    if (GetRefCount() > held || m_sounds)
+        return false;
+    for (const CSubEmitter* sub : m_subEmitters)
+        if (sub->m_useCount >= 1)
+            return false;
+    return true;
+}
+
 bool CEmitter::CanRemove() const {
     if (GetRefCount() >= 2 || m_sounds)
         return false;

@@ -224,6 +224,7 @@ public:
     void DropDeviceObjects() override {}
     void Remove() override;
     IAuScriptEmitter* GetScriptEmitter() override { return this; }
+    bool IsHeldOnlyBy(unsigned held) const override;
 
 private:
     friend struct ::MemAccess;

@@ -87,6 +87,10 @@ public:
     virtual void Remove() = 0;
     // What the scripts that play from it see of it.
     virtual Audio::IAuScriptEmitter* GetScriptEmitter() = 0;
+    // Audio thread: whether a holder with `held` of its references is all
+    // that keeps it: no other holder, no sound playing on it, no
+    // sub-emitter in use.
+    virtual bool IsHeldOnlyBy(unsigned held) const = 0;
 
 protected:
     ~IAuEmitter() = default;

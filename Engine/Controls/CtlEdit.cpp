@@ -230,6 +230,11 @@ protected:
 };
 
 char16_t CtlEdit::Filter(char16_t ch, char16_t prev, char16_t next) const {
+    // Private-use characters are the box's impostor tokens: one that comes
+    // in from outside (typed, pasted, an input method, or a removed
+    // impostor's left over) would pass for a token, so it goes.
+    if (ch >= CHAR_PRIVATE_USE_MIN && ch <= CHAR_PRIVATE_USE_MAX)
+        return 0;
     if (ch < 32 || ch == 127) {
         if (!(ch == u'\n' && Style(CTL_EDIT_STYLE_MULTILINE)))
             ch = u' ';
@@ -471,9 +476,8 @@ void CtlEdit::Copy() {
     TArray<char16_t> out(128);
     for (uint32_t i = SelLo(); i < SelHi(); ++i) {
         const char16_t ch = m_text[i];
-        if (ch >= CHAR_PRIVATE_USE_MIN && ch <= CHAR_PRIVATE_USE_MAX && ch < m_nextToken) {
-            const Impostor* imp = FindImpostor(ch);
-            ASSERTMSG(imp, "m_impostors.Contains(ch)");
+        const Impostor* imp = ch >= CHAR_PRIVATE_USE_MIN && ch <= CHAR_PRIVATE_USE_MAX ? FindImpostor(ch) : nullptr;
+        if (imp) {
             for (unsigned k = 0; k + 1 < imp->display.Count(); ++k)
                 out.Add(imp->display[k]);
         } else {

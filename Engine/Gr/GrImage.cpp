@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/PlatformFile.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Engine/Gr/Img/ImgAdj.h"
 #include "Engine/Gr/Img/ImgBlt.h"
@@ -363,13 +364,17 @@ bool GrImageSave(const char16_t* name, const uint8_t* const* bits, uint32_t form
     TArray<uint8_t> bytes;
     if (!GrImageEncode(&bytes, name, bits, format, dims, levels, option1, option2))
         return false;
-    CPlatformFile* opened = nullptr;
-    if (!FileOpen(name, FILE_OPEN_WRITE, FILE_OPEN_MODE_CREATE_ALWAYS, &opened, nullptr))
+    // Written straight through, so that a failed write (a full disk, a
+    // folder gone) is the answer rather than lost behind a buffer.
+    CFd file = FileCreatePrivate(name);
+    if (!file.IsValid()) {
+        LogPrintfA(LOG_ERROR, "Image file could not be created.");
         return false;
-    const TRef<CPlatformFile> file = TRef<CPlatformFile>::Adopt(opened);
-    file->WriteAll(bytes.Count(), bytes.Data());
-    uint32_t written = 0;
-    file->Unlock(file->Lock(&written));
+    }
+    if (!FdWriteAll(file.Get(), bytes.Data(), bytes.Count()) || !file.Close()) {
+        LogPrintfA(LOG_ERROR, "Image file could not be written.");
+        return false;
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
 
 namespace {
 
@@ -401,6 +402,7 @@ void IGrOcclusionUnloadTome() {
         return;
     CheckThread();
     s_ocMgr->Unload();
+    IGrDeviceClearStoredVisible();
 }
 
 uint32_t IGrOcclusionPropHandle(uint32_t key1, uint32_t key2) {
@@ -502,10 +504,14 @@ void IGrOcclusionUnregisterHandle(uint32_t handle) {
             return;
         TArray<StaticEntry>& entries = m.m_occlusionInstances[type];
         if (type == GR_OCCLUSION_STATIC_WATER) {
-            for (StaticEntry& entry : entries)
+            for (StaticEntry& entry : entries) {
+                if (entry.user)
+                    IGrDeviceForgetStoredVisible(entry.user);
                 entry = {};
+            }
             m.m_instanceCounts[type] = 0;
         } else if (index < entries.Count() && entries[index].user) {
+            IGrDeviceForgetStoredVisible(entries[index].user);
             entries[index] = {};
             --m.m_instanceCounts[type];
         }
@@ -521,6 +527,8 @@ void IGrOcclusionUnregisterHandle(uint32_t handle) {
         return;
     Slot& s = m.m_slots[static_cast<unsigned>(slot)];
     const bool pending = std::find(m.m_pendingFrees.begin(), m.m_pendingFrees.end(), index) != m.m_pendingFrees.end();
+    if (s.user)
+        IGrDeviceForgetStoredVisible(s.user);
     s.user = 0;
     s.flags = 0;
     if (!pending)

@@ -284,6 +284,9 @@ public:
     const TArray<BoneRedirect>& BoneRedirects() const { return m_redirects; }
 
 protected:
+    // How far a named value moves on each loop: the animation's duration;
+    // a compound's loop part's own.
+    virtual double GetNamedValueLoopDuration() const { return GetLoopDuration(); }
     // Zero weight for each bone the retargeter found no counterpart for.
     void ApplyRetargeterMask();
     struct Marker {
@@ -420,6 +423,9 @@ public:
     double GetUnwrappedLocalTime() const override;
     double GetLoopDuration() const override;
     int64_t GetLoopIndex() const override { return m_parts[LOOP] ? m_parts[LOOP]->GetLoopIndex() : 0; }
+    double GetNamedValueLoopDuration() const override {
+        return m_parts[LOOP] ? m_parts[LOOP]->GetLoopDuration() : 0.0;
+    }
     uint32_t GetActiveSegment() const override;
     double EaseIn(double seconds, bool fromCurrent) override;
     double EaseOut(double seconds, bool fromCurrent) override;

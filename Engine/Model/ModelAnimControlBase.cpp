@@ -174,7 +174,7 @@ bool ModelAnimControlBase::GetNamedValue(uint64_t token, int64_t loopIndex, floa
             continue;
         const double loops = static_cast<double>(loopIndex > 0 ? loopIndex : 0);
         *value = marker.value.flag ? marker.value.time
-                                   : static_cast<float>(marker.value.time + loops * GetLoopDuration());
+                                   : static_cast<float>(marker.value.time + loops * GetNamedValueLoopDuration());
         *flag = marker.value.flag;
         return true;
     }

@@ -177,14 +177,15 @@ void ModelAnimate(CModel* model, bool inJob) {
     model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
     if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
         needsWorld = SampleLayers(model) || needsWorld;
-    // A pose that was not sampled again is kept as it is: what this pass adds
-    // to it (offsets, overrides, IK) is undone at the end of the pass.
+    // The pose stays as the layers gave it: what this pass adds to it
+    // (offsets, overrides, IK) is undone at the end of the pass, sampled or
+    // not, so that a later pass that does not sample again adds it once.
     const bool sampled = (model->m_flags & MODEL_FLAG_POSE_CHANGED) != 0;
     const bool solves = model->m_skeleton && (model->HasIK() || model->HasBoneConstraints());
     const bool adds = solves || model->HasBoneScales() || model->IsTerrainOrientActive();
     const bool overrides = model->m_animc && model->m_animc->boneOverrides.Count();
     KitLocalPose* saved = nullptr;
-    if (!sampled && model->m_localPose && (adds || overrides)) {
+    if (model->m_localPose && (adds || overrides)) {
         saved = KitLocalPoseCreate(model->m_localPose->boneCount);
         KitLocalPoseCopy(saved, *model->m_localPose);
     }

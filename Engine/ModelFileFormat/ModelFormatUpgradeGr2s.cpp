@@ -86,7 +86,8 @@ void FilterRecord(ModelGr2DataV4& record, unsigned entry, CTempHeap* heap) {
         const uint32_t size = BytesLoadLe32(image);
         DATA_CHECK_VOID(size <= GR2_MAX_BYTES, "model upgrade: a compressed kit file claims %u bytes", size);
         // A compressed stream is never longer than what it holds.
-        DATA_CHECK_VOID(bytes - 4 <= size, "model upgrade: %u compressed bytes for a kit file of %u", bytes - 4, size);
+        DATA_CHECK_VOID(bytes - 4 <= size && size <= CmpMaxContentBytes(bytes - 4),
+                        "model upgrade: %u compressed bytes for a kit file of %u", bytes - 4, size);
         inflated.SetCount(size);
         DATA_CHECK_VOID(CmpDecompress(inflated.Data(), size, image + 4, bytes - 4, nullptr, 0),
                         "Failed to decompress gr2 file data when filtering");

@@ -1,6 +1,7 @@
 #include "Services/Compress/CmpApi.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
 #include "Services/Compress/CmpCodes.h"
 #include "Services/Compress/CmpDict.h"
@@ -66,6 +67,12 @@ void CmpCompress(void* outputData, uint32_t* outputBytes, const void* sourceData
     *outputBytes = static_cast<uint32_t>(written);
 }
 
+uint64_t CmpMaxContentBytes(uint32_t compressedBytes) {
+    constexpr uint64_t BLOCK_HEAD_BITS = 16 + 16 + 4;
+    constexpr uint64_t BLOCK_MAX_BYTES = uint64_t{CMP_BLOCK_MAX_SYMBOLS} * MAX_LENGTH_OLD;
+    return (uint64_t{compressedBytes} * 8 / BLOCK_HEAD_BITS + 1) * BLOCK_MAX_BYTES;
+}
+
 bool CmpDecompress(void* outputData, uint32_t outputBytes, const void* compressedData, uint32_t compressedBytes,
                    const void* oldSourceData, uint32_t oldSourceBytes) {
     ASSERT(compressedBytes <= outputBytes);
@@ -83,6 +90,9 @@ bool CmpDecompress(void* outputData, uint32_t outputBytes, const void* compresse
         return true;
     }
 
+    if (!DATA_CHECK_OK(outputBytes <= CmpMaxContentBytes(compressedBytes),
+                       "compressed data: %u bytes cannot hold %u", compressedBytes, outputBytes))
+        return false;
     CCmpBitReader reader(compressedData, compressedBytes);
     const unsigned method = reader.Read(4);
     bool ok = false;

@@ -20,9 +20,18 @@ void CmpCompress(void* outputData, uint32_t* outputBytes, const void* sourceData
                  const void* oldSourceData, uint32_t oldSourceBytes, uint32_t flags,
                  uint32_t* usedOldSource = nullptr);
 
+// The most content a compressed buffer of compressedBytes bytes can hold:
+// every block sends its two table counts and its size (36 bits) before at
+// most CMP_BLOCK_MAX_SYMBOLS matches of at most 261 bytes, and one block more
+// may be read from the zero bits past the end. A size that a container claims
+// beyond it comes from damaged or hostile bytes, and is refused before the
+// content is allocated. A stored buffer (the same size) holds itself.
+uint64_t CmpMaxContentBytes(uint32_t compressedBytes);
+
 // Decodes compressedBytes bytes into exactly outputBytes bytes; a delta stream
 // reads the old source it was made against. Damaged or hostile input fails
 // (logged, false) without reading outside the input or the old source; the
-// output's contents are then undefined.
+// output's contents are then undefined. An outputBytes above
+// CmpMaxContentBytes(compressedBytes) fails at once.
 bool CmpDecompress(void* outputData, uint32_t outputBytes, const void* compressedData, uint32_t compressedBytes,
                    const void* oldSourceData, uint32_t oldSourceBytes);

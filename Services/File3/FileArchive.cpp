@@ -5,6 +5,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Services/Compress/CmpApi.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -293,7 +294,9 @@ bool CArchiveFileSystem::GetFileSize(uint32_t fileId, unsigned stream, uint32_t*
         return false;
     // Callers size one block by it: a damaged header must not ask for more
     // than a block can be.
-    if (!DATA_CHECK_OK(uncompressed < MAX_ALLOC, "archive file %08x: uncompressed size %u", fileId, uncompressed))
+    if (!DATA_CHECK_OK(uncompressed < MAX_ALLOC, "archive file %08x: uncompressed size %u", fileId, uncompressed) ||
+        !DATA_CHECK_OK(uncompressed <= CmpMaxContentBytes(content - extra),
+                       "archive file %08x: %u compressed bytes cannot hold %u", fileId, content - extra, uncompressed))
         return false;
     *size = uncompressed ? uncompressed : content - extra;
     return true;

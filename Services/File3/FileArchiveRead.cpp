@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Services/Compress/CmpApi.h"
 #include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
@@ -433,7 +434,10 @@ bool CStreamedFile::ReadHeaderRecords(const uint8_t* block, uint32_t dataSize, c
     uint32_t uncompressed = 0;
     if (!DATA_CHECK_OK(m_extraBytes <= dataSize, "archive stream %08x: %u header bytes in a block of %u", m_fileId,
                        m_extraBytes, dataSize) ||
-        !FileParseHeaderRecords(block, m_extraBytes, &uncompressed)) {
+        !FileParseHeaderRecords(block, m_extraBytes, &uncompressed) ||
+        !DATA_CHECK_OK(uncompressed <= CmpMaxContentBytes(m_payloadTotal),
+                       "archive stream %08x: %u compressed bytes cannot hold %u", m_fileId, m_payloadTotal,
+                       uncompressed)) {
         Fail(0, FILE_READ_CORRUPT);
         Report(File::CORRUPT_HEADER, block, step.size, step.readSoFar, 0, 0);
         return false;

@@ -504,6 +504,26 @@ void JmGroupWait(JmGroup* group) {
     }
 }
 
+void JmJobWait(JmJob* job) {
+    ASSERT(job);
+    // A queued job nobody has claimed runs here; its queue entry is stale
+    // from then on, as for a job a group's waiter claims.
+    const uint32_t state = AtomicLoad(&job->header.state);
+    if ((state & (JOB_STATE_UNQUEUED | JOB_STATE_CLAIMED | JOB_STATE_DONE)) == 0 &&
+        !(AtomicOr(&job->header.state, JOB_STATE_CLAIMED) & JOB_STATE_CLAIMED)) {
+        RunJob(job);
+        return;
+    }
+    // Taken by a worker (or waiting for its group's barrier): it is moments
+    // from done or will be run by the workers.
+    for (unsigned i = 0; !(AtomicLoad(&job->header.state) & JOB_STATE_DONE); ++i) {
+        if (s_spin && i < WORKER_SPIN)
+            AtomicPause();
+        else
+            ThreadSleep(0);
+    }
+}
+
 void JmGroupWaitAndFree(JmGroup* group) {
     JmGroupWait(group);
     AtomicDecrement(&group->jobCount);

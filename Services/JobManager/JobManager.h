@@ -102,6 +102,11 @@ void JmGroupAddBarrier(JmGroup* group);
 // Returns when every job of the chain is done, running queued jobs of the
 // chain meanwhile. The group is then empty and reusable.
 void JmGroupWait(JmGroup* group);
+// Returns when one job added to a group is done, running it on the calling
+// thread when no worker has taken it yet. Any thread may wait for a job it
+// needs finished without touching the group, which stays its owner's to
+// wait on and reuse.
+void JmJobWait(JmJob* job);
 void JmGroupWaitAndFree(JmGroup* group);
 
 // Records made so far (for tests and statistics): jobs, groups and queue nodes.

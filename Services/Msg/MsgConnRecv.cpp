@@ -183,6 +183,10 @@ MsgResult DispatchStream(MsgConn* conn, MsgDispatchValue* value) {
             return DispatchFailed(conn, __LINE__);
         MsgPropRecvHook(conn->protocol, entry->moduleId, static_cast<uint32_t>(conn->lastMsgId), firstByte,
                         packedBytes);
+        // A record lives for its dispatch: its memory goes back at once, or
+        // a peer that sends while the client does not would grow the heap
+        // by every byte it sends until the next send-queue flush.
+        conn->heap->Rewind(mark);
         conn->recvMsgPacked = nullptr;
         stream.Consume(packedBytes);
     }

@@ -124,6 +124,10 @@ float ThreadRandomRange(float base, float spread) {
 
 Coord3f ThreadRandomVector(float base, float spread) {
     CRandom& random = ThreadRandom();
+    // Spreads come from effect files: one that is not a number or infinite
+    // would keep the ball's rejection loop below from ever ending.
+    if (!std::isfinite(spread))
+        spread = 0.0f;
     if (base != 0.0f) {
         Coord3f v;
         float lengthSquared;

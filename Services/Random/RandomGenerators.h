@@ -82,7 +82,8 @@ void ThreadRandomSeed(uint32_t seed);
 // base when spread is 0, else a value in [base, base + spread).
 float ThreadRandomRange(float base, float spread);
 // base != 0: a random direction of length base (spread 0) or of a length in
-// [base, base + spread); base 0: a point of the ball of radius spread.
+// [base, base + spread); base 0: a point of the ball of radius spread. A
+// spread that is not finite counts as 0.
 Coord3f ThreadRandomVector(float base, float spread);
 
 class CRandomFlicker {

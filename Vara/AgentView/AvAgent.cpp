@@ -1,6 +1,8 @@
 #include "Vara/AgentView/AvAgent.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgTypes.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgIAgent.h"
 #include "Vara/AgentView/AvHooks.h"
@@ -18,22 +20,27 @@ void IAvAgent::CollectModels(TArray<IAvModel*>* out) const {
         out->Add(model);
 }
 
-void CAvManager::Add(IAvAgent* view) {
+bool CAvManager::Add(IAvAgent* view) {
     const uint32_t agentId = view->GetAgentId();
-    if (agentId + 1 > m_agents.Count()) {
+    // Item views take their ids from item records: the array grows no
+    // further than an agent id can reach.
+    DATA_CHECK(agentId < AGENT_ID_COUNT, false, "agent view: agent id %u past %u", agentId, AGENT_ID_COUNT);
+    if (agentId >= m_agents.Count()) {
         const unsigned old = m_agents.Count();
         m_agents.SetCount(agentId + 1);
         for (unsigned i = old; i <= agentId; ++i)
             m_agents[i] = nullptr;
     }
-    ASSERT(!m_agents[agentId]);
+    DATA_CHECK(!m_agents[agentId], false, "agent view: agent %u has a view already", agentId);
     m_agents[agentId] = view;
+    return true;
 }
 
 void CAvManager::Remove(IAvAgent* view) {
     const uint32_t index = view->GetAgentId();
-    ASSERT(index < m_agents.Count());
-    m_agents[index] = nullptr;
+    // A view that was never filed (refused by Add) leaves the others alone.
+    if (index < m_agents.Count() && m_agents[index] == view)
+        m_agents[index] = nullptr;
 }
 
 IAvAgent* CAvManager::Get(const IAgent* agent) const {

@@ -81,7 +81,9 @@ public:
     CAvManager(const CAvManager&) = delete;
     CAvManager& operator=(const CAvManager&) = delete;
 
-    void Add(IAvAgent* view);
+    // Files the view by its agent id; false (a logged data check, the view
+    // left unfiled) for an id at or past AGENT_ID_COUNT or one already filed.
+    bool Add(IAvAgent* view);
     void Remove(IAvAgent* view);
     IAvAgent* Get(const IAgent* agent) const;
     IAvAgent* GetById(uint32_t agentId) const { return agentId < m_agents.Count() ? m_agents[agentId] : nullptr; }

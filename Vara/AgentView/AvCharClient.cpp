@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgTypes.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -63,6 +64,7 @@ public:
         const uint32_t agentId = character->GetAgentId();
         if (SourceOf(agentId))
             return;
+        DATA_CHECK_VOID(agentId < AGENT_ID_COUNT, "character view: agent id %u past %u", agentId, AGENT_ID_COUNT);
         if (agentId >= m_sources.Count()) {
             const unsigned old = m_sources.Count();
             m_sources.SetCount(agentId + 1);
@@ -325,6 +327,16 @@ void CAvClientCharSource::OnCharacterEvent61(CCharacter* character) {
 void CAvClientCharSource::OnCharacterEvent73(CCharacter* character, uint32_t direction) {
     if (CAvCharacter* view = View(character))
         view->OnEvade(direction);
+}
+
+void CAvClientCharSource::OnCharacterEvent125(CCharacter* character, uint32_t targetAgent, uint32_t mode) {
+    if (CAvCharacter* view = View(character))
+        view->OnStun(mode, targetAgent);
+}
+
+void CAvClientCharSource::OnCharacterEvent126(CCharacter* character, uint32_t mode) {
+    if (CAvCharacter* view = View(character))
+        view->OnStunEnd(mode);
 }
 
 void CAvClientCharSource::OnInventoryReady(CCharacter* character) {

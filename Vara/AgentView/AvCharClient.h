@@ -137,6 +137,10 @@ public:
     void OnCharacterEvent60(CharClient::CCharacter* character) override;
     void OnCharacterEvent61(CharClient::CCharacter* character) override;
     void OnCharacterEvent73(CharClient::CCharacter* character, uint32_t direction) override;
+    // A channel order's begin (the agent it aims at, its mode) and end: the
+    // character's stun of that kind.
+    void OnCharacterEvent125(CharClient::CCharacter* character, uint32_t targetAgent, uint32_t mode) override;
+    void OnCharacterEvent126(CharClient::CCharacter* character, uint32_t mode) override;
     void OnInventoryReady(CharClient::CCharacter* character) override;
     void OnCoreStatsReady(CharClient::CCharacter* character) override;
 

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgTypes.h"
 #include "Vara/AgentView/AvCollide.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvObjectSelection.h"
@@ -25,7 +27,13 @@ Coord3f ItemForward(IAvItemSource* item) {
 
 }  // namespace
 
-CAvItem* AvItemCreate(IAvItemSource* item) { return MemNew<CAvItem>(MemCategoryGetAgentView(), item); }
+CAvItem* AvItemCreate(IAvItemSource* item) {
+    const uint32_t id = item->GetAgentId();
+    DATA_CHECK(id < AGENT_ID_COUNT, nullptr, "item agent %u past %u: no view", id, AGENT_ID_COUNT);
+    DATA_CHECK(!AgentViewContextGet()->GetManager().GetById(id), nullptr, "item agent %u has a view already: no view",
+               id);
+    return MemNew<CAvItem>(MemCategoryGetAgentView(), item);
+}
 
 CAvItem::CAvItem(IAvItemSource* item) : m_item(item), m_agentId(item->GetAgentId()) {
     AgentViewContextGet()->GetManager().Add(this);

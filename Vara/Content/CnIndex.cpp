@@ -66,6 +66,17 @@ bool IndexNames(CnContentSet* set, const CnFile& file, uint32_t i, const uint8_t
 
 }  // namespace
 
+
+uint32_t CnMapOffset(const CnFile& file, uint32_t source) {
+    if (source >= file.sourceBytes)
+        return source + (file.pads.Count() ? file.pads.Top().shift : 0);
+    // The last pad at or before the offset: the record that starts where a
+    // pad was put moves past it.
+    const CnPad* after = std::upper_bound(file.pads.begin(), file.pads.end(), source,
+                                          [](uint32_t at, const CnPad& pad) { return at < pad.at; });
+    return source + (after == file.pads.begin() ? 0 : (after - 1)->shift);
+}
+
 bool CnIndexRecord(CnContentSet* set, uint32_t f, uint32_t i) {
     const CnFiles* files = set->files;
     const CnFile& file = files->files[f];
@@ -74,13 +85,16 @@ bool CnIndexRecord(CnContentSet* set, uint32_t f, uint32_t i) {
                entry.type);
     DATA_CHECK(entry.type < files->typeInfos.Count(), false, "content pack %s: entry %u of type %u past %u types",
                file.display, i, entry.type, files->typeInfos.Count());
-    DATA_CHECK(entry.offset < file.contentBytes, false, "content pack %s: entry %u at %u of %u bytes", file.display,
-               i, entry.offset, file.contentBytes);
+    DATA_CHECK(entry.offset < file.sourceBytes, false, "content pack %s: entry %u at %u of %u bytes", file.display,
+               i, entry.offset, file.sourceBytes);
     DATA_CHECK(entry.rootIndex == CONTENT_NO_OFFSET || entry.rootIndex < file.entries.Count(), false,
                "content pack %s: entry %u has root %u of %u", file.display, i, entry.rootIndex, file.entries.Count());
     const PackContentTypeInfo& info = files->typeInfos[entry.type];
-    const uint32_t available = file.contentBytes - entry.offset;
-    const uint8_t* record = ContentArenaBase() + file.content + entry.offset;
+    // The fields the index reads lie in the pack's own bytes; a short record's
+    // pad serves only the fields past them.
+    const uint32_t available = file.sourceBytes - entry.offset;
+    const uint32_t at = file.content + CnMapOffset(file, entry.offset);
+    const uint8_t* record = ContentArenaBase() + at;
     const uint32_t fields[] = {info.guidOffset, info.uidOffset, info.dataIdOffset, info.nameOffset};
     const uint32_t sizes[] = {sizeof(Guid), 4, 4, 8};
     for (unsigned k = 0; k < 4; ++k) {
@@ -89,7 +103,7 @@ bool CnIndexRecord(CnContentSet* set, uint32_t f, uint32_t i) {
     }
 
     const ContentRef ref = ContentMakeRef(f, i);
-    const CnHit hit = {ref, file.content + entry.offset};
+    const CnHit hit = {ref, at};
     set->refs.Add(ref);
     if (info.guidOffset != CONTENT_NO_OFFSET) {
         Guid guid;

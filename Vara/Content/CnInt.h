@@ -11,13 +11,29 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 
+// Zero bytes put after a record shorter than its type's fixed part: the
+// pack's content from source offset `at` on lies `shift` bytes further in
+// the arena (shift counts every pad up to this one).
+struct CnPad {
+    uint32_t at;
+    uint32_t shift;
+};
+
 // One loaded pack file: its content in the arena and its index entries.
+// The entries keep the pack's own (source) offsets, which CnMapOffset turns
+// into the arena's layout; the slots fixed up at load hold arena offsets.
 struct CnFile {
     uint32_t content = 0;  // arena offset
     uint32_t contentBytes = 0;
+    uint32_t sourceBytes = 0;  // the pack's content bytes
     TArray<PackContentIndexEntry> entries;
+    TArray<CnPad> pads;  // by source offset
     char display[24] = {};  // the name for log lines
 };
+
+// Where a source offset of the pack's content lies in the file's content;
+// one at or past the source's end stays past the file's end.
+uint32_t CnMapOffset(const CnFile& file, uint32_t source);
 
 struct CnNamespace {
     uint32_t name;  // arena offset of the (deciphered) text
@@ -98,7 +114,7 @@ inline const void* CnDataResolve(const CnContentSet* set, ContentRef ref) {
     const CnFile& file = set->files->files[f];
     if (i >= file.entries.Count())
         return nullptr;
-    return ContentArenaBase() + file.content + file.entries[i].offset;
+    return ContentArenaBase() + file.content + CnMapOffset(file, file.entries[i].offset);
 }
 
 // The map-type entries of a map-metadata pack; false when it has none or

@@ -4,6 +4,8 @@
 // gives is checked against what is there before it is used; a damaged pack
 // fails the whole load with a line naming the pack and the check.
 
+#include <algorithm>
+
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/Handle.h"
@@ -189,6 +191,65 @@ bool CopyTexts(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenF
     return true;
 }
 
+// A record shorter than its type's fixed part (a writer may leave out the
+// trailing fields it does not use) would have its missing fields read from
+// whatever follows it, the next record or the next file: zero bytes go after
+// it. Its room runs to the next record, or to the end of the content.
+void PlanPads(const PackContentIndexEntry* entries, uint32_t entryCount, uint32_t contentBytes, TArray<CnPad>* pads) {
+    TArray<uint32_t> order;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        if (entries[i].offset < contentBytes && ContentSchema::ContentFixedRecordBytes(entries[i].type))
+            order.Add(i);
+    }
+    if (!order.Count())
+        return;
+    TArray<uint32_t> starts;
+    for (uint32_t i = 0; i < entryCount; ++i)
+        starts.Add(entries[i].offset);
+    std::sort(starts.begin(), starts.end());
+    uint32_t shift = 0;
+    TArray<CnPad> planned;
+    for (uint32_t i : order) {
+        const uint32_t offset = entries[i].offset;
+        const uint32_t* next = std::upper_bound(starts.begin(), starts.end(), offset);
+        const uint32_t end = next != starts.end() && *next < contentBytes ? *next : contentBytes;
+        const uint32_t fixed = ContentSchema::ContentFixedRecordBytes(entries[i].type);
+        if (end - offset < fixed)
+            planned.Add({end, fixed - (end - offset)});
+    }
+    std::sort(planned.begin(), planned.end(), [](const CnPad& a, const CnPad& b) { return a.at < b.at; });
+    for (unsigned k = 0; k < planned.Count();) {
+        // Records that end at one place (entries of one offset) need the
+        // largest of their pads.
+        const uint32_t at = planned[k].at;
+        uint32_t need = 0;
+        for (; k < planned.Count() && planned[k].at == at; ++k)
+            need = std::max(need, planned[k].shift);
+        shift += need;
+        pads->Add({at, shift});
+    }
+}
+
+// The content in the arena's layout: the source's bytes with the pads.
+void LayOut(const uint8_t* source, uint32_t sourceBytes, const TArray<CnPad>& pads, uint8_t* out) {
+    uint32_t from = 0, shift = 0;
+    for (const CnPad& pad : pads) {
+        std::memcpy(out + from + shift, source + from, pad.at - from);
+        from = pad.at;
+        shift = pad.shift;  // the pad's bytes are the arena's zeros
+    }
+    if (sourceBytes > from)
+        std::memcpy(out + from + shift, source + from, sourceBytes - from);
+}
+
+// Whether no pad lies inside the 4 bytes of a slot at a source offset.
+bool SlotIsWhole(const CnFile& file, uint32_t source) {
+    for (const CnPad& pad : file.pads)
+        if (pad.at > source && pad.at < source + 4)
+            return false;
+    return true;
+}
+
 bool CopyFile(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenFile* open) {
     const PackContent* chunk = open->chunk;
     CnFile& file = files->files[f];
@@ -205,23 +266,38 @@ bool CopyFile(CnFiles* files, unsigned f, const CnDecrypter* decrypter, CnOpenFi
     if (!CopyTexts(files, f, encrypted ? decrypter : nullptr, open))
         return false;
     file.entries.Assign(chunk->indexEntries, chunk->indexEntryCount);
-    file.contentBytes = chunk->contentBytes;
-    file.content = ContentArenaAlloc(chunk->contentBytes);
+    file.sourceBytes = contentBytes;
+    PlanPads(file.entries.Data(), file.entries.Count(), contentBytes, &file.pads);
+    const uint64_t laidOut = uint64_t{contentBytes} + (file.pads.Count() ? file.pads.Top().shift : 0);
+    DATA_CHECK(laidOut < UINT32_MAX, false, "content pack %s: %llu bytes of content", file.display,
+               static_cast<unsigned long long>(laidOut));
+    file.contentBytes = static_cast<uint32_t>(laidOut);
+    file.content = ContentArenaAlloc(laidOut);
     DATA_CHECK(file.content, false, "content pack %s: no room for %u bytes of content", file.display,
-               contentBytes);
-    uint8_t* content = ContentArenaRange(file.content, chunk->contentBytes);
-    if (chunk->contentBytes)
-        std::memcpy(content, chunk->content, chunk->contentBytes);
-    if (encrypted)
-        decrypter->Run(content, chunk->contentBytes);
+               file.contentBytes);
+    uint8_t* content = ContentArenaRange(file.content, file.contentBytes);
+    if (!file.pads.Count()) {
+        if (contentBytes)
+            std::memcpy(content, chunk->content, contentBytes);
+        if (encrypted)
+            decrypter->Run(content, contentBytes);
+    } else {
+        // The cipher runs over the source's bytes as they follow each other.
+        TArray<uint8_t> source;
+        source.Assign(static_cast<const uint8_t*>(chunk->content), contentBytes);
+        if (encrypted)
+            decrypter->Run(source.Data(), contentBytes);
+        LayOut(source.Data(), contentBytes, file.pads, content);
+    }
     return true;
 }
 
-// The slot at offset of a file's content, when 4 bytes fit there.
-uint8_t* Slot(const CnFile& file, uint32_t offset) {
-    if (file.contentBytes < 4 || offset > file.contentBytes - 4)
+// The slot at a source offset of a file's content, when 4 bytes of the
+// source fit there.
+uint8_t* SourceSlot(const CnFile& file, uint32_t offset) {
+    if (file.sourceBytes < 4 || offset > file.sourceBytes - 4 || !SlotIsWhole(file, offset))
         return nullptr;
-    return ContentArenaRange(file.content + offset, 4);
+    return ContentArenaRange(file.content + CnMapOffset(file, offset), 4);
 }
 
 // The chunk's arrays are packed and may lie at any byte: their fields are
@@ -232,33 +308,33 @@ bool FixUp(CnFiles* files, unsigned f, const CnOpenFile& open) {
     const unsigned fileCount = files->files.Count();
     for (uint32_t i = 0; i < chunk->localOffsetCount; ++i) {
         const uint32_t reloc = chunk->localOffsets[i].relocOffset;
-        uint8_t* slot = Slot(file, reloc);
+        uint8_t* slot = SourceSlot(file, reloc);
         DATA_CHECK(slot, false, "content pack %s: local fix-up %u at %u of %u bytes", file.display, i, reloc,
-                   file.contentBytes);
+                   file.sourceBytes);
         const uint32_t value = BytesLoadLe32(slot);
-        DATA_CHECK(value < file.contentBytes, false, "content pack %s: local fix-up %u to %u of %u bytes",
-                   file.display, i, value, file.contentBytes);
-        BytesStoreLe32(slot, file.content + value);
+        DATA_CHECK(value < file.sourceBytes, false, "content pack %s: local fix-up %u to %u of %u bytes",
+                   file.display, i, value, file.sourceBytes);
+        BytesStoreLe32(slot, file.content + CnMapOffset(file, value));
     }
     for (uint32_t i = 0; i < chunk->externalOffsetCount; ++i) {
         const uint32_t reloc = chunk->externalOffsets[i].relocOffset;
         const uint32_t targetFile = chunk->externalOffsets[i].targetFileIndex;
-        uint8_t* slot = Slot(file, reloc);
+        uint8_t* slot = SourceSlot(file, reloc);
         DATA_CHECK(slot, false, "content pack %s: external fix-up %u at %u of %u bytes", file.display, i, reloc,
-                   file.contentBytes);
+                   file.sourceBytes);
         DATA_CHECK(targetFile < fileCount, false, "content pack %s: external fix-up %u to file %u of %u",
                    file.display, i, targetFile, fileCount);
         const CnFile& target = files->files[targetFile];
         const uint32_t value = BytesLoadLe32(slot);
-        DATA_CHECK(value < target.contentBytes, false, "content pack %s: external fix-up %u to %u of %u bytes",
-                   file.display, i, value, target.contentBytes);
-        BytesStoreLe32(slot, target.content + value);
+        DATA_CHECK(value < target.sourceBytes, false, "content pack %s: external fix-up %u to %u of %u bytes",
+                   file.display, i, value, target.sourceBytes);
+        BytesStoreLe32(slot, target.content + CnMapOffset(target, value));
     }
     for (uint32_t i = 0; i < chunk->fileIndexCount; ++i) {
         const uint32_t reloc = chunk->fileIndices[i].relocOffset;
-        uint8_t* slot = Slot(file, reloc);
+        uint8_t* slot = SourceSlot(file, reloc);
         DATA_CHECK(slot, false, "content pack %s: file-index fix-up %u at %u of %u bytes", file.display, i, reloc,
-                   file.contentBytes);
+                   file.sourceBytes);
         const uint32_t value = BytesLoadLe32(slot);
         DATA_CHECK(value < files->fileRefs.Count(), false, "content pack %s: file index %u of %u", file.display,
                    value, files->fileRefs.Count());
@@ -266,9 +342,9 @@ bool FixUp(CnFiles* files, unsigned f, const CnOpenFile& open) {
     }
     for (uint32_t i = 0; i < chunk->stringIndexCount; ++i) {
         const uint32_t reloc = chunk->stringIndices[i].relocOffset;
-        uint8_t* slot = Slot(file, reloc);
+        uint8_t* slot = SourceSlot(file, reloc);
         DATA_CHECK(slot, false, "content pack %s: string-index fix-up %u at %u of %u bytes", file.display, i, reloc,
-                   file.contentBytes);
+                   file.sourceBytes);
         const uint32_t value = BytesLoadLe32(slot);
         DATA_CHECK(value < open.strings.Count(), false, "content pack %s: string index %u of %u", file.display,
                    value, open.strings.Count());
@@ -296,15 +372,16 @@ bool TrackReferences(CnContentSet* set, unsigned f, const CnOpenFile& open) {
     for (uint32_t i = 0; i < open.chunk->trackedReferenceCount; ++i) {
         const PackContentTrackedReference& ref = open.chunk->trackedReferences[i];
         const uint32_t source = ref.sourceOffset, targetFile = ref.targetFileIndex, targetOffset = ref.targetOffset;
-        DATA_CHECK(Slot(file, source), false, "content pack %s: tracked reference %u from %u of %u bytes",
-                   file.display, i, source, file.contentBytes);
+        DATA_CHECK(SourceSlot(file, source), false, "content pack %s: tracked reference %u from %u of %u bytes",
+                   file.display, i, source, file.sourceBytes);
         DATA_CHECK(targetFile < files->files.Count(), false, "content pack %s: tracked reference %u to file %u of %u",
                    file.display, i, targetFile, files->files.Count());
         const CnFile& target = files->files[targetFile];
-        DATA_CHECK(targetOffset < target.contentBytes, false,
+        DATA_CHECK(targetOffset < target.sourceBytes, false,
                    "content pack %s: tracked reference %u to %u of %u bytes", file.display, i, targetOffset,
-                   target.contentBytes);
-        set->reverseRefs[target.content + targetOffset].Add(file.content + source);
+                   target.sourceBytes);
+        set->reverseRefs[target.content + CnMapOffset(target, targetOffset)].Add(file.content +
+                                                                                  CnMapOffset(file, source));
     }
     return true;
 }

@@ -242,6 +242,11 @@ constexpr uint32_t ITEM_FIXED_VALUE = 100;     // u32 vendor value
 constexpr uint32_t ITEM_RESTRICTION = 104;     // u32, non-zero: not tradable
 constexpr uint32_t ITEM_RESTRICTION_MASK = 108;  // u32 profession, race and sex bits
 constexpr uint32_t ITEM_RECORD_BYTES = 112;
+// The bytes of the fixed part that readers take at fixed offsets, for the
+// types whose records are read that way; 0 for the rest. A record shorter
+// than this reads zeros past its bytes (the loader pads it); writers make
+// records of at least this size.
+constexpr uint32_t ContentFixedRecordBytes(uint32_t type) { return type == 25 ? ITEM_RECORD_BYTES : 0; }
 // The project's display fields. Items and skins (laid out alike) keep their
 // icon as a text slot; a skin keeps the file ids of its two model files.
 constexpr uint32_t ITEM_ICON_FILE = 48;        // slot: text, 0 none

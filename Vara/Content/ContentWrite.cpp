@@ -2,6 +2,7 @@
 
 #include "Vara/Content/ContentWrite.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -102,7 +103,10 @@ uint32_t CContentPackBuilder::AddStandardRecord(uint32_t type, uint32_t namespac
                                                 uint32_t uid, uint32_t dataId, const char16_t* name,
                                                 const char16_t* fullName, uint32_t bytes) {
     ASSERT(bytes >= ContentSchema::RECORD_HEADER_BYTES);
-    const uint32_t entry = AddRecord(type, bytes, namespaceIndex);
+    // A record of a type read at fixed offsets has every field of it, so
+    // that nothing written after it (its names) reads as its fields.
+    const uint32_t whole = std::max(bytes, ContentSchema::ContentFixedRecordBytes(type));
+    const uint32_t entry = AddRecord(type, whole, namespaceIndex);
     const uint32_t offset = RecordOffset(entry);
     if (guid)
         SetGuid(offset + ContentSchema::RECORD_GUID, *guid);

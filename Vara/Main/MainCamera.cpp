@@ -2,6 +2,8 @@
 
 #include "Vara/Main/MainCamera.h"
 
+#include <cmath>
+
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
@@ -9,6 +11,7 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "Vara/WorldView/Camera/WvCameraCollision.h"
 #include "Vara/WorldView/Camera/WvCameraHooks.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
@@ -52,6 +55,27 @@ public:
         return flat;
     }
     bool IsCharacter() const override { return true; }
+    Coord3f GetVelocity() const override {
+        float v[3] = {0, 0, 0};
+        if (const CAgentChar* character = PlayControlledCharacter())
+            character->GetVelocity(v);
+        return {v[0], v[1], v[2]};
+    }
+    // Where it moves, or where it faces while it stands.
+    Coord3f GetMovementFacing() const override {
+        const Coord3f v = GetVelocity();
+        Coord3f flat = {v.x, v.y, 0};
+        return flat.Normalize(1e-3f) ? flat : GetFacing();
+    }
+    // Its view's model, which the camera fades as it comes near.
+    bool HasModel() const override {
+        const CAgentChar* character = PlayControlledCharacter();
+        return character && MainWorldAgentsHasModel(character->GetAgentId());
+    }
+    void SetModelAlpha(float alpha) override {
+        if (const CAgentChar* character = PlayControlledCharacter())
+            MainWorldAgentsSetModelOpacity(character->GetAgentId(), alpha);
+    }
 };
 
 // The camera's host: the options' defaults, the probes through the current

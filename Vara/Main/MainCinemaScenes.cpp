@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Env.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
@@ -271,8 +272,10 @@ public:
         }
         if (!IsCinemaPlayView(current))
             return;
+        NoteDrawn(view);
         if (m_ended) {
             m_ended = false;
+            PrintDrawn();
             Print("Vl2: the cinematic ended");
             view->EndCinematic();
             return;
@@ -285,6 +288,23 @@ public:
     }
 
 private:
+    // The most the cinematic's pass before the interface drew in one frame,
+    // said once it ends.
+    void NoteDrawn(View::CContext* view) {
+        const Cinema::CRenderer* renderer = view->GetCinemaRenderer();
+        if (!renderer)
+            return;
+        const Cinema::RenderCounts& counts = renderer->GetCounts();
+        m_drawnBars = counts.bars > m_drawnBars ? counts.bars : m_drawnBars;
+        m_drawnTexts = counts.texts > m_drawnTexts ? counts.texts : m_drawnTexts;
+    }
+    void PrintDrawn() {
+        char line[160];
+        StrPrintf(line, sizeof line, "Vl2: the cinematic drew %u bar%s and %u text%s a frame", m_drawnBars,
+                  m_drawnBars == 1 ? "" : "s", m_drawnTexts, m_drawnTexts == 1 ? "" : "s");
+        Print(line);
+        m_drawnBars = m_drawnTexts = 0;
+    }
     void Print(const char* text) {
         if (m_line)
             m_line(text);
@@ -358,6 +378,7 @@ private:
     bool m_ended = false;
     bool m_roadWanted = false;
     bool m_roadPlayed = false;
+    unsigned m_drawnBars = 0, m_drawnTexts = 0;
     unsigned m_playFrames = 0;
     int m_percent = -1;
 };

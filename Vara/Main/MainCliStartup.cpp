@@ -52,6 +52,7 @@
 #include "Engine/Gr/Dx9/Dx9PerfGraph.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Gr/Img/Img.h"
+#include "Engine/Model/Fx/ModelFxPort.h"
 #include "Engine/Model/Scene/ModelScenePort.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Text/Text.h"
@@ -161,6 +162,9 @@ constexpr StartupModule s_startupList[] = {
     {"Engine/Gr/Model/GrModel", GrSceneStartup},
     // The model runtime's render models are the render scene's.
     {"Engine/Model/Scene", ModelSceneStartup},
+    // Its effect pieces (particles on bones, trails, lights) are the render
+    // extras'.
+    {"Engine/Model/Fx", ModelFxStartup},
     {"Engine/Gr/Img/Img", ImgStartup},
     {"Engine/Input", InputStartup},
     {"Services/Clipboard/Linux/Clipboard", ClipboardStartup},

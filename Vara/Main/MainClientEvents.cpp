@@ -33,6 +33,7 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Mission/MsCliTravel.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     // The mission context follows the network client's join and connect
     // results on this thread.
     MissionCliSetJoinHooks(MainWorldJoinHooks());
+    // Travel routes from a moving platform start where the platform is.
+    MissionClient::MissionCliSetSectionToWorld(MainWorldSectionToWorld);
     MissionCliRegisterNetHandler();
     // The inventory holds the world's items, which the item messages make.
     ItemCliInstallForInventory();

@@ -31,6 +31,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainFonts.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -209,7 +210,7 @@ struct ContextFill {
 constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_LANGUAGE, LanguageLife}, {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},
     {View::CTX_POI, PoiLife},           {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},
-    {View::CTX_MOVEMENT, MovementLife},
+    {View::CTX_MOVEMENT, MovementLife}, {View::CTX_FONT, MainFontsLife},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Vara/Main/MainWorld.h"
 
+#include "Core/Basics/SectionTransform.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -106,3 +107,11 @@ constexpr MsJoinHooks WORLD_JOIN_HOOKS = {
 }  // namespace
 
 const MsJoinHooks* MainWorldJoinHooks() { return &WORLD_JOIN_HOOKS; }
+
+bool MainWorldSectionToWorld(uint32_t section, const Coord3f& position, Coord3f* world) {
+    ISectionTransformer* transformer = GetGlobalSectionTransformer();
+    if (!transformer)
+        return false;
+    *world = transformer->PointToWorld(position, section, false);
+    return true;
+}

@@ -21,6 +21,7 @@
 #include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/Main/MainWorldObjects.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
 
@@ -107,6 +108,7 @@ void MainWorldAgentsStart(GrScene* scene) {
     AvSetHooks(&s_agents->hooks);
     AvSetCharContent(&s_agents->content);
     AgentViewContextGet()->Connect();
+    MainWorldObjectsStart();
 }
 
 void MainWorldAgentsStop() {
@@ -114,6 +116,7 @@ void MainWorldAgentsStop() {
         return;
     // No animation job may outlive the models the views let go.
     ModelAnimFrameSync();
+    MainWorldObjectsStop();
     AgentViewContextGet()->Disconnect();
     AvSetCharContent(nullptr);
     AvSetHooks(nullptr);
@@ -156,10 +159,37 @@ void MainWorldAgentsAdvance(float seconds) {
     context->AdvanceRender(seconds);
     ModelUpdate(0, seconds, seconds);
     ModelAnimFrameSync();
+    MainWorldObjectsAdvance();
     PrintControlledAnimation(context);
 }
 
 void MainWorldAgentsFrameDrawn() {
     if (s_agents)
         ModelAnimFrameSync();
+}
+
+namespace {
+
+// The agent's view's model, with a reference the caller releases.
+IAvModel* ViewModel(uint32_t agentId) {
+    if (!s_agents || !agentId)
+        return nullptr;
+    IAvAgent* view = AgentViewContextGet()->GetManager().GetById(agentId);
+    return view ? view->GetModel() : nullptr;
+}
+
+}  // namespace
+
+bool MainWorldAgentsHasModel(uint32_t agentId) {
+    IAvModel* model = ViewModel(agentId);
+    if (model)
+        model->Release();
+    return model != nullptr;
+}
+
+void MainWorldAgentsSetModelOpacity(uint32_t agentId, float opacity) {
+    if (IAvModel* model = ViewModel(agentId)) {
+        model->SetFade(opacity);
+        model->Release();
+    }
 }

@@ -37,3 +37,8 @@ void MainWorldAgentsAdvance(float seconds);
 // saw end now, so none is left running on a model that a character's
 // going (between frames) lets go.
 void MainWorldAgentsFrameDrawn();
+// The model the agent's view shows: whether there is one (loaded or not),
+// and its opacity (the world camera fades the controlled character's as it
+// comes near: 0 hidden, 1 opaque). Nothing without a view or a model.
+bool MainWorldAgentsHasModel(uint32_t agentId);
+void MainWorldAgentsSetModelOpacity(uint32_t agentId, float opacity);

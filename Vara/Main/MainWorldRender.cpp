@@ -38,6 +38,7 @@
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldArt.h"
+#include "Vara/Main/MainWorldCinema.h"
 #include "Vara/Main/MainWorldHooks.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/WorldView/WvContext.h"
@@ -332,6 +333,11 @@ public:
     // The screen tint over the world: the post-processing chain, then the
     // image into the back buffer.
     void MapEndRender() override { MainPostProcEndWorld(); }
+    // The cinema context's camera and passes (MainWorldCinema.h).
+    bool CinemaGetCamera(WvCameraPose* pose) override { return MainWorldCinemaGetCamera(pose); }
+    void CinemaSetupCamera(float zNear, float zFar) override { MainWorldCinemaSetupCamera(zNear, zFar); }
+    void CinemaRender(uint32_t pass) override { MainWorldCinemaRender(pass); }
+    bool CinemaIsModeActive() override { return MainWorldCinemaIsModeActive(); }
 
 private:
     static constexpr float FAR_DISTANCE = 20000.0f;

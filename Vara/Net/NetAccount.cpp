@@ -651,8 +651,9 @@ void NetVaraClientStoreCharacter(const char16_t* name, const Guid& character, ui
     summary.value = value;
     summary.value1 = value1;
     summary.value2 = value2;
-    summary.dataBytes = dataBytes < sizeof summary.data ? dataBytes : sizeof summary.data;
-    std::memcpy(summary.data, data, summary.dataBytes);
+    summary.dataBytes = data && dataBytes < sizeof summary.data ? dataBytes : data ? sizeof summary.data : 0;
+    if (summary.dataBytes)
+        std::memcpy(summary.data, data, summary.dataBytes);
 }
 
 const Guid& NetVaraClientGetAccountId() { return State().account; }

@@ -3,6 +3,8 @@
 
 #include "Vara/Net/NetAuthMsg.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Log.h"
 #include "Services/Msg/MsgChannel.h"
@@ -184,8 +186,8 @@ bool RecvWorldsStart(void*, const void*) {
 
 bool RecvWorld(void*, const void* record) {
     uint32_t values[4];
-    for (int i = 0; i < 4; ++i)
-        values[i] = As<GcAuthSrvWorld>(record).values[i];
+    static_assert(sizeof values == sizeof As<GcAuthSrvWorld>(record).values);
+    std::memcpy(values, As<GcAuthSrvWorld>(record).values, sizeof values);  // a packed record
     GcAccountOnWorld(values);
     return true;
 }

@@ -291,8 +291,8 @@ public:
         Post(NET_EVENT_SERVER_REQUEST_DONE, result);
     }
     void Offer(const GcAuthSrvOffer& msg) {
-        for (int i = 0; i < 3; ++i)
-            m_values[1 + i] = msg.values[i];
+        // The record is packed: its words are copied, never read in place.
+        std::memcpy(m_values + 1, msg.values, sizeof msg.values);
         m_offered = msg.address;
         m_lastValue = msg.lastValue;
     }

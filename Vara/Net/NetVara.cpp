@@ -89,9 +89,12 @@ constinit MsgFieldDef s_srvStats[] = {MsgId(5),           MsgField(MP_DWORD), Ms
 bool RecvError(void*, const void* record) {
     const auto& msg = *static_cast<const GameMsgError*>(record);
     VaraState& s = State();
+    uint32_t values[4];
+    static_assert(sizeof values == sizeof msg.values);
+    std::memcpy(values, msg.values, sizeof values);  // a packed record
     if (!s.status.error)
-        s.status = {static_cast<uint16_t>(msg.values[0]), static_cast<uint16_t>(msg.values[1]),
-                    static_cast<uint16_t>(msg.values[2]), static_cast<uint16_t>(msg.values[3])};
+        s.status = {static_cast<uint16_t>(values[0]), static_cast<uint16_t>(values[1]),
+                    static_cast<uint16_t>(values[2]), static_cast<uint16_t>(values[3])};
     // Refused: dispatching ends here, the server closes the link.
     return false;
 }

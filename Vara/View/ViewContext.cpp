@@ -74,6 +74,10 @@ const Cinema::CRenderer* CContext::GetCinemaRenderer() const {
     return m_cinemaRenderer && m_cinemaRenderer->IsInstalled() ? m_cinemaRenderer : nullptr;
 }
 
+Cinema::CRenderer* CContext::GetCinemaRenderer() {
+    return m_cinemaRenderer && m_cinemaRenderer->IsInstalled() ? m_cinemaRenderer : nullptr;
+}
+
 bool CContext::StartFrames() {
     void* window = m_render.CreateDevice();
     if (!window)

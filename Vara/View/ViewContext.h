@@ -148,6 +148,7 @@ public:
     // The renderer the playing cinematic draws through; null when none
     // plays.
     const Cinema::CRenderer* GetCinemaRenderer() const;
+    Cinema::CRenderer* GetCinemaRenderer();
     void OnCinematicLoaded();
     void EndCinematic();
     void OnMapCinematic(const void* cinematic);

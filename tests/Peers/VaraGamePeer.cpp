@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Peers/VaraGameObjects.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
 
@@ -217,6 +218,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     // The player enters the world once its character stands in it.
                     session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
+                    session.Send(GamePlayPeerObjectMessages());
+                    Say("a container, a turret and its attack target sent");
+                    session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
+                    Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
                     if (m_options.mapCinematic) {

@@ -5,7 +5,8 @@
 // spawn (807); once the client has the map file (284) it makes the
 // player's character and one other agent (agent messages of module 1) and
 // the player's character messages, gives the client control of its
-// character and lets the player in (784), then runs one special event
+// character and lets the player in (784), puts the world's objects beside
+// them (VaraGameObjects.h), then runs one special event
 // through its seven messages (VaraSpecialEventPeer.h) and, when asked to,
 // starts a map cinematic over the map (767), whose end the client tells
 // (272); and it answers every move the

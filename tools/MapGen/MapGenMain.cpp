@@ -38,6 +38,8 @@
 #include "tools/MapGen/MapGenAudioDecals.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenCharArt.h"
+#include "tools/MapGen/MapGenFonts.h"
+#include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 
@@ -478,6 +480,7 @@ int main(int argc, char** argv) {
     TestPlatformStartup();
     const bool written =
         WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteCharArt(argv[1]) &&
-        MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]);
+        MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteObjectModels(argv[1]) &&
+        MapGenWriteFonts(argv[1]);
     return written ? 0 : 1;
 }

@@ -60,10 +60,12 @@ uint32_t CheckedPreset(uint32_t preset) {
 
 }  // namespace
 
-// The job path's data belongs to the job until the module's group is joined.
+// The job path's data belongs to the job until it is done. A cloud may go
+// on any thread: it waits for its own job only, never on the module's
+// group, which the thread that adds the jobs waits on and reuses.
 static void JoinPendingJob(GrCloud* cloud) {
     if (cloud->m_jobPending) {
-        GrCloudJoinJobs();
+        GrCloudWaitJob(cloud->m_cloudData);
         cloud->m_jobPending = false;
     }
 }

@@ -186,8 +186,10 @@ GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf);
 // Freed at the next flush, after every job that may still use it.
 void GrCloudWinQueueRelease(GrCloudData* data);
 void GrCloudFlushReleased();
-// Waits for every submitted advance job.
+// Waits for every submitted advance job (the thread that submits them).
 void GrCloudJoinJobs();
+// Waits for one cloud's submitted advance job, on any thread.
+void GrCloudWaitJob(GrCloudData* data);
 // Takes ownership of both buffers; the job runs the step under lock (the
 // cloud's), so the device's output never reads a step half done, drawing
 // from a generator of its own seeded with seed.

@@ -117,6 +117,11 @@ void GrCloudJoinJobs() {
         JmGroupWait(CloudModuleState().group);
 }
 
+void GrCloudWaitJob(GrCloudData* data) {
+    if (data && data->job && JmGetThreadCount())
+        JmJobWait(data->job);
+}
+
 void GrCloudFlushReleased() {
     GrCloudJoinJobs();
     CloudModule& module = CloudModuleState();

@@ -180,6 +180,12 @@ void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t 
 bool IGrDeviceUmbraIsResolving();
 // The stored lists (tests): the source list, or the reflection list.
 const TArray<uintptr_t>& IGrDeviceGetStoredVisible(bool reflections);
+// Takes an item user off both stored lists, whatever its flag bits: called
+// when its occlusion handle goes, so that a later load never reaches an
+// item that is gone (main thread).
+void IGrDeviceForgetStoredVisible(uintptr_t user);
+// Empties both stored lists (every handle went with the occlusion data).
+void IGrDeviceClearStoredVisible();
 // The camera render of the front end: a camera with an occlusion camera
 // through the visibility pass, an explicit list of models through the
 // camera list, otherwise the camera path; each counts one render pass and

@@ -1135,6 +1135,20 @@ const TArray<uintptr_t>& IGrDeviceGetStoredVisible(bool reflections) {
     return reflections ? s_storedReflections : s_storedSource;
 }
 
+void IGrDeviceClearStoredVisible() {
+    s_storedSource.SetCount(0);
+    s_storedReflections.SetCount(0);
+}
+
+void IGrDeviceForgetStoredVisible(uintptr_t user) {
+    const GrOcclusionItemUser* item = GrOcclusionUserItem(user);
+    for (TArray<uintptr_t>* list : {&s_storedSource, &s_storedReflections}) {
+        for (unsigned i = list->Count(); i-- > 0;)
+            if (GrOcclusionUserItem((*list)[i]) == item)
+                list->RemoveAt(i);
+    }
+}
+
 void IGrDeviceRenderCameraVisible(CGrDevice* device, GrCamera* camera, uint32_t passFlags, GrTexture* scene,
                                   GrTexture* copySource, GrTexture* copyTarget) {
     const GrSceneHooks& hooks = GrDeviceGetSceneHooks();

@@ -156,7 +156,7 @@ uint32_t ReadHeader(ImgDecoder* d) {
     }
     if (ImgFmtClassify(format) & IMG_FMT_PALETTED)
         return Fail(d, "invalid image format");
-    if (const char* bad = ImgDecodeCheckSize(format, d->width, d->height, d->depth, t->slices))
+    if (const char* bad = ImgDecodeCheckSize(d, format, d->width, d->height, d->depth, t->slices))
         return Fail(d, bad);
     for (unsigned bit = 0; bit < 4; ++bit) {
         if (headerFlags & (DDS_FLAG_TEXTURE_FIRST << bit))

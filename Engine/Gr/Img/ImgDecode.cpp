@@ -75,7 +75,7 @@ uint32_t DecodeOther(ImgDecoder* d) {
             for (unsigned i = 0; i < s_readerCount; ++i) {
                 uint32_t format = GR_FORMATS, width = 0, height = 0, levels = 0;
                 if (s_readers[i].recognise(detail->file, d->fileSize, &format, &width, &height, &levels)) {
-                    const char* bad = ImgDecodeCheckSize(format, width, height, 1, levels ? levels : 1);
+                    const char* bad = ImgDecodeCheckSize(d, format, width, height, 1, 1);
                     if (bad) {
                         detail->state = OTHER_FAILED;
                         return ImgDecodeFail(d, bad);
@@ -258,7 +258,8 @@ bool ImgDecodeReadStreamByte(ImgDecoder* d, uint8_t* value) {
 
 void ImgDecodeDropStreamBytes(ImgDecoder* d) { d->reader.byteCount = 0; }
 
-const char* ImgDecodeCheckSize(uint32_t format, uint32_t width, uint32_t height, uint32_t depth, uint64_t slices) {
+const char* ImgDecodeCheckSize(const ImgDecoder* decoder, uint32_t format, uint32_t width, uint32_t height,
+                               uint32_t depth, uint64_t slices) {
     if (format >= GR_FORMATS)
         return "invalid image format";
     if (!width || !height)
@@ -267,6 +268,8 @@ const char* ImgDecodeCheckSize(uint32_t format, uint32_t width, uint32_t height,
         return "image is larger than 65535 pixels on a side";
     if (!depth)
         return "image has a zero depth";
+    if (uint64_t{width} * height > decoder->maxPixels / slices)
+        return "image has more pixels than its reader takes";
     if (ImgCalcChainSize(format, {width, height}, 0) * slices > IMG_DECODE_MAX_BYTES)
         return "image is too large";
     return nullptr;
@@ -292,6 +295,7 @@ void ImgDecodeInit(ImgDecoder* decoder) {
     decoder->format = GR_FORMATS;
     decoder->levels = 0;
     decoder->flags = 0;
+    decoder->maxPixels = IMG_DECODE_DEFAULT_MAX_PIXELS;
     decoder->message = nullptr;
     decoder->detail = nullptr;
     decoder->fileType = IMG_FILE_UNKNOWN;

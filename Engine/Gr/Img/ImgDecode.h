@@ -55,6 +55,11 @@ inline bool ImgPlatformIsBigEndian(uint32_t platform) { return platform == 5 || 
 
 // The largest image a file may describe: its whole chain in bytes.
 constexpr uint64_t IMG_DECODE_MAX_BYTES = uint64_t{1} << 30;
+// The most pixels of level 0 (times its faces or slices) a decoder takes
+// unless its caller says otherwise: a 4096 x 4096 image, four times the
+// largest art the content holds. A file's header alone can claim any size,
+// so the bound is the caller's, not the file's.
+constexpr uint64_t IMG_DECODE_DEFAULT_MAX_PIXELS = uint64_t{4096} * 4096;
 
 // The resumable input reader's state.
 struct ImgDecodeReader {
@@ -86,6 +91,10 @@ struct ImgDecoder {
     // In: the most levels wanted (0: all); out: levels present or decoded.
     uint32_t levels;
     uint32_t flags;
+    // In: the most pixels of level 0 times faces or slices (ImgDecodeInit
+    // sets IMG_DECODE_DEFAULT_MAX_PIXELS); a larger file gives ERROR at its
+    // header, before the caller allocates anything.
+    uint64_t maxPixels;
     const char* message;
     void* detail;
     int32_t fileType;

@@ -38,8 +38,10 @@ uint32_t ImgDdsDecode(ImgDecoder* decoder);
 void ImgDdsFree(ImgDecoder* decoder);
 
 // Checks the header facts every reader must meet before HEADER: sides of 1
-// to 65535, depth of at least 1 and a chain (times its faces or slices) of at
-// most IMG_DECODE_MAX_BYTES. Null when they hold, else the reason.
-const char* ImgDecodeCheckSize(uint32_t format, uint32_t width, uint32_t height, uint32_t depth, uint64_t slices);
+// to 65535, depth of at least 1, at most the decoder's maxPixels (level 0
+// times faces or slices) and a chain (times its faces or slices) of at most
+// IMG_DECODE_MAX_BYTES. Null when they hold, else the reason.
+const char* ImgDecodeCheckSize(const ImgDecoder* decoder, uint32_t format, uint32_t width, uint32_t height,
+                               uint32_t depth, uint64_t slices);
 // The levels a caller's 2D image block holds.
 unsigned ImgDecodeAllocatedLevels(const void* bits);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
@@ -111,6 +112,8 @@ struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool dataCut;    // a scan needed bits past its data
+    bool fileEnded;  // the file ended before its end marker
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -119,15 +122,50 @@ void ErrorExit(j_common_ptr cinfo) {
     std::longjmp(error->jump, 1);
 }
 
-// Warnings (data that end early, restart markers out of place) leave the
-// decode going, as the library means them to.
-void QuietMessage(j_common_ptr, int) {}
+// Warnings about damaged data (restart markers out of place, extra bytes)
+// leave the decode going, as the library means them to. Data that end before
+// the image does are noted: the library would fill the rest with grey and
+// answer as if the file were whole.
+void NoteMessage(j_common_ptr cinfo, int level) {
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    if (level >= 0)
+        return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_HIT_MARKER)
+        error->dataCut = true;
+    else if (code == JWRN_JPEG_EOF)
+        error->fileEnded = true;
+    else
+        return;
+    if (!error->message[0])
+        (*cinfo->err->format_message)(cinfo, error->message);
+}
+
+// Whether data were missing from the image: a Huffman scan that needed bits
+// past its data, or a file that ended before its end marker where more
+// scans (progressive) or an arithmetic-coded scan, which pads silently,
+// could have followed. A single Huffman scan whose file lacks only its end
+// marker has every row.
+bool WasCut(const jpeg_decompress_struct& cinfo, const JpegError& error) {
+    return error.dataCut || (error.fileEnded && (cinfo.progressive_mode || cinfo.arith_code));
+}
 
 void SetUp(jpeg_decompress_struct* cinfo, JpegError* error) {
     cinfo->err = jpeg_std_error(&error->manager);
     error->manager.error_exit = ErrorExit;
-    error->manager.emit_message = QuietMessage;
+    error->manager.emit_message = NoteMessage;
     error->message[0] = 0;
+    error->dataCut = false;
+    error->fileEnded = false;
+}
+
+// What libjpeg may hold for an image of these sides: a progressive frame
+// keeps every coefficient (64 of 2 bytes per block and component), plus
+// room for its tables and row buffers. A header can claim any frame, so the
+// library is held to what the checked sides need, not to what it asks for.
+long MemoryLimit(uint32_t width, uint32_t height, unsigned components) {
+    const uint64_t blocks = uint64_t{(width + 7) / 8} * ((height + 7) / 8);
+    return static_cast<long>(blocks * components * 64 * 2 + (uint64_t{width} * 64 + (uint64_t{8} << 20)));
 }
 
 // libjpeg's own header parse agrees with the frame.
@@ -158,6 +196,7 @@ bool Decompress(const uint8_t* bytes, uint32_t size, uint32_t width, uint32_t he
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = MemoryLimit(width, height, grey ? 1 : 3);
     jpeg_mem_src(&cinfo, bytes, size);
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRA;
@@ -168,14 +207,17 @@ bool Decompress(const uint8_t* bytes, uint32_t size, uint32_t width, uint32_t he
     if (!fits)
         std::snprintf(error->message, sizeof error->message, "%ux%u of %i components, not %ux%u", cinfo.output_width,
                       cinfo.output_height, cinfo.output_components, width, height);
-    while (fits && cinfo.output_scanline < cinfo.output_height) {
+    // A cut file fails at once: a progressive one has read all its data by
+    // now, and the rows after a cut are the library's grey.
+    while (fits && !WasCut(cinfo, *error) && cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = out + size_t{cinfo.output_scanline} * width * bpp;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
-    if (fits)
+    const bool whole = fits && !WasCut(cinfo, *error);
+    if (whole)
         jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    return fits;
+    return whole;
 }
 
 void AppendOut(void* context, void* data, int size) {

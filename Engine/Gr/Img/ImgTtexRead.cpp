@@ -584,7 +584,7 @@ uint32_t Step(ImgDecoder* d) {
                 return IMG_DECODE_NEED_DATA;
             (t->state == TTEX_WIDTH ? d->width : d->height) = v;
             if (t->state == TTEX_HEIGHT) {
-                if (const char* bad = ImgDecodeCheckSize(d->format, d->width, d->height, 1, 1))
+                if (const char* bad = ImgDecodeCheckSize(d, d->format, d->width, d->height, 1, 1))
                     return Corrupt(d, bad);
             }
             ++t->state;

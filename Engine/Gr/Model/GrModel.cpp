@@ -186,6 +186,8 @@ GrModel::~GrModel() {
     if (m_owner)
         m_owner->OnModelDestroy(this);
     IGrModelUnqueuePending(this);
+    // No occlusion handle may outlive the submodels it names.
+    GrModelReleaseOcclusionIds(this);
     for (uint32_t i = m_submodel.Count(); i-- > 0;) {
         GrSubmodel& sub = m_submodel[i];
         sub.material->Release();

@@ -258,8 +258,12 @@ void GrModelSetShaderConstant(GrModel* model, uint32_t token, const float value[
 void GrModelSetSubmodelShaderConstant(GrModel* model, uint32_t index, uint32_t token, const float value[4]);
 void GrModelSetFeatureConstant(GrModel* model, float value);
 void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]);
+void GrModelSetSubmodelTextureTransform(GrModel* model, uint32_t index, uint32_t texInputIndex,
+                                        const float rows[2][4]);
 void GrModelSetLights(GrModel* model, const uint32_t lightSet[2]);
+void GrModelSetSubmodelLights(GrModel* model, uint32_t index, const uint32_t lightSet[2]);
 void GrModelSetLightFlags(GrModel* model, uint32_t flags);
+void GrModelSetSubmodelLightFlags(GrModel* model, uint32_t index, uint32_t flags);
 // Pass flag 0x1 (the reflection pass) gives every submodel a reflection
 // object in the occlusion kit; clearing it destroys them.
 void GrModelSetPassFlags(GrModel* model, uint32_t flags);

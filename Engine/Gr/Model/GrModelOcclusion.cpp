@@ -178,6 +178,8 @@ void GrModelSetPassFlags(GrModel* model, uint32_t flags) {
             if (m->m_scene)
                 sub.reflection->cell = sub.occlusion->cell;
         } else if (!(flags & 0x1) && sub.reflection) {
+            // Its mirrored box's handle goes with it.
+            ReleaseId(&sub.reflectionOcclusionId);
             MemDelete(sub.reflection);
             sub.reflection = nullptr;
         }

@@ -45,6 +45,24 @@ void SetVisible(GrSubmodel& sub, bool visible) {
     IGrModelSetObjectsVisible(&sub, visible);
 }
 
+// Texture input texInputIndex's transform: its two shader constants, and
+// the render data's transform count raised to cover it.
+void SetTextureTransform(GrSubmodel& sub, uint32_t texInputIndex, const float rows[2][4]) {
+    ASSERTMSG(texInputIndex < GR_MODEL_MAX_TEXTURE_TRANSFORMS, "texInputIndex < GR_MODEL_MAX_TEXTURE_TRANSFORMS");
+    if (texInputIndex >= GR_MODEL_MAX_TEXTURE_TRANSFORMS)
+        return;
+    const uint32_t key = TEXTURE_TRANSFORM_TOKENS[texInputIndex];
+    GrSubmodelWinSetShaderConstant(sub.renderData, key, rows[0]);
+    GrSubmodelWinSetShaderConstant(sub.renderData, key + 1, rows[1]);
+    const uint32_t count = GrSubmodelWinGetTexTransformCount(sub.renderData);
+    GrSubmodelWinSetTexTransformCount(sub.renderData, std::max(count, texInputIndex + 1));
+}
+
+void SetLightFlags(GrSubmodel& sub, uint32_t flags) {
+    ASSERTMSG(!(flags & ~GrSubmodel::LIGHT_FLAG_MASK), "!(bits & ~GrSubmodel::LIGHT_FLAG_MASK)");
+    sub.state = (sub.state & ~0xFF00u) | (flags & 0xFF) << 8;
+}
+
 void InstancesChanged(GrModel* model) {
     if (GrModelInstanceData* data = GrModelGetInstanceData(model))
         data->changed = 1;
@@ -133,25 +151,28 @@ void GrModelSetFeatureConstant(GrModel* model, float value) {
 }
 
 void GrModelSetTextureTransform(GrModel* model, uint32_t texInputIndex, const float rows[2][4]) {
-    ASSERTMSG(texInputIndex < GR_MODEL_MAX_TEXTURE_TRANSFORMS, "texInputIndex < GR_MODEL_MAX_TEXTURE_TRANSFORMS");
-    if (texInputIndex >= GR_MODEL_MAX_TEXTURE_TRANSFORMS)
-        return;
-    const uint32_t key = TEXTURE_TRANSFORM_TOKENS[texInputIndex];
-    EachSubmodel(model, [&](GrSubmodel& sub) {
-        GrSubmodelWinSetShaderConstant(sub.renderData, key, rows[0]);
-        GrSubmodelWinSetShaderConstant(sub.renderData, key + 1, rows[1]);
-        const uint32_t count = GrSubmodelWinGetTexTransformCount(sub.renderData);
-        GrSubmodelWinSetTexTransformCount(sub.renderData, std::max(count, texInputIndex + 1));
-    });
+    EachSubmodel(model, [&](GrSubmodel& sub) { SetTextureTransform(sub, texInputIndex, rows); });
+}
+
+void GrModelSetSubmodelTextureTransform(GrModel* model, uint32_t index, uint32_t texInputIndex,
+                                        const float rows[2][4]) {
+    SetTextureTransform(Sub(GrModelCheck(model), index), texInputIndex, rows);
 }
 
 void GrModelSetLights(GrModel* model, const uint32_t lightSet[2]) {
     EachSubmodel(model, [&](GrSubmodel& sub) { GrSubmodelWinSetAssignedLights(sub.renderData, lightSet); });
 }
 
+void GrModelSetSubmodelLights(GrModel* model, uint32_t index, const uint32_t lightSet[2]) {
+    GrSubmodelWinSetAssignedLights(Sub(GrModelCheck(model), index).renderData, lightSet);
+}
+
 void GrModelSetLightFlags(GrModel* model, uint32_t flags) {
-    ASSERTMSG(!(flags & ~GrSubmodel::LIGHT_FLAG_MASK), "!(bits & ~GrSubmodel::LIGHT_FLAG_MASK)");
-    EachSubmodel(model, [&](GrSubmodel& sub) { sub.state = (sub.state & ~0xFF00u) | (flags & 0xFF) << 8; });
+    EachSubmodel(model, [&](GrSubmodel& sub) { SetLightFlags(sub, flags); });
+}
+
+void GrModelSetSubmodelLightFlags(GrModel* model, uint32_t index, uint32_t flags) {
+    SetLightFlags(Sub(GrModelCheck(model), index), flags);
 }
 
 void GrModelSetUserValue(GrModel* model, uint32_t value) {

@@ -77,14 +77,30 @@ void Process(TArray<GrModel*>& list, bool (*step)(GrModel*)) {
 bool FinishPending(GrModel* model) {
     if (!AllReady(model, false))
         return false;
+    // What was set on the submodels while they waited holds again once the
+    // material is applied: their lights, their visibility and the model's
+    // layer (layers 1 and 5 never occlude).
     for (GrSubmodel& sub : model->m_submodel) {
         const uint32_t before = GrSubmodelWinGetMaterialFlags(sub.renderData);
         IGrModelApplyMaterial(&sub);
         GrSubmodelWinSetMaterialFlags(sub.renderData, before | GrSubmodelWinGetMaterialFlags(sub.renderData));
         sub.frustumId = DDI_INVALID_ID;
-        if (sub.occlusion && IGrModelIsOccluder(&sub))
-            sub.occlusion->flags |= GrOcclusionObject::FLAG_OCCLUDER;
+        uint32_t lights[2];
+        GrSubmodelWinGetAssignedLights(sub.renderData, lights);
+        if (lights[0] != GR_DEFAULT_LIGHT_SET[0] || lights[1] != GR_DEFAULT_LIGHT_SET[1])
+            GrSubmodelWinSetAssignedLights(sub.renderData, lights);
+        const bool visible = (sub.state & GrSubmodel::STATE_VISIBLE) != 0;
+        GrSubmodelWinSetVisible(sub.renderData, visible);
+        IGrModelSetObjectsVisible(&sub, visible);
+        if (sub.occlusion) {
+            if (IGrModelIsOccluder(&sub))
+                sub.occlusion->flags |= GrOcclusionObject::FLAG_OCCLUDER;
+            else
+                sub.occlusion->flags &= ~GrOcclusionObject::FLAG_OCCLUDER;
+        }
     }
+    // The layer's signed 13 bits (16 to 28 of the index word).
+    GrModelSetLayer(model, static_cast<int32_t>(model->m_index << 3) >> 19);
     model->m_flags &= ~GR_MODEL_FLAG_MATERIALS_PENDING;
     return true;
 }

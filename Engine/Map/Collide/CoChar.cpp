@@ -753,9 +753,9 @@ Coord3f CColliderChar::Update(uint8_t state, CharSupport support, const Coord3f&
     case CHAR_STATE_SLIDE:
         return Slide(support, normal);
     case CHAR_STATE_SWIM_UNDER:
-        return Swim(0.75f, 20, m_previous == CHAR_STATE_IN_AIR && m_state != m_previous);
+        return Swim(0.75f, 20, m_stateEntered && m_previous == CHAR_STATE_IN_AIR);
     case CHAR_STATE_SWIM_SURFACE:
-        return Swim(0.9f, 600, m_previous == CHAR_STATE_IN_AIR && m_state != m_previous);
+        return Swim(0.9f, 600, m_stateEntered && m_previous == CHAR_STATE_IN_AIR);
     default:
         return m_velocity;
     }
@@ -920,7 +920,8 @@ void CColliderChar::Step(float, uint32_t) {
         SetPlatform(nullptr);
     }
     const uint8_t next = Transition(support);
-    if (next != m_state) {
+    m_stateEntered = next != m_state;
+    if (m_stateEntered) {
         m_previous = m_state;
         m_state = next;
     }

@@ -301,6 +301,8 @@ private:
     uint64_t m_surfaceToken = 0;
     uint8_t m_state = CHAR_STATE_ON_GROUND;
     uint8_t m_previous = CHAR_STATE_ON_GROUND;
+    // This step entered m_state (from m_previous).
+    bool m_stateEntered = false;
     uint8_t m_unsupportedSteps = 0;
     uint8_t m_slidingSteps = 0;
 };

@@ -61,7 +61,14 @@ Quaternion CollideQuaternionToPhysics(const Quaternion& q) {
 CColliderKeyframed::CColliderKeyframed(CCollideScene* scene, IColliderNotify* owner)
     : CCollider(COLLIDER_TYPE_KEYFRAMED, scene, owner) {}
 
+void CColliderKeyframed::HoldKey(uint64_t key) {
+    m_propId = key;
+    GetScene()->HoldPropKey(key);
+}
+
 CColliderKeyframed::~CColliderKeyframed() {
+    if (m_propId)
+        GetScene()->ReleasePropKey(m_propId);
     Sleep();
     if (IsInScene())
         LeaveScene();
@@ -110,7 +117,7 @@ CColliderKeyframed* CColliderKeyframed::CreateFromModel(CCollideScene* scene, co
         scale = 1.0f;
     auto* collider = MemNew<CColliderKeyframed>(MemCategoryGetCollide(), scene, owner);
     collider->m_flags |= FLAG_FROM_MODEL | (flags & KEYFRAMED_ODD_LAYER ? FLAG_ODD_LAYER : 0);
-    collider->m_propId = propId ? propId : scene->NewPropKey();
+    collider->HoldKey(propId ? propId : scene->NewPropKey());
     collider->m_movable = flags & KEYFRAMED_MOVABLE;
     collider->m_position = KeyframedRepairPosition(scene, CollideToPhysics(position));
     collider->m_rotation = CollideQuaternionToPhysics(KeyframedRepairRotation(rotation));
@@ -147,7 +154,7 @@ CColliderKeyframed* CColliderKeyframed::CreateFromObstacle(CCollideScene* scene,
     collider->m_obstacle = obstacle;
     collider->m_flags |= FLAG_FROM_OBSTACLE | (flags & KEYFRAMED_ODD_LAYER ? FLAG_ODD_LAYER : 0) |
                          (flags & KEYFRAMED_OBSTACLE_COLOUR ? FLAG_OBSTACLE_COLOUR : 0);
-    collider->m_propId = scene->NewPropKey();
+    collider->HoldKey(scene->NewPropKey());
     collider->m_movable = flags & KEYFRAMED_MOVABLE;
     const btTransform& at = obstacle->body->getWorldTransform();
     const btQuaternion q = at.getRotation();
@@ -215,7 +222,7 @@ CColliderKeyframed* CColliderKeyframed::CreateFromProp(CCollideScene* scene, uin
     scene->RemoveProp(propKey);
     auto* collider = MemNew<CColliderKeyframed>(MemCategoryGetCollide(), scene, owner);
     collider->m_prop = prop;
-    collider->m_propId = propKey;
+    collider->HoldKey(propKey);
     collider->m_movable = flags & KEYFRAMED_MOVABLE;
     collider->m_position = prop->position;
     collider->m_rotation = prop->rotation;
@@ -263,7 +270,7 @@ CColliderKeyframed* CColliderKeyframed::CreatePrimitive(CCollideScene* scene, co
                                                         const Quaternion& rotation, uint32_t flags, uint64_t propId,
                                                         float radius, float height, IColliderNotify* owner) {
     auto* collider = MemNew<CColliderKeyframed>(MemCategoryGetCollide(), scene, owner);
-    collider->m_propId = propId ? propId : scene->NewPropKey();
+    collider->HoldKey(propId ? propId : scene->NewPropKey());
     collider->m_movable = flags & KEYFRAMED_MOVABLE;
     collider->m_position = CollideToPhysics(position);
     collider->m_rotation = CollideQuaternionToPhysics(rotation);

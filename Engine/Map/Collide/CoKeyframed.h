@@ -145,6 +145,8 @@ protected:
     void OnSlept() override;
 
 private:
+    // Takes the key as its own and holds it in the scene until it goes.
+    void HoldKey(uint64_t key);
     static constexpr uint32_t FLAG_ODD_LAYER = 0x80;
     static constexpr uint32_t FLAG_FROM_MODEL = 0x100;
     static constexpr uint32_t FLAG_FROM_OBSTACLE = 0x200;

@@ -13,6 +13,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
+#include "Engine/Map/Collide/CoSectionTransformer.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void CollideSystemInit() {
         btAlignedAllocSetCustom(KitAlloc, KitFree);
         s_kit.hooksInstalled = true;
     }
+    // The core's section points reach the world through the current map.
+    CollideInstallSectionTransformer();
 }
 
 void CollideSystemQuit() {

@@ -255,7 +255,13 @@ public:
     bool IsWithinPositionLimitRaw(const Coord3f& point) const;
     bool IsWithinSecondLimit(const Coord3f& point) const;
     bool HasProp(uint64_t key) const;
+    // A key no prop and no keyframed collider holds.
     uint64_t NewPropKey();
+    // Keyframed colliders hold their keys here while they live, so that
+    // NewPropKey never hands one out again; a key may be held more than once
+    // (the server can give two colliders one).
+    void HoldPropKey(uint64_t key) { ++m_heldKeys[key]; }
+    void ReleasePropKey(uint64_t key);
     // ---- Static props ----
     // The prop of the key still in the static world, or null.
     CCollideEntity* FindProp(uint64_t key) const;
@@ -382,6 +388,7 @@ private:
     float m_secondLimitSq = 4096.0f;
     uint64_t m_keyCounter = 0x20000000;
     TDictionary<uint64_t, CCollideEntity*> m_props;
+    TDictionary<uint64_t, uint32_t> m_heldKeys;
     CCollideDebug* m_debug = nullptr;
 };
 

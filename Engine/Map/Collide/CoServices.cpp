@@ -246,8 +246,14 @@ bool CCollideScene::HasProp(uint64_t key) const {
 uint64_t CCollideScene::NewPropKey() {
     do
         ++m_keyCounter;
-    while (HasProp(m_keyCounter));
+    while (HasProp(m_keyCounter) || m_heldKeys.Get(m_keyCounter));
     return m_keyCounter;
+}
+
+void CCollideScene::ReleasePropKey(uint64_t key) {
+    uint32_t* held = m_heldKeys.Get(key);
+    if (held && !--*held)
+        m_heldKeys.Remove(key);
 }
 
 namespace {

@@ -57,11 +57,18 @@ CRiverReach::CRiverReach(CRiver* river, unsigned index) : m_river(river), m_inde
 
 CRiverReach::~CRiverReach() {
     ReleaseMesh();
+    GiveBackSteps();
     RiverRelease(m_material);
 }
 
 void CRiverReach::ReadProperties(const PackMapRiverProperty* properties, uint32_t count) {
     RiverApplyReachProperties(&m_settings, properties, count);
+}
+
+void CRiverReach::GiveBackSteps() {
+    if (m_steps)
+        m_river->Module()->GiveBackSteps(m_steps);
+    m_steps = 0;
 }
 
 void CRiverReach::ReleaseMesh() {
@@ -120,6 +127,7 @@ void CRiverReach::BuildMaterial() {
 
 void CRiverReach::BuildMesh(RiverFrame* frame, int32_t orderValue) {
     ReleaseMesh();
+    GiveBackSteps();
     m_primitiveCount = 0;
     m_vertices.Clear();
     m_indices.Clear();
@@ -135,7 +143,10 @@ void CRiverReach::BuildMesh(RiverFrame* frame, int32_t orderValue) {
     const CubicSegment& L = splines->banks[0].Segment(m_index);
     const CubicSegment& R = splines->banks[1].Segment(m_index);
 
-    const unsigned n = RiverStepCount(C.length, s.stepLength);
+    CRiverModule* module = m_river->Module();
+    const unsigned wanted = RiverStepCount(C.length, s.stepLength);
+    const unsigned n = module ? module->TakeSteps(wanted) : wanted;
+    m_steps = module ? n : 0;
     const float sC = C.length / static_cast<float>(n);
     const float sL = L.length / static_cast<float>(n);
     const float sR = R.length / static_cast<float>(n);

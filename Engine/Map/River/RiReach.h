@@ -18,6 +18,11 @@ inline constexpr unsigned RIVER_STEP_VERTICES = 10;
 inline constexpr unsigned RIVER_STEP_INDICES = 24;
 // Ten vertices a step stay within 16-bit indices up to this many steps.
 inline constexpr unsigned RIVER_STEPS_MAX = 65535 / RIVER_STEP_VERTICES;
+// The steps all reaches of a map's rivers hold together (about 50 MB of
+// vertices and indices): a step length is the file's word, so a file of
+// many reaches with tiny steps would otherwise hold RIVER_STEPS_MAX steps
+// in each. A reach built once the budget is spent gets one step.
+inline constexpr unsigned RIVER_MODULE_STEPS_MAX = 65536;
 inline constexpr uint32_t RIVER_MATERIAL_FLAGS = 0x84000;
 inline constexpr unsigned RIVER_MODEL_LAYER = 12;
 
@@ -71,6 +76,7 @@ public:
 
 private:
     void ReleaseMesh();
+    void GiveBackSteps();
     void CreateModel(int32_t orderValue);
     void* LoadReachTexture() const;
 
@@ -80,6 +86,7 @@ private:
     CRiver* m_river;
     unsigned m_index;
     unsigned m_primitiveCount = 0;
+    unsigned m_steps = 0;  // taken from the module's budget
     bool m_rebuild = true;
     RiverReachSettings m_settings;
     Coord3f m_min = {0, 0, 0};

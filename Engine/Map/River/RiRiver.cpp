@@ -284,6 +284,13 @@ void CRiver::Advance(float time) {
 
 CRiverModule::CRiverModule(CMap* map) : m_map(map) {}
 
+unsigned CRiverModule::TakeSteps(unsigned wanted) {
+    const unsigned left = m_steps < RIVER_MODULE_STEPS_MAX ? RIVER_MODULE_STEPS_MAX - m_steps : 0;
+    const unsigned granted = wanted <= left ? wanted : left ? left : 1;
+    m_steps += granted;
+    return granted;
+}
+
 CRiverModule::~CRiverModule() {
     for (CRiver* river : m_order)
         MemDelete(river);

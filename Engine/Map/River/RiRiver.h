@@ -181,6 +181,11 @@ public:
     // A record whose first 8 bytes are a river id.
     CRiver* FindRiver(const void* record);
 
+    // The steps a reach may build of the wanted count (at least one), taken
+    // from the budget shared by all reaches; GiveBackSteps returns them.
+    unsigned TakeSteps(unsigned wanted);
+    void GiveBackSteps(unsigned steps) { m_steps -= steps; }
+    unsigned StepsHeld() const { return m_steps; }
     CMap* Map() const { return m_map; }
     float Time() const { return m_time; }
     unsigned RiverCount() const { return m_order.Count(); }
@@ -191,6 +196,7 @@ private:
     CMap* m_map;
     TDictionary<uint64_t, CRiver*> m_rivers{8};
     TArray<CRiver*> m_order;
+    unsigned m_steps = 0;
     float m_time = 0;
 };
 

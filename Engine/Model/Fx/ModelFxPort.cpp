@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/Mem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Cloth/GrCloth.h"
 #include "Engine/Gr/Cloud/GrCloud.h"
 #include "Engine/Gr/GrDyn.h"
@@ -22,6 +25,7 @@
 #include "Engine/Gr/Scene/GrLight.h"
 #include "Engine/Gr/SoftBody/GrSoftBody.h"
 #include "Engine/Gr/Streak/Fx/GrStreakEffect.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Model/ModelEffect.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
@@ -366,7 +370,7 @@ public:
         GrCloudSetEmitterTransform(FxAs<GrCloud>(cloud), emitter, m, activity);
     }
     void CloudStep(ModelFxCloud* cloud, GrScene* scene, float dt, const Coord3f& wind, const Coord3f* own,
-                   uint32_t shapeCount, ModelFxShape* const* shapes, IModel*) override {
+                   uint32_t shapeCount, ModelFxShape* const* shapes, IModel* model) override {
         // The model's own wind, when it has one, blows in place of the world's.
         const Coord3f w = own ? *own : wind;
         const float speed = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
@@ -374,8 +378,29 @@ public:
         std::vector<IGrObstacle*> obstacles(shapeCount);
         for (uint32_t i = 0; i < shapeCount; ++i)
             obstacles[i] = FxAs<GrObstacle>(shapes[i]);
-        GrCloudAdvance(FxAs<GrCloud>(cloud), scene, dt, direction, speed, shapeCount, obstacles.data(), nullptr,
-                       nullptr);
+        GrCloudAdvance(FxAs<GrCloud>(cloud), scene, dt, direction, speed, shapeCount, obstacles.data(),
+                       model ? &BoneSegments : nullptr, model);
+    }
+    // The model's bones as world-space segments, each from its parent's
+    // place to its own, for the emitters that spawn along bones (attached
+    // or not: every bone of the skeleton is one of the model's).
+    static void BoneSegments(void* user, bool, GrCloudBoneBuffer* out) {
+        const IModel* model = static_cast<const IModel*>(user);
+        const uint32_t bones = model->GetBoneCount();
+        out->segments = nullptr;
+        out->count = 0;
+        if (!bones)
+            return;
+        out->segments = static_cast<GrCloudBoneSegment*>(
+            MEM_ALLOC(sizeof(GrCloudBoneSegment) * bones, MemCategoryGetModelGranny()));
+        for (uint32_t bone = 0; bone < bones; ++bone) {
+            const int32_t parent = model->GetBoneParentIndex(static_cast<int32_t>(bone));
+            GrCloudBoneSegment segment;
+            if (parent < 0 || !model->GetWorldBonePosition(parent, &segment.start) ||
+                !model->GetWorldBonePosition(static_cast<int32_t>(bone), &segment.end))
+                continue;
+            out->segments[out->count++] = segment;
+        }
     }
     float CloudRemainingTime(ModelFxCloud* cloud) override { return GrCloudGetTimeRemaining(FxAs<GrCloud>(cloud)); }
 
@@ -533,4 +558,9 @@ void ModelFxInstall() { ModelSetEffectPort(&s_port); }
 void ModelFxUninstall() {
     if (ModelEffectPort() == &s_port)
         ModelSetEffectPort(nullptr);
+}
+
+void ModelFxStartup() {
+    ModelFxInstall();
+    StartupRegisterExit(&ModelFxUninstall);
 }

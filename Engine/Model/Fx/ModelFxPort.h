@@ -14,3 +14,5 @@ IModelEffectPort* ModelFxPort();
 // Hands the adapter to the model module, and takes it back.
 void ModelFxInstall();
 void ModelFxUninstall();
+// The program's start-up entry: installs it, and takes it back at exit.
+void ModelFxStartup();

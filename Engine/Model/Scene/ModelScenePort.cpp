@@ -222,21 +222,19 @@ public:
         if (submodel < GrModelGetSubmodelCount(model))
             GrModelSetSubmodelShaderConstant(model, submodel, name, value);
     }
-    // The render scene keeps one set of texture transforms for the whole
-    // model: its submodels share them.
+    // Each submodel has texture transforms of its own: a clear resets every
+    // submodel's, an offset or a transform moves the one submodel's input.
     void ModelClearTextureTransforms(GrModel* model) override {
         for (uint32_t input = 0; input < GR_MODEL_MAX_TEXTURE_TRANSFORMS; ++input)
             GrModelSetTextureTransform(model, input, IDENTITY_ROWS);
     }
-    void ModelSetTextureOffset(GrModel* model, uint32_t, uint32_t input, float u, float v) override {
-        if (input >= GR_MODEL_MAX_TEXTURE_TRANSFORMS)
-            return;
-        float rows[2][4] = {{1, 0, 0, u}, {0, 1, 0, v}};
-        GrModelSetTextureTransform(model, input, rows);
+    void ModelSetTextureOffset(GrModel* model, uint32_t submodel, uint32_t input, float u, float v) override {
+        const float rows[2][4] = {{1, 0, 0, u}, {0, 1, 0, v}};
+        ModelSetTextureTransform(model, submodel, input, rows);
     }
-    void ModelSetTextureTransform(GrModel* model, uint32_t, uint32_t input, const float rows[2][4]) override {
-        if (input < GR_MODEL_MAX_TEXTURE_TRANSFORMS)
-            GrModelSetTextureTransform(model, input, rows);
+    void ModelSetTextureTransform(GrModel* model, uint32_t submodel, uint32_t input, const float rows[2][4]) override {
+        if (input < GR_MODEL_MAX_TEXTURE_TRANSFORMS && submodel < GrModelGetSubmodelCount(model))
+            GrModelSetSubmodelTextureTransform(model, submodel, input, rows);
     }
 
     void ModelSetScene(GrModel* model, GrScene* scene, uint32_t flags) override {

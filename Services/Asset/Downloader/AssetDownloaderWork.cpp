@@ -268,6 +268,14 @@ void CDownloadWork::StartStep() {
             FinishStep(DOWNLOAD_ERROR_BAD_DATA);
             break;
         }
+        // The listed size is the server's word: the bytes it sent must be
+        // able to hold it before the content is allocated.
+        if (m_info.size > CmpMaxContentBytes(m_src.size)) {
+            LogPrintfA(LOG_ERROR, "Decompression failed -- %u compressed bytes cannot hold %u", m_src.size,
+                       m_info.size);
+            FinishStep(DOWNLOAD_ERROR_BAD_DATA);
+            break;
+        }
         m_dst.data = DownloadNewBuffer(m_info.size);
         m_dst.size = m_info.size;
         [[fallthrough]];
@@ -281,6 +289,12 @@ void CDownloadWork::StartStep() {
                 LogPrintfA(LOG_ERROR,
                            "Delta-decompression failed -- patch-data is larger than uncompressed (%u > %u)",
                            m_patch.size, m_info.size);
+                FinishStep(DOWNLOAD_ERROR_BAD_DATA);
+                break;
+            }
+            if (m_info.size > CmpMaxContentBytes(m_patch.size)) {
+                LogPrintfA(LOG_ERROR, "Delta-decompression failed -- %u patch bytes cannot hold %u", m_patch.size,
+                           m_info.size);
                 FinishStep(DOWNLOAD_ERROR_BAD_DATA);
                 break;
             }

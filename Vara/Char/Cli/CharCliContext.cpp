@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgTypes.h"
 #include "Core/Common/Prop.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -292,6 +293,7 @@ bool CContext::RemoveNotify(IContextNotify* notify) { return m_notifier.Remove(n
 CCharacter* CContext::CharacterCreate(CAgent* agent) {
     ASSERTMSG(agent->GetCategory() == AGENT_CATEGORY_CHAR, "agent->GetCategory() == AGENT_CATEGORY_CHAR");
     const uint32_t agentId = agent->GetAgentId();
+    DATA_CHECK(agentId < AGENT_ID_COUNT, nullptr, "character context: agent id %u past %u", agentId, AGENT_ID_COUNT);
     DATA_CHECK(m_characterArray.Count() <= agentId || !m_characterArray[agentId], nullptr,
                "character context: agent %u has a character already", agentId);
     CCharacter* character = MemNew<CCharacter>(MemCategoryGetCharClient(), agent);

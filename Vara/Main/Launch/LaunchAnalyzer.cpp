@@ -317,12 +317,15 @@ private:
                 uint32_t length = 0;
                 void* data = request->TakeData(&length);
                 request->Release();
-                // A copy of the file's own length is stored as it is.
-                copy->SetCount(record.uncompressedBytes);
+                // A copy of the file's own length is stored as it is; a
+                // listed size its bytes cannot hold is not allocated.
                 bool decoded = length == record.uncompressedBytes;
+                const bool holds = decoded || (length < record.uncompressedBytes &&
+                                               record.uncompressedBytes <= CmpMaxContentBytes(length));
+                copy->SetCount(holds ? record.uncompressedBytes : 0);
                 if (decoded && length)
                     memcpy(copy->Data(), data, length);
-                else if (!decoded && data)
+                else if (!decoded && data && holds)
                     decoded = CmpDecompress(copy->Data(), record.uncompressedBytes, data, length, nullptr, 0);
                 if (data)
                     MEM_FREE(data);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Engine/Controls/CtlBtn.h"
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Controls/CtlEditAutoComplete.h"
@@ -354,9 +355,13 @@ int32_t CtlEditBoxImeCell(uint32_t language, uint32_t conversionMode) {
         return -1;
     if (conversionMode < 0x10000)
         return conversionMode ? static_cast<int32_t>(language) : 0;
-    ASSERTMSG(language == IME_LANG_CHT || language == IME_LANG_CHS,
-              "imeLanguage == IME_LANG_CHT || imeLanguage == IME_LANG_CHS");
-    return static_cast<int32_t>(conversionMode >> 16) + (language == IME_LANG_CHT ? 4 : 15);
+    // The mode is the input method's word: a high word only Chinese input
+    // methods give, naming a cell the indicator art has; else no indicator.
+    DATA_CHECK(language == IME_LANG_CHT || language == IME_LANG_CHS, -1,
+               "input method: conversion mode %08x for language %u", conversionMode, language);
+    const uint32_t cell = (conversionMode >> 16) + (language == IME_LANG_CHT ? 4 : 15);
+    DATA_CHECK(cell < IME_CELLS_PER_ROW * IME_CELLS_PER_ROW, -1, "input method: conversion mode %08x", conversionMode);
+    return static_cast<int32_t>(cell);
 }
 
 float CtlEditBoxOpacity(uint32_t frameId) {

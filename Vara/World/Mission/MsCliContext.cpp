@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Content/Content.h"
@@ -120,6 +121,12 @@ void CContext::SetValues811(uint32_t a, uint32_t b) {
 void CContext::SetWords813(const uint32_t (&words)[3]) { std::copy(std::begin(words), std::end(words), m_words813); }
 
 void CContext::AppendText814(const char16_t* text) {
+    unsigned length = 0;
+    while (text && length < TEXT_814_CHARS_MAX && text[length])
+        ++length;
+    const unsigned held = m_text814.Count() ? m_text814.Count() - 1 : 0;
+    DATA_CHECK_VOID(held + length <= TEXT_814_BUFFER_MAX, "message 814: text past %u characters is dropped",
+                    TEXT_814_BUFFER_MAX);
     if (m_text814.Count())
         m_text814.SetCount(m_text814.Count() - 1);  // the terminator goes to the end again
     for (unsigned i = 0; text && text[i] && i < TEXT_814_CHARS_MAX; ++i)

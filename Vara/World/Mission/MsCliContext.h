@@ -75,6 +75,10 @@ public:
     static constexpr uint32_t LANGUAGE_UNSET = 6;
     static constexpr unsigned NAME_CHARS = 20;
     static constexpr unsigned TEXT_814_CHARS_MAX = 122;
+    // The most the text of message 814 builds up to within a session;
+    // pieces past it are dropped, so the text stays the start of what the
+    // server sent.
+    static constexpr unsigned TEXT_814_BUFFER_MAX = 16384;
 
     CContext();
     ~CContext();

@@ -416,6 +416,11 @@ void MissionCliRestartClient() {
     EvtContext* events = EvtContextGet();
     if (s_restarting || !events || !(EvtContextGetFlags(events) & EVT_CONTEXT_STARTED))
         return;
+    // The game server asks for it within its session; once that session is
+    // over (a late or a repeated message) the client goes on.
+    const CContext* context = JoinContext();
+    DATA_CHECK_VOID(context && (context->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED),
+                    "message 802 outside a game session: no restart");
     s_restarting = true;
     // The new process reads the password from its private file as any
     // start does, so no secret goes onto its command line; the relaunch

@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(edited.size() / 2), 50, 'x');
             seeds.Add(Input(static_cast<uint32_t>(edited.size()), choice, edited, &old));
         }
+        // The most a few bytes expand to: one run filling the largest output,
+        // coded in blocks whose one symbol takes no bits.
+        seeds.Add(Input(0xFFFFF, 0, FuzzBytes(0xFFFFF, 0), nullptr));
     });
     return 0;
 }

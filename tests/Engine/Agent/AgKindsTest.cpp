@@ -588,6 +588,20 @@ TEST_F(AgentKindsTest, ADestroyedSupportReadsAsNone) {
     EXPECT_EQ(dynamic->GetHistoryCount(), 0u);
 }
 
+// The server may give a destroyed support's id to a new agent, which may
+// even be made at the same address: the rider is on neither.
+TEST_F(AgentKindsTest, ASupportWhoseIdComesBackForANewAgentReadsAsNone) {
+    SupportAgent* support = Riding();
+    CAgentDynamic* dynamic = DynamicAgent(20);
+    const uint32_t serial = support->GetSerial();
+    world->DestroyAgentById(12);
+    StepBy(40);
+    auto* again = MemNew<SupportAgent>(AgentMemCategory(), world, 12);
+    ASSERT_EQ(world->GetAgent(12), again);
+    EXPECT_NE(again->GetSerial(), serial);
+    EXPECT_EQ(dynamic->GetSupport(), nullptr);
+}
+
 TEST(AgentPathTest, PointsCurrentIndexAndLength) {
     AgentStartup();
     TArray<SectionPoint> none(16);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -237,6 +238,39 @@ TEST_F(AuContextTest, ScriptsPlayStopAndFinishedOnesAreReaped) {
     RunFrame();
     EXPECT_EQ(AudioContextAudioThread().GetLiveScriptCount(), 0u);
     EXPECT_EQ(adopted.GetRefCount(), 0u);
+}
+
+// An emitter whose creator starts with two references, its own and the
+// emitters' list's, as the engine's do.
+class ListedEmitter final : public IAuEmitter {
+public:
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    void DropDeviceObjects() override {}
+    void Remove() override {}
+    Audio::IAuScriptEmitter* GetScriptEmitter() override { return nullptr; }
+    bool IsHeldOnlyBy(unsigned held) const override { return refs.load() <= static_cast<int>(held); }
+    std::atomic<int> refs{2};
+};
+
+// The context's list of linked emitters lets an emitter go once nothing
+// else holds it, rather than keeping every emitter ever linked.
+TEST_F(AuContextTest, LinkedEmittersGoWhenNothingElseHoldsThem) {
+    Start();
+    Audio::CContextVaraThread& game = AudioContext();
+    ListedEmitter emitter;
+    IAuEmitter* carried = &emitter;
+    emitter.AddRef();  // the message's reference
+    game.PostAudioCommand(Audio::AUDIO_CMD_ADD_SUB_EMITTER_OWNER, AuMessageDataCreate(carried), 0);
+    RunFrame();
+    EXPECT_EQ(AudioContextAudioThread().GetEmitterCount(), 1u);
+    EXPECT_EQ(emitter.refs.load(), 3);
+    RunFrame();
+    EXPECT_EQ(AudioContextAudioThread().GetEmitterCount(), 1u) << "its creator still holds it";
+    emitter.Release();  // the creator lets go
+    RunFrame();
+    EXPECT_EQ(AudioContextAudioThread().GetEmitterCount(), 0u);
+    EXPECT_EQ(emitter.refs.load(), 1);  // the emitters' own list's
 }
 
 TEST_F(AuContextTest, SoundFilesPlayWithConvertedLevels) {

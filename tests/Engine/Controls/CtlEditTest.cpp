@@ -200,6 +200,27 @@ TEST_F(CtlEditTest, ImpostorsShowTheirDisplayTextAndReportTheirRemoval) {
     EXPECT_EQ(CtlEditInsertImpostor(box, u""), token + 1);  // tokens are not reused
 }
 
+// Tokens are the box's own: private-use characters that come in from
+// outside (typed, pasted, an input method) are dropped, the removed token's
+// character among them, and copying never meets a token without its
+// impostor.
+TEST_F(CtlEditTest, PrivateUseCharactersFromOutsideAreDroppedAndCopyingStaysWhole) {
+    const uint32_t box = Box();
+    const char16_t token = CtlEditInsertImpostor(box, u"");
+    Key(box, CTL_KEY_BACKSPACE);  // the impostor goes
+    EXPECT_EQ(Text(box), u"");
+    const std::u16string outside = {u'x', token, u'y', CHAR_PRIVATE_USE_MAX, u'z'};
+    ClipboardSetText(outside.c_str());
+    Key(box, CTL_KEY_V, CTL_MOD_CTRL);
+    Type(box, std::u16string{static_cast<char16_t>(token + 5)});
+    EXPECT_EQ(Text(box), u"xyz");
+    Key(box, CTL_KEY_A, CTL_MOD_CTRL);
+    Key(box, CTL_KEY_C, CTL_MOD_CTRL);
+    TArray<char16_t> clip;
+    ClipboardGetText(64, &clip);
+    EXPECT_EQ(std::u16string(clip.Data()), u"xyz");
+}
+
 TEST_F(CtlEditTest, AnEmptyBoxShowsItsHintButReportsNoLength) {
     const uint32_t box = Box();
     const std::u16string hint = CtlCoded(u"{10}");

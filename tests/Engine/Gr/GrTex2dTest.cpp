@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 
 namespace {
@@ -255,6 +257,11 @@ TEST_F(GrTexTest, ImagesEncodeByExtensionAndDecodeBack) {
     std::u16string wide(path.begin(), path.end());
     EXPECT_TRUE(GrImageSave(wide.c_str(), bits, GR_FORMAT_ARGB_8888, {8, 4}, 1, 0, 0));
     EXPECT_FALSE(GrImageSave(u"/nonexistent-dir/x.png", bits, GR_FORMAT_ARGB_8888, {8, 4}, 1, 0, 0));
+    // A full disk: the write fails, and so does the save.
+    const std::string full = m_root + "/full.png";
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    const std::u16string fullWide(full.begin(), full.end());
+    EXPECT_FALSE(GrImageSave(fullWide.c_str(), bits, GR_FORMAT_ARGB_8888, {8, 4}, 1, 0, 0));
     ImgMemFree(bits);
 }
 

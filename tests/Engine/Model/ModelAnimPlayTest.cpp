@@ -514,3 +514,29 @@ TEST(ModelAnimToolTest, PlayPrintsTheWalkingBoxsBonesAtEachTime) {
 }
 
 }  // namespace
+
+// A bone override turns the pose the layers gave once a pass: after the
+// animation has gone, the passes that no longer sample keep the last
+// sampled pose and turn the head as far as the sampled pass did, not twice
+// as far.
+TEST_F(ModelAnimPlayTest, ABoneOverrideTurnsTheLastSampledPoseOnceAPass) {
+    CModel* model = Create();
+    model->PlayAnimation(0, Request("idle"));
+    const uint64_t head = ModelTestToken("head");
+    ASSERT_TRUE(model->SetBoneOverride(head, {0, 0, 1}, 0.5f, {0, 0, 1}, 0.5f, 0.0f));
+    const int32_t bone = model->GetBoneIndexByToken(head);
+    ASSERT_GE(bone, 0);
+    Matrix43 turned[4];
+    for (unsigned pass = 0; pass < 4; ++pass) {
+        model->m_flags |= MODEL_FLAG_TRANSFORM_CHANGED;
+        ModelUpdate(0, 0.1f, 0.1f);
+        ModelAnimFrameSync();
+        ASSERT_TRUE(model->GetWorldBoneMatrix(bone, &turned[pass]));
+        if (!pass)
+            model->FadeOutAllLayers(0.0f);
+    }
+    for (unsigned pass = 1; pass < 4; ++pass)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(turned[pass].m[r][c], turned[0].m[r][c], 1e-4f) << "pass " << pass << " row " << r;
+}

@@ -452,6 +452,42 @@ TEST_F(ModelAnimTest, ACompoundPlaysItsStartLoopAndEndInSegments) {
     }
 }
 
+// A named value of a compound moves on by the loop's own duration each
+// loop (2 s here), not by the start, loop and end together; a flagged value
+// stays where it was set.
+TEST_F(ModelAnimTest, ACompoundsNamedValuesMoveOnByItsLoopsDuration) {
+    const KitAnimation* parts[3] = {Move("root", {0, 0, 0}, {1, 0, 0}, 1.0f), Move("root", {10, 0, 0}, {12, 0, 0}, 2.0f),
+                                    Move("root", {20, 0, 0}, {21, 0, 0}, 1.0f)};
+    ModelAnimationDataV33 data[3] = {};
+    ModelAnimLayer* layer = Layer();
+    ModelAnimPlayDesc request = Request();
+    ModelAnimEntry entry;
+    entry.compound = true;
+    entry.controlId = ++m_nextId;
+    for (int i = 0; i < 3; ++i) {
+        entry.animations[i] = &data[i];
+        entry.kitAnimations[i] = parts[i];
+    }
+    IModelAnimControl* control = nullptr;
+    layer->Play(0.0, 1, &request, &entry, &control, nullptr);
+    ASSERT_NE(control, nullptr);
+    EXPECT_NEAR(control->GetLoopDuration(), 4.0, 1e-6);
+    control->SetNamedValue(30, 0.5f, 0);
+    control->SetNamedValue(31, 0.25f, 1);
+    struct Case {
+        uint64_t token;
+        int64_t loop;
+        float value;
+    };
+    for (const Case& c : {Case{30, 0, 0.5f}, Case{30, 2, 4.5f}, Case{30, -1, 0.5f}, Case{31, 3, 0.25f}}) {
+        float value = 0;
+        uint32_t flag = 9;
+        ASSERT_TRUE(control->GetNamedValue(c.token, c.loop, &value, &flag));
+        EXPECT_NEAR(value, c.value, 1e-5f) << c.token << " loop " << c.loop;
+        EXPECT_EQ(flag, c.token == 31 ? 1u : 0u);
+    }
+}
+
 TEST_F(ModelAnimTest, TheFirstLayerAssertingAPropertyGivesItsValueUntilItsControlEnds) {
     auto property = [](float value) {
         ModelAnimPropertyDataV25 p{};

@@ -416,3 +416,45 @@ TEST(CmpApi, FlippedBitsTruncationAndGarbageAreHandled) {
         ExpectHandled(garbage, garbage.size() + 1 + CmpTestRand(s) % 5000, &data, &failures);
     }
 }
+
+// The most a stream can expand: blocks whose only symbol is the longest match
+// at a zero-bit code. Such a stream is valid, so the bound on what a
+// container may claim for a buffer must hold it; a claim past the bound is
+// refused before a byte is decoded.
+TEST(CmpApi, ClaimsPastWhatTheBytesCanHoldAreRefused) {
+    CmpTestStream s = PlainHeader();
+    const unsigned lit = s.Table(CmpTestStream::Lengths({{'x', 1}, {CMP_LITERALS + 28, 1}}));
+    const unsigned dist = s.Table({0});
+    s.Bits(0, 4).Sym(lit, 'x');
+    for (unsigned i = 1; i < CMP_BLOCK_UNIT; ++i)
+        s.Sym(lit, CMP_LITERALS + 28).Sym(dist, 0);
+    size_t content = 1 + size_t{CMP_BLOCK_UNIT - 1} * MAX_LENGTH;
+    for (int block = 0; block < 3; ++block) {
+        s.Table(std::vector<uint8_t>(CMP_LITERALS + 29, 0));  // symbol 284 alone, no bits
+        s.Table({0});
+        s.Bits(15, 4);
+        content += size_t{CMP_BLOCK_MAX_SYMBOLS} * MAX_LENGTH;
+    }
+    Bytes stream = s.Finish();
+    stream.resize((stream.size() + 3) & ~size_t(3));
+    const uint32_t bytes = static_cast<uint32_t>(stream.size());
+    Bytes out;
+    ASSERT_TRUE(Decompress(stream, content, &out));
+    EXPECT_EQ(out, Bytes(content, 'x'));
+    EXPECT_GE(CmpMaxContentBytes(bytes), content);
+    // What the encoder itself makes of long runs lies within the bound too.
+    const Bytes zeros(8u << 20, 0);
+    Bytes packed(zeros.size());
+    uint32_t packedBytes = 0;
+    CmpCompress(packed.data(), &packedBytes, zeros.data(), static_cast<uint32_t>(zeros.size()), nullptr, 0, 0);
+    EXPECT_GE(CmpMaxContentBytes(packedBytes), zeros.size());
+
+    // A claim past the bound: refused, the output untouched.
+    CLogCapture log;
+    const uint32_t claim = static_cast<uint32_t>(CmpMaxContentBytes(4) + 1);
+    std::vector<uint8_t> big(claim, 0xee);
+    EXPECT_FALSE(CmpDecompress(big.data(), claim, stream.data(), 4, nullptr, 0));
+    EXPECT_EQ(big[0], 0xee);
+    EXPECT_EQ(CmpMaxContentBytes(4), uint64_t{CMP_BLOCK_MAX_SYMBOLS} * MAX_LENGTH_OLD);
+    EXPECT_EQ(CmpMaxContentBytes(16), uint64_t{4} * CMP_BLOCK_MAX_SYMBOLS * MAX_LENGTH_OLD);
+}

@@ -4,6 +4,12 @@
 // before one of its disk writes. The archive then opens without repair and
 // holds the files of a commit: the first k files written, each whole, and at
 // least every file the writer had seen flushed before it died.
+//
+// How many disk writes the writer makes depends on how many queued writes
+// the File threads find to gather, so on the machine's load: about 3,040
+// with 2 s commits and 3,070 to 3,100 with 1 ms ones (12 runs at once on 15
+// cores). A kill point near the end can lie past a loaded run's last write;
+// such a writer dies at its end instead, after its last flush.
 
 #include <gtest/gtest.h>
 
@@ -70,7 +76,7 @@ protected:
             }
         }
         m_fs->Flush();
-        _exit(0);
+        raise(SIGKILL);
     }
 };
 

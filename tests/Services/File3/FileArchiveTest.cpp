@@ -214,6 +214,8 @@ TEST_F(FileArchive, DamagedHeaderRecordsFailWithReasonTwo) {
         {"records past the first block", {8, 0, 0x01, 0x80, 1, 0, 0, 0}, 65533},
         // Read whole, it would ask the heap for 2 GiB: past any one block.
         {"an uncompressed size of 2 GiB", {8, 0, 0x01, 0x80, 0, 0, 0, 0x80}, 8},
+        // 40 bytes of stream hold at most 9 blocks, well below 1.5 GiB.
+        {"a few bytes that claim 1.5 GiB", {8, 0, 0x01, 0x80, 0, 0, 0, 0x60}, 8},
     };
     uint32_t id = 100;
     for (const Case& c : cases) {

@@ -430,6 +430,31 @@ TEST_P(JobManagerOneWorkerTest, AJobRunByItsWaiterIsNotRunAgainAndFreesOnce) {
     JmGroupWaitAndFree(group);
 }
 
+// A thread that needs one job finished waits for that job alone: it runs
+// the job when no worker has it, leaves the rest of the group queued, and
+// the group stays its owner's to wait on.
+TEST_P(JobManagerOneWorkerTest, AJobWaitedForAloneRunsOnceAndLeavesItsGroupToItsOwner) {
+    Gate gate;
+    JmGroup* gateGroup = CloseGate(&gate);
+    std::atomic<int> runsA{0}, runsB{0};
+    JmGroup* group = JmGroupCreate();
+    JmJob* a = AddCounter(group, &runsA);
+    JmJob* b = AddCounter(group, &runsB);
+    std::thread other([a] { JmJobWait(a); });
+    other.join();
+    EXPECT_EQ(runsA.load(), 1);
+    EXPECT_EQ(runsB.load(), 0);
+    OpenGate(&gate, gateGroup);
+    JmGroupWait(group);
+    EXPECT_EQ(runsA.load(), 1);
+    EXPECT_EQ(runsB.load(), 1);
+    // A done job returns at once.
+    JmJobWait(a);
+    JmJobFree(a);
+    JmJobFree(b);
+    JmGroupWaitAndFree(group);
+}
+
 TEST_P(JobManagerOneWorkerTest, AResetRecordIsNotRunByItsStaleQueueEntry) {
     Gate gate;
     JmGroup* gateGroup = CloseGate(&gate);

@@ -241,6 +241,28 @@ TEST_F(MsgConnLocal, AMessageThatArrivesAByteAtATimeHoldsOneRecordsMemory) {
     EXPECT_EQ(s_quads[0][4 * 200 + 2], 202u);
 }
 
+// A record lives for its dispatch: a stream of messages with no send
+// between them holds one record's memory, not one per message.
+TEST_F(MsgConnLocal, MessagesWithNoSendBetweenThemHoldOneRecordsMemory) {
+    auto heldBytes = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetMsg())->Bytes(); };
+    MsgPeerWriter writer(3);
+    writer.Word(QUADS_MAX);
+    for (uint32_t i = 0; i < QUADS_MAX; ++i)
+        writer.Dword(i).Dword(i + 1).Dword(i + 2).Dword(~i);
+    const std::string record = MsgTestRecord(writer.Bytes());
+    s_quads.clear();
+    CMsgLocalConn conn(PROTOCOL_ARRAY);
+    ASSERT_TRUE(conn.Setup().IsSuccess());
+    ASSERT_TRUE(conn.Feed(record).IsSuccess());
+    const uint32_t before = heldBytes();
+    constexpr unsigned MESSAGES = 1000;
+    for (unsigned i = 1; i < MESSAGES; ++i)
+        ASSERT_TRUE(conn.Feed(record).IsSuccess()) << i;
+    ASSERT_EQ(s_quads.size(), MESSAGES);
+    // Each record holds an array of 8,000 bytes: 8 MB in all had they stayed.
+    EXPECT_LT(heldBytes() - before, 256u * 1024) << "bytes held by the message heap";
+}
+
 TEST_F(MsgConnLocal, RecordsMayHoldManyMessagesOrPartsOfOne) {
     CMsgLocalConn conn(MSG_PROTOCOL_GAME);
     const std::string one = ValueTextMessage(1, u"first");

@@ -167,6 +167,15 @@ TEST(Random, ThreadVectorsByLengthOrBall) {
         }
         const Coord3f none = ThreadRandomVector(0.0f, 0.0f);
         EXPECT_EQ(none.x + none.y + none.z, 0.0f);
+        // Spreads that are not finite (from damaged effect files) end at once.
+        for (const float spread : {NAN, INFINITY, -INFINITY}) {
+            const Coord3f point = ThreadRandomVector(0.0f, spread);
+            EXPECT_EQ(point.x * point.x + point.y * point.y + point.z * point.z, 0.0f) << spread;
+            const Coord3f direction = ThreadRandomVector(2.0f, spread);
+            EXPECT_NEAR(std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z),
+                        2.0, 1e-4)
+                << spread;
+        }
     }).join();
 }
 

@@ -95,6 +95,26 @@ TEST_F(AvItemTest, AnItemWithoutAModelFileHasNoModelAndItsAttachPointIsItsHeight
     MemDelete(view);
 }
 
+// Item records name their agent ids: one that no agent can have, or one
+// that has a view already, gets no view, and the manager's table does not
+// grow to it.
+TEST_F(AvItemTest, AnIdNoAgentCanHaveOrOneAlreadyFiledGetsNoView) {
+    CAvManager& manager = AgentViewContextGet()->GetManager();
+    const unsigned before = manager.GetCount();
+    FakeItem far(0xFFFFFFF0u);
+    EXPECT_EQ(AvItemCreate(&far), nullptr);
+    FakeItem justPast(AGENT_ID_COUNT);
+    EXPECT_EQ(AvItemCreate(&justPast), nullptr);
+    EXPECT_EQ(manager.GetCount(), before);
+    FakeItem first(130), again(130);
+    CAvItem* view = AvItemCreate(&first);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(AvItemCreate(&again), nullptr);
+    EXPECT_EQ(manager.GetById(130), view);
+    MemDelete(view);
+    EXPECT_EQ(manager.GetById(130), nullptr);
+}
+
 TEST_F(AvItemTest, AnItemIsOutlinedWhileHoveredAndOnlyWithItsModel) {
     avtest::FakeHooks hooks;
     hooks.outlines = true;

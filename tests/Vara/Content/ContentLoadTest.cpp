@@ -81,6 +81,53 @@ TEST_F(ContentLoad, FindsRecordsByEveryKeyAcrossPlainAndEncipheredPacks) {
     EXPECT_EQ(std::u16string(ContentArenaText(BytesLoadLe32(name + NAME_SHORT_TEXT))), u"Sword");
 }
 
+// An item record shorter than an item (the writer leaves out the fields it
+// does not use) reads zeros past its bytes, not the next record's or the next
+// pack's, and every reference to a record still reaches it.
+TEST_F(ContentLoad, AShortItemReadsZerosPastItsBytesNotTheNextRecords) {
+    for (const bool encipher : {false, true}) {
+        SCOPED_TRACE(encipher);
+        CContentPackBuilder a(0), b(0);
+        a.SetStandardTypeInfo(CONTENT_TYPE_ITEM);
+        a.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        const Guid guid = MakeGuid(7);
+        // Records of the bytes they are given: the writer's own are never short.
+        const uint32_t shortEntry = a.AddRecord(CONTENT_TYPE_ITEM, RECORD_HEADER_BYTES, 0);
+        a.SetU32(a.RecordOffset(shortEntry) + RECORD_DATA_ID, 30);
+        const uint32_t next =
+            a.AddStandardRecord(CONTENT_TYPE_ITEM, 0, &guid, 0, 31, u"Items.Next", nullptr, ITEM_RECORD_BYTES);
+        a.SetU32(a.RecordOffset(next) + ITEM_TYPE, 7);
+        const uint32_t holder =
+            a.AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, 32, u"Items.Holder", nullptr, ITEM_RECORD_BYTES);
+        a.SetLocalSlot(a.RecordOffset(holder) + ITEM_TYPE_DATA, a.RecordOffset(next));
+        const uint32_t lastEntry = a.AddRecord(CONTENT_TYPE_ITEM, RECORD_HEADER_BYTES, 0);
+        a.SetU32(a.RecordOffset(lastEntry) + RECORD_DATA_ID, 33);
+        const uint32_t later = b.AddStandardRecord(CONTENT_TYPE_ITEM, 0, &guid, 0, 34, u"Items.Later", nullptr,
+                                                   ITEM_RECORD_BYTES);
+        b.SetU32(b.RecordOffset(later) + ITEM_TYPE, 9);
+        b.SetExternalSlot(b.RecordOffset(later) + ITEM_TYPE_DATA, 0, a.RecordOffset(next));
+        WritePacks({&a, &b}, {false, encipher});
+        ASSERT_TRUE(Load(encipher));
+        CContext* content = ContentContext();
+        for (const uint32_t shortId : {30u, 33u}) {
+            const void* item = content->GetItemDef(shortId);
+            ASSERT_NE(item, nullptr);
+            for (uint32_t field = RECORD_HEADER_BYTES; field < ITEM_RECORD_BYTES; field += 4)
+                ASSERT_EQ(U32(item, field), 0u) << "item " << shortId << " field " << field;
+        }
+        const void* nextItem = content->GetItemDef(31);
+        EXPECT_EQ(U32(nextItem, ITEM_TYPE), 7u);
+        EXPECT_EQ(content->FindByGuid(guid), content->GetItemDef(34));
+        EXPECT_EQ(ContentLoadSlot<uint8_t>(content->GetItemDef(32), ITEM_TYPE_DATA).Get(), nextItem);
+        EXPECT_EQ(ContentLoadSlot<uint8_t>(content->GetItemDef(34), ITEM_TYPE_DATA).Get(), nextItem);
+        EXPECT_EQ(U32(content->GetItemDef(34), ITEM_TYPE), 9u);
+    }
+    // The writer's own records of such a type have every field.
+    CContentPackBuilder pack(0);
+    const uint32_t entry = pack.AddStandardRecord(CONTENT_TYPE_ITEM, 0, nullptr, 0, 40, nullptr, nullptr);
+    EXPECT_GE(pack.AddBytes(4) - pack.RecordOffset(entry), ITEM_RECORD_BYTES);
+}
+
 TEST_F(ContentLoad, AnEncipheredPackWithoutKeyFailsAndALaterLoadStartsOver) {
     Build(true);
     const unsigned failures = DataCheckGetFailures();

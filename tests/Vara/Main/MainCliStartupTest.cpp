@@ -72,6 +72,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Gr/GrMat",
     "Engine/Gr/Model/GrModel",
     "Engine/Model/Scene",
+    "Engine/Model/Fx",
     "Engine/Gr/Img/Img",
     "Engine/Input",
     "Services/Clipboard/Linux/Clipboard",

@@ -24,6 +24,7 @@
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
+#include "tests/Peers/VaraGameObjects.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
 
@@ -239,7 +240,9 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n", "Vl2: the vara_cinema_story scene's first frame:\n",
           " opacity=0.00", "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
-          "Vl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
+          // Its letterbox bars and its line of text, drawn by the world
+          // view's cinema passes.
+          "Vl2: the cinematic drew 2 bars and 1 text a frame\nVl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
           "Vl2: the map cinematic shows over the world map\n", "Vl2: view gameplay -> vara_map_cinematic\n",
           "Vl2: the vara_map_cinematic scene's first frame:\n", "Vl2: the map cinematic shows its first object:\n",
           " TCtlInstance (", "\ndraw list: ", "Vl2: the skip key ends the map cinematic\n",
@@ -316,6 +319,60 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
     for (const char* absent : {"gameplay script", "gameplay part notice", "creating a character", "char_create",
                                "cinematic"})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
+}
+
+// The world's objects of the run command's play: the game server's
+// container and turret (gadgets, keyframed agents of module 1) and the
+// turret's attack target are agents in the client, each with its body on
+// the map's collision scene (the place it reports is its body's) and its
+// agent view; the gadgets' models load into the world. Each view comes once.
+// The Wolf's stun reaches its character view.
+// (In the same suite as the test of the road's screens: both read one run.)
+TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViewsAndItsStunIsShown) {
+    const std::string& out = DefaultRoadOutput();
+    std::string missing;
+    EXPECT_NE(MissingFrom(out,
+                          {"vl2-login-server: a container, a turret and its attack target sent\n",
+                           "Vl2: the gadget of agent 70 (type 3) has its view\n",
+                           "Vl2: the gadget of agent 71 (type 19) has its view\n",
+                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    char line[160];
+    const float container[3] = {GAME_PEER_CONTAINER_AT[0], GAME_PEER_CONTAINER_AT[1],
+                                MapGenGroundHeight(GAME_PEER_CONTAINER_AT[0], GAME_PEER_CONTAINER_AT[1])};
+    const float turret[3] = {GAME_PEER_TURRET_AT[0], GAME_PEER_TURRET_AT[1],
+                             MapGenGroundHeight(GAME_PEER_TURRET_AT[0], GAME_PEER_TURRET_AT[1])};
+    std::vector<std::string> placed;
+    std::snprintf(line, sizeof line, "Vl2: the gadget of agent 70 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
+                  container[0], container[1], container[2]);
+    placed.push_back(line);
+    std::snprintf(line, sizeof line, "Vl2: the gadget of agent 71 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
+                  turret[0], turret[1], turret[2]);
+    placed.push_back(line);
+    std::snprintf(line, sizeof line, "Vl2: the attack target of agent 75 stands in the world at (%.1f, %.1f, %.1f)\n",
+                  turret[0], turret[1], turret[2] + 150.0f);
+    placed.push_back(line);
+    for (const std::string& once : placed) {
+        const size_t at = out.find(once);
+        EXPECT_NE(at, std::string::npos) << once << "\n" << out;
+        EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
+    }
+    // The game server's stun of the Wolf (a channel order of mode 2) reaches
+    // its view, and the Wolf's first move, on the same track, ends it.
+    EXPECT_NE(MissingFrom(out,
+                          {"vl2-login-server: Wolf stunned by the hero\n", "Vl2: the character of agent 51 is stunned\n",
+                           "vl2-login-server: the hero's move 1 answered\n",
+                           "Vl2: the character of agent 51 is no longer stunned\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view",
+                             "agent 51 is stunned", "agent 51 is no longer stunned"}) {
+        const size_t at = out.find(once);
+        EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
+    }
 }
 
 // The run command's play: the join through the login server's offer (for
@@ -641,6 +698,46 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     EXPECT_EQ(image.height, 480);
     EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", 2, 0.0,
                                   "/tmp/vl-vl2-char-select-seen.png"));
+}
+
+// The interface draws in the font the font context loads: with the
+// generated content's font definition (DejaVu Serif glyph files, the
+// built-in font being DejaVu Sans) the character-select screen's list of
+// characters is set in the serif face. The golden is that list's corner of
+// the screen read back (Hero, selected and underlined, above Ilsa); the same
+// corner of the built-in font's screen differs from it.
+TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/fonts.png";
+    const std::string select = folder.Path() + "/fonts-select.png";
+    const PlayRun run = RunPlay(Generated().sounds, {},
+                                {"gl",
+                                 {},
+                                 {{"VL_RUN_FRAMES", "5"},
+                                  {"VL_RUN_SCREENSHOT", shot},
+                                  {"VL_RUN_DUMP", "0"},
+                                  {"EGL_PLATFORM", "surfaceless"},
+                                  {"SDL_AUDIODRIVER", "nosuchdriver"}},
+                                 true});
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::string missing;
+    EXPECT_NE(MissingFrom(run.out,
+                          {"Vl2: the interface fonts come from file 196242 (1 font in the language of the texts)\n",
+                           "Vl2: the character-select screen's screenshot is in " + select + "\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << run.out;
+    TestImage image, builtin;
+    ASSERT_TRUE(TestReadPng(select, &image));
+    ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", &builtin));
+    // The list of characters at the lower middle.
+    constexpr int LEFT = 240, TOP = 410, WIDTH = 96, HEIGHT = 64;
+    const TestImage list = image.Crop(LEFT, TOP, WIDTH, HEIGHT);
+    ASSERT_EQ(list.width, WIDTH);
+    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.0,
+                                  "/tmp/vl-vl2-char-select-font-seen.png"));
+    EXPECT_GT(TestImageDifference(list, builtin.Crop(LEFT, TOP, WIDTH, HEIGHT), 16), 0.02)
+        << "the loaded font's glyphs are not the built-in font's";
 }
 
 // The play's cinema files come from vl2-cinegen through the content server:

@@ -73,9 +73,27 @@ uint32_t CNullDevice::Release() {
     m_releasing = true;
     ReleaseState();
     m_releasing = false;
-    if (!m_objects.Count())
+    if (!m_objects.Count()) {
         MemDelete(this);
+        return 0;
+    }
+    CloseRaster();
     return 0;
+}
+
+// The program let the device go while it still holds resources (a texture
+// cache emptied later): their GPU copies go now, with the rasteriser and its
+// context, while the window that context draws into is still there. The
+// resources live on as host memory, and their release reaches no context.
+void CNullDevice::CloseRaster() {
+    CCriticalSectionScope scope(m_lock);
+    if (!m_raster)
+        return;
+    for (CNullObject* object : m_objects)
+        if (object->m_rasterData)
+            m_raster->ObjectGone(object);
+    MemDelete(m_raster);
+    m_raster = nullptr;
 }
 
 void CNullDevice::AddObject(CNullObject* object) {

@@ -150,6 +150,7 @@ private:
     D3d9Result CheckPresentParameters(D3DPRESENT_PARAMETERS* params);
     void SetDefaultState();
     void ReleaseState();
+    void CloseRaster();
     D3d9Result CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bool userPointer);
     void NoteDraw(uint32_t vertexStart, uint32_t vertexCount, uint32_t indexStart, uint32_t indexCount);
     void UploadBoundTextures();

@@ -64,8 +64,10 @@ inline void ImgFuzzReader(const ImgFileReader& reader, const uint8_t* data, size
         std::memcpy(file, front, frontBytes < size ? frontBytes : size);
     uint32_t format = GR_FORMATS, width = 0, height = 0, levels = 0;
     const uint32_t bytes = static_cast<uint32_t>(size);
+    ImgDecoder bound;
+    ImgDecodeInit(&bound);
     if (reader.recognise(file, bytes, &format, &width, &height, &levels) &&
-        !ImgDecodeCheckSize(format, width, height, 1, levels ? levels : 1)) {
+        !ImgDecodeCheckSize(&bound, format, width, height, 1, 1)) {
         ImgBits image = ImgMemAlloc(format, {width, height}, levels, 0);
         reader.decode(file, bytes, format, width, height, levels, TARGET_PLATFORM_WIN32, image);
         ImgMemFree(image);

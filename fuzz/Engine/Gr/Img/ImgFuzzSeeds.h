@@ -88,3 +88,34 @@ inline void ImgFuzzAddWritten(CFuzzSeeds& seeds, const ImgFileReader& reader, Im
         }
     }
 }
+
+// A hostile form of a picture's file: the writer's file, then `patch`
+// rewrites its header to claim a huge image and the body is cut to `keep`
+// bytes (0 keeps it whole). Such a file must be refused at its header, at
+// the cost of its own few bytes.
+template <class Patch>
+inline void ImgFuzzAddClaim(CFuzzSeeds& seeds, ImgFileWriteProc write, const ImgFuzzPicture& picture, size_t keep,
+                            Patch patch) {
+    std::vector<uint8_t> level(ImgCalcFormatLevelSize(picture.format, picture.dims, 0), 0x5a);
+    const uint8_t* pointers[1] = {level.data()};
+    TArray<uint8_t> out;
+    if (!write(pointers, picture.format, picture.dims.x, picture.dims.y, 1, &out, TARGET_PLATFORM_WIN32, 0))
+        return;
+    FuzzBytes file(out.Data(), out.Data() + out.Count());
+    patch(file.data(), file.size());
+    if (keep && keep < file.size())
+        file.resize(keep);
+    seeds.Add(file);
+}
+
+// CRC-32 (the one of PNG chunks and zlib), for seeds whose header is
+// rewritten.
+inline uint32_t ImgFuzzCrc32(const uint8_t* bytes, size_t count) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}

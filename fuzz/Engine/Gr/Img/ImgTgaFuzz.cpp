@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                            {GR_FORMAT_RGB_888, {2, 3}, 1, false},
                            {GR_FORMAT_ARGB_8888, {8, 3}, 1, true},
                            {GR_FORMAT_ARGB_8888, {3, 3}, 1, false}});
+        // A run-length file claiming 16000 x 16000 over its few packets.
+        ImgFuzzAddClaim(seeds, ImgTgaWrite, {GR_FORMAT_ARGB_8888, {8, 8}, 1, true}, 0, [](uint8_t* file, size_t) {
+            file[12] = file[14] = static_cast<uint8_t>(16000 & 0xff);
+            file[13] = file[15] = static_cast<uint8_t>(16000 >> 8);
+        });
     });
     return 0;
 }

@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/Null/NullControl.h"
 #include "Engine/Gr/D3d9/Null/NullD3d9.h"
+#include "Engine/Gr/D3d9/Null/NullDevice.h"
 #include "Engine/Gr/D3d9/Null/NullInt.h"
+#include "Engine/Gr/D3d9/Null/NullRaster.h"
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
 
@@ -631,4 +635,76 @@ TEST_F(NullDevice, MultithreadedDeviceTakesCallsFromSeveralThreads) {
     b.join();
     EXPECT_EQ(m_control->LogCount(D3D9_NULL_CreateTexture), 2u * PER_THREAD);
     EXPECT_NE(Log().find("-> tex400)"), std::string::npos);
+}
+
+namespace {
+
+// A rasteriser that only notes what happens to the GPU copies it hands out.
+struct RasterJournal {
+    unsigned gone = 0;
+    bool closed = false;
+};
+RasterJournal s_journal;
+
+class JournalRaster final : public INullRaster {
+public:
+    ~JournalRaster() override { s_journal.closed = true; }
+    D3d9Result SwapChainBuilt(const D3DPRESENT_PARAMETERS&) override { return D3D_OK; }
+    void ObjectGone(CNullObject* object) override {
+        // Called only while the rasteriser lives: after its close it is gone.
+        EXPECT_FALSE(s_journal.closed);
+        object->m_rasterData = nullptr;
+        ++s_journal.gone;
+    }
+    void Pull(CNullSurface*) override {}
+    void UploadBox(CNullTextureBase* texture, uint32_t, uint32_t, const D3DBOX&) override {
+        texture->m_rasterData = this;  // a GPU copy
+    }
+    void GenerateMips(CNullTextureBase*) override {}
+    void Clear(uint32_t, const D3DRECT*, uint32_t, uint32_t, float, uint32_t) override {}
+    void StretchRect(CNullSurface*, const D3d9Rect&, CNullSurface*, const D3d9Rect&, D3DTEXTUREFILTERTYPE) override {}
+    D3d9Result Draw(const NullDrawDesc&) override { return D3D_OK; }
+    D3d9Result Present() override { return D3D_OK; }
+    void ApplyPresentation(const D3DPRESENT_PARAMETERS&) override {}
+    void QueryIssue(CNullQuery*, uint32_t) override {}
+    D3d9Result QueryResult(CNullQuery*, uint64_t* value, bool) override {
+        *value = 0;
+        return D3D_OK;
+    }
+    bool AcceptShader(CNullObject*) override { return true; }
+    bool IsReset() override { return false; }
+};
+
+INullRaster* CreateJournalRaster(CNullDevice*, void*, const D3DPRESENT_PARAMETERS&) {
+    return MemNew<JournalRaster>(MemCategoryGetDDI());
+}
+
+}  // namespace
+
+// A texture the program holds past its device's last reference gives its GPU
+// copy back when the device goes, with the rasteriser and its context; its
+// own release later reaches neither.
+TEST(NullDeviceRaster, ResourcesHeldPastTheDeviceLoseTheirGpuCopiesWithIt) {
+    s_journal = {};
+    D3d9NullSettings settings;
+    D3d9NullGetDefaultSettings(&settings);
+    TRef<IDirect3D9> d3d =
+        TRef<IDirect3D9>::Adopt(MemNew<CNullD3d9>(MemCategoryGetDDI(), settings, &CreateJournalRaster));
+    D3DPRESENT_PARAMETERS params = Windowed();
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+              D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    static_cast<CNullTexture*>(texture)->Upload();
+    ASSERT_NE(static_cast<CNullTexture*>(texture)->m_rasterData, nullptr);
+    device->Release();
+    EXPECT_TRUE(s_journal.closed);
+    EXPECT_EQ(s_journal.gone, 1u);
+    EXPECT_EQ(static_cast<CNullTexture*>(texture)->m_rasterData, nullptr);
+    texture->Release();
+    EXPECT_EQ(s_journal.gone, 1u);
 }

@@ -436,8 +436,13 @@ TEST_F(GrDevVisibleTest, TheTomePathTakesStaticAndDynamicObjectsThatPassTheKitsT
     Render(0);
     EXPECT_TRUE(DrawnModels().empty());
 
+    // An object whose handle goes leaves the stored list with it: a later
+    // load never reaches it.
+    IGrOcclusionUnregisterHandle(handles[0]);
+    EXPECT_EQ(IGrDeviceGetStoredVisible(false).Count(), 1u);
     for (uint32_t handle : handles)
         IGrOcclusionUnregisterHandle(handle);
+    EXPECT_EQ(IGrDeviceGetStoredVisible(false).Count(), 0u);
     IGrOcclusionUnloadTome();
     GrOcclusionSetKit(nullptr);
 }

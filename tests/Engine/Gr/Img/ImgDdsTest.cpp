@@ -207,7 +207,8 @@ TEST_F(ImgDdsTest, CraftedHeadersAreRefused) {
     const uint32_t side = 4096;
     std::memcpy(volume.data() + 12, &side, 4);
     std::memcpy(volume.data() + 16, &side, 4);
-    EXPECT_EQ(ImgDecodeBytes(volume).message, "image is too large");
+    EXPECT_EQ(ImgDecodeBytes(volume).message, "image has more pixels than its reader takes");
+    EXPECT_EQ(ImgDecodeBytes(volume, 0, 0, TARGET_PLATFORM_WIN32, UINT64_MAX).message, "image is too large");
 }
 
 }  // namespace

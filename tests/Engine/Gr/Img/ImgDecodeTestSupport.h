@@ -44,9 +44,10 @@ struct ImgDecoded {
     ImgBits Face(unsigned i) const { return static_cast<ImgBits*>(image)[i]; }
 };
 
-// piece 0: the whole file in one call. wantLevels is the decoder's levels.
+// piece 0: the whole file in one call. wantLevels is the decoder's levels;
+// maxPixels its pixel bound (0: the default).
 inline ImgDecoded ImgDecodeBytes(const std::vector<uint8_t>& file, size_t piece = 0, uint32_t wantLevels = 0,
-                                 uint32_t platform = TARGET_PLATFORM_WIN32) {
+                                 uint32_t platform = TARGET_PLATFORM_WIN32, uint64_t maxPixels = 0) {
     ImgDecoded out;
     ImgDecoder d;
     d.in = nullptr;
@@ -55,6 +56,8 @@ inline ImgDecoded ImgDecodeBytes(const std::vector<uint8_t>& file, size_t piece 
     d.platform = platform;
     ImgDecodeInit(&d);
     d.levels = wantLevels;
+    if (maxPixels)
+        d.maxPixels = maxPixels;
     size_t given = 0;
     for (int guard = 0; guard < 10000000; ++guard) {
         const uint32_t r = ImgDecode(&d);

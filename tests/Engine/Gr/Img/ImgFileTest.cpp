@@ -133,4 +133,31 @@ TEST_F(ImgFileTest, OneImageThroughEveryFormat) {
     }
 }
 
+// The caller's pixel bound holds for every reader: an image of exactly the
+// bound decodes, one pixel more is refused at the header with nothing
+// allocated.
+TEST_F(ImgFileTest, EveryReaderTakesTheCallersPixelBound) {
+    const Coord2u dims = {24, 16};
+    const std::vector<uint32_t> image = ImgSmoothImage(dims);
+    struct Case {
+        const char* extension;
+        uint32_t format;
+    };
+    const Case cases[] = {{"bmp", GR_FORMAT_RGB_888},  {"tga", GR_FORMAT_ARGB_8888}, {"psd", GR_FORMAT_ARGB_8888},
+                          {"gif", GR_FORMAT_RGB_888},  {"pcx", GR_FORMAT_RGB_888},   {"png", GR_FORMAT_ARGB_8888},
+                          {"jpg", GR_FORMAT_XRGB_8888}, {"tif", GR_FORMAT_R_32F},    {"dds", GR_FORMAT_ARGB_8888},
+                          {"ttex", GR_FORMAT_ARGB_8888}, {"dcx", GR_FORMAT_RGB_888}};
+    const uint64_t pixels = uint64_t{dims.x} * dims.y;
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> file = ImgWriteFile(c.extension, ImgFromArgb(image, c.format, dims), c.format, dims);
+        ASSERT_FALSE(file.empty()) << c.extension;
+        const ImgDecoded fits = ImgDecodeBytes(file, 0, 0, TARGET_PLATFORM_WIN32, pixels);
+        EXPECT_EQ(fits.result, IMG_DECODE_DONE) << c.extension << ": " << fits.message;
+        const ImgDecoded over = ImgDecodeBytes(file, 0, 0, TARGET_PLATFORM_WIN32, pixels - 1);
+        EXPECT_EQ(over.result, IMG_DECODE_ERROR) << c.extension;
+        EXPECT_EQ(over.message, "image has more pixels than its reader takes") << c.extension;
+        EXPECT_EQ(over.image, nullptr) << c.extension;
+    }
+}
+
 }  // namespace

@@ -148,13 +148,42 @@ TEST_F(ImgJpegTest, FramesOtherThanGreyAndRgbAndMissingStartAreRefused) {
     noStart[1] = 0xd9;
     EXPECT_EQ(ImgDecodeBytes(noStart).result, IMG_DECODE_ERROR);
 
-    // Cut short after the header: recognised, then data that end early
-    // either decode (the rest filled by the decoder) or fail, never more.
-    const std::vector<uint8_t> whole = PeerCompress(image, dims, 3, 90);
-    for (size_t keep = 20; keep < whole.size(); keep += 37) {
-        const ImgDecoded cut = ImgDecodeBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + keep));
-        EXPECT_TRUE(cut.result == IMG_DECODE_DONE || cut.result == IMG_DECODE_ERROR) << keep;
+}
+
+// Data that end before the image does fail the decode (the library would
+// fill the rest with grey and answer as if the file were whole); a file that
+// lacks only its end marker has every row.
+TEST_F(ImgJpegTest, CutFilesFailUnlessOnlyTheEndMarkerIsMissing) {
+    const Coord2u dims = {64, 64};
+    const std::vector<uint32_t> image = ImgSmoothImage(dims);
+    for (const bool progressive : {false, true}) {
+        const std::vector<uint8_t> whole = PeerCompress(image, dims, 3, 90, progressive);
+        for (size_t keep = 20; keep < whole.size() - 40; keep += 37) {
+            const ImgDecoded cut = ImgDecodeBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + keep));
+            EXPECT_EQ(cut.result, IMG_DECODE_ERROR) << keep << " of " << whole.size() << " progressive " << progressive;
+        }
     }
+    const std::vector<uint8_t> whole = PeerCompress(image, dims, 3, 90);
+    EXPECT_EQ(ImgDecodeBytes(std::vector<uint8_t>(whole.begin(), whole.end() - 2)).result, IMG_DECODE_DONE);
+}
+
+// A header can claim any frame: a few hundred bytes of progressive JPEG
+// claiming 14000 x 14000 is refused at its header, before the caller
+// allocates the image or the library its coefficients.
+TEST_F(ImgJpegTest, HugeFrameOfATinyFileIsRefusedAtItsHeader) {
+    std::vector<uint8_t> file = PeerCompress(ImgSmoothImage({16, 16}), {16, 16}, 3, 90, true);
+    for (size_t at = 2; at + 9 < file.size(); ++at) {
+        if (file[at] == 0xff && file[at + 1] == 0xc2) {
+            BytesStoreBe16(file.data() + at + 5, 14000);
+            BytesStoreBe16(file.data() + at + 7, 14000);
+            break;
+        }
+    }
+    ASSERT_LT(file.size(), 1024u);
+    const ImgDecoded decoded = ImgDecodeBytes(file);
+    EXPECT_EQ(decoded.result, IMG_DECODE_ERROR);
+    EXPECT_EQ(decoded.message, "image has more pixels than its reader takes");
+    EXPECT_EQ(decoded.image, nullptr);
 }
 
 TEST_F(ImgJpegTest, WrittenFilesAtQuality95) {

@@ -335,6 +335,24 @@ TEST_F(GrModelTest, SubmodelStateOperations) {
     GrModelSetLayer(model, -3);
     EXPECT_EQ(model->GetLayer(), -3);
     EXPECT_EQ(model->GetSlot(), model->m_index & 0xFFFF);
+
+    // One submodel's transform, lights and light flags leave the other's.
+    GrModelSetSubmodelTextureTransform(model, 1, 1, rows);
+    EXPECT_EQ(GrSubmodelWinGetTexTransformCount(model->m_submodel[1].renderData), 4u);
+    GrModelSetTextureTransform(model, 0, rows);  // the counts stay as high as they were
+    EXPECT_EQ(GrSubmodelWinGetTexTransformCount(model->m_submodel[1].renderData), 4u);
+    const uint32_t lights[2] = {0x11, 0x22};
+    GrModelSetSubmodelLights(model, 1, lights);
+    uint32_t got[2];
+    GrSubmodelWinGetAssignedLights(model->m_submodel[0].renderData, got);
+    EXPECT_EQ(got[0], GR_DEFAULT_LIGHT_SET[0]);
+    GrSubmodelWinGetAssignedLights(model->m_submodel[1].renderData, got);
+    EXPECT_EQ(got[0], 0x11u);
+    EXPECT_EQ(got[1], 0x22u);
+    GrModelSetSubmodelLightFlags(model, 0, 0x01);
+    EXPECT_EQ((model->m_submodel[0].state >> 8) & 0xFF, 0x01u);
+    EXPECT_EQ((model->m_submodel[1].state >> 8) & 0xFF, 0x5Au);
+    EXPECT_ASSERTION(GrModelSetSubmodelLights(model, 2, lights), "index < m_submodel.Count()");
 }
 
 TEST_F(GrModelTest, GroupReadersGiveEachGroupsWorldTransform) {
@@ -837,6 +855,42 @@ TEST_F(GrModelTest, MaterialsThatAreNotReadyWaitAndReplacementsSwapTogether) {
     EXPECT_EQ(model->m_submodel[1].material, b) << "forced at once";
     for (GrMaterial* material : {b, c, d})
         material->Release();
+    GrModelSetMaterialOps({nullptr, nullptr});
+}
+
+// A submodel whose material finishes loading keeps what was set on it
+// meanwhile: its layer (layers 1 and 5 never occlude), its visibility and
+// its assigned lights.
+TEST_F(GrModelTest, AFinishedPendingSubmodelKeepsItsLayerVisibilityAndLights) {
+    GrModelSetMaterialOps({&LoadingAware, nullptr});
+    GrMaterial* loading = GrMaterialCreateBuiltin(Texture(4, 4), 0, 0);
+    s_loading = {loading};
+    CTestGeometry* g = Geometry();
+    g->AddGroup({0, 0, 0}, {1, 1, 1}, 0);
+    GrIdObject* geometries[2] = {g, g};
+    GrMaterial* materials[2] = {loading, loading};
+    GrModel* model = GrModelCreate(2, geometries, materials, 0, nullptr, nullptr, GR_MODEL_CREATE_MATERIALS_LOADING,
+                                   nullptr);
+    m_models.push_back(model);
+    GrModelSetLayer(model, 5);
+    GrModelSetSubmodelVisible(model, 1, false);
+    const uint32_t lights[2] = {0x1234, 0x5678};
+    GrSubmodelWinSetAssignedLights(model->m_submodel[0].renderData, lights);
+    s_loading.clear();
+    GrModelUpdatePendingMaterials();
+    ASSERT_FALSE(model->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const GrSubmodel& sub = model->m_submodel[i];
+        ASSERT_NE(sub.occlusion, nullptr);
+        EXPECT_FALSE(sub.occlusion->flags & GrOcclusionObject::FLAG_OCCLUDER) << "layer 5, submodel " << i;
+        EXPECT_EQ((sub.occlusion->flags & GrOcclusionObject::FLAG_VISIBLE) != 0, i == 0) << "submodel " << i;
+        EXPECT_EQ((sub.state & GrSubmodel::STATE_VISIBLE) != 0, i == 0) << "submodel " << i;
+    }
+    uint32_t kept[2];
+    GrSubmodelWinGetAssignedLights(model->m_submodel[0].renderData, kept);
+    EXPECT_EQ(kept[0], lights[0]);
+    EXPECT_EQ(kept[1], lights[1]);
+    loading->Release();
     GrModelSetMaterialOps({nullptr, nullptr});
 }
 

@@ -360,6 +360,39 @@ TEST_F(GrSceneRenderTest, SubmodelBoxesBecomeOcclusionHandlesOnlyWithTheMapsData
     GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
 }
 
+// A submodel's occlusion handles go with what they stand for: the
+// reflection's when a pass-flag change drops the reflection, every handle
+// when the model goes; no handle is left naming a freed submodel.
+TEST_F(GrSceneRenderTest, OcclusionHandlesAreReleasedWithTheReflectionAndTheModel) {
+    static const GrOcclusionKit kit = {[](const void*, uint32_t, uint32_t* count) {
+        *count = 8;
+        return true;
+    }};
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+    GrOcclusionSetKit(&kit);
+    const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    IGrOcclusionLoadPropIdMap(map, sizeof map);
+    IGrOcclusionLoadTome(map, sizeof map);
+    ASSERT_TRUE(IGrOcclusionStaticOcclusionIsReady());
+    GrModel* model = Model(-10);
+    m_models.pop_back();  // released here
+    GrModelSetPassFlags(model, 0x1);
+    GrModelSetScene(model, m_scene, 1);
+    const uint32_t main = model->m_submodel[0].occlusionId, mirrored = model->m_submodel[0].reflectionOcclusionId;
+    ASSERT_NE(main, GR_NO_OCCLUSION_ID);
+    ASSERT_NE(mirrored, GR_NO_OCCLUSION_ID);
+    GrModelSetPassFlags(model, 0);
+    EXPECT_EQ(model->m_submodel[0].reflection, nullptr);
+    EXPECT_EQ(model->m_submodel[0].reflectionOcclusionId, GR_NO_OCCLUSION_ID);
+    EXPECT_EQ(IGrOcclusionGetUser(mirrored), 0u) << "the dropped reflection's handle";
+    EXPECT_NE(IGrOcclusionGetUser(main), 0u);
+    model->Release();
+    EXPECT_EQ(IGrOcclusionGetUser(main), 0u) << "the released model's handle";
+    IGrOcclusionUnloadTome();
+    GrOcclusionSetKit(nullptr);
+    GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 0);
+}
+
 // The occlusion kit's users are what the scene registers: with the map's
 // occlusion data loaded, the boxes of submodels and of a compute become
 // dynamic objects, and whichever way the pass resolves the camera (the

@@ -106,6 +106,19 @@ TEST_F(CollideCharTest, WaterBelowTheSwimLineIsSwum) {
     EXPECT_LT(walk.character->GetFeetPosition().z, 300.0f);
 }
 
+// A fall into water damps the vertical speed on the step that enters the
+// water only: a swimmer that then dives is as fast as one that walked in.
+TEST_F(CollideCharTest, AFallIntoWaterDampsOnlyTheEntryStep) {
+    Walk walk(Lake, -200);
+    walk.Run(1.2f);
+    ASSERT_EQ(walk.character->GetMovementState(), 3u);
+    const float from = walk.character->GetFeetPosition().z;
+    walk.character->Move({0, 0, 1});
+    walk.Run(1.0f);
+    const float dived = walk.character->GetFeetPosition().z - from;
+    EXPECT_GT(dived, 100.0f);
+}
+
 TEST_F(CollideCharTest, OneScriptRunTwiceEndsAtTheSamePlace) {
     Coord3f ends[2];
     for (Coord3f& end : ends) {

@@ -5,9 +5,13 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "Core/Basics/SectionTransform.h"
+#include "Engine/Map/Collide/CoKeyframed.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/Collide/CoSectionTransformer.h"
 #include "Engine/Map/Collide/CoTransform.h"
+#include "Engine/Map/MapThunk.h"
 #include "tests/Engine/Map/Collide/CoTestFixture.h"
 #include "tests/Engine/Map/Collide/CoTestMap.h"
 #include "tests/Support/TestDataHome.h"
@@ -96,6 +100,51 @@ TEST_F(CollideServicesTest, SectionPointsMoveOnlyWhenLocalToARegisteredPlatform)
     EXPECT_EQ(map.scene->FindPlatformBySection(5), nullptr);
 }
 
+// The global section transformer, installed with the collision system,
+// moves points, directions, rotations and poses of a section through the
+// current map's platform of that section and back; with no current map, no
+// such platform or a world point, the input comes back as it was.
+TEST_F(CollideServicesTest, TheGlobalSectionTransformerMovesThroughTheCurrentMapsPlatforms) {
+    ISectionTransformer* t = GetGlobalSectionTransformer();
+    ASSERT_EQ(t, CollideSectionTransformer());
+    const uint32_t local = 5 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL;
+    const Coord3f point = {32, 0, 0};
+    EXPECT_EQ(t->PointToWorld(point, local, false).x, 32) << "no current map";
+    CollideMap map(WriteCollideMap(nullptr));
+    CTestPlatform platform;
+    map.scene->RegisterPlatform(5, &platform);
+    MapThunkGet()->tiles.Add(map.map);
+    map.map->SetModule(MAP_MODULE_COLLIDE, map.scene);
+    ASSERT_EQ(CollideGetScene(), map.scene);
+    for (bool interpolated : {false, true}) {
+        SCOPED_TRACE(interpolated ? "interpolated" : "current");
+        const Coord3f world = t->PointToWorld(point, local, interpolated);
+        EXPECT_NEAR(world.x, 320, 1e-3);
+        EXPECT_NEAR(world.y, 32, 1e-3);
+        const Coord3f direction = t->DirectionToWorld({1, 0, 0}, local, interpolated);
+        EXPECT_NEAR(direction.y, 1, 1e-5);
+        EXPECT_NEAR(t->DirectionToLocal(direction, local, interpolated).x, 1, 1e-5);
+        // The quarter turn about the vertical, whose turn of x is y.
+        const Quaternion turned = t->RotationToWorld({0, 0, 0, 1}, local, interpolated);
+        EXPECT_NEAR(turned.z, std::sin(0.7853982f), 1e-5);
+        EXPECT_NEAR(turned.w, std::cos(0.7853982f), 1e-5);
+        const Quaternion back = t->RotationToLocal(turned, local, interpolated);
+        EXPECT_NEAR(back.w, 1, 1e-5);
+        const SectionPose pose = t->PoseToWorld({point, {0, 0, 0, 1}}, local, interpolated);
+        EXPECT_NEAR(pose.position.y, 32, 1e-3);
+        EXPECT_NEAR(pose.rotation.z, turned.z, 1e-6);
+    }
+    const Coord3f toLocal = t->PointToLocal({320, 32, 0}, local);
+    EXPECT_NEAR(toLocal.x, 32, 1e-3);
+    EXPECT_NEAR(toLocal.y, 0, 1e-3);
+    EXPECT_EQ(t->PointToWorld(point, 5 | SECTION_FLAG_SECTION, false).x, 32) << "a world point of the section";
+    EXPECT_EQ(t->PointToWorld(point, 6 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL, false).x, 32) << "no platform";
+    EXPECT_EQ(t->RotationToWorld({0, 0, 0, 1}, 6 | SECTION_FLAG_SECTION | SECTION_FLAG_LOCAL, false).w, 1);
+    map.map->SetModule(MAP_MODULE_COLLIDE, nullptr);
+    MapThunkGet()->tiles.Clear();
+    map.scene->UnregisterPlatform(5);
+}
+
 TEST_F(CollideServicesTest, SegmentsAreClippedToTheBoxWithTheLengthCutFromTheirStart) {
     const Coord3f low = {0, 0, 0}, high = {10, 10, 10};
     struct Case {
@@ -159,6 +208,17 @@ TEST_F(CollideServicesTest, LimitsClampsAndPropKeys) {
     EXPECT_TRUE(map.scene->HasProp(cotest::PROP_TOKEN));
     EXPECT_EQ(map.scene->NewPropKey(), 0x20000001u);
     EXPECT_EQ(map.scene->NewPropKey(), 0x20000002u);
+    // A key that a keyframed collider holds (here one the server gave) is
+    // not handed out again while the collider lives.
+    const Quaternion identity = {0, 0, 0, 1};
+    CColliderKeyframed* held =
+        CColliderKeyframed::CreatePrimitive(map.scene, {0, 0, 0}, identity, 0x5, 0x20000004u, 8, 8, nullptr);
+    CColliderKeyframed* made =
+        CColliderKeyframed::CreatePrimitive(map.scene, {0, 0, 0}, identity, 0x5, 0, 8, 8, nullptr);
+    EXPECT_EQ(made->GetPropId(), 0x20000003u);
+    EXPECT_EQ(map.scene->NewPropKey(), 0x20000005u);
+    held->Release();
+    made->Release();
 }
 
 class CKindCollider final : public CCollider {

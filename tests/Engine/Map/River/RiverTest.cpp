@@ -419,6 +419,36 @@ TEST_F(RiverTest, StepCountsFollowTheStepLengthAndStayWithin16BitIndices) {
     EXPECT_NEAR(v[4].position[1], 0.0f, 1e-3f);  // column 2 runs down the middle
 }
 
+// Step lengths are the file's word: many reaches of tiny steps share one
+// budget for the map instead of holding RIVER_STEPS_MAX steps each.
+TEST_F(RiverTest, AllReachesOfAMapShareOneStepBudget) {
+    constexpr unsigned RIVERS = 15;
+    std::vector<RiverData> data;
+    for (unsigned i = 0; i < RIVERS; ++i) {
+        data.push_back(Straight(i + 1, {40, 40}, 100));
+        data.back().properties = {F(RIVER_PROP_STEP_LENGTH, 0.001f)};
+    }
+    Load(std::move(data));
+    m_module->Update(0.0f);
+    unsigned steps = 0, full = 0;
+    for (uint64_t id = 1; id <= RIVERS; ++id) {
+        const unsigned reachSteps = m_module->FindRiverById(&id)->Reach(0)->PrimitiveCount() / 8;
+        EXPECT_GE(reachSteps, 1u);
+        steps += reachSteps;
+        full += reachSteps == RIVER_STEPS_MAX;
+    }
+    EXPECT_EQ(full, RIVER_MODULE_STEPS_MAX / RIVER_STEPS_MAX);
+    EXPECT_LE(steps, RIVER_MODULE_STEPS_MAX + RIVERS);
+    EXPECT_EQ(m_module->StepsHeld(), steps);
+    // A rebuilt reach gives its steps back before it takes what is left.
+    const uint64_t first = 1;
+    CRiverReach* rebuilt = m_module->FindRiverById(&first)->Reach(0);
+    rebuilt->MarkRebuild();
+    m_module->Update(0.0f);
+    EXPECT_EQ(m_module->StepsHeld(), steps - RIVER_STEPS_MAX + rebuilt->PrimitiveCount() / 8);
+    EXPECT_EQ(rebuilt->PrimitiveCount() / 8, RIVER_STEPS_MAX - (steps - RIVER_MODULE_STEPS_MAX));
+}
+
 TEST_F(RiverTest, ColoursCarryTheDepthFade) {
     struct Case {
         bool ownTexture;

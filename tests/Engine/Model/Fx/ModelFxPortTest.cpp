@@ -27,6 +27,7 @@
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "tests/Engine/Gr/Cloud/GrCloudTestSupport.h"
 #include "tests/Engine/Gr/GrTestEffectDraw.h"
+#include "tests/Engine/Model/ModelIkTestModel.h"
 
 namespace {
 
@@ -101,6 +102,82 @@ TEST_F(ModelFxPortTest, AnEmitterRecordSpawnsParticlesThatTheAnimatedChannelsSte
         step(MODEL_CLOUD_ACTIVE_SPAWN | MODEL_CLOUD_ACTIVE_HIGH);
     EXPECT_LE(GrCloudGetParticleTotal(reinterpret_cast<GrCloud*>(cloud)), after);
     m_port->CloudRelease(cloud);
+}
+
+// An emitter that spawns along bones takes the model's bones: its
+// particles are born on the segments between each bone and its parent in
+// the world; without a model they are born at the emitter.
+TEST_F(ModelFxPortTest, ABoneEmitterSpawnsOnTheModelsBoneSegments) {
+    CModelTestFiles::Install();
+    JmSetupData jobs;
+    JmGetDefaultSetup(&jobs);
+    jobs.jobThreads = 2;
+    JmStartup(&jobs);
+    CModelTestPort files;
+    files.materialsLoadAtOnce = true;
+    ModelFileSetRenderPort(&files);
+    ModelStartup();
+    CModelTestFiles::s_files[u"biped.tmdl2"] = IkTestImage();
+    auto* model = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{u"biped.tmdl2", MODEL_LOAD_SYNCHRONOUS}));
+    ASSERT_TRUE(model && model->IsLoadFinalized());
+    model->m_flags |= MODEL_FLAG_TRANSFORM_CHANGED;
+    ModelAnimate(model, false);
+    Coord3f low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    for (uint32_t bone = 0; bone < model->GetBoneCount(); ++bone) {
+        Coord3f at;
+        ASSERT_TRUE(model->GetWorldBonePosition(static_cast<int32_t>(bone), &at));
+        low = {std::fmin(low.x, at.x), std::fmin(low.y, at.y), std::fmin(low.z, at.z)};
+        high = {std::fmax(high.x, at.x), std::fmax(high.y, at.y), std::fmax(high.z, at.z)};
+    }
+    // Game z grows downwards: the biped stands on z = 0, the emitter 10 below.
+    ASSERT_LE(high.z, 0.0f);
+    ASSERT_LT(low.z, -50.0f);
+
+    ModelParticleCloudV65 cloudRecord = FxTestZeroed<ModelParticleCloudV65>();
+    cloudRecord.fvf = GR_FVF_POSITION | GR_FVF_DIFFUSE;
+    cloudRecord.emitterIndicesCount = 1;
+    ModelParticleEmitterV65 e = FxTestZeroed<ModelParticleEmitterV65>();
+    e.spawnShape = 2;  // the file's "bones"
+    e.spawnGroupSize[0] = e.spawnGroupSize[1] = 4;
+    e.spawnPeriod = 0.05f;
+    e.spawnProbability = 100;
+    e.lifetime[0] = e.lifetime[1] = 3;
+    e.scaleInitial[0][0] = e.scaleInitial[0][1] = e.scaleInitial[1][0] = e.scaleInitial[1][1] = 0.2f;
+    e.texCoordRect[2] = e.texCoordRect[3] = 1;
+    for (IModel* owner : {static_cast<IModel*>(model), static_cast<IModel*>(nullptr)}) {
+        SCOPED_TRACE(owner ? "with the model" : "without a model");
+        ModelFxCloud* cloud = m_port->CloudCreate(cloudRecord);
+        ASSERT_NE(cloud, nullptr);
+        float defaults[MODEL_CLOUD_CHANNELS];
+        ASSERT_EQ(m_port->CloudAddEmitter(cloud, e, nullptr, defaults), 0);
+        for (int frame = 0; frame < 5; ++frame) {
+            m_port->CloudLock(cloud, true);
+            m_port->CloudSetEmitterFrame(cloud, 0, GrTestTranslation(0, 0, 10),
+                                         MODEL_CLOUD_ACTIVE_SPAWN | MODEL_CLOUD_ACTIVE_HIGH);
+            m_port->CloudStep(cloud, m_scene, 1.0f / 30, {0, 0, 0}, nullptr, 0, nullptr, owner);
+            m_port->CloudLock(cloud, false);
+        }
+        GrCloud* grCloud = reinterpret_cast<GrCloud*>(cloud);
+        const GrCloudEmitterRecord& emitter = GrCloudGetData(grCloud)->emitters[0];
+        ASSERT_GT(emitter.particleCount, 0u);
+        for (uint32_t i = 0; i < emitter.particleCount; ++i) {
+            const Coord3f p = emitter.particles[i].worldPosition;
+            if (owner) {
+                EXPECT_TRUE(p.x >= low.x - 1 && p.x <= high.x + 1 && p.y >= low.y - 1 && p.y <= high.y + 1 &&
+                            p.z >= low.z - 1 && p.z <= high.z + 1)
+                    << "particle " << i << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+            } else {
+                EXPECT_NEAR(p.z, 10.0f, 1.0f) << "particle " << i;
+            }
+        }
+        m_port->CloudRelease(cloud);
+    }
+    model->Release();
+    ModelShutdown();
+    CModelTestFiles::DropReads();
+    ModelFileSetRenderPort(nullptr);
+    AssetClearBackend();
+    JmShutdown();
 }
 
 TEST_F(ModelFxPortTest, StreaksTrailTheirAnchorsAndLightningArcsBetweenItsNodes) {

@@ -11,6 +11,8 @@
 
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelFilePort.h"
+#include "Engine/Gr/Model/GrModelInt.h"
+#include "Engine/Gr/Model/GrSubmodelWin.h"
 
 namespace {
 
@@ -159,6 +161,31 @@ TEST_F(ModelScenePortTest, CompositesUnlockedOnTwoThreadsAtOnceReachTheirOwnMode
     EXPECT_FALSE(wrong);
     for (GrModel* render : renders)
         port->ModelRelease(render);
+    ModelSceneRenderPort()->MaterialRelease(material);
+}
+
+// A texture transform or offset the model runtime sets on one submodel's
+// input moves that submodel's texture only; out-of-range submodels and
+// inputs are ignored.
+TEST_F(ModelScenePortTest, ASubmodelsTextureTransformMovesOnlyThatSubmodel) {
+    IModelScenePort* port = ModelSceneScenePort();
+    ModelMaterial* material = port->MaterialCreateBuiltin(nullptr);
+    ASSERT_TRUE(material);
+    ModelMaterial* materials[2] = {material, material};
+    ModelGeoset* none[2] = {nullptr, nullptr};
+    GrModel* render = port->ModelCreate(2, none, materials, 0, 0);
+    ASSERT_TRUE(render);
+    const float rows[2][4] = {{1, 0, 0, 0.25f}, {0, 1, 0, 0.5f}};
+    port->ModelSetTextureTransform(render, 1, 2, rows);
+    port->ModelSetTextureOffset(render, 0, 0, 0.125f, 0.0f);
+    port->ModelSetTextureTransform(render, 7, 1, rows);
+    port->ModelSetTextureTransform(render, 0, GR_MODEL_MAX_TEXTURE_TRANSFORMS, rows);
+    EXPECT_EQ(GrSubmodelWinGetTexTransformCount(render->m_submodel[0].renderData), 1u);
+    EXPECT_EQ(GrSubmodelWinGetTexTransformCount(render->m_submodel[1].renderData), 3u);
+    port->ModelClearTextureTransforms(render);
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(GrSubmodelWinGetTexTransformCount(render->m_submodel[i].renderData), GR_MODEL_MAX_TEXTURE_TRANSFORMS);
+    port->ModelRelease(render);
     ModelSceneRenderPort()->MaterialRelease(material);
 }
 

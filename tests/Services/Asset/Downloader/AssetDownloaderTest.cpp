@@ -223,6 +223,18 @@ TEST_F(AssetDownloaderTest, MissingFormsFallBackAndBadAnswersFailWithTheirCodes)
     EXPECT_TRUE(loggedLarger);
     batch->Release();
 
+    // Eight compressed bytes for a listed size of 146 MiB: they cannot hold
+    // it, so the content is never allocated.
+    m_peer.SetFile(0x7500, std::string(), std::string(8, '\x01'));
+    batch = Queue({{0x7500, 0, 0x7500, 146u << 20, 0}});
+    ASSERT_TRUE(Settle(batch, 1));
+    EXPECT_TRUE(batch->IsFailed());
+    bool loggedCannotHold = false;
+    for (const std::string& line : CLogCapture::Take())
+        loggedCannotHold |= line.find("8 compressed bytes cannot hold 153092096") != std::string::npos;
+    EXPECT_TRUE(loggedCannotHold);
+    batch->Release();
+
     // A size from the network whose estimate passes 32 bits fails at once.
     batch = Queue({{0x500, 0, 0x7200, 0xfffffff0u, 0}});
     ASSERT_TRUE(Settle(batch, 1));

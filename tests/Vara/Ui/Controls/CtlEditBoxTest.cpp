@@ -12,7 +12,6 @@
 #include "Engine/Event/Evt.h"
 #include "Vara/Ui/Controls/CtlEditBox.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
-#include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
 namespace {
@@ -95,10 +94,13 @@ TEST_F(CtlEditBoxTest, TheIndicatorCellFollowsTheLanguageAndModeAndNeedsTheFocus
         uint32_t language, mode;
         int32_t cell;
     };
-    const Case cases[] = {{0, 1, -1}, {5, 1, -1}, {1, 0, 0}, {1, 7, 1}, {2, 0x20000, 6}, {3, 0x10000, 16}};
+    // The input method's word is outside input: a high word from another
+    // language, or one past the indicator art, shows no indicator.
+    const Case cases[] = {{0, 1, -1},      {5, 1, -1},           {1, 0, 0},           {1, 7, 1},
+                          {2, 0x20000, 6}, {3, 0x10000, 16},     {1, 0x10000, -1},    {4, 0x30000, -1},
+                          {3, 0x210000, 48}, {3, 0x220000, -1},  {2, 0xFFFF0000u, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(CtlEditBoxImeCell(c.language, c.mode), c.cell) << c.language << " " << c.mode;
-    EXPECT_ASSERTION(CtlEditBoxImeCell(1, 0x10000), "imeLanguage == IME_LANG_CHT || imeLanguage == IME_LANG_CHS");
 
     const uint32_t box = Make(CTL_EDIT_STYLE_ENABLE_IME);
     const uint32_t edit = CtlEditBoxGetEdit(box);

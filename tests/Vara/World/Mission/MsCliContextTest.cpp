@@ -365,6 +365,14 @@ TEST_F(MsCliContextTest, TheValuesTheClientOnlyKeepsAreStoredAsTheServerSendsThe
     EXPECT_EQ(Context()->GetValue805(), 0xBEEF);
     EXPECT_EQ(std::u16string(Context()->GetText814()), u"");
     EXPECT_EQ(std::u16string(Context()->GetCharacterName()), u"");
+    // The text builds up to its bound within a session, and no further.
+    const std::u16string piece(100, u'w');
+    for (unsigned i = 0; i < 2 * MissionClient::CContext::TEXT_814_BUFFER_MAX / 100; ++i)
+        ASSERT_TRUE(Feed(MsgPeerWriter(814).String(piece).Bytes()));
+    const size_t held = std::u16string(Context()->GetText814()).size();
+    EXPECT_LE(held, size_t{MissionClient::CContext::TEXT_814_BUFFER_MAX});
+    EXPECT_GT(held, size_t{MissionClient::CContext::TEXT_814_BUFFER_MAX - MissionClient::CContext::TEXT_814_CHARS_MAX});
+    Context()->Reset();
     EXPECT_EQ(Context()->GetScale(), 1.0f);
     EXPECT_EQ(Context()->GetServerTimeOffset(), offset);
 }

@@ -34,6 +34,7 @@
 #include "Vara/World/Layout/MlSchema.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 #include "tests/Vara/World/Mission/MsManifestFake.h"
+#include "tests/Support/LogCapture.h"
 
 namespace {
 
@@ -566,6 +567,7 @@ protected:
                                           0x78B00000u | static_cast<uint32_t>(getpid() & 0xFFFFF)};
         InstallInit(InTestStrings(), identity, false, false);
         ParamSetFlag(102, 1);  // no relaunch of the test program
+        Context()->SetPlayerFlags(Context()->GetPlayerFlags() | CContext::PLAYER_FLAG_CONNECTED);
         const bool fed = Feed(MsgPeerWriter(802).Bytes()) && Feed(MsgPeerWriter(802).Bytes());
         Frame(16);
         std::fprintf(stderr, "quits %d closed %d\n", s_quits, m_closed ? 1 : 0);
@@ -602,6 +604,18 @@ TEST_F(MsCliJoinEventTest, InstanceModeRewritesTheRecordEveryMinuteUntilItEnds) 
 TEST_F(MsCliJoinEventTest, TheRestartMessageShutsTheContextDownOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(RestartInChild(), ::testing::ExitedWithCode(0), "quits 1 closed 1");
+}
+
+// Outside a game session (before a connect, after the game was left) the
+// restart message changes nothing.
+TEST_F(MsCliJoinEventTest, TheRestartMessageOutsideAGameSessionChangesNothing) {
+    ParamSetFlag(102, 1);
+    CLogCapture log;
+    ASSERT_EQ(Context()->GetPlayerFlags() & CContext::PLAYER_FLAG_CONNECTED, 0u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(802).Bytes()));
+    Frame(16);
+    EXPECT_EQ(s_quits, 0);
+    EXPECT_FALSE(m_closed);
 }
 
 }  // namespace

@@ -1,0 +1,360 @@
+// The world's objects: the gadget and item clients' objects behind the
+// agent views' source interfaces, a view for each, and the agents' bodies
+// on the map's collision scene.
+
+#include "Vara/Main/MainWorldObjects.h"
+
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgBodies.h"
+#include "Engine/Agent/AgIAgent.h"
+#include "Engine/Agent/AgKinds.h"
+#include "Services/File3/FileId.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvGadget.h"
+#include "Vara/AgentView/AvItem.h"
+#include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Gadget/GdCliHealth.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Item/ItCliItem.h"
+
+namespace {
+
+using namespace AgentView;
+
+struct ModelName {
+    explicit ModelName(uint32_t fileId) { FileConvertIdToPath(fileId, 0, text); }
+    char16_t text[FILE_ID_PATH_CHARS];
+};
+const ModelName s_gadgetModel(MAIN_OBJECTS_GADGET_MODEL_FILE_ID);
+const ModelName s_itemModel(MAIN_OBJECTS_ITEM_MODEL_FILE_ID);
+
+void AgentPoint(const CAgent* agent, SectionPoint* out) {
+    IAgent* outer = agent ? agent->GetOuter() : nullptr;
+    if (!outer) {
+        *out = {};
+        return;
+    }
+    outer->GetSectionPoint(out);
+}
+
+float AgentScale(const CAgent* agent) {
+    IAgent* outer = agent ? agent->GetOuter() : nullptr;
+    CAgentKeyframed* keyframed = outer ? outer->AsKeyframed() : nullptr;
+    return keyframed && keyframed->GetScale() > 0.0f ? keyframed->GetScale() : 1.0f;
+}
+
+// A gadget as its view reads it.
+class CGadgetSource final : public IAvGadgetSource {
+public:
+    explicit CGadgetSource(GadgetClient::CGadget* gadget) : m_gadget(gadget) {}
+    GadgetClient::CGadget* Gadget() const { return m_gadget; }
+    // The gadget goes: its view is told, then nothing reaches the gadget.
+    void Forget() {
+        if (IAvGadgetNotify* notify = m_notify) {
+            m_notify = nullptr;
+            notify->OnGadgetDestroyed();
+        }
+        m_gadget = nullptr;
+    }
+
+    IAgent* GetAgent() override { return m_gadget ? m_gadget->GetAgent()->GetOuter() : nullptr; }
+    uint32_t GetAgentId() override { return m_gadget ? m_gadget->GetAgentId() : 0; }
+    uint32_t GetType() override { return m_gadget ? m_gadget->GetType() : 0; }
+    const char16_t* GetName() override {
+        const char16_t* name = m_gadget ? m_gadget->GetNameOverride() : nullptr;
+        return name ? name : u"";
+    }
+    void GetPosition(SectionPoint* out) override { AgentPoint(m_gadget ? m_gadget->GetAgent() : nullptr, out); }
+    float GetYaw() override {
+        IAgent* agent = GetAgent();
+        return agent ? agent->GetYaw() : 0.0f;
+    }
+    void GetEulerAngles(float out[3]) override {
+        out[0] = out[1] = 0.0f;
+        out[2] = GetYaw();
+    }
+    float GetScale() override { return AgentScale(m_gadget ? m_gadget->GetAgent() : nullptr); }
+    const char16_t* GetModelFile() override { return s_gadgetModel.text; }
+    bool IsInteractable() override { return m_gadget && m_gadget->CanInteract(); }
+    bool IsCombatant() override { return m_gadget && m_gadget->IsCombatant(); }
+    void GetHealth(float* current, float* maximum) override {
+        GadgetClient::CHealth* health = m_gadget ? m_gadget->GetHealth() : nullptr;
+        *current = health ? health->GetCurrent() : 0.0f;
+        *maximum = health ? health->GetMax() : 0.0f;
+    }
+    void RegisterNotify(IAvGadgetNotify* notify) override { m_notify = notify; }
+    void UnregisterNotify(IAvGadgetNotify* notify) override {
+        if (m_notify == notify)
+            m_notify = nullptr;
+    }
+
+private:
+    GadgetClient::CGadget* m_gadget;
+    IAvGadgetNotify* m_notify = nullptr;
+};
+
+class CAttackTargetSource final : public IAvAttackTargetSource {
+public:
+    explicit CAttackTargetSource(GadgetClient::CAttackTarget* target) : m_target(target) {}
+    GadgetClient::CAttackTarget* Target() const { return m_target; }
+    IAgent* GetAgent() override { return m_target->GetAgent()->GetOuter(); }
+    uint32_t GetAgentId() override { return m_target->GetAgentId(); }
+    uint32_t GetGadgetAgentId() override { return m_target->GetOwner() ? m_target->GetOwner()->GetAgentId() : 0; }
+    void GetPosition(SectionPoint* out) override { AgentPoint(m_target->GetAgent(), out); }
+    uint64_t GetPointToken() override { return m_target->GetToken(); }
+
+private:
+    GadgetClient::CAttackTarget* m_target;
+};
+
+class CItemSource final : public IAvItemSource {
+public:
+    CItemSource(ItemClient::CItem* item, ItemClient::CItemAgent* agent) : m_item(item), m_agent(agent) {}
+    ItemClient::CItemAgent* ItemAgent() const { return m_agent; }
+    IAgent* GetAgent() override { return m_agent->GetAgent()->GetOuter(); }
+    uint32_t GetAgentId() override { return m_agent->GetAgent()->GetAgentId(); }
+    void GetPosition(SectionPoint* out) override { AgentPoint(m_agent->GetAgent(), out); }
+    float GetHeight() override { return GetAgent()->GetHeight(); }
+    const char16_t* GetModelFile() override { return s_itemModel.text; }
+    bool WantsWorldEffect() override { return true; }
+    void RegisterNotify(IAvItemNotify*) override {}
+    void UnregisterNotify(IAvItemNotify*) override {}
+
+private:
+    ItemClient::CItem* m_item;
+    ItemClient::CItemAgent* m_agent;
+};
+
+// One object and its view; the view may already be gone when the views
+// were all let go together.
+struct Object {
+    uint32_t agentId = 0;
+    uint32_t kind = 0;  // AV_AGENT_TYPE_*
+    CGadgetSource* gadget = nullptr;
+    CAttackTargetSource* target = nullptr;
+    CItemSource* item = nullptr;
+    IAvAgent* view = nullptr;
+    bool loadSaid = false;
+};
+
+class CObjects final : public GadgetClient::IContextNotify,
+                       public ItemClient::IContextNotify,
+                       public ItemClient::IItemAgentNotify {
+public:
+    ~CObjects() {
+        while (m_objects.Count())
+            Drop(m_objects.Count() - 1);
+    }
+
+    void OnGadgetAdded(GadgetClient::CGadget* gadget) override {
+        if (Find(gadget->GetAgentId()) >= 0)
+            return;
+        Object& object = m_objects.New();
+        object = {};
+        object.agentId = gadget->GetAgentId();
+        object.kind = AV_AGENT_TYPE_GADGET;
+        object.gadget = MemNew<CGadgetSource>(MemCategoryGetVara(), gadget);
+        object.view = AvGadgetCreate(object.gadget);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the gadget of agent %u (type %u) has its view", object.agentId,
+                    gadget->GetType());
+    }
+    void OnGadgetRemoved(GadgetClient::CGadget* gadget) override { Remove(gadget->GetAgentId()); }
+    void OnAttackTargetAdded(GadgetClient::CAttackTarget* target) override {
+        if (Find(target->GetAgentId()) >= 0)
+            return;
+        Object& object = m_objects.New();
+        object = {};
+        object.agentId = target->GetAgentId();
+        object.kind = AV_AGENT_TYPE_GADGET_ATTACK_TARGET;
+        object.target = MemNew<CAttackTargetSource>(MemCategoryGetVara(), target);
+        object.view = AvAttackTargetCreate(object.target);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the attack target of agent %u (on gadget %u) has its view", object.agentId,
+                    object.target->GetGadgetAgentId());
+    }
+    void OnAttackTargetRemoved(GadgetClient::CAttackTarget* target) override { Remove(target->GetAgentId()); }
+
+    void OnItemAgentAdded(ItemClient::CItem* item) override {
+        ItemClient::CItemAgent* agent = item->GetItemAgent();
+        if (!agent || Find(agent->GetAgent()->GetAgentId()) >= 0)
+            return;
+        Object& object = m_objects.New();
+        object = {};
+        object.agentId = agent->GetAgent()->GetAgentId();
+        object.kind = AV_AGENT_TYPE_ITEM;
+        object.item = MemNew<CItemSource>(MemCategoryGetVara(), item, agent);
+        agent->RegisterNotify(this);
+        object.view = AvItemCreate(object.item);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the item of agent %u (item %u) lies in the world with its view",
+                    object.agentId, item->GetId());
+    }
+    void OnItemAgentRemoved() override {
+        // The notice does not say which: the agents whose item agent is gone.
+        ItemClient::CContext* items = ItemClient::ItemClientContext();
+        for (unsigned i = m_objects.Count(); i-- > 0;)
+            if (m_objects[i].item && (!items || items->GetItemAgent(m_objects[i].agentId) !=
+                                                    m_objects[i].item->ItemAgent()))
+                Drop(i);
+    }
+
+    // The gadgets and targets the client knows already.
+    void TakeKnown() {
+        GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext();
+        if (!gadgets)
+            return;
+        uint32_t cursor = 0;
+        while (GadgetClient::CGadget* gadget = gadgets->GetNextGadget(&cursor))
+            OnGadgetAdded(gadget);
+    }
+
+    void Advance() {
+        for (Object& object : m_objects) {
+            if (object.loadSaid || !LiveView(object))
+                continue;
+            // A view's model comes with a reference of its own.
+            IAvModel* model = object.view->GetModel();
+            const bool hasModel = model != nullptr, loaded = model && model->IsLoaded();
+            if (model)
+                model->Release();
+            if (object.kind != AV_AGENT_TYPE_GADGET_ATTACK_TARGET && !loaded)
+                continue;
+            object.loadSaid = true;
+            SectionPoint at;
+            object.view->GetPosition(&at);
+            const char* what = object.kind == AV_AGENT_TYPE_GADGET ? "gadget"
+                               : object.kind == AV_AGENT_TYPE_ITEM ? "item"
+                                                                   : "attack target";
+            ConsoleLine(CONSOLE_OUT, "Vl2: the %s of agent %u stands in the world at (%.1f, %.1f, %.1f)%s", what,
+                        object.agentId, static_cast<double>(at.x), static_cast<double>(at.y),
+                        static_cast<double>(at.z), hasModel ? ", its model loaded" : "");
+        }
+    }
+
+    // The characters whose view's stun flag changed since the last frame.
+    void WatchStuns() {
+        TArray<CAvCharacter*> views;
+        AgentViewContextGet()->GetCharacterViews(&views);
+        for (CAvCharacter* view : views) {
+            const uint32_t agentId = view->GetAgentId();
+            const bool stunned = (view->GetCharFlags() & AVCHAR_FLAG_STUNNED) != 0;
+            unsigned at = 0;
+            while (at < m_stunned.Count() && m_stunned[at] != agentId)
+                ++at;
+            const bool was = at < m_stunned.Count();
+            if (stunned == was)
+                continue;
+            if (stunned)
+                m_stunned.Add(agentId);
+            else
+                m_stunned.RemoveAt(at);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the character of agent %u is %s", agentId,
+                        stunned ? "stunned" : "no longer stunned");
+        }
+    }
+
+    MainWorldObjectCounts Count() const {
+        MainWorldObjectCounts counts;
+        for (const Object& object : m_objects) {
+            if (!LiveView(object))
+                continue;
+            if (object.kind == AV_AGENT_TYPE_GADGET)
+                ++counts.gadgets;
+            else if (object.kind == AV_AGENT_TYPE_ITEM)
+                ++counts.items;
+            else
+                ++counts.attackTargets;
+            if (IAvModel* model = object.view->GetModel()) {
+                if (model->IsLoaded())
+                    ++counts.modelsLoaded;
+                model->Release();
+            }
+        }
+        return counts;
+    }
+
+private:
+    int Find(uint32_t agentId) const {
+        for (unsigned i = 0; i < m_objects.Count(); ++i)
+            if (m_objects[i].agentId == agentId)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The view is still the manager's (the context's disconnect deletes
+    // every view at once).
+    static bool LiveView(const Object& object) {
+        return object.view && AgentViewContextGet()->GetManager().GetById(object.agentId) == object.view;
+    }
+    void Remove(uint32_t agentId) {
+        const int at = Find(agentId);
+        if (at >= 0)
+            Drop(static_cast<unsigned>(at));
+    }
+    void Drop(unsigned index) {
+        Object object = m_objects[index];
+        m_objects.RemoveAt(index);
+        if (object.gadget)
+            object.gadget->Forget();
+        if (LiveView(object))
+            MemDelete(object.view);
+        if (object.item) {
+            ItemClient::CContext* items = ItemClient::ItemClientContext();
+            if (items && items->GetItemAgent(object.agentId) == object.item->ItemAgent())
+                object.item->ItemAgent()->UnregisterNotify(this);
+        }
+        MemDelete(object.gadget);
+        MemDelete(object.target);
+        MemDelete(object.item);
+    }
+
+    TArray<Object> m_objects;
+    TArray<uint32_t> m_stunned;
+};
+
+constinit CObjects* s_objects = nullptr;
+// Bodies on the scene of whichever map is loaded; kept for the program's
+// life, as a body the scene releases late still reports to its maker.
+constinit CAgentSceneBodies* s_bodies = nullptr;
+
+}  // namespace
+
+void MainWorldObjectsStart() {
+    if (s_objects)
+        return;
+    if (!s_bodies)
+        s_bodies = MemNew<CAgentSceneBodies>(MemCategoryGetVara());
+    if (AgentContextGet() && !AgentGetColliderMaker())
+        AgentSetColliderMaker(s_bodies);
+    s_objects = MemNew<CObjects>(MemCategoryGetVara());
+    if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
+        gadgets->RegisterNotify(s_objects);
+    if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+        items->RegisterNotify(s_objects);
+    s_objects->TakeKnown();
+}
+
+void MainWorldObjectsStop() {
+    if (!s_objects)
+        return;
+    if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
+        gadgets->UnregisterNotify(s_objects);
+    if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+        items->UnregisterNotify(s_objects);
+    MemDelete(s_objects);
+    s_objects = nullptr;
+    if (AgentContextGet() && AgentGetColliderMaker() == s_bodies)
+        AgentSetColliderMaker(nullptr);
+    s_bodies->FreeRetired();
+}
+
+void MainWorldObjectsAdvance() {
+    if (s_objects) {
+        s_objects->Advance();
+        s_objects->WatchStuns();
+    }
+}
+
+MainWorldObjectCounts MainWorldObjectsCount() { return s_objects ? s_objects->Count() : MainWorldObjectCounts{}; }

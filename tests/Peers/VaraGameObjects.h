@@ -1,0 +1,86 @@
+#pragma once
+// The world's objects the loopback game server puts beside the characters:
+// keyframed agents of module 1 (message 31), each with its creation record
+// as the behaviour's bytes and its place on the generated map's ground:
+// a container (gadget type 3), a turret with 800 of 1000 health (gadget
+// type 19) and the turret's attack target at its top (agent type 11,
+// targetable). And a stun of the other character by the hero: a channel
+// order (behaviour kind 101) of mode 2 on the Wolf's action track.
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "tests/Peers/MsgPeer.h"
+#include "tools/MapGen/MapGenGround.h"
+
+constexpr uint16_t GAME_PEER_CONTAINER_AGENT = 70;
+constexpr uint16_t GAME_PEER_TURRET_AGENT = 71;
+constexpr uint16_t GAME_PEER_TURRET_TARGET_AGENT = 75;
+// Where they stand: ahead of the hero's start, beside its walk.
+constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
+constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
+
+// A keyframed agent of the type, owner value and record, standing at
+// (x, y, z) with its height and radius, drawn at the scale.
+inline std::string GamePlayPeerKeyframed(uint16_t agentId, uint8_t agentType, uint32_t owner,
+                                         const std::string& record, float x, float y, float z, float height,
+                                         float radius, float scale) {
+    MsgPeerWriter writer(31);
+    writer.Word(agentId).Dword(0).Byte(0);
+    writer.Dword(0).Byte(static_cast<uint8_t>(record.size())).Raw(record);
+    // Type, owner value, flags, collider flags, no shape.
+    writer.Byte(agentType).Dword(owner).Byte(0).Word(0).Byte(0);
+    // The placement: the position and section 0; the value.
+    writer.Dword(std::bit_cast<uint32_t>(x)).Dword(std::bit_cast<uint32_t>(y)).Dword(std::bit_cast<uint32_t>(z));
+    writer.Dword(0).Dword(0);
+    // No rotation, stored or third pair; the height and radius; no model
+    // file; the scale.
+    writer.Byte(0).Byte(0).Byte(0).Byte(1);
+    writer.Dword(std::bit_cast<uint32_t>(height)).Dword(std::bit_cast<uint32_t>(radius));
+    writer.Byte(0).Byte(1).Dword(std::bit_cast<uint32_t>(scale));
+    return writer.Bytes();
+}
+
+inline std::string GamePlayPeerHex(const char* hex) {
+    std::string out;
+    for (const char* c = hex; c[0] && c[1]; c += 2)
+        out += static_cast<char>(std::stoi(std::string(c, 2), nullptr, 16));
+    return out;
+}
+
+inline std::string GamePlayPeerObjectMessages() {
+    // The container's record (74 bytes: the base record and its loot tail)
+    // and the turret's (78 bytes: health 800 of 1000, its turn period and
+    // angle).
+    const std::string container = GamePlayPeerHex(
+        "0000000000000000000000100000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000290010000");
+    const std::string turret = GamePlayPeerHex(
+        "00000000000000000000001000000000000000484400007a4400000000000048420000c842000000000000000000000000000000"
+        "0000000000000000000000000000000000b80b00000000c03f00");
+    // The target: its gadget's agent, targetable, the model point it stands for.
+    std::string target(13, '\0');
+    target[0] = static_cast<char>(GAME_PEER_TURRET_AGENT);
+    target[4] = 1;
+    const float cx = GAME_PEER_CONTAINER_AT[0], cy = GAME_PEER_CONTAINER_AT[1];
+    const float tx = GAME_PEER_TURRET_AT[0], ty = GAME_PEER_TURRET_AT[1];
+    const float cz = MapGenGroundHeight(cx, cy), tz = MapGenGroundHeight(tx, ty);
+    return GamePlayPeerKeyframed(GAME_PEER_CONTAINER_AGENT, 10, 3, container, cx, cy, cz, 60.0f, 40.0f, 1.0f) +
+           GamePlayPeerKeyframed(GAME_PEER_TURRET_AGENT, 10, 19, turret, tx, ty, tz, 150.0f, 50.0f, 2.0f) +
+           GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz + 150.0f, 20.0f, 10.0f,
+                                 1.0f);
+}
+
+// The agent (the Wolf) stunned by the source (the hero) for the duration.
+inline std::string GamePlayPeerStun(uint16_t agentId, uint32_t sourceAgent, uint16_t durationMs, uint8_t mode) {
+    // The behaviour: {kind 101, flags, the source agent, the duration, the mode}.
+    std::string behavior(9, '\0');
+    behavior[0] = 101;
+    for (unsigned i = 0; i < 4; ++i)
+        behavior[2 + i] = static_cast<char>(sourceAgent >> (8 * i));
+    behavior[6] = static_cast<char>(durationMs & 0xFF);
+    behavior[7] = static_cast<char>(durationMs >> 8);
+    behavior[8] = static_cast<char>(mode);
+    return MsgPeerWriter(26).Word(agentId).Dword(0).Byte(0).Dword(0).Byte(9).Raw(behavior).Word(durationMs).Bytes();
+}
