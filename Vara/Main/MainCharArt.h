@@ -32,6 +32,11 @@ constexpr uint32_t MAIN_CHAR_MATERIAL_FIRST_ID = 291200;  // 291200 to 291205, b
 constexpr uint32_t MAIN_CHAR_CLOTH_TEXTURE_ID = 291210;
 constexpr uint32_t MAIN_CHAR_SKIN_TEXTURE_ID = 291211;
 constexpr uint32_t MAIN_CHAR_FUR_TEXTURE_ID = 291212;
+// The stage the character screens' sequences stand the characters on.
+constexpr uint32_t MAIN_CHAR_STAGE_MODEL_ID = 291220;
+
+// The root bone of the player characters' skeleton.
+constexpr const char* MAIN_CHAR_ROOT_BONE = "Char:Root";
 
 // The animations of every character model, looping: standing, walking and
 // running. Their move speeds are the speeds they are made for.

@@ -12,10 +12,17 @@
 
 #include <cstdint>
 
-// Installs the hosts; MainCharScenesStop takes them away again (nothing
-// when not started).
+// Installs the hosts (and starts the model runtime for the characters'
+// models, unless it runs already or no job manager runs for it);
+// MainCharScenesStop takes them away again (nothing when not started).
 void MainCharScenesStart();
 void MainCharScenesStop();
+// Whether the character-select screen shows its staged character: none is
+// loading, and a loaded one has taken its place.
+bool MainCharScenesSelectStaged();
+// The frame's preparation: the model runtime advances by the frame's
+// seconds while the world does not drive it.
+void MainCharScenesPrepareModels(float seconds);
 // The file the character-select background sequence loads from in place of
 // the archive's (null or empty: the archive's again), until the stop.
 void MainCharScenesSetSelectSequenceFile(const char16_t* path);

@@ -18,7 +18,8 @@ constexpr uint32_t CREATE_RACE = 3;
 constexpr uint32_t CREATE_SEX = 1;
 constexpr uint32_t CREATE_PROFESSION = 2;
 constexpr uint32_t CREATE_HEIGHT_INDEX = 28;
-constexpr uint8_t CREATE_HEIGHT = 160;
+// The body slider runs from 0 to 15.
+constexpr uint8_t CREATE_HEIGHT = 12;
 // The biography questions offer three answers each.
 constexpr uint8_t CREATE_ANSWER_CHOICES = 3;
 

@@ -189,6 +189,7 @@ bool ViewLoadCommonContent() {
 View::ViewServices ProgramServices() {
     View::ViewServices s = {};
     s.loadCommonContent = ViewLoadCommonContent;
+    s.prepareModels = MainCharScenesPrepareModels;
     s.broadcast = ViewBroadcast;
     s.cinemaName = ViewCinemaName;
     s.relaunch = ViewRelaunch;
@@ -510,21 +511,27 @@ void SceneDrawn(uint32_t scene) {
 }
 
 // The character-select screen is photographed and played from once its
-// texts (the characters' names among them) have come and have been drawn:
-// two frames drawn with no text on its way. A screen whose texts do not
-// come is played from after a second of frames all the same.
+// texts (the characters' names among them) have come and have been drawn,
+// two frames drawn with no text on its way, and its staged character has
+// loaded and taken its place. A screen whose texts or character do not
+// come is played from after five seconds of frames all the same.
 constexpr unsigned SELECT_SETTLED_FRAMES = 2;
-constexpr unsigned SELECT_MOST_FRAMES = 60;
+constexpr unsigned SELECT_MOST_FRAMES = 300;
 constexpr uint32_t CHAR_SCREEN_CLEAR = 0xFF000000;
 
+bool IsCharScreen(uint32_t view) { return view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE; }
+
 void ViewFrameRender() {
-    // The character screens have no world renderer to begin the frame: the
-    // interface draws on the device's own target, cleared to black.
-    const uint32_t view = PlayCurrentView();
-    if ((view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE) && GrDeviceIsAvailable()) {
+    // The character screens' frame begins with the world view's cinema
+    // pass, which stages their characters on the device's own target
+    // cleared to black (MainWorldRender.h); the interface draws over it.
+    // Without a world view the frame begins here.
+    if (IsCharScreen(PlayCurrentView()) && GrDeviceIsAvailable()) {
         GrDeviceSetRenderTarget(nullptr, true);
-        const uint32_t clear = CHAR_SCREEN_CLEAR;
-        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+        if (!WorldViewExists()) {
+            const uint32_t clear = CHAR_SCREEN_CLEAR;
+            GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+        }
     }
     MainUiFrameRender();
     if (!s_selectWait.pending)
@@ -534,7 +541,7 @@ void ViewFrameRender() {
         return;
     }
     ++s_selectWait.frames;
-    s_selectWait.settled = TextDecodeGetActiveCount() ? 0 : s_selectWait.settled + 1;
+    s_selectWait.settled = TextDecodeGetActiveCount() || !MainCharScenesSelectStaged() ? 0 : s_selectWait.settled + 1;
     if (s_selectWait.settled < SELECT_SETTLED_FRAMES && s_selectWait.frames < SELECT_MOST_FRAMES)
         return;
     s_selectWait.pending = false;
@@ -650,6 +657,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, nullptr, nullptr);
     MainCinemaScenesStop();
     MainUiStop();
+    view->DropCinemaRenderer();
     MainCharScenesStop();
     MainGameplayUninstall();
     if (s_play->ownDevice)

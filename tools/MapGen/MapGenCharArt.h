@@ -95,6 +95,20 @@ struct MapGenCharMesh {
             vertices[slot].push_back(v);
         }
     }
+    // A quad unlit, a colour at each corner (the stage's backdrop), seen
+    // from the side its a, b, c turn counter-clockwise.
+    void ColouredQuad(unsigned slot, const float* const corners[4], const uint32_t colours[4], float uvScale) {
+        const unsigned order[6] = {0, 2, 1, 0, 3, 2};
+        for (const unsigned k : order) {
+            Vertex v = {};
+            std::memcpy(v.p, corners[k], sizeof(v.p));
+            v.colour = colours[k];
+            v.uv[0] = (corners[k][0] + corners[k][1]) * uvScale;
+            v.uv[1] = corners[k][2] * uvScale;
+            indices[slot].push_back(static_cast<uint16_t>(vertices[slot].size()));
+            vertices[slot].push_back(v);
+        }
+    }
     void Quad(unsigned slot, unsigned bone, const float a[3], const float b[3], const float c[3], const float d[3],
               const float shade[3]) {
         Triangle(slot, bone, a, b, c, shade, 1.0f / 32);
@@ -417,7 +431,7 @@ enum MapGenHumanBone : unsigned {
 
 inline std::vector<MapGenBone> MapGenHumanBones() {
     return {
-        {"Char:Root", -1, {0, 0, 0}},          {"Char:Pelvis", HB_ROOT, {0, 0, -92}},
+        {MAIN_CHAR_ROOT_BONE, -1, {0, 0, 0}},          {"Char:Pelvis", HB_ROOT, {0, 0, -92}},
         {"Char:Chest", HB_PELVIS, {0, 0, -122}}, {"Char:Head", HB_CHEST, {0, 0, -150}},
         {"Char:UpperArm_L", HB_CHEST, {0, 20, -145}}, {"Char:Forearm_L", HB_UPPER_ARM_L, {0, 21, -117}},
         {"Char:Hand_L", HB_FOREARM_L, {0, 21, -93}},  {"Char:UpperArm_R", HB_CHEST, {0, -20, -145}},
@@ -612,6 +626,44 @@ inline std::vector<MapGenClip> MapGenBeastClips() {
     };
 }
 
+// ---- The stage of the character screens --------------------------------------------------
+
+// A round stone platform the character stands on (its top 6 above the
+// ground), a wide dark floor and, behind, a curved backdrop from a dusky
+// blue overhead to a warm glow at the horizon; the camera looks at it from
+// +x. One bone, no motion.
+inline MapGenCharMesh MapGenStageMesh() {
+    MapGenCharMesh m;
+    const float stone[3] = {0.85f, 0.82f, 0.78f}, floor[3] = {0.32f, 0.3f, 0.3f};
+    m.Tube(MAIN_CHAR_SLOT_SKIN, 0, 0, 0, 70, 70, 0, 64, 64, -6, stone, 24);
+    m.Tube(MAIN_CHAR_SLOT_SKIN, 0, 0, 0, 78, 78, 0, 76, 76, -2, stone, 24);
+    m.Tube(MAIN_CHAR_SLOT_SKIN, 0, 0, 0, 900, 900, 2, 900, 900, 0, floor, 24);
+    // The backdrop: a half cylinder of radius 420 behind the platform.
+    constexpr unsigned SEGMENTS = 16, BANDS = 6;
+    const auto colour = [](float up) {
+        const float low[3] = {0.85f, 0.55f, 0.35f}, high[3] = {0.12f, 0.16f, 0.32f};
+        const float t = std::pow(up, 0.7f);
+        return MapGenArgb(low[0] + (high[0] - low[0]) * t, low[1] + (high[1] - low[1]) * t,
+                          low[2] + (high[2] - low[2]) * t);
+    };
+    for (unsigned s = 0; s < SEGMENTS; ++s)
+        for (unsigned band = 0; band < BANDS; ++band) {
+            const float a0 = 3.1415926f * (0.5f + static_cast<float>(s) / SEGMENTS);
+            const float a1 = 3.1415926f * (0.5f + static_cast<float>(s + 1) / SEGMENTS);
+            const float z0 = -700.0f * static_cast<float>(band) / BANDS + 2, z1 = -700.0f * static_cast<float>(band + 1) / BANDS;
+            const float p0[3] = {420 * std::cos(a0), 420 * std::sin(a0), z0};
+            const float p1[3] = {420 * std::cos(a1), 420 * std::sin(a1), z0};
+            const float q1[3] = {420 * std::cos(a1), 420 * std::sin(a1), z1};
+            const float q0[3] = {420 * std::cos(a0), 420 * std::sin(a0), z1};
+            // Seen from inside: the wall's corners in the other turn from a tube's.
+            const float* corners[4] = {p0, p1, q1, q0};
+            const uint32_t low = colour(static_cast<float>(band) / BANDS), high = colour(static_cast<float>(band + 1) / BANDS);
+            const uint32_t colours[4] = {low, low, high, high};
+            m.ColouredQuad(MAIN_CHAR_SLOT_HAIR, corners, colours, 1.0f / 256);
+        }
+    return m;
+}
+
 // ---- Materials, textures and the animation pack -------------------------------------------
 
 // A slot's material: texture 0 times the vertex colour times the slot's colour.
@@ -709,6 +761,16 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
     ok = ok && MapGenWriteContent(dir, MAIN_AGENTS_SPECIES_MODEL_FILE_ID,
                                   MapGenCharModelFile("Beast", MapGenBeastBones(), MapGenBeastMesh(), beast,
                                                       beastTextures, MapGenBeastClips()));
+    // The stage: stone, and the backdrop's own colours over the plain skin texture.
+    const float stage[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    const uint32_t stageTextures[MAIN_CHAR_SLOTS] = {MAPGEN_ART_ROCK_ID,         MAIN_CHAR_SKIN_TEXTURE_ID,
+                                                     MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID,
+                                                     MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID};
+    const std::vector<MapGenBone> stageBones = {{"Stage:Root", -1, {0, 0, 0}}};
+    const std::vector<MapGenClip> still = {
+        {MAIN_CHAR_ANIM_IDLE, 1.0f, 0.0f, 2, [](unsigned, float) { return MapGenBoneKey{}; }}};
+    ok = ok && MapGenWriteContent(dir, MAIN_CHAR_STAGE_MODEL_ID,
+                                  MapGenCharModelFile("Stage", stageBones, MapGenStageMesh(), stage, stageTextures, still));
     TArray<uint8_t> pack;
     ok = ok && MapGenAnimPackImage(&pack) && MapGenWriteContent(dir, ANIM_PACK_FILE_CLIENT, pack);
     return ok;

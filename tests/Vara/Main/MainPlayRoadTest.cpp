@@ -224,7 +224,7 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
                                      " TCtlInstance (0,0)-(1024,768)",
                                      "\ndraw list: "};
     for (const char* step : {"1 of 10, race: race 3", "2 of 10, sex: sex 1", "3 of 10, profession: profession 2",
-                             "4 of 10, appearance: height 160", "5 of 10, biography question 1: answer 1",
+                             "4 of 10, appearance: height 12", "5 of 10, biography question 1: answer 1",
                              "6 of 10, biography question 2: answer 2", "7 of 10, biography question 3: answer 3",
                              "8 of 10, biography question 4: answer 1", "9 of 10, biography question 5: answer 2",
                              "10 of 10, name: Tamsin"})

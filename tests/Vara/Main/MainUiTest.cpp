@@ -212,7 +212,7 @@ TEST_F(MainUiTest, TheCreationWalkChoosesOnEveryStepAndEndsWithTheLastNextOrWher
             EXPECT_EQ(choices.race, 3u);
             EXPECT_EQ(choices.sex, 1u);
             EXPECT_EQ(choices.profession, 2u);
-            EXPECT_EQ(choices.appearance[28], 160u);
+            EXPECT_EQ(choices.appearance[28], 12u);
             EXPECT_EQ(choices.answerCount, MAIN_CREATE_ANSWERS);
             ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
         }
