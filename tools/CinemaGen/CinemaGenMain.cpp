@@ -11,7 +11,8 @@
 // The character screens' sequences stand their actors on vl2-mapgen's
 // stage (its platform, floor and backdrop, MainCharArt.h) and look at them
 // through a camera in front of the platform: the actors face +x, the
-// camera stands 330 units out along x at chest height looking back.
+// camera stands 400 units out along x, as high as a tall character's
+// chest, looking back.
 
 #include <cstdio>
 #include <deque>
@@ -95,8 +96,8 @@ void Camera(SequenceParts* parts, uint64_t name) {
     CinTrackGroupData& group = parts->groups[parts->groupCount++];
     group.name = name;
     group.type = CONTENT_CAMERA;
-    Constant(parts, group, {{TRACK_FOV, 70}, {TRACK_POSITION_X, 330}, {TRACK_POSITION_Y, 0},
-                            {TRACK_POSITION_Z, STAGE_GROUND - 95}, {TRACK_PITCH, 0}, {TRACK_YAW, 180}});
+    Constant(parts, group, {{TRACK_FOV, 70}, {TRACK_POSITION_X, 400}, {TRACK_POSITION_Y, 0},
+                            {TRACK_POSITION_Z, STAGE_GROUND - 125}, {TRACK_PITCH, 0}, {TRACK_YAW, 180}});
 }
 
 // vl2-mapgen's stage model at the stage's ground.

@@ -31,6 +31,7 @@
 #include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/Scene/ModelScenePort.h"
 #include "Services/File3/FileId.h"
@@ -141,6 +142,11 @@ protected:
         const uint32_t clear = 0xFF000000;
         GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
         Cinema::CinemaContextGet()->GetScreen()->Measure();
+        // The interface's projection, as its frame before leaves it: the
+        // characters are drawn through the cinema camera's all the same.
+        const float screen[4] = {0, 0, 1024, 768};
+        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransOrtho(GR_TRANSFORM_PROJECTION, screen, 0, 1);
         m_renderer->Render(0);
         m_renderer->Render(1);
         GrDeviceEndFrame();

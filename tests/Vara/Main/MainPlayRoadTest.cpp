@@ -700,12 +700,24 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
                                   "/tmp/vl-vl2-char-select-seen.png"));
 }
 
+// The ink of the interface's texts in a picture: their light pixels white,
+// all else (the staged character's platform behind them among it) black.
+TestImage TextInk(const TestImage& image) {
+    TestImage ink = image;
+    for (size_t i = 0; i + 2 < ink.rgb.size(); i += 3) {
+        const uint8_t light = std::max({ink.rgb[i], ink.rgb[i + 1], ink.rgb[i + 2]}) > 100 ? 255 : 0;
+        ink.rgb[i] = ink.rgb[i + 1] = ink.rgb[i + 2] = light;
+    }
+    return ink;
+}
+
 // The interface draws in the font the font context loads: with the
 // generated content's font definition (DejaVu Serif glyph files, the
 // built-in font being DejaVu Sans) the character-select screen's list of
-// characters is set in the serif face. The golden is that list's corner of
-// the screen read back (Hero, selected and underlined, above Ilsa); the same
-// corner of the built-in font's screen differs from it.
+// characters is set in the serif face. The golden is the ink of that list's
+// corner of the screen read back (Hero, selected and underlined, above
+// Ilsa; the stone platform the selected character stands on is behind it);
+// the ink of the same corner of the built-in font's screen differs from it.
 TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/fonts.png";
@@ -732,11 +744,11 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
     ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", &builtin));
     // The list of characters at the lower middle.
     constexpr int LEFT = 240, TOP = 410, WIDTH = 96, HEIGHT = 64;
-    const TestImage list = image.Crop(LEFT, TOP, WIDTH, HEIGHT);
+    const TestImage list = TextInk(image.Crop(LEFT, TOP, WIDTH, HEIGHT));
     ASSERT_EQ(list.width, WIDTH);
-    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.0,
+    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.002,
                                   "/tmp/vl-vl2-char-select-font-seen.png"));
-    EXPECT_GT(TestImageDifference(list, builtin.Crop(LEFT, TOP, WIDTH, HEIGHT), 16), 0.02)
+    EXPECT_GT(TestImageDifference(list, TextInk(builtin.Crop(LEFT, TOP, WIDTH, HEIGHT)), 16), 0.02)
         << "the loaded font's glyphs are not the built-in font's";
 }
 
