@@ -1,5 +1,6 @@
 #include "Vara/Main/MainCharModel.h"
 
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
@@ -98,6 +99,11 @@ void MainCharApplyLook(IModel* model, const MainCharLook& look) {
     // A size of 1 adds nothing: the size before goes first.
     model->AddBoneScales(1, &size, true);
     model->AddBoneScales(1, &size, false);
+}
+
+bool MainCharLookLoaded(IModel* model) {
+    GrModel* render = model && model->IsReady(0) ? model->GetRenderModel() : nullptr;
+    return render && GrModelIsReady(render);
 }
 
 void MainCharPlayIdle(IModel* model) {

@@ -27,8 +27,12 @@ void MainCharLookFromSummary(const CharSelectSummary& summary, MainCharLook* loo
 // as chosen.
 void MainCharLookFromChoices(uint32_t race, uint32_t profession, const uint8_t* appearance, MainCharLook* look);
 
-// The colours on the model's materials (kept by the model until it loads).
+// The colours on the model's materials and its size. The materials take
+// the colours once they have loaded: apply the look again then
+// (MainCharLookLoaded says when).
 void MainCharApplyLook(IModel* model, const MainCharLook& look);
+// Whether the model and its render model's materials have loaded.
+bool MainCharLookLoaded(IModel* model);
 
 // The idle the character screens play on a character's model.
 void MainCharPlayIdle(IModel* model);

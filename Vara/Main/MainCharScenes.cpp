@@ -139,7 +139,7 @@ public:
         MainCharLookFromSummary(summary, &look);
         MainCharApplyLook(model, look);
         MainCharPlayIdle(model);
-        m_built.Add({handle, renderer, ready, false, 0});
+        m_built.Add({handle, renderer, ready, false, 0, look});
         return handle;
     }
     // A model the sequence staged leaves it first.
@@ -162,9 +162,11 @@ public:
                 ++built.framesReady;
                 continue;
             }
-            if (!Cinema::CRenderer::ModelInstance(built.handle)->IsReady(0))
+            if (!MainCharLookLoaded(Cinema::CRenderer::ModelInstance(built.handle)))
                 continue;
             built.told = true;
+            // The loaded materials take the look again.
+            MainCharApplyLook(Cinema::CRenderer::ModelInstance(built.handle), built.look);
             if (built.ready)
                 built.ready->OnCharacterModelReady(built.handle);
         }
@@ -259,6 +261,7 @@ private:
         IScnCharModelReady* ready;
         bool told;
         unsigned framesReady;
+        MainCharLook look;
     };
     TArray<Built> m_built;
 
@@ -353,9 +356,9 @@ public:
         const MainCreateChoices& choices = MainPlayCreateChoices();
         uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
         Appearance(appearance);
-        MainCharLook look;
-        MainCharLookFromChoices(choices.race, choices.profession, appearance, &look);
-        MainCharApplyLook(model, look);
+        MainCharLookFromChoices(choices.race, choices.profession, appearance, &m_look);
+        MainCharApplyLook(model, m_look);
+        m_lookLoaded = false;
         return m_doll;
     }
     void ReleaseModel(void* model) override {
@@ -366,6 +369,14 @@ public:
         m_renderer = nullptr;
     }
     void PlayDollPose(void* doll) override { MainCharPlayIdle(Cinema::CRenderer::ModelInstance(doll)); }
+    // Once a frame: the doll's loaded materials take its look again.
+    void AdvanceDoll() {
+        IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
+        if (m_lookLoaded || !MainCharLookLoaded(model))
+            return;
+        MainCharApplyLook(model, m_look);
+        m_lookLoaded = true;
+    }
     bool DollReady() const {
         const IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
         return model && const_cast<IModel*>(model)->IsReady(0);
@@ -383,6 +394,8 @@ public:
 private:
     void* m_doll = nullptr;
     Cinema::CRenderer* m_renderer = nullptr;
+    MainCharLook m_look = {};
+    bool m_lookLoaded = false;
 
     Cinema::CScene* Sequence(uint32_t sequence) {
         return CharCreateSequence(sequence == SCN_CHAR_CREATE_SEQUENCE_BASE ? 0 : GetProfession());
@@ -531,8 +544,10 @@ void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text)) {
 }
 
 void MainCharScenesAdvance(void (*line)(const char* text)) {
-    if (s_scenes)
+    if (s_scenes) {
         s_scenes->select.AdvanceModels();
+        s_scenes->create.AdvanceDoll();
+    }
     if (s_scenes && s_scenes->select.SequenceStartedPlaying()) {
         char text[96];
         StrPrintf(text, sizeof text, "Vl2: the character-select background sequence plays (file %u)",

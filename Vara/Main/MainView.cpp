@@ -524,14 +524,13 @@ bool IsCharScreen(uint32_t view) { return view == View::VIEW_CHAR_SELECT || view
 void ViewFrameRender() {
     // The character screens' frame begins with the world view's cinema
     // pass, which stages their characters on the device's own target
-    // cleared to black (MainWorldRender.h); the interface draws over it.
-    // Without a world view the frame begins here.
+    // cleared to black (MainWorldRender.h); the interface draws over it,
+    // in front of everything the stage left in the depth buffer. Without a
+    // world view the frame begins here.
     if (IsCharScreen(PlayCurrentView()) && GrDeviceIsAvailable()) {
         GrDeviceSetRenderTarget(nullptr, true);
-        if (!WorldViewExists()) {
-            const uint32_t clear = CHAR_SCREEN_CLEAR;
-            GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-        }
+        const uint32_t clear = CHAR_SCREEN_CLEAR;
+        GrDeviceClear(WorldViewExists() ? GR_CLEAR_DEPTH : GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
     if (!s_selectWait.pending)
