@@ -35,6 +35,18 @@ vl_library(core
            tests/Engine/Error/Linux/ErrLinuxCrashTest.cpp tests/Engine/Error/Linux/ErrLinuxNoHeapTest.cpp
            tests/Services/TagList/TagListTest.cpp
            Services/Crypt/CptSha.cpp Services/Crypt/CptSha256.cpp tests/Services/Crypt/CptCipherTest.cpp)
+# vl2-crash-report is the core's crash reporter alone, without the game's
+# dialogs: the core's crash tests start it as the reporter of a crashed child
+# (Vl2's own reporter is tested with the program).
+add_executable(vl2-crash-report tools/CrashReport/CrashReportMain.cpp)
+target_link_libraries(vl2-crash-report PRIVATE core)
+if(TARGET core_tests)
+  target_compile_definitions(core_tests PRIVATE VL_CRASH_REPORTER="$<TARGET_FILE:vl2-crash-report>")
+  add_dependencies(core_tests vl2-crash-report)
+endif()
+
+# SHA-512's 64-bit rounds gain a fifth from the full optimiser.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Services/Crypt/CptSha512.cpp PROPERTIES COMPILE_OPTIONS -O3)
 
 # The graphics stand-in for Direct3D 9: the interface the graphics
 # back end calls in place of the system's Direct3D 9, with its factory and
@@ -198,11 +210,14 @@ if(TARGET svc_net_bench)
   target_sources(svc_net_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp
                                        ${CMAKE_SOURCE_DIR}/tests/Peers/HttpPeer.cpp)
 endif()
-# The trust-anchor reader's fuzz seeds are certificates the tests' helper makes.
-if(TARGET fuzz_TrPemFuzz)
-  target_sources(fuzz_TrPemFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
-  target_link_libraries(fuzz_TrPemFuzz PRIVATE OpenSSL::Crypto)
-endif()
+# The trust-anchor and certificate readers' fuzz seeds are certificates the
+# tests' helper makes.
+foreach(target fuzz_TrPemFuzz fuzz_TrDerFuzz)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp)
+    target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
+  endif()
+endforeach()
 
 # Platform service records and helpers above the transport: the portal
 # client with its request helpers (the gate's DNS names are the client
@@ -312,7 +327,7 @@ vl_library(client_runtime
         Services/Transgaming Services/TimeEvent
   DEPS svc_asset PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::FONTCONFIG PkgConfig::X11
   BENCH_DEPS spdlog::spdlog
-  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp
+  SEPARATE Engine/DiagLib/DiagDialog.cpp Engine/Input/InputSdl.cpp Engine/Input/InputSdlX11.cpp Engine/Input/InputPadSdl.cpp
            Services/Log/LogQueue.cpp Services/ScratchCollection/ScContext.cpp
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
            tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp
@@ -617,11 +632,8 @@ target_link_libraries(vl2-datagen PRIVATE eng_text)
 file(GLOB VL_TEXT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/TextTool/*.cpp)
 add_executable(vl2-text ${VL_TEXT_TOOL_SOURCES})
 target_link_libraries(vl2-text PRIVATE eng_text)
-# The tools' test runs both programs as a user does.
-if(TARGET eng_text_tests)
-  add_dependencies(eng_text_tests vl2-text vl2-datagen)
-  target_compile_definitions(eng_text_tests PRIVATE VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
-endif()
+# vl2-datagen links the game's content records too (below): the text tools'
+# test is vara_content's.
 
 # The frame system: the interface's frames on integer ids with class-chain
 # dispatch, their relations, pop-ups, placement, the per-frame update and
@@ -644,18 +656,15 @@ vl_library(eng_frame
 # control, with --root the game's interface from start-up to shutdown and
 # with --game-controls a tabbed gallery of the game's controls and with
 # --pre-play the scenes before play and with --gameplay the gameplay scene
-# played by script (vara_ui, declared below). Tests compare each output with
-# a golden text.
+# played by script (vara_ui, declared below). vara_ui's tests compare each
+# output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
                tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
+# The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
-  add_dependencies(eng_frame_tests vl2-ui-dump)
-  target_compile_definitions(eng_frame_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
-                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Frame/Golden/ui-dump.txt"
-                             VL_UI_DUMP_CONTROLS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Engine/Controls/Golden/ui-dump-controls.txt"
-                             VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(eng_frame_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # Model files and model instances: the chunk schemas of model files with their old versions and
@@ -750,9 +759,7 @@ vl_library(eng_map_collide
 # scene, with its timers, commands and the agent messages of the game server.
 vl_library(eng_agent
   ROOTS Engine/Agent
-  DEPS eng_map_collide svc_net
-  # The reports go to the loopback game peer through the client's connection.
-  TEST_DEPS vara_net)
+  DEPS eng_map_collide svc_net)
 # vl2-mapgen writes the test map and its project-1 twin with a block file;
 # vl2-map loads a map as the client does and walks a camera over it,
 # printing load steps, frame times and queries, or casts rays through its
@@ -760,10 +767,18 @@ vl_library(eng_agent
 # Its sound content is encoded with the audio demo's tones (libvorbisenc, a
 # tool-only link).
 # Its interface font is rasterised by vl2-fontgen's rasteriser (FreeType,
-# fontconfig).
-add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp ${VL_FONTGEN_SOURCES})
-target_link_libraries(vl2-mapgen PRIVATE vara_main eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES
+# fontconfig). Its material files are written by the client's own material
+# writer, compiled in, and so are the characters' animation pack writer and
+# the character states' names: the engine and game tests that make maps with
+# it build nothing of the programs' layer.
+add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp
+                          tests/Engine/Audio/AuVorbisEncode.cpp ${VL_FONTGEN_SOURCES}
+                          Vara/Main/MainWorldMaterial.cpp Vara/Animation/AnimPackWriter.cpp Vara/AgentView/AvConst.cpp)
+target_link_libraries(vl2-mapgen PRIVATE eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES
                       PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+# Of the two game files only what the generator calls is linked.
+target_compile_options(vl2-mapgen PRIVATE -ffunction-sections -fdata-sections)
+target_link_options(vl2-mapgen PRIVATE -Wl,--gc-sections)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
@@ -821,10 +836,12 @@ target_link_libraries(vl2-datagen PRIVATE vara_content)
 file(GLOB VL_CONTENT_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/ContentTool/*.cpp)
 add_executable(vl2-content ${VL_CONTENT_TOOL_SOURCES})
 target_link_libraries(vl2-content PRIVATE vara_content)
-# The tools' test runs both programs as a user does.
+# The tools' tests run the programs as a user does: vl2-content and
+# vl2-datagen, and vl2-text over vl2-datagen's texts.
 if(TARGET vara_content_tests)
-  add_dependencies(vara_content_tests vl2-content vl2-datagen)
-  target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>")
+  add_dependencies(vara_content_tests vl2-content vl2-datagen vl2-text)
+  target_compile_definitions(vara_content_tests PRIVATE VL_CONTENT_TOOLS="$<TARGET_FILE_DIR:vl2-content>"
+                             VL_TEXT_TOOLS="$<TARGET_FILE_DIR:vl2-text>")
 endif()
 
 # The composite data: the race tables of character appearance (components,
@@ -846,7 +863,8 @@ vl_library(eng_web
 vl_library(vara_net
   ROOTS Vara/Net
   DEPS svc_net client_runtime
-  TEST_DEPS OpenSSL::Crypto
+  # The agents' reports go to the loopback game peer through the connection.
+  TEST_DEPS OpenSSL::Crypto eng_agent
   SEPARATE Vara/Net/NetConn.cpp Vara/Net/NetTrans.cpp Vara/Net/NetVara.cpp)
 
 # The asset decryption client's request for a missing key on the game server.
@@ -990,7 +1008,7 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   Vara/Ui/Controls/CtlDialogTabs.cpp tests/Vara/Ui/Controls/CtlDialogTabsTest.cpp
   Vara/Ui/Controls/CtlEditBox.cpp tests/Vara/Ui/Controls/CtlEditBoxTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
-# The root and pre-play forms of vl2-ui-dump against their golden texts; the team colour
+# Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp)
@@ -998,6 +1016,8 @@ if(TARGET vara_ui_tests)
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)
   target_compile_definitions(vara_ui_tests PRIVATE VL_UI_DUMP="$<TARGET_FILE:vl2-ui-dump>"
+                             VL_UI_DUMP_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump.txt"
+                             VL_UI_DUMP_CONTROLS_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-controls.txt"
                              VL_UI_DUMP_ROOT_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-root.txt"
                              VL_UI_DUMP_GALLERY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-game-controls.txt"
                              VL_UI_DUMP_PRE_PLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-pre-play.txt"
@@ -1083,12 +1103,6 @@ if(TARGET vara_login_tests)
                              VL_LAUNCHER_GOLDENS="${CMAKE_SOURCE_DIR}/tests/Vara/Launcher/Goldens")
 endif()
 
-# The language tests read the system's language and code page through the
-# client's own locale rules, which the client main module holds.
-if(TARGET vara_game_tests)
-  target_link_libraries(vara_game_tests PRIVATE vara_main)
-endif()
-
 # The installer and the executable's self-update: the install actions with
 # their undo, the settings the install records, the desktop entries, the
 # folder checks, the disc install copy, and the signed replacement of the
@@ -1122,18 +1136,21 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/Engine/Audio/Mix/AuMixRender.cpp
 if(TARGET eng_audio_bench)
   # The benchmarks encode their inputs and write their files with the tests' helpers.
   target_sources(eng_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp
                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 endif()
 if(TARGET fuzz_AuCodecFuzz)
   # The codec target encodes its seeds with the tests' helpers.
-  target_sources(fuzz_AuCodecFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp)
+  target_sources(fuzz_AuCodecFuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp)
   target_link_libraries(fuzz_AuCodecFuzz PRIVATE PkgConfig::AU_ORACLES ${AU_LAME} ${AU_STB} GTest::gtest)
 endif()
 # The audio demo: generated tones to a device or to a WAV file; with --bank a
-# settings and bank set it encodes itself (libvorbisenc, a tool-only link);
-# with --script a script on an emitter that passes behind a wall.
+# settings and bank set it encodes itself (libvorbisenc, a tool-only link,
+# through the tests' encoder); with --script a script on an emitter that
+# passes behind a wall.
 add_executable(AuDemo tools/AuDemo/AuDemo.cpp tools/AuDemo/AuDemoBank.cpp tools/AuDemo/AuDemoScript.cpp
-                      tools/AuDemo/AuDemoTone.cpp)
+                      tools/AuDemo/AuDemoTone.cpp tests/Engine/Audio/AuVorbisEncode.cpp)
 target_link_libraries(AuDemo PRIVATE eng_audio PkgConfig::AU_ORACLES)
 
 # Uncommitted stand-ins a developer keeps while a dependency is still being

@@ -5,16 +5,12 @@ file(GLOB_RECURSE VARA_MAIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Vara/M
 list(REMOVE_ITEM VARA_MAIN_SOURCES ${CMAKE_SOURCE_DIR}/Vara/Main/MainExe.cpp)
 add_library(vara_main STATIC ${VARA_MAIN_SOURCES})
 vl_unity(vara_main)
-# The audio engine's headers and the agent views' bring a token type of their
-# own, which clashes with the world camera's in one batch.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Vara/Main/MainSound.cpp ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldAgents.cpp
-  ${CMAKE_SOURCE_DIR}/Vara/Main/MainWorldObjects.cpp
-  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_scene eng_model_scene eng_model_fx eng_install vara_login vara_portal vara_charcli vara_world vara_view vara_ui)
 
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
-  add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp)
+  add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp)
   # The window tests read the launcher's pixels back through libpng's helpers
   # and close windows as a window manager does, through Xlib, in a file of
   # its own: Xlib's macros stay out of the unity batches.
@@ -97,6 +93,7 @@ endif()
 # loopback by the tests' content-server peer.
 add_executable(vl2-content-server ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentServerMain.cpp
                ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
+               ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/ContentServerPeer.cpp)
 target_link_libraries(vl2-content-server PRIVATE vara_main)
 
@@ -106,15 +103,10 @@ add_executable(vl2-login-server ${CMAKE_SOURCE_DIR}/tools/LoginServer/LoginServe
                ${CMAKE_SOURCE_DIR}/tests/Peers/PortalPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/StsPeer.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/TlsTestPki.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/MsgPeer.cpp
                ${CMAKE_SOURCE_DIR}/tests/Peers/VaraNetPeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/VaraCharScript.cpp
-               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePeer.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePeer.cpp ${CMAKE_SOURCE_DIR}/tests/Peers/VaraGamePlayAnswers.cpp
+               ${CMAKE_SOURCE_DIR}/tests/Peers/PortalStoreAnswers.cpp)
 target_link_libraries(vl2-login-server PRIVATE vara_main svc_portal pugixml::pugixml OpenSSL::SSL OpenSSL::Crypto
                       PkgConfig::LZ4)
-
-# The crash tests start the client as the reporter of a crashed test child.
-if(TARGET core_tests)
-  target_compile_definitions(core_tests PRIVATE VL2_PROGRAM="$<TARGET_FILE:Vl2>")
-  add_dependencies(core_tests Vl2)
-endif()
 
 # The pre-launcher: everything but the file with main() is the library
 # prelauncher, which its tests link. Its skin goes beside the program.

@@ -18,6 +18,7 @@
 
 # Seconds of each fuzz target's labelled test run.
 set(VL_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest -L fuzz")
+set(VL_BENCH_SMOKE_SECONDS 0.0001 CACHE STRING "Least time of each benchmark in its run under ctest -L bench")
 
 function(vl_library name)
   cmake_parse_arguments(ARG "" "" "ROOTS;FLAT;PLANNED;DEPS;TEST_DEPS;BENCH_DEPS;SEPARATE" ${ARGN})
@@ -243,6 +244,10 @@ endfunction()
 
 # The target `benchmarks` builds every benchmark program, and
 # bench_programs.txt in the build tree lists their paths for tools/bench.sh.
+# Each program also runs once as a test (label bench), every benchmark for
+# the shortest time, in the shuffled order: a benchmark that aborts or hangs
+# fails the tests, and so CI (`ctest -L bench`). What it measures there means
+# nothing; the ratios come from tools/bench.sh.
 function(vl_bench_manifest)
   get_property(programs GLOBAL PROPERTY VL_BENCH_PROGRAMS)
   add_custom_target(benchmarks)
@@ -250,6 +255,11 @@ function(vl_bench_manifest)
   foreach(program IN LISTS programs)
     add_dependencies(benchmarks ${program})
     string(APPEND paths "$<TARGET_FILE:${program}>\n")
+    if(NOT VL_SANITIZE)
+      add_test(NAME bench/${program}
+               COMMAND ${program} --benchmark_min_time=${VL_BENCH_SMOKE_SECONDS})
+      set_tests_properties(bench/${program} PROPERTIES LABELS bench TIMEOUT 300)
+    endif()
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bench_programs.txt CONTENT "${paths}")
 endfunction()

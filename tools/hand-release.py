@@ -6,6 +6,10 @@ two releases on one path count as well.
 
     tools/hand-release.py           the work tree
     tools/hand-release.py REV       the tree of a commit (e.g. main)
+    tools/hand-release.py --locals  counted references only: ->Release() of a
+                                    local name (not a member m_..., s_...,
+                                    nor a field reached through another), the
+                                    ones a TRef would hold
 
 Program code only: tests, fuzz targets and benchmarks are left out.
 """
@@ -16,6 +20,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 RELEASE = re.compile(r"(->|\.)Release\(\)|\b(Mem)?Free\(|(->|\.)Free\(")
+LOCAL_RELEASE = re.compile(r"(?<![\w.>])(?!m_|s_)[a-z]\w*->Release\(\)")
 FUNCTION = re.compile(
     r"\n[ \t]*(?!else\b|return\b)[A-Za-z_][^\n;{}()]*?\b([~\w:]+)\s*\([^;{}]*\)\s*"
     r"(?:const)?\s*(?:noexcept)?\s*(?:override)?\s*\{")
@@ -54,7 +59,9 @@ def body_end(source, start):
 
 
 def main():
-    rev = sys.argv[1] if len(sys.argv) > 1 else None
+    args = [a for a in sys.argv[1:] if a != "--locals"]
+    pattern = LOCAL_RELEASE if "--locals" in sys.argv[1:] else RELEASE
+    rev = args[0] if args else None
     found = 0
     for name in sources(rev):
         source = strip(text(rev, name))
@@ -63,7 +70,7 @@ def main():
                 continue
             start = match.end() - 1
             body = source[start:body_end(source, start)]
-            releases = len(RELEASE.findall(body))
+            releases = len(pattern.findall(body))
             returns = len(re.findall(r"\breturn\b", body))
             if releases >= 2 and returns >= 2:
                 line = source[: match.start()].count("\n") + 2

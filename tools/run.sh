@@ -4,71 +4,81 @@
 # project's content server and account service (portal and login server) on
 # 127.0.0.1, with a generated build that also holds vl2-mapgen's map as the
 # content's playable map, and a generated account whose password is made
-# anew for each run, and plays through every screen the client has: it
-# patches its archive, checks it, reaches Ready and logs in from the command
-# line; on the character-select screen (the login server's two characters,
-# "Hero" and "Ilsa") it presses Create, joins the creation's game, and on
-# the character-create screen chooses on each of its ten steps (race, sex,
-# profession, appearance, five biography questions) and presses Next, one
-# line a step, and the name's Next has the game server make the character
-# (VL_RUN_CREATE names it, Tamsin by default; VL_RUN_CREATE= or 0 creates
-# none and plays Hero); back on the character-select screen it plays the
-# new character by its list and Play button, asks the login server for a
-# game server, joins the account service's game server, loads the map on
-# the game-load screen (its progress printed), takes control of its
-# character and, once in the game, watches vl2-cinegen's cinematic (a
-# pointer move brings its button) and then the map cinematic the game
-# server starts over the world map (printed once it shows its first
-# object, then ended by the skip key; the server is told); VL_RUN_CINEMATIC=0
-# leaves both cinematics out. It then walks the character along a path
-# while the gameplay scene's scripted input runs (VL_RUN_GAMEPLAY_SCRIPT=0
-# leaves it out: it selects the game server's other agent, aims and
-# confirms a ground-targeted skill, toggles the action camera and prints
-# the parts' notices of the hero's down, defeat and revival the server
-# sends) and ends. It prints the views it goes through, each map-loader
-# state with its time, the order of one frame's advance steps, the
-# camera's pose once a second, the game server's special events as they
-# arrive and, after VL_RUN_FRAMES frames (300), a frame summary: frames,
-# median and 99th-percentile frame time, draws and triangles per frame,
-# texture and model memory. At each scene's first frame it prints the
-# scene's frame tree and that frame's draw list (VL_RUN_DUMP=0 leaves them
-# out). It draws with OpenGL on a display and on the null graphics device
-# without one, the interface over the world; the character-select screen
-# is played from once it is drawn with the characters' names.
-# VL_RUN_SCREENSHOT=FILE.png writes the character-select screen to
-# FILE-select.png and the world view's frame to FILE.png at the summary
-# (640x480, read back from the device). --play does the same.
+# anew for each run; the client patches its archive, checks it, reaches
+# Ready and logs in from the command line. Then, on a display, the player
+# plays: the character-select screen (the login server's two characters,
+# "Hero" and "Ilsa", Play and Create), character creation, the game-load
+# screen and the world, where the game server's other agent wanders, until
+# the player closes the window or picks Exit on the game menu (Escape).
+# Without a display the run plays the tour instead. The game draws with
+# OpenGL on a display, in its window titled "Vorlane 2" (full screen on a
+# first run, which each run is unless VL_RUN_DATA keeps the settings; a
+# window with -windowed; Alt+Enter toggles), and on the null graphics
+# device without one, the interface over the world.
 #
-# With --launch (and no other argument) the run stops at the launch instead:
-# the build holds no map; on a desktop the player logs in through the
-# launcher window (the account name and the file holding the password are
-# printed; closing the window ends the run); without a display the client
-# logs in with the command line's account options, prints its progress,
-# plays the account's character as a click would and ends before the game
-# join, as the build names no map to play.
+# With --tour the run plays the tour, tools/tour.txt: a script of a
+# player's input (keys, text, pointer moves and clicks, waits for a screen
+# or a state) that the client takes as its window's own events, in the
+# game's window on a display and on the null graphics device without one.
+# It creates a character (Tamsin) step by step, plays it from the
+# character-select screen, loads the map, watches vl2-cinegen's cinematic
+# and the map cinematic the game server starts (VL_RUN_CINEMATIC=0 leaves
+# both out), walks, turns the camera, selects the server's other agent,
+# uses skills on it, aims and casts a ground skill and leaves through the
+# game menu. --play is the same. The tour prints the views it goes
+# through, each map-loader state with its time, the order of one frame's
+# advance steps, the camera's pose once a second, what the player's input
+# did, the game server's special events as they arrive and, after
+# VL_RUN_FRAMES gameplay frames (300), a frame summary: frames, median and
+# 99th-percentile frame time, draws and triangles per frame, texture and
+# model memory. With VL_RUN_DUMP=1 it prints each scene's frame tree and
+# that frame's draw list at the scene's first frame (and again when a
+# resize lays the interface out anew). VL_RUN_TOUR names another tour file.
+# VL_RUN_SCREENSHOT=FILE.png writes the character-select screen to
+# FILE-select.png, the loading screen's last frame to FILE-load.png and the
+# world view's frame to FILE.png at the summary (at the window's size, read
+# back from the device), on every road; a client that ends sooner prints
+# the summary of its frames, and takes the screenshot, then.
+#
+# With --launch (and no other argument) the run goes the way a player
+# starts the game: on a desktop the player logs in through the launcher
+# window (the account name and the file holding the password are printed;
+# closing the window ends the run), and its Play hands on to the game's
+# window, which shows the character-select screen; without a display the
+# client logs in with the command line's account options, prints its
+# progress, plays the account's character by a click on Play and closes the
+# game after a few seconds in the world (tools/tour-launch.txt). The build
+# holds the map on both roads.
 # The password never appears on a command line: it is in a file only this
 # user may read, named by VL_ACCOUNT_PASSWORD_FILE for the server and the
-# client. The run is bounded and the servers are stopped at the end.
+# client. The tours are bounded (VL_RUN_SECONDS, 300); the player's game
+# is not. The servers are stopped at the end.
 #
 # The client keeps its archive and its files in a data folder of the run's
 # own, removed at the end, so that runs share nothing; VL_RUN_DATA names a
 # folder to keep them in instead (a later run with the same folder goes on
 # from there). VL_RUN_PROGRAMS names a folder where the three programs are
 # already built: nothing is built then. Ctrl-C (or SIGTERM) ends the client
-# and the servers at once; the exit status is the client's (130 after
-# Ctrl-C, 143 after SIGTERM).
+# (its last lines and the run's summary still come) and the servers; the
+# exit status is the client's (130 after Ctrl-C, 143 after SIGTERM).
 #
 # VL_RUN_FILES (1 to 300,000, default 300) sets how many files the content
-# server generates; at the end the run prints the files patched per second,
-# the bytes the client wrote per byte it received, and its peak memory.
+# server generates; at the end the run prints the files patched per second
+# of the download, the bytes the client wrote per byte it received, and its
+# peak memory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VL_RUN_PROGRAMS:-${VL_RELEASE_DIR:-$root/build-release}}"
 play=1
+# The tour: asked for, or the road without a display.
+tour=""
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || tour=1
 if [ "${1:-}" = "--launch" ] && [ $# -eq 1 ]; then
   play=""
+  tour=""
   shift
-elif [ "${1:-}" = "--play" ] && [ $# -eq 1 ]; then
+elif { [ "${1:-}" = "--tour" ] || [ "${1:-}" = "--play" ]; } && [ $# -eq 1 ]; then
+  tour=1
   shift
 fi
 if [ $# -gt 0 ]; then
@@ -77,7 +87,7 @@ if [ $# -gt 0 ]; then
 fi
 if [ -z "${VL_RUN_PROGRAMS:-}" ]; then
   VL_BUILD_DIR="$build" VL_BUILD_TYPE=RelWithAsserts bash "$root/tools/build.sh" Vl2 vl2-content-server \
-    vl2-login-server ${play:+vl2-mapgen vl2-cinegen} >&2
+    vl2-login-server vl2-mapgen vl2-cinegen >&2
 fi
 
 # The server and the client share the access token; a run of our own makes one.
@@ -86,21 +96,31 @@ if [ -z "${VL_CONTENT_ACCESS_TOKEN:-}" ]; then
 fi
 export VL_CONTENT_ACCESS_TOKEN
 limit="${VL_RUN_SECONDS:-300}"
+# The player's game (on a display, after the launcher's Play too) runs for
+# as long as the player plays (the servers' own limit is their longest, 18
+# hours); they are stopped with the run.
+timeout_args=(timeout --foreground --kill-after=10 "$limit")
+server_seconds=$((limit + 30))
+if [ -z "$tour" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  timeout_args=()
+  server_seconds=65535
+fi
 files="${VL_RUN_FILES:-300}"
 
 # The run's cost from GNU time's record (wall and CPU seconds, peak resident
 # KiB, 512-byte blocks written to disk) and the client's download summary
-# line: files per second, bytes written per byte received, peak memory.
+# line: files per second of the download, bytes written per byte received,
+# peak memory.
 summarize() {
-  local usage="$1" client="$2" wall user sys peak blocks downloads received
+  local usage="$1" client="$2" wall user sys peak blocks downloads received ms
   [ -s "$usage" ] || return 0
   read -r wall user sys peak blocks _ < <(tail -n 1 "$usage")
-  read -r downloads received < <(sed -n 's/^Vl2: \([0-9]*\) downloads, \([0-9]*\) bytes received in .*/\1 \2/p' \
-    "$client" | tail -n 1) || true
+  read -r downloads received ms < <(sed -n \
+    's/^Vl2: \([0-9]*\) downloads, \([0-9]*\) bytes received in \([0-9]*\) ms.*/\1 \2 \3/p' "$client" | tail -n 1) || true
   awk -v wall="$wall" -v cpu="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" -v peak="$peak" \
-    -v written="$((blocks * 512))" -v files="${downloads:-0}" -v received="${received:-0}" 'BEGIN {
-      printf "run.sh: %d files in %.1f s (%.0f files per second), %.1f s of CPU\n", files, wall,
-        (wall > 0 ? files / wall : 0), cpu
+    -v written="$((blocks * 512))" -v files="${downloads:-0}" -v received="${received:-0}" -v ms="${ms:-0}" 'BEGIN {
+      printf "run.sh: %d files in %.1f s of download (%.0f files per second); the run took %.1f s, %.1f s of CPU\n",
+        files, ms / 1000, (ms > 0 ? files * 1000 / ms : 0), wall, cpu
       printf "run.sh: %.1f MB received, %.1f MB written (%.2f bytes written per byte received)\n",
         received / 1e6, written / 1e6, (received > 0 ? written / received : 0)
       printf "run.sh: peak memory %.1f MiB\n", peak / 1024
@@ -136,25 +156,25 @@ mkdir -p "$data"
 export XDG_DATA_HOME="$data"
 [ -z "${VL_RUN_DATA:-}" ] || echo "run.sh: the client's files are in $data" >&2
 
-content_args=(--files "$files" --seconds $((limit + 30)))
-if [ -n "$play" ]; then
-  mkdir -p "$work/map"
-  mapgen="$build/tools/vl2-mapgen"
-  [ -x "$mapgen" ] || mapgen="$build/vl2-mapgen"
-  if ! "$mapgen" "$work/map" >/dev/null; then
-    echo "run.sh: vl2-mapgen could not write the map" >&2
-    exit 1
-  fi
-  # The cinema files of the screens before play go beside the map's
-  # content: the server serves them by file id with it.
-  cinegen="$build/tools/vl2-cinegen"
-  [ -x "$cinegen" ] || cinegen="$build/vl2-cinegen"
-  if ! "$cinegen" "$work/map" >/dev/null; then
-    echo "run.sh: vl2-cinegen could not write the cinema files" >&2
-    exit 1
-  fi
-  content_args+=(--map "$work/map/test.map")
+content_args=(--files "$files" --seconds "$server_seconds")
+# The build holds vl2-mapgen's map on both roads: the launch goes on into
+# the game.
+mkdir -p "$work/map"
+mapgen="$build/tools/vl2-mapgen"
+[ -x "$mapgen" ] || mapgen="$build/vl2-mapgen"
+if ! "$mapgen" "$work/map" >/dev/null; then
+  echo "run.sh: vl2-mapgen could not write the map" >&2
+  exit 1
 fi
+# The cinema files of the screens before play go beside the map's content:
+# the server serves them by file id with it.
+cinegen="$build/tools/vl2-cinegen"
+[ -x "$cinegen" ] || cinegen="$build/vl2-cinegen"
+if ! "$cinegen" "$work/map" >/dev/null; then
+  echo "run.sh: vl2-cinegen could not write the cinema files" >&2
+  exit 1
+fi
+content_args+=(--map "$work/map/test.map")
 "$build/vl2-content-server" "${content_args[@]}" >"$work/address" &
 server_pid=$!
 address=""
@@ -178,9 +198,9 @@ password_file="$work/account-password"
 # The play's game server starts a map cinematic once the player is in,
 # unless the run leaves the cinematics out.
 login_args=()
-[ -z "$play" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
+[ -z "$tour" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
-  --trust "$work/portal-authority.pem" --seconds $((limit + 30)) "${login_args[@]}" >"$work/login" &
+  --trust "$work/portal-authority.pem" --seconds "$server_seconds" "${login_args[@]}" >"$work/login" &
 login_pid=$!
 portal="" portal_name="" login="" keys="" game=""
 for _ in $(seq 1 100); do
@@ -204,8 +224,8 @@ export VL_NET_KEY_PARAMS="$keys" VL_PORTAL_NAME="$portal_name" VL_PORTAL_TRUST_F
 # On a desktop the launcher window shows the patching and the login and
 # stays until the player closes it; without a display the progress goes to
 # the terminal and the command line's account options log in.
-# The play logs in from the command line on a display too (the character
-# is chosen as a click would choose it), and draws with OpenGL there.
+# The play logs in from the command line on a display too, and draws with
+# OpenGL there.
 ui=(-nopatchui -email "$account")
 if [ -z "$play" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   ui=()
@@ -213,31 +233,35 @@ if [ -z "$play" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
   export VL_ACCOUNT_PASSWORD_FILE="$password_file"
 fi
-# The play draws with OpenGL on a display and on the null device without
-# one; the launch alone draws nothing.
-gfx=null
-[ -z "$play" ] || gfx=gl
-# The play prints each scene's frame tree and first draw list, and plays
-# the gameplay scene's scripted input (header above).
-[ -z "$play" ] || export VL_RUN_DUMP="${VL_RUN_DUMP:-1}"
-[ -z "$play" ] || export VL_RUN_GAMEPLAY_SCRIPT="${VL_RUN_GAMEPLAY_SCRIPT:-1}"
-# The play passes through every screen: a character is created first and
+# The game draws with OpenGL on a display and on the null device without
+# one.
+gfx=gl
+# The tour passes through every screen: a character is created first and
 # the game shows the client's cinematic and the server's map cinematic.
-if [ -n "$play" ]; then
-  export VL_RUN_CREATE="${VL_RUN_CREATE-Tamsin}"
-  [ "$VL_RUN_CREATE" != 0 ] || VL_RUN_CREATE=""
+if [ -n "$tour" ]; then
+  export VL_RUN_TOUR="${VL_RUN_TOUR:-$root/tools/tour.txt}"
   export VL_RUN_CINEMATIC="${VL_RUN_CINEMATIC:-1}"
+elif [ -n "$play" ]; then
+  unset VL_RUN_TOUR
+elif [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  # The launch without a display: Play on the character-select screen.
+  export VL_RUN_TOUR="${VL_RUN_TOUR:-$root/tools/tour-launch.txt}"
 fi
 status=0
 # The client's lines go to the terminal and to a file for the summary; GNU
 # time measures it (through timeout, which waits for it). --foreground:
 # timeout would put the client in a process group of its own, out of the
-# terminal's reach.
-exec 3> >(tee "$work/client")
+# terminal's reach. The terminal's Ctrl-C reaches the whole group: the tee
+# ignores it, so that the client's last lines still come through, and this
+# script waits for the client and sums up before it exits with its status.
+exec 3> >(trap '' INT TERM; exec tee "$work/client")
 tee_pid=$!
-/usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' timeout --foreground --kill-after=10 "$limit" "$build/Vl2" \
+trap ':' INT TERM
+/usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' "${timeout_args[@]}" "$build/Vl2" \
   "${ui[@]}" -gfx "$gfx" -verify -assetsrv "$address" -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" \
   -clientPort "${game##*:}" >&3 || status=$?
+trap 'exit 130' INT
+trap 'exit 143' TERM
 exec 3>&-
 wait "$tee_pid" 2>/dev/null || true
 if [ "$status" -eq 124 ]; then

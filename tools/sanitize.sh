@@ -4,8 +4,8 @@
 # and so fails its test.
 # Usage: tools/sanitize.sh [address|thread]   (default address)
 #   address  AddressSanitizer with LeakSanitizer and UndefinedBehaviorSanitizer,
-#            in ./build-asan; then every fuzz target (clang, ./build-fuzz) from
-#            its seeds for VL_FUZZ_SECONDS (30) each
+#            in ./build-asan; then every fuzz target and Vl2 (clang,
+#            ./build-fuzz), each target from its seeds for VL_FUZZ_SECONDS (30)
 #   thread   ThreadSanitizer, in ./build-tsan
 #   VL_BUILD_DIR   the tree (default as above)
 #   VL_JOBS        parallel compile jobs (default: every core)
@@ -63,7 +63,8 @@ if [ "$kind" = address ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Check -DVL_FUZZ=ON
   fi
   cmake "$fuzz" -DVL_FUZZ_SECONDS="$seconds" > /dev/null
-  cmake --build "$fuzz" -j "$jobs" --target fuzzers
+  # The program too: its code is what the targets feed, and clang must build it whole.
+  cmake --build "$fuzz" -j "$jobs" --target fuzzers Vl2
   fuzz_built=$(date +%s)
   ctest --test-dir "$fuzz" -L fuzz -j "$test_jobs" --output-on-failure || status=$?
   echo "sanitize.sh fuzz: build $((fuzz_built - tested)) s, ${seconds} s a target, runs $(($(date +%s) - fuzz_built)) s"

@@ -212,6 +212,15 @@ void CAgent::ApplyEvent(CAgentCommand* command) {
     CAgentCommand::ReportIfLocal(command);
 }
 
+void CAgent::SendClientBehavior(uint32_t flags, const AgentBehavior* behavior) {
+    IAgentMsgSender* sender = m_world->IsClient() ? m_world->GetSender() : nullptr;
+    if (!sender)
+        return;
+    CAgentCommandEvent* command = AgentCommandNew<CAgentCommandEvent>(m_world, this, flags, behavior);
+    (void)command->Serialize(sender);
+    CAgentCommand::Delete(command);
+}
+
 void CAgent::IssueStop(uint32_t flags) {
     m_world->SubmitCommand(AgentCommandNew<CAgentCommandStop>(m_world, this, flags));
 }

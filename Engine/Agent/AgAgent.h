@@ -174,6 +174,10 @@ public:
     void IssueDestroy(uint32_t flags);
     void IssueBehavior(uint32_t flags, const AgentBehavior* behavior);
     void IssueEvent(uint32_t flags, const AgentBehavior* behavior);
+    // A behaviour of the client's own for the server, sent as the client's
+    // event and not applied here: what comes of it is the server's answer.
+    // Nothing on a world that is not a client's or has no sender.
+    void SendClientBehavior(uint32_t flags, const AgentBehavior* behavior);
 
 protected:
     // Agents are deleted by the world, at the start of the step after their

@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuBank.h"
@@ -718,13 +719,9 @@ bool CScript::Reload(const char16_t* path) {
     if (status < SCRIPT_STATUS_READY || status > SCRIPT_STATUS_INACTIVE || m_parent || IsVoiceOver() || !m_name[0] ||
         !path || !path[0])
         return false;
-    CScriptData* data = CScriptData::Create();
-    if (!data)
+    TRef<CScriptData> data = TRef<CScriptData>::Adopt(CScriptData::Create());
+    if (!data || !data->LoadFromFile(path, (Flags() & SCRIPT_FLAG_HIGH_PRIORITY) != 0))
         return false;
-    if (!data->LoadFromFile(path, (Flags() & SCRIPT_FLAG_HIGH_PRIORITY) != 0)) {
-        data->Release();
-        return false;
-    }
     SaveLoopingMetaSounds();
     // The subscripts and everything that points into the old data go; the
     // replay finds a saved loop in the new subscripts by its name.
@@ -744,8 +741,8 @@ bool CScript::Reload(const char16_t* path) {
     AudioCacheForget(m_data);
     m_data->Release();
     data->SetKey(AU_CACHE_KIND_SCRIPT, m_name, TOKEN64_INVALID, 0);
-    AudioCacheAdd(data);
-    m_data = data;
+    AudioCacheAdd(data.Get());
+    m_data = data.Detach();
     const bool playing = (Flags() & SCRIPT_FLAG_PLAYING) != 0;
     ClearFlags(SCRIPT_FLAG_PLAYING | SCRIPT_FLAG_PLAY_REQUESTED | SCRIPT_FLAG_START_PENDING);
     SetStatus(SCRIPT_STATUS_LOADING);

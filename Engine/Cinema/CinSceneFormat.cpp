@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Engine/Cinema/CinSceneSchemas.h"
 #include "Engine/Cinema/CinSceneWalk.h"
 #include "Services/TempHeap/TempHeap.h"
@@ -237,12 +238,10 @@ const PackFilter* CinSceneFilters() { return FILTERS; }
 const CinSceneData* CinSceneOpen(uint32_t bytes, const void* data, IPackFile** outPack) {
     *outPack = nullptr;
     DATA_CHECK(PackFileGetType(bytes, data) == CIN_FILE_TYPE, nullptr, "cinema: not a scene file");
-    IPackFile* pack = PackFileCreate(0, bytes, data);
+    TRef<IPackFile> pack = TRef<IPackFile>::Adopt(PackFileCreate(0, bytes, data));
     DATA_CHECK(pack, nullptr, "cinema: the scene file is damaged");
-    if (!DATA_CHECK_OK(pack->CanFilter(1, FILTERS), "cinema: the scene is newer than the program")) {
-        pack->Release();
+    if (!DATA_CHECK_OK(pack->CanFilter(1, FILTERS), "cinema: the scene is newer than the program"))
         return nullptr;
-    }
     const int stored = pack->GetChunkVersion(CIN_CHUNK_SCENE);
     pack->Filter(1, OPEN_FILTERS, nullptr);
     uint32_t size = 0;
@@ -253,10 +252,9 @@ const CinSceneData* CinSceneOpen(uint32_t bytes, const void* data, IPackFile** o
         !DATA_CHECK_OK(scene->sequenceCount && scene->sequence, "cinema: the scene has no sequence")) {
         if (scene)
             pack->UnlockChunk(CIN_CHUNK_SCENE);
-        pack->Release();
         return nullptr;
     }
-    *outPack = pack;
+    *outPack = pack.Detach();
     return scene;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Cinema/CinSceneFormat.h"
 #include "Engine/Cinema/CinSceneSchemas.h"
@@ -82,13 +83,10 @@ bool CinSceneWrite(const CinSceneData& scene, unsigned version, TArray<uint8_t>*
     copy.resources.speciesResourceCount = static_cast<uint32_t>(species.size());
     copy.resources.speciesResource = Data(species);
 
-    IPackFile* current = PackFileCreateEmpty(CIN_FILE_TYPE);
+    const TRef<IPackFile> current = TRef<IPackFile>::Adopt(PackFileCreateEmpty(CIN_FILE_TYPE));
     current->WriteChunk(CIN_CHUNK_SCENE, CIN_SCENE_VERSION, cinschema::ROOTS[CIN_SCENE_VERSION], &copy);
-    if (version == CIN_SCENE_VERSION) {
-        const bool written = current->WriteToBuffer(out, PACK_BITNESS_DEFAULT);
-        current->Release();
-        return written;
-    }
+    if (version == CIN_SCENE_VERSION)
+        return current->WriteToBuffer(out, PACK_BITNESS_DEFAULT);
     const CDownTable down(version);
     current->Filter(1, &down.filter, nullptr);
     uint32_t size = 0;
@@ -101,13 +99,11 @@ bool CinSceneWrite(const CinSceneData& scene, unsigned version, TArray<uint8_t>*
             ok = CinSceneRenumber(cinschema::ROOTS[version], data, CinSceneRulesInto(step), true);
     }
     if (ok) {
-        IPackFile* older = PackFileCreateEmpty(CIN_FILE_TYPE);
+        const TRef<IPackFile> older = TRef<IPackFile>::Adopt(PackFileCreateEmpty(CIN_FILE_TYPE));
         older->WriteChunk(CIN_CHUNK_SCENE, version, cinschema::ROOTS[version], data);
         ok = older->WriteToBuffer(out, PACK_BITNESS_DEFAULT);
-        older->Release();
     }
     if (data)
         current->UnlockChunk(CIN_CHUNK_SCENE);
-    current->Release();
     return ok;
 }

@@ -78,23 +78,26 @@ bool SortItems(CtlFrameListObj* obj) {
     bool moved = false;
     uint32_t* src = &order[0];
     uint32_t* dst = &scratch[0];
+    const CtlFrameListSortHandler after = obj->m_sortHandler;
     for (unsigned run = 1; run < n; run *= 2) {
         for (unsigned start = 0; start < n; start += 2 * run) {
-            unsigned p = start, q = start + run < n ? start + run : n;
-            const unsigned pEnd = q, r = start + 2 * run < n ? start + 2 * run : n;
-            unsigned out = start;
-            while (p != pEnd && q != r) {
-                if (obj->m_sortHandler(src[p], src[q])) {
-                    dst[out++] = src[q++];
+            const uint32_t* p = src + start;
+            const uint32_t* const pEnd = src + (start + run < n ? start + run : n);
+            const uint32_t* q = pEnd;
+            const uint32_t* const qEnd = src + (start + 2 * run < n ? start + 2 * run : n);
+            uint32_t* out = dst + start;
+            while (p != pEnd && q != qEnd) {
+                if (after(*p, *q)) {
+                    *out++ = *q++;
                     moved = true;
                 } else {
-                    dst[out++] = src[p++];
+                    *out++ = *p++;
                 }
             }
             while (p != pEnd)
-                dst[out++] = src[p++];
-            while (q != r)
-                dst[out++] = src[q++];
+                *out++ = *p++;
+            while (q != qEnd)
+                *out++ = *q++;
         }
         uint32_t* t = src;
         src = dst;

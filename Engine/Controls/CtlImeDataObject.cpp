@@ -3,6 +3,7 @@
 #include "Engine/Controls/CtlImeDataObject.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -108,18 +109,16 @@ private:
 
 ImeResult ImeTextDataObjectCreate(const char16_t* text, uint32_t count, IImeDataObject** out) {
     *out = nullptr;
-    auto* object = MemNew<CImeTextDataObject>(MemCategoryGetEngine());
+    const TRef<CImeTextDataObject> object =
+        TRef<CImeTextDataObject>::Adopt(MemNew<CImeTextDataObject>(MemCategoryGetEngine()));
     if (text && count) {
         object->m_text = NewBlock(text, count);
         object->m_count = count;
-        if (!object->m_text) {
-            object->Release();
+        if (!object->m_text)
             return IME_E_OUTOFMEMORY;
-        }
     }
     void* handed = nullptr;
     object->QueryInterface(IME_IID_IDATAOBJECT, &handed);
-    object->Release();
     *out = static_cast<IImeDataObject*>(handed);
     return IME_S_OK;
 }

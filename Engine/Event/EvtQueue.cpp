@@ -42,6 +42,27 @@ uint8_t* AlignUp4(uint8_t* p) {
     return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t{3});
 }
 
+// Most payloads are a few words: copied inline by two overlapping moves of
+// a fixed size, not through a call that learns the size at run time.
+void CopyPayload(uint8_t* to, const void* from, uint32_t bytes) {
+    const auto* in = static_cast<const uint8_t*>(from);
+    if (bytes >= 8 && bytes <= 16) {
+        uint64_t head, tail;
+        memcpy(&head, in, 8);
+        memcpy(&tail, in + bytes - 8, 8);
+        memcpy(to, &head, 8);
+        memcpy(to + bytes - 8, &tail, 8);
+    } else if (bytes >= 4 && bytes < 8) {
+        uint32_t head, tail;
+        memcpy(&head, in, 4);
+        memcpy(&tail, in + bytes - 4, 4);
+        memcpy(to, &head, 4);
+        memcpy(to + bytes - 4, &tail, 4);
+    } else if (bytes) {
+        memcpy(to, in, bytes);
+    }
+}
+
 EvtQueueChunk* ChunkAlloc(uint32_t totalBytes) {
     uint32_t dataSize = totalBytes > EVT_QUEUE_CHUNK_MIN_BYTES ? totalBytes : EVT_QUEUE_CHUNK_MIN_BYTES;
     dataSize = (dataSize + EVT_QUEUE_CHUNK_ROUND - 1) & ~(EVT_QUEUE_CHUNK_ROUND - 1);
@@ -138,8 +159,7 @@ bool EvtQueue::PostRecord(unsigned id, uint32_t bytes, const void* data, uint32_
     uint8_t* at = chunk->term;
     memcpy(at, &hdr, sizeof hdr);
     at += sizeof hdr;
-    if (bytes)
-        memcpy(at, data, bytes);
+    CopyPayload(at, data, bytes);
     if (bytes2)
         memcpy(at + bytes, data2, bytes2);
     chunk->term = AlignUp4(chunk->term + totalBytes);

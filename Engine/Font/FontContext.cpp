@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Font/FontFile.h"
 #include "Engine/Gr/GrFont.h"
@@ -76,24 +77,16 @@ bool FontContext::Load(const char16_t* path) {
     if (m_initialized)
         return false;
     uint32_t type = 0;
-    IPackFile* pack = PackFileLoad(path, 0, &type);
-    if (!pack)
+    const TRef<IPackFile> pack = TRef<IPackFile>::Adopt(PackFileLoad(path, 0, &type));
+    if (!pack || type != FONT_FILE_TYPE || !pack->CanFilter(1, FONT_FILE_FILTERS))
         return false;
-    if (type != FONT_FILE_TYPE || !pack->CanFilter(1, FONT_FILE_FILTERS)) {
-        pack->Release();
-        return false;
-    }
     pack->Filter(1, FONT_FILE_FILTERS, nullptr);
-    if (pack->GetChunkVersion(FONT_FILE_TYPE) != 0) {
-        pack->Release();
+    if (pack->GetChunkVersion(FONT_FILE_TYPE) != 0)
         return false;
-    }
     uint32_t bytes = 0;
     const auto* file = static_cast<const FontFileData*>(pack->LockChunk(FONT_FILE_TYPE, 0, &bytes));
-    if (!file) {
-        pack->Release();
+    if (!file)
         return false;
-    }
     for (uint32_t i = 0; i < file->entryCount; ++i) {
         const FontFileEntry& entry = file->entries[i];
         // File names may start at any byte in the chunk: copied out aligned.
@@ -114,7 +107,6 @@ bool FontContext::Load(const char16_t* path) {
                     FONT_CHAR_RANGES);
     }
     pack->UnlockChunk(FONT_FILE_TYPE);
-    pack->Release();
     m_initialized = 1;
     return true;
 }

@@ -183,8 +183,6 @@ void FrameSetExcludable(uint32_t frameId, bool on) { SetBit(frameId, FRAME_STATE
 
 uint32_t FrameTestStyles(uint32_t frameId, uint32_t mask) { return FrameFromId(frameId)->styles & mask; }
 uint32_t FrameGetChildCode(uint32_t frameId) { return FrameFromId(frameId)->childCode; }
-void FrameSetUserData(uint32_t frameId, void* data) { FrameFromId(frameId)->userData = data; }
-void* FrameGetUserData(uint32_t frameId) { return FrameFromId(frameId)->userData; }
 
 // ---- life ----
 

@@ -763,6 +763,10 @@ void FrameContentRelease(Frame* frame) {
 }
 
 void FrameContentQueue(Frame* frame) {
+    // Queued last already (a frame redrawn many times before an update,
+    // such as an edit box typed into): nothing moves.
+    if (s_dirty.Tail() == frame)
+        return;
     frame->dirtyLink.Unlink();
     s_dirty.InsertTail(frame);
 }

@@ -63,6 +63,11 @@ struct Frame {
 
     // relation (the parent is above)
     uint32_t childCode = 0;
+    // The other children of the parent entered with the same child code, the
+    // code table's entry first: the entry's replacement is found without a
+    // walk of the parent's children.
+    Frame* sameCodeNext = nullptr;
+    Frame* sameCodePrev = nullptr;
     TList<Frame> childList;
     TList<Frame> depthList;
     int32_t depth = 0;
@@ -72,7 +77,7 @@ struct Frame {
 
     TList<FrameSubscriber> subscriptions;
 
-    void* userData = nullptr;
+    // The user data is kept in the frame's table slot (FrameMsg.cpp).
 
     // timers
     TList<FrameTimerNode> timers;  // newest first

@@ -20,7 +20,15 @@ struct FrameSubscription {
     TList<FrameSubscriber> list;
 };
 
-TArray<Frame*> s_table;
+// A frame's slot holds its user data beside it: a sort handler reads the
+// user data of two frames for every comparison, from this array rather than
+// from two frames scattered through memory.
+struct FrameTableSlot {
+    Frame* frame;
+    void* userData;
+};
+
+TArray<FrameTableSlot> s_table;
 TArray<uint32_t> s_free;      // reused last in, first out
 TArray<uint32_t> s_released;  // ids freed at the next update
 unsigned s_liveCount;
@@ -73,8 +81,24 @@ FrameSubscriber* FindSubscriber(Frame* frame, uint32_t msgId) {
 Frame* FrameFromIdOrNull(uint32_t frameId) {
     if (frameId >= s_table.Count())
         return nullptr;
-    Frame* frame = s_table[frameId];
+    Frame* frame = s_table[frameId].frame;
     return frame == RELEASED ? nullptr : frame;
+}
+
+void FrameSetUserData(uint32_t frameId, void* data) {
+    (void)FrameFromId(frameId);
+    s_table[frameId].userData = data;
+}
+
+void* FrameGetUserData(uint32_t frameId) {
+    if (frameId < s_table.Count()) {
+        const FrameTableSlot& slot = s_table.Data()[frameId];
+        if (slot.frame && slot.frame != RELEASED)
+            return slot.userData;
+    }
+    ASSERT(frameId);
+    ASSERTMSG(false, "Validate(id)");
+    return nullptr;
 }
 
 bool FrameIsValid(uint32_t frameId) { return FrameFromIdOrNull(frameId) != nullptr; }
@@ -88,13 +112,13 @@ Frame* FrameFromId(uint32_t frameId) {
 
 uint32_t FrameTableAdd(Frame* frame) {
     if (!s_table.Count())
-        s_table.Add(nullptr);  // 0 is never a frame id
+        s_table.Add(FrameTableSlot{nullptr, nullptr});  // 0 is never a frame id
     uint32_t id;
     if (s_free.Count()) {
         id = s_free.Pop();
-        s_table[id] = frame;
+        s_table[id] = FrameTableSlot{frame, nullptr};
     } else {
-        id = s_table.Add(frame);
+        id = s_table.Add(FrameTableSlot{frame, nullptr});
     }
     frame->frameId = id;
     ++s_liveCount;
@@ -104,13 +128,13 @@ uint32_t FrameTableAdd(Frame* frame) {
 void FrameTableRelease(Frame* frame) {
     if (!frame->frameId)
         return;
-    s_table[frame->frameId] = RELEASED;
+    s_table[frame->frameId] = FrameTableSlot{RELEASED, nullptr};
     s_released.Add(frame->frameId);
 }
 
 void FrameTableFreeReleased() {
     for (uint32_t id : s_released) {
-        s_table[id] = nullptr;
+        s_table[id].frame = nullptr;
         s_free.Push(id);
     }
     s_released.Clear();
@@ -127,7 +151,7 @@ void FrameTableReset() {
 }
 
 bool FrameMsgAlive(const Frame* frame) {
-    return frame->frameId < s_table.Count() && s_table[frame->frameId] == frame;
+    return frame->frameId < s_table.Count() && s_table[frame->frameId].frame == frame;
 }
 
 // ---- class chain ----

@@ -11,8 +11,9 @@ namespace {
 
 constexpr uint32_t DRAG_FRAME_CODE = static_cast<uint32_t>(-2);
 
-// (parent id, child code) -> frame; the root's key has parent 0.
-TDictionary<uint64_t, Frame*> s_codeTable;
+// (parent id, child code) -> frame; the root's key has parent 0. Looked up
+// on every child search of the interface: hashed by one multiply.
+TDictionary<uint64_t, Frame*, THashKeyFast<uint64_t>> s_codeTable;
 TList<Frame> s_popups(offsetof(Frame, popupLink));  // lowest first
 Frame* s_activePopup;
 uint32_t s_drawOrderSerial;
@@ -110,6 +111,21 @@ void FrameResetDrawOrder() {
 }
 uint32_t FrameGetDrawOrderSerial() { return s_drawOrderSerial; }
 
+namespace {
+
+// The depth list runs from the lowest depth up, children of one depth in
+// the order they took it: the frame goes after the last child not deeper
+// than it. Found from the tail, where a new child and a raised one belong,
+// so that making n children of one depth walks no list.
+void LinkByDepth(Frame* parent, Frame* frame) {
+    Frame* deeper = nullptr;
+    for (Frame* at = parent->depthList.Tail(); at && at->depth > frame->depth; at = parent->depthList.Prev(at))
+        deeper = at;
+    parent->depthList.Link(frame, LIST_LINK_BEFORE, deeper);
+}
+
+}  // namespace
+
 void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode) {
     frame->parent = parent;
     frame->childCode = childCode;
@@ -117,30 +133,40 @@ void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode) {
     ASSERTMSG(parent || !s_codeTable.Count(), "m_keyCode.m_parent || !s_codeTable.Head()");
     if (parent) {
         parent->childList.InsertTail(frame);
-        Frame* after = parent->depthList.Head();
-        while (after && after->depth <= frame->depth)
-            after = parent->depthList.Next(after);
-        parent->depthList.Link(frame, LIST_LINK_BEFORE, after);
+        LinkByDepth(parent, frame);
     }
     // The frame's id is not taken yet: the code table is filled when it is.
 }
 
-void FrameRelationEnterCode(Frame* frame) { s_codeTable.Add(CodeKey(frame->parent, frame->childCode), frame); }
+// The newest frame entered with a code is the one the table finds; the
+// others of the same parent and code wait behind it in their chain.
+void FrameRelationEnterCode(Frame* frame) {
+    Frame*& entry = s_codeTable[CodeKey(frame->parent, frame->childCode)];
+    frame->sameCodePrev = nullptr;
+    frame->sameCodeNext = entry;
+    if (entry)
+        entry->sameCodePrev = frame;
+    entry = frame;
+}
 
 void FrameRelationUnlink(Frame* frame) {
     ASSERT(!s_popups.GetLink(frame)->IsLinked());
-    const uint64_t key = CodeKey(frame->parent, frame->childCode);
-    Frame** entry = s_codeTable.Get(key);
-    if (entry && *entry == frame) {
-        s_codeTable.Remove(key);
-        // Another child with the same code is found from now on.
-        if (Frame* parent = frame->parent)
-            for (Frame* other = parent->childList.Head(); other; other = parent->childList.Next(other))
-                if (other != frame && other->childCode == frame->childCode) {
-                    s_codeTable.Add(key, other);
-                    break;
-                }
+    // Another child with the same code is found from now on.
+    if (frame->sameCodePrev) {
+        frame->sameCodePrev->sameCodeNext = frame->sameCodeNext;
+    } else {
+        const uint64_t key = CodeKey(frame->parent, frame->childCode);
+        Frame** entry = s_codeTable.Get(key);
+        if (entry && *entry == frame) {
+            if (frame->sameCodeNext)
+                *entry = frame->sameCodeNext;
+            else
+                s_codeTable.Remove(key);
+        }
     }
+    if (frame->sameCodeNext)
+        frame->sameCodeNext->sameCodePrev = frame->sameCodePrev;
+    frame->sameCodeNext = frame->sameCodePrev = nullptr;
     frame->depthLink.Unlink();
     frame->childLink.Unlink();
 }
@@ -217,10 +243,7 @@ void FrameSetDepth(uint32_t frameId, int depth) {
     frame->depth = depth;
     if (Frame* parent = frame->parent) {
         frame->depthLink.Unlink();
-        Frame* after = parent->depthList.Head();
-        while (after && after->depth <= depth)
-            after = parent->depthList.Next(after);
-        parent->depthList.Link(frame, LIST_LINK_BEFORE, after);
+        LinkByDepth(parent, frame);
     }
     FrameResetDrawOrder();
 }

@@ -76,13 +76,16 @@ FrameTween* FindTween(const float* value) {
     return nullptr;
 }
 
-// One step; true when the tween has ended.
-bool Step(FrameTween* tween) {
+// One step at the pass's time; true when the tween has ended. A tween
+// started during the pass (by a callback), after its time was read, has
+// not run yet.
+bool Step(FrameTween* tween, uint32_t nowMs) {
     if (!FrameIsValid(tween->m_ownerFrameId)) {
         tween->cancelled = 1;
         return true;
     }
-    const uint32_t elapsedMs = NowMs() - tween->startMs;
+    const int32_t sinceStart = static_cast<int32_t>(nowMs - tween->startMs);
+    const uint32_t elapsedMs = sinceStart > 0 ? static_cast<uint32_t>(sinceStart) : 0;
     const float t = tween->duration > 0 ? static_cast<float>(elapsedMs) / (tween->duration * 1000.0f) : 1.0f;
     *tween->m_tweenValue = FrameTweenEase(tween->type, tween->start, tween->target, std::fmin(std::fmax(t, 0.0f), 1.0f));
     const uint32_t owner = tween->m_ownerFrameId;
@@ -169,10 +172,12 @@ void FrameTweensCancelOwner(uint32_t ownerFrameId) {
 void FrameTweensAdvance() {
     ASSERTMSG(s_nextAdvancingTween == nullptr, "s_nextAdvancingTween == NULL");
     ASSERTMSG(s_advancingTween == nullptr, "s_advancingTween == NULL");
+    // One clock read serves the pass: every tween steps to the same moment.
+    const uint32_t nowMs = s_tweens.Head() ? NowMs() : 0;
     for (FrameTween* tween = s_tweens.Head(); tween; tween = s_nextAdvancingTween) {
         s_advancingTween = tween;
         s_nextAdvancingTween = s_tweens.Next(tween);
-        if (Step(tween) && tween->link.IsLinked()) {
+        if (Step(tween, nowMs) && tween->link.IsLinked()) {
             Remove(tween);
             if (!tween->cancelled && tween->callback && FrameIsValid(tween->m_ownerFrameId))
                 tween->callback(tween->m_ownerFrameId, tween->m_tweenValue, tween->data);

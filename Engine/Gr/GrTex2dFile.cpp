@@ -8,6 +8,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Hash.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -344,8 +345,8 @@ bool CGrTexFile::Apply() {
 bool CGrTexFile::Advance(bool force) {
     if (!m_pendingLink.IsLinked() && m_loadState != 0 && m_loadState != 7)
         return true;
-    CIGrTexture2dData* texture = m_texture;
-    texture->AddRef();
+    // Held for the walk: a pooled texture's last step deletes this file.
+    const TRef<CIGrTexture2dData> texture(m_texture);
     for (;;) {
         const uint32_t before = m_loadState;
         switch (m_loadState) {
@@ -429,7 +430,6 @@ bool CGrTexFile::Advance(bool force) {
                     GrTexFileDelete(texture->m_fileLowRes);
                     GrTexFileDelete(texture->m_fileHighRes);
                     texture->m_fileLowRes = texture->m_fileHighRes = nullptr;
-                    texture->Release();
                     return false;
                 }
                 break;
@@ -441,7 +441,6 @@ bool CGrTexFile::Advance(bool force) {
         if (m_loadState == before || m_loadState == 7 || (m_loadState == 0 && before == 5))
             break;
     }
-    texture->Release();
     return true;
 }
 

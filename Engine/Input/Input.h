@@ -283,10 +283,45 @@ void InputSetDestroyProc(InputDestroyProc proc);
 void InputDestroyWindow(uint32_t window);
 // Asks the pump to report a quit.
 void InputPostQuit();
+// Forgets a quit waiting in the system's queue and not pumped yet (the one
+// a device window that failed to start posts as it goes).
+void InputDropQueuedQuit();
+// Called for each window the program makes, once SDL's video runs: on an X
+// display a window another client destroys then reaches its procedure as a
+// close request (WM_CLOSE), and Xlib's errors about it are logged and
+// ignored from then on.
+void InputNoteWindowCreated(uint32_t window);
+// Whether another client destroyed the window: the server has nothing of
+// it left, and a request that waits for the server's answer about it would
+// wait for good.
+bool InputIsWindowDestroyedOutside(uint32_t window);
 // Called before SDL's video starts. On an X display, an error about a
 // window the program has destroyed is logged and ignored; any other still
 // ends the process, as Xlib's own handler does.
 void InputPrepareVideo();
+
+// ---- Input a script plays ----
+// Events put into the system's queue as the window's own would arrive, for
+// the window that takes events without a window of their own (the newest):
+// a script of a player's input (the tour) goes through every layer a
+// player's hands go through. Positions are pixels of the window.
+// A key by SDL's name of it ("W", "Escape", "Left Shift"); false when no
+// key has the name.
+bool InputQueueKey(const char* keyName, bool down);
+// Typed text (UTF-8), as the window's text input brings it.
+void InputQueueText(const char* utf8);
+// The pointer at (x, y), moved by (dx, dy), with the buttons held (a mask of
+// 1 << InputButton).
+void InputQueuePointer(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t heldButtons);
+void InputQueueButton(uint32_t button, bool down, int32_t x, int32_t y);
+// Notches of the wheel, away from the player when positive.
+void InputQueueWheel(int32_t notches);
+// A game pad's button or axis, as one pad of the player's would move them
+// (SDL's names: "a", "start", "dpup"; "leftx", "lefty", "righttrigger");
+// an axis from -1 to 1, a stick's y down when positive as SDL's is.
+// False for a name SDL does not know.
+bool InputQueuePadButton(const char* buttonName, bool down);
+bool InputQueuePadAxis(const char* axisName, float value);
 
 // ---- Queue inspection (tests) ----
 unsigned InputQueueCount();

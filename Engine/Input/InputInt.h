@@ -25,6 +25,16 @@ void* InputX11Connection(SDL_Window* window);
 // Remembers that the program destroys the window: Xlib's errors about it
 // are then logged and ignored.
 void InputX11NoteDestroyed(SDL_Window* window);
+// Remembers a window the program made, once SDL's video runs: Xlib's errors
+// about it once another client destroyed it are logged and ignored, and SDL
+// passes the server's events on so that the pump sees it go.
+void InputX11NoteCreated(SDL_Window* window);
+// Whether the event SDL passed on is the server's news that the window was
+// destroyed (by anyone); it is remembered as gone then.
+struct SDL_SysWMmsg;
+bool InputX11IsWindowDestroyed(SDL_Window* window, const SDL_SysWMmsg* message);
+// Whether another client destroyed the window's X window.
+bool InputX11IsGone(SDL_Window* window);
 // Sends the connection's buffered requests; the descriptor a wait for its
 // next event sleeps on, or -1 when events are queued already.
 int InputX11PrepareWait(void* connection);

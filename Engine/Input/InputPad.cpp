@@ -1,5 +1,7 @@
 #include "Engine/Input/InputPad.h"
 
+#include "Engine/Input/InputPadSdl.h"
+
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Services/Timer/Timer.h"
@@ -17,7 +19,15 @@ public:
 
 constinit CNullPadBackend s_nullBackend;
 constinit CCriticalSection s_lock;
-constinit IPadBackend* s_slots[PAD_SLOTS] = {&s_nullBackend, &s_nullBackend};
+// Null in a slot: its default, SDL's game pads in the first slot and the
+// null back end in the second.
+constinit IPadBackend* s_slots[PAD_SLOTS] = {nullptr, nullptr};
+
+IPadBackend* Slot(unsigned slot) {
+    if (s_slots[slot])
+        return s_slots[slot];
+    return slot == 0 ? PadSdlBackend() : &s_nullBackend;
+}
 
 constexpr uint32_t s_hatTable[9] = {1, 3, 2, 6, 4, 12, 8, 9, 1};
 
@@ -68,16 +78,16 @@ void PadSetBackend(unsigned slot, IPadBackend* backend) {
     if (slot >= PAD_SLOTS)
         return;
     CCriticalSectionScope scope(s_lock);
-    s_slots[slot] = backend ? backend : &s_nullBackend;
+    s_slots[slot] = backend;
 }
 
-IPadBackend* PadGetBackend(unsigned slot) { return slot < PAD_SLOTS ? s_slots[slot] : nullptr; }
+IPadBackend* PadGetBackend(unsigned slot) { return slot < PAD_SLOTS ? Slot(slot) : nullptr; }
 
 void PadInit(uint32_t window) {
     {
         CCriticalSectionScope scope(s_lock);
-        for (IPadBackend* backend : s_slots)
-            backend->Init(window);
+        for (unsigned slot = 0; slot < PAD_SLOTS; ++slot)
+            Slot(slot)->Init(window);
     }
     Schedule();
 }
@@ -86,20 +96,20 @@ void InputPollPads() {
     // The client thread never waits for the timer thread's enumeration.
     if (!s_lock.TryEnter())
         return;
-    for (IPadBackend* backend : s_slots)
-        backend->Poll();
+    for (unsigned slot = 0; slot < PAD_SLOTS; ++slot)
+        Slot(slot)->Poll();
     s_lock.Leave();
 }
 
 void InputPadRumble(int32_t deviceCode, float low, float high) {
     if (deviceCode == -1 || deviceCode < PAD_SECOND_RECORD_CODE)
         return;
-    s_slots[1]->Rumble(deviceCode, low, high);
+    Slot(1)->Rumble(deviceCode, low, high);
 }
 
 bool PadGetEvent(OsMsg* osMsg) {
-    for (IPadBackend* backend : s_slots) {
-        if (backend->GetEvent(osMsg))
+    for (unsigned slot = 0; slot < PAD_SLOTS; ++slot) {
+        if (Slot(slot)->GetEvent(osMsg))
             return true;
     }
     return false;
@@ -112,8 +122,8 @@ int32_t PadEnumerateStep() {
     if (s_pollCount >= PAD_ENUMERATIONS)
         return TIMER_NEVER;
     ++s_pollCount;
-    for (IPadBackend* backend : s_slots)
-        backend->Enumerate();
+    for (unsigned slot = 0; slot < PAD_SLOTS; ++slot)
+        Slot(slot)->Enumerate();
     return s_pollCount < PAD_ENUMERATIONS ? PAD_ENUMERATE_NEXT_MS : TIMER_NEVER;
 }
 
@@ -133,7 +143,7 @@ void PadStopEnumeration() {
 void PadShutdown() {
     CCriticalSectionScope scope(s_lock);
     for (IPadBackend*& backend : s_slots)
-        backend = &s_nullBackend;
+        backend = nullptr;
 }
 
 bool TabletOpen(uint32_t) { return false; }

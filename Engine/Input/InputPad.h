@@ -1,8 +1,10 @@
 #pragma once
 // Game pads and the pen tablet. Pads are served by two back-end slots behind
-// one lock; in this program both hold the null back end, so no pad record is
-// ever made, but the slots, their re-enumeration schedule, the hat table and
-// the pad settings are in place for a real back end. The tablet interface
+// one lock; in this program the first holds SDL's game pads (InputPadSdl.h)
+// and the second the null back end, which makes no record; a slot given no
+// back end (PadSetBackend with null, PadShutdown) goes back to its own. The
+// slots' re-enumeration schedule, the hat table and the pad settings serve
+// any back end. The tablet interface
 // (Wintab) does not exist on this platform: the tablet never opens and its
 // messages make no record.
 
@@ -47,7 +49,7 @@ const PadSettings* PadGetSettings(int32_t deviceCode);
 // The device the game's effects rumble: -1, no device.
 int32_t PadGetRumbleDevice();
 
-// Installs a back end in a slot (tests); null restores the null back end.
+// Installs a back end in a slot (tests); null restores the slot's own.
 void PadSetBackend(unsigned slot, IPadBackend* backend);
 IPadBackend* PadGetBackend(unsigned slot);
 

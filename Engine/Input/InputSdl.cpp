@@ -9,11 +9,13 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Input/Ime.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputInt.h"
 #include "Engine/Input/InputKeys.h"
+#include "Engine/Input/InputPadSdl.h"
 
 namespace {
 
@@ -165,6 +167,18 @@ void FromWindow(const SDL_WindowEvent& window, MessageList* out) {
         case SDL_WINDOWEVENT_MINIMIZED:
             out->Add(id, WM_SIZE, 1, 0);
             break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: {
+            // Back from the task bar (or maximised) at a size that need not
+            // have changed: the client area is there again.
+            int width = 0;
+            int height = 0;
+            if (SDL_Window* sdlWindow = SDL_GetWindowFromID(id))
+                SDL_GetWindowSize(sdlWindow, &width, &height);
+            if (width > 0 && height > 0)
+                out->Add(id, WM_SIZE, window.event == SDL_WINDOWEVENT_MAXIMIZED ? 2u : 0u, Pack(width, height));
+            break;
+        }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out->Add(id, WM_ACTIVATEAPP, 1, 0);
             out->Add(id, WM_ACTIVATE, 1, 0);
@@ -229,6 +243,23 @@ void FromEvent(const SDL_Event& event, MessageList* out, bool* quit) {
         }
         case SDL_WINDOWEVENT:
             FromWindow(event.window, out);
+            return;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            // The game pads' records wait in their back end's queue.
+            PadSdlOnEvent(event);
+            return;
+        case SDL_SYSWMEVENT:
+            // A window another client destroyed is closed, as a close
+            // request from the window manager would close it.
+            for (const WindowProcEntry& entry : Procs()) {
+                SDL_Window* window = SDL_GetWindowFromID(entry.window);
+                if (window && InputX11IsWindowDestroyed(window, event.syswm.msg))
+                    out->Add(entry.window, WM_CLOSE, 0, 0);
+            }
             return;
         case SDL_DISPLAYEVENT: {
             int32_t width = 0;
@@ -371,7 +402,22 @@ void InputPostQuit() {
         WakeWaiter();
 }
 
+void InputDropQueuedQuit() {
+    if (SDL_WasInit(SDL_INIT_EVENTS))
+        SDL_FlushEvent(SDL_QUIT);
+}
+
 void InputSetDestroyProc(InputDestroyProc proc) { s_destroyProc = proc; }
+
+void InputNoteWindowCreated(uint32_t window) {
+    if (VideoUp())
+        InputX11NoteCreated(SDL_GetWindowFromID(window));
+}
+
+bool InputIsWindowDestroyedOutside(uint32_t window) {
+    SDL_Window* sdlWindow = VideoUp() ? SDL_GetWindowFromID(window) : nullptr;
+    return sdlWindow && InputX11IsGone(sdlWindow);
+}
 
 void InputDestroyWindow(uint32_t window) {
     if (s_destroyProc)
@@ -514,6 +560,116 @@ void InputSendPageUp() {
     SDL_PushEvent(&event);
 }
 
+// ---- Input a script plays ----
+
+namespace {
+
+void PushQueued(SDL_Event* event) {
+    if (SDL_PushEvent(event) == 1)
+        WakeWaiter();
+}
+
+uint8_t SdlButton(uint32_t button) {
+    switch (button) {
+        case INPUT_BUTTON_LEFT: return SDL_BUTTON_LEFT;
+        case INPUT_BUTTON_MIDDLE: return SDL_BUTTON_MIDDLE;
+        case INPUT_BUTTON_RIGHT: return SDL_BUTTON_RIGHT;
+        case INPUT_BUTTON_X1: return SDL_BUTTON_X1;
+        default: return SDL_BUTTON_X2;
+    }
+}
+
+uint32_t SdlButtonState(uint32_t held) {
+    uint32_t state = 0;
+    for (uint32_t button = INPUT_BUTTON_LEFT; button <= INPUT_BUTTON_X2; ++button)
+        if (held & (1u << button))
+            state |= SDL_BUTTON(SdlButton(button));
+    return state;
+}
+
+// The modifiers the keys pushed so far hold, as SDL's own would.
+constinit uint16_t s_queuedMods = 0;
+
+uint16_t ModOfScancode(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_LSHIFT: return KMOD_LSHIFT;
+        case SDL_SCANCODE_RSHIFT: return KMOD_RSHIFT;
+        case SDL_SCANCODE_LCTRL: return KMOD_LCTRL;
+        case SDL_SCANCODE_RCTRL: return KMOD_RCTRL;
+        case SDL_SCANCODE_LALT: return KMOD_LALT;
+        case SDL_SCANCODE_RALT: return KMOD_RALT;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool InputQueueKey(const char* keyName, bool down) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(keyName);
+    if (code == SDL_SCANCODE_UNKNOWN)
+        return false;
+    const uint16_t mod = ModOfScancode(code);
+    s_queuedMods = static_cast<uint16_t>(down ? s_queuedMods | mod : s_queuedMods & ~mod);
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    event.key.keysym.mod = s_queuedMods;
+    PushQueued(&event);
+    return true;
+}
+
+void InputQueueText(const char* utf8) {
+    // SDL's text events hold a few characters each: longer text comes in
+    // several, split between characters.
+    constexpr unsigned EVENT_BYTES = sizeof(SDL_TextInputEvent::text) - 1;
+    while (utf8 && *utf8) {
+        unsigned bytes = 0;
+        while (utf8[bytes] && bytes < EVENT_BYTES)
+            ++bytes;
+        while (bytes && utf8[bytes] && (static_cast<uint8_t>(utf8[bytes]) & 0xC0) == 0x80)
+            --bytes;
+        if (!bytes)
+            return;
+        SDL_Event event = {};
+        event.type = SDL_TEXTINPUT;
+        MemCopy(event.text.text, utf8, bytes);
+        PushQueued(&event);
+        utf8 += bytes;
+    }
+}
+
+void InputQueuePointer(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t heldButtons) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    event.motion.state = SdlButtonState(heldButtons);
+    PushQueued(&event);
+}
+
+void InputQueueButton(uint32_t button, bool down, int32_t x, int32_t y) {
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SdlButton(button);
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    PushQueued(&event);
+}
+
+void InputQueueWheel(int32_t notches) {
+    SDL_Event event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = notches;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    PushQueued(&event);
+}
+
 // ---- System calls of the layer ----
 
 void InputSysCaptureMouse(bool on) {
@@ -568,4 +724,31 @@ void InputSysGetScreenSize(int32_t* width, int32_t* height) {
         *width = mode.w;
         *height = mode.h;
     }
+}
+
+bool InputQueuePadButton(const char* buttonName, bool down) {
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(buttonName);
+    if (button == SDL_CONTROLLER_BUTTON_INVALID)
+        return false;
+    SDL_Event event = {};
+    event.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    event.cbutton.which = PAD_SDL_QUEUED_INSTANCE;
+    event.cbutton.button = static_cast<uint8_t>(button);
+    event.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    PushQueued(&event);
+    return true;
+}
+
+bool InputQueuePadAxis(const char* axisName, float value) {
+    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(axisName);
+    if (axis == SDL_CONTROLLER_AXIS_INVALID)
+        return false;
+    const float clamped = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
+    SDL_Event event = {};
+    event.type = SDL_CONTROLLERAXISMOTION;
+    event.caxis.which = PAD_SDL_QUEUED_INSTANCE;
+    event.caxis.axis = static_cast<uint8_t>(axis);
+    event.caxis.value = static_cast<int16_t>(clamped * 32767.0f);
+    PushQueued(&event);
+    return true;
 }

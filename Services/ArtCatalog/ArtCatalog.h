@@ -10,6 +10,11 @@
 // (IArtContentLoader), which runs its own "ContentLoad" thread and fills the
 // tables through AddRecord and AddEncryptedMapFile. The catalog takes no
 // lock: the loader's synchronisation covers its tables.
+// The catalog's other names: `ArtCatalog` is CArtCatalog (IArtCatalog),
+// `ArtCatalogAddVariant` is AddRecord with the record's variant,
+// `ArtCatalogAddMapKey` AddEncryptedMapFile, `ArtCatalogRemapFileId`
+// FileIdToFileId; `ArtCatalogInternPath` has no function of its own: the
+// record table keeps each name normalised as its key.
 
 #include <cstdint>
 

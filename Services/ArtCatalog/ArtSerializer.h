@@ -5,6 +5,8 @@
 // by source path. Without that library (always, on this platform) the load
 // logs why it stopped, the indexes stay empty, and every question goes to
 // the catalog's asset assistant as for a source without a definition.
+// `ArtSerializer` is CArtSerializer; `ArtSerializerGetTextureInfo` and
+// `ArtSerializerGetKind` are its GetTextureInfo and GetKind.
 
 #include <atomic>
 #include <cstdint>

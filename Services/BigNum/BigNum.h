@@ -66,6 +66,10 @@ public:
     // base^exponent mod m, for m > 1 (1 for exponent 0).
     static void ModExp(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m);
     static void ModExpWord(CBigNum* r, uint32_t base, const CBigNum& exponent, const CBigNum& m);
+    // The same for an exponent that is no secret (an RSA public exponent):
+    // square-and-multiply over its bits, whose pattern its time shows. The
+    // base may be a secret; the arithmetic never branches on its value.
+    static void ModExpPublic(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m);
     // A number of at most `bits` bits drawn from the seed state, which it
     // updates; deterministic in the state.
     static void Random(CBigNum* r, unsigned bits, CBigNum* seedState);

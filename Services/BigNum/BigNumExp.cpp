@@ -117,24 +117,36 @@ void ModExpPlain(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const
 
 }  // namespace
 
-void CBigNum::ModExp(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m) {
+namespace {
+
+void ModExpAny(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m, bool publicExponent) {
     ASSERT(r && !m.IsZero());
-    if (CompareWord(m, 1) == 0) {
+    if (CBigNum::CompareWord(m, 1) == 0) {
         r->SetWord(0);
         return;
     }
     CBigNum reduced;
-    Mod(&reduced, base, m);
+    CBigNum::Mod(&reduced, base, m);
     const unsigned limbs = (m.WordCount() + 1) / 2;
     if ((m.Word(0) & 1) && limbs <= BIGNUM_MONT_MAX_LIMBS) {
         SBigNumMontKernels kernels;
         if (!BigNumMontAdx(limbs, &kernels))
             kernels = BigNumMontPortable(limbs);
-        BigNumModExpMont(kernels, r, reduced, exponent, m);
+        BigNumModExpMont(kernels, r, reduced, exponent, m, publicExponent);
     } else {
         ModExpPlain(r, reduced, exponent, m);
     }
     reduced.Clear();
+}
+
+}  // namespace
+
+void CBigNum::ModExp(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m) {
+    ModExpAny(r, base, exponent, m, false);
+}
+
+void CBigNum::ModExpPublic(CBigNum* r, const CBigNum& base, const CBigNum& exponent, const CBigNum& m) {
+    ModExpAny(r, base, exponent, m, true);
 }
 
 void CBigNum::ModExpWord(CBigNum* r, uint32_t base, const CBigNum& exponent, const CBigNum& m) {
@@ -142,7 +154,7 @@ void CBigNum::ModExpWord(CBigNum* r, uint32_t base, const CBigNum& exponent, con
 }
 
 void BigNumModExpMont(const SBigNumMontKernels& kernels, CBigNum* r, const CBigNum& base, const CBigNum& exponent,
-                      const CBigNum& m) {
+                      const CBigNum& m, bool publicExponent) {
     const unsigned n = kernels.limbs;
     ASSERT(n && n <= BIGNUM_MONT_MAX_LIMBS && (m.Word(0) & 1) && (m.WordCount() + 1) / 2 <= n);
     SBigNumMont mont;
@@ -165,6 +177,27 @@ void BigNumModExpMont(const SBigNumMontKernels& kernels, CBigNum* r, const CBigN
     }
 
     const unsigned bits = exponent.BitCount();
+    if (publicExponent) {
+        u64 acc[BIGNUM_MONT_MAX_LIMBS];
+        u64 power[BIGNUM_MONT_MAX_LIMBS];
+        ToLimbs(base, n, power);
+        kernels.mul(mont, power, power, rr);
+        if (!bits)
+            kernels.mul(mont, acc, rr, one);
+        else
+            std::memcpy(acc, power, n * sizeof(u64));
+        for (unsigned bit = bits ? bits - 1 : 0; bit-- > 0;) {
+            kernels.sqr(mont, acc, acc);
+            if ((exponent.Word(bit / 32) >> (bit % 32)) & 1)
+                kernels.mul(mont, acc, acc, power);
+        }
+        kernels.mul(mont, acc, acc, one);
+        *r = FromLimbs(n, acc);
+        sodium_memzero(acc, sizeof acc);
+        sodium_memzero(power, sizeof power);
+        BurnKernelStack();
+        return;
+    }
     const unsigned window = WindowBits(bits);
     const unsigned entries = 1u << window;
     u64 table[MAX_TABLE_SIZE * BIGNUM_MONT_MAX_LIMBS];

@@ -41,5 +41,7 @@ bool BigNumMontAdx(unsigned limbs, SBigNumMontKernels* out);
 bool BigNumMontHasAdx();
 
 // base^exponent mod m for an odd m > 1 with the given kernels; base < m.
+// A public exponent takes square-and-multiply over its bits in place of
+// the fixed windows.
 void BigNumModExpMont(const SBigNumMontKernels& kernels, CBigNum* r, const CBigNum& base, const CBigNum& exponent,
-                      const CBigNum& m);
+                      const CBigNum& m, bool publicExponent = false);

@@ -296,6 +296,21 @@ void CHttpClientImpl::OnConnectionReady(CHttpConnection* connection) {
         connection->Send(request);
 }
 
+void CHttpClientImpl::Requeue(HttpQueuedRequest& request) {
+    bool queued = false;
+    {
+        CCriticalSectionScope scope(m_lock);
+        if (!IsClosed()) {
+            m_queued.InsertAt(0) = request;
+            HttpCountQueued(1);
+            queued = true;
+        }
+    }
+    if (!queued)
+        FailRequest(request, HTTP_ERROR_CLOSED, "client closed");
+    request = {};
+}
+
 HttpAddressEntry* CHttpClientImpl::FindAddress(const NetAddress& address) {
     for (HttpAddressEntry& entry : m_pool) {
         if (!AddressCompareWithPort(entry.address, address))

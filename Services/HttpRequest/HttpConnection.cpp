@@ -81,15 +81,33 @@ bool CHttpConnection::Connect() {
     return false;
 }
 
+bool CHttpConnection::HasUnreadBytes(ISocket* socket) const {
+    return socket->ReceivedBytes() > m_consumed.load(std::memory_order_relaxed);
+}
+
 void CHttpConnection::Send(HttpQueuedRequest& request) {
     ISocket* socket;
+    bool unread = false;
     {
         CCriticalSectionScope scope(m_lock);
         ASSERTMSG(!m_notify.load(std::memory_order_relaxed), "!m_notify");
-        m_notify.store(request.notify, std::memory_order_release);
         socket = m_socket;
-        if (socket)
+        if (socket) {
             socket->AddRef();
+            // Bytes that came while the link was idle would read as this
+            // request's answer: the request waits for another link.
+            unread = HasUnreadBytes(socket);
+        }
+        if (!unread)
+            m_notify.store(request.notify, std::memory_order_release);
+    }
+    if (unread) {
+        socket->Release();
+        LogPrintfA(LOG_ERROR, "HTTP - unexpected data on an idle link, no request in flight");
+        m_spokeFirst.store(true, std::memory_order_relaxed);
+        m_client->Requeue(request);
+        ForceClose(HTTP_ERROR_CONNECTION, false);
+        return;
     }
     request.notify = nullptr;
     const uint32_t now = TimeGetMs();
@@ -211,7 +229,8 @@ void CHttpConnection::OnClose(ISocket*) {
     }
     if (socket)
         socket->Release();
-    m_client->OnConnectionEnded(this, notify != nullptr);
+    // A server that speaks unasked on every link counts against its address.
+    m_client->OnConnectionEnded(this, notify != nullptr || m_spokeFirst.load(std::memory_order_relaxed));
     Release();
 }
 
@@ -221,7 +240,13 @@ bool CHttpConnection::OnRead(ISocket* socket, uint32_t bytesAvailable, const uin
     const uint32_t elapsed = now - m_lastActivity.exchange(now, std::memory_order_relaxed);
     bool reusable = false;
     *outUsed = 0;
-    const bool ok = Receive(buffer, bytesAvailable, outUsed, &reusable);
+    bool ok = Receive(buffer, bytesAvailable, outUsed, &reusable);
+    // Counted before the next request can go out from the hand-over below.
+    m_consumed.fetch_add(*outUsed, std::memory_order_relaxed);
+    // A response ended with more bytes already received behind it (read
+    // and not yet handed over, or with the system): nobody asked for them.
+    if (ok && !m_notify.load(std::memory_order_acquire) && HasUnreadBytes(socket))
+        ok = Fail("HTTP - unexpected data after a response, no request in flight");
     m_pendingBytes += *outUsed;
     m_pendingMs += elapsed;
     if (reusable || !ok || m_pendingBytes >= HTTP_STATS_FLUSH_BYTES || m_pendingMs >= HTTP_STATS_FLUSH_MS ||

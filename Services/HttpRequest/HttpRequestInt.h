@@ -104,6 +104,8 @@ private:
     void DropNotify();
     IHttpNotify* TakeNotify();
     bool Fail(const char* text);
+    // Whether the socket has received bytes beyond those the reader consumed.
+    bool HasUnreadBytes(ISocket* socket) const;
 
     CRefCount m_refCount{1};
     CHttpClientImpl* m_client;  // referenced
@@ -122,6 +124,11 @@ private:
     uint64_t m_remaining = 0;
     bool m_closeAfter = false;
     bool m_closeLink = false;  // the response just completed ends the link
+    // The stream bytes the reader has consumed: when the link has received
+    // more while no request is in flight, nobody asked for them.
+    std::atomic<uint64_t> m_consumed{0};
+    // The link ends because the server spoke before a request went out.
+    std::atomic<bool> m_spokeFirst{false};
 
     // Statistics not yet handed to the client: reads in a row are summed,
     // and the client takes them when a response ends, every so many bytes or
@@ -157,6 +164,9 @@ public:
     void StartLookups(unsigned count, const char* const* names);
     // A connection came up.
     void OnConnectionReady(CHttpConnection* connection);
+    // A request taken for a link that cannot carry it goes back to the front
+    // of the queue (its notify reference with it).
+    void Requeue(HttpQueuedRequest& request);
     // After reads: statistics, slow addresses, the next request. *generation
     // gets the pool's generation.
     void OnConnectionData(CHttpConnection* connection, bool reusable, uint64_t bytes, uint32_t elapsedMs,

@@ -27,7 +27,12 @@ constexpr uint32_t DEFAULT_STACK_SIZE = 0x40000;
 constexpr unsigned MIN_REFILL = 8;
 constexpr unsigned QUEUE_NODE_REFILL = 256;
 constexpr unsigned THREAD_NAME_MAX = 256;
+// An owner waiting for its group's last jobs watches the count this long.
 constexpr unsigned WORKER_SPIN = 2048;  // about 40 us of pause instructions
+// An idle worker watches for new work a few microseconds, its looks ever
+// further apart, and then sleeps: it yields the processor to no one in a
+// loop, and an idle worker costs the machine nothing after that.
+constexpr unsigned WORKER_IDLE_SPIN = 1024;
 constexpr unsigned WORKER_SPIN_STEP_MAX = 16;
 // The semaphore counts one release per queued job; the platform's limit on a
 // count is far beyond any number of job records.
@@ -193,27 +198,59 @@ JmJob* TakeQueuedJob() {
     return nullptr;
 }
 
+// Whether an idle worker's recent watches found work. A worker whose
+// watches keep ending in sleep (work that comes once a frame, or none)
+// sleeps at once on most of its idle turns, fewer watches the more it
+// missed, down to one turn in 256: a worker without work takes no
+// processor. One in a stream of jobs keeps watching.
+class CWorkerSpinHint {
+public:
+    bool ShouldSpin() {
+        if (!m_skip)
+            return true;
+        --m_skip;
+        return false;
+    }
+    void Record(bool caught) {
+        if (caught) {
+            m_misses = 0;
+            return;
+        }
+        if (m_misses < MISSES_MAX)
+            ++m_misses;
+        m_skip = (1u << m_misses) - 1;
+    }
+
+private:
+    static constexpr unsigned MISSES_MAX = 8;
+    unsigned m_skip = 0;    // idle turns still to sleep without watching
+    unsigned m_misses = 0;  // watches in a row that found nothing
+};
+
+constinit thread_local CWorkerSpinHint t_workerSpin;
+
 // A worker that has run out of jobs tries the semaphore for a moment before
 // it sleeps on it: work that arrives meanwhile costs no kernel call on
 // either side.
 bool SpinForWakeUp() {
-    if (!s_spin)
+    if (!s_spin || !t_workerSpin.ShouldSpin())
         return false;
     // The pauses between looks grow, so that idle workers read the
     // semaphore's line less often while the thread that queues writes it.
     unsigned pauses = 1;
-    for (unsigned spent = 0; spent < WORKER_SPIN; spent += pauses) {
-        if (s_jobSemaphore->TryWait())
+    for (unsigned spent = 0; spent < WORKER_IDLE_SPIN; spent += pauses) {
+        if (s_jobSemaphore->TryWait()) {
+            t_workerSpin.Record(true);
             return true;
+        }
         if (s_quit.load(std::memory_order_relaxed))
             return false;
         for (unsigned i = 0; i < pauses; ++i)
             AtomicPause();
         if (pauses < WORKER_SPIN_STEP_MAX)
             pauses *= 2;
-        else
-            ThreadSleep(0);  // a thread that waits for a processor gets it first
     }
+    t_workerSpin.Record(false);
     return false;
 }
 

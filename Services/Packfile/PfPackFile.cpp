@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -362,16 +363,13 @@ uint32_t PackFileGetType(uint32_t bytes, const void* data) {
 IPackFile* PackFileCreateEx(uint32_t flags, uint32_t bytes, const void* data, uint8_t memTag, int memCategory) {
     ASSERTMSG(bytes, "bytes");
     ASSERTMSG(data, "data");
-    CPackFile* pack = MemNew<CPackFile>(PfCategory(memCategory), flags, memTag, memCategory, PACK_PLATFORM_DEFAULT);
+    TRef<CPackFile> pack = TRef<CPackFile>::Adopt(
+        MemNew<CPackFile>(PfCategory(memCategory), flags, memTag, memCategory, PACK_PLATFORM_DEFAULT));
     // Chunks are copied into buffers of their own: a transferred block is not kept.
     const bool loaded = pack->LoadImage(bytes, static_cast<const uint8_t*>(data));
     if (flags & PACKFILE_CREATE_TRANSFER_OWNERSHIP)
         MemFree(const_cast<void*>(data), __FILE__, __LINE__);
-    if (!loaded) {
-        pack->Release();
-        return nullptr;
-    }
-    return pack;
+    return loaded ? pack.Detach() : nullptr;
 }
 
 IPackFile* PackFileCreate(uint32_t flags, uint32_t bytes, const void* data) {

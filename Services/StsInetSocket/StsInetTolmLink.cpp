@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -105,18 +106,17 @@ bool CStsInetManager::AcceptHandedLink(ITolmSocket* socket, const TolmAcceptInfo
     auto* dispatch = static_cast<StsInetDispatchData*>(info.user);
     StsNode target;
     StsNodeFromAddress(&target, info.first);
-    auto* link = MemNew<CTolmLink>(MemCategoryGetNetworking(), socket);
-    CStsInetSocket* inet;
+    TRef<CTolmLink> made = TRef<CTolmLink>::Adopt(MemNew<CTolmLink>(MemCategoryGetNetworking(), socket));
+    TRef<CStsInetSocket> inet;
     {
         CCriticalSectionScope scope(m_lock);
-        if (m_stopped || !QueryRunning()) {
-            link->Release();
+        if (m_stopped || !QueryRunning())
             return false;
-        }
-        inet = static_cast<CStsInetSocket*>(CreateSocket(target, link));
-        link->SetNotify(inet);
-        inet->AddRef();
+        inet = static_cast<CStsInetSocket*>(CreateSocket(target, made.Get()));
+        made->SetNotify(inet.Get());
     }
+    // The socket's notify keeps the link's first reference from here on.
+    CTolmLink* const link = made.Detach();
     socket->SetNotify(link);
     bool kept = inet->AcceptRecord(dispatch->msg, dispatch->record);
     if (kept && info.bytesLeft) {
@@ -124,6 +124,5 @@ bool CStsInetManager::AcceptHandedLink(ITolmSocket* socket, const TolmAcceptInfo
         kept = link->OnRead(socket, info.bytesLeft, info.data, &used);
         *info.used += used;
     }
-    inet->Release();
     return kept;
 }

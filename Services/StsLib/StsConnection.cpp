@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/RefCount.h"
@@ -207,13 +208,16 @@ bool CStsFilterLink::OnRead(ITolmSocket*, uint32_t bytes, const uint8_t* data, u
 }  // namespace
 
 bool StsConnectPlain(uint32_t* outConnectId, const StsConnectParams& params, IStsConnectionNotify* notify) {
-    CStsPlainConn* connection = MemNew<CStsPlainConn>(MemCategoryGetNetworking(), notify, nullptr);
-    if (SocketConnect(outConnectId, params.target, connection, params.dataBytes, params.data, 0, params.local, 0,
-                      params.sendBufferBytes, params.receiveBufferBytes, 0))
+    TRef<CStsPlainConn> connection =
+        TRef<CStsPlainConn>::Adopt(MemNew<CStsPlainConn>(MemCategoryGetNetworking(), notify, nullptr));
+    if (SocketConnect(outConnectId, params.target, connection.Get(), params.dataBytes, params.data, 0, params.local,
+                      0, params.sendBufferBytes, params.receiveBufferBytes, 0)) {
+        connection.Detach();  // the socket layer's now
         return true;
-    // No attempt was made: the link never began.
+    }
+    // No attempt was made: the link never began, and the caller's reference
+    // to the notify goes with it.
     notify->Release();
-    connection->Release();
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Startup.h"
 #include "Core/Platform/Common/Sync.h"
 #include "Core/Platform/Common/Thread.h"
@@ -270,6 +271,14 @@ void TimerShutdown() {
     }
     CCriticalSectionScope scope(s_lock);
     HandleDeleteList();
+    // Stopped by the start-up's exit list (a test's, or a client started
+    // again in one process), a timer made after this starts the thread again
+    // and registers its stop; after the platform's shutdown none starts.
+    const unsigned platform = PlatformGetState();
+    if (platform == PLATFORM_STATE_NONE || platform == PLATFORM_STATE_RUNNING) {
+        s_threadStarted = false;
+        s_exitRegistered = false;
+    }
 }
 
 void TimerStartup() {

@@ -13,8 +13,34 @@
 namespace {
 
 constexpr uint16_t TLS_EXTENSION_SIGNATURE_ALGORITHMS = 13;
-// SignatureAndHashAlgorithm pairs: {sha256, rsa}, {sha1, rsa}.
-constexpr uint16_t TLS_SIGNATURE_SCHEMES[] = {0x0401, 0x0201};
+// What the chain check verifies: RSA PKCS #1 v1.5 with SHA-256, SHA-384 and
+// SHA-512, RSASSA-PSS with those (RFC 8446 section 4.2.3, which TLS 1.2
+// shares), then PKCS #1 v1.5 with SHA-1.
+constexpr uint16_t TLS_SIGNATURE_SCHEMES[] = {0x0401, 0x0501, 0x0601, 0x0804, 0x0805, 0x0806, 0x0201};
+
+// The server's extensions (RFC 5246 section 7.4.1.4): each of a type the
+// ClientHello offered, once. The alert that ends the handshake, or
+// TLS_ALERT_CLOSE_NOTIFY when they pass.
+uint32_t TlsCheckServerExtensions(TlsReader* extensions, const TArray<uint16_t>& offered) {
+    TArray<uint16_t> seen;
+    while (extensions->Remaining()) {
+        const uint16_t type = extensions->ReadU16();
+        extensions->ReadVector(0xFFFF);
+        if (extensions->HasError())
+            return TLS_ALERT_DECODE_ERROR;
+        bool wasOffered = false;
+        for (const uint16_t o : offered)
+            wasOffered |= o == type;
+        if (!wasOffered)
+            return TLS_ALERT_UNSUPPORTED_EXTENSION;
+        for (const uint16_t s : seen) {
+            if (s == type)
+                return TLS_ALERT_ILLEGAL_PARAMETER;
+        }
+        seen.Add(type);
+    }
+    return TLS_ALERT_CLOSE_NOTIFY;
+}
 
 }  // namespace
 
@@ -55,6 +81,14 @@ void CTlsSession::StartHandshake() {
     body.CloseVector();
     body.WriteBytes(m_helloExtensions.Data(), m_helloExtensions.Count());
     body.CloseVector();
+    // The server may answer what the handlers offered; signature_algorithms
+    // it must not send back.
+    m_offeredExtensions.Clear();
+    TlsReader offered(m_helloExtensions.Data(), m_helloExtensions.Count());
+    while (offered.Remaining()) {
+        m_offeredExtensions.Add(offered.ReadU16());
+        offered.ReadVector(0xFFFF);
+    }
     m_helloExtensions.Clear();
     SendHandshake(TLS_HANDSHAKE_CLIENT_HELLO, body.Data(), body.Count());
 }
@@ -93,8 +127,9 @@ bool CTlsSession::ReceivedServerHello(TlsReader* body) {
     TlsReader sessionId = body->ReadVector(TLS_SESSION_ID_LENGTH);
     const uint32_t suite = body->ReadU16();
     const uint32_t compression = body->ReadU8();
+    TlsReader extensions;
     if (body->Remaining())
-        body->ReadVector(0xFFFF);  // extensions: none were asked for
+        extensions = body->ReadVector(0xFFFF);
     // The id's length byte may say up to 255; a session id is at most 32.
     if (body->HasError() || body->Remaining() || sessionId.Remaining() > TLS_SESSION_ID_LENGTH) {
         ReportError(TLS_FATAL_ALERT(TLS_ALERT_DECODE_ERROR));
@@ -112,6 +147,10 @@ bool CTlsSession::ReceivedServerHello(TlsReader* body) {
     // Only "none" was offered.
     if (compression != 0) {
         ReportError(TLS_FATAL_ALERT(TLS_ALERT_ILLEGAL_PARAMETER));
+        return true;
+    }
+    if (const uint32_t alert = TlsCheckServerExtensions(&extensions, m_offeredExtensions)) {
+        ReportError(TLS_FATAL_ALERT(alert));
         return true;
     }
     std::memcpy(m_serverRandom, random, TLS_RANDOM_LENGTH);

@@ -52,6 +52,7 @@ enum ETlsAlertDescription : uint32_t {
     TLS_ALERT_DECODE_ERROR = 50,
     TLS_ALERT_PROTOCOL_VERSION = 70,
     TLS_ALERT_INTERNAL_ERROR = 80,
+    TLS_ALERT_UNSUPPORTED_EXTENSION = 110,
 };
 
 // Reads big-endian integers and vectors from a byte range. A reader over no

@@ -129,6 +129,8 @@ private:
     uint32_t m_cipherSuite = 0;
     uint32_t m_compression = 0;
     TlsWriter m_helloExtensions;
+    // The extension types the last ClientHello offered for the server to answer.
+    TArray<uint16_t> m_offeredExtensions;
     TArray<SuiteEntry> m_cipherSuites;
     TArray<HandlerEntry> m_handlers;
     bool m_extensionEvent = false;

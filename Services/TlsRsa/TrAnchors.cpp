@@ -1,5 +1,6 @@
-// The trust anchors: the subjects and RSA keys of the authorities and
-// gateway certificates a deployment trusts, read from PEM certificates.
+// The trust anchors: the subjects, validity and RSA keys of the
+// authorities and gateway certificates a deployment trusts, read from PEM
+// certificates.
 
 #include <cstring>
 
@@ -20,7 +21,9 @@
 namespace {
 
 struct TrAnchor {
-    TArray<uint8_t> name;  // the subject Name's content
+    TArray<uint8_t> name;  // the subject Name's canonical form
+    FileTime validFrom;
+    FileTime validTo;
     CBigNum n;
     CBigNum e;
 };
@@ -35,14 +38,9 @@ TrAnchorTable& TrAnchors() {
     return *table;
 }
 
-// The first anchor whose subject is the Name (content bytes), or null; the
-// caller holds the table's lock.
-const TrAnchor* TrAnchorNamed(const TrAnchorTable& table, const uint8_t* name, uint32_t nameBytes) {
-    for (const TrAnchor* anchor : table.anchors) {
-        if (anchor->name.Count() == nameBytes && (!nameBytes || !std::memcmp(anchor->name.Data(), name, nameBytes)))
-            return anchor;
-    }
-    return nullptr;
+bool TrAnchorHasName(const TrAnchor& anchor, const TArray<uint8_t>& canonical) {
+    return anchor.name.Count() == canonical.Count() &&
+           !std::memcmp(anchor.name.Data(), canonical.Data(), canonical.Count());
 }
 
 void TrAnchorsFree(TArray<TrAnchor*>* anchors) {
@@ -99,7 +97,9 @@ const char* TrPemReadBlock(const char* text, const char* end, TArray<TrAnchor*>*
         MemDelete(anchor);
         return "a damaged RSA key";
     }
-    anchor->name.Assign(cert.subject, cert.subjectBytes);
+    X509NameCanonical(cert.subject, cert.subjectBytes, &anchor->name);
+    anchor->validFrom = cert.validFrom;
+    anchor->validTo = cert.validTo;
     out->Add(anchor);
     return nullptr;
 }
@@ -155,23 +155,39 @@ uint32_t TrTrustAnchorsCount() {
     return table.anchors.Count();
 }
 
-bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t signatureAlgorithm, const uint8_t* data,
-                          uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found) {
+ETrChainResult TrTrustAnchorsCheck(const X509Cert& cert, FileTime now) {
+    TArray<uint8_t> issuer;
+    X509NameCanonical(cert.issuer, cert.issuerBytes, &issuer);
     TrAnchorTable& table = TrAnchors();
     CLockReadScope scope(table.lock);
-    // The first anchor of that name decides.
-    const TrAnchor* anchor = TrAnchorNamed(table, name, nameBytes);
-    *found = anchor != nullptr;
-    if (!anchor)
-        return false;
-    const uint32_t hash = signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
-    return RsaVerify(anchor->n, anchor->e, hash, data, dataLength, signature, signatureLength);
+    // Every anchor of that name is tried: an authority renewed under the
+    // same name with its old certificate still listed, for one.
+    ETrChainResult result = TR_CHAIN_UNTRUSTED;
+    for (const TrAnchor* anchor : table.anchors) {
+        if (!TrAnchorHasName(*anchor, issuer))
+            continue;
+        if (result == TR_CHAIN_UNTRUSTED)
+            result = TR_CHAIN_SIGNATURE;
+        if (!RsaVerifyScheme(anchor->n, anchor->e, cert.scheme, cert.tbs, cert.tbsBytes, cert.signature,
+                             cert.signatureBits / 8))
+            continue;
+        if (now >= anchor->validFrom && now <= anchor->validTo)
+            return TR_CHAIN_OK;
+        result = TR_CHAIN_EXPIRED;
+    }
+    return result;
 }
 
 bool TrTrustAnchorsHaveName(const uint8_t* name, uint32_t nameBytes) {
+    TArray<uint8_t> canonical;
+    X509NameCanonical(name, nameBytes, &canonical);
     TrAnchorTable& table = TrAnchors();
     CLockReadScope scope(table.lock);
-    return TrAnchorNamed(table, name, nameBytes) != nullptr;
+    for (const TrAnchor* anchor : table.anchors) {
+        if (TrAnchorHasName(*anchor, canonical))
+            return true;
+    }
+    return false;
 }
 
 void TrClientStartup() { StartupRegisterExit(TrTrustAnchorsClear); }

@@ -28,6 +28,12 @@ constexpr DerKnownOid DER_KNOWN_OIDS[] = {
     {DER_OID_EXT_KEY_USAGE, 3, {0x55, 0x1D, 0x25}},
     {DER_OID_ANY_EXT_KEY_USAGE, 4, {0x55, 0x1D, 0x25, 0x00}},
     {DER_OID_SERVER_AUTH, 8, {0x2B, 0x06, 0x01, 0x05, 0x05, 0x07, 0x03, 0x01}},
+    {DER_OID_SHA384_WITH_RSA, 9, {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0C}},
+    {DER_OID_SHA512_WITH_RSA, 9, {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0D}},
+    {DER_OID_RSASSA_PSS, 9, {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x0A}},
+    {DER_OID_MGF1, 9, {0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x08}},
+    {DER_OID_SHA384, 9, {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x02}},
+    {DER_OID_SHA512, 9, {0x60, 0x86, 0x48, 0x01, 0x65, 0x03, 0x04, 0x02, 0x03}},
 };
 
 constexpr unsigned DER_MAX_LENGTH_BYTES = 4;
@@ -212,8 +218,37 @@ bool DerReadAlgorithm(DerCursor* cursor, uint32_t* id) {
     if (!DerReadSequence(&at, &content) || !DerReadOid(&content, &oid) ||
         !DerReadUniversal(&content, DER_TAG_NULL, false, &parameters) || parameters.length || content.left)
         return false;
-    if (oid != DER_OID_SHA1 && oid != DER_OID_RSA_ENCRYPTION && oid != DER_OID_SHA1_WITH_RSA &&
-        oid != DER_OID_SHA256_WITH_RSA && oid != DER_OID_SHA256)
+    switch (oid) {
+        case DER_OID_SHA1:
+        case DER_OID_SHA256:
+        case DER_OID_SHA384:
+        case DER_OID_SHA512:
+        case DER_OID_RSA_ENCRYPTION:
+        case DER_OID_SHA1_WITH_RSA:
+        case DER_OID_SHA256_WITH_RSA:
+        case DER_OID_SHA384_WITH_RSA:
+        case DER_OID_SHA512_WITH_RSA:
+            break;
+        default:
+            return false;
+    }
+    *id = oid;
+    *cursor = at;
+    return true;
+}
+
+bool DerReadHashAlgorithm(DerCursor* cursor, uint32_t* id) {
+    DerCursor at = *cursor;
+    DerCursor content;
+    uint32_t oid;
+    if (!DerReadSequence(&at, &content) || !DerReadOid(&content, &oid))
+        return false;
+    if (content.left) {
+        DerElement parameters;
+        if (!DerReadUniversal(&content, DER_TAG_NULL, false, &parameters) || parameters.length || content.left)
+            return false;
+    }
+    if (oid != DER_OID_SHA1 && oid != DER_OID_SHA256 && oid != DER_OID_SHA384 && oid != DER_OID_SHA512)
         return false;
     *id = oid;
     *cursor = at;

@@ -50,6 +50,12 @@ enum EDerOid : uint32_t {
     DER_OID_EXT_KEY_USAGE = 10,         // 2.5.29.37
     DER_OID_ANY_EXT_KEY_USAGE = 11,     // 2.5.29.37.0
     DER_OID_SERVER_AUTH = 12,           // 1.3.6.1.5.5.7.3.1
+    DER_OID_SHA384_WITH_RSA = 13,       // 1.2.840.113549.1.1.12
+    DER_OID_SHA512_WITH_RSA = 14,       // 1.2.840.113549.1.1.13
+    DER_OID_RSASSA_PSS = 15,            // 1.2.840.113549.1.1.10
+    DER_OID_MGF1 = 16,                  // 1.2.840.113549.1.1.8
+    DER_OID_SHA384 = 17,                // 2.16.840.1.101.3.4.2.2
+    DER_OID_SHA512 = 18,                // 2.16.840.1.101.3.4.2.3
 };
 
 struct DerElement {
@@ -80,6 +86,9 @@ bool DerReadOctetString(DerCursor* cursor, DerCursor* content);
 bool DerReadBitString(DerCursor* cursor, const uint8_t** bits, uint32_t* bitCount);
 // SEQUENCE { OID, NULL } and nothing else, with a hash or RSA algorithm.
 bool DerReadAlgorithm(DerCursor* cursor, uint32_t* id);
+// A hash's AlgorithmIdentifier, whose parameters may be NULL or absent
+// (RFC 4055): SHA-1, SHA-256, SHA-384 or SHA-512.
+bool DerReadHashAlgorithm(DerCursor* cursor, uint32_t* id);
 // UTCTime "YYMMDDHHMMSSZ" (years 50-99 are 19YY) or GeneralizedTime
 // "YYYYMMDDHHMMSSZ", as a UTC FileTime; an impossible date is refused.
 bool DerReadTime(DerCursor* cursor, FileTime* value);

@@ -30,6 +30,103 @@ ETrChainResult X509ReadAlgorithm(DerCursor* cursor, uint32_t* id) {
     return TR_CHAIN_OK;
 }
 
+// RSASSA-PSS-params (RFC 4055 section 3.1): a hash, MGF1 over a hash, the
+// salt length and trailer field 1, each optional with its default (SHA-1,
+// MGF1 with SHA-1, 20).
+bool X509ReadPssParameters(DerCursor content, RsaSignatureScheme* scheme) {
+    DerCursor parameters;
+    if (!DerReadSequence(&content, &parameters) || content.left)
+        return false;
+    scheme->pss = true;
+    scheme->hash = DER_OID_SHA1;
+    scheme->mgfHash = DER_OID_SHA1;
+    scheme->saltBytes = 20;
+    uint32_t last = 0;
+    bool first = true;
+    while (parameters.left) {
+        DerElement field;
+        if (!DerReadTlv(&parameters, &field) || field.tagClass != DER_CLASS_CONTEXT || !field.constructed ||
+            field.number > 3 || (!first && field.number <= last))
+            return false;
+        first = false;
+        last = field.number;
+        DerCursor value = {field.content, field.length};
+        switch (field.number) {
+            case 0:
+                if (!DerReadHashAlgorithm(&value, &scheme->hash))
+                    return false;
+                break;
+            case 1: {
+                DerCursor mask;
+                uint32_t oid;
+                if (!DerReadSequence(&value, &mask) || !DerReadOid(&mask, &oid) || oid != DER_OID_MGF1 ||
+                    !DerReadHashAlgorithm(&mask, &scheme->mgfHash) || mask.left)
+                    return false;
+                break;
+            }
+            case 2: {
+                int32_t salt;
+                if (!DerReadSmallInteger(&value, &salt) || salt < 0)
+                    return false;
+                scheme->saltBytes = static_cast<uint32_t>(salt);
+                break;
+            }
+            default: {
+                int32_t trailer;
+                if (!DerReadSmallInteger(&value, &trailer) || trailer != 1)
+                    return false;
+                break;
+            }
+        }
+        if (value.left)
+            return false;
+    }
+    return true;
+}
+
+// The certificate's own signature algorithm: RSA with SHA-1 or a SHA-2 hash
+// (NULL or absent parameters), or RSASSA-PSS with parameters this reader
+// takes; any other reads as DER_OID_UNKNOWN, which the chain check refuses.
+ETrChainResult X509ReadSignatureAlgorithm(DerCursor* cursor, X509Cert* cert) {
+    DerCursor content;
+    uint32_t oid;
+    if (!DerReadSequence(cursor, &content) || !DerReadOid(&content, &oid))
+        return TR_CHAIN_MALFORMED;
+    cert->signatureAlgorithm = DER_OID_UNKNOWN;
+    RsaSignatureScheme scheme = {};
+    switch (oid) {
+        case DER_OID_SHA1_WITH_RSA:
+            scheme.hash = DER_OID_SHA1;
+            break;
+        case DER_OID_SHA256_WITH_RSA:
+            scheme.hash = DER_OID_SHA256;
+            break;
+        case DER_OID_SHA384_WITH_RSA:
+            scheme.hash = DER_OID_SHA384;
+            break;
+        case DER_OID_SHA512_WITH_RSA:
+            scheme.hash = DER_OID_SHA512;
+            break;
+        case DER_OID_RSASSA_PSS:
+            if (X509ReadPssParameters(content, &scheme)) {
+                cert->signatureAlgorithm = oid;
+                cert->scheme = scheme;
+            }
+            return TR_CHAIN_OK;
+        default:
+            return TR_CHAIN_OK;
+    }
+    if (content.left) {
+        DerElement parameters;
+        if (!DerReadTlv(&content, &parameters) || parameters.tagClass != DER_CLASS_UNIVERSAL ||
+            parameters.number != DER_TAG_NULL || parameters.length || content.left)
+            return TR_CHAIN_OK;
+    }
+    cert->signatureAlgorithm = oid;
+    cert->scheme = scheme;
+    return TR_CHAIN_OK;
+}
+
 bool X509ReadVersion(DerCursor* tbs) {
     uint32_t tagClass;
     bool constructed;
@@ -214,41 +311,6 @@ ETrChainResult X509ParseTbs(DerCursor tbs, X509Cert* cert) {
     return tbs.left ? TR_CHAIN_MALFORMED : TR_CHAIN_OK;
 }
 
-inline uint8_t X509Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
-
-bool X509EqualNoCase(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32_t bBytes) {
-    if (aBytes != bBytes)
-        return false;
-    for (uint32_t i = 0; i < aBytes; ++i) {
-        if (X509Lower(a[i]) != X509Lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool X509MatchName(const uint8_t* name, uint32_t nameBytes, const uint8_t* host, uint32_t hostBytes) {
-    if (nameBytes > 2 && name[0] == '*' && name[1] == '.') {
-        // The suffix must itself hold a dot between two labels.
-        const auto* inner = static_cast<const uint8_t*>(std::memchr(name + 2, '.', nameBytes - 2));
-        if (!inner || inner == name + 2 || inner == name + nameBytes - 1)
-            return false;
-        const auto* dot = static_cast<const uint8_t*>(std::memchr(host, '.', hostBytes));
-        if (!dot || dot == host)
-            return false;
-        const uint32_t rest = hostBytes - static_cast<uint32_t>(dot + 1 - host);
-        return X509EqualNoCase(name + 2, nameBytes - 2, dot + 1, rest);
-    }
-    return X509EqualNoCase(name, nameBytes, host, hostBytes);
-}
-
-bool X509SameName(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32_t bBytes) {
-    return aBytes == bBytes && !std::memcmp(a, b, aBytes);
-}
-
-uint32_t X509HashOf(uint32_t signatureAlgorithm) {
-    return signatureAlgorithm == DER_OID_SHA256_WITH_RSA ? DER_OID_SHA256 : DER_OID_SHA1;
-}
-
 }  // namespace
 
 ETrChainResult X509ParseCertificate(const uint8_t* bytes, uint32_t length, X509Cert* cert) {
@@ -263,27 +325,11 @@ ETrChainResult X509ParseCertificate(const uint8_t* bytes, uint32_t length, X509C
         return TR_CHAIN_MALFORMED;
     cert->tbs = tbs.element;
     cert->tbsBytes = tbs.elementLength;
-    if (const ETrChainResult result = X509ReadAlgorithm(&certificate, &cert->signatureAlgorithm))
+    if (const ETrChainResult result = X509ReadSignatureAlgorithm(&certificate, cert))
         return result;
     if (!DerReadBitString(&certificate, &cert->signature, &cert->signatureBits) || certificate.left)
         return TR_CHAIN_MALFORMED;
     return X509ParseTbs({tbs.content, tbs.length}, cert);
-}
-
-bool X509MatchHostName(const X509Cert& cert, const char* host, uint32_t hostBytes) {
-    if (!cert.subjectAltName || !host)
-        return false;
-    DerCursor names = {cert.subjectAltName, cert.subjectAltNameBytes};
-    while (names.left) {
-        DerElement name;
-        if (!DerReadTlv(&names, &name))
-            return false;
-        // dNSName is [2], an IA5String.
-        if (name.tagClass == DER_CLASS_CONTEXT && name.number == 2 && !name.constructed &&
-            X509MatchName(name.content, name.length, reinterpret_cast<const uint8_t*>(host), hostBytes))
-            return true;
-    }
-    return false;
 }
 
 ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32_t hostBytes, FileTime now,
@@ -308,13 +354,13 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
         // anchor's own key checks the certificate before it below, so the
         // root's self-signature, whatever its algorithm, and its dates do
         // not matter (servers often send a root signed with SHA-384).
-        if (count && X509SameName(cert.subject, cert.subjectBytes, cert.issuer, cert.issuerBytes) &&
-            X509SameName(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes) &&
+        if (count && X509NamesEqual(cert.subject, cert.subjectBytes, cert.issuer, cert.issuerBytes) &&
+            X509NamesEqual(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes) &&
             TrTrustAnchorsHaveName(cert.subject, cert.subjectBytes))
             break;
         if (now < cert.validFrom || now > cert.validTo)
             return TR_CHAIN_EXPIRED;
-        if (cert.signatureAlgorithm != DER_OID_SHA1_WITH_RSA && cert.signatureAlgorithm != DER_OID_SHA256_WITH_RSA)
+        if (cert.signatureAlgorithm == DER_OID_UNKNOWN)
             return TR_CHAIN_ALGORITHM;
         if (cert.keyAlgorithm != DER_OID_RSA_ENCRYPTION)
             return TR_CHAIN_ALGORITHM;
@@ -336,26 +382,22 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
         } else {
             if (cert.hasPathLength && static_cast<uint32_t>(cert.pathLength) < depth)
                 return TR_CHAIN_CONSTRAINTS;
-            if (!X509SameName(cert.issuer, cert.issuerBytes, cert.subject, cert.subjectBytes))
+            if (!X509NamesEqual(cert.issuer, cert.issuerBytes, cert.subject, cert.subjectBytes))
                 ++depth;
             if (!cert.hasBasicConstraints || !cert.isCa)
                 return TR_CHAIN_CONSTRAINTS;
             if (cert.hasKeyUsage && !(cert.keyUsage & X509_KEY_USAGE_KEY_CERT_SIGN))
                 return TR_CHAIN_KEY_USAGE;
-            if (!X509SameName(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes))
+            if (!X509NamesEqual(cert.subject, cert.subjectBytes, previous.issuer, previous.issuerBytes))
                 return TR_CHAIN_BROKEN;
-            if (!RsaVerify(keyN, keyE, X509HashOf(previous.signatureAlgorithm), previous.tbs, previous.tbsBytes,
-                           previous.signature, previous.signatureBits / 8))
+            if (!RsaVerifyScheme(keyN, keyE, previous.scheme, previous.tbs, previous.tbsBytes, previous.signature,
+                                 previous.signatureBits / 8))
                 return TR_CHAIN_SIGNATURE;
         }
         previous = cert;
         ++count;
     }
-    bool found = false;
-    if (!TrTrustAnchorsVerify(previous.issuer, previous.issuerBytes, previous.signatureAlgorithm, previous.tbs,
-                              previous.tbsBytes, previous.signature, previous.signatureBits / 8, &found))
-        return found ? TR_CHAIN_SIGNATURE : TR_CHAIN_UNTRUSTED;
-    return TR_CHAIN_OK;
+    return TrTrustAnchorsCheck(previous, now);
 }
 
 namespace {

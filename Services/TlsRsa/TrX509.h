@@ -1,12 +1,14 @@
 #pragma once
 // Server certificates (X.509 version 3, RFC 5280, reduced to what the
-// platform service's chains use): parsing, the host-name match, the chain
-// check against the trust anchors, and the anchors themselves, which a
-// deployment configures as a file of PEM certificates.
+// platform service's chains use): parsing, names and the host-name match,
+// the chain check against the trust anchors, and the anchors themselves,
+// which a deployment configures as a file of PEM certificates.
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Time.h"
+#include "Services/TlsRsa/TrRsa.h"
 
 class CBigNum;
 class TlsReader;
@@ -34,7 +36,10 @@ struct X509Cert {
     uint32_t subjectAltNameBytes;
     const uint8_t* tbs;  // the whole TBSCertificate element
     uint32_t tbsBytes;
-    uint32_t signatureAlgorithm;  // EDerOid (DER_OID_UNKNOWN for one this reader does not take)
+    // EDerOid: RSA with SHA-1 or a SHA-2 hash, or RSASSA-PSS, described by
+    // the scheme; DER_OID_UNKNOWN for one this reader does not take.
+    uint32_t signatureAlgorithm;
+    RsaSignatureScheme scheme;
     const uint8_t* signature;
     uint32_t signatureBits;
 };
@@ -65,12 +70,25 @@ uint32_t TrChainResultAlert(ETrChainResult result);
 
 ETrChainResult X509ParseCertificate(const uint8_t* bytes, uint32_t length, X509Cert* cert);
 
-// The dNSName entries of the subject alternative names against the host,
-// ASCII letters in either case: "*.suffix" matches one label in front of
-// the suffix when the suffix has two labels or more (a wildcard never
-// covers a whole top-level name). A certificate without the extension names
-// no host.
+// Whether the certificate names the host (RFC 6125): a host that is an IPv4
+// or IPv6 address against the iPAddress entries of the subject alternative
+// names; a DNS host against the dNSName entries, or, when there are none,
+// the subject's common names, ASCII letters in either case. A star that
+// begins or ends a name's first label stands for one label's letters,
+// digits and hyphens (beside other characters, "f*.example.net", for none
+// or more) when two labels or more follow it: a wildcard never covers a
+// whole top-level name, nor more than one label.
 bool X509MatchHostName(const X509Cert& cert, const char* host, uint32_t hostBytes);
+
+// Two Names (content bytes) are the same name (RFC 5280 section 7.1): the
+// same RDNs in the same order, each the same set of attributes, attribute
+// values of the string types compared as text whatever their encoding,
+// after white space is folded to single spaces (none at either end) and
+// ASCII letters to lower case; other values byte for byte.
+bool X509NamesEqual(const uint8_t* a, uint32_t aBytes, const uint8_t* b, uint32_t bBytes);
+// The form two equal Names share, byte for byte; false (and a form equal
+// only to the same bytes) for a Name this reading cannot take apart.
+bool X509NameCanonical(const uint8_t* name, uint32_t nameBytes, TArray<uint8_t>* out);
 
 // The Certificate message's body (a 24-bit vector of 24-bit vectors, leaf
 // first) checked at the time now for the host; a self-issued certificate
@@ -83,17 +101,19 @@ ETrChainResult TrCheckCertificateChain(TlsReader* body, const char* host, uint32
 
 // Replaces the anchors with the certificates of PEM text ("-----BEGIN
 // CERTIFICATE-----" blocks; anything between them is ignored): each gives
-// its subject and RSA key, whatever its own signature. A block that is
-// damaged, or whose key is not RSA, is skipped with a log line. False, with
-// the anchors unchanged, when no block gave an anchor.
+// its subject, validity and RSA key, whatever its own signature. A block
+// that is damaged, or whose key is not RSA, is skipped with a log line.
+// False, with the anchors unchanged, when no block gave an anchor.
 bool TrTrustAnchorsLoadPem(const char* text, uint32_t bytes);
 bool TrTrustAnchorsLoadFile(const char16_t* path);
 void TrTrustAnchorsClear();
 uint32_t TrTrustAnchorsCount();
-// Whether an anchor whose subject is the Name (content bytes) verifies the
-// signature over the data.
-bool TrTrustAnchorsVerify(const uint8_t* name, uint32_t nameBytes, uint32_t signatureAlgorithm, const uint8_t* data,
-                          uint32_t dataLength, const uint8_t* signature, uint32_t signatureLength, bool* found);
+// The anchors whose subject is the certificate's issuer, at the time now:
+// TR_CHAIN_OK when one that is valid then verifies the certificate's
+// signature, TR_CHAIN_EXPIRED when only anchors outside their validity do,
+// TR_CHAIN_SIGNATURE when none does, TR_CHAIN_UNTRUSTED when no anchor has
+// that name.
+ETrChainResult TrTrustAnchorsCheck(const X509Cert& cert, FileTime now);
 // Whether an anchor has the Name (content bytes) as its subject.
 bool TrTrustAnchorsHaveName(const uint8_t* name, uint32_t nameBytes);
 

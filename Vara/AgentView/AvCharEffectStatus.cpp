@@ -92,9 +92,11 @@ void CAvCharEffect::SetPrizeSwitch(bool enable) {
     const AvEffectDef def = AvEffects()->FindConfiguredDef(PRIZE_SWITCH_ENTRY);
     if (!def || def != AvFxFindDef(PRIZE_EFFECT))
         return;
-    if (enable)
-        CreatePrizeEffect();
-    else
+    // One sparkle at a time: switching it on again keeps the one shown.
+    if (enable) {
+        if (!Alive(m_prizeEffect))
+            CreatePrizeEffect();
+    } else
         StopPrizeEffect();
 }
 
@@ -245,10 +247,11 @@ void CAvCharEffect::SetConfiguredEffect(uint32_t which, bool enable) {
     const AvEffectDef def = AvEffects()->FindConfiguredDef(CONFIGURED_ENTRIES[which]);
     if (!def)
         return;
-    if (!enable) {
-        StopAndClear(&m_configured[which], 0);
+    // A second switch-on replaces the held effect: the old one stops
+    // rather than running on out of reach.
+    StopAndClear(&m_configured[which], 0);
+    if (!enable)
         return;
-    }
     if (const AvEffect effect = PlayKeptOnModel(def, 5))
         m_configured[which] = effect;
 }

@@ -569,9 +569,13 @@ void CAvGadget::GetTransformScaled(Matrix43* out, const Coord3f& scale) const {
     float angles[3] = {0.0f, 0.0f, 0.0f};
     if (m_gadget)
         m_gadget->GetEulerAngles(angles);
-    if (!AvUtilMatrixFromAngles(out, {p.x, p.y, p.z}, {angles[0], angles[1], angles[2]}))
+    // The transform is built every frame the gadget moves: a bad one is said
+    // once, not every frame it stays bad.
+    const bool valid = AvUtilMatrixFromAngles(out, {p.x, p.y, p.z}, {angles[0], angles[1], angles[2]});
+    if (!valid && !m_matrixReported)
         LogPrintfA(LOG_ERROR, "Gadget has invalid matrix: p(%f, %f, %f) e(%f, %f, %f)", p.x, p.y, p.z, angles[0],
                    angles[1], angles[2]);
+    m_matrixReported = !valid;
     for (auto& row : out->m) {
         row[0] *= scale.x;
         row[1] *= scale.y;

@@ -190,6 +190,8 @@ private:
     bool m_audioScriptSetUp = false;
     // The model's load is noticed once, on the first frame that sees it.
     bool m_modelLoadedSeen = false;
+    // An invalid matrix is logged once, until a valid one comes again.
+    mutable bool m_matrixReported = false;
     CAvSelectionEffect m_selection;
 };
 

@@ -104,9 +104,12 @@ void CAvItem::GetTransform(Matrix43* out, float scale) const {
     m_item->GetPosition(&p);
     float angles[3];
     m_item->GetEulerAngles(angles);
-    if (!AvUtilMatrixFromAngles(out, {p.x, p.y, p.z}, {angles[0], angles[1], angles[2]}))
+    // Said once, not every time the transform is asked for while it stays bad.
+    const bool valid = AvUtilMatrixFromAngles(out, {p.x, p.y, p.z}, {angles[0], angles[1], angles[2]});
+    if (!valid && !m_matrixReported)
         LogPrintfA(LOG_ERROR, "Item has invalid matrix: p(%f, %f, %f) e(%f, %f, %f)", p.x, p.y, p.z, angles[0],
                    angles[1], angles[2]);
+    m_matrixReported = !valid;
     for (auto& row : out->m)
         for (int c = 0; c < 3; ++c)
             row[c] *= scale;

@@ -87,6 +87,8 @@ private:
     uint32_t m_agentId;
     CAvModelRef m_model;
     AvEffect m_effect = 0;
+    // An invalid matrix is logged once, until a valid one comes again.
+    mutable bool m_matrixReported = false;
     CAvSelectionEffect m_selection;
 };
 

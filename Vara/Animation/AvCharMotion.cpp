@@ -249,7 +249,9 @@ void CAvCharMotion::UpdatePosition(float dt) {
         const AvVec3 v{(target.position.x - m_modelPosition.position.x) / dt,
                        (target.position.y - m_modelPosition.position.y) / dt, 0.0f};
         const float speed2 = Dot(v, v);
-        if (speed2 > max * max && speed2 < AV_SNAP_SPEED * AV_SNAP_SPEED && max >= 0.0f) {
+        // A standing agent (no speed) has nothing to chase with: its model is
+        // placed, as at the snap speed, rather than left where it is.
+        if (speed2 > max * max && speed2 < AV_SNAP_SPEED * AV_SNAP_SPEED && max > 0.0f) {
             const float speed = std::sqrt(speed2);
             const float step = std::min(1.5f * max, speed) * dt / speed;
             m_modelPosition.position.x += v.x * step;

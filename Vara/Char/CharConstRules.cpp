@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Bytes.h"
@@ -123,7 +124,7 @@ bool TrainingTest(const ICharTrainingManager* training, const uint32_t (&valueGu
 
 }  // namespace
 
-void CharSetWorldQuery(const ICharWorldQuery* query) { s_world = query; }
+const ICharWorldQuery* CharSetWorldQuery(const ICharWorldQuery* query) { return std::exchange(s_world, query); }
 const ICharWorldQuery& CharWorld() { return s_world ? *s_world : s_absentWorld; }
 
 const void* CharProfessionGetDef(uint32_t profession) {

@@ -35,7 +35,8 @@ protected:
     ~ICharWorldQuery() = default;
 };
 
-void CharSetWorldQuery(const ICharWorldQuery* query);
+// Installs the query (null: none); answers the one installed before.
+const ICharWorldQuery* CharSetWorldQuery(const ICharWorldQuery* query);
 // The installed query, or one that answers "absent" to everything.
 const ICharWorldQuery& CharWorld();
 

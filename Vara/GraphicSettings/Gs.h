@@ -16,6 +16,7 @@
 #include "Vara/Pref/Pref.h"
 
 class CGfeSettings;
+class CGrDevice;
 
 // Listeners of the options dialog and the view.
 struct IGraphicSettingsNotify {
@@ -200,8 +201,10 @@ public:
     void ShutDown();
     // Creates the graphics device from the settings; *result is the
     // creation's result (non-zero on success). Returns whether a device
-    // mode could be activated.
-    bool CreateDevice(uint32_t* result, uint32_t window);
+    // mode could be activated. The made device (the caller releases it, also
+    // when no mode could be activated) and the device's error code when it
+    // could not be made go to `device` and `error` when given.
+    bool CreateDevice(uint32_t* result, uint32_t window, CGrDevice** device = nullptr, uint32_t* error = nullptr);
     void ApplyPreset(uint32_t kind);
     void AddNotify(IGraphicSettingsNotify* listener);
     void RemoveNotify(IGraphicSettingsNotify* listener);

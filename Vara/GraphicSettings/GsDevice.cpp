@@ -37,8 +37,10 @@ int32_t ClampPos(int32_t value) { return value < 0 ? 0 : value > 100 ? 100 : val
 
 namespace GraphicSettings {
 
-bool CContext::CreateDevice(uint32_t* result, uint32_t openFlags) {
+bool CContext::CreateDevice(uint32_t* result, uint32_t openFlags, CGrDevice** made, uint32_t* madeError) {
     *result = 0;
+    if (made)
+        *made = nullptr;
     if (ParamGetFlag(PARAM_FLAG_WINDOWED) && m_options.screenMode != SCREEN_MODE_WINDOWED) {
         m_options.screenMode = SCREEN_MODE_WINDOWED;
         SetPrefsDirty();
@@ -53,8 +55,12 @@ bool CContext::CreateDevice(uint32_t* result, uint32_t openFlags) {
     uint32_t error = 0;
     CGrDevice* device = GrDeviceCreate(0, 0, windowKind, &error, flags, size);
     *result = device != nullptr;
+    if (madeError)
+        *madeError = error;
     if (!device)
         return false;
+    if (made)
+        *made = device;
     if (GetFlag(FLAG_FIRST_RUN))
         ApplyDisplayDefaults();
     if (GetFlag(FLAG_AUTOMATIC))

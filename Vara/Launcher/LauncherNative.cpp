@@ -14,6 +14,7 @@
 #include "Engine/TolmWeb/TwWebObjects.h"
 #include "Services/Crypt/CptCbc.h"
 #include "Vara/Login/LoginPortal.h"
+#include "Vara/Login/LoginRemember.h"
 
 namespace {
 
@@ -251,6 +252,25 @@ public:
         StrPrintf(text, sizeof text, "All files to play are here.\n%s received", received);
         SetPanel("Ready to play", text);
         SetProgressValue(DIALOG_PROGRESS_FULL);
+        AutoPlay();
+    }
+    // -autologin: with an account and a password remembered, the window
+    // presses Log in itself (once, as it opens), and Play as soon as that
+    // login is done and the files to play are here.
+    void AutoLogin() {
+        if (m_autoLogin != AUTO_LOGIN_UNTRIED)
+            return;
+        m_autoLogin = AUTO_LOGIN_OFF;
+        if (!m_rememberPassword || !m_account->Text()[0] || !(LoginRememberHasToken() || LoginRememberHasPassword()))
+            return;
+        m_autoLogin = AUTO_LOGIN_BUSY;
+        OnCommand(LAUNCHER_ID_LOGIN);
+    }
+    void AutoLoginEnded(bool loggedIn) {
+        if (m_autoLogin != AUTO_LOGIN_BUSY)
+            return;
+        m_autoLogin = loggedIn ? AUTO_LOGIN_DONE : AUTO_LOGIN_OFF;
+        AutoPlay();
     }
     void SetAccount(const char16_t* name) {
         m_account->Set(name);
@@ -387,6 +407,15 @@ private:
         m_launcher->OnPageCall(handler, args.Get(), error, LAUNCHER_ERROR_CHARS);
     }
 
+    void AutoPlay() {
+        if (m_autoLogin != AUTO_LOGIN_DONE || !m_patchDone)
+            return;
+        m_autoLogin = AUTO_LOGIN_OFF;
+        OnCommand(LAUNCHER_ID_PLAY);
+    }
+
+    enum AutoLoginState { AUTO_LOGIN_UNTRIED, AUTO_LOGIN_BUSY, AUTO_LOGIN_DONE, AUTO_LOGIN_OFF };
+
     CLauncher* m_launcher;
     CLauncherField* m_account;
     CLauncherField* m_password;
@@ -413,6 +442,7 @@ private:
     bool m_repairing = false;
     bool m_patchDone = false;
     uint32_t m_damaged = 0;
+    AutoLoginState m_autoLogin = AUTO_LOGIN_UNTRIED;
 };
 
 CLauncherNativeView::~CLauncherNativeView() {
@@ -486,6 +516,7 @@ void CLauncherNativeView::RaiseEvent(const char* name, TwWebObject* args) {
             ToUtf8(value.Str(), display, sizeof display);
         StrPrintf(text, sizeof text, "Logged in as %s. Press Play.", display);
         m_window->SetStatus(text);
+        m_window->AutoLoginEnded(true);
     } else if (!std::strcmp(name, "loginError") || !std::strcmp(name, "connError")) {
         int32_t error = 0;
         if (args)
@@ -497,8 +528,10 @@ void CLauncherNativeView::RaiseEvent(const char* name, TwWebObject* args) {
         if (play)
             text[0] = static_cast<char>(text[0] >= 'a' && text[0] <= 'z' ? text[0] - 'a' + 'A' : text[0]);
         m_window->SetStatus(text);
+        m_window->AutoLoginEnded(false);
     } else if (!std::strcmp(name, "loginCancel") || !std::strcmp(name, "logoutComplete")) {
         m_window->SetStatus("Logged out.");
+        m_window->AutoLoginEnded(false);
     } else if (!std::strcmp(name, "showEula")) {
         char agreement[4096] = "";
         if (args && args->GetString(u"text", &value))
@@ -513,6 +546,8 @@ void CLauncherNativeView::RaiseEvent(const char* name, TwWebObject* args) {
             m_window->SetToggle(LAUNCHER_ID_REMEMBER_PASSWORD, on);
         if (args && args->GetString(u"accountName", &value) && !value.IsEmpty())
             m_window->SetAccount(value.Str());
+        if (args && args->GetBool(u"autoLogin", &on) && on)
+            m_window->AutoLogin();
     } else if (!std::strcmp(name, "downloadFailed")) {
         int32_t code = 0;
         if (args)

@@ -28,7 +28,7 @@
 #include "Vara/Login/Login.h"
 #include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainClient.h"
-#include "Vara/Main/MainPlayCreate.h"
+#include "Vara/Main/MainView.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -139,7 +139,7 @@ public:
         MainCharLookFromSummary(summary, &look);
         MainCharApplyLook(model, look);
         MainCharPlayIdle(model);
-        m_built.Add({handle, renderer, ready, false, 0, look});
+        m_built.Add({handle, renderer, ready, false, look, false});
         return handle;
     }
     // A model the sequence staged leaves it first.
@@ -155,31 +155,21 @@ public:
     }
     // Once a frame: the models that have loaded are told ready.
     void AdvanceModels() {
-        m_playingFrames = m_sequence && m_sequence->IsPlaying() ? m_playingFrames + 1 : 0;
         for (unsigned i = 0; i < m_built.Count(); ++i) {
             Built& built = m_built[i];
-            if (built.told) {
-                ++built.framesReady;
-                continue;
+            IModel* model = Cinema::CRenderer::ModelInstance(built.handle);
+            // The loaded materials take the look again (a device that
+            // draws nothing loads none).
+            if (!built.looked && MainCharLookLoaded(model)) {
+                MainCharApplyLook(model, built.look);
+                built.looked = true;
             }
-            if (!MainCharLookLoaded(Cinema::CRenderer::ModelInstance(built.handle)))
+            if (built.told || !model->IsReady(0))
                 continue;
             built.told = true;
-            // The loaded materials take the look again.
-            MainCharApplyLook(Cinema::CRenderer::ModelInstance(built.handle), built.look);
             if (built.ready)
                 built.ready->OnCharacterModelReady(built.handle);
         }
-    }
-    // Whether the screen shows what it stages: no model is on its way, and
-    // a ready one has had a few frames to take its place in the sequence.
-    bool Staged() const {
-        if (m_sequence && m_playingFrames < STAGING_FRAMES)
-            return false;
-        for (const Built& built : m_built)
-            if (!built.told || built.framesReady < STAGING_FRAMES)
-                return false;
-        return true;
     }
     void SetSequenceFile(const char16_t* path) { StrCopy(m_file, path ? path : u"", FILE_PATH_CHARS); }
     const Cinema::CScene* Sequence() const { return m_sequence; }
@@ -192,6 +182,7 @@ public:
     }
 
     unsigned CharacterCount() override { return NetVaraClientGetCharacterCount(); }
+    void SetLine(void (*line)(const char* text)) { m_line = line; }
     // An entry with a summary that decodes says the character's race (the
     // slot the sequence stages it in) and its guild.
     bool GetCharacter(unsigned index, ScnCharEntry* out) override {
@@ -209,11 +200,28 @@ public:
     }
     bool StartCreation(uint32_t beta) override {
         View::CContext* view = ViewContextGet();
-        return view && view->CreateCharacter(beta);
+        if (!view || !view->CreateCharacter(beta))
+            return false;
+        Say("Vl2: a new character is made on the character-create screen");
+        return true;
     }
+    // The character the player plays, and where it stands in the list.
     void PlayCharacter(const char16_t* name, uint32_t world) override {
-        if (View::CContext* view = ViewContextGet())
-            view->PlayCharacter(name, world);
+        View::CContext* view = ViewContextGet();
+        if (!view)
+            return;
+        const unsigned count = NetVaraClientGetCharacterCount();
+        unsigned index = count;
+        NetCharacterSummary summary;
+        for (unsigned i = 0; i < count && index == count; ++i)
+            if (NetVaraClientGetCharacter(i, &summary) && name && !StrCmpI(summary.name, name))
+                index = i;
+        char shown[SCN_CHAR_NAME_CHARS * 3], text[160];
+        StrConvertWideToUtf8(shown, name ? name : u"", sizeof shown);
+        StrPrintf(text, sizeof text, "Vl2: character %s played from the character-select screen (%u of %u)", shown,
+                  index + 1, count);
+        Say(text);
+        view->PlayCharacter(name, world);
     }
     void DeleteCharacter(const char16_t* name) override {
         if (View::CContext* view = ViewContextGet())
@@ -253,19 +261,23 @@ private:
         return false;
     }
 
-    static constexpr unsigned STAGING_FRAMES = 3;
-    unsigned m_playingFrames = 0;
     struct Built {
         void* handle;
         Cinema::CRenderer* renderer;
         IScnCharModelReady* ready;
         bool told;
-        unsigned framesReady;
         MainCharLook look;
+        bool looked;
     };
     TArray<Built> m_built;
 
+    void Say(const char* text) const {
+        if (m_line)
+            m_line(text);
+    }
+
     static constexpr unsigned FILE_PATH_CHARS = 260;
+    void (*m_line)(const char* text) = nullptr;
     Cinema::CScene* m_sequence = nullptr;
     bool m_playing = false;
     char16_t m_file[FILE_PATH_CHARS] = {};
@@ -273,11 +285,11 @@ private:
 
 // ---- the character-create scene's host ----
 
-// The creation a run asks for (VL_RUN_CREATE): the name, and how far it
-// has come.
-struct RunCreation {
+// The character being made: what the steps chose (MainCreateStages.h
+// keeps it: this build has no creation context), and how far the creation
+// has come once sent.
+struct Creation {
     char16_t name[SCN_CHAR_NAME_CHARS];
-    bool asked;     // Create was pressed
     bool sent;      // the creation went to the game server
     bool listed;    // the account's list holds it
     unsigned frames;  // frames since the last refresh of the list
@@ -285,32 +297,45 @@ struct RunCreation {
 
 class CCreateHost final : public IScnCharCreateHost {
 public:
-    explicit CCreateHost(RunCreation* run) : m_run(run) {}
+    explicit CCreateHost(Creation* creation) : m_creation(creation) {}
+    void SetLine(void (*line)(const char* text)) { m_line = line; }
     bool HasData() override { return true; }
-    const char16_t* GetName() override { return m_run->name; }
-    // The choices made on the steps (MainPlayCreate.h: this build has no
-    // creation context to keep them).
-    uint32_t GetRace() override { return MainPlayCreateChoices().race; }
-    uint32_t GetSex() override { return MainPlayCreateChoices().sex; }
-    uint32_t GetProfession() override { return MainPlayCreateChoices().profession; }
+    const char16_t* GetName() override { return MainCreateStagesChoices().name; }
+    uint32_t GetRace() override { return MainCreateStagesChoices().race; }
+    uint32_t GetSex() override { return MainCreateStagesChoices().sex; }
+    uint32_t GetProfession() override { return MainCreateStagesChoices().profession; }
     uint8_t GetAppearanceValue(uint32_t index) override {
-        return index < MAIN_CREATE_APPEARANCE_VALUES ? MainPlayCreateChoices().appearance[index] : 0;
+        return index < MAIN_CREATE_APPEARANCE_VALUES ? MainCreateStagesChoices().appearance[index] : 0;
     }
     // The last step's Next: the creation goes to the game server, which
     // makes the character on the account; the account's list is asked for
-    // again to show it.
+    // again to show it. A creation without a name goes nowhere: the name
+    // step's line says so.
     void CreateCharacter() override {
-        const MainCreateChoices& choices = MainPlayCreateChoices();
-        MsCharacterCreate create = {GetName(), {},  static_cast<uint8_t>(choices.profession), 1, 0, {},
+        const MainCreateChoices& choices = MainCreateStagesChoices();
+        char name[SCN_CHAR_NAME_CHARS * 3], text[160];
+        StrConvertWideToUtf8(name, choices.name, sizeof name);
+        if (!choices.name[0]) {
+            Say("Vl2: the new character has no name: it is not sent");
+            return;
+        }
+        MsCharacterCreate create = {choices.name, {},  static_cast<uint8_t>(choices.profession), 1, 0, {},
                                     choices.answers, choices.answerCount};
         static_assert(sizeof create.appearance == sizeof choices.appearance);
         uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
         Appearance(appearance);
         std::memcpy(create.appearance, appearance, sizeof create.appearance);
-        if (!MissionCliSendCharacterCreate(create))
+        if (!MissionCliSendCharacterCreate(create)) {
+            StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent", name);
+            Say(text);
             return;
-        m_run->sent = true;
-        m_run->frames = 0;
+        }
+        StrCopy(m_creation->name, choices.name, SCN_CHAR_NAME_CHARS);
+        m_creation->sent = true;
+        m_creation->listed = false;
+        m_creation->frames = 0;
+        StrPrintf(text, sizeof text, "Vl2: the character-create scene sent the creation of %s", name);
+        Say(text);
         NetVaraClientRefreshCharacters();
     }
     // Back from the first step: the creation's game is left, and the view
@@ -353,7 +378,7 @@ public:
         IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
         if (!model)
             return nullptr;
-        const MainCreateChoices& choices = MainPlayCreateChoices();
+        const MainCreateChoices& choices = MainCreateStagesChoices();
         uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
         Appearance(appearance);
         MainCharLookFromChoices(choices.race, choices.profession, appearance, &m_look);
@@ -385,7 +410,7 @@ public:
     // The appearance bytes the creation sends: the choices', with the race
     // (byte 27) and the sex (byte 29) in their places.
     static void Appearance(uint8_t (&out)[MAIN_CREATE_APPEARANCE_VALUES]) {
-        const MainCreateChoices& choices = MainPlayCreateChoices();
+        const MainCreateChoices& choices = MainCreateStagesChoices();
         std::memcpy(out, choices.appearance, sizeof(out));
         out[CHAR_APPEARANCE_RACE] = static_cast<uint8_t>(choices.race);
         out[CHAR_APPEARANCE_SEX] = static_cast<uint8_t>(choices.sex);
@@ -400,14 +425,21 @@ private:
     Cinema::CScene* Sequence(uint32_t sequence) {
         return CharCreateSequence(sequence == SCN_CHAR_CREATE_SEQUENCE_BASE ? 0 : GetProfession());
     }
+    void Say(const char* text) const {
+        if (m_line)
+            m_line(text);
+    }
 
-    RunCreation* m_run;
+    Creation* m_creation;
+    void (*m_line)(const char* text) = nullptr;
 };
 
 struct CharScenes {
     CSelectHost select;
-    RunCreation run = {};
-    CCreateHost create{&run};
+    Creation creation = {};
+    CCreateHost create{&creation};
+    // The select scene whose first choice was made.
+    uint32_t highlightedOn = 0;
     // The model runtime was started here (the character screens' models),
     // and goes with the hosts.
     bool ownModels = false;
@@ -415,8 +447,6 @@ struct CharScenes {
 
 constinit CharScenes* s_scenes = nullptr;
 
-// The names the choice looks through (an account holds far fewer).
-constexpr unsigned LISTED_NAMES = 64;
 // How often a sent creation asks for the account's list again, in frames.
 constexpr unsigned CREATE_REFRESH_FRAMES = 30;
 
@@ -429,14 +459,9 @@ bool AccountHolds(const char16_t* name) {
     return false;
 }
 
-void PressChild(uint32_t scene, uint32_t code) {
-    if (const uint32_t child = scene ? FrameGetChild(scene, code) : 0)
-        FrameSendMsg(child, FRAME_MSG_EX, nullptr, nullptr);
-}
-
 }  // namespace
 
-void MainCharScenesStart() {
+void MainCharScenesStart(void (*line)(const char* text)) {
     if (s_scenes)
         return;
     s_scenes = MemNew<CharScenes>(MemCategoryGetUI());
@@ -446,13 +471,11 @@ void MainCharScenesStart() {
         ModelStartup();
         s_scenes->ownModels = true;
     }
-    MainPlayCreateReset();
+    s_scenes->select.SetLine(line);
+    s_scenes->create.SetLine(line);
+    MainCreateStagesStart(line);
     ScnCharSelectSetHost(&s_scenes->select);
     ScnCharCreateSetHost(&s_scenes->create);
-    EnvGetVariable(u"VL_RUN_CREATE", SCN_CHAR_NAME_CHARS, s_scenes->run.name);
-    // "0" asks for no creation, as an empty value does.
-    if (!StrCmp(s_scenes->run.name, u"0"))
-        s_scenes->run.name[0] = 0;
 }
 
 void MainCharScenesSetSelectSequenceFile(const char16_t* path) {
@@ -466,6 +489,7 @@ void MainCharScenesStop() {
     ScnCharSelectSetHost(nullptr);
     ScnCharCreateSetHost(nullptr);
     const bool ownModels = s_scenes->ownModels;
+    MainCreateStagesStop();
     MemDelete(s_scenes);
     s_scenes = nullptr;
     if (ownModels) {
@@ -473,8 +497,6 @@ void MainCharScenesStop() {
         ModelShutdown();
     }
 }
-
-bool MainCharScenesSelectStaged() { return !s_scenes || s_scenes->select.Staged(); }
 
 void MainCharScenesPrepareModels(float seconds) {
     // On the character screens and their loading screens the world draws
@@ -489,62 +511,40 @@ void MainCharScenesPrepareModels(float seconds) {
     ModelAnimFrameSync();
 }
 
-bool MainCharScenesPlayChosen(void (*line)(const char* text)) {
+namespace {
+
+// The character the select screen shows first, once its list is there:
+// the one just created, else the one "defaultcharname" names; a name the
+// account does not hold ends the client (MainViewRefuseCharacterName).
+void HighlightOnSelect(void (*line)(const char* text)) {
+    const uint32_t frame = ScnCharSelectFrame();
+    if (!frame || frame == s_scenes->highlightedOn)
+        return;
     const char16_t* names[1] = {};
-    const unsigned count = ScnCharSelectListNames(names, 1);
-    char text[160];
-    if (!count) {
-        line("Vl2: the account has no character to play: the client ends");
-        EvtPostQuitEvent();
-        return false;
+    if (!ScnCharSelectListNames(names, 1))
+        return;
+    s_scenes->highlightedOn = frame;
+    const bool made = s_scenes->creation.listed && s_scenes->creation.name[0];
+    const char16_t* wanted = made ? s_scenes->creation.name : ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
+    if (!wanted || !wanted[0] || ScnCharSelectSelectCharacter(wanted))
+        return;
+    // A name the command line gives that the account lacks is its mistake:
+    // another character is not offered in its place.
+    if (!made) {
+        MainViewRefuseCharacterName(wanted);
+        return;
     }
-    RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
-    if (run && run->name[0] && !run->asked) {
-        run->asked = true;
-        char created[SCN_CHAR_NAME_CHARS * 3];
-        StrConvertWideToUtf8(created, run->name, sizeof created);
-        StrPrintf(text, sizeof text, "Vl2: creating a character named %s", created);
-        line(text);
-        PressChild(ScnCharSelectFrame(), SCN_CHAR_SELECT_CREATE);
-        return false;
-    }
-    // After a creation the new character is the one played.
-    const bool made = run && run->listed;
-    const char16_t* wanted = made ? run->name : ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
-    const bool named = wanted && wanted[0] && ScnCharSelectPlayCharacter(wanted);
-    if (wanted && wanted[0] && !named) {
-        char missing[SCN_CHAR_NAME_CHARS * 3];
-        StrConvertWideToUtf8(missing, wanted, sizeof missing);
-        StrPrintf(text, sizeof text, "Vl2: the account has no character named %s: the first is played", missing);
-        line(text);
-    }
-    if (!named && !ScnCharSelectPlayCharacter(nullptr))
-        return false;
-    // The scene's selection is the character played.
-    ScnCharSelectState state = {};
-    ScnCharSelectGetState(&state);
-    const char16_t* listed[LISTED_NAMES] = {};
-    const unsigned total = ScnCharSelectListNames(listed, LISTED_NAMES);
-    const unsigned shown = total < LISTED_NAMES ? total : LISTED_NAMES;
-    const unsigned index = state.selected >= 0 ? static_cast<unsigned>(state.selected) : 0;
-    char name[SCN_CHAR_NAME_CHARS * 3];
-    StrConvertWideToUtf8(name, index < shown && listed[index] ? listed[index] : u"", sizeof name);
-    StrPrintf(text, sizeof text, "Vl2: character %s chosen (%s of %u)", name,
-              !named ? "the first" : made ? "the new one" : "defaultcharname", count);
+    char missing[SCN_CHAR_NAME_CHARS * 3], text[160];
+    StrConvertWideToUtf8(missing, wanted, sizeof missing);
+    StrPrintf(text, sizeof text, "Vl2: the account has no character named %s", missing);
     line(text);
-    return true;
 }
 
-void MainCharScenesCreateDrawn(uint32_t scene, void (*line)(const char* text)) {
-    (void)line;
-    if (!s_scenes || !s_scenes->run.asked || s_scenes->run.sent)
-        return;
-    // The steps are walked from the next frame on, one a frame.
-    MainPlayCreateBegin(scene, s_scenes->run.name);
-}
+}  // namespace
 
 void MainCharScenesAdvance(void (*line)(const char* text)) {
     if (s_scenes) {
+        HighlightOnSelect(line);
         s_scenes->select.AdvanceModels();
         s_scenes->create.AdvanceDoll();
     }
@@ -554,26 +554,9 @@ void MainCharScenesAdvance(void (*line)(const char* text)) {
                   SCN_CINEMA_FILE_CHAR_SELECT);
         line(text);
     }
-    RunCreation* run = s_scenes ? &s_scenes->run : nullptr;
-    if (run && run->asked && !run->sent) {
-        // Each step's choice and Next; the last Next sends the creation.
-        const MainCreateWalk walk = MainPlayCreateStep(line);
-        if (walk != MainCreateWalk::SENT && walk != MainCreateWalk::STUCK)
-            return;
-        char name[SCN_CHAR_NAME_CHARS * 3], text[160];
-        StrConvertWideToUtf8(name, run->name, sizeof name);
-        if (run->sent)
-            StrPrintf(text, sizeof text, "Vl2: the character-create scene sent the creation of %s", name);
-        else
-            StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent: the client ends", name);
-        line(text);
-        if (!run->sent) {
-            run->asked = false;
-            ClientSetExitStatus(CLIENT_EXIT_FAILED);
-            EvtPostQuitEvent();
-        }
-        return;
-    }
+    // A sent creation: once the account's list holds the character, the
+    // creation's game is left and character select shows it.
+    Creation* run = s_scenes ? &s_scenes->creation : nullptr;
     if (!run || !run->sent || run->listed)
         return;
     if (!AccountHolds(run->name)) {
@@ -586,6 +569,7 @@ void MainCharScenesAdvance(void (*line)(const char* text)) {
         return;
     }
     run->listed = true;
+    run->sent = false;
     char name[SCN_CHAR_NAME_CHARS * 3], text[160];
     StrConvertWideToUtf8(name, run->name, sizeof name);
     StrPrintf(text, sizeof text, "Vl2: the account's list holds %s (%u characters): the creation's game is left", name,

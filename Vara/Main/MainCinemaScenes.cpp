@@ -27,16 +27,13 @@
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
+#include "Vara/World/Input/IbContext.h"
 
 namespace {
 
 using LineFn = void (*)(const char* text);
 
 constexpr unsigned CINEMA_NAME_CHARS = 260;
-// The frames of the playing view after which the pointer moves, and after
-// which the scene is printed with what the move showed.
-constexpr unsigned POINTER_FRAME = 2;
-constexpr unsigned BUTTONS_FRAME = POINTER_FRAME + 1;
 
 bool IsCinemaLoadView(uint32_t view) {
     return view == View::VIEW_CHAR_CREATE_CINEMA_LOAD || view == View::VIEW_CINEMA_PREVIEW_LOAD ||
@@ -60,14 +57,16 @@ uint32_t ShownSceneFrame() {
 // the next frame, and the view goes back to gameplay, which lets the scene
 // go: the context answers the server). On the road, once the tour shows
 // its first object, its scene is printed and the skip key ends it.
-class CMainMapCinematic final : public MapCinematic::ICinematicNotify {
+class CMainMapCinematic final : public MapCinematic::ICinematicNotify, public InputBinding::IContextNotify {
 public:
     void Start(LineFn line) {
         m_line = line;
         m_waiting = m_entering = m_closing = m_objectShown = false;
         Listen();
+        InputBinding::InputBindingContext()->AddNotify(this);
     }
     void Stop() {
+        InputBinding::InputBindingContext()->RemoveNotify(this);
         if (m_context && MapCinematicContext() == m_context)
             m_context->RemoveListener(this);
         m_context = nullptr;
@@ -114,10 +113,6 @@ public:
         Print("Vl2: the map cinematic shows its first object:");
         if (MainUiDumpWanted() && m_line)
             MainUiDumpScene(scene, m_line);
-        if (m_scene) {
-            Print("Vl2: the skip key ends the map cinematic");
-            m_scene->OnAction(GMC_ACTION_SKIP);
-        }
     }
 
     // The tour scene's host.
@@ -131,10 +126,12 @@ public:
             GmcWorldHandOver(cinematic, m_value);
     }
     void CloseMap() { m_closing = true; }
-    // A cinematic the server started waits for the game, or is on its way
-    // to the scene.
-    bool Pending() const { return m_waiting || m_entering; }
-
+    // The input bindings' actions reach the scene while it listens (its
+    // skip among them).
+    void OnActionActivate(uint32_t action) override {
+        if (m_scene)
+            m_scene->OnAction(action);
+    }
 private:
     // The world map's notification of its close.
     static constexpr uint32_t MAP_CLOSED = 3;
@@ -221,8 +218,6 @@ public:
     IScnCinematic* Current() { return &m_cinematic; }
     const CMapLoaderFileHost* Maps() const { return m_maps; }
     CMainMapCinematic& Map() { return m_map; }
-    // The road's cinematic is yet to play, or a map cinematic waits.
-    bool RoadBusy() const { return (m_started && m_roadWanted && !m_roadPlayed) || m_map.Pending(); }
 
     void OnViewChanged(uint32_t, uint32_t newView) override {
         m_playFrames = 0;
@@ -281,10 +276,7 @@ public:
             return;
         }
         ++m_playFrames;
-        if (m_playFrames == POINTER_FRAME)
-            MovePointer();
-        else if (m_playFrames == BUTTONS_FRAME)
-            PrintButtons();
+        PrintButtons();
     }
 
 private:
@@ -330,24 +322,21 @@ private:
             Print("Vl2: the cinematic could not be loaded");
     }
 
-    // The pointer crosses the middle of the screen, as a player's hand on
-    // the mouse would make it.
-    void MovePointer() {
-        if (!MainUiIsRunning())
-            return;
-        const FrameMouseEvent move{0, 0, 0.5f, 0.5f, 0, 0};
-        FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
-    }
-
+    // The cinematic's buttons show as the pointer moves over it: each new
+    // count of buttons fully shown is a line.
     void PrintButtons() {
         const uint32_t scene = ShownSceneFrame();
         unsigned shown = 0;
         for (uint32_t code : {SCN_CINEMA_CHILD_TOP, SCN_CINEMA_CHILD_CONTINUE, SCN_CINEMA_CHILD_CORNER})
             if (const uint32_t child = scene ? FrameGetChild(scene, code) : 0)
                 shown += FrameGetOpacity(child) > 0.99f;
+        if (m_playFrames == 1)
+            m_buttonsShown = 0;
+        if (shown == m_buttonsShown)
+            return;
+        m_buttonsShown = shown;
         char line[96];
-        StrPrintf(line, sizeof line, "Vl2: the pointer moved: the cinematic shows %u button%s", shown,
-                  shown == 1 ? "" : "s");
+        StrPrintf(line, sizeof line, "Vl2: the cinematic shows %u button%s", shown, shown == 1 ? "" : "s");
         Print(line);
         if (scene && MainUiDumpWanted() && m_line)
             MainUiDumpScene(scene, m_line);
@@ -380,6 +369,7 @@ private:
     bool m_roadPlayed = false;
     unsigned m_drawnBars = 0, m_drawnTexts = 0;
     unsigned m_playFrames = 0;
+    unsigned m_buttonsShown = 0;
     int m_percent = -1;
 };
 
@@ -411,8 +401,15 @@ void TourCloseMap(uint32_t) {
     if (s_cinema)
         s_cinema->Map().CloseMap();
 }
-// The skip action is bound to Tab, the key the scene registers on its map.
-const char16_t* TourActionKeyText(uint32_t action) { return action == GMC_ACTION_SKIP ? u"Tab" : nullptr; }
+// The key the skip action is bound to, as the key-binding texts name it.
+const char16_t* TourActionKeyText(uint32_t action) {
+    static char16_t s_text[32];
+    const InputBinding::CAction* bound = InputBinding::InputBindingContext()->GetAction(action);
+    if (!bound || !bound->HasBind())
+        return nullptr;
+    StrConvertUtf8ToWide(s_text, bound->GetText(0).c_str(), 32);
+    return s_text;
+}
 uint32_t TourCurrentView() {
     const View::CContext* view = ViewContextGet();
     return view ? view->GetView() : static_cast<uint32_t>(View::VIEWS);
@@ -475,8 +472,6 @@ void MainCinemaScenesStop() {
     ScnVaraLoadSetHost(ScnVaraLoadHost{});
     GmcSetHost(GmcHost{});
 }
-
-bool MainCinemaScenesRoadBusy() { return s_cinema && s_cinema->RoadBusy(); }
 
 bool MainCinemaScenesRoadWanted() {
     char16_t value[4];

@@ -13,9 +13,9 @@
 // The game-load scene takes its map from the map table the play loaded;
 // while it shows the load's progress, each new whole percent of its
 // progress bar is a line. VL_RUN_CINEMATIC=1 makes the play show the
-// client's cinematic once the character is in the game, before the walk
-// goes on: the pointer moves once its scene is drawn, and the scene is
-// printed with the buttons that brings. A map cinematic the game server
+// client's cinematic once the character is in the game: the scene is
+// printed, and its buttons each time their count changes (the pointer
+// over it brings them). A map cinematic the game server
 // starts is shown by the map cinematic scene once the view is in gameplay
 // (after the road's cinematic): its scene is printed once it shows its
 // first object, the skip key ends it, and the game goes on.
@@ -30,10 +30,6 @@ void MainCinemaScenesStop();
 
 // Whether VL_RUN_CINEMATIC asks for the cinematic in the game.
 bool MainCinemaScenesRoadWanted();
-// Whether the game has cinematics to show before the play goes on: the
-// road's own yet to play, or a map cinematic the game server started that
-// waits for the game. The walk begins once there are none.
-bool MainCinemaScenesRoadBusy();
 // The file a "cinema" parameter names: a decimal file id's archive path, or
 // the text itself (at most chars characters with the terminator).
 void MainCinemaScenesFileName(const char16_t* name, char16_t* path, unsigned chars);

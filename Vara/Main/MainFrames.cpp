@@ -1,4 +1,4 @@
-// The play's device, its frame summary and its screenshot.
+// The game's device, its frame summary and its screenshot.
 
 #include "Vara/Main/MainFrames.h"
 
@@ -15,58 +15,131 @@
 #include "Engine/Gr/Img/ImgDecode.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Input/Input.h"
 #include "Engine/Window/Win.h"
+#include "Services/MessageBox/MbDlg.h"
+#include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/GraphicSettings/Gs.h"
-#include "Vara/Param/Param.h"
+#include "Vara/Main/MainProduct.h"
 
 namespace {
 
-CGrDevice* OpenDevice(uint32_t mode, uint32_t* error) {
-    const uint32_t size[2] = {MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT};
-    // Without a render thread: the view's frame is the device's frame, read
-    // back the same way whether it is shown in a window or not.
-    return GrDeviceCreate(0, 0, mode, error, DDI_OPEN_NO_RENDER_THREAD, size);
+constexpr double MIB = 1024.0 * 1024.0;
+
+// The game's device, made by the view's frame start and released with the play.
+constinit CGrDevice* s_device = nullptr;
+
+// The device through the graphics settings: their screen mode, sizes and
+// vertical sync, the display defaults on a first run. Without a render
+// thread: the view's frame is the device's frame, read back the same way
+// whether it is shown in a window or not. Null with the device's error.
+CGrDevice* OpenThroughSettings(uint32_t* error) {
+    GraphicSettings::CContext* settings = GsContextGet();
+    *error = GR_DEVICE_ERROR_OPEN;
+    if (!settings)
+        return nullptr;
+    CGrDevice* device = nullptr;
+    uint32_t made = 0;
+    const bool activated = settings->CreateDevice(&made, DDI_OPEN_NO_RENDER_THREAD, &device, error);
+    if (activated)
+        return device;
+    // Made but no mode of it shows: the device goes again.
+    if (device) {
+        GrDeviceRelease(device);
+        *error = GR_DEVICE_ERROR_SETTINGS;
+    }
+    return nullptr;
 }
 
-constexpr double MIB = 1024.0 * 1024.0;
+const char* ModeWords(uint32_t mode) {
+    int32_t borderless = 0;
+    GrDeviceGetModeMetric(GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, &borderless, false);
+    switch (mode) {
+        case GR_MODE_FULLSCREEN: return ", full screen";
+        case GR_MODE_WINDOWED: return borderless ? ", windowed full screen" : ", in a window";
+        default: return "";
+    }
+}
+
+void TellDevice(D3d9BackEnd backEnd, void (*line)(const char* text)) {
+    uint32_t size[2] = {0, 0};
+    MainFramesBackBufferSize(size);
+    char text[192];
+    // The null device draws nowhere a player looks: its mode is no window.
+    StrPrintf(text, sizeof text, "Vl2: drawing on the %s graphics device (%ux%u%s)", D3d9GetBackEndName(backEnd),
+              size[0], size[1], backEnd == D3D9_BACKEND_NULL ? "" : ModeWords(GrDeviceGetMode()));
+    line(text);
+}
+
+// The view hands the window on to the frame start; a device without one
+// (no handle) still draws, so the device stands for its window then.
+void* DeviceWindow() {
+    const uint32_t window = GrDeviceGetWindow();
+    return window ? reinterpret_cast<void*>(static_cast<uintptr_t>(window)) : static_cast<void*>(s_device);
+}
+
+// The view's failure kinds: 0 the card is not supported, 1 no 3D output.
+uint32_t FailureKind(uint32_t error) { return error == GR_DEVICE_ERROR_CAPS ? 0u : 1u; }
 
 }  // namespace
 
-uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed) {
-    return onDisplay && windowed ? GR_MODE_WINDOWED : GR_MODE_HIDDEN;
-}
-
-CGrDevice* MainFramesCreateDevice(void (*line)(const char* text)) {
+void* MainFramesCreateDevice(uint32_t* failureKind, void (*line)(const char* text)) {
     char text[192];
+    *failureKind = 1;
+    if (s_device)
+        return DeviceWindow();
     // OpenGL draws for a display; without one the frames go to the null
     // device, which draws nothing but counts and checks everything.
     if (D3d9GetBackEnd() == D3D9_BACKEND_GL && !WinHasDisplay())
         D3d9SelectBackEnd("null");
     const D3d9BackEnd chosen = D3d9GetBackEnd();
-    const uint32_t mode = MainFramesDeviceMode(chosen == D3D9_BACKEND_GL, ParamGetFlag(PARAM_FLAG_WINDOWED) != 0);
     uint32_t error = 0;
-    if (CGrDevice* device = OpenDevice(mode, &error)) {
-        StrPrintf(text, sizeof text, "Vl2: drawing on the %s graphics device (%ux%u%s)", D3d9GetBackEndName(chosen),
-                  MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, mode == GR_MODE_WINDOWED ? ", in a window" : "");
+    s_device = OpenThroughSettings(&error);
+    if (!s_device && chosen != D3D9_BACKEND_NULL) {
+        StrPrintf(text, sizeof text,
+                  "Vl2: the %s graphics device could not be created (error %u): drawing on the null device instead",
+                  D3d9GetBackEndName(chosen), error);
         line(text);
-        return device;
+        // The failed device's window went as the last one shown, which asks
+        // the loop to end: the game goes on on the null device.
+        InputDropQueuedQuit();
+        D3d9SelectBackEnd("null");
+        s_device = OpenThroughSettings(&error);
     }
-    if (chosen == D3D9_BACKEND_NULL) {
+    if (!s_device) {
         StrPrintf(text, sizeof text, "Vl2: the null graphics device could not be opened (error %u)", error);
         line(text);
+        *failureKind = FailureKind(error);
         return nullptr;
     }
-    StrPrintf(text, sizeof text,
-              "Vl2: the %s graphics device could not be created (error %u): drawing on the null device instead",
-              D3d9GetBackEndName(chosen), error);
-    line(text);
-    D3d9SelectBackEnd("null");
-    CGrDevice* device = OpenDevice(GR_MODE_HIDDEN, &error);
-    if (!device) {
-        StrPrintf(text, sizeof text, "Vl2: the null graphics device could not be opened (error %u)", error);
-        line(text);
-    }
-    return device;
+    TellDevice(D3d9GetBackEnd(), line);
+    return DeviceWindow();
+}
+
+CGrDevice* MainFramesDevice() { return s_device; }
+
+void MainFramesReleaseDevice() {
+    if (!s_device)
+        return;
+    GrDeviceRelease(s_device);
+    s_device = nullptr;
+}
+
+void MainFramesBackBufferSize(uint32_t size[2]) {
+    size[0] = size[1] = 0;
+    if (!GrDeviceIsAvailable())
+        return;
+    size[0] = GrDeviceGetMetricU32(GR_METRIC_WIDTH, false);
+    size[1] = GrDeviceGetMetricU32(GR_METRIC_HEIGHT, false);
+}
+
+void MainFramesMessageBox(uint32_t caption, uint32_t body, uint32_t button, uint32_t kind) {
+    const int language = UiLanguageFromSystem();
+    TString<char16_t> title, message, label;
+    ConstTxtEmbGetWide(caption, language, &title);
+    ConstTxtEmbGetWide(body, language, &message);
+    ConstTxtEmbGetWide(button, language, &label);
+    MbShow(title.Str(), message.Str(), label.Str(), kind, 0);
 }
 
 void CMainFrameStats::Add(float milliseconds, uint32_t draws, uint32_t triangles) {
@@ -146,8 +219,8 @@ bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char1
         StrCopy(path, value, chars);
         return true;
     }
-    constexpr char16_t SUFFIX[] = u"-select.png";
-    constexpr unsigned SUFFIX_CHARS = sizeof SUFFIX / sizeof SUFFIX[0] - 1;
+    const char16_t* const SUFFIX = which == MAIN_SCREENSHOT_LOAD ? u"-load.png" : u"-select.png";
+    const unsigned SUFFIX_CHARS = StrLen(SUFFIX);
     const unsigned stem = length >= 4 && !StrCmpI(value + length - 4, u".png") ? length - 4 : length;
     if (stem + SUFFIX_CHARS >= chars)
         return false;
@@ -174,9 +247,16 @@ void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)
     }
     StrConvertWideToUtf8(shown, path, sizeof shown);
     const char* why = "there is no graphics device";
-    if (GrDeviceIsAvailable() && MainFramesWriteScreenshot(path, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, &why))
+    uint32_t size[2] = {0, 0};
+    MainFramesBackBufferSize(size);
+    if (GrDeviceIsAvailable() && !size[0])
+        why = "the frame has no area";
+    else if (GrDeviceIsAvailable() && MainFramesWriteScreenshot(path, size[0], size[1], &why))
         StrPrintf(text, sizeof text, "Vl2: the %s screenshot is in %s",
-                  which == MAIN_SCREENSHOT_SELECT ? "character-select screen's" : "world view's", shown);
+                  which == MAIN_SCREENSHOT_SELECT ? "character-select screen's"
+                  : which == MAIN_SCREENSHOT_LOAD ? "loading screen's"
+                                                  : "world view's",
+                  shown);
     else
         StrPrintf(text, sizeof text, "Vl2: no screenshot in %s: %s", shown, why);
     line(text);

@@ -1,8 +1,9 @@
 #pragma once
-// The play's graphics device and what it reports of its frames: the device
-// the play draws through (the OpenGL back end on a display, the null device
-// without one or when the OpenGL one does not open), the frame summary after
-// a number of frames and the world view's screenshot.
+// The game's graphics device and what it reports of its frames: the device
+// the view draws through (the OpenGL back end on a display, the null device
+// without one or when the OpenGL one does not open), made as the graphics
+// settings say (screen mode, sizes, vertical sync) on its window, the frame
+// summary after a number of frames and the screenshots.
 
 #include <cstdint>
 
@@ -10,24 +11,25 @@
 
 class CGrDevice;
 
-// The size of the play's frames.
-constexpr uint32_t MAIN_FRAME_WIDTH = 640;
-constexpr uint32_t MAIN_FRAME_HEIGHT = 480;
 // Frames before the summary when VL_RUN_FRAMES does not say.
 constexpr uint32_t MAIN_SUMMARY_FRAMES = 300;
 
-// The device mode of the play's frames: with -windowed on a display, a
-// window the player sees them in; otherwise off screen, as the frames are
-// read back for the summary and the screenshots either way, and a device
-// of the whole screen would take the player's desktop on a run.
-uint32_t MainFramesDeviceMode(bool onDisplay, bool windowed);
-
-// Creates the play's device: the chosen back end when it can draw here
-// (OpenGL needs a display), else the null device; a device that does not
-// open is replaced by the null device with one line saying so. Null only
-// when not even the null device opens. `line` prints the program's lines.
-// The device opens in MainFramesDeviceMode's mode for -windowed.
-CGrDevice* MainFramesCreateDevice(void (*line)(const char* text));
+// The view's device creation: the chosen back end when it can draw here
+// (OpenGL needs a display), else the null device, made through the graphics
+// settings; a device that does not open is replaced by the null device with
+// one line saying so. Returns the device window (a non-null stand-in for a
+// device without one), or null with the view's failure kind (0 the card is
+// not supported, 1 no 3D output) when not even the null device opens.
+// `line` prints the program's lines.
+void* MainFramesCreateDevice(uint32_t* failureKind, void (*line)(const char* text));
+// The device MainFramesCreateDevice made (null before and after it).
+CGrDevice* MainFramesDevice();
+void MainFramesReleaseDevice();
+// The back buffer's size in pixels (the window's client area); 0 x 0
+// without a device.
+void MainFramesBackBufferSize(uint32_t size[2]);
+// The view's message box: the embedded texts in the system's language.
+void MainFramesMessageBox(uint32_t caption, uint32_t body, uint32_t button, uint32_t kind);
 
 // The frames of a play: each frame's time and the device's counters for
 // it, and the summary line of them.
@@ -60,12 +62,14 @@ bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t he
 // the settings exist. Elsewhere -fps sets the rate (60 without it).
 uint32_t MainFramesFrameLimit();
 
-// The play's screenshots for VL_RUN_SCREENSHOT=FILE.png: the world view's
-// frame in FILE.png, the character-select screen's in FILE-select.png
-// (the name without ".png" gets "-select.png").
+// The play's screenshots for VL_RUN_SCREENSHOT=FILE.png, of the back
+// buffer's size: the world view's frame in FILE.png, the character-select
+// screen's in FILE-select.png (the name without ".png" gets "-select.png")
+// and the loading screen's last frame, its map loaded, in FILE-load.png.
 enum MainScreenshot : uint32_t {
     MAIN_SCREENSHOT_WORLD,
     MAIN_SCREENSHOT_SELECT,
+    MAIN_SCREENSHOT_LOAD,
 };
 // The file of the screenshot for the variable's value; false when the
 // name does not fit in `chars`.

@@ -27,10 +27,13 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Main/MainAvSelection.h"
+#include "Vara/Main/MainChat.h"
 #include "Vara/Main/MainPostProc.h"
+#include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/Gameplay/GpGroundWorld.h"
@@ -41,7 +44,13 @@
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
+#include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Input/IbContext.h"
+#include "Vara/World/Move/MvCliContext.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Dialogs/DlgVaraMenu.h"
+#include "Engine/Event/Evt.h"
 
 namespace {
 
@@ -60,12 +69,6 @@ void Parts(uint32_t kind, uint64_t a, uint64_t b = 0) {
 }
 
 void Line(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
-
-bool ScriptWanted() {
-    char16_t value[4];
-    const unsigned length = EnvGetVariable(u"VL_RUN_GAMEPLAY_SCRIPT", 4, value);
-    return length == 1 && value[0] == u'1';
-}
 
 const char* DownedStateName(uint32_t state) {
     static constexpr const char* NAMES[] = {"spectate camera", "profession", "going downed", "downed",
@@ -115,24 +118,39 @@ uint32_t AgentUnderRay(const Coord3f& from, const Coord3f& to, uint32_t controll
 }
 
 // Ground targeting over the map's layers; the skill it confirms or refuses
-// is said on the run's lines while the script plays.
+// is a line.
 class CGroundEnv final : public CGpGroundWorldEnv {
 public:
     CGroundEnv() : CGpGroundWorldEnv(nullptr, nullptr) {}
     bool m_say = false;
-    void SkillActivate(uint32_t slot, const Coord3f& at, const Coord3f&) override {
+    // A confirmed area casts the slot's skill there (MainSkillCast.h).
+    void SkillActivate(uint32_t slot, const Coord3f& at, const Coord3f& angles) override {
         if (m_say)
-            ConsoleLine(CONSOLE_OUT, "Vl2: gameplay script: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot,
-                        at.x, at.y, at.z);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot, at.x, at.y, at.z);
+        MainSkillCastAt(slot, at, angles);
     }
+    // The aim ends as the skill bar's release of the slot ends it, after
+    // the part's own call (on the world's next update); the skill bar lets
+    // go of the slot it aims from.
     void SkillCancel() override {
+        m_cancelled = true;
         if (m_say)
-            Line("Vl2: gameplay script: the aimed skill is cancelled");
+            Line("Vl2: the aimed skill is cancelled");
+        MainSkillCancelAim();
     }
+    bool TakeCancel() {
+        const bool cancelled = m_cancelled;
+        m_cancelled = false;
+        return cancelled;
+    }
+    // A refused area is said as a system line of chat channel 1, kind 8.
     void ChatSystemText(uint32_t text) override {
         if (m_say)
-            ConsoleLine(CONSOLE_OUT, "Vl2: gameplay script: ground targeting says text %u", text);
+            ConsoleLine(CONSOLE_OUT, "Vl2: ground targeting says text %u", text);
+        MainChatAddText(GROUND_CHAT_CHANNEL, GROUND_CHAT_KIND, text);
     }
+    static constexpr uint32_t GROUND_CHAT_CHANNEL = 1;
+    static constexpr uint32_t GROUND_CHAT_KIND = 8;
     float ScreenWidth() override { return 640; }
     float ScreenHeight() override { return 480; }
 
@@ -173,8 +191,15 @@ public:
 
 private:
     bool m_pointerKnown = false;
+    bool m_cancelled = false;
     Coord2f m_pointer{0, 0};
 };
+
+// What ground targeting answers the scene, 0 without the part.
+uint64_t AimQuery(uint32_t query) {
+    const GpPart* part = GameplaySceneGetPart(GP_PART_GROUND_TARGETING);
+    return part ? part->OnQuery(query) : 0;
+}
 
 // The parts whose contexts the client has not built ask the world's map
 // query what it knows; every other answer is the neutral one.
@@ -194,9 +219,9 @@ public:
     bool CurrentMapIsWvw() override { return CharWorld().IsCurrentMapWvw(); }
 };
 
-// The script's one skill: a ground area of radius 120 within 1200.
-bool ScriptSkill(uint64_t skillDef, GpGroundSkill* skill) {
-    if (skillDef != MAIN_GAMEPLAY_SCRIPT_SKILL)
+// The stand-in ground skill: an area of radius 120 within 1200.
+bool StandInSkill(uint64_t skillDef, GpGroundSkill* skill) {
+    if (skillDef != MAIN_GAMEPLAY_GROUND_SKILL)
         return false;
     *skill = GpGroundSkill{};
     skill->radius = 120;
@@ -314,7 +339,7 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public InputBinding::IContextNotify,
                                 public View::CViewContextNotify {
 public:
-    CMainGameplayGame() : m_script(ScriptWanted()) {
+    CMainGameplayGame() {
         m_downed.SetGame(this);
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
@@ -323,13 +348,13 @@ public:
             view->RegisterNotify(this);
             m_view = view;
         }
-        m_ground.m_say = m_script;
+        m_ground.m_say = true;
         m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_VALID, GROUND_DECAL_VALID_COLOUR);
         m_decalEnv.SetKeyColour(GP_GROUND_DECAL_KEY_INVALID, GROUND_DECAL_INVALID_COLOUR);
         GpHostedEnvs envs;
         envs.downed = &m_downed;
         envs.ground = &m_ground;
-        envs.groundSkill = m_script ? ScriptSkill : nullptr;
+        envs.groundSkill = StandInSkill;
         envs.pvp = &m_pvp;
         envs.pvpExternal = &m_pvpExternal;
         envs.tournament = &m_tournament;
@@ -360,15 +385,11 @@ public:
             context->RemoveNotify(this);
     }
 
-    // ---- each frame: ground targeting's world, the script ----
+    // ---- each frame: ground targeting's world ----
     void OnAdvance(float, float seconds, float) override {
         UpdateGround();
         UpdateWorld(seconds);
-        // The scene updates only in frames that hand out time (the view skips
-        // its timed steps in the others): the script steps with it, so that
-        // what it says of the scene comes after the scene's update.
-        if (m_script && m_view && m_view->GetView() == View::VIEW_GAMEPLAY && seconds > 0)
-            StepScript();
+        SayActionCamera();
     }
     void UpdateGround() {
         // Decals belong to a loaded map: its manager comes and goes with the
@@ -398,6 +419,9 @@ public:
     }
     // The camera, the pointer's ray and what it picks.
     void UpdateWorld(float seconds) {
+        if (m_ground.TakeCancel())
+            if (const uint64_t aimed = AimQuery(GP_QUERY_AIM_SKILL_SLOT))
+                Parts(GP_NOTIFY_SKILL_RELEASED, aimed - 1);
         WvCameraPose pose;
         CWvContext* view = WorldViewPeek();
         const bool camera = view && view->GetRenderCamera(WV_EYE_CENTER, &pose);
@@ -405,9 +429,6 @@ public:
             m_ground.SetCamera(pose.eye, pose.lookAt);
         if (seconds > 0)
             m_decalSeconds += seconds;
-        // The run's script points on its own while it aims.
-        if (m_scriptPoints)
-            return;
         Coord3f from, to;
         m_ground.SetPointer(m_hasCursor, PointerScreen());
         if (!m_hasCursor || !MainPickRay(PointerScreen(), &from, &to)) {
@@ -418,7 +439,7 @@ public:
         m_ground.SetPointerRay(from, to);
         // Agents behind the ground are not under the pointer.
         Coord3f ground;
-        if (m_ground.CastRay(from, to, GP_GROUND_RAY_MASK, &ground))
+        if (m_ground.CastRay(from, to, GP_WORLD_RAY_MASK, &ground))
             to = ground;
         m_hovered = AgentUnderRay(from, to, static_cast<uint32_t>(ControlledCharacter()));
     }
@@ -439,8 +460,6 @@ public:
         m_decalSeconds = 0;
         m_decalModelsDrawn = MainDecalsDraw(&m_decalEnv, m_decals, camera);
     }
-    bool StepScript();
-    bool ScriptDone() const { return !m_script || m_scriptStep >= SCRIPT_END; }
     CGroundEnv& Ground() { return m_ground; }
     CDecalManager* Decals() { return m_decals; }
 
@@ -512,9 +531,12 @@ public:
         if (option < 32)
             m_worldOptions = on ? m_worldOptions | 1u << option : m_worldOptions & ~(1u << option);
     }
+    // The pointer's motion turns the camera in mouse look (a held left
+    // button, binding 14) and while a drag steers it (world-view option 8:
+    // a right-button drag, the action camera).
     void RotateByMotion(float dx, float dy) override {
         CWvCameraManager* camera = CameraManager();
-        if (camera && (m_mouseLook || (m_actionLook && (m_worldOptions & 1u << WORLD_OPTION_STEER))))
+        if (camera && (m_mouseLook || (m_worldOptions & 1u << WORLD_OPTION_STEER)))
             camera->MouseLook(0, dx, dy);
     }
     void Zoom(int32_t steps) override {
@@ -541,6 +563,10 @@ public:
             return false;
         m_selected = agent;
         Parts(GP_NOTIFY_AGENT_SELECTED, agent);
+        char name[64] = "";
+        if (const CCharacter* character = Character(agent); character && character->GetName())
+            StrConvertWideToUtf8(name, character->GetName(), sizeof name);
+        ConsoleLine(CONSOLE_OUT, "Vl2: agent %u (%s) selected", static_cast<uint32_t>(agent), name[0] ? name : "no name");
         return true;
     }
     bool ClearSelection() override {
@@ -548,6 +574,7 @@ public:
             return false;
         m_selected = 0;
         Parts(GP_NOTIFY_AGENT_SELECTED, 0);
+        Line("Vl2: the selection is cleared");
         return true;
     }
 
@@ -601,29 +628,227 @@ public:
     void OnCharacterDestroyed(CCharacter* character) override { m_watched.Forget(this, character); }
 
     // ---- the input bindings: actions start and stop ----
+    // The scene hears every action; the targeting actions (the agent
+    // selection's) are the game's own.
     void OnActionActivate(uint32_t action) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 1, 0, nullptr});
+        if (action >= ACTION_TARGET_ENEMY_NEAREST && action <= ACTION_TARGET_ENEMY_PREV)
+            TargetNext(action);
+        if (action == ACTION_CAMERA_ACTION_MODE)
+            m_cameraToSay = true;
+        if (action == ACTION_UI_COMMERCE)
+            OpenStore();
     }
     void OnActionRelease(uint32_t action) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 0, 0, nullptr});
     }
 
-private:
-    // The script's steps, at its gameplay frames.
-    enum : uint32_t { SCRIPT_SELECT, SCRIPT_AIM, SCRIPT_CONFIRM, SCRIPT_CAMERA_ON, SCRIPT_CAMERA_OFF, SCRIPT_DRAW, SCRIPT_END };
-    static constexpr uint32_t SCRIPT_FRAMES = 10;
-    void SayDowned(const char* what, uint32_t id) {
-        if (!m_script)
+    // ---- the skill bar ----
+    // A press of a slot's key: the skill bar uses the skill in the slot on
+    // the selected agent. The content of this build puts no skill on the
+    // bar (it names no skill palettes): the use then goes to the game
+    // server as the orders send an unknown skill's use, and the server
+    // decides; the stand-in ground skill's slot starts aiming its area.
+    void PressSkill(uint32_t slot, uint32_t, uint32_t) override {
+        CharClient::CContext* context = CharClientContext();
+        CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
+        if (!character)
             return;
+        CAgentWorld* world = AgentWorldGet();
+        CAgent* target = m_selected && world ? world->GetAgent(static_cast<uint32_t>(m_selected)) : nullptr;
+        CharClient::CSkillbar* bar = character->GetSkillbar();
+        if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr) {
+            bar->PressActivationInput(slot, target, false);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u (skill %u) is used on agent %u", slot,
+                        CharClient::SkillGetId(skill), target ? target->GetAgentId() : 0u);
+            return;
+        }
+        if (slot == MAIN_GAMEPLAY_GROUND_SLOT) {
+            Parts(GP_NOTIFY_SKILL_PRESSED, slot, MAIN_GAMEPLAY_GROUND_SKILL);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the ground skill in slot %u is aimed: aiming %s", slot,
+                        AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
+            return;
+        }
+        if (!character->GetOrders().IsControlled())
+            return;
+        character->GetOrders().RequestUseSkill(false, slot, target ? target->GetAgentId() : 0);
+        ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is used on agent %u", slot,
+                    target ? target->GetAgentId() : 0u);
+    }
+    void ReleaseSkill(uint32_t slot) override {
+        CharClient::CContext* context = CharClientContext();
+        CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
+        CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
+        if (bar && bar->GetSlotSkillDef(slot))
+            bar->ReleaseActivationInput(slot);
+    }
+
+    // ---- the cancel chain and the game menu ----
+    bool StopAutoMove() override {
+        MovementClient::CContext* movement = MovementClientContext();
+        if (!movement || !movement->IsAutoRunning())
+            return false;
+        movement->StopAutoRun();
+        return true;
+    }
+    // Dialog 0, the game menu, through the scene's dialog manager.
+    void OpenGameMenu() override {
+        ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+        if (dialogs && dialogs->GetDialogFrame(0)) {
+            dialogs->CloseDialog(0);
+            return;
+        }
+        if (dialogs && dialogs->Open(MAIN_GAMEPLAY_MENU_SLOT))
+            Line("Vl2: the game menu opens");
+    }
+    void OpenDialogs(uint64_t bits[2]) override {
+        bits[0] = bits[1] = 0;
+        if (ScnDialogManager* dialogs = ScnDialogManagerGetCommand())
+            for (uint32_t id = 0; id < SCN_DIALOGS; ++id)
+                if (dialogs->GetDialogFrame(id))
+                    bits[id / 64] |= uint64_t{1} << (id % 64);
+    }
+
+    // ---- the game pad ----
+    uint32_t PadButtonTable(const FramePadMapEntry** entries) override {
+        // Pad codes: A 4, B 2, X 3, Y 1, left and right shoulders 5 and 8,
+        // Back 6, Start 9, the right trigger 73, the direction pad's right
+        // and left 46 and 47.
+        static constexpr FramePadMapEntry MAP[] = {
+            {MAIN_GAMEPLAY_PAD_JUMP, 4, FRAME_PAD_NO_MODIFIER},
+            {131, 2, FRAME_PAD_NO_MODIFIER},
+            {142, 3, FRAME_PAD_NO_MODIFIER},
+            {143, 1, FRAME_PAD_NO_MODIFIER},
+            {144, 5, FRAME_PAD_NO_MODIFIER},
+            {145, 8, FRAME_PAD_NO_MODIFIER},
+            {146, 73, FRAME_PAD_NO_MODIFIER},
+            {133, 6, FRAME_PAD_NO_MODIFIER},
+            {MAIN_GAMEPLAY_PAD_MENU, 9, FRAME_PAD_NO_MODIFIER},
+            {MAIN_GAMEPLAY_PAD_NEXT_TARGET, 46, FRAME_PAD_NO_MODIFIER},
+            {MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET, 47, FRAME_PAD_NO_MODIFIER},
+        };
+        *entries = MAP;
+        return sizeof MAP / sizeof *MAP;
+    }
+    uint32_t WorldViewPadButtons(const uint32_t** ids) override {
+        static constexpr uint32_t IDS[] = {MAIN_GAMEPLAY_PAD_MENU, MAIN_GAMEPLAY_PAD_JUMP,
+                                           MAIN_GAMEPLAY_PAD_NEXT_TARGET, MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET};
+        *ids = IDS;
+        return sizeof IDS / sizeof *IDS;
+    }
+    void WorldViewPadButton(uint32_t id, bool down) override {
+        if (!down)
+            return;
+        if (id == MAIN_GAMEPLAY_PAD_MENU)
+            OpenGameMenu();
+        else if (id == MAIN_GAMEPLAY_PAD_NEXT_TARGET)
+            TargetNext(ACTION_TARGET_ENEMY_NEXT);
+        else if (id == MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET)
+            TargetNext(ACTION_TARGET_ENEMY_PREV);
+    }
+    // A jumps as the jump action does.
+    void MovementPadButton(uint32_t id, bool down) override {
+        MovementClient::CContext* movement = MovementClientContext();
+        if (id != MAIN_GAMEPLAY_PAD_JUMP || !movement)
+            return;
+        if (down)
+            movement->OnActionActivate(MovementClient::ACTION_MOVE_JUMP);
+        else
+            movement->OnActionRelease(MovementClient::ACTION_MOVE_JUMP);
+    }
+    // The movement reads the stick each frame; a stick that leaves or comes
+    // to rest wakes or idles it as a key would.
+    void StickMoved(Coord2f) override {
+        if (MovementClient::CContext* movement = MovementClientContext())
+            movement->RecomputeIdle();
+    }
+
+    // ---- movement by the mouse ----
+    // Both steering buttons held move the character forward.
+    void MovementButton(uint32_t button, bool down) override {
+        const uint32_t bit = button == GP_MOUSE_LEFT ? 1u : button == GP_MOUSE_RIGHT ? 4u : 0u;
+        if (!bit)
+            return;
+        m_moveButtons = down ? m_moveButtons | bit : m_moveButtons & ~bit;
+        if (MovementClient::CContext* movement = MovementClientContext())
+            movement->SetMouseButtons(m_moveButtons);
+    }
+
+private:
+    static constexpr uint32_t ACTION_CAMERA_ACTION_MODE = 18;
+    static constexpr uint32_t ACTION_UI_COMMERCE = 49;
+    static constexpr uint32_t ACTION_TARGET_ENEMY_NEAREST = 38;
+    static constexpr uint32_t ACTION_TARGET_ENEMY_NEXT = 39;
+    static constexpr uint32_t ACTION_TARGET_ENEMY_PREV = 40;
+
+    // The store's key: this build has no store panel to open; what the
+    // panel asks for as it opens is asked all the same, the records of the
+    // store's own kind (0), which the portal answers.
+    static void OpenStore() {
+        if (CommerceCommon::CCommerceContext* commerce = CommerceContext()) {
+            commerce->RequestKind(0);
+            Line("Vl2: the store's records of kind 0 are asked for");
+        }
+    }
+    // The agents by their distance from the controlled character: the
+    // nearest, or the one after (or before) the selected agent.
+    void TargetNext(uint32_t action) {
+        const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
+        Coord3f at;
+        CAgentWorld* world = AgentWorldGet();
+        if (!world || !controlled || !AgentPosition(controlled, &at))
+            return;
+        struct Candidate {
+            uint32_t id;
+            float distance;
+        };
+        TArray<Candidate> agents;
+        for (unsigned id = 0; id < world->GetTableSize(); ++id) {
+            const CAgent* agent = world->GetAgent(id);
+            const IAgentCollider* body = agent ? agent->GetCollider() : nullptr;
+            if (!body || id == controlled || !Character(id))
+                continue;
+            float p[3];
+            body->GetPosition(p);
+            const float dx = p[0] - at.x, dy = p[1] - at.y, dz = p[2] - at.z;
+            const Candidate candidate{id, dx * dx + dy * dy + dz * dz};
+            unsigned where = 0;
+            while (where < agents.Count() && agents[where].distance <= candidate.distance)
+                ++where;
+            agents.InsertAt(where) = candidate;
+        }
+        if (!agents.Count())
+            return;
+        unsigned pick = 0;
+        if (action != ACTION_TARGET_ENEMY_NEAREST)
+            for (unsigned i = 0; i < agents.Count(); ++i)
+                if (agents[i].id == m_selected) {
+                    pick = action == ACTION_TARGET_ENEMY_NEXT ? (i + 1) % agents.Count()
+                                                              : (i + agents.Count() - 1) % agents.Count();
+                    break;
+                }
+        const uint32_t id = agents[pick].id;
+        SelectTarget(id);
+    }
+    // The action camera's toggle says what the player asked for; whether
+    // the camera is on also depends on what the scene lets it (open
+    // windows, held bindings): said once the scene has had its update.
+    void SayActionCamera() {
+        if (!m_cameraToSay || !GameplaySceneFrame())
+            return;
+        if (++m_cameraFrames < 2)
+            return;
+        m_cameraToSay = false;
+        m_cameraFrames = 0;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the action camera is toggled %s, %s",
+                    GameplaySceneFlags() & GP_FLAG_ACTION_CAMERA_OFF ? "off" : "on",
+                    GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE ? "active" : "not active");
+    }
+    void SayDowned(const char* what, uint32_t id) {
         const auto* part = static_cast<const CGpDownedManager*>(GpHostedGet(GP_PART_DOWNED));
-        ConsoleLine(CONSOLE_OUT, "Vl2: gameplay part notice: character %u %s; the downed part is %s", id, what,
+        ConsoleLine(CONSOLE_OUT, "Vl2: character %u is %s; the downed part is %s", id, what,
                     part ? DownedStateName(part->GetState()) : "left out");
     }
-    void Binding(uint32_t action) {
-        GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 1, 0, nullptr});
-        GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 0, 0, nullptr});
-    }
-    void Click(float x, float y);
 
     CDownedEnv& m_downed = Envs().downed;
     CWatchList m_watched;
@@ -640,11 +865,9 @@ private:
     CGpNeutralDebugPropEnv& m_debugProp = Envs().debugProp;
     View::CContext* m_view = nullptr;
     uint64_t m_selected = 0;
-    const bool m_script;
-    uint32_t m_scriptFrames = 0;
-    uint32_t m_scriptStep = 0;
     bool m_cameraToSay = false;
-    bool m_scriptPoints = false;
+    uint32_t m_cameraFrames = 0;
+    uint32_t m_moveButtons = 0;
     Coord2f m_cursor{0, 0};
     bool m_hasCursor = false;
     bool m_reticle = false;
@@ -660,121 +883,6 @@ private:
     bool m_captured = false;
 };
 
-// What ground targeting answers the scene, 0 without the part.
-uint64_t AimQuery(uint32_t query) {
-    const GpPart* part = GameplaySceneGetPart(GP_PART_GROUND_TARGETING);
-    return part ? part->OnQuery(query) : 0;
-}
-
-// The agent the script selects: the loopback game server's other agent.
-constexpr uint32_t SCRIPT_AGENT = 51;
-// The skill bar slot it aims from and the action that toggles the action
-// camera.
-constexpr uint32_t SCRIPT_SLOT = 2;
-constexpr uint32_t SCRIPT_ACTION_CAMERA = 18;
-// Where the script points: this far ahead of the character, on a ray down
-// through the map.
-constexpr float SCRIPT_AIM_AHEAD = 300;
-constexpr float SCRIPT_RAY_HALF = 2000;
-
-void CMainGameplayGame::Click(float x, float y) {
-    FrameMouseRecord record{};
-    record.button = GP_MOUSE_LEFT;
-    record.x = x;
-    record.y = y;
-    record.over = 1;
-    // As the frame layer hands a click to the frame under the pointer.
-    Frame* scene = FrameFromId(GameplaySceneFrame());
-    record.buttonState = 1;
-    FrameMsgSend(scene, FRAME_MSG_MOUSE_DOWN, &record, nullptr);
-    record.buttonState = 0;
-    FrameMsgSend(scene, FRAME_MSG_MOUSE_UP, &record, nullptr);
-}
-
-bool CMainGameplayGame::StepScript() {
-    if (ScriptDone())
-        return true;
-    UpdateGround();
-    // The script waits for the scene and the character it plays.
-    const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
-    if (!GameplaySceneFrame() || !controlled)
-        return false;
-    Coord3f at;
-    if (m_scriptStep >= SCRIPT_AIM && AgentPosition(controlled, &at)) {
-        // The pointer stays ahead of the character while the skill is aimed.
-        const Coord3f aim{at.x + SCRIPT_AIM_AHEAD, at.y, at.z};
-        m_scriptPoints = true;
-        m_ground.SetPointerRay(Coord3f{aim.x, aim.y, aim.z - SCRIPT_RAY_HALF},
-                               Coord3f{aim.x, aim.y, aim.z + SCRIPT_RAY_HALF});
-    }
-    if (++m_scriptFrames < SCRIPT_FRAMES)
-        return false;
-    m_scriptFrames = 0;
-    char line[160];
-    if (m_cameraToSay) {
-        m_cameraToSay = false;
-        // The toggle says what the player asked for; whether the camera is
-        // on also depends on what the scene lets it (open windows, held
-        // bindings).
-        StrPrintf(line, sizeof line, "Vl2: gameplay script: binding %u routed: the action camera is toggled %s, %s",
-                  SCRIPT_ACTION_CAMERA, GameplaySceneFlags() & GP_FLAG_ACTION_CAMERA_OFF ? "off" : "on",
-                  GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE ? "active" : "not active");
-        Line(line);
-    }
-    switch (m_scriptStep++) {
-    case SCRIPT_SELECT: {
-        const bool selected = SelectTarget(SCRIPT_AGENT);
-        char name[64] = "";
-        if (const CCharacter* character = Character(SCRIPT_AGENT); character && character->GetName())
-            StrConvertWideToUtf8(name, character->GetName(), sizeof name);
-        if (!name[0])
-            StrCopy(name, "no name", sizeof name);
-        StrPrintf(line, sizeof line, "Vl2: gameplay script: agent %u (%s) %s; the game's selection is %llu",
-                  SCRIPT_AGENT, name, selected ? "selected" : "could not be selected",
-                  static_cast<unsigned long long>(m_selected));
-        Line(line);
-        break;
-    }
-    case SCRIPT_AIM:
-        // The pointer is over the world, as the frame layer says when it
-        // enters the scene: the area follows the pointer's ray rather than
-        // the camera.
-        FrameMsgSend(FrameFromId(GameplaySceneFrame()), FRAME_MSG_MOUSE_OVER, reinterpret_cast<void*>(uintptr_t{1}),
-                     nullptr);
-        Parts(GP_NOTIFY_SKILL_PRESSED, SCRIPT_SLOT, MAIN_GAMEPLAY_SCRIPT_SKILL);
-        StrPrintf(line, sizeof line, "Vl2: gameplay script: the ground skill in slot %u is aimed: aiming %s",
-                  SCRIPT_SLOT, AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
-        Line(line);
-        break;
-    case SCRIPT_CONFIRM: {
-        StrPrintf(line, sizeof line, "Vl2: gameplay script: a left click confirms the area (in range: %s, decal %s)",
-                  AimQuery(GP_QUERY_AIM_IN_RANGE) ? "yes" : "no",
-                  m_ground.Decal() != DECAL_ID_INVALID ? "shown" : "none");
-        Line(line);
-        StrPrintf(line, sizeof line, "Vl2: gameplay script: the world's last frame drew %u decal model%s",
-                  m_decalModelsDrawn, m_decalModelsDrawn == 1 ? "" : "s");
-        Line(line);
-        Click(320, 240);
-        StrPrintf(line, sizeof line, "Vl2: gameplay script: the click was routed: aiming %s",
-                  AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
-        Line(line);
-        break;
-    }
-    case SCRIPT_CAMERA_ON:
-    case SCRIPT_CAMERA_OFF:
-        // The scene turns the camera in its own updates: the line comes
-        // with the next step.
-        Binding(SCRIPT_ACTION_CAMERA);
-        m_cameraToSay = true;
-        break;
-    case SCRIPT_DRAW:
-        Line("Vl2: gameplay script: the scene after the script:");
-        MainUiDumpScene(GameplaySceneFrame(), Line);
-        break;
-    default: break;
-    }
-    return ScriptDone();
-}
 
 void CDownedEnv::Watch(uint32_t id, bool on) {
     if (m_game)
@@ -790,10 +898,20 @@ void DrawWorld(GrCamera* camera) {
 
 }  // namespace
 
+// Exit on the game menu ends the client in order.
+void QuitFromMenu() {
+    Line("Vl2: Exit was chosen on the game menu: the client ends");
+    EvtPostQuitEvent();
+}
+
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
         MainWorldRenderSetDecalDraw(DrawWorld);
+        ScnDialogPanel menu;
+        menu.proc = DlgVaraMenuProc;
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
+        DlgVaraMenuSetQuit(QuitFromMenu);
     }
     // The agent views follow the scene's selection.
     if (s_game)
@@ -802,8 +920,11 @@ void MainGameplayInstall() {
 
 void MainGameplayUninstall() {
     MainAvSelectionRemove();
-    if (s_game)
+    if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        DlgVaraMenuSetQuit(nullptr);
+    }
     MemDelete(std::exchange(s_game, nullptr));
     MainPickForget();
 }
@@ -812,7 +933,6 @@ IGameplayGame* MainGameplayGame() { return s_game; }
 
 uint64_t MainGameplaySelected() { return s_game ? s_game->Target() : 0; }
 
-bool MainGameplayScriptStep() { return !s_game || s_game->StepScript(); }
 
 void MainGameplayDumpParts(void (*line)(const char* text)) {
     char text[96];

@@ -12,8 +12,6 @@ class IGameplayGame;
 
 // Installs the game for the gameplay scene and its hosted parts, once the
 // character context exists; again is harmless. Uninstall takes both back.
-// With VL_RUN_GAMEPLAY_SCRIPT=1 the game also plays the scripted input of
-// a run once gameplay begins (MainGameplayScriptStep), printing its lines.
 void MainGameplayInstall();
 void MainGameplayUninstall();
 // The installed game, or null.
@@ -26,13 +24,25 @@ uint64_t MainGameplaySelected();
 // line per slot ("part <slot>: present" or "part <slot>: left out").
 void MainGameplayDumpParts(void (*line)(const char* text));
 
-// The run's scripted input, one gameplay frame at a time; true once the
-// script has played to its end (or there is none).
-bool MainGameplayScriptStep();
+// The ground skill that stands in for the skill definitions no content of
+// this build has: an area of radius 120 within 1200, in the skill bar's
+// slot 7 (the third weapon slot, key 3) while the bar holds no skill there.
+constexpr uint64_t MAIN_GAMEPLAY_GROUND_SKILL = 0x5343524950540001;
+constexpr uint32_t MAIN_GAMEPLAY_GROUND_SLOT = 7;
+// The dialog manager's slot of the game menu (dialog 0).
+constexpr uint32_t MAIN_GAMEPLAY_MENU_SLOT = 14;
 
-// The skill definition the run's script aims: a ground-targeted skill, since
-// no skill definitions reach the client yet.
-constexpr uint64_t MAIN_GAMEPLAY_SCRIPT_SKILL = 0x5343524950540001;
+// The game pad (the frame system's pad codes, Engine/Input/InputPadSdl.h):
+// the left stick moves, the right stick turns the camera; A jumps, B
+// interacts, X, Y, the shoulders and the right trigger use the skills of
+// slots 5 to 9 (as keys 1 to 5 do), Start opens or closes the game menu,
+// Back the world map, the direction pad's right and left pick the next and
+// the previous target. The gameplay scene's own codes (129 to 146) and the
+// game's (150 to 153) are the targets of the scene's button map.
+constexpr uint32_t MAIN_GAMEPLAY_PAD_MENU = 150;
+constexpr uint32_t MAIN_GAMEPLAY_PAD_JUMP = 151;
+constexpr uint32_t MAIN_GAMEPLAY_PAD_NEXT_TARGET = 152;
+constexpr uint32_t MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET = 153;
 
 // Players and characters share the scene's id space: a player's id is
 // tagged with this bit.

@@ -11,8 +11,9 @@
 
 #include "Core/Basics/MathTypes.h"
 
-// The content's audio settings file (busses and categories).
-constexpr uint32_t MAIN_SOUND_SETTINGS_FILE_ID = 286860;
+// The content's audio settings file (busses and categories), beside the
+// map's ambience files; the common content's packs end at 286860.
+constexpr uint32_t MAIN_SOUND_SETTINGS_FILE_ID = 286863;
 
 // `line` prints the program's line saying where the sound goes.
 void MainSoundStart(void (*line)(const char* text));

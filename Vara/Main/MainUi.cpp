@@ -6,10 +6,12 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextDecode.h"
+#include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
@@ -24,7 +26,6 @@ namespace {
 constexpr int32_t MAIN_UI_TEXT_STYLE = 0;
 
 constinit bool s_uiRunning = false;
-constinit Coord2u s_uiClient = {0, 0};
 using SceneDrawnFn = void (*)(uint32_t scene);
 constinit SceneDrawnFn s_sceneDrawn = nullptr;
 // The root frame, which stands while the interface runs; the scene the
@@ -32,6 +33,20 @@ constinit SceneDrawnFn s_sceneDrawn = nullptr;
 constinit uint32_t s_rootFrame = 0;
 constinit uint32_t s_placedScene = 0;
 constinit uint32_t s_drawnScene = 0;
+// The frames the drawn scene has been drawn in, and of them the last ones
+// in a row with no text on its way.
+constinit uint32_t s_sceneFrames = 0;
+constinit uint32_t s_settledFrames = 0;
+constexpr uint32_t SETTLED_FRAMES = 2;
+constexpr uint32_t SETTLE_MOST_FRAMES = 60;
+// The window's size the interface was last laid out for, and whether the
+// window told a new size since the last update.
+constinit uint32_t s_windowSize[2] = {0, 0};
+constinit bool s_screenChanged = false;
+
+void OnWindowSize(EvtArgs&, const void*) { s_screenChanged = true; }
+
+void PrintLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
 
 // One child lookup a frame: the frame's update finds the scene.
 uint32_t CurrentScene() { return s_rootFrame ? FrameGetChild(s_rootFrame, UI_ROOT_CHILD_SCENE) : 0; }
@@ -59,14 +74,20 @@ void MainUiContextStop() {
         ui->ShutDown();
 }
 
-bool MainUiStart(CGrDevice* device, uint32_t width, uint32_t height, void (*sceneDrawn)(uint32_t scene)) {
+bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     Ui::CContext* ui = UiContextGet();
     if (s_uiRunning || !ui || !device)
         return false;
-    // The play's device draws off screen: its size, not a window's, is the
-    // interface's client area.
-    s_uiClient = Coord2u{width, height};
-    FrameSetClientSizeSource([] { return s_uiClient; });
+    // The interface's client area is the back buffer it draws into: the
+    // window's client area, which follows every resize at once (the device
+    // takes the new size before the next frame draws), and stays as it was
+    // while the window is minimised. A device without a window (the null
+    // device without a display) has its size all the same.
+    FrameSetClientSizeSource([] {
+        uint32_t size[2];
+        MainFramesBackBufferSize(size);
+        return Coord2u{size[0], size[1]};
+    });
     FrameInit(device, MAIN_UI_TEXT_STYLE);
     Ui::UiHooks hooks = {};
     hooks.setInterfaceSize = FrameSetInterfaceSize;
@@ -78,6 +99,10 @@ bool MainUiStart(CGrDevice* device, uint32_t width, uint32_t height, void (*scen
     s_sceneDrawn = sceneDrawn;
     s_placedScene = 0;
     s_drawnScene = 0;
+    s_sceneFrames = s_settledFrames = 0;
+    MainFramesBackBufferSize(s_windowSize);
+    s_screenChanged = false;
+    EvtRegisterHandler(EVENT_WINDOW_SIZE, OnWindowSize, 0);
     s_uiRunning = true;
     return true;
 }
@@ -95,6 +120,7 @@ void MainUiStop() {
         if (ui->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE)
             ui->VaraShutdown();
     }
+    EvtUnregisterHandler(EVENT_WINDOW_SIZE, OnWindowSize);
     Ui::UiSetHooks({});
     FrameShutdown();
     FrameSetClientSizeSource(nullptr);
@@ -107,6 +133,23 @@ void MainUiFrameUpdate(void*, const View::ViewStepArgs& args) {
         return;
     FrameUpdate(args.a, args.b, args.c);
     s_placedScene = CurrentScene();
+    // A new size of the window has the interface laid out again in this
+    // update (the frame layer heard of it): the terminal hears of it too,
+    // with the scene as it stands now.
+    if (!s_screenChanged)
+        return;
+    s_screenChanged = false;
+    uint32_t window[2];
+    MainFramesBackBufferSize(window);
+    if (window[0] == s_windowSize[0] && window[1] == s_windowSize[1])
+        return;
+    s_windowSize[0] = window[0];
+    s_windowSize[1] = window[1];
+    const Coord2f screen = FrameGetScreenSize();
+    ConsoleLine(CONSOLE_OUT, "Vl2: the window is %ux%u: the interface is laid out at %.0fx%.0f", window[0], window[1],
+                static_cast<double>(screen.x), static_cast<double>(screen.y));
+    if (MainUiDumpWanted() && s_placedScene)
+        MainUiDumpScene(s_placedScene, PrintLine);
 }
 
 void MainUiAdvance(void*, const View::ViewStepArgs& args) {
@@ -126,12 +169,28 @@ void MainUiFrameRender() {
     // since that update has not been placed yet: its first frame is the
     // next one (and the placed scene, gone, is never told).
     const uint32_t scene = s_placedScene;
-    if (!scene || scene == s_drawnScene || scene != CurrentScene())
+    if (!scene || scene != CurrentScene())
         return;
+    if (scene == s_drawnScene) {
+        ++s_sceneFrames;
+        s_settledFrames = TextDecodeGetActiveCount() ? 0 : s_settledFrames + 1;
+        return;
+    }
     s_drawnScene = scene;
+    s_sceneFrames = 1;
+    s_settledFrames = 0;
     if (s_sceneDrawn)
         s_sceneDrawn(scene);
 }
+
+uint32_t MainUiSettledScene() {
+    if (!s_uiRunning || !s_drawnScene || s_drawnScene != CurrentScene())
+        return 0;
+    return s_settledFrames >= SETTLED_FRAMES || s_sceneFrames >= SETTLE_MOST_FRAMES ? s_drawnScene : 0;
+}
+
+uint32_t MainUiSceneFrames() { return s_uiRunning && s_drawnScene == CurrentScene() ? s_sceneFrames : 0; }
+uint32_t MainUiCurrentScene() { return s_uiRunning ? CurrentScene() : 0; }
 
 bool MainUiDumpWanted() {
     char16_t value[4];

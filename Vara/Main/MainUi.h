@@ -23,10 +23,11 @@ struct ViewStepArgs;
 void MainUiContextStart();
 void MainUiContextStop();
 
-// Starts the frame layer on the device, whose client area is
-// width x height, and the interface over it; false (and nothing started)
-// without a device. `sceneDrawn` hears each scene's first frame.
-bool MainUiStart(CGrDevice* device, uint32_t width, uint32_t height, void (*sceneDrawn)(uint32_t scene));
+// Starts the frame layer on the device, whose client area is its back
+// buffer's (MainFramesBackBufferSize), and the interface over it; false
+// (and nothing started) without a device. `sceneDrawn` hears each scene's
+// first frame.
+bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene));
 // Stops the interface and the frame layer; nothing when not started.
 void MainUiStop();
 bool MainUiIsRunning();
@@ -37,7 +38,16 @@ void MainUiFrameUpdate(void* self, const View::ViewStepArgs& args);
 void MainUiAdvance(void* self, const View::ViewStepArgs& args);
 void MainUiFrameRender();
 
+// The scene of the current view once it is on the screen as the player
+// sees it: drawn for two frames with none of its texts on their way (or for
+// a second of frames, whatever its texts do); 0 before and without one.
+uint32_t MainUiSettledScene();
+// The frames the current scene has been drawn in.
+uint32_t MainUiSceneFrames();
+
 // Whether VL_RUN_DUMP asks for the scene dumps.
+// The scene the interface shows (0 when none, or before the start).
+uint32_t MainUiCurrentScene();
 bool MainUiDumpWanted();
 // The scene's frame tree and the last render's draw list, as lines.
 void MainUiDumpScene(uint32_t scene, void (*line)(const char* text));

@@ -1,12 +1,11 @@
 // The view's services as this program answers them, and its road: the
-// launch hands over once logged in, and the views the player would see
-// are printed. Once the character-select scene has drawn its first frame
-// the character is chosen as a click would choose it, the one the
-// parameter table's "defaultcharname" names or else the first of the
-// account.
-// The chosen character travels to the first map of the content's map
-// table: the game join, the map load into the world, gameplay and a walk
-// along a path, after which the client ends.
+// launch hands over once logged in, and the views the player goes through
+// are printed. On the character-select screen the player plays a
+// character (without an interface, the one the parameter table's
+// "defaultcharname" names or else the first of the account is played at
+// once); it travels to the first map of the content's map table: the game
+// join, the map load into the world and gameplay, until the player quits.
+// A tour (VL_RUN_TOUR) plays a player's input over it.
 
 #include "Vara/Main/MainView.h"
 
@@ -20,6 +19,8 @@
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharCollider.h"
+#include "Engine/Agent/AgConnSender.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Agent/AgScene.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrPerf.h"
@@ -29,6 +30,7 @@
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Animation/AnimManager.h"
@@ -44,12 +46,16 @@
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPlay.h"
+#include "Vara/Main/MainPlayContexts.h"
+#include "Vara/Main/MainPlayWatch.h"
+#include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
-#include "Vara/Main/MainWalk.h"
+#include "Vara/Main/MainTour.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
+#include "Vara/View/ViewRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
@@ -58,6 +64,7 @@
 #include "Vara/WorldView/WvViewPort.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
@@ -99,14 +106,19 @@ void ViewBroadcast(uint32_t msgId, void* payload) {
 }
 
 // The view's transactions with the login server: playing a character
-// selects it there. The world of the play is the account's own until the
-// world list has a screen; other transactions come from screens this build
-// does not have.
+// selects it there; after a game that was lost the character list is asked
+// for again, and its answer brings the view back to character selection.
+// The world of the play is the account's own until the world list has a
+// screen; other transactions come from screens this build does not have.
 void ViewQueueTransaction(uint32_t code, const char16_t* a, const char16_t*, uint32_t) {
     switch (code) {
         case View::VIEW_TRANS_PLAY_CHARACTER:
             StrCopy(s_playName, a ? a : u"", NET_CHARACTER_NAME_CHARS);
             NetVaraClientSelectCharacter(s_playName);
+            break;
+        case View::VIEW_TRANS_CHARACTER_LIST:
+            ConsoleLine(CONSOLE_OUT, "Vl2: the game is lost: the account's characters are asked for again");
+            NetVaraClientRefreshCharacters();
             break;
         case View::VIEW_TRANS_SELECT_WORLD:
             break;
@@ -156,7 +168,48 @@ bool ViewHasControlledCharacter() {
     return characters && characters->GetControlledCharacter();
 }
 
-void ViewSetFrameRate(unsigned fps) { EvtSetFrameRate(fps); }
+// The client loop's rate, which the view sets every frame: a change is
+// told with the rate the loop held since the one before.
+struct FrameRateWatch {
+    unsigned fps;
+    int64_t since;
+    uint64_t frames;
+};
+constinit FrameRateWatch s_frameRate = {~0u, 0, 0};
+
+const char* FrameRateReason(unsigned fps) {
+    View::CContext* view = ViewContextGet();
+    if (fps == View::CViewRender::INACTIVE_FPS && view &&
+        !(view->GetRender().GetFlags() & View::CViewRender::FLAG_ACTIVE))
+        return "the window has no area";
+    if (view && view->GetView() == View::VIEW_GAMEPLAY)
+        return "the game's frame limit";
+    return ParamGetValue(PARAM_VALUE_FPS) ? "-fps, outside the game" : "outside the game";
+}
+
+void ViewSetFrameRate(unsigned fps) {
+    EvtSetFrameRate(fps);
+    ++s_frameRate.frames;
+    if (fps == s_frameRate.fps)
+        return;
+    const int64_t now = TimeGetPerfCounter();
+    char rate[32];
+    if (fps)
+        StrPrintf(rate, sizeof rate, "at %u frames a second", fps);
+    else
+        StrCopy(rate, "without a cap", sizeof rate);
+    if (s_frameRate.since) {
+        const double seconds =
+            static_cast<double>(now - s_frameRate.since) / static_cast<double>(TimeGetPerfFrequency());
+        // This frame is the first at the new rate.
+        const double held = seconds > 0 ? static_cast<double>(s_frameRate.frames - 1) / seconds : 0.0;
+        ConsoleLine(CONSOLE_OUT, "Vl2: the client loop runs %s (%s); it ran at %.1f frames a second for %.1f s", rate,
+                    FrameRateReason(fps), held, seconds);
+    } else {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the client loop runs %s (%s)", rate, FrameRateReason(fps));
+    }
+    s_frameRate = {fps, now, 1};
+}
 
 uint32_t ViewFpsValue() { return ParamGetValue(PARAM_VALUE_FPS); }
 
@@ -166,6 +219,23 @@ void ViewFlushSends(void*, const View::ViewStepArgs&) { NetVaraClientFlushSends(
 uint32_t ViewTravelMap();
 void ViewFrameRender();
 void ViewPresentFrame();
+void ViewFrameStart(void* window);
+
+void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
+
+void* ViewCreateDevice(uint32_t* failureKind) { return MainFramesCreateDevice(failureKind, PlayLine); }
+
+// A device that cannot be made ends the client in order, after its message.
+void ViewPostShutdown() {
+    ClientSetExitStatus(CLIENT_EXIT_FAILED);
+    EvtPostQuitEvent();
+}
+
+// The first frame after a resize starts with a clear depth buffer.
+void ViewClearDepth() {
+    if (GrDeviceIsAvailable())
+        GrDeviceClear(GR_CLEAR_DEPTH, nullptr);
+}
 void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 
 // The server lets the player in (784) once it has put the player's
@@ -213,6 +283,13 @@ View::ViewServices ProgramServices() {
     s.presentFrame = ViewPresentFrame;
     s.frameRender = ViewFrameRender;
     s.frameShutdown = MainUiStop;
+    s.createDevice = ViewCreateDevice;
+    s.setWindowTitle = GrDeviceSetTitle;
+    s.messageBox = MainFramesMessageBox;
+    s.postShutdown = ViewPostShutdown;
+    s.frameStart = ViewFrameStart;
+    s.clearDepth = ViewClearDepth;
+    s.loadCommonContent = MainPlayLoadContent;
     return s;
 }
 
@@ -224,28 +301,47 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
-        // The walk waits for the game's cinematics (OnAdvance).
-        if (newView == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
-            BeginWalk();
+        // Back from a load that failed, character selection shows its
+        // error. Without an interface the choice is the run's own, which
+        // would only fail again: the client ends there.
+        if (newView == View::VIEW_CHAR_SELECT && m_loadFailed) {
+            if (MainUiIsRunning()) {
+                ConsoleLine(CONSOLE_OUT, "Vl2: character selection shows the error: %s", m_loadError);
+                return;
+            }
+            ConsoleLine(CONSOLE_OUT, "Vl2: character selection shows the error: %s: the client ends", m_loadError);
+            ClientSetExitStatus(CLIENT_EXIT_FAILED);
+            EvtPostQuitEvent();
+            return;
+        }
+        // A new load is watched for its errors again.
+        if (newView == View::VIEW_VARA_LOAD)
+            m_loadFailed = false;
         // With an interface the choice waits for the character-select
         // screen to be drawn (SceneDrawn).
         if (newView == View::VIEW_CHAR_SELECT && !MainUiIsRunning())
             MainViewChooseCharacter();
     }
+    bool LoadFailed() const { return m_loadFailed; }
     // At the end of each frame: the world is entered once the server has
-    // let the player in and the map is ready; the road ends when the walk
-    // is done, or with a load stuck in one of its error states, which never
-    // leaves it (the view reports it each frame, and there is no screen to
-    // show it on).
+    // let the player in and the map is ready; the road ends with a load
+    // stuck in one of its error states, which never leaves it (the view
+    // reports it each frame, and there is no screen to show it on).
     void OnAdvance(float, float, float) override;
     // The gameplay frames so far; the summary (and the screenshot) after
-    // the frame count, or at the play's end when it came sooner.
+    // the frame count.
     void CountFrame();
     void CountPresentedFrame() {
         if (!m_summaryShown)
             CountFrame();
     }
     void EndFrames();
+    // A client that ends before the frame count prints the summary of the
+    // gameplay frames it had (and takes the world's screenshot).
+    void EndFramesAtQuit() {
+        if (m_frames.Count())
+            EndFrames();
+    }
     void OnCharacterEntered() override {
         char name[NET_CHARACTER_NAME_CHARS * 3];
         StrConvertWideToUtf8(name, s_playName, sizeof name);
@@ -253,9 +349,9 @@ public:
     }
 
 private:
-    static void BeginWalk();
     bool m_loadFailed = false;
-    bool m_walkEnded = false;
+    bool m_loadShot = false;
+    char m_loadError[96] = {};
     CMainFrameStats m_frames;
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
@@ -269,8 +365,6 @@ uint32_t PlayCurrentView() {
     return view ? view->GetView() : static_cast<uint32_t>(MAP_LOADER_VIEW_LOGIN);
 }
 
-void PlayLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
-
 // The modules the view drives in this program: the map loader over the
 // asset layer's map files, the world view context with the world camera's
 // link, and the play's lines. Made on the client thread when the view takes
@@ -282,8 +376,15 @@ struct MainPlay {
         : host({PlayCurrentView, ViewHasControlledCharacter, PlayLoaderEvent}),
           loader(&host, &view->GetMapLoadMetrics()),
           lines(PlayLine, &loader),
-          walk(PlayLine) {}
-    ~MainPlay() { LeaveScene(); }
+          sender(&NetVaraClientGetVaraConn) {
+        if (CAgentWorld* world = AgentWorldGet())
+            world->SetSender(&sender);
+    }
+    ~MainPlay() {
+        LeaveScene();
+        if (CAgentWorld* world = AgentWorldGet(); world && world->GetSender() == &sender)
+            world->SetSender(nullptr);
+    }
     // The agent world back on its own, off the map's scene.
     void LeaveScene() {
         if (agentScene) {
@@ -291,7 +392,6 @@ struct MainPlay {
                 world->Stop();
                 world->Start(AgentContextGet(), nullptr);
             }
-            walk.SetScene(nullptr);
         }
         AgentCharSetControllerMaker(nullptr);
         MemDelete(colliders);
@@ -305,8 +405,11 @@ struct MainPlay {
     CWvCameraManagerLink camera;
     CMainPlayLines lines;
     bool ownWorldView = false;
-    CGrDevice* ownDevice = nullptr;
-    CMainWalk walk;
+    // The controlled character's moves go to the game server.
+    CAgentConnSender sender;
+    // Frames far shorter than an agent tick add up to one (the world steps
+    // by its ticks without a collision scene).
+    float carrySeconds = 0;
     // The world camera, made with the world view.
     CMainPlayCamera* worldCamera = nullptr;
     // The agent world runs on the loaded map's collision scene, and its
@@ -323,11 +426,6 @@ constinit MainPlay* s_play = nullptr;
 // bytes of the vertex and index buffers, which hold the models.
 constexpr unsigned PLAY_COUNTER_TRIANGLES = 45;
 constexpr unsigned PLAY_COUNTER_BUFFER_BYTES = 5;
-
-void CViewLines::BeginWalk() {
-    if (s_play)
-        s_play->walk.Begin();
-}
 
 void CViewLines::CountFrame() {
     const int64_t now = TimeGetPerfCounter();
@@ -365,26 +463,33 @@ void CViewLines::EndFrames() {
 void CViewLines::OnAdvance(float, float, float) {
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
-    if (view && view->GetView() == View::VIEW_GAMEPLAY && !MainCinemaScenesRoadBusy())
-        BeginWalk();
-    // The play ends once the walk is done and the frames are summed up.
-    if (s_play && s_play->walk.IsDone() && m_summaryShown && !m_walkEnded) {
-        m_walkEnded = true;
-        s_viewEnding = true;
-        ConsoleLine(CONSOLE_OUT, "Vl2: the play is done: the client ends");
-        EvtPostQuitEvent();
+    // The loading screen's frame with its map loaded, once a load.
+    if (state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD && !m_loadShot) {
+        m_loadShot = true;
+        MainFramesScreenshotAt(MAIN_SCREENSHOT_LOAD, PlayLine);
+        if (MainUiDumpWanted()) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the vara_load scene with its map loaded:");
+            MainUiDumpScene(MainUiCurrentScene(), PlayLine);
+        }
     }
+    if (state != View::STATE_READY)
+        m_loadShot = false;
     if (s_gameplayAllowed && state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD) {
         s_gameplayAllowed = false;
         view->EnterGameplay();
     }
-    if (m_loadFailed || (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
-                         state != View::STATE_MAP_STREAM_ERROR))
+    if (m_loadFailed || !view || !View::ViewIsMapLoading(view->GetView()) ||
+        (state != View::STATE_SERVER_WAIT_ERROR && state != View::STATE_MAP_DOWNLOAD_ERROR &&
+         state != View::STATE_MAP_STREAM_ERROR))
         return;
+    // A load that fails leaves the game: the player is back at character
+    // selection, which shows the error (OnViewChanged). The game server
+    // ends the connection on the leave; the view does not wait for it.
     m_loadFailed = true;
-    ConsoleLine(CONSOLE_OUT, "Vl2: the map could not be loaded (%s): the client ends", CMapLoader::StateName(state));
-    ClientSetExitStatus(CLIENT_EXIT_FAILED);
-    EvtPostQuitEvent();
+    StrPrintf(m_loadError, sizeof m_loadError, "the map could not be loaded (%s)", CMapLoader::StateName(state));
+    ConsoleLine(CONSOLE_OUT, "Vl2: %s: the game is left for character selection", m_loadError);
+    MissionCliLeaveVara();
+    view->SetView(View::VIEW_CHAR_SELECT);
 }
 
 // A -map the content cannot play has ended the client already.
@@ -439,9 +544,10 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 // The map is in, before the server's agents: the agent world starts again
 // on the map's collision scene, which steps it, and the characters made
 // from now on stand and walk on the scene.
-void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
+void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
+    MainPortalLoaderMapLoaded(mapId);
     MainWorldRenderAttachMap(MapThunkGetMap());
     s_play->LeaveScene();
     auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
@@ -457,10 +563,8 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t) {
     world->Start(AgentContextGet(), s_play->agentScene);
     s_play->colliders = MemNew<CAgentCharColliderMaker>(MemCategoryGetVara(), scene);
     AgentCharSetControllerMaker(s_play->colliders);
-    s_play->walk.SetScene(scene);
 }
 
-// The collision step's time: the frame's smoothed seconds.
 // The gadgets' health and barriers move on each frame.
 void PlayGadgetStep(void*, const View::ViewStepArgs&) {
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
@@ -470,32 +574,42 @@ void PlayGadgetStep(void*, const View::ViewStepArgs&) {
 // The special events the game server runs, as the client receives them.
 void SpecialEventLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
 
+// The agent world steps on the map's collision scene, or by its ticks
+// without one; the world camera follows.
 void PlayWorldStep(void*, const View::ViewStepArgs& args) {
     if (!s_play)
         return;
-    s_play->walk.Step(args.a);
+    const float seconds = args.a;
+    if (seconds > 0) {
+        if (CCollideScene* scene = s_play->agentScene ? static_cast<CCollideScene*>(MapThunkGetCollide()) : nullptr) {
+            scene->Advance(seconds);
+        } else {
+            s_play->carrySeconds += seconds;
+            const uint32_t ticks = static_cast<uint32_t>(s_play->carrySeconds * 1000.0f / AGENT_TICK_MS);
+            s_play->carrySeconds -= static_cast<float>(ticks * AGENT_TICK_MS) / 1000.0f;
+            if (ticks)
+                AgentWorldStepBy(ticks * AGENT_TICK_MS);
+        }
+    }
     if (s_play->worldCamera)
-        s_play->worldCamera->Step(args.a);
+        s_play->worldCamera->Step(seconds);
 }
 
 // The loader has the map file's bytes in the thunk (or failed to): the
 // mission client tells the game server.
 void PlayMapFileDone(const char16_t*, bool success) { MissionCliMapLoaded(success); }
 
-// The character-select screen waiting for its texts before the choice.
-struct SelectWait {
-    bool pending;
-    unsigned frames;
-    unsigned settled;
-    bool drawn;  // this frame drew it with its texts
+// The character-select screen, each time it shows, is photographed for
+// VL_RUN_SCREENSHOT once it is on the screen with its texts (the
+// characters' names among them): read back whole before the frame is
+// presented. With VL_RUN_DUMP its tree is printed then too.
+struct SelectShot {
+    bool pending;  // shown, not photographed yet
+    bool now;      // this frame is the one
 };
-constinit SelectWait s_selectWait = {false, 0, 0, false};
+constinit SelectShot s_selectShot = {false, false};
 
-// A scene's first frame is on the device. VL_RUN_DUMP prints it; the
-// character-select screen is photographed for VL_RUN_SCREENSHOT and then
-// played from (once its texts are drawn, ViewFrameRender): the scene's
-// list selects the character and its Play button plays it, as a click
-// would.
+// A scene's first frame is on the device. VL_RUN_DUMP prints it.
 void SceneDrawn(uint32_t scene) {
     const uint32_t view = PlayCurrentView();
     if (MainUiDumpWanted()) {
@@ -504,19 +618,10 @@ void SceneDrawn(uint32_t scene) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the %s scene's first frame:", name);
         MainUiDumpScene(scene, PlayLine);
     }
-    if (view == View::VIEW_CHAR_SELECT)
-        s_selectWait = {true, 0, 0, false};
-    if (view == View::VIEW_CHAR_CREATE)
-        MainCharScenesCreateDrawn(scene, PlayLine);
+    if (view == View::VIEW_CHAR_SELECT && !s_viewLines.LoadFailed())
+        s_selectShot = {true, false};
 }
 
-// The character-select screen is photographed and played from once its
-// texts (the characters' names among them) have come and have been drawn,
-// two frames drawn with no text on its way, and its staged character has
-// loaded and taken its place. A screen whose texts or character do not
-// come is played from after five seconds of frames all the same.
-constexpr unsigned SELECT_SETTLED_FRAMES = 2;
-constexpr unsigned SELECT_MOST_FRAMES = 300;
 constexpr uint32_t CHAR_SCREEN_CLEAR = 0xFF000000;
 
 bool IsCharScreen(uint32_t view) { return view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE; }
@@ -527,50 +632,49 @@ void ViewFrameRender() {
     // cleared to black (MainWorldRender.h); the interface draws over it,
     // in front of everything the stage left in the depth buffer. Without a
     // world view the frame begins here.
-    if (IsCharScreen(PlayCurrentView()) && GrDeviceIsAvailable()) {
+    const uint32_t view = PlayCurrentView();
+    if (IsCharScreen(view) && GrDeviceIsAvailable()) {
         GrDeviceSetRenderTarget(nullptr, true);
         const uint32_t clear = CHAR_SCREEN_CLEAR;
         GrDeviceClear(WorldViewExists() ? GR_CLEAR_DEPTH : GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
-    if (!s_selectWait.pending)
+    if (!s_selectShot.pending)
         return;
-    if (PlayCurrentView() != View::VIEW_CHAR_SELECT) {
-        s_selectWait.pending = false;
+    if (view != View::VIEW_CHAR_SELECT) {
+        s_selectShot.pending = false;
         return;
     }
-    ++s_selectWait.frames;
-    s_selectWait.settled = TextDecodeGetActiveCount() || !MainCharScenesSelectStaged() ? 0 : s_selectWait.settled + 1;
-    if (s_selectWait.settled < SELECT_SETTLED_FRAMES && s_selectWait.frames < SELECT_MOST_FRAMES)
-        return;
-    s_selectWait.pending = false;
-    s_selectWait.drawn = true;
+    if (MainUiSettledScene()) {
+        s_selectShot.pending = false;
+        s_selectShot.now = true;
+    }
 }
 
 // The frame's end on the device: the back end presents it and the graphics
-// counters close their frame. The character-select screen whose texts are
-// drawn is read back first, whole, and then played from.
+// counters close their frame.
 void ViewPresentFrame() {
     // A gameplay frame counts once it is presented: the view also advances
     // without drawing (no time handed out), which is no frame of the game's.
     const View::CContext* view = ViewContextGet();
     if (view && view->GetView() == View::VIEW_GAMEPLAY)
         s_viewLines.CountPresentedFrame();
-    const bool select = s_selectWait.drawn;
-    s_selectWait.drawn = false;
-    if (select) {
+    if (s_selectShot.now) {
+        s_selectShot.now = false;
         if (MainUiDumpWanted()) {
-            ConsoleLine(CONSOLE_OUT, "Vl2: the char_select screen played from, after %u frames:", s_selectWait.frames);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the char_select screen is on the screen after %u frames:",
+                        MainUiSceneFrames());
             MainUiDumpScene(ScnCharSelectFrame(), PlayLine);
         }
         MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
     }
     if (GrDeviceIsAvailable())
         GrDeviceEndFrame();
-    if (select)
-        MainCharScenesPlayChosen(PlayLine);
     MainCharScenesAdvance(PlayLine);
 }
+
+// The view's frame start: the interface begins on the device it made.
+void ViewFrameStart(void*) { MainUiStart(MainFramesDevice(), SceneDrawn); }
 
 void PlayStart(View::CContext* view) {
     // Maps load with their collision scene (and water), which the
@@ -586,17 +690,16 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
-    // The world view draws through the graphics device. The launch makes
-    // none: the play opens its own, with OpenGL on a display and the null
-    // device without one; a run without either leaves the view without a
-    // world to draw.
-    if (!GrDeviceIsAvailable())
-        s_play->ownDevice = MainFramesCreateDevice(PlayLine);
+    MainPlayWatchStart(PlayLine);
+    // The world view draws through the graphics device the view's frame
+    // start made, with OpenGL on a display and the null device without one;
+    // a run without either leaves the view without a world to draw.
     if (!GrDeviceIsAvailable())
         return;
-    // The interface draws over the world on the play's device.
-    if (s_play->ownDevice && MainUiStart(s_play->ownDevice, MAIN_FRAME_WIDTH, MAIN_FRAME_HEIGHT, SceneDrawn)) {
-        MainCharScenesStart();
+    // The interface draws over the world on the device (the frame start
+    // began it).
+    if (MainUiIsRunning()) {
+        MainCharScenesStart(PlayLine);
         View::ViewSetStepSlot(View::STEP_UI, MainUiAdvance, nullptr);
         View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, MainUiFrameUpdate, nullptr);
         MainCinemaScenesStart(&s_play->host, PlayLine);
@@ -625,9 +728,11 @@ void PlayLeaveWorld() {
         return;
     if (CharClient::CContext* characters = CharClientContext())
         characters->OnVaraDisconnect();
-    // The world's gadgets and events go with it.
+    // The world's gadgets, items and events go with it.
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
         gadgets->DestroyAll();
+    if (ItemClient::CContext* items = ItemClient::ItemClientContext())
+        items->DestroyAll();
     if (EventClient::CContext* events = EventClientContext())
         events->Reset();
     s_play->LeaveScene();
@@ -643,6 +748,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
+    MainPlayWatchStop();
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);
@@ -659,8 +765,7 @@ void PlayStop(View::CContext* view) {
     view->DropCinemaRenderer();
     MainCharScenesStop();
     MainGameplayUninstall();
-    if (s_play->ownDevice)
-        GrDeviceRelease(s_play->ownDevice);
+    MainFramesReleaseDevice();
     MemDelete(s_play);
     s_play = nullptr;
 }
@@ -670,10 +775,15 @@ void ViewOnQuit(EvtArgs&, const void*) {
     View::CContext* view = ViewContextGet();
     if (!view || !s_viewRunning)
         return;
+    // A play that ends before its frame count (the window closed, Ctrl-C)
+    // sums up the frames it had, with the screenshot of the last one.
+    s_viewLines.EndFramesAtQuit();
     s_viewEnding = true;
+    MainTourStop();
     PlayLeaveWorld();
     view->Shutdown();
     MainViewSlotsRemove();
+    MainPlayContextsRemove();
     view->UnregisterNotify(&s_viewLines);
     PlayStop(view);
     MainSoundStop();
@@ -687,17 +797,27 @@ void ViewOnQuit(EvtArgs&, const void*) {
 unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count) {
     if (!count)
         return 0;
-    if (wanted && wanted[0])
-        for (unsigned i = 0; i < count; ++i)
-            if (names[i] && !StrCmpI(wanted, names[i]))
-                return i;
-    return 0;
+    if (!wanted || !wanted[0])
+        return 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (names[i] && !StrCmpI(wanted, names[i]))
+            return i;
+    return count;
+}
+
+void MainViewRefuseCharacterName(const char16_t* wanted) {
+    char missing[NET_CHARACTER_NAME_CHARS * 3];
+    StrConvertWideToUtf8(missing, wanted ? wanted : u"", sizeof missing);
+    ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s (-defaultcharname): the client ends",
+                missing);
+    ClientSetExitStatus(CLIENT_EXIT_FAILED);
+    EvtPostQuitEvent();
 }
 
 void MainViewChooseCharacter() {
     const unsigned count = NetVaraClientGetCharacterCount();
     NetCharacterSummary summary;
-    const char16_t* names[MAIN_VIEW_CHARACTERS];
+    const char16_t* names[MAIN_VIEW_CHARACTERS] = {};
     char16_t stored[MAIN_VIEW_CHARACTERS][NET_CHARACTER_NAME_CHARS];
     unsigned listed = 0;
     for (unsigned i = 0; i < count && listed < MAIN_VIEW_CHARACTERS; ++i) {
@@ -708,20 +828,21 @@ void MainViewChooseCharacter() {
         ++listed;
     }
     const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
-    const unsigned pick = MainViewPickCharacter(wanted, names, listed);
-    if (pick == listed) {
+    if (!listed) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character to play: the client ends");
         EvtPostQuitEvent();
         return;
     }
+    const unsigned pick = MainViewPickCharacter(wanted, names, listed);
+    // A name the account lacks is the command line's mistake: another
+    // character is not played in its place.
+    if (pick == listed) {
+        MainViewRefuseCharacterName(wanted);
+        return;
+    }
     char name[NET_CHARACTER_NAME_CHARS * 3];
     StrConvertWideToUtf8(name, names[pick], sizeof name);
-    const bool named = wanted && wanted[0] && !StrCmpI(wanted, names[pick]);
-    if (wanted && wanted[0] && !named) {
-        char missing[NET_CHARACTER_NAME_CHARS * 3];
-        StrConvertWideToUtf8(missing, wanted, sizeof missing);
-        ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s: the first is played", missing);
-    }
+    const bool named = wanted && wanted[0];
     ConsoleLine(CONSOLE_OUT, "Vl2: character %s chosen (%s of %u)", name, named ? "defaultcharname" : "the first",
                 listed);
     if (View::CContext* view = ViewContextGet())
@@ -742,17 +863,31 @@ bool MainViewEnterGame() {
     if (!view || !NetVaraClientAccountIsLoggedIn())
         return false;
     MainSoundStart(PlayLine);
+    // The device window and the frame system come first; a device that
+    // cannot be made has shown its message and posted the shutdown.
+    if (!view->StartFrames()) {
+        MainSoundStop();
+        return false;
+    }
     // The play's lines first: a frame's loader state is printed before what
     // the view's lines do about it.
     PlayStart(view);
     MainViewSlotsInstall();
+    MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
     s_viewEnding = false;
     uint32_t value = 0;
-    return view->Start(&value);
+    if (!view->Start(&value))
+        return false;
+    // A tour plays over the game the player would play.
+    if (!MainTourStart(PlayLine)) {
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        EvtPostQuitEvent();
+    }
+    return true;
 }
 
 bool MainViewTakeLogQueue(LogQueueReader* reader) {
@@ -790,8 +925,10 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
 }
 
 void MainViewOnGameLeft(uint32_t reason) {
-    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr)
+    if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr) {
         view->OnVaraLeave({static_cast<uint16_t>(reason), 0, 0, 0}, 0, u"");
+        MainPlayWatchGameLeft();
+    }
 }
 
 bool MainViewLoadMap(const char16_t* fileName, const float (&position)[3], float heading, uint32_t word0,

@@ -17,12 +17,16 @@ bool MainViewTakeLogQueue(LogQueueReader* reader);
 // connection's sends itself until then).
 bool MainViewIsRunning();
 // The character a headless run plays: the one named `wanted` (letters of
-// either case), else the first; `count` (0) when the list is empty.
+// either case), the first without a name; `count` when no character has
+// the name, and when the list is empty.
 unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* names, unsigned count);
+// The command line names a character the account lacks: says so and ends
+// the client with exit code 1 (nothing is played in its place).
+void MainViewRefuseCharacterName(const char16_t* wanted);
 // The choice of a run without an interface (no device to draw the
 // character-select scene on): plays the character MainViewPickCharacter
 // picks from the account's list (or ends the client when the list is
-// empty), saying which in the terminal. With the interface the scene's own
+// empty or lacks the named character), saying which in the terminal. With the interface the scene's own
 // Play makes the choice (MainCharScenes.h).
 void MainViewChooseCharacter();
 

@@ -1,7 +1,8 @@
 // The contexts the view advances and tells in this program.
 //
 // Steps the play and the sound fill themselves: the collision step (the
-// walk and the world camera, MainView.cpp), the gadget step, the interface
+// agent world and the world camera, MainView.cpp), the movement step
+// (MainMovement), the gadget step, the interface
 // and frame update (MainUi), the send flush and the audio step (MainSound).
 // Steps left empty because another path already runs them each frame: the
 // text engine's advance (the interface step's, before its frames), the
@@ -32,6 +33,7 @@
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFonts.h"
+#include "Vara/Main/MainMovement.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -81,11 +83,6 @@ void HintStep(void*, const View::ViewStepArgs&) {
         hints->Advance();
 }
 
-void MovementStep(void*, const View::ViewStepArgs& args) {
-    if (MovementClient::CContext* movement = MovementClientContext())
-        movement->Advance(args.a);
-}
-
 void MarkerStep(void*, const View::ViewStepArgs& args) {
     if (MarkerClient::CContext* markers = MarkerClientContext())
         markers->Advance(args.a);
@@ -126,7 +123,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_DIALOG, DialogStep},
     {View::STEP_DEBUG, DebugStep},
     {View::STEP_HINTS, HintStep},
-    {View::STEP_MOVEMENT, MovementStep},
+    {View::STEP_MOVEMENT, MainMovementStep},
     {View::STEP_MARKER, MarkerStep},
     {View::STEP_MAP_LAYOUT, MapLayoutStep},
     {View::STEP_INPUT_BINDING, InputBindingStep},
@@ -166,13 +163,6 @@ void TagLife(void*, View::ViewLifecycle op) {
         tags->Reset();
 }
 
-void MovementLife(void*, View::ViewLifecycle op) {
-    if (op != View::LIFE_GAME_LEFT)
-        return;
-    if (MovementClient::CContext* movement = MovementClientContext())
-        movement->DisconnectIfConnected();
-}
-
 // The debug information stops forwarding with the game. It is not connected
 // on the join: the game server this program plays on takes no reports.
 void DebugInfoLife(void*, View::ViewLifecycle op) {
@@ -210,8 +200,10 @@ struct ContextFill {
 constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_LANGUAGE, LanguageLife}, {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},
     {View::CTX_POI, PoiLife},           {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},
-    {View::CTX_MOVEMENT, MovementLife}, {View::CTX_FONT, MainFontsLife},
+    {View::CTX_FONT, MainFontsLife},
 };
+
+void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
 
 }  // namespace
 
@@ -220,6 +212,8 @@ void MainViewSlotsInstall() {
         View::ViewSetStepSlot(fill.step, fill.fn, nullptr);
     for (const ContextFill& fill : CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
+    // The movement, the input bindings and their preferences.
+    MainMovementInstall(SlotLine);
 }
 
 void MainViewSlotsRemove() {
@@ -227,4 +221,5 @@ void MainViewSlotsRemove() {
         View::ViewSetStepSlot(fill.step, nullptr, nullptr);
     for (const ContextFill& fill : CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, nullptr, nullptr);
+    MainMovementRemove();
 }

@@ -24,6 +24,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/D3d9/Tok/TokText.h"
@@ -706,22 +707,17 @@ void DecalBuild(DecalManager* manager, MapDecal* decal) {
         return;  // its props are not ready: tried again at the next update
     decal->built = true;
     const unsigned count = sink.vertices.Count() / 3 * 3;
-    GrTexture* texture = decal->texture[0] ? HookLoadTexture(decal->texture) : nullptr;
-    if (!count || !texture) {
-        if (texture)
-            texture->Release();
+    const TRef<GrTexture> texture =
+        TRef<GrTexture>::Adopt(decal->texture[0] ? HookLoadTexture(decal->texture) : nullptr);
+    if (!count || !texture)
         return;
-    }
     TArray<uint16_t> indices;
     for (unsigned i = 0; i < count && i < 65535; ++i)
         indices.Add(static_cast<uint16_t>(i));
     GrGeoSet* geometry = GrGeoCreate(indices.Count(), CARD_FVF, sink.vertices.Data(), indices.Count(), indices.Data(),
                                      MemCategoryGetGr(), 0);
-    GrMaterial* material = CardMaterial(texture);
-    texture->Release();
-    decal->model = HookSceneModel(geometry, material, MAIN_KIND_TERRAIN);
-    if (material)
-        material->Release();
+    const TRef<GrMaterial> material = TRef<GrMaterial>::Adopt(CardMaterial(texture.Get()));
+    decal->model = HookSceneModel(geometry, material.Get(), MAIN_KIND_TERRAIN);
     if (decal->model)
         GrModelSetVisible(decal->model, decal->enabled);
 }

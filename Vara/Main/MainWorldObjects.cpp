@@ -114,7 +114,8 @@ private:
 
 class CItemSource final : public IAvItemSource {
 public:
-    CItemSource(ItemClient::CItem* item, ItemClient::CItemAgent* agent) : m_item(item), m_agent(agent) {}
+    // The item itself answers nothing here: the view asks its agent.
+    CItemSource(ItemClient::CItem*, ItemClient::CItemAgent* agent) : m_agent(agent) {}
     ItemClient::CItemAgent* ItemAgent() const { return m_agent; }
     IAgent* GetAgent() override { return m_agent->GetAgent()->GetOuter(); }
     uint32_t GetAgentId() override { return m_agent->GetAgent()->GetAgentId(); }
@@ -126,7 +127,6 @@ public:
     void UnregisterNotify(IAvItemNotify*) override {}
 
 private:
-    ItemClient::CItem* m_item;
     ItemClient::CItemAgent* m_agent;
 };
 

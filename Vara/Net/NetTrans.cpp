@@ -293,7 +293,8 @@ public:
     void Offer(const GcAuthSrvOffer& msg) {
         // The record is packed: its words are copied, never read in place.
         std::memcpy(m_values + 1, msg.values, sizeof msg.values);
-        m_offered = msg.address;
+        std::memcpy(&m_offered, reinterpret_cast<const uint8_t*>(&msg) + offsetof(GcAuthSrvOffer, address),
+                    sizeof m_offered);
         m_lastValue = msg.lastValue;
     }
     void Ready() const {

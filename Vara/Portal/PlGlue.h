@@ -4,6 +4,33 @@
 // the client context as network events (sub-type = record kind), and the
 // portal model's requests go to the portal client with result objects whose
 // answers come back as sub-type 75 {request tag, NetErrorInfo}.
+// The `NetVaraClientPortal*` request wrappers: the logins,
+// `NetVaraClientPortalLogout`, `NetVaraClientPortalSessionRequest` and
+// `NetVaraClientPortalSendMessage` keep their names (here and in
+// PlGlueRequests.h). PlGluePortalRequests() answers
+// `NetVaraClientPortalJoinChannel` and `NetVaraClientPortalJoinChannelEx`
+// (ChannelJoinExisting), `NetVaraClientPortalChannelMemberRequest`
+// (ChannelMember), `NetVaraClientPortalChannelUserRequest` (ChannelInvite),
+// `NetVaraClientPortalSetChannelRole` (ChannelSetRole),
+// `NetVaraClientPortalSetStatus` (SetStatus), `NetVaraClientPortalAddContact`
+// and `NetVaraClientPortalUpdateContact` (ContactRelation) and
+// `NetVaraClientPortalRenameGroup` (GroupRoleData). PlGlueAccountRequests()
+// answers `NetVaraClientPortalSendRecord` (SendRecord),
+// `NetVaraClientPortalAccountRequest` and
+// `NetVaraClientPortalAccountRequestShort` (SendAccountRecord),
+// `NetVaraClientPortalGetLoginInfo` (GetLoginInfo),
+// `NetVaraClientPortalGetUserInfo` (GetOwnUserInfo),
+// `NetVaraClientPortalQueryStoreItems` and
+// `NetVaraClientPortalQueryStoreItemsEx` (QueryStoreItems),
+// `NetVaraClientPortalListChannels` (ListChannels) and
+// `NetVaraClientPortalSetGroupRole` (SetGroupRole). PlGlueRequestSender()
+// carries `NetVaraClientPortalLoginContextRequest`,
+// `NetVaraClientPortalTransactionRequest` and
+// `NetVaraClientPortalLoginForward`. The model makes no
+// `NetVaraClientPortalLoginValues`, `NetVaraClientPortalChangePassword`,
+// `NetVaraClientPortalCreateGroup`, `NetVaraClientPortalJoinGroup`,
+// `NetVaraClientPortalUpdateGroup`, `NetVaraClientPortalGetUser` or
+// `NetVaraClientPortalUserRequest` request yet.
 
 #include <cstdint>
 

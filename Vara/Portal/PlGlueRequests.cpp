@@ -281,6 +281,10 @@ public:
         const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::STORE);
         PortalCliDodOreroSearchCategory(value, result.Get());
     }
+    void QueryStoreItem(uint32_t id, const Guid& item) override {
+        const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::STORE);
+        PortalCliDodOreroSearchItem(item, result.Get());
+    }
     void ListChannels(uint32_t id, uint32_t b, uint32_t center, uint32_t worldId, uint32_t d, uint32_t e) override {
         // The listing arrives as the portal's index messages; the reply ends the request.
         char entry[16];

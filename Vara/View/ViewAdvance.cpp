@@ -1,6 +1,7 @@
 // The per-frame advance of the game layer: the frame times, the step table
 // walked in order, the map-loader step and the idle-screen hardware check.
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -82,14 +83,19 @@ void CContext::ComputeFrameTimes(uint32_t elapsedMs) {
         t.unscaledSeconds = 0.0f;
         return;
     }
+    // The carry goes below zero when the smoothing has handed out more than
+    // the clock gave (frames that got faster): no frame hands out less than
+    // no time; what is still owed back stays in the carry, so that the time
+    // handed out keeps adding up to the clock's.
     if (t.scaledSeconds < LONG_FRAME_SECONDS) {
         m_average += (t.scaledSeconds - m_average) * 0.125f;
-        t.seconds = m_average + m_carry * 0.125f;
+        t.seconds = std::max(0.0f, m_average + m_carry * 0.125f);
         m_carry += t.scaledSeconds - t.seconds;
     } else {
         // A long frame is handed out whole, with what the smoothing still owed.
-        t.seconds = m_carry + t.scaledSeconds;
-        m_carry = 0.0f;
+        const float owed = m_carry + t.scaledSeconds;
+        t.seconds = std::max(0.0f, owed);
+        m_carry = owed - t.seconds;
     }
     const float ms = (m_remainder + t.seconds) * 1000.0f;
     t.smoothedMs = ms > 0.0f ? static_cast<uint32_t>(std::lround(ms)) : 0;

@@ -431,6 +431,8 @@ void CContext::BeginCinematic(uint32_t sceneFlags) {
     m_preCinematicView = m_view;
     if (m_view == VIEW_CHAR_CREATE) {
         SetView(VIEW_CHAR_CREATE_CINEMA_LOAD);
+        // Leaving the character screens took the renderer away.
+        InstallCinemaRenderer();
         if (m_services.depthClearForCinematic)
             m_services.depthClearForCinematic();
         return;
@@ -441,6 +443,7 @@ void CContext::BeginCinematic(uint32_t sceneFlags) {
         SetView(VIEW_CINEMA_PREVIEW_LOAD);
     else if (m_view == VIEW_GAMEPLAY)
         SetView(VIEW_VARA_CINEMA_STORY_LOAD);
+    InstallCinemaRenderer();
 }
 
 void CContext::OnCinematicLoaded() {

@@ -133,6 +133,7 @@ struct ViewServices {
     // The frame render's device: creation (window handle or null, and a
     // failure kind), the cache, the end of a frame, the depth clear.
     void* (*createDevice)(uint32_t* failureKind);
+    void (*setWindowTitle)(const char16_t* title);
     void (*loadDeviceCache)();
     void (*saveDeviceCache)();
     void (*presentFrame)();

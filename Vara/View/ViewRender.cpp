@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Collections/Array.h"
 #include "Vara/View/ViewTexts.h"
 
 namespace View {
@@ -21,6 +22,14 @@ void* CViewRender::CreateDevice() {
             m_services.postShutdown();
         return nullptr;
     }
+    // The title is built in a buffer of its own, as the device keeps a copy.
+    TArray<char16_t> title;
+    title.GrowFor(WINDOW_TITLE_CHARS);
+    for (const char16_t* c = WINDOW_TITLE; *c; ++c)
+        title.Add(*c);
+    title.Add(0);
+    if (m_services.setWindowTitle)
+        m_services.setWindowTitle(title.Data());
     if (m_services.loadDeviceCache)
         m_services.loadDeviceCache();
     return window;

@@ -34,6 +34,9 @@ public:
     static constexpr float MAX_FRAME_SECONDS = 60.0f;
     static constexpr unsigned INACTIVE_FPS = 10;
     static constexpr unsigned DEFAULT_FPS = 60;
+    // The device window's title, and the room its buffer is made with.
+    static constexpr const char16_t* WINDOW_TITLE = u"Vorlane 2";
+    static constexpr unsigned WINDOW_TITLE_CHARS = 50;
 
     CViewRender(const ViewServices& services, IViewWorldView* const& worldView)
         : m_services(services), m_worldView(worldView) {}

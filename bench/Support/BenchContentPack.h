@@ -1,15 +1,18 @@
 #pragma once
 // A content pack in a temporary archive (the default archive while it
 // lives), loaded as the common content of a property context of the
-// benchmark's own. The thread's previous context is kept, so another
-// benchmark's model gets its own back; Close runs the caller's teardown in
-// the pack's context first.
+// benchmark's own. The thread's previous context is kept for the caller to
+// put back once the pack is filled, and Close, which runs the caller's
+// teardown in the pack's context, leaves the thread's context as it found it:
+// another benchmark's model keeps its own.
 
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "Core/Basics/Str.h"
@@ -56,9 +59,12 @@ public:
     void Close(F teardownInContext) {
         if (!m_context)
             return;
+        // Whichever context is current now comes back: the one current when
+        // the pack was made may be another benchmark's, long since replaced.
+        PropContext* current = PropContextGet();
         PropContextSet(m_context);
         teardownInContext();
-        PropContextSet(m_previous);
+        PropContextSet(current == m_context ? m_previous : current);
         PropContextDestroy(m_context);
         m_context = nullptr;
         ContentReleaseCommon();
@@ -90,3 +96,32 @@ public:
 private:
     PropContext* m_previous;
 };
+
+// The common content is one set a process, and benchmark files that each
+// load a pack as that set take turns: BenchContentTurn<T>() gives the file's
+// object (made with its pack), taking down the object of the file that had
+// the turn before. Benchmarks run one at a time, so no pointer into one
+// file's content outlives its turn.
+inline const void*& BenchContentTurnOwner() {
+    static const void* owner = nullptr;
+    return owner;
+}
+
+inline std::function<void()>& BenchContentTurnClose() {
+    static std::function<void()> close;
+    return close;
+}
+
+template <class T>
+T& BenchContentTurn() {
+    static std::optional<T> object;
+    if (BenchContentTurnOwner() != &object) {
+        if (BenchContentTurnClose())
+            BenchContentTurnClose()();
+        BenchContentTurnOwner() = nullptr;
+        object.emplace();
+        BenchContentTurnOwner() = &object;
+        BenchContentTurnClose() = [] { object.reset(); };
+    }
+    return *object;
+}

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <set>
@@ -294,10 +295,22 @@ CMsgPeerScript& CMsgPeerScript::Do(MsgPeerAction action) {
     return *this;
 }
 
+namespace {
+std::atomic<int> s_serveWaitMs{60000};
+}  // namespace
+
+void MsgPeerSetServeWaitMs(int ms) { s_serveWaitMs.store(ms, std::memory_order_relaxed); }
+
 CMsgPeerScript& CMsgPeerScript::Serve(std::map<uint16_t, MsgPeerHandler> handlers) {
     m_steps.push_back([handlers](CMsgPeerSession& session) {
         MsgPeerMessage message;
-        while (!session.Closed() && session.Next(&message, 60000)) {
+        // A served link lasts as long as the client keeps it: a client that
+        // has nothing to say for a while (its keep-alive comes every two
+        // minutes) is no client that went, and dropping it would have it
+        // reconnect and log in again.
+        while (!session.Closed()) {
+            if (!session.Next(&message, s_serveWaitMs.load(std::memory_order_relaxed)))
+                continue;
             const auto handler = handlers.find(message.id);
             if (handler != handlers.end())
                 handler->second(session, message);

@@ -113,6 +113,11 @@ class CMsgPeerSession;
 using MsgPeerAction = std::function<void(CMsgPeerSession&)>;
 using MsgPeerHandler = std::function<void(CMsgPeerSession&, const MsgPeerMessage&)>;
 
+// How long a served link waits for the client's next message before it
+// looks again whether the link still stands (60 s; a test of quiet spells
+// shortens it).
+void MsgPeerSetServeWaitMs(int ms);
+
 class CMsgPeerScript {
 public:
     // The client's next message must have this id; check sees it.
@@ -125,7 +130,8 @@ public:
     CMsgPeerScript& Drop();
     CMsgPeerScript& Do(MsgPeerAction action);
     // Answers messages by their handlers until the client closes the link
-    // (or a handler drops it); messages without a handler are recorded.
+    // (or a handler drops it), however long the client stays quiet;
+    // messages without a handler are recorded.
     CMsgPeerScript& Serve(std::map<uint16_t, MsgPeerHandler> handlers);
 
     // Before the handshake: refuse the key exchange with an error record

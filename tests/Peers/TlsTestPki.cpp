@@ -77,11 +77,23 @@ TlsTestCert TlsTestMakeCert(const TlsTestCertPlan& plan, EVP_PKEY* key, X509* is
     ASN1_TIME_set(X509_getm_notBefore(cert.get()), plan.notBefore ? plan.notBefore : now - 86400);
     ASN1_TIME_set(X509_getm_notAfter(cert.get()), plan.notAfter ? plan.notAfter : now + 365 * 86400);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Vorlane Tests"), -1,
-                               -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(plan.commonName.c_str()), -1, -1, 0);
+    const int type = plan.nameType ? plan.nameType : MBSTRING_ASC;
+    const auto add = [](X509_NAME* to, const char* field, int as, const std::string& text) {
+        X509_NAME_add_entry_by_txt(to, field, as, reinterpret_cast<const unsigned char*>(text.c_str()), -1, -1, 0);
+    };
+    add(name, "O", type, "Vorlane Tests");
+    add(name, "CN", type, plan.commonName);
+    for (const std::string& more : plan.moreCommonNames)
+        add(name, "CN", type, more);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
+    if (!plan.issuerCommonName.empty()) {
+        X509_NAME* other = X509_NAME_new();
+        const int issuerType = plan.issuerNameType ? plan.issuerNameType : MBSTRING_ASC;
+        add(other, "O", issuerType, "Vorlane Tests");
+        add(other, "CN", issuerType, plan.issuerCommonName);
+        X509_set_issuer_name(cert.get(), other);
+        X509_NAME_free(other);
+    }
     X509_set_pubkey(cert.get(), key);
     if (plan.ca) {
         std::string value = "critical,CA:TRUE";
@@ -103,17 +115,36 @@ TlsTestCert TlsTestMakeCert(const TlsTestCertPlan& plan, EVP_PKEY* key, X509* is
     }
     if (!plan.extendedKeyUsage.empty())
         AddExtension(cert.get(), issuer, NID_ext_key_usage, plan.extendedKeyUsage);
-    if (!plan.dnsNames.empty()) {
+    if (!plan.dnsNames.empty() || !plan.ipAddresses.empty()) {
         std::string value;
         for (const std::string& dns : plan.dnsNames)
             value += (value.empty() ? "DNS:" : ",DNS:") + dns;
+        for (const std::string& ip : plan.ipAddresses)
+            value += (value.empty() ? "IP:" : ",IP:") + ip;
         AddExtension(cert.get(), issuer, NID_subject_alt_name, value);
+    }
+    if (plan.keyIdentifiers) {
+        AddExtension(cert.get(), issuer, NID_subject_key_identifier, "hash");
+        AddExtension(cert.get(), issuer, NID_authority_key_identifier, "keyid:always");
     }
     if (plan.unknownCriticalExtension)
         AddRawExtension(cert.get(), "1.3.6.1.4.1.55555.1", true);
     if (plan.unknownExtension)
         AddRawExtension(cert.get(), "1.3.6.1.4.1.55555.2", false);
-    Check(X509_sign(cert.get(), issuerKey, plan.digest ? plan.digest : EVP_sha256()) > 0, "sign");
+    const EVP_MD* digest = plan.digest ? plan.digest : EVP_sha256();
+    if (plan.pssSaltLength >= -1) {
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
+        EVP_PKEY_CTX* keyContext = nullptr;
+        Check(EVP_DigestSignInit(context, &keyContext, digest, nullptr, issuerKey) == 1 &&
+                  EVP_PKEY_CTX_set_rsa_padding(keyContext, RSA_PKCS1_PSS_PADDING) == 1 &&
+                  EVP_PKEY_CTX_set_rsa_pss_saltlen(keyContext, plan.pssSaltLength) == 1 &&
+                  EVP_PKEY_CTX_set_rsa_mgf1_md(keyContext, plan.mgfDigest ? plan.mgfDigest : digest) == 1,
+              "PSS signer");
+        Check(X509_sign_ctx(cert.get(), context) > 0, "PSS sign");
+        EVP_MD_CTX_free(context);
+    } else {
+        Check(X509_sign(cert.get(), issuerKey, digest) > 0, "sign");
+    }
     return cert;
 }
 

@@ -27,7 +27,17 @@ EVP_PKEY* TlsTestSharedKey(unsigned slot, int bits = 2048, unsigned long exponen
 
 struct TlsTestCertPlan {
     std::string commonName = "Test";
+    // Several common names in the subject (after commonName) when not empty.
+    std::vector<std::string> moreCommonNames;
     std::vector<std::string> dnsNames;  // the subjectAltName entries; none: no extension
+    std::vector<std::string> ipAddresses;  // more subjectAltName entries, as OpenSSL writes "IP:" ones
+    // The string type of the subject's names (V_ASN1_UTF8STRING, ...); 0: OpenSSL's default.
+    int nameType = 0;
+    // Not empty: the issuer field's common name written as this text with
+    // issuerNameType (0: OpenSSL's default) in place of the issuer's own
+    // encoding of its subject.
+    std::string issuerCommonName;
+    int issuerNameType = 0;
     bool ca = false;
     int pathLength = -1;  // -1: none
     int keyUsage = -1;    // X509v3_KU_* bits; -1: no extension
@@ -35,6 +45,13 @@ struct TlsTestCertPlan {
     time_t notBefore = 0;  // 0: a day ago
     time_t notAfter = 0;   // 0: a year ahead
     const EVP_MD* digest = nullptr;  // null: SHA-256
+    // At least -1 (RSA_PSS_SALTLEN_DIGEST): signed with RSASSA-PSS, that salt
+    // length and MGF1 over mgfDigest (null: the digest).
+    int pssSaltLength = -2;
+    const EVP_MD* mgfDigest = nullptr;
+    // Subject and authority key identifiers, which OpenSSL's chain
+    // building uses to pick among issuers of one name.
+    bool keyIdentifiers = false;
     bool unknownCriticalExtension = false;
     bool unknownExtension = false;
     long serial = 1;

@@ -1,10 +1,14 @@
 #include "tests/Peers/VaraGamePeer.h"
 
 #include <bit>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "tests/Peers/VaraCharScript.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
 
@@ -12,7 +16,21 @@ namespace {
 
 // Connections the peer serves (a client joins once per map).
 constexpr unsigned GAME_PEER_SESSIONS = 16;
+// The creation's connection ends when the client has said nothing for this
+// long; the game's goes on for as long as the client stays.
 constexpr int GAME_PEER_IDLE_MS = 600000;
+// How often the world moves on between the client's messages.
+constexpr int GAME_PEER_STEP_MS = 100;
+// The other agent takes a walk this often, for this long, at this speed.
+constexpr int64_t GAME_PEER_WANDER_MS = 2500;
+constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
+constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
+// After the hero's first skill use the fight goes: the hero is downed at
+// once, defeated and then revived these long after.
+constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
+// The client behaviour's commands the server reads: a skill used on an
+// agent, at a point, at a point with a vector.
+constexpr uint8_t CMD_USE_SKILL = 25, CMD_USE_SKILL_POINT = 26, CMD_USE_SKILL_AT = 27, CMD_USE_SKILL_AT_VECTOR = 28;
 // The session requests read by id: the map loader's answers (282: the map
 // failed, 284: the map is in), languages (285), the language settings.
 constexpr uint16_t CLI_MAP_LOADED = 282;
@@ -26,6 +44,9 @@ constexpr unsigned CREATE_COLOURS = 24;
 // applied (9).
 constexpr uint16_t CLI_AGENT_BEHAVIOR = 18;
 constexpr uint16_t CLI_AGENT_MOVE = 9;
+// The movement link's reports: a point the hero moves to (101), the point
+// left (102), the movement input's word (107).
+constexpr uint16_t CLI_MOVE_POINT = 101, CLI_MOVE_POINT_LEFT = 102, CLI_MOVE_INPUT = 107;
 // A server-started map cinematic ended (its id).
 constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 
@@ -37,6 +58,32 @@ std::string ScriptBytes(const std::string& text) {
     for (const VaraCharStep& step : steps)
         bytes += step.bytes;
     return bytes;
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// An agent's walk (46): a direction for a time at a speed.
+std::string AgentWalk(uint16_t agent, uint32_t tick, float dx, float dy, uint32_t speed, uint32_t ms) {
+    return MsgPeerWriter(46)
+        .Word(agent)
+        .Dword(tick)
+        .Byte(0)
+        .Dword(3)
+        .Byte(0)
+        .Byte(0)
+        .Dword(std::bit_cast<uint32_t>(dx))
+        .Dword(std::bit_cast<uint32_t>(dy))
+        .Dword(0)
+        .Word(0)
+        .Word(0)
+        .Byte(1)
+        .Dword(speed)
+        .Dword(ms)
+        .Byte(0)
+        .Bytes();
 }
 
 std::string Utf8(const std::u16string& text) {
@@ -66,6 +113,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
         for (unsigned i = 0; i < CREATE_COLOURS; ++i)
             create.push_back(packed);
         s[CLI_CREATE_CHARACTER] = create;
+        GamePlayPeerAddLootRequests(&s);
         return s;
     }();
     return schema;
@@ -181,8 +229,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         return;
     }
     Say("the game server took the join");
+    const unsigned gameJoin = ++m_gameJoins;
     bool populated = false;
     uint32_t tick = 10;
+    // What the connection received, by message id, and the cast whose end
+    // is due with the hero's next report.
+    std::map<uint16_t, unsigned> received;
+    uint32_t castDue = 0;
+    uint32_t nextCast = 1000;
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
     session.Send(MsgPeerWriter(810).Packed(1).Packed(m_options.mapId).Packed(2004).Packed(0).Byte(0).Byte(0));
@@ -200,8 +254,102 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                      .Dword(0));
     Say("map " + std::to_string(m_options.mapId) + " sent");
     MsgPeerMessage m;
-    while (session.Next(&m, GAME_PEER_IDLE_MS)) {
+    // The world between the client's messages: the other agent wanders
+    // around where it stands (east, north, west, south, a walk each), and
+    // the fight the hero's first skill use starts goes its way.
+    static constexpr float WANDER[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    unsigned wanderLeg = 0;
+    int64_t nextWander = NowMs() + GAME_PEER_WANDER_MS;
+    bool fought = false;
+    int64_t defeatAt = 0, reviveAt = 0;
+    const auto life = [&](uint8_t event, const char* what) {
+        tick += 4;
+        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
+        Say(std::string("the hero is ") + what);
+    };
+    // A cast ends with the hero's next report, or once its time is over.
+    int64_t castEndsAt = 0;
+    const auto finishCast = [&](bool reported) {
+        if (!castDue || (!reported && NowMs() < castEndsAt))
+            return;
+        session.Send(GamePlayPeerSkillFinished(HERO_AGENT, tick + 2, castDue));
+        Say("the cast " + std::to_string(castDue) + " is finished");
+        castDue = 0;
+    };
+    const auto stepWorld = [&] {
+        const int64_t now = NowMs();
+        if (populated && now >= nextWander) {
+            nextWander = now + GAME_PEER_WANDER_MS;
+            const float* way = WANDER[wanderLeg++ % 4];
+            tick += 4;
+            session.Send(AgentWalk(OTHER_AGENT, tick, way[0], way[1], GAME_PEER_WANDER_SPEED, GAME_PEER_WANDER_WALK_MS));
+            if (wanderLeg == 1)
+                Say("Wolf wanders");
+        }
+        if (defeatAt && now >= defeatAt) {
+            defeatAt = 0;
+            life(GAME_PEER_EVENT_DEAD, "defeated");
+        }
+        if (reviveAt && now >= reviveAt) {
+            reviveAt = 0;
+            life(GAME_PEER_EVENT_ALIVE, "revived");
+        }
+        finishCast(false);
+    };
+    // The game's connection lasts until the client ends it or the player
+    // leaves the game.
+    const unsigned leaves = m_leaves.load();
+    for (;;) {
+        if (m_leaves.load() != leaves) {
+            Say("the player left the game: the game server ends the connection");
+            session.Drop();
+            break;
+        }
+        if (!session.Next(&m, GAME_PEER_STEP_MS)) {
+            if (session.Closed())
+                break;
+            stepWorld();
+            continue;
+        }
+        stepWorld();
+        if (!received[m.id]++)
+            Say("received " + GamePlayPeerMessageName(m.id));
+        // A client behaviour (18) that uses a skill: the server casts it.
+        GamePlayPeerCommand command;
+        if (GamePlayPeerReadCommand(m, &command) && m.U(0) == HERO_AGENT && command.command >= CMD_USE_SKILL &&
+            command.command <= CMD_USE_SKILL_AT_VECTOR) {
+            ++m_skillUses;
+            tick += 4;
+            const uint32_t skill = command.slot == GAME_PEER_FLARE_SLOT ? GAME_PEER_SKILL_FLARE : GAME_PEER_SKILL_BOLT;
+            session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
+            castDue = nextCast++;
+            castEndsAt = NowMs() + GAME_PEER_CAST_MS;
+            char where[96];
+            if (command.command == CMD_USE_SKILL)
+                std::snprintf(where, sizeof where, "at agent %u", command.target);
+            else
+                std::snprintf(where, sizeof where, "at (%.0f, %.0f, %.0f)", static_cast<double>(command.point[0]),
+                              static_cast<double>(command.point[1]), static_cast<double>(command.point[2]));
+            Say("the hero uses the skill in slot " + std::to_string(command.slot) + " " + where + " (command " +
+                std::to_string(command.command) + "): skill " + std::to_string(skill) + " is cast");
+            // The Wolf fights back: the hero goes down, is defeated and
+            // revived, once, as a fight would send it.
+            if (!fought) {
+                fought = true;
+                life(GAME_PEER_EVENT_DOWNED, "down");
+                defeatAt = NowMs() + GAME_PEER_DEFEAT_MS;
+                reviveAt = NowMs() + GAME_PEER_REVIVE_MS;
+            }
+            continue;
+        }
         switch (m.id) {
+            case 237:
+                if (m.U(0) == GAME_PEER_LOOTABLE) {
+                    session.Send(GamePlayPeerLootOpened(GAME_PEER_LOOTABLE, 1));
+                    Say("the client opens lootable " + std::to_string(m.U(0)) + " (flags " + std::to_string(m.U(1)) +
+                        "): its item, currency and coins sent");
+                }
+                break;
             case CLI_MAP_LOADED:
                 Say("the client could not load the map");
                 break;
@@ -209,6 +357,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 if (populated)
                     break;
                 populated = true;
+                nextWander = NowMs() + GAME_PEER_WANDER_MS;
                 {
                     std::u16string character;
                     {
@@ -224,6 +373,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     Say("the seven special-event messages sent");
+                    const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
+                    session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
+                                 GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
+                    Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
+                        " sent");
+                    session.Send(GamePlayPeerEvalTrace());
+                    Say("an evaluation trace of one condition block sent");
                     if (m_options.mapCinematic) {
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
@@ -236,48 +392,41 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             case CLI_MAP_CINEMATIC_ENDED:
                 Say("the client's map cinematic " + std::to_string(m.U(0)) + " ended (272)");
                 break;
+            case CLI_MOVE_POINT:
+                ++m_moveLinkReports;
+                Say("the hero moves to a point (101)");
+                break;
+            case CLI_MOVE_POINT_LEFT:
+                ++m_moveLinkReports;
+                Say("the hero's point is left (102)");
+                break;
+            case CLI_MOVE_INPUT:
+                ++m_moveLinkReports;
+                Say("the hero's movement input is " + std::to_string(m.U(0)) + " (107)");
+                break;
             case CLI_AGENT_BEHAVIOR:
             case CLI_AGENT_MOVE: {
                 if (m.U(0) != HERO_AGENT)
                     break;
                 const unsigned moves = ++m_moves;
-                // The other agent walks a short way east, as the hero does.
-                tick += 4;
-                session.Send(MsgPeerWriter(46)
-                                 .Word(OTHER_AGENT)
-                                 .Dword(tick)
-                                 .Byte(0)
-                                 .Dword(3)
-                                 .Byte(0)
-                                 .Byte(0)
-                                 .Dword(std::bit_cast<uint32_t>(1.0f))
-                                 .Dword(0)
-                                 .Dword(0)
-                                 .Word(0)
-                                 .Word(0)
-                                 .Byte(1)
-                                 .Dword(250)
-                                 .Dword(200)
-                                 .Byte(0));
+                finishCast(true);
+                if (gameJoin == 1 && m_options.dropAtMove && moves == m_options.dropAtMove) {
+                    Say("the game server drops the connection at the hero's move " + std::to_string(moves));
+                    session.Drop();
+                    break;
+                }
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
-                // The hero goes down at its second move, is defeated at the
-                // third and revived at the fourth: the character's own
-                // events, one at a time, as a fight would send them.
-                if (moves >= 2 && moves <= 4) {
-                    static constexpr uint8_t LIFE[] = {GAME_PEER_EVENT_DOWNED, GAME_PEER_EVENT_DEAD,
-                                                       GAME_PEER_EVENT_ALIVE};
-                    static constexpr const char* WHAT[] = {"down", "defeated", "revived"};
-                    session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, LIFE[moves - 2]));
-                    Say(std::string("the hero is ") + WHAT[moves - 2]);
-                }
                 break;
             }
             default:
                 break;
         }
     }
-    Say("the game connection ended");
+    std::string counts;
+    for (const auto& [id, count] : received)
+        counts += (counts.empty() ? "" : ", ") + std::to_string(id) + " x" + std::to_string(count);
+    Say("the game connection ended; it received " + (counts.empty() ? std::string("nothing") : counts));
 }
 
 std::vector<std::string> CGamePlayPeer::Failures() {

@@ -9,12 +9,20 @@
 // them (VaraGameObjects.h), then runs one special event
 // through its seven messages (VaraSpecialEventPeer.h) and, when asked to,
 // starts a map cinematic over the map (767), whose end the client tells
-// (272); and it answers every move the
-// controlled character reports by walking the other agent the same way,
-// and the second to fourth moves with the hero going down, being defeated
-// and revived.
+// (272). It counts the moves the controlled character reports (the agent's
+// reports and the movement link's 101, 102 and 107). The hero comes with a
+// skill bar; each skill the client uses (client behaviour commands 25 to
+// 28) is cast and finished at the hero's next report or when its time is
+// over, and the first use starts a fight: the hero goes down, is defeated
+// and revived. Between the client's messages the other agent wanders
+// around where it stands; it has a lootable that opens when the client
+// asks; the PvP game's state is sent at each join (VaraGamePlayAnswers.h).
+// The game's connection lasts as long as the client keeps it, or until the
+// player leaves the game.
 //
-// What it saw goes to a line sink (the account service prints the lines).
+// What it saw goes to a line sink (the account service prints the lines):
+// the first message of each kind as it comes, and when a connection ends,
+// how many of each kind it received.
 
 #include <atomic>
 #include <cstdint>
@@ -45,6 +53,10 @@ struct GamePlayPeerOptions {
     uint32_t mapCinematic = 0;
     // A character the client created (280) is made on the login server.
     std::function<void(const GamePeerCreated& character)> created;
+    // The first game connection is dropped at the hero's move of this
+    // number (0: never), as a server that goes away does; later
+    // connections are kept.
+    unsigned dropAtMove = 0;
 };
 
 // The game peer's schema: the character, agent and session requests, and
@@ -74,6 +86,8 @@ public:
     uint16_t Port() const { return m_peer.Port(); }
     unsigned Joins() const { return m_joins.load(); }
     unsigned Moves() const { return m_moves.load(); }
+    unsigned MoveLinkReports() const { return m_moveLinkReports.load(); }
+    unsigned SkillUses() const { return m_skillUses.load(); }
     // What went wrong on the connections that have ended (unknown or
     // malformed client messages, a link that ended early).
     std::vector<std::string> Failures();
@@ -82,6 +96,10 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         m_character = name;
     }
+
+    // The player leaves the game (the login server's notice 30): the game
+    // connection in play ends.
+    void Leave() { ++m_leaves; }
 
     // The agent ids of the two agents.
     static constexpr uint16_t HERO_AGENT = 50;
@@ -100,6 +118,10 @@ private:
     std::u16string m_character;
     std::atomic<unsigned> m_joins{0};
     std::atomic<unsigned> m_moves{0};
+    std::atomic<unsigned> m_moveLinkReports{0};
+    std::atomic<unsigned> m_skillUses{0};
+    std::atomic<unsigned> m_gameJoins{0};
+    std::atomic<unsigned> m_leaves{0};
     // Last: its sessions call the members above until it has ended them.
     CMsgPeer m_peer;
 };

@@ -70,10 +70,12 @@ private:
     CTestEnvironment m_env;
 };
 
-// A virtual X server for the test; Ok() is false when none could start.
+// A virtual X server for the test, of a 24-bit screen of the given size
+// ("WIDTHxHEIGHT"); Ok() is false when none could start.
 class CTestXvfb {
 public:
-    CTestXvfb() {
+    explicit CTestXvfb(const char* screen = "1024x768") {
+        const std::string screenArg = std::string(screen) + "x24";
         int ends[2];
         if (pipe(ends) != 0)
             return;
@@ -86,7 +88,7 @@ public:
             dup2(null, STDIN_FILENO);
             dup2(null, STDERR_FILENO);
             const std::string fd = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenArg.c_str(), "-nolisten", "tcp",
                    "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }

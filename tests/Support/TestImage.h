@@ -20,6 +20,29 @@ struct TestImage {
     std::vector<uint8_t> rgb;  // 3 bytes a pixel, rows top-down
 
     const uint8_t* At(int x, int y) const { return rgb.data() + (static_cast<size_t>(y) * width + x) * 3; }
+    // Each square of factor x factor pixels averaged into one (rounded), so
+    // that a golden of a whole window stays small; the rows and columns
+    // past the last whole square are left out.
+    TestImage Downscale(int factor) const {
+        TestImage out;
+        if (factor < 1)
+            return out;
+        out.width = width / factor;
+        out.height = height / factor;
+        out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+        const int area = factor * factor;
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < factor; ++dy)
+                        for (int dx = 0; dx < factor; ++dx)
+                            sum += At(x * factor + dx, y * factor + dy)[c];
+                    out.rgb[(static_cast<size_t>(y) * out.width + x) * 3 + c] =
+                        static_cast<uint8_t>((sum + area / 2) / area);
+                }
+        return out;
+    }
     TestImage Crop(int left, int top, int cropWidth, int cropHeight) const {
         TestImage out;
         if (left < 0 || top < 0 || left + cropWidth > width || top + cropHeight > height)

@@ -1,5 +1,5 @@
 // Tones as the audio engine's sound files: interleaved stereo 48 kHz
-// samples, Ogg Vorbis encoded (libvorbisenc: a link of the tools only) and
+// samples, Ogg Vorbis encoded (the tests' encoder, AuVorbisEncode.cpp) and
 // wrapped in a sound pack file by the pack writer. Shared by the audio demo
 // and vl2-mapgen, whose map plays one as its ambience; and the script that
 // loops one.
@@ -8,80 +8,18 @@
 #include <cstdint>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include "Core/Collections/Array.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuSchemas.h"
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/Packfile/Packfile.h"
+#include "tests/Engine/Audio/AuVorbisEncode.h"
 #include "tools/AuDemo/AuDemo.h"
 
 namespace {
 
 constexpr unsigned RATE = 48000;
-
-std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm) {
-    std::vector<uint8_t> out;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    vorbis_encode_init_vbr(&info, 2, RATE, 0.5f);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 7);
-    ogg_packet a, b, c;
-    vorbis_analysis_headerout(&dsp, &comment, &a, &b, &c);
-    ogg_stream_packetin(&stream, &a);
-    ogg_stream_packetin(&stream, &b);
-    ogg_stream_packetin(&stream, &c);
-    ogg_page page;
-    auto append = [&] {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    while (ogg_stream_flush(&stream, &page))
-        append();
-    const unsigned frames = static_cast<unsigned>(pcm.size() / 2);
-    for (unsigned done = 0;;) {
-        const unsigned chunk = frames - done < 1024 ? frames - done : 1024;
-        if (chunk) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (unsigned i = 0; i < chunk; ++i) {
-                buffer[0][i] = pcm[2 * (done + i)];
-                buffer[1][i] = pcm[2 * (done + i) + 1];
-            }
-            done += chunk;
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-        bool eos = false;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    append();
-                    eos = ogg_page_eos(&page) != 0;
-                }
-            }
-        }
-        if (!chunk || eos)
-            break;
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
-}
 
 }  // namespace
 
@@ -107,7 +45,7 @@ std::vector<float> AuDemoTone(double seconds, const std::vector<double>& notes, 
 }
 
 std::vector<uint8_t> AuDemoSoundFile(const std::vector<float>& pcm) {
-    std::vector<uint8_t> audio = EncodeVorbis(pcm);
+    std::vector<uint8_t> audio = AuTest::EncodeVorbis(pcm, 2, RATE, 0.5f, 7);
     WaveformData w{};
     w.length = static_cast<float>(pcm.size() / 2) / RATE;
     w.format = SOURCE_FORMAT_VORBIS;

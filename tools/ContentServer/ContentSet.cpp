@@ -110,7 +110,7 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
     extra->push_back({mapFile, 0, mapBytes});
     extra->push_back({CONTENT_MAP_METADATA_FILE_ID, 0, text(metadata)});
     extra->push_back({MAP_FILE_TABLE_FILE_ID, 0, text(table)});
-    return true;
+    return ContentSetGameFiles(extra);
 }
 
 bool ContentSetTextFiles(std::vector<ContentSetFile>* files) {

@@ -48,6 +48,14 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
 constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
 constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 3;
 bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra);
+// The game content a playable build holds (ContentSetPlayFiles adds it):
+// the 32 packs of the common set, the first with three skills, each with a
+// palette of its own so that a standard slot holding it shows it: Mend (no
+// range), Bolt (range 600) and Flare (range 1200, aimed at the ground),
+// and one item, the Wolf Pelt (a trophy).
+constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTENT_SET_SKILL_FLARE = 3;
+constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
+bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
 // build; a folder without them adds none. False when a name is not a file id

@@ -2,7 +2,7 @@
 // portal and the login server would offer it, for one account.
 //
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
-//                    [--refuse-join ERROR] [--map-cinematic ID]
+//                    [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -29,7 +29,10 @@
 // the client that connects to it plays the selected character on the
 // requested map. With --refuse-join the game server refuses every join in
 // its key exchange with that error. With --map-cinematic the game server
-// starts the map cinematic ID once the player is in. The client connects to the game
+// starts the map cinematic ID once the player is in. With --drop-at-move the
+// game server drops the first game connection at the hero's move N (the
+// client then plays from character selection again and joins anew). The
+// portal answers store searches with one item (PortalStoreAnswers.h). The client connects to the game
 // server's port as its "clientPort" (the address the login server offers
 // carries the host).
 
@@ -55,6 +58,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Services/Base64/Base64.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Peers/PortalStoreAnswers.h"
 #include "tests/Peers/VaraGamePeer.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Services/Tls/TlsTestChain.h"
@@ -74,6 +78,7 @@ struct ServerOptions {
     unsigned seconds = SERVER_DEFAULT_SECONDS;
     unsigned refuseJoin = 0;
     unsigned mapCinematic = 0;
+    unsigned dropAtMove = 0;
     std::vector<std::u16string> characters;
 };
 
@@ -100,13 +105,14 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
                 return false;
             options->characters.push_back(name);
         } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join") ||
-                   !strcmp(argv[i], "--map-cinematic")) {
+                   !strcmp(argv[i], "--map-cinematic") || !strcmp(argv[i], "--drop-at-move")) {
             char* end = nullptr;
             const unsigned long value = strtoul(argv[i + 1], &end, 10);
             if (*end || !value || value > 0xFFFF)
                 return false;
             (argv[i][2] == 's'   ? options->seconds
              : argv[i][2] == 'r' ? options->refuseJoin
+             : argv[i][2] == 'd' ? options->dropAtMove
                                  : options->mapCinematic) = static_cast<unsigned>(value);
         } else {
             return false;
@@ -306,7 +312,7 @@ int main(int argc, char** argv) {
     ServerOptions options;
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
-                        "                        [--refuse-join ERROR] [--map-cinematic ID]\n"
+                        "                        [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -334,6 +340,7 @@ int main(int argc, char** argv) {
     portal.Respond("Auth/StartSsoLogin", [&](const std::string& body) { return service.Login(body); });
     portal.Respond("Auth/RequestVaraToken", [&](const std::string& body) { return service.IssueToken(body); });
     portal.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
+    PortalPeerAnswerStore(&portal);
 
     CLoginPeer login;
     if (!options.characters.empty()) {
@@ -349,6 +356,7 @@ int main(int argc, char** argv) {
     game.character = login.Account().characterName;
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
     game.mapCinematic = options.mapCinematic;
+    game.dropAtMove = options.dropAtMove;
     // A character created on the game server joins the account's list, with
     // the look it was created with.
     game.created = [&login](const GamePeerCreated& character) {
@@ -379,6 +387,10 @@ int main(int argc, char** argv) {
         std::string bytes(reinterpret_cast<const char*>(&address), sizeof address);
         fprintf(stderr, "vl2-login-server: a game server for map %u offered\n", m.U(3));
         session.Send(MsgPeerWriter(20).Packed(m.U(0)).Packed(m.U(2)).Packed(m.U(3)).Packed(m.U(4)).Raw(bytes).Packed(0));
+    });
+    login.SetHandler(30, [&](CMsgPeerSession&, const MsgPeerMessage&) {
+        fprintf(stderr, "vl2-login-server: the player leaves the game (30)\n");
+        gamePeer.Leave();
     });
     std::atomic<unsigned> accepted{0};
     login.SetHandler(10, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/Handle.h"
 #include "Engine/Map/Area/AreaContext.h"
 #include "Engine/Map/Collide/CoChar.h"
 #include "Engine/Map/Collide/CoKeyframed.h"
@@ -109,16 +110,15 @@ void WalkScript(CMap* map, const char* path) {
         return;
     }
     static const char* const STATES[] = {"ground", "in air", "jumping", "under water", "at surface", "sliding", "none"};
-    CColliderChar* walker = nullptr;
-    CColliderKeyframed* platform = nullptr;
+    // Let go at every exit, the walker first (it is declared last).
+    TRef<CColliderKeyframed> platform;
+    TRef<CColliderChar> walker;
     std::string word;
     while (in >> word) {
         if (word == "at") {
             float x, y, z;
             in >> x >> y >> z;
-            if (walker)
-                walker->Release();
-            walker = CColliderChar::Create(scene, 0, {x, y, z, 0}, 64, 16, 50, nullptr);
+            walker = TRef<CColliderChar>::Adopt(CColliderChar::Create(scene, 0, {x, y, z, 0}, 64, 16, 50, nullptr));
             if (!walker) {
                 std::printf("walk: (%.0f, %.0f, %.0f) is not in the map\n", x, y, z);
                 return;
@@ -140,9 +140,7 @@ void WalkScript(CMap* map, const char* path) {
             // A static prop of the map becomes a moving platform.
             unsigned long long key = 0;
             in >> key;
-            if (platform)
-                platform->Release();
-            platform = CColliderKeyframed::CreateFromProp(scene, key, 0x1, nullptr);
+            platform = TRef<CColliderKeyframed>::Adopt(CColliderKeyframed::CreateFromProp(scene, key, 0x1, nullptr));
             if (!platform) {
                 std::printf("walk: the map has no prop %llu\n", key);
                 return;
@@ -169,10 +167,6 @@ void WalkScript(CMap* map, const char* path) {
                         walker->GetPlatform() ? " on the platform" : "");
         }
     }
-    if (walker)
-        walker->Release();
-    if (platform)
-        platform->Release();
 }
 
 // The river module after the run: each river's reaches with the triangles

@@ -229,11 +229,6 @@ void Build(ICtlGridViewNotify* sortOwner, QuantityOwner* owner) {
     Gallery& g = s_gallery;
     g.dialog = CtlDialogCreate(FrameGetRootId(), CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, 3, 0, PageProc,
                                nullptr);
-    // A page's default look comes from its procedure's address: fix it.
-    CtlDialogSetBackgroundBase(g.dialog, 1);
-    CtlDialogSetBackgroundMask(g.dialog, 1);
-    CtlDialogSetBackgroundMask2(g.dialog, 2);
-    CtlDialogSetBackgroundWipe(g.dialog, 0);
     FrameSetPosSize(g.dialog, Coord2f{120, 100}, Coord2f{760, 560});
     CtlDialogSetTitle(g.dialog, TextCoded(CodedLiteral(u"Gallery").c_str()));
     const uint32_t page = CtlDialogGetPageFrame(g.dialog);

@@ -143,11 +143,6 @@ void UiDumpRootRun() {
     const uint32_t dialog =
         CtlDialogCreate(Scene(), CTL_DIALOG_STYLE_TITLE | CTL_DIALOG_STYLE_CLOSE, 3, 0, PageProc, nullptr);
     CtlDialogSetTitle(dialog, TextCoded(title.begin()));
-    // A page's default look is drawn from its procedure's address: fix it.
-    CtlDialogSetBackgroundBase(dialog, 1);
-    CtlDialogSetBackgroundMask(dialog, 1);
-    CtlDialogSetBackgroundMask2(dialog, 2);
-    CtlDialogSetBackgroundWipe(dialog, 0);
     FrameSetPosSize(dialog, Coord2f{100, 150}, Coord2f{512, 400});
     RootStep("a titled dialog made 512 wide");
     RootStep("its wipe under way");

@@ -83,6 +83,11 @@ public:
     virtual bool Write(uint32_t length, const void* data) = 0;
     // Sends the caller's buffer, which must live until OnSendComplete.
     virtual bool WriteAsync(ISocketWriteNotify* notify, uint32_t length, const void* buffer) = 0;
+    // How many bytes of the stream have reached this end so far: those
+    // handed to OnRead (used or not), those read and not yet handed, and
+    // those the system holds for the next read. An owner that takes this
+    // before a write knows which bytes came before it.
+    virtual uint64_t ReceivedBytes() = 0;
     // For a connection made with SOCKET_FLAG_ENABLE_DUP: the record that lets
     // the process processId take the connection over; reading stops here.
     virtual bool Duplicate(TArray<uint8_t>* outProtocolInfo, uint32_t processId) = 0;

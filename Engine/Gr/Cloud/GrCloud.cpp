@@ -192,8 +192,9 @@ void GrCloudTranslateEmitter(GrCloud* cloud, uint32_t index, const Coord3f& offs
     Coord3f move = offset;
     if (emitter.particleFlags & GR_CLOUD_PARTICLE_LOCAL_SPACE)
         move = MathTransformVector(emitter.inverse, offset);
+    const GrCloudParticles particles = emitter.particles;
     for (uint32_t i = 0; i < emitter.particleCount; ++i)
-        emitter.particles[i].position = emitter.particles[i].position + move;
+        particles.SetVector(GR_CLOUD_FIELD_POSITION, i, particles.Vector(GR_CLOUD_FIELD_POSITION, i) + move);
 }
 
 void GrCloudSetFlipbook(GrCloud* cloud, uint32_t index, bool randomStart, uint32_t columns, uint32_t rows,
@@ -297,20 +298,14 @@ static void ReserveParticles(GrCloudData* data, GrCloudEmitterRecord& emitter) {
     wanted = wanted > emitter.particleCount ? wanted : emitter.particleCount;
     if (wanted <= a.maxParticleCount)
         return;
-    auto* particles = static_cast<GrCloudParticle*>(
-        MEM_ALLOC_ZERO(sizeof(GrCloudParticle) * wanted, MemCategoryGetGrCloud()));
     ASSERTMSG(wanted >= emitter.particleCount, "particlesPossible >= emitter.particleCount");
-    if (emitter.particles)
-        std::memcpy(particles, emitter.particles, sizeof(GrCloudParticle) * emitter.particleCount);
-    MEM_FREE(emitter.particles);
-    emitter.particles = particles;
+    GrCloudParticlesReserve(&emitter.particles, wanted, emitter.particleCount);
     emitter.advance->maxParticleCount = static_cast<uint16_t>(wanted);
 }
 
 static void FreeParticles(GrCloudEmitterRecord& emitter) {
     ASSERTMSG(!emitter.particleCount, "!emitter.particleCount");
-    MEM_FREE(emitter.particles);
-    emitter.particles = nullptr;
+    GrCloudParticlesFree(&emitter.particles);
     emitter.advance->maxParticleCount = 0;
 }
 
@@ -366,7 +361,7 @@ void GrCloudSetEmitterTransform(GrCloud* cloud, uint32_t index, const Matrix43& 
     } else {
         emitter.state |= GR_CLOUD_EMITTER_INACTIVE;
     }
-    if ((emitter.state & GR_CLOUD_EMITTER_INACTIVE) && !emitter.particleCount && emitter.particles)
+    if ((emitter.state & GR_CLOUD_EMITTER_INACTIVE) && !emitter.particleCount && emitter.particles.groups)
         FreeParticles(emitter);
     if (!(data->flags & GR_CLOUD_DATA_ADVANCED)) {
         a.previousPosition = GrCloudTranslation(matrix);

@@ -77,7 +77,8 @@ Coord2f UnitDisc(CRandom& random) {
 void CloudKill(GrCloudEmitterRecord& emitter, uint32_t index) {
     ASSERTMSG(emitter.particleCount > 0, "emitter->particleCount > 0");
     --emitter.particleCount;
-    emitter.particles[index] = emitter.particles[emitter.particleCount];
+    if (index != emitter.particleCount)
+        emitter.particles.Move(index, emitter.particleCount);
 }
 
 void GrowBounds(GrCloudData* data, const Coord3f& at, float extent) {
@@ -180,12 +181,232 @@ bool UpdateParticle(GrCloudData* data, GrCloudEmitterRecord& emitter, GrCloudPar
     return true;
 }
 
+// One particle through its record.
+bool UpdateOne(GrCloudData* data, GrCloudEmitterRecord& emitter, uint32_t i, const GrCloudStepArgs& args, float dt) {
+    GrCloudParticle p = emitter.particles.Get(i);
+    const bool alive = UpdateParticle(data, emitter, p, args, dt);
+    if (alive)
+        emitter.particles.Set(i, p);
+    return alive;
+}
+
+// A group of four particles a step: the plain step of UpdateParticle on
+// the four lanes of each field, whatever each lane's outcome (selects in
+// place of branches); the bounds of the lanes that live.
+typedef float CloudLanes __attribute__((vector_size(16)));
+typedef int32_t CloudLaneMask __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline CloudLanes LoadLanes(const float* group, uint32_t field) {
+    CloudLanes v;
+    std::memcpy(&v, group + field * GR_CLOUD_LANES, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void StoreLanes(float* group, uint32_t field, CloudLanes v) {
+    std::memcpy(group + field * GR_CLOUD_LANES, &v, sizeof v);
+}
+
+// The options of an emitter's plain step, read once a step.
+struct PlainStep {
+    float dt, half;   // dt and the motion's dt * dt / 2
+    bool drag;        // the cloud's and the emitter's drag are not 0
+    float keep;       // 1 - drag * dt
+    bool spinDrag;
+    float spinKeep;   // 1 - rotation drag * dt
+    bool killAbove, killBelow;
+    float inf;
+};
+
+// Whether the emitter's particles take the plain step this step: no wind
+// steering and no curl field. A particle frozen, in local space, aged by the
+// wind or with collisions to test (the flags apart) takes the whole step.
+bool TakesPlainStep(const GrCloudData* data, const GrCloudEmitterRecord& emitter, const GrCloudStepArgs& args,
+                    uint32_t* apart) {
+    const GrCloudAdvanceRecord& a = *emitter.advance;
+    const Coord3f& windDir = args.windDir;
+    if (a.windInfluence != 0.0f && !(windDir.x == 0 && windDir.y == 0 && windDir.z == 0))
+        return false;
+    if (args.turbulence && a.curl != 0.0f && a.vortexSize != 0.0f)
+        return false;
+    *apart = GR_CLOUD_PARTICLE_FROZEN | GR_CLOUD_PARTICLE_LOCAL_SPACE | GR_CLOUD_PARTICLE_WIND_AGES;
+    if (data->params->obstacleSources && args.obstacles && args.obstacles->obstacleCount)
+        *apart |= GR_CLOUD_PARTICLE_COLLIDE_SCENE | GR_CLOUD_PARTICLE_COLLIDE_CLOUD | GR_CLOUD_PARTICLE_COLLIDE_CALLER;
+    return true;
+}
+
+// The dead lanes' bits in the answer (bit n: lane n). The arithmetic is
+// UpdateParticle's, term by term, so each lane ends as that particle would.
+struct LaneVector {
+    CloudLanes x, y, z;
+};
+
+[[gnu::always_inline]] inline bool AllLanes(CloudLaneMask mask) {
+    const CloudLaneMask pairs = mask & CloudLaneMask{mask[2], mask[3], 0, 0};
+    return (pairs[0] & pairs[1]) != 0;
+}
+
+[[gnu::always_inline]] inline bool AnyLane(CloudLaneMask mask) {
+    const CloudLaneMask pairs = mask | CloudLaneMask{mask[2], mask[3], 0, 0};
+    return (pairs[0] | pairs[1]) != 0;
+}
+
+// The lanes that drag slowed below the floor take the floor's speed in
+// their direction (rare: kept out of the step's registers).
+[[gnu::noinline]] LaneVector SlowestLanes(LaneVector dragged, LaneVector velocity, CloudLaneMask kept) {
+    for (unsigned lane = 0; lane < GR_CLOUD_LANES; ++lane) {
+        if (kept[lane])
+            continue;
+        const Coord3f slow = GrCloudNormalized({velocity.x[lane], velocity.y[lane], velocity.z[lane]}) * 1e-4f;
+        dragged.x[lane] = slow.x, dragged.y[lane] = slow.y, dragged.z[lane] = slow.z;
+    }
+    return dragged;
+}
+
+struct LaneBox {
+    CloudLanes loX, loY, loZ, hiX, hiY, hiZ;
+};
+
+[[gnu::always_inline]] inline unsigned StepGroup(float* g, const PlainStep& step, LaneBox& box) {
+    const float dt = step.dt;
+    const CloudLanes life = LoadLanes(g, GR_CLOUD_FIELD_REMAINING_LIFE);
+    CloudLaneMask dead = (life - dt) <= 0.0f;
+    const CloudLanes zero = {0, 0, 0, 0};
+    // No wind steering and no curl field: their terms add zeros.
+    const CloudLanes ax = LoadLanes(g, GR_CLOUD_FIELD_ACCELERATION) + zero;
+    const CloudLanes ay = LoadLanes(g, GR_CLOUD_FIELD_ACCELERATION + 1) + zero;
+    const CloudLanes az = LoadLanes(g, GR_CLOUD_FIELD_ACCELERATION + 2) + zero;
+    CloudLanes vx = LoadLanes(g, GR_CLOUD_FIELD_VELOCITY);
+    CloudLanes vy = LoadLanes(g, GR_CLOUD_FIELD_VELOCITY + 1);
+    CloudLanes vz = LoadLanes(g, GR_CLOUD_FIELD_VELOCITY + 2);
+    const CloudLanes px = LoadLanes(g, GR_CLOUD_FIELD_POSITION) + vx * dt + ax * step.half;
+    const CloudLanes py = LoadLanes(g, GR_CLOUD_FIELD_POSITION + 1) + vy * dt + ay * step.half;
+    const CloudLanes pz = LoadLanes(g, GR_CLOUD_FIELD_POSITION + 2) + vz * dt + az * step.half;
+    vx = vx + ax * dt;
+    vy = vy + ay * dt;
+    vz = vz + az * dt;
+    if (step.drag) {
+        LaneVector dragged = {vx * step.keep, vy * step.keep, vz * step.keep};
+        const CloudLaneMask kept = dragged.x * vx + dragged.y * vy + dragged.z * vz >= 1e-4f;
+        if (!AllLanes(kept))
+            dragged = SlowestLanes(dragged, {vx, vy, vz}, kept);
+        vx = dragged.x, vy = dragged.y, vz = dragged.z;
+    }
+    const CloudLanes sx = LoadLanes(g, GR_CLOUD_FIELD_SCALE_X) + LoadLanes(g, GR_CLOUD_FIELD_SCALE_RATE_X) * dt;
+    const CloudLanes sy = LoadLanes(g, GR_CLOUD_FIELD_SCALE_Y) + LoadLanes(g, GR_CLOUD_FIELD_SCALE_RATE_Y) * dt;
+    CloudLanes spin = LoadLanes(g, GR_CLOUD_FIELD_ROTATION_SPEED);
+    if (step.spinDrag) {
+        const CloudLanes w = step.spinKeep * spin;
+        spin = w * spin >= 0.0f ? w : zero;
+        StoreLanes(g, GR_CLOUD_FIELD_ROTATION_SPEED, spin);
+    }
+    StoreLanes(g, GR_CLOUD_FIELD_SCALE_X, sx);
+    StoreLanes(g, GR_CLOUD_FIELD_SCALE_Y, sy);
+    StoreLanes(g, GR_CLOUD_FIELD_ROTATION, LoadLanes(g, GR_CLOUD_FIELD_ROTATION) + spin * dt);
+    StoreLanes(g, GR_CLOUD_FIELD_POSITION, px);
+    StoreLanes(g, GR_CLOUD_FIELD_POSITION + 1, py);
+    StoreLanes(g, GR_CLOUD_FIELD_POSITION + 2, pz);
+    StoreLanes(g, GR_CLOUD_FIELD_VELOCITY, vx);
+    StoreLanes(g, GR_CLOUD_FIELD_VELOCITY + 1, vy);
+    StoreLanes(g, GR_CLOUD_FIELD_VELOCITY + 2, vz);
+    StoreLanes(g, GR_CLOUD_FIELD_WORLD_POSITION, px);
+    StoreLanes(g, GR_CLOUD_FIELD_WORLD_POSITION + 1, py);
+    StoreLanes(g, GR_CLOUD_FIELD_WORLD_POSITION + 2, pz);
+    StoreLanes(g, GR_CLOUD_FIELD_WORLD_VELOCITY, vx + zero);
+    StoreLanes(g, GR_CLOUD_FIELD_WORLD_VELOCITY + 1, vy + zero);
+    StoreLanes(g, GR_CLOUD_FIELD_WORLD_VELOCITY + 2, vz + zero);
+    StoreLanes(g, GR_CLOUD_FIELD_REMAINING_LIFE, life - dt);
+    if (step.killAbove)
+        dead |= pz > 0.0f;
+    if (step.killBelow)
+        dead |= pz <= 0.0f;
+    // A dead lane's extent of minus infinity puts its box past every other
+    // (low +infinity, high -infinity, or NaN, which the tests pass over).
+    const CloudLanes extent = dead ? CloudLanes{-step.inf, -step.inf, -step.inf, -step.inf} : (sx > sy ? sx : sy);
+    auto grow = [](CloudLanes* lo, CloudLanes* hi, CloudLanes p, CloudLanes e) {
+        const CloudLanes low = p - e, high = p + e;
+        *lo = low < *lo ? low : *lo;
+        *hi = high > *hi ? high : *hi;
+    };
+    grow(&box.loX, &box.hiX, px, extent);
+    grow(&box.loY, &box.hiY, py, extent);
+    grow(&box.loZ, &box.hiZ, pz, extent);
+    if (!AnyLane(dead))
+        return 0;
+    return (dead[0] ? 1u : 0u) | (dead[1] ? 2u : 0u) | (dead[2] ? 4u : 0u) | (dead[3] ? 8u : 0u);
+}
+
+// Grows the bounds by the box of the lanes' boxes, as GrowBounds would
+// have by each particle's.
+void GrowBoundsByLanes(GrCloudData* data, const LaneBox& box) {
+    auto less = [](float x, float y) { return y < x ? y : x; };
+    auto more = [](float x, float y) { return y > x ? y : x; };
+    Coord3f low = {box.loX[0], box.loY[0], box.loZ[0]}, high = {box.hiX[0], box.hiY[0], box.hiZ[0]};
+    for (unsigned lane = 1; lane < GR_CLOUD_LANES; ++lane) {
+        low = {less(low.x, box.loX[lane]), less(low.y, box.loY[lane]), less(low.z, box.loZ[lane])};
+        high = {more(high.x, box.hiX[lane]), more(high.y, box.hiY[lane]), more(high.z, box.hiZ[lane])};
+    }
+    GrCloudParams& params = *data->params;
+    if (!(data->flags & GR_CLOUD_DATA_BOUNDS_VALID)) {
+        data->flags |= GR_CLOUD_DATA_BOUNDS_VALID;
+        params.boundsMin = low;
+        params.boundsMax = high;
+        return;
+    }
+    params.boundsMin = {less(params.boundsMin.x, low.x), less(params.boundsMin.y, low.y), less(params.boundsMin.z, low.z)};
+    params.boundsMax = {more(params.boundsMax.x, high.x), more(params.boundsMax.y, high.y), more(params.boundsMax.z, high.z)};
+}
+
 // From the last particle down to first, so a particle moved into a killed
-// one's slot is never visited twice.
+// one's slot is never visited twice: whole groups four at a time while the
+// emitter takes the plain step, one by one the rest and the groups that
+// hold a particle whose flags set it apart.
 void UpdateParticles(GrCloudData* data, GrCloudEmitterRecord& emitter, uint32_t first, const GrCloudStepArgs& args,
                      float dt) {
-    for (uint32_t i = emitter.particleCount; i-- > first;) {
-        if (!UpdateParticle(data, emitter, emitter.particles[i], args, dt))
+    uint32_t i = emitter.particleCount;
+    uint32_t apart = 0;
+    if (i - first >= 2 * GR_CLOUD_LANES && TakesPlainStep(data, emitter, args, &apart)) {
+        for (; i % GR_CLOUD_LANES; --i) {
+            if (!UpdateOne(data, emitter, i - 1, args, dt))
+                CloudKill(emitter, i - 1);
+        }
+        const GrCloudAdvanceRecord& a = *emitter.advance;
+        const float k = data->params->drag + a.drag;
+        const PlainStep step{dt,
+                             0.5f * dt * dt,
+                             k != 0.0f,
+                             1.0f - k * dt,
+                             a.rotationDrag != 0.0f,
+                             1.0f - a.rotationDrag * dt,
+                             (emitter.emitterFlags & GR_CLOUD_EMITTER_KILL_ABOVE_ZERO) != 0,
+                             (emitter.emitterFlags & GR_CLOUD_EMITTER_KILL_AT_OR_BELOW_ZERO) != 0,
+                             __builtin_huge_valf()};
+        const float inf = step.inf;
+        const CloudLanes up = {inf, inf, inf, inf};
+        LaneBox box{up, up, up, -up, -up, -up};
+        bool anyAlive = false;
+        float* const groups = emitter.particles.groups;
+        for (; i - first >= GR_CLOUD_LANES; i -= GR_CLOUD_LANES) {
+            const uint32_t base = i - GR_CLOUD_LANES;
+            float* const group = groups + size_t{base / GR_CLOUD_LANES} * GR_CLOUD_GROUP_FLOATS;
+            uint32_t flags[GR_CLOUD_LANES];
+            std::memcpy(flags, group + GR_CLOUD_FIELD_FLAGS * GR_CLOUD_LANES, sizeof flags);
+            if ((flags[0] | flags[1] | flags[2] | flags[3]) & apart) {
+                for (unsigned lane = GR_CLOUD_LANES; lane-- > 0;)
+                    if (!UpdateOne(data, emitter, base + lane, args, dt))
+                        CloudKill(emitter, base + lane);
+                continue;
+            }
+            const unsigned dead = StepGroup(group, step, box);
+            anyAlive |= dead != 0xF;
+            for (unsigned lane = GR_CLOUD_LANES; lane-- > 0;)
+                if (dead >> lane & 1)
+                    CloudKill(emitter, base + lane);
+        }
+        if (anyAlive)
+            GrowBoundsByLanes(data, box);
+    }
+    for (; i-- > first;) {
+        if (!UpdateOne(data, emitter, i, args, dt))
             CloudKill(emitter, i);
     }
 }
@@ -289,7 +510,7 @@ bool SpawnOne(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCloudSte
         return true;
     ASSERTMSG(emitter.particleCount < a.maxParticleCount, "emitter.particleCount < advance.maxParticleCount");
     const uint32_t index = emitter.particleCount++;
-    GrCloudParticle& p = emitter.particles[index];
+    GrCloudParticle p;
     std::memset(&p, 0, sizeof p);
     p.lifetime = p.remainingLife = life * a.ageScale;
     data->params->timeRemaining = std::fmax(data->params->timeRemaining, p.lifetime);
@@ -341,6 +562,7 @@ bool SpawnOne(GrCloudData* data, GrCloudEmitterRecord& emitter, const GrCloudSte
         p.scaleRateX *= frame.scale;
         p.scaleRateY *= frame.scale;
     }
+    emitter.particles.Set(index, p);
     UpdateParticles(data, emitter, index, args, a.spawnTimer);
     return true;
 }

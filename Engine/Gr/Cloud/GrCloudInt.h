@@ -5,6 +5,7 @@
 // and job paths.
 
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Collections/Array.h"
 #include "Engine/Gr/Cloud/GrCloud.h"
@@ -93,6 +94,8 @@ struct GrCloudRenderRecord {
     uint32_t opacityPreset, scalePreset;
 };
 
+// One particle as a record: what the paths that take particles one at a
+// time (spawning, collisions, the particles whose options differ) work on.
 struct GrCloudParticle {
     Coord3f position, velocity;
     Coord3f worldPosition, worldVelocity;
@@ -105,10 +108,97 @@ struct GrCloudParticle {
     uint32_t flags;
 };
 
+// The particles of one emitter as a structure of arrays in groups of four:
+// a group holds each field of its four particles side by side (the four
+// x positions, then the four y positions, and so on), so that a step runs
+// down the fields four particles an instruction, every field of a group at
+// a fixed distance from the group's start. Get and Set move one particle
+// between the groups and a record. A zeroed one holds nothing.
+constexpr uint32_t GR_CLOUD_LANES = 4;
+enum GrCloudField : uint32_t {
+    GR_CLOUD_FIELD_POSITION = 0,          // x, y, z
+    GR_CLOUD_FIELD_VELOCITY = 3,
+    GR_CLOUD_FIELD_WORLD_POSITION = 6,
+    GR_CLOUD_FIELD_WORLD_VELOCITY = 9,
+    GR_CLOUD_FIELD_ACCELERATION = 12,
+    GR_CLOUD_FIELD_SCALE_X = 15,
+    GR_CLOUD_FIELD_SCALE_Y,
+    GR_CLOUD_FIELD_SCALE_RATE_X,
+    GR_CLOUD_FIELD_SCALE_RATE_Y,
+    GR_CLOUD_FIELD_REMAINING_LIFE,
+    GR_CLOUD_FIELD_LIFETIME,
+    GR_CLOUD_FIELD_ROTATION,
+    GR_CLOUD_FIELD_ROTATION_SPEED,
+    GR_CLOUD_FIELD_FLAGS,        // the bits of a 32-bit word
+    GR_CLOUD_FIELD_RANDOM_BYTE,  // the bits of a 32-bit word below 256
+    GR_CLOUD_FIELDS
+};
+constexpr uint32_t GR_CLOUD_GROUP_FLOATS = GR_CLOUD_FIELDS * GR_CLOUD_LANES;
+
+struct GrCloudParticles {
+    float* groups;
+
+    // Field f of particle i.
+    [[gnu::always_inline]] float& At(uint32_t f, uint32_t i) const {
+        return groups[(i / GR_CLOUD_LANES) * GR_CLOUD_GROUP_FLOATS + f * GR_CLOUD_LANES + i % GR_CLOUD_LANES];
+    }
+    [[gnu::always_inline]] uint32_t Word(uint32_t f, uint32_t i) const {
+        uint32_t word;
+        std::memcpy(&word, &At(f, i), 4);
+        return word;
+    }
+    [[gnu::always_inline]] void SetWord(uint32_t f, uint32_t i, uint32_t word) const {
+        std::memcpy(&At(f, i), &word, 4);
+    }
+    [[gnu::always_inline]] Coord3f Vector(uint32_t f, uint32_t i) const {
+        return {At(f, i), At(f + 1, i), At(f + 2, i)};
+    }
+    [[gnu::always_inline]] void SetVector(uint32_t f, uint32_t i, const Coord3f& v) const {
+        At(f, i) = v.x, At(f + 1, i) = v.y, At(f + 2, i) = v.z;
+    }
+    [[gnu::always_inline]] GrCloudParticle Get(uint32_t i) const {
+        GrCloudParticle p;
+        p.position = Vector(GR_CLOUD_FIELD_POSITION, i);
+        p.velocity = Vector(GR_CLOUD_FIELD_VELOCITY, i);
+        p.worldPosition = Vector(GR_CLOUD_FIELD_WORLD_POSITION, i);
+        p.worldVelocity = Vector(GR_CLOUD_FIELD_WORLD_VELOCITY, i);
+        p.acceleration = Vector(GR_CLOUD_FIELD_ACCELERATION, i);
+        p.scaleX = At(GR_CLOUD_FIELD_SCALE_X, i), p.scaleY = At(GR_CLOUD_FIELD_SCALE_Y, i);
+        p.scaleRateX = At(GR_CLOUD_FIELD_SCALE_RATE_X, i), p.scaleRateY = At(GR_CLOUD_FIELD_SCALE_RATE_Y, i);
+        p.remainingLife = At(GR_CLOUD_FIELD_REMAINING_LIFE, i), p.lifetime = At(GR_CLOUD_FIELD_LIFETIME, i);
+        p.rotation = At(GR_CLOUD_FIELD_ROTATION, i), p.rotationSpeed = At(GR_CLOUD_FIELD_ROTATION_SPEED, i);
+        p.randomByte = static_cast<uint8_t>(Word(GR_CLOUD_FIELD_RANDOM_BYTE, i));
+        p.flags = Word(GR_CLOUD_FIELD_FLAGS, i);
+        return p;
+    }
+    [[gnu::always_inline]] void Set(uint32_t i, const GrCloudParticle& p) const {
+        SetVector(GR_CLOUD_FIELD_POSITION, i, p.position);
+        SetVector(GR_CLOUD_FIELD_VELOCITY, i, p.velocity);
+        SetVector(GR_CLOUD_FIELD_WORLD_POSITION, i, p.worldPosition);
+        SetVector(GR_CLOUD_FIELD_WORLD_VELOCITY, i, p.worldVelocity);
+        SetVector(GR_CLOUD_FIELD_ACCELERATION, i, p.acceleration);
+        At(GR_CLOUD_FIELD_SCALE_X, i) = p.scaleX, At(GR_CLOUD_FIELD_SCALE_Y, i) = p.scaleY;
+        At(GR_CLOUD_FIELD_SCALE_RATE_X, i) = p.scaleRateX, At(GR_CLOUD_FIELD_SCALE_RATE_Y, i) = p.scaleRateY;
+        At(GR_CLOUD_FIELD_REMAINING_LIFE, i) = p.remainingLife, At(GR_CLOUD_FIELD_LIFETIME, i) = p.lifetime;
+        At(GR_CLOUD_FIELD_ROTATION, i) = p.rotation, At(GR_CLOUD_FIELD_ROTATION_SPEED, i) = p.rotationSpeed;
+        SetWord(GR_CLOUD_FIELD_RANDOM_BYTE, i, p.randomByte);
+        SetWord(GR_CLOUD_FIELD_FLAGS, i, p.flags);
+    }
+    void Move(uint32_t to, uint32_t from) const {
+        for (uint32_t f = 0; f < GR_CLOUD_FIELDS; ++f)
+            At(f, to) = At(f, from);
+    }
+};
+
+// Groups for capacity particles, the first keep of the old ones copied over
+// and the old groups freed (zeroed: a new particle is set whole).
+void GrCloudParticlesReserve(GrCloudParticles* particles, uint32_t capacity, uint32_t keep);
+void GrCloudParticlesFree(GrCloudParticles* particles);
+
 struct GrCloudEmitterRecord {
     GrCloudAdvanceRecord* advance;
     GrCloudRenderRecord* render;
-    GrCloudParticle* particles;
+    GrCloudParticles particles;
     const Matrix43* transform;
     Matrix43 world;
     Matrix43 inverse;

@@ -353,11 +353,13 @@ template <CloudLayout LAYOUT>
 uint8_t* WriteEmitter(uint8_t* vertex, const EmitterPlan& plan, const OutputView& out, SortPair* pairs,
                       uint32_t* number) {
     const GrCloudEmitterRecord& emitter = *plan.emitter;
+    // The arrays' addresses in a local: the vertices written cannot change them.
+    const GrCloudParticles particles = emitter.particles;
     for (uint32_t i = 0; i < emitter.particleCount; ++i, ++*number) {
         SortPair* pair = pairs ? &pairs[*number] : nullptr;
         if (pair)
             pair->particle = *number;
-        vertex = WriteParticle<LAYOUT>(vertex, plan, emitter.particles[i], out, pair);
+        vertex = WriteParticle<LAYOUT>(vertex, plan, particles.Get(i), out, pair);
     }
     return vertex;
 }

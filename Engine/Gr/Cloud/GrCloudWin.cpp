@@ -2,6 +2,7 @@
 // every job that may still use it, and the module's job group.
 
 #include <cstddef>
+#include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Mem.h"
@@ -63,7 +64,7 @@ void FreeSlots(GrCloudData* data) {
         MEM_FREE(emitter.render->flipbook);
         MEM_FREE(emitter.render->opacityTable);
         MEM_FREE(emitter.render->scaleTable);
-        MEM_FREE(emitter.particles);
+        GrCloudParticlesFree(&emitter.particles);
     }
 }
 
@@ -82,6 +83,24 @@ void AdvanceJobProc(JmJob* job) {
 }
 
 }  // namespace
+
+void GrCloudParticlesReserve(GrCloudParticles* particles, uint32_t capacity, uint32_t keep) {
+    ASSERTMSG(keep <= capacity, "keep <= capacity");
+    const size_t groups = (size_t{capacity} + GR_CLOUD_LANES - 1) / GR_CLOUD_LANES;
+    GrCloudParticles next{static_cast<float*>(MemAlloc(5, groups * GR_CLOUD_GROUP_FLOATS * sizeof(float), 16, true,
+                                                       __FILE__, __LINE__, MemCategoryGetGrCloud()))};
+    if (particles->groups) {
+        const size_t whole = (size_t{keep} + GR_CLOUD_LANES - 1) / GR_CLOUD_LANES;
+        std::memcpy(next.groups, particles->groups, whole * GR_CLOUD_GROUP_FLOATS * sizeof(float));
+        GrCloudParticlesFree(particles);
+    }
+    *particles = next;
+}
+
+void GrCloudParticlesFree(GrCloudParticles* particles) {
+    MEM_FREE(particles->groups);
+    particles->groups = nullptr;
+}
 
 GrCloudData* GrCloudDataCreate(uint32_t emitterCapacity, uint32_t fvf) {
     ASSERTMSG(fvf != 0, "fvf != 0");

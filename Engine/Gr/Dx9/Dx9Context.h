@@ -96,6 +96,10 @@ struct DxContext {
     uint32_t devWindow;   // the window's id; 0 when none
     SDL_Window* window;
     bool windowMinimized;
+    // Another client destroyed the window: SDL is not asked about it again.
+    bool windowGone;
+    // The driver failed beyond a reset (told to the client runtime once).
+    bool driverFailed;
     D3DPRESENT_PARAMETERS presentParams;
 
     // Frame commands.

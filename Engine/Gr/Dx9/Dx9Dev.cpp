@@ -155,12 +155,23 @@ bool CreateDevice(DxContext* context, D3DPRESENT_PARAMETERS* params) {
 }
 
 bool ResetDevice(DxContext* context, D3DPRESENT_PARAMETERS* params, bool fullScreen) {
-    if (fullScreen && context->window) {
-        SDL_MaximizeWindow(context->window);
-        SDL_RestoreWindow(context->window);
-    }
-    if (context->device->TestCooperativeLevel() == D3DERR_DEVICELOST)
+    // A full-screen window comes to the front before its reset. SDL raises
+    // it: maximising and restoring it, as a desktop without SDL would, makes
+    // SDL report a maximised window, which is the player's request for full
+    // screen, and so another reset, every frame.
+    if (fullScreen && context->window)
+        SDL_RaiseWindow(context->window);
+    const D3d9Result level = context->device->TestCooperativeLevel();
+    if (level == D3DERR_DEVICELOST)
         return false;
+    // A driver that failed cannot be reset: the client runtime hears of the
+    // lost resources (the driver's failure) at the next frame pump.
+    if (level == D3DERR_DRIVERINTERNALERROR) {
+        if (!context->driverFailed)
+            context->resourcesLost = true;
+        context->driverFailed = true;
+        return false;
+    }
     D3DPRESENT_PARAMETERS tried = *params;
     if (D3d9Failed(context->device->Reset(&tried)))
         return false;

@@ -9,6 +9,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
@@ -607,16 +608,15 @@ uint32_t DxCmdReadFrame(DxContext* context, const DdiCmdReadFrame& cmd) {
             context->readBackHeight = desc.height;
             context->readBackFormat = displayFormat;
         }
-        IDirect3DSurface9* backBuffer = nullptr;
-        DX9_CHECK_RESULT(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer));
-        IDirect3DSurface9* temporary = nullptr;
+        IDirect3DSurface9* gotBackBuffer = nullptr;
+        DX9_CHECK_RESULT(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &gotBackBuffer));
+        const TRef<IDirect3DSurface9> backBuffer = TRef<IDirect3DSurface9>::Adopt(gotBackBuffer);
+        IDirect3DSurface9* resolved = nullptr;
         if (context->multiSampleType != D3DMULTISAMPLE_NONE)
-            Resolve(context, backBuffer, &temporary);
-        const D3d9Result read = device->GetRenderTargetData(temporary ? temporary : backBuffer, context->readBack);
-        if (temporary)
-            temporary->Release();
-        if (backBuffer)
-            backBuffer->Release();
+            Resolve(context, backBuffer.Get(), &resolved);
+        const TRef<IDirect3DSurface9> temporary = TRef<IDirect3DSurface9>::Adopt(resolved);
+        const D3d9Result read =
+            device->GetRenderTargetData(temporary ? temporary.Get() : backBuffer.Get(), context->readBack);
         if (read == D3DERR_DEVICELOST)
             result = DDI_RESULT_DEVICE_LOST;
         else if (read == D3DERR_NOTAVAILABLE)

@@ -28,6 +28,7 @@ namespace {
 constexpr char CONTEXT_KEY[] = "DxContext";
 constexpr uint32_t TIMER_ID = 0x3DBEEF;
 constexpr uint32_t SC_MAXIMIZE = 0xF030;
+constexpr uint32_t SIZE_MAXIMIZED = 2;
 constexpr uint32_t VK_RETURN = 0x0D;
 
 // Open devices whose mode is not hidden.
@@ -49,11 +50,14 @@ bool Borderless() {
 }
 
 // SDL reports maximising as a window event the input layer does not pass
-// on: it becomes the maximise command of the window.
+// on: it becomes the maximise command of a window in windowed mode (a full
+// screen is maximised already, and reports it when it is set up).
 int MaximizeWatch(void* userData, SDL_Event* event) {
     (void)userData;
-    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_MAXIMIZED &&
-        ContextOf(event->window.windowID))
+    if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_MAXIMIZED)
+        return 1;
+    const DxContext* context = ContextOf(event->window.windowID);
+    if (context && context->devMode == GR_MODE_WINDOWED && !Borderless())
         InputPostWindowMessage(event->window.windowID, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     return 1;
 }
@@ -61,6 +65,19 @@ int MaximizeWatch(void* userData, SDL_Event* event) {
 void DestroyProc(uint32_t window) {
     if (DxContext* context = ContextOf(window))
         DxDestroyWindow(context);
+}
+
+// A window's new position or size goes to the current mode's metrics, which
+// the device applies before the next frame. SDL reports the window's place
+// and size again after its own changes (a reset re-places the window), where
+// the system's window messages come only for a change: the same values
+// change nothing, or every reset would ask for the next.
+void SetChangedPair(DxContext* context, uint32_t metricA, int32_t a, uint32_t metricB, int32_t b) {
+    int32_t oldA = 0, oldB = 0;
+    if (IGrDeviceTryGetMetric(metricA, &oldA) && IGrDeviceTryGetMetric(metricB, &oldB) && oldA == a && oldB == b)
+        return;
+    IGrDeviceSetModeMetric(context->devMode, metricA, a, true);
+    IGrDeviceSetModeMetric(context->devMode, metricB, b, true);
 }
 
 // Applies settings in a new mode; on failure the old mode comes back.
@@ -86,10 +103,8 @@ void SwitchMode(DxContext* context, uint32_t mode) {
 bool HandleMessage(DxContext* context, uint32_t message, uint32_t wParam, uint32_t lParam) {
     switch (message) {
         case WM_MOVE:
-            if (!DxIsUpdating() && !context->windowMinimized) {
-                IGrDeviceSetModeMetric(context->devMode, GR_METRIC_WINDOW_X, Low(lParam), true);
-                IGrDeviceSetModeMetric(context->devMode, GR_METRIC_WINDOW_Y, High(lParam), true);
-            }
+            if (!DxIsUpdating() && !context->windowMinimized)
+                SetChangedPair(context, GR_METRIC_WINDOW_X, Low(lParam), GR_METRIC_WINDOW_Y, High(lParam));
             return false;
         case WM_SIZE:
             if (wParam == 1) {
@@ -97,10 +112,13 @@ bool HandleMessage(DxContext* context, uint32_t message, uint32_t wParam, uint32
                 return false;
             }
             context->windowMinimized = false;
-            if (!DxIsUpdating()) {
-                IGrDeviceSetModeMetric(context->devMode, GR_METRIC_WIDTH, Low(lParam), true);
-                IGrDeviceSetModeMetric(context->devMode, GR_METRIC_HEIGHT, High(lParam), true);
-            }
+            // A maximised window asks for full screen (the maximise command).
+            if (wParam == SIZE_MAXIMIZED)
+                return false;
+            // A full screen has the size of its mode; SDL reports it again
+            // whenever the screen is set up, which is no size of the player's.
+            if (!DxIsUpdating() && context->devMode != GR_MODE_FULLSCREEN)
+                SetChangedPair(context, GR_METRIC_WIDTH, Low(lParam), GR_METRIC_HEIGHT, High(lParam));
             return false;
         case WM_CLOSE:
             s_closing = true;
@@ -222,6 +240,7 @@ bool DxCreateWindow(DxContext* context) {
     ImeCreate();
     ImeAttachWindow(context->devWindow);
     InputInit(context->devWindow);
+    InputNoteWindowCreated(context->devWindow);
     InputSetWindowProc(context->devWindow, &DxWindowProc);
     InputSetDestroyProc(&DestroyProc);
     SDL_AddEventWatch(&MaximizeWatch, nullptr);
@@ -235,25 +254,44 @@ bool DxCreateWindow(DxContext* context) {
 void DxDestroyWindow(DxContext* context) {
     if (!context->window)
         return;
-    if (context->devMode != GR_MODE_HIDDEN) {
-        DxCountVisible(context->devMode, -1);
-        // Unless the program ends the process itself (open flag 1 without a
-        // close request), the last visible device window ends the loop.
-        if (!(context->openFlags & DDI_OPEN_NO_VENDOR_LIBRARIES) || s_closing) {
-            context->devMode = GR_MODE_HIDDEN;
-            if (!s_visibleDevices)
-                InputPostQuit();
+    // A window another client destroyed is gone for the server. SDL would ask
+    // the server about it (whether it is shown, to hide it) and wait for good
+    // for the answer: nothing of it goes to SDL any more, and its record
+    // stays with SDL's video until the process ends.
+    const bool gone = context->windowGone || InputIsWindowDestroyedOutside(SDL_GetWindowID(context->window));
+    context->windowGone = gone;
+    if (context->devWindow) {
+        if (context->devMode != GR_MODE_HIDDEN) {
+            DxCountVisible(context->devMode, -1);
+            // Unless the program ends the process itself (open flag 1 without a
+            // close request), the last visible device window ends the loop.
+            if (!(context->openFlags & DDI_OPEN_NO_VENDOR_LIBRARIES) || s_closing) {
+                context->devMode = GR_MODE_HIDDEN;
+                if (!s_visibleDevices)
+                    InputPostQuit();
+            }
         }
+        s_closing = false;
+        ImeDestroy(context->devWindow);
+        InputSetWindowProc(context->devWindow, nullptr);
+        SDL_DelEventWatch(&MaximizeWatch, nullptr);
+        SDL_SetWindowData(context->window, CONTEXT_KEY, nullptr);
+        context->devWindow = 0;
     }
-    s_closing = false;
-    ImeDestroy(context->devWindow);
-    InputSetWindowProc(context->devWindow, nullptr);
-    SDL_DelEventWatch(&MaximizeWatch, nullptr);
-    SDL_SetWindowData(context->window, CONTEXT_KEY, nullptr);
-    SDL_DestroyWindow(context->window);
+    // The device draws into the window's surface until it is released: the
+    // window is gone for the program (nothing is presented, no message comes)
+    // but stays hidden until the close releases the device first.
+    if (context->device) {
+        if (!gone)
+            SDL_HideWindow(context->window);
+        return;
+    }
+    if (!gone) {
+        SDL_DestroyWindow(context->window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     context->window = nullptr;
-    context->devWindow = 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    context->windowGone = false;
 }
 
 void DxWindowQueueStep(DxContext* context) { InputEndFrame(context->devWindow); }
@@ -313,10 +351,32 @@ void DxApplyWindowStyle(DxContext* context) {
     if (!window)
         return;
     switch (context->devMode) {
-        case GR_MODE_FULLSCREEN:
+        case GR_MODE_FULLSCREEN: {
+            // The screen takes the display mode of the full-screen size (the
+            // desktop's own on a first run), not the one nearest the window's.
+            int32_t width = 0, height = 0, refresh = 0;
+            IGrDeviceTryGetMetric(GR_METRIC_WIDTH, &width);
+            IGrDeviceTryGetMetric(GR_METRIC_HEIGHT, &height);
+            IGrDeviceTryGetMetric(GR_METRIC_REFRESH_RATE, &refresh);
+            if (width > 0 && height > 0) {
+                SDL_DisplayMode mode = {};
+                mode.w = width;
+                mode.h = height;
+                mode.refresh_rate = refresh;
+                SDL_SetWindowDisplayMode(window, &mode);
+                // The window covers the screen before it is full screen: a
+                // desktop without a window manager would leave it as it is.
+                if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+                    SDL_Rect bounds = {};
+                    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds);
+                    SDL_SetWindowPosition(window, bounds.x, bounds.y);
+                    SDL_SetWindowSize(window, width, height);
+                }
+            }
             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
             SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
             break;
+        }
         case GR_MODE_WINDOWED:
             SDL_SetWindowFullscreen(window, 0);
             SDL_SetWindowAlwaysOnTop(window, SDL_FALSE);
@@ -338,6 +398,10 @@ void DxApplyWindowPlacement(DxContext* context) {
     if (context->devMode == GR_MODE_FULLSCREEN) {
         ASSERTMSG(!x, "!windowX");
         ASSERTMSG(!y, "!windowY");
+        // The full screen's size reaches the window as a maximised size, as
+        // the client runtime hears every new size of the window.
+        DxWindowProc(context->devWindow, WM_SIZE, SIZE_MAXIMIZED,
+                     (static_cast<uint32_t>(width) & 0xFFFF) | (static_cast<uint32_t>(height) << 16));
     }
     // SDL places and sizes the client area: no frame widths to add.
     SDL_SetWindowPosition(context->window, x, y);

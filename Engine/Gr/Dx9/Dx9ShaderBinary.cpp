@@ -545,6 +545,7 @@ bool Dx9ShaderTechniqueHolds(const TmatDx9Material& data, uint32_t bytes, uint32
 }
 
 void Dx9ShaderSetChunkProvider(Dx9ShaderChunkProc proc) { s_chunkProvider = proc; }
+Dx9ShaderChunkProc Dx9ShaderGetChunkProvider() { return s_chunkProvider; }
 
 IDx9Shader* Dx9ShaderGet(DxContext* context, uint32_t shaderId) {
     ASSERTMSG(context->shaders, "context->shaders");

@@ -39,6 +39,7 @@ constexpr uint32_t DX9_SHADER_CULL_NONE = 0x10;
 using Dx9ShaderChunkProc = bool (*)(uint32_t shaderId, const TmatDx9Material** chunk, uint32_t* bytes,
                                     uint32_t* shaderFlags);
 void Dx9ShaderSetChunkProvider(Dx9ShaderChunkProc proc);
+Dx9ShaderChunkProc Dx9ShaderGetChunkProvider();
 
 // Whether a technique of a chunk (bytes from its root) holds together: every
 // array inside the chunk, its render and sampler blocks, sampler and shader

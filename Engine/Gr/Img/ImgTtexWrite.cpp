@@ -206,7 +206,7 @@ bool UniformColor(const uint8_t* c, bool dxt1, uint32_t* rgb) {
     if (indices != index * 0x55555555u)
         return false;
     uint32_t palette[4];
-    ImgDxtDecodeColorPalette(palette, ImgDxtLoad16(c), ImgDxtLoad16(c + 2));
+    ImgDxtDecodeColorPalette(palette, ImgDxtLoad16(c), ImgDxtLoad16(c + 2), dxt1);
     if (dxt1 && !(palette[index] >> 24))
         return false;
     *rgb = palette[index] & 0xffffff;
@@ -217,7 +217,7 @@ uint32_t SolidDecoded(uint32_t rgb, bool dxt1) {
     uint8_t half[8];
     ImgDxtEncodeSolidColorBlock(half, 0xff000000u | rgb, dxt1);
     uint32_t palette[4];
-    ImgDxtDecodeColorPalette(palette, ImgDxtLoad16(half), ImgDxtLoad16(half + 2));
+    ImgDxtDecodeColorPalette(palette, ImgDxtLoad16(half), ImgDxtLoad16(half + 2), dxt1);
     return palette[ImgDxtLoad32(half + 4) & 3] & 0xffffff;
 }
 

@@ -52,8 +52,7 @@ void SetTextureTransform(GrSubmodel& sub, uint32_t texInputIndex, const float ro
     if (texInputIndex >= GR_MODEL_MAX_TEXTURE_TRANSFORMS)
         return;
     const uint32_t key = TEXTURE_TRANSFORM_TOKENS[texInputIndex];
-    GrSubmodelWinSetShaderConstant(sub.renderData, key, rows[0]);
-    GrSubmodelWinSetShaderConstant(sub.renderData, key + 1, rows[1]);
+    GrSubmodelWinSetShaderConstantPair(sub.renderData, key, rows[0], rows[1]);
     const uint32_t count = GrSubmodelWinGetTexTransformCount(sub.renderData);
     GrSubmodelWinSetTexTransformCount(sub.renderData, std::max(count, texInputIndex + 1));
 }

@@ -99,16 +99,40 @@ uint32_t GrSubmodelWinGetTexTransformCount(const GrSubmodelWin* renderData) {
     return renderData->texTransformCount;
 }
 
-void GrSubmodelWinSetShaderConstant(GrSubmodelWin* renderData, uint32_t token, const float value[4]) {
-    ASSERT(renderData);
-    CCriticalSectionScope scope(s_constantLock);
+namespace {
+
+// The token's slot from at on (the slot it sorts into), made when missing.
+unsigned PutConstant(GrSubmodelWin* renderData, unsigned at, uint32_t token, const float value[4]) {
     TArray<uint32_t>& tokens = renderData->tokens;
-    const unsigned at = static_cast<unsigned>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin());
     if (at == tokens.Count() || tokens[at] != token) {
         tokens.InsertAt(at) = token;
         renderData->values.InsertAt(at);
     }
     std::memcpy(renderData->values[at].v, value, sizeof(GrConstantValue));
+    return at;
+}
+
+unsigned FindConstant(const GrSubmodelWin* renderData, uint32_t token) {
+    const TArray<uint32_t>& tokens = renderData->tokens;
+    return static_cast<unsigned>(std::lower_bound(tokens.begin(), tokens.end(), token) - tokens.begin());
+}
+
+}  // namespace
+
+void GrSubmodelWinSetShaderConstant(GrSubmodelWin* renderData, uint32_t token, const float value[4]) {
+    ASSERT(renderData);
+    CCriticalSectionScope scope(s_constantLock);
+    PutConstant(renderData, FindConstant(renderData, token), token, value);
+}
+
+void GrSubmodelWinSetShaderConstantPair(GrSubmodelWin* renderData, uint32_t token, const float first[4],
+                                        const float second[4]) {
+    ASSERT(renderData);
+    ASSERT(token != UINT32_MAX);
+    CCriticalSectionScope scope(s_constantLock);
+    // The second token sorts right after the first: no other lies between.
+    const unsigned at = PutConstant(renderData, FindConstant(renderData, token), token, first);
+    PutConstant(renderData, at + 1, token + 1, second);
 }
 
 void GrSubmodelWinGetShaderConstants(const GrSubmodelWin* renderData, uint32_t* count, const uint32_t** tokens,

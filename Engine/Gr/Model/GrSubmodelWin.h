@@ -59,6 +59,10 @@ void GrSubmodelWinSetTexTransformCount(GrSubmodelWin* renderData, uint32_t count
 uint32_t GrSubmodelWinGetTexTransformCount(const GrSubmodelWin* renderData);
 // Inserts or replaces; every block's table shares one lock for writers.
 void GrSubmodelWinSetShaderConstant(GrSubmodelWin* renderData, uint32_t token, const float value[4]);
+// Tokens token and token + 1 under one taking of the lock (the two rows of
+// a texture transform).
+void GrSubmodelWinSetShaderConstantPair(GrSubmodelWin* renderData, uint32_t token, const float first[4],
+                                        const float second[4]);
 void GrSubmodelWinGetShaderConstants(const GrSubmodelWin* renderData, uint32_t* count, const uint32_t** tokens,
                                      const GrConstantValue** values);
 uint32_t GrSubmodelWinGetConstantCount(const GrSubmodelWin* renderData);

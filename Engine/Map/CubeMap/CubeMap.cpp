@@ -12,6 +12,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -678,7 +679,7 @@ void CCubeMapManager::Blend(const CubeMapSample& targetDay, const CubeMapSample&
 
 void CCubeMapManager::Update(const Coord3f& position, float radius, float dt, float dayFactor) {
     CCubeMapMarker marker;
-    CCubeMapInst* best = FindNearest(position, radius);
+    const TRef<CCubeMapInst> best = TRef<CCubeMapInst>::Adopt(FindNearest(position, radius));
     if (!best) {
         Bind(m_defaultTexture);
         return;
@@ -687,19 +688,18 @@ void CCubeMapManager::Update(const Coord3f& position, float radius, float dt, fl
     if (!best->GetDayNight(&day, &night)) {
         if (m_resultTexture)
             Bind(m_resultTexture);
-        best->Release();
         return;
     }
     const bool hadCurrent = m_current != nullptr;
     if (!m_current) {
-        SetCurrent(best, day, night);
-    } else if (best != m_current || best->ScriptFlag() != m_currentScript) {
-        const bool queued = m_transitions.Count() && m_transitions.Top().probe == best &&
+        SetCurrent(best.Get(), day, night);
+    } else if (best.Get() != m_current || best->ScriptFlag() != m_currentScript) {
+        const bool queued = m_transitions.Count() && m_transitions.Top().probe == best.Get() &&
                             m_transitions.Top().day == day && m_transitions.Top().night == night;
         if (!queued) {
             ReleaseTransitions(1);
             best->AddRef();
-            m_transitions.Add({best, day, night, CUBE_MAP_FADE_SECONDS});
+            m_transitions.Add({best.Get(), day, night, CUBE_MAP_FADE_SECONDS});
         }
     }
     if (!m_transitions.Count()) {
@@ -725,7 +725,6 @@ void CCubeMapManager::Update(const Coord3f& position, float radius, float dt, fl
     }
     if (m_resultTexture)
         Bind(m_resultTexture);
-    best->Release();
 }
 
 void CCubeMapManager::PrepareFrame(const MapViewRecord& view) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Core/Platform/Common/Handle.h"
 #include "Engine/Map/PortalLoader/PoInt.h"
 
 CPoRedirector::CPoRedirector(IPoModelCache* owner, CStringTable* strings, const ContentMapRedirector& record,
@@ -37,14 +38,12 @@ CPoRedirector::~CPoRedirector() {
 void CPoRedirector::TakeManifest() {
     if (!m_load || !m_load->IsReady())
         return;
-    IPackFile* pack = m_load->GetPackFile();
-    if (pack)
-        pack->AddRef();
+    const TRef<IPackFile> pack(m_load->GetPackFile());
     m_load->Release();
     m_load = nullptr;
     if (!pack)
         return;
-    if (const ContentPortalManifest* manifest = PoManifestLock(pack)) {
+    if (const ContentPortalManifest* manifest = PoManifestLock(pack.Get())) {
         for (uint32_t m = 0; m < manifest->mapCount; ++m) {
             const ContentMap& map = manifest->mapArray[m];
             if (std::memcmp(map.mapGUID, m_target, sizeof(m_target)) != 0)
@@ -59,7 +58,6 @@ void CPoRedirector::TakeManifest() {
         }
         pack->UnlockChunk(PO_CHUNK_MFST);
     }
-    pack->Release();
 }
 
 void CPoRedirector::Update(const Coord3f& position, float elapsed) {

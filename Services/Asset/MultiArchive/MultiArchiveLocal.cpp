@@ -130,10 +130,10 @@ bool MultiArchiveLocalOpen(CArchiveAsync* archive, uint32_t maxLocalId) {
         }
     }
     for (const SizeQuery& query : queries) {
-        const bool measured = Await(query.op);
+        const TRef<CArchiveOp> op = TRef<CArchiveOp>::Adopt(query.op);
+        const bool measured = Await(op.Get());
         LocalFileEntry* entry = FindLocked(table, query.baseId);
-        const uint32_t size = measured ? query.op->GetFileSize() : 0;
-        query.op->Release();
+        const uint32_t size = measured ? op->GetFileSize() : 0;
         if (!entry)
             continue;
         if (measured && (!entry->size || entry->size == size)) {
@@ -156,8 +156,7 @@ bool MultiArchiveLocalOpen(CArchiveAsync* archive, uint32_t maxLocalId) {
     }
     CArchiveOp* barrier = nullptr;
     archive->Barrier(&barrier, nullptr, LOCAL_PRIORITY);
-    Await(barrier);
-    barrier->Release();
+    Await(TRef<CArchiveOp>::Adopt(barrier).Get());
     return true;
 }
 

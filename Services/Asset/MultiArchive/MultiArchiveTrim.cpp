@@ -5,6 +5,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -99,11 +100,11 @@ bool CArchiveTrimJob::CollectKept(TArray<uint32_t>* kept) {
         MultiArchiveLocalLoad(id, 0, load.handle, TRIM_PRIORITY);
     }
     if (good) {
-        CArchiveOp* barrier = nullptr;
-        local->Barrier(&barrier, nullptr, TRIM_PRIORITY);
+        CArchiveOp* started = nullptr;
+        local->Barrier(&started, nullptr, TRIM_PRIORITY);
+        const TRef<CArchiveOp> barrier = TRef<CArchiveOp>::Adopt(started);
         while (!barrier->IsDone() && !Cancelled())
             ThreadSleep(10);
-        barrier->Release();
         good = !Cancelled();
     }
     for (unsigned i = 0; good && i < loads.Count(); ++i) {
@@ -114,10 +115,11 @@ bool CArchiveTrimJob::CollectKept(TArray<uint32_t>* kept) {
             good = false;
             break;
         }
-        IPackFile* pack = PackFileCreate(PACKFILE_CREATE_READ_ONLY, load.size, load.buffer);
+        const TRef<IPackFile> pack =
+            TRef<IPackFile>::Adopt(PackFileCreate(PACKFILE_CREATE_READ_ONLY, load.size, load.buffer));
         uint32_t bytes = 0;
         const PackAssetManifest* manifest = nullptr;
-        if (pack && AssetManifestRegisterChunk(pack) &&
+        if (pack && AssetManifestRegisterChunk(pack.Get()) &&
             pack->GetChunkVersion(ASSET_MANIFEST_CHUNK) == static_cast<int>(ASSET_MANIFEST_VERSION))
             manifest = static_cast<const PackAssetManifest*>(
                 pack->LockChunk(ASSET_MANIFEST_CHUNK, ASSET_MANIFEST_VERSION, &bytes));
@@ -133,8 +135,6 @@ bool CArchiveTrimJob::CollectKept(TArray<uint32_t>* kept) {
         }
         if (manifest)
             pack->UnlockChunk(ASSET_MANIFEST_CHUNK);
-        if (pack)
-            pack->Release();
         good = good && !Cancelled();
     }
     for (unsigned i = loads.Count(); i-- > 0;) {

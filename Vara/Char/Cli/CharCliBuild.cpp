@@ -539,6 +539,23 @@ void CSpecializationMgr::OnTrackProgress(const void* track) {
     }
 }
 
+void CSpecializationMgr::OnTrackProgressRecord(const void* progressDef) {
+    if (!progressDef)
+        return;
+    const void* done[CHAR_SPECIALIZATION_SLOTS] = {};
+    for (uint32_t slot = 0; slot < CHAR_SPECIALIZATION_SLOTS; ++slot) {
+        const void* track = ProgressContentSlot(m_specs[slot], BS::SPECIALIZATION_TRACK, RT::RECORD_BYTES);
+        if (!track || ProgressContentSlot(track, RT::PROGRESS) != progressDef)
+            continue;
+        bool seen = false;
+        for (const void* other : done)
+            seen = seen || other == track;
+        done[slot] = track;
+        if (!seen)
+            OnTrackProgress(track);
+    }
+}
+
 const char* CSpecializationMgr::SetSpecialization(uint32_t slot, const void* specialization) {
     if (slot >= CHAR_SPECIALIZATION_SLOTS)
         return "slot < CHAR_SPECIALIZATION_SLOTS";

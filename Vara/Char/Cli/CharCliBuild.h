@@ -242,6 +242,10 @@ public:
     void UnregisterNotify(ISpecializationMgrNotify* notify) { m_notifier.Remove(notify); }
     // The reward track advanced: the slots on it count their tiers again.
     void OnTrackProgress(const void* track);
+    // The reward-track manager's report: the progress record (its
+    // definition) that counts a track's points changed; every slot whose
+    // track it counts counts its tiers again.
+    void OnTrackProgressRecord(const void* progressDef);
 
     // ---- The server's messages ----
     const char* SetSpecialization(uint32_t slot, const void* specialization);                      // 467

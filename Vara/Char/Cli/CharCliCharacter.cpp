@@ -515,6 +515,9 @@ void CCharacter::OnEvent(uint32_t flags, const AgentBehavior& behavior) {
                 return;
             SetLifeState(CHAR_LIFE_ALIVE);
             m_flags &= ~FLAG_STATE_2;
+            // The downed palette gives way to the character's own skills.
+            if (m_skillbar)
+                m_skillbar->RebuildSlotSkills();
             Notify(&ICharacterNotify::OnRevived, previous, event[1]);
             UpdateLifeMarker();
             break;

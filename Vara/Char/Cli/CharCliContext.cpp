@@ -2,6 +2,8 @@
 // id, control, notifications and the per-frame advance.
 
 #include "Vara/Char/Cli/CharCliContext.h"
+
+#include "Vara/Char/Cli/CharCliCharSkill.h"
 #include "Vara/Char/Cli/CharCliSummary.h"
 #include "Vara/Char/Cli/CharCliSummarySource.h"
 
@@ -53,6 +55,8 @@ CContext::~CContext() {
     CharCliUnregisterCharacterFactory();
     MemDelete(m_summarySource);
     MemDelete(m_accountPrefs);
+    for (const SkillDescEntry& entry : m_skillDescs)
+        MemDelete(entry.desc);
     ASSERTMSG(m_notifier.IsEmpty(), "m_notifier.IsEmpty()");
 }
 

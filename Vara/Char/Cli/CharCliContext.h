@@ -22,6 +22,8 @@
 
 namespace CharClient {
 
+struct CharSkillDesc;
+
 class CAccountPrefs;
 class CPlayerSummarySource;
 class CCharacter;
@@ -209,6 +211,10 @@ public:
     // achievements, challenge points, worlds, unlocks); built here when the
     // content is loaded, or on first use once the common content is there.
     CContentLookups& GetLookups();
+    // What the orders read of the skill of the content with the id (null
+    // when the content has none), made on first use and kept while the
+    // context lives: orders hold it (CharCliContentSkillDesc).
+    const CharSkillDesc* GetSkillDesc(uint32_t skillId);
     const void* ItemFindOwnerRecord(const void* itemDef) { return GetLookups().ItemFindOwnerRecord(itemDef); }
     unsigned FillSortedContent(IContentListFill* list) { return GetLookups().FillSortedContent(list); }
     static constexpr uint32_t PROFESSION_TYPES = 11;
@@ -266,6 +272,12 @@ private:
     const void* m_professionLookup[PROFESSION_TYPES] = {};
     const void* m_raceLookup[RACES] = {};
     CContentLookups m_lookups;
+    // The skills' descriptions for the orders (owned), with their records.
+    struct SkillDescEntry {
+        const void* record;
+        CharSkillDesc* desc;
+    };
+    TArray<SkillDescEntry> m_skillDescs{16};
     // The context's listener on the mission client, while connected.
     class CMissionLink;
     CMissionLink* m_missionLink = nullptr;

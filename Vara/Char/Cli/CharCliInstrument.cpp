@@ -81,7 +81,7 @@ void CInstrumentMgr::RelayNote(float value, uint8_t a, uint8_t b, bool hasB) {
 bool CInstrumentMgr::SendNotes(uint8_t a, uint8_t b, uint8_t c, const uint32_t* values, uint32_t count) {
     if (count > INSTRUMENT_NOTE_VALUES_MAX)
         return CharRequestRefuse(31, "at most five note values");
-    CharMsgCli31_v3 entries[INSTRUMENT_NOTE_VALUES_MAX];
+    CharMsgCli31_entries entries[INSTRUMENT_NOTE_VALUES_MAX];
     for (uint32_t i = 0; i < count; ++i)
         entries[i] = {values[i]};
     return CharRequestSend(CharMsgCli31{31, a, b, c, static_cast<uint8_t>(count), entries});

@@ -286,7 +286,7 @@ void CContentLookups::BuildMapPoints() {
             if (!DATA_CHECK_OK(bytes, "layout map: challenge %u outside the content", c))
                 break;
             Guid guid;
-            std::memcpy(&guid, bytes, sizeof guid);
+            std::memcpy(&guid, static_cast<const uint8_t*>(bytes) + ML::CHALLENGE_GUID, sizeof guid);
             if (!m_mapPoints.Get(guid))
                 m_mapPoints.Add(guid, CharMapPoint{nullptr, 0, c, -1});
         }

@@ -48,7 +48,7 @@ constexpr uint32_t REGION_MAPS = 0;                            // slot: layout-m
 constexpr uint32_t REGION_MAP_COUNT = 4;                       // u32
 constexpr uint32_t REGION_BYTES = 8;
 constexpr uint32_t MAP_DEF = 0;                                // slot: map definition
-constexpr uint32_t MAP_CHALLENGES = 4;                         // slot: 16-byte Guids
+constexpr uint32_t MAP_CHALLENGES = 4;                         // slot: skill-challenge entries
 constexpr uint32_t MAP_CHALLENGE_COUNT = 8;                    // u32
 constexpr uint32_t MAP_TASKS = 12;                             // slot: task record slots
 constexpr uint32_t MAP_TASK_COUNT = 16;                        // u32
@@ -62,7 +62,14 @@ constexpr uint32_t SECTOR_BYTES = 12;
 constexpr uint32_t POINT_GUID = 0;                             // Guid
 constexpr uint32_t POINT_VALUE = 16;                           // u32
 constexpr uint32_t POINT_BYTES = 40;
-constexpr uint32_t CHALLENGE_BYTES = 16;
+// A skill-challenge entry, as the map layout and the markers read it too:
+// the id its Guid is expected to have, its sector (a slot), the
+// challenge's Guid and its position (two floats).
+constexpr uint32_t CHALLENGE_ID = 0;         // u32
+constexpr uint32_t CHALLENGE_SECTOR = 4;     // slot: sector definition
+constexpr uint32_t CHALLENGE_GUID = 8;       // Guid, 16 bytes
+constexpr uint32_t CHALLENGE_POSITION = 24;  // two floats
+constexpr uint32_t CHALLENGE_BYTES = 32;
 // The map definition's flags, after its reward tracks.
 constexpr uint32_t MAP_FLAGS = CharRewardTrackSchema::MAP_RECORD_BYTES;  // u32
 constexpr uint32_t MAP_DEF_BYTES = MAP_FLAGS + 4;

@@ -360,7 +360,7 @@ bool Recv379(void*, const void* r) {
     if (!pvp)
         return true;
     uint32_t ratings[PVP_RATING_TYPES];
-    std::memcpy(ratings, m.v1, sizeof ratings);
+    std::memcpy(ratings, m.ratings, sizeof ratings);
     pvp->SetRatings(ratings);
     return true;
 }

@@ -186,7 +186,7 @@ bool Recv273(void*, const void* record) {
     character->SetMonsterFlag(CCharacter::FLAG_MONSTER_40000, (m.bits & 2) != 0);
     character->SetState400((m.bits & 4) != 0);
     if (m.composite) {
-        const uint64_t words[3] = {m.composite->v0, m.composite->v1, m.composite->v2};
+        const uint64_t words[3] = {m.composite->words01, m.composite->words23, m.composite->words45};
         uint32_t values[6];
         for (unsigned i = 0; i < 3; ++i) {
             values[2 * i] = static_cast<uint32_t>(words[i]);

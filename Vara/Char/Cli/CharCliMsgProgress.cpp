@@ -270,8 +270,8 @@ bool Recv391(void*, const void* record) {
 
 bool Recv392(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv392, 392);
-    const void* storyline = StorylineDef(m.questId);
-    if (m.questId && !storyline)
+    const void* storyline = StorylineDef(m.storylineId);
+    if (m.storylineId && !storyline)
         return CharMsgDrop(392, "storylineDef");
     quests.StartCompletedList(storyline);
     return true;
@@ -317,7 +317,7 @@ bool Recv398(void*, const void* record) {
     CPlayer* player = CharMsgControlledPlayer(398, true);
     if (!player)
         return true;
-    const void* quest = QuestDef(m.storylineId);  // the field names a quest
+    const void* quest = QuestDef(m.questId);
     if (!quest)
         return CharMsgDrop(398, "questDef != NULL");
     return QuestApplied(398, player->GetQuestMgr().SetStorylineQuest(quest));
@@ -355,7 +355,7 @@ bool Recv404(void*, const void* record) {
 
 bool Recv405(void*, const void* record) {
     QUEST_TARGET(CharMsgSrv405, 405);
-    const void* storyline = StorylineDef(m.questId);  // the field names a storyline
+    const void* storyline = StorylineDef(m.storylineId);
     if (!storyline)
         return CharMsgDrop(405, "storylineDef");
     quests.SetActiveStoryline(storyline, CharQuestConfiguredStoryline());

@@ -341,9 +341,9 @@ struct CharMsgSrv106 {
 };
 static_assert(sizeof(CharMsgSrv106) == 6);
 
-// v0: meaning unknown, carried as received.
+// value: one of the list's words, handed on as received.
 struct CharMsgSrv107_list {
-    uint32_t v0;
+    uint32_t value;
 };
 static_assert(sizeof(CharMsgSrv107_list) == 4);
 
@@ -440,22 +440,22 @@ struct CharMsgSrv119 {
 };
 static_assert(sizeof(CharMsgSrv119) == 10);
 
-// v0, v1, v2: meaning unknown, carried as received.
-struct CharMsgSrv120_v3 {
-    uint32_t v0;
-    uint32_t v1;
-    uint8_t v2;
+// An entry of three values no handler reads (carried as received).
+struct CharMsgSrv120_entries {
+    uint32_t a;
+    uint32_t b;
+    uint8_t c;
 };
-static_assert(sizeof(CharMsgSrv120_v3) == 9);
+static_assert(sizeof(CharMsgSrv120_entries) == 9);
 
-// v3: meaning unknown, carried as received.
+// entries: each of three values no handler reads (carried as received).
 struct CharMsgSrv120 {
     uint16_t msgId;
     uint32_t a;
     uint32_t playerId;
     uint32_t b;
-    uint8_t v3Count;
-    const CharMsgSrv120_v3* v3;
+    uint8_t entriesCount;
+    const CharMsgSrv120_entries* entries;
 };
 static_assert(sizeof(CharMsgSrv120) == 23);
 
@@ -1669,11 +1669,11 @@ struct CharMsgSrv272 {
 };
 static_assert(sizeof(CharMsgSrv272) == 6);
 
-// v0, v1, v2: meaning unknown, carried as received.
+// The composite data: its six words as three 64-bit values, words 0 and 1 first.
 struct CharMsgSrv273_composite {
-    uint64_t v0;
-    uint64_t v1;
-    uint64_t v2;
+    uint64_t words01;
+    uint64_t words23;
+    uint64_t words45;
 };
 static_assert(sizeof(CharMsgSrv273_composite) == 24);
 
@@ -2468,17 +2468,16 @@ struct CharMsgSrv378 {
 };
 static_assert(sizeof(CharMsgSrv378) == 15);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv379_v1 {
-    uint32_t v0;
+struct CharMsgSrv379_ratings {
+    uint32_t rating;
 };
-static_assert(sizeof(CharMsgSrv379_v1) == 4);
+static_assert(sizeof(CharMsgSrv379_ratings) == 4);
 
-// v1: meaning unknown, carried as received.
+// ratings: the five PvP ratings the player's PvP manager takes.
 struct CharMsgSrv379 {
     uint16_t msgId;
     uint32_t playerId;
-    const CharMsgSrv379_v1* v1;
+    const CharMsgSrv379_ratings* ratings;
 };
 static_assert(sizeof(CharMsgSrv379) == 14);
 
@@ -2573,7 +2572,7 @@ static_assert(sizeof(CharMsgSrv391) == 10);
 struct CharMsgSrv392 {
     uint16_t msgId;
     uint32_t playerId;
-    uint32_t questId;
+    uint32_t storylineId;
 };
 static_assert(sizeof(CharMsgSrv392) == 10);
 
@@ -2623,7 +2622,7 @@ static_assert(sizeof(CharMsgSrv397) == 2);
 
 struct CharMsgSrv398 {
     uint16_t msgId;
-    uint16_t storylineId;
+    uint16_t questId;
 };
 static_assert(sizeof(CharMsgSrv398) == 4);
 
@@ -2675,7 +2674,7 @@ static_assert(sizeof(CharMsgSrv404) == 10);
 struct CharMsgSrv405 {
     uint16_t msgId;
     uint32_t playerId;
-    uint32_t questId;
+    uint32_t storylineId;
 };
 static_assert(sizeof(CharMsgSrv405) == 10);
 
@@ -2734,11 +2733,11 @@ struct CharMsgSrv410_achievement {
 };
 static_assert(sizeof(CharMsgSrv410_achievement) == 4);
 
-// v0: meaning unknown, carried as received.
-struct CharMsgSrv410_v8 {
-    uint8_t v0;
+// value: the record's optional byte after the achievement, carried as received.
+struct CharMsgSrv410_byteValue {
+    uint8_t value;
 };
-static_assert(sizeof(CharMsgSrv410_v8) == 1);
+static_assert(sizeof(CharMsgSrv410_byteValue) == 1);
 
 struct CharMsgSrv410_typeGenericDataId {
     uint32_t id;
@@ -2782,13 +2781,14 @@ struct CharMsgSrv410_typeMonthly {
 };
 static_assert(sizeof(CharMsgSrv410_typeMonthly) == 1);
 
-// v2, v3, v4: meaning unknown, carried as received.
+// value1, value2, wideValue: the reward's second and third values and its
+// 64-bit value (after the placing), carried as received.
 struct CharMsgSrv410_typeTourn {
     CharMsgGuid id;
     uint8_t placing;
-    uint32_t v2;
-    uint32_t v3;
-    uint64_t v4;
+    uint32_t value1;
+    uint32_t value2;
+    uint64_t wideValue;
 };
 static_assert(sizeof(CharMsgSrv410_typeTourn) == 33);
 
@@ -2797,11 +2797,11 @@ struct CharMsgSrv410_typeRankUp {
 };
 static_assert(sizeof(CharMsgSrv410_typeRankUp) == 4);
 
-// v0, v2: meaning unknown, carried as received.
+// a: carried as received; value: the coordinator reward's number.
 struct CharMsgSrv410_typeRewardCoordinator {
-    uint32_t v0;
+    uint32_t a;
     uint32_t coordinatorId;
-    float v2;
+    float value;
     uint8_t entryIndex;
 };
 static_assert(sizeof(CharMsgSrv410_typeRewardCoordinator) == 13);
@@ -2844,7 +2844,7 @@ struct CharMsgSrv410_typeWvwRankUp {
 };
 static_assert(sizeof(CharMsgSrv410_typeWvwRankUp) == 5);
 
-// v8: meaning unknown, carried as received.
+// byteValue: the optional byte after the achievement, carried as received.
 struct CharMsgSrv410 {
     uint16_t msgId;
     uint32_t rewardId;
@@ -2858,7 +2858,7 @@ struct CharMsgSrv410 {
     const CharMsgSrv410_selectableItems* selectableItems;
     const CharMsgSrv410_achievementPoints* achievementPoints;
     const CharMsgSrv410_achievement* achievement;
-    const CharMsgSrv410_v8* v8;
+    const CharMsgSrv410_byteValue* byteValue;
     const CharMsgSrv410_typeGenericDataId* typeGenericDataId;
     const CharMsgSrv410_guildMission* guildMission;
     const CharMsgSrv410_guildMissionOp* guildMissionOp;
@@ -3713,17 +3713,18 @@ struct CharMsgCli22 {
 };
 static_assert(sizeof(CharMsgCli22) == 3);
 
-// v0: meaning unknown, sent as the caller gives it.
+// value: the account manager's 16-bit value, sent as the caller gives it.
 struct CharMsgCli24 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t value;
 };
 static_assert(sizeof(CharMsgCli24) == 4);
 
-// v0: meaning unknown, sent as the caller gives it.
+// value: the account manager's 16-byte value (while the VIP countdown
+// runs), sent as the caller gives it.
 struct CharMsgCli25 {
     uint16_t msgId;
-    CharMsgGuid v0;
+    CharMsgGuid value;
 };
 static_assert(sizeof(CharMsgCli25) == 18);
 
@@ -3754,37 +3755,37 @@ struct CharMsgCli30 {
 };
 static_assert(sizeof(CharMsgCli30) == 2);
 
-// v0: meaning unknown, sent as the caller gives it.
-struct CharMsgCli31_v3 {
-    uint32_t v0;
+struct CharMsgCli31_entries {
+    uint32_t value;
 };
-static_assert(sizeof(CharMsgCli31_v3) == 4);
+static_assert(sizeof(CharMsgCli31_entries) == 4);
 
-// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
+// a, b, c and the entries' values: the instrument's, sent as the caller
+// gives them.
 struct CharMsgCli31 {
     uint16_t msgId;
-    uint8_t v0;
-    uint8_t v1;
-    uint8_t v2;
-    uint8_t v3Count;
-    const CharMsgCli31_v3* v3;
+    uint8_t a;
+    uint8_t b;
+    uint8_t c;
+    uint8_t entriesCount;
+    const CharMsgCli31_entries* entries;
 };
 static_assert(sizeof(CharMsgCli31) == 14);
 
-// v1, v2: meaning unknown, carried as received.
+// a, b: the instrument timing's two bytes, sent as the caller gives them.
 struct CharMsgCli32 {
     uint16_t msgId;
     float time;
-    uint8_t v1;
-    uint8_t v2;
+    uint8_t a;
+    uint8_t b;
 };
 static_assert(sizeof(CharMsgCli32) == 8);
 
-// v1: meaning unknown, carried as received.
+// a: the short timing's byte, sent as the caller gives it.
 struct CharMsgCli33 {
     uint16_t msgId;
     float time;
-    uint8_t v1;
+    uint8_t a;
 };
 static_assert(sizeof(CharMsgCli33) == 7);
 
@@ -3826,25 +3827,26 @@ struct CharMsgCli40 {
 };
 static_assert(sizeof(CharMsgCli40) == 7);
 
-// v1, v2, v3, v4, v5: meaning unknown, sent as the caller gives it.
+// b, c, d, value: the channel send's further texts and value, sent as the
+// caller gives them.
 struct CharMsgCli41 {
     uint16_t msgId;
     uint8_t kind;
-    const char16_t* v1;
-    const char16_t* v2;
-    const char16_t* v3;
-    const char16_t* v4;
-    uint32_t v5;
+    const char16_t* channelName;
+    const char16_t* b;
+    const char16_t* c;
+    const char16_t* d;
+    uint32_t value;
 };
 static_assert(sizeof(CharMsgCli41) == 39);
 
-// v0, v1, v2, v3: meaning unknown, sent as the caller gives it.
+// a, b, c, text: sent as the caller gives them.
 struct CharMsgCli42 {
     uint16_t msgId;
-    uint8_t v0;
-    CharMsgGuid v1;
-    CharMsgGuid v2;
-    const char16_t* v3;
+    uint8_t a;
+    CharMsgGuid b;
+    CharMsgGuid c;
+    const char16_t* text;
 };
 static_assert(sizeof(CharMsgCli42) == 43);
 
@@ -3898,11 +3900,11 @@ struct CharMsgCli51 {
 };
 static_assert(sizeof(CharMsgCli51) == 10);
 
-// v0, v1: meaning unknown, sent as the caller gives it.
+// value, flag: the account manager's, sent as the caller gives them.
 struct CharMsgCli53 {
     uint16_t msgId;
-    uint32_t v0;
-    uint8_t v1;
+    uint32_t value;
+    uint8_t flag;
 };
 static_assert(sizeof(CharMsgCli53) == 7);
 
@@ -3923,11 +3925,11 @@ struct CharMsgCli55 {
 };
 static_assert(sizeof(CharMsgCli55) == 14);
 
-// v1: meaning unknown, sent as the caller gives it.
+// value: the container opening's 32-bit value, sent as the caller gives it.
 struct CharMsgCli56 {
     uint16_t msgId;
     uint32_t itemId;
-    uint32_t v1;
+    uint32_t value;
 };
 static_assert(sizeof(CharMsgCli56) == 10);
 
@@ -4014,11 +4016,11 @@ struct CharMsgCli68 {
 };
 static_assert(sizeof(CharMsgCli68) == 10);
 
-// v2: meaning unknown, sent as the caller gives it.
+// value: the transmute choice's value, sent as the caller gives it.
 struct CharMsgCli69_entries {
     uint32_t itemId;
     uint32_t contentId;
-    uint32_t v2;
+    uint32_t value;
 };
 static_assert(sizeof(CharMsgCli69_entries) == 12);
 
@@ -4040,10 +4042,10 @@ struct CharMsgCli71 {
 };
 static_assert(sizeof(CharMsgCli71) == 2);
 
-// v0: meaning unknown, sent as the caller gives it.
+// value: the inventory's 16-bit value, sent as the caller gives it.
 struct CharMsgCli72 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t value;
 };
 static_assert(sizeof(CharMsgCli72) == 4);
 
@@ -4165,12 +4167,12 @@ struct CharMsgCli91_pings {
 };
 static_assert(sizeof(CharMsgCli91_pings) == 8);
 
-// v1: meaning unknown, sent as the caller gives it.
+// value: sent with the pings as the caller gives it.
 struct CharMsgCli91 {
     uint16_t msgId;
     uint8_t pingsCount;
     const CharMsgCli91_pings* pings;
-    uint32_t v1;
+    uint32_t value;
 };
 static_assert(sizeof(CharMsgCli91) == 15);
 
@@ -4179,13 +4181,13 @@ struct CharMsgCli92_points {
 };
 static_assert(sizeof(CharMsgCli92_points) == 8);
 
-// v2: meaning unknown, sent as the caller gives it.
+// value: sent with the stroke as the caller gives it.
 struct CharMsgCli92 {
     uint16_t msgId;
     uint8_t strokeId;
     uint8_t pointsCount;
     const CharMsgCli92_points* points;
-    uint32_t v2;
+    uint32_t value;
 };
 static_assert(sizeof(CharMsgCli92) == 16);
 
@@ -4310,20 +4312,20 @@ struct CharMsgCli115 {
 };
 static_assert(sizeof(CharMsgCli115) == 2);
 
-// v2: meaning unknown, sent as the caller gives it.
+// value: sent with the agent and position as the caller gives it.
 struct CharMsgCli116 {
     uint16_t msgId;
     uint32_t agentId;
     CharMsgPos position;
-    float v2;
+    float value;
 };
 static_assert(sizeof(CharMsgCli116) == 26);
 
-// v0, v1: meaning unknown, sent as the caller gives it.
+// record: the content record's 16-byte id.
 struct CharMsgCli117 {
     uint16_t msgId;
-    CharMsgGuid v0;
-    uint32_t v1;
+    CharMsgGuid record;
+    uint32_t itemId;
 };
 static_assert(sizeof(CharMsgCli117) == 22);
 
@@ -4424,11 +4426,11 @@ struct CharMsgCli133 {
 };
 static_assert(sizeof(CharMsgCli133) == 6);
 
-// v1: meaning unknown, sent as the caller gives it.
+// value: sent with the point of interest as the caller gives it.
 struct CharMsgCli134 {
     uint16_t msgId;
     uint32_t pointOfInterestId;
-    CharMsgGuid v1;
+    CharMsgGuid value;
 };
 static_assert(sizeof(CharMsgCli134) == 22);
 
@@ -4469,11 +4471,11 @@ struct CharMsgCli141 {
 };
 static_assert(sizeof(CharMsgCli141) == 7);
 
-// v1: meaning unknown, sent as the caller gives it.
+// value: the reward track's byte, sent as the caller gives it.
 struct CharMsgCli142 {
     uint16_t msgId;
     uint32_t trackId;
-    uint8_t v1;
+    uint8_t value;
 };
 static_assert(sizeof(CharMsgCli142) == 7);
 
@@ -4491,10 +4493,10 @@ struct CharMsgCli144 {
 };
 static_assert(sizeof(CharMsgCli144) == 8);
 
-// v0: meaning unknown, sent as the caller gives it.
+// serverValue: the skill bar's server value.
 struct CharMsgCli145 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t serverValue;
 };
 static_assert(sizeof(CharMsgCli145) == 6);
 
@@ -4549,10 +4551,10 @@ struct CharMsgCli154 {
 };
 static_assert(sizeof(CharMsgCli154) == 16);
 
-// v0: meaning unknown, sent as the caller gives it.
+// value: the character value, sent as the caller gives it.
 struct CharMsgCli155 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t value;
 };
 static_assert(sizeof(CharMsgCli155) == 6);
 
@@ -4600,17 +4602,17 @@ struct CharMsgCli162 {
 };
 static_assert(sizeof(CharMsgCli162) == 2);
 
-// v0: meaning unknown, sent as the caller gives it.
+// guideId: the trait guide chosen.
 struct CharMsgCli163 {
     uint16_t msgId;
-    uint32_t v0;
+    uint32_t guideId;
 };
 static_assert(sizeof(CharMsgCli163) == 6);
 
-// v0: meaning unknown, sent as the caller gives it.
+// value: sent as the caller gives it.
 struct CharMsgCli164 {
     uint16_t msgId;
-    uint16_t v0;
+    uint16_t value;
 };
 static_assert(sizeof(CharMsgCli164) == 4);
 

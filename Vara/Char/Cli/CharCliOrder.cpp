@@ -285,7 +285,8 @@ void COrderMgr::OnTimer() {
 }
 
 void COrderMgr::RemoveCompleted(uint32_t track) {
-    ASSERTMSG(m_active[track], "activeOrder");
+    if (!DATA_CHECK_OK(track < ORDER_TRACKS && m_active[track], "activeOrder (track %u)", track))
+        return;
     COrder* order = std::exchange(m_active[track], nullptr);
     const uint32_t flags = order->GetFlags();
     OrderDelete(order);

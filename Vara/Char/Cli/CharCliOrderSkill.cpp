@@ -190,7 +190,9 @@ void CSkillOrder::OnInstant(const OrderBehavior& b) {
                 break;
             }
             Notify(108, {m_target, SkillId(), m_value, m_timeline.GetDuration()});
-            m_manager->RemoveCompleted(GetTrack());
+            // The track that runs the order: the server's command layer
+            // decides it, whatever the record's header says.
+            m_manager->RemoveCompleted(m_manager->GetActive(1) == this ? 1 : 0);
             break;
         case 56: {
             DATA_CHECK_VOID(b.size == 3, "skill order: instant 56 of %u bytes", b.size);

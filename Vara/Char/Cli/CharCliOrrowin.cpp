@@ -139,16 +139,16 @@ bool OrrowinNextVariant(uint32_t* index, const void* itemDef, OrrowinIngredient*
     }
     OrrowinIngredient value = OrrowinFromItemDef(itemDef, 0);
     switch (value.itemType) {
-    case ORROWIN_ITEM_ARMOR: {
-        static constexpr int32_t ARMOR_VARIANTS[3][2] = {{ORROWIN_ANY_ARMOR, ORROWIN_ANY_WEIGHT},
-                                                         {-1, ORROWIN_ANY_WEIGHT},
-                                                         {ORROWIN_ANY_ARMOR, -1}};
+    case ORROWIN_ITEM_ARMOR:
+        // Filed under "any type in any class", "its type in any class" and
+        // "any type in its class": the recipes of each reach the piece.
         if (i - 2 >= 3)
             return false;
-        value.subA = ARMOR_VARIANTS[i - 2][0];
-        value.subB = ARMOR_VARIANTS[i - 2][1];
+        if (i - 2 != 1)
+            value.subA = ORROWIN_ANY_ARMOR;
+        if (i - 2 != 2)
+            value.subB = ORROWIN_ANY_WEIGHT;
         break;
-    }
     case ORROWIN_ITEM_TRINKET:
     case ORROWIN_ITEM_UPGRADE:
     case ORROWIN_ITEM_WEAPON:

@@ -405,9 +405,9 @@ const char* RewardBuildKind(CReward* reward, const CharMsgSrv410& m, const void*
             return "msg.typeTourn";
         *guid = m.typeTourn->id.Get();
         values[0] = m.typeTourn->placing;
-        values[1] = Load(&m.typeTourn->v2);
-        values[2] = Load(&m.typeTourn->v3);
-        *wide = Load(&m.typeTourn->v4);
+        values[1] = Load(&m.typeTourn->value1);
+        values[2] = Load(&m.typeTourn->value2);
+        *wide = Load(&m.typeTourn->wideValue);
         return nullptr;
     case CHAR_REWARD_RANK_UP:
         if (!m.typeRankUp)
@@ -496,7 +496,7 @@ const char* RewardBuildKind(CReward* reward, const CharMsgSrv410& m, const void*
         if (!m.typeRewardCoordinator)
             return "msg.typeRewardCoordinator";
         *record = Find(RS::CONTENT_TYPE_COORDINATOR, Load(&m.typeRewardCoordinator->coordinatorId));
-        *real = Load(&m.typeRewardCoordinator->v2);
+        *real = Load(&m.typeRewardCoordinator->value);
         values[0] = m.typeRewardCoordinator->entryIndex;
         return nullptr;
     case CHAR_REWARD_LADDER:

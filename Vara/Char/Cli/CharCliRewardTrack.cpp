@@ -381,6 +381,9 @@ void CRewardTrackMgr::OnProgressLifetimeChanged(CProgress* record, uint32_t, uin
         m_slots[slot] = {track, now > oldValue ? now - oldValue : 0, oldValue};
         m_notify.Notify(&IRewardTrackNotify::OnSlotProgress, track, slot);
     }
+    // The player's specializations unlock their tiers along their own
+    // tracks, whether or not a slot holds them.
+    m_player->GetSpecializationMgr().OnTrackProgressRecord(record->GetDefinition());
 }
 
 void CRewardTrackMgr::OnProgressChanged(CProgress* record) {

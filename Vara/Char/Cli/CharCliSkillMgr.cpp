@@ -434,7 +434,7 @@ void CSkillMgr::CountMapChallenges(const void* layoutMap, TDictionary<Guid, bool
         if (!bytes)
             break;
         Guid guid;
-        std::memcpy(&guid, bytes, sizeof guid);
+        std::memcpy(&guid, static_cast<const uint8_t*>(bytes) + ML::CHALLENGE_GUID, sizeof guid);
         if (seen->Get(guid))
             continue;
         seen->Add(guid, true);

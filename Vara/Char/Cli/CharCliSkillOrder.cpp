@@ -3,11 +3,18 @@
 
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Content/Content.h"
@@ -22,14 +29,47 @@ CAgent* FindAgent(uint32_t agentId) {
 }
 
 IOrderObserver* s_orderObserver = nullptr;
-CharOrderSkillFinder s_skillFinder = nullptr;
+CharOrderSkillFinder s_skillFinder = &CharCliContentSkillDesc;
 // Records that the content names by data id for the order notes 68 and 132.
 constexpr uint32_t ORDER_CONTENT_TYPE_EVENT = 209;
 
 }  // namespace
 
 void CharCliSetOrderObserver(IOrderObserver* observer) { s_orderObserver = observer; }
-void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder) { s_skillFinder = finder; }
+void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder) {
+    s_skillFinder = finder ? finder : &CharCliContentSkillDesc;
+}
+
+const CharSkillDesc* CharCliContentSkillDesc(uint32_t skillId) {
+    CContext* context = CharClientContext();
+    return context ? context->GetSkillDesc(skillId) : nullptr;
+}
+
+const CharSkillDesc* CContext::GetSkillDesc(uint32_t skillId) {
+    const void* skill = skillId ? SkillFind(skillId) : nullptr;
+    if (!skill)
+        return nullptr;
+    CharSkillDesc* desc = nullptr;
+    for (SkillDescEntry& entry : m_skillDescs)
+        if (entry.desc->id == skillId) {
+            if (entry.record == skill)
+                return entry.desc;
+            // Content loaded anew: an order may still hold the old
+            // description, which keeps its place and takes the new values.
+            entry.record = skill;
+            desc = entry.desc;
+        }
+    if (!desc) {
+        desc = MemNew<CharSkillDesc>(MemCategoryGetCharClient());
+        m_skillDescs.Add(SkillDescEntry{skill, desc});
+    }
+    *desc = CharSkillDesc{};
+    desc->id = skillId;
+    desc->isAbility = SkillHasAbility(skill);
+    desc->defFlags = SkillGetFlags(skill);
+    desc->dataFlags = SkillGetAbilityFlags(skill);
+    return desc;
+}
 
 void CCharacterOrders::UseSkill(const CAgent* target, uint32_t slot) {
     ++m_uses;
@@ -122,6 +162,104 @@ void CCharacterOrderHost::MarkSlotCasting(uint32_t slot, bool casting) {
 }
 const CharSkillDesc* CCharacterOrderHost::FindSkill(uint32_t skillId) const {
     return s_skillFinder ? s_skillFinder(skillId) : nullptr;
+}
+
+// ---- The agent's client-control operations ----
+
+namespace {
+
+// The character agent the client controls, or null (another character, or
+// none on this thread's world yet).
+CAgentChar* ControlledAgent(const CCharacter* character) {
+    CAgent* agent = character->GetAgent();
+    CAgentChar* body = agent ? agent->AsChar() : nullptr;
+    if (!body || !body->GetWorld() || !body->GetWorld()->IsClient() || !body->IsClientControlled())
+        return nullptr;
+    return body;
+}
+
+// The agent layer's record of an order's behaviour, under the same id.
+struct CAgentRecord {
+    explicit CAgentRecord(const OrderBehavior& behavior) : record(AgentBehavior::FromMessage{}) {
+        record.sequence = behavior.id;
+        const uint32_t size = behavior.size < AGENT_BEHAVIOR_MAX_BYTES ? behavior.size : AGENT_BEHAVIOR_MAX_BYTES;
+        if (size)
+            std::memcpy(record.SetSize(size), behavior.data, size);
+        record.extra[0] = behavior.extra[0];
+        record.extra[1] = behavior.extra[1];
+    }
+    AgentBehavior record;
+};
+
+// A unit vector, or false when the order's vector has no direction.
+bool UnitVector(const OrderVector& v, float out[3]) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!std::isfinite(length) || length < 1e-4f)
+        return false;
+    out[0] = v.x / length;
+    out[1] = v.y / length;
+    out[2] = v.z / length;
+    return true;
+}
+
+}  // namespace
+
+void CCharacterOrderHost::SendClientBehavior(uint32_t commandFlags, const OrderBehavior& behavior) {
+    if (CAgentChar* body = ControlledAgent(m_character)) {
+        const CAgentRecord agent(behavior);
+        body->SendClientBehavior(commandFlags, &agent.record);
+    }
+}
+
+void CCharacterOrderHost::SendClientCommand(uint32_t commandFlags, const OrderBehavior& behavior) {
+    SendClientBehavior(commandFlags, behavior);
+}
+
+void CCharacterOrderHost::StopClientMotion(uint32_t) {
+    if (CAgentChar* body = ControlledAgent(m_character))
+        body->IssueStop(0);
+}
+
+void CCharacterOrderHost::IssueFacing(uint32_t commandFlags, const OrderBehavior& behavior, const OrderVector& facing) {
+    float unit[3];
+    CAgentChar* body = ControlledAgent(m_character);
+    if (body && UnitVector(facing, unit)) {
+        const CAgentRecord agent(behavior);
+        body->IssueFace(unit, commandFlags, &agent.record);
+    }
+}
+
+void CCharacterOrderHost::IssueMoveFacing(uint32_t commandFlags, const OrderBehavior& behavior,
+                                          const OrderVector& direction, const OrderVector& facing) {
+    // At the character's own speed, for as long as nothing replaces it.
+    IssueMoveDirection(commandFlags, behavior, direction, facing, 0.0f);
+}
+
+void CCharacterOrderHost::IssueMoveDirection(uint32_t commandFlags, const OrderBehavior& behavior,
+                                             const OrderVector& direction, const OrderVector& facing, float speed) {
+    float unitDirection[3], unitFacing[3];
+    CAgentChar* body = ControlledAgent(m_character);
+    if (!body || !UnitVector(direction, unitDirection))
+        return;
+    if (!UnitVector(facing, unitFacing))
+        std::memcpy(unitFacing, unitDirection, sizeof unitFacing);
+    const CAgentRecord agent(behavior);
+    body->IssueMoveDirection(unitDirection, unitFacing, speed > 0 && std::isfinite(speed) ? speed : 0.0f, 0,
+                             commandFlags, &agent.record);
+}
+
+void CCharacterOrderHost::IssueFloatCommand(uint32_t commandFlags, const OrderBehavior& behavior, float value) {
+    // The turn rate order: the character turns at the rate while it lasts.
+    CAgentChar* body = ControlledAgent(m_character);
+    if (body && std::isfinite(value)) {
+        const CAgentRecord agent(behavior);
+        body->IssueTurnTo(value, commandFlags, &agent.record);
+    }
+}
+
+void CCharacterOrderHost::IssueValueFacing(uint32_t commandFlags, const OrderBehavior& behavior, float,
+                                           const OrderVector& facing) {
+    IssueFacing(commandFlags, behavior, facing);
 }
 
 bool CharOrder(uint32_t slot, const CCharacter& character, const void* skill, const CProfession* profession,

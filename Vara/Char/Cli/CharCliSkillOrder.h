@@ -35,16 +35,27 @@ protected:
 };
 void CharCliSetOrderObserver(IOrderObserver* observer);
 
-// Where the characters' orders find skills by id (the skill definitions of
-// the content); not installed: no skill is known, and the server's skill
-// behaviours make no order.
+// Where the characters' orders find skills by id. By default (and after
+// null is installed) the skill definitions of the calling thread's content:
+// a skill record (content type 47) with its ability block is an ability, its
+// flag word the definition's flags and the ability block's flag word the
+// skill data's; the content has no ability animations, so the order plays
+// no timeline. A skill the content lacks makes no order of its own kind.
 using CharOrderSkillFinder = const CharSkillDesc* (*)(uint32_t skillId);
 void CharCliSetOrderSkillFinder(CharOrderSkillFinder finder);
+const CharSkillDesc* CharCliContentSkillDesc(uint32_t skillId);
 
 // The order host of a character: notifications go to the character's
 // listeners (agents by id, records of type 209 from the content), agents
-// are found in the agent world; the agent's client-control operations wait
-// for the engine's agent and do nothing yet.
+// are found in the agent world. The agent's client-control operations are
+// the engine agent's local commands of the character the client controls:
+// a client command or behaviour goes to the server as the agent's client
+// event (the client behaviour message), a move, a facing, a turn and a stop
+// are the character agent's own commands, each carrying the order's
+// behaviour id so that the server's answer meets the local order. Without
+// a controlled character agent they do nothing. The timed commands of the
+// local casts and recoveries stay the orders' own: the agent has no timed
+// command of the client's to run them.
 class CCharacterOrderHost final : public IOrderHost {
 public:
     explicit CCharacterOrderHost(CCharacter* character) : m_character(character) {}
@@ -57,6 +68,18 @@ public:
     // The slot of a running cast shows as casting on the skill bar.
     void MarkSlotCasting(uint32_t slot, bool casting) override;
     const CharSkillDesc* FindSkill(uint32_t skillId) const override;
+
+    void SendClientBehavior(uint32_t commandFlags, const OrderBehavior& behavior) override;
+    void SendClientCommand(uint32_t commandFlags, const OrderBehavior& behavior) override;
+    void StopClientMotion(uint32_t mode) override;
+    void IssueFacing(uint32_t commandFlags, const OrderBehavior& behavior, const OrderVector& facing) override;
+    void IssueMoveFacing(uint32_t commandFlags, const OrderBehavior& behavior, const OrderVector& direction,
+                         const OrderVector& facing) override;
+    void IssueMoveDirection(uint32_t commandFlags, const OrderBehavior& behavior, const OrderVector& direction,
+                            const OrderVector& facing, float speed) override;
+    void IssueFloatCommand(uint32_t commandFlags, const OrderBehavior& behavior, float value) override;
+    void IssueValueFacing(uint32_t commandFlags, const OrderBehavior& behavior, float value,
+                          const OrderVector& facing) override;
 
 private:
     CCharacter* m_character;

@@ -133,24 +133,24 @@ private:
     }
 
     void GetOwnManifestIds() {
-        IAssetDownload* request = WaitQuery("Failed to download manifest", [](IAssetDownload** out) {
-            AssetHttpRequestManifest(BuildId(), nullptr, out);
-        });
+        TRef<IAssetDownload> request = TRef<IAssetDownload>::Adopt(
+            WaitQuery("Failed to download manifest",
+                      [](IAssetDownload** out) { AssetHttpRequestManifest(BuildId(), nullptr, out); }));
         if (!request)
             return;
         uint32_t length = 0;
         void* raw = request->TakeData(&length);
-        request->Release();
-        IPackFile* manifest = raw ? AssetManifestFromRaw(raw, length, BuildId()) : nullptr;
+        request.Reset();
+        const TRef<IPackFile> manifest =
+            TRef<IPackFile>::Adopt(raw ? AssetManifestFromRaw(raw, length, BuildId()) : nullptr);
         if (raw)
             MEM_FREE(raw);
         if (!manifest) {
             LogPrintfA(LOG_ERROR, "Received invalid manifest.");
             return Fail(TASK_RESULT_BAD_DATA);
         }
-        if (!AssetManifestFindRecord(manifest, LAUNCH_ROOT_MANIFEST_FILE_ID, &m_manifestId, &m_manifestSize))
+        if (!AssetManifestFindRecord(manifest.Get(), LAUNCH_ROOT_MANIFEST_FILE_ID, &m_manifestId, &m_manifestSize))
             Fail(TASK_RESULT_BAD_DATA);
-        manifest->Release();
     }
 
     const bool m_allowExePatch;

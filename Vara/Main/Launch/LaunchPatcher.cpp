@@ -462,7 +462,7 @@ bool CVaraPatcher::EnterGame() {
     if (!m_archiveOpen && !ClientOpenArchive())
         return false;
     if (NetVaraClientAccountIsLoggedIn())
-        LaunchWriteLine("logged in; character selection would begin here");
+        LaunchWriteLine("logged in: character selection begins");
     const MainLayerHooks& layers = MainGetLayerHooks();
     // The view begins with a logged-in account.
     if (!layers.viewEnterGame || !NetVaraClientAccountIsLoggedIn()) {

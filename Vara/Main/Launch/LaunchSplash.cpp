@@ -217,15 +217,12 @@ void DaSplashReady() {
         SplashWriteLine(line);
     }
     SplashWriteLine("ready to play");
-    // What play does not wait for is fetched while the game runs; this
-    // build ends with the launch, so the next start goes on with it.
+    // What play does not wait for goes on arriving in the background while
+    // the game runs.
     if (s_splash.lastExtra > s_splash.lastCount) {
         const uint32_t later = s_splash.lastExtra - s_splash.lastCount;
         char line[SPLASH_LINE_CHARS];
-        StrPrintf(line, SPLASH_LINE_CHARS,
-                  "%u more file%s would come while the game runs; this build ends with the launch, so the next "
-                  "start fetches them",
-                  later, Plural(later));
+        StrPrintf(line, SPLASH_LINE_CHARS, "%u more file%s come while the game runs", later, Plural(later));
         SplashWriteLine(line);
     }
     if (CLauncher* page = s_splash.page) {

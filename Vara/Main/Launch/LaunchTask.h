@@ -2,6 +2,18 @@
 // The patcher tasks the launch drives one after the other: each works on a
 // thread of its own and is polled by the launch state machine through its
 // state, result and progress.
+// The launch's `Ap*` names: `ApPatcher`, `ApExePatcher` and `ApProgress` are
+// these; `ApExePatcherCreate`, `ApManifestPatcherCreate`,
+// `ApTrimPatcherCreate`, `ApAnalyzerCreate`, `ApVerifierCreate` and
+// `ApArchivePatcherCreate` are LaunchCreate{Exe,Manifest,Trim,Analyzer,
+// Verifier,Archive}Task (the tasks `ApManifestPatcher`, `ApArchivePatcher`,
+// `ApAnalyzer`, `ApVerifier` are CManifestTask, CArchiveTask, CAnalyzeTask,
+// CVerifier); `ApVerifyCounts` is LaunchGetVerifyCounts; the tasks' common
+// part TContentTask (LaunchContentTask.h) holds `ApProgressReset` and
+// `ApProgressSet` (SetProgress), `ApProgressFinish` (the thread's final
+// state), `ApWaitJob` (WaitBatch), `ApWaitQuery` with `ApLogRequestError`
+// (WaitQuery), and the tasks' own WaitStored and WaitInitialized are
+// `ApWaitLoad` and `ApWaitRequest`.
 
 #include <cstdint>
 

@@ -973,6 +973,7 @@ public:
     uint32_t PurchaseStoreItem(const Guid& item, uint32_t quantity, uint32_t totalPrice, uint32_t asContent);
     uint32_t QueryStoreItems(uint32_t value);
     uint32_t QueryStoreItemsEx(uint32_t value);
+    uint32_t QueryStoreItem(const Guid& item);
     // Needs the client user (its alias centre goes with the query).
     uint32_t ListChannels(uint32_t b, uint32_t c, uint32_t d, uint32_t e);
     uint32_t ListChannelsInCurrentWorld(uint32_t b);

@@ -99,6 +99,13 @@ uint32_t CContext::QueryStoreItemsEx(uint32_t value) {
     return transactionId;
 }
 
+uint32_t CContext::QueryStoreItem(const Guid& item) {
+    const uint32_t transactionId = m_ids.Next();
+    if (m_hooks.account)
+        m_hooks.account->QueryStoreItem(transactionId, item);
+    return transactionId;
+}
+
 uint32_t CContext::ListChannels(uint32_t b, uint32_t c, uint32_t d, uint32_t e) {
     const CUser* client = GetClientUser();
     if (!client)

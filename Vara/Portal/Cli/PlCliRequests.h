@@ -45,6 +45,8 @@ public:
     // store item record. The extended form asks the same search (the two
     // forms differ only for the panels that make them).
     virtual void QueryStoreItems(uint32_t transactionId, uint32_t value, bool extended) = 0;
+    // The same search for the one item (its record arrives the same way).
+    virtual void QueryStoreItem(uint32_t transactionId, const Guid& item) = 0;
     // The channel listing of group finding: entry b in the centre and world.
     virtual void ListChannels(uint32_t transactionId, uint32_t b, uint32_t center, uint32_t worldId, uint32_t d,
                               uint32_t e) = 0;

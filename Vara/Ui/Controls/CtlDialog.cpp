@@ -88,7 +88,7 @@ void CtlDialogCtl::OnCreate(void* createParam) {
     ASSERTMSG(createParam, "msg.createParam");
     const auto* param = static_cast<const CtlDialogCreateParam*>(createParam);
     ASSERTMSG(param->pageProc, "createParam.pageFrameProc");
-    ChooseDefaultArt(param->pageProc);
+    ChooseDefaultArt(FrameGetChildCode(m_frameId));
     if (HasStyle(CTL_DIALOG_STYLE_TITLE)) {
         const struct {
             uint32_t code;
@@ -138,9 +138,11 @@ void CtlDialogCtl::Activate() {
         FrameKillFocus(focus);
 }
 
-void CtlDialogCtl::ChooseDefaultArt(FrameProc pageProc) {
-    // One page proc, one look: the seed is fixed for the kind of dialog.
-    CRandom random(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pageProc) / 4));
+void CtlDialogCtl::ChooseDefaultArt(uint32_t childCode) {
+    // One kind of dialog, one look, the same in every run: the seed is the
+    // dialog's child code, the slot its parent keeps for that kind (a code
+    // address would move with where the program is loaded and with every build).
+    CRandom random(childCode);
     const uint32_t base = random.Range(0, 4);
     const uint32_t i1 = random.Range(1, 4);
     uint32_t i2 = random.Range(1, 4);

@@ -55,7 +55,7 @@ private:
     uint32_t Page() const;
     void SendPage(uint32_t msgId, void* in, void* out);
     void Activate();
-    void ChooseDefaultArt(FrameProc pageProc);
+    void ChooseDefaultArt(uint32_t childCode);
     void SetWipeState(uint32_t state);
     void OnWipeStateChanged(uint32_t oldState);
     void OnWipeValueChanged();

@@ -27,8 +27,88 @@ CtlGridViewHeader* HeaderOf(uint32_t headerFrame) {
     return headerFrame ? static_cast<CtlGridViewHeader*>(FrameGetInstance(headerFrame)) : nullptr;
 }
 
-bool GridRowsAscending(uint32_t a, uint32_t b) { return RowOf(a)->Compare(b); }
-bool GridRowsDescending(uint32_t a, uint32_t b) { return RowOf(b)->Compare(a); }
+// The cells of the sort column while the grid's rows are re-sorted whole:
+// every row is compared about log2(n) times, and its cell is looked up once
+// before the sort rather than in every comparison (with the row controller
+// each comparison would otherwise visit). Kept by row frame id in an open
+// table of twice the rows; a row not in it (a list the handler sorts from
+// within a comparison) compares the usual way.
+class CGridSortCells {
+public:
+    CGridSortCells(uint32_t rowList, uint32_t col, CtlGridViewSortHandler handler) : m_handler(handler) {
+        // The child list is walked once, each step waiting for the row it
+        // reaches; the rows' cells are then looked up from the array, where
+        // one row's look-up does not wait for the one before.
+        TArray<uint32_t> rows{64};
+        for (uint32_t r = FrameGetRelated(rowList, FRAME_REL_FIRST_CHILD, 0); r;
+             r = FrameGetRelated(rowList, FRAME_REL_NEXT_CHILD, r))
+            rows.Add(r);
+        unsigned size = 16;
+        while (size < 2 * rows.Count())
+            size *= 2;
+        m_mask = size - 1;
+        m_slots.SetCount(size);
+        for (Slot& slot : m_slots)
+            slot = Slot{0, 0, false};
+        for (const uint32_t r : rows) {
+            Slot& slot = Find(r);
+            slot.row = r;
+            const CtlGridViewRow* row = RowOf(r);
+            slot.cell = FrameGetChild(r, col + 1);
+            // Compare answers false for a row that is not the grid's yet.
+            slot.comparable = row && row->IsSortable();
+        }
+        m_previous = s_current;
+        s_current = this;
+    }
+    ~CGridSortCells() { s_current = m_previous; }
+    CGridSortCells(const CGridSortCells&) = delete;
+    CGridSortCells& operator=(const CGridSortCells&) = delete;
+
+    // Whether row a sorts after row b, when both are the sorted rows.
+    static bool After(uint32_t a, uint32_t b, bool* answered) {
+        CGridSortCells* cells = s_current;
+        if (!cells)
+            return *answered = false;
+        const Slot& first = cells->Find(a);
+        const Slot& second = cells->Find(b);
+        if (first.row != a || second.row != b)
+            return *answered = false;
+        *answered = true;
+        return first.comparable && cells->m_handler(first.cell, second.cell);
+    }
+
+private:
+    struct Slot {
+        uint32_t row;
+        uint32_t cell;
+        bool comparable;
+    };
+    Slot& Find(uint32_t row) {
+        Slot* slots = m_slots.Data();
+        unsigned at = (row * 0x9E3779B1u) & m_mask;
+        while (slots[at].row && slots[at].row != row)
+            at = (at + 1) & m_mask;
+        return slots[at];
+    }
+
+    static inline CGridSortCells* s_current = nullptr;
+    CGridSortCells* m_previous = nullptr;
+    CtlGridViewSortHandler m_handler;
+    TArray<Slot> m_slots;
+    unsigned m_mask = 0;
+};
+
+bool GridRowsAscending(uint32_t a, uint32_t b) {
+    bool answered;
+    const bool after = CGridSortCells::After(a, b, &answered);
+    return answered ? after : RowOf(a)->Compare(b);
+}
+bool GridRowsDescending(uint32_t a, uint32_t b) {
+    bool answered;
+    const bool after = CGridSortCells::After(b, a, &answered);
+    return answered ? after : RowOf(b)->Compare(a);
+}
 
 }  // namespace
 
@@ -186,7 +266,12 @@ void CtlGridView::OnHeaderSort(uint32_t col, bool descending) {
     // Clearing the handler first makes the list sort again even when the
     // predicate stays the same.
     CtlFrameListSetSortHandler(m_rowList, nullptr);
-    CtlFrameListSetSortHandler(m_rowList, descending ? GridRowsDescending : GridRowsAscending);
+    if (const CtlGridViewSortHandler handler = m_columns[col].sortHandler) {
+        const CGridSortCells cells(m_rowList, col, handler);
+        CtlFrameListSetSortHandler(m_rowList, descending ? GridRowsDescending : GridRowsAscending);
+    } else {
+        CtlFrameListSetSortHandler(m_rowList, descending ? GridRowsDescending : GridRowsAscending);
+    }
     if (m_owner)
         m_owner->OnSortChanged(col, descending);
 }
@@ -379,18 +464,7 @@ bool CtlGridViewRow::Compare(uint32_t otherRowFrame) const {
                        other ? other->SortCell(sortColumn) : FrameGetChild(otherRowFrame, sortColumn + 1));
 }
 
-// A sort compares every row about log2(n) times: the cell found by its
-// code is kept, and taken again only while it is still this row's child of
-// that column (a panel may destroy a cell, and ids are reused).
-uint32_t CtlGridViewRow::SortCell(uint32_t col) const {
-    const uint32_t cached = m_sortCell;
-    if (cached && m_sortCellColumn == col && FrameIsValid(cached) && FrameGetParent(cached) == m_frameId &&
-        FrameGetChildCode(cached) == col + 1)
-        return cached;
-    m_sortCell = GetColumnFrame(col);
-    m_sortCellColumn = col;
-    return m_sortCell;
-}
+uint32_t CtlGridViewRow::SortCell(uint32_t col) const { return GetColumnFrame(col); }
 
 void CtlGridViewRow::OnMeasure(FrameMeasureRecord* record) {
     float height = 0;

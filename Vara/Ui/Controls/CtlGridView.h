@@ -164,6 +164,9 @@ public:
     bool Compare(uint32_t otherRowFrame) const;
 
     uint32_t GetRowCode() const { return m_rowCode; }
+    // Whether Compare reaches the sort handler: the row is the grid's and
+    // has its code.
+    bool IsSortable() const { return Grid() && m_rowCode != CTL_GRID_VIEW_NO_ROW; }
 
     void OnCreate(void* createParam) override;
     void OnMeasure(FrameMeasureRecord* record) override;
@@ -175,8 +178,6 @@ private:
     uint32_t SortCell(uint32_t col) const;
 
     uint32_t m_rowCode = CTL_GRID_VIEW_NO_ROW;
-    mutable uint32_t m_sortCell = 0;
-    mutable uint32_t m_sortCellColumn = CTL_GRID_VIEW_INVALID_COL;
 };
 
 enum CtlGridViewHeaderFlag : uint32_t {

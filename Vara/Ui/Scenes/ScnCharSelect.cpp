@@ -872,6 +872,8 @@ void ScnCharSelectProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 uint32_t ScnCharSelectFrame() { return s_scene ? s_scene->m_frameId : 0; }
 
+bool ScnCharSelectSelectCharacter(const char16_t* name) { return s_scene && name && name[0] && s_scene->Select(name); }
+
 bool ScnCharSelectPlayCharacter(const char16_t* name) {
     if (!s_scene)
         return false;

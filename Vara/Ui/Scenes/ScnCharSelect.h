@@ -154,6 +154,9 @@ void ScnCharSelectProc(const FrameMsgHeader* hdr, void* in, void* out);
 
 // The live scene's frame, or 0.
 uint32_t ScnCharSelectFrame();
+// Selects the named character (case-insensitive) in the live scene's list,
+// as a click on it would; false without a scene or such a character.
+bool ScnCharSelectSelectCharacter(const char16_t* name);
 // Selects the named character (case-insensitive; the first one for null
 // or empty) in the live scene's list and presses Play as a click would;
 // with no characters at all, starts creation as Play would. False without

@@ -22,8 +22,9 @@
 
 class CMap;
 
-// The map table's archive file and its limits.
-constexpr uint32_t MAP_FILE_TABLE_FILE_ID = 286853;
+// The map table's archive file and its limits. Its id lies between the map
+// metadata's (286851) and the first content pack's (286853).
+constexpr uint32_t MAP_FILE_TABLE_FILE_ID = 286852;
 constexpr uint32_t MAP_FILE_TABLE_VERSION = 1;
 constexpr uint32_t MAP_FILE_TABLE_MAX_MAPS = 4096;
 

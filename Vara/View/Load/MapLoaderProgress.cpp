@@ -47,9 +47,12 @@ float CMapLoader::GetProgress() const {
     else if (filesTotal)
         download = static_cast<float>(filesDone) / static_cast<float>(filesTotal);
     const float content = m_state >= STATE_MAP_DOWNLOAD ? 1.0f : 0.0f;
-    const float models = m_modelEstimate < 1.0f ? m_modelEstimate : 1.0f;
+    // A stage that is over counts whole: the model stage may end on its time
+    // with the estimate short of 1, and the agents have no assets to count
+    // once they are in, so that a load that is done shows all of its bar.
+    const float models = m_state > STATE_MODELS_STREAM ? 1.0f : m_modelEstimate < 1.0f ? m_modelEstimate : 1.0f;
     float agents = 0;
-    if (m_state == STATE_READY_WAIT) {
+    if (m_state >= STATE_READY_WAIT) {
         agents = 1;
     } else if (m_state >= STATE_AGENT_STREAM) {
         uint32_t loaded = 0, total = 0;

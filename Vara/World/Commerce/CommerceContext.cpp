@@ -13,13 +13,33 @@ namespace CommerceCommon {
 
 namespace {
 
-IPortalRequests* s_requests = nullptr;
+// The portal client model's store requests: an item search by GUID (51),
+// a category search by the kind's code (52) and a purchase of (item,
+// quantity, total price, as content) (40); each record found comes back
+// to the context as a store record.
+class CPortalStoreRequests final : public IPortalRequests {
+public:
+    void RequestStore(const Guid& store) override {
+        if (PortalClient::CContext* portal = PortalClientContextGet())
+            (void)portal->QueryStoreItem(store);
+    }
+    void RequestCode(uint32_t code) override {
+        if (PortalClient::CContext* portal = PortalClientContextGet())
+            (void)portal->QueryStoreItems(code);
+    }
+    void Request4(const Guid& a, uint32_t b, uint32_t c, uint32_t d) override {
+        if (PortalClient::CContext* portal = PortalClientContextGet())
+            (void)portal->PurchaseStoreItem(a, b, c, d);
+    }
+};
+CPortalStoreRequests s_portalRequests;
+IPortalRequests* s_requests = &s_portalRequests;
 
 const char* const STORE_GUIDS[2] = {"8e83acd9-230c-467a-9b6a-701b2a222d56", "f128c208-9985-401d-87e4-5b37ab785876"};
 
 }  // namespace
 
-void CommerceSetPortalRequests(IPortalRequests* requests) { s_requests = requests; }
+void CommerceSetPortalRequests(IPortalRequests* requests) { s_requests = requests ? requests : &s_portalRequests; }
 
 CCommerceContext::CCommerceContext() = default;
 
@@ -69,8 +89,11 @@ void CCommerceContext::Request4(const Guid& a, uint32_t b, uint32_t c, uint32_t 
 }
 
 void CCommerceContext::RequestRecord(const Guid& guid) {
-    if (const PlEvStoreItem* record = m_records.Get(guid))
-        Request4(record->storeId, 1, record->price, 1);
+    // The record is packed: its GUID is copied out, never referenced.
+    if (const PlEvStoreItem* record = m_records.Get(guid)) {
+        const Guid store = record->storeId;
+        Request4(store, 1, record->price, 1);
+    }
 }
 
 Guid CCommerceContext::GetStoreGuid(uint32_t kind) {

@@ -21,7 +21,9 @@ constexpr uint32_t REQUEST_KINDS = 6;
 constexpr uint32_t REQUEST_KIND_CODES[REQUEST_KINDS] = {6, 6, 9, 11, 9, 9};
 
 // The portal's store requests (51 a store, 52 a kind's code, 40 four
-// values); without them nothing is sent.
+// values). By default (and after null is installed) they go to the portal
+// client model of the calling thread: an item search, a category search
+// and a purchase.
 class IPortalRequests {
 public:
     virtual void RequestStore(const Guid& store) = 0;                                         // 51

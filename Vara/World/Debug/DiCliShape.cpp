@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -307,11 +308,9 @@ void CMovingShape::Show(bool shown) {
     // the position each frame.
     if (!CanBuild())
         return;
-    GrMaterial* material = ColorMaterial(m_rgba);
+    const TRef<GrMaterial> material = TRef<GrMaterial>::Adopt(ColorMaterial(m_rgba));
     const float centre[2] = {0, 0}, z[2] = {-m_height, 0};
-    m_model = Attached(GrBuildCylinderModel(centre, z, m_radius, CYLINDER_SEGMENTS, material, 0));
-    if (material)
-        material->Release();
+    m_model = Attached(GrBuildCylinderModel(centre, z, m_radius, CYLINDER_SEGMENTS, material.Get(), 0));
     Update();
 }
 

@@ -15,6 +15,17 @@ void CContext::AppendLine(const char16_t* text) {
         m_text.Add(*c);
     m_text.Add(u'\n');
     m_text.Add(u'\0');
+    if (m_text.Count() <= EVAL_TRACE_MAX_CHARS)
+        return;
+    // The oldest lines go, whole, until the rest fits.
+    const unsigned excess = m_text.Count() - EVAL_TRACE_MAX_CHARS;
+    unsigned cut = excess;
+    while (cut < m_text.Count() - 1 && m_text[cut - 1] != u'\n')
+        ++cut;
+    if (cut >= m_text.Count() - 1)
+        cut = excess;  // one line longer than the whole: its end stays
+    m_text.Move(0, cut, m_text.Count() - cut);
+    m_text.SetCount(m_text.Count() - cut);
 }
 
 void CContext::Clear() {

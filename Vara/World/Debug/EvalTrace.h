@@ -18,6 +18,10 @@
 constexpr uint32_t EVAL_TRACE_MSG_MODULE = 47;
 // The longest text a trace message carries, without its terminator.
 constexpr unsigned EVAL_TRACE_TEXT_CHARS = 244;
+// The most characters the collection keeps (its terminator included): a
+// server that traces for hours does not fill the client's memory; the
+// oldest whole lines go first.
+constexpr unsigned EVAL_TRACE_MAX_CHARS = 1u << 16;
 
 namespace EvalTrace {
 
@@ -25,7 +29,9 @@ class CContext {
 public:
     CContext() : m_text(128) {}
 
-    // The collected lines, each closed by a line feed; "" when empty.
+    // The collected lines, each closed by a line feed; "" when empty. At
+    // most EVAL_TRACE_MAX_CHARS: a line that would pass it drops the oldest
+    // lines (a line longer than that on its own keeps only its end).
     const char16_t* GetText() const { return m_text.Count() ? m_text.Data() : u""; }
     void AppendLine(const char16_t* text);
     // Frees the collection.

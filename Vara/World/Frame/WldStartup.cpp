@@ -16,6 +16,7 @@
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Event/EvtCliMsg.h"
 #include "Vara/World/Floor/FloorChanger.h"
+#include "Vara/World/Frame/WldCharHooks.h"
 #include "Vara/World/Frame/WldCharWorld.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliMsg.h"
@@ -65,6 +66,7 @@ void WldContextsStartup() {
     EvtCliContextStartup();
     GdCliContextStartup();
     WldCharWorldStartup();
+    WldCharHooksStartup();
     GuideWorldStartup();
     HintContextStartup();
     InsCliContextStartup();
@@ -117,5 +119,6 @@ void WldMsgsStartup() {
 void WldContextsShutdown() {
     GuideWorldShutdown();
     MkrCliProgressShutdown();
+    WldCharHooksShutdown();
     WldCharWorldShutdown();
 }

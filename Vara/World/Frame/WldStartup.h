@@ -6,7 +6,8 @@
 // context thread makes its property context).
 void WldContextsStartup();
 // Takes back what the start-up installed outside the property slots (the
-// content guide's view of the world, the character rules' world query);
+// content guide's view of the world, the character rules' world query, the
+// hooks of WldCharHooks.h);
 // before the client context thread ends.
 void WldContextsShutdown();
 // Registers every world message module; after the message service's

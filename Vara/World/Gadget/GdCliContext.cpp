@@ -104,17 +104,26 @@ CAttackTarget* CContext::GetAttackTarget(uint32_t agentId) const {
 }
 
 void CContext::DestroyAll() {
+    // Lowest agent id first, whatever the tables' layout: the listeners hear
+    // the removals in one order in every build.
+    TArray<uint32_t> ids;
     while (m_targets.Count()) {
-        unsigned i = 0;
-        while (!m_targets.IsUsed(i))
-            ++i;
-        RemoveAttackTarget(m_targets.At(i).value);
+        ids.Clear();
+        for (const auto& entry : m_targets)
+            ids.Add(entry.key);
+        ids.Sort();
+        for (const uint32_t id : ids)
+            if (CAttackTarget* const* target = m_targets.Get(id))
+                RemoveAttackTarget(*target);
     }
     while (m_gadgets.Count()) {
-        unsigned i = 0;
-        while (!m_gadgets.IsUsed(i))
-            ++i;
-        RemoveGadget(m_gadgets.At(i).value);
+        ids.Clear();
+        for (const auto& entry : m_gadgets)
+            ids.Add(entry.key);
+        ids.Sort();
+        for (const uint32_t id : ids)
+            if (CGadget* const* gadget = m_gadgets.Get(id))
+                RemoveGadget(*gadget);
     }
     m_advance.Clear();
 }

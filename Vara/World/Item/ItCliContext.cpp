@@ -7,6 +7,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -292,8 +293,17 @@ void CContext::DestroyItem(CItem* item) {
 }
 
 void CContext::DestroyAll() {
-    while (CItem* item = m_items.Any())
-        DestroyItem(item);
+    // Lowest item id first, whatever the table's layout: the listeners hear
+    // the removals in one order in every build.
+    TArray<uint32_t> ids;
+    while (m_items.Count()) {
+        ids.Clear();
+        m_items.ForEach([&](CItem* item) { ids.Add(item->GetId()); });
+        ids.Sort();
+        for (const uint32_t id : ids)
+            if (CItem* item = m_items.Find(id))
+                DestroyItem(item);
+    }
 }
 
 void CContext::ReleaseOrphan(CItem* item) {

@@ -46,9 +46,11 @@ constexpr uint32_t MAP_TASKS = MAP_POI_COUNT + 4;                    // slot: ta
 constexpr uint32_t MAP_TASK_COUNT = MAP_TASKS + 4;                   // u32
 constexpr uint32_t MAP_TRAININGS = MAP_TASK_COUNT + 4;               // slot: training-point entries
 constexpr uint32_t MAP_TRAINING_COUNT = MAP_TRAININGS + 4;           // u32
-constexpr uint32_t MAP_CHALLENGES = MAP_TRAINING_COUNT + 4;          // slot: skill-challenge entries
-constexpr uint32_t MAP_CHALLENGE_COUNT = MAP_CHALLENGES + 4;         // u32
-constexpr uint32_t MAP_TYPE26S = MAP_CHALLENGE_COUNT + 4;            // slot: type-26 entries
+// The skill-challenge entries are the layout map's list the character
+// module counts.
+constexpr uint32_t MAP_CHALLENGES = Shared::MAP_CHALLENGES;         // slot: skill-challenge entries
+constexpr uint32_t MAP_CHALLENGE_COUNT = Shared::MAP_CHALLENGE_COUNT;  // u32
+constexpr uint32_t MAP_TYPE26S = MAP_TRAINING_COUNT + 4;             // slot: type-26 entries
 constexpr uint32_t MAP_TYPE26_COUNT = MAP_TYPE26S + 4;               // u32
 constexpr uint32_t MAP_GOD_SHRINES = MAP_TYPE26_COUNT + 4;           // slot: god-shrine entries
 constexpr uint32_t MAP_GOD_SHRINE_COUNT = MAP_GOD_SHRINES + 4;       // u32
@@ -72,11 +74,11 @@ constexpr uint32_t TRAINING_BYTES = 16;
 // sector, the challenge's Guid and its position. Challenges are content
 // records of type 238 (data id: the challenge's id).
 constexpr uint32_t CONTENT_TYPE_SKILL_CHALLENGE = 238;
-constexpr uint32_t CHALLENGE_ID = 0;         // u32
-constexpr uint32_t CHALLENGE_SECTOR = 4;     // slot: sector definition
-constexpr uint32_t CHALLENGE_GUID = 8;       // Guid, 16 bytes
-constexpr uint32_t CHALLENGE_POSITION = 24;  // two floats
-constexpr uint32_t CHALLENGE_BYTES = 32;
+constexpr uint32_t CHALLENGE_ID = Shared::CHALLENGE_ID;              // u32
+constexpr uint32_t CHALLENGE_SECTOR = Shared::CHALLENGE_SECTOR;      // slot: sector definition
+constexpr uint32_t CHALLENGE_GUID = Shared::CHALLENGE_GUID;          // Guid, 16 bytes
+constexpr uint32_t CHALLENGE_POSITION = Shared::CHALLENGE_POSITION;  // two floats
+constexpr uint32_t CHALLENGE_BYTES = Shared::CHALLENGE_BYTES;
 // A god-shrine entry: its position (x, y in map coordinates, then z), its
 // shrine's point of interest and the marker texts while usable and while not.
 constexpr uint32_t GOD_SHRINE_POSITION = 0;  // three floats

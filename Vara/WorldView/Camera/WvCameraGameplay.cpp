@@ -7,9 +7,9 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
-#include "Services/Token/Token.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Services/Token/Token.h"
 #include "Vara/WorldView/Camera/WvCameraDebug.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 
@@ -18,6 +18,8 @@ using namespace WvCam;
 namespace {
 
 constexpr float SNAP_PITCH = -0.2268928f;
+// The focus token's bits while the camera looks at no point of the model.
+constexpr uint64_t NO_FOCUS = TOKEN64_INVALID.Bits();
 
 float BlendedFov() { return WvCameraSettingsGet()->GetFov(); }
 float FacingAngle(const Coord3f& f) { return std::atan2(f.y, f.x); }
@@ -411,12 +413,12 @@ public:
         Aim();
     }
     void SetFocus(uint64_t token) override {
-        if (m_token == TOKEN64_INVALID.Bits() && token != TOKEN64_INVALID.Bits()) {
+        if (m_token == NO_FOCUS && token != NO_FOCUS) {
             ASSERTMSG(m_preFocusDistance < 0.0f, "m_preFocusDistance < 0.0f");
             m_preFocusDistance = ZoomOrFive(m_camera);
             if (!FirstPerson())
                 m_camera->m_zoomTarget = m_camera->ClampZoom(60);
-        } else if (m_token != TOKEN64_INVALID.Bits() && token == TOKEN64_INVALID.Bits()) {
+        } else if (m_token != NO_FOCUS && token == NO_FOCUS) {
             if (!FirstPerson())
                 m_camera->m_zoomTarget = m_camera->ClampZoom(m_preFocusDistance);
             m_preFocusDistance = -1;
@@ -440,7 +442,7 @@ private:
         float h = m_viewpoint->GetHeight();
         if (m_viewpoint->GetModelPoint(REFERENCE_TOKEN, &reference) && m_viewpoint->GetModelPosition(&modelPosition))
             h = modelPosition.z - reference.z;
-        if (!(m_token != TOKEN64_INVALID.Bits() && m_viewpoint->HasModel() && m_viewpoint->GetModelPoint(m_token, &lookAt) &&
+        if (!(m_token != NO_FOCUS && m_viewpoint->HasModel() && m_viewpoint->GetModelPoint(m_token, &lookAt) &&
               std::isfinite(lookAt.x))) {
             lookAt = m_viewpoint->GetPosition() + m_viewpoint->GetFacing() * 5;
             lookAt.z -= 0.55f * h;
@@ -448,7 +450,7 @@ private:
         m_camera->m_lookAtTarget = m_camera->m_pivot = lookAt;
     }
     ICameraAgent* m_viewpoint = nullptr;
-    uint64_t m_token = TOKEN64_INVALID.Bits();
+    uint64_t m_token = NO_FOCUS;
     float m_preFocusDistance = -1;
 };
 

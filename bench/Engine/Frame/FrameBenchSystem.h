@@ -60,13 +60,22 @@ inline CGrDevice* FrameBenchDevice() {
 
 // True when the caller must build its tree now: the frame system has just
 // restarted empty on a 1024 x 768 UI.
+// The frame system that is up at the program's exit is shut down then, so
+// that its frames are gone before the frame store checks for leaks.
 inline bool FrameBenchUseTree(FrameBenchTree tree) {
-    static FrameBenchTree current = FRAME_BENCH_NONE;
-    if (current == tree)
+    struct Current {
+        FrameBenchTree tree = FRAME_BENCH_NONE;
+        ~Current() {
+            if (tree != FRAME_BENCH_NONE)
+                FrameShutdown();
+        }
+    };
+    static Current current;
+    if (current.tree == tree)
         return false;
-    if (current != FRAME_BENCH_NONE)
+    if (current.tree != FRAME_BENCH_NONE)
         FrameShutdown();
     FrameStartForClient(1024, 768);
-    current = tree;
+    current.tree = tree;
     return true;
 }

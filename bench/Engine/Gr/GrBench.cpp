@@ -43,6 +43,7 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Services/Timer/Timer.h"
+#include "bench/Support/BenchGrDevice.h"
 
 namespace {
 
@@ -198,12 +199,7 @@ public:
         PlatformUp();
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         D3d9SelectBackEnd("null");
-        DdiSetRenderThreadEnabled(true);
-        uint32_t error = 0;
-        const uint32_t size[2] = {640, 480};
-        m_device = GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, renderThread ? 0 : DDI_OPEN_NO_RENDER_THREAD, size);
-        if (!m_device)
-            std::abort();
+        BenchGrDevice(BenchGrDeviceKind{"GrBench", renderThread, 640, 480});
         for (GrTexture*& texture : m_textures)
             texture = CBenchTexture::Create();
         GrDeviceFlush();
@@ -212,13 +208,12 @@ public:
         GrDeviceFlush();
         for (GrTexture* texture : m_textures)
             texture->Release();
-        GrDeviceRelease(m_device);
-        DdiSetRenderThreadEnabled(true);
+        // Each benchmark here starts from a device of its own.
+        BenchGrDeviceDrop();
     }
     GrTexture* Texture(unsigned i) const { return m_textures[i % 4]; }
 
 private:
-    CGrDevice* m_device = nullptr;
     GrTexture* m_textures[4] = {};
 };
 

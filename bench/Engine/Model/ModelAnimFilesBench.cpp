@@ -33,6 +33,7 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimDeferredControl.h"
 #include "Engine/Model/ModelAnimFiles.h"
 #include "Engine/Model/ModelAnimLod.h"
@@ -233,6 +234,8 @@ void BenchLoad(const char16_t*, uint32_t offset, uint32_t length, void* destinat
 
 struct CachedFiles {
     std::vector<ModelAnimationDataV33> parents = std::vector<ModelAnimationDataV33>(BENCH_CACHED_FILES);
+    // At the program's exit the cached files go, as at the module's end.
+    ~CachedFiles() { AnimLodShutdown(); }
 };
 
 CachedFiles& Cached() {
@@ -257,7 +260,7 @@ CachedFiles& Cached() {
         ModelSampleBuild(&ownerBuilder, &ownerContent);
         TArray<uint8_t> ownerBytes;
         ModelFileWrite(ownerContent, PACK_BITNESS_32, &ownerBytes);
-        ModelFileManagerCreate();
+        BenchStartOnce<ModelStartup>();  // the model module, with its file manager
         CModelFile* owner = ModelFileManagerGet()->GetModelFile(u"owner.tmdl2", ownerBytes.Data(), ownerBytes.Count(),
                                                                 0, 0, 0, ModelMemCategoriesDefault(), 1);
         owner->AddRef();

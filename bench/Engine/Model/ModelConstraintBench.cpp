@@ -101,8 +101,9 @@ CModel* ChainModel() {
     setup.jobThreads = 1;
     JmStartup(&setup);
     s_chainImage = ChainImage();
+    AssetClearBackend();  // another file's benchmarks may have set theirs
     AssetSetBackend(&ChainInfo, &ChainLoad, nullptr, nullptr, nullptr);
-    ModelStartup();
+    BenchStartOnce<ModelStartup>();
     model = static_cast<CModel*>(ModelCreateFromFile(ModelCreateDesc{CHAIN_PATH, MODEL_LOAD_SYNCHRONOUS}));
     ModelSetWindForce({60.0f, 0.0f, 0.0f});
     for (uint32_t i = 1; i <= CONSTRAINED; ++i) {

@@ -49,7 +49,7 @@ T* ChannelHandle(uintptr_t n) {
 struct ChannelWorld {
     ChannelWorld() {
         BenchPlatformStartup();
-        ModelStartup();
+        BenchStartOnce<ModelStartup>();
         ModelSetEffectPort(&sink);
         model = MemNew<CModel>(MemCategoryGetModelProgrammer(), ModelMemCategoriesDefault(), uint8_t{1});
         model->AddRef();
@@ -95,6 +95,9 @@ struct ChannelWorld {
                     state.FindAnchorAt(s, a)->Accumulate(k, v += 0.25f, 0.5f);
         model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
     }
+    // At the program's exit: the sample state is taken down as its owner
+    // must before it goes.
+    ~ChannelWorld() { state.Destroy(); }
     CChannelSink sink;
     CModel* model;
     ModelAnimSampleSetup setup{};

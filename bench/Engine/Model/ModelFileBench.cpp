@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Core/Platform/Common/Mem.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
@@ -120,7 +121,7 @@ Lookup& Bones() {
     static Lookup lookup = [] {
         BenchPlatformStartup();
         Lookup made;
-        ModelFileManagerCreate();
+        BenchStartOnce<ModelStartup>();  // the model module, with its file manager
         const std::vector<uint8_t>& image = Image();
         CModelFile* file = ModelFileManagerGet()->GetModelFile(u"bench.tmdl2", image.data(),
                                                                static_cast<uint32_t>(image.size()), 0, 0, 0,

@@ -36,11 +36,7 @@ CLodBenchScene s_lodBenchScene;
 
 void BM_LodFade_Vl(benchmark::State& state) {
     BenchPlatformStartup();
-    static bool s_started = false;  // the model module starts once a process
-    if (!s_started) {
-        ModelStartup();
-        s_started = true;
-    }
+    BenchStartOnce<ModelStartup>();
     ModelSetScenePort(&s_lodBenchScene);
     CModel* model = MemNew<CModel>(MemCategoryGetModelProgrammer(), ModelMemCategoriesDefault(), uint8_t{1});
     model->AddRef();

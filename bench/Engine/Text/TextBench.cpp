@@ -18,6 +18,7 @@
 #include "Engine/Text/TextStringFile.h"
 #include "Services/File3/File.h"
 #include "Services/JobManager/JobManager.h"
+#include "bench/Support/BenchJobs.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -36,7 +37,7 @@ public:
         TextStartup();
         TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
         FileStartup();
-        JmStartup(nullptr);
+        BenchJobsStartup();
         char folder[] = "/tmp/vl-textbench-XXXXXX";
         m_folder = mkdtemp(folder);
         char16_t path[512];

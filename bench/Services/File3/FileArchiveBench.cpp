@@ -36,6 +36,7 @@
 #include "Services/Crc/Crc.h"
 #include "Services/File3/FileStored.h"
 #include "Services/JobManager/JobManager.h"
+#include "bench/Support/BenchJobs.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -78,7 +79,7 @@ BenchArchive& Archive() {
     // Other benchmarks of the program may have started them already.
     BenchPlatformStartup();
     if (!getenv("VL_BENCH_NO_JOBS") && !JmGetThreadCount())
-        JmStartup(nullptr);
+        BenchJobsStartup();
     CrcStartup();
     char pattern[] = "/tmp/vl-bench-XXXXXX";
     archive.folder = mkdtemp(pattern);

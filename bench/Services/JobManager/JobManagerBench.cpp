@@ -21,6 +21,12 @@
 // exactly those interlocked operations on as many shared lines per job, and
 // moving a node's line between the two threads, beside its own scheduling:
 // what is left of the ratio there is the implementation's own.
+//
+// The "PacedCpuVsSleeper" pair is the processor time of the whole process
+// for work that comes as a frame's does: one job, its wait, then a
+// millisecond with nothing to do. Its peer is a plain worker thread that
+// sleeps on a condition variable: what one wake and one sleep per job
+// cost. A worker that spins while there is no work loses it.
 
 #include "Services/JobManager/JobManager.h"
 
@@ -30,7 +36,11 @@
 #include <tbb/task_group.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Core/Platform/Common/Thread.h"
@@ -219,6 +229,63 @@ void FanOut_Vl(benchmark::State& state) { RunOwn(state, Workers()); }
 void FanOut_Peer(benchmark::State& state) { RunPeer(state, Workers()); }
 void FanOut_Floor(benchmark::State& state) { RunFloor(state, Workers()); }
 
+constexpr auto PACED_REST = std::chrono::milliseconds(1);
+
+void Paced_Vl(benchmark::State& state) {
+    Workers();
+    JmJob* job = JmJobAlloc();
+    std::atomic<uint64_t> sink{0};
+    uint64_t i = 0;
+    for (auto _ : state) {
+        JmGroup* group = JmGroupCreate();
+        JmJobReset(job, WorkProc, 0);
+        *job->Data<WorkJob>() = {++i, &sink};
+        JmGroupAddJob(group, job);
+        JmGroupWaitAndFree(group);
+        std::this_thread::sleep_for(PACED_REST);
+    }
+    JmJobFree(job);
+    benchmark::DoNotOptimize(sink.load());
+}
+
+void Paced_Sleeper(benchmark::State& state) {
+    Workers();
+    std::mutex lock;
+    std::condition_variable changed;
+    uint64_t posted = 0, done = 0;
+    bool quit = false;
+    std::atomic<uint64_t> sink{0};
+    std::thread worker([&] {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return quit || posted != done; });
+            if (quit)
+                return;
+            const uint64_t seed = posted;
+            held.unlock();
+            sink.fetch_add(Work(seed), std::memory_order_relaxed);
+            held.lock();
+            done = seed;
+            changed.notify_all();
+        }
+    });
+    for (auto _ : state) {
+        std::unique_lock<std::mutex> held(lock);
+        ++posted;
+        changed.notify_all();
+        changed.wait(held, [&] { return done == posted; });
+        held.unlock();
+        std::this_thread::sleep_for(PACED_REST);
+    }
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        quit = true;
+    }
+    changed.notify_all();
+    worker.join();
+    benchmark::DoNotOptimize(sink.load());
+}
+
 // Both pools up, before anything is measured.
 void BothPools(const benchmark::State&) {
     Workers();
@@ -240,3 +307,8 @@ BENCHMARK(Throughput_Vl)->Name("Jobs/ThroughputVsFloor/Vl")->Apply(Stable);
 BENCHMARK(Throughput_Floor)->Name("Jobs/ThroughputVsFloor/Peer")->Apply(Stable);
 BENCHMARK(FanOut_Vl)->Name("Jobs/FanOutVsFloor/Vl")->Apply(Stable);
 BENCHMARK(FanOut_Floor)->Name("Jobs/FanOutVsFloor/Peer")->Apply(Stable);
+// The process's processor time per paced job, not the wall clock's.
+BENCHMARK(Paced_Vl)->Name("Jobs/PacedCpuVsSleeper/Vl")->Setup(BothPools)->MinWarmUpTime(WARM_UP_SECONDS)
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Paced_Sleeper)->Name("Jobs/PacedCpuVsSleeper/Peer")->Setup(BothPools)->MinWarmUpTime(WARM_UP_SECONDS)
+    ->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

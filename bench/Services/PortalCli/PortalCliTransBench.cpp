@@ -61,11 +61,24 @@ constexpr char16_t PORTAL_BENCH_LOGIN_W[] = u"ann";
 constexpr char PORTAL_BENCH_PASSWORD[] = "s3cret-Pass";
 constexpr char16_t PORTAL_BENCH_PASSWORD_W[] = u"s3cret-Pass";
 
-// Counts the answers it hears; Wait takes count of them.
+// Counts the answers it hears; Wait takes count of them. A transaction
+// holds a reference until the client lets it go, which may come after its
+// answer: the destructor waits for the last.
 class CBenchResult final : public IPortalCliResultNotify {
 public:
-    void AddRef() override {}
-    void Release() override {}
+    ~CBenchResult() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_refs == 0; });
+    }
+    void AddRef() override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_refs;
+    }
+    void Release() override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        --m_refs;
+        m_changed.notify_all();
+    }
     void OnResult(const StsError&) override { Done(); }
     void OnReply(CInetMsg*, const IXmlNode*) override { Done(); }
     void Wait(unsigned count = 1) {
@@ -83,6 +96,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     unsigned m_done = 0;
+    unsigned m_refs = 0;
 };
 
 // A login's (or logout's) result and the listeners' srp2 token: Wait returns
@@ -172,17 +186,33 @@ PortalCliProvider BenchProvider() {
     return provider;
 }
 
-// Logs the client in once; the link stays logged in over TLS.
+// Whether the transaction pairs left the client logged in.
+bool s_loggedIn = false;
+
+// Logs the client in, once until a logout; the link stays logged in over TLS.
 void BenchClientLoggedIn() {
-    static bool loggedIn = false;
     BenchClientStart();
-    if (loggedIn)
+    if (s_loggedIn)
         return;
-    loggedIn = true;
+    s_loggedIn = true;
     static CBenchLogin login;
+    login.Reset();
     const PortalCliProvider provider = BenchProvider();
     PortalCliLogin(PORTAL_BENCH_LOGIN_W, PORTAL_BENCH_PASSWORD_W, -1, &login, &provider);
     login.Wait(false);
+}
+
+// Logs the client out and waits for a fresh link: the state a login starts
+// from. (A login over a logged-in session closes that session's link and
+// waits for a new one, which comes after the reconnect delay of the STS
+// clock; here that clock moves only by hand.)
+void BenchLoggedOut() {
+    CBenchLogin logout;
+    PortalCliLogout(&logout);
+    logout.Wait(false);
+    while (PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) != 0)
+        usleep(100);
+    BenchLinkUp();
 }
 
 void BuildUserInfo(CInetMsgOut* msg) {
@@ -361,6 +391,10 @@ const LoginBytes& BenchLoginBytes() {
 
 void LoginOwn(benchmark::State& state) {
     BenchClientStart();
+    if (s_loggedIn) {
+        BenchLoggedOut();
+        s_loggedIn = false;
+    }
     CBenchLogin login;
     PortalCliRegisterListener(&login);
     const PortalCliProvider provider = BenchProvider();
@@ -370,12 +404,7 @@ void LoginOwn(benchmark::State& state) {
         login.Wait(true);
         state.PauseTiming();
         // The logout closes the link; the next login waits for a new one.
-        CBenchLogin logout;
-        PortalCliLogout(&logout);
-        logout.Wait(false);
-        while (PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) != 0)
-            usleep(100);
-        BenchLinkUp();
+        BenchLoggedOut();
         state.ResumeTiming();
     }
     PortalCliUnregisterListener(&login);

@@ -139,6 +139,7 @@ public:
         return true;
     }
     bool WriteAsync(ISocketWriteNotify*, uint32_t, const void*) override { return false; }
+    uint64_t ReceivedBytes() override { return 0; }
     bool Duplicate(TArray<uint8_t>*, uint32_t) override { return false; }
     void CloseDuplicated() override {}
     std::string written;

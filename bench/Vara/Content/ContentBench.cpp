@@ -25,6 +25,7 @@
 #include "Vara/Content/CnInt.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "bench/Support/BenchJobs.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -62,7 +63,7 @@ public:
     CBenchContent() {
         BenchPlatformStartup();
         FileStartup();
-        JmStartup(nullptr);
+        BenchJobsStartup();
         ContentStartup();
         char folder[] = "/tmp/vl-contentbench-XXXXXX";
         m_folder = mkdtemp(folder);

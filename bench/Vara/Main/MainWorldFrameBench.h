@@ -63,6 +63,7 @@ struct World {
     bool ok = false;
     std::string why;
     std::vector<Draw> draws;
+    bool started = false;  // the modules the exit takes down are up
 
     World() {
         BenchPlatformStartup();
@@ -87,6 +88,7 @@ struct World {
         JmGetDefaultSetup(&jobs);
         jobs.jobThreads = 1;
         JmStartup(&jobs);
+        started = true;
         CollideSystemInit();
         WaterRegisterModules();
         WorldViewCreate();
@@ -141,6 +143,17 @@ struct World {
         ok = !draws.empty();
         if (!ok)
             why = "the frame drew nothing";
+    }
+
+    // At the program's exit the world goes as the play's does: the map,
+    // the world render with its agents, the jobs, the world view.
+    ~World() {
+        if (!started)
+            return;
+        MapThunkDestroy();
+        MainWorldRenderRemove();
+        JmShutdown();
+        WorldViewDestroy();
     }
 
     // The world view's frame: the map updated (or not), drawn, the frame ended.

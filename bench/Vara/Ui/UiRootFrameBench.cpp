@@ -10,9 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Text/Text.h"
+#include "Engine/Text/TextDecode.h"
+#include "Engine/Text/TextSource.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
+#include "bench/Support/BenchPlatform.h"
 
 namespace {
 
@@ -23,6 +27,12 @@ uint32_t BenchView() { return View::VIEW_CHAR_SELECT; }
 
 void RootFrame(benchmark::State& state) {
     FrameBenchDevice();
+    // The scene's texts decode from a source, as the client's language
+    // pack is one: an empty one here (no archive), whose texts come back
+    // missing.
+    BenchStartOnce<TextStartup>();
+    static CTextMemorySource strings;
+    TextSetSource(&strings);
     static uint32_t root = 0, drawn = 0;
     if (FrameBenchUseTree(ROOT_BENCH_TREE)) {
         // A fresh context each time the tree is built again.

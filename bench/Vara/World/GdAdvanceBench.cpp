@@ -33,7 +33,6 @@ struct CGadgetSet {
     std::vector<GadgetClient::CGadget*> gadgets;
     std::vector<PlainBarrier> plain;
     CGadgetSet() {
-        WldBenchContextStartup();
         CfgTableStartup();
         // A clock that stands still keeps every barrier above zero.
         TimeSetOverride(&FixedMs, nullptr);
@@ -60,6 +59,7 @@ CGadgetSet& Set() {
 }
 
 void AdvanceOwn(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     (void)Set();
     GadgetClient::CContext* context = GadgetClient::GadgetClientContext();
     for (auto _ : state) {
@@ -69,6 +69,7 @@ void AdvanceOwn(benchmark::State& state) {
 }
 
 void AdvanceFloor(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     std::vector<PlainBarrier>& plain = Set().plain;
     for (auto _ : state) {
         for (PlainBarrier& entry : plain) {

@@ -30,7 +30,6 @@ struct CGuideWaypoints {
     std::vector<GuidePlainWaypoint> plain;
     ContentGuideWorld::CWorld world;
     CGuideWaypoints() {
-        WldBenchContextStartup();
         std::mt19937 random(11);
         for (unsigned i = 0; i < GUIDE_WAYPOINTS; ++i) {
             PointOfInterestClient::SectionPoint at;
@@ -55,6 +54,7 @@ CGuideWaypoints& Waypoints() {
 }
 
 void GuidePoisOwn(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     const CharClient::IContentGuideWorld& world = Waypoints().world;
     for (auto _ : state) {
         unsigned count = 0;
@@ -65,6 +65,7 @@ void GuidePoisOwn(benchmark::State& state) {
 }
 
 void GuidePoisPlain(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     const std::vector<GuidePlainWaypoint>& plain = Waypoints().plain;
     std::vector<CharClient::GuidePoi> out;
     out.reserve(plain.size());
@@ -77,6 +78,7 @@ void GuidePoisPlain(benchmark::State& state) {
 }
 
 void GuidePoisFloor(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     (void)Waypoints();
     const PointOfInterestClient::CContext* pois = PoiClientContext();
     std::vector<CharClient::GuidePoi> out;

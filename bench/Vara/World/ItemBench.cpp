@@ -23,7 +23,7 @@ constexpr uint32_t PACK_FILE_ID = 0x3A000;
 class CBenchItems {
 public:
     CBenchItems() {
-        WldBenchContentStartup();
+        (void)WldBenchContext();
         CContentPackBuilder pack(0);
         ItCliTestItems::Add(pack, pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET));
         TArray<uint8_t> bytes;
@@ -53,8 +53,8 @@ public:
 };
 
 CBenchItems& Items() {
-    static CBenchItems items;
-    return items;
+    (void)WldBenchContext();  // made before the turn's object, so it outlives it
+    return BenchContentTurn<CBenchItems>();
 }
 
 void LookupOwn(benchmark::State& state) {

@@ -21,7 +21,6 @@ struct CMarkerSet {
     MarkerClient::MarkerDef def = {1, nullptr, u"a.tex", 0, 0, false};
     std::vector<MarkerClient::CMarker*> plain;
     CMarkerSet() {
-        WldBenchContextStartup();
         std::mt19937 random(5);
         for (unsigned i = 0; i < MARKERS; ++i) {
             MarkerClient::MarkerDesc desc;
@@ -40,6 +39,7 @@ CMarkerSet& Set() {
 }
 
 void CollectOwn(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     Set();
     TArray<MarkerClient::CMarker*> found;
     for (auto _ : state) {
@@ -50,6 +50,7 @@ void CollectOwn(benchmark::State& state) {
 }
 
 void CollectPlain(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     const std::vector<MarkerClient::CMarker*>& plain = Set().plain;
     std::vector<MarkerClient::CMarker*> found;
     for (auto _ : state) {

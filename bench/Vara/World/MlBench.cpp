@@ -52,7 +52,7 @@ void SetFloat(CContentPackBuilder* pack, uint32_t offset, float value) {
 class CBenchLayout {
 public:
     CBenchLayout() {
-        WldBenchContentStartup();
+        (void)WldBenchContext();
         m_pack.emplace("layoutbench", PACK_FILE_ID, PackBytes());
         MapLayoutClientContext()->OnMapEnter();
         const CNavigationGraph& graph = MapLayoutClientContext()->GetNavigation();
@@ -203,8 +203,8 @@ private:
 };
 
 CBenchLayout& Layout() {
-    static CBenchLayout layout;
-    return layout;
+    (void)WldBenchContext();  // made before the turn's object, so it outlives it
+    return BenchContentTurn<CBenchLayout>();
 }
 
 void PathOwn(benchmark::State& state) {

@@ -29,7 +29,6 @@ struct CShrineSet {
     std::vector<PlainShrine> plain;
     std::vector<Coord3f> queries;
     CShrineSet() {
-        WldBenchContextStartup();
         std::mt19937 random(7);
         std::vector<uint32_t> words(SHRINES / 32 + 1, 0);
         for (unsigned i = 0; i < SHRINES; ++i) {
@@ -55,6 +54,7 @@ CShrineSet& Set() {
 }
 
 void NearestOwn(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     const std::vector<Coord3f>& queries = Set().queries;
     unsigned q = 0;
     for (auto _ : state) {
@@ -65,6 +65,7 @@ void NearestOwn(benchmark::State& state) {
 }
 
 void NearestPlain(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     const std::vector<PlainShrine>& plain = Set().plain;
     const std::vector<Coord3f>& queries = Set().queries;
     unsigned q = 0;

@@ -12,6 +12,7 @@
 
 #include "Core/Common/Prop.h"
 #include "Services/Msg/MsgChannel.h"
+#include "Services/Msg/MsgConn.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/SpecialEvent/SeCliMsg.h"
 #include "Vara/World/Wvw/WvwMatchTable.h"
@@ -26,7 +27,6 @@ struct CMatchSet {
     std::unordered_map<uint32_t, const WvwMatchRecord*> plain;
     std::vector<uint32_t> queries;
     CMatchSet() {
-        WldBenchContextStartup();
         std::mt19937 random(11);
         for (unsigned m = 0; m < MATCHES; ++m) {
             const uint32_t worlds[3] = {1000 + 3 * m, 1001 + 3 * m, 1002 + 3 * m};
@@ -45,6 +45,7 @@ CMatchSet& Matches() {
 }
 
 void WorldOwn(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     CMatchSet& set = Matches();
     unsigned q = 0;
     for (auto _ : state) {
@@ -56,6 +57,7 @@ void WorldOwn(benchmark::State& state) {
 }
 
 void WorldPlain(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     CMatchSet& set = Matches();
     unsigned q = 0;
     for (auto _ : state) {
@@ -74,15 +76,14 @@ void WorldPlain(benchmark::State& state) {
     }
 }
 
+// The event in the shared context's own event context, which the dispatch
+// finds there.
 struct CEventSet {
-    SeCliContext context;
     SeMsgSrv957 record = {957, 3, 0};
     CEventSet() {
-        WldBenchContextStartup();
         MsgStartup();
         SeCliMsgStartup();
-        PropSet(PROP_SLOT_SPECIAL_EVENT_CLIENT, &context);
-        context.AddEvent(3, 1, 0, 0);
+        SeCliContextGet()->AddEvent(3, 1, 0, 0);
     }
 };
 
@@ -92,6 +93,7 @@ CEventSet& Events() {
 }
 
 void DispatchOwn(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     CEventSet& set = Events();
     for (auto _ : state) {
         ++set.record.value;
@@ -100,6 +102,7 @@ void DispatchOwn(benchmark::State& state) {
 }
 
 void DispatchFloor(benchmark::State& state) {
+    const CBenchUseContext use(WldBenchContext());
     CEventSet& set = Events();
     for (auto _ : state) {
         ++set.record.value;

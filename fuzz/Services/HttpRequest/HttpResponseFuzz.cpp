@@ -32,9 +32,11 @@ public:
     bool Write(unsigned, const SocketBuffer*) override { return !closed; }
     bool Write(uint32_t, const void*) override { return !closed; }
     bool WriteAsync(ISocketWriteNotify*, uint32_t, const void*) override { return !closed; }
+    uint64_t ReceivedBytes() override { return received; }
     bool Duplicate(TArray<uint8_t>*, uint32_t) override { return false; }
     void CloseDuplicated() override {}
     bool closed = false;
+    uint64_t received = 0;  // the stream bytes handed out so far
 };
 
 class CFuzzNotify final : public IHttpNotify {
@@ -119,6 +121,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(Seed(3, {Reply(100, ""), Reply(200, "after an interim reply")}));
         seeds.Add(Seed(1, {Chunked("in chunks"), Reply(304, "", "ETag")}));
         seeds.Add(Seed(7, {Reply(206, std::string(300, 'r'), "Content-Range"), Reply(204, "")}));
+        // Reads that end with each reply: the next request goes out before
+        // the next reply comes, which answers it; then a second reply
+        // behind the first in one read, which nothing asked for.
+        const FuzzBytes first = Reply(200, "hello world");
+        seeds.Add(Seed(static_cast<unsigned>(first.size()), {first, Reply(404, "missing")}));
+        seeds.Add(Seed(static_cast<unsigned>(first.size()), {first, Reply(200, "kept"), Reply(200, "world")}));
     });
     return 0;
 }
@@ -145,10 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string pending;
     size_t at = 0;
     bool reading = true;
-    while (reading && (at < size || !pending.empty())) {
+    while (reading && !socket.closed && (at < size || !pending.empty())) {
         const size_t take = size - at < piece ? size - at : piece;
         pending.append(reinterpret_cast<const char*>(data + at), take);
         at += take;
+        socket.received = at;
         uint32_t used = 0;
         reading = connection->OnRead(&socket, static_cast<uint32_t>(pending.size()),
                                      reinterpret_cast<const uint8_t*>(pending.data()), &used);

@@ -149,6 +149,28 @@ TEST_F(CommandT, LocalCommandsAreWrittenUnlessNoSendOrTheAgentIsLocalOnly) {
     quiet->RequestDestroy();
 }
 
+// A behaviour of the client's own (a skill use, a command) goes to the
+// server at once as the client's event, with its bytes, and is not queued
+// or applied here; a world without a sender sends nothing.
+TEST_F(CommandT, AClientBehaviourGoesToTheServerAsItsEventAtOnce) {
+    TestAgent* agent = Make(27);
+    AgentBehavior record = Record(8);
+    uint8_t* bytes = record.SetSize(2);
+    bytes[0] = 25;
+    bytes[1] = 5;
+    agent->SendClientBehavior(3, &record);
+    ASSERT_EQ(sender.sent.size(), 1u);
+    // id 18, agent 27, the tick, wire byte 3, behaviour id 8, two bytes.
+    const std::vector<uint8_t> expected = {18, 0, 27, 0, 0, 0, 0, 0, 3, 8, 0, 0, 0, 2, 25, 5};
+    EXPECT_EQ(sender.sent[0], expected);
+    Step();
+    EXPECT_EQ(sender.sent.size(), 1u) << "nothing was queued to be sent again";
+    world->SetSender(nullptr);
+    agent->SendClientBehavior(3, &record);
+    EXPECT_EQ(sender.sent.size(), 1u);
+    world->SetSender(&sender);
+}
+
 TEST_F(CommandT, ClientFormsReadBackAsTheServerForms) {
     // A local action written by the client, its id renumbered to the server's,
     // runs as the same action on the agent.

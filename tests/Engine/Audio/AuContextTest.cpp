@@ -432,9 +432,25 @@ TEST_F(AuConsoleTest, AReportOfThreeLinesArrivesAsThreeLinesAndNothingWhileOff) 
     EXPECT_TRUE(m_console.Take().empty());
 }
 
-class AuThreadGuardTest : public TestDataHome {};
+// The case's child is the program run again, not a fork of it: in a whole
+// run earlier tests leave threads behind, and a forked child that starts one
+// (ThreadSanitizer refuses it) would die before the guard speaks. As a death
+// test it also runs before the program's other tests.
+class AuThreadGuardDeathTest : public TestDataHome {
+protected:
+    void SetUp() override {
+        TestDataHome::SetUp();
+        m_style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    void TearDown() override {
+        GTEST_FLAG_SET(death_test_style, m_style);
+        TestDataHome::TearDown();
+    }
+    std::string m_style;
+};
 
-TEST_F(AuThreadGuardTest, WrongThreadCallsAreFatal) {
+TEST_F(AuThreadGuardDeathTest, WrongThreadCallsAreFatal) {
     EXPECT_ASSERTION(
         {
             AuResetThreads();

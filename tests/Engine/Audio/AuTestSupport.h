@@ -13,6 +13,7 @@
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/Mix/AuOutput.h"
+#include "tests/Engine/Audio/AuVorbisEncode.h"
 
 namespace AuTest {
 
@@ -23,7 +24,6 @@ std::vector<float> Sine(unsigned frames, unsigned channels, double frequency, do
 // A rising sweep from f0 to f1 Hz.
 std::vector<float> Sweep(unsigned frames, unsigned channels, double f0, double f1, double rate, float amplitude = 0.5f);
 
-std::vector<uint8_t> EncodeVorbis(const std::vector<float>& pcm, unsigned channels, unsigned rate);
 std::vector<uint8_t> EncodeMp3(const std::vector<float>& pcm, unsigned channels, unsigned rate);
 // Reference decodes: interleaved floats.
 std::vector<float> DecodeStbVorbis(const std::vector<uint8_t>& bytes, unsigned* channels);

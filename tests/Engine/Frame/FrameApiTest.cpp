@@ -1,5 +1,7 @@
 // Creation, destruction, closing, showing and the tree of frames.
 
+#include <algorithm>
+
 #include "Engine/Frame/FrameInt.h"
 #include "tests/Engine/Frame/FrameTestSupport.h"
 
@@ -176,6 +178,28 @@ TEST_F(FrameTest, RelationsKeepChildAndDepthOrders) {
     EXPECT_TRUE(FrameIsAncestor(p, a));
     EXPECT_FALSE(FrameIsAncestor(a, p));
     EXPECT_FALSE(FrameIsAncestor(a, 0));
+}
+
+// Children that share a code: one of them is found while any is left,
+// whichever of them goes first, and none once all are gone; other parents'
+// children of that code are not mixed in.
+TEST_F(FrameTest, ChildrenSharingACodeAreFoundUntilTheLastGoes) {
+    const uint32_t p = Make(0), q = Make(0);
+    U shared;
+    for (int i = 0; i < 6; ++i)
+        shared.push_back(Make(p, 0, 7));
+    const uint32_t other = Make(q, 0, 7);
+    auto found = [&] { return FrameGetChild(p, 7); };
+    for (const size_t gone : {size_t{5}, size_t{0}, size_t{2}, size_t{4}, size_t{1}}) {
+        FrameDestroy(shared[gone]);
+        shared[gone] = 0;
+        const uint32_t now = found();
+        EXPECT_NE(now, 0u);
+        EXPECT_NE(std::find(shared.begin(), shared.end(), now), shared.end()) << "a destroyed or foreign frame";
+    }
+    FrameDestroy(shared[3]);
+    EXPECT_EQ(found(), 0u);
+    EXPECT_EQ(FrameGetChild(q, 7), other);
 }
 
 TEST_F(FrameTest, PopupsStackByActivationWithTooltipsOnTop) {

@@ -17,6 +17,7 @@
 #include "Engine/Input/InputKeys.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Input/InputEvtOs.h"
+#include "Engine/Input/InputPadSdl.h"
 #include "Engine/Window/Win.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -118,6 +119,51 @@ TEST_F(InputSdl, KeysAndTheMouseBecomeGameEvents) {
     float x;
     std::memcpy(&x, &events[4].second[2], 4);
     EXPECT_FLOAT_EQ(x, 0.25f);
+}
+
+// A game pad's SDL events (the tour's pushed ones here) become pad records
+// and then the pad events the frame system reads: the buttons by their
+// codes, the left stick's y up positive, the trigger from 0 to 1 with its
+// button, the direction pad as hat buttons; a pad that goes lets go.
+TEST_F(InputSdl, GamePadEventsBecomePadEventsWithTheirCodes) {
+    PadSdlReset();
+    ASSERT_TRUE(InputQueuePadButton("a", true));
+    ASSERT_TRUE(InputQueuePadAxis("lefty", -1.0f));
+    ASSERT_TRUE(InputQueuePadAxis("righttrigger", 1.0f));
+    ASSERT_TRUE(InputQueuePadButton("dpright", true));
+    EXPECT_FALSE(InputQueuePadButton("nothing", true));
+    const auto events = Frame();
+    const auto value = [](const std::vector<uint32_t>& words) {
+        float v;
+        std::memcpy(&v, &words[2], 4);
+        return v;
+    };
+    std::vector<std::pair<unsigned, uint32_t>> got;
+    for (const auto& event : events)
+        got.emplace_back(event.first, event.second[1]);
+    // A (code 4); the stick's axis (22) and its direction button (62, the
+    // positive side of axis kind 1 once inverted); the trigger's
+    // axis (15) and button (73); the direction pad's right (46).
+    const std::vector<std::pair<unsigned, uint32_t>> wanted = {
+        {EVENT_PAD_BUTTON_DOWN, 4u}, {EVENT_PAD_AXIS, 22u},        {EVENT_PAD_BUTTON_DOWN, 62u},
+        {EVENT_PAD_AXIS, 15u},       {EVENT_PAD_BUTTON_DOWN, 73u}, {EVENT_PAD_BUTTON_DOWN, 46u}};
+    EXPECT_EQ(got, wanted);
+    ASSERT_EQ(events.size(), wanted.size());
+    EXPECT_FLOAT_EQ(value(events[0].second), 1.0f);
+    EXPECT_NEAR(value(events[1].second), 1.0f, 1e-3f) << "up is positive";
+    EXPECT_NEAR(value(events[3].second), 1.0f, 1e-3f);
+    // The same button again is no new press; the pad that goes lets go.
+    ASSERT_TRUE(InputQueuePadButton("a", true));
+    SDL_Event gone = {};
+    gone.type = SDL_CONTROLLERDEVICEREMOVED;
+    gone.cdevice.which = PAD_SDL_QUEUED_INSTANCE;
+    Push(gone);
+    std::vector<unsigned> ups;
+    for (const auto& event : Frame())
+        if (event.first == EVENT_PAD_BUTTON_UP)
+            ups.push_back(event.second[1]);
+    EXPECT_EQ(ups, (std::vector<unsigned>{62u, 73u, 4u, 46u}));
+    EXPECT_EQ(PadSdlPendingCount(), 0u);
 }
 
 TEST_F(InputSdl, ALetterOrDigitWithAltIsAlsoASystemCharacter) {

@@ -272,10 +272,13 @@ TEST_F(CBigNumOracle, ExponentiationOfEveryKernelSetMatchesOpenSsl) {
         BIGNUM* expect = Fresh();
         BN_mod_exp(expect, Make(bb), Make(eb), Make(mb), m_ctx);
         for (const auto& [name, kernels] : KernelSets(static_cast<unsigned>((c.modulusBits + 63) / 64))) {
-            CBigNum r;
-            BigNumModExpMont(kernels, &r, base, exponent, m);
-            ASSERT_EQ(Le(r), Le(expect)) << name << ", " << c.modulusBits << "-bit modulus, " << c.exponentBits
-                                         << "-bit exponent";
+            // The fixed windows, and square-and-multiply for a public exponent.
+            for (const bool publicExponent : {false, true}) {
+                CBigNum r;
+                BigNumModExpMont(kernels, &r, base, exponent, m, publicExponent);
+                ASSERT_EQ(Le(r), Le(expect)) << name << ", " << c.modulusBits << "-bit modulus, " << c.exponentBits
+                                             << "-bit exponent" << (publicExponent ? ", public" : "");
+            }
         }
     }
 }

@@ -742,3 +742,65 @@ TEST_F(HttpClientTest, AResponseThatDripsPastItsDeadlineFails) {
     peer.Release();
     client->Release();
 }
+
+TEST_F(HttpClientTest, AnAnswerNobodyAskedForEndsTheLinkAndNeverAnswersTheNextRequest) {
+    // After its genuine answer a server sends one more on the kept link: in
+    // the same read, at the end of a full read buffer (the next read holds
+    // only the extra answer), or after a pause while the link is idle. The
+    // next request, queued behind or made later, gets its own answer on a
+    // new link.
+    const std::string extra = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nworld";
+    // "HTTP/1.1 200 OK\r\nContent-Length: 2879\r\n\r\n" is 41 bytes: with
+    // the body, two read buffers of 1460 bytes exactly.
+    const size_t fillsTwoBuffers = 2 * 1460 - 41;
+    const struct {
+        const char* what;
+        size_t bodyBytes;
+        bool queued;
+        bool pause;
+    } cases[] = {
+        {"in the same read", 5, false, false},
+        {"in the same read, the next request queued", 5, true, false},
+        {"after a full read buffer", fillsTwoBuffers, false, false},
+        {"after a full read buffer, the next request queued", fillsTwoBuffers, true, false},
+        {"after a pause", 5, false, true},
+    };
+    const std::string genuine = Pattern(100000, 3);
+    for (const auto& c : cases) {
+        CHttpPeer peer;
+        CTestNotify first;
+        HttpPeerRoute twice;
+        twice.body = Pattern(c.bodyBytes, 1) + extra;
+        twice.declaredLength = static_cast<long long>(c.bodyBytes);
+        if (c.pause) {
+            // The extra answer waits until the first request is done.
+            const size_t head = std::string("HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\n").size() +
+                                std::to_string(c.bodyBytes).size();
+            twice.dripBytes = head + c.bodyBytes;
+            twice.beforePiece = [&first](size_t) { TestWaitUntil([&] { return first.Idle(); }); };
+        }
+        peer.SetRoute("/twice", twice);
+        HttpPeerRoute ok;
+        ok.body = genuine;
+        peer.SetRoute("/ok", ok);
+        CHttpClient* client = Create({peer.HostPort()}, 1);
+        CTestNotify second;
+        Get(client, "/twice", &first, 5000);
+        if (c.queued)
+            Get(client, "/ok", &second, 5000);
+        ASSERT_TRUE(TestWaitUntil([&] { return first.Idle(); })) << c.what;
+        EXPECT_EQ(first.status, 200u) << c.what;
+        EXPECT_EQ(first.body, Pattern(c.bodyBytes, 1)) << c.what;
+        if (c.pause) {
+            ASSERT_TRUE(TestWaitUntil([] { return HttpGetCounters().connections == 0; })) << c.what;
+        }
+        if (!c.queued)
+            Get(client, "/ok", &second, 5000);
+        ASSERT_TRUE(TestWaitUntil([&] { return second.Idle(); })) << c.what;
+        EXPECT_EQ(second.status, 200u) << c.what;
+        EXPECT_EQ(second.body.size(), genuine.size()) << c.what;
+        EXPECT_TRUE(second.body == genuine) << c.what;
+        EXPECT_EQ(peer.Connections(), 2u) << c.what;
+        client->Release();
+    }
+}

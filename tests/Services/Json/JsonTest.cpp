@@ -470,7 +470,10 @@ TEST_F(Json, TreesInsideDocument) {
     EXPECT_EQ(error.code, JS_ERROR_PAST_END);
     JsUtilFreeSerializer(writer);
     const std::string one = Serialize(tree);
-    EXPECT_EQ(one, "{\"s\":\"\\u00e9\",\"k\":[1,{\"x\":null}]}");  // the dictionary's order
+    // The members in the dictionary's order, whichever that is.
+    EXPECT_TRUE(one == "{\"s\":\"\\u00e9\",\"k\":[1,{\"x\":null}]}" ||
+                one == "{\"k\":[1,{\"x\":null}],\"s\":\"\\u00e9\"}")
+        << one;
     EXPECT_EQ(std::string(out.Str()), "[" + one + "," + one + ",{\"key\":" + one + ",\"n\":2}]");
 }
 

@@ -4,6 +4,8 @@
 #include <lz4.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -659,6 +661,32 @@ TEST_F(MsgConnLoopback, TwoSendsInOneFrameLeaveInOneWriteAndQueuesFlushInSendOrd
     ASSERT_EQ(filterA.Writes().size(), 1u);
     EXPECT_EQ(filterA.Writes()[0], 2u * (2u + 1u + 8u));
     MsgQueueDestroy(queue);
+}
+
+// A served link stays while its client is quiet for longer than one of the
+// peer's waits (a real client keeps its link alive only every two minutes):
+// the message after the quiet spell is answered on the same link.
+TEST_F(MsgConnLoopback, AServedLinkOutlastsItsClientsQuietSpells) {
+    MsgPeerSetServeWaitMs(20);
+    CMsgPeer peer(TestSchema(), 16);
+    std::atomic<int> served{0};
+    CMsgPeerScript script;
+    script.Serve({{10, [&](CMsgPeerSession&, const MsgPeerMessage&) { ++served; }}});
+    peer.AddScript(std::move(script));
+    CMsgLoopbackConn client(peer.Port(), MSG_PROTOCOL_GAME, &SendHello, std::string(16, '\x05'));
+    client.m_value = &client;
+    const ValueText hello = {10, 1, u"one"};
+    ASSERT_TRUE(client.PumpUntil([&] { return served == 1; }));
+    // Ten of the peer's waits without a word.
+    const auto quietEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    EXPECT_FALSE(client.PumpUntil([] { return false; }, 200));
+    EXPECT_GE(std::chrono::steady_clock::now(), quietEnd - std::chrono::milliseconds(5));
+    MsgConnSend(client.Conn(), sizeof hello, &hello);
+    MsgConnFlush(client.Conn());
+    EXPECT_TRUE(client.PumpUntil([&] { return served == 2; }));
+    EXPECT_FALSE(client.Disconnected());
+    EXPECT_EQ(peer.Accepted(), 1u);
+    MsgPeerSetServeWaitMs(60000);
 }
 
 TEST_F(MsgConnLoopback, AServersErrorRecordFailsTheSetup) {

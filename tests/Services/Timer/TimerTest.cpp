@@ -277,3 +277,20 @@ TEST(TimerShutdownTest, ThePlatformShutdownStopsTheThreadAndDeletionRunsOnTheCal
         CHILD_CHECK(late.releases.load() == 1);
     });
 }
+
+// The module stops with its start-up's exit (a test's, or a program started
+// twice in one process): a timer made after that runs on a new thread.
+TEST_F(TimerTest, ATimerMadeAfterTheModuleStoppedStillFires) {
+    CTestCallback before("before"), after("after");
+    CTimer* first;
+    TimerCreate(&before, 10, &first);
+    Advance(10);
+    EXPECT_EQ(TakeTrace(), Trace{At("before", 10)});
+    Drop(first);
+    TimerShutdown();
+    CTimer* second;
+    TimerCreate(&after, 10, &second);
+    Advance(10);
+    EXPECT_EQ(TakeTrace(), Trace{At("after", 20)});
+    Drop(second);
+}

@@ -45,6 +45,13 @@ void OfferSession(CTlsTestClient* client) {
 TEST_F(TlsRawPeerTest, MalformedServerMessagesEndTheHandshakeWithTheirAlert) {
     const TlsTestChain& chain = TlsTestStandardChain();
     const std::string leaf = TlsTestDer(chain.leaf.get());
+    // An EC leaf: its key takes no RSA key transport.
+    EVP_PKEY* ec = EVP_EC_gen("P-256");
+    TlsTestCertPlan ecPlan;
+    ecPlan.commonName = "portal.test";
+    ecPlan.dnsNames = {"portal.test"};
+    const std::string ecLeaf = TlsTestDer(TlsTestMakeCert(ecPlan, ec, chain.intermediate.get(), TlsTestSharedKey(1)).get());
+    EVP_PKEY_free(ec);
     const struct {
         const char* what;
         std::string bytes;
@@ -54,6 +61,20 @@ TEST_F(TlsRawPeerTest, MalformedServerMessagesEndTheHandshakeWithTheirAlert) {
         {"bytes after the extensions", Handshake(Hello(0x2F, "", 0, std::string("\x00\x00X", 3))),
          TLS_ALERT_DECODE_ERROR},
         {"a 33-byte session id", Handshake(Hello(0x2F, std::string(33, 'i'))), TLS_ALERT_DECODE_ERROR},
+        // Extensions the ClientHello never offered, signature_algorithms
+        // above all, which a server must not send.
+        {"renegotiation_info never offered", Handshake(Hello(0x2F, "", 0, std::string("\x00\x05\xff\x01\x00\x01\x00", 7))),
+         TLS_ALERT_UNSUPPORTED_EXTENSION},
+        {"extended_master_secret never offered", Handshake(Hello(0x2F, "", 0, std::string("\x00\x04\x00\x17\x00\x00", 6))),
+         TLS_ALERT_UNSUPPORTED_EXTENSION},
+        {"signature_algorithms sent back",
+         Handshake(Hello(0x2F, "", 0, std::string("\x00\x08\x00\x0d\x00\x04\x00\x02\x04\x01", 10))),
+         TLS_ALERT_UNSUPPORTED_EXTENSION},
+        {"an extension longer than its block", Handshake(Hello(0x2F, "", 0, std::string("\x00\x04\x00\x17\x00\x05", 6))),
+         TLS_ALERT_DECODE_ERROR},
+        // An empty block is no extension: the handshake goes on to its next refusal.
+        {"an empty extensions block, then ServerHelloDone",
+         Handshake(Hello(0x2F, "", 0, std::string("\x00\x00", 2)) + TlsRawHandshake(14, "")), TLS_ALERT_HANDSHAKE_FAILURE},
         {"a ServerHello cut short", Handshake(TlsRawHandshake(2, std::string("\x03\x03", 2) + std::string(20, 'r'))),
          TLS_ALERT_DECODE_ERROR},
         {"a suite not offered", Handshake(Hello(0x0005)), TLS_ALERT_HANDSHAKE_FAILURE},
@@ -68,6 +89,9 @@ TEST_F(TlsRawPeerTest, MalformedServerMessagesEndTheHandshakeWithTheirAlert) {
          TLS_ALERT_UNEXPECTED_MESSAGE},
         {"an empty certificate list", Handshake(Hello() + TlsRawHandshake(11, std::string(3, '\0'))),
          TLS_ALERT_BAD_CERTIFICATE},
+        {"an EC leaf",
+         Handshake(Hello() + TlsRawHandshake(11, TlsTestCertificateList({ecLeaf, TlsTestDer(chain.intermediate.get())}))),
+         TLS_ALERT_UNSUPPORTED_CERTIFICATE},
         {"a certificate that is not DER",
          Handshake(Hello() + TlsRawHandshake(11, TlsTestCertificateList({std::string(40, '\x30')}))),
          TLS_ALERT_DECODE_ERROR},
@@ -108,12 +132,14 @@ TEST_F(TlsRawPeerTest, TheClientHelloOffersTheFourSuitesAndTheSignatureAlgorithm
     ASSERT_TRUE(peer.ReadHandshake(1, &body));
     // Version, random, an empty session id, the suites, one compression
     // method (none), then one extension: signature_algorithms with RSA and
-    // SHA-256, then RSA and SHA-1.
-    ASSERT_EQ(body.size(), 2u + 32 + 1 + 2 + 8 + 2 + 2 + 10);
+    // SHA-256, SHA-384 and SHA-512, RSASSA-PSS with each, then RSA and SHA-1.
+    ASSERT_EQ(body.size(), 2u + 32 + 1 + 2 + 8 + 2 + 2 + 20);
     EXPECT_EQ(body.substr(0, 2), std::string("\x03\x03", 2));
     EXPECT_EQ(body[34], '\0');
     EXPECT_EQ(body.substr(35, 12), std::string("\x00\x08\x00\x2F\x00\x35\x00\x3C\x00\x3D\x01\x00", 12));
-    EXPECT_EQ(body.substr(47), std::string("\x00\x0a\x00\x0d\x00\x06\x00\x04\x04\x01\x02\x01", 12));
+    EXPECT_EQ(body.substr(47), std::string("\x00\x14\x00\x0d\x00\x10\x00\x0e\x04\x01\x05\x01\x06\x01"
+                                           "\x08\x04\x08\x05\x08\x06\x02\x01",
+                                           22));
 }
 
 TEST_F(TlsRawPeerTest, AResumedSessionRunsTheAbbreviatedHandshakeAndProtectsDataInEachSuite) {

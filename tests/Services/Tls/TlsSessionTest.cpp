@@ -192,3 +192,97 @@ TEST_F(TlsSessionTest, ARefusedChainEndsTheHandshakeAndTheServerHearsWhy) {
 }
 
 }  // namespace TlsSessionTestLocal
+
+namespace TlsSessionTestLocal {
+
+TEST_F(TlsSessionTest, ChainsOfTheSha2HashesAndPssAndCommonNamesAndAddressesHandshake) {
+    // OpenSSL serves each chain; the client checks it against its authority.
+    EVP_PKEY* authorityKey = TlsTestSharedKey(0);
+    EVP_PKEY* intermediateKey = TlsTestSharedKey(1);
+    EVP_PKEY* leafKey = TlsTestSharedKey(2);
+    const auto chainOf = [&](const EVP_MD* digest, int pssSalt, const TlsTestCertPlan& leafPlan, time_t authorityEnd) {
+        std::vector<TlsTestCert> made;
+        TlsTestCertPlan authority;
+        authority.commonName = "Vorlane Test Authority";
+        authority.ca = true;
+        authority.digest = digest;
+        authority.pssSaltLength = pssSalt;
+        if (authorityEnd) {
+            authority.notBefore = authorityEnd - 86400;
+            authority.notAfter = authorityEnd;
+        }
+        made.push_back(TlsTestMakeCert(authority, authorityKey, nullptr, authorityKey));
+        TlsTestCertPlan intermediate = authority;
+        intermediate.commonName = "Vorlane Test Intermediate";
+        intermediate.notBefore = intermediate.notAfter = 0;
+        made.push_back(TlsTestMakeCert(intermediate, intermediateKey, made[0].get(), authorityKey));
+        TlsTestCertPlan leaf = leafPlan;
+        leaf.digest = digest;
+        leaf.pssSaltLength = pssSalt;
+        made.push_back(TlsTestMakeCert(leaf, leafKey, made[1].get(), intermediateKey));
+        return made;
+    };
+    TlsTestCertPlan named;
+    named.commonName = "portal.test";
+    named.dnsNames = {"portal.test"};
+    TlsTestCertPlan commonNameOnly;
+    commonNameOnly.commonName = "portal.test";
+    TlsTestCertPlan addressed;
+    addressed.commonName = "gate";
+    addressed.ipAddresses = {"127.0.0.1"};
+    const time_t now = std::time(nullptr);
+    const struct {
+        const char* what;
+        std::vector<TlsTestCert> chain;
+        const char* host;
+        int alert;  // -1: the handshake completes
+    } cases[] = {
+        {"SHA-384", chainOf(EVP_sha384(), -2, named, 0), "portal.test", -1},
+        {"SHA-512", chainOf(EVP_sha512(), -2, named, 0), "portal.test", -1},
+        {"PSS with SHA-256", chainOf(EVP_sha256(), RSA_PSS_SALTLEN_DIGEST, named, 0), "portal.test", -1},
+        {"PSS with SHA-512", chainOf(EVP_sha512(), 20, named, 0), "portal.test", -1},
+        {"a common name only", chainOf(EVP_sha256(), -2, commonNameOnly, 0), "portal.test", -1},
+        {"an address", chainOf(EVP_sha256(), -2, addressed, 0), "127.0.0.1", -1},
+        {"an expired authority", chainOf(EVP_sha256(), -2, named, now - 3600), "portal.test",
+         TLS_ALERT_CERTIFICATE_EXPIRED},
+    };
+    for (const auto& c : cases) {
+        const std::string pem = TlsTestPem(c.chain[0].get());
+        ASSERT_TRUE(TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size()))) << c.what;
+        CTlsServerPeer server(leafKey, {c.chain[2].get(), c.chain[1].get()});
+        CTlsTestClient client(c.host);
+        ASSERT_TRUE(client.Connect(server.Port())) << c.what;
+        if (c.alert < 0) {
+            ASSERT_TRUE(client.WaitComplete()) << c.what << " error " << client.error;
+            ASSERT_TRUE(client.Send("over the chain"));
+            EXPECT_EQ(client.Received(14), "over the chain") << c.what;
+            continue;
+        }
+        ASSERT_TRUE(client.WaitError()) << c.what;
+        EXPECT_EQ(client.error, c.alert) << c.what;
+        ASSERT_TRUE(TestWaitUntil([&] { return server.LastAlert() == c.alert; })) << c.what;
+    }
+}
+
+TEST_F(TlsSessionTest, AnEcLeafNeedsSuitesTheClientDoesNotOfferAndIsRefused) {
+    const TlsTestChain& chain = TlsTestStandardChain();
+    EVP_PKEY* ec = EVP_EC_gen("P-256");
+    ASSERT_NE(ec, nullptr);
+    TlsTestCertPlan plan;
+    plan.commonName = "portal.test";
+    plan.dnsNames = {"portal.test"};
+    const TlsTestCert leaf = TlsTestMakeCert(plan, ec, chain.intermediate.get(), TlsTestSharedKey(1));
+    // Offered its ECDSA suites and the RSA ones, OpenSSL finds none it can
+    // serve with the key the client can use.
+    TlsServerPeerOptions options;
+    options.cipherList = "ECDHE-ECDSA-AES128-SHA256:AES128-SHA:AES128-SHA256";
+    CTlsServerPeer server(ec, {leaf.get(), chain.intermediate.get()}, options);
+    CTlsTestClient client;
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.WaitError());
+    EXPECT_EQ(client.peerAlert, static_cast<int>(TLS_ALERT_HANDSHAKE_FAILURE));
+    EXPECT_FALSE(client.complete);
+    EVP_PKEY_free(ec);
+}
+
+}  // namespace TlsSessionTestLocal

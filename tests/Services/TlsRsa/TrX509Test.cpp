@@ -8,8 +8,10 @@
 #include <openssl/bn.h>
 #include <openssl/rsa.h>
 #include <openssl/sha.h>
+#include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -236,7 +238,12 @@ TEST_F(TrX509Test, ChainsAreCheckedLeafFirstUpToAnAnchor) {
         {"SHA-1 signatures", {leafWith([](TlsTestCertPlan* s) { s->digest = EVP_sha1(); }), intermediate},
          "portal.test", TR_CHAIN_OK},
         {"another host", {TlsTestDer(chain.leaf.get()), intermediate}, "other.test", TR_CHAIN_HOST_NAME},
-        {"no subject alternative name", {leafWith([](TlsTestCertPlan* s) { s->dnsNames.clear(); }), intermediate},
+        {"no subject alternative name, the common name another host's",
+         {leafWith([](TlsTestCertPlan* s) {
+              s->dnsNames.clear();
+              s->commonName = "other.test";
+          }),
+          intermediate},
          "portal.test", TR_CHAIN_HOST_NAME},
         {"an expired leaf",
          {leafWith([](TlsTestCertPlan* s) { s->notAfter = std::time(nullptr) - 60; }), intermediate},
@@ -261,7 +268,7 @@ TEST_F(TrX509Test, ChainsAreCheckedLeafFirstUpToAnAnchor) {
         {"a key not for key transport",
          {leafWith([](TlsTestCertPlan* s) { s->keyUsage = KU_DIGITAL_SIGNATURE; }), intermediate}, "portal.test",
          TR_CHAIN_KEY_USAGE},
-        {"SHA-384 signatures", {leafWith([](TlsTestCertPlan* s) { s->digest = EVP_sha384(); }), intermediate},
+        {"SHA-224 signatures", {leafWith([](TlsTestCertPlan* s) { s->digest = EVP_sha224(); }), intermediate},
          "portal.test", TR_CHAIN_ALGORITHM},
         {"an intermediate that is no authority",
          {TlsTestDer(Leaf(chain, LeafPlan()).get()), TlsTestDer(plainIntermediate.get())}, "portal.test",
@@ -295,27 +302,375 @@ TEST_F(TrX509Test, ALeafValidUntilNowIsTakenAndASecondLaterIsNot) {
     EXPECT_EQ(Check(ders, "portal.test", ToFileTime(end + 1)), TR_CHAIN_EXPIRED);
 }
 
-TEST_F(TrX509Test, WildcardsNameOneLabelInFrontOfASuffixOfTwoLabelsOrMore) {
+TEST_F(TrX509Test, HostNamesMatchAsOpenSslMatchesThem) {
     const TlsTestChain& chain = TlsTestStandardChain();
-    TlsTestCertPlan plan = LeafPlan();
-    plan.dnsNames = {"*.gate.test", "Exact.Example", "*.test", "*.", "*..test"};
-    const std::string der = TlsTestDer(Leaf(chain, plan).get());
-    X509Cert cert;
-    ASSERT_EQ(X509ParseCertificate(reinterpret_cast<const uint8_t*>(der.data()), static_cast<uint32_t>(der.size()),
-                                   &cert),
-              TR_CHAIN_OK);
+    const auto plan = [](std::vector<std::string> dns, std::vector<std::string> ips = {},
+                         std::string commonName = "portal.test") {
+        TlsTestCertPlan p = LeafPlan();
+        p.dnsNames = std::move(dns);
+        p.ipAddresses = std::move(ips);
+        p.commonName = std::move(commonName);
+        return p;
+    };
+    const TlsTestCertPlan wildcards =
+        plan({"*.gate.test", "Exact.Example", "*.test", "*.", "*..test", "f*.part.test", "*o.part.test",
+              "b*r.part.test", "a.*.test", "**.two.test", "x*y*.two.test", "*.xn--idn.test", "xn--a*.idn.test"});
+    const TlsTestCertPlan commonNameOnly = plan({}, {}, "CN.Portal.Test");
+    const TlsTestCertPlan commonNameBesideAnAddress = plan({}, {"10.0.0.1"}, "portal.test");
+    const TlsTestCertPlan commonNameBesideADnsName = plan({"other.test"}, {}, "portal.test");
+    const TlsTestCertPlan wildcardCommonName = plan({}, {}, "*.cn.test");
+    const TlsTestCertPlan addresses = plan({"127.0.0.1"}, {"10.1.2.3", "2001:db8::7", "::ffff:192.0.2.1"});
+    const TlsTestCertPlan addressCommonName = plan({}, {}, "10.9.9.9");
     const struct {
+        const TlsTestCertPlan* leaf;
         const char* host;
         bool matches;
     } cases[] = {
-        {"a.gate.test", true},     {"EU1.GATE.TEST", true}, {"gate.test", false},    {"a.b.gate.test", false},
-        {".gate.test", false},     {"exact.example", true}, {"exact.example.", false}, {"xexact.example", false},
-        {"a.gate.test.x", false},
+        {&wildcards, "a.gate.test", true},
+        {&wildcards, "EU1.GATE.TEST", true},
+        {&wildcards, "gate.test", false},
+        {&wildcards, "a.b.gate.test", false},
+        {&wildcards, "exact.example", true},
+        {&wildcards, "exact.example.", false},
+        {&wildcards, "xexact.example", false},
+        {&wildcards, "a.gate.test.x", false},
         // A wildcard over a whole top-level name covers nothing.
-        {"portal.test", false},    {"x.test", false},       {"a..test", false},
+        {&wildcards, "portal.test", false},
+        {&wildcards, "x.test", false},
+        {&wildcards, "a..test", false},
+        // Partial wildcards: letters beside the star in the first label.
+        {&wildcards, "foo.part.test", true},
+        {&wildcards, "f.part.test", true},
+        {&wildcards, "zoo.part.test", true},
+        {&wildcards, "o.part.test", true},
+        // Never inside its label.
+        {&wildcards, "bar.part.test", false},
+        {&wildcards, "bat.part.test", false},
+        {&wildcards, "fa.b.part.test", false},
+        // A star outside the first label, or two stars, stand for nothing.
+        {&wildcards, "a.x.test", false},
+        {&wildcards, "aa.two.test", false},
+        {&wildcards, "xay.two.test", false},
+        // Internationalised labels: a whole-label star only.
+        {&wildcards, "xn--abc.xn--idn.test", true},
+        {&wildcards, "xn--ab.idn.test", false},
+        // With no DNS name among the alternative names the common names
+        // count, a star in them as well; with one, they do not.
+        {&commonNameOnly, "cn.portal.test", true},
+        {&commonNameOnly, "other.portal.test", false},
+        {&commonNameBesideAnAddress, "portal.test", true},
+        {&commonNameBesideADnsName, "portal.test", false},
+        {&commonNameBesideADnsName, "other.test", true},
+        {&wildcardCommonName, "x.cn.test", true},
+        // Addresses against the address entries only.
+        {&addresses, "10.1.2.3", true},
+        {&addresses, "10.1.2.4", false},
+        {&addresses, "2001:db8::7", true},
+        {&addresses, "2001:DB8:0:0:0:0:0:7", true},
+        {&addresses, "2001:db8::8", false},
+        {&addresses, "::ffff:192.0.2.1", true},
+        {&addresses, "127.0.0.1", false},
+        {&addressCommonName, "10.9.9.9", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(X509MatchHostName(cert, c.host, static_cast<uint32_t>(std::strlen(c.host))), c.matches) << c.host;
+    for (const auto& c : cases) {
+        const TlsTestCert leaf = Leaf(chain, *c.leaf);
+        const std::string der = TlsTestDer(leaf.get());
+        X509Cert cert;
+        ASSERT_EQ(X509ParseCertificate(reinterpret_cast<const uint8_t*>(der.data()),
+                                       static_cast<uint32_t>(der.size()), &cert),
+                  TR_CHAIN_OK);
+        const size_t bytes = std::strlen(c.host);
+        EXPECT_EQ(X509MatchHostName(cert, c.host, static_cast<uint32_t>(bytes)), c.matches) << c.host;
+        // OpenSSL, told an address or a name, as openssl verify -verify_ip or -verify_hostname.
+        const bool address = std::strspn(c.host, "0123456789.") == bytes || std::strchr(c.host, ':');
+        const int oracle = address ? X509_check_ip_asc(leaf.get(), c.host, 0)
+                                   : X509_check_host(leaf.get(), c.host, bytes, 0, nullptr);
+        EXPECT_EQ(oracle == 1, c.matches) << c.host << " (OpenSSL)";
+    }
+}
+
+TEST_F(TrX509Test, NamesCompareAsOpenSslComparesThem) {
+    // Names built attribute by attribute: {type byte of the OID 2.5.4.x,
+    // string tag, value bytes}; an RDN of several attributes is a set.
+    struct Attribute {
+        uint8_t type;  // 3 common name, 10 organisation
+        uint8_t tag;
+        std::string value;
+    };
+    using Rdn = std::vector<Attribute>;
+    const auto name = [](const std::vector<Rdn>& rdns) {
+        std::string content;
+        for (const Rdn& rdn : rdns) {
+            std::string set;
+            for (const Attribute& a : rdn)
+                set += TlsTestDerElement(0x30, std::string("\x06\x03\x55\x04", 4) + static_cast<char>(a.type) +
+                                                    TlsTestDerElement(a.tag, a.value));
+            content += TlsTestDerElement(0x31, set);
+        }
+        return content;
+    };
+    const auto bmp = [](const std::string& ascii) {
+        std::string out;
+        for (const char c : ascii)
+            out += std::string(1, '\0') + c;
+        return out;
+    };
+    constexpr uint8_t UTF8 = 12, PRINTABLE = 19, IA5 = 22, BMP = 30, INTEGER = 2;
+    const std::string base = name({{{10, UTF8, "Vorlane Tests"}}, {{3, UTF8, "Gate Authority"}}});
+    const struct {
+        const char* what;
+        std::string other;
+        bool equal;
+    } cases[] = {
+        {"the same bytes", base, true},
+        {"PrintableString", name({{{10, PRINTABLE, "Vorlane Tests"}}, {{3, PRINTABLE, "Gate Authority"}}}), true},
+        {"BMPString", name({{{10, BMP, bmp("Vorlane Tests")}}, {{3, BMP, bmp("Gate Authority")}}}), true},
+        {"IA5String", name({{{10, IA5, "Vorlane Tests"}}, {{3, IA5, "Gate Authority"}}}), true},
+        {"case and spaces", name({{{10, UTF8, " VORLANE  tests"}}, {{3, UTF8, "gate\tauthority  "}}}), true},
+        {"another value", name({{{10, UTF8, "Vorlane Tests"}}, {{3, UTF8, "Gate Authorities"}}}), false},
+        {"a space inside a word", name({{{10, UTF8, "Vorlane Tests"}}, {{3, UTF8, "Gate Autho rity"}}}), false},
+        {"the RDNs in the other order", name({{{3, UTF8, "Gate Authority"}}, {{10, UTF8, "Vorlane Tests"}}}), false},
+        {"one RDN of both", name({{{10, UTF8, "Vorlane Tests"}, {3, UTF8, "Gate Authority"}}}), false},
+        {"another attribute type", name({{{10, UTF8, "Vorlane Tests"}}, {{11, UTF8, "Gate Authority"}}}), false},
+        {"one RDN fewer", name({{{10, UTF8, "Vorlane Tests"}}}), false},
+        {"a value that is no string", name({{{10, UTF8, "Vorlane Tests"}}, {{3, INTEGER, "\x01"}}}), false},
+    };
+    const auto openSslEqual = [](const std::string& a, const std::string& b) {
+        const std::string da = TlsTestDerElement(0x30, a), db = TlsTestDerElement(0x30, b);
+        const uint8_t* pa = reinterpret_cast<const uint8_t*>(da.data());
+        const uint8_t* pb = reinterpret_cast<const uint8_t*>(db.data());
+        X509_NAME* na = d2i_X509_NAME(nullptr, &pa, static_cast<long>(da.size()));
+        X509_NAME* nb = d2i_X509_NAME(nullptr, &pb, static_cast<long>(db.size()));
+        const bool equal = na && nb && X509_NAME_cmp(na, nb) == 0;
+        X509_NAME_free(na);
+        X509_NAME_free(nb);
+        return equal;
+    };
+    const auto ours = [](const std::string& a, const std::string& b) {
+        return X509NamesEqual(reinterpret_cast<const uint8_t*>(a.data()), static_cast<uint32_t>(a.size()),
+                              reinterpret_cast<const uint8_t*>(b.data()), static_cast<uint32_t>(b.size()));
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ours(base, c.other), c.equal) << c.what;
+        EXPECT_EQ(ours(c.other, base), c.equal) << c.what;
+        EXPECT_EQ(openSslEqual(base, c.other), c.equal) << c.what << " (OpenSSL)";
+    }
+    // A multi-valued RDN is a set: its members in any order.
+    const std::string pair = name({{{10, UTF8, "Vorlane Tests"}, {3, PRINTABLE, "Gate"}}});
+    const std::string swapped = name({{{3, UTF8, "gate"}, {10, PRINTABLE, "Vorlane Tests"}}});
+    EXPECT_TRUE(ours(pair, swapped));
+    EXPECT_TRUE(openSslEqual(pair, swapped));
+    // Broken text, or a Name that is no Name, equals only its own bytes.
+    const std::string broken = name({{{3, UTF8, "Gate \xC0\xA0" "Authority"}}});
+    EXPECT_TRUE(ours(broken, broken));
+    EXPECT_FALSE(ours(broken, name({{{3, UTF8, "Gate  Authority"}}})));
+    EXPECT_TRUE(ours("\x30\x01", "\x30\x01"));
+    EXPECT_FALSE(ours("\x30\x01", "\x30\x02"));
+}
+
+// ---- The chain check against OpenSSL's ----
+
+// What OpenSSL's X509_verify_cert (the check openssl verify runs) says of
+// the chain, with the anchors as its only trusted certificates, at the time
+// and for the host (an address as -verify_ip takes it).
+int OpenSslVerify(const std::vector<X509*>& chain, const std::vector<X509*>& anchors, const char* host,
+                  time_t at) {
+    X509_STORE* store = X509_STORE_new();
+    for (X509* anchor : anchors)
+        X509_STORE_add_cert(store, anchor);
+    STACK_OF(X509)* untrusted = sk_X509_new_null();
+    for (size_t i = 1; i < chain.size(); ++i)
+        sk_X509_push(untrusted, chain[i]);
+    X509_STORE_CTX* context = X509_STORE_CTX_new();
+    X509_STORE_CTX_init(context, store, chain[0], untrusted);
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(context);
+    X509_VERIFY_PARAM_set_time(param, at);
+    X509_VERIFY_PARAM_set_purpose(param, X509_PURPOSE_SSL_SERVER);
+    const size_t bytes = std::strlen(host);
+    if (std::strspn(host, "0123456789.") == bytes || std::strchr(host, ':'))
+        X509_VERIFY_PARAM_set1_ip_asc(param, host);
+    else
+        X509_VERIFY_PARAM_set1_host(param, host, bytes);
+    const int verified = X509_verify_cert(context);
+    const int error = verified == 1 ? X509_V_OK : X509_STORE_CTX_get_error(context);
+    X509_STORE_CTX_free(context);
+    sk_X509_free(untrusted);
+    X509_STORE_free(store);
+    return error;
+}
+
+TEST_F(TrX509Test, ChainsOpenSslAcceptsAreAcceptedAndItsRefusalsRefused) {
+    const TlsTestChain& chain = TlsTestStandardChain();
+    const time_t now = std::time(nullptr);
+    EVP_PKEY* authorityKey = TlsTestSharedKey(0);
+    EVP_PKEY* intermediateKey = TlsTestSharedKey(1);
+    EVP_PKEY* leafKey = TlsTestSharedKey(2);
+    // A chain of the standard names with the changes a case makes to each
+    // certificate's plan.
+    struct Made {
+        TlsTestCert authority, intermediate, leaf;
+    };
+    const auto make = [&](auto authorityChange, auto intermediateChange, auto leafChange) {
+        Made m;
+        TlsTestCertPlan a;
+        a.commonName = "Vorlane Test Authority";
+        a.ca = true;
+        authorityChange(&a);
+        m.authority = TlsTestMakeCert(a, authorityKey, nullptr, authorityKey);
+        TlsTestCertPlan i;
+        i.commonName = "Vorlane Test Intermediate";
+        i.ca = true;
+        i.keyUsage = KU_KEY_CERT_SIGN | KU_CRL_SIGN;
+        intermediateChange(&i);
+        m.intermediate = TlsTestMakeCert(i, intermediateKey, m.authority.get(), authorityKey);
+        TlsTestCertPlan l = LeafPlan();
+        leafChange(&l);
+        m.leaf = TlsTestMakeCert(l, leafKey, m.intermediate.get(), intermediateKey);
+        return m;
+    };
+    const auto same = [](TlsTestCertPlan*) {};
+    const auto everywhere = [&](auto change) { return make(change, change, change); };
+    const auto leafOnly = [&](auto change) { return make(same, same, change); };
+    const auto pss = [](const EVP_MD* digest, int salt, const EVP_MD* mgf = nullptr) {
+        return [=](TlsTestCertPlan* p) {
+            p->digest = digest;
+            p->pssSaltLength = salt;
+            p->mgfDigest = mgf;
+        };
+    };
+    const auto digest = [](const EVP_MD* md) { return [=](TlsTestCertPlan* p) { p->digest = md; }; };
+    const auto expired = [now](TlsTestCertPlan* p) {
+        p->notBefore = now - 3 * 86400;
+        p->notAfter = now - 86400;
+    };
+    const auto notYet = [now](TlsTestCertPlan* p) { p->notBefore = now + 86400; };
+    const auto issuerText = [](const char* text, int type) {
+        return [=](TlsTestCertPlan* p) {
+            p->issuerCommonName = text;
+            p->issuerNameType = type;
+        };
+    };
+    const auto printableNames = [](TlsTestCertPlan* p) { p->nameType = V_ASN1_PRINTABLESTRING; };
+
+    struct Case {
+        const char* what;
+        Made made;
+        bool sendAuthority;  // the authority's certificate sent after the intermediate
+        ETrChainResult result;
+        int openssl;  // OpenSSL's error
+    };
+    const Case cases[] = {
+        {"the standard chain", everywhere(same), false, TR_CHAIN_OK, X509_V_OK},
+        {"SHA-384 signatures", everywhere(digest(EVP_sha384())), false, TR_CHAIN_OK, X509_V_OK},
+        {"SHA-512 signatures", everywhere(digest(EVP_sha512())), false, TR_CHAIN_OK, X509_V_OK},
+        {"PSS with SHA-256, its digest's salt", everywhere(pss(EVP_sha256(), RSA_PSS_SALTLEN_DIGEST)), false,
+         TR_CHAIN_OK, X509_V_OK},
+        {"PSS with SHA-384 and SHA-512, no salt", make(pss(EVP_sha384(), 0), pss(EVP_sha512(), 0), same), false,
+         TR_CHAIN_OK, X509_V_OK},
+        {"PSS with SHA-256 over MGF1 with SHA-1, salt 20", leafOnly(pss(EVP_sha256(), 20, EVP_sha1())), false,
+         TR_CHAIN_OK, X509_V_OK},
+        {"PSS of the defaults, SHA-1 and salt 20", leafOnly(pss(EVP_sha1(), 20)), false, TR_CHAIN_OK, X509_V_OK},
+        {"PSS, the anchor signing the intermediate", make(same, pss(EVP_sha512(), 64), same), true, TR_CHAIN_OK,
+         X509_V_OK},
+        {"a PrintableString issuer for a UTF8String subject",
+         make(same, same, issuerText("Vorlane Test Intermediate", V_ASN1_PRINTABLESTRING)), false, TR_CHAIN_OK,
+         X509_V_OK},
+        {"the anchor named in PrintableString",
+         make(same, issuerText("Vorlane Test Authority", V_ASN1_PRINTABLESTRING), same), false, TR_CHAIN_OK,
+         X509_V_OK},
+        {"PrintableString subjects, UTF8String issuers",
+         make(printableNames, [&](TlsTestCertPlan* p) {
+             printableNames(p);
+             issuerText("Vorlane Test Authority", V_ASN1_UTF8STRING)(p);
+         }, issuerText("Vorlane Test Intermediate", V_ASN1_UTF8STRING)), true, TR_CHAIN_OK, X509_V_OK},
+        {"an issuer in other case and spacing",
+         make(same, same, issuerText("  vorlane   TEST	Intermediate ", V_ASN1_UTF8STRING)), false, TR_CHAIN_OK,
+         X509_V_OK},
+        {"an issuer of another name", make(same, same, issuerText("Vorlane Test Intermediat", V_ASN1_UTF8STRING)),
+         false, TR_CHAIN_BROKEN, X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY},
+        {"an issuer in IA5String, which is compared as text too",
+         make(same, same, issuerText("Vorlane Test Intermediate", V_ASN1_IA5STRING)), false, TR_CHAIN_OK,
+         X509_V_OK},
+        {"an expired anchor", make(expired, same, same), false, TR_CHAIN_EXPIRED, X509_V_ERR_CERT_HAS_EXPIRED},
+        {"an expired anchor sent along", make(expired, same, same), true, TR_CHAIN_EXPIRED,
+         X509_V_ERR_CERT_HAS_EXPIRED},
+        {"an anchor not yet valid", make(notYet, same, same), false, TR_CHAIN_EXPIRED,
+         X509_V_ERR_CERT_NOT_YET_VALID},
+        {"a CN-only leaf", leafOnly([](TlsTestCertPlan* p) { p->dnsNames.clear(); }), false, TR_CHAIN_OK, X509_V_OK},
+        {"a leaf for another host", leafOnly([](TlsTestCertPlan* p) { p->dnsNames = {"other.test"}; }), false,
+         TR_CHAIN_HOST_NAME, X509_V_ERR_HOSTNAME_MISMATCH},
+        {"a partial wildcard over a top-level name", leafOnly([](TlsTestCertPlan* p) { p->dnsNames = {"p*.test"}; }),
+         false, TR_CHAIN_HOST_NAME, X509_V_ERR_HOSTNAME_MISMATCH},
+    };
+    const std::string anchorPem = TlsTestPem(chain.authority.get());
+    for (const Case& c : cases) {
+        const std::string pem = TlsTestPem(c.made.authority.get());
+        ASSERT_TRUE(TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size()))) << c.what;
+        std::vector<X509*> sent = {c.made.leaf.get(), c.made.intermediate.get()};
+        if (c.sendAuthority)
+            sent.push_back(c.made.authority.get());
+        std::vector<std::string> ders;
+        for (X509* cert : sent)
+            ders.push_back(TlsTestDer(cert));
+        EXPECT_EQ(Check(ders), c.result) << c.what;
+        EXPECT_EQ(OpenSslVerify(sent, {c.made.authority.get()}, "portal.test", now), c.openssl)
+            << c.what << " (OpenSSL)";
+    }
+    // An address the leaf names as such.
+    const Made addressed = leafOnly([](TlsTestCertPlan* p) { p->ipAddresses = {"127.0.0.1"}; });
+    const std::string pem = TlsTestPem(addressed.authority.get());
+    ASSERT_TRUE(TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size())));
+    const std::vector<X509*> sent = {addressed.leaf.get(), addressed.intermediate.get()};
+    const std::vector<std::string> ders = {TlsTestDer(sent[0]), TlsTestDer(sent[1])};
+    EXPECT_EQ(Check(ders, "127.0.0.1"), TR_CHAIN_OK);
+    EXPECT_EQ(OpenSslVerify(sent, {addressed.authority.get()}, "127.0.0.1", now), X509_V_OK);
+    EXPECT_EQ(Check(ders, "127.0.0.2"), TR_CHAIN_HOST_NAME);
+    EXPECT_EQ(OpenSslVerify(sent, {addressed.authority.get()}, "127.0.0.2", now), X509_V_ERR_IP_ADDRESS_MISMATCH);
+}
+
+TEST_F(TrX509Test, OfAnchorsOfOneNameAValidOneThatVerifiesVouches) {
+    // The authority renewed under its name and key, its expired
+    // certificate still listed first; and one of that name with another key.
+    // Key identifiers let OpenSSL pick among them as this check does.
+    const time_t now = std::time(nullptr);
+    TlsTestCertPlan plan;
+    plan.commonName = "Vorlane Test Authority";
+    plan.ca = true;
+    plan.keyIdentifiers = true;
+    const TlsTestCert renewed = TlsTestMakeCert(plan, TlsTestSharedKey(0), nullptr, TlsTestSharedKey(0));
+    const TlsTestCert other = TlsTestMakeCert(plan, TlsTestSharedKey(4), nullptr, TlsTestSharedKey(4));
+    plan.notBefore = now - 3 * 86400;
+    plan.notAfter = now - 86400;
+    const TlsTestCert old = TlsTestMakeCert(plan, TlsTestSharedKey(0), nullptr, TlsTestSharedKey(0));
+    TlsTestCertPlan middle;
+    middle.commonName = "Vorlane Test Intermediate";
+    middle.ca = true;
+    middle.keyIdentifiers = true;
+    const TlsTestCert intermediate =
+        TlsTestMakeCert(middle, TlsTestSharedKey(1), renewed.get(), TlsTestSharedKey(0));
+    TlsTestCertPlan leafPlan = LeafPlan();
+    leafPlan.keyIdentifiers = true;
+    const TlsTestCert leaf = TlsTestMakeCert(leafPlan, TlsTestSharedKey(2), intermediate.get(), TlsTestSharedKey(1));
+    const std::vector<std::string> ders = {TlsTestDer(leaf.get()), TlsTestDer(intermediate.get())};
+    const std::vector<X509*> sent = {leaf.get(), intermediate.get()};
+    const struct {
+        const char* what;
+        std::vector<X509*> anchors;
+        ETrChainResult result;
+        int openssl;
+    } cases[] = {
+        {"the expired one, then the renewed one", {old.get(), renewed.get()}, TR_CHAIN_OK, X509_V_OK},
+        {"another key, then the renewed one", {other.get(), renewed.get()}, TR_CHAIN_OK, X509_V_OK},
+        {"the expired one and another key", {old.get(), other.get()}, TR_CHAIN_EXPIRED, X509_V_ERR_CERT_HAS_EXPIRED},
+    };
+    for (const auto& c : cases) {
+        std::string pem;
+        for (X509* anchor : c.anchors)
+            pem += TlsTestPem(anchor);
+        ASSERT_TRUE(TrTrustAnchorsLoadPem(pem.data(), static_cast<uint32_t>(pem.size()))) << c.what;
+        EXPECT_EQ(Check(ders), c.result) << c.what;
+        EXPECT_EQ(OpenSslVerify(sent, c.anchors, "portal.test", now), c.openssl) << c.what << " (OpenSSL)";
+    }
 }
 
 TEST_F(TrX509Test, SignaturesForgedForAnExponentOfThreeAreRefused) {

@@ -481,6 +481,29 @@ TEST_F(AvEffectTest, ASecondStunKeepsTheFirstUntilItIsStopped) {
     EXPECT_EQ(effects.Count("create"), 2u);
 }
 
+// Switched on twice, a configured effect replaces the one it holds (the
+// old one stops: nothing runs on out of reach) and the prize switch keeps
+// the one sparkle it shows; switched off, each leaves nothing running.
+TEST_F(AvEffectTest, AnEffectSwitchedOnTwiceLeavesOneRunning) {
+    effects.configured[398] = effects.Def("22222222-0000-0000-0000-000000000398");
+    fx.SetConfiguredEffect(0, true);
+    fx.SetConfiguredEffect(0, true);
+    EXPECT_EQ(effects.Count("create"), 2u);
+    EXPECT_EQ(effects.alive.size(), 1u);
+    fx.SetConfiguredEffect(0, false);
+    EXPECT_TRUE(effects.alive.empty());
+
+    effects.configured[397] = effects.Def("C8CE1605-EB57-4D73-ACA3-D83D3B443E56");
+    fx.SetPrizeSwitch(true);
+    const AvEffect prize = fx.GetPrizeEffect();
+    ASSERT_NE(prize, 0u);
+    fx.SetPrizeSwitch(true);
+    EXPECT_EQ(fx.GetPrizeEffect(), prize);
+    EXPECT_EQ(effects.alive.size(), 1u);
+    fx.SetPrizeSwitch(false);
+    EXPECT_TRUE(effects.alive.empty());
+}
+
 TEST_F(AvEffectTest, TheCameraSurfacingTwiceWithinASecondSoundsOnce) {
     host.controlled = true;
     const float under[3] = {0, 0, 50}, above[3] = {0, 0, -5};

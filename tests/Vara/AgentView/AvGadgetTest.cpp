@@ -4,6 +4,7 @@
 #include "Vara/AgentView/AvCapturePoint.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/AgentView/AvGadgetKinds.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/AgentView/AvGadgetFakes.h"
 
@@ -194,6 +195,27 @@ TEST_F(AvGadgetTest, AMissingPropIsLoggedOnceAndLeavesTheViewWithoutAModel) {
     Frames(3);
     EXPECT_EQ(view->GetModel(), nullptr);
     EXPECT_TRUE(view->GetGadgetFlags() & AVGADGET_FLAG_PROP_MISSING_LOGGED);
+}
+
+// A moving gadget builds its transform every frame: angles that give no
+// valid matrix are said once, not every frame, and again only after a
+// valid matrix came.
+TEST_F(AvGadgetTest, AnInvalidMatrixIsLoggedOnceWhileItStaysInvalid) {
+    Gadget* gadget = NewGadget(44, 7);
+    gadget->moving = true;
+    CAvGadget* view = Create(gadget);
+    Frames(1);
+    CLogCapture log;
+    gadget->euler = {NAN, 0, 0};
+    Frames(5);
+    EXPECT_EQ(CLogCapture::Take().size(), 1u);
+    gadget->euler = {0, 0, 0};
+    Frames(1);
+    EXPECT_TRUE(CLogCapture::Take().empty());
+    gadget->euler = {0, NAN, 0};
+    Frames(3);
+    EXPECT_EQ(CLogCapture::Take().size(), 1u);
+    (void)view;
 }
 
 TEST_F(AvGadgetTest, StacksOfOneBuffShareOneEffectThatTheLastStackStops) {

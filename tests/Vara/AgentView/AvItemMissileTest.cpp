@@ -4,6 +4,7 @@
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/AgentView/AvItem.h"
 #include "Vara/AgentView/AvMissile.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 #include "tests/Vara/AgentView/AvGadgetFakes.h"
 #include "tests/Vara/AgentView/AvGearFakes.h"
@@ -78,6 +79,27 @@ TEST_F(AvItemTest, AnItemTiltsToTheSlopeOrStandsUprightWithoutGroundWithinReach)
         EXPECT_EQ(model->Last(0)->play.token, AVITEM_ANIM_IDLE);
         MemDelete(view);
     }
+}
+
+// An item whose angles give no valid matrix is said once while it stays
+// so, and again only after a valid one came.
+TEST_F(AvItemTest, AnInvalidMatrixIsLoggedOnceWhileItStaysInvalid) {
+    FakeItem item(90);
+    CAvItem* view = AvItemCreate(&item);
+    CLogCapture log;
+    Matrix43 m;
+    item.yaw = NAN;
+    for (int frame = 0; frame < 5; ++frame)
+        view->GetTransform(&m, 1.0f);
+    EXPECT_EQ(CLogCapture::Take().size(), 1u);
+    item.yaw = 0;
+    view->GetTransform(&m, 1.0f);
+    EXPECT_TRUE(CLogCapture::Take().empty());
+    item.yaw = NAN;
+    view->GetTransform(&m, 1.0f);
+    view->GetTransform(&m, 1.0f);
+    EXPECT_EQ(CLogCapture::Take().size(), 1u);
+    MemDelete(view);
 }
 
 TEST_F(AvItemTest, AnItemWithoutAModelFileHasNoModelAndItsAttachPointIsItsHeightUp) {

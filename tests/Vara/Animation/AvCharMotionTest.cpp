@@ -136,6 +136,16 @@ TEST_F(AvMotion, PositionFollowsSnapsOrChases) {
         EXPECT_NEAR(motion.GetModelPosition().position.x, c.expected, 1e-3f) << c.distance;
         EXPECT_NEAR(motion.GetModelPosition().position.z, 5 + motion.GetVerticalOffset(), 1e-3f);
     }
+    // A standing agent has no speed to chase with: a correction below the
+    // snap speed places the model on it at once.
+    agent.speed = 0.0f;
+    motion.Init();
+    agent.position = {};
+    motion.Reset();
+    agent.position.position = {10, 0, 0};
+    motion.Advance(dt);
+    EXPECT_NEAR(motion.GetModelPosition().position.x, 10.0f, 1e-4f);
+    agent.speed = 300.0f;
     // Gliding: placed every frame.
     motion.Init();
     agent.position = {};

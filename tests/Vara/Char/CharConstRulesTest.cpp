@@ -12,6 +12,7 @@
 #include "Vara/Char/CharMiscRules.h"
 #include "Vara/Const/ConstTable.h"
 #include "Vara/Content/ContentConfig.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
 
 namespace {
@@ -67,11 +68,11 @@ class CharConstRules : public ContentArchiveTest {
 protected:
     void SetUp() override {
         ContentArchiveTest::SetUp();
-        CharSetWorldQuery(&m_world);
+        m_worldQuery.Install(&m_world);
         ContentConfigSetTable(&m_config);
     }
     void TearDown() override {
-        CharSetWorldQuery(nullptr);
+        m_worldQuery.Restore();
         ContentConfigSetTable(nullptr);
         ContentArchiveTest::TearDown();
     }
@@ -186,6 +187,7 @@ protected:
     }
 
     RulesWorld m_world;
+    CCharWorldQueryScope m_worldQuery;
     RulesConfig m_config;
     // The arena address of a byte offset of the pack, through the ranger's record.
     const uint8_t* At(uint32_t offset) const {

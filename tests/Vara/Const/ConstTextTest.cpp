@@ -8,58 +8,50 @@
 #include "Vara/Const/ConstTime.h"
 #include "Vara/Const/ConstTxt.h"
 #include "Vara/Const/ConstTxtEmb.h"
-#include "Vara/Main/MainProduct.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 
 namespace {
 
 std::string Utf8(const TString<char16_t>& text) { return Narrow(std::u16string(text.Str())); }
 
-// The system as the client's locale rules read it from the environment.
-class CSystemLocale {
+// The system's interface language and code-page class for one case: the
+// client's locale rules (the program's, tested with it) would give them.
+class CSystemLanguage {
 public:
-    explicit CSystemLocale(const char* locale) {
-        const char* previous = getenv("LC_ALL");
-        m_had = previous != nullptr;
-        m_previous = previous ? previous : "";
-        setenv("LC_ALL", locale, 1);
-        LanguageSetSystemSource(UiLanguageFromSystem, SystemCodePageKind);
+    CSystemLanguage(int language, int codePageClass) {
+        s_language = language;
+        s_codePageClass = codePageClass;
+        LanguageSetSystemSource([] { return s_language; }, [] { return s_codePageClass; });
     }
-    ~CSystemLocale() {
-        if (m_had)
-            setenv("LC_ALL", m_previous.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-        LanguageSetSystemSource(nullptr, nullptr);
-    }
+    ~CSystemLanguage() { LanguageSetSystemSource(nullptr, nullptr); }
 
 private:
-    bool m_had = false;
-    std::string m_previous;
+    static inline int s_language = LANGUAGE_ENGLISH;
+    static inline int s_codePageClass = 0;
 };
 
 using ConstText = TextTest;
 
 TEST_F(ConstText, EmbeddedTextsFollowTheInterfaceLanguageAndCodePage) {
+    // Code-page classes: 1 western (1252), 2 Korean (949), 3 traditional
+    // Chinese (950), 4 simplified Chinese (936), 6 central European (1250).
     const struct {
-        const char* locale;
+        int language;
+        int codePageClass;
         const char* yes;
     } cases[] = {
-        {"de_DE.UTF-8", "Ja"},           // German on code page 1252
-        {"de_DE.ISO-8859-2", "Yes"},     // German on code page 1250
-        {"fr_FR.ISO-8859-15", "Oui"},
-        {"es_ES.UTF-8", "S\xc3\xad"},
-        {"ca_ES.UTF-8", "S\xc3\xad"},    // Catalan counts as Spanish
-        {"zh_CN.UTF-8", "\xe6\x98\xaf"},  // code page 936
-        {"zh_TW.UTF-8", "Yes"},          // code page 950
-        {"ko_KR.UTF-8", "Yes"},          // the system never gives Korean
-        {"C", "Yes"},
+        {LANGUAGE_GERMAN, 1, "Ja"},   {LANGUAGE_GERMAN, 6, "Yes"},
+        {LANGUAGE_FRENCH, 1, "Oui"},  {LANGUAGE_SPANISH, 1, "S\xc3\xad"},
+        {LANGUAGE_CHINESE_SIMPLIFIED, 4, "\xe6\x98\xaf"},
+        {LANGUAGE_CHINESE_SIMPLIFIED, 3, "Yes"},  // simplified texts need code page 936
+        {LANGUAGE_ENGLISH, 2, "Yes"}, {LANGUAGE_ENGLISH, 0, "Yes"},
     };
     for (const auto& c : cases) {
-        CSystemLocale locale(c.locale);
-        EXPECT_STREQ(ConstTxtEmbGet(TEXTEMB_AL_YES), c.yes) << c.locale;
+        CSystemLanguage system(c.language, c.codePageClass);
+        EXPECT_STREQ(ConstTxtEmbGet(TEXTEMB_AL_YES), c.yes) << c.language << " " << c.codePageClass;
         // An entry without a text of its own in the column shows its English text.
-        EXPECT_STREQ(ConstTxtEmbGet(TEXTEMB_DN_UPDATING_INSERT_DISC), "Please insert the next disc.") << c.locale;
+        EXPECT_STREQ(ConstTxtEmbGet(TEXTEMB_DN_UPDATING_INSERT_DISC), "Please insert the next disc.")
+            << c.language << " " << c.codePageClass;
     }
     EXPECT_STREQ(ConstTxtEmbGet(TEXTEMB_LAUNCHER_PLAY), "Play");
     EXPECT_STREQ(ConstTxtEmbGet(TEXTEMB_DN_OP_INSTALL_LOCATION), "");

@@ -1,9 +1,6 @@
 // The language choices: defaults and fallbacks, the start-up choice, the
 // notifications of a change in their order, alternates and checks.
 
-#include <stdlib.h>
-
-#include "Vara/Main/MainProduct.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Language/LanguageTestSupport.h"
 
@@ -11,38 +8,8 @@ namespace {
 
 constexpr uint32_t ALL = 0x3F;
 
-// The locale variables of the test's process, set for one scenario.
-class CLocale {
-public:
-    explicit CLocale(const char* lang) {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG"}) {
-            const char* value = getenv(name);
-            m_saved.push_back({name, value ? value : "", value != nullptr});
-            unsetenv(name);
-        }
-        setenv("LANG", lang, 1);
-    }
-    ~CLocale() {
-        for (const Saved& saved : m_saved) {
-            if (saved.had)
-                setenv(saved.name, saved.value.c_str(), 1);
-            else
-                unsetenv(saved.name);
-        }
-    }
-
-private:
-    struct Saved {
-        const char* name;
-        std::string value;
-        bool had;
-    };
-    std::vector<Saved> m_saved;
-};
-
 TEST_F(LanguageTest, AGermanSystemFallsBackToChineseWithYotdAndToEnglishWithout) {
-    CLocale locale("de_DE.UTF-8");
-    LanguageSetSystemSource(UiLanguageFromSystem, SystemCodePageKind);
+    m_record.systemLanguage = LANGUAGE_GERMAN;
     for (const bool yotd : {false, true}) {
         LanguageReset();
         ParamSetFlag(PARAM_FLAG_YOTD, yotd);

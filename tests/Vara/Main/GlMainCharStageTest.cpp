@@ -35,7 +35,7 @@
 #include "Services/Token/Token.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainCharModel.h"
-#include "Vara/Main/MainPlayCreate.h"
+#include "Vara/Main/MainCreateStages.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"

@@ -228,9 +228,15 @@ protected:
         MainClientTest::SetUp();
         m_peer = MainTestStartContent(120, &m_set);
         ASSERT_TRUE(m_peer->Valid());
+        // The launch's tour: Play on the character-select screen, as a
+        // player's click.
+        const std::string tour = m_root + "/tour.txt";
+        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\n");
+        setenv("VL_RUN_TOUR", tour.c_str(), 1);
     }
     void TearDown() override {
         m_peer.reset();
+        unsetenv("VL_RUN_TOUR");
         unsetenv("VL_CONTENT_ACCESS_TOKEN");
         MainClientTest::TearDown();
     }
@@ -584,7 +590,7 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
         const char* line;
     } cases[] = {
         {"right password", service.Password(), 0600, 0, "Vl2: logged in as player@vorlane.test\n"
-                                                         "Vl2: logged in; character selection would begin here\n"},
+                                                         "Vl2: logged in: character selection begins\n"},
         {"wrong password", "not-" + service.Password(), 0600, 1,
          "Vl2: the login failed: wrong account name or password (error 11)\n"},
         {"file others may read", service.Password(), 0644, 1, "Vl2: the login failed"},
@@ -610,21 +616,22 @@ TEST_F(MainClientContentTest, WithoutADisplayTheAccountOptionsLogInUpToCharacter
     }
 }
 
-// Without a display the character is chosen as a click would: the one
-// "defaultcharname" names (either case), else the first; the login server
-// takes the selection and the view hears the character entered.
-TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPlayed) {
+// Without a display the character is played as a click on Play would play
+// it (the launch's tour): the one "defaultcharname" names (either case) is
+// the one the select screen shows first, else the first. The login server
+// takes the selection and the view hears the character entered. A name the
+// account lacks ends the client with exit code 1 and plays none.
+TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrTheFirstIsPlayedAndAnUnknownNameEndsTheClient) {
     CAccountService service(m_root, kAccount, {"Ayla", "Borin"});
     service.UsePassword(service.Password());
     struct Case {
         const char* wanted;
         const char* line;
+        int code;
     } cases[] = {
-        {"borin", "Vl2: character Borin chosen (defaultcharname of 2)\nVl2: playing Borin\n"},
-        {nullptr, "Vl2: character Ayla chosen (the first of 2)\nVl2: playing Ayla\n"},
-        {"Nobody",
-         "Vl2: the account has no character named Nobody: the first is played\nVl2: character Ayla chosen (the "
-         "first of 2)\nVl2: playing Ayla\n"},
+        {"borin", "Vl2: character Borin played from the character-select screen (2 of 2)\nVl2: playing Borin\n", 0},
+        {nullptr, "Vl2: character Ayla played from the character-select screen (1 of 2)\nVl2: playing Ayla\n", 0},
+        {"Nobody", "Vl2: the account has no character named Nobody (-defaultcharname): the client ends\n", 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = Args({"-email", kAccount});
@@ -635,17 +642,18 @@ TEST_F(MainClientContentTest, WithoutADisplayTheNamedCharacterOrElseTheFirstIsPl
             args.push_back(c.wanted);
         }
         const RunResult run = Run(args);
-        EXPECT_EQ(run.code, 0) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
+        EXPECT_EQ(run.code, c.code) << (c.wanted ? c.wanted : "none") << "\n" << run.out << run.err;
         EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("character selection has no screen"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Vl2: playing") == std::string::npos, c.code != 0) << run.out;
     }
 }
 
 // On a display the player logs in through the launcher window against the
 // content server and the account service, presses Play, reads the user
-// agreement and accepts it, which hands the launch on. A picture of the
-// agreement step is written as PNG (VL_LAUNCHER_SCREENSHOT names the file,
-// else the test's folder).
+// agreement and accepts it, which hands the launch on to the game's window.
+// A picture of the agreement step is written as PNG (VL_LAUNCHER_SCREENSHOT
+// names the file, else the test's folder).
 TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlayAndHandsOnOnAcceptance) {
     CTestXvfb display;
     ASSERT_TRUE(display.Ok());
@@ -715,9 +723,15 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlay
     std::printf("launcher screenshot: %s\n", png.c_str());
     EXPECT_EQ(ReadFile(outPath).find("character selection"), std::string::npos);
 
-    // Accepting hands the launch on: the client ends where character
-    // selection would begin.
-    EXPECT_TRUE(waitFor("Vl2: logged in; character selection would begin here\n", [&] { click(480, 315); }))
+    // Accepting hands the launch on to the game's window (the whole screen
+    // on a first run), which shows the character-select screen; this
+    // content names no map to play, so the client ends there.
+    EXPECT_TRUE(waitFor("Vl2: logged in: character selection begins\n", [&] { click(480, 315); }))
+        << ReadFile(outPath);
+    EXPECT_TRUE(waitFor("Vl2: view char_select_load -> char_select\n")) << ReadFile(outPath);
+    const size_t begins = ReadFile(outPath).find("Vl2: logged in: character selection begins\n");
+    EXPECT_NE(ReadFile(outPath).find("Vl2: drawing on the gl graphics device (1024x768, full screen)\n", begins),
+              std::string::npos)
         << ReadFile(outPath);
     int code = -2;
     if (!child.Wait(60000, &code)) {
@@ -725,6 +739,90 @@ TEST_F(MainClientContentTest, OnADisplayTheLauncherLogsInShowsTheAgreementOnPlay
         ADD_FAILURE() << "the client did not end";
     }
     EXPECT_EQ(code, 0) << ReadFile(outPath);
+    EXPECT_EQ(ReadFile(outPath).find(service.Password()), std::string::npos);
+    EXPECT_EQ(ProductLog().find(service.Password()), std::string::npos);
+}
+
+// -autologin: the launcher window logs in by itself with the account and
+// password it remembers and presses Play once the files to play are here;
+// the character -defaultcharname names is played. Without a remembered
+// password it waits for the player, as without the option.
+TEST_F(MainClientContentTest, AutologinLogsInWithTheRememberedAccountAndPlaysTheNamedCharacter) {
+    CTestXvfb display;
+    ASSERT_TRUE(display.Ok());
+    CAccountService service(m_root, kAccount, {"Ayla", "Borin"});
+    const std::string outPath = m_root + "/stdout";
+    const auto start = [&](CProcess* child) {
+        std::vector<std::string> args = {"-assetsrv", m_peer->HostPort(), "-dat",   GamePath(),
+                                         "-autologin", "-defaultcharname", "borin"};
+        for (const std::string& arg : service.Args())
+            args.push_back(arg);
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        return ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, child);
+    };
+    const auto waitFor = [&](const std::string& text, const std::function<void()>& each = {}) {
+        auto nextEach = std::chrono::steady_clock::now();
+        return TestWaitUntil(
+            [&] {
+                if (ReadFile(outPath).find(text) != std::string::npos)
+                    return true;
+                if (each && std::chrono::steady_clock::now() >= nextEach) {
+                    nextEach = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    each();
+                }
+                return false;
+            },
+            30000);
+    };
+    const auto waitEnd = [&](CProcess* child) {
+        int code = -2;
+        if (!child->Wait(60000, &code)) {
+            child->Kill();
+            ADD_FAILURE() << "the client did not end\n" << ReadFile(outPath);
+        }
+        return code;
+    };
+    {
+        // Nothing remembered yet: the window waits for the player, who ticks
+        // both remember boxes, logs in, presses Play and accepts.
+        CProcess child;
+        ASSERT_TRUE(start(&child));
+        ASSERT_TRUE(waitFor("Vl2: the launcher window shows \"Ready to play")) << ReadFile(outPath);
+        EXPECT_EQ(ReadFile(outPath).find("Vl2: logging in"), std::string::npos) << ReadFile(outPath);
+        const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
+        ASSERT_FALSE(window.empty());
+        const auto click = [&](int x, int y) {
+            Shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                  " click 1");
+        };
+        click(60, 232);
+        click(60, 262);
+        click(60, 134);
+        Shell("xdotool type --delay 5 --window " + window + " " + kAccount);
+        click(60, 194);
+        Shell("xdotool type --delay 5 --window " + window + " " + service.Password());
+        click(100, 329);
+        ASSERT_TRUE(waitFor("Vl2: logged in as player@vorlane.test\n")) << ReadFile(outPath);
+        click(420, 356);
+        EXPECT_TRUE(waitFor("Vl2: playing Borin\n", [&] { click(480, 315); })) << ReadFile(outPath);
+        EXPECT_EQ(waitEnd(&child), 0) << ReadFile(outPath);
+    }
+    // The next start logs in and presses Play without the player; the
+    // user agreement, which each launch shows, still waits for a click.
+    CProcess child;
+    ASSERT_TRUE(start(&child));
+    EXPECT_TRUE(waitFor("Vl2: logged in as player@vorlane.test\n")) << ReadFile(outPath);
+    const std::string window = Shell("timeout 30 xdotool search --sync --name '^Vorlane 2$' 2>/dev/null");
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(waitFor("Vl2: character Borin played from the character-select screen (2 of 2)\nVl2: playing Borin\n",
+                        [&] { Shell("xdotool mousemove --window " + window + " 480 315 click 1"); }))
+        << ReadFile(outPath);
+    EXPECT_EQ(waitEnd(&child), 0) << ReadFile(outPath);
     EXPECT_EQ(ReadFile(outPath).find(service.Password()), std::string::npos);
     EXPECT_EQ(ProductLog().find(service.Password()), std::string::npos);
 }

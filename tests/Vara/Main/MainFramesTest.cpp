@@ -54,8 +54,9 @@ TEST(MainFramesTest, TheFrameCountIsAWholeNumberInItsRangeElseTheDefault) {
 }
 
 // VL_RUN_SCREENSHOT names the world view's file; the character-select
-// screen goes beside it, "-select" before the ".png" of any case, or with
-// ".png" added to a name without it; names that do not fit are refused.
+// and loading screens go beside it, "-select" or "-load" before the ".png"
+// of any case, or with ".png" added to a name without it; names that do not
+// fit are refused.
 TEST(MainFramesTest, TheCharacterSelectScreenshotGoesBesideTheWorldViewsFile) {
     const struct {
         const char16_t* value;
@@ -73,6 +74,9 @@ TEST(MainFramesTest, TheCharacterSelectScreenshotGoesBesideTheWorldViewsFile) {
         {u"ab.png", MAIN_SCREENSHOT_SELECT, 14, u"ab-select.png"},
         {u"ab.png", MAIN_SCREENSHOT_SELECT, 13, nullptr},
         {u"ab.png", MAIN_SCREENSHOT_WORLD, 6, nullptr},
+        {u"/tmp/out.png", MAIN_SCREENSHOT_LOAD, 64, u"/tmp/out-load.png"},
+        {u"ab.png", MAIN_SCREENSHOT_LOAD, 12, u"ab-load.png"},
+        {u"ab.png", MAIN_SCREENSHOT_LOAD, 11, nullptr},
     };
     for (const auto& c : cases) {
         char16_t path[64] = {u'x'};

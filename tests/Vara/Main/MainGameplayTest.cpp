@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/AgentView/AvSelection.h"
@@ -14,6 +15,9 @@
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/World/Input/IbContext.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include <cstring>
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Vara/AgentView/AvFixture.h"
@@ -81,9 +85,8 @@ TEST_F(MainGameplayTest, WithoutAControlledPlayerEveryAnswerIsTheNeutralOne) {
                             GP_PART_PVP, GP_PART_PVP_EXTERNAL, GP_PART_TOURNAMENT, GP_PART_WVW})
         EXPECT_TRUE(GpHostedGet(slot)) << GpPartSlotName(slot);
     EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
-    // A skill press aims nothing without the run's script.
-    const GpNotification press{GP_NOTIFY_SKILL_PRESSED, 2, MAIN_GAMEPLAY_SCRIPT_SKILL, nullptr};
-    GameplaySceneEvent(GameplayEvent{GP_EVENT_PARTS, 0, 0, 0, &press});
+    // A skill key aims nothing without a controlled character.
+    game->PressSkill(MAIN_GAMEPLAY_GROUND_SLOT, 0, 0);
     EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
     // Selection takes agents the world has, once.
     EXPECT_FALSE(game->SelectTarget(40));
@@ -182,51 +185,99 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
     InputBindingContext()->ReloadActions(nullptr, 0);
 }
 
-// The run's script on the joined player's character: it selects the other
-// agent, aims the ground skill and clicks (without a map the pointer's ray
-// finds no ground: the click is refused as out of range and the skill
-// cancelled), toggles the action camera on and off and prints the scene;
-// the selection goes with its agent.
-TEST_F(MainGameplayTest, TheRunsScriptSelectsAimsClicksAndTogglesTheActionCamera) {
-    CTestEnvironment env;
-    env.Set("VL_RUN_GAMEPLAY_SCRIPT", "1");
+// The player's keys on the joined player's character: Tab targets the
+// nearest other agent and then the next; the first weapon skill's key
+// (slot 5) uses the skill on the target (the use goes to the game server,
+// which the run command's tour shows); the stand-in ground skill's key
+// aims its area (without a map there is no ground to aim at). Escape walks
+// the cancel chain: with nothing aimed the selection, then the game menu
+// opens.
+TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharacter) {
+    using namespace InputBinding;
+    InputBindingContext()->ReloadActions(nullptr, 0);
+    InputBindingContext()->PushGroup(4);
     MainGameplayInstall();
+    // The menu's page needs the text engine, which this fixture has not:
+    // an empty page stands in (the menu's own test is MainUiTest's).
+    ScnDialogPanel page;
+    page.proc = FrameDefaultProc;
+    ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, page);
+    MakeScene();
+    ASSERT_TRUE(JoinLocalPlayer(5, 50));
+    Monster(51);
+    Monster(52);
+    testing::internal::CaptureStdout();
+    // Tab (engine key 22): the nearest, then the next.
+    InputBindingContext()->OnKeyDown(22, false);
+    InputBindingContext()->OnKeyUp(22);
+    const uint64_t first = MainGameplaySelected();
+    EXPECT_TRUE(first == 51 || first == 52) << first;
+    InputBindingContext()->OnKeyDown(22, false);
+    InputBindingContext()->OnKeyUp(22);
+    EXPECT_NE(MainGameplaySelected(), first);
+    EXPECT_NE(MainGameplaySelected(), 0u);
+    const uint32_t target = static_cast<uint32_t>(MainGameplaySelected());
+    // Key 1 (engine key 49): the first weapon slot.
+    InputBindingContext()->OnKeyDown(49, false);
+    InputBindingContext()->OnKeyUp(49);
+    // Key 3 (engine key 51): the ground skill's area is aimed.
+    InputBindingContext()->OnKeyDown(51, false);
+    InputBindingContext()->OnKeyUp(51);
+    FrameUpdate(0.016f, 0, 0);
+    const auto escape = [&] {
+        FrameKeyRecord key{9, 0, 0, 0};
+        FrameMsgSend(FrameFromId(GameplaySceneFrame()), FRAME_MSG_KEYCODE_DOWN, &key, nullptr);
+    };
+    EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u) << "no ground";
+    escape();
+    EXPECT_EQ(MainGameplaySelected(), 0u) << "the selection first (nothing aimed)";
+    ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+    ASSERT_TRUE(dialogs);
+    EXPECT_EQ(dialogs->GetDialogFrame(0), 0u);
+    // (This fixture has no graphics device to draw the menu with: it goes
+    // before the next update.)
+    escape();
+    EXPECT_NE(dialogs->GetDialogFrame(0), 0u) << "then the game menu";
+    dialogs->DestroyDialog(0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string used = "Vl2: the skill in slot 5 is used on agent " + std::to_string(target) + "\n";
+    for (const char* line : {" (no name) selected\n", used.c_str(),
+                             "Vl2: the ground skill in slot 7 is aimed: aiming ",
+                             "Vl2: the selection is cleared\n", "Vl2: the game menu opens\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    InputBindingContext()->PopGroup(4);
+}
+
+// The game pad plays as the keys do, through the scene's button map: the
+// direction pad's right picks the next target, X uses the first weapon
+// slot's skill on it (slot 5, as key 1), Start opens the game menu.
+TEST_F(MainGameplayTest, TheGamePadsButtonsPickTargetsUseSkillsAndOpenTheMenu) {
+    MainGameplayInstall();
+    ScnDialogPanel page;
+    page.proc = FrameDefaultProc;
+    ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, page);
     MakeScene();
     ASSERT_TRUE(JoinLocalPlayer(5, 50));
     Monster(51);
     testing::internal::CaptureStdout();
-    bool done = false;
-    bool wasAiming = false, cameraWasOn = false;
-    for (unsigned frame = 0; frame < 100 && !done; ++frame) {
-        done = MainGameplayScriptStep();
-        FrameUpdate(0.016f, 0, 0);
-        wasAiming |= GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING) != 0;
-        cameraWasOn |= (GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE) != 0;
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(done) << out;
+    const auto press = [](uint32_t code) {
+        const uint32_t words[3] = {1, code, 0};
+        FrameDispatchInput(EVENT_PAD_BUTTON_DOWN, words, sizeof words);
+        FrameDispatchInput(EVENT_PAD_BUTTON_UP, words, sizeof words);
+    };
+    press(46);  // the direction pad's right
     EXPECT_EQ(MainGameplaySelected(), 51u);
-    EXPECT_TRUE(wasAiming);
-    EXPECT_TRUE(cameraWasOn);
-    EXPECT_FALSE(GameplaySceneFlags() & GP_FLAG_ACTION_ACTIVE);
-    for (const char* line : {"Vl2: gameplay script: agent 51 (no name) selected; the game's selection is 51\n",
-                             "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
-                             "a left click confirms the area (in range: no, decal none)\n",
-                             "Vl2: gameplay script: ground targeting says text 305015\n",
-                             "Vl2: gameplay script: the aimed skill is cancelled\n",
-                             "Vl2: gameplay script: the click was routed: aiming yes\n",
-                             "binding 18 routed: the action camera is toggled on, active\n",
-                             "binding 18 routed: the action camera is toggled off, not active\n", "the scene after the script:\n",
-                             "part ground targeting: present\n",
-                             "\ndraw list: "})
+    press(3);  // X
+    ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+    ASSERT_TRUE(dialogs);
+    EXPECT_EQ(dialogs->GetDialogFrame(0), 0u);
+    press(9);  // Start
+    EXPECT_NE(dialogs->GetDialogFrame(0), 0u) << "the game menu";
+    dialogs->DestroyDialog(0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const char* line : {" (no name) selected\n", "Vl2: the skill in slot 5 is used on agent 51\n",
+                             "Vl2: the game menu opens\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-    EXPECT_EQ(out.find(": left out"), std::string::npos) << out;
-    EXPECT_LT(out.find("camera is toggled on"), out.find("camera is toggled off")) << out;
-    // Done: further frames play nothing.
-    EXPECT_TRUE(MainGameplayScriptStep());
-    // The selected agent goes: so does the selection.
-    ASSERT_TRUE(chartest::Remove(51));
-    EXPECT_EQ(MainGameplaySelected(), 0u);
 }
 
 // The agent views follow the scene's selection: the selected character's

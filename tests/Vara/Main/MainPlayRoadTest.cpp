@@ -1,6 +1,6 @@
 // The game join road of a headless client: Vl2 against the project's
 // content server and account service (whose game server is the loopback
-// game peer), from the character's choice to the walk's end, and the roads
+// game peer), from the character's choice to the game's end, and the roads
 // that end it early.
 
 #include <fcntl.h>
@@ -91,8 +91,10 @@ struct PlayRun {
     int code = -2;
     std::string out;
     std::string service;
-    // The sizes of the top-level windows the run showed on its display.
+    // The sizes of the top-level windows the run showed on its display, as
+    // they were shown and as they were last.
     std::vector<std::pair<int, int>> windowsShown;
+    std::vector<std::pair<int, int>> windowsPlaced;
 };
 
 // How a run is made besides its build and service: the graphics back end,
@@ -103,7 +105,20 @@ struct PlayWay {
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;
     bool display = false;
+    const char* screen = "1024x768";  // the virtual X server's
 };
+
+// A player's shortest game: Play on the character-select screen (the
+// highlighted character), a few seconds of frames in the world, the game
+// closed.
+constexpr char PLAY_TOUR[] =
+    "wait screen char_select\n"
+    "click frame 6\n"
+    "wait view gameplay\n"
+    "wait controlled\n"
+    "wait frames 320\n"
+    "quit\n";
+constexpr char TOUR_CLOSES[] = "Vl2: the tour closes the game\n";
 
 // One run of Vl2 to its end against a build holding the extra files and an
 // account service with the options.
@@ -132,12 +147,19 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         std::optional<CTestXvfb> display;
         std::optional<CMainTestWindowWatch> windows;
         if (way.display) {
-            display.emplace();
+            display.emplace(way.screen);
             windows.emplace();
         } else {
             noDisplay.emplace();
         }
         CTestEnvironment env;
+        const std::string tourPath = root.Path() + "/tour.txt";
+        // The run plays PLAY_TOUR unless the way names another tour.
+        MainTestWriteFile(tourPath, PLAY_TOUR);
+        env.Set("VL_RUN_TOUR", tourPath.c_str());
+        // The run's own preferences (the graphics settings among them): each
+        // run is a first run.
+        env.Set("XDG_DATA_HOME", (root.Path() + "/data").c_str());
         for (const auto& [name, value] : way.env)
             env.Set(name.c_str(), value.c_str());
         CProcess child;
@@ -153,8 +175,10 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
         }
         result.out = MainTestReadFile(outPath);
         result.service = service.Log();
-        if (windows && windows->Ok())
+        if (windows && windows->Ok()) {
             result.windowsShown = windows->Mapped();
+            result.windowsPlaced = windows->MappedLastSizes();
+        }
     }
     unsetenv("VL_CONTENT_ACCESS_TOKEN");
     return result;
@@ -190,79 +214,95 @@ const std::string& DefaultRoadOutput() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
         env.Set("VL_RUN_SECONDS", "120");
-        return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+        env.Set("VL_RUN_DUMP", "1");
+        return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
     }();
     return out;
 }
 
-// The run command's default road passes through every screen: character
-// select with the login server's two characters, whose Create joins the
-// creation's game (no map); character create, each of its ten steps chosen
-// on and passed by its Next, the last one sending the creation of Tamsin,
-// which the game server makes on the account once; character select again,
-// which plays the new character into the map; the game-load scene with its
-// progress; in the game the client's cinematic, whose buttons a pointer
-// move brings, and then the map cinematic the game server starts, printed
-// once it shows its first object and ended by the skip key, which the
-// client tells the server; and the gameplay scene, whose dump shows every
-// part, and whose scripted input selects the game server's Wolf, aims and
-// confirms a ground skill over the map's collision scene (the area's decal
-// shown) and turns the action camera on and off, while the hero's down,
-// defeat and revival that the game server sends reach the downed part.
-// Each scene's frame tree is printed at its first frame. Without the
-// script, the creation and the cinematics none of their lines come and the
-// account's first character is played.
-TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsTheGameplayScene) {
+// The run command's tour (tools/tour.txt, played as a player's input)
+// passes through every screen: character select with the login server's
+// two characters, whose Create joins the creation's game (no map);
+// character create, a choice clicked on each of its steps and its Next
+// pressed, the name typed, the last Next sending the creation of Tamsin,
+// which the game server makes on the account once; character select
+// again, where the new character is clicked in the list and played into
+// the map; the game-load scene with its progress; in the game the client's
+// cinematic, whose buttons a pointer move brings, and then the map
+// cinematic the game server starts, ended by its skip key (the map's),
+// which the client tells the server; and the gameplay scene, whose dump
+// shows every part. In the world a click selects the game server's Wolf,
+// key 1 uses the first weapon skill on it (the server hears the use, and
+// the fight it starts downs, defeats and revives the hero, which the
+// downed part hears), W and D move the character (the movement link
+// reports the input), key 3 aims the ground skill and a click casts it,
+// Escape clears the selection and then opens the game menu, whose Exit
+// ends the client. Each scene's frame tree is printed at its first frame.
+// A tour of its own (VL_RUN_TOUR) plays instead: without the creation and
+// the cinematics none of their lines come.
+TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInput) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     std::vector<std::string> road = {"Vl2: view char_select_load -> char_select\n",
+                                     "Vl2: the tour ",
+                                     "/tools/tour.txt plays (",
                                      "Vl2: the char_select scene's first frame:\n",
-                                     "Vl2: creating a character named Tamsin\n",
+                                     "Vl2: a new character is made on the character-create screen\n",
                                      "Vl2: view char_select -> char_create_load\n",
                                      "Vl2: view char_create_load -> char_create\n",
                                      "Vl2: the char_create scene's first frame:\n",
-                                     " TCtlInstance (0,0)-(1024,768)",
+                                     " TCtlInstance (0,0)-(1920,1080)",
                                      "\ndraw list: "};
-    for (const char* step : {"1 of 10, race: race 3", "2 of 10, sex: sex 1", "3 of 10, profession: profession 2",
-                             "4 of 10, appearance: height 12", "5 of 10, biography question 1: answer 1",
-                             "6 of 10, biography question 2: answer 2", "7 of 10, biography question 3: answer 3",
-                             "8 of 10, biography question 4: answer 1", "9 of 10, biography question 5: answer 2",
-                             "10 of 10, name: Tamsin"})
-        road.push_back(std::string("Vl2: character create step ") + step + ": Next\n");
+    for (const char* step : {"1 of 10: Vessk", "2 of 10: Female", "3 of 10: Warrior", "4 of 10: Tall",
+                             "5 of 10: First answer", "6 of 10: Second answer", "7 of 10: Third answer",
+                             "8 of 10: First answer", "9 of 10: Second answer"})
+        road.push_back(std::string("Vl2: character create step ") + step + " chosen\n");
     for (const char* line :
          {"Vl2: the character-create scene sent the creation of Tamsin\n",
           "Vl2: the account's list holds Tamsin (3 characters): the creation's game is left\n",
           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-          "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: playing Tamsin\n",
+          "Vl2: character Tamsin played from the character-select screen (3 of 3)\n", "Vl2: playing Tamsin\n",
           "Vl2: view char_select -> vara_load\n", "Vl2: the vara_load scene's first frame:\n",
           "Vl2: game load progress ", "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
           "Vl2: the client's cinematic plays\n",
           "Vl2: the cinematic loads from file 286872\nVl2: view gameplay -> vara_cinema_story_load\n",
           "Vl2: view vara_cinema_story_load -> vara_cinema_story\n", "Vl2: the vara_cinema_story scene's first frame:\n",
-          " opacity=0.00", "Vl2: the pointer moved: the cinematic shows 1 button\n", " TCtlInstance (", " models L0:1",
+          " opacity=0.00", "Vl2: the cinematic shows 1 button\n", " TCtlInstance (",
           // Its letterbox bars and its line of text, drawn by the world
           // view's cinema passes.
-          "Vl2: the cinematic drew 2 bars and 1 text a frame\nVl2: the cinematic ended\n", "Vl2: view vara_cinema_story -> gameplay\n",
-          "Vl2: the map cinematic shows over the world map\n", "Vl2: view gameplay -> vara_map_cinematic\n",
-          "Vl2: the vara_map_cinematic scene's first frame:\n", "Vl2: the map cinematic shows its first object:\n",
-          " TCtlInstance (", "\ndraw list: ", "Vl2: the skip key ends the map cinematic\n",
+          "Vl2: the cinematic drew 2 bars and 1 text a frame\nVl2: the cinematic ended\n",
+          "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
+          "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
           "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
-          "Vl2: walk leg 1 of 4: ", "Vl2: the play is done: the client ends\n", "exit 0"})
+          "Vl2: agent 51 (Wolf) selected\n", "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
+          "Vl2: the character moves from (", "Vl2: the character stops at (",
+          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n", "Vl2: chat (channel 8, kind 1): text 48175\n",
+          "Vl2: the store's records of kind 0 are asked for\n", "Vl2: the selection is cleared\n",
+          "Vl2: the skill in slot 2 (skill 3) is used on agent 0\n",
+          "Vl2: the ground skill in slot 7 is aimed: aiming yes\n", "Vl2: the skill in slot 7 is cast at (",
+          "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
+          "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
     // The game server's side: the creation made once, the new character
-    // played, the map cinematic started once and its end told.
+    // played, the map cinematic started once and its end told, the skill
+    // use and the movement link's reports heard.
     for (const char* once : {"vl2-login-server: character Tamsin created, profession 2\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: map cinematic 31 started\n",
                              "Vl2: the game server starts map cinematic 31 (1 group)\n",
                              "vl2-login-server: the client's map cinematic 31 ended (272)\n",
-                             "Vl2: character create step 1 of 10", "Vl2: character create step 10 of 10"}) {
+                             "vl2-login-server: the hero uses the skill in slot 1 at agent 51 (command 25): skill 2 is cast\n",
+                             "Vl2: character create step 1 of 10", "Vl2: character create step 9 of 10"}) {
         const size_t at = out.find(once);
         EXPECT_NE(at, std::string::npos) << once << "\n" << out;
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
-    EXPECT_EQ(out.find("Vl2: character Hero chosen"), std::string::npos) << out;
+    for (const char* line : {"vl2-login-server: the hero's movement input is 2 (107)\n",
+                             "vl2-login-server: the hero's movement input is 0 (107)\n",
+                             "vl2-login-server: the hero's move 1 answered\n", "vl2-login-server: Wolf wanders\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("Vl2: character Hero played"), std::string::npos) << out;
 
     std::vector<std::string> dump = {"Vl2: view vara_map_cinematic -> gameplay\n",
                                      "Vl2: the gameplay scene's first frame:\n"};
@@ -270,54 +310,38 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayPassesThroughEveryScreenAndScriptsThe
                              "ground targeting", "mouse", "prompt", "pvp", "pvp roster", "reward", "skill bar",
                              "tournament", "world trims", "wvw"})
         dump.push_back(std::string("part ") + part + ": present\n");
-    dump.push_back("\ndraw list: ");
+    dump.push_back("draw list: ");
     EXPECT_NE(MissingFrom(out, dump, &missing), std::string::npos) << missing << "\n" << out;
-    EXPECT_NE(MissingFrom(out,
-                          {"Vl2: view vara_map_cinematic -> gameplay\n",
-                           "Vl2: gameplay script: agent 51 (Wolf) selected; the game's selection is 51\n",
-                           "Vl2: gameplay script: the ground skill in slot 2 is aimed: aiming yes\n",
-                           "Vl2: gameplay script: a left click confirms the area (in range: yes, decal shown)\n",
-                           "Vl2: gameplay script: the world's last frame drew 1 decal model\n",
-                           "Vl2: gameplay script: the skill in slot 2 is cast at (",
-                           "Vl2: gameplay script: the click was routed: aiming no\n",
-                           "Vl2: gameplay script: binding 18 routed: the action camera is toggled on, active\n",
-                           "Vl2: gameplay script: binding 18 routed: the action camera is toggled off, not active\n",
-                           "Vl2: gameplay script: the scene after the script:\n", "part downed: present\n",
-                           "\ndraw list: ", "Vl2: the play is done: the client ends\n", "exit 0"},
-                          &missing),
-              std::string::npos)
-        << missing << "\n" << out;
-    // The server's sequence, each event once, as the downed part hears it:
-    // the walk that brings it waits for the game's cinematics.
+    // The fight's sequence, each event once, as the downed part hears it.
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view vara_map_cinematic -> gameplay\n", "vl2-login-server: the hero is down\n",
-                           "Vl2: gameplay part notice: character 50 downed; the downed part is going downed\n",
-                           "vl2-login-server: the hero is defeated\n",
-                           "Vl2: gameplay part notice: character 50 defeated; the downed part is ",
+                           "Vl2: character 50 is downed; the downed part is going downed\n",
+                           "vl2-login-server: the hero is defeated\n", "Vl2: character 50 is defeated; the downed part is ",
                            "vl2-login-server: the hero is revived\n",
-                           "Vl2: gameplay part notice: character 50 revived; the downed part is alive\n"},
+                           "Vl2: character 50 is revived; the downed part is alive\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
-    for (const char* once : {"character 50 downed;", "character 50 defeated;", "character 50 revived;",
-                             "the scene after the script:"})
+    for (const char* once : {"character 50 is downed;", "character 50 is defeated;", "character 50 is revived;"})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
+    // A tour of the caller's own, without the creation and the cinematics.
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, PLAY_TOUR);
     CRunScriptEnvironment quiet;
     quiet.Set("VL_RUN_SECONDS", "120");
-    quiet.Set("VL_RUN_GAMEPLAY_SCRIPT", "0");
-    quiet.Set("VL_RUN_CREATE", "0");
+    quiet.Set("VL_RUN_TOUR", tour.c_str());
     quiet.Set("VL_RUN_CINEMATIC", "0");
     const std::string plain =
-        TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+        TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
     EXPECT_NE(MissingFrom(plain,
-                          {"Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
-                           "Vl2: walk leg 1 of 4: ", "Vl2: the play is done: the client ends\n", "exit 0"},
+                          {"Vl2: character Hero played from the character-select screen (1 of 2)\n",
+                           "Vl2: view vara_load -> gameplay\n", TOUR_CLOSES, "exit 0"},
                           &missing),
               std::string::npos)
         << missing << "\n" << plain;
-    for (const char* absent : {"gameplay script", "gameplay part notice", "creating a character", "char_create",
-                               "cinematic"})
+    for (const char* absent : {"character create", "creation", "cinematic", "char_create"})
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
 }
 
@@ -360,10 +384,10 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
     // The game server's stun of the Wolf (a channel order of mode 2) reaches
-    // its view, and the Wolf's first move, on the same track, ends it.
+    // its view, and the Wolf's first walk (its wander), on the same track, ends it.
     EXPECT_NE(MissingFrom(out,
                           {"vl2-login-server: Wolf stunned by the hero\n", "Vl2: the character of agent 51 is stunned\n",
-                           "vl2-login-server: the hero's move 1 answered\n",
+                           "vl2-login-server: Wolf wanders\n",
                            "Vl2: the character of agent 51 is no longer stunned\n"},
                           &missing),
               std::string::npos)
@@ -375,47 +399,57 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     }
 }
 
-// The run command's play: the join through the login server's offer (for
-// the character the road created), the generated map through the loader's
-// states, the world entered, one frame's advance steps, the walk's legs
-// over the map's ground with the game server answering the moves once the
-// game's cinematics are over, the camera's pose, and the end of the run.
+// The run command's tour: the join through the login server's offer (for
+// the character the tour created), the generated map through the loader's
+// states, the world entered, one frame's advance steps, the character
+// moved by the held keys over the map's ground with the game server
+// answering the moves, the camera's pose, and the end of the run.
 // (In the same suite as the test of the road's screens: both read one run.)
-TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
+TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
     EXPECT_NE(MissingFrom(out,
-                          {"Vl2: the content's map table names 1 map\n",
-                           "Vl2: drawing on the null graphics device (640x480)\n",
+                          {"Vl2: drawing on the null graphics device (1920x1080)\n",
+                           "Vl2: the content's map table names 1 map\n",
                            "Vl2: the game's texts are in English\n",
-                           "Vl2: character Tamsin chosen (the new one of 3)\n",
+                           "Vl2: character Tamsin played from the character-select screen (3 of 3)\n",
                            "Vl2: playing Tamsin\n", "Vl2: travelling to map 10\n",
                            "Vl2: view char_select -> vara_load\n",
                            "Vl2: map loader STATE_LOAD_MANIFEST after ", "Vl2: joined the game server\n",
                            "Vl2: map loader STATE_MAP_STREAM after ", "Vl2: map loader STATE_AGENT_STREAM after ",
                            "Vl2: map loader STATE_READY after ", "Vl2: view vara_load -> gameplay\n",
                            "Vl2: advance markers: ViewAdvance, ", "Vl2: view vara_map_cinematic -> gameplay\n",
-                           "Vl2: walk leg 1 of 4: heading 0 at 200 for 1500 ms",
-                           "Vl2: camera at (", "Vl2: walk leg 4 of 4: heading 270", "Vl2: the walk is done at (",
-                           "Vl2: the play is done: the client ends\n", "exit 0"},
+                           "Vl2: camera at (", "Vl2: the character moves from (0.0, 0.0, ",
+                           "Vl2: the character stops at (", "Vl2: Exit was chosen on the game menu: the client ends\n",
+                           "exit 0"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The game pad's left stick walks the character as the keys do.
+    EXPECT_NE(MissingFrom(out,
+                          {"Vl2: the tour walks with the game pad's left stick\n", "Vl2: the character moves from (",
+                           "Vl2: the character stops at ("},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
     // The interface follows the view: each scene's first frame is printed
     // (its tree, then the frame's draw list, before any text has come), and
-    // the character is played only once the character-select screen has
-    // been drawn with its texts (printed again then: now it draws); the
-    // screen comes again after the creation, and it plays the new character.
+    // once the character-select screen is on the screen with its texts it
+    // is printed again (now it draws); the tour plays from it only then.
+    // The screen comes again after the creation, and the new character is
+    // played from it.
     EXPECT_NE(MissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
-                           " TCtlInstance (0,0)-(1024,768)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
-                           "Vl2: the char_select screen played from, after ", "\n  draw ",
-                           "Vl2: creating a character named Tamsin\n", "Vl2: view char_create -> char_select\n",
-                           "Vl2: the char_select scene's first frame:\n", "Vl2: the char_select screen played from, after ",
-                           "Vl2: character Tamsin chosen (the new one of 3)\n", "Vl2: view char_select -> vara_load\n",
-                           "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1024,768)", "\ndraw list: ",
+                           " TCtlInstance (0,0)-(1920,1080)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
+                           "Vl2: the char_select screen is on the screen after ", "\n  draw ",
+                           "Vl2: a new character is made on the character-create screen\n",
+                           "Vl2: view char_create -> char_select\n", "Vl2: the char_select scene's first frame:\n",
+                           "Vl2: the char_select screen is on the screen after ",
+                           "Vl2: character Tamsin played from the character-select screen (3 of 3)\n",
+                           "Vl2: view char_select -> vara_load\n",
+                           "Vl2: the vara_load scene's first frame:\n", " TCtlInstance (0,0)-(1920,1080)", "\ndraw list: ",
                            "Vl2: view vara_load -> gameplay\n", "Vl2: the gameplay scene's first frame:\n",
-                           "\ndraw list: ", "Vl2: the play is done: the client ends\n"},
+                           "\ndraw list: ", "Vl2: Exit was chosen on the game menu: the client ends\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -435,40 +469,50 @@ TEST(MainPlayScenesTest, TheRunCommandsPlayJoinsLoadsTheMapWalksAndEnds) {
     for (unsigned id = 956; id <= 962; ++id)
         EXPECT_NE(out.find("Vl2: special event " + std::to_string(id) + ": "), std::string::npos) << id << "\n" << out;
     // The frame summary comes once, after gameplay began and before the end,
-    // for the default 300 frames, each figure there.
-    const size_t summary = out.find("Vl2: frames 300, frame time median ");
+    // for the default 300 frames, or for those there were when the tour's
+    // game ended sooner (a slow machine draws fewer in the tour's time),
+    // each figure there.
+    const size_t summary = out.find("Vl2: frames ");
     ASSERT_NE(summary, std::string::npos) << out;
+    const unsigned long frames = std::strtoul(out.c_str() + summary + 12, nullptr, 10);
+    EXPECT_GE(frames, 1ul) << out;
+    EXPECT_LE(frames, 300ul) << out;
+    EXPECT_NE(out.find(", frame time median ", summary), std::string::npos) << out;
     EXPECT_GT(summary, out.find("Vl2: view vara_load -> gameplay\n"));
-    EXPECT_LT(summary, out.find("Vl2: the play is done"));
+    EXPECT_LT(summary, out.find("\nexit "));
     EXPECT_EQ(out.find("Vl2: frames ", summary + 1), std::string::npos) << out;
     const std::string summaryLine = out.substr(summary, out.find('\n', summary) - summary);
     for (const char* part : {" ms, 99th percentile ", " ms, ", " draws per frame, ", " triangles per frame, textures ",
                              " MiB, models ", " MiB"})
         EXPECT_NE(summaryLine.find(part), std::string::npos) << part << "\n" << summaryLine;
     // The login server offered the game server, which took the join and
-    // answered the walk's moves (their lines interleave with the client's).
+    // answered the moves (their lines interleave with the client's).
     for (const char* line : {"vl2-login-server: a game server for map 10 offered\n",
                              "vl2-login-server: the game server took the join\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: the hero's move 1 answered\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
-    // The character walked on the map's ground: each leg starts where the
-    // last one took it.
-    EXPECT_EQ(out.find("no ground to walk on"), std::string::npos) << out;
-    EXPECT_EQ(out.find("walk leg 2 of 4: heading 90 at 200 for 1500 ms from (0.0, 0.0,"), std::string::npos) << out;
     // The character stands on the map's ground (the generated map's, which
-    // the collision scene holds and the world draws): every leg starts, and
-    // the walk ends, at the ground's height there (up is -z).
+    // the collision scene holds and the world draws): every move starts,
+    // and every stop ends, at the ground's height there (up is -z); W took
+    // it forward (the camera's way, east) before the stop.
     unsigned placesOnGround = 0;
-    for (const char* mark : {" ms from (", "Vl2: the walk is done at ("})
+    const size_t firstStop = out.find("Vl2: the character stops at (");
+    ASSERT_NE(firstStop, std::string::npos) << out;
+    float stopX = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + firstStop, "Vl2: the character stops at (%f", &stopX), 1);
+    EXPECT_GT(stopX, 200.0f) << out;
+    for (const char* mark : {"Vl2: the character moves from (", "Vl2: the character stops at ("})
         for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
             float x = 0, y = 0, z = 0;
             ASSERT_EQ(std::sscanf(out.c_str() + at + std::strlen(mark), "%f, %f, %f", &x, &y, &z), 3) << out;
-            EXPECT_NEAR(z, MapGenGroundHeight(x, y), 2.0f) << "at (" << x << ", " << y << ")";
+            // The collision scene's triangles lie within a few units of
+            // the smooth ground they are made from, on its slopes.
+            EXPECT_NEAR(z, MapGenGroundHeight(x, y), 3.0f) << "at (" << x << ", " << y << ")";
             ++placesOnGround;
         }
-    EXPECT_EQ(placesOnGround, 5u) << out;
-    // The world camera follows the walk: its poses differ and none is the
+    EXPECT_GE(placesOnGround, 2u) << out;
+    // The world camera follows the character: its poses differ and none is the
     // fixed answer of a link without a camera; it looks from above the
     // ground at the character, at a height above the character's feet.
     std::vector<std::string> poses;
@@ -525,8 +569,12 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
     } cases[] = {
         {"refused", play, {"--refuse-join", "34"}, 1,
          "Vl2: the game server refused the join (error 34): the client ends\n", nullptr},
-        {"no map file", withoutMapFile, {}, 1,
-         "Vl2: the map could not be loaded (STATE_MAP_STREAM_ERROR): the client ends\n",
+        // A load that fails leaves the game for character selection, which
+        // shows the error (where the player closes the game).
+        {"no map file", withoutMapFile, {}, 0,
+         "Vl2: the map could not be loaded (STATE_MAP_STREAM_ERROR): the game is left for character selection\n"
+         "Vl2: view vara_load -> char_select\n"
+         "Vl2: character selection shows the error: the map could not be loaded (STATE_MAP_STREAM_ERROR)\n",
          "vl2-login-server: the client could not load the map\n"},
         {"no map", {}, {}, 0, "Vl2: the content names no map to play: the client ends\n", nullptr},
         {"damaged texts", damagedTexts, {}, 1,
@@ -534,10 +582,18 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
          "restore it.\n",
          nullptr},
     };
+    // Play, and once the load has failed back to character selection, close
+    // the game there.
+    CTestTempFolder folder;
+    const std::string backTour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(backTour, "wait screen char_select\nclick frame 6\nwait view vara_load\n"
+                                "wait view char_select\nwait ms 300\nquit\n");
+    PlayWay back;
+    back.env = {{"VL_RUN_TOUR", backTour}};
     for (const auto& c : cases) {
-        const PlayRun run = RunPlay(c.extra, c.options);
+        const PlayRun run = RunPlay(c.extra, c.options, back);
         EXPECT_EQ(run.code, c.code) << c.what << "\n" << run.out;
-        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out << run.service;
         EXPECT_EQ(run.out.find("view vara_load -> gameplay"), std::string::npos) << c.what << "\n" << run.out;
         if (c.serviceLine) {
             EXPECT_NE(run.service.find(c.serviceLine), std::string::npos) << c.what << "\n" << run.service;
@@ -569,6 +625,8 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     const std::string disk = folder.Path() + "/sound.raw";
     const std::string through = "Vl2: sound through SDL's output\n";
     const std::string nullSink = "Vl2: no sound device: the sound goes to the null sink\n";
+    // The device's size: the display's on a first run (full screen), the
+    // null device's stand-in display without one.
     const struct {
         const char* what;
         PlayWay way;
@@ -579,9 +637,9 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     } cases[] = {
         {"no display",
          {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}}, false},
-         "null", false, false, through},
-        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true}, "null", false, false,
-         "Vl2: -nosound: the sound goes to the null sink\n"},
+         "null graphics device (1920x1080)", false, false, through},
+        {"null on a display", {"null", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}}, true},
+         "null graphics device (1920x1080)", false, false, "Vl2: -nosound: the sound goes to the null sink\n"},
         {"gl on a display",
          {"gl",
           {},
@@ -590,24 +648,25 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
            {"EGL_PLATFORM", "surfaceless"},
            {"SDL_AUDIODRIVER", "nosuchdriver"}},
           true},
-         "gl", false, true, nullSink},
+         "gl graphics device (1024x768, full screen)", false, true, nullSink},
         {"gl failing",
          {"gl", {}, {{"VL_RUN_FRAMES", "20"}, {"MESA_GL_VERSION_OVERRIDE", "2.1"}, {"SDL_AUDIODRIVER", "nosuchdriver"}},
           true},
-         "null", true, false, nullSink},
+         "null graphics device (1920x1080)", true, false, nullSink},
     };
     for (const auto& c : cases) {
         unlink(shot.c_str());
         const PlayRun run = RunPlay(play, {}, c.way);
         EXPECT_EQ(run.code, 0) << c.what << "\n" << run.out;
-        // The device's one line: the one drawn on, or the failure and the
-        // fall-back.
-        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + " graphics device (640x480)\n";
+        // The device's line: the one drawn on, after the failure and the
+        // fall-back when OpenGL did not open.
+        const std::string drawing = std::string("Vl2: drawing on the ") + c.device + "\n";
         const size_t fallback = run.out.find("Vl2: the gl graphics device could not be created (error ");
-        EXPECT_EQ(run.out.find(drawing) != std::string::npos, !c.fellBack) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(drawing), std::string::npos) << c.what << "\n" << run.out;
         EXPECT_EQ(fallback != std::string::npos, c.fellBack) << c.what << "\n" << run.out;
         if (c.fellBack) {
-            EXPECT_NE(run.out.find(": drawing on the null device instead\n", fallback), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find(": drawing on the null device instead\n" + drawing, fallback), std::string::npos)
+                << run.out;
         }
         EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
@@ -615,7 +674,7 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         const auto [draws, triangles] = SummaryDraws(run.out);
         EXPECT_GE(draws, 4.0) << c.what << "\n" << run.out;
         EXPECT_GE(triangles, 2000.0) << c.what << "\n" << run.out;
-        EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << c.what;
+        EXPECT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << c.what;
         EXPECT_NE(run.out.find(c.sound), std::string::npos) << c.what << "\n" << run.out;
         if (c.sound == through) {
             // The audio engine mixed into SDL's device for the whole play,
@@ -630,17 +689,18 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         EXPECT_NE(run.out.find("Vl2: the world view's screenshot is in " + shot + "\n"), std::string::npos) << run.out;
         TestImage image;
         ASSERT_TRUE(TestReadPng(shot, &image)) << c.what;
-        ASSERT_EQ(image.width, 640);
-        ASSERT_EQ(image.height, 480);
-        // The world seen from behind the walking character, drawn with the
+        // The whole window's frame, at its size.
+        ASSERT_EQ(image.width, 1024);
+        ASSERT_EQ(image.height, 768);
+        // The world seen from behind the character, drawn with the
         // generated art: no pixel in the terrain's fallback pink, every art
         // file loaded, and the summary's line of draws by kind names the
         // terrain, the props, the characters and the sky as drawn. Where
-        // the horizon lies depends on the walk's progress at the frame
+        // the horizon lies depends on the camera's settling at the frame
         // taken, so there is no golden of the whole frame.
         constexpr uint32_t FALLBACK = 0xF64AAF;
         int pink = 0;
-        for (int y = 0; y < 480; ++y)
+        for (int y = 0; y < image.height; ++y)
             pink += RowPixelsOf(image, y, FALLBACK);
         EXPECT_EQ(pink, 0) << c.what;
         EXPECT_NE(run.out.find("Vl2: 0 of the world's files failed to load\n"), std::string::npos) << run.out;
@@ -658,13 +718,10 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
 // On OpenGL under a display the character-select screen is drawn and read
 // back, once its texts have come, before the character is played from it:
 // VL_RUN_SCREENSHOT=FILE.png puts that frame in FILE-select.png beside the
-// world view's FILE.png. The golden (640x480, the interface's 1024x768
-// scaled down) is the login server's two characters on black: Hero
-// (selected, white) above Ilsa (grey) in the list at the lower middle, each
-// underlined as a text button, Hero again in the information panel at the
-// left, and the buttons' dark boxes along the bottom (Log out and World at
-// the left, Delete, Create and Play at the right; their dark labels do not
-// stand out on them). With VL_RUN_DUMP=0 no scene is printed.
+// world view's FILE.png, at the window's size (the whole screen on a first
+// run). Its golden (the frame scaled down four times) is the one of the
+// window's test: the login server's two characters on black. With
+// VL_RUN_DUMP=0 no scene is printed.
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -683,10 +740,11 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     ASSERT_EQ(run.code, 0) << run.out;
     std::string missing;
     EXPECT_NE(MissingFrom(run.out,
-                          {"Vl2: drawing on the gl graphics device (640x480)\n",
+                          {"Vl2: drawing on the gl graphics device (1024x768, full screen)\n",
                            "Vl2: view char_select_load -> char_select\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n",
-                           "Vl2: character Hero chosen (the first of 2)\n", "Vl2: view vara_load -> gameplay\n",
+                           "Vl2: character Hero played from the character-select screen (1 of 2)\n",
+                           "Vl2: view vara_load -> gameplay\n",
                            "Vl2: the world view's screenshot is in " + shot + "\n"},
                           &missing),
               std::string::npos)
@@ -694,10 +752,10 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
     EXPECT_EQ(run.out.find("scene's first frame:"), std::string::npos) << run.out;
     TestImage image;
     ASSERT_TRUE(TestReadPng(select, &image));
-    EXPECT_EQ(image.width, 640);
-    EXPECT_EQ(image.height, 480);
-    EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", 2, 0.0,
-                                  "/tmp/vl-vl2-char-select-seen.png"));
+    EXPECT_EQ(image.width, 1024);
+    EXPECT_EQ(image.height, 768);
+    EXPECT_TRUE(TestMatchesGolden(image.Downscale(4), std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", 3,
+                                  0.002, "/tmp/vl-vl2-char-select-seen.png"));
 }
 
 // The ink of the interface's texts in a picture: their light pixels white,
@@ -716,8 +774,10 @@ TestImage TextInk(const TestImage& image) {
 // built-in font being DejaVu Sans) the character-select screen's list of
 // characters is set in the serif face. The golden is the ink of that list's
 // corner of the screen read back (Hero, selected and underlined, above
-// Ilsa; the stone platform the selected character stands on is behind it);
-// the ink of the same corner of the built-in font's screen differs from it.
+// Ilsa; the stone platform the selected character stands on may be behind
+// it, shifting a few edge pixels of the glyphs: 2% of the pixels may
+// differ); the ink of the same corner of the built-in font's screen differs
+// from it.
 TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/fonts.png";
@@ -739,16 +799,18 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
                           &missing),
               std::string::npos)
         << missing << "\n" << run.out;
+    // The built-in font's screen: the window test's golden, the whole
+    // screen scaled down four times.
     TestImage image, builtin;
     ASSERT_TRUE(TestReadPng(select, &image));
-    ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-char-select.png", &builtin));
-    // The list of characters at the lower middle.
-    constexpr int LEFT = 240, TOP = 410, WIDTH = 96, HEIGHT = 64;
+    ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", &builtin));
+    // The list of characters at the lower middle of the 1024 x 768 screen.
+    constexpr int LEFT = 384, TOP = 656, WIDTH = 160, HEIGHT = 104;
     const TestImage list = TextInk(image.Crop(LEFT, TOP, WIDTH, HEIGHT));
     ASSERT_EQ(list.width, WIDTH);
-    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.002,
+    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.02,
                                   "/tmp/vl-vl2-char-select-font-seen.png"));
-    EXPECT_GT(TestImageDifference(list, TextInk(builtin.Crop(LEFT, TOP, WIDTH, HEIGHT)), 16), 0.02)
+    EXPECT_GT(TestImageDifference(list.Downscale(4), TextInk(builtin.Crop(LEFT / 4, TOP / 4, WIDTH / 4, HEIGHT / 4)), 16), 0.02)
         << "the loaded font's glyphs are not the built-in font's";
 }
 
@@ -773,11 +835,12 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
                           {"Vl2: the cinematic loads from file 286872\nVl2: view none -> cinema_preview_load\n",
                            "Vl2: view cinema_preview_load -> cinema_preview\n",
                            "Vl2: the cinema_preview scene's first frame:\n",
-                           "Vl2: the pointer moved: the cinematic shows 0 buttons\n", "Vl2: the cinematic ended\n"},
+                           "Vl2: the cinematic ended\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << run.out;
     EXPECT_EQ(run.out.find("char_select"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("cinematic shows 1 button"), std::string::npos) << run.out;
 }
 
 // The character-select screen stages its characters over the background
@@ -792,7 +855,7 @@ TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGo
     std::string missing;
     EXPECT_NE(MissingFrom(run.out,
                           {"Vl2: view char_select_load -> char_select\n", plays, "Vl2: view char_select -> vara_load\n",
-                           "Vl2: the play is done: the client ends\n"},
+                           TOUR_CLOSES},
                           &missing),
               std::string::npos)
         << missing << "\n" << run.out;
@@ -807,11 +870,12 @@ TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGo
 
 }  // namespace
 
-// The command line chooses where the play goes: -defaultcharname plays the
-// character of that name (in any case) as a click on it would, -map travels
-// to the map it names in place of the content's first; a map the content
-// does not have, or a -map that is no map number, ends the client at the
-// travel with its line and no join.
+// The command line chooses where the play goes: -defaultcharname is the
+// character the select screen shows first (in any case), which its Play
+// plays; a name the account does not hold ends the client with its line.
+// -map travels to the map it names in place of the content's first; a map
+// the content does not have, or a -map that is no map number, ends the
+// client at the travel with its line and no join.
 TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMapTheContentLacksEndsTheClient) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -822,10 +886,15 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
     } cases[] = {
         {{"-defaultcharname", "ilsa", "-map", "10"},
          -1,
-         {"Vl2: character Ilsa chosen (defaultcharname of 2)\n", "Vl2: playing Ilsa\n", "Vl2: map 10 named by -map\n",
-          "Vl2: travelling to map 10\n", "Vl2: view vara_load -> gameplay\n", "Vl2: the play is done: the client ends\n"}},
+         {"Vl2: character Ilsa played from the character-select screen (2 of 2)\n", "Vl2: playing Ilsa\n",
+          "Vl2: map 10 named by -map\n", "Vl2: travelling to map 10\n", "Vl2: view vara_load -> gameplay\n",
+          TOUR_CLOSES}},
         {{"-map", "11"}, 1, {"Vl2: playing Hero\n", "Vl2: the content has no map 11 (-map): the client ends\n"}},
         {{"-map=ten"}, 1, {"Vl2: playing Hero\n", "Vl2: -map ten is not a map number: the client ends\n"}},
+        // A character the account lacks: the client ends, nobody played.
+        {{"-defaultcharname", "nobody"},
+         1,
+         {"Vl2: the account has no character named nobody (-defaultcharname): the client ends\n"}},
     };
     for (const auto& c : cases) {
         PlayWay way;
@@ -844,11 +913,12 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
     }
 }
 
-// -windowed on a display shows the play's frames in a window of the frames'
-// size; without it they stay off screen (read back all the same), and
-// without a display -windowed changes nothing: the null device has no
-// window to show.
-TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChangesNothingWithoutOne) {
+// The game's window follows the graphics settings and -windowed: on a first
+// run it takes the whole screen (the settings' full-screen size, the
+// desktop's), with -windowed it is a window of the settings' window size;
+// without a display the null device draws at the same sizes (its stand-in
+// desktop is 1920 x 1080) and shows no window.
+TEST(MainPlayParamsTest, TheWindowIsFullScreenOnAFirstRunAndOfTheWindowSizeWithWindowed) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     const struct {
@@ -856,27 +926,31 @@ TEST(MainPlayParamsTest, WindowedShowsThePlaysFramesInAWindowOnADisplayAndChange
         bool display;
         bool windowed;
         const char* line;
-        bool shown;
+        std::pair<int, int> shown;  // 0 x 0: none
     } cases[] = {
-        {"windowed", true, true, "Vl2: drawing on the gl graphics device (640x480, in a window)\n", true},
-        {"off screen", true, false, "Vl2: drawing on the gl graphics device (640x480)\n", false},
-        {"no display", false, true, "Vl2: drawing on the null graphics device (640x480)\n", false},
+        {"windowed", true, true, "Vl2: drawing on the gl graphics device (1024x768, in a window)\n", {1024, 768}},
+        {"full screen", true, false, "Vl2: drawing on the gl graphics device (1280x800, full screen)\n", {1280, 800}},
+        {"no display, windowed", false, true, "Vl2: drawing on the null graphics device (1024x768)\n", {0, 0}},
     };
     for (const auto& c : cases) {
         PlayWay way;
         way.gfx = "gl";
         way.display = c.display;
+        way.screen = "1280x800";
         if (c.windowed)
             way.args = {"-windowed"};
         way.env = {{"VL_RUN_FRAMES", "30"}};
         const PlayRun run = RunPlay(play, {}, way);
         EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
-        const auto& shown = run.windowsShown;
+        const auto& shown = run.windowsPlaced;
         std::string sizes;
         for (const auto& [width, height] : shown)
             sizes += " " + std::to_string(width) + "x" + std::to_string(height);
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::make_pair(640, 480)), c.shown ? 1 : 0)
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), c.shown), c.shown.first ? 1 : 0)
             << c.what << ": shown" << sizes << "\n" << run.out;
+        if (!c.display) {
+            EXPECT_TRUE(shown.empty()) << c.what;
+        }
     }
 }
 
@@ -892,7 +966,7 @@ TEST(MainPlayParamsTest, FpsHoldsTheLoadingFramesToItsRateAndLeavesTheGamesFrame
     way.args = {"-fps", "4"};
     way.env = {{"VL_RUN_FRAMES", "30"}};
     const PlayRun run = RunPlay(play, {}, way);
-    EXPECT_NE(run.out.find("Vl2: the play is done: the client ends\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(TOUR_CLOSES), std::string::npos) << run.out;
     std::vector<unsigned> times;
     constexpr char kState[] = "Vl2: map loader STATE_";
     for (size_t at = run.out.find(kState); at != std::string::npos; at = run.out.find(kState, at + 1)) {

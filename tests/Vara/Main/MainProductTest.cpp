@@ -10,6 +10,7 @@
 #include "Core/Basics/Language.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Services/HttpRequest/HttpRequest.h"
+#include "Vara/Const/ConstTxtEmb.h"
 #include "Vara/Main/MainInst.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestAssertion.h"
@@ -123,6 +124,32 @@ TEST(MainProduct, TheSystemFunctionsReadTheLocaleVariables) {
     EXPECT_EQ(UiLanguageFromSystem(), LANGUAGE_FRENCH);
     EXPECT_EQ(SystemCodePageKind(), CODE_PAGE_KIND_KOREAN);
     EXPECT_EQ(CountryFromSystem(), 2);
+}
+
+// The client's rules as the language source, as its start-up registers
+// them: the embedded texts follow the system's locale.
+TEST(MainProduct, TheEmbeddedTextsFollowTheSystemsLocale) {
+    const struct {
+        const char* locale;
+        const char* yes;
+    } cases[] = {
+        {"de_DE.UTF-8", "Ja"},           // German on code page 1252
+        {"de_DE.ISO-8859-2", "Yes"},     // German on code page 1250
+        {"fr_FR.ISO-8859-15", "Oui"},
+        {"es_ES.UTF-8", "S\xc3\xad"},
+        {"ca_ES.UTF-8", "S\xc3\xad"},    // Catalan counts as Spanish
+        {"zh_CN.UTF-8", "\xe6\x98\xaf"},  // code page 936
+        {"zh_TW.UTF-8", "Yes"},          // code page 950
+        {"ko_KR.UTF-8", "Yes"},          // the system never gives Korean
+        {"C", "Yes"},
+    };
+    LanguageSetSystemSource(UiLanguageFromSystem, SystemCodePageKind);
+    for (const auto& c : cases) {
+        CEnvironment environment;
+        environment.Set("LC_ALL", c.locale);
+        EXPECT_STREQ(ConstTxtEmbGet(TEXTEMB_AL_YES), c.yes) << c.locale;
+    }
+    LanguageSetSystemSource(nullptr, nullptr);
 }
 
 TEST(MainProduct, TheAccessTokenIsASettingThatIsNeverLoggedOrPassedOn) {

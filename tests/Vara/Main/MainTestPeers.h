@@ -32,6 +32,11 @@ inline std::string MainTestReadFile(const std::string& path) {
     return text.str();
 }
 
+inline void MainTestWriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
 // The content servers' access token of the tests.
 constexpr char MAIN_TEST_CONTENT_TOKEN[] = "0123456789abcdef0123456789abcdef";
 
@@ -65,7 +70,7 @@ public:
         m_env.Set("VL_RUN_PROGRAMS", programs.c_str());
         m_env.Unset("VL_RUN_DATA");
         // The run's own road, whatever the caller's environment asks.
-        m_env.Unset("VL_RUN_CREATE");
+        m_env.Unset("VL_RUN_TOUR");
         m_env.Unset("VL_RUN_CINEMATIC");
     }
     void Set(const char* name, const char* value) { m_env.Set(name, value); }

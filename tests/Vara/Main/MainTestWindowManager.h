@@ -11,6 +11,15 @@
 // False when the display or the window cannot be reached.
 bool MainTestCloseThroughWindowManager(const std::string& window);
 
+// Minimising and restoring: the window's state says it is hidden (or
+// nothing) and it is unmapped (or mapped again), as a window manager does.
+bool MainTestMinimiseThroughWindowManager(const std::string& window, bool minimise);
+// The maximise box: the window's state says it is maximised and it takes
+// the whole screen.
+bool MainTestMaximiseThroughWindowManager(const std::string& window);
+// Whether no client holds the pointer (a grab of the test's own succeeds).
+bool MainTestPointerIsFree();
+
 // Watches the top-level windows of the display of DISPLAY from its making
 // on, as a window manager sees them come and go.
 class CMainTestWindowWatch {
@@ -25,6 +34,8 @@ public:
     unsigned Destroyed();
     // The size (width, height) of each window when it was shown (mapped).
     std::vector<std::pair<int, int>> Mapped();
+    // The last size of each window that was shown.
+    std::vector<std::pair<int, int>> MappedLastSizes();
 
 private:
     void Read();
@@ -35,6 +46,7 @@ private:
         unsigned long window;
         int width;
         int height;
+        bool mapped;
     };
     void Resized(unsigned long window, int width, int height);
     void OnMapped(unsigned long window);

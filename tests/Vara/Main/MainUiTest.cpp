@@ -22,6 +22,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Map/Env/EnvData.h"
@@ -30,7 +31,10 @@
 #include "Services/Script/ScriptUtil.h"
 #include "Services/Token/Token.h"
 #include "Vara/Main/MainCharScenes.h"
-#include "Vara/Main/MainPlayCreate.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlText.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
@@ -88,6 +92,10 @@ protected:
         CTexAssets::Uninstall();
         GrMaterialPurgeShaders(true);
         GrDeviceTest::TearDown();
+        // The texture modules go as they came: a later device of this
+        // process starts no texture kind this test registered.
+        for (uint32_t kind = 0; kind < GR_TEX_KINDS; ++kind)
+            GrTexRegisterKind(kind, {});
     }
     PropContext* m_props = nullptr;
     std::unique_ptr<CMainTestTexts> m_texts;
@@ -103,15 +111,18 @@ protected:
     static uint32_t Scene() { return FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_SCENE); }
 };
 
+std::vector<std::string> s_createLines;
+void CreateLine(const char* text) { s_createLines.push_back(text); }
+
 TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    EXPECT_FALSE(MainUiStart(nullptr, 640, 480, Drawn)) << "no device, no interface";
+    EXPECT_FALSE(MainUiStart(nullptr, Drawn)) << "no device, no interface";
     EXPECT_FALSE(MainUiIsRunning());
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
+    ASSERT_TRUE(MainUiStart(device, Drawn));
     // The character scenes' hosts, as the play starts them.
-    MainCharScenesStart();
-    EXPECT_FALSE(MainUiStart(device, 640, 480, Drawn)) << "started once";
+    MainCharScenesStart(CreateLine);
+    EXPECT_FALSE(MainUiStart(device, Drawn)) << "started once";
     ASSERT_TRUE(FrameIsInitialized());
     ASSERT_NE(UiRootFrame(), 0u);
     EXPECT_TRUE(UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE);
@@ -149,74 +160,112 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     Frame();
     MainUiStop();
     MainCharScenesStop();
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
-    MainCharScenesStart();
+    ASSERT_TRUE(MainUiStart(device, Drawn));
+    MainCharScenesStart(CreateLine);
     ChangeView(View::VIEWS, View::VIEW_CHAR_SELECT);
     Frame();
     EXPECT_EQ(s_drawn.size(), 3u);
 }
 
-std::vector<std::string> s_createLines;
-void CreateLine(const char* text) { s_createLines.push_back(text); }
+// A press of one of a step's offers, as its text button tells its panel.
+void PressOffer(uint32_t scene, uint32_t step, uint32_t offer) {
+    const uint32_t panel = FrameGetChild(scene, step);
+    ASSERT_NE(panel, 0u) << "step " << step;
+    const uint32_t button = FrameGetChild(panel, offer);
+    ASSERT_NE(button, 0u) << "step " << step << " offer " << offer;
+    FrameNotify(button, CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+}
 
-// The run's walk through the character-create scene the root shows: one
-// step a frame, each chosen on and passed by its Next, until the name's
-// Next leaves the steps; the choices are what the scene's host answers.
-// A Next that does not move the scene on ends the walk with its line, and
-// so does a scene that goes.
-TEST_F(MainUiTest, TheCreationWalkChoosesOnEveryStepAndEndsWithTheLastNextOrWhereItCannotGoOn) {
+// The character-create scene's steps in this build: each step's panel
+// offers its choices as buttons (five races, two sexes, eight professions,
+// three heights, three answers to each biography question), a press
+// chooses (a line) and the scene's host answers with it; biography answers
+// run without gaps; the name step's edit line names the character. Every
+// creation starts from the scene's defaults.
+TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEditLineNamesTheCharacter) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
-    // The scenes' texts and hosts, as the play starts them.
-    MainCharScenesStart();
+    ASSERT_TRUE(MainUiStart(device, Drawn));
+    MainCharScenesStart(CreateLine);
+    ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_CHAR_CREATE);
+    const uint32_t scene = Scene();
+    ASSERT_TRUE(FrameHasClass(scene, ScnCharCreateProc));
+    Frame();
+    EXPECT_EQ(MainCreateStagesChoices().race, 2u) << "the scene's default before the first choice";
     const struct {
-        const char* what;
-        bool disableNext;  // after the third step
-        bool leave;        // the view leaves after the third step
-        MainCreateWalk end;
-        size_t steps;
-        const char* last;
-    } cases[] = {
-        {"whole road", false, false, MainCreateWalk::SENT, 10, "Vl2: character create step 10 of 10, name: Tamsin: Next"},
-        {"next disabled", true, false, MainCreateWalk::STUCK, 4,
-         "Vl2: character create stopped at step 4: its Next did not move on"},
-        {"scene gone", false, true, MainCreateWalk::STUCK, 3, "Vl2: the character-create scene went before its last step"},
-    };
-    for (const auto& c : cases) {
-        ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_CHAR_CREATE);
-        const uint32_t scene = Scene();
-        ASSERT_TRUE(FrameHasClass(scene, ScnCharCreateProc)) << c.what;
-        s_createLines.clear();
-        MainPlayCreateBegin(scene, u"Tamsin");
-        EXPECT_EQ(MainPlayCreateChoices().race, 2u) << "the scene's default before the first step";
-        MainCreateWalk walk = MainCreateWalk::WALKING;
-        for (unsigned frame = 0; frame < 30 && walk == MainCreateWalk::WALKING; ++frame) {
-            walk = MainPlayCreateStep(CreateLine);
-            if (frame == 2 && c.disableNext)
-                FrameEnable(FrameGetChild(scene, SCN_CHAR_CREATE_NEXT), false);
-            if (frame == 2 && c.leave)
-                ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
-        }
-        EXPECT_EQ(walk, c.end) << c.what;
-        EXPECT_EQ(MainPlayCreateStep(CreateLine), MainCreateWalk::IDLE) << c.what;
-        const size_t steps = static_cast<size_t>(std::count_if(s_createLines.begin(), s_createLines.end(), [](const std::string& l) {
-            return l.rfind("Vl2: character create step ", 0) == 0;
-        }));
-        EXPECT_EQ(steps, c.steps) << c.what;
-        ASSERT_FALSE(s_createLines.empty()) << c.what;
-        EXPECT_EQ(s_createLines.back(), c.last) << c.what;
-        if (c.end == MainCreateWalk::SENT) {
-            EXPECT_FALSE(FrameIsEnabled(scene)) << "the last Next leaves the steps";
-            const MainCreateChoices& choices = MainPlayCreateChoices();
-            EXPECT_EQ(choices.race, 3u);
-            EXPECT_EQ(choices.sex, 1u);
-            EXPECT_EQ(choices.profession, 2u);
-            EXPECT_EQ(choices.appearance[28], 12u);
-            EXPECT_EQ(choices.answerCount, MAIN_CREATE_ANSWERS);
-            ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
-        }
+        uint32_t step;
+        unsigned offers;
+    } counts[] = {{SCN_CHAR_CREATE_STEP_RACE, 5}, {SCN_CHAR_CREATE_STEP_SEX, 2}, {SCN_CHAR_CREATE_STEP_PROFESSION, 8},
+                  {SCN_CHAR_CREATE_STEP_APPEARANCE, 3}, {SCN_CHAR_CREATE_STEP_BIOGRAPHY, 3}};
+    for (const auto& c : counts) {
+        const uint32_t panel = FrameGetChild(scene, c.step);
+        ASSERT_NE(panel, 0u);
+        unsigned offers = 0;
+        while (FrameGetChild(panel, offers))
+            ++offers;
+        EXPECT_EQ(offers, c.offers) << "step " << c.step;
     }
+    s_createLines.clear();
+    PressOffer(scene, SCN_CHAR_CREATE_STEP_RACE, 3);
+    PressOffer(scene, SCN_CHAR_CREATE_STEP_SEX, 1);
+    PressOffer(scene, SCN_CHAR_CREATE_STEP_PROFESSION, 1);
+    PressOffer(scene, SCN_CHAR_CREATE_STEP_APPEARANCE, 2);
+    // The third question answered first: the two before it take their
+    // first answers.
+    PressOffer(scene, SCN_CHAR_CREATE_STEP_BIOGRAPHY + 2, 2);
+    EXPECT_EQ(s_createLines, (std::vector<std::string>{"Vl2: character create step 1 of 10: Vessk chosen",
+                                                       "Vl2: character create step 2 of 10: Female chosen",
+                                                       "Vl2: character create step 3 of 10: Warrior chosen",
+                                                       "Vl2: character create step 4 of 10: Tall chosen",
+                                                       "Vl2: character create step 7 of 10: Third answer chosen"}));
+    const uint32_t name = FrameGetChild(FrameGetChild(scene, SCN_CHAR_CREATE_STEP_NAME), 0);
+    ASSERT_NE(name, 0u) << "the name step's edit line";
+    CtlEditSetText(name, u"Tamsin");
+    const MainCreateChoices& choices = MainCreateStagesChoices();
+    EXPECT_EQ(choices.race, 3u);
+    EXPECT_EQ(choices.sex, 1u);
+    EXPECT_EQ(choices.profession, 2u);
+    EXPECT_EQ(choices.appearance[28], 12u);
+    EXPECT_EQ(choices.answerCount, 3u);
+    EXPECT_EQ(choices.answers[0], 0u);
+    EXPECT_EQ(choices.answers[1], 0u);
+    EXPECT_EQ(choices.answers[2], 2u);
+    EXPECT_EQ(std::u16string(choices.name), u"Tamsin");
+
+    // A new creation begins with the defaults again.
+    ChangeView(View::VIEW_CHAR_CREATE, View::VIEW_CHAR_SELECT);
+    MainCharScenesStop();
+    MainCharScenesStart(CreateLine);
+    EXPECT_EQ(MainCreateStagesChoices().race, 2u);
+    EXPECT_EQ(MainCreateStagesChoices().name[0], u'\0');
+}
+
+// The game menu (dialog 0): Return and Exit, top down; Return closes the
+// menu, Exit closes it and then asks for the quit.
+TEST_F(MainUiTest, TheGameMenusReturnClosesItAndItsExitQuits) {
+    CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(MainUiStart(device, Drawn));
+    static unsigned s_quits = 0;
+    s_quits = 0;
+    DlgVaraMenuSetQuit([] { ++s_quits; });
+    for (const uint32_t button : {DLG_VARA_MENU_RETURN, DLG_VARA_MENU_QUIT}) {
+        const uint32_t menu = CtlDialogCreate(UiRootFrame(), 4, 77, 0, DlgVaraMenuProc, nullptr);
+        ASSERT_NE(menu, 0u);
+        Frame();
+        const uint32_t page = CtlDialogGetPageFrame(menu);
+        const uint32_t back = FrameGetChild(page, DLG_VARA_MENU_RETURN), exit = FrameGetChild(page, DLG_VARA_MENU_QUIT);
+        ASSERT_NE(back, 0u);
+        ASSERT_NE(exit, 0u);
+        EXPECT_GT(FrameGetScreenRect(back).y0, FrameGetScreenRect(exit).y0) << "Return above Exit";
+        FrameNotify(button == DLG_VARA_MENU_RETURN ? back : exit, CTL_TEXT_BTN_NOTIFY_CLICKED, 0, nullptr);
+        // The dialog wipes itself away over a few frames.
+        for (int i = 0; i < 120 && FrameIsValid(menu) && !FrameIsDestroying(menu); ++i)
+            Frame();
+        EXPECT_FALSE(FrameIsValid(menu) && !FrameIsDestroying(menu)) << button;
+        EXPECT_EQ(s_quits, button == DLG_VARA_MENU_QUIT ? 1u : 0u) << button;
+    }
+    DlgVaraMenuSetQuit(nullptr);
 }
 
 // A sequence file whose scripts, one per command, set the token variable
@@ -285,8 +334,8 @@ bool FramesUntil(Cinema::CScene* sequence, uint32_t state, void (*frame)()) {
 TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheirCommandsAndValues) {
     CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
     ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(MainUiStart(device, 640, 480, Drawn));
-    MainCharScenesStart();
+    ASSERT_TRUE(MainUiStart(device, Drawn));
+    MainCharScenesStart(CreateLine);
     Cinema::CinemaContextGet()->Init();
     CTestTempFolder folder;
     g_sequenceFolder = folder.Path() + "/";
@@ -356,3 +405,4 @@ TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheir
 }
 
 }  // namespace
+

@@ -2,7 +2,9 @@
 // calls, dialog wipes and artwork after each step of its script exactly as
 // the golden text has them; --pre-play does the same for the scenes before
 // play (the playing cinematic's buttons, the game load's progress and the
-// map cinematic).
+// map cinematic). Without a form it prints the sample interface, with
+// --controls the standard controls' form: the tool prints every form with
+// the game's frame dump, so all its goldens are checked here.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,12 @@ TEST(UiDumpRoot, PrintsTheGoldenTextForTheInterfacesScript) { ExpectGoldenForm("
 
 TEST(UiDumpRoot, PrintsTheGoldenTextForTheScenesBeforePlay) {
     ExpectGoldenForm("--pre-play", VL_UI_DUMP_PRE_PLAY_GOLDEN);
+}
+
+TEST(UiDump, PrintsTheGoldenTextForItsScript) { ExpectGoldenForm("", VL_UI_DUMP_GOLDEN); }
+
+TEST(UiDumpControls, PrintsTheGoldenTextForItsScript) {
+    ExpectGoldenForm("--controls", VL_UI_DUMP_CONTROLS_GOLDEN);
 }
 
 }  // namespace

@@ -66,6 +66,28 @@ TEST_F(ViewAdvanceTest, ALongFrameIsHandedOutWholeAndShortOnesAreAveraged) {
     EXPECT_NEAR(given, real, 1e-4);
 }
 
+// Frames that get faster leave the smoothing owing time back: no frame,
+// short or long, hands out less than nothing, and the time handed out
+// still adds up to the clock's.
+TEST_F(ViewAdvanceTest, FramesThatGetFasterNeverHandOutNegativeTime) {
+    CContext& view = Make();
+    double real = 0, given = 0;
+    const auto frame = [&](uint32_t ms) {
+        view.Advance(ms);
+        real += ms / 1000.0;
+        given += view.GetFrameTimes().seconds;
+        EXPECT_GE(view.GetFrameTimes().seconds, 0.0f) << "a frame of " << ms << " ms";
+    };
+    for (int i = 0; i < 20; ++i)
+        frame(240);
+    for (int i = 0; i < 10; ++i)
+        frame(1);
+    frame(300);
+    for (int i = 0; i < 200; ++i)
+        frame(16);
+    EXPECT_NEAR(given, real, 1e-3);
+}
+
 TEST_F(ViewAdvanceTest, TheWholeMillisecondsKeepUpWithTheSeconds) {
     CContext& view = Make();
     view.SetTimeScale(0.7f);

@@ -194,4 +194,24 @@ TEST_F(ViewRenderTest, ADeviceThatCannotBeMadeShowsWhyAndEndsTheProgram) {
     }
 }
 
+// A device that was made gets the window's title, in a buffer of its own.
+TEST_F(ViewRenderTest, TheMadeDevicesWindowIsTitledVorlane2) {
+    static std::u16string s_title;
+    m_services.createDevice = [](uint32_t*) -> void* { return &s_title; };
+    m_services.setWindowTitle = [](const char16_t* title) { s_title = title; };
+    CViewRender render(m_services, m_worldPtr);
+    EXPECT_EQ(render.CreateDevice(), &s_title);
+    EXPECT_EQ(s_title, u"Vorlane 2");
+}
+
+// The graphics driver's failure (event 9) shows its message and ends the
+// program in order.
+TEST_F(ViewRenderTest, ADriverFailureShowsItsMessageAndPostsTheShutdown) {
+    m_services.postShutdown = [] { ViewTest::s_record->Line("shutdown"); };
+    View::CContext& view = Make();
+    view.OnDriverError();
+    EXPECT_EQ(m_record.Count("message 70 76 73 7"), 1u);
+    EXPECT_EQ(m_record.Count("shutdown"), 1u);
+}
+
 }  // namespace

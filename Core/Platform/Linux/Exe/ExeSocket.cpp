@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -300,16 +301,20 @@ void CSocketConn::Pump() {
 void CSocketConn::PumpRead(int fd) {
     uint8_t bulk[SOCKET_RECEIVE_BULK_BYTES];
     ssize_t received;
-    do {
-        received = recv(fd, bulk, sizeof bulk, MSG_DONTWAIT);
-    } while (received < 0 && errno == EINTR);
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
-    const uint32_t total = received > 0 ? static_cast<uint32_t>(received) : 0;
     {
+        // Under the lock, so that ReceivedBytes never misses bytes between
+        // the system and the count.
         CIoConnLockScope scope(this);
+        do {
+            received = recv(fd, bulk, sizeof bulk, MSG_DONTWAIT);
+        } while (received < 0 && errno == EINTR);
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (received > 0)
+            m_received += static_cast<uint64_t>(received);
         m_readPending = false;
     }
+    const uint32_t total = received > 0 ? static_cast<uint32_t>(received) : 0;
     uint32_t handed = 0;
     for (;;) {
         // A read is issued only while the buffer has room (see DispatchRead).
@@ -665,6 +670,15 @@ bool CSocketConn::WriteAsync(ISocketWriteNotify* notify, uint32_t length, const 
     return true;
 }
 
+uint64_t CSocketConn::ReceivedBytes() {
+    CIoConnLockScope scope(this);
+    uint64_t bytes = m_received;
+    int waiting = 0;
+    if (!m_descriptorReleased && m_handle >= 0 && ioctl(m_handle, FIONREAD, &waiting) == 0 && waiting > 0)
+        bytes += static_cast<uint64_t>(waiting);
+    return bytes;
+}
+
 // Writes are pending while any queued write has not completed. A write that
 // has completed but waits behind others to be freed no longer counts, so a
 // state worked out by another thread meanwhile is never left stale.
@@ -735,6 +749,7 @@ bool CSocketConn::Attach(ISocketNotifyFactory* factory, const NetAddress& localA
     // Bytes received before the hand-over are read as if they had just come.
     {
         CIoConnLockScope scope(this);
+        m_received += dataLength;
         if (dataLength <= SOCKET_READ_BUFFER_BYTES) {
             MemCopy(m_buffer, data, dataLength);
         } else {

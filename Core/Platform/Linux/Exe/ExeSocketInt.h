@@ -78,6 +78,7 @@ public:
     bool Write(unsigned bufferCount, const SocketBuffer* buffers) override;
     bool Write(uint32_t length, const void* data) override;
     bool WriteAsync(ISocketWriteNotify* notify, uint32_t length, const void* buffer) override;
+    uint64_t ReceivedBytes() override;
     bool Duplicate(TArray<uint8_t>* outProtocolInfo, uint32_t processId) override;
     void CloseDuplicated() override;
 
@@ -124,6 +125,7 @@ private:
     bool m_readSkipped = false;
     uint32_t m_created;
     uint32_t m_bytesLeft = 0;
+    uint64_t m_received = 0;  // bytes taken from the system or handed over, under the lock
     IoSocketOp m_readOp{0, true, SOCKET_OP_READ};
     uint8_t m_buffer[SOCKET_READ_BUFFER_BYTES];
     uint8_t* m_heapBuffer = nullptr;  // initial data of a taken-over connection

@@ -56,6 +56,7 @@ const char* D3d9NullMethodName(D3d9NullMethod method);
 const char* D3d9ResultName(D3d9Result result);
 
 constexpr unsigned D3D9_NULL_FORMAT_OVERRIDES = 8;
+constexpr unsigned D3D9_NULL_DISPLAY_MODES = 64;
 
 struct D3d9NullSettings {
     uint32_t adapterCount;
@@ -66,6 +67,10 @@ struct D3d9NullSettings {
     uint64_t videoMemory;  // bytes; 0 makes QueryVideoMemory answer D3DERR_NOTAVAILABLE
     D3DCAPS9 caps;
     D3DDISPLAYMODE displayMode;
+    // The display modes offered; none: a built-in list of common sizes and
+    // the display mode.
+    uint32_t modeCount;
+    D3DDISPLAYMODE modes[D3D9_NULL_DISPLAY_MODES];
     uint32_t maxMultiSample;   // highest sample count offered (0 or 1: none)
     uint32_t occlusionCount;   // samples every occlusion query reports
     // Formats answered "supported" or "not supported" for every usage and

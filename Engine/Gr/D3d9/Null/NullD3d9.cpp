@@ -53,10 +53,16 @@ D3d9Result CNullD3d9::GetAdapterIdentifier(uint32_t adapter, uint32_t flags, D3D
     return call.Done(result, "%u, 0x%x", adapter, flags);
 }
 
+uint32_t CNullD3d9::ModeCount() const {
+    return m_settings.modeCount ? (m_settings.modeCount < D3D9_NULL_DISPLAY_MODES ? m_settings.modeCount
+                                                                                 : D3D9_NULL_DISPLAY_MODES)
+                                : MODE_COUNT;
+}
+
 uint32_t CNullD3d9::GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) {
     CNullCall call(&m_control, nullptr, D3D9_NULL_GetAdapterModeCount);
     const uint32_t count =
-        adapter < m_settings.adapterCount && (format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5) ? MODE_COUNT : 0;
+        adapter < m_settings.adapterCount && (format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5) ? ModeCount() : 0;
     call.Done(D3D_OK, "%u, %u", adapter, format);
     return count;
 }
@@ -65,11 +71,13 @@ D3d9Result CNullD3d9::EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint3
     CNullCall call(&m_control, nullptr, D3D9_NULL_EnumAdapterModes);
     D3d9Result result = call.Fault();
     if (result == D3D_OK &&
-        (adapter >= m_settings.adapterCount || !out || mode >= MODE_COUNT ||
+        (adapter >= m_settings.adapterCount || !out || mode >= ModeCount() ||
          (format != D3DFMT_X8R8G8B8 && format != D3DFMT_R5G6B5)))
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK) {
-        *out = mode + 1 < MODE_COUNT ? MODES[mode] : m_settings.displayMode;
+        *out = m_settings.modeCount ? m_settings.modes[mode]
+               : mode + 1 < MODE_COUNT ? MODES[mode]
+                                       : m_settings.displayMode;
         out->format = format;
     }
     return call.Done(result, "%u, %u, %u", adapter, format, mode);

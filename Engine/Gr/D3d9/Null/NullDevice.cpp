@@ -280,8 +280,10 @@ D3d9Result CNullDevice::Init(D3DPRESENT_PARAMETERS* params, void* focusWindow) {
 D3d9Result CNullDevice::TestCooperativeLevel() {
     CNullCall call(Control(), Lock(), D3D9_NULL_TestCooperativeLevel);
     D3d9Result result = call.Fault();
+    // A rasteriser whose context the driver reset has lost every resource
+    // for good: no reset of the device brings them back.
     if (result == D3D_OK && m_raster && m_raster->IsReset())
-        result = D3DERR_DEVICELOST;
+        result = D3DERR_DRIVERINTERNALERROR;
     if (result == D3DERR_DEVICELOST)
         m_lost = true;
     else if (result == D3D_OK && m_lost)

@@ -88,31 +88,99 @@ bool ColourBytes(D3DFORMAT format, uint32_t color, uint8_t* out, uint32_t* size)
     return true;
 }
 
-bool DepthBytes(D3DFORMAT format, float z, uint32_t stencil, bool writeDepth, bool writeStencil, uint8_t* pixel) {
+// The bits a depth clear writes into each pixel and the bits it keeps (the
+// stencil of a depth-only clear, the depth of a stencil-only one, the unused
+// byte of D24X8); false for formats with no depth.
+bool DepthBits(D3DFORMAT format, float z, uint32_t stencil, bool writeDepth, bool writeStencil, uint32_t* value,
+               uint32_t* keep) {
     z = z < 0.0f ? 0.0f : z > 1.0f ? 1.0f : z;
     switch (format) {
     case D3DFMT_D16:
-    case D3DFMT_D16_LOCKABLE: {
-        if (!writeDepth)
-            return true;
-        const uint16_t v = static_cast<uint16_t>(z * 65535.0f + 0.5f);
-        std::memcpy(pixel, &v, 2);
+    case D3DFMT_D16_LOCKABLE:
+        *value = writeDepth ? static_cast<uint32_t>(z * 65535.0f + 0.5f) : 0;
+        *keep = writeDepth ? 0 : 0xFFFF;
         return true;
-    }
     case D3DFMT_D24S8:
     case D3DFMT_D24X8:
     case D3DFMT_INTZ: {
-        uint32_t v;
-        std::memcpy(&v, pixel, 4);
-        if (writeDepth)
-            v = (v & 0xFF) | static_cast<uint32_t>(z * 16777215.0f + 0.5f) << 8;
-        if (writeStencil && format != D3DFMT_D24X8)
-            v = (v & ~0xFFu) | (stencil & 0xFF);
-        std::memcpy(pixel, &v, 4);
+        *value = 0;
+        *keep = 0xFFFFFFFFu;
+        if (writeDepth) {
+            // In double: 16777215.5 rounds to 2^24 as a float, and a
+            // depth of 1 would come out as 0 after the shift.
+            *value |= static_cast<uint32_t>(static_cast<double>(z) * 16777215.0 + 0.5) << 8;
+            *keep &= 0xFFu;
+        }
+        if (writeStencil && format != D3DFMT_D24X8) {
+            *value |= stencil & 0xFF;
+            *keep &= ~0xFFu;
+        }
         return true;
     }
     default:
         return false;
+    }
+}
+
+// Writes one pixel value over a run of pixels at what a memset of those
+// bytes costs: a byte pattern through memset itself, other values through
+// copies of a block of the pattern that stays in the first-level cache
+// (the block's size is a multiple of every pixel size, 1 to 16 bytes).
+void FillPixels(uint8_t* to, const uint8_t* pixel, uint32_t pixelBytes, size_t count) {
+    const size_t total = count * pixelBytes;
+    bool sameBytes = true;
+    for (uint32_t i = 1; i < pixelBytes; ++i)
+        sameBytes = sameBytes && pixel[i] == pixel[0];
+    if (sameBytes) {
+        std::memset(to, pixel[0], total);
+        return;
+    }
+    constexpr size_t BLOCK = 4096;
+    alignas(64) uint8_t block[BLOCK];
+    const size_t first = total < BLOCK ? total : BLOCK;
+    for (size_t at = 0; at < first; at += pixelBytes)
+        std::memcpy(block + at, pixel, pixelBytes);
+    size_t done = 0;
+    for (; done + BLOCK <= total; done += BLOCK)
+        std::memcpy(to + done, block, BLOCK);
+    std::memcpy(to + done, block, total - done);
+}
+
+// A depth clear that keeps some bits of each pixel (the stencil of a
+// depth-only clear): one read and one write of each word, 32 bytes at a
+// step in two of the compiler's 16-byte vectors, the rest word by word.
+using DepthWords = uint32_t __attribute__((vector_size(16)));
+
+void MergeDepthWords(uint8_t* to, uint32_t value, uint32_t keep, size_t count) {
+    constexpr size_t PER_VECTOR = sizeof(DepthWords) / sizeof(uint32_t);
+    const DepthWords values = {value, value, value, value};
+    const DepthWords keeps = {keep, keep, keep, keep};
+    size_t i = 0;
+    for (; i + 2 * PER_VECTOR <= count; i += 2 * PER_VECTOR) {
+        DepthWords a, b;
+        std::memcpy(&a, to + i * sizeof(uint32_t), sizeof(a));
+        std::memcpy(&b, to + (i + PER_VECTOR) * sizeof(uint32_t), sizeof(b));
+        a = (a & keeps) | values;
+        b = (b & keeps) | values;
+        std::memcpy(to + i * sizeof(uint32_t), &a, sizeof(a));
+        std::memcpy(to + (i + PER_VECTOR) * sizeof(uint32_t), &b, sizeof(b));
+    }
+    for (; i < count; ++i) {
+        uint32_t word;
+        std::memcpy(&word, to + i * sizeof(uint32_t), sizeof(word));
+        word = (word & keep) | value;
+        std::memcpy(to + i * sizeof(uint32_t), &word, sizeof(word));
+    }
+}
+
+// The same for 16-bit depth (which has no other bits to keep: a clear that
+// writes no depth there changes nothing).
+void MergeDepthHalves(uint8_t* to, uint16_t value, uint16_t keep, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t half;
+        std::memcpy(&half, to + i * sizeof(half), sizeof(half));
+        half = static_cast<uint16_t>((half & keep) | value);
+        std::memcpy(to + i * sizeof(half), &half, sizeof(half));
     }
 }
 
@@ -213,35 +281,48 @@ void CNullDevice::ClearSurface(CNullSurface* surface, uint32_t count, const D3DR
                                m_state.scissor.bottom});
     uint8_t pixel[16];
     uint32_t size = info.blockBytes;
-    const bool colour = !surface->IsDepth();
-    if (colour && !ColourBytes(image.format, color, pixel, &size))
-        return;
+    uint32_t keep = 0;  // bits of each pixel the clear keeps
+    uint32_t depthValue = 0;
+    if (!surface->IsDepth()) {
+        if (!ColourBytes(image.format, color, pixel, &size) || size > info.blockBytes)
+            return;
+        // A value narrower than the pixel writes its first bytes only.
+        if (size < info.blockBytes) {
+            keep = 1;
+            std::memset(pixel + size, 0, sizeof(pixel) - size);
+        }
+    } else {
+        if (!DepthBits(image.format, z, stencil, flags & D3DCLEAR_ZBUFFER, flags & D3DCLEAR_STENCIL, &depthValue,
+                       &keep) ||
+            (size != 2 && size != 4))
+            return;
+        const uint16_t low = static_cast<uint16_t>(depthValue);
+        if (size == 2)
+            std::memcpy(pixel, &low, 2);
+        else
+            std::memcpy(pixel, &depthValue, 4);
+    }
     for (uint32_t r = 0; r < (count ? count : 1); ++r) {
         const Region part = count ? area.Cut(Region{rects[r].x1, rects[r].y1, rects[r].x2, rects[r].y2}) : area;
         if (part.Empty())
             continue;
-        // A colour clear that writes whole pixels writes one value: its first
-        // row is filled pixel by pixel and copied to the others. A depth
-        // clear may keep the depth or the stencil bits of each pixel, so it
-        // goes pixel by pixel.
-        const bool copyRows = colour && size == info.blockBytes;
-        const size_t rowBytes = static_cast<size_t>(part.right - part.left) * info.blockBytes;
-        const uint8_t* firstRow = nullptr;
-        for (int32_t y = part.top; y < part.bottom; ++y) {
-            uint8_t* row = image.bytes.Data() + image.Offset(0, static_cast<uint32_t>(y), 0);
-            if (copyRows && firstRow) {
-                std::memcpy(row + static_cast<uint32_t>(part.left) * info.blockBytes, firstRow, rowBytes);
-                continue;
-            }
-            if (copyRows)
-                firstRow = row + static_cast<uint32_t>(part.left) * info.blockBytes;
-            for (int32_t x = part.left; x < part.right; ++x) {
-                uint8_t* at = row + static_cast<uint32_t>(x) * info.blockBytes;
-                if (colour)
-                    std::memcpy(at, pixel, size);
-                else
-                    DepthBytes(image.format, z, stencil, flags & D3DCLEAR_ZBUFFER, flags & D3DCLEAR_STENCIL, at);
-            }
+        const size_t width = static_cast<size_t>(part.right - part.left);
+        // Rows that span the image's whole pitch are one run.
+        const bool oneRun = part.left == 0 && width * info.blockBytes == image.pitch;
+        const size_t rows = oneRun ? 1 : static_cast<size_t>(part.bottom - part.top);
+        const size_t run = oneRun ? width * static_cast<size_t>(part.bottom - part.top) : width;
+        for (size_t y = 0; y < rows; ++y) {
+            const uint32_t top = static_cast<uint32_t>(part.top) + static_cast<uint32_t>(y);
+            uint8_t* at = image.bytes.Data() + image.Offset(static_cast<uint32_t>(part.left), top, 0);
+            if (!keep)
+                FillPixels(at, pixel, size, run);
+            else if (!surface->IsDepth())
+                for (size_t x = 0; x < run; ++x)
+                    std::memcpy(at + x * info.blockBytes, pixel, size);
+            else if (size == 4)
+                MergeDepthWords(at, depthValue, keep, run);
+            else
+                MergeDepthHalves(at, static_cast<uint16_t>(depthValue), static_cast<uint16_t>(keep), run);
         }
     }
 }

@@ -435,6 +435,8 @@ public:
     D3d9Result QueryVideoMemory(uint32_t adapter, uint64_t* bytes) override;
 
     D3d9Result CheckMultiSample(D3DMULTISAMPLE_TYPE type, uint32_t quality) const;
+    // The display modes offered: the settings' list, else the built-in one.
+    uint32_t ModeCount() const;
 
     D3d9NullSettings m_settings;
     CNullControl m_control;

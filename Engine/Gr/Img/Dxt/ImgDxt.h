@@ -59,8 +59,9 @@ void ImgDxtEncodeExplicitAlpha(void* halfOut, const uint32_t* texels);
 void ImgDxtSetSolidAlphaBlock(void* halfOut, unsigned alpha);
 
 // Palettes. Colour entries are opaque ARGB words; in three-colour mode entry
-// 3 is the mean colour with alpha 0.
-void ImgDxtDecodeColorPalette(uint32_t* paletteOut, uint16_t color0, uint16_t color1);
+// 3 is transparent black in DXT1 and the mean colour with alpha 0 in a colour
+// half beside an alpha half (dxt1 false).
+void ImgDxtDecodeColorPalette(uint32_t* paletteOut, uint16_t color0, uint16_t color1, bool dxt1 = true);
 void ImgDxtDecodeAlphaPalette(uint8_t* paletteOut, uint8_t alpha0, uint8_t alpha1);
 // The 16 values of an interpolated or explicit alpha half.
 void ImgDxtDecodeAlphaValues(uint8_t* alphasOut, const void* half);

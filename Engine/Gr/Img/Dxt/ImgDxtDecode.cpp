@@ -14,9 +14,9 @@ uint32_t MixColor(uint32_t a, uint32_t b, unsigned wa, unsigned wb, unsigned rou
     return out;
 }
 
-void DecodeColorHalf(uint32_t* texels, const uint8_t* half) {
+void DecodeColorHalf(uint32_t* texels, const uint8_t* half, bool dxt1) {
     uint32_t palette[4];
-    ImgDxtDecodeColorPalette(palette, ImgDxtLoad16(half), ImgDxtLoad16(half + 2));
+    ImgDxtDecodeColorPalette(palette, ImgDxtLoad16(half), ImgDxtLoad16(half + 2), dxt1);
     const uint32_t indices = ImgDxtLoad32(half + 4);
     for (unsigned i = 0; i < DXT_TEXELS; ++i)
         texels[i] = palette[(indices >> (2 * i)) & 3];
@@ -55,7 +55,7 @@ bool ImgDxtAlphaHalfIsZero(const uint8_t* half) {
            (a0 <= a1 && AllIndices(half, 6)) || (a0 == 0 && a1 == 0 && NoIndex(half, 7));
 }
 
-void ImgDxtDecodeColorPalette(uint32_t* palette, uint16_t color0, uint16_t color1) {
+void ImgDxtDecodeColorPalette(uint32_t* palette, uint16_t color0, uint16_t color1, bool dxt1) {
     const uint32_t c0 = ImgDxtExpand565(color0);
     const uint32_t c1 = ImgDxtExpand565(color1);
     palette[0] = c0;
@@ -66,7 +66,9 @@ void ImgDxtDecodeColorPalette(uint32_t* palette, uint16_t color0, uint16_t color
     } else {
         const uint32_t mean = MixColor(c0, c1, 1, 1, 1, 2);
         palette[2] = 0xff000000u | mean;
-        palette[3] = mean;
+        // DXT1's fourth entry is transparent black; a colour half beside an
+        // alpha half repeats the mean there.
+        palette[3] = dxt1 ? 0 : mean;
     }
 }
 
@@ -117,7 +119,7 @@ void ImgDxtDecodeBlock(uint32_t* texels, const void* blockIn, unsigned alphaEnc,
     uint8_t alphas[DXT_TEXELS];
     switch (alphaEnc) {
         case IMG_DXT_ALPHA_1BIT:
-            DecodeColorHalf(texels, block);
+            DecodeColorHalf(texels, block, true);
             break;
         case IMG_DXT_ALPHA_EXPLICIT:
         case IMG_DXT_ALPHA_INTERP:
@@ -130,7 +132,7 @@ void ImgDxtDecodeBlock(uint32_t* texels, const void* blockIn, unsigned alphaEnc,
                     texels[i] = static_cast<uint32_t>(alphas[i]) << 24;
                 return;
             }
-            DecodeColorHalf(texels, block + DXT_HALF_BYTES);
+            DecodeColorHalf(texels, block + DXT_HALF_BYTES, false);
             for (unsigned i = 0; i < DXT_TEXELS; ++i)
                 texels[i] = (texels[i] & 0xffffff) | static_cast<uint32_t>(alphas[i]) << 24;
             break;

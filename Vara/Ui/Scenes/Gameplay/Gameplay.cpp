@@ -1047,17 +1047,17 @@ public:
         }
         SetHeld(record->buttonState);
         const bool both = (m_flags & GP_FLAG_LEFT_HELD) && (m_flags & GP_FLAG_RIGHT_HELD);
-        if (record->button <= 1 && both) {
+        if ((record->button == GP_MOUSE_LEFT || record->button == GP_MOUSE_RIGHT) && both) {
             if (m_flags & GP_FLAG_PRIMARY_HELD)
                 StopPrimary();
             Game().MovementButton(record->button, true);
-        } else if (record->button == 0) {
+        } else if (record->button == GP_MOUSE_LEFT) {
             Game().StopAutoAttack();
             Game().PressSkill(PRIMARY_SLOT, 0, 1);
             m_flags |= GP_FLAG_PRIMARY_HELD;
             FrameKillTimer(m_frameId, GP_SCENE_TIMER);
             FrameSetTimer(m_frameId, GP_SCENE_TIMER, REPEAT_SECONDS);
-        } else if (record->button == 1) {
+        } else if (record->button == GP_MOUSE_RIGHT) {
             const uint64_t agent = Game().AgentUnderCursor();
             Game().SelectTarget(agent);
         }
@@ -1072,22 +1072,24 @@ public:
                 mouse->OnMouse(FRAME_MSG_MOUSE_UP, record, nullptr);
             return;
         }
-        const uint32_t bit = record->button == 0 ? uint32_t{GP_FLAG_LEFT_HELD} : record->button == 1 ? uint32_t{GP_FLAG_RIGHT_HELD} : 0u;
+        const uint32_t bit = record->button == GP_MOUSE_LEFT    ? uint32_t{GP_FLAG_LEFT_HELD}
+                             : record->button == GP_MOUSE_RIGHT ? uint32_t{GP_FLAG_RIGHT_HELD}
+                                                                : 0u;
         const bool both = (m_flags & GP_FLAG_LEFT_HELD) && (m_flags & GP_FLAG_RIGHT_HELD);
         if (both) {
             Game().MovementButton(record->button, false);
             m_flags &= ~bit;
-        } else if (record->button == 0) {
+        } else if (record->button == GP_MOUSE_LEFT) {
             StopPrimary();
             m_flags &= ~GP_FLAG_LEFT_HELD;
-        } else if (record->button == 1) {
+        } else if (record->button == GP_MOUSE_RIGHT) {
             m_flags &= ~GP_FLAG_RIGHT_HELD;
         }
     }
 
     void SetHeld(uint32_t buttons) {
-        m_flags = buttons & 1 ? m_flags | GP_FLAG_LEFT_HELD : m_flags & ~GP_FLAG_LEFT_HELD;
-        m_flags = buttons & 2 ? m_flags | GP_FLAG_RIGHT_HELD : m_flags & ~GP_FLAG_RIGHT_HELD;
+        m_flags = buttons & GP_MOUSE_LEFT_BIT ? m_flags | GP_FLAG_LEFT_HELD : m_flags & ~GP_FLAG_LEFT_HELD;
+        m_flags = buttons & GP_MOUSE_RIGHT_BIT ? m_flags | GP_FLAG_RIGHT_HELD : m_flags & ~GP_FLAG_RIGHT_HELD;
     }
 
     // ---- routing ----

@@ -13,6 +13,11 @@
 
 class GrMaterial;
 
+// The frame layer's numbers of the buttons, and their bits in its button
+// states.
+enum GpMouseButton : uint32_t { GP_MOUSE_LEFT = 0, GP_MOUSE_MIDDLE = 1, GP_MOUSE_RIGHT = 2 };
+constexpr uint32_t GP_MOUSE_LEFT_BIT = 1u << GP_MOUSE_LEFT, GP_MOUSE_RIGHT_BIT = 1u << GP_MOUSE_RIGHT;
+
 // A bank session's kind as the guild server sends it.
 enum GpBankKind : uint32_t {
     GP_BANK_GUILD = 0,

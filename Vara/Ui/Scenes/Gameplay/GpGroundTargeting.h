@@ -12,6 +12,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
+#include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
 #include "Vara/Ui/Scenes/Gameplay/GpPartFrame.h"
 
 constexpr uint32_t GP_SKILLBAR_SLOTS = 19;
@@ -62,7 +63,12 @@ enum GpGroundText : uint32_t {
     GP_TEXT_TOO_DENSE = 542245,
 };
 
+// The rim rays of the footprint test and the rotate handle's ray see the
+// keyframed models, props and terrain; the pick under the pointer, the
+// ground search and the line of sight see the whole static world (zones
+// and obstacles too), as every query of the world does.
 constexpr uint32_t GP_GROUND_RAY_MASK = 0x1830;
+constexpr uint32_t GP_WORLD_RAY_MASK = 0x7830;
 constexpr float GP_GROUND_RIM_TOLERANCE = 64.0f;
 
 // A skill definition with its ability, as aiming reads them.
@@ -163,7 +169,6 @@ public:
     virtual void ChatSystemText(uint32_t textId) = 0;
 };
 
-enum GpMouseButton : uint32_t { GP_MOUSE_LEFT = 0, GP_MOUSE_RIGHT = 1 };
 
 class CGpGroundTargeting final : public IGpPart {
 public:

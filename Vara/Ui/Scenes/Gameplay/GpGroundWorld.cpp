@@ -61,7 +61,7 @@ bool CGpGroundWorldEnv::PickGround(Coord3f* point, Coord3f* normal) {
     if (!m_scene || !m_hasRay)
         return false;
     CollideHit hit;
-    if (!CollideCastRayFirst(m_scene, CollideToPhysics(m_rayFrom), CollideToPhysics(m_rayTo), GP_GROUND_RAY_MASK,
+    if (!CollideCastRayFirst(m_scene, CollideToPhysics(m_rayFrom), CollideToPhysics(m_rayTo), GP_WORLD_RAY_MASK,
                              &hit))
         return false;
     *point = FromHit(hit.position);
@@ -71,7 +71,7 @@ bool CGpGroundWorldEnv::PickGround(Coord3f* point, Coord3f* normal) {
 
 bool CGpGroundWorldEnv::SearchGround(const Coord3f& at, float distance, Coord3f* point) {
     // Up is towards −z: the search runs from above the point to below it.
-    return CastRay(Coord3f{at.x, at.y, at.z - distance}, Coord3f{at.x, at.y, at.z + distance}, GP_GROUND_RAY_MASK,
+    return CastRay(Coord3f{at.x, at.y, at.z - distance}, Coord3f{at.x, at.y, at.z + distance}, GP_WORLD_RAY_MASK,
                    point);
 }
 
@@ -82,7 +82,7 @@ bool CGpGroundWorldEnv::LineOfSight(const Coord3f& from, const Coord3f& to, bool
     // or a prop is in the way, to the point raised as far.
     const Coord3f eye = {from.x, from.y, from.z - m_sightHeight};
     const auto clear = [&](const Coord3f& end, CollideHit* hit) {
-        return !CollideCastRayFirst(m_scene, CollideToPhysics(eye), CollideToPhysics(end), GP_GROUND_RAY_MASK, hit) ||
+        return !CollideCastRayFirst(m_scene, CollideToPhysics(eye), CollideToPhysics(end), GP_WORLD_RAY_MASK, hit) ||
                hit->distance >= Length(end - eye) - END_TOLERANCE;
     };
     CollideHit hit;

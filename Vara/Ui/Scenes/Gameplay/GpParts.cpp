@@ -7,7 +7,9 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Input/InputEvtOs.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
 
@@ -220,11 +222,11 @@ void GpMouse::Down(uint32_t button, Coord2f pos) {
     IGameplayGame& game = GameplayGame();
     m_held |= 1u << button;
     Move(pos);
-    if ((m_held & 2) == 0 && button == 0)
+    if (!(m_held & GP_MOUSE_RIGHT_BIT) && button == GP_MOUSE_LEFT)
         game.SetMouseLook(true);
-    else if (m_held & 2)
+    else if (m_held & GP_MOUSE_RIGHT_BIT)
         game.SetMouseLook(false);
-    if (button == 0 && m_held == 1) {
+    if (button == GP_MOUSE_LEFT && m_held == GP_MOUSE_LEFT_BIT) {
         m_clickConsumed = false;
         if (m_doubleClickWindow > 0 && m_doubleClickWindow <= DOUBLE_CLICK_SECONDS) {
             m_clicks = 2;
@@ -241,7 +243,7 @@ void GpMouse::Down(uint32_t button, Coord2f pos) {
         }
     }
     game.MovementButton(button, true);
-    if (button <= 1 && !m_drag && !m_clickPending) {
+    if ((button == GP_MOUSE_LEFT || button == GP_MOUSE_RIGHT) && !m_drag && !m_clickPending) {
         m_pressAgent = game.AgentUnderCursor();
         m_pressPos = pos;
         m_pressMs = TimeGetMs();
@@ -261,6 +263,14 @@ void GpMouse::Move(Coord2f pos) {
     if (!m_drag && d2 >= DRAG_START * DRAG_START) {
         GameplayGame().SetWorldOption(8, true);
         m_drag = true;
+        // The event layer holds the buttons that are down: the pointer is
+        // captured and its motion turns the camera (message 17) until they
+        // are let go.
+        EvtContext* context = EvtContextGet();
+        EvtQueue* queue = context ? EvtContextGetQueue(context) : nullptr;
+        for (const uint32_t button : {GP_MOUSE_LEFT, GP_MOUSE_RIGHT})
+            if (queue && (m_held & (1u << button)))
+                EvtCaptureCursorForButton(button, queue);
     }
     if (d2 >= CLICK_LOST * CLICK_LOST)
         m_clickPending = false;
@@ -269,13 +279,13 @@ void GpMouse::Move(Coord2f pos) {
 void GpMouse::Up(uint32_t button, Coord2f pos) {
     IGameplayGame& game = GameplayGame();
     m_held &= ~(1u << button);
-    if (!(m_held & 2) && !(m_held & 1) && !game.UiFlag(5))
+    if (!(m_held & GP_MOUSE_RIGHT_BIT) && !(m_held & GP_MOUSE_LEFT_BIT) && !game.UiFlag(5))
         game.SetMouseLook(false);
-    else if (m_held & 2)
+    else if (m_held & GP_MOUSE_RIGHT_BIT)
         game.SetMouseLook(false);
     const float d2 = Distance2(pos);
     const bool quick = TimeGetMs() - m_pressMs <= CLICK_MS;
-    if (button == 0) {
+    if (button == GP_MOUSE_LEFT) {
         if (m_timerQueued) {
             FrameKillTimer(m_sceneFrameId, TimerId(0));
             m_timerQueued = false;
@@ -284,19 +294,19 @@ void GpMouse::Up(uint32_t button, Coord2f pos) {
             game.ClearSelection();
     }
     game.MovementButton(button, false);
-    if (button <= 1 && !(m_held & 3)) {
+    if ((button == GP_MOUSE_LEFT || button == GP_MOUSE_RIGHT) && !(m_held & (GP_MOUSE_LEFT_BIT | GP_MOUSE_RIGHT_BIT))) {
         if (m_drag)
             game.SetWorldOption(8, false);
         m_drag = false;
     }
     if (m_clickPending && quick && d2 < CLICK_STILL * CLICK_STILL && m_pressAgent &&
         m_pressAgent == game.AgentUnderCursor()) {
-        if (button == 0) {
+        if (button == GP_MOUSE_LEFT) {
             if (game.SelectTarget(m_pressAgent))
                 m_clickConsumed = true;
             if (m_clicks == 2)
                 game.ActOn(m_pressAgent);
-        } else if (button == 1 && game.UiFlag(10)) {
+        } else if (button == GP_MOUSE_RIGHT && game.UiFlag(10)) {
             game.ActOn(m_pressAgent);
         }
     }

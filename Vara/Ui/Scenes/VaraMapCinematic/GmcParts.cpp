@@ -20,7 +20,8 @@ constexpr uint32_t CIRCLE_FILES[2] = {198639, 198640};
 constexpr uint32_t CIRCLE_MATERIAL_OPTION = 50;
 constexpr float CIRCLE_SIZE = 128;
 constexpr float CIRCLE_FADE_SECONDS = 0.25f;
-constexpr uint32_t NOTIFY_CIRCLE_GONE = 2;
+// Above the frame layer's own notifications (1 close, 2 destroying).
+constexpr uint32_t NOTIFY_CIRCLE_GONE = FRAME_NOTIFY_EX + 1;
 constexpr uint32_t PORTRAIT_FILES[2] = {0, 197446};  // the portrait's own texture, then the mask
 constexpr uint32_t PORTRAIT_MATERIAL_TEMPLATE = 31;
 constexpr float PORTRAIT_SIZE = 256;

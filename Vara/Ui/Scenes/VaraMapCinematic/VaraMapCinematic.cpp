@@ -31,7 +31,9 @@ constexpr uint32_t TEXT_SKIP_HINT = 49092, TEXT_SKIP_HINT_KEY = 13;
 constexpr uint32_t BINDING_CONTEXT = 1;
 constexpr uint32_t PAN_MODE_OVERVIEW = 2;
 constexpr uint32_t VIEW_MAP_CINEMATIC = 14, VIEW_GAMEPLAY = 16;
-constexpr uint32_t NOTIFY_MAP_SHOWN = 2, NOTIFY_MAP_CLOSED = 3, NOTIFY_CIRCLE_GONE = 2;
+// A circle's notification of its end is above the frame layer's own (1
+// close, 2 destroying), where notifications begin.
+constexpr uint32_t NOTIFY_MAP_SHOWN = 2, NOTIFY_MAP_CLOSED = 3, NOTIFY_CIRCLE_GONE = FRAME_NOTIFY_EX + 1;
 constexpr float START_SECONDS = 1.5f, OVERVIEW_SECONDS = 1, OBJECT_SECONDS = 5, END_SECONDS = 1;
 constexpr float FIT_STEP = 0.2f, FIT_LIMIT = 3;
 constexpr float EDGE = 30, OBJECT_WIDTH = 400, OBJECT_OFFSET = 100;

@@ -7,10 +7,9 @@
 //   memcpy of as many bytes (the floor of writing them at all);
 // - the back-to-front sort of 4,096 (key, particle) pairs against std::sort
 //   with the same order.
-// The particle record is a structure of arrays' opposite and every
-// particle's quad needs its own rotation, colour and size, so the first two
-// also have a floor pair: a plain loop over the same records doing only that
-// work, inline and without options.
+// Every particle's quad needs its own rotation, colour and size, so the
+// first two also have a floor pair: a plain loop over the particles as
+// records doing only that work, inline and without options.
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +59,7 @@ GrCloud* MakeCloud() {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(-1, 1);
     for (uint32_t i = 0; i < PARTICLES; ++i) {
-        GrCloudParticle& p = emitter.particles[emitter.particleCount++];
+        GrCloudParticle p;
         std::memset(&p, 0, sizeof p);
         p.position = p.worldPosition = {u(rng) * 10, u(rng) * 10, u(rng) * 10};
         p.velocity = {u(rng), u(rng), u(rng) + 5};
@@ -70,9 +69,19 @@ GrCloud* MakeCloud() {
         p.rotationSpeed = u(rng);
         p.lifetime = 1e30f;
         p.remainingLife = 1e30f;
+        emitter.particles.Set(emitter.particleCount++, p);
     }
     data->particleTotal = PARTICLES;
     return cloud;
+}
+
+// The cloud's particles as plain records, which the floors loop over.
+std::vector<GrCloudParticle> Records(GrCloud* cloud) {
+    const GrCloudEmitterRecord& emitter = GrCloudGetData(cloud)->emitters[0];
+    std::vector<GrCloudParticle> records;
+    for (uint32_t i = 0; i < emitter.particleCount; ++i)
+        records.push_back(emitter.particles.Get(i));
+    return records;
 }
 
 void BM_ParticleAdvance_Vl(benchmark::State& state) {
@@ -149,13 +158,12 @@ BENCHMARK(BM_ParticleAdvance_Vl)->Name("BM_ParticleAdvanceVsFloor/Vl");
 // scale and spin rates, the world copy and the world box, on the records.
 void BM_ParticleAdvance_Floor(benchmark::State& state) {
     GrCloud* cloud = MakeCloud();
-    GrCloudData* data = GrCloudGetData(cloud);
-    GrCloudEmitterRecord& emitter = data->emitters[0];
+    std::vector<GrCloudParticle> particles = Records(cloud);
     const float half = 0.5f * DT * DT, keep = 1.0f - DRAG * DT;
     for (auto _ : state) {
         Coord3f lo = {1e30f, 1e30f, 1e30f}, hi = {-1e30f, -1e30f, -1e30f};
-        for (uint32_t i = emitter.particleCount; i-- > 0;) {
-            GrCloudParticle& p = emitter.particles[i];
+        for (uint32_t i = static_cast<uint32_t>(particles.size()); i-- > 0;) {
+            GrCloudParticle& p = particles[i];
             if (p.remainingLife - DT <= 0)
                 continue;
             p.position = p.position + p.velocity * DT + p.acceleration * half;
@@ -226,7 +234,7 @@ BENCHMARK(BM_CloudOutput_Vl)->Name("BM_CloudOutputVsFloor/Vl");
 // six indices.
 void BM_CloudOutput_Floor(benchmark::State& state) {
     GrCloud* cloud = MakeCloud();
-    const GrCloudEmitterRecord& emitter = GrCloudGetData(cloud)->emitters[0];
+    const std::vector<GrCloudParticle> particles = Records(cloud);
     std::vector<uint8_t> vertices;
     std::vector<uint16_t> indices;
     Matrix43 view;
@@ -238,8 +246,8 @@ void BM_CloudOutput_Floor(benchmark::State& state) {
     for (auto _ : state) {
         float* at = reinterpret_cast<float*>(vertices.data());
         uint16_t* index = indices.data();
-        for (uint32_t i = 0; i < emitter.particleCount; ++i) {
-            const GrCloudParticle& p = emitter.particles[i];
+        for (uint32_t i = 0; i < particles.size(); ++i) {
+            const GrCloudParticle& p = particles[i];
             const float g = 1.0f - std::clamp(p.remainingLife / p.lifetime, 0.0f, 1.0f);
             const float size = (1.0f - g) * (1.0f - g);
             const float hx = p.scaleX * size, hy = p.scaleY * size;

@@ -2,7 +2,9 @@
 // against MojoShader's parser of the same streams and against a plain copy
 // of their bytes (the floor: a check can be no cheaper than reading the
 // words once); and one null-device call with the call log on (Vl) against
-// off (Peer), which is the price of logging.
+// off (Peer), which is the price of logging; and a frame's clears of the
+// back buffer and depth buffer against a memset of the same bytes (the
+// floor: a clear writes every byte of its surfaces once).
 
 #include <benchmark/benchmark.h>
 
@@ -109,15 +111,17 @@ void ParseMojo(benchmark::State& state) {
 
 // A device of the null back end with its log on or off.
 struct NullRig {
-    explicit NullRig(bool log) {
+    explicit NullRig(bool log, uint32_t width = 64, uint32_t height = 64) {
         D3d9NullSettings settings;
         D3d9NullGetDefaultSettings(&settings);
         D3d9NullSetSettings(settings);
         d3d = D3d9NullCreate(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS params{};
-        params.backBufferWidth = 64;
-        params.backBufferHeight = 64;
+        params.backBufferWidth = width;
+        params.backBufferHeight = height;
         params.backBufferFormat = D3DFMT_X8R8G8B8;
+        params.enableAutoDepthStencil = 1;
+        params.autoDepthStencilFormat = D3DFMT_D24S8;
         params.swapEffect = D3DSWAPEFFECT_DISCARD;
         params.windowed = 1;
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
@@ -145,6 +149,56 @@ void NullCall(benchmark::State& state, bool log) {
     }
 }
 
+// The clear of a frame at 1280x800 (colour, depth and stencil), against one
+// memset of each surface's bytes.
+constexpr uint32_t CLEAR_WIDTH = 1280, CLEAR_HEIGHT = 800;
+
+void NullClearFrame(benchmark::State& state) {
+    NullRig rig(false, CLEAR_WIDTH, CLEAR_HEIGHT);
+    uint32_t color = 0;
+    for (auto _ : state) {
+        ++color;
+        rig.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000 | color, 1.0f,
+                          0);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4 * 2 * state.iterations());
+}
+
+void MemsetFrame(benchmark::State& state) {
+    std::vector<uint8_t> colour(static_cast<size_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4);
+    std::vector<uint8_t> depth(colour.size());
+    uint8_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        std::memset(colour.data(), value, colour.size());
+        std::memset(depth.data(), 0xFF, depth.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(colour.size()) * 2 * state.iterations());
+}
+
+// A depth-only clear, as a frame's passes make them: the stencil of every
+// pixel is kept, so each word is read and written; against a memcpy of as
+// many bytes (one read and one write of each).
+void NullClearDepth(benchmark::State& state) {
+    NullRig rig(false, CLEAR_WIDTH, CLEAR_HEIGHT);
+    float z = 0;
+    for (auto _ : state) {
+        z = z < 1.0f ? z + 0.001f : 0.0f;
+        rig.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, z, 0);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4 * state.iterations());
+}
+
+void CopyDepth(benchmark::State& state) {
+    std::vector<uint8_t> depth(static_cast<size_t>(CLEAR_WIDTH) * CLEAR_HEIGHT * 4), other(depth.size(), 1);
+    for (auto _ : state) {
+        std::memcpy(depth.data(), other.data(), depth.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(depth.size()) * state.iterations());
+}
+
 void NullCallLogged(benchmark::State& state) { NullCall(state, true); }
 void NullCallQuiet(benchmark::State& state) { NullCall(state, false); }
 
@@ -158,3 +212,7 @@ BENCHMARK(ValidateOwn)->Name("D3d9Tok/DecodeValidateVsMemcpy/Vl");
 BENCHMARK(CopyBytes)->Name("D3d9Tok/DecodeValidateVsMemcpy/Peer");
 BENCHMARK(NullCallLogged)->Name("D3d9Null/SetRenderStateLogOnVsOff/Vl");
 BENCHMARK(NullCallQuiet)->Name("D3d9Null/SetRenderStateLogOnVsOff/Peer");
+BENCHMARK(NullClearFrame)->Name("D3d9Null/ClearFrameVsMemset/Vl");
+BENCHMARK(MemsetFrame)->Name("D3d9Null/ClearFrameVsMemset/Peer");
+BENCHMARK(NullClearDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemcpy/Vl");
+BENCHMARK(CopyDepth)->Name("D3d9Null/ClearDepthKeepStencilVsMemcpy/Peer");

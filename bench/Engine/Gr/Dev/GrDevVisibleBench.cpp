@@ -25,6 +25,7 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Services/Timer/Timer.h"
+#include "bench/Support/BenchGrDevice.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -73,28 +74,38 @@ struct BenchWorld {
         ImgStartup();
         GrIdStartup();
         GrPerfStartup();
-        // The null back end's device: the occlusion mode is one of its metrics.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        D3d9SelectBackEnd("null");
-        uint32_t error = 0;
-        const uint32_t size[2] = {64, 64};
-        if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
-            std::abort();
-        GrDeviceSetUmbraKit(&BENCH_KIT);
-        GrOcclusionSetKit(&BENCH_OCCLUSION_KIT);
-        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
-        static const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-        IGrOcclusionLoadPropIdMap(map, sizeof map);
-        IGrOcclusionLoadTome(map, sizeof map);
-        IGrOcclusionRefreshActive();
         std::mt19937 random(7);
         users.resize(OBJECTS);
         for (uint32_t i = 0; i < OBJECTS; ++i) {
             users[i] = {0x800000FF, 0};
             const float x = static_cast<float>(random() % 60000), y = static_cast<float>(random() % 60000);
             const float size = 1.0f + static_cast<float>(random() % 200);
-            const float min[3] = {x, y, 0}, max[3] = {x + size, y + size, size};
-            boxes.insert(boxes.end(), {min[0], min[1], -max[2], max[0], max[1], -min[2]});
+            boxes.insert(boxes.end(), {x, y, -size, x + size, y + size, 0.0f});
+        }
+    }
+    // The null back end's device (the occlusion mode is one of its
+    // metrics) with the objects registered; again whenever another file's
+    // benchmark had the device made anew.
+    void DeviceUp() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        D3d9SelectBackEnd("null");
+        bool made = false;
+        BenchGrDevice(BenchGrDeviceKind{"GrDevVisibleBench", false, 64, 64}, &made);
+        if (!made)
+            return;
+        GrDeviceSetUmbraKit(&BENCH_KIT);
+        GrOcclusionSetKit(&BENCH_OCCLUSION_KIT);
+        GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, 1);
+        // The last device's objects go first (a tome loaded over another
+        // unloads the map loaded for it).
+        IGrOcclusionUnloadTome();
+        static const uint8_t map[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+        IGrOcclusionLoadPropIdMap(map, sizeof map);
+        IGrOcclusionLoadTome(map, sizeof map);
+        IGrOcclusionRefreshActive();
+        for (uint32_t i = 0; i < OBJECTS; ++i) {
+            const float* box = &boxes[i * 6];
+            const float min[3] = {box[0], box[1], -box[5]}, max[3] = {box[3], box[4], -box[2]};
             IGrOcclusionRegisterHandle(reinterpret_cast<uintptr_t>(&users[i]), 0, min, max);
         }
     }
@@ -102,6 +113,7 @@ struct BenchWorld {
 
 BenchWorld& World() {
     static BenchWorld world;
+    world.DeviceUp();
     return world;
 }
 

@@ -18,6 +18,7 @@
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Services/Timer/Timer.h"
+#include "bench/Support/BenchGrDevice.h"
 #include "bench/Support/BenchPlatform.h"
 #include "tests/Engine/Gr/GrTestDrawGeometry.h"
 #include "tests/Engine/Gr/GrTestMaterial.h"
@@ -27,8 +28,15 @@ namespace {
 constexpr uint32_t DRAWS = 512;
 constexpr uint32_t RUNS = 8;
 
+CGrTestMaterials& Materials() {
+    static CGrTestMaterials materials;
+    return materials;
+}
+
+// The null back end's device with the test materials and geometry; the
+// device again whenever another file's benchmark had it made anew.
 DxContext* DeviceUp() {
-    static DxContext* context = [] {
+    static bool started = [] {
         BenchPlatformStartup();
         TimerStartup();
         ImgStartup();
@@ -37,28 +45,50 @@ DxContext* DeviceUp() {
         Dx9ShaderStartup();
         Dx9BufferStartup();
         Dx9DrawStartup();
-        D3d9SelectBackEnd("null");
         D3d9NullSettings settings;
         D3d9NullGetDefaultSettings(&settings);
         D3d9NullSetSettings(settings);
-        const uint32_t size[2] = {64, 64};
-        uint32_t error = 0;
-        if (!GrDeviceCreate(0, 0, GR_MODE_HIDDEN, &error, DDI_OPEN_NO_RENDER_THREAD, size))
-            std::abort();
-        static CGrTestMaterials materials;
+        CGrTestMaterials& materials = Materials();
         GrTestMaterial material;
         material.techniques = {GrTestTechnique{}};
         material.techniques[0].passes = {{GrTestEffect{}}};
         if (!materials.Set(1, material))
             std::abort();
-        Dx9DrawSetGeometryOutput(&GrTestOutputGeometry, &GrTestOutputGeometry);
-        Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
         s_grTestGeometry[1] = {GR_TEST_FVF_A, 3};
         s_grTestGeometry[2] = {GR_TEST_FVF_B, 3};
-        return DdiGetContext();
+        return true;
     }();
-    return context;
+    (void)started;
+    D3d9SelectBackEnd("null");
+    BenchGrDevice(BenchGrDeviceKind{"Dx9DrawBench", false, 64, 64});
+    // The draw path's procedures are the program's: set for these
+    // benchmarks each time.
+    Dx9DrawSetGeometryOutput(&GrTestOutputGeometry, &GrTestOutputGeometry);
+    Dx9DrawSetDeclarationProc(&GrTestSetDeclaration);
+    return DdiGetContext();
 }
+
+// A benchmark's run with the test materials' shader chunks: other files'
+// benchmarks start the material module, whose own provider knows none of
+// them, and get theirs back afterwards, with no shader of the test
+// material left behind under its id.
+class CTestShaders {
+public:
+    explicit CTestShaders(DxContext* context) : m_context(context), m_previous(Dx9ShaderGetChunkProvider()) {
+        Dx9ShaderRelease(m_context, 1);
+        Materials().Reinstall();
+    }
+    ~CTestShaders() {
+        Dx9ShaderRelease(m_context, 1);
+        Dx9ShaderSetChunkProvider(m_previous);
+    }
+    CTestShaders(const CTestShaders&) = delete;
+    CTestShaders& operator=(const CTestShaders&) = delete;
+
+private:
+    DxContext* m_context;
+    Dx9ShaderChunkProc m_previous;
+};
 
 std::vector<uint8_t> MakeBatch() {
     std::vector<uint8_t> bytes(sizeof(DdiCmdBatch) + sizeof(DdiCmdSetMaterial) + DRAWS * sizeof(DdiCmdDraw));
@@ -84,6 +114,7 @@ std::vector<uint8_t> MakeBatch() {
 
 void BM_DrawBatch_Vl(benchmark::State& state) {
     DxContext* context = DeviceUp();
+    const CTestShaders shaders(context);
     const std::vector<uint8_t> batch = MakeBatch();
     for (auto _ : state) {
         if (Dx9DrawBatch(context, reinterpret_cast<const DdiCmdBatch*>(batch.data())) != DDI_RESULT_OK)
@@ -96,6 +127,7 @@ BENCHMARK(BM_DrawBatch_Vl)->Name("BM_DrawBatch/Vl");
 
 void BM_DrawBatch_Peer(benchmark::State& state) {
     DxContext* context = DeviceUp();
+    const CTestShaders shaders(context);
     const std::vector<uint8_t> batch = MakeBatch();
     const DdiCmdDraw* draws =
         reinterpret_cast<const DdiCmdDraw*>(batch.data() + sizeof(DdiCmdBatch) + sizeof(DdiCmdSetMaterial));

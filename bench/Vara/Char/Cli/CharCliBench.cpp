@@ -32,6 +32,7 @@
 #include "Vara/Char/Cli/CharCliMsgDefs.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "bench/Support/BenchContentPack.h"
 #include "bench/Support/BenchPlatform.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 
@@ -100,6 +101,7 @@ public:
         }
     }
     const std::vector<CAgent*>& Agents() const { return m_agents; }
+    PropContext* Context() const { return m_prop; }
 
 private:
     PropContext* m_prop;
@@ -113,6 +115,7 @@ CBenchModel& Model() {
 
 void AttitudeCached(benchmark::State& state) {
     CBenchModel& model = Model();
+    const CBenchUseContext use(model.Context());  // another file's benchmark may have set its own
     CContext* context = CharClientContext();
     for (auto _ : state) {
         uint32_t sum = 0;
@@ -127,6 +130,7 @@ void AttitudeCached(benchmark::State& state) {
 
 void AttitudeRecomputed(benchmark::State& state) {
     CBenchModel& model = Model();
+    const CBenchUseContext use(model.Context());
     CContext* context = CharClientContext();
     for (auto _ : state) {
         uint32_t sum = 0;
@@ -196,6 +200,7 @@ bool EmptyHandler(void*, const void* record) {
 
 void StreamModel(benchmark::State& state) {
     CBenchStream& stream = Stream();
+    const CBenchUseContext use(Model().Context());
     std::vector<MsgHandler> handlers;
     for (unsigned i = 0; i < stream.Count(); ++i)
         handlers.push_back(CharCliMsgGetHandler(stream.Id(i)));

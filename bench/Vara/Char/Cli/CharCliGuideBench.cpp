@@ -25,6 +25,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "bench/Support/BenchJobs.h"
 #include "bench/Support/BenchContentPack.h"
 #include "bench/Support/BenchPlatform.h"
 
@@ -66,9 +67,9 @@ class CBenchGuide {
 public:
     CBenchGuide() {
         BenchPlatformStartup();
-        FileStartup();
-        JmStartup(nullptr);
-        ContentStartup();
+        BenchStartOnce<FileStartup>();
+        BenchJobsStartup();
+        BenchStartOnce<ContentStartup>();
         std::mt19937 random(83);
         std::uniform_real_distribution<float> place(-8000, 8000);
         for (uint32_t id = 1; id <= CANDIDATES; ++id)
@@ -183,8 +184,7 @@ private:
 };
 
 CBenchGuide& Guide() {
-    static CBenchGuide guide;
-    return guide;
+    return BenchContentTurn<CBenchGuide>();
 }
 
 void GuideRefresh(benchmark::State& state) {

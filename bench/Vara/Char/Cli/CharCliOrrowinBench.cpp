@@ -21,6 +21,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
+#include "bench/Support/BenchJobs.h"
 #include "bench/Support/BenchContentPack.h"
 #include "bench/Support/BenchPlatform.h"
 
@@ -42,9 +43,9 @@ class CBenchForge {
 public:
     CBenchForge() {
         BenchPlatformStartup();
-        FileStartup();
-        JmStartup(nullptr);
-        ContentStartup();
+        BenchStartOnce<FileStartup>();
+        BenchJobsStartup();
+        BenchStartOnce<ContentStartup>();
         std::mt19937 random(23);
         for (uint32_t i = 0; i < ITEMS; ++i) {
             static constexpr uint32_t TYPES[] = {0, 18, 15, 5, 7};
@@ -154,8 +155,7 @@ private:
 };
 
 CBenchForge& Forge() {
-    static CBenchForge forge;
-    return forge;
+    return BenchContentTurn<CBenchForge>();
 }
 
 void RecipeLookupTable(benchmark::State& state) {

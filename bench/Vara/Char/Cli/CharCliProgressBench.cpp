@@ -23,6 +23,7 @@
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentWrite.h"
+#include "bench/Support/BenchJobs.h"
 #include "bench/Support/BenchContentPack.h"
 #include "bench/Support/BenchPlatform.h"
 
@@ -41,10 +42,10 @@ class CBenchProgress {
 public:
     CBenchProgress() {
         BenchPlatformStartup();
-        FileStartup();
-        JmStartup(nullptr);
-        ContentStartup();
-        CharCliContextStartup();
+        BenchStartOnce<FileStartup>();
+        BenchJobsStartup();
+        BenchStartOnce<ContentStartup>();
+        BenchStartOnce<CharCliContextStartup>();
         // Another benchmark's model may own this thread's context: it gets
         // its context back afterwards, so its agents leave it at exit.
         m_pack.emplace("progressbench", PROGRESS_FILE_ID, PackBytes());
@@ -108,8 +109,7 @@ private:
 };
 
 CBenchProgress& Progress() {
-    static CBenchProgress progress;
-    return progress;
+    return BenchContentTurn<CBenchProgress>();
 }
 
 void ProgressFindOwn(benchmark::State& state) {

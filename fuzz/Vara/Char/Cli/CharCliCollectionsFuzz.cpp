@@ -110,7 +110,7 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv264{264, 1}), Step(CharMsgSrv383{383, 1, heroes}), Step(CharMsgSrv384{384, 7}),
                     Step(CharMsgSrv382{382, 4})}));
     const CharMsgSrv375_upgrades upgrades[4] = {{1}, {0}, {3}, {77}};
-    const CharMsgSrv379_v1 block[5] = {{1}, {2}, {3}, {4}, {5}};
+    const CharMsgSrv379_ratings ratings[5] = {{1}, {2}, {3}, {4}, {5}};
     const CharMsgSrv139_bits present[1] = {{3}};
     const CharMsgSrv139_collectibles counts[2] = {{11}, {1}};
     const CharMsgSrv160_recipes recipes[2] = {{70}, {71}};
@@ -122,7 +122,7 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                     Step(CharMsgSrv504{504, HERO, 0, 2})}));
     seeds.Add(Join({Step(CharMsgSrv375{375, 1, 5, 6, 1, 1, 9, upgrades}), Step(CharMsgSrv375{375, 1, 5, 6, 1, 1, 9, upgrades}),
                     Step(CharMsgSrv373{373, 1, 2}), Step(CharMsgSrv377{377, 1, 4}), Step(CharMsgSrv378{378, 1, 2, 3, 0}),
-                    Step(CharMsgSrv379{379, 1, block}), Step(CharMsgSrv380{380}), Step(CharMsgSrv381{381, 1, 4, 2}),
+                    Step(CharMsgSrv379{379, 1, ratings}), Step(CharMsgSrv380{380}), Step(CharMsgSrv381{381, 1, 4, 2}),
                     Step(CharMsgSrv376{376, 1}), Step(CharMsgSrv376{376, 1}), Step(CharMsgSrv375{375, 2, 0, 0, 0, 0, 0, upgrades})}));
     const CharMsgSrv464_unlockBits skins[2] = {{0x6}, {0x80000000}};
     const CharMsgSrv298_unlockBits outfits[1] = {{0x3F0}};

@@ -350,7 +350,8 @@ private:
         m_pack.SetLocalSlot(sector + ML::SECTOR_POINTS, points);
         const uint32_t layout = m_pack.AddBytes(ML::LAYOUT_MAP_BYTES);
         m_pack.SetLocalSlot(layout + ML::MAP_DEF, map);
-        m_pack.SetLocalSlot(layout + ML::MAP_CHALLENGES, Words({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}));
+        m_pack.SetLocalSlot(layout + ML::MAP_CHALLENGES, Words({1, 0, 1, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0,
+                                                                   3, 0, 3, 0, 0, 0, 0, 0}));
         m_pack.SetU32(layout + ML::MAP_CHALLENGE_COUNT, 3);
         const uint32_t subRegions[2] = {SubRegionOffset(1), SubRegionOffset(2)};
         m_pack.SetLocalSlot(layout + ML::MAP_TASKS, SlotList({subRegions[0], subRegions[1], subRegions[1]}));

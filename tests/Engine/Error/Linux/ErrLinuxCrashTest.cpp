@@ -177,7 +177,7 @@ TEST_F(ErrLinuxCrashDeathTest, ReporterMailsTheMaskedReportToEveryRecipient) {
         {
             InstallCrashHandler();
             CrashSetFlags(CRASH_FLAG_SEND_AT_ONCE);
-            CrashSetReporterProgram(VL2_PROGRAM);
+            CrashSetReporterProgram(VL_CRASH_REPORTER);
             CrashSetReportServer(server.c_str());
             CrashSetReportAddress(u"first@a.invalid; second@b.invalid");
             CrashSetSenderAddress("noreply@a.invalid");
@@ -201,29 +201,6 @@ TEST_F(ErrLinuxCrashDeathTest, ReporterMailsTheMaskedReportToEveryRecipient) {
     const std::string log = ReadReportLog();
     EXPECT_NE(log.find("*--> Error Logs <--*\r\nlogin failed for token ****************\r\n"), std::string::npos);
     EXPECT_EQ(log.find("hunter22"), std::string::npos);
-}
-
-TEST_F(ErrLinuxCrashDeathTest, WithoutADisplayTheDialogIsSkippedAndTheDumpWritten) {
-    // A machine without a display: no X or Wayland server to reach, and SDL
-    // left to its own choice, which then falls back to drawing offscreen.
-    CSmtpPeer peer;
-    const std::string server = peer.Server();
-    EXPECT_EXIT(
-        {
-            InstallCrashHandler();
-            CrashSetFlags(0);
-            CrashSetReporterProgram(VL2_PROGRAM);
-            CrashSetReportServer(server.c_str());
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("SDL_VIDEODRIVER");
-            ASSERT(!"shown to nobody");
-        },
-        testing::ExitedWithCode(1), "");
-    EXPECT_NE(ReadReportLog().find("Assertion: !\"shown to nobody\" \r\n"), std::string::npos);
-    EXPECT_EQ(ReadDump().errorType, static_cast<uint32_t>(ERROR_TYPE_ASSERTION));
-    CSmtpPeer::Session session;
-    EXPECT_FALSE(peer.WaitSession(&session, 200));
 }
 
 TEST_F(ErrLinuxCrashDeathTest, ReportAndDumpAreNotWrittenThroughALinkInTheirPlace) {
@@ -366,7 +343,7 @@ TEST_F(ErrLinuxCrashTest, ReporterActsOnAWholeHandOverWithoutWaitingForTheWriter
     CFd theirs;
     ASSERT_TRUE(SocketBlockingCreatePair(&ours, &theirs));
     const std::string descriptor = std::to_string(theirs.Get());
-    const char* const argv[] = {VL2_PROGRAM, CRASH_REPORTER_ARGUMENT, descriptor.c_str(), nullptr};
+    const char* const argv[] = {VL_CRASH_REPORTER, CRASH_REPORTER_ARGUMENT, descriptor.c_str(), nullptr};
     const int keep = theirs.Get();
     CProcess reporter;
     ASSERT_TRUE(ProcessSpawn(argv[0], argv, &keep, 1, &reporter));

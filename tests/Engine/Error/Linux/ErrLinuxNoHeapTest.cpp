@@ -94,7 +94,7 @@ void FailWithoutHeap(uint32_t flags, const std::string& server) {
     InstallFailingScheme();
     ErrorSetHandler(HandlerWithoutHeap, CrashLogErrorLine, 2, 0);
     CrashSetFlags(flags);
-    CrashSetReporterProgram(VL2_PROGRAM);
+    CrashSetReporterProgram(VL_CRASH_REPORTER);
     CrashSetReportServer(server.c_str());
     volatile int* volatile target = reinterpret_cast<int*>(24);
     *target = 1;

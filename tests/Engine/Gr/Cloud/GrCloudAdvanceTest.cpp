@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Core/Platform/Common/Mem.h"
@@ -50,7 +51,7 @@ TEST_F(GrCloudAdvanceTest, EventsWithinAStepAgeTheirParticlesToTheStepsEnd) {
     ASSERT_EQ(emitter.particleCount, 3u);
     std::vector<float> ages;
     for (uint32_t i = 0; i < 3; ++i)
-        ages.push_back(emitter.particles[i].lifetime - emitter.particles[i].remainingLife);
+        ages.push_back(emitter.particles.Get(i).lifetime - emitter.particles.Get(i).remainingLife);
     std::sort(ages.begin(), ages.end());
     EXPECT_NEAR(ages[0], 0.05f, 1e-5f);
     EXPECT_NEAR(ages[1], 0.15f, 1e-5f);
@@ -107,25 +108,78 @@ TEST_F(GrCloudAdvanceTest, DragKeepsADirectionAndKillPlanesAndTheSwitchEmptyClou
     d.spawnProbability = 0;  // nothing new
     d.drag = 1000;
     GrCloud* cloud = Cloud(d);
-    GrCloudParticle& slow = GrTestPlace(cloud, 0, {0, 0, 0}, 10, 5);
-    slow.velocity = {0, 3, 0};
+    GrTestPlace(cloud, 0, {0, 0, 0}, 10, 5, {0, 3, 0});
     GrTestAdvance(cloud, 0.1f);
-    EXPECT_NEAR(slow.velocity.y, 1e-4f, 1e-9f);
-    EXPECT_EQ(slow.velocity.x, 0.0f);
+    EXPECT_NEAR(GrTestParticle(cloud, 0, 0).velocity.y, 1e-4f, 1e-9f);
+    EXPECT_EQ(GrTestParticle(cloud, 0, 0).velocity.x, 0.0f);
 
     d.drag = 0;
     d.emitterFlags = GR_CLOUD_EMITTER_KILL_ABOVE_ZERO;
     GrCloud* killing = Cloud(d);
-    GrCloudParticle& rising = GrTestPlace(killing, 0, {0, 0, -0.09f}, 10, 5);
-    rising.velocity = {0, 0, 1};
+    GrTestPlace(killing, 0, {0, 0, -0.09f}, 10, 5, {0, 0, 1});
     GrTestPlace(killing, 0, {0, 0, -5}, 10, 5);
     GrTestAdvance(killing, 0.1f);
     EXPECT_EQ(Emitter(killing).particleCount, 1u);
-    EXPECT_FLOAT_EQ(Emitter(killing).particles[0].position.z, -5.0f);
+    EXPECT_FLOAT_EQ(Emitter(killing).particles.Get(0).position.z, -5.0f);
 
     GrCloudSetEnabled(false);
     EXPECT_FALSE(GrTestAdvance(killing, 0.1f));
     EXPECT_EQ(GrCloudGetParticleTotal(killing), 0u);
+}
+
+// Particles in groups of four take one step for the group; the others,
+// and every particle in local space, one step each. With the emitter at the
+// origin local space changes nothing, so both clouds must end alike: the
+// same particles in the same places with the same fields, the same box.
+// Among the 37: some die of age this step, some cross the kill plane, some
+// drag slows below its floor.
+TEST_F(GrCloudAdvanceTest, ParticlesStepAliveInGroupsAsOneByOne) {
+    GrCloudEmitterData d = GrTestEmitter();
+    d.spawnProbability = 0;
+    d.drag = 2;
+    d.rotationDrag = 0.5f;
+    d.emitterFlags = GR_CLOUD_EMITTER_KILL_ABOVE_ZERO;
+    GrCloud* grouped = Cloud(d);
+    d.flags = GR_CLOUD_PARTICLE_LOCAL_SPACE;
+    GrCloud* single = Cloud(d);
+    for (GrCloud* cloud : {grouped, single}) {
+        for (uint32_t i = 0; i < 37; ++i) {
+            const float f = static_cast<float>(i);
+            const bool slow = i % 9 == 4;  // dragged below the floor
+            const Coord3f velocity = slow ? Coord3f{1e-5f, 0, 0} : Coord3f{f * 0.3f - 5, 2 - f * 0.1f, f * 0.15f};
+            const float remaining = i % 7 == 3 ? 0.05f : 5 + f;
+            const uint32_t at = GrTestPlace(cloud, 0, {f - 18, f * 0.5f, -0.5f + f * 0.01f}, 10 + f, remaining, velocity);
+            GrCloudParticles& q = Emitter(cloud).particles;
+            q.SetVector(GR_CLOUD_FIELD_ACCELERATION, at, slow ? Coord3f{0, 0, 0} : Coord3f{0, 0.5f, f * 0.2f});
+            q.At(GR_CLOUD_FIELD_SCALE_X, at) = 1 + f * 0.1f;
+            q.At(GR_CLOUD_FIELD_SCALE_RATE_Y, at) = -0.2f;
+            q.At(GR_CLOUD_FIELD_ROTATION_SPEED, at) = i % 2 ? f : -f;
+        }
+    }
+    for (int step = 0; step < 3; ++step) {
+        GrTestAdvance(grouped, 0.1f);
+        GrTestAdvance(single, 0.1f);
+    }
+    const uint32_t count = Emitter(grouped).particleCount;
+    ASSERT_EQ(count, Emitter(single).particleCount);
+    EXPECT_GT(count, 8u);
+    EXPECT_LT(count, 37u);
+    for (uint32_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const GrCloudParticle a = GrTestParticle(grouped, 0, i), b = GrTestParticle(single, 0, i);
+        // Bit for bit, field by field (the record has padding).
+        auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+        EXPECT_TRUE(same(a.position, b.position) && same(a.velocity, b.velocity));
+        EXPECT_TRUE(same(a.worldPosition, b.worldPosition) && same(a.worldVelocity, b.worldVelocity));
+        EXPECT_TRUE(same(a.acceleration, b.acceleration));
+        EXPECT_TRUE(same(a.scaleX, b.scaleX) && same(a.scaleY, b.scaleY) && same(a.scaleRateY, b.scaleRateY));
+        EXPECT_TRUE(same(a.remainingLife, b.remainingLife) && same(a.lifetime, b.lifetime));
+        EXPECT_TRUE(same(a.rotation, b.rotation) && same(a.rotationSpeed, b.rotationSpeed));
+    }
+    const GrCloudParams& pa = *GrCloudGetData(grouped)->params;
+    const GrCloudParams& pb = *GrCloudGetData(single)->params;
+    EXPECT_EQ(std::memcmp(&pa.boundsMin, &pb.boundsMin, sizeof pa.boundsMin), 0);
+    EXPECT_EQ(std::memcmp(&pa.boundsMax, &pb.boundsMax, sizeof pa.boundsMax), 0);
 }
 
 TEST_F(GrCloudAdvanceTest, ALongFrameWithATinyPeriodStopsAtTheReservation) {
@@ -158,7 +212,7 @@ TEST_F(GrCloudAdvanceTest, ARadiusThatIsNotANumberSpawnsAtTheEmitter) {
         d.spawnRadius = {0, radius};
         GrCloud* cloud = Cloud(d);
         EXPECT_TRUE(GrTestAdvance(cloud, 0.35f));
-        EXPECT_FLOAT_EQ(Emitter(cloud).particles[0].position.x, 0.0f);
+        EXPECT_FLOAT_EQ(Emitter(cloud).particles.Get(0).position.x, 0.0f);
     }
 }
 
@@ -173,8 +227,8 @@ TEST_F(GrCloudAdvanceTest, BoneShapesSpawnAlongTheSegmentsTheOwnerGives) {
         EXPECT_EQ(calls.attached, shape == GR_CLOUD_SPAWN_ATTACHED_BONES);
         ASSERT_GT(Emitter(cloud).particleCount, 0u);
         for (uint32_t i = 0; i < Emitter(cloud).particleCount; ++i) {
-            EXPECT_GE(Emitter(cloud).particles[i].position.z, 5.0f);
-            EXPECT_LE(Emitter(cloud).particles[i].position.z, 7.0f);
+            EXPECT_GE(Emitter(cloud).particles.Get(i).position.z, 5.0f);
+            EXPECT_LE(Emitter(cloud).particles.Get(i).position.z, 7.0f);
         }
         // Asked again only when an emitter is given its frame again.
         GrCloudAdvance(cloud, nullptr, 0.1f, {0, 0, 0}, 0, 0, nullptr, &GiveOneBone, &calls);
@@ -188,7 +242,7 @@ TEST_F(GrCloudAdvanceTest, TranslatingAnEmitterMovesItsParticlesInTheirOwnSpace)
     GrCloud* world = Cloud(d);
     GrTestPlace(world, 0, {1, 1, 1}, 10, 5);
     GrCloudTranslateEmitter(world, 0, {2, 0, 0});
-    EXPECT_FLOAT_EQ(Emitter(world).particles[0].position.x, 3);
+    EXPECT_FLOAT_EQ(Emitter(world).particles.Get(0).position.x, 3);
     d.flags = GR_CLOUD_PARTICLE_LOCAL_SPACE;
     GrCloud* local = Cloud(d);
     Matrix43 scaled = GrTestTranslation(0, 0, 0);
@@ -196,7 +250,7 @@ TEST_F(GrCloudAdvanceTest, TranslatingAnEmitterMovesItsParticlesInTheirOwnSpace)
     GrCloudSetEmitterTransform(local, 0, scaled, GR_TEST_ACTIVE);
     GrTestPlace(local, 0, {1, 1, 1}, 10, 5);
     GrCloudTranslateEmitter(local, 0, {2, 0, 0});
-    EXPECT_FLOAT_EQ(Emitter(local).particles[0].position.x, 2);  // 1 + 2 / 2
+    EXPECT_FLOAT_EQ(Emitter(local).particles.Get(0).position.x, 2);  // 1 + 2 / 2
 }
 
 TEST_F(GrCloudAdvanceTest, TheDeviceFreesReleasedCloudsBeforeItsDrawsAndTicksTheTurbulenceClock) {

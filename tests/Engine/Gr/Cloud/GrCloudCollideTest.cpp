@@ -170,13 +170,12 @@ TEST_F(GrCloudCollideTest, TheBufferCopiesSourcesInOrderAndParticlesSkipDisabled
 
     GrCloudEmitterRecord& emitter = GrCloudGetData(cloud)->emitters[0];
     emitter.affinity = 1;
-    GrCloudParticle& p = GrTestPlace(cloud, 0, {0, 0, -0.1f}, 10, 5);
-    p.velocity = {0, 0, 2};
+    GrTestPlace(cloud, 0, {0, 0, -0.1f}, 10, 5, {0, 0, 2});
     GrCloudAdvance(cloud, nullptr, 0.1f, {0, 0, 0}, 0, 2, caller, nullptr, nullptr);
     EXPECT_EQ(emitter.particleCount, 1u);
     // Affinity 0 tests every record: the foreign one kills.
     emitter.affinity = 0;
-    emitter.particles[0].position.z = -0.1f;
+    GrTestSetHeight(cloud, 0, 0, -0.1f);
     GrCloudAdvance(cloud, nullptr, 0.1f, {0, 0, 0}, 0, 2, caller, nullptr, nullptr);
     EXPECT_EQ(emitter.particleCount, 0u);
     cloud->Release();
@@ -198,15 +197,14 @@ TEST_F(GrCloudCollideTest, SceneObstaclesAroundTheCloudMeetTheEnabledEmittersAff
     d.spawnProbability = 0;
     GrCloudAddEmitter(cloud, d);
     GrCloudSetEmitterTransform(cloud, 0, GrTestTranslation(0, 0, 0), GR_TEST_ACTIVE);
-    GrCloudParticle& p = GrTestPlace(cloud, 0, {0, 0, -3}, 10, 5);
-    p.velocity = {0, 0, 1};
+    GrTestPlace(cloud, 0, {0, 0, -3}, 10, 5, {0, 0, 1});
     // The first step gives the cloud world bounds; the query needs them.
     GrCloudAdvance(cloud, scene, 0.1f, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr);
     GrCloudObstacleBuffer buffer{};
     GrCloudBuildObstacleBuffer(cloud, scene, nullptr, 0, &buffer);
     EXPECT_EQ(buffer.sceneCount, 1u);
     MEM_FREE(buffer.buffer);
-    GrCloudGetData(cloud)->emitters[0].particles[0].position.z = -0.05f;
+    GrTestSetHeight(cloud, 0, 0, -0.05f);
     GrCloudAdvance(cloud, scene, 0.1f, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(GrCloudGetParticleTotal(cloud), 0u);
     cloud->Release();

@@ -120,8 +120,7 @@ TEST_F(GrCloudOutputTest, EachAlignmentBuildsItsAxes) {
         d.alignmentType = c.alignment;
         d.flags = c.flags;
         GrCloud* cloud = Cloud(FVF_UV, d);
-        GrCloudParticle& p = GrTestPlace(cloud, 0, c.at, 10, 10);
-        p.velocity = p.worldVelocity = c.velocity;
+        GrTestPlace(cloud, 0, c.at, 10, 10, c.velocity);
         const std::vector<VertexUv> v = Output<VertexUv>(cloud);
         for (unsigned i = 0; i < 4; ++i)
             for (unsigned a = 0; a < 3; ++a)

@@ -236,7 +236,7 @@ TEST_F(GrCloudTest, ActivityFollowsTiersNightAndTheKillPlanes) {
         GrCloudSetEmitterTransform(cloud, 7, GrTestTranslation(0, 0, c.z), c.activity);  // ignored
         const GrCloudEmitterRecord& emitter = GrCloudGetData(cloud)->emitters[0];
         EXPECT_EQ(!(emitter.state & GR_CLOUD_EMITTER_INACTIVE), c.active) << c.emitterFlags << " " << c.z;
-        EXPECT_EQ(emitter.particles != nullptr, c.active);
+        EXPECT_EQ(emitter.particles.groups != nullptr, c.active);
     }
 }
 

@@ -39,17 +39,32 @@ inline bool GrTestAdvance(GrCloud* cloud, float dt, float windSpeed = 0) {
     return GrCloudAdvance(cloud, nullptr, dt, {0, 0, 0}, windSpeed, 0, nullptr, nullptr, nullptr);
 }
 
-// Places particle i of emitter e by hand (the emitter has its slots).
-inline GrCloudParticle& GrTestPlace(GrCloud* cloud, uint32_t e, const Coord3f& at, float lifetime, float remaining) {
+// Places the next particle of emitter e by hand (the emitter has its
+// slots), moving at velocity (its world velocity too); returns its index.
+inline uint32_t GrTestPlace(GrCloud* cloud, uint32_t e, const Coord3f& at, float lifetime, float remaining,
+                            const Coord3f& velocity = {0, 0, 0}) {
     GrCloudData* data = GrCloudGetData(cloud);
     GrCloudEmitterRecord& emitter = data->emitters[e];
-    GrCloudParticle& p = emitter.particles[emitter.particleCount++];
+    GrCloudParticle p;
     std::memset(&p, 0, sizeof p);
     p.position = p.worldPosition = at;
+    p.velocity = p.worldVelocity = velocity;
     p.lifetime = lifetime;
     p.remainingLife = remaining;
     p.scaleX = p.scaleY = 1;
     p.flags = emitter.particleFlags;
+    const uint32_t index = emitter.particleCount++;
+    emitter.particles.Set(index, p);
     ++data->particleTotal;
-    return p;
+    return index;
+}
+
+// Particle i of emitter e as a record.
+inline GrCloudParticle GrTestParticle(GrCloud* cloud, uint32_t e, uint32_t i) {
+    return GrCloudGetData(cloud)->emitters[e].particles.Get(i);
+}
+
+// Moves particle i of emitter e to the height z.
+inline void GrTestSetHeight(GrCloud* cloud, uint32_t e, uint32_t i, float z) {
+    GrCloudGetData(cloud)->emitters[e].particles.At(GR_CLOUD_FIELD_POSITION + 2, i) = z;
 }

@@ -411,6 +411,94 @@ TEST_F(NullDevice, ClearAndCopiesMoveRealBytes) {
     d16->Release();
 }
 
+// Clears write each pixel's value over whole runs of pixels of every width:
+// a depth clear within a rectangle, a wide float target, a pattern of
+// unequal bytes.
+TEST_F(NullDevice, ClearsWriteTheirValueOnlyInsideTheirRectangle) {
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(64, 32, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, 0, &depth),
+              D3D_OK);
+    TRef<IDirect3DSurface9> d16 = TRef<IDirect3DSurface9>::Adopt(depth);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(d16.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    const D3DRECT inner{3, 2, 40, 30};
+    ASSERT_EQ(m_device->Clear(1, &inner, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(d16->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    unsigned wrong = 0;
+    for (int32_t y = 0; y < 32; ++y) {
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool inside = x >= inner.x1 && x < inner.x2 && y >= inner.y1 && y < inner.y2;
+            const uint16_t value = static_cast<const uint16_t*>(locked.bits)[y * (locked.pitch / 2) + x];
+            wrong += value != (inside ? 32768u : 65535u);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    ASSERT_EQ(d16->UnlockRect(), D3D_OK);
+
+    // A depth-only clear keeps each pixel's stencil, a stencil-only one its
+    // depth, and a depth of 1 sets all 24 depth bits (it once came out as 0);
+    // read from the surface's bytes: D24S8 cannot be locked.
+    IDirect3DSurface9* d24s8 = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilSurface(37, 5, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, 0, &d24s8), D3D_OK);
+    TRef<IDirect3DSurface9> stencilled = TRef<IDirect3DSurface9>::Adopt(d24s8);
+    ASSERT_EQ(m_device->SetDepthStencilSurface(stencilled.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0x5A), D3D_OK);
+    const D3DRECT band{1, 1, 36, 4};
+    ASSERT_EQ(m_device->Clear(1, &band, D3DCLEAR_ZBUFFER, 0, 0.0f, 0), D3D_OK);
+    const NullImage& bits = dynamic_cast<CNullSurface*>(stencilled.Get())->Image();
+    auto word = [&](int32_t x, int32_t y) {
+        uint32_t value;
+        std::memcpy(&value, bits.bytes.Data() + bits.Offset(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0), 4);
+        return value;
+    };
+    wrong = 0;
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 37; ++x) {
+            const bool inside = x >= band.x1 && x < band.x2 && y >= band.y1 && y < band.y2;
+            wrong += word(x, y) != (inside ? 0x0000005Au : 0xFFFFFF5Au);
+        }
+    EXPECT_EQ(wrong, 0u);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0x11), D3D_OK);
+    EXPECT_EQ(word(0, 0), 0xFFFFFF11u);
+    EXPECT_EQ(word(2, 2), 0x00000011u);
+
+    struct Case {
+        D3DFORMAT format;
+        uint32_t color;
+        std::vector<uint8_t> pixel;  // the bytes of one cleared pixel
+    };
+    const std::vector<Case> cases = {
+        {D3DFMT_A32B32G32R32F, 0xFF0000FF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 63, 0, 0, 128, 63}},
+        {D3DFMT_A16B16G16R16, 0x00FF0000, {255, 255, 0, 0, 0, 0, 0, 0}},
+        {D3DFMT_R5G6B5, 0xFFFF0000, {0x00, 0xF8}},
+        {D3DFMT_A8R8G8B8, 0x01020304, {4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        IDirect3DSurface9* made = nullptr;
+        ASSERT_EQ(m_device->CreateRenderTarget(16, 8, c.format, D3DMULTISAMPLE_NONE, 0, 1, &made), D3D_OK);
+        TRef<IDirect3DSurface9> target = TRef<IDirect3DSurface9>::Adopt(made);
+        ASSERT_EQ(m_device->SetRenderTarget(0, target.Get()), D3D_OK);
+        ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+        const D3DRECT part{1, 1, 15, 7};
+        ASSERT_EQ(m_device->Clear(1, &part, D3DCLEAR_TARGET, c.color, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(target->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const size_t size = c.pixel.size();
+        unsigned off = 0;
+        for (int32_t y = 0; y < 8; ++y) {
+            for (int32_t x = 0; x < 16; ++x) {
+                const uint8_t* at = static_cast<const uint8_t*>(locked.bits) + y * locked.pitch + x * size;
+                const bool inside = x >= part.x1 && x < part.x2 && y >= part.y1 && y < part.y2;
+                const std::vector<uint8_t> zero(size, 0);
+                off += std::memcmp(at, inside ? c.pixel.data() : zero.data(), size) != 0;
+            }
+        }
+        EXPECT_EQ(off, 0u);
+        ASSERT_EQ(target->UnlockRect(), D3D_OK);
+    }
+}
+
 TEST_F(NullDevice, ShadersAreValidatedAndTheSlotLimitCanBeLowered) {
     const D3d9BuiltinEntry& vs = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
     IDirect3DVertexShader9* shader = nullptr;

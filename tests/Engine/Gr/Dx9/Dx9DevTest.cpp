@@ -179,6 +179,29 @@ TEST_F(GrDeviceTest, ALostDeviceIsResetByTheFramePumpAndTheNextPresentSkipped) {
     EXPECT_TRUE(TakeOsMessages().empty());
 }
 
+// A driver that failed (its context lost for good) cannot be reset: the
+// reset attempts stop short of Reset, and the runtime hears of the loss once
+// (the program shows the driver's failure and ends), however many frames
+// the pump goes on trying.
+TEST_F(GrDeviceTest, ADriverThatFailedIsNotResetAndTheRuntimeHearsItOnce) {
+    ASSERT_TRUE(Create());
+    TakeOsMessages();
+    Control()->FaultAdd({D3D9_NULL_Present, 0, 1, D3DERR_DEVICELOST});
+    Control()->FaultAdd({D3D9_NULL_TestCooperativeLevel, 0, 1000, D3DERR_DRIVERINTERNALERROR});
+    GrDeviceClear(GR_CLEAR_COLOR, nullptr);
+    GrDeviceEndFrame();
+    EXPECT_TRUE(Context()->devLost);
+    std::vector<uint32_t> heard;
+    for (int frame = 0; frame < 5; ++frame) {
+        GrDeviceEndFrame();
+        for (uint32_t kind : TakeOsMessages())
+            heard.push_back(kind);
+    }
+    EXPECT_EQ(heard, (std::vector<uint32_t>{OS_MSG_APP0}));
+    EXPECT_EQ(Calls(D3D9_NULL_Reset), 0u);
+    EXPECT_TRUE(Context()->devLost);
+}
+
 TEST_F(GrDeviceTest, LostResourcesReachTheRuntimeOnceAtTheFramePump) {
     ASSERT_TRUE(Create());
     TakeOsMessages();

@@ -54,6 +54,40 @@ TEST_F(GrDeviceTest, SizesAndMovesOfTheWindowBecomeMetricsOfTheCurrentMode) {
     EXPECT_GT(InputQueueCount(), 0u);
 }
 
+// A window without area (the size a desktop may report while it is rolled
+// up, or a resize to nothing) keeps a back buffer of one pixel: the device
+// is reset at that size, and nothing that divides by the frame's size (the
+// aspect the projection and the interface take) meets a zero. A size told
+// again as it stands changes nothing.
+TEST_F(GrDeviceTest, AWindowWithoutAreaKeepsABackBufferOfAPixelAndTheSameSizeChangesNothing) {
+    ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_WINDOWED));
+    Drain();
+    m_device->m_pendingChanges = 0;
+    const uint32_t resets = GrDeviceGetResetCount();
+    Send(WM_SIZE, 0, Pack(0, 0));
+    EXPECT_TRUE(GrDeviceApplySettings());
+    EXPECT_EQ(GrDeviceGetResetCount(), resets + 1);
+    uint32_t size[2] = {};
+    GrDeviceGetTargetSize(size);
+    EXPECT_EQ(size[0], 1u);
+    EXPECT_EQ(size[1], 1u);
+    EXPECT_FLOAT_EQ(GrDeviceGetAspect(), 1.0f);
+    GrDeviceClear(GR_CLEAR_COLOR, nullptr);
+    GrDeviceEndFrame();
+    // Back to a size, and the same size told again (SDL repeats sizes).
+    Send(WM_SIZE, 0, Pack(640, 400));
+    EXPECT_TRUE(GrDeviceApplySettings());
+    GrDeviceGetTargetSize(size);
+    EXPECT_EQ(size[0], 640u);
+    EXPECT_FLOAT_EQ(GrDeviceGetAspect(), 1.6f);
+    const uint32_t afterResize = GrDeviceGetResetCount();
+    m_device->m_pendingChanges = 0;
+    Send(WM_SIZE, 0, Pack(640, 400));
+    EXPECT_EQ(m_device->m_pendingChanges, 0u);
+    EXPECT_TRUE(GrDeviceApplySettings());
+    EXPECT_EQ(GrDeviceGetResetCount(), afterResize);
+}
+
 TEST_F(GrDeviceTest, AHiddenDeviceKeepsItsMessagesFromTheRuntime) {
     ASSERT_TRUE(Create());
     Drain();

@@ -228,15 +228,19 @@ TEST_F(ImgBltTest, EncodingGathersPartialBlocksFromTheLastPixel) {
 }
 
 TEST_F(ImgBltTest, TranscodesRewriteOnlyWhatChanges) {
-    // DXT1 <- DXT3, fully transparent: colour 0 everywhere, alpha 0.
+    // DXT1 <- DXT3, fully transparent: both colours the source's colour 0,
+    // every index 3, which decodes as transparent black.
     std::vector<uint8_t> dxt3(16, 0);
     ImgDxtStore16(dxt3.data() + 8, 0xf800);
     ImgDxtStore16(dxt3.data() + 10, 0x001f);
     auto dxt1 = Blit(GR_FORMAT_DXT1, GR_FORMAT_DXT3, dxt3, {4, 4});
+    EXPECT_EQ(ImgDxtLoad16(dxt1.data()), 0xf800);
+    EXPECT_EQ(ImgDxtLoad16(dxt1.data() + 2), 0xf800);
+    EXPECT_EQ(ImgDxtLoad32(dxt1.data() + 4), 0xffffffffu);
     uint32_t texels[16];
     ImgDxtDecodeBlock(texels, dxt1.data(), IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
     for (uint32_t t : texels)
-        EXPECT_EQ(t, 0x00ff0000u);
+        EXPECT_EQ(t, 0u);
 
     // DXT3 <- DXT1, three-colour with every index 3: an alpha half of zeros.
     std::vector<uint8_t> three(8);

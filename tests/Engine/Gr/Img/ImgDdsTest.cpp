@@ -105,8 +105,6 @@ TEST_F(ImgDdsTest, DxtPayloadsDecodeWithinOneOfLibsquish) {
                         continue;
                     const uint32_t ours = argb[size_t{y} * bw * 4 + x];
                     for (unsigned s = 0; s < 32; s += 8) {
-                        if (s < 24 && !(ours >> 24) && c.peer == 1)
-                            continue;
                         ASSERT_LE(std::abs(static_cast<int>((ours >> s) & 0xff) - static_cast<int>((peer[t] >> s) & 0xff)), 1)
                             << c.file << " " << x << "," << y;
                     }

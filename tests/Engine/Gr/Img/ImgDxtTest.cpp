@@ -176,9 +176,6 @@ TEST(ImgDxt, DecodingAgreesWithLibsquish) {
             for (unsigned t = 0; t < 16; ++t) {
                 for (unsigned c = 0; c < 32; c += 8) {
                     const int a = (ours[t] >> c) & 0xff, b = (peer[t] >> c) & 0xff;
-                    // A transparent DXT1 texel's colour is ours to keep.
-                    if (c < 24 && mode.peer == 1 && !(ours[t] >> 24))
-                        continue;
                     ASSERT_LE(std::abs(a - b), 1) << n << " fmt " << mode.peer << " texel " << t << " bit " << c;
                 }
             }
@@ -186,7 +183,7 @@ TEST(ImgDxt, DecodingAgreesWithLibsquish) {
     }
 }
 
-TEST(ImgDxt, ThreeColourBlocksDecodeTheMeanAndTransparency) {
+TEST(ImgDxt, ThreeColourBlocksDecodeTheMeanAndTransparentBlack) {
     uint8_t block[8];
     ImgDxtStore16(block, 0x0000);
     ImgDxtStore16(block + 2, 0xffff);
@@ -196,12 +193,23 @@ TEST(ImgDxt, ThreeColourBlocksDecodeTheMeanAndTransparency) {
     EXPECT_EQ(texels[0], 0xff000000u);
     EXPECT_EQ(texels[1], 0xffffffffu);
     EXPECT_EQ(texels[2], 0xff808080u);
-    EXPECT_EQ(texels[3], 0x00808080u);
-    // Equal colours are three-colour too: index 3 keeps the colour, alpha 0.
+    EXPECT_EQ(texels[3], 0u);
+    // Equal colours are three-colour too: index 3 is transparent black, in
+    // every decoding mode.
     ImgDxtStore16(block, 0x1234);
     ImgDxtStore16(block + 2, 0x1234);
-    ImgDxtDecodeBlock(texels, block, IMG_DXT_ALPHA_1BIT, IMG_DXT_COLOR_PLAIN);
-    EXPECT_EQ(texels[3], ImgDxtExpand565(0x1234) & 0xffffff);
+    for (const unsigned colorMode : {IMG_DXT_COLOR_PLAIN, IMG_DXT_COLOR_PREMULTIPLIED}) {
+        ImgDxtDecodeBlock(texels, block, IMG_DXT_ALPHA_1BIT, colorMode);
+        EXPECT_EQ(texels[2], ImgDxtExpand565(0x1234)) << colorMode;
+        EXPECT_EQ(texels[3], 0u) << colorMode;
+    }
+    // Beside an alpha half the colour half's index 3 repeats the mean; the
+    // alpha half alone decides the alpha.
+    uint8_t withAlpha[16];
+    ImgDxtSetSolidAlphaBlock(withAlpha, 0x80);
+    std::memcpy(withAlpha + 8, block, 8);
+    ImgDxtDecodeBlock(texels, withAlpha, IMG_DXT_ALPHA_INTERP, IMG_DXT_COLOR_PLAIN);
+    EXPECT_EQ(texels[3], 0x80000000u | (ImgDxtExpand565(0x1234) & 0xffffff));
 }
 
 TEST(ImgDxt, ColourModesRoundTrip) {

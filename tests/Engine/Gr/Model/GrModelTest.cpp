@@ -611,6 +611,20 @@ TEST_F(GrModelTest, ShaderConstantsStaySortedByToken) {
     EXPECT_EQ(tokens[2], 5u);
     EXPECT_EQ(values[1].v[0], 33.0f);
     EXPECT_EQ(values[2].v[0], 5.0f);
+    // A pair of rows (token and token + 1) beside the others, whether one,
+    // both or neither row was there.
+    const float p6[4] = {6}, p7[4] = {7}, p4[4] = {4};
+    GrSubmodelWinSetShaderConstantPair(data, 6, p6, p7);  // neither: after 5
+    GrSubmodelWinSetShaderConstantPair(data, 2, p4, p6);  // the second (3) was there
+    GrSubmodelWinSetShaderConstantPair(data, 5, p7, p4);  // both: 5 and 6 replaced
+    GrSubmodelWinGetShaderConstants(data, &count, &tokens, &values);
+    ASSERT_EQ(count, 6u);
+    const uint32_t sorted[6] = {1, 2, 3, 5, 6, 7};
+    const float held[6] = {1, 4, 6, 7, 4, 7};
+    for (unsigned i = 0; i < 6; ++i) {
+        EXPECT_EQ(tokens[i], sorted[i]) << i;
+        EXPECT_EQ(values[i].v[0], held[i]) << i;
+    }
     GrSubmodelWinDestroy(data);
     EXPECT_ASSERTION(GrSubmodelWinSetColor(nullptr, colour), "renderData");
     EXPECT_ASSERTION(GrSubmodelSetDrawFlags(nullptr, 1), "submodel");

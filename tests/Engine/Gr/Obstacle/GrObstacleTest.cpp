@@ -163,10 +163,10 @@ TEST_F(GrObstacleTest, ACloudsParticleDiesAtASceneObstacle) {
     d.spawnProbability = 0;
     GrCloudAddEmitter(cloud, d);
     GrCloudSetEmitterTransform(cloud, 0, GrTestTranslation(0, 0, 0), GR_TEST_ACTIVE);
-    GrTestPlace(cloud, 0, {0, 0, -3}, 10, 5).velocity = {0, 0, 1};
+    GrTestPlace(cloud, 0, {0, 0, -3}, 10, 5, {0, 0, 1});
     GrCloudAdvance(cloud, m_scene, 0.1f, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(GrCloudGetParticleTotal(cloud), 1u);
-    GrCloudGetData(cloud)->emitters[0].particles[0].position.z = -0.05f;
+    GrTestSetHeight(cloud, 0, 0, -0.05f);
     GrCloudAdvance(cloud, m_scene, 0.1f, {0, 0, 0}, 0, 0, nullptr, nullptr, nullptr);
     EXPECT_EQ(GrCloudGetParticleTotal(cloud), 0u);
     cloud->Release();

@@ -161,7 +161,7 @@ TEST_F(ModelFxPortTest, ABoneEmitterSpawnsOnTheModelsBoneSegments) {
         const GrCloudEmitterRecord& emitter = GrCloudGetData(grCloud)->emitters[0];
         ASSERT_GT(emitter.particleCount, 0u);
         for (uint32_t i = 0; i < emitter.particleCount; ++i) {
-            const Coord3f p = emitter.particles[i].worldPosition;
+            const Coord3f p = emitter.particles.Get(i).worldPosition;
             if (owner) {
                 EXPECT_TRUE(p.x >= low.x - 1 && p.x <= high.x + 1 && p.y >= low.y - 1 && p.y <= high.y + 1 &&
                             p.z >= low.z - 1 && p.z <= high.z + 1)

@@ -13,6 +13,7 @@
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 
@@ -405,7 +406,6 @@ TEST_F(CharCliAgentOps, OrderManagerForwardersBroadcastAndChangeTheirFlags) {
 class CharCliGroups : public CharCliLocalTest {
 protected:
     void TearDown() override {
-        CharSetWorldQuery(nullptr);
         CharCliSetUserGroupValueQuery(nullptr);
         CharCliLocalTest::TearDown();
     }
@@ -418,7 +418,7 @@ TEST_F(CharCliGroups, TheLocalGroupFollowsTheMapModeTheFlagsAndThePortalsGroupVa
     CPlayer* other = Context()->PlayerFind(2);
     CTestWorld world;
     world.serverValues["CommerceMaxLimitedCoinsPerWeek"] = 900;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     EXPECT_FALSE(local->IsInGroupWithLocal());
     ASSERT_TRUE(Feed(MsgPeerWriter(325).Byte(1)));  // flag 0 of the controlled player
     EXPECT_TRUE(local->IsInGroupWithLocal());
@@ -449,7 +449,7 @@ TEST_F(CharCliGroups, AccountQueriesReadTheListsAndTheLiveLimit) {
     EXPECT_EQ(account.GetFurtherValue(), 0u);
     CTestWorld world;
     world.serverValues["CommerceMaxLimitedCoinsPerWeek"] = 900;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     // Read now, not from the last named-values change.
     EXPECT_EQ(account.GetCommerceWeeklyLimit(), 0u);
     EXPECT_EQ(account.GetCommerceWeeklyLimitLive(), 900u);

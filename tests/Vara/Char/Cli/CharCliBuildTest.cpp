@@ -15,6 +15,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliRewardTrack.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -171,8 +172,9 @@ TEST_F(CharCliBuild, ASpecializationMayStandInASlotOnlyAsTheServerWouldAllow) {
     EXPECT_TRUE(Specializations().RequestAnySlot(Specialization(16)));
     EXPECT_TRUE(Specializations().IsChosen(Specialization(14)));
     EXPECT_FALSE(Specializations().IsChosen(Specialization(16)));  // only the server's answer places it
+    // The track's points grow: the reward-track manager's report of its
+    // progress record has the slot on it count its tiers again.
     ASSERT_TRUE(FeedCounts(POINTS, {25}));
-    Specializations().OnTrackProgress(ProgressContentSlot(Specialization(11), BS::SPECIALIZATION_TRACK));
     EXPECT_EQ(m_panel.Take(), (std::vector<std::string>{"slot 0 was none", "slot 1 was none", "slot 2 was none",
                                                         "tiers 0 were 1"}));
 }
@@ -219,14 +221,13 @@ TEST_F(CharCliBuild, TheEliteSpecializationIsTheLastEliteOfTheTrackChosenForElit
 
 TEST_F(CharCliBuild, ALevelIsReachedByTheCharactersLevelOrAnywhereOutsideTheDefaultMode) {
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     EXPECT_TRUE(Traits().IsLevelReached(45));
     EXPECT_FALSE(Traits().IsLevelReached(46));
     world.nonDefault = true;
     EXPECT_TRUE(Traits().IsLevelReached(80));
     Traits().RegisterCoreStats(nullptr);  // the stats went: nothing is reached
     EXPECT_FALSE(Traits().IsLevelReached(1));
-    CharSetWorldQuery(nullptr);
 }
 
 TEST_F(CharCliBuild, SpecializationMessagesFillSwapAndRefuseSlotsOutOfRange) {
@@ -315,7 +316,7 @@ TEST_F(CharCliBuild, TraitMessagesKeepTheListsLinesAndUnspentPoints) {
 
 TEST_F(CharCliBuild, APvpMatchHoldsTheBuildAndEverythingUnlockedOpensCoreTracksAndTraits) {
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     ASSERT_TRUE(Feed(MsgPeerWriter(467).Packed(1).Packed(10).Byte(0)));
     ASSERT_TRUE(Feed(Msg(502, {1})));
     world.pvpBuildLocked = true;
@@ -339,7 +340,6 @@ TEST_F(CharCliBuild, APvpMatchHoldsTheBuildAndEverythingUnlockedOpensCoreTracksA
     ASSERT_TRUE(Feed(MsgPeerWriter(253).Byte(0)));
     world.nonDefault = false;
     EXPECT_FALSE(Specializations().CanChooseSpecialization(Specialization(11), 1));
-    CharSetWorldQuery(nullptr);
 }
 
 // Configuration entry 603 names the watched trait.
@@ -398,7 +398,7 @@ public:
 
 TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits) {
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     CGuideRules rules;
     CharSetItemRules(&rules);
     CharCliSetRuleContexts(&rules);
@@ -467,7 +467,6 @@ TEST_F(CharCliBuild, ATraitGuideIsUsedUnlessTheAccountKeepsGuidesToLearnedTraits
     CharCliSetItemContext(nullptr);
     CharCliSetRuleContexts(nullptr);
     CharSetItemRules(nullptr);
-    CharSetWorldQuery(nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Vara/Char/Cli/CharCliMoveLink.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 #include "tools/CharPlay/CharPlayOrders.h"
@@ -175,6 +176,20 @@ TEST_F(CharCliCharOrders, ACastHearsTheInstantsOfItsOwnTrackAndIdAndAStopThereIn
     EXPECT_EQ(Only(m_rec.Take(), {"aborted"}), (std::vector<std::string>{"aborted 1"}));
 }
 
+// A cast whose command ended before the server's "finished" instant is
+// removed by that instant from the track it runs on, even when its
+// record's header names the other track.
+TEST_F(CharCliCharOrders, AFinishedInstantAfterTheCommandEndsRemovesTheCastFromItsOwnTrack) {
+    Action(OGRE, ORDER_COMMAND_REPLACES | TRACK1, 300, 710, CAST);
+    ASSERT_EQ(RunningKind(1), ORDER_KIND_SKILL);
+    chartest::Advance(320);
+    ASSERT_EQ(RunningKind(1), ORDER_KIND_SKILL) << "a completion before the instant leaves it running";
+    m_rec.Take();
+    Event(OGRE, EVENT | TRACK1, 710, {54, 0});
+    EXPECT_EQ(Running(1), nullptr);
+    EXPECT_EQ(Only(m_rec.Take(), {"completed"}), (std::vector<std::string>{"completed 1"}));
+}
+
 TEST_F(CharCliCharOrders, MessageSeventySevenPointsTheRunningCastAtItsNewTarget) {
     Monster(43);
     const auto retarget = [](uint32_t caster, uint32_t target, uint32_t value) {
@@ -269,9 +284,9 @@ TEST_F(CharCliCharOrders, TheControlledCharacterOrdersAndItsMovementLink) {
     EXPECT_TRUE(link.CanControl());
     CTestWorld world;
     world.accountFlags.insert(59);
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     EXPECT_FALSE(link.CanControl());
-    CharSetWorldQuery(nullptr);
+    worldQuery.Restore();
     AgentWorldGet()->SetControlledAgent(0);
     AgentContextGet()->type = CONTEXT_TYPE_UNSET;
     EXPECT_FALSE(link.CanControl());

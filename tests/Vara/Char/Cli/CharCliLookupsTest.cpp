@@ -217,10 +217,14 @@ protected:
                        const std::vector<uint32_t>& sectors) {
         const uint32_t map = pack().AddBytes(ML::LAYOUT_MAP_BYTES);
         pack().SetLocalSlot(map + ML::MAP_DEF, mapDef);
+        // Each entry as the map layout's markers read it too: the expected
+        // id first, the Guid after the sector.
         const uint32_t guids = pack().AddBytes(static_cast<uint32_t>(challenges.size()) * ML::CHALLENGE_BYTES + 4);
         for (uint32_t i = 0; i < challenges.size(); ++i) {
             const Guid guid = GuidOf(challenges[i]);
-            std::memcpy(&pack().Image().content[guids + i * ML::CHALLENGE_BYTES], &guid, sizeof guid);
+            const uint32_t entry = guids + i * ML::CHALLENGE_BYTES;
+            pack().SetU32(entry + ML::CHALLENGE_ID, challenges[i]);
+            std::memcpy(&pack().Image().content[entry + ML::CHALLENGE_GUID], &guid, sizeof guid);
         }
         pack().SetLocalSlot(map + ML::MAP_CHALLENGES, guids);
         pack().SetU32(map + ML::MAP_CHALLENGE_COUNT, static_cast<uint32_t>(challenges.size()));

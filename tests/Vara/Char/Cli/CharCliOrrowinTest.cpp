@@ -83,6 +83,25 @@ TEST_F(CharCliOrrowin, TheBestRecipeIsTheMostSpecificThatTheFourItemsComplete) {
     EXPECT_TRUE(Forge().RequestRecipes(13, Item(FORGE_WEAPON)));
 }
 
+// Recipes that take armor of one type in any weight class, or of any type
+// in one weight class, are found from an armor piece of that type or class.
+TEST_F(CharCliOrrowin, AnyWeightAndAnyTypeArmorRecipesAreFoundFromTheirArmor) {
+    using chartest::Attributes, chartest::FORGE_ARMOR_2, chartest::FORGE_ARMOR_3, chartest::FORGE_WEAPON,
+        chartest::FORGE_TRINKET;
+    ASSERT_TRUE(Feed(chartest::ForgeEntry(3, 0,
+                                          {{0, 1, Attributes(0, 4, 2, ORROWIN_ANY_WEIGHT)},
+                                           {0, 1, Attributes(18, 4, 5, 0)},
+                                           {0, 1, Attributes(15, 4, 1, 0)},
+                                           {0, 1, Attributes(0, 4, ORROWIN_ANY_ARMOR, 1)}})));
+    const void* defs[4] = {Item(FORGE_ARMOR_2), Item(FORGE_WEAPON), Item(FORGE_TRINKET), Item(FORGE_ARMOR_3)};
+    const COrrowinEntry* best = Forge().FindRecipe(defs, 4);
+    EXPECT_EQ(best ? best->id : 0u, 3u);
+    EXPECT_TRUE(Forge().HasRecipeFor(defs, 1));
+    // Any type in weight class 1: found from the type-3 piece alone.
+    const void* third[1] = {Item(FORGE_ARMOR_3)};
+    EXPECT_TRUE(Forge().HasRecipeFor(third, 1));
+}
+
 TEST_F(CharCliOrrowin, IngredientValuesMatchTheirAnyValuesAndTheirCategories) {
     OrrowinIngredient armor = OrrowinFromItemDef(Item(chartest::FORGE_ARMOR_2), 0);
     OrrowinIngredient any = armor;

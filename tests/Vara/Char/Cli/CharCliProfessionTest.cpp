@@ -22,6 +22,7 @@
 #include "Vara/Content/ContentValue.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/CharTestAgents.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -143,13 +144,13 @@ protected:
         m_other = Context()->CharacterGet(OTHER);
         ASSERT_TRUE(m_other);
         ContentConfigSetTable(&m_config);
-        CharSetWorldQuery(&m_world);
+        m_worldQuery.Install(&m_world);
         CharCliSetOrderSkillFinder(FindSkill);
     }
     void TearDown() override {
         CharCliSetOrderSkillFinder(nullptr);
         CharCliSetLegendModelPreloads(nullptr);
-        CharSetWorldQuery(nullptr);
+        m_worldQuery.Restore();
         ContentConfigSetTable(nullptr);
         CharCliContentTest::TearDown();
     }
@@ -177,6 +178,7 @@ protected:
 
     CLegendConfig m_config;
     CTestWorld m_world;
+    CCharWorldQueryScope m_worldQuery;
     CCharacter* m_other = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliQuest.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliQuestContent.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
@@ -419,7 +420,7 @@ bool s_hasInstancePair = false;
 
 TEST_F(CharCliQuest, AStoryInstanceForAnotherGoalThanTheActiveOneSaysSoInChat) {
     CInstanceWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     CQuestChat chat;
     CharSetChatLines(&chat);
     CharCliSetQuestInstanceGoal([](QuestGoalPair* out) { return *out = s_instancePair, s_hasInstancePair; });
@@ -449,7 +450,6 @@ TEST_F(CharCliQuest, AStoryInstanceForAnotherGoalThanTheActiveOneSaysSoInChat) {
     EXPECT_EQ(check(true, true, 14, 0), std::vector<std::string>{other});
     CharCliSetQuestInstanceGoal(nullptr);
     CharSetChatLines(nullptr);
-    CharSetWorldQuery(nullptr);
 }
 
 TEST_F(CharCliQuest, TheDebugLinesShowTheGoalsStepsAndOnceCompleteTheRewardsToChoose) {

@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliRequest.h"
 #include "tests/Peers/VaraCharScript.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliInvFixture.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -149,7 +150,7 @@ TEST_F(CharCliRequests, VipSkillsAskTheServerOnlyWhenTheyMayBeUsed) {
     static std::vector<uint32_t> dialogs;
     dialogs.clear();
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     CharClient::CharCliSetVipSkillDialogOpener([](uint32_t skill, uint32_t) { dialogs.push_back(skill); });
     std::vector<bool> used;
     const std::vector<std::string> sent = Sent([&] {
@@ -169,7 +170,7 @@ TEST_F(CharCliRequests, VipSkillsAskTheServerOnlyWhenTheyMayBeUsed) {
         used.push_back(account.UseVipSkill(0));
     });
     CharClient::CharCliSetVipSkillDialogOpener(nullptr);
-    CharSetWorldQuery(nullptr);
+    worldQuery.Restore();
     EXPECT_EQ(used, (std::vector<bool>{false, true, false, true, true, false, false, true}));
     EXPECT_EQ(dialogs, (std::vector<uint32_t>{1}));
     EXPECT_EQ(sent, (std::vector<std::string>{"160000", "160003", "160000"}));

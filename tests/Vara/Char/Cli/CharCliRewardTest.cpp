@@ -19,6 +19,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliReward.h"
 #include "Vara/Char/Cli/CharCliTraining.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliBuildContent.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
 #include "tests/Vara/Char/Cli/CharCliQuestContent.h"
@@ -384,7 +385,7 @@ TEST_F(CharCliRewards, DefaultTrainingAndLadderChestsShowTheArtTheirRecordsCarry
         {24, LADDER, Var(5) + Var(9) + Var(18), false, D1, D2, 179817, 0},  // a season of no tiers
     };
     CTestWorld world;
-    CharSetWorldQuery(&world);
+    CCharWorldQueryScope worldQuery(&world);
     uint32_t id = 500;
     for (const auto& c : cases) {
         world.accountFlags.clear();
@@ -401,7 +402,6 @@ TEST_F(CharCliRewards, DefaultTrainingAndLadderChestsShowTheArtTheirRecordsCarry
         EXPECT_EQ(m_log.Take().size(), c.logLines) << id;
         EXPECT_EQ(reward->GetTitle().textId, c.titleText) << id;
     }
-    CharSetWorldQuery(nullptr);
 }
 
 TEST_F(CharCliRewards, ACoordinatorRewardShowsItsEntrysTierTitleAndArt) {

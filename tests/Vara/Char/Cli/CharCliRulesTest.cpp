@@ -12,6 +12,7 @@
 #include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliRules.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace {
@@ -87,12 +88,12 @@ protected:
         (void)started;
         CharCliLocalTest::SetUp();
         CharCliSetRuleContexts(&m_rules);
-        CharSetWorldQuery(&m_world);
+        m_worldQuery.Install(&m_world);
         CharCliSetKennelContent(&m_kennelContent);
     }
     void TearDown() override {
         CharCliSetKennelContent(nullptr);
-        CharSetWorldQuery(nullptr);
+        m_worldQuery.Restore();
         CharCliSetRuleContexts(nullptr);
         CharCliSetEmoteChat(nullptr);
         CharCliLocalTest::TearDown();
@@ -111,6 +112,7 @@ protected:
 
     CRuleContexts m_rules;
     CTestWorld m_world;
+    CCharWorldQueryScope m_worldQuery;
     CRuleKennelContent m_kennelContent;
 };
 

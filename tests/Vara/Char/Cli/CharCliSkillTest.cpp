@@ -104,6 +104,10 @@ protected:
         uint8_t event[12] = {38};
         ASSERT_TRUE(chartest::PostEvent(HERO, 0x10, event, sizeof event));
     }
+    void Revive() {
+        uint8_t event[2] = {58, 0};
+        ASSERT_TRUE(chartest::PostEvent(HERO, 0x10, event, sizeof event));
+    }
     std::vector<std::string> Take() {
         std::vector<std::string> out;
         out.swap(m_lines);
@@ -328,7 +332,7 @@ TEST_F(CharCliSkills, ADeferredTargetThatGoesAwayEndsTheDeferral) {
     EXPECT_TRUE(Take().empty());
 }
 
-TEST_F(CharCliSkills, APressSoonAfterGoingDownedDoesNothing) {
+TEST_F(CharCliSkills, APressSoonAfterGoingDownedDoesNothingAndARevivalGivesTheSkillsBack) {
     CSkillbar* bar = Hero();
     Equip(SkillContent::BOLT, 1);
     CAgent* wolf = Wolf(100.0f);
@@ -343,6 +347,9 @@ TEST_F(CharCliSkills, APressSoonAfterGoingDownedDoesNothing) {
     chartest::Advance(1);
     bar->PressActivationInput(1, wolf, false);
     EXPECT_EQ(Take(), Lines({"use 40 slot 1 on 41", "pending 1 on", "pressed 1"}));
+    // Revived, the bar holds the character's own skills again.
+    Revive();
+    EXPECT_EQ(SkillGetId(bar->GetSlotSkillDef(1)), SkillContent::BOLT);
 }
 
 TEST_F(CharCliSkills, RefusedPressesPrintTheirLineReportTheReasonAndSendNothing) {

@@ -11,6 +11,7 @@
 #include "Vara/Char/Cli/CharCliInvItem.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliSummary.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Char/CharTestAgents.h"
 
@@ -219,7 +220,7 @@ public:
 TEST_F(CharCliWire, NamedValuesSetSpendingFromStorage) {
     CTestWorld values;
     values.serverValues["SpendFromStorageEnabled"] = 1;
-    CharSetWorldQuery(&values);
+    CCharWorldQueryScope worldQuery(&values);
     CCharacter* character = JoinLocalPlayer(1, 40);
     ASSERT_NE(character, nullptr);
     ASSERT_TRUE(Feed(One(208, 40)));
@@ -237,7 +238,7 @@ TEST_F(CharCliWire, NamedValuesSetSpendingFromStorage) {
     EXPECT_TRUE(inventory->IsSpendFromStorageEnabled());
     EXPECT_EQ(rec.heard, (std::vector<bool>{false, true}));
     inventory->UnregisterNotify(&rec, u"Test");
-    CharSetWorldQuery(nullptr);
+    worldQuery.Restore();
     Context()->OnVaraDisconnect();
 }
 

@@ -244,7 +244,7 @@ TEST_F(CtlDialogTest, AnInvertedStoredRectCountsAsNeverStored) {
     EXPECT_FLOAT_EQ((placed.y0 + placed.y1) / 2, 384);
 }
 
-TEST_F(CtlDialogTest, DialogsOfOnePageProcLookAlikeAndTheirMasksDiffer) {
+TEST_F(CtlDialogTest, DialogsOfOneSlotLookAlikeInEveryRunAndTheirMasksDiffer) {
     const CtlDialogState a = State(MakeDialog(0));
     const CtlDialogState b = State(MakeDialog(0));
     EXPECT_EQ(CtlArtFileId(a.base), CtlArtFileId(b.base));
@@ -255,6 +255,26 @@ TEST_F(CtlDialogTest, DialogsOfOnePageProcLookAlikeAndTheirMasksDiffer) {
         EXPECT_NE(CtlArtFileId(s.mask), 0u);
         EXPECT_NE(CtlArtFileId(s.mask), CtlArtFileId(s.mask2));
         EXPECT_EQ(s.borderType, 1u);
+    }
+    // The look is drawn from the slot's child code alone: these files, in
+    // every run and every build, whichever page proc the dialog has.
+    const struct {
+        uint32_t childCode;
+        uint32_t base, mask, mask2, wipe;
+    } cases[] = {
+        {5, 0, 3, 2, 1},
+        {40, 0, 4, 1, 1},
+    };
+    for (const auto& c : cases) {
+        for (FrameProc page : {UiTestPageProc, UiTestOtherPageProc}) {
+            const uint32_t dialog = CtlDialogCreate(m_parent, 0, c.childCode, 0, page, nullptr);
+            const CtlDialogState s = State(dialog);
+            EXPECT_EQ(CtlArtFileId(s.base), CtlDialogBackgroundBaseFile(c.base)) << c.childCode;
+            EXPECT_EQ(CtlArtFileId(s.mask), CtlDialogBackgroundMaskFile(c.mask)) << c.childCode;
+            EXPECT_EQ(CtlArtFileId(s.mask2), CtlDialogBackgroundMaskFile(c.mask2)) << c.childCode;
+            EXPECT_EQ(CtlArtFileId(s.wipe), CtlDialogBackgroundWipeFile(c.wipe)) << c.childCode;
+            FrameDestroy(dialog);
+        }
     }
 }
 

@@ -270,6 +270,21 @@ TEST_F(MapLoaderTest, ProgressIsAtLeastAHalfAfterFifteenMinutesOfNothingAndNever
     EXPECT_GE(loader.GetProgress(), 0.99f);
 }
 
+// A load that is done shows the whole bar, also when the model stage ended
+// on its time short of its estimate and the agents had no assets to count.
+TEST_F(MapLoaderTest, AFinishedLoadShowsAllOfItsBar) {
+    Begin(0);
+    host.tracker.finished = true;
+    host.modelsTotal = 40;
+    host.modelsLoaded = 10;
+    ASSERT_TRUE(RunTo(CMapLoader::STATE_AGENT_STREAM, 100000));
+    EXPECT_LT(loader.GetModelEstimate(), 1.0f);
+    EXPECT_LT(loader.GetProgress(), 0.99f);
+    ASSERT_TRUE(RunTo(CMapLoader::STATE_READY_WAIT));
+    ASSERT_TRUE(RunTo(CMapLoader::STATE_READY));
+    EXPECT_FLOAT_EQ(loader.GetProgress(), 1.0f);
+}
+
 TEST_F(MapLoaderTest, TheDownloadCountsFilesFromTheLoadsStartAndWeighsFiftyAgainstTheRest) {
     host.tracker.done = 2;  // done before this load began
     host.tracker.total = 22;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "Core/Basics/Str.h"
 #include "Vara/World/Debug/EvalTrace.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -64,6 +65,31 @@ TEST_F(EvalTraceTest, AClearEmptiesTheCollectionWhileLinesKeepReachingTheChat) {
     EXPECT_EQ(Collected(), u"    two\n\n");
     EvalTraceClientContext()->Clear();
     EXPECT_EQ(Collected(), u"");
+}
+
+// A trace that runs for hours keeps only its newest lines, whole: the
+// collection stays within its bound and ends with the last line.
+TEST_F(EvalTraceTest, TheCollectionKeepsTheNewestWholeLinesWithinItsBound) {
+    for (int i = 0; i < 6000; i += 100) {
+        std::string messages;
+        for (int j = i; j < i + 100; ++j) {
+            char16_t line[32];
+            StrPrintf(line, 32, u"step %d", j);
+            messages += MsgPeerWriter(945).Packed(0).String(line).Bytes();
+        }
+        ASSERT_TRUE(Feed(messages));
+    }
+    const std::u16string text = Collected();
+    EXPECT_LE(text.size() + 1, EVAL_TRACE_MAX_CHARS);
+    EXPECT_GT(text.size() + 1, EVAL_TRACE_MAX_CHARS - 32) << "only what had to go went";
+    EXPECT_EQ(text.substr(0, 4), u"    ") << "the first line kept is whole";
+    EXPECT_EQ(text.substr(text.size() - 14), u"    step 5999\n");
+    EXPECT_EQ(text.find(u"    step 0\n"), std::u16string::npos);
+    EXPECT_EQ(m_chat.lines, 6000);
+    // One line longer than the whole collection keeps its end.
+    EvalTraceClientContext()->AppendLine(std::u16string(EVAL_TRACE_MAX_CHARS + 10, u'y').c_str());
+    EXPECT_EQ(Collected().size() + 1, EVAL_TRACE_MAX_CHARS);
+    EXPECT_EQ(Collected().back(), u'\n');
 }
 
 TEST_F(EvalTraceTest, TextsAtTheLimitArriveWholeAndLongerOnesAreRefused) {

@@ -59,8 +59,9 @@ protected:
         WldMsgsStartup();
         m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
         ASSERT_TRUE(m_conn->Setup().IsSuccess());
-        // Another test may have put its own query in place since start-up.
-        WldCharWorldStartup();
+        // The world's own query, as its start-up installed it: no earlier
+        // test of the process may have left another in its place.
+        ASSERT_EQ(&CharWorld(), static_cast<const ICharWorldQuery*>(&WldCharWorldGet()));
 
         CContentPackBuilder& pack = m_writer.Pack();
         for (const MapCase& map : MAPS)

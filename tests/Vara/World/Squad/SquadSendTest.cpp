@@ -8,6 +8,7 @@
 
 #include "Vara/Char/CharWorld.h"
 #include "Vara/World/Squad/SquadSend.h"
+#include "tests/Vara/Char/CharWorldQueryScope.h"
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 
 namespace {
@@ -47,10 +48,10 @@ protected:
     SquadSendTest() : WorldRequestTest(SquadPeerSchema()) {}
     void SetUp() override {
         WorldRequestTest::SetUp();
-        CharSetWorldQuery(&m_flags);
+        m_worldQuery.Install(&m_flags);
     }
     void TearDown() override {
-        CharSetWorldQuery(nullptr);
+        m_worldQuery.Restore();
         WorldRequestTest::TearDown();
     }
     std::vector<std::string> SendAll(std::vector<bool>* results) {
@@ -66,6 +67,7 @@ protected:
         });
     }
     CAccountFlags m_flags;
+    CCharWorldQueryScope m_worldQuery;
 };
 
 TEST_F(SquadSendTest, EachRequestCarriesItsFieldsWhenBothFlagsAreSet) {
@@ -95,10 +97,9 @@ TEST_F(SquadSendTest, WithoutFlag32NothingGoesEvenWithFlag33) {
 
 TEST(SquadSendOffline, WithoutAGameConnectionNothingIsSent) {
     CAccountFlags flags;
-    CharSetWorldQuery(&flags);
+    CCharWorldQueryScope worldQuery(&flags);
     EXPECT_FALSE(SquadSendFlag(1));
     EXPECT_FALSE(SquadSendId(3));
-    CharSetWorldQuery(nullptr);
 }
 
 }  // namespace

@@ -31,9 +31,10 @@ struct Sink : ISocketNotify, ISocketNotifyFactory {
     }
     void OnWriteState(ISocket*, const uint32_t*) override {}
     ISocketNotify* CreateNotify(ISocket*, const SocketConnectInfo&) override { return this; }
-    void Release() override {}
+    void Release() override { released = true; }
     std::atomic<uint64_t> received{0};
     std::atomic<bool> closed{false};
+    std::atomic<bool> released{false};  // by the listener, on its thread
 };
 
 // Keeps the connecting side's socket.
@@ -44,7 +45,7 @@ struct Source : ISocketNotify {
         return true;
     }
     void OnConnectFailed(const SocketConnectInfo&) override { failed = true; }
-    void OnClose(ISocket*) override {}
+    void OnClose(ISocket*) override { closed = true; }
     bool OnRead(ISocket*, uint32_t, const uint8_t*, uint32_t* processed) override {
         *processed = 0;
         return true;
@@ -52,6 +53,7 @@ struct Source : ISocketNotify {
     void OnWriteState(ISocket*, const uint32_t*) override {}
     std::atomic<ISocket*> socket{nullptr};
     std::atomic<bool> failed{false};
+    std::atomic<bool> closed{false};
 };
 
 void Throughput_Vl(benchmark::State& state) {
@@ -77,12 +79,15 @@ void Throughput_Vl(benchmark::State& state) {
             std::this_thread::yield();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ROUND_BYTES);
+    // Both notify objects live on this stack: the pool's threads tell both
+    // sides' close, and the listener's thread releases its factory, after
+    // the calls here return; the benchmark waits for all three.
     socket->Close();
     socket->Release();
-    while (!sink.closed)
-        std::this_thread::yield();
     listener->Close();
     listener->Release();
+    while (!sink.closed || !source.closed || !sink.released)
+        std::this_thread::yield();
 }
 
 void Throughput_Peer(benchmark::State& state) {

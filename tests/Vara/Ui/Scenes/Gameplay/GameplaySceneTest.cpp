@@ -575,11 +575,12 @@ TEST_F(GameplayActionTest, ThePrimarySkillRepeatsWhileHeld) {
 }
 
 TEST_F(GameplayActionTest, WithBothButtonsTheLeftReleaseMovesRatherThanStops) {
+    // The frame layer's buttons: 0 left, 2 right (1 is the middle one).
     SceneMouse(FRAME_MSG_MOUSE_DOWN, 0, 500, 400, 1);
-    SceneMouse(FRAME_MSG_MOUSE_DOWN, 1, 500, 400, 3);
-    EXPECT_EQ(m_game.Count("move 1 down"), 1u);
+    SceneMouse(FRAME_MSG_MOUSE_DOWN, 2, 500, 400, 5);
+    EXPECT_EQ(m_game.Count("move 2 down"), 1u);
     m_game.calls.clear();
-    SceneMouse(FRAME_MSG_MOUSE_UP, 0, 500, 400, 2);
+    SceneMouse(FRAME_MSG_MOUSE_UP, 0, 500, 400, 4);
     EXPECT_EQ(m_game.calls, std::vector<std::string>{"move 0 up"});
 }
 

@@ -158,6 +158,30 @@ TEST_F(GpGroundWorldTest, SightRaysAndTheFootprintAskTheCollisionScene) {
     EXPECT_EQ(bare.Decal(), DECAL_ID_INVALID);
 }
 
+// The pick, the ground search and the line of sight see the whole static
+// world: the obstacle's top is picked and found, and it blocks the sight
+// to the terrain under it; the rim rays' layers leave obstacles out.
+TEST_F(GpGroundWorldTest, ThePickTheSearchAndTheSightSeeObstaclesOfTheStaticWorld) {
+    const float* obstacle = m_fixture.obstacles[0].translate;
+    // The obstacle's top face lies 64 units above its centre (up is -z).
+    const float top = obstacle[2] - 64;
+    const Coord3f terrain = Ground(obstacle[0], obstacle[1]);
+    ASSERT_GT(terrain.z, top + 1) << "the obstacle stands above the terrain";
+    Point(obstacle[0], obstacle[1]);
+    Coord3f point, normal;
+    ASSERT_TRUE(m_world->PickGround(&point, &normal));
+    EXPECT_NEAR(point.z, top, 0.5f);
+    ASSERT_TRUE(m_world->SearchGround({obstacle[0], obstacle[1], top - 10}, 100, &point));
+    EXPECT_NEAR(point.z, top, 0.5f);
+    Coord3f blocking{0, 0, 0};
+    EXPECT_FALSE(m_world->LineOfSight({obstacle[0], obstacle[1], top - 300}, terrain, true, &blocking));
+    EXPECT_NEAR(blocking.z, top, 0.5f);
+    Coord3f hit;
+    ASSERT_TRUE(m_world->CastRay({obstacle[0], obstacle[1], top - 300}, {obstacle[0], obstacle[1], terrain.z + 300},
+                                 GP_GROUND_RAY_MASK, &hit));
+    EXPECT_NEAR(hit.z, terrain.z, 0.5f);
+}
+
 // For a decal manager in a render frame (z turned over) the area's decal
 // lies at the area's centre turned over, its box's third axis pointing up
 // out of the ground there (-z), and it keeps the area's size.

@@ -1,5 +1,6 @@
 // The text tools as a user runs them: vl2-datagen writes the six-language
-// data set into a folder, vl2-text decodes notations with it.
+// data set into a folder, vl2-text decodes notations with it. vl2-datagen
+// writes the content records too, so the case is the content layer's.
 
 #include <gtest/gtest.h>
 

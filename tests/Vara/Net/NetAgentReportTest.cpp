@@ -1,5 +1,6 @@
 // The client's agent reports over the real game connection, read by the
-// loopback game peer by field lists of its own.
+// loopback game peer by field lists of its own (the agents are the engine's,
+// the connection the game's: the case is the game layer's).
 
 #include "Engine/Agent/AgChannel.h"
 #include "Engine/Agent/AgConnSender.h"

@@ -1,0 +1,121 @@
+// The program's chat log: the sinks of the world contexts, the progression
+// managers, the skill bar and the combat log, decoded and written out.
+
+#include "Vara/Main/MainChat.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Char/Cli/CharCliCollections.h"
+#include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/World/Frame/WldChat.h"
+
+namespace {
+
+// A line on its way through the decoder.
+struct PendingLine {
+    uint32_t channel;
+    uint32_t kind;
+    uint32_t textId;  // 0: the coded text names no single id
+};
+
+constinit bool s_chatStarted = false;
+TArray<PendingLine*> s_pending;
+
+void Write(const PendingLine& line, const char16_t* text) {
+    char utf8[1024];
+    if (text && text[0])
+        StrConvertWideToUtf8(utf8, text, sizeof utf8);
+    else if (line.textId)
+        StrPrintf(utf8, sizeof utf8, "text %u", line.textId);
+    else
+        StrCopy(utf8, "(a text this build lacks)", sizeof utf8);
+    ConsoleLine(CONSOLE_OUT, "Vl2: chat (channel %u, kind %u): %s", line.channel, line.kind, utf8);
+    LogPrintfA(LOG_DEBUG, "chat (channel %u, kind %u): %s", line.channel, line.kind, utf8);
+}
+
+void Decoded(void* param, const char16_t* text) {
+    auto* line = static_cast<PendingLine*>(param);
+    for (unsigned i = 0; i < s_pending.Count(); ++i)
+        if (s_pending[i] == line) {
+            s_pending.RemoveAt(i);
+            break;
+        }
+    Write(*line, text);
+    MemDelete(line);
+}
+
+void AddCoded(uint32_t channel, uint32_t kind, const char16_t* coded, uint32_t textId) {
+    if (!s_chatStarted)
+        return;
+    const PendingLine line = {channel, kind, textId};
+    // Only valid coded text is decoded; without a string source there is
+    // nothing to decode it with.
+    if (!coded || !coded[0] || !TextValidateCoded(coded) || !TextGetSource()) {
+        Write(line, nullptr);
+        return;
+    }
+    auto* pending = MemNew<PendingLine>(MemCategoryGetUI(), line);
+    s_pending.Add(pending);
+    TextDecodeAsync(TextCoded(coded), &Decoded, pending);
+}
+
+class CWorldChat final : public IWldChat, public CharClient::ICharChatLines {
+public:
+    void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t* literal) override {
+        if (literal && s_chatStarted) {
+            Write(PendingLine{channel, kind, 0}, literal);
+            return;
+        }
+        ::AddCoded(channel, kind, coded.words, 0);
+    }
+    void AddMessage(uint32_t textId, uint32_t channel, uint32_t displayType) override {
+        MainChatAddText(channel, displayType, textId);
+    }
+    void AddText(uint32_t channel, TextCoded text) override { ::AddCoded(channel, 0, text.words, 0); }
+};
+CWorldChat s_chat;
+
+void SkillLine(uint32_t channel, uint32_t kind, uint32_t textId) { MainChatAddText(channel, kind, textId); }
+
+// The combat log's lines are of kind 1 on the combat channel.
+constexpr uint32_t COMBAT_CHAT_CHANNEL = 4;
+void CombatLine(uint32_t kind, const char16_t* codedText) { AddCoded(COMBAT_CHAT_CHANNEL, kind, codedText, 0); }
+
+}  // namespace
+
+void MainChatAddText(uint32_t channel, uint32_t kind, uint32_t textId) {
+    if (s_chatStarted && textId)
+        AddCoded(channel, kind, TextEncodeStr(textId).words, textId);
+}
+
+void MainChatStart() {
+    if (s_chatStarted)
+        return;
+    s_chatStarted = true;
+    WldSetChat(&s_chat);
+    CharClient::CharSetChatLines(&s_chat);
+    CharClient::CharCliSetSkillChatSink(&SkillLine);
+    CharClient::CombatLogSetChatSink(&CombatLine);
+}
+
+void MainChatStop() {
+    if (!s_chatStarted)
+        return;
+    s_chatStarted = false;
+    WldSetChat(nullptr);
+    CharClient::CharSetChatLines(nullptr);
+    CharClient::CharCliSetSkillChatSink(nullptr);
+    CharClient::CombatLogSetChatSink(nullptr);
+    for (PendingLine* line : s_pending) {
+        TextDecodeCancel(&Decoded, line);
+        MemDelete(line);
+    }
+    s_pending.Free();
+}

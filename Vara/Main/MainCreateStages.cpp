@@ -1,0 +1,240 @@
+// The character-create steps' panels and the choices they hold.
+
+#include "Vara/Main/MainCreateStages.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlEdit.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/UiConst.h"
+
+namespace {
+
+// The scene's own answers before anything is chosen.
+constexpr MainCreateChoices CREATE_DEFAULTS = {2, 0, 1, {}, {}, 0, {}};
+
+constinit MainCreateChoices s_choices = CREATE_DEFAULTS;
+using LineSink = void (*)(const char* text);
+constinit LineSink s_stageLine = nullptr;
+// The name step's edit line while it stands.
+constinit uint32_t s_nameEdit = 0;
+
+constexpr uint32_t STEP_BIOGRAPHY_LAST = SCN_CHAR_CREATE_STEP_BIOGRAPHY + MAIN_CREATE_ANSWERS - 1;
+constexpr const char* RACES[] = {"Pellik", "Grovak", "Marren", "Vessk", "Thornel"};
+constexpr const char* SEXES[] = {"Male", "Female"};
+// The professions whose creation sequences the content has (1 to 8).
+constexpr const char* PROFESSION_NAMES[] = {"Guardian", "Warrior",     "Engineer",    "Ranger",
+                                            "Thief",    "Stormcaller", "Illusionist", "Necromancer"};
+constexpr uint32_t PROFESSIONS = sizeof PROFESSION_NAMES / sizeof PROFESSION_NAMES[0];
+constexpr const char* HEIGHTS[] = {"Short", "Middling", "Tall"};
+// The body slider runs from 0 to 15 (a summary with more is refused).
+constexpr uint8_t HEIGHT_VALUES[] = {4, 8, 12};
+constexpr uint32_t APPEARANCE_HEIGHT = 28;
+constexpr const char* ANSWERS[] = {"First answer", "Second answer", "Third answer"};
+
+constexpr float STAGE_BUTTON_WIDTH = 150;
+constexpr float STAGE_BUTTON_HEIGHT = 30;
+constexpr float STAGE_BUTTON_GAP = 8;
+constexpr float EDIT_WIDTH = 260;
+constexpr uint32_t CHOICE_COLOR = 0xFFA0A0A0;
+constexpr uint32_t CHOSEN_COLOR = 0xFFFFFFFF;
+constexpr uint32_t STAGE_MOUSE_INPUT = 0x11F;
+
+void StageSay(const char* text) {
+    if (s_stageLine)
+        s_stageLine(text);
+}
+
+// A coded text of a text id with the literal as its parameter.
+void StageLiteralText(TArray<char16_t>* out, const char* literal) {
+    char16_t wide[64];
+    StrConvertUtf8ToWide(wide, literal, 64);
+    TextSetBufferStrWithParams(out, UI_TEXT_LITERAL_LINE,
+                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{wide})});
+}
+
+// What a step offers, by name, and which of them is chosen now.
+unsigned Offers(uint32_t step, const char** names, unsigned most) {
+    unsigned count = 0;
+    const auto add = [&](const char* name) {
+        if (count < most)
+            names[count++] = name;
+    };
+    switch (step) {
+    case SCN_CHAR_CREATE_STEP_RACE: for (const char* race : RACES) add(race); break;
+    case SCN_CHAR_CREATE_STEP_SEX: for (const char* sex : SEXES) add(sex); break;
+    case SCN_CHAR_CREATE_STEP_PROFESSION:
+        for (const char* profession : PROFESSION_NAMES)
+            add(profession);
+        break;
+    case SCN_CHAR_CREATE_STEP_APPEARANCE: for (const char* height : HEIGHTS) add(height); break;
+    default:
+        if (step >= SCN_CHAR_CREATE_STEP_BIOGRAPHY && step <= STEP_BIOGRAPHY_LAST)
+            for (const char* answer : ANSWERS)
+                add(answer);
+        break;
+    }
+    return count;
+}
+
+int32_t Chosen(uint32_t step) {
+    switch (step) {
+    case SCN_CHAR_CREATE_STEP_RACE: return static_cast<int32_t>(s_choices.race);
+    case SCN_CHAR_CREATE_STEP_SEX: return static_cast<int32_t>(s_choices.sex);
+    case SCN_CHAR_CREATE_STEP_PROFESSION: return static_cast<int32_t>(s_choices.profession) - 1;
+    case SCN_CHAR_CREATE_STEP_APPEARANCE:
+        for (unsigned i = 0; i < sizeof HEIGHT_VALUES; ++i)
+            if (s_choices.appearance[APPEARANCE_HEIGHT] == HEIGHT_VALUES[i])
+                return static_cast<int32_t>(i);
+        return -1;
+    default: {
+        const uint32_t question = step - SCN_CHAR_CREATE_STEP_BIOGRAPHY;
+        return question < s_choices.answerCount ? s_choices.answers[question] : -1;
+    }
+    }
+}
+
+void Choose(uint32_t step, uint32_t index) {
+    switch (step) {
+    case SCN_CHAR_CREATE_STEP_RACE: s_choices.race = index; break;
+    case SCN_CHAR_CREATE_STEP_SEX: s_choices.sex = index; break;
+    case SCN_CHAR_CREATE_STEP_PROFESSION: s_choices.profession = index + 1; break;
+    case SCN_CHAR_CREATE_STEP_APPEARANCE: s_choices.appearance[APPEARANCE_HEIGHT] = HEIGHT_VALUES[index]; break;
+    default: {
+        const uint32_t question = step - SCN_CHAR_CREATE_STEP_BIOGRAPHY;
+        s_choices.answers[question] = static_cast<uint8_t>(index);
+        // The answers run without a gap: an earlier question left open
+        // keeps its first answer.
+        for (uint32_t earlier = s_choices.answerCount; earlier < question; ++earlier)
+            s_choices.answers[earlier] = 0;
+        if (s_choices.answerCount <= question)
+            s_choices.answerCount = question + 1;
+        break;
+    }
+    }
+}
+
+// A step's panel: its offers in a row in the middle of the panel, or the
+// name's edit line.
+class CStagePanel final : public CCtlController {
+public:
+    void OnCreate(void* param) override {
+        m_host = static_cast<ICharCreateHost*>(param);
+        m_step = FrameGetChildCode(m_frameId);
+        if (m_step == SCN_CHAR_CREATE_STEP_NAME) {
+            m_count = 0;
+            const uint32_t edit = FrameCreate(m_frameId, 0, 0, CtlEditProc, nullptr);
+            FrameSetMouseInput(edit, STAGE_MOUSE_INPUT);
+            CtlEditSetText(edit, s_choices.name);
+            s_nameEdit = edit;
+            return;
+        }
+        const char* names[PROFESSIONS];
+        m_count = Offers(m_step, names, PROFESSIONS);
+        for (unsigned i = 0; i < m_count; ++i) {
+            TArray<char16_t> label;
+            StageLiteralText(&label, names[i]);
+            const uint32_t button = FrameCreate(m_frameId, 0, i, CtlTextBtnProc, label.Data());
+            CtlTextBtnSetFont(button, 1);
+            FrameSetMouseInput(button, STAGE_MOUSE_INPUT);
+        }
+        Paint();
+    }
+    void OnDestroy() override {
+        if (m_step == SCN_CHAR_CREATE_STEP_NAME && s_nameEdit && FrameGetChild(m_frameId, 0) == s_nameEdit) {
+            MainCreateStagesChoices();
+            s_nameEdit = 0;
+        }
+    }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{record->maxWidth, record->maxHeight}; }
+    // The offers stand along the bottom of the panel, under the doll and
+    // clear of the scene's rotation handle above them.
+    void OnArrange(FrameArrangeRecord* record) override {
+        if (m_step == SCN_CHAR_CREATE_STEP_NAME) {
+            FrameSetPosSize(FrameGetChild(m_frameId, 0), Coord2f{(record->width - EDIT_WIDTH) / 2, STAGE_BUTTON_GAP},
+                            Coord2f{EDIT_WIDTH, STAGE_BUTTON_HEIGHT});
+            return;
+        }
+        // As many in a row as fit; the first row on top.
+        const unsigned perRow = record->width > STAGE_BUTTON_WIDTH
+                                    ? static_cast<unsigned>((record->width + STAGE_BUTTON_GAP) / (STAGE_BUTTON_WIDTH + STAGE_BUTTON_GAP))
+                                    : 1;
+        const unsigned rows = m_count ? (m_count + perRow - 1) / perRow : 0;
+        for (unsigned i = 0; i < m_count; ++i) {
+            const unsigned row = i / perRow, column = i % perRow;
+            const unsigned inRow = m_count - row * perRow < perRow ? m_count - row * perRow : perRow;
+            const float rowWidth = inRow * STAGE_BUTTON_WIDTH + (inRow - 1) * STAGE_BUTTON_GAP;
+            const float x = (record->width - rowWidth) / 2 + column * (STAGE_BUTTON_WIDTH + STAGE_BUTTON_GAP);
+            const float y = STAGE_BUTTON_GAP + (rows - 1 - row) * (STAGE_BUTTON_HEIGHT + STAGE_BUTTON_GAP);
+            FrameSetPosSize(FrameGetChild(m_frameId, i), Coord2f{x, y}, Coord2f{STAGE_BUTTON_WIDTH, STAGE_BUTTON_HEIGHT});
+        }
+    }
+    void OnFrameMsg(uint32_t msgId, void* in, void*) override {
+        if (msgId == FRAME_MSG_SHOW && m_step == SCN_CHAR_CREATE_STEP_NAME && in) {
+            // The name step takes the keyboard as it shows.
+            if (const uint32_t edit = FrameGetChild(m_frameId, 0))
+                FrameSetFocus(edit);
+            return;
+        }
+        if (msgId != FRAME_MSG_NOTIFY)
+            return;
+        auto* record = static_cast<FrameNotifyRecord*>(in);
+        if (record->notifyId != CTL_TEXT_BTN_NOTIFY_CLICKED || record->childCode >= m_count)
+            return;
+        record->handled = 1;
+        Choose(m_step, record->childCode);
+        Paint();
+        const char* names[PROFESSIONS];
+        Offers(m_step, names, PROFESSIONS);
+        char text[160];
+        StrPrintf(text, sizeof text, "Vl2: character create step %u of %u: %s chosen", m_step + 1,
+                  SCN_CHAR_CREATE_STEPS, names[record->childCode]);
+        StageSay(text);
+        // The scene rebuilds the doll from the choice.
+        if (m_host)
+            m_host->OnChoiceChanged();
+    }
+
+private:
+    void Paint() {
+        const int32_t chosen = Chosen(m_step);
+        for (unsigned i = 0; i < m_count; ++i)
+            CtlTextBtnSetColor(FrameGetChild(m_frameId, i),
+                               static_cast<int32_t>(i) == chosen ? CHOSEN_COLOR : CHOICE_COLOR);
+    }
+
+    ICharCreateHost* m_host = nullptr;
+    uint32_t m_step = 0;
+    unsigned m_count = 0;
+};
+
+void StagePanelProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CStagePanel>::Proc(hdr, in, out); }
+
+}  // namespace
+
+const MainCreateChoices& MainCreateStagesChoices() {
+    // The name is what the name step's edit line holds now.
+    if (s_nameEdit && FrameIsValid(s_nameEdit)) {
+        char16_t name[SCN_CHAR_NAME_CHARS] = {};
+        CtlEditGetText(s_nameEdit, SCN_CHAR_NAME_CHARS, name);
+        StrCopy(s_choices.name, name, SCN_CHAR_NAME_CHARS);
+    }
+    return s_choices;
+}
+
+void MainCreateStagesStart(void (*line)(const char* text)) {
+    s_choices = CREATE_DEFAULTS;
+    s_stageLine = line;
+    s_nameEdit = 0;
+    for (uint32_t step = 0; step < SCN_CHAR_CREATE_STEPS; ++step)
+        ScnCharCreateSetPanel(step, StagePanelProc);
+}
+
+void MainCreateStagesStop() {
+    for (uint32_t step = 0; step < SCN_CHAR_CREATE_STEPS; ++step)
+        ScnCharCreateSetPanel(step, nullptr);
+    s_nameEdit = 0;
+    s_stageLine = nullptr;
+}

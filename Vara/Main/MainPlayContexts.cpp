@@ -1,0 +1,168 @@
+// The chat log, commerce, the map portal loader, loot, the PvP game and
+// the story instance's check in the view's lifecycle.
+
+#include "Vara/Main/MainPlayContexts.h"
+
+#include "Core/Platform/Common/Console.h"
+#include "Engine/Event/Evt.h"
+#include "Services/File3/File.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliQuest.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Main/MainChat.h"
+#include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainPlayWatch.h"
+#include "Vara/Main/MainPortalLoader.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/View/ViewSlots.h"
+#include "Vara/World/Commerce/CommerceContext.h"
+#include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
+
+namespace {
+
+// The interface's loot options: UI flag 1 lets the interact action loot
+// nearby, UI flag 2 adds flag 2 to every open request.
+constexpr unsigned UI_FLAG_INTERACT_LOOTS = 1;
+constexpr unsigned UI_FLAG_LOOT_OPEN_FLAG_2 = 2;
+
+void ApplyLootOptions() {
+    LootClient::CContext* loot = LootClient::LootClientContext();
+    const Ui::CContext* ui = UiContextGet();
+    if (loot && ui)
+        loot->SetInterfaceOptions(ui->IsUiFlagSet(UI_FLAG_INTERACT_LOOTS), ui->IsUiFlagSet(UI_FLAG_LOOT_OPEN_FLAG_2));
+}
+
+class CLootOptions final : public IUiManagerNotify {
+public:
+    void Listen(bool on) {
+        Ui::CContext* ui = UiContextGet();
+        if (!ui || on == m_listening)
+            return;
+        if (on)
+            ui->AddNotify(this);
+        else
+            ui->RemoveNotify(this);
+        m_listening = on;
+    }
+    void OnUiFlagChanged(unsigned flag, bool) override {
+        if (flag == UI_FLAG_INTERACT_LOOTS || flag == UI_FLAG_LOOT_OPEN_FLAG_2)
+            ApplyLootOptions();
+    }
+    void OnLocalImported() override { ApplyLootOptions(); }
+
+private:
+    bool m_listening = false;
+};
+CLootOptions s_lootOptions;
+
+void ChatLife(void*, View::ViewLifecycle op) {
+    if (op == View::LIFE_START)
+        MainChatStart();
+    else if (op == View::LIFE_STOP)
+        MainChatStop();
+}
+
+void CommerceLife(void*, View::ViewLifecycle op) {
+    CommerceCommon::CCommerceContext* commerce = CommerceContext();
+    if (!commerce)
+        return;
+    if (op == View::LIFE_START)
+        commerce->RegisterWithPortal();
+    else if (op == View::LIFE_STOP)
+        commerce->UnregisterFromPortal();
+}
+
+void LootLife(void*, View::ViewLifecycle op) {
+    LootClient::CContext* loot = LootClient::LootClientContext();
+    if (!loot)
+        return;
+    switch (op) {
+    case View::LIFE_GAME_JOINED:
+        ApplyLootOptions();
+        s_lootOptions.Listen(true);
+        break;
+    case View::LIFE_GAME_LEFT:
+    case View::LIFE_LOGGED_OUT:
+        // What the game server announced goes with it; the context keeps
+        // hearing the input actions.
+        loot->ShutDown();
+        loot->StartUp();
+        s_lootOptions.Listen(false);
+        break;
+    default: break;
+    }
+}
+
+void PvpLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (PvpVaraClient::CContext* pvp = PvpVaraClientContext()) {
+        pvp->ResetVara();
+        pvp->ClearTeams();
+    }
+}
+
+void CharLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_ENTER_GAME)
+        return;
+    MainPlayWatchGameEntered();
+    CharClient::CContext* characters = CharClientContext();
+    if (CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr)
+        player->GetQuestMgr().CheckStoryInstanceGoal();
+}
+
+struct PlayContextFill {
+    View::ViewContextId id;
+    View::ViewLifecycleFn fn;
+};
+
+constexpr PlayContextFill PLAY_CONTEXT_FILLS[] = {
+    {View::CTX_CHAT, ChatLife},       {View::CTX_COMMERCE, CommerceLife},
+    {View::CTX_LOOT, LootLife},       {View::CTX_PVP_VARA, PvpLife},
+    {View::CTX_CHAR, CharLife},       {View::CTX_MAP_PORTAL_LOADER, MainPortalLoaderLife},
+};
+
+}  // namespace
+
+void MainPlayContextsInstall() {
+    for (const PlayContextFill& fill : PLAY_CONTEXT_FILLS)
+        View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
+    View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, MainPortalLoaderStep, nullptr);
+}
+
+void MainPlayContextsRemove() {
+    for (const PlayContextFill& fill : PLAY_CONTEXT_FILLS)
+        View::ViewSetContextSlot(fill.id, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, nullptr, nullptr);
+    s_lootOptions.Listen(false);
+    MainChatStop();
+}
+
+bool MainPlayLoadContent() {
+    Content::CContext* content = ContentContext();
+    if (!content)
+        return true;
+    for (unsigned file = 0; file < CONTENT_COMMON_FILES; ++file)
+        if (!FileExistsArchiveId(nullptr, ContentCommonFileId(file), 0)) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: the build holds no game content: the world has no records");
+            return true;
+        }
+    // Packs that cannot be read end the client (a repair fetches them
+    // again); the view goes on to its end meanwhile.
+    if (!content->LoadCommon(0, nullptr)) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the game content cannot be read (run with -repair): the client ends");
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        EvtPostQuitEvent();
+        return true;
+    }
+    unsigned skills = 0;
+    uint32_t cursor = 0;
+    while (content->GetNext(Content::CONTENT_TYPE_SKILL, &cursor))
+        ++skills;
+    ConsoleLine(CONSOLE_OUT, "Vl2: the game content is loaded: %u skill%s", skills, skills == 1 ? "" : "s");
+    return true;
+}

@@ -1,0 +1,171 @@
+// The play's lines of skills, loot and the game's leaving.
+
+#include "Vara/Main/MainPlayWatch.h"
+
+#include "Core/Basics/Str.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Core/Basics/StrGuid.h"
+#include "Vara/World/Commerce/CommerceContext.h"
+#include "Vara/World/Item/ItCliContext.h"
+#include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
+
+namespace {
+
+using CharClient::CCharacter;
+
+class CPlayWatch final : public CharClient::IContextNotify,
+                         public CharClient::ICharacterNotify,
+                         public LootClient::IContextNotify,
+                         public CommerceCommon::ICommerceContextNotify {
+public:
+    void Start(MainPlayWatchSink sink) {
+        m_sink = sink;
+        if (CharClient::CContext* characters = CharClientContext()) {
+            characters->AddNotify(this);
+            Follow(characters->GetControlledCharacter());
+        }
+        m_loot = LootClient::LootClientContext();
+        if (m_loot)
+            m_loot->RegisterNotify(this);
+        m_commerce = CommerceContext();
+        if (m_commerce)
+            m_commerce->AddNotify(this);
+    }
+    void Stop() {
+        Follow(nullptr);
+        if (CharClient::CContext* characters = CharClientContext())
+            characters->RemoveNotify(this);
+        if (m_loot)
+            m_loot->UnregisterNotify(this);
+        m_loot = nullptr;
+        if (m_commerce)
+            m_commerce->RemoveNotify(this);
+        m_commerce = nullptr;
+        m_sink = nullptr;
+    }
+    void Say(const char* line) const {
+        if (m_sink)
+            m_sink(line);
+    }
+
+    // ---- The controlled character ----
+    void OnControlledCharacterChanged(CCharacter*) override {
+        CharClient::CContext* characters = CharClientContext();
+        Follow(characters ? characters->GetControlledCharacter() : nullptr);
+    }
+    void OnCharacterRemoved(CCharacter* character) override {
+        if (character == m_followed)
+            Follow(nullptr);
+    }
+    void OnCharacterDestroyed(CCharacter* character) override {
+        if (character == m_followed)
+            Follow(nullptr);
+    }
+    // The local order of a predicted use begins.
+    void OnCharacterEvent111(CCharacter*, uint32_t skill) override {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: skill: skill %u is used at once, ahead of the server", skill);
+        Say(line);
+    }
+    // The server's cast enters a phase.
+    void OnCharacterEvent116(CCharacter*, uint32_t target, uint32_t skill, uint32_t slot, uint32_t phase,
+                             uint32_t) override {
+        char line[128];
+        StrPrintf(line, sizeof line, "Vl2: skill: the server casts skill %u from slot %u at agent %u (phase %u)", skill,
+                  slot, target, phase);
+        Say(line);
+    }
+    // The server's cast is finished.
+    void OnCharacterEvent108(CCharacter*, uint32_t target, uint32_t skill, uint32_t, uint32_t) override {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: skill: the cast of skill %u at agent %u is finished", skill, target);
+        Say(line);
+    }
+    // The server's cast was interrupted.
+    void OnCharacterEvent102(CCharacter*, uint32_t target, uint32_t skill) override {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: skill: the cast of skill %u at agent %u is interrupted", skill, target);
+        Say(line);
+    }
+
+    // ---- Loot ----
+    void OnLootableAdded(LootClient::CLootable* lootable) override {
+        char line[128];
+        StrPrintf(line, sizeof line, "Vl2: loot: lootable %u of agent %u (type %u) announced", lootable->GetId(),
+                  lootable->GetAgentId(), lootable->GetLootType());
+        Say(line);
+    }
+    void OnLootOpened(LootClient::CLootable* lootable) override {
+        char line[128];
+        StrPrintf(line, sizeof line, "Vl2: loot: lootable %u opens with %u item%s, %u currenc%s and %u coins",
+                  lootable->GetId(), lootable->GetItemCount(), lootable->GetItemCount() == 1 ? "" : "s",
+                  lootable->GetCurrencyCount(), lootable->GetCurrencyCount() == 1 ? "y" : "ies", lootable->GetCoins());
+        Say(line);
+    }
+    void OnLootClosed(LootClient::CLootable* lootable) override {
+        char line[64];
+        StrPrintf(line, sizeof line, "Vl2: loot: lootable %u is closed", lootable->GetId());
+        Say(line);
+    }
+    void OnLootableRemoved(LootClient::CLootable* lootable) override {
+        char line[64];
+        StrPrintf(line, sizeof line, "Vl2: loot: lootable %u is gone", lootable->GetId());
+        Say(line);
+    }
+
+    // ---- The store ----
+    void OnStatus(const Guid& guid, uint32_t price, uint8_t status) override {
+        char text[40], line[128];
+        GuidToStr(guid, text, sizeof text);
+        StrPrintf(line, sizeof line, "Vl2: commerce: the store's record %s costs %u (status %u)", text, price, status);
+        Say(line);
+    }
+
+private:
+    void Follow(CCharacter* character) {
+        if (character == m_followed)
+            return;
+        if (m_followed)
+            m_followed->RemoveNotify(this);
+        m_followed = character;
+        if (m_followed)
+            m_followed->AddNotify(this);
+    }
+
+    MainPlayWatchSink m_sink = nullptr;
+    CCharacter* m_followed = nullptr;
+    LootClient::CContext* m_loot = nullptr;
+    CommerceCommon::CCommerceContext* m_commerce = nullptr;
+};
+CPlayWatch s_watch;
+
+}  // namespace
+
+void MainPlayWatchStart(MainPlayWatchSink sink) { s_watch.Start(sink); }
+void MainPlayWatchStop() { s_watch.Stop(); }
+
+namespace {
+
+void SayHeld(const char* when) {
+    const ItemClient::CContext* items = ItemClient::ItemClientContext();
+    unsigned pvpStates = 0;
+    if (const CharClient::CContext* characters = CharClientContext()) {
+        unsigned cursor = 0;
+        while (const CharClient::CPlayer* player = characters->PlayerIterate(&cursor))
+            pvpStates += player->GetPvpMgr() != nullptr;
+    }
+    const PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    char line[160];
+    StrPrintf(line, sizeof line, "Vl2: %s: %u item%s, %u PvP state%s, PvP game state %u", when,
+              items ? items->GetItemCount() : 0u, items && items->GetItemCount() == 1 ? "" : "s", pvpStates,
+              pvpStates == 1 ? "" : "s", pvp ? pvp->GetVaraState() : 0u);
+    s_watch.Say(line);
+}
+
+}  // namespace
+
+void MainPlayWatchGameEntered() { SayHeld("in the world"); }
+void MainPlayWatchGameLeft() { SayHeld("the game is left"); }

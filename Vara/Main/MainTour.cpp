@@ -1,0 +1,690 @@
+// The tour's script and its player.
+
+#include "Vara/Main/MainTour.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Engine/Event/Evt.h"
+#include "Engine/Frame/Frame.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Input/InputEvtOs.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainFrames.h"
+#include "Vara/Main/MainPick.h"
+#include "Vara/Main/MainUi.h"
+#include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/UiRoot.h"
+#include "Vara/View/ViewContext.h"
+
+namespace {
+
+// ---- The script ----
+
+constexpr unsigned TOUR_FILE_MOST_BYTES = 1u << 20;
+constexpr unsigned TOUR_LINE_CHARS = 512;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// One line's words: words are split by spaces; a quoted word keeps its
+// spaces ("\"" and "\\" inside it stand for the characters).
+struct Words {
+    static constexpr unsigned MOST = 8;
+    char word[MOST][TOUR_LINE_CHARS];
+    unsigned count = 0;
+    bool quoted[MOST] = {};
+};
+
+bool SplitWords(const char* line, Words* out, const char** error) {
+    out->count = 0;
+    const char* p = line;
+    for (;;) {
+        while (IsSpace(*p))
+            ++p;
+        if (!*p || *p == '#')
+            return true;
+        if (out->count == Words::MOST) {
+            *error = "too many words";
+            return false;
+        }
+        char* word = out->word[out->count];
+        unsigned length = 0;
+        out->quoted[out->count] = *p == '"';
+        if (*p == '"') {
+            ++p;
+            while (*p && *p != '"') {
+                if (*p == '\\' && (p[1] == '"' || p[1] == '\\'))
+                    ++p;
+                if (length + 1 < TOUR_LINE_CHARS)
+                    word[length++] = *p;
+                ++p;
+            }
+            if (*p != '"') {
+                *error = "a quote is not closed";
+                return false;
+            }
+            ++p;
+        } else {
+            while (*p && !IsSpace(*p) && *p != '#') {
+                if (length + 1 < TOUR_LINE_CHARS)
+                    word[length++] = *p;
+                ++p;
+            }
+        }
+        word[length] = 0;
+        ++out->count;
+    }
+}
+
+bool Number(const char* word, int32_t low, int32_t high, int32_t* out) {
+    if (!*word)
+        return false;
+    char* end = nullptr;
+    const long value = std::strtol(word, &end, 10);
+    if (*end || value < low || value > high)
+        return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
+// A number from -1 to 1, in thousandths.
+bool Unit(const char* word, int32_t* out) {
+    if (!*word)
+        return false;
+    char* end = nullptr;
+    const float value = std::strtof(word, &end);
+    if (*end || !(value >= -1.0f && value <= 1.0f))
+        return false;
+    *out = static_cast<int32_t>(std::lround(value * 1000.0f));
+    return true;
+}
+
+bool CopyText(const char* word, MainTourStep* step) {
+    if (StrLen(word) >= MAIN_TOUR_TEXT_CHARS)
+        return false;
+    StrCopy(step->text, word, MAIN_TOUR_TEXT_CHARS);
+    return true;
+}
+
+// "6" or "11/0": child codes from the scene down.
+bool FramePath(const char* word, MainTourStep* step) {
+    step->pathLength = 0;
+    const char* p = word;
+    while (*p) {
+        if (step->pathLength == MAIN_TOUR_PATH_DEPTH)
+            return false;
+        char* end = nullptr;
+        const unsigned long code = std::strtoul(p, &end, 10);
+        if (end == p || code > 0xFFFFFFFFu || (*end && *end != '/'))
+            return false;
+        step->path[step->pathLength++] = static_cast<uint32_t>(code);
+        p = *end ? end + 1 : end;
+        if (*end && !*p)
+            return false;
+    }
+    return step->pathLength > 0;
+}
+
+// A word that ends in '%': the number before it in out.
+bool Percent(const char* word, char* out) {
+    const unsigned length = StrLen(word);
+    if (length < 2 || length >= TOUR_LINE_CHARS || word[length - 1] != '%')
+        return false;
+    StrCopy(out, word, length);
+    return true;
+}
+
+// The pointer's place of move and click: X Y, X% Y%, frame PATH or agent ID.
+bool PointerPlace(const Words& w, unsigned first, MainTourStep* step) {
+    if (w.count != first + 2)
+        return false;
+    if (!StrCmp(w.word[first], "frame")) {
+        step->at = MainTourAt::FRAME;
+        return FramePath(w.word[first + 1], step);
+    }
+    if (!StrCmp(w.word[first], "agent")) {
+        step->at = MainTourAt::AGENT;
+        return Number(w.word[first + 1], 1, 0xFFFF, &step->a);
+    }
+    // "X% Y%": a place of the window whatever its size.
+    char x[TOUR_LINE_CHARS], y[TOUR_LINE_CHARS];
+    if (Percent(w.word[first], x) && Percent(w.word[first + 1], y)) {
+        step->at = MainTourAt::SHARE;
+        return Number(x, 0, 100, &step->a) && Number(y, 0, 100, &step->b);
+    }
+    step->at = MainTourAt::PIXEL;
+    return Number(w.word[first], -100000, 100000, &step->a) && Number(w.word[first + 1], -100000, 100000, &step->b);
+}
+
+// A button word, when the word is one: left or right.
+bool ButtonWord(const char* word, uint8_t* button) {
+    if (!StrCmp(word, "left")) {
+        *button = INPUT_BUTTON_LEFT;
+        return true;
+    }
+    if (!StrCmp(word, "right")) {
+        *button = INPUT_BUTTON_RIGHT;
+        return true;
+    }
+    return false;
+}
+
+// What one line says; false with what is wrong.
+bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
+    const char* verb = w.word[0];
+    *error = "not a step";
+    const auto quotedText = [&](MainTourOp op) {
+        step->op = op;
+        if (w.count != 2 || !CopyText(w.word[1], step)) {
+            *error = "a text in quotes is wanted (at most 95 bytes)";
+            return false;
+        }
+        return true;
+    };
+    if (!StrCmp(verb, "wait")) {
+        if (w.count == 3 && (!StrCmp(w.word[1], "view") || !StrCmp(w.word[1], "screen"))) {
+            step->op = !StrCmp(w.word[1], "view") ? MainTourOp::WAIT_VIEW : MainTourOp::WAIT_SCREEN;
+            return CopyText(w.word[2], step);
+        }
+        if (w.count == 2 && !StrCmp(w.word[1], "controlled")) {
+            step->op = MainTourOp::WAIT_CONTROLLED;
+            return true;
+        }
+        if (w.count == 3 && (!StrCmp(w.word[1], "ms") || !StrCmp(w.word[1], "frames"))) {
+            step->op = !StrCmp(w.word[1], "ms") ? MainTourOp::WAIT_MS : MainTourOp::WAIT_FRAMES;
+            *error = "a number from 0 to 600000 is wanted";
+            return Number(w.word[2], 0, 600000, &step->a);
+        }
+        *error = "wait view NAME, wait screen NAME, wait controlled, wait ms N or wait frames N";
+        return false;
+    }
+    if (!StrCmp(verb, "key")) {
+        step->op = MainTourOp::KEY;
+        unsigned name = 1;
+        if (w.count == 3 && (!StrCmp(w.word[1], "down") || !StrCmp(w.word[1], "up"))) {
+            step->op = !StrCmp(w.word[1], "down") ? MainTourOp::KEY_DOWN : MainTourOp::KEY_UP;
+            name = 2;
+        }
+        *error = "key NAME, key down NAME or key up NAME";
+        return w.count == name + 1 && CopyText(w.word[name], step);
+    }
+    if (!StrCmp(verb, "hold")) {
+        step->op = MainTourOp::HOLD;
+        *error = "hold NAME MS";
+        return w.count == 3 && CopyText(w.word[1], step) && Number(w.word[2], 0, 600000, &step->a);
+    }
+    if (!StrCmp(verb, "text"))
+        return quotedText(MainTourOp::TEXT);
+    if (!StrCmp(verb, "say"))
+        return quotedText(MainTourOp::SAY);
+    if (!StrCmp(verb, "move")) {
+        step->op = MainTourOp::MOVE;
+        *error = "move X Y, move frame PATH or move agent ID";
+        return PointerPlace(w, 1, step);
+    }
+    if (!StrCmp(verb, "click")) {
+        step->op = MainTourOp::CLICK;
+        step->button = INPUT_BUTTON_LEFT;
+        const unsigned first = w.count > 1 && ButtonWord(w.word[1], &step->button) ? 2 : 1;
+        *error = "click [left|right] X Y, click [left|right] frame PATH or click [left|right] agent ID";
+        return PointerPlace(w, first, step);
+    }
+    if (!StrCmp(verb, "drag")) {
+        step->op = MainTourOp::DRAG;
+        step->button = INPUT_BUTTON_LEFT;
+        const unsigned first = w.count > 1 && ButtonWord(w.word[1], &step->button) ? 2 : 1;
+        *error = "drag [left|right] DX DY MS";
+        return w.count == first + 3 && Number(w.word[first], -100000, 100000, &step->a) &&
+               Number(w.word[first + 1], -100000, 100000, &step->b) && Number(w.word[first + 2], 1, 600000, &step->c);
+    }
+    if (!StrCmp(verb, "wheel")) {
+        step->op = MainTourOp::WHEEL;
+        *error = "wheel N (notches, -100 to 100)";
+        return w.count == 2 && Number(w.word[1], -100, 100, &step->a) && step->a;
+    }
+    if (!StrCmp(verb, "pad")) {
+        step->op = MainTourOp::PAD;
+        *error = "pad NAME or pad NAME MS";
+        return (w.count == 2 || w.count == 3) && CopyText(w.word[1], step) &&
+               (w.count == 2 || Number(w.word[2], 0, 600000, &step->a));
+    }
+    if (!StrCmp(verb, "stick")) {
+        step->op = MainTourOp::STICK;
+        *error = "stick left|right X Y MS (X and Y from -1 to 1)";
+        return w.count == 5 && (!StrCmp(w.word[1], "left") || !StrCmp(w.word[1], "right")) &&
+               CopyText(w.word[1], step) && Unit(w.word[2], &step->b) && Unit(w.word[3], &step->c) &&
+               Number(w.word[4], 0, 600000, &step->a);
+    }
+    if (!StrCmp(verb, "quit")) {
+        step->op = MainTourOp::QUIT;
+        *error = "quit takes nothing";
+        return w.count == 1;
+    }
+    return false;
+}
+
+// ---- The player ----
+
+constexpr uint32_t TOUR_WAIT_MOST_MS = 60000;
+// A drag moves the pointer in steps of about a frame at 60 frames a second.
+constexpr uint32_t TOUR_DRAG_STEP_MS = 16;
+
+using LineSink = void (*)(const char* text);
+
+class CTour final : public View::CViewContextNotify {
+public:
+    CTour(TArray<MainTourStep>&& steps, LineSink line) : m_steps(std::move(steps)), m_line(line) {}
+
+    void OnAdvance(float, float, float) override {
+        ++m_frame;
+        while (m_next < m_steps.Count() && !m_failed) {
+            if (!Play(m_steps[m_next]))
+                return;
+            ++m_next;
+            m_phase = 0;
+            m_stepFrame = m_frame;
+            m_stepMs = TimeGetMs();
+        }
+        if (!m_done && !m_failed) {
+            m_done = true;
+            Say("Vl2: the tour is at its end");
+        }
+    }
+    bool Done() const { return m_done || m_failed; }
+
+private:
+    void Say(const char* text) const {
+        if (m_line)
+            m_line(text);
+    }
+    void Fail(const MainTourStep& step, const char* why) {
+        char text[256];
+        StrPrintf(text, sizeof text, "Vl2: the tour stopped at line %u: %s: the client ends", step.line, why);
+        Say(text);
+        m_failed = true;
+        ClientSetExitStatus(CLIENT_EXIT_FAILED);
+        EvtPostQuitEvent();
+    }
+    uint32_t SinceStep() const { return TimeGetMs() - m_stepMs; }
+    bool TimedOut(const MainTourStep& step, const char* what) {
+        if (SinceStep() < TOUR_WAIT_MOST_MS)
+            return false;
+        char why[160];
+        StrPrintf(why, sizeof why, "%s did not come within %u s", what, TOUR_WAIT_MOST_MS / 1000);
+        Fail(step, why);
+        return true;
+    }
+
+    static uint32_t CurrentView() {
+        const View::CContext* view = ViewContextGet();
+        return view ? view->GetView() : static_cast<uint32_t>(View::VIEWS);
+    }
+    static bool ViewIs(const char* name) {
+        const uint32_t current = CurrentView();
+        if (current >= View::VIEWS)
+            return false;
+        char shown[64];
+        StrConvertWideToUtf8(shown, View::ViewTextName(current), sizeof shown);
+        return !StrCmp(shown, name);
+    }
+    static bool Controlled() {
+        CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+        CAgent* agent = character ? character->GetAgent() : nullptr;
+        return agent && agent->AsChar() && agent->AsChar()->IsClientControlled();
+    }
+
+    // The window's size in pixels, as the input layer knows it.
+    static void WindowSize(float* width, float* height) {
+        uint32_t w = 0, h = 0;
+        EvtOsGetWindowSize(&w, &h);
+        if (!w || !h) {
+            // No window the input layer knows of: the device's back buffer.
+            uint32_t size[2];
+            MainFramesBackBufferSize(size);
+            w = size[0], h = size[1];
+        }
+        *width = static_cast<float>(w);
+        *height = static_cast<float>(h);
+    }
+    // Where a pointer step points, in window pixels; false with why not
+    // (yet: a frame still to be placed, an agent still to be drawn).
+    bool Place(const MainTourStep& step, int32_t* x, int32_t* y, const char** why) const {
+        float width, height;
+        WindowSize(&width, &height);
+        switch (step.at) {
+        case MainTourAt::PIXEL:
+            *x = step.a;
+            *y = step.b;
+            return true;
+        case MainTourAt::SHARE:
+            // The last pixel for 100%.
+            *x = static_cast<int32_t>(std::lround(step.a / 100.0f * (width - 1)));
+            *y = static_cast<int32_t>(std::lround(step.b / 100.0f * (height - 1)));
+            return true;
+        case MainTourAt::FRAME: {
+            const uint32_t root = UiRootFrame();
+            uint32_t frame = root ? FrameGetChild(root, UI_ROOT_CHILD_SCENE) : 0;
+            for (unsigned i = 0; i < step.pathLength && frame; ++i)
+                frame = FrameGetChild(frame, step.path[i]);
+            const Rect2f rect = frame ? FrameGetScreenRect(frame) : Rect2f{0, 0, 0, 0};
+            if (!frame || !FrameIsVisible(frame) || !(rect.x1 > rect.x0) || !(rect.y1 > rect.y0)) {
+                *why = "the frame on the screen";
+                return false;
+            }
+            const Coord2f screen = FrameGetScreenSize();
+            if (!(screen.x > 0) || !(screen.y > 0)) {
+                *why = "the interface's size";
+                return false;
+            }
+            // Interface points are y up from the bottom; pixels y down.
+            const float u = (rect.x0 + rect.x1) / 2 / screen.x;
+            const float v = (rect.y0 + rect.y1) / 2 / screen.y;
+            *x = static_cast<int32_t>(std::lround(u * width));
+            *y = static_cast<int32_t>(std::lround((1 - v) * height)) - 1;
+            return true;
+        }
+        case MainTourAt::AGENT: {
+            CAgentWorld* world = AgentWorldGet();
+            CAgent* agent = world ? world->GetAgent(static_cast<uint32_t>(step.a)) : nullptr;
+            const IAgentCollider* body = agent ? agent->GetCollider() : nullptr;
+            if (!body) {
+                *why = "the agent in the world";
+                return false;
+            }
+            float at[3];
+            body->GetPosition(at);
+            // The middle of the agent's body (up is -z).
+            const float lift = agent->GetRadius() > MAIN_PICK_MIN_RADIUS ? agent->GetRadius() : MAIN_PICK_MIN_RADIUS;
+            Coord2f screen;
+            if (!MainPickScreenPoint(Coord3f{at[0], at[1], at[2] - lift}, &screen)) {
+                *why = "the agent on the screen";
+                return false;
+            }
+            *x = static_cast<int32_t>(std::lround((screen.x + 1) / 2 * width));
+            *y = static_cast<int32_t>(std::lround((1 - screen.y) / 2 * height));
+            return true;
+        }
+        }
+        return false;
+    }
+
+    void PointerTo(int32_t x, int32_t y) {
+        InputQueuePointer(x, y, x - m_x, y - m_y, m_held);
+        m_x = x;
+        m_y = y;
+    }
+
+    // One frame of the step; true once it is done.
+    bool Play(const MainTourStep& step) {
+        switch (step.op) {
+        case MainTourOp::WAIT_VIEW:
+            return ViewIs(step.text) || (TimedOut(step, "the view"), false);
+        case MainTourOp::WAIT_SCREEN:
+            return (ViewIs(step.text) && MainUiSettledScene()) || (TimedOut(step, "the screen"), false);
+        case MainTourOp::WAIT_CONTROLLED:
+            return Controlled() || (TimedOut(step, "the controlled character"), false);
+        case MainTourOp::WAIT_MS:
+            return SinceStep() >= static_cast<uint32_t>(step.a);
+        case MainTourOp::WAIT_FRAMES:
+            return m_frame - m_stepFrame >= static_cast<uint32_t>(step.a);
+        case MainTourOp::KEY:
+        case MainTourOp::KEY_DOWN:
+        case MainTourOp::KEY_UP:
+        case MainTourOp::HOLD:
+            return Key(step);
+        case MainTourOp::TEXT:
+            InputQueueText(step.text);
+            return true;
+        case MainTourOp::MOVE:
+        case MainTourOp::CLICK:
+            return Pointer(step);
+        case MainTourOp::DRAG:
+            return Drag(step);
+        case MainTourOp::WHEEL:
+            InputQueueWheel(step.a);
+            return true;
+        case MainTourOp::PAD:
+            return PadButton(step);
+        case MainTourOp::STICK:
+            return Stick(step);
+        case MainTourOp::SAY:
+            Say(step.text);
+            return true;
+        case MainTourOp::QUIT:
+            Say("Vl2: the tour closes the game");
+            InputPostQuit();
+            m_done = true;
+            return true;
+        }
+        return true;
+    }
+
+    // Down and up come a frame apart at least, as a hand's do.
+    bool Key(const MainTourStep& step) {
+        const bool down = step.op != MainTourOp::KEY_UP;
+        if (m_phase == 0) {
+            if (!InputQueueKey(step.text, down)) {
+                Fail(step, "no key has that name");
+                return false;
+            }
+            ++m_phase;
+            return step.op == MainTourOp::KEY_DOWN || step.op == MainTourOp::KEY_UP;
+        }
+        if (step.op == MainTourOp::HOLD && SinceStep() < static_cast<uint32_t>(step.a))
+            return false;
+        InputQueueKey(step.text, false);
+        return true;
+    }
+
+    // A pad's button: down, then up a frame (or the hold) later.
+    bool PadButton(const MainTourStep& step) {
+        if (m_phase == 0) {
+            if (!InputQueuePadButton(step.text, true)) {
+                Fail(step, "no pad button has that name");
+                return false;
+            }
+            ++m_phase;
+            return false;
+        }
+        if (SinceStep() < static_cast<uint32_t>(step.a))
+            return false;
+        InputQueuePadButton(step.text, false);
+        return true;
+    }
+    // A stick's two axes held, then back at rest (SDL's y is down).
+    bool Stick(const MainTourStep& step) {
+        const bool left = !StrCmp(step.text, "left");
+        const char* x = left ? "leftx" : "rightx";
+        const char* y = left ? "lefty" : "righty";
+        if (m_phase == 0) {
+            InputQueuePadAxis(x, static_cast<float>(step.b) / 1000.0f);
+            InputQueuePadAxis(y, -static_cast<float>(step.c) / 1000.0f);
+            ++m_phase;
+            return false;
+        }
+        if (SinceStep() < static_cast<uint32_t>(step.a))
+            return false;
+        InputQueuePadAxis(x, 0);
+        InputQueuePadAxis(y, 0);
+        return true;
+    }
+
+    // The pointer goes there first; a click presses and releases a frame
+    // apart, once the frames under the pointer have heard it arrive.
+    bool Pointer(const MainTourStep& step) {
+        if (m_phase == 0) {
+            int32_t x = 0, y = 0;
+            const char* why = "";
+            if (!Place(step, &x, &y, &why)) {
+                TimedOut(step, why);
+                return false;
+            }
+            PointerTo(x, y);
+            ++m_phase;
+            return step.op == MainTourOp::MOVE;
+        }
+        if (m_phase == 1) {
+            m_held |= 1u << step.button;
+            InputQueueButton(step.button, true, m_x, m_y);
+            ++m_phase;
+            return false;
+        }
+        m_held &= ~(1u << step.button);
+        InputQueueButton(step.button, false, m_x, m_y);
+        return true;
+    }
+
+    // The button held where the pointer is, the pointer moved in steps over
+    // the time, then let go.
+    bool Drag(const MainTourStep& step) {
+        if (m_phase == 0) {
+            m_held |= 1u << step.button;
+            InputQueueButton(step.button, true, m_x, m_y);
+            m_dragFromX = m_x;
+            m_dragFromY = m_y;
+            ++m_phase;
+            return false;
+        }
+        const uint32_t elapsed = SinceStep();
+        const float part = elapsed >= static_cast<uint32_t>(step.c) ? 1.0f : static_cast<float>(elapsed) / step.c;
+        if (elapsed >= m_lastDragMs + TOUR_DRAG_STEP_MS || part >= 1.0f) {
+            m_lastDragMs = elapsed;
+            PointerTo(m_dragFromX + static_cast<int32_t>(std::lround(part * step.a)),
+                      m_dragFromY + static_cast<int32_t>(std::lround(part * step.b)));
+        }
+        if (part < 1.0f)
+            return false;
+        m_lastDragMs = 0;
+        m_held &= ~(1u << step.button);
+        InputQueueButton(step.button, false, m_x, m_y);
+        return true;
+    }
+
+    TArray<MainTourStep> m_steps;
+    LineSink m_line;
+    unsigned m_next = 0;
+    unsigned m_phase = 0;
+    uint32_t m_frame = 0;
+    uint32_t m_stepFrame = 0;
+    uint32_t m_stepMs = TimeGetMs();
+    uint32_t m_lastDragMs = 0;
+    int32_t m_x = 0, m_y = 0;
+    int32_t m_dragFromX = 0, m_dragFromY = 0;
+    uint32_t m_held = 0;
+    bool m_done = false;
+    bool m_failed = false;
+};
+
+constinit CTour* s_tour = nullptr;
+
+bool ReadFile(const char16_t* path, TArray<char>* text) {
+    const CFd fd = FileOpenForRead(path);
+    if (!fd)
+        return false;
+    char block[4096];
+    for (;;) {
+        const ptrdiff_t got = FdRead(fd.Get(), block, sizeof block);
+        if (got < 0 || text->Count() + static_cast<uint64_t>(got) > TOUR_FILE_MOST_BYTES)
+            return false;
+        if (got == 0)
+            break;
+        for (ptrdiff_t i = 0; i < got; ++i)
+            text->Add(block[i]);
+    }
+    text->Add(0);
+    return true;
+}
+
+}  // namespace
+
+bool MainTourParse(const char* text, TArray<MainTourStep>* steps, char* error, unsigned errorChars) {
+    steps->Clear();
+    unsigned number = 0;
+    const char* p = text;
+    while (*p) {
+        ++number;
+        char line[TOUR_LINE_CHARS];
+        unsigned length = 0;
+        while (*p && *p != '\n') {
+            if (length + 1 >= TOUR_LINE_CHARS) {
+                StrPrintf(error, errorChars, "line %u: longer than %u characters", number, TOUR_LINE_CHARS - 1);
+                return false;
+            }
+            line[length++] = *p++;
+        }
+        line[length] = 0;
+        if (*p == '\n')
+            ++p;
+        Words words;
+        const char* why = "";
+        if (!SplitWords(line, &words, &why)) {
+            StrPrintf(error, errorChars, "line %u: %s", number, why);
+            return false;
+        }
+        if (!words.count)
+            continue;
+        MainTourStep step;
+        step.line = number;
+        if (!ParseLine(words, &step, &why)) {
+            StrPrintf(error, errorChars, "line %u: %s", number, why);
+            return false;
+        }
+        steps->Add(step);
+    }
+    return true;
+}
+
+bool MainTourStart(void (*line)(const char* text)) {
+    MainTourStop();
+    char16_t path[ENV_MAX_PATH];
+    const unsigned length = EnvGetVariable(u"VL_RUN_TOUR", ENV_MAX_PATH, path);
+    if (!length)
+        return true;
+    char shown[ENV_MAX_PATH * 3];
+    StrConvertWideToUtf8(shown, path, sizeof shown);
+    char text[ENV_MAX_PATH * 3 + 160];
+    TArray<char> script;
+    if (length >= ENV_MAX_PATH || !ReadFile(path, &script)) {
+        StrPrintf(text, sizeof text, "Vl2: the tour %s could not be read", shown);
+        line(text);
+        return false;
+    }
+    TArray<MainTourStep> steps;
+    char error[160];
+    if (!MainTourParse(script.Data(), &steps, error, sizeof error)) {
+        StrPrintf(text, sizeof text, "Vl2: the tour %s is not a tour: %s", shown, error);
+        line(text);
+        return false;
+    }
+    View::CContext* view = ViewContextGet();
+    if (!view)
+        return false;
+    StrPrintf(text, sizeof text, "Vl2: the tour %s plays (%u steps)", shown, steps.Count());
+    line(text);
+    s_tour = MemNew<CTour>(MemCategoryGetVara(), std::move(steps), line);
+    view->RegisterNotify(s_tour);
+    return true;
+}
+
+void MainTourStop() {
+    if (!s_tour)
+        return;
+    if (View::CContext* view = ViewContextGet())
+        view->UnregisterNotify(s_tour);
+    MemDelete(s_tour);
+    s_tour = nullptr;
+}
+
+bool MainTourRunning() { return s_tour && !s_tour->Done(); }

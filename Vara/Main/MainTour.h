@@ -1,0 +1,92 @@
+#pragma once
+// The tour: a test drive of the game that plays a script of a player's
+// input. The file VL_RUN_TOUR names (tools/tour.txt) holds one step a line;
+// each step is a key, a text, a pointer move, a click or a wait for a
+// screen or a state, and the keys and the pointer go into the client's
+// event queue as the window's own events would, so the game takes them
+// through the same paths as a player's hands. Nothing of the game is
+// called from here: the tour only reads where things are (a frame's place
+// on the screen, an agent's, the current view) to know where to point and
+// when to go on.
+//
+// Steps ('#' starts a comment; names are the view's names, key names SDL's):
+//   wait view NAME          the view is NAME
+//   wait screen NAME        ... and its scene is on the screen with its texts
+//   wait controlled         the player controls a character in the world
+//   wait ms N | wait frames N
+//   key NAME | key down NAME | key up NAME | hold NAME MS
+//   text "TEXT"             typed characters
+//   move X Y | move X% Y% | move frame PATH | move agent ID
+//   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
+//   drag [left|right] DX DY MS    a held button moved by (DX, DY) pixels
+//   wheel N                 N notches, up when positive
+//   pad NAME | pad NAME MS  a game pad's button pressed and let go (held for
+//                           MS), by SDL's name: a, b, x, y, start, back,
+//                           leftshoulder, dpup, dpleft ...
+//   stick left|right X Y MS a pad's stick held at (X, Y) (-1 to 1, y up)
+//                           for MS, then let go
+//   say "TEXT"              a line of the tour's own
+//   quit                    closes the game window (the client's shutdown)
+// X and Y are pixels of the window, or with '%' shares of its width and
+// height (0% to 100%, "50% 50%" its middle); PATH is child codes from the
+// current scene down ("6", "11/0"); an agent is pointed at where the world
+// was last drawn. A wait that is not met within 60 seconds ends the client with
+// a line and exit status 1; so does a step that cannot be done (a frame or
+// an agent that is not there).
+//
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+
+enum class MainTourOp : uint8_t {
+    WAIT_VIEW,
+    WAIT_SCREEN,
+    WAIT_CONTROLLED,
+    WAIT_MS,
+    WAIT_FRAMES,
+    KEY,
+    KEY_DOWN,
+    KEY_UP,
+    HOLD,
+    TEXT,
+    MOVE,
+    CLICK,
+    DRAG,
+    WHEEL,
+    PAD,
+    STICK,
+    SAY,
+    QUIT,
+};
+
+// Where a pointer step points.
+enum class MainTourAt : uint8_t { PIXEL, SHARE, FRAME, AGENT };
+
+constexpr unsigned MAIN_TOUR_TEXT_CHARS = 96;
+constexpr unsigned MAIN_TOUR_PATH_DEPTH = 8;
+
+struct MainTourStep {
+    MainTourOp op = MainTourOp::SAY;
+    unsigned line = 0;
+    // A view, a key, a text.
+    char text[MAIN_TOUR_TEXT_CHARS] = {};
+    // Milliseconds, frames, notches; a pixel point or a motion; a stick's
+    // place in thousandths.
+    int32_t a = 0, b = 0, c = 0;
+    // 1 left, 3 right (SDL's numbers).
+    uint8_t button = 1;
+    MainTourAt at = MainTourAt::PIXEL;
+    uint32_t path[MAIN_TOUR_PATH_DEPTH] = {};
+    unsigned pathLength = 0;
+};
+
+// Reads a script; false with "line N: what is wrong" in error.
+bool MainTourParse(const char* text, TArray<MainTourStep>* steps, char* error, unsigned errorChars);
+
+// Starts the tour VL_RUN_TOUR names once the view runs; true when there is
+// none. False (with a line) when the file cannot be read or is not a tour.
+bool MainTourStart(void (*line)(const char* text));
+void MainTourStop();
+bool MainTourRunning();

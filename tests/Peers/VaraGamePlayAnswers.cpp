@@ -1,0 +1,173 @@
+#include "tests/Peers/VaraGamePlayAnswers.h"
+
+#include <bit>
+#include <cstring>
+#include <map>
+
+namespace {
+
+// The command ids of the skill uses (the first byte of a client command's
+// behaviour).
+constexpr uint8_t COMMAND_USE_SKILL = 25, COMMAND_USE_SKILL_POINT_OR_TARGET = 26, COMMAND_USE_SKILL_AT = 27,
+                  COMMAND_USE_SKILL_AT_TURNED = 28;
+// Agent messages: the server's action (26) and instant (69); the sequence
+// flag lets the controlled character take them.
+constexpr uint16_t AGENT_ACTION = 26, AGENT_EVENT = 69;
+constexpr uint8_t AGENT_FLAG_SEQUENCE = 0x10;
+// Casts run on the character's second layer (track 1), beside its moves.
+constexpr uint8_t AGENT_FLAG_LAYER_1 = 0x20;
+// The server's skill order and the instant that finishes it.
+constexpr uint8_t ORDER_SKILL = 99, INSTANT_SKILL_FINISHED = 54;
+
+float FloatAt(const std::string& bytes, size_t at) {
+    uint32_t bits = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&bits, bytes.data() + at, 4);
+    return std::bit_cast<float>(bits);
+}
+
+uint32_t U32At(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+}  // namespace
+
+std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {
+    // The bar (452), each skill learned (448: skill, flag, player) and put in
+    // its slot (447: skill, slot, flag, player).
+    return MsgPeerWriter(452).Packed(heroAgent).Bytes() +
+           MsgPeerWriter(448).Packed(GAME_PEER_SKILL_BOLT).Byte(0).Packed(playerId).Bytes() +
+           MsgPeerWriter(447).Packed(GAME_PEER_SKILL_BOLT).Byte(GAME_PEER_BOLT_SLOT).Byte(0).Packed(playerId).Bytes() +
+           MsgPeerWriter(448).Packed(GAME_PEER_SKILL_FLARE).Byte(0).Packed(playerId).Bytes() +
+           MsgPeerWriter(447).Packed(GAME_PEER_SKILL_FLARE).Byte(GAME_PEER_FLARE_SLOT).Byte(0).Packed(playerId).Bytes();
+}
+
+bool GamePlayPeerReadCommand(const MsgPeerMessage& message, GamePlayPeerCommand* out) {
+    // Agent message 18: agent, tick, flags, the behaviour's id and bytes.
+    if (message.id != 18 || message.fields.size() < 5)
+        return false;
+    const std::string& data = message.Bytes(4);
+    if (data.empty())
+        return false;
+    *out = GamePlayPeerCommand{};
+    out->command = static_cast<uint8_t>(data[0]);
+    out->sequence = message.U(3);
+    switch (out->command) {
+    case COMMAND_USE_SKILL:
+        if (data.size() < 6)
+            return false;
+        out->target = U32At(data, 1);
+        out->slot = static_cast<uint8_t>(data[5]);
+        return true;
+    case COMMAND_USE_SKILL_POINT_OR_TARGET:
+    case COMMAND_USE_SKILL_AT:
+    case COMMAND_USE_SKILL_AT_TURNED: {
+        // A point (three floats and its section), a vector for 28, the slot.
+        const size_t slotAt = out->command == COMMAND_USE_SKILL_AT_TURNED ? 29 : 17;
+        if (data.size() < slotAt + 1)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            out->point[i] = FloatAt(data, 1 + 4 * static_cast<size_t>(i));
+        out->slot = static_cast<uint8_t>(data[slotAt]);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t sequence, uint32_t skill, uint8_t slot,
+                                  uint32_t target) {
+    // The skill order's record: header (99, flags), skill, slot, phase,
+    // target, record flags.
+    std::string bytes;
+    bytes += static_cast<char>(ORDER_SKILL);
+    bytes += '\0';
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(skill >> (8 * i));
+    bytes += static_cast<char>(slot);
+    bytes += '\0';
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(target >> (8 * i));
+    bytes += '\0';
+    const std::string cast = MsgPeerWriter(AGENT_ACTION)
+                                 .Word(heroAgent)
+                                 .Dword(tick)
+                                 .Byte(AGENT_FLAG_SEQUENCE | AGENT_FLAG_LAYER_1)
+                                 .Dword(sequence)
+                                 .Buffer8(bytes)
+                                 .Word(GAME_PEER_CAST_MS)
+                                 .Bytes();
+    // The slot recharges (461: agent, skill, flag, left, whole, value).
+    const std::string recharge = MsgPeerWriter(461)
+                                     .Packed(heroAgent)
+                                     .Packed(skill)
+                                     .Byte(0)
+                                     .Packed(GAME_PEER_RECHARGE_MS)
+                                     .Packed(GAME_PEER_RECHARGE_MS)
+                                     .Word(0)
+                                     .Bytes();
+    return cast + recharge;
+}
+
+std::string GamePlayPeerSkillFinished(uint16_t heroAgent, uint32_t tick, uint32_t sequence) {
+    std::string instant;
+    instant += static_cast<char>(INSTANT_SKILL_FINISHED);
+    instant += '\0';
+    return MsgPeerWriter(AGENT_EVENT)
+        .Word(heroAgent)
+        .Dword(tick)
+        .Byte(AGENT_FLAG_SEQUENCE | AGENT_FLAG_LAYER_1)
+        .Dword(sequence)
+        .Buffer8(instant)
+        .Bytes();
+}
+
+std::string GamePlayPeerLootable(uint32_t agentId) {
+    return MsgPeerWriter(735).Packed(GAME_PEER_LOOTABLE).Packed(agentId).Byte(1).Bytes();
+}
+
+std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId) {
+    return MsgPeerWriter(738).Packed(lootableId).Packed(GAME_PEER_LOOT_ITEM).Packed(playerId).Bytes() +
+           MsgPeerWriter(739).Packed(lootableId).Packed(GAME_PEER_LOOT_CURRENCY).Packed(3).Bytes() +
+           MsgPeerWriter(740).Packed(lootableId).Packed(GAME_PEER_LOOT_COINS).Bytes();
+}
+
+std::string GamePlayPeerItem() {
+    return MsgPeerWriter(721).Packed(GAME_PEER_ITEM).Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes();
+}
+
+std::string GamePlayPeerPvpState(uint8_t state) { return MsgPeerWriter(929).Byte(state).Packed(0).Packed(0).Bytes(); }
+
+std::string GamePlayPeerEvalTrace() {
+    return MsgPeerWriter(946).Packed(0).String(u"PlayerNearWolf").Byte(1).Bytes() +
+           MsgPeerWriter(947).Packed(0).Byte(1).Bytes();
+}
+
+void GamePlayPeerAddLootRequests(MsgPeerSchema* schema) {
+    const MsgPeerField byte(PEER_BYTE), packed(PEER_PACKED);
+    MsgPeerSchema& s = *schema;
+    s[233] = {packed};
+    s[234] = {packed};
+    s[235] = {packed, packed};
+    s[236] = {packed, packed};
+    s[237] = {packed, byte};
+    s[238] = {MsgPeerField(PEER_ARRAY8, 32, {packed}), byte};
+}
+
+std::string GamePlayPeerMessageName(uint16_t id) {
+    static const std::map<uint16_t, const char*> NAMES = {
+        {9, "the hero's move"},          {18, "a command of the hero"},   {15, "the command delay"},
+        {5, "a correction's answer"},   {16, "the hero's state"},        {19, "the hero's position"},
+        {145, "the skill bar's value"}, {146, "an engaged target"},      {233, "a lootable's refresh"},
+        {234, "a lootable closed"},     {235, "a currency taken"},       {236, "an item taken"},
+        {237, "a lootable opened"},     {238, "loot nearby"},            {272, "a map cinematic's end"},
+        {277, "the map loader's start"}, {282, "a map that failed"},     {284, "the map is in"},
+        {285, "the languages"},         {280, "a created character"},
+    };
+    const auto found = NAMES.find(id);
+    return std::to_string(id) + (found == NAMES.end() ? "" : std::string(" (") + found->second + ")");
+}

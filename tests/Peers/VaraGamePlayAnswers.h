@@ -1,0 +1,64 @@
+#pragma once
+// What the loopback game server of a play sends besides the world and reads
+// of the client's commands: the hero's skill bar, its answers to the skill
+// uses the client commands (a cast of the skill, and the cast's end), a
+// lootable and its opening, the PvP game's state, and the loot requests the
+// client may send.
+
+#include <cstdint>
+#include <string>
+
+#include "tests/Peers/MsgPeer.h"
+
+// The skills the hero's bar holds (the play content's, ContentSet.h): Bolt
+// in slot 1, Flare in slot 2; a second use within the recharge is refused
+// by the client itself.
+constexpr uint32_t GAME_PEER_SKILL_BOLT = 2, GAME_PEER_SKILL_FLARE = 3;
+constexpr uint8_t GAME_PEER_BOLT_SLOT = 1, GAME_PEER_FLARE_SLOT = 2;
+constexpr uint32_t GAME_PEER_RECHARGE_MS = 20000;
+// The cast's duration; the cast's end comes with the hero's next report.
+constexpr uint16_t GAME_PEER_CAST_MS = 400;
+// The other agent's lootable (it opens at once: type 1) and what it holds.
+constexpr uint32_t GAME_PEER_LOOTABLE = 7, GAME_PEER_LOOT_ITEM = 900, GAME_PEER_LOOT_CURRENCY = 1,
+                   GAME_PEER_LOOT_COINS = 25;
+// The PvP game's state at the first join, and at every later one.
+constexpr uint8_t GAME_PEER_PVP_STATE_FIRST = 3, GAME_PEER_PVP_STATE_LATER = 1;
+
+// The player's (player 1, agent 50) skill bar: created, both skills learned
+// and placed in their slots.
+std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId);
+// A client command of the controlled character (agent message 18 whose
+// behaviour begins with a command id): use a skill on an agent (25), at a
+// point (26, 27, 28).
+struct GamePlayPeerCommand {
+    uint8_t command = 0;
+    uint32_t sequence = 0;
+    uint8_t slot = 0;
+    uint32_t target = 0;
+    float point[3] = {};
+};
+bool GamePlayPeerReadCommand(const MsgPeerMessage& message, GamePlayPeerCommand* out);
+// The server's cast of the skill (agent message 26 with the skill order's
+// record, a member of the controlled character's sequence) and its recharge
+// on the bar (461).
+std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t sequence, uint32_t skill, uint8_t slot,
+                                  uint32_t target);
+// The cast is finished (instant behaviour 54 of the same sequence).
+std::string GamePlayPeerSkillFinished(uint16_t heroAgent, uint32_t tick, uint32_t sequence);
+// The lootable of an agent (735) and, once the client asks to open it
+// (237), its item, its currency and its opening (738, 739, 740).
+std::string GamePlayPeerLootable(uint32_t agentId);
+std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
+// One item of the player's (721: a stack of one Wolf Pelt, the play
+// content's item 900).
+constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
+std::string GamePlayPeerItem();
+// The PvP game's state (929).
+std::string GamePlayPeerPvpState(uint8_t state);
+// A server's evaluation trace of one condition block (946, 947): the
+// client collects its lines and shows them as system lines of the chat.
+std::string GamePlayPeerEvalTrace();
+// The loot requests (233 to 238) added to a schema.
+void GamePlayPeerAddLootRequests(MsgPeerSchema* schema);
+// A line naming a client message for the peer's log.
+std::string GamePlayPeerMessageName(uint16_t id);

@@ -1,0 +1,210 @@
+// The game's contexts in Vl2 on the loopback game peer: the skill bar's use
+// casts at the server and the server's cast runs as the character's order,
+// a second use while the skill recharges is refused in the chat log, a
+// ground area confirmed by a click is cast there, the other agent's
+// lootable opens on arrival, the store's record comes from the portal; and
+// a game server that drops the connection leaves no items behind, the
+// client plays again from character selection and the PvP game starts
+// from nothing on the new join.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Process.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/Main/MainTestPeers.h"
+
+namespace {
+
+constexpr char kGameAccount[] = "player@vorlane.test";
+
+// Where each of the lines is found in the text, in order; the first that
+// is missing or out of order in *missing.
+bool GameLinesInOrder(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos) {
+            *missing = line;
+            return false;
+        }
+        at = found + line.size();
+    }
+    return true;
+}
+
+size_t GameLineCount(const std::string& text, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+// The run command's scripted play, once for the tests that read it.
+const std::string& ScriptedGamePlay() {
+    static const std::string out = [] {
+        CRunScriptEnvironment env;
+        env.Set("VL_RUN_SECONDS", "120");
+        return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --play 2>&1; echo \"exit $?\"");
+    }();
+    return out;
+}
+
+struct GamePlay {
+    int code = -2;
+    std::string out;
+    std::string service;
+};
+
+// Vl2 to its end against the play's build and an account service with the
+// options.
+GamePlay RunWith(const std::vector<std::string>& options) {
+    CTestTempFolder root;
+    ContentSet set;
+    GamePlay result;
+    std::string map;
+    {
+        CTestTempFolder folder;
+        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        map = MainTestReadFile(folder.Path() + "/test.map");
+    }
+    std::vector<ContentSetFile> play;
+    EXPECT_TRUE(ContentSetPlayFiles(map, &play));
+    auto content = MainTestStartContent(120, &set, play);
+    if (!content->Valid())
+        return result;
+    CAccountService service(root.Path(), kGameAccount, {}, options);
+    service.UsePassword(service.Password());
+    std::vector<std::string> args = {"-nopatchui", "-gfx", "null", "-assetsrv", content->HostPort(),
+                                     "-dat",       root.Path() + "/game/Vl2.dat", "-email", kGameAccount};
+    for (const std::string& arg : service.Args())
+        args.push_back(arg);
+    std::vector<const char*> argv = {VL2_PROGRAM};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const std::string outPath = root.Path() + "/stdout";
+    // The player plays the highlighted character, walks (four moves) until
+    // the server drops the game, plays again from character selection and closes the
+    // game.
+    const std::string tour = root.Path() + "/tour.txt";
+    MainTestWriteFile(tour,
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 500\n"
+                      "hold W 500\nwait ms 300\nhold D 500\nwait ms 300\nhold S 500\nwait ms 300\nhold A 500\n"
+                      "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                      "wait ms 500\nquit\n");
+    setenv("VL_RUN_TOUR", tour.c_str(), 1);
+    CTestNoDisplay noDisplay;
+    CProcess child;
+    {
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        EXPECT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+    }
+    // A safety limit only: the play takes a few seconds.
+    if (!child.Wait(120000, &result.code)) {
+        child.Kill();
+        result.code = -2;
+    }
+    unsetenv("VL_RUN_TOUR");
+    result.out = MainTestReadFile(outPath);
+    result.service = service.Log();
+    return result;
+}
+
+}  // namespace
+
+// The run command's tour uses the skill in slot 1 on the game server's
+// Wolf: the use goes to the server as the character's command, the server
+// casts the skill and the client runs the cast as the character's order;
+// the second use, while the server's recharge runs (after the fight has
+// downed and revived the hero), is refused by the skill bar with its line in
+// the chat log and never reaches the server. The skill in slot 2 goes with
+// no target; the ground skill confirmed by the click goes to the server at
+// the area's point (command 27). Wolf's lootable, of type 1, opens as it arrives (the open request,
+// the server's item, currency and coins). The store's records asked for
+// come from the portal. The server's evaluation trace, a world context's
+// lines, reaches the chat log as system lines (channel 14). The game server
+// logs the messages it received.
+TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"Vl2: the game content is loaded: 3 skills\n",
+                         "vl2-login-server: the hero's skill bar, an item, Wolf's lootable and PvP game state 3 sent\n",
+                         "Vl2: agent 51 (Wolf) selected\n",
+                         "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
+                         "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
+                         "Vl2: chat (channel 8, kind 1): text 48175\n",
+                         "Vl2: the ground skill in slot 7 is aimed: aiming yes\n", "Vl2: the skill in slot 7 is cast at (",
+                         "Vl2: Exit was chosen on the game menu: the client ends\n",
+                         "exit 0"},
+                        &missing))
+        << missing << "\n" << out;
+    for (const char* once : {"vl2-login-server: the hero uses the skill in slot 1 at agent 51 (command 25): skill 2 is cast\n",
+                             "Vl2: skill: the server casts skill 2 from slot 1 at agent 51 (phase 0)\n",
+                             "vl2-login-server: the hero uses the skill in slot 2 at agent 0 (command 25): skill 3 is cast\n",
+                             "vl2-login-server: the hero uses the skill in slot 7 at (", " (command 27): skill 2 is cast\n",
+                             "Vl2: skill: the server casts skill 3 from slot 2 at agent 0 (phase 0)\n",
+                             "Vl2: skill: the server casts skill 2 from slot 7 at agent 0 (phase 0)\n",
+                             "Vl2: chat (channel 8, kind 1): text 48175\n"})
+        EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"Vl2: loot: lootable 7 of agent 51 (type 1) announced\n",
+                         "vl2-login-server: received 237 (a lootable opened)\n",
+                         "vl2-login-server: the client opens lootable 7 (flags 0): its item, currency and coins sent\n",
+                         "Vl2: loot: lootable 7 opens with 1 item, 1 currency and 25 coins\n"},
+                        &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"Vl2: the store's records of kind 0 are asked for\n",
+                         "Vl2: commerce: the store's record 5107E000-0000-4000-8000-000000000001 costs 50 (status 1)\n"},
+                        &missing))
+        << missing << "\n" << out;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"vl2-login-server: an evaluation trace of one condition block sent\n",
+                         "Vl2: chat (channel 14, kind 0):         PlayerNearWolf evaluated True\n",
+                         "Vl2: chat (channel 14, kind 0):     Condition block evaluated True\n"},
+                        &missing))
+        << missing << "\n" << out;
+    // The game server's log of what its connection received.
+    for (const char* line : {"vl2-login-server: received 284 (the map is in)\n",
+                             "vl2-login-server: received 18 (a command of the hero)\n",
+                             "vl2-login-server: the game connection ended; it received "})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// The game server drops the first game connection at the hero's third move:
+// the game is left with no item, no player's PvP state and the PvP game at
+// no state; the client plays from character selection again, joins the
+// game anew and takes the new game's state (a later state than none, but
+// below the first game's: only a game that started from nothing takes it).
+TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpStateAnew) {
+    const GamePlay play = RunWith({"--drop-at-move", "3"});
+    const std::string all = play.out + play.service;
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(play.service,
+                        {"the hero's skill bar, an item, Wolf's lootable and PvP game state 3 sent\n",
+                         "the game server drops the connection at the hero's move 3\n", "the game connection ended",
+                         "the game server took the join\n",
+                         "the hero's skill bar, an item, Wolf's lootable and PvP game state 1 sent\n"},
+                        &missing))
+        << missing << "\n" << play.service;
+    EXPECT_TRUE(GameLinesInOrder(play.out,
+                        {"Vl2: in the world: 1 item, 0 PvP states, PvP game state 3\n",
+                         "Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0\n",
+                         "Vl2: view char_select -> vara_load\n",
+                         "Vl2: in the world: 1 item, 0 PvP states, PvP game state 1\n",
+                         "Vl2: the tour closes the game\n"},
+                        &missing))
+        << missing << "\n" << play.out;
+    EXPECT_EQ(play.code, 0) << play.out;
+    EXPECT_EQ(all.find("Crash"), std::string::npos) << all;
+}

@@ -1,0 +1,252 @@
+// The player's window under a virtual X server: the game played as a player
+// plays it, xdotool's keys and pointer against the game's real window (no
+// tour), the game server the account service's loopback peer; and Ctrl-C in
+// the run command's terminal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Process.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/Main/MainTestPeers.h"
+
+namespace {
+
+constexpr char kInputAccount[] = "player@vorlane.test";
+
+// vl2-mapgen's map, made once.
+const std::string& PlayInputMap() {
+    static const std::string map = [] {
+        CTestTempFolder folder;
+        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        return MainTestReadFile(folder.Path() + "/test.map");
+    }();
+    return map;
+}
+
+std::string InputShell(const std::string& command) { return TestCommandOutput(command); }
+
+// The client's window and its size; false until it is mapped.
+struct GameWindow {
+    std::string id;
+    int width = 0, height = 0;
+};
+bool FindGameWindow(int pid, GameWindow* window) {
+    const std::string found =
+        InputShell("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -n 1");
+    if (found.empty())
+        return false;
+    const std::string geometry = InputShell("xdotool getwindowgeometry --shell " + found + " 2>/dev/null");
+    int width = 0, height = 0;
+    for (size_t at = 0; at < geometry.size();) {
+        const size_t end = geometry.find('\n', at);
+        const std::string line = geometry.substr(at, end - at);
+        std::sscanf(line.c_str(), "WIDTH=%d", &width);
+        std::sscanf(line.c_str(), "HEIGHT=%d", &height);
+        at = end == std::string::npos ? geometry.size() : end + 1;
+    }
+    if (width <= 0 || height <= 0)
+        return false;
+    *window = GameWindow{found, width, height};
+    return true;
+}
+
+// xdotool against the window: a point is a fraction of its size.
+std::string WindowPoint(const GameWindow& window, float u, float v) {
+    return "mousemove --window " + window.id + " " + std::to_string(static_cast<int>(u * window.width)) + " " +
+           std::to_string(static_cast<int>(v * window.height));
+}
+void Xdo(const std::string& command) { InputShell("xdotool " + command + " >/dev/null 2>&1"); }
+
+// The client running on the display against the account service.
+class CPlayingClient {
+public:
+    CPlayingClient(const std::string& root, const std::vector<std::string>& serviceArgs, const std::string& address)
+        : m_out(root + "/stdout") {
+        std::vector<std::string> args = {"-nopatchui", "-gfx", "gl", "-assetsrv", address, "-dat", root + "/game/Vl2.dat",
+                                         "-email", kInputAccount};
+        args.insert(args.end(), serviceArgs.begin(), serviceArgs.end());
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        const CFd out(open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        m_started = ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &m_child);
+    }
+    ~CPlayingClient() {
+        int code = 0;
+        if (m_started && !m_child.Wait(0, &code))
+            m_child.Kill();
+    }
+    bool Started() const { return m_started; }
+    int Pid() const { return static_cast<int>(m_child.GetId()); }
+    std::string Out() const { return MainTestReadFile(m_out); }
+    // Waits for the text in the client's lines after the mark; true when
+    // it came.
+    bool WaitFor(const std::string& text, size_t after = 0, int ms = 30000) const {
+        return TestWaitUntil([&] { return Out().find(text, after) != std::string::npos; }, ms);
+    }
+
+private:
+    std::string m_out;
+    CProcess m_child;
+    bool m_started = false;
+};
+
+}  // namespace
+
+// On a display the game is played in its window: a click on Play on the
+// character-select screen plays the highlighted character (the first); in
+// the world a click on the game server's other agent selects it, key 1 uses
+// the first weapon skill on it (the server hears the use), W held for a
+// second walks the character forward (the server receives the moves and
+// the movement link's input word), a right-button drag turns the camera,
+// and Escape clears the selection and then opens the game menu.
+TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
+    CTestXvfb display;
+    if (!display.Ok())
+        GTEST_SKIP() << "no virtual X server";
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(PlayInputMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kInputAccount);
+    service.UsePassword(service.Password());
+    CTestEnvironment env;
+    env.Unset("VL_RUN_TOUR");
+    env.Set("SDL_AUDIODRIVER", "nosuchdriver");
+    const CPlayingClient client(root.Path(), service.Args(), content->HostPort());
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitFor("Vl2: view char_select_load -> char_select\n")) << client.Out();
+    GameWindow window;
+    ASSERT_TRUE(TestWaitUntil([&] { return FindGameWindow(client.Pid(), &window); }, 30000)) << client.Out();
+
+    // Play, at the bottom right; pressed again until the play begins (a
+    // press on a window just mapped can be lost without a window manager).
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            Xdo(WindowPoint(window, 0.817f, 0.969f) + " click 1");
+            return client.WaitFor("Vl2: character Hero played from the character-select screen (1 of 2)\n", 0, 500);
+        },
+        30000))
+        << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
+
+    // The Wolf stands between the camera and the character: a click down
+    // the middle of the window finds it.
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            for (float v = 0.5f; v < 0.8f; v += 0.025f) {
+                Xdo(WindowPoint(window, 0.5f, v) + " click 1");
+                if (client.WaitFor("Vl2: agent 51 (Wolf) selected\n", 0, 150))
+                    return true;
+            }
+            return false;
+        },
+        30000))
+        << client.Out();
+    Xdo("key --window " + window.id + " 1");
+    ASSERT_TRUE(client.WaitFor("Vl2: the skill in slot 5 is used on agent 51\n")) << client.Out();
+    ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 at agent 51 (command 25)") !=
+                                           std::string::npos; }))
+        << service.Log();
+    // The fight the use starts is over once the client has the hero revived
+    // (a dead character does not move).
+    ASSERT_TRUE(client.WaitFor("Vl2: character 50 is revived")) << client.Out();
+
+    const size_t beforeWalk = client.Out().size();
+    Xdo(WindowPoint(window, 0.5f, 0.5f));
+    Xdo("keydown --window " + window.id + " w");
+    InputShell("sleep 1");
+    Xdo("keyup --window " + window.id + " w");
+    ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", beforeWalk)) << client.Out();
+    const std::string out = client.Out();
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("Vl2: the character stops at (", beforeWalk),
+                          "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z),
+              3);
+    EXPECT_GT(x, 150.0f) << "forward is east, the camera's way\n" << out;
+    EXPECT_NEAR(y, 0.0f, 20.0f) << out;
+    EXPECT_NE(out.find("Vl2: the character moves from (", beforeWalk), std::string::npos) << out;
+    for (const char* heard : {"the hero's movement input is 2 (107)", "the hero's movement input is 0 (107)",
+                              "the hero's move 1 answered"})
+        EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find(heard) != std::string::npos; }, 5000))
+            << heard << "\n" << service.Log();
+
+    // A right-button drag to the right turns the camera: its eye leaves the
+    // line behind the character.
+    const auto lastPose = [&] {
+        const std::string lines = client.Out();
+        const size_t at = lines.rfind("Vl2: camera at (");
+        float eye[3] = {}, target[3] = {};
+        if (at != std::string::npos)
+            std::sscanf(lines.c_str() + at, "Vl2: camera at (%f, %f, %f) looking at (%f, %f, %f)", &eye[0], &eye[1],
+                        &eye[2], &target[0], &target[1], &target[2]);
+        return eye[1] - target[1];
+    };
+    const size_t beforeDrag = client.Out().size();
+    InputShell("sleep 1.2");
+    const float side = lastPose();
+    Xdo(WindowPoint(window, 0.5f, 0.5f) + " mousedown 3");
+    for (int i = 0; i < 10; ++i)
+        Xdo("mousemove_relative -- 15 0");
+    Xdo("mouseup 3");
+    ASSERT_TRUE(TestWaitUntil([&] { return client.Out().find("Vl2: camera at (", beforeDrag) != std::string::npos &&
+                                           std::abs(lastPose() - side) > 20; },
+                              5000))
+        << side << " " << lastPose() << "\n" << client.Out();
+
+    Xdo("key --window " + window.id + " Escape");
+    ASSERT_TRUE(client.WaitFor("Vl2: the selection is cleared\n")) << client.Out();
+    Xdo("key --window " + window.id + " Escape");
+    ASSERT_TRUE(client.WaitFor("Vl2: the game menu opens\n")) << client.Out();
+}
+
+// Ctrl-C in the run command's terminal (SIGINT to its process group, as the
+// terminal sends it) ends the player's game: the exit status is 130.
+TEST(MainPlayInputTest, CtrlCInTheRunCommandsTerminalEndsTheGameWith130) {
+    CTestXvfb display;
+    if (!display.Ok())
+        GTEST_SKIP() << "no virtual X server";
+    CTestTempFolder root;
+    CTestEnvironment env;
+    std::string programs = VL2_PROGRAM;
+    programs.resize(programs.rfind('/'));
+    env.Set("VL_RUN_PROGRAMS", programs.c_str());
+    env.Unset("VL_RUN_DATA");
+    env.Unset("VL_RUN_TOUR");
+    env.Set("SDL_AUDIODRIVER", "nosuchdriver");
+    const std::string outPath = root.Path() + "/stdout";
+    CProcess run;
+    {
+        // setsid: the run is the leader of a process group of its own, as a
+        // terminal's foreground job is.
+        const char* argv[] = {"/usr/bin/setsid", "bash", VL_RUN_SCRIPT, nullptr};
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), out.Get()};
+        ASSERT_TRUE(ProcessSpawnStdio("/usr/bin/setsid", argv, stdio, &run));
+    }
+    ASSERT_TRUE(TestWaitUntil(
+        [&] { return MainTestReadFile(outPath).find("Vl2: view char_select_load -> char_select\n") != std::string::npos; },
+        90000))
+        << MainTestReadFile(outPath);
+    kill(-static_cast<pid_t>(run.GetId()), SIGINT);
+    int code = -1;
+    ASSERT_TRUE(run.Wait(30000, &code)) << MainTestReadFile(outPath);
+    EXPECT_EQ(code, 130) << MainTestReadFile(outPath);
+}

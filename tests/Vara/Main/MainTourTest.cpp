@@ -1,0 +1,124 @@
+// The tour file's steps as the parser reads them, and what it says of a
+// line it cannot read; the repository's own tours are tours.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Vara/Main/MainTour.h"
+
+namespace {
+
+bool Parse(const std::string& text, TArray<MainTourStep>* steps, std::string* error) {
+    char why[256] = {};
+    const bool ok = MainTourParse(text.c_str(), steps, why, sizeof why);
+    *error = why;
+    return ok;
+}
+
+}  // namespace
+
+TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
+    const std::string text = "# a comment line\n"
+                             "wait screen char_select   # a comment after a step\n"
+                             "wait view gameplay\n"
+                             "wait controlled\n"
+                             "wait ms 250\n"
+                             "wait frames 5\n"
+                             "key Escape\n"
+                             "key down W\n"
+                             "hold D 600\n"
+                             "text \"Tamsin Vale\"\n"
+                             "move 320 240\n"
+                             "click right frame 300050/1/6\n"
+                             "click agent 51\n"
+                             "drag right 120 -4 400\n"
+                             "wheel -2\n"
+                             "pad start\n"
+                             "pad a 300\n"
+                             "stick left 0 1 800\n"
+                             "stick right -0.5 0.25 100\n"
+                             "click 50% 80%\n"
+                             "say \"hello\"\n"
+                             "\n"
+                             "quit\n";
+    TArray<MainTourStep> steps;
+    std::string error;
+    ASSERT_TRUE(Parse(text, &steps, &error)) << error;
+    ASSERT_EQ(steps.Count(), 21u);
+    EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
+    EXPECT_STREQ(steps[0].text, "char_select");
+    EXPECT_EQ(steps[0].line, 2u);
+    EXPECT_EQ(steps[3].op, MainTourOp::WAIT_MS);
+    EXPECT_EQ(steps[3].a, 250);
+    EXPECT_EQ(steps[6].op, MainTourOp::KEY_DOWN);
+    EXPECT_EQ(steps[7].op, MainTourOp::HOLD);
+    EXPECT_EQ(steps[7].a, 600);
+    EXPECT_STREQ(steps[8].text, "Tamsin Vale");
+    EXPECT_EQ(steps[10].op, MainTourOp::CLICK);
+    EXPECT_EQ(steps[10].at, MainTourAt::FRAME);
+    ASSERT_EQ(steps[10].pathLength, 3u);
+    EXPECT_EQ(steps[10].path[0], 300050u);
+    EXPECT_EQ(steps[10].path[2], 6u);
+    EXPECT_EQ(steps[11].at, MainTourAt::AGENT);
+    EXPECT_EQ(steps[11].a, 51);
+    EXPECT_EQ(steps[12].op, MainTourOp::DRAG);
+    EXPECT_EQ(steps[12].b, -4);
+    EXPECT_EQ(steps[13].a, -2);
+    EXPECT_EQ(steps[14].op, MainTourOp::PAD);
+    EXPECT_STREQ(steps[14].text, "start");
+    EXPECT_EQ(steps[14].a, 0);
+    EXPECT_EQ(steps[15].a, 300);
+    EXPECT_EQ(steps[16].op, MainTourOp::STICK);
+    EXPECT_STREQ(steps[16].text, "left");
+    EXPECT_EQ(steps[16].b, 0);
+    EXPECT_EQ(steps[16].c, 1000);
+    EXPECT_EQ(steps[16].a, 800);
+    EXPECT_EQ(steps[17].b, -500);
+    EXPECT_EQ(steps[17].c, 250);
+    EXPECT_EQ(steps[18].op, MainTourOp::CLICK);
+    EXPECT_EQ(steps[18].at, MainTourAt::SHARE);
+    EXPECT_EQ(steps[18].a, 50);
+    EXPECT_EQ(steps[18].b, 80);
+    EXPECT_EQ(steps[19].op, MainTourOp::SAY);
+    EXPECT_EQ(steps[20].op, MainTourOp::QUIT);
+    EXPECT_EQ(steps[20].line, 23u);
+}
+
+TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"wait\n", "line 1: "},
+        {"key W\nhold D\n", "line 2: hold NAME MS"},
+        {"stick middle 0 1 100\n", "line 1: stick left|right X Y MS"},
+        {"stick left 2 0 100\n", "line 1: stick left|right X Y MS"},
+        {"pad\n", "line 1: pad NAME or pad NAME MS"},
+        {"wheel 0\n", "line 1: wheel N"},
+        {"move 50% 101%\n", "line 1: "},
+        {"click 50% 40\n", "line 1: "},
+        {"jump\n", "line 1: not a step"},
+    };
+    for (const auto& c : cases) {
+        TArray<MainTourStep> steps;
+        std::string error;
+        EXPECT_FALSE(Parse(c.text, &steps, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
+    }
+}
+
+TEST(MainTourTest, TheRepositorysToursAreTours) {
+    for (const char* name : {"tour.txt", "tour-launch.txt"}) {
+        std::ifstream file(std::string(VL_SOURCE_DIR) + "/tools/" + name);
+        ASSERT_TRUE(file) << name;
+        std::stringstream text;
+        text << file.rdbuf();
+        TArray<MainTourStep> steps;
+        std::string error;
+        EXPECT_TRUE(Parse(text.str(), &steps, &error)) << name << ": " << error;
+        EXPECT_GT(steps.Count(), 0u) << name;
+    }
+}

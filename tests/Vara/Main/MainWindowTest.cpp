@@ -1,0 +1,416 @@
+// The game's window on a virtual X server, as a player on a desktop has it:
+// Vl2 against the project's content server and account service, drawing
+// with OpenGL (Mesa's llvmpipe) into its window titled "Vorlane 2", of the
+// graphics settings' size; what the X server shows is what the device drew;
+// the window follows resizes, minimising, the maximise box and Alt+Enter;
+// the window manager's close ends the client with exit code 0, a window
+// destroyed by another client ends it through its shutdown as well, and
+// Ctrl-C through the run command keeps the client's last lines and the
+// run's summary.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Process.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestImage.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/Main/MainTestPeers.h"
+#include "tests/Vara/Main/MainTestWindowManager.h"
+
+namespace {
+
+constexpr char kWindowAccount[] = "player@vorlane.test";
+
+// vl2-mapgen's map, made once.
+const std::string& WindowTestMap() {
+    static const std::string map = [] {
+        CTestTempFolder folder;
+        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        return MainTestReadFile(folder.Path() + "/test.map");
+    }();
+    return map;
+}
+
+std::string WindowShell(const std::string& command) {
+    std::string out = TestCommandOutput(command);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+// A window's size as the X server has it; 0 x 0 when it cannot be read.
+std::pair<int, int> XWindowSize(const std::string& window) {
+    const std::string geometry = WindowShell("xdotool getwindowgeometry --shell " + window + " 2>/dev/null");
+    int width = 0, height = 0;
+    const size_t w = geometry.find("WIDTH="), h = geometry.find("HEIGHT=");
+    if (w != std::string::npos && h != std::string::npos) {
+        width = std::atoi(geometry.c_str() + w + 6);
+        height = std::atoi(geometry.c_str() + h + 7);
+    }
+    return {width, height};
+}
+
+// The share of pixels in which two pictures of one size differ by more
+// than the tolerance in a channel; 1 when the sizes differ.
+double WindowDifferentShare(const TestImage& a, const TestImage& b, int tolerance) {
+    return a.width == b.width && a.height == b.height ? TestImageDifference(a, b, tolerance) : 1.0;
+}
+
+// The share of the frame's last column and last row that is black, as a
+// window shows where nothing was drawn into it (the world draws no black).
+double WindowUndrawnEdge(const TestImage& image) {
+    if (!image.width || !image.height)
+        return 1.0;
+    int black = 0;
+    const auto dark = [&](int x, int y) {
+        const uint8_t* p = image.At(x, y);
+        return p[0] < 3 && p[1] < 3 && p[2] < 3;
+    };
+    for (int y = 0; y < image.height; ++y)
+        black += dark(image.width - 1, y);
+    for (int x = 0; x < image.width; ++x)
+        black += dark(x, image.height - 1);
+    return static_cast<double>(black) / (image.width + image.height);
+}
+
+// One client on a virtual X server of its own (the screen's size given),
+// against a build holding vl2-mapgen's map and the account service, run in
+// the background while the test acts on its window.
+class CGameRun {
+public:
+    CGameRun(const char* screen, const std::vector<std::string>& extraArgs,
+             const std::vector<std::pair<std::string, std::string>>& env)
+        : m_display(screen) {
+        if (!m_display.Ok())
+            return;
+        std::vector<ContentSetFile> play;
+        EXPECT_TRUE(ContentSetPlayFiles(WindowTestMap(), &play));
+        m_content = MainTestStartContent(120, &m_set, play);
+        if (!m_content->Valid())
+            return;
+        m_service = std::make_unique<CAccountService>(m_root.Path(), kWindowAccount);
+        m_service->UsePassword(m_service->Password());
+        std::vector<std::string> args = {"-nopatchui", "-gfx", "gl", "-assetsrv", m_content->HostPort(),
+                                         "-dat", m_root.Path() + "/game/Vl2.dat", "-email", kWindowAccount};
+        for (const std::string& arg : m_service->Args())
+            args.push_back(arg);
+        args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+        std::vector<const char*> argv = {VL2_PROGRAM};
+        for (const std::string& arg : args)
+            argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        // The client's files and its instance lock in the run's own folders.
+        m_env.Set("XDG_DATA_HOME", (m_root.Path() + "/data").c_str());
+        m_env.Set("XDG_RUNTIME_DIR", m_root.Path().c_str());
+        m_env.Set("SDL_AUDIODRIVER", "nosuchdriver");
+        m_env.Set("VL_RUN_FRAMES", "1000000");
+        // The player plays the highlighted character and stands in the
+        // world; the test acts on the window from there.
+        const std::string tour = m_root.Path() + "/tour.txt";
+        MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait controlled\nwait frames 60\n"
+                                "say \"Vl2: the player stands in the world\"\n");
+        m_env.Set("VL_RUN_TOUR", tour.c_str());
+        for (const auto& [name, value] : env)
+            m_env.Set(name.c_str(), value.c_str());
+        m_outPath = m_root.Path() + "/stdout";
+        const CFd out(open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), out.Get()};
+        m_started = ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &m_child);
+    }
+    ~CGameRun() {
+        m_child.Kill();
+        unsetenv("VL_CONTENT_ACCESS_TOKEN");
+    }
+
+    bool Started() const { return m_started; }
+    std::string Out() const { return MainTestReadFile(m_outPath); }
+    std::string Path(const char* name) const { return m_root.Path() + "/" + name; }
+    // Safety nets only: each step takes a few seconds on llvmpipe.
+    bool WaitFor(const std::string& text, int limitMs = 60000) const { return WaitFor(text, 0, limitMs) != std::string::npos; }
+    // Where the text comes in the output from `from` on; npos when it does
+    // not come within the time.
+    size_t WaitFor(const std::string& text, size_t from, int limitMs = 60000) const {
+        size_t at = std::string::npos;
+        TestWaitUntil([&] { return (at = Out().find(text, from)) != std::string::npos; }, limitMs);
+        return at;
+    }
+    // The game's window, once it is shown.
+    std::string Window() const {
+        return WindowShell("timeout 30 xdotool search --sync --onlyvisible --name '^Vorlane 2$' 2>/dev/null | head -n 1");
+    }
+    bool Capture(const std::string& window, TestImage* image) const { return TestCaptureWindow(window, image); }
+    // Two captures a little apart that are the same: the picture stands.
+    bool CaptureStill(const std::string& window, TestImage* image) const {
+        TestImage last;
+        return TestWaitUntil(
+            [&] {
+                TestImage now;
+                if (!Capture(window, &now))
+                    return false;
+                const bool still = WindowDifferentShare(now, last, 2) == 0.0;
+                last = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (still)
+                    *image = now;
+                return still;
+            },
+            30000);
+    }
+    // The exit code, -2 when the client did not end within the time.
+    int WaitExit(uint32_t limitMs) {
+        int code = -2;
+        if (!m_child.Wait(limitMs, &code))
+            return -2;
+        return code;
+    }
+    int Id() const { return m_child.GetId(); }
+
+private:
+    CTestXvfb m_display;
+    CTestTempFolder m_root;
+    ContentSet m_set;
+    std::unique_ptr<CContentServerPeer> m_content;
+    std::unique_ptr<CAccountService> m_service;
+    CTestEnvironment m_env;
+    std::string m_outPath;
+    CProcess m_child;
+    bool m_started = false;
+};
+
+// The frame rate the loop held before it changed to the rate named, from
+// the line "the client loop runs at R ... ; it ran at X frames a second".
+double WindowRateBefore(const std::string& out, const std::string& change, size_t from) {
+    const size_t at = out.find(change, from);
+    if (at == std::string::npos)
+        return -1;
+    const size_t ran = out.find("it ran at ", at);
+    const size_t end = out.find('\n', at);
+    return ran < end ? std::strtod(out.c_str() + ran + 10, nullptr) : -1;
+}
+
+}  // namespace
+
+// A first run on a desktop: the game's window, titled "Vorlane 2", takes the
+// whole screen (the graphics settings' full-screen size, the desktop's) and
+// what the X server shows of it is what the device drew. The loading screen
+// ends with its whole bar. The pictures of the character-select screen, the
+// loading screen and the world standing (read back from the device; the
+// world's at the end, when the window manager's close ends the client) match
+// small goldens: the login server's two characters in the list; the map's
+// name over the full progress bar; the sky over the ground with the two
+// characters on it. The close ends the client with exit code 0 within two
+// seconds, the frames summed up on the way. Outside the game the loop runs
+// at 60 frames a second, in it at the frame limit (none by default).
+TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsWindow) {
+    CTestTempFolder shots;
+    const std::string shot = shots.Path() + "/road.png";
+    CGameRun run("1024x768", {}, {{"VL_RUN_SCREENSHOT", shot}});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("Vl2: the player stands in the world\n")) << run.Out();
+    const std::string window = run.Window();
+    ASSERT_FALSE(window.empty()) << run.Out();
+    EXPECT_EQ(WindowShell("xdotool getwindowname " + window), "Vorlane 2");
+    EXPECT_EQ(XWindowSize(window), std::make_pair(1024, 768));
+    TestImage screen;
+    ASSERT_TRUE(run.CaptureStill(window, &screen)) << run.Out();
+
+    const auto closed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(MainTestCloseThroughWindowManager(window));
+    const int code = run.WaitExit(2000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+    EXPECT_EQ(code, 0) << took.count() << " ms\n" << run.Out();
+    if (code == -2) {
+        EXPECT_EQ(run.WaitExit(30000), 0) << run.Out();
+    }
+    const std::string out = run.Out();
+    std::string missing;
+    size_t at = 0;
+    for (const std::string& line :
+         {std::string("Vl2: drawing on the gl graphics device (1024x768, full screen)\n"),
+          std::string("Vl2: view char_select_load -> char_select\n"),
+          std::string("Vl2: the client loop runs at 60 frames a second (outside the game)"),
+          "Vl2: the character-select screen's screenshot is in " + shots.Path() + "/road-select.png\n",
+          std::string("Vl2: game load progress 100 %\n"),
+          "Vl2: the loading screen's screenshot is in " + shots.Path() + "/road-load.png\n",
+          std::string("Vl2: view vara_load -> gameplay\n"),
+          std::string("Vl2: the client loop runs without a cap (the game's frame limit)"),
+          std::string("Vl2: the game window was closed: the client ends\n"), std::string("Vl2: frames "),
+          "Vl2: the world view's screenshot is in " + shot + "\n"}) {
+        at = out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << out;
+    }
+    EXPECT_EQ(out.find("Assert"), std::string::npos) << out;
+
+    // The screen showed the device's last frame: the world standing still.
+    TestImage world;
+    ASSERT_TRUE(TestReadPng(shot, &world));
+    ASSERT_EQ(world.width, 1024);
+    ASSERT_EQ(world.height, 768);
+    EXPECT_LT(WindowUndrawnEdge(world), 0.01);
+    EXPECT_LT(WindowDifferentShare(world, screen, 2), 0.001) << "the X server's picture is the device's frame";
+
+    // The world's picture at a tolerance of one per cent: the ground cover
+    // sways with the frames' times.
+    const struct {
+        const char* file;
+        const char* golden;
+        double share;
+    } goldens[] = {
+        {"/road-select.png", "/vl2-window-select.png", 0.002},
+        {"/road-load.png", "/vl2-window-load.png", 0.002},
+        {"/road.png", "/vl2-window-world.png", 0.01},
+    };
+    for (const auto& g : goldens) {
+        TestImage picture;
+        ASSERT_TRUE(TestReadPng(shots.Path() + g.file, &picture)) << g.file;
+        EXPECT_EQ(picture.width, 1024) << g.file;
+        EXPECT_TRUE(TestMatchesGolden(picture.Downscale(4), std::string(VL_MAIN_GOLDENS) + g.golden, 3, g.share,
+                                      std::string("/tmp/vl-") + (g.golden + 1)))
+            << g.file;
+    }
+}
+
+// -windowed opens a window of the settings' window size (1024 x 768). A
+// resize to 800 x 600 and to 1600 x 900 is drawn at that size in the next
+// frames, the whole window filled, and lays the interface out anew (at
+// 1024 x 768, the smallest, and at 1600 x 900). Minimised, the view draws
+// no time and the loop runs at 10 frames a second until the window is back.
+// Alt+Enter toggles full screen (the screen's size) and back; the maximise
+// box goes full screen too, and the pointer is free afterwards. A window
+// another client destroys ends the client through its shutdown with one
+// line and exit code 0.
+TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEndsWhenDestroyed) {
+    CGameRun run("1600x1000", {"-windowed"}, {{"VL_RUN_DUMP", "1"}});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitFor("Vl2: the player stands in the world\n")) << run.Out();
+    const std::string window = run.Window();
+    ASSERT_FALSE(window.empty()) << run.Out();
+    EXPECT_EQ(WindowShell("xdotool getwindowname " + window), "Vorlane 2");
+    EXPECT_EQ(XWindowSize(window), std::make_pair(1024, 768));
+    EXPECT_NE(run.Out().find("Vl2: drawing on the gl graphics device (1024x768, in a window)\n"), std::string::npos)
+        << run.Out();
+
+    const struct {
+        int width, height;
+        const char* line;
+    } sizes[] = {
+        {800, 600, "Vl2: the window is 800x600: the interface is laid out at 1024x768\n"},
+        {1600, 900, "Vl2: the window is 1600x900: the interface is laid out at 1600x900\n"},
+    };
+    // At the screen's corner, where every size fits, once the world stands.
+    WindowShell("xdotool windowmove --sync " + window + " 0 0");
+    TestImage standing;
+    ASSERT_TRUE(run.CaptureStill(window, &standing));
+    for (const auto& size : sizes) {
+        const size_t from = run.Out().size();
+        WindowShell("xdotool windowsize " + window + " " + std::to_string(size.width) + " " + std::to_string(size.height));
+        const size_t line = run.WaitFor(size.line, from);
+        ASSERT_NE(line, std::string::npos) << size.line << "\n" << run.Out();
+        // The scene's frames again, in the new layout.
+        EXPECT_NE(run.Out().find(" TCtlInstance (0,0)-(", line), std::string::npos) << run.Out();
+        TestImage screen;
+        ASSERT_TRUE(run.CaptureStill(window, &screen));
+        ASSERT_EQ(screen.width, size.width);
+        ASSERT_EQ(screen.height, size.height);
+        // The world reaches the window's right and bottom edges: the frame
+        // fills the window.
+        EXPECT_LT(WindowUndrawnEdge(screen), 0.01) << size.width;
+        if (WindowUndrawnEdge(screen) >= 0.01)
+            TestWritePng("/tmp/vl-window-" + std::to_string(size.width) + "-seen.png", screen);
+    }
+
+    const std::string noArea = "Vl2: the client loop runs at 10 frames a second (the window has no area)";
+    const size_t beforeMinimise = run.Out().size();
+    ASSERT_TRUE(MainTestMinimiseThroughWindowManager(window, true));
+    const size_t minimised = run.WaitFor(noArea, beforeMinimise);
+    ASSERT_NE(minimised, std::string::npos) << run.Out();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(MainTestMinimiseThroughWindowManager(window, false));
+    const std::string back = "Vl2: the client loop runs without a cap (the game's frame limit); it ran at ";
+    ASSERT_NE(run.WaitFor(back, minimised), std::string::npos) << run.Out().substr(minimised);
+    // Held to ten frames a second: never faster (a busy machine may draw
+    // fewer in that time).
+    const double minimisedRate = WindowRateBefore(run.Out(), back, minimised);
+    EXPECT_GT(minimisedRate, 0.0) << run.Out().substr(minimised);
+    EXPECT_LE(minimisedRate, 11.0) << run.Out().substr(minimised);
+
+    // Alt+Enter: full screen at the screen's size, and back.
+    const auto altEnter = [&] { WindowShell("xdotool windowfocus --sync " + window + " key alt+Return"); };
+    size_t from = run.Out().size();
+    altEnter();
+    EXPECT_NE(run.WaitFor("Vl2: the window is 1600x1000: the interface is laid out at 1600x1000\n", from),
+              std::string::npos)
+        << run.Out().substr(from);
+    EXPECT_TRUE(TestWaitUntil([&] { return XWindowSize(window) == std::make_pair(1600, 1000); }, 20000));
+    from = run.Out().size();
+    altEnter();
+    EXPECT_NE(run.WaitFor("Vl2: the window is 1600x900: the interface is laid out at 1600x900\n", from),
+              std::string::npos)
+        << run.Out().substr(from);
+    EXPECT_TRUE(TestWaitUntil([&] { return XWindowSize(window) == std::make_pair(1600, 900); }, 20000));
+    // The maximise box: full screen as well, drawn whole; the pointer is
+    // no one's afterwards.
+    from = run.Out().size();
+    ASSERT_TRUE(MainTestMaximiseThroughWindowManager(window));
+    ASSERT_NE(run.WaitFor("Vl2: the window is 1600x1000: the interface is laid out at 1600x1000\n", from),
+              std::string::npos)
+        << run.Out().substr(from);
+    TestImage full;
+    ASSERT_TRUE(run.CaptureStill(window, &full));
+    EXPECT_EQ(full.width, 1600);
+    EXPECT_LT(WindowUndrawnEdge(full), 0.01);
+    EXPECT_TRUE(MainTestPointerIsFree());
+
+    // Another client destroys the window.
+    WindowShell("xdotool windowclose " + window);
+    const int code = run.WaitExit(10000);
+    EXPECT_EQ(code, 0) << run.Out();
+    const std::string out = run.Out();
+    EXPECT_NE(out.find("Vl2: the game window was closed: the client ends\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Assert"), std::string::npos) << out;
+    EXPECT_EQ(out.find("X Error"), std::string::npos) << out;
+}
+
+// Ctrl-C in the terminal of the run command reaches the client and the run
+// command alike: the client ends with its line, the run sums up after it,
+// and the exit status is 130.
+TEST(MainWindowTest, CtrlCThroughTheRunCommandKeepsTheClientsLastLinesAndTheSummary) {
+    CTestTempFolder folder;
+    CRunScriptEnvironment env;
+    env.Set("VL_RUN_SECONDS", "120");
+    const std::string outPath = folder.Path() + "/out";
+    // A terminal's foreground group of its own: the shell, the run command
+    // and the client in it.
+    const int group = std::atoi(WindowShell("setsid bash -c 'bash " + std::string(VL_RUN_SCRIPT) + " --play > " + outPath +
+                                      " 2>&1; echo \"exit $?\" >> " + outPath + "' > /dev/null 2>&1 & echo $!")
+                                    .c_str());
+    ASSERT_GT(group, 0);
+    ASSERT_TRUE(TestWaitUntil(
+        [&] { return MainTestReadFile(outPath).find("Vl2: view vara_load -> gameplay\n") != std::string::npos; },
+        120000))
+        << MainTestReadFile(outPath);
+    kill(-group, SIGINT);
+    EXPECT_TRUE(TestWaitUntil([&] { return MainTestReadFile(outPath).find("\nexit ") != std::string::npos; }, 60000))
+        << MainTestReadFile(outPath);
+    const std::string out = MainTestReadFile(outPath);
+    const size_t stopped = out.find("Vl2: stopped by SIGINT: the client ends\n");
+    ASSERT_NE(stopped, std::string::npos) << out;
+    const size_t summary = out.find("run.sh: ", stopped);
+    EXPECT_NE(summary, std::string::npos) << out;
+    EXPECT_NE(out.find(" files per second); the run took ", stopped), std::string::npos) << out;
+    EXPECT_NE(out.find("\nexit 130\n", stopped), std::string::npos) << out;
+}

@@ -1,0 +1,97 @@
+// The game content of a playable build: the 32 packs of the common set,
+// the first holding the skills the play's character can use.
+
+#include "tools/ContentServer/ContentSet.h"
+
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Vara/Char/CharSkillbar.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentWrite.h"
+
+namespace {
+
+// Flag 26: the skill is used on land.
+constexpr uint32_t SKILL_FLAG_LAND = 1u << 26;
+
+struct GameSkill {
+    uint32_t id;
+    const char16_t* name;
+    float range;
+};
+constexpr GameSkill GAME_SKILLS[] = {
+    {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f},
+    {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f},
+    {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f},
+};
+
+uint32_t FloatBits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+void FillItems(CContentPackBuilder* pack, uint32_t global);
+
+void FillSkills(CContentPackBuilder* pack) {
+    using namespace ContentSchema;
+    using Candidate = CContentPackBuilder::PaletteCandidate;
+    using Entry = CContentPackBuilder::PaletteEntry;
+    for (uint32_t type : {Content::CONTENT_TYPE_SKILL, Content::CONTENT_TYPE_SKILL_PALETTE})
+        pack->SetStandardTypeInfo(type);
+    const uint32_t global = pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    for (const GameSkill& skill : GAME_SKILLS) {
+        const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+            Content::CONTENT_TYPE_SKILL, global, nullptr, 0, skill.id, skill.name, nullptr, SKILL_RECORD_BYTES));
+        pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND);
+        const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
+        pack->SetU32(ability + ABILITY_RANGE, FloatBits(skill.range));
+        pack->SetLocalSlot(record + SKILL_ABILITY, ability);
+        // Its own palette: any slot value of any profession offers it, so a
+        // standard slot that holds it shows it.
+        const Candidate candidate[1] = {{record}};
+        const Entry entry[1] = {{0, 25, candidate, 1}};
+        const uint32_t palette = pack->RecordOffset(
+            pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
+        pack->SetLocalSlot(record + SKILL_PALETTE, palette);
+    }
+    FillItems(pack, global);
+}
+
+// The trophy the game server gives the player: a stackable item of its own
+// (item type 16).
+void FillItems(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    constexpr uint32_t ITEM_TYPE_TROPHY = 16;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
+                                                                      CONTENT_SET_ITEM_PELT, u"Items.Wolf Pelt",
+                                                                      nullptr, ITEM_RECORD_BYTES));
+    pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
+    pack->SetU32(record + ITEM_RARITY, 1);
+}
+
+}  // namespace
+
+bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
+    for (unsigned file = 0; file < CONTENT_COMMON_FILES; ++file) {
+        CContentPackBuilder pack(0);
+        if (file == 0) {
+            FillSkills(&pack);
+        } else {
+            // The other packs hold no records; each has a namespace of its
+            // own, so that no two files of the build are the same bytes.
+            char16_t name[32];
+            StrPrintf(name, 32, u"Common.%u", file);
+            pack.AddNamespace(name, 0, CONTENT_NO_OFFSET);
+        }
+        TArray<uint8_t> bytes;
+        if (!pack.Write(&bytes, 0, nullptr))
+            return false;
+        extra->push_back({ContentCommonFileId(file), 0,
+                          std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
+    }
+    return true;
+}
