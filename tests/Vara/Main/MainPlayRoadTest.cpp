@@ -974,12 +974,26 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
                                   0.002, "/tmp/vl-vl2-char-select-seen.png"));
 }
 
+// The ink of the interface's texts in a picture: their light pixels white,
+// all else (the staged character's platform behind them among it) black.
+TestImage TextInk(const TestImage& image) {
+    TestImage ink = image;
+    for (size_t i = 0; i + 2 < ink.rgb.size(); i += 3) {
+        const uint8_t light = std::max({ink.rgb[i], ink.rgb[i + 1], ink.rgb[i + 2]}) > 100 ? 255 : 0;
+        ink.rgb[i] = ink.rgb[i + 1] = ink.rgb[i + 2] = light;
+    }
+    return ink;
+}
+
 // The interface draws in the font the font context loads: with the
 // generated content's font definition (DejaVu Serif glyph files, the
 // built-in font being DejaVu Sans) the character-select screen's list of
-// characters is set in the serif face. The golden is that list's corner of
-// the screen read back (Hero, selected and underlined, above Ilsa); the same
-// corner of the built-in font's screen differs from it.
+// characters is set in the serif face. The golden is the ink of that list's
+// corner of the screen read back (Hero, selected and underlined, above
+// Ilsa; the stone platform the selected character stands on may be behind
+// it, shifting a few edge pixels of the glyphs: 2% of the pixels may
+// differ); the ink of the same corner of the built-in font's screen differs
+// from it.
 TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/fonts.png";
@@ -1008,11 +1022,11 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
     ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", &builtin));
     // The list of characters at the lower middle of the 1024 x 768 screen.
     constexpr int LEFT = 384, TOP = 656, WIDTH = 160, HEIGHT = 104;
-    const TestImage list = image.Crop(LEFT, TOP, WIDTH, HEIGHT);
+    const TestImage list = TextInk(image.Crop(LEFT, TOP, WIDTH, HEIGHT));
     ASSERT_EQ(list.width, WIDTH);
-    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.0,
+    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.02,
                                   "/tmp/vl-vl2-char-select-font-seen.png"));
-    EXPECT_GT(TestImageDifference(list.Downscale(4), builtin.Crop(LEFT / 4, TOP / 4, WIDTH / 4, HEIGHT / 4), 16), 0.02)
+    EXPECT_GT(TestImageDifference(list.Downscale(4), TextInk(builtin.Crop(LEFT / 4, TOP / 4, WIDTH / 4, HEIGHT / 4)), 16), 0.02)
         << "the loaded font's glyphs are not the built-in font's";
 }
 
