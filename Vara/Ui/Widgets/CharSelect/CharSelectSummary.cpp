@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t CHECKED_BYTES = CHAR_SUMMARY_AT_CHECKSUM;
 constexpr uint8_t CHAR_RACES = 5;
 constexpr uint8_t CHAR_SEXES = 3;
 constexpr uint8_t PROFESSIONS_END = 10;
@@ -23,10 +22,6 @@ uint32_t StoredLength(uint8_t version) {
         case 9: return 153;
         default: return 0;
     }
-}
-
-void Checksum(CharSelectSummary* summary) {
-    BytesStoreLe32(summary->bytes + CHAR_SUMMARY_AT_CHECKSUM, CrcCompute(0, summary->bytes, CHECKED_BYTES));
 }
 
 // The stored bytes as version 11: an older record's missing tail (the
@@ -46,7 +41,7 @@ bool Decode(const uint8_t* stored, uint32_t size, CharSelectSummary* out) {
         const uint32_t kept = version == 10 ? CHAR_SUMMARY_AT_SPECIALIZATION : CHAR_SUMMARY_AT_DISCIPLINES;
         std::memset(out->bytes + kept, 0, CHAR_SUMMARY_BYTES - kept);
         out->bytes[CHAR_SUMMARY_AT_VERSION] = CHAR_SUMMARY_VERSION;
-        Checksum(out);
+        CharSummaryChecksum(out);
     }
     return true;
 }
@@ -64,23 +59,6 @@ uint16_t CharSelectSummary::DyeId(uint32_t entry, uint32_t channel) const {
     if (entry >= CHAR_SUMMARY_EQUIPMENT || channel >= CHAR_SUMMARY_DYE_CHANNELS)
         return 0;
     return BytesLoadLe16(bytes + CHAR_SUMMARY_AT_EQUIPMENT + entry * CHAR_SUMMARY_EQUIPMENT_BYTES + 4 + 2 * channel);
-}
-
-void CharSummaryWrite(const CharSummaryFields& fields, CharSelectSummary* out) {
-    std::memset(out->bytes, 0, sizeof(out->bytes));
-    out->bytes[CHAR_SUMMARY_AT_VERSION] = CHAR_SUMMARY_VERSION;
-    BytesStoreLe16(out->bytes + CHAR_SUMMARY_AT_MAP, fields.mapId);
-    out->bytes[CHAR_SUMMARY_AT_LEVEL] = fields.level;
-    out->bytes[CHAR_SUMMARY_AT_PROFESSION] = fields.profession;
-    std::memcpy(out->bytes + CHAR_SUMMARY_AT_APPEARANCE, fields.appearance, CHAR_SUMMARY_APPEARANCE_BYTES);
-    for (uint32_t e = 0; e < CHAR_SUMMARY_EQUIPMENT; ++e) {
-        uint8_t* entry = out->bytes + CHAR_SUMMARY_AT_EQUIPMENT + e * CHAR_SUMMARY_EQUIPMENT_BYTES;
-        BytesStoreLe32(entry, fields.skinIds[e]);
-        for (uint32_t c = 0; c < CHAR_SUMMARY_DYE_CHANNELS; ++c)
-            BytesStoreLe16(entry + 4 + 2 * c, fields.dyeIds[e][c]);
-    }
-    std::memcpy(out->bytes + CHAR_SUMMARY_AT_GUILD, fields.guild, sizeof(fields.guild));
-    Checksum(out);
 }
 
 bool CharSelectDecodeSummary(const uint8_t* stored, uint32_t size, CharSelectSummary* out) {

@@ -10,6 +10,10 @@
 // client has none of, and are refused like any other version.
 
 #include <cstdint>
+#include <cstring>
+
+#include "Core/Basics/Bytes.h"
+#include "Services/Crc/Crc.h"
 
 constexpr uint32_t CHAR_SUMMARY_BYTES = 159;
 constexpr uint8_t CHAR_SUMMARY_VERSION = 11;
@@ -70,7 +74,28 @@ struct CharSummaryFields {
     uint16_t dyeIds[CHAR_SUMMARY_EQUIPMENT][CHAR_SUMMARY_DYE_CHANNELS];
     uint8_t guild[16];
 };
-void CharSummaryWrite(const CharSummaryFields& fields, CharSelectSummary* out);
+// The checksum over a record's bytes, stored in its last four.
+inline void CharSummaryChecksum(CharSelectSummary* summary) {
+    BytesStoreLe32(summary->bytes + CHAR_SUMMARY_AT_CHECKSUM, CrcCompute(0, summary->bytes, CHAR_SUMMARY_AT_CHECKSUM));
+}
+// Header-only, so that a peer writes records without the interface's
+// library.
+inline void CharSummaryWrite(const CharSummaryFields& fields, CharSelectSummary* out) {
+    std::memset(out->bytes, 0, sizeof(out->bytes));
+    out->bytes[CHAR_SUMMARY_AT_VERSION] = CHAR_SUMMARY_VERSION;
+    BytesStoreLe16(out->bytes + CHAR_SUMMARY_AT_MAP, fields.mapId);
+    out->bytes[CHAR_SUMMARY_AT_LEVEL] = fields.level;
+    out->bytes[CHAR_SUMMARY_AT_PROFESSION] = fields.profession;
+    std::memcpy(out->bytes + CHAR_SUMMARY_AT_APPEARANCE, fields.appearance, CHAR_SUMMARY_APPEARANCE_BYTES);
+    for (uint32_t e = 0; e < CHAR_SUMMARY_EQUIPMENT; ++e) {
+        uint8_t* entry = out->bytes + CHAR_SUMMARY_AT_EQUIPMENT + e * CHAR_SUMMARY_EQUIPMENT_BYTES;
+        BytesStoreLe32(entry, fields.skinIds[e]);
+        for (uint32_t c = 0; c < CHAR_SUMMARY_DYE_CHANNELS; ++c)
+            BytesStoreLe16(entry + 4 + 2 * c, fields.dyeIds[e][c]);
+    }
+    std::memcpy(out->bytes + CHAR_SUMMARY_AT_GUILD, fields.guild, sizeof(fields.guild));
+    CharSummaryChecksum(out);
+}
 
 // Decodes `size` stored bytes into *out and checks the result: level at
 // most 80, race below 5, sex below 3, profession 1 to 9, appearance byte
