@@ -122,7 +122,7 @@ constexpr char PLAY_TOUR[] =
     "click frame 6\n"
     "wait view gameplay\n"
     "wait controlled\n"
-    "wait frames 320\n"
+    "wait frames 60\n"
     "quit\n";
 constexpr char TOUR_CLOSES[] = "Vl2: the tour closes the game\n";
 
@@ -1097,8 +1097,14 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(melody, 1.0) << out;
     EXPECT_GT(melody, 100 * other) << out;
 
+    // The game's road: Play, the client's cinematic to its end, a second and
+    // a half in the world.
+    CTestTempFolder tourFolder;
+    const std::string tour = tourFolder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen vara_cinema_story\n"
+                            "wait view gameplay\nwait controlled\nwait ms 1500\nquit\n");
     const std::string road =
-        record({}, {{"VL_RUN_FRAMES", "300"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_GAMEPLAY_SCRIPT", "0"}}, &out);
+        record({}, {{"VL_RUN_FRAMES", "300"}, {"VL_RUN_CINEMATIC", "1"}, {"VL_RUN_TOUR", tour}}, &out);
     // The stream's frame at the first sound line after a line of the play.
     const auto frameAfter = [&](const char* line) {
         const size_t at = out.find(line);
