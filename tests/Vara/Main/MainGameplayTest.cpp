@@ -86,7 +86,7 @@ TEST_F(MainGameplayTest, WithoutAControlledPlayerEveryAnswerIsTheNeutralOne) {
         EXPECT_TRUE(GpHostedGet(slot)) << GpPartSlotName(slot);
     EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
     // A skill key aims nothing without a controlled character.
-    game->PressSkill(MAIN_GAMEPLAY_GROUND_SLOT, 0, 0);
+    game->PressSkill(2, 0, 0);
     EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
     // Selection takes agents the world has, once.
     EXPECT_FALSE(game->SelectTarget(40));
@@ -188,8 +188,7 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
 // The player's keys on the joined player's character: Tab targets the
 // nearest other agent and then the next; the first weapon skill's key
 // (slot 5) uses the skill on the target (the use goes to the game server,
-// which the run command's tour shows); the stand-in ground skill's key
-// aims its area (without a map there is no ground to aim at). Escape walks
+// which the run command's tour shows). Escape walks
 // the cancel chain: with nothing aimed the selection, then the game menu
 // opens.
 TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharacter) {
@@ -220,15 +219,11 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
     // Key 1 (engine key 49): the first weapon slot.
     InputBindingContext()->OnKeyDown(49, false);
     InputBindingContext()->OnKeyUp(49);
-    // Key 3 (engine key 51): the ground skill's area is aimed.
-    InputBindingContext()->OnKeyDown(51, false);
-    InputBindingContext()->OnKeyUp(51);
     FrameUpdate(0.016f, 0, 0);
     const auto escape = [&] {
         FrameKeyRecord key{9, 0, 0, 0};
         FrameMsgSend(FrameFromId(GameplaySceneFrame()), FRAME_MSG_KEYCODE_DOWN, &key, nullptr);
     };
-    EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u) << "no ground";
     escape();
     EXPECT_EQ(MainGameplaySelected(), 0u) << "the selection first (nothing aimed)";
     ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
@@ -242,7 +237,6 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string used = "Vl2: the skill in slot 5 is used on agent " + std::to_string(target) + "\n";
     for (const char* line : {" (no name) selected\n", used.c_str(),
-                             "Vl2: the ground skill in slot 7 is aimed: aiming ",
                              "Vl2: the selection is cleared\n", "Vl2: the game menu opens\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     InputBindingContext()->PopGroup(4);
