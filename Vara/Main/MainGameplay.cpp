@@ -723,7 +723,8 @@ public:
     void OnSlotSkillChanged(CCharacter*, uint32_t slot, const void*) override {
         Parts(GP_NOTIFY_SKILL_RELEASED, slot);
     }
-    void OnSkillbarDestroyed(CCharacter*) override { m_skillbar = nullptr; }
+    // The bar goes: its listeners leave it first.
+    void OnSkillbarDestroyed(CCharacter*) override { ListenToSkillbar(nullptr); }
     static CharClient::CSkillbar* ControlledSkillbar() {
         CharClient::CContext* context = CharClientContext();
         CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
