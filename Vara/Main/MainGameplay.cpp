@@ -129,19 +129,17 @@ public:
             ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot, at.x, at.y, at.z);
         MainSkillCastAt(slot, at, angles);
     }
-    // The skill bar lets go of the slot it aims from, and its cancel ends
-    // the aim; a bar that held nothing ends it on the world's next update.
-    // A refused area lets go of the slot too, but aiming goes on.
+    // The skill bar cancels its pressed slot, and its cancel ends the aim
+    // (without a bar the aim ends on the world's next update). A refused
+    // area cancels the pressed slot too, but aiming goes on.
     void SkillCancel() override {
         const bool refused = std::exchange(m_refused, false);
+        if (!refused && m_say)
+            Line("Vl2: the aimed skill is cancelled");
         m_keepAiming = refused;
-        if (!refused) {
-            m_cancelled = true;
-            if (m_say)
-                Line("Vl2: the aimed skill is cancelled");
-        }
-        MainSkillCancelAim();
+        const bool heard = MainSkillCancelAim();
         m_keepAiming = false;
+        m_cancelled = !refused && !heard;
     }
     // The skill bar's cancel comes while a refused area lets go of it.
     bool KeepsAiming() const { return m_keepAiming; }
@@ -682,7 +680,9 @@ public:
         CAgentWorld* world = AgentWorldGet();
         CAgent* target = m_selected && world ? world->GetAgent(static_cast<uint32_t>(m_selected)) : nullptr;
         CharClient::CSkillbar* bar = character->GetSkillbar();
+        // A ground-targeted press aims from where the caster stands now.
         ListenToSkillbar(bar);
+        UpdateGround();
         if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr) {
             const bool ground = CharClient::SkillGetFlags(skill) & CharClient::SkillFlag::GROUND_TARGETED;
             bar->PressActivationInput(slot, target, false);
@@ -715,9 +715,13 @@ public:
                     CharClient::SkillGetId(skill), AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
     }
     void OnToggleSkillRepeated(CCharacter*) override { Parts(GP_NOTIFY_SKILL_PLACE, 0); }
-    void OnActivationInputCancelled(CCharacter*, uint32_t oldSlot) override {
-        if (!m_ground.KeepsAiming())
-            Parts(GP_NOTIFY_SKILL_RELEASED, oldSlot);
+    // A cancel ends the aim whichever slot the bar held (none, after a
+    // refused area).
+    void OnActivationInputCancelled(CCharacter*, uint32_t) override {
+        if (m_ground.KeepsAiming())
+            return;
+        if (const uint64_t aimed = AimQuery(GP_QUERY_AIM_SKILL_SLOT))
+            Parts(GP_NOTIFY_SKILL_RELEASED, aimed - 1);
     }
     void OnActivationInputReleased(CCharacter*, uint32_t slot) override { Parts(GP_NOTIFY_SKILL_RELEASED, slot); }
     void OnSlotSkillChanged(CCharacter*, uint32_t slot, const void*) override {

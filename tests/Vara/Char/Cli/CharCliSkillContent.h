@@ -13,8 +13,9 @@
 //   4  ground-targeted (an area, below)    8  the downed skill
 //   9  presses ignored
 //
-// Skill 4's ground block: radius 120 within 50 to 900, second flag word 2,
-// orientation 5, highlight kind 2, a preview model named "preview.mdl".
+// Skill 4's ground block: radius 120 within 50 to 900, second flag word 1,
+// orientation 5, highlight kind 2, its first decal texture named "area.dds",
+// no preview model.
 //
 // Profession 3's definition (type 255) offers skill 3 for purchase (tier 1,
 // palette slot value 2; skill 3's palette has that slot entry for the
@@ -110,10 +111,10 @@ inline void BuildPack(CContentPackBuilder& pack) {
             pack.SetU32(area + GROUND_RADIUS, FloatBits(120.0f));
             pack.SetU32(area + GROUND_MIN_RANGE, FloatBits(50.0f));
             pack.SetU32(area + GROUND_MAX_RANGE, FloatBits(900.0f));
-            pack.SetU32(area + GROUND_FLAGS, 2);
+            pack.SetU32(area + GROUND_FLAGS, 1);
             pack.SetU32(area + GROUND_ORIENTATION, 5);
             pack.SetU32(area + GROUND_HIGHLIGHT, 2);
-            pack.SetFileRefSlot(area + GROUND_PREVIEW_MODEL, pack.AddFileRef(u"preview.mdl"));
+            pack.SetFileRefSlot(area + GROUND_DECAL_TEXTURES, pack.AddFileRef(u"area.dds"));
             pack.SetLocalSlot(ability + ABILITY_GROUND, area);
         }
         pack.SetU32(ability + ABILITY_MAX_CHARGES, traits.maxCharges);

@@ -439,12 +439,13 @@ TEST_F(CharCliSkills, AGroundSkillsAreaComesFromItsAbility) {
     EXPECT_FLOAT_EQ(ground.radius, 120.0f);
     EXPECT_FLOAT_EQ(ground.minRange, 50.0f);
     EXPECT_FLOAT_EQ(ground.maxRange, 900.0f);
-    EXPECT_EQ(ground.flags, 2u);
+    EXPECT_EQ(ground.flags, 1u);
     EXPECT_EQ(ground.orientation, 5u);
     EXPECT_EQ(ground.highlightKind, 2u);
-    ASSERT_NE(ground.previewModel, nullptr);
-    EXPECT_EQ(std::u16string(ground.previewModel), u"preview.mdl");
-    EXPECT_EQ(ground.decalTextures[0], nullptr);
+    ASSERT_NE(ground.decalTextures[0], nullptr);
+    EXPECT_EQ(std::u16string(ground.decalTextures[0]), u"area.dds");
+    EXPECT_EQ(ground.decalTextures[1], nullptr);
+    EXPECT_EQ(ground.previewModel, nullptr);
     EXPECT_FALSE(SkillGetGround(SkillContent::Skill(SkillContent::BOLT), &ground));
     EXPECT_FALSE(SkillGetGround(nullptr, &ground));
 }
