@@ -869,3 +869,50 @@ TEST_F(CharCliProfessionResources, EachKindNamesItsResourceAndKindHTakesItsOverr
 }
 
 }  // namespace
+
+// A ground-targeted skill whose ground block is missing, or holds an
+// orientation or highlight kind the aim has no case for, has no area; a
+// radius that is no number reads as 0.
+TEST_F(CharCliContentTest, ADamagedGroundBlockGivesNoArea) {
+    using namespace ContentSchema;
+    struct Case {
+        const char* name;
+        bool block;
+        uint32_t orientation, highlight;
+        float radius;
+        bool area;
+    };
+    const Case cases[] = {
+        {"no ground block", false, 0, 0, 10.0f, false},
+        {"orientation 9", true, 9, 0, 10.0f, false},
+        {"highlight kind 6", true, 0, 6, 10.0f, false},
+        {"a radius that is no number", true, 8, 5, std::nanf(""), true},
+    };
+    constexpr uint32_t FIRST = 100;
+    CContentPackBuilder& pack = m_content.pack;
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        const uint32_t skill = m_content.Record(Content::CONTENT_TYPE_SKILL, FIRST + i, SKILL_RECORD_BYTES);
+        pack.SetU32(skill + SKILL_FLAGS, SKILL_FLAG_GROUND_TARGETED);
+        const uint32_t ability = pack.AddBytes(ABILITY_GROUND_BYTES);
+        pack.SetLocalSlot(skill + SKILL_ABILITY, ability);
+        if (!cases[i].block)
+            continue;
+        const uint32_t area = pack.AddBytes(GROUND_BYTES);
+        pack.SetU32(area + GROUND_RADIUS, std::bit_cast<uint32_t>(cases[i].radius));
+        pack.SetU32(area + GROUND_ORIENTATION, cases[i].orientation);
+        pack.SetU32(area + GROUND_HIGHLIGHT, cases[i].highlight);
+        pack.SetLocalSlot(ability + ABILITY_GROUND, area);
+    }
+    ASSERT_TRUE(LoadContent());
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const void* skill = SkillFind(FIRST + i);
+        ASSERT_TRUE(skill);
+        SkillGround ground;
+        EXPECT_EQ(SkillGetGround(skill, &ground), cases[i].area);
+        if (cases[i].area) {
+            EXPECT_EQ(ground.radius, 0.0f);
+        }
+    }
+}
