@@ -330,6 +330,7 @@ constexpr uint32_t OUTFIT_SKIN_COUNT = LIST_COUNT;
 // A skill: its ability block, its flag word and its own palette.
 constexpr uint32_t SKILL_ABILITY = 36;  // slot: ability block
 constexpr uint32_t SKILL_FLAGS = 48;    // u32
+constexpr uint32_t SKILL_FLAG_GROUND_TARGETED = 0x1000;  // aimed at a place: the ability has a ground block
 constexpr uint32_t SKILL_PALETTE = 52;  // slot: skill palette record (0 none)
 constexpr uint32_t SKILL_RECORD_BYTES = 68;
 // An ability block (not a record of its own).
@@ -342,6 +343,22 @@ constexpr uint32_t ABILITY_ENDURANCE_COST = 20;    // u32, percent of the endura
 constexpr uint32_t ABILITY_UPKEEP = 24;            // float, profession energy a second while it runs
 constexpr uint32_t ABILITY_RESOURCE_COST = 28;     // u32, of the profession's resource
 constexpr uint32_t ABILITY_BYTES = 32;
+// A ground-targeted skill (skill flag 0x1000) has its area after that: the
+// ability block then ends in a slot to its ground block. Blocks of other
+// skills stay 32 bytes, and files written before the ground block read as
+// they did.
+constexpr uint32_t ABILITY_GROUND = 32;            // slot: ground block (0 none)
+constexpr uint32_t ABILITY_GROUND_BYTES = 36;      // an ability block with its ground slot
+// The ground block: the area and how it is aimed.
+constexpr uint32_t GROUND_RADIUS = 0;              // float, 10 when not above 0
+constexpr uint32_t GROUND_DECAL_TEXTURES = 4;      // two file slots (0: the default decal)
+constexpr uint32_t GROUND_FLAGS = 12;              // u32, the ability's second flag word
+constexpr uint32_t GROUND_MIN_RANGE = 16;          // float
+constexpr uint32_t GROUND_MAX_RANGE = 20;          // float
+constexpr uint32_t GROUND_PREVIEW_MODEL = 24;      // file slot (0: no preview)
+constexpr uint32_t GROUND_ORIENTATION = 28;        // u32, 0 to 8: the models' forward and up axes
+constexpr uint32_t GROUND_HIGHLIGHT = 32;          // u32, 0 to 5: what the area highlights
+constexpr uint32_t GROUND_BYTES = 36;
 
 // A skill palette: its type, flags and slot entries; each slot entry has
 // its candidates, tried in order.

@@ -129,15 +129,20 @@ public:
             ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is cast at (%.1f, %.1f, %.1f)", slot, at.x, at.y, at.z);
         MainSkillCastAt(slot, at, angles);
     }
-    // The aim ends as the skill bar's release of the slot ends it, after
-    // the part's own call (on the world's next update); the skill bar lets
-    // go of the slot it aims from.
+    // The skill bar cancels its pressed slot, and its cancel ends the aim
+    // (without a bar the aim ends on the world's next update). A refused
+    // area cancels the pressed slot too, but aiming goes on.
     void SkillCancel() override {
-        m_cancelled = true;
-        if (m_say)
+        const bool refused = std::exchange(m_refused, false);
+        if (!refused && m_say)
             Line("Vl2: the aimed skill is cancelled");
-        MainSkillCancelAim();
+        m_keepAiming = refused;
+        const bool heard = MainSkillCancelAim();
+        m_keepAiming = false;
+        m_cancelled = !refused && !heard;
     }
+    // The skill bar's cancel comes while a refused area lets go of it.
+    bool KeepsAiming() const { return m_keepAiming; }
     bool TakeCancel() {
         const bool cancelled = m_cancelled;
         m_cancelled = false;
@@ -145,6 +150,7 @@ public:
     }
     // A refused area is said as a system line of chat channel 1, kind 8.
     void ChatSystemText(uint32_t text) override {
+        m_refused = true;
         if (m_say)
             ConsoleLine(CONSOLE_OUT, "Vl2: ground targeting says text %u", text);
         MainChatAddText(GROUND_CHAT_CHANNEL, GROUND_CHAT_KIND, text);
@@ -192,6 +198,8 @@ public:
 private:
     bool m_pointerKnown = false;
     bool m_cancelled = false;
+    bool m_refused = false;
+    bool m_keepAiming = false;
     Coord2f m_pointer{0, 0};
 };
 
@@ -219,13 +227,24 @@ public:
     bool CurrentMapIsWvw() override { return CharWorld().IsCurrentMapWvw(); }
 };
 
-// The stand-in ground skill: an area of radius 120 within 1200.
-bool StandInSkill(uint64_t skillDef, GpGroundSkill* skill) {
-    if (skillDef != MAIN_GAMEPLAY_GROUND_SKILL)
+// The area a ground-targeted skill of the content aims: its definition
+// (by its id) with the ability's ground block.
+bool ContentGroundSkill(uint64_t skillId, GpGroundSkill* skill) {
+    const void* def = skillId && skillId <= UINT32_MAX ? CharClient::SkillFind(static_cast<uint32_t>(skillId)) : nullptr;
+    CharClient::SkillGround ground;
+    if (!CharClient::SkillGetGround(def, &ground))
         return false;
     *skill = GpGroundSkill{};
-    skill->radius = 120;
-    skill->maxRange = 1200;
+    skill->skillFlags = CharClient::SkillGetFlags(def);
+    skill->radius = ground.radius;
+    skill->abilityFlags1 = CharClient::SkillGetAbilityFlags(def);
+    skill->abilityFlags2 = ground.flags;
+    skill->minRange = ground.minRange;
+    skill->maxRange = ground.maxRange;
+    skill->hasPreview = ground.previewModel && ground.previewModel[0];
+    skill->previewFile = skill->hasPreview ? ground.previewModel : nullptr;
+    skill->orientation = ground.orientation;
+    skill->highlightKind = ground.highlightKind;
     return true;
 }
 
@@ -336,6 +355,7 @@ CGameplayEnvs& Envs() {
 class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::IContextNotify,
                                 public CharClient::ICharacterNotify,
+                                public CharClient::ISkillbarNotify,
                                 public InputBinding::IContextNotify,
                                 public View::CViewContextNotify {
 public:
@@ -354,7 +374,7 @@ public:
         GpHostedEnvs envs;
         envs.downed = &m_downed;
         envs.ground = &m_ground;
-        envs.groundSkill = StandInSkill;
+        envs.groundSkill = ContentGroundSkill;
         envs.pvp = &m_pvp;
         envs.pvpExternal = &m_pvpExternal;
         envs.tournament = &m_tournament;
@@ -378,6 +398,7 @@ public:
         m_ground.SetPointer(false, Coord2f{0, 0});
         m_ground.m_say = false;
         m_watched.Clear(this);
+        ListenToSkillbar(nullptr);
         if (m_view)
             m_view->UnregisterNotify(this);
         InputBindingContext()->RemoveNotify(this);
@@ -387,6 +408,7 @@ public:
 
     // ---- each frame: ground targeting's world ----
     void OnAdvance(float, float seconds, float) override {
+        ListenToSkillbar(ControlledSkillbar());
         UpdateGround();
         UpdateWorld(seconds);
         SayActionCamera();
@@ -419,6 +441,7 @@ public:
     }
     // The camera, the pointer's ray and what it picks.
     void UpdateWorld(float seconds) {
+        // A cancel the skill bar had nothing to let go of for.
         if (m_ground.TakeCancel())
             if (const uint64_t aimed = AimQuery(GP_QUERY_AIM_SKILL_SLOT))
                 Parts(GP_NOTIFY_SKILL_RELEASED, aimed - 1);
@@ -645,10 +668,10 @@ public:
 
     // ---- the skill bar ----
     // A press of a slot's key: the skill bar uses the skill in the slot on
-    // the selected agent. The content of this build puts no skill on the
-    // bar (it names no skill palettes): the use then goes to the game
-    // server as the orders send an unknown skill's use, and the server
-    // decides; the stand-in ground skill's slot starts aiming its area.
+    // the selected agent, or for a ground-targeted skill holds the press
+    // and tells that aiming begins (OnToggleSkillUsed). A slot without a
+    // skill sends the use to the game server as the orders send an
+    // unknown skill's use, and the server decides.
     void PressSkill(uint32_t slot, uint32_t, uint32_t) override {
         CharClient::CContext* context = CharClientContext();
         CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
@@ -657,16 +680,15 @@ public:
         CAgentWorld* world = AgentWorldGet();
         CAgent* target = m_selected && world ? world->GetAgent(static_cast<uint32_t>(m_selected)) : nullptr;
         CharClient::CSkillbar* bar = character->GetSkillbar();
+        // A ground-targeted press aims from where the caster stands now.
+        ListenToSkillbar(bar);
+        UpdateGround();
         if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr) {
+            const bool ground = CharClient::SkillGetFlags(skill) & CharClient::SkillFlag::GROUND_TARGETED;
             bar->PressActivationInput(slot, target, false);
-            ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u (skill %u) is used on agent %u", slot,
-                        CharClient::SkillGetId(skill), target ? target->GetAgentId() : 0u);
-            return;
-        }
-        if (slot == MAIN_GAMEPLAY_GROUND_SLOT) {
-            Parts(GP_NOTIFY_SKILL_PRESSED, slot, MAIN_GAMEPLAY_GROUND_SKILL);
-            ConsoleLine(CONSOLE_OUT, "Vl2: the ground skill in slot %u is aimed: aiming %s", slot,
-                        AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
+            if (!ground)
+                ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u (skill %u) is used on agent %u", slot,
+                            CharClient::SkillGetId(skill), target ? target->GetAgentId() : 0u);
             return;
         }
         if (!character->GetOrders().IsControlled())
@@ -681,6 +703,44 @@ public:
         CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
         if (bar && bar->GetSlotSkillDef(slot))
             bar->ReleaseActivationInput(slot);
+    }
+
+    // ---- the controlled character's skill bar ----
+    // Ground targeting hears the bar: a ground-targeted press begins the
+    // aim, a second press of its slot confirms the area, and the slot let
+    // go of (cast, cancelled, or holding another skill) ends it.
+    void OnToggleSkillUsed(CCharacter*, uint32_t slot, const void* skill) override {
+        Parts(GP_NOTIFY_SKILL_PRESSED, slot, CharClient::SkillGetId(skill));
+        ConsoleLine(CONSOLE_OUT, "Vl2: the ground skill in slot %u (skill %u) is aimed: aiming %s", slot,
+                    CharClient::SkillGetId(skill), AimQuery(GP_QUERY_AIMING) ? "yes" : "no");
+    }
+    void OnToggleSkillRepeated(CCharacter*) override { Parts(GP_NOTIFY_SKILL_PLACE, 0); }
+    // A cancel ends the aim whichever slot the bar held (none, after a
+    // refused area).
+    void OnActivationInputCancelled(CCharacter*, uint32_t) override {
+        if (m_ground.KeepsAiming())
+            return;
+        if (const uint64_t aimed = AimQuery(GP_QUERY_AIM_SKILL_SLOT))
+            Parts(GP_NOTIFY_SKILL_RELEASED, aimed - 1);
+    }
+    void OnActivationInputReleased(CCharacter*, uint32_t slot) override { Parts(GP_NOTIFY_SKILL_RELEASED, slot); }
+    void OnSlotSkillChanged(CCharacter*, uint32_t slot, const void*) override {
+        Parts(GP_NOTIFY_SKILL_RELEASED, slot);
+    }
+    // The bar goes: its listeners leave it first.
+    void OnSkillbarDestroyed(CCharacter*) override { ListenToSkillbar(nullptr); }
+    static CharClient::CSkillbar* ControlledSkillbar() {
+        CharClient::CContext* context = CharClientContext();
+        CCharacter* character = context ? context->GetControlledCharacter() : nullptr;
+        return character ? character->GetSkillbar() : nullptr;
+    }
+    // The bar listened to follows the controlled character's (null: none).
+    void ListenToSkillbar(CharClient::CSkillbar* bar) {
+        if (bar == m_skillbar)
+            return;
+        if (m_skillbar)
+            m_skillbar->RemoveNotify(this);
+        m_skillbar = bar && bar->AddNotify(this) ? bar : nullptr;
     }
 
     // ---- the cancel chain and the game menu ----
@@ -852,6 +912,7 @@ private:
 
     CDownedEnv& m_downed = Envs().downed;
     CWatchList m_watched;
+    CharClient::CSkillbar* m_skillbar = nullptr;
     CMainDecalEnv m_decalEnv;
     CDecalManager* m_decals = nullptr;
     CCollideScene* m_mapScene = nullptr;

@@ -24,11 +24,6 @@ uint64_t MainGameplaySelected();
 // line per slot ("part <slot>: present" or "part <slot>: left out").
 void MainGameplayDumpParts(void (*line)(const char* text));
 
-// The ground skill that stands in for the skill definitions no content of
-// this build has: an area of radius 120 within 1200, in the skill bar's
-// slot 7 (the third weapon slot, key 3) while the bar holds no skill there.
-constexpr uint64_t MAIN_GAMEPLAY_GROUND_SKILL = 0x5343524950540001;
-constexpr uint32_t MAIN_GAMEPLAY_GROUND_SLOT = 7;
 // The dialog manager's slot of the game menu (dialog 0).
 constexpr uint32_t MAIN_GAMEPLAY_MENU_SLOT = 14;
 

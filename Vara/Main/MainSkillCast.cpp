@@ -33,9 +33,11 @@ void MainSkillCastAt(uint32_t slot, const Coord3f& at, const Coord3f& angles) {
                                   CharClient::OrderVector{angles.x, angles.y, angles.z}, slot);
 }
 
-void MainSkillCancelAim() {
+bool MainSkillCancelAim() {
     CharClient::CCharacter* character = CastingCharacter();
     CharClient::CSkillbar* bar = character ? character->GetSkillbar() : nullptr;
-    if (bar && bar->GetPressedSlot() < CharClient::CHAR_SKILLBAR_SLOTS)
+    // The bar tells its listeners even when it held nothing.
+    if (bar)
         bar->CancelActivationInput();
+    return bar != nullptr;
 }

@@ -12,5 +12,5 @@
 // order at the point, with the area's three rotation angles for a
 // rotatable skill (+infinity: none).
 void MainSkillCastAt(uint32_t slot, const Coord3f& at, const Coord3f& angles);
-// The skill bar lets go of the slot it aims from.
-void MainSkillCancelAim();
+// The skill bar cancels its pressed slot; false without a skill bar.
+bool MainSkillCancelAim();

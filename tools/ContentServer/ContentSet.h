@@ -51,9 +51,10 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 // The game content a playable build holds (ContentSetPlayFiles adds it):
 // the 32 packs of the common set, the first with three skills, each with a
 // palette of its own so that a standard slot holding it shows it: Mend (no
-// range), Bolt (range 600) and Flare (range 1200, aimed at the ground),
-// and one item, the Wolf Pelt (a trophy).
+// range), Bolt (range 600) and Flare (ground-targeted: an area of radius
+// 120 anywhere within 1200), and one item, the Wolf Pelt (a trophy).
 constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTENT_SET_SKILL_FLARE = 3;
+constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound

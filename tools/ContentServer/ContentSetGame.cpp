@@ -16,16 +16,20 @@ namespace {
 // Flag 26: the skill is used on land.
 constexpr uint32_t SKILL_FLAG_LAND = 1u << 26;
 
+// A ground-targeted skill's area: its radius (0: not aimed at the ground).
 struct GameSkill {
     uint32_t id;
     const char16_t* name;
     float range;
+    float groundRadius;
 };
 constexpr GameSkill GAME_SKILLS[] = {
-    {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f},
-    {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f},
-    {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f},
+    {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f, 0.0f},
+    {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f},
+    {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS},
 };
+// The area's models face along x (orientation 1).
+constexpr uint32_t GROUND_ORIENTATION_X = 1;
 
 uint32_t FloatBits(float value) {
     uint32_t bits;
@@ -45,10 +49,19 @@ void FillSkills(CContentPackBuilder* pack) {
     for (const GameSkill& skill : GAME_SKILLS) {
         const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
             Content::CONTENT_TYPE_SKILL, global, nullptr, 0, skill.id, skill.name, nullptr, SKILL_RECORD_BYTES));
-        pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND);
-        const uint32_t ability = pack->AddBytes(ABILITY_BYTES);
+        const bool ground = skill.groundRadius > 0;
+        pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND | (ground ? SKILL_FLAG_GROUND_TARGETED : 0));
+        const uint32_t ability = pack->AddBytes(ground ? ABILITY_GROUND_BYTES : ABILITY_BYTES);
         pack->SetU32(ability + ABILITY_RANGE, FloatBits(skill.range));
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
+        if (ground) {
+            // Anywhere within its range, on the default decal, no preview.
+            const uint32_t area = pack->AddBytes(GROUND_BYTES);
+            pack->SetU32(area + GROUND_RADIUS, FloatBits(skill.groundRadius));
+            pack->SetU32(area + GROUND_MAX_RANGE, FloatBits(skill.range));
+            pack->SetU32(area + GROUND_ORIENTATION, GROUND_ORIENTATION_X);
+            pack->SetLocalSlot(ability + ABILITY_GROUND, area);
+        }
         // Its own palette: any slot value of any profession offers it, so a
         // standard slot that holds it shows it.
         const Candidate candidate[1] = {{record}};

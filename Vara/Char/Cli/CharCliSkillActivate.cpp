@@ -46,7 +46,7 @@ bool SkillMapAllowsState20() { return (SKILL_STATE_20_MAP_TYPES >> SKILL_CURRENT
 void CSkillbar::PressActivationInput(uint32_t slot, CAgent* target, bool force) {
     ASSERTMSG(slot < CHAR_SKILLBAR_SLOTS, "skillbarSlot < CHAR_SKILLBAR_SLOTS");
     ClearOutOfRangeActivation();
-    if (m_pressedSlot != SKILLBAR_SLOT_HELD_NONE && (SkillGetFlags(m_slotSkillDefs[m_pressedSlot]) & SkillFlag::TOGGLE)) {
+    if (m_pressedSlot != SKILLBAR_SLOT_HELD_NONE && (SkillGetFlags(m_slotSkillDefs[m_pressedSlot]) & SkillFlag::GROUND_TARGETED)) {
         if (slot == m_pressedSlot) {
             Notify(&ISkillbarNotify::OnToggleSkillRepeated);
             return;
@@ -68,7 +68,7 @@ void CSkillbar::PressActivationInput(uint32_t slot, CAgent* target, bool force) 
     }
     if (!skill)
         return;
-    if (SkillGetFlags(skill) & SkillFlag::TOGGLE) {
+    if (SkillGetFlags(skill) & SkillFlag::GROUND_TARGETED) {
         if (m_owner->GetLifeState() != CHAR_LIFE_DEAD)
             Notify(&ISkillbarNotify::OnToggleSkillUsed, slot, skill);
     } else {
@@ -160,9 +160,10 @@ void CSkillbar::ReleaseActivationInput(uint32_t slot) {
     const void* skill = m_slotSkillDefs[slot];
     if (SkillGetAbilityFlags(skill) & AbilityFlag::IGNORE_INPUT)
         return;
-    // A toggle-style skill ends on its own; the cast-mode option that would
-    // report its release is the interface's and is off here.
-    if (SkillGetFlags(skill) & SkillFlag::TOGGLE)
+    // A ground-targeted skill's press waits for its point (or its cancel);
+    // the cast-mode option that would ask for the place on the release is
+    // the interface's and is off here.
+    if (SkillGetFlags(skill) & SkillFlag::GROUND_TARGETED)
         return;
     GetOrderMgr().EndSkillInput();
     m_pressedSlot = SKILLBAR_SLOT_HELD_NONE;
@@ -205,7 +206,7 @@ bool CSkillbar::ShouldDefer(uint32_t slot, const void* skill, const CAgent* targ
     if (!m_owner->IsAlive() || !skill || !target)
         return false;
     const float range = SkillGetRange(skill);
-    if (range <= 0.0f || (SkillGetFlags(skill) & SkillFlag::TOGGLE))
+    if (range <= 0.0f || (SkillGetFlags(skill) & SkillFlag::GROUND_TARGETED))
         return false;
     if (!HostileAttitude(CharClientContext()->GetAttitudeToward(target)))
         return false;

@@ -90,6 +90,43 @@ const void* SkillGetPalette(const void* skill) {
                  : nullptr;
 }
 
+namespace {
+
+float GroundFloat(const uint8_t* block, uint32_t offset) {
+    const float value = std::bit_cast<float>(BytesLoadLe32(block + offset));
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+}  // namespace
+
+bool SkillGetGround(const void* skill, SkillGround* out) {
+    if (!skill || !(SkillGetFlags(skill) & SkillFlag::GROUND_TARGETED))
+        return false;
+    // Only a ground-targeted skill's ability block is long enough to hold
+    // the ground slot.
+    const uint8_t* ability =
+        ContentArenaRange(SkillField32(skill, ContentSchema::SKILL_ABILITY), ContentSchema::ABILITY_GROUND_BYTES);
+    const uint32_t slot = ability ? BytesLoadLe32(ability + ContentSchema::ABILITY_GROUND) : 0;
+    const uint8_t* block = slot ? ContentArenaRange(slot, ContentSchema::GROUND_BYTES) : nullptr;
+    DATA_CHECK(block, false, "skill %u: ground-targeted without a ground block", SkillGetId(skill));
+    SkillGround ground;
+    ground.radius = GroundFloat(block, ContentSchema::GROUND_RADIUS);
+    ground.minRange = GroundFloat(block, ContentSchema::GROUND_MIN_RANGE);
+    ground.maxRange = GroundFloat(block, ContentSchema::GROUND_MAX_RANGE);
+    ground.flags = BytesLoadLe32(block + ContentSchema::GROUND_FLAGS);
+    ground.orientation = BytesLoadLe32(block + ContentSchema::GROUND_ORIENTATION);
+    ground.highlightKind = BytesLoadLe32(block + ContentSchema::GROUND_HIGHLIGHT);
+    DATA_CHECK(ground.orientation < SKILL_GROUND_ORIENTATIONS, false, "skill %u: ground orientation %u",
+               SkillGetId(skill), ground.orientation);
+    DATA_CHECK(ground.highlightKind < SKILL_GROUND_HIGHLIGHT_KINDS, false, "skill %u: ground highlight kind %u",
+               SkillGetId(skill), ground.highlightKind);
+    for (uint32_t i = 0; i < 2; ++i)
+        ground.decalTextures[i] = ContentArenaText(BytesLoadLe32(block + ContentSchema::GROUND_DECAL_TEXTURES + 4 * i));
+    ground.previewModel = ContentArenaText(BytesLoadLe32(block + ContentSchema::GROUND_PREVIEW_MODEL));
+    *out = ground;
+    return true;
+}
+
 const void* SkillFind(uint32_t skillId) {
     const Content::CContext* content = ContentContext();
     return content ? content->GetSkillDef(skillId) : nullptr;

@@ -45,7 +45,11 @@ constexpr float SKILLBAR_DEFER_RANGE_MARGIN = 32.0f;
 // Skill flag and ability flag bits that activation reads.
 namespace SkillFlag {
 constexpr uint32_t TURRET_RANGE = 0x80;
-constexpr uint32_t TOGGLE = 0x1000;
+// Aimed at a place (ContentSchema::SKILL_FLAG_GROUND_TARGETED): a press
+// holds the slot and tells the listeners (OnToggleSkillUsed) that aiming
+// begins; the use waits for the point (ReleaseActivationInputAt); a second
+// press of the held slot asks for the place (OnToggleSkillRepeated).
+constexpr uint32_t GROUND_TARGETED = 0x1000;
 constexpr uint32_t NO_PENDING = 0x80000;
 constexpr uint32_t NEEDS_HOSTILE_TARGET = 0x1000000;
 constexpr uint32_t ORDER_WHILE_BLOCKED = 0x2000000;
@@ -99,6 +103,23 @@ uint32_t SkillGetMaxCharges(const void* skill);
 bool SkillHasAbility(const void* skill);
 // The skill's own palette, or null.
 const void* SkillGetPalette(const void* skill);
+// The area of a ground-targeted skill, from its ability's ground block.
+struct SkillGround {
+    float radius = 0;
+    float minRange = 0, maxRange = 0;
+    uint32_t flags = 0;  // the ability's second flag word
+    uint32_t orientation = 0;
+    uint32_t highlightKind = 0;
+    // File names from the content (null: none).
+    const char16_t* decalTextures[2] = {};
+    const char16_t* previewModel = nullptr;
+};
+constexpr uint32_t SKILL_GROUND_ORIENTATIONS = 9;
+constexpr uint32_t SKILL_GROUND_HIGHLIGHT_KINDS = 6;
+// False for a skill that is not ground-targeted, has no ground block, or
+// whose block is damaged (an orientation or highlight kind out of range);
+// a range or radius that is not a finite number reads as 0.
+bool SkillGetGround(const void* skill, SkillGround* out);
 // The skill record of a content id, or null.
 const void* SkillFind(uint32_t skillId);
 

@@ -21,7 +21,10 @@
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Vara/AgentView/AvFixture.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_F(MainGameplayTest, WithoutAControlledPlayerEveryAnswerIsTheNeutralOne) {
         EXPECT_TRUE(GpHostedGet(slot)) << GpPartSlotName(slot);
     EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
     // A skill key aims nothing without a controlled character.
-    game->PressSkill(MAIN_GAMEPLAY_GROUND_SLOT, 0, 0);
+    game->PressSkill(2, 0, 0);
     EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u);
     // Selection takes agents the world has, once.
     EXPECT_FALSE(game->SelectTarget(40));
@@ -188,8 +191,7 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
 // The player's keys on the joined player's character: Tab targets the
 // nearest other agent and then the next; the first weapon skill's key
 // (slot 5) uses the skill on the target (the use goes to the game server,
-// which the run command's tour shows); the stand-in ground skill's key
-// aims its area (without a map there is no ground to aim at). Escape walks
+// which the run command's tour shows). Escape walks
 // the cancel chain: with nothing aimed the selection, then the game menu
 // opens.
 TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharacter) {
@@ -220,15 +222,11 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
     // Key 1 (engine key 49): the first weapon slot.
     InputBindingContext()->OnKeyDown(49, false);
     InputBindingContext()->OnKeyUp(49);
-    // Key 3 (engine key 51): the ground skill's area is aimed.
-    InputBindingContext()->OnKeyDown(51, false);
-    InputBindingContext()->OnKeyUp(51);
     FrameUpdate(0.016f, 0, 0);
     const auto escape = [&] {
         FrameKeyRecord key{9, 0, 0, 0};
         FrameMsgSend(FrameFromId(GameplaySceneFrame()), FRAME_MSG_KEYCODE_DOWN, &key, nullptr);
     };
-    EXPECT_EQ(GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING), 0u) << "no ground";
     escape();
     EXPECT_EQ(MainGameplaySelected(), 0u) << "the selection first (nothing aimed)";
     ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
@@ -242,7 +240,6 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string used = "Vl2: the skill in slot 5 is used on agent " + std::to_string(target) + "\n";
     for (const char* line : {" (no name) selected\n", used.c_str(),
-                             "Vl2: the ground skill in slot 7 is aimed: aiming ",
                              "Vl2: the selection is cleared\n", "Vl2: the game menu opens\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     InputBindingContext()->PopGroup(4);
@@ -407,4 +404,80 @@ TEST(MainPickTest, TheRayPicksTheNearestAgentItPassesThrough) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MainPickAgentOnRay(c.from, c.to, agents, 4), c.picked);
     }
+}
+
+namespace {
+
+// The controlled character's skill bar holds the skill content's ground
+// skill (skill 4: an area within 50 to 900) in slot 3 and its heal in slot 4.
+class MainGameplayGroundTest : public MainGameplayTest {
+protected:
+    void SetUp() override {
+        ContentTestStartup();
+        MainGameplayTest::SetUp();
+        ASSERT_TRUE(m_content.Open(m_root));
+        ASSERT_TRUE(m_content.Load());
+    }
+    void TearDown() override {
+        MainGameplayTest::TearDown();
+        m_content.Close();
+    }
+    CharClient::CSkillbar* Hero() {
+        CharClient::CCharacter* hero = JoinLocalPlayer(5, 50);
+        EXPECT_TRUE(hero && Feed(One(452, 50)));
+        for (const auto& [skill, slot] : {std::pair{SkillContent::GROUND, 3}, std::pair{SkillContent::HEAL, 4}})
+            EXPECT_TRUE(Feed(std::string(MsgPeerWriter(448).Packed(skill).Byte(0).Packed(5)) +
+                             std::string(MsgPeerWriter(447).Packed(skill).Byte(static_cast<uint8_t>(slot)).Byte(0).Packed(5))));
+        return hero ? hero->GetSkillbar() : nullptr;
+    }
+    static uint64_t Aiming() { return GameplaySceneGetPart(GP_PART_GROUND_TARGETING)->OnQuery(GP_QUERY_AIMING); }
+    SkillContent::CArchive m_content;
+};
+
+}  // namespace
+
+// The ground skill's key aims its area from the bar's held press; the key
+// again asks for the place, and an area refused (here the caster's own
+// place, nearer than the least range) keeps the aim though the bar lets
+// go. Escape then ends it; another slot's press ends an aim at once.
+TEST_F(MainGameplayGroundTest, TheGroundSkillsKeyAimsItsAreaFromTheSkillBarsHeldPress) {
+    MainGameplayInstall();
+    // An empty page for the game menu (which needs the text engine).
+    ScnDialogPanel page;
+    page.proc = FrameDefaultProc;
+    ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, page);
+    MakeScene();
+    CharClient::CSkillbar* bar = Hero();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(CharClient::SkillGetId(bar->GetSlotSkillDef(3)), SkillContent::GROUND);
+    FrameUpdate(0.016f, 0, 0);
+    IGameplayGame* game = MainGameplayGame();
+    testing::internal::CaptureStdout();
+    std::vector<uint64_t> aims;
+    std::vector<bool> held;
+    game->PressSkill(3, 0, 0);
+    aims.push_back(Aiming());
+    held.push_back(bar->IsActivationInputPressed(3));
+    game->ReleaseSkill(3);
+    held.push_back(bar->IsActivationInputPressed(3));  // the press waits for the point
+    game->PressSkill(3, 0, 0);
+    aims.push_back(Aiming());  // refused: aiming goes on
+    held.push_back(bar->IsActivationInputPressed(3));
+    FrameKeyRecord escape{9, 0, 0, 0};
+    FrameMsgSend(FrameFromId(GameplaySceneFrame()), FRAME_MSG_KEYCODE_DOWN, &escape, nullptr);
+    FrameUpdate(0.016f, 0, 0);
+    aims.push_back(Aiming());
+    game->PressSkill(3, 0, 0);
+    aims.push_back(Aiming());
+    game->PressSkill(4, 0, 0);
+    aims.push_back(Aiming());
+    held.push_back(bar->IsActivationInputPressed(3));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(aims, (std::vector<uint64_t>{1, 1, 0, 1, 0})) << out;
+    EXPECT_EQ(held, (std::vector<bool>{true, true, false, false})) << out;
+    for (const char* line : {"Vl2: the ground skill in slot 3 (skill 4) is aimed: aiming yes\n",
+                             "Vl2: ground targeting says text ", "Vl2: the aimed skill is cancelled\n",
+                             "Vl2: the skill in slot 4 (skill 1) is used on agent 0\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(out.find("is cast at"), std::string::npos) << out;
 }

@@ -117,9 +117,9 @@ GamePlay RunWith(const std::vector<std::string>& options) {
 // casts the skill and the client runs the cast as the character's order;
 // the second use, while the server's recharge runs (after the fight has
 // downed and revived the hero), is refused by the skill bar with its line in
-// the chat log and never reaches the server. The skill in slot 2 goes with
-// no target; the ground skill confirmed by the click goes to the server at
-// the area's point (command 27). Wolf's lootable, of type 1, opens as it arrives (the open request,
+// the chat log and never reaches the server. The skill in slot 2, Flare,
+// is aimed at the ground: the area the click confirms goes to the server
+// at its point (command 27). Wolf's lootable, of type 1, opens as it arrives (the open request,
 // the server's item, currency and coins). The store's records asked for
 // come from the portal. The server's evaluation trace, a world context's
 // lines, reaches the chat log as system lines (channel 14). The game server
@@ -134,18 +134,16 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: chat (channel 8, kind 1): text 48175\n",
-                         "Vl2: the ground skill in slot 7 is aimed: aiming yes\n", "Vl2: the skill in slot 7 is cast at (",
+                         "Vl2: the ground skill in slot 2 (skill 3) is aimed: aiming yes\n", "Vl2: the skill in slot 2 is cast at (",
                          "Vl2: Exit was chosen on the game menu: the client ends\n",
                          "exit 0"},
                         &missing))
         << missing << "\n" << out;
     for (const char* once : {"vl2-login-server: the hero uses the skill in slot 1 at agent 51 (command 25): skill 2 is cast\n",
                              "Vl2: skill: the server casts skill 2 from slot 1 at agent 51 (phase 0)\n",
-                             "vl2-login-server: the hero uses the skill in slot 2 at agent 0 (command 25): skill 3 is cast\n",
-                             "vl2-login-server: the hero uses the skill in slot 7 at (", " (command 27): skill 2 is cast\n",
+                             "vl2-login-server: the hero uses the skill in slot 2 at (", " (command 27): skill 3 is cast\n",
                              "Vl2: skill: the server casts skill 3 from slot 2 at agent 0 (phase 0)\n",
-                             "Vl2: skill: the server casts skill 2 from slot 7 at agent 0 (phase 0)\n",
-                             "Vl2: chat (channel 8, kind 1): text 48175\n"})
+                                                          "Vl2: chat (channel 8, kind 1): text 48175\n"})
         EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: loot: lootable 7 of agent 51 (type 1) announced\n",

@@ -241,7 +241,7 @@ const std::string& DefaultRoadOutput() {
 // key 1 uses the first weapon skill on it (the server hears the use, and
 // the fight it starts downs, defeats and revives the hero, which the
 // downed part hears), W and D move the character (the movement link
-// reports the input), key 3 aims the ground skill and a click casts it,
+// reports the input), key 8 aims Flare's area and a click casts it there,
 // Escape clears the selection and then opens the game menu, whose Exit
 // ends the client. Each scene's frame tree is printed at its first frame.
 // A tour of its own (VL_RUN_TOUR) plays instead: without the creation and
@@ -284,8 +284,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: the character moves from (", "Vl2: the character stops at (",
           "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n", "Vl2: chat (channel 8, kind 1): text 48175\n",
           "Vl2: the store's records of kind 0 are asked for\n", "Vl2: the selection is cleared\n",
-          "Vl2: the skill in slot 2 (skill 3) is used on agent 0\n",
-          "Vl2: the ground skill in slot 7 is aimed: aiming yes\n", "Vl2: the skill in slot 7 is cast at (",
+          "Vl2: the ground skill in slot 2 (skill 3) is aimed: aiming yes\n", "Vl2: the skill in slot 2 is cast at (",
           "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);

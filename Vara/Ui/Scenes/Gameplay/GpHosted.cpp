@@ -157,6 +157,14 @@ private:
             m_part.End();
             return;
         }
+        // The skill bar asks for the place (its held slot pressed again):
+        // the aimed area is confirmed as a click confirms it.
+        if (note.kind == GP_NOTIFY_SKILL_PLACE) {
+            GpGroundCaster caster;
+            if (m_part.IsAiming() && s_envs.ground->Caster(&caster))
+                m_part.Confirm();
+            return;
+        }
         if (note.kind != GP_NOTIFY_SKILL_PRESSED || !s_envs.groundSkill)
             return;
         GpGroundSkill skill;

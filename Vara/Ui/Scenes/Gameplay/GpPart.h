@@ -45,8 +45,9 @@ enum GpNotifyKind : uint32_t {
     GP_NOTIFY_WVW_STATE,             // a: state, b: value
     GP_NOTIFY_MISSION,               // a: operation, b: value, data: record
     GP_NOTIFY_ACTION_CAMERA,         // a: 1 active, 0 not
-    GP_NOTIFY_SKILL_PRESSED,         // a: skill slot, b: skill definition id
-    GP_NOTIFY_SKILL_RELEASED,        // a: skill slot
+    GP_NOTIFY_SKILL_PRESSED,         // a: skill slot, b: skill definition id (a ground-targeted press)
+    GP_NOTIFY_SKILL_RELEASED,        // a: skill slot (released, cancelled or holding another skill)
+    GP_NOTIFY_SKILL_PLACE,           // the held ground-targeted skill asks for its place
     GP_NOTIFY_GAME_MASTER,           // a: 1 on, 0 off
     // A notice in a hosted part's own numbering. a: the part's slot,
     // data: its GpPartNotice.

@@ -10,8 +10,12 @@
 //   1  heal, no range                      5  needs a hostile target, range 600
 //   2  attack, range 600                   6  three charges, range 600
 //   3  attack, range 600, range test       7  endurance cost 50
-//   4  toggle-style                        8  the downed skill
+//   4  ground-targeted (an area, below)    8  the downed skill
 //   9  presses ignored
+//
+// Skill 4's ground block: radius 120 within 50 to 900, second flag word 1,
+// orientation 5, highlight kind 2, its first decal texture named "area.dds",
+// no preview model.
 //
 // Profession 3's definition (type 255) offers skill 3 for purchase (tier 1,
 // palette slot value 2; skill 3's palette has that slot entry for the
@@ -38,7 +42,7 @@
 
 namespace SkillContent {
 
-constexpr uint32_t HEAL = 1, BOLT = 2, STRIKE = 3, TOGGLE = 4, HOSTILE = 5, CHARGES = 6, COSTLY = 7, DOWNED = 8,
+constexpr uint32_t HEAL = 1, BOLT = 2, STRIKE = 3, GROUND = 4, HOSTILE = 5, CHARGES = 6, COSTLY = 7, DOWNED = 8,
                    IGNORED = 9, SKILLS = 9;
 constexpr uint32_t PROFESSION = 3, PROFESSION_CONTENT_TYPE = 255, OFFERED = STRIKE;
 constexpr uint32_t COMPANION = 1, BARE_COMPANION = 2, COMPANION_CONTENT_TYPE = 9;
@@ -99,8 +103,20 @@ inline void BuildPack(CContentPackBuilder& pack) {
                                                              nullptr, nullptr, SKILL_RECORD_BYTES));
         const SkillTraits& traits = Traits(id);
         pack.SetU32(skill[id] + SKILL_FLAGS, traits.skillFlags);
-        const uint32_t ability = pack.AddBytes(ABILITY_BYTES);
+        const bool ground = traits.skillFlags & SKILL_FLAG_GROUND_TARGETED;
+        const uint32_t ability = pack.AddBytes(ground ? ABILITY_GROUND_BYTES : ABILITY_BYTES);
         pack.SetU32(ability + ABILITY_RANGE, FloatBits(traits.range));
+        if (ground) {
+            const uint32_t area = pack.AddBytes(GROUND_BYTES);
+            pack.SetU32(area + GROUND_RADIUS, FloatBits(120.0f));
+            pack.SetU32(area + GROUND_MIN_RANGE, FloatBits(50.0f));
+            pack.SetU32(area + GROUND_MAX_RANGE, FloatBits(900.0f));
+            pack.SetU32(area + GROUND_FLAGS, 1);
+            pack.SetU32(area + GROUND_ORIENTATION, 5);
+            pack.SetU32(area + GROUND_HIGHLIGHT, 2);
+            pack.SetFileRefSlot(area + GROUND_DECAL_TEXTURES, pack.AddFileRef(u"area.dds"));
+            pack.SetLocalSlot(ability + ABILITY_GROUND, area);
+        }
         pack.SetU32(ability + ABILITY_MAX_CHARGES, traits.maxCharges);
         pack.SetU32(ability + ABILITY_FLAGS, traits.abilityFlags);
         pack.SetU32(ability + ABILITY_ENDURANCE_COST, traits.enduranceCost);

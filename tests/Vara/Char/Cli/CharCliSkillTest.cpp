@@ -119,6 +119,10 @@ protected:
         m_lines.push_back("use " + std::to_string(owner->GetAgentId()) + " slot " + std::to_string(slot) + " on " +
                           std::to_string(target));
     }
+    void OnUseSkillAt(CCharacter*, float x, float y, uint32_t slot) override {
+        m_lines.push_back("use slot " + std::to_string(slot) + " at " + std::to_string(static_cast<int>(x)) + "," +
+                          std::to_string(static_cast<int>(y)));
+    }
     void OnEndSkillInput(CCharacter*) override { m_lines.push_back("end input"); }
     // ISkillbarNotify
     void OnSkillbarDestroyed(CCharacter* owner) override { owner->GetSkillbar()->RemoveNotify(this); }
@@ -136,10 +140,13 @@ protected:
     void OnActivationPressed(CCharacter*, uint32_t slot, CAgent*) override {
         m_lines.push_back("pressed " + std::to_string(slot));
     }
-    void OnToggleSkillUsed(CCharacter*, uint32_t slot, const void*) override {
-        m_lines.push_back("toggle " + std::to_string(slot));
+    void OnToggleSkillUsed(CCharacter*, uint32_t slot, const void* skill) override {
+        m_lines.push_back("aim " + std::to_string(slot) + " skill " + std::to_string(SkillGetId(skill)));
     }
-    void OnToggleSkillRepeated(CCharacter*) override { m_lines.push_back("toggle again"); }
+    void OnToggleSkillRepeated(CCharacter*) override { m_lines.push_back("place"); }
+    void OnActivationInputCancelled(CCharacter*, uint32_t oldSlot) override {
+        m_lines.push_back("cancelled " + std::to_string(oldSlot));
+    }
     void OnRechargeRateScaleChanged(CCharacter*, float scale) override {
         m_lines.push_back("scale " + std::to_string(scale));
     }
@@ -398,13 +405,49 @@ TEST_F(CharCliSkills, APressTheMechanicCannotAffordIsRefusedAndSendsNothing) {
     EXPECT_TRUE(bar->GetOwnerQuery().HasResourceForSkill(SkillContent::Skill(SkillContent::BOLT)));  // costs nothing
 }
 
-TEST_F(CharCliSkills, AToggleSkillPressedAgainNotifiesInsteadOfUsingAgain) {
+// A ground-targeted skill's press is held for its point: the listeners hear
+// that aiming begins, the key's release uses nothing, a second press asks
+// for the place, and the point's release uses the skill there. Another
+// slot's press cancels the held one.
+TEST_F(CharCliSkills, AGroundSkillsPressWaitsForItsPoint) {
     CSkillbar* bar = Hero();
-    Equip(SkillContent::TOGGLE, 3);
+    Equip(SkillContent::GROUND, 3);
+    Equip(SkillContent::HEAL, 4);
     Take();
     bar->PressActivationInput(3, nullptr, false);
+    bar->ReleaseActivationInput(3);
+    EXPECT_TRUE(bar->IsActivationInputPressed(3));
     bar->PressActivationInput(3, nullptr, false);
-    EXPECT_EQ(Take(), Lines({"toggle 3", "pressed 3", "toggle again"}));
+    EXPECT_EQ(Take(), Lines({"aim 3 skill 4", "pressed 3", "place"}));
+    bar->ReleaseActivationInputAt(250.0f, -40.0f);
+    EXPECT_EQ(Take(), Lines({"use slot 3 at 250,-40", "pending 3 on", "end input"}));
+    EXPECT_FALSE(bar->IsActivationInputPressed(3));
+
+    bar->PressActivationInput(3, nullptr, false);
+    bar->PressActivationInput(4, nullptr, false);
+    const Lines lines = Take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3), Lines({"aim 3 skill 4", "pressed 3", "cancelled 3"}));
+    EXPECT_TRUE(bar->IsActivationInputPressed(4));
+}
+
+// The ground block of a ground-targeted skill; other skills have none.
+TEST_F(CharCliSkills, AGroundSkillsAreaComesFromItsAbility) {
+    Hero();
+    SkillGround ground;
+    ASSERT_TRUE(SkillGetGround(SkillContent::Skill(SkillContent::GROUND), &ground));
+    EXPECT_FLOAT_EQ(ground.radius, 120.0f);
+    EXPECT_FLOAT_EQ(ground.minRange, 50.0f);
+    EXPECT_FLOAT_EQ(ground.maxRange, 900.0f);
+    EXPECT_EQ(ground.flags, 1u);
+    EXPECT_EQ(ground.orientation, 5u);
+    EXPECT_EQ(ground.highlightKind, 2u);
+    ASSERT_NE(ground.decalTextures[0], nullptr);
+    EXPECT_EQ(std::u16string(ground.decalTextures[0]), u"area.dds");
+    EXPECT_EQ(ground.decalTextures[1], nullptr);
+    EXPECT_EQ(ground.previewModel, nullptr);
+    EXPECT_FALSE(SkillGetGround(SkillContent::Skill(SkillContent::BOLT), &ground));
+    EXPECT_FALSE(SkillGetGround(nullptr, &ground));
 }
 
 TEST_F(CharCliSkills, TheSkillManagerKeepsPointsProgressAndLearnedSkills) {
@@ -453,7 +496,7 @@ TEST_F(CharCliSkills, APurchaseGoesOutOnlyForASkillTheProfessionOffers) {
     } purchases;
     mgr.RegisterNotify(&purchases);
     const void* offered = SkillContent::Skill(SkillContent::OFFERED);
-    const void* toggle = SkillContent::Skill(SkillContent::TOGGLE);
+    const void* toggle = SkillContent::Skill(SkillContent::GROUND);
     const auto coreStats = [](uint8_t profession) {
         return MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\0')).Byte(12).Byte(12).Byte(profession);
     };
@@ -826,3 +869,50 @@ TEST_F(CharCliProfessionResources, EachKindNamesItsResourceAndKindHTakesItsOverr
 }
 
 }  // namespace
+
+// A ground-targeted skill whose ground block is missing, or holds an
+// orientation or highlight kind the aim has no case for, has no area; a
+// radius that is no number reads as 0.
+TEST_F(CharCliContentTest, ADamagedGroundBlockGivesNoArea) {
+    using namespace ContentSchema;
+    struct Case {
+        const char* name;
+        bool block;
+        uint32_t orientation, highlight;
+        float radius;
+        bool area;
+    };
+    const Case cases[] = {
+        {"no ground block", false, 0, 0, 10.0f, false},
+        {"orientation 9", true, 9, 0, 10.0f, false},
+        {"highlight kind 6", true, 0, 6, 10.0f, false},
+        {"a radius that is no number", true, 8, 5, std::nanf(""), true},
+    };
+    constexpr uint32_t FIRST = 100;
+    CContentPackBuilder& pack = m_content.pack;
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        const uint32_t skill = m_content.Record(Content::CONTENT_TYPE_SKILL, FIRST + i, SKILL_RECORD_BYTES);
+        pack.SetU32(skill + SKILL_FLAGS, SKILL_FLAG_GROUND_TARGETED);
+        const uint32_t ability = pack.AddBytes(ABILITY_GROUND_BYTES);
+        pack.SetLocalSlot(skill + SKILL_ABILITY, ability);
+        if (!cases[i].block)
+            continue;
+        const uint32_t area = pack.AddBytes(GROUND_BYTES);
+        pack.SetU32(area + GROUND_RADIUS, std::bit_cast<uint32_t>(cases[i].radius));
+        pack.SetU32(area + GROUND_ORIENTATION, cases[i].orientation);
+        pack.SetU32(area + GROUND_HIGHLIGHT, cases[i].highlight);
+        pack.SetLocalSlot(ability + ABILITY_GROUND, area);
+    }
+    ASSERT_TRUE(LoadContent());
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const void* skill = SkillFind(FIRST + i);
+        ASSERT_TRUE(skill);
+        SkillGround ground;
+        EXPECT_EQ(SkillGetGround(skill, &ground), cases[i].area);
+        if (cases[i].area) {
+            EXPECT_EQ(ground.radius, 0.0f);
+        }
+    }
+}

@@ -224,6 +224,17 @@ TEST_F(GpHostedTest, AGroundSkillIsAimedAndConfirmedThroughTheScene) {
     SceneMouse(FRAME_MSG_MOUSE_DOWN, 0, 10, 10, 1);
     EXPECT_TRUE(Logged("activate 3 at 300"));
     EXPECT_EQ(slot->OnQuery(GP_QUERY_AIMING), 0u);
+    // The skill bar's place request (its key pressed again) confirms as the
+    // click does; without an aim it does nothing.
+    Parts(GP_NOTIFY_SKILL_PRESSED, 3, 900);
+    Step(0.016f);
+    g_log.clear();
+    Parts(GP_NOTIFY_SKILL_PLACE, 0);
+    EXPECT_TRUE(Logged("activate 3 at 300"));
+    EXPECT_EQ(slot->OnQuery(GP_QUERY_AIMING), 0u);
+    g_log.clear();
+    Parts(GP_NOTIFY_SKILL_PLACE, 0);
+    EXPECT_FALSE(Logged("activate 3 at 300"));
 
     // The cancel key cancels the skill; the skill bar's release ends aiming.
     Parts(GP_NOTIFY_SKILL_PRESSED, 3, 900);
