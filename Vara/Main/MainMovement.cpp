@@ -269,7 +269,13 @@ public:
             return;
         const uint32_t owner = mover.character->GetAgentId();
         switch (operation) {
-        case 15: (void)proxy->SetMovementSettings(owner, contentId); break;
+        case 15:
+            if (proxy->SetMovementSettings(owner, contentId) && mover.character == ControlledCharacter()) {
+                char text[96];
+                StrPrintf(text, sizeof text, "Vl2: the character moves under movement settings %u", contentId);
+                MoveSay(text);
+            }
+            break;
         case 17: (void)proxy->AddMovementModifier(owner, contentId); break;
         case 18: proxy->RemoveMovementModifier(owner, contentId); break;
         default: break;
