@@ -12,7 +12,7 @@
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
-#include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenMovement.h"
 
 namespace {
 

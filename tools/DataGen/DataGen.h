@@ -36,11 +36,6 @@ int DataGenComposite(const char* folder);
 void DataGenFillCameras(CContentPackBuilder* pack);
 // The team colour records of the content's first pack.
 void DataGenFillTeamColors(CContentPackBuilder* pack);
-// The movement settings the game peer gives the player's character as it
-// arrives (content type 247, data id DATAGEN_RUN_SETTINGS): a run at 300
-// units per second reached in a quarter of a second.
-constexpr unsigned DATAGEN_RUN_SETTINGS = 1;
-void DataGenFillMovement(CContentPackBuilder* pack);
 
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed

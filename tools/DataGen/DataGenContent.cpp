@@ -20,6 +20,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenMovement.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void FillFirst(CContentPackBuilder* pack) {
     DataGenFillAppearance(pack);
     DataGenFillCameras(pack);
     DataGenFillTeamColors(pack);
-    DataGenFillMovement(pack);
+    DataGenFillMovement(pack, 0);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);
         char16_t name[48];

@@ -1,13 +1,21 @@
-// The movement settings record of the content's first pack.
+#pragma once
+// The movement settings the game peer gives the player's character as it
+// arrives (content type 247, data id DATAGEN_RUN_SETTINGS): a run at 300
+// units per second reached in a quarter of a second, written into the
+// first pack of the generated content and of the content server's game set.
+
+#include <cstdint>
 
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
-#include "tools/DataGen/DataGen.h"
 
-void DataGenFillMovement(CContentPackBuilder* pack) {
+constexpr uint32_t DATAGEN_RUN_SETTINGS = 1;
+
+// The pack's type table must hold type 247 (SetStandardTypeInfo).
+inline void DataGenFillMovement(CContentPackBuilder* pack, uint32_t namespaceIndex) {
     const uint32_t at = pack->RecordOffset(pack->AddStandardRecord(
-        Content::CONTENT_TYPE_MOVEMENT_SETTINGS, 0, nullptr, 0, DATAGEN_RUN_SETTINGS, u"Movement.Run", nullptr,
+        Content::CONTENT_TYPE_MOVEMENT_SETTINGS, namespaceIndex, nullptr, 0, DATAGEN_RUN_SETTINGS, u"Movement.Run", nullptr,
         ContentSchema::MOVE_SETTINGS_RECORD_BYTES));
     // Offset, value: the maximum speed; forward, backward and lateral
     // maxima (minimum, value) and accelerations (minimum, value, maximum);
