@@ -242,8 +242,11 @@ public:
     void OnStepValue(float) override {}
     void OnFrame(const float*, const float*, float animationSpeed, uint32_t) override {
         constexpr uint32_t HELD = 0x1E;  // forward, backward and the two sides
-        if (m_agent && m_agent->IsClientControlled() && (GetMovementInput() & HELD))
-            m_agent->ApplySpeed(std::max(animationSpeed, MIN_SPEED));
+        if (!m_agent || !m_agent->IsClientControlled() || !(GetMovementInput() & HELD))
+            return;
+        const float speed = std::max(animationSpeed, MIN_SPEED);
+        if (speed != m_agent->GetCurrentSpeed())
+            m_agent->ApplySpeed(speed);
     }
 
     static constexpr float MIN_SPEED = 1.0f;
