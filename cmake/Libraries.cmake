@@ -768,13 +768,17 @@ vl_library(eng_agent
 # tool-only link).
 # Its interface font is rasterised by vl2-fontgen's rasteriser (FreeType,
 # fontconfig). Its material files are written by the client's own material
-# writer, compiled in: the engine and game tests that make maps with it build
-# nothing of the programs' layer.
+# writer, compiled in, and so are the characters' animation pack writer and
+# the character states' names: the engine and game tests that make maps with
+# it build nothing of the programs' layer.
 add_executable(vl2-mapgen tools/MapGen/MapGenMain.cpp tools/AuDemo/AuDemoTone.cpp
                           tests/Engine/Audio/AuVorbisEncode.cpp ${VL_FONTGEN_SOURCES}
-                          Vara/Main/MainWorldMaterial.cpp)
+                          Vara/Main/MainWorldMaterial.cpp Vara/Animation/AnimPackWriter.cpp Vara/AgentView/AvConst.cpp)
 target_link_libraries(vl2-mapgen PRIVATE eng_map eng_audio eng_model test_support PkgConfig::AU_ORACLES
                       PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+# Of the two game files only what the generator calls is linked.
+target_compile_options(vl2-mapgen PRIVATE -ffunction-sections -fdata-sections)
+target_link_options(vl2-mapgen PRIVATE -Wl,--gc-sections)
 add_executable(vl2-map tools/MapRun/MapRunMain.cpp)
 target_link_libraries(vl2-map PRIVATE eng_map_collide test_support)
 set_target_properties(vl2-mapgen vl2-map PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

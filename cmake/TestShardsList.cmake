@@ -40,7 +40,8 @@ if(NOT EXISTS "${VL_SHARDS_LIST}" OR "${VL_SHARDS_PROGRAM}" IS_NEWER_THAN "${VL_
   list(REMOVE_DUPLICATES suites)
   # Two programs may have suites of one name: an entry's name starts with
   # its program's.
-  set(text "")
+  set(text "if(NOT DEFINED ENV{VL_TEST_WHOLE})\n")
+  set(gl "")
   foreach(suite IN LISTS suites)
     set(name "${program}/${suite}")
     set(filter "${suite}.*")
@@ -53,8 +54,34 @@ if(NOT EXISTS "${VL_SHARDS_LIST}" OR "${VL_SHARDS_PROGRAM}" IS_NEWER_THAN "${VL_
     if(VL_SHARDS_GL_REGEX AND suite MATCHES "${VL_SHARDS_GL_REGEX}")
       string(APPEND text "set_tests_properties([==[${name}]==] PROPERTIES LABELS gl "
              "ENVIRONMENT [==[${VL_SHARDS_GL_ENVIRONMENT}]==])\n")
+      set(gl 1)
     endif()
   endforeach()
+  # With VL_TEST_WHOLE set when ctest runs, the program is one entry instead
+  # (label whole), every suite in one process as a player's run is, with the
+  # suites left out above left out here too.
+  set(filter "")
+  foreach(left IN LISTS exclude)
+    if(left MATCHES "\\.")
+      list(APPEND filter "${left}")
+    else()
+      list(APPEND filter "${left}.*")
+    endif()
+  endforeach()
+  set(whole_args "")
+  if(filter)
+    list(JOIN filter ":" filter)
+    set(whole_args " [==[--gtest_filter=-${filter}]==]")
+  endif()
+  string(APPEND text "else()\n"
+         "add_test([==[${program}]==] [==[${VL_SHARDS_PROGRAM}]==]${whole_args})\n"
+         "set_tests_properties([==[${program}]==] PROPERTIES LABELS whole TIMEOUT 3600 "
+         "WORKING_DIRECTORY [==[${VL_SHARDS_WORKDIR}]==])\n")
+  if(gl)
+    string(APPEND text "set_tests_properties([==[${program}]==] PROPERTIES "
+           "ENVIRONMENT [==[${VL_SHARDS_GL_ENVIRONMENT}]==])\n")
+  endif()
+  string(APPEND text "endif()\n")
   file(WRITE "${VL_SHARDS_LIST}" "${text}")
 endif()
 include("${VL_SHARDS_LIST}")

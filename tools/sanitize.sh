@@ -45,8 +45,11 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # that is gone, which no suppression can name. The windows draw into X's own
 # framebuffer instead, with the same pixels.
 export SDL_FRAMEBUFFER_ACCELERATION=0
+# Each test program runs whole, as one process (VL_TEST_WHOLE, see
+# cmake/TestShardsList.cmake): what one suite leaves for a later one, and what
+# the program's exit finds, is seen as a player's run would meet it.
 status=0
-ctest --test-dir "$build" -j "$test_jobs" --output-on-failure --timeout 900 || status=$?
+VL_TEST_WHOLE=1 ctest --test-dir "$build" -j "$test_jobs" --output-on-failure --timeout 3600 || status=$?
 tested=$(date +%s)
 echo "sanitize.sh $kind: build $((built - start)) s, tests $((tested - built)) s"
 

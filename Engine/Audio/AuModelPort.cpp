@@ -12,6 +12,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/RefCount.h"
 #include "Engine/Audio/AuEmitter.h"
+#include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Model/Model.h"
 
@@ -38,6 +39,11 @@ Audio::CScript* AuModelScript(ModelAudioScript* script) { return reinterpret_cas
 class CAuModelPort final : public IModelAudioPort {
 public:
     ModelAudioEmitter* EmitterCreate(bool muted, IModelAudioTransform* transform) override {
+        // Only the audio thread drives and frees the emitters it lists: one
+        // made while the engine is down would stay listed for good. The
+        // model stays silent and asks again when it next plays.
+        if (!AudioIsRunning())
+            return nullptr;
         ModelAudioEmitter* model = MemNew<ModelAudioEmitter>(MemCategoryGetAudio(), transform);
         model->emitter = Audio::AudioCreateEmitter(model, !muted);
         return model;

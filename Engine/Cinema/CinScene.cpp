@@ -11,6 +11,7 @@
 #include "Engine/Cinema/Content/CinContentRender.h"
 #include "Services/File3/File.h"
 #include "Services/FileNameTable/FileNameTable.h"
+#include "Services/Packfile/Packfile.h"
 #include "Services/Script/ScriptContext.h"
 #include "Services/Token/Token.h"
 
@@ -512,7 +513,12 @@ void CScene::Render(unsigned pass) {
         if (pass == 0) {
             // The environment map stays bound when nothing of the pass
             // draws.
-            ContentRender()->EnvironmentMapBind(sequence->GetData().environmentMap);
+            // The path lies in the scene file at any byte: the renderer gets
+            // an aligned copy (a path too long for any file binds nothing).
+            char16_t environmentMap[1024];
+            const char16_t* path = sequence->GetData().environmentMap;
+            const bool whole = PackTextCopy(path, environmentMap, sizeof environmentMap / sizeof environmentMap[0]);
+            ContentRender()->EnvironmentMapBind(path && whole ? environmentMap : nullptr);
             if (lastPost < 0)
                 continue;
             from = static_cast<int>(count) - 1;

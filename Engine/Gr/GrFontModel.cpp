@@ -144,10 +144,17 @@ void GrFontGlyphAllocAddRef(GrFontGlyphAlloc* alloc) {
 
 void GrFontGlyphAllocRelease(GrFontGlyphAlloc* alloc) {
     ASSERT(alloc->refs);
-    if (!--alloc->refs && !alloc->queued) {
-        alloc->queued = true;
-        PageCacheGet().deferred.push_back(alloc);
+    if (--alloc->refs || alloc->queued)
+        return;
+    // A text that outlives every font (a model released after the last font
+    // went) has no frame left to take it from the deferred list: it goes now,
+    // as the deferred ones went with the last font.
+    if (!PageCacheGet().refs) {
+        GlyphAllocDestroy(alloc);
+        return;
     }
+    alloc->queued = true;
+    PageCacheGet().deferred.push_back(alloc);
 }
 
 uint32_t GrFontGlyphAllocGetPage(const GrFontGlyphAlloc* alloc) {

@@ -119,13 +119,23 @@ uint32_t DependencyMask(const MapModuleInfo& info, unsigned mapType) {
     return mapType < 3 ? info.dependencies[mapType] : 0;
 }
 
+// A module registered under an id already listed takes the listed one's
+// place: one entry per id loads the module and unloads it with its own
+// callback, never with another module's.
 void RegisterLocked(const MapModuleInfo& info) {
     ASSERT(info.id < MODULE_COUNT_MAX);
     for (unsigned type = 0; type < MAP_TYPES; ++type) {
         if (!(info.typeMask & (1u << type)))
             continue;
-        ASSERT(s_listCounts[type] < REGISTRY_LIST_MAX);
-        s_lists[type][s_listCounts[type]++] = info;
+        MapModuleInfo* list = s_lists[type];
+        unsigned at = 0;
+        while (at < s_listCounts[type] && list[at].id != info.id)
+            ++at;
+        if (at == s_listCounts[type]) {
+            ASSERT(s_listCounts[type] < REGISTRY_LIST_MAX);
+            ++s_listCounts[type];
+        }
+        list[at] = info;
     }
     if (info.id > s_maxModuleId)
         s_maxModuleId = info.id;
@@ -201,9 +211,7 @@ void MapModulesDestroy(unsigned mapType, unsigned moduleCount, IMapModule** tabl
     for (unsigned i = s_listCounts[mapType]; i-- > 0;) {
         const MapModuleInfo* ptr = &s_lists[mapType][i];
         ASSERT(ptr->id < moduleCount);
-        // An id may be listed twice (a module registered over a built-in
-        // whose code is not in this build): only the entry that can unload
-        // the module clears its slot, or the module would be lost.
+        // A module without an unload callback keeps its slot.
         if (ptr->unloadProc && table[ptr->id]) {
             ptr->unloadProc(table[ptr->id]);
             table[ptr->id] = nullptr;

@@ -29,6 +29,19 @@ PartitionRect CGridWalker::CurrentCell() const {
     return {x, y - m_cellHeight, x + m_cellWidth, y};
 }
 
+namespace {
+
+// The cell of an offset along an axis. A grid without extent (bounds from a
+// damaged file) gives no number at all there: such an offset is cell 0.
+unsigned CellOf(float offset, float cellSize, unsigned cells) {
+    const float cell = std::floor(offset / cellSize);
+    if (!(cell >= 0))
+        return 0;
+    return cell >= static_cast<float>(cells - 1) ? cells - 1 : static_cast<unsigned>(cell);
+}
+
+}  // namespace
+
 bool CGridWalker::Start(float fromX, float fromY, float toX, float toY) {
     const float length = std::hypot(toX - fromX, toY - fromY);
     m_dx = length > 0 ? (toX - fromX) / length : 0;
@@ -66,8 +79,8 @@ bool CGridWalker::Start(float fromX, float fromY, float toX, float toY) {
     }
     m_x = std::fmin(std::fmax(m_x, m_bounds.x0), m_bounds.x1);
     m_y = std::fmin(std::fmax(m_y, m_bounds.y0), m_bounds.y1);
-    m_column = std::min(static_cast<unsigned>(std::floor((m_x - m_bounds.x0) / m_cellWidth)), m_columns - 1);
-    m_row = std::min(static_cast<unsigned>(std::floor((m_bounds.y1 - m_y) / m_cellHeight)), m_rows - 1);
+    m_column = CellOf(m_x - m_bounds.x0, m_cellWidth, m_columns);
+    m_row = CellOf(m_bounds.y1 - m_y, m_cellHeight, m_rows);
     return Inside(static_cast<int>(m_column), static_cast<int>(m_row));
 }
 

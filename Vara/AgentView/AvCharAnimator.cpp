@@ -346,6 +346,9 @@ IAvAnimHandle* CAvCharAnimator::Play(uint32_t layer, const ModelAnimPlayDesc& re
     play.flags = request.flags;
     play.offset = request.startOffset + syncTime;
     play.rate = request.speed;
+    play.duration = request.duration;
+    play.easeIn = request.easeIn;
+    play.easeOut = request.easeOut;
     const uint32_t id = m_boundModel->PlayAnimation(layer, play);
     if (!id)
         return nullptr;
@@ -359,6 +362,9 @@ void CAvCharAnimator::PlayAdditive(const ModelAnimPlayDesc& request) {
     play.token = request.token;
     play.flags = request.flags;
     play.rate = request.speed;
+    play.duration = request.duration;
+    play.easeIn = request.easeIn;
+    play.easeOut = request.easeOut;
     m_boundModel->PlayAnimation(LAYER_ADDITIVE, play);
 }
 

@@ -1,5 +1,7 @@
 #include "Vara/AgentView/AvEngineModel.h"
 
+#include <cmath>
+
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/GrMat.h"
@@ -9,6 +11,7 @@
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Audio/AuModelPort.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
 #include "Services/File3/FileId.h"
 #include "Vara/AgentView/AvCharSound.h"
 
@@ -77,6 +80,34 @@ bool CAvEngineModel::GetBonePosition(uint32_t bone, Coord3f* out) {
 
 bool CAvEngineModel::GetWorldBoneMatrix(uint32_t bone, Matrix43* out) {
     return m_model->GetWorldBoneMatrix(static_cast<int32_t>(bone), out);
+}
+
+uint32_t CAvEngineModel::PlayAnimation(uint32_t layer, const AvAnimPlay& play) {
+    if (!play.token)
+        return 0;
+    ModelAnimPlayDesc desc;
+    desc.Init(play.token);
+    desc.flags = play.flags;
+    if (play.rate >= 0.0f)
+        desc.speed = play.rate;
+    // Lengths come from the animation pack: kept within what the runtime takes.
+    const float limit = static_cast<float>(ANIM_DURATION_LIMIT);
+    desc.duration = std::isfinite(play.duration) ? std::fmax(-limit, std::fmin(play.duration, limit)) : -1.0f;
+    desc.easeIn = std::isfinite(play.easeIn) ? play.easeIn : 0.0f;
+    desc.easeOut = std::isfinite(play.easeOut) ? play.easeOut : 0.0f;
+    desc.startOffset = std::isfinite(play.offset) ? play.offset : 0.0f;
+    uint32_t id = 0;
+    m_model->PlayAnimation(layer, desc, &id);
+    return id;
+}
+
+bool CAvEngineModel::GetAnimationTimes(uint32_t animation, float* current, float* remaining) {
+    const IModelAnimControl* control = animation ? m_model->IsControlAlive(animation) : nullptr;
+    if (!control)
+        return false;
+    *current = static_cast<float>(control->GetLocalTime(true));
+    *remaining = static_cast<float>(control->GetRemainingTime());
+    return true;
 }
 
 // ---- Shapes ----------------------------------------------------------------------

@@ -42,6 +42,9 @@ public:
     void ClearAudioScript() override;
     IAvSoundScript* GetSoundScript() override;
     bool IsSoundReady() override;
+    // Plays on the runtime's animation layer; the id is the control's.
+    uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override;
+    bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override;
 
     IModel* GetInstance() const { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }

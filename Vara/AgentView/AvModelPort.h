@@ -18,12 +18,17 @@ constexpr uint32_t AV_RENDER_FLAG_OUTLINE = 0x40;
 constexpr uint32_t AV_RENDER_FLAG_OUTLINE_SEE_THROUGH = 0x80;
 
 // A request to play an animation: its token, the play flags, the time
-// offset into it (seconds) and its rate (-1: the animation's own).
+// offset into it (seconds), its rate (-1: the animation's own), how long
+// it plays (below 0 it loops, 0 plays it to its end, else seconds) and its
+// blend-in and blend-out times (seconds).
 struct AvAnimPlay {
     uint64_t token = 0;
     uint32_t flags = 0;
     float offset = 0.0f;
     float rate = -1.0f;
+    float duration = -1.0f;
+    float easeIn = 0.0f;
+    float easeOut = 0.0f;
 };
 
 // An audio script that a model runs: named parameters, a hit-effect key and

@@ -13,15 +13,23 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/Content/CinContentRender.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Map/Env/EnvData.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelFile.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
 #include "Vara/Login/Login.h"
+#include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainView.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
@@ -29,6 +37,7 @@
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/UiConst.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 
@@ -47,6 +56,28 @@ void SetDaylightConstant(bool day) {
     GrModelSetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, value);
 }
 
+// The cinema renderer the sequences draw through, when it is the view's.
+Cinema::CRenderer* Renderer() {
+    const View::CContext* view = ViewContextGet();
+    const Cinema::CRenderer* renderer = view ? view->GetCinemaRenderer() : nullptr;
+    return renderer && static_cast<const Cinema::IContentRender*>(renderer) == Cinema::ContentRender()
+               ? const_cast<Cinema::CRenderer*>(renderer)
+               : nullptr;
+}
+
+// A character model of the content's base model in the renderer: its
+// handle, or null.
+void* LoadCharacterModel(Cinema::CRenderer* renderer) {
+    char16_t name[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(MAIN_AGENTS_BASE_MODEL_FILE_ID, 0, name);
+    void* handle = renderer ? renderer->ModelLoad(name, 0, 0) : nullptr;
+    if (handle && !Cinema::CRenderer::ModelInstance(handle)) {
+        renderer->ModelRelease(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
 // ---- the character-select scene's host ----
 
 // The background sequence is a cinema scene of its own, loaded through the
@@ -54,7 +85,11 @@ void SetDaylightConstant(bool day) {
 // asks it to play. Its first playing frame is a line.
 class CSelectHost final : public IScnCharSelectHost, private Cinema::ISceneNotify {
 public:
-    ~CSelectHost() { SequenceRelease(); }
+    ~CSelectHost() {
+        while (m_built.Count())
+            ReleaseCharacterModel(m_built[m_built.Count() - 1].handle);
+        SequenceRelease();
+    }
 
     void SequenceCreate() override {
         SequenceRelease();
@@ -85,11 +120,56 @@ public:
         ScnSequenceSetFloat(m_sequence, variable, value);
     }
     void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
-    // This build makes no character models (nothing turns a summary into
-    // one yet); one the sequence staged would leave it first.
+    // The selected character's model, built from its summary in the cinema
+    // renderer the sequence draws through (the base model with the look the
+    // summary gives it, playing its idle); its readiness is told from the
+    // frames (AdvanceModels). None without a summary that decodes, or
+    // without the cinema renderer.
+    void* BuildCharacterModel(const ScnCharEntry& entry, IScnCharModelReady* ready) override {
+        CharSelectSummary summary;
+        Cinema::CRenderer* renderer = Renderer();
+        const bool found = FindSummary(entry.name, &summary);
+        if (!renderer || !found)
+            return nullptr;
+        void* handle = LoadCharacterModel(renderer);
+        IModel* model = Cinema::CRenderer::ModelInstance(handle);
+        if (!model)
+            return nullptr;
+        MainCharLook look;
+        MainCharLookFromSummary(summary, &look);
+        MainCharApplyLook(model, look);
+        MainCharPlayIdle(model);
+        m_built.Add({handle, renderer, ready, false, look, false});
+        return handle;
+    }
+    // A model the sequence staged leaves it first.
     void ReleaseCharacterModel(void* model) override {
         if (m_sequence)
             m_sequence->ForgetActorModel(model);
+        for (unsigned i = 0; i < m_built.Count(); ++i)
+            if (m_built[i].handle == model) {
+                m_built[i].renderer->ModelRelease(model);
+                m_built.RemoveAt(i);
+                return;
+            }
+    }
+    // Once a frame: the models that have loaded are told ready.
+    void AdvanceModels() {
+        for (unsigned i = 0; i < m_built.Count(); ++i) {
+            Built& built = m_built[i];
+            IModel* model = Cinema::CRenderer::ModelInstance(built.handle);
+            // The loaded materials take the look again (a device that
+            // draws nothing loads none).
+            if (!built.looked && MainCharLookLoaded(model)) {
+                MainCharApplyLook(model, built.look);
+                built.looked = true;
+            }
+            if (built.told || !model->IsReady(0))
+                continue;
+            built.told = true;
+            if (built.ready)
+                built.ready->OnCharacterModelReady(built.handle);
+        }
     }
     void SetSequenceFile(const char16_t* path) { StrCopy(m_file, path ? path : u"", FILE_PATH_CHARS); }
     const Cinema::CScene* Sequence() const { return m_sequence; }
@@ -103,12 +183,19 @@ public:
 
     unsigned CharacterCount() override { return NetVaraClientGetCharacterCount(); }
     void SetLine(void (*line)(const char* text)) { m_line = line; }
+    // An entry with a summary that decodes says the character's race (the
+    // slot the sequence stages it in) and its guild.
     bool GetCharacter(unsigned index, ScnCharEntry* out) override {
         NetCharacterSummary summary;
         if (!NetVaraClientGetCharacter(index, &summary))
             return false;
         *out = ScnCharEntry{};
         StrCopy(out->name, summary.name, SCN_CHAR_NAME_CHARS);
+        CharSelectSummary decoded;
+        if (Decode(summary, &decoded)) {
+            out->race = decoded.Race();
+            std::memcpy(out->guild, decoded.Guild(), sizeof(out->guild));
+        }
         return true;
     }
     bool StartCreation(uint32_t beta) override {
@@ -162,6 +249,28 @@ private:
         return scene == m_sequence && ScnCharSelectActorModel(actor, false, model, scale);
     }
 
+    static bool Decode(const NetCharacterSummary& entry, CharSelectSummary* out) {
+        return CharSelectDecodeSummary(entry.data, entry.dataBytes <= sizeof(entry.data) ? entry.dataBytes : 0, out);
+    }
+    static bool FindSummary(const char16_t* name, CharSelectSummary* out) {
+        NetCharacterSummary summary;
+        const unsigned count = NetVaraClientGetCharacterCount();
+        for (unsigned i = 0; i < count; ++i)
+            if (NetVaraClientGetCharacter(i, &summary) && !StrCmpI(summary.name, name))
+                return Decode(summary, out);
+        return false;
+    }
+
+    struct Built {
+        void* handle;
+        Cinema::CRenderer* renderer;
+        IScnCharModelReady* ready;
+        bool told;
+        MainCharLook look;
+        bool looked;
+    };
+    TArray<Built> m_built;
+
     void Say(const char* text) const {
         if (m_line)
             m_line(text);
@@ -213,7 +322,9 @@ public:
         MsCharacterCreate create = {choices.name, {},  static_cast<uint8_t>(choices.profession), 1, 0, {},
                                     choices.answers, choices.answerCount};
         static_assert(sizeof create.appearance == sizeof choices.appearance);
-        std::memcpy(create.appearance, choices.appearance, sizeof create.appearance);
+        uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
+        Appearance(appearance);
+        std::memcpy(create.appearance, appearance, sizeof create.appearance);
         if (!MissionCliSendCharacterCreate(create)) {
             StrPrintf(text, sizeof text, "Vl2: the creation of %s could not be sent", name);
             Say(text);
@@ -256,7 +367,61 @@ public:
     }
     void SetDaylightConstant(bool day) override { ::SetDaylightConstant(day); }
 
+    // The doll: the content's base model with the look of the choices so
+    // far, one model that each rebuild gives the new look.
+    void* BuildModel(uint32_t flags, bool fromScratch, bool refresh) override {
+        (void)flags, (void)fromScratch, (void)refresh;
+        if (!m_doll) {
+            m_renderer = Renderer();
+            m_doll = LoadCharacterModel(m_renderer);
+        }
+        IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
+        if (!model)
+            return nullptr;
+        const MainCreateChoices& choices = MainCreateStagesChoices();
+        uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES];
+        Appearance(appearance);
+        MainCharLookFromChoices(choices.race, choices.profession, appearance, &m_look);
+        MainCharApplyLook(model, m_look);
+        m_lookLoaded = false;
+        return m_doll;
+    }
+    void ReleaseModel(void* model) override {
+        if (!model || model != m_doll)
+            return;
+        m_renderer->ModelRelease(model);
+        m_doll = nullptr;
+        m_renderer = nullptr;
+    }
+    void PlayDollPose(void* doll) override { MainCharPlayIdle(Cinema::CRenderer::ModelInstance(doll)); }
+    // Once a frame: the doll's loaded materials take its look again.
+    void AdvanceDoll() {
+        IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
+        if (m_lookLoaded || !MainCharLookLoaded(model))
+            return;
+        MainCharApplyLook(model, m_look);
+        m_lookLoaded = true;
+    }
+    bool DollReady() const {
+        const IModel* model = Cinema::CRenderer::ModelInstance(m_doll);
+        return model && const_cast<IModel*>(model)->IsReady(0);
+    }
+
+    // The appearance bytes the creation sends: the choices', with the race
+    // (byte 27) and the sex (byte 29) in their places.
+    static void Appearance(uint8_t (&out)[MAIN_CREATE_APPEARANCE_VALUES]) {
+        const MainCreateChoices& choices = MainCreateStagesChoices();
+        std::memcpy(out, choices.appearance, sizeof(out));
+        out[CHAR_APPEARANCE_RACE] = static_cast<uint8_t>(choices.race);
+        out[CHAR_APPEARANCE_SEX] = static_cast<uint8_t>(choices.sex);
+    }
+
 private:
+    void* m_doll = nullptr;
+    Cinema::CRenderer* m_renderer = nullptr;
+    MainCharLook m_look = {};
+    bool m_lookLoaded = false;
+
     Cinema::CScene* Sequence(uint32_t sequence) {
         return CharCreateSequence(sequence == SCN_CHAR_CREATE_SEQUENCE_BASE ? 0 : GetProfession());
     }
@@ -275,6 +440,9 @@ struct CharScenes {
     CCreateHost create{&creation};
     // The select scene whose first choice was made.
     uint32_t highlightedOn = 0;
+    // The model runtime was started here (the character screens' models),
+    // and goes with the hosts.
+    bool ownModels = false;
 };
 
 constinit CharScenes* s_scenes = nullptr;
@@ -297,6 +465,12 @@ void MainCharScenesStart(void (*line)(const char* text)) {
     if (s_scenes)
         return;
     s_scenes = MemNew<CharScenes>(MemCategoryGetUI());
+    // The models animate on the job manager's workers: without them (a
+    // start-up that runs none) the screens build no models.
+    if (!ModelFileManagerExists() && JmGetThreadCount()) {
+        ModelStartup();
+        s_scenes->ownModels = true;
+    }
     s_scenes->select.SetLine(line);
     s_scenes->create.SetLine(line);
     MainCreateStagesStart(line);
@@ -314,9 +488,27 @@ void MainCharScenesStop() {
         return;
     ScnCharSelectSetHost(nullptr);
     ScnCharCreateSetHost(nullptr);
+    const bool ownModels = s_scenes->ownModels;
     MainCreateStagesStop();
     MemDelete(s_scenes);
     s_scenes = nullptr;
+    if (ownModels) {
+        ModelAnimFrameSync();
+        ModelShutdown();
+    }
+}
+
+void MainCharScenesPrepareModels(float seconds) {
+    // On the character screens and their loading screens the world draws
+    // nothing and advances no model: the characters' models advance here.
+    const View::CContext* view = ViewContextGet();
+    const uint32_t shown = view ? view->GetView() : View::VIEWS;
+    const bool screens = shown == View::VIEW_CHAR_SELECT_LOAD || shown == View::VIEW_CHAR_SELECT ||
+                         shown == View::VIEW_CHAR_CREATE_LOAD || shown == View::VIEW_CHAR_CREATE;
+    if (!s_scenes || !screens || !ModelFileManagerExists())
+        return;
+    ModelUpdate(0, seconds, seconds);
+    ModelAnimFrameSync();
 }
 
 namespace {
@@ -351,8 +543,11 @@ void HighlightOnSelect(void (*line)(const char* text)) {
 }  // namespace
 
 void MainCharScenesAdvance(void (*line)(const char* text)) {
-    if (s_scenes)
+    if (s_scenes) {
         HighlightOnSelect(line);
+        s_scenes->select.AdvanceModels();
+        s_scenes->create.AdvanceDoll();
+    }
     if (s_scenes && s_scenes->select.SequenceStartedPlaying()) {
         char text[96];
         StrPrintf(text, sizeof text, "Vl2: the character-select background sequence plays (file %u)",

@@ -14,10 +14,15 @@
 
 #include "Vara/Main/MainCreateStages.h"
 
-// Installs the hosts; MainCharScenesStop takes them away again (nothing
-// when not started). What the player does on the screens is a line.
+// Installs the hosts (and starts the model runtime for the characters'
+// models, unless it runs already or no job manager runs for it);
+// MainCharScenesStop takes them away again (nothing when not started).
+// What the player does on the screens is a line.
 void MainCharScenesStart(void (*line)(const char* text));
 void MainCharScenesStop();
+// The frame's preparation: the model runtime advances by the frame's
+// seconds while the world does not drive it.
+void MainCharScenesPrepareModels(float seconds);
 // The file the character-select background sequence loads from in place of
 // the archive's (null or empty: the archive's again), until the stop.
 void MainCharScenesSetSelectSequenceFile(const char16_t* path);

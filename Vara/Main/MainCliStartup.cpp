@@ -71,6 +71,7 @@
 #include "Services/Timer/Timer.h"
 #include "Services/TlsRsa/TrX509.h"
 #include "Services/TolmSocket/TolmSocket.h"
+#include "Vara/Animation/AnimManager.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsg.h"
 #include "Vara/Const/ConstTxt.h"
@@ -184,6 +185,9 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Content", ContentStartup},
     {"Vara/Char/Cli", CharCliContextStartup},
     {"Vara/Char/Cli", CharCliMsgStartup},
+    // Each property context gets its animation manager; the view's game
+    // load loads the pack into it.
+    {"Vara/Animation", AnimManagerStartup},
     {"Vara/World", WldContextsStartup},
     {"Vara/World", WldMsgsStartup},
     {"Vara/Net", MainNetStartup},

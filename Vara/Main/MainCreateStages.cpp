@@ -29,7 +29,8 @@ constexpr const char* PROFESSION_NAMES[] = {"Guardian", "Warrior",     "Engineer
                                             "Thief",    "Stormcaller", "Illusionist", "Necromancer"};
 constexpr uint32_t PROFESSIONS = sizeof PROFESSION_NAMES / sizeof PROFESSION_NAMES[0];
 constexpr const char* HEIGHTS[] = {"Short", "Middling", "Tall"};
-constexpr uint8_t HEIGHT_VALUES[] = {96, 128, 160};
+// The body slider runs from 0 to 15 (a summary with more is refused).
+constexpr uint8_t HEIGHT_VALUES[] = {4, 8, 12};
 constexpr uint32_t APPEARANCE_HEIGHT = 28;
 constexpr const char* ANSWERS[] = {"First answer", "Second answer", "Third answer"};
 

@@ -262,6 +262,41 @@ void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)
     line(text);
 }
 
+void MainFramesSettingsLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_START)
+        return;
+    if (GraphicSettings::CContext* settings = GsContextGet())
+        settings->StartUp();
+}
+
+void MainFramesSettingsTakeScreenMode() {
+    GraphicSettings::CContext* settings = GsContextGet();
+    if (!settings || !GrDeviceIsAvailable())
+        return;
+    uint32_t mode = GraphicSettings::SCREEN_MODE_FULLSCREEN;
+    switch (GrDeviceGetMode()) {
+        case GR_MODE_FULLSCREEN: break;
+        case GR_MODE_WINDOWED:
+            mode = GrDeviceGetModeMetricValue(GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, false)
+                       ? GraphicSettings::SCREEN_MODE_WINDOWED_FULLSCREEN
+                       : GraphicSettings::SCREEN_MODE_WINDOWED;
+            break;
+        default: return;  // a hidden device has no mode of the player's
+    }
+    if (mode != settings->GetScreenMode())
+        settings->SetScreenMode(mode);
+}
+
+void MainFramesSettingsTakeWindowPos() {
+    GraphicSettings::CContext* settings = GsContextGet();
+    if (!settings || !GrDeviceIsAvailable() || GrDeviceGetMode() != GR_MODE_WINDOWED ||
+        GrDeviceGetModeMetricValue(GR_MODE_WINDOWED, GR_METRIC_BORDERLESS, false))
+        return;
+    const GraphicSettings::Pair pos = {GrDeviceGetModeMetricValue(GR_MODE_WINDOWED, GR_METRIC_WINDOW_X, false),
+                                       GrDeviceGetModeMetricValue(GR_MODE_WINDOWED, GR_METRIC_WINDOW_Y, false)};
+    settings->SetWindowPos(pos);
+}
+
 uint32_t MainFramesFrameLimit() {
     const GraphicSettings::CContext* settings = GsContextGet();
     return settings ? settings->GetFrameLimit() : 0;

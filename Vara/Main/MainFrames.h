@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Vara/View/ViewSlots.h"
 
 class CGrDevice;
 
@@ -56,6 +57,14 @@ uint32_t MainFramesEnvNumber(const char16_t* name, uint32_t low, uint32_t high, 
 // Writes the device's frame as a PNG file; false (with the reason in
 // `why`) when the frame could not be read or the file not written.
 bool MainFramesWriteScreenshot(const char16_t* path, uint32_t width, uint32_t height, const char** why);
+
+// The graphics settings in the view: started (their options applied to the
+// engine) with the view's contexts, and told the window's mode after a
+// change of its size (Alt+Enter, the maximise box) and a plain window's
+// position after a move.
+void MainFramesSettingsLife(void* self, View::ViewLifecycle op);
+void MainFramesSettingsTakeScreenMode();
+void MainFramesSettingsTakeWindowPos();
 
 // The graphics settings' frame limit, which caps the frame rate in the
 // game (1 is 60, 2 is 30 frames a second, anything else no cap); 0 before

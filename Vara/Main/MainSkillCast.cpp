@@ -6,6 +6,8 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 
+using CharClient::CCharacter;
+
 namespace {
 
 CharClient::CCharacter* CastingCharacter() {

@@ -33,6 +33,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
+#include "Vara/Animation/AnimManager.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
@@ -244,8 +245,22 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 constinit bool s_gameplayAllowed = false;
 void ViewMissionMapLoaded() {}
 
+// The common content the view loads once the account is in: the animation
+// pack, whose machines choose the characters' animations from their
+// movement. A pack that does not load is logged by the manager and leaves
+// the characters standing still; the play goes on.
+bool ViewLoadCommonContent() {
+    CAnimManager* animations = AnimManagerGet();
+    if (animations && !animations->IsLoaded() && animations->Load())
+        ConsoleLine(CONSOLE_OUT, "Vl2: the animation pack is loaded: %u machine%s", animations->MachineCount(),
+                    animations->MachineCount() == 1 ? "" : "s");
+    return true;
+}
+
 View::ViewServices ProgramServices() {
     View::ViewServices s = {};
+    s.loadCommonContent = ViewLoadCommonContent;
+    s.prepareModels = MainCharScenesPrepareModels;
     s.broadcast = ViewBroadcast;
     s.cinemaName = ViewCinemaName;
     s.relaunch = ViewRelaunch;
@@ -259,6 +274,8 @@ View::ViewServices ProgramServices() {
     s.setFrameRate = ViewSetFrameRate;
     s.fpsValue = ViewFpsValue;
     s.frameLimit = MainFramesFrameLimit;
+    s.settingsTakeScreenMode = MainFramesSettingsTakeScreenMode;
+    s.settingsTakeWindowPos = MainFramesSettingsTakeWindowPos;
     s.travelMap = ViewTravelMap;
     s.missionTravel = ViewMissionTravel;
     s.missionCreate = MissionCliJoinCharacterCreate;
@@ -614,14 +631,19 @@ void SceneDrawn(uint32_t scene) {
 
 constexpr uint32_t CHAR_SCREEN_CLEAR = 0xFF000000;
 
+bool IsCharScreen(uint32_t view) { return view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE; }
+
 void ViewFrameRender() {
-    // The character screens have no world renderer to begin the frame: the
-    // interface draws on the device's own target, cleared to black.
+    // The character screens' frame begins with the world view's cinema
+    // pass, which stages their characters on the device's own target
+    // cleared to black (MainWorldRender.h); the interface draws over it,
+    // in front of everything the stage left in the depth buffer. Without a
+    // world view the frame begins here.
     const uint32_t view = PlayCurrentView();
-    if ((view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE) && GrDeviceIsAvailable()) {
+    if (IsCharScreen(view) && GrDeviceIsAvailable()) {
         GrDeviceSetRenderTarget(nullptr, true);
         const uint32_t clear = CHAR_SCREEN_CLEAR;
-        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+        GrDeviceClear(WorldViewExists() ? GR_CLEAR_DEPTH : GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
     if (!s_selectShot.pending)
@@ -747,11 +769,14 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_FRAME_UPDATE, nullptr, nullptr);
     MainCinemaScenesStop();
     MainUiStop();
+    view->DropCinemaRenderer();
     MainCharScenesStop();
     MainGameplayUninstall();
     MainFramesReleaseDevice();
     MemDelete(s_play);
     s_play = nullptr;
+    // The collision system started with the play, on this thread, ends with it.
+    CollideSystemQuit();
 }
 
 // The view stops on the client thread, with the contexts it started.

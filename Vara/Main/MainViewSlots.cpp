@@ -33,6 +33,7 @@
 #include "Vara/Language/LanguageApi.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFonts.h"
+#include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainMovement.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
@@ -200,7 +201,7 @@ struct ContextFill {
 constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_LANGUAGE, LanguageLife}, {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},
     {View::CTX_POI, PoiLife},           {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},
-    {View::CTX_FONT, MainFontsLife},
+    {View::CTX_FONT, MainFontsLife},     {View::CTX_GRAPHICS_SETTINGS, MainFramesSettingsLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }

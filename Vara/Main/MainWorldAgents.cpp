@@ -5,12 +5,18 @@
 
 #include "Vara/Main/MainWorldAgents.h"
 
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelFile.h"
 #include "Services/File3/FileId.h"
+#include "Services/Token/Token.h"
+#include "Vara/AgentView/AvAnimSeam.h"
 #include "Vara/AgentView/AvCharClient.h"
+#include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/AgentView/AvHooks.h"
@@ -82,6 +88,8 @@ struct Running {
     CContent content;
     // The runtime was started here, and goes with the views.
     bool ownRuntime = false;
+    // The controlled character's animation as last printed.
+    uint64_t shownAnimation = 0;
 };
 
 constinit Running* s_agents = nullptr;
@@ -121,6 +129,28 @@ void MainWorldAgentsStop() {
 
 bool MainWorldAgentsRunning() { return s_agents != nullptr; }
 
+namespace {
+
+// A line each time the controlled character's view plays another
+// animation: what its animation machine chose from the movement.
+void PrintControlledAnimation(CContext* context) {
+    const CAgentWorld* world = AgentWorldGet();
+    IAvAgent* view = world ? context->GetManager().GetById(world->GetControlledAgentId()) : nullptr;
+    CAvCharacter* character = view ? view->AsCharacter() : nullptr;
+    const IAvCharAnimator* animator = character ? character->GetAnimator() : nullptr;
+    uint64_t tokens[4] = {};
+    if (!animator || !animator->GetAnimationTokens(tokens, 4) || tokens[0] == s_agents->shownAnimation)
+        return;
+    s_agents->shownAnimation = tokens[0];
+    char animation[32], state[64];
+    Token64::ToString(animation, sizeof animation, Token64(tokens[0]));
+    const char16_t* name = animator->GetStateName();
+    StrConvertWideToUtf8(state, name ? name : u"no state", sizeof state);
+    ConsoleLine(CONSOLE_OUT, "Vl2: the controlled character plays %s (%s)", animation, state);
+}
+
+}  // namespace
+
 void MainWorldAgentsAdvance(float seconds) {
     if (!s_agents)
         return;
@@ -130,6 +160,7 @@ void MainWorldAgentsAdvance(float seconds) {
     ModelUpdate(0, seconds, seconds);
     ModelAnimFrameSync();
     MainWorldObjectsAdvance();
+    PrintControlledAnimation(context);
 }
 
 void MainWorldAgentsFrameDrawn() {

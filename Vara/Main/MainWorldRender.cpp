@@ -333,6 +333,16 @@ public:
     // The screen tint over the world: the post-processing chain, then the
     // image into the back buffer.
     void MapEndRender() override { MainPostProcEndWorld(); }
+    // Without a map the cinema's frame (the screens before play) begins on
+    // the device's own target, cleared to black: its passes stage the
+    // screens' characters there, and the interface draws over them.
+    void PostBeginScene(uint32_t mode) override {
+        if (mode != 1 || MapThunkIsMapCreated() || !GrDeviceIsAvailable())
+            return;
+        GrDeviceSetRenderTarget(nullptr, true);
+        const uint32_t clear = 0xFF000000;
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+    }
     // The cinema context's camera and passes (MainWorldCinema.h).
     bool CinemaGetCamera(WvCameraPose* pose) override { return MainWorldCinemaGetCamera(pose); }
     void CinemaSetupCamera(float zNear, float zFar) override { MainWorldCinemaSetupCamera(zNear, zFar); }

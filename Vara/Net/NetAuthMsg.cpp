@@ -109,7 +109,9 @@ bool RecvSession(void* context, const void* record) {
 bool RecvServerAddress(void*, const void* record) {
     const auto& msg = As<GcAuthSrvServerAddress>(record);
     if (GcTrans* trans = GcTransFindWaiting(msg.transId)) {
-        const NetAddress address = msg.address;
+        // The record is packed: the address is copied out, never bound in place.
+        NetAddress address;
+        std::memcpy(&address, &msg.address, sizeof address);
         trans->OnServerAddress(msg.value, address);
         GcTransFinish(msg.transId, GcAuthErrorInfo(msg.err));
     }

@@ -129,7 +129,10 @@ bool CPrefContext::ExportLocation(EPrefLocation location) {
         return false;
     const PackPrefCore core = {s_services.buildId};
     writer->WriteChunk(PREF_CHUNK_CORE, PREF_CORE_VERSION, PACK_PREF_CORE_V0, &core);
-    m_notify.Notify(&IPrefNotify::OnPrefExport, location, writer, &heap);
+    {
+        const CCriticalSectionScope scope(m_notifyLock);
+        m_notify.Notify(&IPrefNotify::OnPrefExport, location, writer, &heap);
+    }
     // Every chunk an owner wrote is one of the location's, at a version its
     // table knows; written again under the registrations without embedded
     // schemas, it must read back under them.
@@ -172,7 +175,10 @@ void CPrefContext::Deliver(EPrefLocation location, const TArray<uint8_t>& bytes)
         break;
     case PREF_LOCATION_CHARACTER:
         ASSERT(bytes.Count() <= PREF_DATA_MAX_BYTES);
-        m_notify.Notify(&IPrefNotify::OnPrefCharacterData, static_cast<const void*>(bytes.Data()), bytes.Count());
+        {
+            const CCriticalSectionScope scope(m_notifyLock);
+            m_notify.Notify(&IPrefNotify::OnPrefCharacterData, static_cast<const void*>(bytes.Data()), bytes.Count());
+        }
         break;
     case PREF_LOCATION_LOCAL: WriteLocalFile(bytes); break;
     default: ASSERT_NO_VALID_CASE(location);
@@ -271,13 +277,19 @@ void CPrefContext::ApplyLocation(EPrefLocation location, bool release) {
     }
     if (loc.pack)
         LogPrintfA(LOG_DEBUG, "Preferences: the %s pack of build %u is applied", PrefLocationName(location), build);
-    m_notify.Notify(&IPrefNotify::OnPrefImport, location, loc.pack);
+    {
+        const CCriticalSectionScope scope(m_notifyLock);
+        m_notify.Notify(&IPrefNotify::OnPrefImport, location, loc.pack);
+    }
     if (release && loc.pack) {
         loc.pack->Release();
         loc.pack = nullptr;
     }
     ASSERTMSG(!release || !loc.pack, "loc.packfile == NULL");
-    m_notify.Notify(&IPrefNotify::OnPrefImportDone, location, build);
+    {
+        const CCriticalSectionScope scope(m_notifyLock);
+        m_notify.Notify(&IPrefNotify::OnPrefImportDone, location, build);
+    }
 }
 
 void CPrefContext::StartUp() {
@@ -339,11 +351,15 @@ void CPrefContext::AccountLeave() {
 }
 
 void CPrefContext::AddNotify(IPrefNotify* notify) {
+    const CCriticalSectionScope scope(m_notifyLock);
     if (!m_notify.IsRegistered(notify))
         m_notify.Add(notify);
 }
 
-void CPrefContext::RemoveNotify(IPrefNotify* notify) { m_notify.Remove(notify); }
+void CPrefContext::RemoveNotify(IPrefNotify* notify) {
+    const CCriticalSectionScope scope(m_notifyLock);
+    m_notify.Remove(notify);
+}
 
 void CPrefContext::ExportDirty() {
     for (unsigned location = 0; location < PREF_LOCATIONS; ++location) {

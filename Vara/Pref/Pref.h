@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/TagList/TagList.h"
 
@@ -148,6 +149,9 @@ private:
     static void OnTimer(EvtArgs& args, const void* data);
 
     Location m_locations[PREF_LOCATIONS] = {};
+    // The client thread registers its owners while the main thread's
+    // interface may leave at shutdown: the list is used under its lock.
+    CCriticalSection m_notifyLock;
     TTagList<IPrefNotify> m_notify;
     uint32_t m_flags = 0;
     uint32_t m_dirtyMask = 0;

@@ -337,6 +337,15 @@ void CContext::SetView(uint32_t view) {
     else if (old == VIEW_GAMEPLAY)
         Tell(CTX_MOVEMENT, LIFE_GAMEPLAY_OFF);
     Tell(CTX_AGENT_SELECTION, view == VIEW_GAMEPLAY ? LIFE_GAMEPLAY_ON : LIFE_GAMEPLAY_OFF);
+    // The character screens stage their characters in cinema sequences,
+    // which their loading screens load: the cinema renderer draws their
+    // models from the first of these views on, until the game's.
+    const auto staging = [](uint32_t v) {
+        return v == VIEW_CHAR_SELECT_LOAD || v == VIEW_CHAR_SELECT || v == VIEW_CHAR_CREATE_LOAD ||
+               v == VIEW_CHAR_CREATE;
+    };
+    if (staging(view) && !staging(old))
+        InstallCinemaRenderer();
     if (m_worldView) {
         switch (VIEW_INFO[view].renderer) {
             case VIEW_RENDERER_CINEMA:
@@ -353,6 +362,10 @@ void CContext::SetView(uint32_t view) {
     ViewChangedMsg changed = {old, view};
     Broadcast(VARA_MSG_VIEW_CHANGED, &changed);
     m_notifier.Notify(&IViewContextNotify::OnViewChanged, old, view);
+    // Once the screens that staged their characters have let their
+    // sequences go (and with them the models the renderer loaded).
+    if (staging(old) && !staging(view) && m_cinemaRenderer)
+        m_cinemaRenderer->Uninstall();
     if (oldLoad && !newLoad && m_services.resetFrameStats)
         m_services.resetFrameStats();
 }
@@ -396,18 +409,30 @@ void CContext::OnCreateStepB() {
         m_flags |= FLAG_MAP_READY;
 }
 
-void CContext::BeginCinematic(uint32_t sceneFlags) {
-    // The cinematic's models, texts and quads draw through the cinema
-    // renderer from its first frame on, whichever view plays it.
+void CContext::InstallCinemaRenderer() {
     if (!m_cinemaRenderer)
         m_cinemaRenderer = MemNew<Cinema::CRenderer>(MemCategoryGetUI());
     m_cinemaRenderer->Install();
+}
+
+void CContext::DropCinemaRenderer() {
+    if (m_cinemaRenderer)
+        MemDelete(m_cinemaRenderer);
+    m_cinemaRenderer = nullptr;
+}
+
+void CContext::BeginCinematic(uint32_t sceneFlags) {
+    // The cinematic's models, texts and quads draw through the cinema
+    // renderer from its first frame on, whichever view plays it.
+    InstallCinemaRenderer();
     if (m_view == VIEW_CHAR_CREATE_CINEMA_LOAD || m_view == VIEW_CINEMA_PREVIEW_LOAD ||
         m_view == VIEW_VARA_CINEMA_STORY_LOAD)
         return;
     m_preCinematicView = m_view;
     if (m_view == VIEW_CHAR_CREATE) {
         SetView(VIEW_CHAR_CREATE_CINEMA_LOAD);
+        // Leaving the character screens took the renderer away.
+        InstallCinemaRenderer();
         if (m_services.depthClearForCinematic)
             m_services.depthClearForCinematic();
         return;
@@ -418,6 +443,7 @@ void CContext::BeginCinematic(uint32_t sceneFlags) {
         SetView(VIEW_CINEMA_PREVIEW_LOAD);
     else if (m_view == VIEW_GAMEPLAY)
         SetView(VIEW_VARA_CINEMA_STORY_LOAD);
+    InstallCinemaRenderer();
 }
 
 void CContext::OnCinematicLoaded() {

@@ -149,6 +149,10 @@ public:
     // plays.
     const Cinema::CRenderer* GetCinemaRenderer() const;
     Cinema::CRenderer* GetCinemaRenderer();
+    // The play's end, before the model runtime stops: the cinema renderer
+    // goes with the models the screens' sequences left it (made again when
+    // wanted).
+    void DropCinemaRenderer();
     void OnCinematicLoaded();
     void EndCinematic();
     void OnMapCinematic(const void* cinematic);
@@ -174,7 +178,17 @@ public:
     void OnDriverError();
 
     // The window's size changed.
-    void OnWindowSize(uint32_t width, uint32_t height) { m_render.UpdateActive(width, height); }
+    // The graphics settings are told the window's mode before the render
+    // follows its size.
+    void OnWindowSize(uint32_t width, uint32_t height) {
+        if (m_services.settingsTakeScreenMode)
+            m_services.settingsTakeScreenMode();
+        m_render.UpdateActive(width, height);
+    }
+    void OnWindowMove() {
+        if (m_services.settingsTakeWindowPos)
+            m_services.settingsTakeWindowPos();
+    }
 
     // The per-frame advance (the tick's elapsed milliseconds).
     void Advance(uint32_t elapsedMs);
@@ -214,6 +228,8 @@ private:
     uint32_t m_startValue = 0;
     uint32_t m_preCinematicView = VIEWS;
     // What the cinematic's contents draw through while one plays.
+    // Makes the view's cinema renderer (once) and installs it.
+    void InstallCinemaRenderer();
     Cinema::CRenderer* m_cinemaRenderer = nullptr;
     uint32_t m_view = VIEWS;
     // Frame-time smoothing.

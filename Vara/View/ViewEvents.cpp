@@ -61,8 +61,10 @@ void OnDesktopUnlock(EvtArgs&, const void*) {
         view->OnMuteEvent(VIEW_MUTE_LOCKED, false);
 }
 
-// The display's mode belongs to the graphics settings, which follow it themselves.
-void OnWindowMove(EvtArgs&, const void*) {}
+void OnWindowMove(EvtArgs&, const void*) {
+    if (CContext* view = ViewContextGet())
+        view->OnWindowMove();
+}
 
 void OnNet(EvtArgs& args, const void* data) {
     EventNet header;

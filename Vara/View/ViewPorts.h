@@ -172,6 +172,11 @@ struct ViewServices {
     uint32_t (*instanceKey)();
     // The frame system's model cache.
     void (*emptyModelCache)();
+    // The graphics settings follow the window: its device mode after a
+    // change of size (Alt+Enter, the maximise box) and, in a plain window,
+    // its position after a move.
+    void (*settingsTakeScreenMode)();
+    void (*settingsTakeWindowPos)();
     // The audio game context's mute reasons.
     void (*audioMute)(uint32_t reason, bool on);
     // Set where the view runs without the client's event loop (tests): it

@@ -186,7 +186,7 @@ std::string GamePlayPeerMapCinematic(uint32_t cinematicId) {
         .Bytes();
 }
 
-MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string& name)> created,
+MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const GamePeerCreated& character)> created,
                                          std::function<void(const std::string& line)> say) {
     return [created, say](CMsgPeerSession&, const MsgPeerMessage& m) {
         const std::u16string name = m.Text(0);
@@ -196,7 +196,7 @@ MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string
             return;
         }
         if (created)
-            created(name);
+            created({name, m.Bytes(1), m.U(2)});
         if (say)
             say("character " + Utf8(name) + " created, profession " + std::to_string(m.U(2)));
     };

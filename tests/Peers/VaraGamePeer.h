@@ -34,6 +34,14 @@
 #include "tests/Peers/MsgPeer.h"
 #include "tools/MapGen/MapGenGround.h"
 
+// A character the client created: its name, its 48 appearance bytes (race
+// at 27, sex at 29) and its profession.
+struct GamePeerCreated {
+    std::u16string name;
+    std::string appearance;
+    uint32_t profession;
+};
+
 struct GamePlayPeerOptions {
     uint32_t mapId = 10;
     // On the generated map's ground at its middle.
@@ -44,7 +52,7 @@ struct GamePlayPeerOptions {
     // The map cinematic started once the player is in (0: none).
     uint32_t mapCinematic = 0;
     // A character the client created (280) is made on the login server.
-    std::function<void(const std::u16string& name)> created;
+    std::function<void(const GamePeerCreated& character)> created;
     // The first game connection is dropped at the hero's move of this
     // number (0: never), as a server that goes away does; later
     // connections are kept.
@@ -66,9 +74,9 @@ std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event);
 // object, "Beacon", at continent point (250, -40); no speaker, no sectors.
 std::string GamePlayPeerMapCinematic(uint32_t cinematicId);
 
-// The game server's answer to a created character (280): its name goes to
-// the login server's account through created, and the line is said.
-MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const std::u16string& name)> created,
+// The game server's answer to a created character (280): the character
+// goes to the login server's account through created, and the line is said.
+MsgPeerHandler GamePlayPeerCreateHandler(std::function<void(const GamePeerCreated& character)> created,
                                          std::function<void(const std::string& line)> say);
 
 class CGamePlayPeer {

@@ -1,5 +1,10 @@
 #include "tests/Peers/VaraNetPeer.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
+
 namespace {
 
 MsgPeerField P() { return {PEER_PACKED}; }
@@ -83,6 +88,52 @@ std::string LoginPeerSelectReply(uint32_t transId, const LoginPeerAccount& accou
     return LoginPeerReply(transId, known ? 0 : LOGIN_PEER_ERROR_NO_CHARACTER);
 }
 
+std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4]) {
+    CharSummaryFields fields = {};
+    fields.mapId = LOGIN_PEER_MAP_ID;
+    fields.level = 1;
+    fields.profession = static_cast<uint8_t>(profession);
+    std::memcpy(fields.appearance, appearance.data(), std::min(appearance.size(), sizeof(fields.appearance)));
+    for (uint32_t& skin : fields.skinIds)
+        skin = 0xFFFFFFFFu;
+    std::memcpy(fields.dyeIds[2], chestDyes, sizeof(chestDyes));
+    CharSelectSummary summary;
+    CharSummaryWrite(fields, &summary);
+    return std::string(reinterpret_cast<const char*>(summary.bytes), sizeof(summary.bytes));
+}
+
+std::string LoginPeerDefaultSummary(const std::u16string& name) {
+    std::string appearance(CHAR_SUMMARY_APPEARANCE_BYTES, '\0');
+    const auto set = [&](uint32_t at, uint32_t value) { appearance[at] = static_cast<char>(value); };
+    if (LoginPeerSameName(name, u"Hero")) {
+        set(CHAR_APPEARANCE_RACE, 2), set(CHAR_APPEARANCE_SEX, 0), set(CHAR_APPEARANCE_BODY, 9);
+        set(CHAR_APPEARANCE_HAIR_COLOR, 0), set(CHAR_APPEARANCE_SKIN_COLOR, 1);
+        return LoginPeerSummary(appearance, 1, {3, 9, 15, 4});
+    }
+    if (LoginPeerSameName(name, u"Ilsa")) {
+        set(CHAR_APPEARANCE_RACE, 0), set(CHAR_APPEARANCE_SEX, 1), set(CHAR_APPEARANCE_BODY, 7);
+        set(CHAR_APPEARANCE_HAIR_COLOR, 3), set(CHAR_APPEARANCE_SKIN_COLOR, 0);
+        return LoginPeerSummary(appearance, 5, {1, 13, 8, 7});
+    }
+    uint32_t h = 2166136261u;
+    for (const char16_t c : name)
+        h = (h ^ c) * 16777619u;
+    set(CHAR_APPEARANCE_RACE, h % 5), set(CHAR_APPEARANCE_SEX, (h >> 3) % 2), set(CHAR_APPEARANCE_BODY, (h >> 5) % 16);
+    set(CHAR_APPEARANCE_HAIR_COLOR, (h >> 9) % 8), set(CHAR_APPEARANCE_SKIN_COLOR, (h >> 12) % 4);
+    const uint16_t dyes[4] = {static_cast<uint16_t>(1 + (h >> 14) % 15), static_cast<uint16_t>(1 + (h >> 18) % 15),
+                              static_cast<uint16_t>(1 + (h >> 22) % 15), static_cast<uint16_t>(1 + (h >> 26) % 15)};
+    return LoginPeerSummary(appearance, 1 + (h >> 28) % 9, {dyes[0], dyes[1], dyes[2], dyes[3]});
+}
+
+namespace {
+
+std::string SummaryOf(const LoginPeerAccount& account, const std::u16string& name) {
+    const auto stored = account.summaries.find(name);
+    return stored != account.summaries.end() ? stored->second : LoginPeerDefaultSummary(name);
+}
+
+}  // namespace
+
 std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& account) {
     std::string out = MsgPeerWriter(17)
                .Packed(transId)
@@ -91,7 +142,7 @@ std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& 
                .Qword(6)
                .Qword(7)
                .String(account.characterName)
-               .Buffer16("summary")
+               .Buffer16(SummaryOf(account, account.characterName))
                .Bytes();
     for (size_t i = 0; i < account.moreCharacters.size(); ++i)
         out += MsgPeerWriter(17)
@@ -101,7 +152,7 @@ std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& 
                    .Qword(6)
                    .Qword(7)
                    .String(account.moreCharacters[i])
-                   .Buffer16("summary")
+                   .Buffer16(SummaryOf(account, account.moreCharacters[i]))
                    .Bytes();
     return out;
 }
@@ -173,9 +224,11 @@ LoginPeerAccount CLoginPeer::AccountNow() {
     return m_account;
 }
 
-void CLoginPeer::AddCharacter(const std::u16string& name) {
+void CLoginPeer::AddCharacter(const std::u16string& name, const std::string& summary) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_account.moreCharacters.push_back(name);
+    if (!summary.empty())
+        m_account.summaries[name] = summary;
 }
 
 void CLoginPeer::SetAccountLoginErrors(std::vector<uint32_t> errors) {

@@ -38,12 +38,25 @@ struct LoginPeerAccount {
     std::u16string characterName = u"Hero";
     // The account's other characters, listed after the first one.
     std::vector<std::u16string> moreCharacters;
+    // The stored summary of a character by name; a character without one
+    // has LoginPeerDefaultSummary's.
+    std::map<std::u16string, std::string> summaries;
     std::string config = "config bytes";
     // The first 32-byte block of the account data: the content key.
     std::string contentKey = std::string(32, 'b');
 };
 
 std::string LoginPeerErrorFields(uint32_t error, uint32_t module = 1, uint32_t line = 100);
+// The map the account's characters stand on: the generated play map.
+constexpr uint16_t LOGIN_PEER_MAP_ID = 10;
+// A character's stored summary (version 11, 159 bytes) from its appearance
+// bytes (45 or more: race at 27, sex at 29) and profession, on the
+// generated map, level 1, its chest piece dyed with the four dyes.
+std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4]);
+// The summary of a character with no stored one: Hero a human man of
+// profession 1 in blue, Ilsa a small woman of profession 5 in red, any
+// other name a look picked from its letters.
+std::string LoginPeerDefaultSummary(const std::u16string& name);
 // The messages that answer an account login with transaction id transId.
 std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error);
 // Message 4: a generic reply.
@@ -72,7 +85,8 @@ public:
     // (a game server made it): listed last, from the next login or refresh
     // of the list (25) on.
     LoginPeerAccount AccountNow();
-    void AddCharacter(const std::u16string& name);
+    // summary: its stored summary (empty: the default one).
+    void AddCharacter(const std::u16string& name, const std::string& summary = {});
     // Handlers added to (or replacing) the defaults of later connections.
     void SetHandler(uint16_t id, MsgPeerHandler handler);
 

@@ -8,8 +8,15 @@
 // of a few seconds with letterbox bars, a centred line of text and its
 // music (the audio script vl2-mapgen writes, MapGenCinemaMusic.h). Prints
 // one line per file written.
+//
+// The character screens' sequences stand their actors on vl2-mapgen's
+// stage (its platform, floor and backdrop, MainCharArt.h) and look at them
+// through a camera in front of the platform: the actors face +x, the
+// camera stands 400 units out along x, as high as a tall character's
+// chest, looking back.
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -23,6 +30,8 @@
 #include "Services/File3/FileId.h"
 #include "Services/Script/ScriptUtil.h"
 #include "Services/Token/Token.h"
+#include "Services/File3/FileId.h"
+#include "Vara/Main/MainCharArt.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "tools/MapGen/MapGenCinemaMusic.h"
 
@@ -48,7 +57,7 @@ constexpr uint8_t PROP_ACTOR = 52;
 // One sequence's groups with the tracks and properties they point into;
 // the vectors are sized before any pointer into them is taken.
 struct SequenceParts {
-    CinTrackGroupData groups[2 + ACTORS] = {};
+    CinTrackGroupData groups[5 + ACTORS] = {};  // camera, stage, framing, text, music, actors
     CinPropertyData framing[1] = {};
     CinPropertyData actors[ACTORS] = {};
     CinPropertyData music[1] = {};
@@ -57,7 +66,60 @@ struct SequenceParts {
     CinCurveKeyData place[4] = {};
     CinTrackData textTracks[5] = {};
     uint32_t groupCount = 0;
+    // The constant tracks of the placed groups (stable while they grow).
+    std::deque<std::vector<CinTrackData>> tracks;
+    std::deque<CinCurveKeyData> keys;
+    std::deque<CinPropertyData> properties;
+    std::deque<std::u16string> paths;
 };
+
+// Track types of placement: field of view (degrees), position, pitch and
+// yaw (degrees); the model path property.
+constexpr uint8_t TRACK_FOV = 13, TRACK_POSITION_X = 24, TRACK_POSITION_Y = 25, TRACK_POSITION_Z = 26,
+                  TRACK_PITCH = 27, TRACK_YAW = 29;
+constexpr uint8_t PROP_MODEL_PATH = 38;
+// The stage's ground in the cinema's space, and the camera.
+constexpr float STAGE_GROUND = -10000.0f, STAGE_TOP = 6.0f;
+
+// Gives the group constant tracks of the types and values.
+void Constant(SequenceParts* parts, CinTrackGroupData& group, std::initializer_list<std::pair<uint8_t, float>> values) {
+    std::vector<CinTrackData>& tracks = parts->tracks.emplace_back();
+    for (const auto& [type, value] : values) {
+        CinCurveKeyData& key = parts->keys.emplace_back();
+        key = {0, value, 0, 0};
+        CinTrackData track = {};
+        track.type = type;
+        track.curveKeyCount = 1;
+        track.curveKey = &key;
+        tracks.push_back(track);
+    }
+    group.trackCount = static_cast<uint32_t>(tracks.size());
+    group.track = tracks.data();
+}
+
+// The camera in front of the stage, looking back at its actors.
+void Camera(SequenceParts* parts, uint64_t name) {
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_CAMERA;
+    Constant(parts, group, {{TRACK_FOV, 70}, {TRACK_POSITION_X, 400}, {TRACK_POSITION_Y, 0},
+                            {TRACK_POSITION_Z, STAGE_GROUND - 125}, {TRACK_PITCH, 0}, {TRACK_YAW, 180}});
+}
+
+// vl2-mapgen's stage model at the stage's ground.
+void Stage(SequenceParts* parts, uint64_t name) {
+    char16_t path[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(MAIN_CHAR_STAGE_MODEL_ID, 0, path);
+    CinPropertyData& property = parts->properties.emplace_back();
+    property.type = PROP_MODEL_PATH;
+    property.pathVal = parts->paths.emplace_back(path).c_str();
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_MODEL;
+    group.propCount = 1;
+    group.prop = &property;
+    Constant(parts, group, {{TRACK_POSITION_X, 0}, {TRACK_POSITION_Y, 0}, {TRACK_POSITION_Z, STAGE_GROUND}});
+}
 
 void Framing(SequenceParts* parts, uint64_t name, uint64_t letterbox) {
     parts->framing[0].type = PROP_LETTERBOX;
@@ -104,8 +166,9 @@ void Music(SequenceParts* parts, uint64_t name, uint32_t fileId, char16_t* path)
     group.prop = parts->music;
 }
 
-// A model content that shows the host's model of the actor.
-void Actor(SequenceParts* parts, uint64_t name, uint64_t actor) {
+// A model content that shows the host's model of the actor, standing on
+// the stage's platform at (x, y), facing the camera.
+void Actor(SequenceParts* parts, uint64_t name, uint64_t actor, float x = 0, float y = 0) {
     CinPropertyData& property = parts->actors[parts->actorCount++];
     property.type = PROP_ACTOR;
     property.value = actor;
@@ -114,6 +177,7 @@ void Actor(SequenceParts* parts, uint64_t name, uint64_t actor) {
     group.type = CONTENT_MODEL;
     group.propCount = 1;
     group.prop = &property;
+    Constant(parts, group, {{TRACK_POSITION_X, x}, {TRACK_POSITION_Y, y}, {TRACK_POSITION_Z, STAGE_GROUND - STAGE_TOP}});
 }
 
 // A command's script: the named model contents ask their host again.
@@ -186,6 +250,8 @@ int main(int argc, char** argv) {
     SequenceParts select, base, cinematic;
     SequenceParts professions[SCN_CINEMA_PROFESSION_SLOTS + 1];
     Framing(&select, 0xD1, 0);
+    Camera(&select, 0xC0);
+    Stage(&select, 0xC1);
     constexpr uint64_t SELECT_ACTOR = 0xA0, CREATE_DOLL = 0xB0, CREATE_PET = 0xB1;
     for (unsigned slot = 0; slot < SCN_CINEMA_RACE_SLOTS; ++slot)
         Actor(&select, SELECT_ACTOR + slot, SCN_CINEMA_ACTOR_SELECT_RACE[slot]);
@@ -195,6 +261,8 @@ int main(int argc, char** argv) {
     Reloading(&dollChanged, "DollChanged", {CREATE_DOLL});
     Reloading(&queryPet, "QueryPet", {CREATE_PET});
     Framing(&base, 0xD2, 0);
+    Camera(&base, 0xC0);
+    Stage(&base, 0xC1);
     Framing(&cinematic, 0xD4, 1);
     CentredText(&cinematic, 0xD5, CINEGEN_TEXT);
     char16_t musicPath[FILE_ID_PATH_CHARS];
@@ -214,8 +282,10 @@ int main(int argc, char** argv) {
     files[count++] = SCN_CINEMA_FILE_CREATE_PROFESSION_8_FESTIVAL;
     for (unsigned i = 0; ok && i < count; ++i) {
         Framing(&professions[i], 0xD3, 0);
+        Camera(&professions[i], 0xC0);
+        Stage(&professions[i], 0xC1);
         Actor(&professions[i], CREATE_DOLL, SCN_CINEMA_ACTOR_CREATE_DOLL);
-        Actor(&professions[i], CREATE_PET, SCN_CINEMA_ACTOR_CREATE_PET);
+        Actor(&professions[i], CREATE_PET, SCN_CINEMA_ACTOR_CREATE_PET, 20, 60);
         ok = WriteScene(content, files[i], "character create profession",
                         {Sequence(SCN_CINEMA_SEQ_CREATE_PROFESSION, 3600, &professions[i])}, nullptr, 0,
                         {dollChanged.script, queryPet.script});

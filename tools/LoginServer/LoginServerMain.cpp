@@ -357,8 +357,12 @@ int main(int argc, char** argv) {
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
     game.mapCinematic = options.mapCinematic;
     game.dropAtMove = options.dropAtMove;
-    // A character created on the game server joins the account's list.
-    game.created = [&login](const std::u16string& name) { login.AddCharacter(name); };
+    // A character created on the game server joins the account's list, with
+    // the look it was created with.
+    game.created = [&login](const GamePeerCreated& character) {
+        const uint16_t dyes[4] = {};
+        login.AddCharacter(character.name, LoginPeerSummary(character.appearance, character.profession, dyes));
+    };
     CGamePlayPeer gamePeer(game, [](const std::string& line) {
         fprintf(stderr, "vl2-login-server: %s\n", line.c_str());
     });

@@ -16,8 +16,8 @@
 // along vl2-map's circle and three decals; and props: rocks over the map
 // and along a road running far east, a turning mill and a fence of posts
 // merged into one instance prop. DIR/content holds the sound content the
-// map's ambience plays (MapGenSounds.h) and the characters' models
-// (MapGenModels.h).
+// map's ambience plays (MapGenSounds.h) and the characters' skinned models
+// with their animations and the animation pack (MapGenCharArt.h).
 
 #include <cmath>
 #include <cstring>
@@ -38,7 +38,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/MapGen/MapGenAudioDecals.h"
 #include "tools/MapGen/MapGenGround.h"
-#include "tools/MapGen/MapGenModels.h"
+#include "tools/MapGen/MapGenCharArt.h"
 #include "tools/MapGen/MapGenFonts.h"
 #include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
@@ -471,8 +471,9 @@ int main(int argc, char** argv) {
     }
     TestPlatformStartup();
     const bool written =
-        WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteModels(argv[1]) &&
-        MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteRiverArt(argv[1]) && MapGenWriteObjectModels(argv[1]) &&
+        WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteCharArt(argv[1]) &&
+        MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteRiverArt(argv[1]) &&
+        MapGenWriteObjectModels(argv[1]) &&
         MapGenWriteFonts(argv[1]);
     return written ? 0 : 1;
 }

@@ -174,6 +174,11 @@ void CAuMixDevice::Teardown() {
     for (AuSource* source : m_sources)
         FreeSource(source);
     m_sources.Clear();
+    // Units still held by their owners go with the device: giving one back
+    // later does nothing.
+    for (AuDspUnit* unit : m_effects)
+        FreeUnit(unit);
+    m_effects.Clear();
     for (AuChannelGroup* group : m_groups) {
         FreeUnit(group->fader);
         MemDelete(group);
@@ -375,12 +380,14 @@ void CAuMixDevice::GetOutputFormat(int* sampleRate, int* numChannels) {
     *numChannels = AU_MIX_CHANNELS;
 }
 
-uint32_t CAuMixDevice::GetMemoryUsed(AuSource* source) { return source ? source->memoryBytes : 0; }
+uint32_t CAuMixDevice::GetMemoryUsed(AuSource* source) {
+    return source ? source->memoryBytes.load(std::memory_order_relaxed) : 0;
+}
 
 void CAuMixDevice::GetMemoryUsed(uint32_t* out) {
     uint64_t total = 0;
     for (AuSource* source : m_sources)
-        total += source->memoryBytes;
+        total += source->memoryBytes.load(std::memory_order_relaxed);
     for (const Slot& slot : m_slots)
         if (slot.stream)
             total += sizeof(float) * AU_MIX_STREAM_FRAMES * slot.stream->channels;
@@ -563,7 +570,7 @@ bool CAuMixDevice::CreateSource(const char16_t* name, const void* data, uint32_t
         std::memcpy(copy, data, length);
         source->data = copy;
         source->ownsData = true;
-        source->memoryBytes = length;
+        source->memoryBytes.store(length, std::memory_order_relaxed);
         source->streamed = true;
     } else {
         source->data = static_cast<const uint8_t*>(data);
@@ -912,6 +919,7 @@ bool CAuMixDevice::CreateDSP(AuDspUnit** out, int type, IAuDspObject* object, co
             object->OnCreate(unit);
     }
     std::memcpy(unit->renderParams, unit->params, sizeof unit->params);
+    m_effects.Add(unit);
     *out = unit;
     return true;
 }
@@ -1012,6 +1020,12 @@ void CAuMixDevice::Release(AuDspUnit* unit) {
     }
     DisconnectAll(unit, true, true);
     unit->released = true;
+    for (unsigned i = 0; i < m_effects.Count(); ++i) {
+        if (m_effects[i] == unit) {
+            m_effects.RemoveAt(i);
+            break;
+        }
+    }
     m_garbage.Add({m_commands->Written(), nullptr, nullptr, unit, nullptr, nullptr});
 }
 

@@ -201,6 +201,8 @@ private:
     TArray<Garbage> m_garbage;
     TArray<AuSource*> m_sources;
     TArray<AuChannelGroup*> m_groups;
+    // Effect units made by CreateDSP and not yet released: a teardown frees them.
+    TArray<AuDspUnit*> m_effects;
     TArray<AuOutputDevice> m_drivers;
     TArray<uint32_t> m_driverValidity;
     int m_validDriverCount = 0;

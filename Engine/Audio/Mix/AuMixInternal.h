@@ -71,7 +71,9 @@ struct AuSource {
     bool customRolloff = false;
     unsigned channelsUsing = 0;  // voices that play it (audio thread)
     bool released = false;
-    uint32_t memoryBytes = 0;
+    // The streamer's thread adds a decoded source's samples while the audio
+    // thread sums every source's.
+    std::atomic<uint32_t> memoryBytes{0};
 };
 
 // Engine effect state of one unit; the render path's alone.

@@ -76,7 +76,7 @@ bool DecodeWhole(AuSource* source) {
         static_cast<float*>(MEM_ALLOC(sizeof(float) * (pcm.Count() ? pcm.Count() : 1), MemCategoryGetAudioFMOD()));
     if (pcm.Count())
         std::memcpy(source->pcm, pcm.Data(), sizeof(float) * pcm.Count());
-    source->memoryBytes += sizeof(float) * pcm.Count();
+    source->memoryBytes.fetch_add(static_cast<uint32_t>(sizeof(float) * pcm.Count()), std::memory_order_relaxed);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "Engine/Cinema/CinScreen.h"
 #include "Engine/Cinema/CinTextWrap.h"
 #include "Engine/Video/Video.h"
+#include "Services/Packfile/Packfile.h"
 
 namespace Cinema {
 
@@ -429,16 +430,17 @@ void CTextContent::Layout(const CinTriggerKeyData& key) {
     }
     if (!text)
         return;
+    // A text entry of the scene file may start at any byte: the lines are
+    // made from an aligned copy.
+    const size_t length = PackTextLength(text);
+    auto* line = static_cast<char16_t*>(MEM_ALLOC((length + 1) * sizeof(char16_t), MemCategoryGetCinema()));
+    PackTextCopy(text, line, length + 1);
     CScreen* screen = CinemaContextGet()->GetScreen();
     if (m_font) {
         const float pictureWidth = screen ? screen->GetFraming().pictureWidth * screen->GetWidth() : 0;
-        CinTextWrap(text, m_font, m_size * std::fmax(pictureWidth, 800.0f), m_fontSize, &m_lines);
+        CinTextWrap(line, m_font, m_size * std::fmax(pictureWidth, 800.0f), m_fontSize, &m_lines);
+        MEM_FREE(line);
     } else {
-        size_t length = 0;
-        while (text[length])
-            ++length;
-        auto* line = static_cast<char16_t*>(MEM_ALLOC((length + 1) * sizeof(char16_t), MemCategoryGetCinema()));
-        std::memcpy(line, text, (length + 1) * sizeof(char16_t));
         m_lines.Add(line);
     }
 }

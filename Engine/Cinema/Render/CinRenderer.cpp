@@ -224,6 +224,9 @@ void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities
     for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
         GrTransPush(t);
     GrTransLoadMatrix43(GR_TRANSFORM_VIEW, &screen->GetView());
+    // The frustum multiplies onto the projection: it starts from none (the
+    // interface's or the world's may be on the stack).
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
     // The screen keeps the cross-section at the near plane; the projection
     // is built from the one at the far plane, the same rays further out.
     const float* frustum = screen->GetFrustum();

@@ -112,10 +112,11 @@ void CRenderer::ModelPlace(void* model, const ModelPlacement& placement) {
     Coord3f forward, up, right;
     AnglesToAxes(placement.yaw, placement.pitch, placement.roll, &forward, &up, &right);
     const float s = placement.scale;
-    // Rows of the model's transform: its x axis forward, y right, z up.
-    const float rows[12] = {forward.x * s, right.x * s, up.x * s, placement.position.x,
-                            forward.y * s, right.y * s, up.y * s, placement.position.y,
-                            forward.z * s, right.z * s, up.z * s, placement.position.z};
+    // Rows of the model's transform: its x axis forward, y right and -z up,
+    // as models stand in the world (a turn, never a mirror).
+    const float rows[12] = {forward.x * s, right.x * s, -up.x * s, placement.position.x,
+                            forward.y * s, right.y * s, -up.y * s, placement.position.y,
+                            forward.z * s, right.z * s, -up.z * s, placement.position.z};
     Handle(model)->model->SetTransform(rows);
 }
 

@@ -55,11 +55,10 @@ GrRenderItem* MakeItem(GrSubmodel& sub, uint32_t sortGroup, uint32_t frameStamp,
     std::memcpy(&out.stateValue, data->color, 4);
     out.extraValue = sub.materialValue2;
     out.renderFlags = GrSubmodelGetDrawFlags(&sub);
-    const uint32_t* tokens = nullptr;
-    const GrConstantValue* values = nullptr;
-    GrSubmodelWinGetShaderConstants(data, &out.extraCount, &tokens, &values);
-    out.extraTokens = tokens;
-    out.extraValues = reinterpret_cast<const float(*)[4]>(values);
+    GrSubmodelWinCopyShaderConstants(data, &draw.tokens, &draw.values);
+    out.extraCount = draw.tokens.Count();
+    out.extraTokens = draw.tokens.Data();
+    out.extraValues = reinterpret_cast<const float(*)[4]>(draw.values.Data());
     out.decalExtent[0] = out.decalExtent[1] = 0;
 
     uint32_t lights[2];

@@ -1,6 +1,7 @@
 #include "Engine/Gr/Model/GrSubmodelWin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -89,14 +90,16 @@ uint32_t GrSubmodelWinGetDrawBucket(const GrSubmodelWin* renderData) {
     return renderData->drawBucket;
 }
 
+// The animation jobs set the count while a draw may read it.
 void GrSubmodelWinSetTexTransformCount(GrSubmodelWin* renderData, uint32_t count) {
     ASSERT(renderData);
-    renderData->texTransformCount = count;
+    std::atomic_ref<uint32_t>(renderData->texTransformCount).store(count, std::memory_order_relaxed);
 }
 
 uint32_t GrSubmodelWinGetTexTransformCount(const GrSubmodelWin* renderData) {
     ASSERT(renderData);
-    return renderData->texTransformCount;
+    return std::atomic_ref<uint32_t>(const_cast<GrSubmodelWin*>(renderData)->texTransformCount)
+        .load(std::memory_order_relaxed);
 }
 
 namespace {
@@ -107,6 +110,7 @@ unsigned PutConstant(GrSubmodelWin* renderData, unsigned at, uint32_t token, con
     if (at == tokens.Count() || tokens[at] != token) {
         tokens.InsertAt(at) = token;
         renderData->values.InsertAt(at);
+        std::atomic_ref<uint32_t>(renderData->constantCount).store(tokens.Count(), std::memory_order_release);
     }
     std::memcpy(renderData->values[at].v, value, sizeof(GrConstantValue));
     return at;
@@ -133,6 +137,19 @@ void GrSubmodelWinSetShaderConstantPair(GrSubmodelWin* renderData, uint32_t toke
     // The second token sorts right after the first: no other lies between.
     const unsigned at = PutConstant(renderData, FindConstant(renderData, token), token, first);
     PutConstant(renderData, at + 1, token + 1, second);
+}
+
+void GrSubmodelWinCopyShaderConstants(const GrSubmodelWin* renderData, TArray<uint32_t>* tokens,
+                                      TArray<GrConstantValue>* values) {
+    ASSERT(renderData);
+    tokens->Clear();
+    values->Clear();
+    // Most submodels have no constants: those take no lock.
+    if (!std::atomic_ref<uint32_t>(const_cast<GrSubmodelWin*>(renderData)->constantCount).load(std::memory_order_acquire))
+        return;
+    CCriticalSectionScope scope(s_constantLock);
+    tokens->Assign(renderData->tokens.Data(), renderData->tokens.Count());
+    values->Assign(renderData->values.Data(), renderData->values.Count());
 }
 
 void GrSubmodelWinGetShaderConstants(const GrSubmodelWin* renderData, uint32_t* count, const uint32_t** tokens,

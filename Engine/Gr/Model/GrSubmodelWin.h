@@ -22,6 +22,7 @@ struct GrConstantValue {
 struct GrSubmodelWin {
     TArray<GrConstantValue> values{16};
     TArray<uint32_t> tokens{64};  // ascending, no duplicates
+    uint32_t constantCount = 0;   // tokens.Count(), read without the constants' lock
     uint32_t drawLights[2] = {0, 0};
     uint32_t assignedLights[2] = {GR_DEFAULT_LIGHT_SET[0], GR_DEFAULT_LIGHT_SET[1]};
     uint8_t color[4] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -32,9 +33,13 @@ struct GrSubmodelWin {
     // What the device's render path reads, rebuilt each time the submodel
     // is queued: one item per sort list it joined for a frame stamp (a
     // submodel of bucket 10 joins lists 11 and 12).
+    // The shader constants are copied in too: an animation job may set one
+    // (and grow the arrays above) while the device reads the draw.
     struct Draw {
         GrRenderItem item;
         GrRenderSubmodel submodel;
+        TArray<uint32_t> tokens;
+        TArray<GrConstantValue> values;
     } draws[2] = {};
     GrRenderLightWind lightWind = {};
     GrRenderQuery query = {};
@@ -63,6 +68,9 @@ void GrSubmodelWinSetShaderConstant(GrSubmodelWin* renderData, uint32_t token, c
 // a texture transform).
 void GrSubmodelWinSetShaderConstantPair(GrSubmodelWin* renderData, uint32_t token, const float first[4],
                                         const float second[4]);
+// A copy of the constants, taken under the lock they are set under.
+void GrSubmodelWinCopyShaderConstants(const GrSubmodelWin* renderData, TArray<uint32_t>* tokens,
+                                      TArray<GrConstantValue>* values);
 void GrSubmodelWinGetShaderConstants(const GrSubmodelWin* renderData, uint32_t* count, const uint32_t** tokens,
                                      const GrConstantValue** values);
 uint32_t GrSubmodelWinGetConstantCount(const GrSubmodelWin* renderData);

@@ -4,6 +4,7 @@
 #include "Engine/Map/Collide/CoGeoStore.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
@@ -45,12 +46,17 @@ bool GeoCopyPart(const PackMapCollisionV14& from, uint32_t index, CollideGeoPart
     return true;
 }
 
-// Copies the indices below limit, offset by base; the others are logged and dropped.
+// Copies the indices below limit, offset by base; the others are logged and
+// dropped. The array lies in the chunk as written, at any byte.
 void GeoCopyIndices(const uint32_t* indices, uint32_t count, uint32_t limit, uint32_t base, const char* what,
                     TArray<uint32_t>* out) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (DATA_CHECK_OK(indices[i] < limit, "collision chunk: %s index %u past %u", what, indices[i], limit))
-            out->Add(base + indices[i]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(indices);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t index;
+        std::memcpy(&index, bytes + i * sizeof index, sizeof index);
+        if (DATA_CHECK_OK(index < limit, "collision chunk: %s index %u past %u", what, index, limit))
+            out->Add(base + index);
+    }
 }
 
 void GeoFreeMesh(CollideGeoMesh* mesh) {

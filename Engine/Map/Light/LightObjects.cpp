@@ -10,6 +10,7 @@
 #include "Core/Basics/MathCommon.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
+#include "Services/Packfile/Packfile.h"
 
 namespace {
 
@@ -30,10 +31,14 @@ void LightRelease(void*& handle) {
     handle = nullptr;
 }
 
+// A name inside the light chunk may start at any byte.
 void LightCopyName(TArray<char16_t>* to, const char16_t* name) {
     to->Clear();
-    if (name && *name)
-        to->Assign(name, StrLen(name) + 1);
+    const size_t length = PackTextLength(name);
+    if (!length)
+        return;
+    to->SetCount(static_cast<uint32_t>(length + 1));
+    PackTextCopy(name, to->begin(), length + 1);
 }
 
 const char16_t* LightNameOf(const TArray<char16_t>& name) { return name.Count() ? name.begin() : nullptr; }

@@ -53,6 +53,9 @@ constexpr unsigned SCENE_MATERIAL_PRIORITY = 1;
 // state; it goes with the render model.
 struct SceneModelRecord final : IGrModelOwner {
     TArray<KitMatrix4> composite;
+    // The composite as the render scene's rows. The model's own: animation
+    // jobs unlock the composites of different models at the same time.
+    TArray<Matrix43> rows;
     uint32_t highlight = 0;
 
     void OnModelDestroy(GrModel*) override { MemDelete(this); }
@@ -193,10 +196,10 @@ public:
         SceneModelRecord* record = Record(model);
         if (!changed || !record->composite.Count())
             return;
-        m_rows.SetCount(record->composite.Count());
+        record->rows.SetCount(record->composite.Count());
         for (uint32_t i = 0; i < record->composite.Count(); ++i)
-            KitToRows(record->composite[i], &m_rows[i]);
-        GrModelSetTransforms(model, m_rows.Count(), m_rows.Data());
+            KitToRows(record->composite[i], &record->rows[i]);
+        GrModelSetTransforms(model, record->rows.Count(), record->rows.Data());
     }
 
     void ModelSetColor(GrModel* model, uint32_t rgba) override {
@@ -357,7 +360,6 @@ private:
     }
 
     GrGeoSet* m_placeholder = nullptr;
-    TArray<Matrix43> m_rows;
     char16_t m_fileName[SCENE_FILE_NAME_CHARS] = {};
 };
 

@@ -141,11 +141,12 @@ bool CBugSubmitter::TakeAnswer(IoSocket* socket, IoSocketNotifyData* data) {
 BugAnswer BugReadAnswer(const char* bytes, size_t count, char (&identifier)[BUG_IDENTIFIER_MAX_CHARS + 1]) {
     identifier[0] = 0;
     const char* begin = bytes;
-    const char* end = bytes + count;
+    // Offsets, not pointers, are stepped: an empty answer may come as a null
+    // pointer, and a pointer past the bytes' end is not one to form.
     const char* blank = nullptr;
-    for (const char* c = begin; c + 4 <= end; ++c)
-        if (!std::memcmp(c, "\r\n\r\n", 4)) {
-            blank = c;
+    for (size_t at = 0; at + 4 <= count; ++at)
+        if (!std::memcmp(begin + at, "\r\n\r\n", 4)) {
+            blank = begin + at;
             break;
         }
     if (!blank)
@@ -157,9 +158,10 @@ BugAnswer BugReadAnswer(const char* bytes, size_t count, char (&identifier)[BUG_
         return BugAnswer::Refused;
     }
     const char* field = nullptr;
-    for (const char* c = begin + 1; c + sizeof HEADER_IDENTIFIER - 1 <= headEnd; ++c)
-        if (c[-1] == '\n' && !std::memcmp(c, HEADER_IDENTIFIER, sizeof HEADER_IDENTIFIER - 1)) {
-            field = c + sizeof HEADER_IDENTIFIER - 1;
+    const size_t headBytes = static_cast<size_t>(headEnd - begin);
+    for (size_t at = 1; at + sizeof HEADER_IDENTIFIER - 1 <= headBytes; ++at)
+        if (begin[at - 1] == '\n' && !std::memcmp(begin + at, HEADER_IDENTIFIER, sizeof HEADER_IDENTIFIER - 1)) {
+            field = begin + at + sizeof HEADER_IDENTIFIER - 1;
             break;
         }
     if (!DATA_CHECK_OK(field, "bug report: the screenshot server's answer names no identifier"))

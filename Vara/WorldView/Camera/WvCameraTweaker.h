@@ -14,11 +14,10 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Vara/Char/CharConst.h"
 #include "Vara/WorldView/Camera/WvCameraHooks.h"
 
 constexpr unsigned CAMERA_TWEAKER_PRESETS = 3;
-constexpr unsigned CHAR_RACES = 5;
-constexpr unsigned CHAR_SEXES = 3;
 
 // Flag bits of a preset.
 constexpr uint32_t CAMERA_FLAG_DEBUG_COLLISION = 1u << 0;

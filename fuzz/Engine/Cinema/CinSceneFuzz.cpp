@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Engine/Cinema/CinSceneFormat.h"
@@ -14,9 +15,17 @@ namespace {
 
 volatile uint32_t g_sink;
 
+// A text of the file may start at any byte: it is read as a reader must.
 void Touch(const char16_t* text) {
-    for (; text && *text; ++text)
-        g_sink = g_sink + *text;
+    for (size_t i = 0; text && PackTextUnit(text, i); ++i)
+        g_sink = g_sink + PackTextUnit(text, i);
+}
+
+// A float of the file as its bits: any value, none out of a cast's range.
+uint32_t Bits(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 void Touch(const CinTrackGroupData& group) {
@@ -28,9 +37,9 @@ void Touch(const CinTrackGroupData& group) {
     for (uint32_t t = 0; t < group.trackCount; ++t) {
         const CinTrackData& track = group.track[t];
         for (uint32_t k = 0; k < track.curveKeyCount; ++k)
-            g_sink = g_sink + uint32_t(track.curveKey[k].value);
+            g_sink = g_sink + Bits(track.curveKey[k].value);
         for (uint32_t k = 0; k < track.flagKeyCount; ++k)
-            g_sink = g_sink + uint32_t(track.flagKey[k].time);
+            g_sink = g_sink + Bits(track.flagKey[k].time);
         for (uint32_t k = 0; k < track.triggerKeyCount; ++k)
             g_sink = g_sink + track.triggerKey[k].flags3;
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <complex>
 
+#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Audio/Mix/AuMixDsp.h"
 #include "tests/Engine/Audio/AuTestSupport.h"
 
@@ -210,6 +211,8 @@ TEST_F(AuDspTest, CustomUnitsRunTheEngineObject) {
 // audio thread ends): the device took its units and sources along, and
 // waiting for a source or giving one back then does nothing.
 TEST_F(AuDspTest, AUnitOrSourceGivenBackAfterTheDeviceShutDownIsLeftAlone) {
+    auto liveBlocks = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetAudioFMOD())->Blocks(); };
+    const uint32_t before = liveBlocks();
     AuDspUnit* unit = nullptr;
     ASSERT_TRUE(m_device->CreateDSP(&unit, AU_DSP_LOWPASS, nullptr, nullptr, 0));
     AuSource* source = VorbisSource(AuTest::EncodeVorbis(std::vector<float>(4800, 0.25f), 1, 48000), SOURCE_FLAG_UNCOMPRESSED);
@@ -220,6 +223,8 @@ TEST_F(AuDspTest, AUnitOrSourceGivenBackAfterTheDeviceShutDownIsLeftAlone) {
     m_device->Release(unit);
     m_device->Release(source);
     ASSERT_TRUE(m_device->Initialize(Guid{}, m_quality, false, 64));
+    // The unit went with the device that made it.
+    EXPECT_EQ(liveBlocks(), before);
 }
 
 TEST(AuDspParamsTest, EveryTypeProcessesSilenceToSilenceOrItsOwnSignal) {

@@ -189,4 +189,21 @@ TEST_F(AuModelPortTest, AModelWhoseFileNamesNoScriptStaysSilent) {
     EXPECT_EQ(AuScriptsCount(), 1u);
 }
 
+// A model that plays while the engine is down (before it starts, after it
+// stopped) gets no emitter: none is listed that no audio thread would ever
+// drive or free. Asked again with the engine up, it plays.
+TEST_F(AuModelPortTest, AModelThatPlaysWhileTheEngineIsDownListsNoEmitter) {
+    Audio::ContextGet().m_running.store(false, std::memory_order_release);
+    const unsigned live = CEmitter::GetLiveCount();
+    IModel* model = Create(u"box.tmdl2");
+    EXPECT_EQ(model->GetAudioEmitter(), nullptr);
+    EXPECT_EQ(ScriptOf(model), nullptr);
+    EXPECT_EQ(AuEmittersCount(), 0u);
+    EXPECT_EQ(CEmitter::GetLiveCount(), live);
+    Audio::ContextGet().m_running.store(true, std::memory_order_release);
+    model->PlayAudioScript(u"Script\\hum.amx");
+    EXPECT_NE(ScriptOf(model), nullptr);
+    EXPECT_EQ(AuEmittersCount(), 1u);
+}
+
 }  // namespace

@@ -94,6 +94,12 @@ TEST_F(CinRendererModels, ASceneModelLoadsJoinsTheWorldIsPlacedAndAnimatedAndGoe
     EXPECT_FLOAT_EQ(rows[2][3], 30);
     EXPECT_NEAR(rows[0][0], 0, 1e-5);  // forward no longer along x
     EXPECT_NEAR(std::fabs(rows[1][0]), 1, 1e-5);
+    // Turned, not mirrored: the model's up (-z) stays the world's.
+    EXPECT_NEAR(rows[2][2], 1, 1e-5);
+    const float det = rows[0][0] * (rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1]) -
+                      rows[0][1] * (rows[1][0] * rows[2][2] - rows[1][2] * rows[2][0]) +
+                      rows[0][2] * (rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0]);
+    EXPECT_NEAR(det, 1, 1e-4);
     EXPECT_FLOAT_EQ(model->GetAnimationRate(), 1.5f);
     // It joined the world's scene; it is drawn with the world, so no batch.
     EXPECT_NE(std::find(m_scene.log.begin(), m_scene.log.end(), "scene flags 0"), m_scene.log.end());

@@ -15,7 +15,7 @@ namespace {
 
 std::u16string Text(const CinSequenceData& sequence, const char16_t* CinSequenceData::*field) {
     const char16_t* text = sequence.*field;
-    return text ? std::u16string(text) : std::u16string();
+    return TestText(text);
 }
 
 // The value a type of the version has after every later step.
@@ -100,7 +100,7 @@ TEST_F(CinSceneFile, EveryVersionWrittenComesBackWithWhatItsLayoutHolds) {
         EXPECT_EQ(TestValue(g.flags), 2u);
         ASSERT_EQ(TestValue(g.propCount), 2u);
         EXPECT_EQ(TestValue(g.prop[0].value), 0x1234u);
-        EXPECT_EQ(std::u16string(g.prop[0].pathVal), u"models/hero.mdl");
+        EXPECT_EQ(TestText(g.prop[0].pathVal), u"models/hero.mdl");
         EXPECT_EQ(TestValue(g.prop[0].type), 3);
         EXPECT_EQ(TestValue(g.prop[1].type), 4);
         ASSERT_EQ(TestValue(g.trackCount), 2u);
@@ -122,7 +122,7 @@ TEST_F(CinSceneFile, EveryVersionWrittenComesBackWithWhatItsLayoutHolds) {
         EXPECT_EQ(TestValue(r.textResource[0].index), version >= 4 ? 40u : 0u);
         EXPECT_EQ(TestValue(r.textResource[1].voiceId), version >= 14 ? 9u : 0u);
         ASSERT_EQ(TestValue(r.textResource[1].textEntryCount), 1u);
-        EXPECT_EQ(std::u16string(r.textResource[1].textEntry[0].text), u"Hello there");
+        EXPECT_EQ(TestText(r.textResource[1].textEntry[0].text), u"Hello there");
         EXPECT_EQ(TestValue(r.speciesResourceCount), version >= 34 ? 1u : 0u);
         if (version >= 34) {
             EXPECT_EQ(TestValue(r.speciesResource[0].name), version >= 35 ? 0xA01u : 0u);
@@ -209,7 +209,7 @@ TEST_F(CinSceneFile, AVersionZeroFileHasItsTypesRenumberedThroughEveryStep) {
     EXPECT_EQ(TestValue(s.type), g.type);
     EXPECT_EQ(TestValue(s.track[0].type), g.track[0].type);
     EXPECT_EQ(TestValue(s.prop[0].type), g.prop[0].type);
-    EXPECT_EQ(std::u16string(byStep->sequence[0].environmentMap), u"env/dawn.dds");
+    EXPECT_EQ(TestText(byStep->sequence[0].environmentMap), u"env/dawn.dds");
     stepped->UnlockChunk(CIN_CHUNK_SCENE);
     stepped->Release();
     // The scene's own group is never renumbered.

@@ -202,9 +202,10 @@ TEST_F(GlCinemaGolden, AFrameWithAColourFilterTheLetterboxBarsAndASubtitle) {
 // frustum and draws it on the GL device, skinned on its three bones.
 //
 // What the golden shows, on the dark grey the frame was cleared to: the box
-// in the middle of the frame, seen from above and to one side. The face
-// towards the camera (x < 0) shades from green to blue, the side face
-// (y > 0) from yellow-green to white, the top from blue to magenta. Over
+// in the middle of the frame, seen from one side, standing as a model
+// stands in the world (turned, never mirrored: its -z up). The face towards
+// the camera shades from white and green to blue, the side face from green
+// to blue, the top from yellow to orange-red. Over
 // them the checkerboard's black and white: the sample's texture coordinates
 // follow x and z only, so the faces across x show it as stripes.
 TEST_F(GlCinemaGolden, ASceneModelFileDrawsThroughTheRenderersSceneAndModelBatch) {

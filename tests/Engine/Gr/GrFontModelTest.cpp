@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/Fnt/FntRange.h"
 #include "Engine/Gr/Fnt/FntRle.h"
 #include "Engine/Gr/GrFont.h"
@@ -198,4 +199,20 @@ TEST_F(GrFontModelTest, BandsArePlacedInTheTextureOfTheirPage) {
     GrFontFrame();
     GrFontRelease(font);
     EXPECT_EQ(GrFontGetPageCount(), 0u);
+}
+
+// A text released after the last font went (the interface's texts outlive
+// the fonts at exit) gives its page space back at once: no frame is left
+// to take it from the deferred list.
+TEST_F(GrFontModelTest, ATextReleasedAfterTheLastFontGivesItsSpaceBackAtOnce) {
+    auto liveBlocks = [] { return MemCategoryRegistryGet()->GetStats(MemCategoryGetGrFont())->Blocks(); };
+    const uint32_t before = liveBlocks();
+    CGrFont* font = BlockFont(0, 8);
+    {
+        TArray<GrFontPage> pages;
+        GrFontBuildModel(font, u"AA", 2, 21.0f, 0, 0, OPEN, WHITE, 0, &pages);
+        ASSERT_EQ(pages.Count(), 1u);
+        GrFontRelease(font);
+    }
+    EXPECT_EQ(liveBlocks(), before);
 }

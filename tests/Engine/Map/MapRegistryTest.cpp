@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,30 @@ TEST_F(MapRegistryTest, RegisteringAgainChangesNothing) {
     MapRegisterModule({30, u"Late", 0x7, {0, 0, 0}, nullptr, nullptr, nullptr});
     EXPECT_EQ(Names(1), before);
     EXPECT_EQ(MapModulesGetMaxId(), MODULE_COUNT_MAX - 1);
+}
+
+TEST_F(MapRegistryTest, AModuleUnderABuiltInsIdTakesItsPlace) {
+    // Listed once, the module is loaded and unloaded by its own callbacks:
+    // the built-in's unload never gets the other module's object.
+    MapRegistryReset();
+    MapRegisterModules(nullptr, 0);
+    const std::vector<std::string> builtIn = Names(1);
+    MapRegistryReset();
+    const MapModuleInfo over = {MAP_MODULE_SHADOW, u"OwnShadow", 0x2, {0, MapModuleBit(MAP_MODULE_PARAMS), 0},
+                                nullptr, MapModuleUnloadCommon, nullptr};
+    MapRegisterModules(&over, 1);
+    const std::vector<std::string> names = Names(1);
+    EXPECT_EQ(names.size(), builtIn.size());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "OwnShadow"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Shadow"), 0);
+    unsigned count = 0;
+    const MapModuleInfo* list = MapModulesGet(1, &count);
+    for (unsigned i = 0; i < count; ++i) {
+        if (list[i].id == MAP_MODULE_SHADOW) {
+            EXPECT_EQ(list[i].unloadProc, &MapModuleUnloadCommon);
+        }
+    }
+    maptest::RegisterTestModules();
 }
 
 TEST_F(MapRegistryTest, MissingOrCircularDependencyIsFatal) {

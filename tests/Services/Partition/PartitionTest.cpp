@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
@@ -149,6 +150,20 @@ TEST(Partition, WalkerSteps) {
     ASSERT_TRUE(walker.Start(50, 150, 250, 150));
     ASSERT_TRUE(walker.Step());
     EXPECT_FALSE(walker.Step());
+}
+
+// Bounds without extent (a damaged file's) give no cell number: the walk
+// starts in the first cell and ends there, as a sanitized run checks.
+TEST(Partition, AWalkerOverBoundsWithoutExtentStartsInItsFirstCell) {
+    CGridWalker walker;
+    walker.Init({100, 100, 100, 100}, 4, 4);
+    ASSERT_TRUE(walker.Start(100, 100, 100, 100));
+    EXPECT_EQ(walker.Column(), 0u);
+    EXPECT_EQ(walker.Row(), 0u);
+    EXPECT_FALSE(walker.Step());
+    walker.Init({0, 0, INFINITY, INFINITY}, 2, 2);
+    ASSERT_TRUE(walker.Start(1, 1, 5, 5));
+    EXPECT_EQ(walker.Column(), 0u);
 }
 
 TEST_F(PartitionDeathTest, Misuse) {

@@ -14,9 +14,11 @@
 //
 // The second golden (gl-world-agents.png) is the same frame with the
 // character client's two characters standing on the collision ground in
-// it: the player's Hero 240 units ahead of the camera and the species-55
-// creature nearer and to its right, each in the box model vl2-mapgen
-// writes for it, half sunk into the ground among the grass.
+// it, each in the skinned model vl2-mapgen writes for it, standing in its
+// idle: the player's Hero 240 units ahead of the camera, seen from behind
+// (dark brown hair, a blue shirt with a golden belt, brown trousers, its
+// hands bare at its sides), and the species-55 creature nearer and to its
+// right, a grey four-legged beast seen from the side among the grass.
 //
 // The downed screen's tint over the plain frame (gl-world-downed.png): the
 // post-processing chain lowers the contrast to three quarters and mixes a
@@ -27,9 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Gr/GrMat.h"
@@ -42,7 +46,19 @@
 #include "Engine/Model/Scene/ModelScenePort.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Services/JobManager/JobManager.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Services/File3/FileId.h"
+#include "Services/Packfile/Packfile.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Model/Model.h"
+#include "Vara/AgentView/AvAnimSeam.h"
+#include "Vara/AgentView/AvEngineModel.h"
+#include "Vara/AgentView/AvCharAnimator.h"
+#include "Vara/Animation/AnimManager.h"
+#include "Vara/Animation/AnimPack.h"
+#include "Vara/AgentView/AvModelPort.h"
 #include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldArt.h"
@@ -120,6 +136,11 @@ protected:
     bool m_started = false;
 };
 
+// The largest difference of the two pixels' channels.
+int ChannelDistance(const uint8_t* a, const uint8_t* b) {
+    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
 // The camera of the play's walk, 51 units above the ground, looking east.
 const WvCameraPose PLAY_POSE = MainTestPlayPose();
 
@@ -134,6 +155,7 @@ protected:
     void TearDown() override {
         chartest::Remove(51);
         chartest::Remove(50);
+        AgentView::AvSetCharAnimatorMaker(nullptr);
         m_characters.Stop();
         WorldFrameOn<CharCliLocalOn<GrDeviceTest>, Gl>::TearDown();
     }
@@ -143,6 +165,16 @@ protected:
     void PlaceCharacters() {
         ASSERT_TRUE(this->LoadMap());
         ASSERT_TRUE(MainWorldAgentsRunning());
+        // The characters' animation machines come from the generated pack,
+        // as the client's common content loads it.
+        const auto pack = this->m_content.find(CtlName(ANIM_PACK_FILE_CLIENT));
+        ASSERT_NE(pack, this->m_content.end());
+        IPackFile* file = PackFileCreate(0, static_cast<uint32_t>(pack->second.size()), pack->second.data());
+        ASSERT_TRUE(file);
+        const bool loaded = m_animations.LoadFrom(file, true);
+        file->Release();
+        ASSERT_TRUE(loaded);
+        AgentView::AvUseCharAnimator(&m_animations);
         ASSERT_TRUE(m_characters.Start());
         ASSERT_TRUE(this->Feed(this->Player(1, u"Hero")));
         ASSERT_TRUE(m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f));
@@ -167,7 +199,13 @@ protected:
         AgentView::IAvModel* model = view ? view->GetModelComponent().GetShownModel() : nullptr;
         return model && model->IsLoaded();
     }
+    static std::u16string CtlName(uint32_t fileId) {
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(fileId, 0, name);
+        return name;
+    }
     CMainTestCharacters m_characters;
+    CAnimManager m_animations;
 };
 
 class GlMainWorldAgentsGolden : public WorldAgentsOn<true> {};
@@ -194,7 +232,8 @@ TEST_F(GlMainWorldGolden, TheGeneratedMapsGroundUnderTheSkyFromThePlaysCamera) {
 TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedModels) {
     ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
     EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 4u) << "four terrain chunks";
-    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 2u) << "two characters";
+    // A draw per material: the humanoid's six, the creature's two.
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 8u) << "two characters";
     const TestImage frame = FrameGlReadBack(WIDTH, HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-agents.png",
                                   2, 0.002, "/tmp/vl-gl-world-agents-seen.png"));
@@ -214,7 +253,7 @@ TEST_F(MainWorldAgentsTest, EachCharactersModelIsDrawnWhereItsAgentStands) {
     ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
     DrawsOfAFrame();
     EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 4u) << "four terrain chunks";
-    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 2u) << "two characters";
+    EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 8u) << "two characters";
     for (uint32_t id : {50u, 51u}) {
         float at[3];
         AgentGetOuter(id)->GetPosition(at);
@@ -223,6 +262,94 @@ TEST_F(MainWorldAgentsTest, EachCharactersModelIsDrawnWhereItsAgentStands) {
         EXPECT_NEAR(placed.m[0][3], at[0], 0.01f) << id;
         EXPECT_NEAR(placed.m[1][3], at[1], 0.01f) << id;
     }
+}
+
+// The screen rectangle (pixels, y down) that holds a box of the world seen
+// through the pose, a pixel wider on each side.
+struct ScreenBox {
+    int x0, y0, x1, y1;
+    bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+ScreenBox Project(const WvCameraPose& pose, const Coord3f& lo, const Coord3f& hi) {
+    const auto sub = [](const Coord3f& a, const Coord3f& b) { return Coord3f{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    const auto dot = [](const Coord3f& a, const Coord3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    Coord3f f = sub(pose.lookAt, pose.eye);
+    const float length = std::sqrt(dot(f, f));
+    f = {f.x / length, f.y / length, f.z / length};
+    const Coord3f& u = pose.up;
+    const Coord3f r = {u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};  // up x forward
+    const float t = std::tan(pose.fov / 2), aspect = static_cast<float>(WIDTH) / HEIGHT;
+    ScreenBox box = {1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+    for (int corner = 0; corner < 8; ++corner) {
+        const Coord3f p = {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        const Coord3f d = sub(p, pose.eye);
+        const float x = (dot(d, r) / dot(d, f) / (t * aspect) + 1) / 2 * WIDTH;
+        const float y = (1 - dot(d, u) / dot(d, f) / t) / 2 * HEIGHT;
+        box.x0 = std::min(box.x0, static_cast<int>(std::floor(x)) - 1);
+        box.x1 = std::max(box.x1, static_cast<int>(std::ceil(x)) + 1);
+        box.y0 = std::min(box.y0, static_cast<int>(std::floor(y)) - 1);
+        box.y1 = std::max(box.y1, static_cast<int>(std::ceil(y)) + 1);
+    }
+    return box;
+}
+
+// Hero walks east, away from the camera: after a few steps of the agent
+// world its view plays the walk. The world then holds still (no more agent
+// steps) while frames go on: two frames a quarter of a second apart differ
+// inside the characters' boxes on the screen, Hero's legs swinging (the
+// lower two fifths of its box), and nowhere outside them. Standing, the
+// idle leaves Hero's legs where they are.
+TEST_F(GlMainWorldAgentsGolden, AWalkingCharactersLegsMoveWhileTheGroundStaysTheSame) {
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    auto* hero = static_cast<CAgentChar*>(AgentGetOuter(50));
+    ASSERT_TRUE(hero);
+    // The client moves the character it controls.
+    AgentContextGet()->type = CONTEXT_TYPE_CLIENT;
+    chartest::World()->SetControlledAgent(50);
+    hero->SetClientControlled(true);
+    hero->SetLayerControl(0, true);
+    const auto boxOf = [](uint32_t agentId) {
+        auto* model = static_cast<AgentView::CAvEngineModel*>(
+            AgentView::AvCharacterFromAgent(AgentGetOuter(agentId))->GetModelComponent().GetShownModel());
+        Coord3f lo, hi;
+        GrModelGetWorldBounds(model->GetInstance()->GetRenderModel(), &lo, &hi);
+        return Project(PLAY_POSE, lo, hi);
+    };
+    const auto changesOverAQuarterSecond = [&](unsigned* legs, unsigned* outside) {
+        const TestImage first = FrameGlReadBack(WIDTH, HEIGHT);
+        for (int i = 0; i < 15; ++i)
+            Frame(PLAY_POSE);
+        const TestImage second = FrameGlReadBack(WIDTH, HEIGHT);
+        const ScreenBox heroBox = boxOf(50), creatureBox = boxOf(51);
+        const int knees = heroBox.y1 - (heroBox.y1 - heroBox.y0) * 2 / 5;
+        *legs = *outside = 0;
+        for (int y = 0; y < static_cast<int>(HEIGHT); ++y)
+            for (int x = 0; x < static_cast<int>(WIDTH); ++x) {
+                if (ChannelDistance(first.At(x, y), second.At(x, y)) <= 8)
+                    continue;
+                if (!heroBox.Holds(x, y) && !creatureBox.Holds(x, y))
+                    ++*outside;
+                else if (heroBox.Holds(x, y) && !creatureBox.Holds(x, y) && y >= knees)
+                    ++*legs;
+            }
+    };
+    unsigned legs = 0, outside = 0;
+    changesOverAQuarterSecond(&legs, &outside);
+    EXPECT_LT(legs, 20u) << "standing, Hero's legs stay";
+    EXPECT_EQ(outside, 0u);
+
+    const float east[3] = {1, 0, 0};
+    ASSERT_TRUE(hero->IssueMoveDirection(east, east, 100, 5000, 0, nullptr));
+    for (int i = 0; i < 30; ++i) {
+        AgentWorldStepBy(AGENT_TICK_MS);
+        Frame(PLAY_POSE);
+    }
+    uint64_t playing[2] = {};
+    ASSERT_GE(AgentView::AvCharacterFromAgent(hero)->GetAnimator()->GetAnimationTokens(playing, 2), 1u);
+    EXPECT_EQ(playing[0], Token64(MAIN_CHAR_ANIM_WALK).Bits()) << "the walk, from the character's speed";
+    changesOverAQuarterSecond(&legs, &outside);
+    EXPECT_GT(legs, 40u) << "walking, Hero's legs swing";
+    EXPECT_EQ(outside, 0u) << "the ground around the characters stays the same";
 }
 
 TEST_F(GlMainWorldGolden, TheDownedTintRedsTheWorldAndItsStopLeavesThePlainFrame) {

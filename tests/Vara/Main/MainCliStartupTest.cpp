@@ -90,6 +90,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Engine/Event/EvtApi",
     "Vara/Content",
     "Vara/Char/Cli",
+    "Vara/Animation",
     "Vara/World",
     "Vara/Net",
     "Vara/Portal",

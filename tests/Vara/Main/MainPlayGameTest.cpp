@@ -24,19 +24,10 @@ namespace {
 
 constexpr char kGameAccount[] = "player@vorlane.test";
 
-// Where each of the lines is found in the text, in order; the first that
-// is missing or out of order in *missing.
+// Whether the lines are in the text in order; the first that is missing or
+// out of order in *missing.
 bool GameLinesInOrder(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos) {
-            *missing = line;
-            return false;
-        }
-        at = found + line.size();
-    }
-    return true;
+    return MainTestMissingFrom(text, lines, missing) != std::string::npos;
 }
 
 size_t GameLineCount(const std::string& text, const std::string& line) {

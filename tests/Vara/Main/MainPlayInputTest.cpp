@@ -24,17 +24,6 @@ namespace {
 
 constexpr char kInputAccount[] = "player@vorlane.test";
 
-// vl2-mapgen's map, made once.
-const std::string& PlayInputMap() {
-    static const std::string map = [] {
-        CTestTempFolder folder;
-        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
-                  "0");
-        return MainTestReadFile(folder.Path() + "/test.map");
-    }();
-    return map;
-}
-
 std::string InputShell(const std::string& command) { return TestCommandOutput(command); }
 
 // The client's window and its size; false until it is mapped.
@@ -121,7 +110,7 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     CTestTempFolder root;
     ContentSet set;
     std::vector<ContentSetFile> play;
-    ASSERT_TRUE(ContentSetPlayFiles(PlayInputMap(), &play));
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
     auto content = MainTestStartContent(120, &set, play);
     ASSERT_TRUE(content->Valid());
     CAccountService service(root.Path(), kInputAccount);

@@ -93,21 +93,6 @@ double TonePower(const std::string& mix, size_t from, double hz) {
     return power;
 }
 
-// Where each of the lines is found in the text, in order; npos from the
-// first that is missing or out of order on.
-size_t MissingFrom(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos) {
-            *missing = line;
-            return found;
-        }
-        at = found + line.size();
-    }
-    return at;
-}
-
 struct PlayRun {
     int code = -2;
     std::string out;
@@ -304,7 +289,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
-    EXPECT_NE(MissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
     // The game server's side: the creation made once, the new character
     // played, the map cinematic started once and its end told, the skill
     // use and the movement link's reports heard.
@@ -332,9 +317,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                              "tournament", "world trims", "wvw"})
         dump.push_back(std::string("part ") + part + ": present\n");
     dump.push_back("draw list: ");
-    EXPECT_NE(MissingFrom(out, dump, &missing), std::string::npos) << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out, dump, &missing), std::string::npos) << missing << "\n" << out;
     // The fight's sequence, each event once, as the downed part hears it.
-    EXPECT_NE(MissingFrom(out,
+    EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: view vara_map_cinematic -> gameplay\n", "vl2-login-server: the hero is down\n",
                            "Vl2: character 50 is downed; the downed part is going downed\n",
                            "vl2-login-server: the hero is defeated\n", "Vl2: character 50 is defeated; the downed part is ",
@@ -356,7 +341,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     quiet.Set("VL_RUN_CINEMATIC", "0");
     const std::string plain =
         TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
-    EXPECT_NE(MissingFrom(plain,
+    EXPECT_NE(MainTestMissingFrom(plain,
                           {"Vl2: character Hero played from the character-select screen (1 of 2)\n",
                            "Vl2: view vara_load -> gameplay\n", TOUR_CLOSES, "exit 0"},
                           &missing),
@@ -376,7 +361,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
 TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViewsAndItsStunIsShown) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
-    EXPECT_NE(MissingFrom(out,
+    EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: a container, a turret and its attack target sent\n",
                            "Vl2: the gadget of agent 70 (type 3) has its view\n",
                            "Vl2: the gadget of agent 71 (type 19) has its view\n",
@@ -406,7 +391,7 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     }
     // The game server's stun of the Wolf (a channel order of mode 2) reaches
     // its view, and the Wolf's first walk (its wander), on the same track, ends it.
-    EXPECT_NE(MissingFrom(out,
+    EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: Wolf stunned by the hero\n", "Vl2: the character of agent 51 is stunned\n",
                            "vl2-login-server: Wolf wanders\n",
                            "Vl2: the character of agent 51 is no longer stunned\n"},
@@ -430,7 +415,7 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
-    EXPECT_NE(MissingFrom(out,
+    EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: drawing on the null graphics device (1920x1080)\n",
                            "Vl2: the content's map table names 1 map\n",
                            "Vl2: the game's texts are in English\n",
@@ -450,7 +435,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
               std::string::npos)
         << missing << "\n" << out;
     // The game pad's left stick walks the character as the keys do.
-    EXPECT_NE(MissingFrom(out,
+    EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: the tour walks with the game pad's left stick\n", "Vl2: the character moves from (",
                            "Vl2: the character stops at ("},
                           &missing),
@@ -462,7 +447,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     // is printed again (now it draws); the tour plays from it only then.
     // The screen comes again after the creation, and the new character is
     // played from it.
-    EXPECT_NE(MissingFrom(out,
+    EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: view char_select_load -> char_select\n", "Vl2: the char_select scene's first frame:\n",
                            " TCtlInstance (0,0)-(1920,1080)", "\ndraw list: 1 commands, 0 models\n  viewport 1 ",
                            "Vl2: the char_select screen is on the screen after ", "\n  draw ",
@@ -942,7 +927,7 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
                 walking.size(), loudest / 10.0, hitAt);
     // The music of the settings, the glade's, and the settings' again.
     std::string missing;
-    EXPECT_NE(MissingFrom(run.out, {"Vl2: the music is theme\n", "Vl2: the music is glade\n",
+    EXPECT_NE(MainTestMissingFrom(run.out, {"Vl2: the music is theme\n", "Vl2: the music is glade\n",
                                     "Vl2: walk leg 1 of 4", "Vl2: the music is theme\n"},
                           &missing),
               std::string::npos)
@@ -973,7 +958,7 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
                                  true});
     ASSERT_EQ(run.code, 0) << run.out;
     std::string missing;
-    EXPECT_NE(MissingFrom(run.out,
+    EXPECT_NE(MainTestMissingFrom(run.out,
                           {"Vl2: drawing on the gl graphics device (1024x768, full screen)\n",
                            "Vl2: view char_select_load -> char_select\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n",
@@ -992,12 +977,26 @@ TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPla
                                   0.002, "/tmp/vl-vl2-char-select-seen.png"));
 }
 
+// The ink of the interface's texts in a picture: their light pixels white,
+// all else (the staged character's platform behind them among it) black.
+TestImage TextInk(const TestImage& image) {
+    TestImage ink = image;
+    for (size_t i = 0; i + 2 < ink.rgb.size(); i += 3) {
+        const uint8_t light = std::max({ink.rgb[i], ink.rgb[i + 1], ink.rgb[i + 2]}) > 100 ? 255 : 0;
+        ink.rgb[i] = ink.rgb[i + 1] = ink.rgb[i + 2] = light;
+    }
+    return ink;
+}
+
 // The interface draws in the font the font context loads: with the
 // generated content's font definition (DejaVu Serif glyph files, the
 // built-in font being DejaVu Sans) the character-select screen's list of
-// characters is set in the serif face. The golden is that list's corner of
-// the screen read back (Hero, selected and underlined, above Ilsa); the same
-// corner of the built-in font's screen differs from it.
+// characters is set in the serif face. The golden is the ink of that list's
+// corner of the screen read back (Hero, selected and underlined, above
+// Ilsa; the stone platform the selected character stands on may be behind
+// it, shifting a few edge pixels of the glyphs: 2% of the pixels may
+// differ); the ink of the same corner of the built-in font's screen differs
+// from it.
 TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheContent) {
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/fonts.png";
@@ -1013,7 +1012,7 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
                                  true});
     ASSERT_EQ(run.code, 0) << run.out;
     std::string missing;
-    EXPECT_NE(MissingFrom(run.out,
+    EXPECT_NE(MainTestMissingFrom(run.out,
                           {"Vl2: the interface fonts come from file 196242 (1 font in the language of the texts)\n",
                            "Vl2: the character-select screen's screenshot is in " + select + "\n"},
                           &missing),
@@ -1026,11 +1025,11 @@ TEST(MainPlayRoadTest, TheInterfaceDrawsInTheFontTheFontContextLoadsFromTheConte
     ASSERT_TRUE(TestReadPng(std::string(VL_MAIN_GOLDENS) + "/vl2-window-select.png", &builtin));
     // The list of characters at the lower middle of the 1024 x 768 screen.
     constexpr int LEFT = 384, TOP = 656, WIDTH = 160, HEIGHT = 104;
-    const TestImage list = image.Crop(LEFT, TOP, WIDTH, HEIGHT);
+    const TestImage list = TextInk(image.Crop(LEFT, TOP, WIDTH, HEIGHT));
     ASSERT_EQ(list.width, WIDTH);
-    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.0,
+    EXPECT_TRUE(TestMatchesGolden(list, std::string(VL_MAIN_GOLDENS) + "/vl2-char-select-font.png", 2, 0.02,
                                   "/tmp/vl-vl2-char-select-font-seen.png"));
-    EXPECT_GT(TestImageDifference(list.Downscale(4), builtin.Crop(LEFT / 4, TOP / 4, WIDTH / 4, HEIGHT / 4), 16), 0.02)
+    EXPECT_GT(TestImageDifference(list.Downscale(4), TextInk(builtin.Crop(LEFT / 4, TOP / 4, WIDTH / 4, HEIGHT / 4)), 16), 0.02)
         << "the loaded font's glyphs are not the built-in font's";
 }
 
@@ -1051,7 +1050,7 @@ TEST(MainPlayScenesTest, TheCinemaParameterPreviewsTheNamedCinematicWithoutButto
     const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {"-cinema", "286872"}, {{"VL_RUN_DUMP", "1"}}});
     EXPECT_EQ(run.code, 0) << run.out;
     std::string missing;
-    EXPECT_NE(MissingFrom(run.out,
+    EXPECT_NE(MainTestMissingFrom(run.out,
                           {"Vl2: the cinematic loads from file 286872\nVl2: view none -> cinema_preview_load\n",
                            "Vl2: view cinema_preview_load -> cinema_preview\n",
                            "Vl2: the cinema_preview scene's first frame:\n",
@@ -1136,7 +1135,7 @@ TEST(MainPlayScenesTest, TheCharacterSelectScreenPlaysItsBackgroundSequenceAndGo
     const PlayRun run = RunPlay(PlayWithCinemaFiles(), {}, {"null", {}, {{"VL_RUN_DUMP", "1"}}});
     EXPECT_EQ(run.code, 0) << run.out;
     std::string missing;
-    EXPECT_NE(MissingFrom(run.out,
+    EXPECT_NE(MainTestMissingFrom(run.out,
                           {"Vl2: view char_select_load -> char_select\n", plays, "Vl2: view char_select -> vara_load\n",
                            TOUR_CLOSES},
                           &missing),
@@ -1188,7 +1187,7 @@ TEST(MainPlayParamsTest, DefaultCharNameAndMapChooseTheCharacterAndTheMapAndAMap
         if (c.code >= 0) {
             EXPECT_EQ(run.code, c.code) << c.args[0] << "\n" << run.out;
         }
-        EXPECT_NE(MissingFrom(run.out, c.lines, &missing), std::string::npos) << missing << "\n" << run.out;
+        EXPECT_NE(MainTestMissingFrom(run.out, c.lines, &missing), std::string::npos) << missing << "\n" << run.out;
         if (c.code > 0) {
             EXPECT_EQ(run.out.find("Vl2: travelling to map"), std::string::npos) << run.out;
             EXPECT_EQ(run.service.find("the game server took the join"), std::string::npos) << run.service;

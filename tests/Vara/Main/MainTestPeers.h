@@ -21,8 +21,10 @@
 #include "Vara/Main/Launch/LaunchCookie.h"
 #include "Vara/Main/MainProduct.h"
 #include "tests/Peers/ContentServerPeer.h"
+#include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestTempFolder.h"
 #include "tools/ContentServer/ContentSet.h"
 
 inline std::string MainTestReadFile(const std::string& path) {
@@ -35,6 +37,34 @@ inline std::string MainTestReadFile(const std::string& path) {
 inline void MainTestWriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// Where each of the lines is found in the text, in order: the end of the
+// last, or npos with the first that is missing (or out of order) in
+// *missing.
+inline size_t MainTestMissingFrom(const std::string& text, const std::vector<std::string>& lines,
+                                  std::string* missing) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos) {
+            *missing = line;
+            return found;
+        }
+        at = found + line.size();
+    }
+    return at;
+}
+
+// vl2-mapgen's map, made once a process.
+inline const std::string& MainTestGeneratedMap() {
+    static const std::string map = [] {
+        CTestTempFolder folder;
+        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        return MainTestReadFile(folder.Path() + "/test.map");
+    }();
+    return map;
 }
 
 // The content servers' access token of the tests.

@@ -225,7 +225,7 @@ TEST_F(MainUiTest, TheCreationStepsOfferTheirChoicesAsButtonsAndTheNameStepsEdit
     EXPECT_EQ(choices.race, 3u);
     EXPECT_EQ(choices.sex, 1u);
     EXPECT_EQ(choices.profession, 2u);
-    EXPECT_EQ(choices.appearance[28], 160u);
+    EXPECT_EQ(choices.appearance[28], 12u);
     EXPECT_EQ(choices.answerCount, 3u);
     EXPECT_EQ(choices.answers[0], 0u);
     EXPECT_EQ(choices.answers[1], 0u);

@@ -34,17 +34,6 @@ namespace {
 
 constexpr char kWindowAccount[] = "player@vorlane.test";
 
-// vl2-mapgen's map, made once.
-const std::string& WindowTestMap() {
-    static const std::string map = [] {
-        CTestTempFolder folder;
-        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
-                  "0");
-        return MainTestReadFile(folder.Path() + "/test.map");
-    }();
-    return map;
-}
-
 std::string WindowShell(const std::string& command) {
     std::string out = TestCommandOutput(command);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
@@ -98,7 +87,7 @@ public:
         if (!m_display.Ok())
             return;
         std::vector<ContentSetFile> play;
-        EXPECT_TRUE(ContentSetPlayFiles(WindowTestMap(), &play));
+        EXPECT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
         m_content = MainTestStartContent(120, &m_set, play);
         if (!m_content->Valid())
             return;

@@ -75,7 +75,7 @@ TEST_F(NetClientTest, AccountLoginSaysHelloSwitchesToRc4AndFillsTheAccountState)
     ASSERT_EQ(NetVaraClientGetCharacterCount(), 1u);
     NetCharacterSummary summary;
     NetVaraClientFindCharacter(nullptr, &summary);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(summary.data), summary.dataBytes), "summary");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(summary.data), summary.dataBytes), LoginPeerDefaultSummary(u"Hero"));
     TArray<uint8_t> config;
     NetVaraClientGetConfig(&config);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(config.Data()), config.Count()), "config bytes");

@@ -139,12 +139,12 @@ TEST_F(PrUx, CharacterAndLocalChunksWidenAndGainTheirNewFields) {
     ASSERT_TRUE(l);
     EXPECT_EQ(TestValue(l->flags), 0x6);
     EXPECT_EQ(TestValue(l->passwordVersion), 3);
-    EXPECT_EQ(std::u16string(TestValue(l->email)), email);
+    EXPECT_EQ(TestText(TestValue(l->email)), email);
     EXPECT_EQ(TestValue(l->languageText), 2);
     EXPECT_EQ(TestValue(l->territory), 1);
     EXPECT_EQ(TestValue(l->uiScale), 1);
     ASSERT_TRUE(TestValue(l->provider));
-    EXPECT_EQ(std::u16string(TestValue(l->provider)), u"");
+    EXPECT_EQ(TestText(TestValue(l->provider)), u"");
     ASSERT_TRUE(TestValue(l->cligateName));
     EXPECT_EQ(std::string(TestValue(l->cligateName)), "");
     EXPECT_EQ(TestValue(l->varaDatacenter), 0);

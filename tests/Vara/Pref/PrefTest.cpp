@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Common/Prop.h"
@@ -267,6 +268,27 @@ TEST_F(PrefTest, PacksOfTheEarlierWriterAreReadAndWrittenAgainByteForByte) {
     // Written back by the same build, the file is the one it was.
     PrefContextGet()->ShutDown();
     EXPECT_EQ(LocalFile(), stored);
+}
+
+// The client thread registers its owners while the main thread's interface
+// leaves at shutdown: owners come and go from two threads at once, and each
+// is registered once while it is there.
+TEST_F(PrefTest, OwnersComeAndGoFromTwoThreadsAtOnce) {
+    CPrefContext* context = PrefContextGet();
+    CTestOwner other;
+    std::thread client([&] {
+        for (int i = 0; i < 2000; ++i) {
+            context->AddNotify(&other);
+            context->AddNotify(&other);
+            context->RemoveNotify(&other);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        context->AddNotify(&m_owner);
+        context->RemoveNotify(&m_owner);
+    }
+    client.join();
+    // Neither is left: the context's end (the tear-down's) finds its list empty.
 }
 
 TEST_F(PrefTest, TheLocalPackWrittenAtShutdownIsReadAtTheNextStart) {

@@ -77,6 +77,30 @@ public:
         *width = w > 0 ? static_cast<uint32_t>(w) : 0;
         *height = h > 0 ? static_cast<uint32_t>(h) : 0;
     }
+    // Only the video layer's own window pixels (SDL's framebuffer without
+    // acceleration): an accelerated one is a renderer of SDL's on this very
+    // window, for which SDL would make the window anew under the context.
+    uint32_t* LockWindowPixels(uint32_t width, uint32_t height, uint32_t* pitchBytes) override {
+        if (SDL_GetHintBoolean(SDL_HINT_FRAMEBUFFER_ACCELERATION, SDL_TRUE))
+            return nullptr;
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        if (!surface || surface->w != static_cast<int>(width) || surface->h != static_cast<int>(height) ||
+            (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+            return nullptr;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return nullptr;
+        m_locked = surface;
+        *pitchBytes = static_cast<uint32_t>(surface->pitch);
+        return static_cast<uint32_t*>(surface->pixels);
+    }
+    bool ShowWindowPixels() override {
+        if (!m_locked)
+            return false;
+        if (SDL_MUSTLOCK(m_locked))
+            SDL_UnlockSurface(m_locked);
+        m_locked = nullptr;
+        return SDL_UpdateWindowSurface(m_window) == 0;
+    }
     void Load() { ReadDriverFacts(); }
 
     GlFuncs m_table;
@@ -84,6 +108,7 @@ public:
 private:
     SDL_Window* m_window;
     SDL_GLContext m_context;
+    SDL_Surface* m_locked = nullptr;
 };
 
 // Loads the table and reads the driver's facts with the context current;
@@ -137,6 +162,10 @@ EGLDisplay SurfacelessDisplay(GlContextFailure* failure) {
 }
 
 }  // namespace
+
+bool CGlContext::IsSoftware() const {
+    return StrStr(m_renderer, "llvmpipe") || StrStr(m_renderer, "softpipe");
+}
 
 void CGlContext::ReadDriverFacts() {
     const GlFuncs& gl = *m_funcs;

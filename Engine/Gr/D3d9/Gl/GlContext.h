@@ -57,6 +57,16 @@ public:
     virtual bool SetSwapInterval(int interval) = 0;
     // The window's drawable in pixels; 0 x 0 for a surfaceless context.
     virtual void GetDrawableSize(uint32_t* width, uint32_t* height) = 0;
+    // The window's own pixels, 32-bit B, G, R, X in memory, top row first,
+    // of the size given: where a software rasteriser's frame is read into
+    // and shown with ShowWindowPixels instead of being drawn into the
+    // default framebuffer and swapped. Null (the swap then) when the window
+    // has no such pixels or another size.
+    virtual uint32_t* LockWindowPixels(uint32_t width, uint32_t height, uint32_t* pitchBytes) {
+        (void)width, (void)height, (void)pitchBytes;
+        return nullptr;
+    }
+    virtual bool ShowWindowPixels() { return false; }
 
     GlContextKind Kind() const { return m_kind; }
     const GlFuncs& Funcs() const { return *m_funcs; }
@@ -64,6 +74,8 @@ public:
     // GL_RENDERER and GL_VERSION as the driver gives them.
     const char* Renderer() const { return m_renderer; }
     const char* Version() const { return m_version; }
+    // The driver rasterises on the CPU (Mesa's llvmpipe or softpipe).
+    bool IsSoftware() const;
 
 protected:
     CGlContext(GlContextKind kind, GlFuncs* funcs) : m_kind(kind), m_funcs(funcs) {}

@@ -596,6 +596,47 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
     });
 }
 
+// A software rasteriser blits the back buffer into the default framebuffer
+// through a full-screen shader pass and then copies that framebuffer into
+// the window again at the swap: it reads the back buffer's rows straight
+// into the window's pixels instead, in the order the window takes them.
+// False (the blit then) when the window has no such pixels, the sizes
+// differ or the back buffer is no plain 32-bit colour.
+bool CGlRaster::PresentIntoWindowPixels(CNullSurface* back, uint32_t width, uint32_t height) {
+    GlObjectData* data = SurfaceTexture(back);
+    const NullImage& image = back->Image();
+    if (!m_context->IsSoftware() || data->samples || image.width != width || image.height != height ||
+        data->format->clientFormat != GL_BGRA || data->format->clientType != GL_UNSIGNED_BYTE ||
+        data->format->hostBytes != 4)
+        return false;
+    uint32_t pitch = 0;
+    uint32_t* pixels = m_context->LockWindowPixels(width, height, &pitch);
+    if (!pixels)
+        return false;
+    const GlFuncs& gl = *m_gl;
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
+    gl.ReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return m_context->ShowWindowPixels();
+}
+
+void CGlRaster::PresentByBlit(CNullSurface* back, uint32_t width, uint32_t height) {
+    const GlFuncs& gl = *m_gl;
+    GlObjectData* data = SurfaceTexture(back);
+    const NullImage& image = back->Image();
+    const GLuint resolved = data->samples ? ResolveReadSource(GL_COLOR_ATTACHMENT0, *data->format, image.width,
+                                                              image.height, GL_COLOR_BUFFER_BIT)
+                                          : 0;
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The one place rows turn over: the window's row 0 is at the bottom.
+    gl.BlitFramebuffer(0, 0, static_cast<GLint>(image.width), static_cast<GLint>(image.height), 0,
+                       static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    gl.DeleteTextures(1, &resolved);
+    m_context->SwapBuffers();
+}
+
 D3d9Result CGlRaster::Present() {
     D3d9Result result = D3D_OK;
     m_thread.Run([&] {
@@ -614,19 +655,11 @@ D3d9Result CGlRaster::Present() {
                 gl.Disable(GL_SCISSOR_TEST);
                 gl.Disable(GL_FRAMEBUFFER_SRGB);
                 gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                const NullImage& image = back->Image();
-                const GLuint resolved = data->samples ? ResolveReadSource(GL_COLOR_ATTACHMENT0, *data->format,
-                                                                          image.width, image.height, GL_COLOR_BUFFER_BIT)
-                                                      : 0;
-                gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-                // The one place rows turn over: the window's row 0 is at the bottom.
-                gl.BlitFramebuffer(0, 0, static_cast<GLint>(image.width), static_cast<GLint>(image.height), 0,
-                                   static_cast<GLint>(height), static_cast<GLint>(width), 0, GL_COLOR_BUFFER_BIT,
-                                   GL_LINEAR);
-                gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-                gl.DeleteTextures(1, &resolved);
+                if (!PresentIntoWindowPixels(back, width, height))
+                    PresentByBlit(back, width, height);
+            } else {
+                m_context->SwapBuffers();
             }
-            m_context->SwapBuffers();
         } else {
             gl.Flush();
         }

@@ -4,7 +4,10 @@
 // the device's GL thread. Every target is a framebuffer object whose rows
 // are in Direct3D order (row 0 at the top, first in memory); the clip
 // control (upper-left origin, depth zero to one) makes GL draw them that
-// way, and only Present turns the picture over onto the window.
+// way, and only Present turns the picture over onto the window (on a
+// software rasteriser it reads the rows into the window's own pixels, top
+// row first as they are, rather than blit them into the default
+// framebuffer, which such a driver does the slow way).
 
 #include <cstdint>
 
@@ -95,6 +98,9 @@ private:
     void SyncTextureToGpu(CNullTextureBase* texture);
     void SyncSurfaceToGpu(CNullSurface* surface);
     void ReadSurface(CNullSurface* surface);
+    // Present's two ways onto the window (on the GL thread).
+    bool PresentIntoWindowPixels(CNullSurface* back, uint32_t width, uint32_t height);
+    void PresentByBlit(CNullSurface* back, uint32_t width, uint32_t height);
     bool AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface* surface);
     GLuint ResolveReadSource(GLenum attachment, const GlFormat& format, uint32_t width, uint32_t height,
                              GLbitfield mask);

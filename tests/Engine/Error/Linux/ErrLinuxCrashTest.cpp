@@ -398,6 +398,7 @@ void ReportThreeWorkers() {
 }
 
 TEST_F(ErrLinuxCrashDeathTest, ReportOfAllThreadsLetsTheProcessRunOn) {
+    const CTestDeathTestStartsThreads threads;
     EXPECT_EXIT(
         {
             ReportThreeWorkers();

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Gr/BoundsCalc/Common/BoundsCalc.h"
@@ -628,6 +629,32 @@ TEST_F(GrModelTest, ShaderConstantsStaySortedByToken) {
     GrSubmodelWinDestroy(data);
     EXPECT_ASSERTION(GrSubmodelWinSetColor(nullptr, colour), "renderData");
     EXPECT_ASSERTION(GrSubmodelSetDrawFlags(nullptr, 1), "submodel");
+}
+
+// An animation job sets constants (growing the arrays) while the frame
+// queues the submodel: each copy the draw takes is whole and in order.
+TEST_F(GrModelTest, AConstantsCopyTakenWhileAJobAddsConstantsIsWhole) {
+    GrSubmodelWin* data = GrSubmodelWinCreate();
+    constexpr uint32_t TOKENS = 400;
+    std::thread job([data] {
+        for (uint32_t token = TOKENS; token-- > 0;) {
+            const float value[4] = {static_cast<float>(token)};
+            GrSubmodelWinSetShaderConstant(data, token, value);
+        }
+    });
+    TArray<uint32_t> tokens;
+    TArray<GrConstantValue> values;
+    for (unsigned count = 0; count < TOKENS;) {
+        GrSubmodelWinCopyShaderConstants(data, &tokens, &values);
+        ASSERT_EQ(tokens.Count(), values.Count());
+        for (unsigned i = 0; i < tokens.Count(); ++i) {
+            ASSERT_EQ(tokens[i], TOKENS - tokens.Count() + i);
+            ASSERT_EQ(values[i].v[0], static_cast<float>(tokens[i]));
+        }
+        count = tokens.Count();
+    }
+    job.join();
+    GrSubmodelWinDestroy(data);
 }
 
 namespace {

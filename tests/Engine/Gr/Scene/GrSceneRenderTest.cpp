@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -405,9 +406,9 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
     // The kit: its box test passes boxes nearer than 25 (the manager keeps
     // z negated); the frustum, when given, sees x and y from -10 to 10; its
     // own resolve reports s_reported. s_tested counts its tests of the
-    // submodels' boxes (the computes' lie nearer than 6).
+    // submodels' boxes (the computes' lie nearer than 6), from the workers.
     static bool s_frustum;
-    static uint32_t s_tested;
+    static std::atomic<uint32_t> s_tested;
     static std::vector<uintptr_t> s_reported;
     static const GrUmbraKit kit = {
         nullptr,
@@ -431,7 +432,7 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
             return 0;
         },
         [](const void*, const float min[3], const float[3], bool) {
-            s_tested += min[2] > 6;
+            s_tested.fetch_add(min[2] > 6, std::memory_order_relaxed);
             return min[2] < 25;
         },
         [](const void*, float[6][4], uint32_t* planeCount, float viewMin[2], float viewMax[2]) {
@@ -520,7 +521,7 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
         s_frustum = row.frustum;
         GrDeviceSetMetricAllModes(GR_METRIC_OCCLUSION_CPU, row.path == KIT ? 0 : 1);
         const uint32_t before[2] = {s_runs[0], s_runs[1]};
-        s_tested = 0;
+        s_tested.store(0, std::memory_order_relaxed);
         CGrBatchCapture capture;
         if (row.path == CONTEXT) {
             GrVisContext* context = IGrDeviceVisContextCreate(camera, 0);
@@ -535,7 +536,7 @@ TEST_F(GrSceneRenderTest, ThePassDrawsTheSubmodelsAndRunsTheComputesTheSceneRegi
             drawn.push_back(draw.modelId);
         std::sort(drawn.begin(), drawn.end());
         EXPECT_EQ(drawn, expected);
-        EXPECT_EQ(s_tested, row.tested);
+        EXPECT_EQ(s_tested.load(std::memory_order_relaxed), row.tested);
         EXPECT_EQ(s_runs[0] - before[0], 1u);
         EXPECT_EQ(s_runs[1], before[1]);
     }

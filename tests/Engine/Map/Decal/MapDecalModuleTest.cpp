@@ -134,7 +134,9 @@ protected:
     }
     void TearDown() override {
         if (m_map) {
-            m_map->SetModule(MAP_MODULE_PROP, nullptr);
+            // The module the map loaded goes back, to be unloaded with it.
+            if (m_propsSet)
+                m_map->SetModule(MAP_MODULE_PROP, m_loadedProps);
             MapDestroy(m_map);
         }
         MapHooksSet(nullptr);
@@ -156,6 +158,9 @@ protected:
         m_module = static_cast<CDecalModule*>(m_map->GetModule(MAP_MODULE_DECAL));
     }
     void SetProps() {
+        if (!m_propsSet)
+            m_loadedProps = m_map->HasModule(MAP_MODULE_PROP) ? m_map->GetModule(MAP_MODULE_PROP) : nullptr;
+        m_propsSet = true;
         m_map->SetModule(MAP_MODULE_PROP, &m_props);
         m_props.m_models[PROP_A];
         m_props.m_models[PROP_B];
@@ -168,6 +173,8 @@ protected:
     CFakeProps m_props;
     CMap* m_map = nullptr;
     CDecalModule* m_module = nullptr;
+    IMapModule* m_loadedProps = nullptr;
+    bool m_propsSet = false;
 };
 
 TEST_F(MapDecalModuleTest, TheChunksDecalsReachTheManagerTurnedWithTheMapAndDamagedOnesAreLeftOut) {

@@ -5,6 +5,10 @@
 
 #include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelFilePort.h"
 #include "Engine/Gr/Model/GrModelInt.h"
@@ -119,6 +123,44 @@ TEST_F(ModelScenePortTest, ASubmodelWithoutGeometryKeepsItsPlaceHidden) {
     EXPECT_EQ(count, 0u);
     port->ModelUnlockComposite(render, true);
     port->ModelRelease(render);
+    ModelSceneRenderPort()->MaterialRelease(material);
+}
+
+// The animation jobs unlock the composites of different models at the same
+// time: each model's skinning matrices reach its own render model whole,
+// whatever the other threads unlock meanwhile.
+TEST_F(ModelScenePortTest, CompositesUnlockedOnTwoThreadsAtOnceReachTheirOwnModels) {
+    IModelScenePort* port = ModelSceneScenePort();
+    ModelMaterial* material = port->MaterialCreateBuiltin(nullptr);
+    ASSERT_TRUE(material);
+    ModelMaterial* materials[1] = {material};
+    ModelGeoset* none[1] = {nullptr};
+    constexpr uint32_t BONES[2] = {3, 40};
+    GrModel* renders[2] = {port->ModelCreate(1, none, materials, BONES[0], 0),
+                           port->ModelCreate(1, none, materials, BONES[1], 0)};
+    ASSERT_TRUE(renders[0] && renders[1]);
+    std::atomic<bool> wrong{false};
+    const auto unlock = [&](unsigned which) {
+        for (int round = 0; round < 2000; ++round) {
+            uint32_t count = 0;
+            KitMatrix4* composite = port->ModelLockComposite(renders[which], &count);
+            const float offset = static_cast<float>(100 * which + round % 7);
+            for (uint32_t i = 0; i < count; ++i)
+                composite[i].m[12] = offset + static_cast<float>(i);  // the translation's x
+            port->ModelUnlockComposite(renders[which], true);
+            Matrix43* rows = nullptr;
+            const uint32_t rowCount = GrModelGetWorldTransforms(renders[which], &rows);
+            for (uint32_t i = 0; i < std::min(rowCount, count); ++i)
+                if (rows[i].m[0][3] != offset + static_cast<float>(i))
+                    wrong = true;
+        }
+    };
+    std::thread other(unlock, 1u);
+    unlock(0);
+    other.join();
+    EXPECT_FALSE(wrong);
+    for (GrModel* render : renders)
+        port->ModelRelease(render);
     ModelSceneRenderPort()->MaterialRelease(material);
 }
 

@@ -578,6 +578,22 @@ TEST_F(OrderTest, ASkillCastPlaysItsTimelineOnTheAgentClock) {
     EXPECT_EQ(out.Take(), (Lines{"notify 108 (41 7 0 1000)", "slot 2 idle", "notify 81 (0)"}));
 }
 
+// The flags byte is the server's: a cast run on track 0 whose flags name
+// track 1 is still the one instant 54 ends, and the order on track 1 stays.
+TEST_F(OrderTest, InstantFiftyFourEndsTheCastWhereverItsFlagsSayItRuns) {
+    orders.OnBehaviorBegin(REPLACES, CBytes(ORDER_KIND_SKILL, ORDER_BASE_FLAG_TRACK).U32(7).U8(2).U8(0).U32(FOE).U8(0).Make(50));
+    ASSERT_TRUE(orders.GetActive(0));
+    ASSERT_FALSE(orders.GetActive(1));
+    orders.OnBehaviorComplete(REPLACES, Header(99, 0, 50));
+    out.Take();
+    orders.OnInstantBehavior(REPLACES, Header(54, 0, 50));
+    EXPECT_FALSE(orders.GetActive(0));
+    EXPECT_FALSE(orders.FindCastingOrder());
+    const Lines lines = out.Take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "notify 108 (41 7 0 1000)");
+}
+
 TEST_F(OrderTest, AnInterruptedCastRecoversForTheRestOfItsTimeline) {
     struct Case {
         uint32_t elapsed;

@@ -62,7 +62,7 @@ TEST_F(ScnCharCreateLoopbackTest, TheNameStepsNextMakesTheCharacterThatTheRefres
     std::mutex lock;
     CMsgPeerScript script;
     script.Ignore(1).Ignore(2).Serve(
-        {{280, GamePlayPeerCreateHandler([this](const std::u16string& name) { m_login.AddCharacter(name); },
+        {{280, GamePlayPeerCreateHandler([this](const GamePeerCreated& c) { m_login.AddCharacter(c.name); },
                                          [&](const std::string& line) {
                                              std::lock_guard<std::mutex> hold(lock);
                                              said.push_back(line);

@@ -22,6 +22,7 @@
 #include "tests/Engine/Cinema/CinSceneBuilder.h"
 #include "tests/Engine/Controls/CtlTestSupport.h"
 #include "tests/Support/TestCommand.h"
+#include "tests/Support/TestPacked.h"
 #include "tests/Support/TestTempFolder.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST_F(ScnCinemaSceneTest, TheGeneratedFilesHoldTheirSequencesAndTheCinematicPla
         }
         ASSERT_EQ(scene->resources.textResourceCount, file.texts);
         if (file.texts) {
-            EXPECT_EQ(std::u16string(scene->resources.textResource[0].textEntry[0].text), u"Vorlane");
+            EXPECT_EQ(TestText(scene->resources.textResource[0].textEntry[0].text), u"Vorlane");
         }
         // The staged actors and the commands that ask for them again.
         std::vector<uint64_t> actors, wanted;

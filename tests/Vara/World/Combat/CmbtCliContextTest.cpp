@@ -322,6 +322,9 @@ class CmbtCliCharacterTest : public CmbtCliContextTest {
 protected:
     void SetUp() override {
         CmbtCliContextTest::SetUp();
+        // The property context's own goes back in at the end, for its
+        // destroyer to free.
+        m_made = PropContextGetSafe()->slots[PROP_SLOT_CHAR_CLIENT];
         m_characters = MemNew<CharClient::CContext>(MemCategoryGetCharClient());
         PropSet(PROP_SLOT_CHAR_CLIENT, m_characters);
     }
@@ -329,10 +332,11 @@ protected:
         chartest::RemoveAll();
         chartest::Collect();
         MemDelete(m_characters);
-        PropSet(PROP_SLOT_CHAR_CLIENT, nullptr);
+        PropSet(PROP_SLOT_CHAR_CLIENT, m_made);
         CmbtCliContextTest::TearDown();
     }
     CharClient::CContext* m_characters = nullptr;
+    void* m_made = nullptr;
 };
 
 TEST_F(CmbtCliCharacterTest, ACharactersCombatantHasItsBuffManagerAndHearsTheBuffs) {

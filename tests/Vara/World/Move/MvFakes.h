@@ -5,6 +5,7 @@
 // fields and writes the camera calls as lines too. The client clock is a
 // variable the tests set.
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -15,8 +16,9 @@
 
 namespace mvtest {
 
-inline uint32_t g_nowMs = 1000;
-inline uint32_t FakeNow() { return g_nowMs; }
+// Atomic: the platform's timer thread reads the clock too.
+inline std::atomic<uint32_t> g_nowMs{1000};
+inline uint32_t FakeNow() { return g_nowMs.load(std::memory_order_relaxed); }
 
 inline std::string Vec(const float v[3]) {
     char text[64];

@@ -146,4 +146,14 @@ TEST(QaBugSubmitterPieces, TextsAreCutInto383CharacterPieces) {
     EXPECT_EQ(QaClient::BugSendText(0, std::u16string(384, u'a').c_str(), true), 2u);
 }
 
+TEST(QaBugSubmitterAnswer, NothingOrAFewBytesYetIsAnIncompleteAnswer) {
+    // No bytes may come as no buffer at all; a few bytes are shorter than the
+    // blank line that ends a head.
+    char identifier[QaClient::BUG_IDENTIFIER_MAX_CHARS + 1];
+    EXPECT_EQ(QaClient::BugReadAnswer(nullptr, 0, identifier), QaClient::BugAnswer::Incomplete);
+    const std::vector<char> few = {'H', 'T', '\r'};
+    EXPECT_EQ(QaClient::BugReadAnswer(few.data(), few.size(), identifier), QaClient::BugAnswer::Incomplete);
+    EXPECT_STREQ(identifier, "");
+}
+
 }  // namespace

@@ -136,6 +136,15 @@ bool CallHandler(int type, const char* text, const char* path, unsigned line, co
 
 void Report(int type, const char* text, const char* path, unsigned line, const ErrorCallSite* site,
             const char* detail) {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // A fuzzing build ends on an abort, which the fuzzer takes for a crash and
+    // keeps the input of; a quiet exit would lose both.
+    char head[ERROR_ASSERT_TEXT_BYTES];
+    StrPrintf(head, sizeof head, "%s: %s(%u): %s\n", type >= 0 && type < ERROR_TYPES ? s_typeNames[type] : "Error",
+              path ? path : "", line, text ? text : "");
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, head, StrLen(head));
+    abort();
+#endif
     const unsigned behavior = s_assertBehavior.load(std::memory_order_seq_cst);
     const bool debugger = ErrorIsDebuggerAttached();
 

@@ -3,6 +3,7 @@
 // sets, panels that report a native size per child code, and a scene made
 // under the fixture's parent frame.
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -297,7 +298,8 @@ inline void GpTestPanelProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-inline uint32_t g_gpTestMs = 1000;
+// Atomic: the platform's pool and timer threads read the clock too.
+inline std::atomic<uint32_t> g_gpTestMs{1000};
 
 class GameplaySceneTest : public UiCtlTest {
 protected:
@@ -305,8 +307,8 @@ protected:
         UiCtlTest::SetUp();
         g_gpPanelSizes.clear();
         g_gpTestMs = 1000;
-        TimeSetOverride([] { return g_gpTestMs; }, nullptr);
-        FrameSetTweenClock([] { return g_gpTestMs; });
+        TimeSetOverride([] { return g_gpTestMs.load(std::memory_order_relaxed); }, nullptr);
+        FrameSetTweenClock([] { return g_gpTestMs.load(std::memory_order_relaxed); });
         GameplaySetGame(&m_game);
         GameplayResetKeptFlags();
         for (uint32_t code = 0; code < GP_PANELS; ++code)

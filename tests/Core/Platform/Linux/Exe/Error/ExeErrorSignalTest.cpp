@@ -171,6 +171,7 @@ TEST_F(ExeErrorSignalDeathTest, FaultsReachTheHandlerWithTheirCodes) {
 }
 
 TEST_F(ExeErrorSignalDeathTest, OneReportAtATime) {
+    const CTestDeathTestStartsThreads threads;
     EXPECT_EXIT(
         {
             ErrorInstallExceptionFilter();
@@ -217,6 +218,7 @@ TEST_F(ExeErrorSignalDeathTest, ForeignBreakpointIsSteppedOver) {
 }
 
 TEST_F(ExeErrorSignalDeathTest, BlockedThreadMakesADeadlockReportThatEndsTheProcess) {
+    const CTestDeathTestStartsThreads threads;
     EXPECT_EXIT(
         {
             ReportWithABlockedThread();

@@ -1,0 +1,47 @@
+#pragma once
+// What the characters' models and the client agree on: the shader constant
+// tokens their materials read the colours of the skin, the hair and the
+// four dye channels of the clothing from, the animations every character
+// model holds, and the file ids of the models' materials and textures
+// (written by vl2-mapgen into the generated content, 291200 to 291219).
+//
+// The model of the player characters is a skinned humanoid whose meshes
+// each draw with one of six materials: skin, hair, and the clothing's dye
+// channels 0 (shirt and sleeves), 1 (trousers), 2 (boots) and 3 (belt and
+// trim). Each material multiplies its texture and the vertex colour (the
+// light baked in) by its colour constant, which the model file gives a
+// default and the client sets from the character's appearance and dyes.
+
+#include <cstdint>
+
+constexpr unsigned MAIN_CHAR_DYE_CHANNELS = 4;
+
+enum MainCharSlot : uint32_t {
+    MAIN_CHAR_SLOT_SKIN,
+    MAIN_CHAR_SLOT_HAIR,
+    MAIN_CHAR_SLOT_DYE0,  // and the three channels after it
+    MAIN_CHAR_SLOTS = MAIN_CHAR_SLOT_DYE0 + MAIN_CHAR_DYE_CHANNELS,
+};
+
+// The colour constant of each slot's material.
+constexpr uint32_t MAIN_CHAR_SLOT_TOKENS[MAIN_CHAR_SLOTS] = {0x43A50001, 0x43A50002, 0x43A50010,
+                                                           0x43A50011, 0x43A50012, 0x43A50013};
+
+// The material file of each slot and the textures they draw.
+constexpr uint32_t MAIN_CHAR_MATERIAL_FIRST_ID = 291200;  // 291200 to 291205, by slot
+constexpr uint32_t MAIN_CHAR_CLOTH_TEXTURE_ID = 291210;
+constexpr uint32_t MAIN_CHAR_SKIN_TEXTURE_ID = 291211;
+constexpr uint32_t MAIN_CHAR_FUR_TEXTURE_ID = 291212;
+// The stage the character screens' sequences stand the characters on.
+constexpr uint32_t MAIN_CHAR_STAGE_MODEL_ID = 291220;
+
+// The root bone of the player characters' skeleton.
+constexpr const char* MAIN_CHAR_ROOT_BONE = "Char:Root";
+
+// The animations of every character model, looping: standing, walking and
+// running. Their move speeds are the speeds they are made for.
+constexpr const char* MAIN_CHAR_ANIM_IDLE = "idle";
+constexpr const char* MAIN_CHAR_ANIM_WALK = "walk";
+constexpr const char* MAIN_CHAR_ANIM_RUN = "run";
+constexpr float MAIN_CHAR_WALK_SPEED = 140.0f;
+constexpr float MAIN_CHAR_RUN_SPEED = 300.0f;

@@ -1,0 +1,111 @@
+// The OpenGL back end's device on a real window of a virtual X server: what
+// Present puts on the screen, read back from the X server. On Mesa's
+// software rasteriser a back buffer of the window's size is read straight
+// into the window's pixels; one of another size is blitted and scaled. Both
+// must show the picture the right way up: one colour in the top half, another
+// in the bottom half, a green square in the top-left corner.
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Engine/Gr/D3d9/D3d9Api.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestDisplay.h"
+#include "tests/Support/TestImage.h"
+#include "tests/Support/TestPlatform.h"
+#include "tests/Support/TestPlatformStartup.h"
+
+namespace {
+
+D3DPRESENT_PARAMETERS WindowParams(uint32_t width, uint32_t height, SDL_Window* window) {
+    D3DPRESENT_PARAMETERS params{};
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
+    params.backBufferFormat = D3DFMT_X8R8G8B8;
+    params.backBufferCount = 1;
+    params.swapEffect = D3DSWAPEFFECT_DISCARD;
+    params.windowed = 1;
+    params.enableAutoDepthStencil = 1;
+    params.autoDepthStencilFormat = D3DFMT_D24S8;
+    params.deviceWindow = window;
+    return params;
+}
+
+// The colour at a point of the captured window, as 0xRRGGBB.
+uint32_t At(const TestImage& image, int x, int y) {
+    const uint8_t* p = image.At(x, y);
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+}
+
+// Draws the picture into a back buffer of the given size, presents it and
+// captures the window; false when the window cannot be read.
+bool PresentAndCapture(SDL_Window* window, uint32_t width, uint32_t height, uint32_t top, uint32_t bottom,
+                       TestImage* shown) {
+    // A picture presented before the window is mapped is lost.
+    std::string id = TestCommandOutput("timeout 10 xdotool search --sync --onlyvisible --name '^present$' 2>/dev/null | head -n 1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    if (id.empty())
+        return false;
+    TRef<IDirect3D9> d3d = TRef<IDirect3D9>::Adopt(D3d9GlCreate(D3D_SDK_VERSION));
+    if (!d3d)
+        return false;
+    D3DPRESENT_PARAMETERS params = WindowParams(width, height, window);
+    IDirect3DDevice9* raw = nullptr;
+    if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &raw) != D3D_OK)
+        return false;
+    TRef<IDirect3DDevice9> device = TRef<IDirect3DDevice9>::Adopt(raw);
+    const D3DRECT upper{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height / 2)};
+    const D3DRECT lower{0, static_cast<int32_t>(height / 2), static_cast<int32_t>(width),
+                        static_cast<int32_t>(height)};
+    const D3DRECT corner{0, 0, static_cast<int32_t>(width / 8), static_cast<int32_t>(height / 8)};
+    EXPECT_EQ(device->Clear(1, &upper, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | top, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Clear(1, &lower, D3DCLEAR_TARGET, 0xFF000000 | bottom, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    // The X server takes the picture from another client than the capture:
+    // the capture waits for it (a safety net only).
+    return TestWaitUntil([&] { return TestCaptureWindow(id, shown) && At(*shown, 80, 70) == bottom; }, 10000);
+}
+
+}  // namespace
+
+TEST(GlDeviceWindow, PresentShowsTheBackBufferTheRightWayUpAtTheWindowsSizeAndScaled) {
+    CTestXvfb display("640x480");
+    if (!display.Ok())
+        GTEST_SKIP() << "no Xvfb";
+    TestPlatformStartup();
+    // As the window layer starts the video: the window's pixels are SDL's
+    // plain framebuffer, not a renderer of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("present", 0, 0, 160, 120, SDL_WINDOW_OPENGL);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_PumpEvents();
+    // The window's own size (the read into its pixels on llvmpipe), then a
+    // back buffer of half the size, which the blit scales up.
+    // The halves trade colours between the cases, so that the second
+    // picture is not the first one still on the screen.
+    const struct {
+        uint32_t width, height, top, bottom;
+    } cases[] = {{160, 120, 0xFF0000, 0x0000FF}, {80, 60, 0x0000FF, 0xFF0000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TestImage shown;
+        ASSERT_TRUE(PresentAndCapture(window, c.width, c.height, c.top, c.bottom, &shown));
+        ASSERT_EQ(shown.width, 160);
+        ASSERT_EQ(shown.height, 120);
+        EXPECT_EQ(At(shown, 4, 4), 0x00FF00u);
+        EXPECT_EQ(At(shown, 100, 10), c.top);
+        EXPECT_EQ(At(shown, 80, 50), c.top);
+        EXPECT_EQ(At(shown, 80, 70), c.bottom);
+        EXPECT_EQ(At(shown, 150, 115), c.bottom);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

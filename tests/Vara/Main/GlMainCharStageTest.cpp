@@ -1,0 +1,299 @@
+// The character screens' staging drawn through the OpenGL back end (Mesa's
+// software rasteriser): vl2-cinegen's character-select and character-create
+// sequences played by the cinema context through the cinema renderer, their
+// camera looking at vl2-mapgen's stage and, as their actor, the base model
+// in the look the screens give it (MainCharModel.h): on the select screen
+// from the login server's summary of the character, on the create screen
+// from the choices so far. Read back and compared with PNG goldens at 2/255
+// a channel (VL_UPDATE_GOLDENS=1 writes them again).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/Cinema/CinContext.h"
+#include "Engine/Cinema/CinScene.h"
+#include "Engine/Cinema/CinScreen.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Model/Fx/ModelFxPort.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/Scene/ModelScenePort.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
+#include "Services/Token/Token.h"
+#include "Vara/Main/MainCharArt.h"
+#include "Vara/Main/MainCharModel.h"
+#include "Vara/Main/MainCreateStages.h"
+#include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
+#include "tests/Engine/Frame/FrameGlGolden.h"
+#include "tests/Engine/Gr/GrTestSupport.h"
+#include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
+#include "tests/Peers/VaraNetPeer.h"
+
+namespace {
+
+constexpr uint32_t STAGE_WIDTH = 160, STAGE_HEIGHT = 120;
+
+// The content vl2-mapgen and vl2-cinegen write, by the names the archive
+// knows the files by; empty when either tool failed.
+std::map<std::u16string, std::vector<uint8_t>> GeneratedContent() {
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("vl-charstage-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(folder);
+    std::map<std::u16string, std::vector<uint8_t>> content;
+    const bool written = std::system((std::string(VL_MAPGEN_TOOL) + " " + folder + " >/dev/null 2>&1").c_str()) == 0 &&
+                         std::system((std::string(VL_CINEGEN_TOOL) + " " + folder + " >/dev/null 2>&1").c_str()) == 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/content", error)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        char16_t name[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(static_cast<uint32_t>(std::stoul(entry.path().filename().string())), 0, name);
+        content[name].assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove_all(folder);
+    if (!written)
+        content.clear();
+    return content;
+}
+
+std::u16string NameOf(uint32_t fileId) {
+    char16_t name[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(fileId, 0, name);
+    return name;
+}
+
+// The sequence's owner: its one actor is the staged character.
+class CStaging final : public Cinema::ISceneNotify {
+public:
+    bool QueryActorModel(Cinema::CScene*, uint64_t queried, void** model, float* scale) override {
+        if (queried != actor || !character)
+            return false;
+        *model = character;
+        *scale = 1.0f;
+        return true;
+    }
+    void* character = nullptr;
+    uint64_t actor = 0;
+};
+
+// Hero as the login server describes it.
+CharSelectSummary HeroSummary() {
+    const std::string stored = LoginPeerDefaultSummary(u"Hero");
+    CharSelectSummary summary;
+    EXPECT_TRUE(CharSelectDecodeSummary(reinterpret_cast<const uint8_t*>(stored.data()),
+                                        static_cast<uint32_t>(stored.size()), &summary));
+    return summary;
+}
+
+class GlMainCharStage : public GrDeviceTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        const char* reason = "";
+        if (!GlTestSharedContext(&reason))
+            GTEST_SKIP() << reason;
+        FrameGlStartModules();
+        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, STAGE_WIDTH, STAGE_HEIGHT));
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        JmSetupData jobs;
+        JmGetDefaultSetup(&jobs);
+        jobs.jobThreads = 2;
+        JmStartup(&jobs);
+        ModelSceneInstall();
+        // The model effects carry the looks' material constants.
+        ModelFxInstall();
+        ModelStartup();
+        Cinema::CinemaContextGet()->Init();
+        m_renderer.emplace();
+        m_started = true;
+        static const std::map<std::u16string, std::vector<uint8_t>> content = GeneratedContent();
+        m_content = &content;
+        ASSERT_FALSE(content.empty()) << "vl2-mapgen and vl2-cinegen write the content";
+        for (const auto& [name, bytes] : content)
+            m_assets.Add(name, bytes);
+        m_renderer->Install();
+    }
+    void TearDown() override {
+        if (m_started) {
+            Unstage();
+            ModelAnimFrameSync();
+            Cinema::CinemaContextGet()->Shutdown();
+            m_renderer->Uninstall();
+            // Its camera goes while the device stands.
+            m_renderer.reset();
+            ModelShutdown();
+            ModelFxUninstall();
+            ModelSceneUninstall();
+            JmShutdown();
+            GrMaterialPurgeShaders(true);
+            GrTex2dShutdown();
+        }
+        GrDeviceTest::TearDown();
+    }
+    // A frame of the cinema: what loads comes in, the models advance, both
+    // passes draw over the clear.
+    void Frame(uint32_t ms) {
+        m_assets.Finish();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, ms / 1000.0f, ms / 1000.0f);
+        ModelAnimFrameSync();
+        Cinema::CinemaContextGet()->Update(static_cast<float>(ms) / 1000.0f);
+        GrDeviceSetRenderTarget(nullptr, true);
+        const uint32_t clear = 0xFF000000;
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
+        Cinema::CinemaContextGet()->GetScreen()->Measure();
+        // The interface's projection, as its frame before leaves it: the
+        // characters are drawn through the cinema camera's all the same.
+        const float screen[4] = {0, 0, 1024, 768};
+        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransOrtho(GR_TRANSFORM_PROJECTION, screen, 0, 1);
+        m_renderer->Render(0);
+        m_renderer->Render(1);
+        GrDeviceEndFrame();
+    }
+    // The base model in the look, playing the animation, as the actor of
+    // the sequence file, once both have loaded and the sequence plays;
+    // null when either fails.
+    IModel* Stage(uint32_t sequenceFile, uint64_t actor, const MainCharLook& look, const char* animation) {
+        m_staging.actor = actor;
+        m_staging.character = m_renderer->ModelLoad(NameOf(MAIN_AGENTS_BASE_MODEL_FILE_ID).c_str(), 0, 0);
+        IModel* model = Cinema::CRenderer::ModelInstance(m_staging.character);
+        if (!model)
+            return nullptr;
+        MainCharApplyLook(model, look);
+        if (std::string(animation) == MAIN_CHAR_ANIM_IDLE) {
+            MainCharPlayIdle(model);
+        } else {
+            ModelAnimPlayDesc play;
+            play.Init(Token64(animation).Bits());
+            play.flags = 0x80;
+            model->PlayAnimation(0, play);
+        }
+        const auto file = m_content->find(NameOf(sequenceFile));
+        if (file == m_content->end())
+            return nullptr;
+        m_scene = Cinema::CinemaContextGet()->LoadSceneFromImage(
+            file->second.data(), static_cast<uint32_t>(file->second.size()), &m_staging);
+        if (!m_scene)
+            return nullptr;
+        for (int i = 0; i < 2000 && (m_scene->GetState() != Cinema::SCENE_STATE_READY || !MainCharLookLoaded(model));
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Frame(0);
+        }
+        if (m_scene->GetState() != Cinema::SCENE_STATE_READY || !MainCharLookLoaded(model))
+            return nullptr;
+        // As the screens do once it has loaded: its materials take the look.
+        MainCharApplyLook(model, look);
+        m_scene->Play(0);
+        return model;
+    }
+    // Frames of ms each, then the picture read back.
+    TestImage Shot(int frames, uint32_t ms) {
+        for (int i = 0; i < frames; ++i)
+            Frame(ms);
+        return FrameGlReadBack(STAGE_WIDTH, STAGE_HEIGHT);
+    }
+    void Unstage() {
+        ModelAnimFrameSync();
+        if (m_scene) {
+            m_scene->Stop();
+            m_scene->Release();
+        }
+        m_scene = nullptr;
+        if (m_staging.character)
+            m_renderer->ModelRelease(m_staging.character);
+        m_staging.character = nullptr;
+    }
+    const std::map<std::u16string, std::vector<uint8_t>>* m_content = nullptr;
+    cubetest::CMemoryAssets m_assets;
+    std::optional<Cinema::CRenderer> m_renderer;
+    CStaging m_staging;
+    Cinema::CScene* m_scene = nullptr;
+    bool m_started = false;
+};
+
+// The golden, 160 x 120: the backdrop, a dusky blue overhead warming to an
+// orange glow at the horizon behind the stage; the dark floor below; the
+// round stone platform in the middle; on it Hero facing the camera in its
+// idle: dark brown hair, skin, a blue shirt with a golden trim, brown
+// trousers and dark boots.
+TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageInTheLookOfItsSummary) {
+    const CharSelectSummary summary = HeroSummary();
+    MainCharLook look;
+    MainCharLookFromSummary(summary, &look);
+    ASSERT_TRUE(Stage(SCN_CINEMA_FILE_CHAR_SELECT, SCN_CINEMA_ACTOR_SELECT_RACE[summary.Race()], look,
+                      MAIN_CHAR_ANIM_IDLE));
+    const TestImage frame = Shot(20, 40);
+    EXPECT_GE(m_renderer->GetCounts().models, 2u) << "the stage and Hero";
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_MAIN_GOLDENS) + "/gl-char-stage.png", 2, 0.002,
+                                  "/tmp/vl-gl-char-stage-seen.png"));
+}
+
+// The creation's doll in its profession's sequence, in the look of the
+// choices: the golden is the run's creation (race 3, a tall one, the body
+// slider at 12) on the stage, standing a head taller than Hero; a small one
+// of profession 5 is another picture. (Here the looks' colours do not reach
+// the loaded materials: the doll wears the model's own blue and brown.)
+TEST_F(GlMainCharStage, TheCreationsDollStandsOnTheStageInTheSizeOfTheChoices) {
+    struct Choice {
+        uint32_t race, profession;
+        uint8_t skin, hair, body;
+    };
+    const Choice choices[] = {{3, 2, 1, 2, 12}, {0, 5, 0, 3, 7}};
+    TestImage shots[2];
+    for (int c = 0; c < 2; ++c) {
+        uint8_t appearance[MAIN_CREATE_APPEARANCE_VALUES] = {};
+        appearance[CHAR_APPEARANCE_SKIN_COLOR] = choices[c].skin;
+        appearance[CHAR_APPEARANCE_HAIR_COLOR] = choices[c].hair;
+        appearance[CHAR_APPEARANCE_BODY] = choices[c].body;
+        MainCharLook look;
+        MainCharLookFromChoices(choices[c].race, choices[c].profession, appearance, &look);
+        ASSERT_TRUE(Stage(SCN_CINEMA_FILE_CREATE_PROFESSION[choices[c].profession], SCN_CINEMA_ACTOR_CREATE_DOLL, look,
+                          MAIN_CHAR_ANIM_IDLE))
+            << c;
+        shots[c] = Shot(20, 40);
+        Unstage();
+    }
+    EXPECT_TRUE(TestMatchesGolden(shots[0], std::string(VL_MAIN_GOLDENS) + "/gl-char-create.png", 2, 0.002,
+                                  "/tmp/vl-gl-char-create-seen.png"));
+    EXPECT_GT(TestImageDifference(shots[0], shots[1], 16), 0.03) << "another choice, another doll";
+}
+
+// A walking character moves: two pictures a quarter of a second apart
+// differ where the character stands and not in the stage around it (the
+// backdrop's corner overhead, the floor's at the lower left).
+TEST_F(GlMainCharStage, AWalkingCharactersPixelsChangeAndTheStagesDoNot) {
+    const CharSelectSummary summary = HeroSummary();
+    MainCharLook look;
+    MainCharLookFromSummary(summary, &look);
+    ASSERT_TRUE(Stage(SCN_CINEMA_FILE_CHAR_SELECT, SCN_CINEMA_ACTOR_SELECT_RACE[summary.Race()], look,
+                      MAIN_CHAR_ANIM_WALK));
+    const TestImage before = Shot(20, 40);
+    const TestImage after = Shot(1, 250);
+    const auto region = [](const TestImage& image, int x, int y, int w, int h) { return image.Crop(x, y, w, h); };
+    EXPECT_GT(TestImageDifference(region(before, 50, 20, 60, 90), region(after, 50, 20, 60, 90), 16), 0.01)
+        << "the character's pixels";
+    EXPECT_EQ(TestImageDifference(region(before, 0, 0, 40, 40), region(after, 0, 0, 40, 40), 2), 0.0)
+        << "the backdrop's";
+    EXPECT_EQ(TestImageDifference(region(before, 0, 100, 30, 20), region(after, 0, 100, 30, 20), 2), 0.0)
+        << "the floor's";
+}
+
+}  // namespace
