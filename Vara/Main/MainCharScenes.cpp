@@ -85,6 +85,8 @@ void* LoadCharacterModel(Cinema::CRenderer* renderer) {
 // asks it to play. Its first playing frame is a line.
 class CSelectHost final : public IScnCharSelectHost, private Cinema::ISceneNotify {
 public:
+    // The scene's own character models (its notify's) are another call.
+    using Cinema::ISceneNotify::BuildCharacterModel;
     ~CSelectHost() {
         while (m_built.Count())
             ReleaseCharacterModel(m_built[m_built.Count() - 1].handle);

@@ -175,6 +175,11 @@ void EffectsFrameEnd(uint32_t) { GrCloudTickTurbulenceTime(); }
 
 void ClearDrawAccess() { Dx9DrawSetSceneAccess(Dx9SceneAccess{}); }
 
+// The device's scene hooks from before the scene started, put back when it
+// stops: a device made later must not call into the stopped model store.
+constinit GrSceneHooks s_hooksBefore{};
+void RestoreSceneHooks() { GrDeviceSetSceneHooks(s_hooksBefore); }
+
 void InstallDrawAccess() {
     Dx9SceneAccess access{};
     access.getCamera = &DrawCamera;
@@ -195,6 +200,8 @@ void GrSceneStartup() {
     GrOcclusionSetAlwaysVisibleTest(&IGrModelOcclusionAlwaysVisible);
     GrModelRegisterGeometryOps();
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
+    s_hooksBefore = hooks;
+    StartupRegisterExit(&RestoreSceneHooks);
     hooks.transStartup = &GrTransAddRef;
     hooks.transShutdown = &GrTransRelease;
     hooks.modelStartup = &GrModelDeferFreeBegin;

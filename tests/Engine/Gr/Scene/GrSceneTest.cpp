@@ -288,3 +288,18 @@ TEST_F(GrSceneTest, AComponentLeavesItsOldScenesListAndAnUnlistedOneStaysOut) {
     GrGeoRelease(box);
     other->Release();
 }
+
+// The scene's start-up fills the device's scene hooks; its end puts back
+// the ones it found, so a device made after it calls nothing of the stopped
+// model store (which asserted it was never started).
+TEST(GrSceneStartupTest, TheScenesEndPutsBackTheDevicesHooksItFound) {
+    const GrSceneHooks before = GrDeviceGetSceneHooks();
+    const TestExitMark exits;
+    GrSceneStartup();
+    EXPECT_NE(GrDeviceGetSceneHooks().modelStartup, nullptr);
+    exits.Run();
+    const GrSceneHooks after = GrDeviceGetSceneHooks();
+    EXPECT_EQ(after.modelStartup, before.modelStartup);
+    EXPECT_EQ(after.modelShutdown, before.modelShutdown);
+    EXPECT_EQ(after.cameraScene, before.cameraScene);
+}
