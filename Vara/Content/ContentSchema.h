@@ -246,7 +246,28 @@ constexpr uint32_t ITEM_RECORD_BYTES = 112;
 // types whose records are read that way; 0 for the rest. A record shorter
 // than this reads zeros past its bytes (the loader pads it); writers make
 // records of at least this size.
-constexpr uint32_t ContentFixedRecordBytes(uint32_t type) { return type == 25 ? ITEM_RECORD_BYTES : 0; }
+// Movement settings (type 247): the header without a full name (bytes 0-31),
+// then the settings' floats and integers from byte 32 to 195, read by the
+// movement proxy at their offsets.
+constexpr uint32_t MOVE_SETTINGS_RECORD_BYTES = 196;
+// Movement modifiers (type 246): the instance key, then three lists (slot,
+// count): blend curves, multiply curves (40-byte entries: curve type,
+// input and output parameter types as u32, then the floats low, high,
+// scale, offset, base, shape and weight) and constant multipliers (8-byte
+// entries: parameter type u32, factor float).
+constexpr uint32_t MOVE_MODIFIER_KEY = 32;
+constexpr uint32_t MOVE_MODIFIER_BLEND = 36;
+constexpr uint32_t MOVE_MODIFIER_MULTIPLY = 44;
+constexpr uint32_t MOVE_MODIFIER_CONSTANTS = 52;
+constexpr uint32_t MOVE_MODIFIER_RECORD_BYTES = 60;
+constexpr uint32_t MOVE_CURVE_BYTES = 40;
+constexpr uint32_t MOVE_CONSTANT_BYTES = 8;
+constexpr uint32_t ContentFixedRecordBytes(uint32_t type) {
+    return type == 25    ? ITEM_RECORD_BYTES
+           : type == 247 ? MOVE_SETTINGS_RECORD_BYTES
+           : type == 246 ? MOVE_MODIFIER_RECORD_BYTES
+                         : 0;
+}
 // The project's display fields. Items and skins (laid out alike) keep their
 // icon as a text slot; a skin keeps the file ids of its two model files.
 constexpr uint32_t ITEM_ICON_FILE = 48;        // slot: text, 0 none

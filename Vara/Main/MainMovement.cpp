@@ -4,6 +4,7 @@
 
 #include "Vara/Main/MainMovement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/Str.h"
@@ -19,6 +20,7 @@
 #include "Vara/Pref/Pref.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Move/MvCliContext.h"
+#include "Vara/World/Move/MvContent.h"
 #include "Vara/WorldView/Camera/WvCameraMove.h"
 
 namespace {
@@ -212,15 +214,107 @@ public:
     }
 };
 
-// The movement link's calls into the movement context: the proxy's
-// settings for the character and whether the context controls it.
+// The controlled character's agent as the movement proxy reads and tells
+// it. Its held directions are the word its link reports (bit n the movement
+// input n), auto-run counting as forward; the direction it is asked to face
+// is the movement context's facing. After each proxy frame the agent walks
+// at the proxy's speed while the player holds a direction (the collider
+// keeps its last speed for 0, so a start from rest takes the least step).
+class CProxyAgent final : public Movement::IProxyAgent {
+public:
+    CProxyAgent(CCharacter* character, MovementClient::CContext* movement)
+        : m_character(character), m_agent(AgentOf(character)), m_movement(movement) {}
+
+    void GetFacing(float out[3]) const override {
+        if (m_agent)
+            m_agent->GetLocalFacing(out);
+        else
+            Zero(out);
+    }
+    uint32_t GetMovementInput() const override {
+        uint32_t word = m_character->GetMovementLink().GetMovementState();
+        if (word & (1u << MovementClient::INPUT_AUTO_RUN))
+            word |= 1u << MovementClient::INPUT_FORWARD;
+        return word;
+    }
+    void GetDesiredDirection(float out[3]) const override { m_movement->GetFacing(out); }
+    float GetTurnFactor() const override { return 1.0f; }
+    void OnStepValue(float) override {}
+    void OnFrame(const float*, const float*, float animationSpeed, uint32_t) override {
+        constexpr uint32_t HELD = 0x1E;  // forward, backward and the two sides
+        if (!m_agent || !m_agent->IsClientControlled() || !(GetMovementInput() & HELD))
+            return;
+        const float speed = std::max(animationSpeed, MIN_SPEED);
+        if (speed != m_agent->GetCurrentSpeed())
+            m_agent->ApplySpeed(speed);
+    }
+
+    static constexpr float MIN_SPEED = 1.0f;
+
+private:
+    CCharacter* m_character;
+    CAgentChar* m_agent;
+    MovementClient::CContext* m_movement;
+};
+
+// The movement link's calls into the movement context: what the server
+// sets for the character (its movement settings, modifiers and input
+// vector) goes to the context's proxy, each frame of the link advances the
+// proxy for the character once it has settings or modifiers, and whether
+// the context controls it. The proxy finds the settings and modifiers in
+// the content through records.
 class CLinkContext final : public CharClient::IMovementLinkContext {
 public:
     bool CanControl(const CharClient::CMoverRecord& mover) const override;
-    void SetPoint(CharClient::CMoverRecord& mover, const float point[3]) override {
+    void ForwardRecord(uint32_t operation, CharClient::CMoverRecord& mover, uint32_t contentId) override {
+        Movement::CAdvancedMovementProxy* proxy = Proxy();
+        if (!proxy || !mover.character)
+            return;
+        const uint32_t owner = mover.character->GetAgentId();
+        switch (operation) {
+        case 15:
+            if (proxy->SetMovementSettings(owner, contentId) && mover.character == ControlledCharacter()) {
+                char text[96];
+                StrPrintf(text, sizeof text, "Vl2: the character moves under movement settings %u", contentId);
+                MoveSay(text);
+            }
+            break;
+        case 17: (void)proxy->AddMovementModifier(owner, contentId); break;
+        case 18: proxy->RemoveMovementModifier(owner, contentId); break;
+        default: break;
+        }
+    }
+    void SetMoveInput(CharClient::CMoverRecord& mover, const float input[3]) override {
+        if (Movement::CAdvancedMovementProxy* proxy = Proxy(); proxy && mover.character)
+            proxy->SetMoveInput(mover.character->GetAgentId(), input);
+    }
+    void Listen(CharClient::CMoverRecord& mover, CharClient::IMoveLinkListener*) override {
         MovementClient::CContext* movement = MovementClientContext();
+        Movement::CAdvancedMovementProxy* proxy = Proxy();
+        if (!proxy || !mover.character)
+            return;
+        CProxyAgent agent(mover.character, movement);
+        proxy->ClearMovementSettings(mover.character->GetAgentId(), &agent);
+    }
+    void Advance(CharClient::CMoverRecord& mover, CharClient::IMoveLinkListener*, float elapsed) override {
+        MovementClient::CContext* movement = MovementClientContext();
+        Movement::CAdvancedMovementProxy* proxy = Proxy();
+        if (!proxy || !mover.character || !std::isfinite(elapsed) || elapsed <= 0)
+            return;
+        const uint32_t owner = mover.character->GetAgentId();
+        if (!proxy->HasRecord(owner))
+            return;
+        // Whole milliseconds, the fraction carried to the next frame.
+        m_carryMs += std::min(elapsed, 1.0f) * 1000.0f;
+        const uint32_t ms = static_cast<uint32_t>(m_carryMs);
+        m_carryMs -= static_cast<float>(ms);
+        CProxyAgent agent(mover.character, movement);
+        proxy->AdvanceProxy(owner, &agent, ms);
+    }
+    void SetPoint(CharClient::CMoverRecord& mover, const float point[3]) override {
+        Movement::CAdvancedMovementProxy* proxy = Proxy();
         CCharacter* character = mover.character;
-        if (!movement || !character)
+        if (!proxy || !character)
             return;
         float at[3];
         if (const CAgentChar* agent = AgentOf(character))
@@ -230,17 +324,29 @@ public:
         // The character turns toward the point it goes to.
         const float facing[2] = {point[0] - at[0], point[1] - at[1]};
         if (std::fabs(facing[0]) + std::fabs(facing[1]) > 1e-3f)
-            movement->Proxy()->SetDesiredFacing(character->GetAgentId(), facing);
+            proxy->SetDesiredFacing(character->GetAgentId(), facing);
     }
     void Call(uint32_t operation, CharClient::CMoverRecord& mover) override {
-        MovementClient::CContext* movement = MovementClientContext();
-        if (!movement || !mover.character)
+        Movement::CAdvancedMovementProxy* proxy = Proxy();
+        if (!proxy || !mover.character)
             return;
         if (operation == 21)
-            movement->Proxy()->ClearDesiredFacing(mover.character->GetAgentId());
+            proxy->ClearDesiredFacing(mover.character->GetAgentId());
         else if (operation == 19)
-            movement->Proxy()->RemoveOwner(mover.character->GetAgentId());
+            proxy->RemoveOwner(mover.character->GetAgentId());
     }
+
+private:
+    Movement::CAdvancedMovementProxy* Proxy() {
+        MovementClient::CContext* movement = MovementClientContext();
+        if (!movement)
+            return nullptr;
+        movement->SetContent(&m_content);
+        return movement->Proxy();
+    }
+
+    Movement::CMovementContentRecords m_content;
+    float m_carryMs = 0;
 };
 
 // The movement context's idle changes: the stop says where the character
@@ -378,6 +484,12 @@ void MainMovementRemove() {
     View::ViewSetContextSlot(View::CTX_INPUT_BINDING, nullptr, nullptr);
     View::ViewSetContextSlot(View::CTX_PREFS, nullptr, nullptr);
     CharClient::CharCliSetMovementLinkContext(nullptr);
+    // The proxy's owners hold the content records that go with the link.
+    if (MovementClient::CContext* movement = MovementClientContext()) {
+        if (Movement::CAdvancedMovementProxy* proxy = movement->ProxyIfSetUp())
+            proxy->RemoveAllOwners();
+        movement->SetContent(nullptr);
+    }
     MemDelete(s_movement);
     s_movement = nullptr;
     s_moveLine = nullptr;

@@ -12,6 +12,7 @@
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
+#include "tools/DataGen/DataGenMovement.h"
 
 namespace {
 
@@ -128,7 +129,8 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
     // the map's middle, the other agent (51, a monster of species 55) to
     // its west, each on the ground there; both enter the world, the player
     // owns and controls agent 50 and its data is complete; then the agent
-    // layer hands the client its character.
+    // layer hands the client its character. The character runs under the
+    // content's run settings.
     const std::string hero = "f32:0 f32:0 f32:" + std::to_string(MapGenGroundHeight(0, 0));
     const std::string other = "f32:-100 f32:0 f32:" + std::to_string(MapGenGroundHeight(-100, 0));
     return ScriptBytes("send 313 var:1 wstr:\"" + name +
@@ -144,6 +146,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 136 var:51\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
+                       "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
                        "send 68 u16:50\n");
 }

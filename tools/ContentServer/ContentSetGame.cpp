@@ -1,5 +1,6 @@
 // The game content of a playable build: the 32 packs of the common set,
-// the first holding the skills the play's character can use.
+// the first holding the skills the play's character can use and the
+// movement settings it runs under.
 
 #include "tools/ContentServer/ContentSet.h"
 
@@ -10,6 +11,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
+#include "tools/DataGen/DataGenMovement.h"
 
 namespace {
 
@@ -43,7 +45,8 @@ void FillSkills(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     using Candidate = CContentPackBuilder::PaletteCandidate;
     using Entry = CContentPackBuilder::PaletteEntry;
-    for (uint32_t type : {Content::CONTENT_TYPE_SKILL, Content::CONTENT_TYPE_SKILL_PALETTE})
+    for (uint32_t type : {Content::CONTENT_TYPE_SKILL, Content::CONTENT_TYPE_SKILL_PALETTE,
+                          Content::CONTENT_TYPE_MOVEMENT_SETTINGS})
         pack->SetStandardTypeInfo(type);
     const uint32_t global = pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     for (const GameSkill& skill : GAME_SKILLS) {
@@ -71,6 +74,8 @@ void FillSkills(CContentPackBuilder* pack) {
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
     }
     FillItems(pack, global);
+    // The run the game peer gives the player's character.
+    DataGenFillMovement(pack, global);
 }
 
 // The trophy the game server gives the player: a stackable item of its own

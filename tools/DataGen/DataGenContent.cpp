@@ -20,6 +20,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenMovement.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void AddItem(CContentPackBuilder* pack, uint32_t space, uint32_t id, const char1
 // The first pack: the shared tables, the maps and the map namespaces' items.
 void FillFirst(CContentPackBuilder* pack) {
     for (uint32_t type : {CONTENT_TYPE_ITEM, CONTENT_TYPE_SKILL, CONTENT_TYPE_MAP, CONTENT_TYPE_EFFECT,
-                          CONTENT_TYPE_CONFIGURATION})
+                          CONTENT_TYPE_CONFIGURATION, CONTENT_TYPE_MOVEMENT_SETTINGS})
         pack->SetStandardTypeInfo(type);
     pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     pack->AddNamespace(u"Shared", 1, CONTENT_NO_OFFSET);
@@ -88,6 +89,7 @@ void FillFirst(CContentPackBuilder* pack) {
     DataGenFillAppearance(pack);
     DataGenFillCameras(pack);
     DataGenFillTeamColors(pack);
+    DataGenFillMovement(pack, 0);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);
         char16_t name[48];

@@ -43,6 +43,16 @@ void CCharMovementLink::Call(uint32_t operation) {
         s_moveContext->Call(operation, m_mover);
 }
 
+void CCharMovementLink::ForwardRecord(uint32_t operation, uint32_t contentId) {
+    if (s_moveContext)
+        s_moveContext->ForwardRecord(operation, m_mover, contentId);
+}
+
+void CCharMovementLink::SetMoveInput(const float input[3]) {
+    if (s_moveContext)
+        s_moveContext->SetMoveInput(m_mover, input);
+}
+
 void CCharMovementLink::Update(float elapsed) {
     if (!CanControl()) {
         m_host->SetMovementSync(false);

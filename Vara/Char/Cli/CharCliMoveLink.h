@@ -36,17 +36,26 @@ protected:
 // numbers.
 class IMovementLinkContext {
 public:
-    // Operations with a value (13, 15, 17, 18, 32, 33, 36, 37, 38).
+    // Operations with a value (32, 33, 36, 37, 38).
     virtual void Forward(uint32_t operation, CMoverRecord& mover, float value) {
         (void)operation, (void)mover, (void)value;
     }
+    // Operations with a content record, by its data id: 15 the movement
+    // settings (type 247), 17 and 18 a movement modifier (type 246) added
+    // or removed.
+    virtual void ForwardRecord(uint32_t operation, CMoverRecord& mover, uint32_t contentId) {
+        (void)operation, (void)mover, (void)contentId;
+    }
+    // 13: the mover's input vector.
+    virtual void SetMoveInput(CMoverRecord& mover, const float input[3]) { (void)mover, (void)input; }
     // Operations without one (19, 21, 34, 35).
     virtual void Call(uint32_t operation, CMoverRecord& mover) { (void)operation, (void)mover; }
     virtual void SetPoint(CMoverRecord& mover, const float point[3]) { (void)mover, (void)point; }  // 20
     virtual void Advance(CMoverRecord& mover, IMoveLinkListener* listener, float elapsed) {             // 14
         (void)mover, (void)listener, (void)elapsed;
     }
-    virtual void Listen(CMoverRecord& mover, IMoveLinkListener* listener) { (void)mover, (void)listener; }  // 16
+    // 16: the movement settings cleared; the listener hears it.
+    virtual void Listen(CMoverRecord& mover, IMoveLinkListener* listener) { (void)mover, (void)listener; }
     virtual bool CanControl(const CMoverRecord& mover) const { return (void)mover, false; }          // 39
 
 protected:
@@ -103,21 +112,26 @@ public:
     // 9: false with account flag 59; else the context's answer while the
     // agent's track 0 takes client commands.
     bool CanControl() const;
-    void Forward15(float value) { Forward(15, value); }
+    // 10-14, what the server sets (messages 290, 291, 286, 287, 288): the
+    // movement settings, their end, a modifier added or removed, and the
+    // end of all of them.
+    void SetMovementSettings(uint32_t settingsId) { ForwardRecord(15, settingsId); }
     void Listen16();
-    void Forward17(float value) { Forward(17, value); }
-    void Forward18(float value) { Forward(18, value); }
+    void AddMovementModifier(uint32_t modifierId) { ForwardRecord(17, modifierId); }
+    void RemoveMovementModifier(uint32_t modifierId) { ForwardRecord(18, modifierId); }
     void Call19() { Call(19); }
     // 15: reports the point (message 101) unless it is the last one.
     void ReportPoint(const float point[3]);
     void SetMovementState(uint16_t word) { m_mover.movementState = word; }
-    void Forward13(float value) { Forward(13, value); }
+    // 17: the input vector the server gives (message 289).
+    void SetMoveInput(const float input[3]);
     // 18: the word of ten booleans; a change is stored and sent (107).
     void ReportStateFlags(const bool (&flags)[10]);
 
 private:
     void Forward(uint32_t operation, float value);
     void Call(uint32_t operation);
+    void ForwardRecord(uint32_t operation, uint32_t contentId);
 
     IMoveLinkHost* m_host;
     CMoverRecord m_mover;

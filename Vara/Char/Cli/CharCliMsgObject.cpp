@@ -2,6 +2,7 @@
 // and texts, attitude, body values, master, range record and the rest of a
 // character's own state. Each names the character by agent id.
 
+#include <cmath>
 #include <cstring>
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -9,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliMsgInt.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/Content.h"
 
 using namespace CharClient;
 
@@ -278,15 +280,63 @@ bool Recv284(void*, const void* record) {
     return true;
 }
 
-// Messages 285 to 291 drive the character's order state, which the order
-// module owns; until it lands they are checked for their character only.
-bool RecvOrderState(void*, const void* record) {
-    uint16_t id;
-    uint32_t agentId;
-    std::memcpy(&id, record, sizeof id);
-    std::memcpy(&agentId, static_cast<const uint8_t*>(record) + sizeof id, sizeof agentId);
-    if (CharMsgCharacter(id, agentId))
-        CharMsgDrop(id, "order state not built");
+// Messages 285 to 291 set what the character's movement link forwards to
+// the movement context: its state word, its movement settings (content
+// type 247) and modifiers (type 246), found by data id, and the server's
+// input vector. A record the content lacks drops the message.
+const void* MoveRecord(uint32_t type, uint32_t id) {
+    const Content::CContext* content = ContentContext();
+    return content && id ? content->FindByDataId(type, id) : nullptr;
+}
+
+bool Recv285(void*, const void* record) {
+    CHAR_TARGET(CharMsgSrv285, 285);
+    character->GetMovementLink().SetMovementState(m.value);
+    return true;
+}
+
+bool Recv286(void*, const void* record) {
+    CHAR_TARGET(CharMsgSrv286, 286);
+    if (!MoveRecord(Content::CONTENT_TYPE_MOVEMENT_MODIFIER, m.modifiersId))
+        return CharMsgDrop(286, "moveModifiers");
+    character->GetMovementLink().AddMovementModifier(m.modifiersId);
+    return true;
+}
+
+bool Recv287(void*, const void* record) {
+    CHAR_TARGET(CharMsgSrv287, 287);
+    if (!MoveRecord(Content::CONTENT_TYPE_MOVEMENT_MODIFIER, m.modifiersId))
+        return CharMsgDrop(287, "moveModifiers");
+    character->GetMovementLink().RemoveMovementModifier(m.modifiersId);
+    return true;
+}
+
+bool Recv288(void*, const void* record) {
+    CHAR_TARGET(CharMsgSrv288, 288);
+    character->GetMovementLink().Call19();
+    return true;
+}
+
+bool Recv289(void*, const void* record) {
+    CHAR_TARGET(CharMsgSrv289, 289);
+    if (!std::isfinite(m.x) || !std::isfinite(m.y) || !std::isfinite(m.z))
+        return CharMsgDrop(289, "input");
+    const float input[3] = {m.x, m.y, m.z};
+    character->GetMovementLink().SetMoveInput(input);
+    return true;
+}
+
+bool Recv290(void*, const void* record) {
+    CHAR_TARGET(CharMsgSrv290, 290);
+    if (!MoveRecord(Content::CONTENT_TYPE_MOVEMENT_SETTINGS, m.settingsId))
+        return CharMsgDrop(290, "moveSettings");
+    character->GetMovementLink().SetMovementSettings(m.settingsId);
+    return true;
+}
+
+bool Recv291(void*, const void* record) {
+    CHAR_TARGET(CharMsgSrv291, 291);
+    character->GetMovementLink().Listen16();
     return true;
 }
 
@@ -447,9 +497,9 @@ const CharMsgHandlerEntry g_charMsgObjectHandlers[] = {
     {143, &Recv143}, {144, &Recv144}, {169, &Recv169}, {177, &Recv177}, {178, &Recv178}, {183, &Recv183}, {185, &Recv185},
     {200, &Recv200}, {201, &Recv201}, {272, &Recv272}, {273, &Recv273}, {274, &Recv274}, {275, &Recv275},
     {276, &Recv276}, {277, &Recv277}, {278, &Recv278}, {279, &Recv279}, {280, &Recv280}, {281, &Recv281},
-    {282, &Recv282}, {283, &Recv283}, {284, &Recv284}, {285, &RecvOrderState}, {286, &RecvOrderState},
-    {287, &RecvOrderState}, {288, &RecvOrderState}, {289, &RecvOrderState}, {290, &RecvOrderState},
-    {291, &RecvOrderState}, {292, &Recv292}, {293, &Recv293}, {408, &Recv408}, {428, &Recv428}, {429, &Recv429},
+    {282, &Recv282}, {283, &Recv283}, {284, &Recv284}, {285, &Recv285}, {286, &Recv286},
+    {287, &Recv287}, {288, &Recv288}, {289, &Recv289}, {290, &Recv290},
+    {291, &Recv291}, {292, &Recv292}, {293, &Recv293}, {408, &Recv408}, {428, &Recv428}, {429, &Recv429},
     {430, &Recv430}, {431, &Recv431}, {432, &Recv432}, {433, &Recv433}, {434, &Recv434}, {435, &Recv435},
     {436, &Recv436}, {437, &Recv437}, {446, &Recv446}, {484, &Recv484}, {504, &Recv504}, {505, &Recv505},
 };

@@ -258,7 +258,11 @@ public:
 
     // Where the world and the movement content come from (before Connect).
     void SetWorld(IMoveWorld* world) { m_world = world; }
-    void SetContent(Movement::IMovementContent* content) { m_content = content; }
+    void SetContent(Movement::IMovementContent* content) {
+        m_content = content;
+        if (m_proxy)
+            m_proxy->SetContent(content);
+    }
     // The client clock in milliseconds (TimeGetMs unless replaced).
     void SetClock(uint32_t (*clock)()) { m_clock = clock ? clock : &TimeGetMs; }
 
@@ -281,6 +285,7 @@ public:
     static const uint32_t* GetMovementButtons(uint32_t* count);
     void GetPointAhead(float out[3], float distance);
     Movement::CAdvancedMovementProxy* Proxy();
+    Movement::CAdvancedMovementProxy* ProxyIfSetUp() const { return m_proxy; }
 
     bool IsGrounded() const { return m_flags & MOVE_FLAG_GROUNDED; }
     void GetInputMove(float out[3]) const;

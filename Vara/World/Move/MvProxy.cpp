@@ -92,13 +92,17 @@ CAdvancedMovementProxy::CAdvancedMovementProxy(IMovementContent* content) : m_co
 }
 
 CAdvancedMovementProxy::~CAdvancedMovementProxy() {
+    RemoveAllOwners();
+    for (Page* page : m_pages)
+        MemDelete(page);
+}
+
+void CAdvancedMovementProxy::RemoveAllOwners() {
     TArray<uint32_t> owners(m_owners.Count() + 1);
     for (auto& entry : m_owners)
         owners.Add(entry.key);
     for (uint32_t owner : owners)
         RemoveOwner(owner);
-    for (Page* page : m_pages)
-        MemDelete(page);
 }
 
 CAdvancedMovementProxy::Record* CAdvancedMovementProxy::Find(uint32_t owner) const {

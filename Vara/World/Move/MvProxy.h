@@ -108,6 +108,9 @@ public:
     ~CAdvancedMovementProxy();
     CAdvancedMovementProxy(const CAdvancedMovementProxy&) = delete;
     CAdvancedMovementProxy& operator=(const CAdvancedMovementProxy&) = delete;
+    // Where later settings and modifiers are found (the records the owners
+    // hold stay the ones they were set up from).
+    void SetContent(IMovementContent* content) { m_content = content; }
 
     // A missing record is logged and refused (false).
     bool SetMovementSettings(uint32_t owner, uint32_t settingsId);
@@ -115,6 +118,8 @@ public:
     bool AddMovementModifier(uint32_t owner, uint32_t modifierId);
     void RemoveMovementModifier(uint32_t owner, uint32_t modifierId);
     void RemoveOwner(uint32_t owner);
+    // Every owner's settings and modifiers, before their content goes.
+    void RemoveAllOwners();
     void SetDesiredFacing(uint32_t owner, const float facing[2]);
     void ClearDesiredFacing(uint32_t owner);
     void SetMoveInput(uint32_t owner, const float input[3]);

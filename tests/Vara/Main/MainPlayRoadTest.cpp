@@ -407,7 +407,8 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
 // The run command's tour: the join through the login server's offer (for
 // the character the tour created), the generated map through the loader's
 // states, the world entered, one frame's advance steps, the character
-// moved by the held keys over the map's ground with the game server
+// given its movement settings as it arrives and moved by the held keys over
+// the map's ground with the game server
 // answering the moves, the camera's pose, and the end of the run.
 // (In the same suite as the test of the road's screens: both read one run.)
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
@@ -421,7 +422,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
                            "Vl2: playing Tamsin\n", "Vl2: travelling to map 10\n",
                            "Vl2: view char_select -> vara_load\n",
                            "Vl2: map loader STATE_LOAD_MANIFEST after ", "Vl2: joined the game server\n",
-                           "Vl2: map loader STATE_MAP_STREAM after ", "Vl2: map loader STATE_AGENT_STREAM after ",
+                           "Vl2: map loader STATE_MAP_STREAM after ",
+                           "Vl2: the character moves under movement settings 1\n",
+                           "Vl2: map loader STATE_AGENT_STREAM after ",
                            "Vl2: map loader STATE_READY after ", "Vl2: view vara_load -> gameplay\n",
                            "Vl2: advance markers: ViewAdvance, ", "Vl2: view vara_map_cinematic -> gameplay\n",
                            "Vl2: camera at (", "Vl2: the character moves from (0.0, 0.0, ",

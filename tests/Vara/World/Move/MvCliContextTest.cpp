@@ -656,4 +656,28 @@ TEST_F(MvCliContextTest, TheTargetLockMakesTurnKeysStrafeAndAKeyHeldThroughItsLo
     EXPECT_EQ(input(), "0 turn 1") << "pressed again it turns";
 }
 
+// The proxy is set up as the context connects, which can be before the
+// content that holds the settings is named: the content named later is the
+// one the proxy finds them in.
+TEST_F(MvCliContextTest, ContentNamedAfterTheProxyIsSetUpHoldsItsSettings) {
+    struct CContent final : Movement::IMovementContent {
+        const Movement::MovementSettingsDef* FindMovementSettings(uint32_t id) override {
+            return id == 3 ? &settings : nullptr;
+        }
+        const Movement::MovementModifierDef* FindMovementModifier(uint32_t) override { return nullptr; }
+        Movement::MovementSettingsDef settings;
+    } content;
+    content.settings.id = 3;
+    content.settings.SetF(40, 300);
+    Connect();
+    Movement::CAdvancedMovementProxy* proxy = m_context.ProxyIfSetUp();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_FALSE(proxy->SetMovementSettings(50, 3));
+    m_context.SetContent(&content);
+    ASSERT_TRUE(proxy->SetMovementSettings(50, 3));
+    EXPECT_EQ(proxy->GetParameterMax(50, 5), 300.0f);
+    proxy->RemoveOwner(50);
+    m_context.SetContent(nullptr);
+}
+
 }  // namespace
