@@ -30,6 +30,7 @@ protected:
             JmGetDefaultSetup(&setup);
             setup.jobThreads = 1;
             JmStartup(&setup);
+            m_jobsStarted = true;
         }
         Dx9ShaderStartup();
         OpenArchive();
@@ -38,8 +39,13 @@ protected:
         MainDeviceCacheSetLocalArchive(nullptr);
         if (m_archive)
             m_archive->Release();
+        // The job threads this test started go with it: a later test of
+        // the program starts its own.
+        if (m_jobsStarted)
+            JmShutdown();
         GrDeviceTest::TearDown();
     }
+    bool m_jobsStarted = false;
 
     // Local.dat as a start opens it.
     void OpenArchive() {
