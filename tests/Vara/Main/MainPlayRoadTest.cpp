@@ -908,7 +908,10 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
         walking.push_back(tone(f, 70));
         pings.push_back(tone(f, 1250));
     }
-    const double still = *std::max_element(standing.begin(), standing.end());
+    // The standing level: the median of the tenths before the walk (the
+    // wandering Wolf's own steps may sound in one of them).
+    std::sort(standing.begin(), standing.end());
+    const double still = standing[standing.size() / 2];
     const unsigned steps = static_cast<unsigned>(
         std::count_if(walking.begin(), walking.end(), [&](double p) { return p > 10 * still + 1e-6; }));
     EXPECT_GE(steps, 8u) << "of " << walking.size() << " tenths of the walk";
