@@ -197,8 +197,8 @@ public:
         s.dropped = false;
         return true;
     }
-    // Only devices of the second settings record rumble (Part 3.123); the
-    // pads here are all of the first.
+    // Only devices of the second settings record rumble; the pads here are
+    // all of the first.
     void Rumble(int32_t, float, float) override {}
 };
 

@@ -1,11 +1,11 @@
 #pragma once
 // The game pads SDL's game-controller layer knows, as the first pad slot's
-// back end (Part 3.123 leaves real back ends to the implementer): a pad that
-// arrives is opened, and its sticks, triggers, buttons and direction pad
-// become the records of kinds 36 to 39 that Part 3.105 turns into pad events
-// (the frame system's, Part 23.123). The controller's events come through
-// the window's event pump (InputSdl.cpp), which hands them here; the records
-// wait until the input queue asks for them. Pump thread only.
+// back end: a pad that arrives is opened, and its sticks, triggers, buttons
+// and direction pad become the records of kinds 36 to 39 that the input
+// queue turns into the frame system's pad events. The controller's events
+// come through the window's event pump (InputSdl.cpp), which hands them
+// here; the records wait until the input queue asks for them. Pump thread
+// only.
 //
 // Axis kinds: the left stick's x and y 0 and 1 (codes 21 and 22), the right
 // stick's 2 and 4 (codes 28 and 29), the triggers 6 and 7 (codes 14 and 15);
