@@ -6,6 +6,7 @@
 #include "Services/Crc/Crc.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Vara/World/Mission/MsCliRecord.h"
 
 namespace {
 
@@ -14,36 +15,17 @@ constexpr uint8_t CHAR_SEXES = 3;
 constexpr uint8_t PROFESSIONS_END = 10;
 constexpr uint8_t BODY_MAX = 15;
 
-// The stored length of each version the decoder reads.
-uint32_t StoredLength(uint8_t version) {
-    switch (version) {
-        case 11: return 159;
-        case 10: return 157;
-        case 9: return 153;
-        default: return 0;
-    }
-}
-
-// The stored bytes as version 11: an older record's missing tail (the
-// specialization and, for version 9, the disciplines) is zero, its
-// checksum made over the upgraded bytes.
+// The stored bytes as version 11, through the character record reader
+// (versions 11, 10 and 9 upgraded there; 7 and 8 are refused here, as the
+// content's armour-colour and item translations they need are not there).
 bool Decode(const uint8_t* stored, uint32_t size, CharSelectSummary* out) {
-    std::memset(out->bytes, 0, sizeof(out->bytes));
-    out->bytes[CHAR_SUMMARY_AT_VERSION] = CHAR_SUMMARY_BAD_VERSION;
-    if (!stored || size < 5)
+    static_assert(sizeof(out->bytes) == MS_CHAR_RECORD_BYTES);
+    if (stored && size > 4 && stored[0] < 9) {
+        std::memset(out->bytes, 0, sizeof(out->bytes));
+        out->bytes[CHAR_SUMMARY_AT_VERSION] = CHAR_SUMMARY_BAD_VERSION;
         return false;
-    const uint8_t version = stored[0];
-    const uint32_t length = StoredLength(version);
-    if (!length || size != length)
-        return false;
-    std::memcpy(out->bytes, stored, length);
-    if (version < CHAR_SUMMARY_VERSION) {
-        const uint32_t kept = version == 10 ? CHAR_SUMMARY_AT_SPECIALIZATION : CHAR_SUMMARY_AT_DISCIPLINES;
-        std::memset(out->bytes + kept, 0, CHAR_SUMMARY_BYTES - kept);
-        out->bytes[CHAR_SUMMARY_AT_VERSION] = CHAR_SUMMARY_VERSION;
-        CharSummaryChecksum(out);
     }
-    return true;
+    return MissionCliReadCharacterRecord(size, stored, out->bytes);
 }
 
 }  // namespace

@@ -4,10 +4,11 @@
 // the decoder delivers it), decoded and checked for the character-select
 // screen, which builds the character's model from it.
 //
-// Stored versions 11, 10 and 9 are read (10 and 9 are upgraded: their
-// missing tail is zeroed and the checksum made again); versions 7 and 8
-// need the content's armour-colour and item translations, which this
-// client has none of, and are refused like any other version.
+// Stored versions 11, 10 and 9 are read by the character record reader
+// (Vara/World/Mission/MsCliRecord.h: 10 and 9 are upgraded, their missing
+// tail zeroed and the checksum made again); versions 7 and 8 need the
+// content's armour-colour and item translations, which this client has
+// none of, and are refused like any other version.
 
 #include <cstdint>
 #include <cstring>
