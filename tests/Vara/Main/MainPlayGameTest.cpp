@@ -59,15 +59,8 @@ GamePlay RunWith(const std::vector<std::string>& options) {
     CTestTempFolder root;
     ContentSet set;
     GamePlay result;
-    std::string map;
-    {
-        CTestTempFolder folder;
-        EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
-                  "0");
-        map = MainTestReadFile(folder.Path() + "/test.map");
-    }
     std::vector<ContentSetFile> play;
-    EXPECT_TRUE(ContentSetPlayFiles(map, &play));
+    EXPECT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
     auto content = MainTestStartContent(120, &set, play);
     if (!content->Valid())
         return result;
