@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/Support/BenchRunEnd.h"
+
 namespace {
 
 class CRatioReporter : public benchmark::ConsoleReporter {
@@ -126,7 +128,20 @@ std::vector<char*> WithInterleaving(int argc, char** argv) {
     return args;
 }
 
+std::vector<void (*)()>& RunEndWork() {
+    static std::vector<void (*)()> work;
+    return work;
+}
+
 }  // namespace
+
+void BenchAtRunEnd(void (*end)()) {
+    for (void (*known)() : RunEndWork()) {
+        if (known == end)
+            return;
+    }
+    RunEndWork().push_back(end);
+}
 
 int main(int argc, char** argv) {
     KeepHeapResident();
@@ -142,6 +157,11 @@ int main(int argc, char** argv) {
 #endif
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    while (!RunEndWork().empty()) {
+        void (*end)() = RunEndWork().back();
+        RunEndWork().pop_back();
+        end();
+    }
     benchmark::Shutdown();
     return 0;
 }

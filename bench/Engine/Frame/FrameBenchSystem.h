@@ -21,6 +21,7 @@
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Services/Timer/Timer.h"
 #include "bench/Support/BenchPlatform.h"
+#include "bench/Support/BenchRunEnd.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
 
 enum FrameBenchTree : unsigned {
@@ -60,22 +61,22 @@ inline CGrDevice* FrameBenchDevice() {
 
 // True when the caller must build its tree now: the frame system has just
 // restarted empty on a 1024 x 768 UI.
-// The frame system that is up at the program's exit is shut down then, so
-// that its frames are gone before the frame store checks for leaks.
+// The frame system that is up when the benchmarks have run is shut down
+// then, before main returns: its frames are gone before the frame store
+// checks for leaks, and while the contexts they listen to (made by whichever
+// benchmark ran first) still exist.
 inline bool FrameBenchUseTree(FrameBenchTree tree) {
-    struct Current {
-        FrameBenchTree tree = FRAME_BENCH_NONE;
-        ~Current() {
-            if (tree != FRAME_BENCH_NONE)
-                FrameShutdown();
-        }
-    };
-    static Current current;
-    if (current.tree == tree)
+    static FrameBenchTree current = FRAME_BENCH_NONE;
+    if (current == tree)
         return false;
-    if (current.tree != FRAME_BENCH_NONE)
+    if (current != FRAME_BENCH_NONE)
         FrameShutdown();
     FrameStartForClient(1024, 768);
-    current.tree = tree;
+    current = tree;
+    BenchAtRunEnd([] {
+        if (current != FRAME_BENCH_NONE)
+            FrameShutdown();
+        current = FRAME_BENCH_NONE;
+    });
     return true;
 }
