@@ -63,7 +63,9 @@ int32_t CellIndex(float v) {
 }
 
 uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
-    auto field = [](int32_t v) { return static_cast<uint64_t>(std::clamp(v, -CELL_LIMIT, CELL_LIMIT - 1) + CELL_LIMIT); };
+    auto field = [](int32_t v) {
+        return static_cast<uint64_t>(std::clamp(v, -CELL_LIMIT, CELL_LIMIT - 1) + CELL_LIMIT);
+    };
     return field(x) << 42 | field(y) << 21 | field(z);
 }
 

@@ -77,7 +77,8 @@ void EmittersAttachRelease(benchmark::State& state) {
     for (auto _ : state) {
         for (unsigned i = 0; i < count; ++i) {
             emitters[i] = Audio::AudioCreateEmitter(nullptr, true);
-            emitters[i]->SetPosition(AuVec3{static_cast<float>(i % 64) * 3.0f, static_cast<float>(i / 64) * 3.0f, 1.0f});
+            const float x = static_cast<float>(i % 64) * 3.0f, y = static_cast<float>(i / 64) * 3.0f;
+            emitters[i]->SetPosition(AuVec3{x, y, 1.0f});
         }
         Audio::AuEmittersUpdate();
         for (Audio::CEmitter* e : emitters)
