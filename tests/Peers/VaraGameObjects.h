@@ -23,7 +23,7 @@ constexpr uint32_t GAME_PEER_GROUND_ITEM = 5002, GAME_PEER_GROUND_ITEM_DEF = 900
 // Where they stand: ahead of the hero's start, beside its walk.
 constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
 constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
-constexpr float GAME_PEER_GROUND_ITEM_AT[2] = {90.0f, -170.0f};
+constexpr float GAME_PEER_GROUND_ITEM_AT[2] = {-30.0f, -110.0f};
 
 // A keyframed agent of the type, owner value and record, standing at
 // (x, y, z) with its height and radius, drawn at the scale.
