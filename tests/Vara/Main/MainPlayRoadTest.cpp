@@ -412,6 +412,18 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     }
 }
 
+// The generated environment grades its frames through a colour look-up
+// image: the client reads it from the archive once, as the environment's
+// effects first name it, and keeps it.
+TEST(MainPlayScenesTest, TheEnvironmentsLookUpImageIsReadOnceFromTheArchive) {
+    const std::string& out = DefaultRoadOutput();
+    const std::string read = "Vl2: the environment's look-up image 291077 is read (256 x 16)\n";
+    const size_t at = out.find(read);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(read, at + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("look-up image 291077 is left out"), std::string::npos) << out;
+}
+
 // The run command's tour: the join through the login server's offer (for
 // the character the tour created), the generated map through the loader's
 // states, the world entered, one frame's advance steps, the character
