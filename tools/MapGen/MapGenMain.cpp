@@ -40,6 +40,7 @@
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenCharArt.h"
 #include "tools/MapGen/MapGenFonts.h"
+#include "tools/MapGen/MapGenLookup.h"
 #include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
 #include "tools/MapGen/MapGenRiverArt.h"
@@ -405,6 +406,10 @@ bool WriteMap(const std::string& dir, unsigned project) {
         c.day.texture = moon.text;
         c.night.texture = moonNight.text;
     }
+    // Every effect record grades the frame through the look-up image.
+    const MapGenArtName lookup(MAPGEN_ART_LOOKUP_ID);
+    for (PackMapEnvDataEffectV75& effect : environment.effects)
+        effect.clutTexturePath = lookup.text;
     const char16_t* seaTextures[3] = {nullptr, bump.text, pattern.text};
     for (PackMapEnvDataWaterV75& w : environment.waters) {
         w.materialFilename = nullptr;
@@ -473,7 +478,7 @@ int main(int argc, char** argv) {
     const bool written =
         WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteCharArt(argv[1]) &&
         MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteRiverArt(argv[1]) &&
-        MapGenWriteObjectModels(argv[1]) &&
+        MapGenWriteObjectModels(argv[1]) && MapGenWriteLookup(argv[1]) &&
         MapGenWriteFonts(argv[1]);
     return written ? 0 : 1;
 }

@@ -351,10 +351,11 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
 }
 
 // The world's objects of the run command's play: the game server's
-// container and turret (gadgets, keyframed agents of module 1) and the
-// turret's attack target are agents in the client, each with its body on
-// the map's collision scene (the place it reports is its body's) and its
-// agent view; the gadgets' models load into the world. Each view comes once.
+// container and turret (gadgets, keyframed agents of module 1), the
+// turret's attack target and the pelt on the ground (an item agent) are
+// agents in the client, each with its body on the map's collision scene
+// (the place it reports is its body's) and its agent view; the gadgets' and
+// the item's models load into the world. Each view comes once.
 // The Wolf's stun reaches its character view.
 // (In the same suite as the test of the road's screens: both read one run.)
 TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViewsAndItsStunIsShown) {
@@ -362,9 +363,11 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: a container, a turret and its attack target sent\n",
+                           "vl2-login-server: a pelt on the ground sent\n",
                            "Vl2: the gadget of agent 70 (type 3) has its view\n",
                            "Vl2: the gadget of agent 71 (type 19) has its view\n",
-                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n"},
+                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n",
+                           "Vl2: the item of agent 76 (item 5002) lies in the world with its view\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -383,6 +386,10 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     std::snprintf(line, sizeof line, "Vl2: the attack target of agent 75 stands in the world at (%.1f, %.1f, %.1f)\n",
                   turret[0], turret[1], turret[2] + 150.0f);
     placed.push_back(line);
+    const float pelt[2] = {GAME_PEER_GROUND_ITEM_AT[0], GAME_PEER_GROUND_ITEM_AT[1]};
+    std::snprintf(line, sizeof line, "Vl2: the item of agent 76 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
+                  pelt[0], pelt[1], MapGenGroundHeight(pelt[0], pelt[1]));
+    placed.push_back(line);
     for (const std::string& once : placed) {
         const size_t at = out.find(once);
         EXPECT_NE(at, std::string::npos) << once << "\n" << out;
@@ -398,10 +405,23 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
               std::string::npos)
         << missing << "\n" << out;
     for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view",
+                             "agent 76 (item 5002) lies in the world",
                              "agent 51 is stunned", "agent 51 is no longer stunned"}) {
         const size_t at = out.find(once);
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
+}
+
+// The generated environment grades its frames through a colour look-up
+// image: the client reads it from the archive once, as the environment's
+// effects first name it, and keeps it.
+TEST(MainPlayScenesTest, TheEnvironmentsLookUpImageIsReadOnceFromTheArchive) {
+    const std::string& out = DefaultRoadOutput();
+    const std::string read = "Vl2: the environment's look-up image 291077 is read (256 x 16)\n";
+    const size_t at = out.find(read);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(read, at + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("look-up image 291077 is left out"), std::string::npos) << out;
 }
 
 // The run command's tour: the join through the login server's offer (for
