@@ -31,6 +31,7 @@
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
 
@@ -42,6 +43,7 @@ constexpr char kPlayAccount[] = "player@vorlane.test";
 // vl2-cinegen's cinema files beside it, made once.
 struct GeneratedPlay {
     std::string map;
+    std::string streamed;  // the project-1 twin whose terrain heights are in its block file
     std::vector<ContentSetFile> sounds;
 };
 const GeneratedPlay& Generated() {
@@ -53,6 +55,7 @@ const GeneratedPlay& Generated() {
                   "0");
         GeneratedPlay made;
         made.map = MainTestReadFile(folder.Path() + "/test.map");
+        made.streamed = MainTestReadFile(folder.Path() + "/test_p1.map");
         EXPECT_TRUE(ContentSetPlayFolderFiles(folder.Path(), &made.sounds));
         return made;
     }();
@@ -633,6 +636,37 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
         EXPECT_NE(found, std::string::npos) << state << "\n" << out;
         at = found == std::string::npos ? at : found;
     }
+}
+
+// A map that keeps its terrain heights in a block file streams it: the
+// world view's camera brings the block in while the game plays, and the
+// world draws and stands on its terrain as it does with the heights inside
+// the map. Without the block file in the content the map still plays, on a
+// block without terrain.
+TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds) {
+    std::vector<ContentSetFile> whole, streamed;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &whole));
+    ASSERT_TRUE(ContentSetPlayFiles(Generated().streamed, &streamed));
+    whole.insert(whole.end(), Generated().sounds.begin(), Generated().sounds.end());
+    streamed.insert(streamed.end(), Generated().sounds.begin(), Generated().sounds.end());
+    std::vector<ContentSetFile> withoutBlock = streamed;
+    std::erase_if(withoutBlock, [](const ContentSetFile& file) { return file.baseId == MAPGEN_BLOCK_FILE_ID; });
+    ASSERT_LT(withoutBlock.size(), streamed.size());
+    PlayWay way;
+    way.env = {{"VL_RUN_FRAMES", "20"}};
+    double triangles[3] = {};
+    const std::vector<ContentSetFile>* builds[3] = {&whole, &streamed, &withoutBlock};
+    for (unsigned i = 0; i < 3; ++i) {
+        const PlayRun run = RunPlay(*builds[i], {}, way);
+        EXPECT_EQ(run.code, 0) << i << "\n" << run.out;
+        EXPECT_NE(run.out.find("view vara_load -> gameplay"), std::string::npos) << i << "\n" << run.out;
+        triangles[i] = SummaryDraws(run.out).second;
+    }
+    // The frames differ a little from run to run (the other agent wanders);
+    // the terrain is a fifth of the triangles.
+    EXPECT_GT(triangles[0], 0);
+    EXPECT_NEAR(triangles[1], triangles[0], triangles[0] * 0.01);
+    EXPECT_LT(triangles[2], triangles[1] * 0.9);
 }
 
 // The roads that end the play early end the client with their line: the
