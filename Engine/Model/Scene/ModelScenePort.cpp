@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
@@ -374,9 +375,12 @@ IModelScenePort* ModelSceneScenePort() { return &s_scenePort; }
 void ModelSceneInstall() {
     ModelFileSetRenderPort(&s_renderPort);
     ModelSetScenePort(&s_scenePort);
+    // The draw waits for the animate jobs its gathers' computes queued.
+    GrDeviceSetComputeWait(&ModelAnimFinishJobs);
 }
 
 void ModelSceneUninstall() {
+    GrDeviceSetComputeWait(nullptr);
     if (ModelScenePort() == &s_scenePort)
         ModelSetScenePort(nullptr);
     if (ModelFileGetRenderPort() == &s_renderPort)
