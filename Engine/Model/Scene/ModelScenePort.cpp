@@ -341,8 +341,11 @@ public:
         if (submodel < GrModelGetSubmodelCount(model) && material)
             GrModelSetSubmodelMaterialAt(model, submodel, SceneMaterial(material), false);
     }
+    // Read by the animate passes on the job workers too: the device's
+    // values as they stand, never a refresh, which would apply the device's
+    // pending settings from a worker while the frame is being drawn.
     uint32_t DeviceMetric(uint32_t index) override {
-        return GrDeviceIsAvailable() ? GrDeviceGetMetricU32(index, true) : 0;
+        return GrDeviceIsAvailable() ? GrDeviceGetMetricU32(index, false) : 0;
     }
     // Highlights are drawn by the post-processing chain, in its colours.
     uint32_t PostProcessMode() override { return 1; }
