@@ -31,6 +31,7 @@
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
 
@@ -42,6 +43,7 @@ constexpr char kPlayAccount[] = "player@vorlane.test";
 // vl2-cinegen's cinema files beside it, made once.
 struct GeneratedPlay {
     std::string map;
+    std::string streamed;  // the project-1 twin whose terrain heights are in its block file
     std::vector<ContentSetFile> sounds;
 };
 const GeneratedPlay& Generated() {
@@ -53,6 +55,7 @@ const GeneratedPlay& Generated() {
                   "0");
         GeneratedPlay made;
         made.map = MainTestReadFile(folder.Path() + "/test.map");
+        made.streamed = MainTestReadFile(folder.Path() + "/test_p1.map");
         EXPECT_TRUE(ContentSetPlayFolderFiles(folder.Path(), &made.sounds));
         return made;
     }();
@@ -365,10 +368,11 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
 }
 
 // The world's objects of the run command's play: the game server's
-// container and turret (gadgets, keyframed agents of module 1) and the
-// turret's attack target are agents in the client, each with its body on
-// the map's collision scene (the place it reports is its body's) and its
-// agent view; the gadgets' models load into the world. Each view comes once.
+// container and turret (gadgets, keyframed agents of module 1), the
+// turret's attack target and the pelt on the ground (an item agent) are
+// agents in the client, each with its body on the map's collision scene
+// (the place it reports is its body's) and its agent view; the gadgets' and
+// the item's models load into the world. Each view comes once.
 // The Wolf's stun reaches its character view.
 // (In the same suite as the test of the road's screens: both read one run.)
 TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViewsAndItsStunIsShown) {
@@ -376,9 +380,11 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: a container, a turret and its attack target sent\n",
+                           "vl2-login-server: a pelt on the ground sent\n",
                            "Vl2: the gadget of agent 70 (type 3) has its view\n",
                            "Vl2: the gadget of agent 71 (type 19) has its view\n",
-                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n"},
+                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n",
+                           "Vl2: the item of agent 76 (item 5002) lies in the world with its view\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -397,6 +403,10 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     std::snprintf(line, sizeof line, "Vl2: the attack target of agent 75 stands in the world at (%.1f, %.1f, %.1f)\n",
                   turret[0], turret[1], turret[2] + 150.0f);
     placed.push_back(line);
+    const float pelt[2] = {GAME_PEER_GROUND_ITEM_AT[0], GAME_PEER_GROUND_ITEM_AT[1]};
+    std::snprintf(line, sizeof line, "Vl2: the item of agent 76 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
+                  pelt[0], pelt[1], MapGenGroundHeight(pelt[0], pelt[1]));
+    placed.push_back(line);
     for (const std::string& once : placed) {
         const size_t at = out.find(once);
         EXPECT_NE(at, std::string::npos) << once << "\n" << out;
@@ -412,10 +422,23 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
               std::string::npos)
         << missing << "\n" << out;
     for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view",
+                             "agent 76 (item 5002) lies in the world",
                              "agent 51 is stunned", "agent 51 is no longer stunned"}) {
         const size_t at = out.find(once);
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
+}
+
+// The generated environment grades its frames through a colour look-up
+// image: the client reads it from the archive once, as the environment's
+// effects first name it, and keeps it.
+TEST(MainPlayScenesTest, TheEnvironmentsLookUpImageIsReadOnceFromTheArchive) {
+    const std::string& out = DefaultRoadOutput();
+    const std::string read = "Vl2: the environment's look-up image 291077 is read (256 x 16)\n";
+    const size_t at = out.find(read);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(read, at + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("look-up image 291077 is left out"), std::string::npos) << out;
 }
 
 // The run command's tour: the join through the login server's offer (for
@@ -613,6 +636,37 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
         EXPECT_NE(found, std::string::npos) << state << "\n" << out;
         at = found == std::string::npos ? at : found;
     }
+}
+
+// A map that keeps its terrain heights in a block file streams it: the
+// world view's camera brings the block in while the game plays, and the
+// world draws and stands on its terrain as it does with the heights inside
+// the map. Without the block file in the content the map still plays, on a
+// block without terrain.
+TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds) {
+    std::vector<ContentSetFile> whole, streamed;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &whole));
+    ASSERT_TRUE(ContentSetPlayFiles(Generated().streamed, &streamed));
+    whole.insert(whole.end(), Generated().sounds.begin(), Generated().sounds.end());
+    streamed.insert(streamed.end(), Generated().sounds.begin(), Generated().sounds.end());
+    std::vector<ContentSetFile> withoutBlock = streamed;
+    std::erase_if(withoutBlock, [](const ContentSetFile& file) { return file.baseId == MAPGEN_BLOCK_FILE_ID; });
+    ASSERT_LT(withoutBlock.size(), streamed.size());
+    PlayWay way;
+    way.env = {{"VL_RUN_FRAMES", "20"}};
+    double triangles[3] = {};
+    const std::vector<ContentSetFile>* builds[3] = {&whole, &streamed, &withoutBlock};
+    for (unsigned i = 0; i < 3; ++i) {
+        const PlayRun run = RunPlay(*builds[i], {}, way);
+        EXPECT_EQ(run.code, 0) << i << "\n" << run.out;
+        EXPECT_NE(run.out.find("view vara_load -> gameplay"), std::string::npos) << i << "\n" << run.out;
+        triangles[i] = SummaryDraws(run.out).second;
+    }
+    // The frames differ a little from run to run (the other agent wanders);
+    // the terrain is a fifth of the triangles.
+    EXPECT_GT(triangles[0], 0);
+    EXPECT_NEAR(triangles[1], triangles[0], triangles[0] * 0.01);
+    EXPECT_LT(triangles[2], triangles[1] * 0.9);
 }
 
 // The roads that end the play early end the client with their line: the
