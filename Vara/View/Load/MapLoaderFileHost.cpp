@@ -249,6 +249,9 @@ IMapLoaderStream* CMapLoaderFileHost::MapFileCreateStream(uint32_t index, void* 
     // that a later load of the same file finds it in the thunk.
     CMapData* data = MapDataCreate(FileNameTableRedirectPath(m_loading->fileName), read, FILE_MAP_TYPE, identity,
                                    nullptr, key1, key2);
+    // A map whose block list the file carries streams its blocks around the
+    // camera instead of loading them whole.
+    data->SetLoadFlags(MAP_LOAD_FLAG_BLOCK_CHUNKS);
     return MemNew<CFileStream>(MemCategoryGetMap(), data, this);
 }
 

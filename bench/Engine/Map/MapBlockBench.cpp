@@ -112,15 +112,21 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
 
 void BlockLoad_Vl(benchmark::State& state) {
     CBlockWorld world;
+    CBlockRecord* records[BLOCKS * BLOCKS];
     for (auto _ : state) {
+        // Every block pinned at once (the pins return at once), their reads
+        // picked up as the map's frames would, then unpinned.
+        for (unsigned y = 0; y < BLOCKS; ++y)
+            for (unsigned x = 0; x < BLOCKS; ++x)
+                records[x + BLOCKS * y] = world.blocks->PinBlock({x, y});
         unsigned loaded = 0;
-        for (unsigned y = 0; y < BLOCKS; ++y) {
-            for (unsigned x = 0; x < BLOCKS; ++x) {
-                CBlockRecord* record = world.blocks->PinBlock({x, y});
-                loaded += record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) == 0;
-                record->Unpin();  // not in the window: unloaded again
-            }
+        for (CBlockRecord* record : records) {
+            while (!record->IsLoaded())
+                world.blocks->ProcessPending();
+            loaded += record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) == 0;
         }
+        for (CBlockRecord* record : records)
+            record->Unpin();  // not in the window: unloaded again
         benchmark::DoNotOptimize(loaded);
     }
 }

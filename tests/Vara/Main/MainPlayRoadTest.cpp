@@ -515,7 +515,12 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
         EXPECT_NE(summaryLine.find(part), std::string::npos) << part << "\n" << summaryLine;
     // The login server offered the game server, which took the join and
     // answered the moves (their lines interleave with the client's).
-    for (const char* line : {"vl2-login-server: a game server for map 10 offered\n",
+    // The request for the game server carried the join bytes of the played
+    // character's record (the login server refuses any other bytes), which
+    // are not zero.
+    EXPECT_EQ(out.find(" join bytes 00000000000000000000000000000000"), std::string::npos) << out;
+    for (const char* line : {"vl2-login-server: the game-server request carries Tamsin's join bytes ",
+                             "vl2-login-server: a game server for map 10 offered\n",
                              "vl2-login-server: the game server took the join\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: the hero's move 1 answered\n"})
