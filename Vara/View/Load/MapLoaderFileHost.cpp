@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapThunk.h"
@@ -63,6 +64,10 @@ public:
     }
     void UpdateView(float, const Coord3f& eye, const Coord3f& target, const Coord3f& up) override {
         m_map->Update(0.0f, eye, target, up);
+    }
+    void StreamAround(const Coord3f& point) override {
+        if (m_map->HasModule(MAP_MODULE_BLOCK))
+            static_cast<CBlockContext*>(m_map->GetModule(MAP_MODULE_BLOCK))->UpdateFocus(point);
     }
     void Render(float fov, uint32_t, uint32_t) override {
         Coord3f eye, target, up;
