@@ -310,6 +310,18 @@ void ModelAnimFrameSync() {
     ModelDebugVisFlushPending();
 }
 
+void ModelAnimFinishJobs() {
+    if (!s_jobGroup)
+        return;
+    {
+        // Jobs stay listed until the sync that waits for them.
+        CCriticalSectionScope lock(s_animateJobsLock);
+        if (!s_animateJobs.Count())
+            return;
+    }
+    ModelAnimFrameSync();
+}
+
 void ModelStopAllAnimations(IModel* imodel) {
     CModel* model = static_cast<CModel*>(imodel);
     if (!model->m_animc)

@@ -24,16 +24,33 @@ CPvpServerFilterManager s_filters;
 bool SameId(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool IsZero(const Guid& id) { return SameId(id, Guid{}); }
 
-Guid IdOf(const uint32_t (&words)[4]) {
+// The chunk's records are packed and its arrays may sit at any address:
+// their bytes are copied, never read in place.
+Guid IdOf(const void* words) {
     Guid id;
     std::memcpy(&id, words, sizeof id);
     return id;
 }
 
-void CopyMaps(TArray<uint32_t>* to, uint32_t count, const uint32_t* from) {
+void CopyMaps(TArray<uint32_t>* to, uint32_t count, const void* from) {
     to->Clear();
-    if (from)
-        to->Assign(from, count);
+    if (!from || !count)
+        return;
+    to->SetCount(count);
+    std::memcpy(to->Data(), from, count * sizeof(uint32_t));
+}
+
+// At most the field's characters of a stored name, read unit by unit.
+void CopyName(char16_t (&to)[PVP_FILTER_NAME_CHARS + 1], const char16_t* from) {
+    unsigned i = 0;
+    for (; from && i < PVP_FILTER_NAME_CHARS; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, reinterpret_cast<const uint8_t*>(from) + i * sizeof unit, sizeof unit);
+        if (!unit)
+            break;
+        to[i] = unit;
+    }
+    to[i] = 0;
 }
 
 uint32_t* HeapMaps(CTempHeap* heap, const TArray<uint32_t>& maps) {
@@ -208,12 +225,14 @@ void CPvpServerFilterManager::ImportPrefs(EPrefLocation location, IPackFile* pac
         pack->UnlockChunk(PREF_CHUNK_PVP);
         return;
     }
-    const auto* record = static_cast<const PrefPackPvp*>(chunk);
-    const uint32_t filters = record->filters ? record->filterCount : 0;
+    PrefPackPvp record;
+    std::memcpy(&record, chunk, sizeof record);
+    const uint32_t filters = record.filters ? record.filterCount : 0;
     for (uint32_t i = 0; i < filters && m_filters.Count() < PVP_SERVER_FILTER_MAX; ++i) {
-        const PrefPackPvpFilter& stored = record->filters[i];
+        PrefPackPvpFilter stored;
+        std::memcpy(&stored, reinterpret_cast<const uint8_t*>(record.filters) + i * sizeof stored, sizeof stored);
         CPvpServerFilter* filter = AppendFilter();
-        StrCopy(filter->name, stored.name ? stored.name : u"", PVP_FILTER_NAME_CHARS + 1);
+        CopyName(filter->name, stored.name);
         filter->flagsDisallowed = PvpFilterUnpackFlags(stored.flagsDisallowed);
         filter->flagsRequired = PvpFilterUnpackFlags(stored.flagsRequired);
         CopyMaps(&filter->mapsDisallowed, stored.mapsDisallowedCount, stored.mapsDisallowed);
@@ -229,16 +248,16 @@ void CPvpServerFilterManager::ImportPrefs(EPrefLocation location, IPackFile* pac
     // The export writes at most 255 favourites; a file with more keeps the
     // first 255.
     m_favorites.Clear();
-    const uint32_t favorites = record->favorites ? record->favoriteCount : 0;
+    const uint32_t favorites = record.favorites ? record.favoriteCount : 0;
     for (uint32_t i = 0; i < favorites && m_favorites.Count() < PVP_SERVER_FAVORITES_MAX; ++i) {
-        const Guid id = IdOf(record->favorites[i]);
+        const Guid id = IdOf(reinterpret_cast<const uint8_t*>(record.favorites) + i * sizeof(Guid));
         if (FindFavorite(id) < 0)
             m_favorites.Add(id);
     }
     m_recentlyPlayed.Clear();
-    const uint32_t played = record->recentlyPlayed ? record->recentlyPlayedCount : 0;
+    const uint32_t played = record.recentlyPlayed ? record.recentlyPlayedCount : 0;
     for (uint32_t i = 0; i < played && i < PVP_RECENTLY_PLAYED_MAX; ++i)
-        m_recentlyPlayed.Add(IdOf(record->recentlyPlayed[i]));
+        m_recentlyPlayed.Add(IdOf(reinterpret_cast<const uint8_t*>(record.recentlyPlayed) + i * sizeof(Guid)));
     pack->UnlockChunk(PREF_CHUNK_PVP);
 }
 
@@ -276,16 +295,17 @@ void CPvpServerFilterManager::ExportPrefs(EPrefLocation location, IPackFile* wri
         pack.teamSizeRange = static_cast<uint8_t>(PvpFilterPackRange(filter.teamSize, 4));
         pack.minPlayerRange = static_cast<uint8_t>(PvpFilterPackRange(filter.minPlayers, 4));
     }
-    const auto ids = [heap](const TArray<Guid>& from, uint32_t (**to)[4]) {
+    const auto ids = [heap](const TArray<Guid>& from) -> uint32_t(*)[4] {
         if (!from.Count())
-            return;
-        *to = static_cast<uint32_t(*)[4]>(heap->Alloc(from.Count() * sizeof(Guid)));
-        std::memcpy(*to, from.Data(), from.Count() * sizeof(Guid));
+            return nullptr;
+        auto* to = static_cast<uint32_t(*)[4]>(heap->Alloc(from.Count() * sizeof(Guid)));
+        std::memcpy(to, from.Data(), from.Count() * sizeof(Guid));
+        return to;
     };
     record.favoriteCount = m_favorites.Count();
-    ids(m_favorites, &record.favorites);
+    record.favorites = ids(m_favorites);
     record.recentlyPlayedCount = m_recentlyPlayed.Count();
-    ids(m_recentlyPlayed, &record.recentlyPlayed);
+    record.recentlyPlayed = ids(m_recentlyPlayed);
     writer->WriteChunk(PREF_CHUNK_PVP, PREF_PVP_VERSION, PREF_PACK_PVP_V1, &record);
 }
 

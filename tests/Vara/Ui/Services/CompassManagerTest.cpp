@@ -116,11 +116,10 @@ TEST_F(CompassManagerTest, TheAccountChunkRoundTripsWithRoundingAndClampsAndDefa
     compass.SetZoom(2);
     compass.SetMouseOver(true);  // never stored
     const PrefPackCompassV0 record = Exported();
-    EXPECT_EQ(record.width, 65535);
-    EXPECT_EQ(record.height, 0);
-    EXPECT_EQ(record.opacity, 128);
-    EXPECT_EQ(record.zoom, 2);
-    EXPECT_EQ(record.flags, CCompassManager::COMPASS_FLAG_ROTATE);
+    // The record is packed: its fields are read as values.
+    EXPECT_EQ((std::vector<uint32_t>{uint32_t{record.width}, uint32_t{record.height}, uint32_t{record.opacity},
+                                     uint32_t{record.zoom}, uint32_t{record.flags}}),
+              (std::vector<uint32_t>{65535, 0, 128, 2, CCompassManager::COMPASS_FLAG_ROTATE}));
 
     // Stored values are taken as they are, quietly; bit 3 of the pointer
     // keeps its own value whatever the stored byte holds.
