@@ -790,6 +790,14 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
                 << run.out;
         }
         EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
+        // On OpenGL the summary says how long the frames' calls waited for
+        // the GL thread (every call of the immediate-mode device does).
+        const size_t waits = run.out.find("Vl2: waits for the GL thread: the main thread ");
+        EXPECT_EQ(waits != std::string::npos, std::string(c.device).rfind("gl ", 0) == 0) << c.what << "\n" << run.out;
+        if (waits != std::string::npos) {
+            const char* calls = run.out.c_str() + waits + std::strlen("Vl2: waits for the GL thread: the main thread ");
+            EXPECT_GE(std::atoi(calls), 20) << run.out.substr(waits, 160);
+        }
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
         // either device.
         const auto [draws, triangles] = SummaryDraws(run.out);
