@@ -149,8 +149,12 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         },
         30000))
         << client.Out();
+    // Key 1 uses the skill on the Wolf, which stands behind the character:
+    // the character turns to it first.
+    const size_t beforeSkill = client.Out().size();
     Xdo("key --window " + window.id + " 1");
     ASSERT_TRUE(client.WaitFor("Vl2: the skill in slot 5 is used on agent 51\n")) << client.Out();
+    EXPECT_TRUE(client.WaitFor("Vl2: the character turns to agent 51, facing (-", beforeSkill)) << client.Out();
     ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 at agent 51 (command 25)") !=
                                            std::string::npos; }))
         << service.Log();
@@ -165,13 +169,15 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     Xdo("keyup --window " + window.id + " w");
     ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", beforeWalk)) << client.Out();
     const std::string out = client.Out();
-    float x = 0, y = 0, z = 0;
+    float x0 = 0, y0 = 0, x = 0, y = 0, z = 0;
+    const size_t from = out.find("Vl2: the character moves from (", beforeWalk);
+    ASSERT_NE(from, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + from, "Vl2: the character moves from (%f, %f", &x0, &y0), 2);
     ASSERT_EQ(std::sscanf(out.c_str() + out.find("Vl2: the character stops at (", beforeWalk),
                           "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z),
               3);
-    EXPECT_GT(x, 150.0f) << "forward is east, the camera's way\n" << out;
-    EXPECT_NEAR(y, 0.0f, 20.0f) << out;
-    EXPECT_NE(out.find("Vl2: the character moves from (", beforeWalk), std::string::npos) << out;
+    EXPECT_GT(x - x0, 150.0f) << "forward is east, the camera's way\n" << out;
+    EXPECT_NEAR(y, y0, 20.0f) << out;
     for (const char* heard : {"the hero's movement input is 2 (107)", "the hero's movement input is 0 (107)",
                               "the hero's move 1 answered"})
         EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find(heard) != std::string::npos; }, 5000))
@@ -204,6 +210,41 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     ASSERT_TRUE(client.WaitFor("Vl2: the selection is cleared\n")) << client.Out();
     Xdo("key --window " + window.id + " Escape");
     ASSERT_TRUE(client.WaitFor("Vl2: the game menu opens\n")) << client.Out();
+
+    // Escape again closes the menu; a click on the ground then walks the
+    // character to the point under the pointer (the server hears the
+    // point) and it stops there. The lower corners show the ground near
+    // the camera, away from the Wolf.
+    Xdo("key --window " + window.id + " Escape");
+    const size_t beforeClick = client.Out().size();
+    const std::string goes = "Vl2: the character goes from (";
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            for (const float u : {0.3f, 0.7f}) {
+                Xdo(WindowPoint(window, u, 0.85f) + " click 1");
+                if (client.WaitFor(goes, beforeClick, 300))
+                    return true;
+            }
+            return false;
+        },
+        15000))
+        << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", client.Out().find(goes, beforeClick)))
+        << client.Out();
+    const std::string walked = client.Out();
+    const size_t goesAt = walked.find(goes, beforeClick);
+    float to[3] = {}, at[3] = {}, start[3] = {};
+    ASSERT_EQ(std::sscanf(walked.c_str() + goesAt, "Vl2: the character goes from (%f, %f, %f) to (%f, %f, %f)",
+                          &start[0], &start[1], &start[2], &to[0], &to[1], &to[2]),
+              6);
+    ASSERT_EQ(std::sscanf(walked.c_str() + walked.find("Vl2: the character stops at (", goesAt),
+                          "Vl2: the character stops at (%f, %f, %f)", &at[0], &at[1], &at[2]),
+              3);
+    EXPECT_GT(std::hypot(to[0] - start[0], to[1] - start[1]), 100.0f) << walked;
+    EXPECT_LT(std::hypot(to[0] - at[0], to[1] - at[1]), 60.0f) << "it stops where the click was\n" << walked;
+    EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero moves to a point (101)") != std::string::npos; },
+                              5000))
+        << service.Log();
 }
 
 // Ctrl-C in the run command's terminal (SIGINT to its process group, as the
