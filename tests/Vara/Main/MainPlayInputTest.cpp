@@ -247,6 +247,38 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         << service.Log();
 }
 
+// A desktop names its display and no video driver: the game's window is
+// on that display, every time (the device once started the video through
+// SDL's own choice, from its drawing thread, and drew some runs to a
+// driver that shows nothing).
+TEST(MainPlayInputTest, TheGamesWindowIsOnTheDisplayWithoutAVideoDriverNamed) {
+    CTestXvfb display;
+    if (!display.Ok())
+        GTEST_SKIP() << "no virtual X server";
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kInputAccount);
+    service.UsePassword(service.Password());
+    CTestEnvironment env;
+    env.Unset("VL_RUN_TOUR");
+    env.Unset("SDL_VIDEODRIVER");
+    // The sound starts as on a desktop too, at the same time as the video.
+    env.Unset("SDL_AUDIODRIVER");
+    for (int run = 0; run < 3; ++run) {
+        const CPlayingClient client(root.Path(), service.Args(), content->HostPort());
+        ASSERT_TRUE(client.Started());
+        ASSERT_TRUE(client.WaitFor("Vl2: view char_select_load -> char_select\n")) << client.Out();
+        EXPECT_NE(client.Out().find("Vl2: drawing on the gl graphics device ("), std::string::npos) << client.Out();
+        GameWindow window;
+        EXPECT_TRUE(TestWaitUntil([&] { return FindGameWindow(client.Pid(), &window); }, 10000))
+            << "run " << run << "\n" << client.Out();
+    }
+}
+
 // Ctrl-C in the run command's terminal (SIGINT to its process group, as the
 // terminal sends it) ends the player's game: the exit status is 130.
 TEST(MainPlayInputTest, CtrlCInTheRunCommandsTerminalEndsTheGameWith130) {
