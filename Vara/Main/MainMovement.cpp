@@ -168,12 +168,20 @@ public:
         for (int i = 0; i < 3; ++i)
             target.position[i] = point[i];
         target.absent = false;
+        float at[3];
+        agent->GetPosition(at);
+        // It turns to where it goes first.
+        float facing[3] = {point[0] - at[0], point[1] - at[1], 0};
+        const float length = std::sqrt(facing[0] * facing[0] + facing[1] * facing[1]);
+        if (length > 1e-3f) {
+            facing[0] /= length;
+            facing[1] /= length;
+            (void)agent->IssueFace(facing, 0, nullptr);
+        }
         if (!agent->IssueMoveToPoint(target, 0.0f, 0, 0.0f, false, 0, nullptr))
             return;
         m_going = true;
         m_goingFrames = 0;
-        float at[3];
-        agent->GetPosition(at);
         char text[160];
         StrPrintf(text, sizeof text, "Vl2: the character goes from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)",
                   static_cast<double>(at[0]), static_cast<double>(at[1]), static_cast<double>(at[2]),

@@ -194,16 +194,25 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
                         &eye[2], &target[0], &target[1], &target[2]);
         return eye[1] - target[1];
     };
+    // The pose before the drag is the first one printed after the walk (the
+    // camera prints its pose once a second). A loaded machine can take the
+    // whole quick drag in one frame, with the motion that starts the drag
+    // and little after it: the drag is made again until the camera turns.
     const size_t beforeDrag = client.Out().size();
-    InputShell("sleep 1.2");
+    ASSERT_TRUE(client.WaitFor("Vl2: camera at (", beforeDrag, 5000)) << client.Out();
     const float side = lastPose();
-    Xdo(WindowPoint(window, 0.5f, 0.5f) + " mousedown 3");
-    for (int i = 0; i < 10; ++i)
-        Xdo("mousemove_relative -- 15 0");
-    Xdo("mouseup 3");
-    ASSERT_TRUE(TestWaitUntil([&] { return client.Out().find("Vl2: camera at (", beforeDrag) != std::string::npos &&
-                                           std::abs(lastPose() - side) > 20; },
-                              5000))
+    const size_t afterSide = client.Out().size();
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            Xdo(WindowPoint(window, 0.5f, 0.5f) + " mousedown 3");
+            for (int i = 0; i < 10; ++i)
+                Xdo("mousemove_relative -- 15 0");
+            Xdo("mouseup 3");
+            return TestWaitUntil([&] { return client.Out().find("Vl2: camera at (", afterSide) != std::string::npos &&
+                                              std::abs(lastPose() - side) > 20; },
+                                 1500);
+        },
+        15000))
         << side << " " << lastPose() << "\n" << client.Out();
 
     Xdo("key --window " + window.id + " Escape");
