@@ -34,7 +34,7 @@ enum class MapGenUiLook : uint8_t {
     BAR_FILL,      // a progress bar's fill: light, tinted by the bar's colour
     BAR_MARK,      // the fill's bright end and the dividers
     RING,          // the busy spinner's ring
-    FRAME_EDGE,    // the load screen's gilt frame strip
+    FRAME_EDGE,    // the load screen's gilt frame strip (one colour)
     CHECK_ON,      // a check box, ticked
     CHECK_OFF,     // a check box, empty
     ARROW,         // the pointer
@@ -103,7 +103,7 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
         case MapGenUiLook::LINE:
             return MapGenArgb(0.75f, 0.62f, 0.38f, std::fmax(0.0f, 1 - std::fabs(v - 0.5f) * 6));
         case MapGenUiLook::BAR_BACK:
-            return MapGenArgb(0.06f, 0.06f, 0.07f, 0.85f);
+            return MapGenArgb(0.2f, 0.18f, 0.16f, 0.9f);
         case MapGenUiLook::BAR_FILL: {
             const float b = mix(1.0f, 0.72f, v) * (0.94f + 0.06f * grain);
             return MapGenArgb(b, b, b);
@@ -115,11 +115,9 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float angle = std::atan2(dy, dx) / 6.2831853f + 0.5f;
             return MapGenArgb(0.95f, 0.8f, 0.45f, a * (0.25f + 0.75f * angle));
         }
-        case MapGenUiLook::FRAME_EDGE: {
-            const float band = std::fabs(v - 0.5f) * 2;
-            const float b = (band < 0.35f ? 0.85f : 0.55f) * (0.85f + 0.15f * grain);
-            return MapGenArgb(b, b * 0.8f, b * 0.45f, band < 0.8f ? 1.0f : 0.0f);
-        }
+        case MapGenUiLook::FRAME_EDGE:
+            // One colour: the load screen lays each strip at a random offset.
+            return MapGenArgb(0.78f, 0.62f, 0.36f);
         case MapGenUiLook::CHECK_ON:
         case MapGenUiLook::CHECK_OFF: {
             if (edge < 0.2f)

@@ -19,12 +19,9 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
-#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/UiContext.h"
-#include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
-#include "tools/MapGen/MapGenUiArt.h"
 
 namespace {
 
@@ -49,33 +46,14 @@ protected:
             return;
         UiReset();
         ScnCharSelectSetHost(&m_host);
-        // The generated art by file id, through the texture files and the
-        // material cache as the client reads it.
-        CTexAssets::Install();
-        GrTex2dInit();
-        for (const MapGenUiPiece& piece : MapGenUiPieces())
-            CTexAssets::s_files[GrTestIdPath(piece.fileId)] = MapGenUiTexture(piece, 7);
+        GlUiGeneratedArt::Start();
         MaterialCacheGet()->Initialize();
     }
     void StopUi() override {
         ScnCharSelectSetHost(nullptr);
         UiReset();
         MaterialCacheGet()->Shutdown();
-        CTexAssets::DeliverAll();
-        GrTex2dShutdown();
-        CTexAssets::Uninstall();
-    }
-    // Frames until the texts are decoded and the art files are loaded.
-    static void Settle() {
-        for (int i = 0; i < 20; ++i) {
-            TextAdvance(1);
-            FrameUpdate(0.05f, 0, 0);
-        }
-        for (int i = 0; i < 16 && (i < 4 || GrTex2dGetPendingLoadCount()); ++i) {
-            CTexAssets::DeliverAll();
-            GrTex2dAdvance();
-        }
-        FrameUpdate(0.05f, 0, 0);
+        GlUiGeneratedArt::Stop();
     }
     CTwoCharacters m_host;
 };
@@ -98,7 +76,7 @@ TEST_F(GlUiCharSelectGolden, TwoCharactersNamedInTheListAndTheSelectedOneInItsPa
     m_strings.Set(0, 74286, u"World");
     const uint32_t scene = FrameCreate(FrameGetRootId(), 8, 10, ScnCharSelectProc, nullptr);
     FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{static_cast<float>(WIDTH), static_cast<float>(HEIGHT)});
-    Settle();
+    GlUiGeneratedArt::Settle();
     // Every button carries its label in the game's texts.
     const struct {
         uint32_t code;
