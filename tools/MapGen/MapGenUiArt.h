@@ -245,10 +245,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     return pieces;
 }
 
+// The noise of each piece is seeded with this plus its file id.
+constexpr uint32_t MAPGEN_UI_SEED = 0x5EED0099;
+
 inline bool MapGenWriteUiArt(const std::string& dir) {
-    constexpr uint32_t SEED = 0x5EED0099;
     for (const MapGenUiPiece& piece : MapGenUiPieces()) {
-        const std::vector<uint8_t> file = MapGenUiTexture(piece, SEED + piece.fileId);
+        const std::vector<uint8_t> file = MapGenUiTexture(piece, MAPGEN_UI_SEED + piece.fileId);
         if (file.empty() || !MapGenWriteContent(dir, piece.fileId, file))
             return false;
     }
