@@ -6,6 +6,7 @@
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
+#include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
 #include "Vara/Ui/UiContext.h"
 
@@ -48,9 +49,10 @@ void UiServicesPlay(unsigned service, bool start) {
         DialogManagerGet()->LeaveVara();
 }
 
-// The dye manager's start and stop are empty. The portrait manager, the world-map managers, the PvP scoreboard controller,
-// the recurring notifications and the material cache have no part in this
-// build yet: the interface starts nothing for them.
+// The dye manager's start and stop are empty. The portrait manager, the
+// world-map managers and the PvP scoreboard controller have no part in this
+// build yet: the interface starts nothing for them. The material cache is
+// started by the interface's start-up itself.
 void UiServicesRun(unsigned service, bool start) {
     switch (service) {
         case UI_SERVICE_DIALOG_MANAGER:
@@ -58,6 +60,12 @@ void UiServicesRun(unsigned service, bool start) {
                 DialogManagerGet()->StartUp();
             else
                 DialogManagerGet()->ShutDown();
+            break;
+        case UI_SERVICE_RECURRING_NOTIFICATIONS:
+            if (start)
+                RecurringNotificationManagerGet()->StartUp();
+            else
+                RecurringNotificationManagerGet()->ShutDown();
             break;
         case UI_SERVICE_COMPASS:
             if (start)
