@@ -50,6 +50,7 @@
 #include "Engine/Model/Model.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldShadow.h"
 #include "Vara/Main/MainWorldMaterial.h"
 
 namespace {
@@ -911,6 +912,7 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->decalUpdate = DecalUpdate;
 
     MainWorldCubeFill(hooks);
+    MainWorldShadowFill(hooks);
 }
 
 unsigned MainWorldHooksLiveModels() { return s_liveModels; }

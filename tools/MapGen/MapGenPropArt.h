@@ -231,6 +231,10 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
         for (uint32_t p = 0; p < modl->permutationsCount; ++p)
             if (ModelMaterialDataV65* m = modl->permutations[p].materials[0]) {
                 m->filename = b.Wide(material.text);
+                // Solid: drawn with depth writes (the sample's flags ask for
+                // none), so the props hide what stands behind them and
+                // cast the sun's shadow.
+                m->materialFlags = 0;
                 const uint32_t one = 1;
                 std::memcpy(&m->texturesCount, &one, sizeof one);
                 m->textures[0].filename = b.Wide(texture.text);
