@@ -110,7 +110,11 @@ void EvtQuit() {
     if (context && (context->m_flags & EVT_CONTEXT_CAPTURE))
         return;
     s_quit.store(true, std::memory_order_release);
-    PlatformSignalExit();
+    // A running client thread ends its loop on the request and signals the
+    // exit once its context is gone: the main thread's shutdown must not
+    // start while the client thread still uses the modules it shuts down.
+    if (!EvtClientThreadExists())
+        PlatformSignalExit();
 }
 
 bool EvtIsQuitRequested() { return s_quit.load(std::memory_order_acquire); }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "Core/Basics/Assert.h"
@@ -53,9 +54,15 @@ struct PageCache {
     std::vector<ImgBits> readback;
 };
 
+// The cache outlives the program's statics: a font may go in an exit step
+// that runs after them (an exit() from a library's error handler runs the
+// static destructors before the steps registered ahead of the cache), and
+// must still find its pages. What it holds then is given back by the last
+// font, or stays reachable from here.
 PageCache& PageCacheGet() {
-    static PageCache s_cache;
-    return s_cache;
+    alignas(PageCache) static unsigned char s_storage[sizeof(PageCache)];
+    static PageCache* const s_cache = new (s_storage) PageCache();
+    return *s_cache;
 }
 
 struct FrameCounters {

@@ -794,6 +794,9 @@ void ModelUpdate(uint32_t flags, float elapsed, float dt);
 // The graphics front end's once-a-frame wait for the animate jobs and their
 // second pass.
 void ModelAnimFrameSync();
+// The same wait for a draw in the middle of a frame; at once when no
+// animate job was queued since the last wait.
+void ModelAnimFinishJobs();
 // Queues the model's animate pass as a job (a render model asks for it).
 void ModelQueueAnimateJob(IModel* model);
 // The wind that cloth, clouds and streaks feel; finite components only.

@@ -175,7 +175,8 @@ void ModelAnimate(CModel* model, bool inJob) {
     bool needsWorld = model->m_skeleton &&
                       ((model->m_flags & (MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_ALWAYS_ANIMATE)) || constrained);
     model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
-    if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
+    const bool liveControls = model->m_animc && model->m_animc->controls.Count();
+    if (model->m_skeleton && model->m_localPose && liveControls)
         needsWorld = SampleLayers(model) || needsWorld;
     // The pose stays as the layers gave it: what this pass adds to it
     // (offsets, overrides, IK) is undone at the end of the pass, sampled or
@@ -233,6 +234,12 @@ void ModelAnimate(CModel* model, bool inJob) {
         KitLocalPoseFree(saved);
     }
     ModelEffectAnimatePass(model, (model->m_flags & MODEL_FLAG_LAYER_CHANGED) != 0, step);
+    if (!liveControls && model->m_skeleton && !(model->m_flags & MODEL_FLAG_SAMPLED_POSE)) {
+        // Nothing left to wait for (a play of an animation no file holds is
+        // given up): the bones show, once the records have been attached.
+        model->m_boneMask.SetCount(model->m_skeleton->BoneCount());
+        std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{1});
+    }
     model->m_flags &= ~MODEL_FLAG_LAYER_CHANGED;
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
         model->UpdatePositionConstant();
@@ -301,6 +308,18 @@ void ModelAnimFrameSync() {
         JmJobFree(job);
     s_secondPassJobs.Clear();
     ModelDebugVisFlushPending();
+}
+
+void ModelAnimFinishJobs() {
+    if (!s_jobGroup)
+        return;
+    {
+        // Jobs stay listed until the sync that waits for them.
+        CCriticalSectionScope lock(s_animateJobsLock);
+        if (!s_animateJobs.Count())
+            return;
+    }
+    ModelAnimFrameSync();
 }
 
 void ModelStopAllAnimations(IModel* imodel) {

@@ -79,8 +79,12 @@ void CAuMixRenderer::RemoveGroup(AuChannelGroup* group) {
 
 void CAuMixRenderer::DrainCommands() {
     AuMixCommand command;
-    while (m_commands->Pop(&command))
+    // A command counts as consumed only once applied: the audio thread sets
+    // a voice up again once the commands it sent for it are consumed.
+    while (m_commands->Peek(&command)) {
         Apply(command);
+        m_commands->Drop();
+    }
 }
 
 void CAuMixRenderer::ApplyVoiceField(AuVoice& v, const AuMixCommand& c) {

@@ -22,16 +22,19 @@ public:
         m_write.store(write + 1, std::memory_order_release);
         return true;
     }
-    bool Pop(T* out) {
+    // The oldest record, which stays counted as unconsumed until Drop: the
+    // consumer drops it once its work is done, so that what the producer
+    // frees or reuses by the consumed count is no longer being touched.
+    bool Peek(T* out) const {
         const uint64_t read = m_read.load(std::memory_order_relaxed);
         if (read == m_write.load(std::memory_order_acquire))
             return false;
         *out = m_items[read & (CAPACITY - 1)];
-        m_read.store(read + 1, std::memory_order_release);
         return true;
     }
-    // Records pushed so far and records popped so far: the mixer retires
-    // memory by these counts.
+    void Drop() { m_read.store(m_read.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    // Records pushed so far and records dropped so far: the mixer retires
+    // memory and reuses voices by these counts.
     uint64_t Written() const { return m_write.load(std::memory_order_acquire); }
     uint64_t Consumed() const { return m_read.load(std::memory_order_acquire); }
 

@@ -273,6 +273,9 @@ uint32_t IGrDeviceMeasureItems(uint32_t passFlags, GrRenderItem** chain) {
 
 void IGrDeviceRenderItems(uint32_t passFlags, CGrDevice* device, GrRenderItem** chain) {
     ASSERTMSG(chain, "curr");
+    // The items' models are read when the batch runs: what the gathers'
+    // computes started on the workers (their poses) ends first.
+    IGrDeviceWaitForComputes();
     const uint32_t batchBytes = IGrDeviceMeasureItems(passFlags, chain);
     // Records already recorded run first.
     device->SubmitCommands();

@@ -29,6 +29,7 @@ std::atomic<uint32_t> s_computePumpActive{0};
 uint32_t s_computeWorkers = 1;
 uint32_t s_computePassFlags = 0;
 bool s_computeSingleThreaded = false;
+std::atomic<void (*)()> s_computeWait{nullptr};
 
 bool ComputeIsPriority(void* compute) {
     return s_computeHooks.flags && (s_computeHooks.flags(compute) & GR_UMBRA_COMPUTE_PRIORITY);
@@ -203,4 +204,11 @@ void IGrDeviceVisFrameEnd() {
     for (void* compute : s_computeVisible)
         s_computeCarryOver.Add(compute);
     s_computeVisible.SetCount(0);
+}
+
+void GrDeviceSetComputeWait(void (*wait)()) { s_computeWait.store(wait, std::memory_order_release); }
+
+void IGrDeviceWaitForComputes() {
+    if (void (*const wait)() = s_computeWait.load(std::memory_order_acquire))
+        wait();
 }

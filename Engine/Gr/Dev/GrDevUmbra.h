@@ -199,3 +199,10 @@ void IGrDeviceStopComputePump();
 // The frame's end: requested objects computed with flags 0; the visible
 // list becomes the carry-over list.
 void IGrDeviceVisFrameEnd();
+// The wait for the work that computes' callbacks handed to other threads
+// (the model runtime's animation jobs, which write the bones and transforms
+// a draw reads); null: none. The device calls it before each batch of
+// items, so a frame never draws a model its own computes are still
+// writing; the wait returns at once when nothing is in flight.
+void GrDeviceSetComputeWait(void (*wait)());
+void IGrDeviceWaitForComputes();

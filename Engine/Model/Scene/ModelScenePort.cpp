@@ -15,6 +15,7 @@
 #include "Core/Platform/Common/Startup.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dev/GrDevInt.h"
+#include "Engine/Gr/Dev/GrDevUmbra.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrMat.h"
@@ -340,8 +341,11 @@ public:
         if (submodel < GrModelGetSubmodelCount(model) && material)
             GrModelSetSubmodelMaterialAt(model, submodel, SceneMaterial(material), false);
     }
+    // Read by the animate passes on the job workers too: the device's
+    // values as they stand, never a refresh, which would apply the device's
+    // pending settings from a worker while the frame is being drawn.
     uint32_t DeviceMetric(uint32_t index) override {
-        return GrDeviceIsAvailable() ? GrDeviceGetMetricU32(index, true) : 0;
+        return GrDeviceIsAvailable() ? GrDeviceGetMetricU32(index, false) : 0;
     }
     // Highlights are drawn by the post-processing chain, in its colours.
     uint32_t PostProcessMode() override { return 1; }
@@ -374,9 +378,12 @@ IModelScenePort* ModelSceneScenePort() { return &s_scenePort; }
 void ModelSceneInstall() {
     ModelFileSetRenderPort(&s_renderPort);
     ModelSetScenePort(&s_scenePort);
+    // The draw waits for the animate jobs its gathers' computes queued.
+    GrDeviceSetComputeWait(&ModelAnimFinishJobs);
 }
 
 void ModelSceneUninstall() {
+    GrDeviceSetComputeWait(nullptr);
     if (ModelScenePort() == &s_scenePort)
         ModelSetScenePort(nullptr);
     if (ModelFileGetRenderPort() == &s_renderPort)

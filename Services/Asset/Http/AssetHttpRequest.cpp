@@ -28,6 +28,9 @@ enum : uint32_t {
     REQUEST_STATE_COMPLETE = 2,
     REQUEST_STATE_CANCELLED = 3,
     REQUEST_STATE_FAILED = 4,
+    // Ending: the notify hears of it before the state turns complete or
+    // failed, since a caller that sees either may let the notify go.
+    REQUEST_STATE_NOTIFYING = 5,
 };
 
 enum class ERequestKind : uint8_t { Latest, Manifest, PlainFile, CompressedFile, Patch };
@@ -193,10 +196,11 @@ public:
         s_httpFailureStreak.store(0, std::memory_order_relaxed);
         expected = REQUEST_STATE_RESPONDING;
         const bool stored =
-            m_state.compare_exchange_strong(expected, REQUEST_STATE_COMPLETE, std::memory_order_acq_rel);
+            m_state.compare_exchange_strong(expected, REQUEST_STATE_NOTIFYING, std::memory_order_acq_rel);
         ASSERTMSG(stored, "Invalid state for OnHttpResponse.");
         if (m_notify)
             m_notify->OnSuccess();
+        m_state.store(REQUEST_STATE_COMPLETE, std::memory_order_release);
     }
 
     void OnError(const StsError& error) override { Fail(error); }
@@ -258,19 +262,22 @@ private:
     }
 
     void Fail(const StsError& error) {
-        m_error = HttpKeepError(error);
         if (CountsTowardStreak(error))
             s_httpFailureStreak.fetch_add(1, std::memory_order_relaxed);
         if (error.code == ASSET_HTTP_ERROR_CONNECTION || error.code == ASSET_HTTP_ERROR_NO_REQUESTER)
             HttpNoteConnectionFailure();
         uint32_t expected = REQUEST_STATE_IN_PROGRESS;
-        bool failed = m_state.compare_exchange_strong(expected, REQUEST_STATE_FAILED, std::memory_order_acq_rel);
+        bool failed = m_state.compare_exchange_strong(expected, REQUEST_STATE_NOTIFYING, std::memory_order_acq_rel);
         if (!failed) {
             expected = REQUEST_STATE_RESPONDING;
-            failed = m_state.compare_exchange_strong(expected, REQUEST_STATE_FAILED, std::memory_order_acq_rel);
+            failed = m_state.compare_exchange_strong(expected, REQUEST_STATE_NOTIFYING, std::memory_order_acq_rel);
         }
-        if (failed && m_notify)
+        if (!failed)
+            return;
+        m_error = HttpKeepError(error);
+        if (m_notify)
             m_notify->OnError(m_error);
+        m_state.store(REQUEST_STATE_FAILED, std::memory_order_release);
     }
 
     CRefCount m_refs{1};
@@ -344,19 +351,20 @@ public:
                     failed = true;
                 } else {
                     m_hasChecksums = HttpReadChecksums(response, &m_crcRaw, &m_crcExt);
-                    m_state = REQUEST_STATE_COMPLETE;
                     succeeded = true;
                 }
-                if (failed) {
+                if (failed)
                     m_error = StsError(ASSET_HTTP_ERROR_STATUS);
-                    m_state = REQUEST_STATE_FAILED;
-                }
+                if (succeeded || failed)
+                    m_state = REQUEST_STATE_NOTIFYING;
             }
         }
         if (succeeded && m_notify)
             m_notify->OnSuccess();
         if (failed && m_notify)
             m_notify->OnError(StsError(ASSET_HTTP_ERROR_STATUS));
+        if (succeeded || failed)
+            End(succeeded ? REQUEST_STATE_COMPLETE : REQUEST_STATE_FAILED);
         return true;
     }
     void OnResponse(CInetMsg*, CChunkedBuffer*) override {}
@@ -366,10 +374,11 @@ public:
             if (m_state != REQUEST_STATE_IN_PROGRESS)
                 return;
             m_error = HttpKeepError(error);
-            m_state = REQUEST_STATE_FAILED;
+            m_state = REQUEST_STATE_NOTIFYING;
         }
         if (m_notify)
             m_notify->OnError(m_error);
+        End(REQUEST_STATE_FAILED);
     }
 
     bool IsComplete() override {
@@ -421,6 +430,12 @@ public:
 private:
     friend struct ::MemAccess;
     ~CFileRequest() override = default;
+
+    // After the notify heard of the end: what the caller may now see.
+    void End(uint32_t state) {
+        CCriticalSectionScope scope(m_lock);
+        m_state = state;
+    }
 
     CRefCount m_refs{1};
     IAssetHttpNotify* m_notify;

@@ -49,6 +49,10 @@ struct ClientState {
     bool stepsMatchPeriod = true;
     std::atomic<unsigned> ticks{0};
     unsigned quits = 0;
+    // The quit handler waits for the test's word while holdQuit is set.
+    bool holdQuit = false;
+    std::atomic<bool> inQuit{false};
+    std::atomic<bool> releaseQuit{false};
 };
 ClientState* s_state = nullptr;
 
@@ -70,7 +74,14 @@ void OnTick(EvtArgs&, const void* data) {
         s_state->stepsMatchPeriod = false;
 }
 
-void OnQuit(EvtArgs&, const void*) { ++s_state->quits; }
+void OnQuit(EvtArgs&, const void*) {
+    ++s_state->quits;
+    if (!s_state->holdQuit)
+        return;
+    s_state->inQuit = true;
+    s_state->inQuit.notify_all();
+    s_state->releaseQuit.wait(false);
+}
 
 void OnCreate(EvtArgs&, const void*) {
     EvtRegisterHandler(EVENT_NET, &OnNet, 0);
@@ -147,6 +158,23 @@ TEST(EvtClientThread, AQuitRequestEndsTheLoopAtTheNextFrame) {
         StartClient(state);
         EvtQuit();
         CHILD_CHECK(EvtIsQuitRequested());
+        FinishClient(state);
+        CHILD_CHECK(state.quits == 1);
+    });
+}
+
+// The main thread's shutdown waits for the client thread's last frame: a
+// quit request does not release it while the client still handles the quit.
+TEST(EvtClientThread, AQuitReleasesTheMainThreadOnlyOnceTheClientsContextIsGone) {
+    EXPECT_CHILD_SUCCEEDS({
+        ClientState state;
+        state.holdQuit = true;
+        StartClient(state);
+        EvtQuit();
+        state.inQuit.wait(false);
+        CHILD_CHECK(!PlatformIsExitSignaled());
+        state.releaseQuit = true;
+        state.releaseQuit.notify_all();
         FinishClient(state);
         CHILD_CHECK(state.quits == 1);
     });

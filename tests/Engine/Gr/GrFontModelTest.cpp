@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -215,4 +216,28 @@ TEST_F(GrFontModelTest, ATextReleasedAfterTheLastFontGivesItsSpaceBackAtOnce) {
         GrFontRelease(font);
     }
     EXPECT_EQ(liveBlocks(), before);
+}
+
+// A font released by an exit step registered before the glyph pages were
+// first used (an exit() from a library's handler runs the statics' ends
+// first) still finds its pages and gives them back.
+TEST_F(GrFontModelTest, AFontReleasedInAnEarlierRegisteredExitStepStillFindsItsPages) {
+    EXPECT_EXIT(
+        {
+            static CGrFont* s_font = nullptr;
+            std::atexit([] {
+                if (s_font)
+                    GrFontRelease(s_font);
+                std::_Exit(GrFontGetPageCount() == 0 ? 0 : 3);
+            });
+            s_font = BlockFont(0, 8);
+            {
+                TArray<GrFontPage> pages;
+                GrFontBuildModel(s_font, u"AA", 2, 21.0f, 0, 0, OPEN, WHITE, 0, &pages);
+                if (pages.Count() != 1 || GrFontGetPageCount() != 1)
+                    std::_Exit(2);
+            }
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "Engine/Text/Text.h"
@@ -95,6 +96,16 @@ void MakeSeeds(CFuzzSeeds& seeds) {
     seeds.Add(Join({event(FIRST_MONSTER, {39, 5, 0, 0, 0}), event(FIRST_MONSTER, {40, 6, 0, 0, 0, 1, 2, 3}),
                     event(FIRST_MONSTER, {53}), event(FIRST_MONSTER, {54, 1, 2}), event(FIRST_MONSTER, {56, 9}),
                     event(HERO, {36, FIRST_MONSTER, 0, 0, 0, 1, 0, 0, 0, 1, 3, 100, 0, 0, 0, 20, 0, 0, 0, 1, 2, 7})}));
+    // The movement state messages on the hero and a monster: the state
+    // word, modifiers and settings this content lacks (dropped), the call
+    // and listen words, an input vector and one that is no number.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    seeds.Add(Join({Step(CharMsgSrv285{285, HERO, 0x12}), Step(CharMsgSrv286{286, HERO, 9}),
+                    Step(CharMsgSrv287{287, HERO, 9}), Step(CharMsgSrv288{288, HERO}),
+                    Step(CharMsgSrv289{289, HERO, 1.0f, 0.5f, 0.0f}), Step(CharMsgSrv289{289, HERO, nan, 0.0f, 0.0f}),
+                    Step(CharMsgSrv290{290, HERO, 5}), Step(CharMsgSrv291{291, HERO}),
+                    Step(CharMsgSrv285{285, FIRST_MONSTER, 0xFFFF}), Step(CharMsgSrv289{289, FIRST_MONSTER, 0, 0, 1}),
+                    Step(CharMsgSrv288{288, 99}), Step(CharMsgSrv291{291, FIRST_MONSTER})}));
 }
 
 // The neighbours the characters ask, answering as a live world would: a

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <thread>
 
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelFilePort.h"
 #include "Engine/Gr/Model/GrModelInt.h"
@@ -162,6 +164,24 @@ TEST_F(ModelScenePortTest, CompositesUnlockedOnTwoThreadsAtOnceReachTheirOwnMode
     for (GrModel* render : renders)
         port->ModelRelease(render);
     ModelSceneRenderPort()->MaterialRelease(material);
+}
+
+// The animate passes read the device's metrics on the job workers: the
+// read gives the device's value and leaves its pending settings for the
+// device's own thread to apply.
+TEST_F(ModelScenePortTest, ReadingADeviceMetricLeavesTheDevicesPendingSettingsAlone) {
+    CGrDevice* device = IGrDeviceGet();
+    GrDeviceEndFrame();  // the frame ends
+    ASSERT_FALSE(device->InFrame());
+    GrDeviceSetViewport(0, 0, 1, 1);  // outside a frame: a pending change
+    const uint32_t pending = device->m_pendingChanges;
+    ASSERT_NE(pending, 0u);
+    const uint32_t width = GrDeviceGetMetricU32(GR_METRIC_WIDTH, false);
+    uint32_t read = 0;
+    std::thread worker([&] { read = ModelSceneScenePort()->DeviceMetric(GR_METRIC_WIDTH); });
+    worker.join();
+    EXPECT_EQ(read, width);
+    EXPECT_EQ(device->m_pendingChanges, pending);
 }
 
 // A texture transform or offset the model runtime sets on one submodel's

@@ -214,6 +214,64 @@ TEST_F(AssetHttpRequestTest, PathsCookieHostAndRangesOnTheWire) {
     }
 }
 
+// A caller that sees a request end may let its notify go at once: the
+// notify has heard of the end by then. Each notify here holds its call until
+// the test has looked at the request's state.
+TEST_F(AssetHttpRequestTest, ARequestEndsOnlyAfterItsNotifyReturns) {
+    const std::string file = HttpTestPattern(3000, 4);
+    m_peer.SetFile(5, file);
+    m_peer.SetFile(6, file);
+    class CHeldNotify final : public IAssetHttpNotify {
+    public:
+        void OnSuccess() override { Hold(); }
+        void OnError(const StsError&) override { Hold(); }
+        std::atomic<bool> entered{false};
+        std::atomic<bool> release{false};
+
+    private:
+        void Hold() {
+            entered.store(true);
+            entered.notify_all();
+            release.wait(false);
+        }
+    };
+    std::vector<uint8_t> buffer(file.size());
+    struct Case {
+        const char* what;
+        bool into;
+        unsigned status;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"plain file", false, 0, true},
+        {"plain file, 404", false, 404, false},
+        {"file into a buffer", true, 0, true},
+        {"file into a buffer, 404", true, 404, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t id = c.into ? 6 : 5;
+        ContentPeerFault fault;
+        fault.status = c.status;
+        m_peer.SetFault("/program/7/3/0/" + std::to_string(id), fault);
+        CHeldNotify notify;
+        IAssetDownload* handle = nullptr;
+        if (c.into)
+            AssetHttpRequestFileInto(id, buffer.data(), static_cast<uint32_t>(buffer.size()), &notify, &handle);
+        else
+            AssetHttpRequestPlainFile(id, 0, ASSET_HTTP_RANGE_END_ALL, static_cast<uint32_t>(file.size()), &notify,
+                                      &handle);
+        ASSERT_NE(handle, nullptr);
+        notify.entered.wait(false);
+        EXPECT_FALSE(handle->IsComplete());
+        EXPECT_FALSE(handle->IsFailed());
+        notify.release.store(true);
+        notify.release.notify_all();
+        EXPECT_EQ(Finish(handle), c.completes);
+        handle->Release();
+    }
+}
+
 TEST_F(AssetHttpRequestTest, BadAnswersFailWithTheirCodesAndTheCookieStaysOutOfTheLog) {
     const std::string file = HttpTestPattern(5000, 2);
     m_peer.SetFile(1, file);
