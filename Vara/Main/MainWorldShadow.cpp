@@ -1,7 +1,6 @@
 #include "Vara/Main/MainWorldShadow.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/Dev/GrDev.h"
@@ -12,10 +11,6 @@
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Scene/GrCamera.h"
-#include "Engine/Gr/Scene/GrScene.h"
-#include "Engine/Gr/Model/GrModel.h"
-#include "Core/Collections/Array.h"
-#include <cmath>
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/Shadow/Shadow.h"
 #include "Vara/Main/MainWorldArt.h"
@@ -29,8 +24,8 @@ struct ShShadowState {
     // The near shadow map (the module's target 20): a depth texture the
     // casters draw into and the ground reads with a comparison.
     GrTexture* nearMap = nullptr;
-    unsigned nearSide = 0;
-    // The far window being written and its pitch.
+    unsigned nearSize[2] = {0, 0};
+    // The far window while the module writes its pages.
     GrTexture* locked = nullptr;
     const void* nearBound = nullptr;
     MainWorldShadowCounts frame = {};
@@ -98,8 +93,10 @@ void ShSetMetric(unsigned index, uint32_t value) {
         GrDeviceSetMetric(GrDeviceGetMode(), index, static_cast<int32_t>(value));
 }
 
-// The module's bias is for the depth the casters write; the ground's
-// compare already sits a little nearer the sun than the casters it tests.
+// The module's bias is in its device's own shadow-depth units; here the
+// casters' depth is a share of the cascade's 20000-unit depth, and a bias
+// of 0.0005 of it (10 units) keeps the ground under a caster's foot from
+// shadowing itself where the two meet.
 void ShSetBias(float bias) {
     if (GrDeviceIsAvailable())
         GrDeviceSetDepthBias(bias > 0 ? 0.0005f : 0.0f);
@@ -111,34 +108,35 @@ void ShCasterRegion(const float*, const float*, float) {}
 
 void ShTargetSize(unsigned target, unsigned* width, unsigned* height) {
     const ShShadowState& s = ShState();
-    if (target == SHADOW_POST_TARGET_NEAR && s.nearSide) {
-        *width = *height = s.nearSide;
-        return;
-    }
-    *width = *height = 0;
+    const bool near = target == SHADOW_POST_TARGET_NEAR && s.nearMap;
+    *width = near ? s.nearSize[0] : 0;
+    *height = near ? s.nearSize[1] : 0;
 }
 
 void ShReleaseNear(ShShadowState& s) {
     if (s.nearMap)
         s.nearMap->Release();
     s.nearMap = nullptr;
-    s.nearSide = 0;
+    s.nearSize[0] = s.nearSize[1] = 0;
 }
 
-// One near map, square, of the larger side asked for: two cascades share it
-// side by side.
+// One near map of the size asked for (two cascades share it side by side);
+// the lowest qualities' few texels draw none.
+constexpr unsigned SHADOW_SMALLEST_NEAR = 16;
+
 void ShSizeTargets(unsigned, unsigned, unsigned nearWidth, unsigned nearHeight) {
     ShShadowState& s = ShState();
-    unsigned side = nearWidth > nearHeight ? nearWidth : nearHeight;
-    if (side < 16)
-        side = 0;  // the lowest qualities draw no near shadow
-    if (side == s.nearSide && (s.nearMap || !side))
+    const bool none = nearWidth < SHADOW_SMALLEST_NEAR || nearHeight < SHADOW_SMALLEST_NEAR;
+    if (none ? !s.nearMap : s.nearMap && s.nearSize[0] == nearWidth && s.nearSize[1] == nearHeight)
         return;
     ShReleaseNear(s);
-    if (!side || !GrDeviceIsAvailable())
+    if (none || !GrDeviceIsAvailable())
         return;
-    s.nearMap = GrTex2dCreateDepth(GR_FORMAT_SHADOWMAP, {side, side}, MemCategoryGetGr());
-    s.nearSide = s.nearMap ? side : 0;
+    s.nearMap = GrTex2dCreateDepth(GR_FORMAT_SHADOWMAP, {nearWidth, nearHeight}, MemCategoryGetGr());
+    if (s.nearMap) {
+        s.nearSize[0] = nearWidth;
+        s.nearSize[1] = nearHeight;
+    }
 }
 
 void ShSizeSwitch(unsigned) {}
@@ -150,7 +148,6 @@ void ShPostBegin() {}
 void ShPostEnd() {
     if (!GrDeviceIsAvailable())
         return;
-
     GrDeviceSetRenderTarget(nullptr, true);
     GrDeviceSetViewport(0, 0, 1, 1);
 }
@@ -159,7 +156,7 @@ void ShSetTargets(unsigned colour, unsigned) {
     ShShadowState& s = ShState();
     if (colour != SHADOW_POST_TARGET_NEAR || !s.nearMap || !GrDeviceIsAvailable())
         return;
-    s.frame = {s.nearSide, 0, 0};
+    s.frame = {s.nearSize[0], 0, 0};
     GrDeviceSetRenderTargetsDepth(1, &s.nearMap, s.nearMap);  // depth only
 }
 

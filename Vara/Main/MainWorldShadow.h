@@ -16,10 +16,10 @@ void MainWorldShadowFill(MapHooks* hooks);
 // Lets the near shadow map go (the world's end).
 void MainWorldShadowRelease();
 
-// What the last frame did, for tests and the frame summary: the near map's
-// side (0: none), the caster renders and the casters' draws.
+// What the last near pass did, for tests: the near map's width (0: none),
+// the caster renders (one a cascade) and the casters' draws.
 struct MainWorldShadowCounts {
-    uint32_t nearSide;
+    uint32_t nearWidth;
     uint32_t renders;
     uint32_t draws;
 };

@@ -229,7 +229,7 @@ TEST_F(GlMainWorldArt, TheSunsShadowOfTheMillFallsOnTheGround) {
     EXPECT_EQ(MainWorldShadowLastFrame().renders, 0u) << "no near shadow at quality 0";
     const TestImage shadowed = shot(2);
     const MainWorldShadowCounts counts = MainWorldShadowLastFrame();
-    EXPECT_EQ(counts.nearSide, 512u) << "quality 2: one near map of 512 texels";
+    EXPECT_EQ(counts.nearWidth, 512u) << "quality 2: one near map of 512 texels";
     EXPECT_EQ(counts.renders, 1u) << "one cascade";
     EXPECT_GT(counts.draws, 0u) << "the casters drew into it";
     EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_SHADOWS).draws, 0u);
