@@ -531,8 +531,9 @@ void FrameAddContentModel(uint32_t frameId, const FrameContentParams& params) {
     const Coord2f centre = centred ? Coord2f{w / 2, h / 2} : params.rotationCenter;
 
     GrModel* model = TakeQuad(params.material);
-    const uint8_t color[4] = {static_cast<uint8_t>(params.color >> 16), static_cast<uint8_t>(params.color >> 8),
-                              static_cast<uint8_t>(params.color), static_cast<uint8_t>(params.color >> 24)};
+    // Blue, green, red and alpha, as the device's colours lie in memory.
+    const uint8_t color[4] = {static_cast<uint8_t>(params.color), static_cast<uint8_t>(params.color >> 8),
+                              static_cast<uint8_t>(params.color >> 16), static_cast<uint8_t>(params.color >> 24)};
     GrModelSetColor(model, color);
     SetTextureTransforms(model, params);
 

@@ -91,6 +91,8 @@ GrTexture* GrTex2dCreateFromFilePooled(const char16_t* name, uint32_t flags, int
 // The display name: an encoded archive id as "%#08x", else the name.
 void GrFileNameInit(const char16_t* name, char16_t* buffer, unsigned chars);
 void GrTex2dInit();
+// Whether file textures can be made (between GrTex2dInit and its shutdown).
+bool GrTexFileManagerExists();
 void GrTex2dShutdown();
 // Per frame in the prepare phase: queued operations, loads, reloads.
 void GrTex2dAdvance();

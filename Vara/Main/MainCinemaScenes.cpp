@@ -6,6 +6,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
 #include "Engine/Cinema/CinContext.h"
+#include "Engine/Text/TextApi.h"
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Event/Evt.h"
@@ -383,7 +384,9 @@ IScnCinematic* CinemaCurrent() { return s_cinema ? s_cinema->Current() : nullptr
 
 const char16_t* CinemaCommandLineString(uint32_t id) { return ParamGetString(id); }
 
-// The map table's record of the map: its file's name stands for its name.
+// The map table's record of the map: its name text (coded) as the display
+// name, and its file's name for the definition's own.
+TArray<char16_t> s_loadMapName;
 bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
     const MapLoaderFileMap* record = s_cinema && s_cinema->Maps() ? s_cinema->Maps()->FindMap(mapId) : nullptr;
     if (!record)
@@ -392,6 +395,10 @@ bool LoadFindMap(uint32_t mapId, ScnVaraLoadMap* map) {
     map->mapId = mapId;
     map->flags = record->flags;
     map->name = record->fileName;
+    if (record->nameText) {
+        TextSetBufferStr(&s_loadMapName, record->nameText);
+        map->displayName = s_loadMapName.Data();
+    }
     return true;
 }
 
@@ -467,6 +474,7 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
 void MainCinemaScenesStop() {
     if (!s_cinema)
         return;
+    s_loadMapName.Free();
     CharCreateReleaseSequences();
     s_cinema->Stop();
     s_cinema = nullptr;

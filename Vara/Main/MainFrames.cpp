@@ -28,6 +28,10 @@ constexpr double MIB = 1024.0 * 1024.0;
 
 // The game's device, made by the view's frame start and released with the play.
 constinit CGrDevice* s_device = nullptr;
+// The display the OpenGL device's window is on, held open for as long as
+// the device lives: the device's own start of the video then finds the
+// display's driver running and never falls to a driver that shows nothing.
+constinit bool s_displayHeld = false;
 
 // The device through the graphics settings: their screen mode, sizes and
 // vertical sync, the display defaults on a first run. Without a render
@@ -90,8 +94,11 @@ void* MainFramesCreateDevice(uint32_t* failureKind, void (*line)(const char* tex
         return DeviceWindow();
     // OpenGL draws for a display; without one the frames go to the null
     // device, which draws nothing but counts and checks everything.
-    if (D3d9GetBackEnd() == D3D9_BACKEND_GL && !WinHasDisplay())
-        D3d9SelectBackEnd("null");
+    if (D3d9GetBackEnd() == D3D9_BACKEND_GL && !s_displayHeld) {
+        s_displayHeld = WinOpenDisplay();
+        if (!s_displayHeld)
+            D3d9SelectBackEnd("null");
+    }
     const D3d9BackEnd chosen = D3d9GetBackEnd();
     uint32_t error = 0;
     s_device = OpenThroughSettings(&error);
@@ -105,6 +112,10 @@ void* MainFramesCreateDevice(uint32_t* failureKind, void (*line)(const char* tex
         InputDropQueuedQuit();
         D3d9SelectBackEnd("null");
         s_device = OpenThroughSettings(&error);
+    }
+    if (D3d9GetBackEnd() != D3D9_BACKEND_GL && s_displayHeld) {
+        WinCloseDisplay();
+        s_displayHeld = false;
     }
     if (!s_device) {
         StrPrintf(text, sizeof text, "Vl2: the null graphics device could not be opened (error %u)", error);
@@ -123,6 +134,10 @@ void MainFramesReleaseDevice() {
         return;
     GrDeviceRelease(s_device);
     s_device = nullptr;
+    if (s_displayHeld) {
+        WinCloseDisplay();
+        s_displayHeld = false;
+    }
 }
 
 void MainFramesBackBufferSize(uint32_t size[2]) {

@@ -5,6 +5,7 @@
 
 #include "Vara/Main/MainGameplay.h"
 
+#include <cmath>
 #include <utility>
 
 #include "Core/Basics/MathCommon.h"
@@ -592,6 +593,27 @@ public:
         ConsoleLine(CONSOLE_OUT, "Vl2: agent %u (%s) selected", static_cast<uint32_t>(agent), name[0] ? name : "no name");
         return true;
     }
+    // The ground under the cursor, as far as the movement looks (the ray
+    // of the world's last frame, cast through the map's collision scene);
+    // without ground there nothing happens.
+    void MoveToCursor() override {
+        MovementClient::CContext* movement = MovementClientContext();
+        Coord3f from, to;
+        if (!movement || !m_hasCursor || !MainPickRay(PointerScreen(), &from, &to))
+            return;
+        Coord3f direction = to - from;
+        if (!direction.Normalize(1e-6f))
+            return;
+        const Coord3f end = from + direction * MOVE_RAY_LENGTH;
+        Coord3f hit;
+        if (!m_ground.CastRay(from, end, GP_WORLD_RAY_MASK, &hit))
+            return;
+        const float rayFrom[3] = {from.x, from.y, from.z}, rayTo[3] = {end.x, end.y, end.z};
+        const float point[3] = {hit.x, hit.y, hit.z};
+        movement->MoveToScreenPoint(rayFrom, rayTo, point);
+    }
+    static constexpr float MOVE_RAY_LENGTH = 100000.0f;
+
     bool ClearSelection() override {
         if (!m_selected)
             return false;
@@ -685,6 +707,10 @@ public:
         UpdateGround();
         if (const void* skill = bar ? bar->GetSlotSkillDef(slot) : nullptr) {
             const bool ground = CharClient::SkillGetFlags(skill) & CharClient::SkillFlag::GROUND_TARGETED;
+            // A skill used on an agent turns the character toward it (not
+            // while a movement key steers it).
+            if (!ground && target)
+                FaceAgent(target->GetAgentId());
             bar->PressActivationInput(slot, target, false);
             if (!ground)
                 ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u (skill %u) is used on agent %u", slot,
@@ -693,9 +719,23 @@ public:
         }
         if (!character->GetOrders().IsControlled())
             return;
+        if (target)
+            FaceAgent(target->GetAgentId());
         character->GetOrders().RequestUseSkill(false, slot, target ? target->GetAgentId() : 0);
         ConsoleLine(CONSOLE_OUT, "Vl2: the skill in slot %u is used on agent %u", slot,
                     target ? target->GetAgentId() : 0u);
+    }
+    static void FaceAgent(uint32_t agentId) {
+        MovementClient::CContext* movement = MovementClientContext();
+        if (!movement)
+            return;
+        float before[3], after[3];
+        movement->GetFacing(before);
+        movement->FaceAgent(agentId);
+        movement->GetFacing(after);
+        if (std::fabs(after[0] - before[0]) + std::fabs(after[1] - before[1]) > 1e-3f)
+            ConsoleLine(CONSOLE_OUT, "Vl2: the character turns to agent %u, facing (%.2f, %.2f)", agentId,
+                        after[0], after[1]);
     }
     void ReleaseSkill(uint32_t slot) override {
         CharClient::CContext* context = CharClientContext();

@@ -13,6 +13,10 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Frame/Frame.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/Collide/CoTypes.h"
+#include "Engine/Map/MapThunk.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMoveLink.h"
@@ -148,10 +152,67 @@ public:
             orders->RequestEvade(code, flag);
     }
     void OrderApproachPoint(uint32_t, const float point[3]) override;
-    // The point the player moves to is the link's to report.
+    // The point the player moves to (a click on the ground): the link
+    // reports it and the character walks there at its own speed, until it
+    // arrives or a movement key takes over. A character that is down or
+    // defeated stays.
     void OrderMoveToPoint(const float point[3]) override {
-        if (CCharacter* character = Character())
-            character->GetMovementLink().ReportPoint(point);
+        CCharacter* character = Character();
+        if (!character)
+            return;
+        character->GetMovementLink().ReportPoint(point);
+        CAgentChar* agent = AgentOf(character);
+        if (!agent || !agent->IsClientControlled() || !character->IsAlive() || character->IsDowned())
+            return;
+        AgentCharPoint target;
+        for (int i = 0; i < 3; ++i)
+            target.position[i] = point[i];
+        target.absent = false;
+        float at[3];
+        agent->GetPosition(at);
+        // It turns to where it goes first.
+        float facing[3] = {point[0] - at[0], point[1] - at[1], 0};
+        const float length = std::sqrt(facing[0] * facing[0] + facing[1] * facing[1]);
+        if (length > 1e-3f) {
+            facing[0] /= length;
+            facing[1] /= length;
+            (void)agent->IssueFace(facing, 0, nullptr);
+        }
+        if (!agent->IssueMoveToPoint(target, 0.0f, 0, 0.0f, false, 0, nullptr))
+            return;
+        m_going = true;
+        m_goingFrames = 0;
+        char text[160];
+        StrPrintf(text, sizeof text, "Vl2: the character goes from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)",
+                  static_cast<double>(at[0]), static_cast<double>(at[1]), static_cast<double>(at[2]),
+                  static_cast<double>(point[0]), static_cast<double>(point[1]), static_cast<double>(point[2]));
+        MoveSay(text);
+    }
+    // A walk to a point ends where the character comes to rest (the agent's
+    // collider stops it on arrival or against an obstacle); movement input
+    // takes over without a line of its own.
+    void StepGoing(bool idle) {
+        if (!m_going)
+            return;
+        const CAgentChar* agent = AgentOf(Character());
+        if (!agent || !idle) {
+            m_going = false;
+            return;
+        }
+        // The first frames go to starting the walk.
+        if (++m_goingFrames < GOING_START_FRAMES)
+            return;
+        float velocity[3];
+        agent->GetVelocity(velocity);
+        if (velocity[0] * velocity[0] + velocity[1] * velocity[1] > GOING_REST_SPEED * GOING_REST_SPEED)
+            return;
+        m_going = false;
+        float at[3];
+        agent->GetPosition(at);
+        char text[160];
+        StrPrintf(text, sizeof text, "Vl2: the character stops at (%.1f, %.1f, %.1f)", static_cast<double>(at[0]),
+                  static_cast<double>(at[1]), static_cast<double>(at[2]));
+        MoveSay(text);
     }
     void OrderSendCode(uint32_t type) override {
         CharClient::COrderMgr* orders = Orders();
@@ -178,7 +239,12 @@ private:
             agent->IssueJump(0, nullptr);
     }
 
+    static constexpr uint32_t GOING_START_FRAMES = 3;
+    static constexpr float GOING_REST_SPEED = 1.0f;
+
     uint32_t m_agentId = 0;
+    bool m_going = false;
+    uint32_t m_goingFrames = 0;
 };
 
 void CMoveCharacter::OrderApproachPoint(uint32_t, const float point[3]) {
@@ -199,6 +265,13 @@ public:
         out[1] = stick < 2 ? at.y : 0;
     }
     uint32_t GetTarget() override { return static_cast<uint32_t>(MainGameplaySelected()); }
+    // The loaded map's collision scene answers rays (none before a map).
+    bool RayHits(const float from[3], const float to[3], uint32_t mask) override {
+        CCollideScene* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+        CollideHit hit;
+        return scene && CollideCastRayFirst(scene, CollideToPhysics(Coord3f{from[0], from[1], from[2]}),
+                                            CollideToPhysics(Coord3f{to[0], to[1], to[2]}), mask, &hit);
+    }
     bool GetAgentPosition(uint32_t agentId, float out[3]) override {
         CAgentWorld* world = AgentWorldGet();
         CAgent* agent = world && agentId ? world->GetAgent(agentId) : nullptr;
@@ -503,6 +576,7 @@ void MainMovementStep(void*, const View::ViewStepArgs& args) {
     CCharacter* character = s_movement && s_movement->connected ? s_movement->character.Character() : nullptr;
     if (!character)
         return;
+    s_movement->character.StepGoing(movement->IsIdle());
     // The ten movement inputs as the link reports them, then its frame.
     bool inputs[MovementClient::MOVEMENT_INPUT_TYPES];
     for (uint32_t i = 0; i < MovementClient::MOVEMENT_INPUT_TYPES; ++i)

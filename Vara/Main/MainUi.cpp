@@ -15,6 +15,7 @@
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
@@ -120,6 +121,10 @@ void MainUiStop() {
     s_sceneDrawn = nullptr;
     s_rootFrame = 0;
     if (Ui::CContext* ui = UiContextGet()) {
+        // What of the interface's art never reached the screen.
+        if (const CMaterialCache* cache = MaterialCacheGet(); cache->IsInitialized())
+            ConsoleLine(CONSOLE_OUT, "Vl2: %u of the interface's %u art files failed to load, %u still loading",
+                        cache->FailedFileCount(), cache->TextureCount(), cache->PendingFileCount());
         // A game the interface still shows is left first (nothing when none
         // was entered).
         ui->LeaveVara();

@@ -16,6 +16,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/D3d9/Gl/GlThread.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgCharCollider.h"
@@ -363,6 +364,8 @@ private:
     uint32_t m_summaryFrames = MAIN_SUMMARY_FRAMES;
     int64_t m_frameClock = 0;
     bool m_summaryShown = false;
+    GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0};
+    double m_framesMs = 0;
 };
 
 CViewLines s_viewLines;
@@ -440,6 +443,7 @@ void CViewLines::CountFrame() {
         // The first gameplay frame starts the clock.
         m_frameClock = now;
         m_summaryFrames = MainFramesEnvNumber(u"VL_RUN_FRAMES", 1, 1000000, MAIN_SUMMARY_FRAMES);
+        m_glWaitsAtStart = GlThreadGetWaits();
         return;
     }
     const double ms = static_cast<double>(now - m_frameClock) * 1000.0 / static_cast<double>(TimeGetPerfFrequency());
@@ -447,6 +451,7 @@ void CViewLines::CountFrame() {
     const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME);
     const uint32_t triangles = GrPerfGetCounter(PLAY_COUNTER_TRIANGLES, GR_PERIOD_LAST_FRAME);
     m_frames.Add(static_cast<float>(ms), draws, triangles);
+    m_framesMs += ms;
     MainWorldArtEndFrame(draws, triangles);
     if (m_frames.Count() >= m_summaryFrames)
         EndFrames();
@@ -460,6 +465,22 @@ void CViewLines::EndFrames() {
     m_frames.Summary(GrPerfGetCounter(GR_COUNTER_TEXTURE_MEMORY, GR_PERIOD_LAST_FRAME),
                      GrPerfGetCounter(PLAY_COUNTER_BUFFER_BYTES, GR_PERIOD_LAST_FRAME), line, sizeof line);
     ConsoleLine(CONSOLE_OUT, "%s", line);
+    // On OpenGL: how long the device's callers waited for the GL thread
+    // over those frames, the main thread (read-backs, resource calls, the
+    // present) apart from the render thread (the draws).
+    const GlThreadWaits waits = GlThreadGetWaits();
+    if (waits.calls > m_glWaitsAtStart.calls && m_framesMs > 0) {
+        const double toMs = 1000.0 / static_cast<double>(TimeGetPerfFrequency());
+        const double mainMs = static_cast<double>(waits.creatorTicks - m_glWaitsAtStart.creatorTicks) * toMs;
+        const double renderMs = static_cast<double>(waits.ticks - m_glWaitsAtStart.ticks) * toMs - mainMs;
+        const uint64_t mainCalls = waits.creatorCalls - m_glWaitsAtStart.creatorCalls;
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: waits for the GL thread: the main thread %llu calls, %.1f ms (%.1f%% of the frames' "
+                    "time); the render thread %llu calls, %.1f ms (%.1f%%)",
+                    static_cast<unsigned long long>(mainCalls), mainMs, 100.0 * mainMs / m_framesMs,
+                    static_cast<unsigned long long>(waits.calls - m_glWaitsAtStart.calls - mainCalls), renderMs,
+                    100.0 * renderMs / m_framesMs);
+    }
     char kinds[512];
     MainWorldArtSummary(kinds, sizeof kinds);
     ConsoleLine(CONSOLE_OUT, "%s", kinds);

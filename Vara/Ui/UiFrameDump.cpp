@@ -5,6 +5,8 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Core/Basics/Str.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 
@@ -54,9 +56,37 @@ void AddName(CDumpLine& out, const char16_t* name) {
     out.Add("%s", narrow);
 }
 
+// A text control's decoded text, as a quoted UTF-8 string (quotes and
+// backslashes escaped, line breaks as \n).
+void AddText(CDumpLine& out, const char16_t* text) {
+    char utf8[DUMP_NAME_CHARS * 3];
+    StrConvertWideToUtf8(utf8, text, sizeof utf8);
+    char quoted[sizeof utf8 * 2];
+    unsigned n = 0;
+    for (const char* c = utf8; *c && n + 3 < sizeof quoted; ++c) {
+        if (*c == '"' || *c == '\\')
+            quoted[n++] = '\\';
+        if (*c == '\n') {
+            quoted[n++] = '\\';
+            quoted[n++] = 'n';
+            continue;
+        }
+        quoted[n++] = *c;
+    }
+    quoted[n] = 0;
+    out.Add(" text=\"%s\"", quoted);
+}
+
 void AddRect(CDumpLine& out, const Rect2f& r) {
     out.Add("(%g,%g)-(%g,%g)", static_cast<double>(r.x0), static_cast<double>(r.y0), static_cast<double>(r.x1),
             static_cast<double>(r.y1));
+}
+
+void CopyText(TArray<char16_t>* to, const char16_t* text) {
+    to->Clear();
+    for (; text && *text; ++text)
+        to->Add(*text);
+    to->Add(0);
 }
 
 // Which frame and layer a drawn model belongs to.
@@ -84,6 +114,16 @@ void UiDumpFrameTree(uint32_t frameId, unsigned depth, UiDumpLineFn line, void* 
             models += count;
         }
     }
+    TArray<char16_t> text;
+    if (FrameHasClass(frameId, CtlTextProc)) {
+        CtlTextGetDecodedText(frameId, &text);
+    } else if (FrameHasClass(frameId, CtlTextBtnProc)) {
+        char16_t label[DUMP_NAME_CHARS];
+        CtlTextBtnGetText(frameId, label, DUMP_NAME_CHARS);
+        CopyText(&text, label);
+    }
+    if (text.Count() && text[0])
+        AddText(out, text.Data());
     out.End(line, self);
     for (uint32_t child = FrameGetRelated(frameId, FRAME_REL_FIRST_CHILD, 0); child;
          child = FrameGetRelated(frameId, FRAME_REL_NEXT_CHILD, child))

@@ -8,6 +8,7 @@
 #include "Engine/Frame/FrameText.h"
 #include "Services/Token/Token.h"
 #include "Vara/Const/ConstMisc.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiContext.h"
@@ -37,15 +38,25 @@ FileIdName FileName(uint32_t fileId) {
     return {{static_cast<char16_t>(fileId & 0xFFFF), static_cast<char16_t>(fileId >> 16), 0}};
 }
 
+// The material cache is the interface's own module; every service's start
+// and stop also goes to the hook.
+void RunService(UiService service, bool start) {
+    if (service == UI_SERVICE_MATERIAL_CACHE) {
+        if (start)
+            MaterialCacheGet()->Initialize();
+        else
+            MaterialCacheGet()->Shutdown();
+    }
+    if (const UiHooks& hooks = UiGetHooks(); hooks.serviceRun)
+        hooks.serviceRun(service, start);
+}
+
 void RunServices(bool start) {
-    const UiHooks& hooks = UiGetHooks();
-    if (!hooks.serviceRun)
-        return;
     if (!start)
-        hooks.serviceRun(UI_SERVICE_MATERIAL_CACHE, false);
+        RunService(UI_SERVICE_MATERIAL_CACHE, false);
     for (UiService service : START_ORDER)
         if (start || service != UI_SERVICE_MATERIAL_CACHE)
-            hooks.serviceRun(service, start);
+            RunService(service, start);
 }
 
 // The view context's listener list, unless a hook stands in for it.

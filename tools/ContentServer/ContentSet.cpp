@@ -49,7 +49,8 @@ constexpr SetManifest SET_MANIFESTS[] = {
 constexpr uint32_t SET_MANIFEST_COUNT = sizeof SET_MANIFESTS / sizeof SET_MANIFESTS[0];
 
 // The texts of the client's screens before play, in English: the line a
-// literal (a character's name) stands on, and the buttons' labels.
+// literal (a character's name) stands on, the buttons' labels and the
+// played map's name.
 struct SetText {
     uint32_t id;
     const char16_t* text;
@@ -64,6 +65,7 @@ constexpr SetText SET_TEXTS[] = {
     {48768, u"Back"},
     {48538, u"Next"},
     {46398, u"Skip"},
+    {CONTENT_SET_PLAY_MAP_NAME_TEXT, u"Coast"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 constexpr uint32_t SET_TEXT_FILES_PER_LANGUAGE = 32;
@@ -101,7 +103,7 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
     const uint32_t mapFile = FileConvertPathToId(MS_DEFAULT_MAP_FILE_NAME, nullptr);
     const PackMapMetadataMap maps[] = {{CONTENT_SET_PLAY_MAP_ID, CONTENT_SET_PLAY_MAP_TYPE}};
     TArray<uint8_t> metadata, table;
-    const MapFileTableEntry entries[] = {{CONTENT_SET_PLAY_MAP_ID, mapFile}};
+    const MapFileTableEntry entries[] = {{CONTENT_SET_PLAY_MAP_ID, mapFile, CONTENT_SET_PLAY_MAP_NAME_TEXT}};
     if (mapBytes.empty() || !ContentWriteMapMetadata(maps, 1, &metadata) || !MapFileTableWrite(entries, 1, &table))
         return false;
     const auto text = [](const TArray<uint8_t>& bytes) {

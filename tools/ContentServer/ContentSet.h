@@ -46,6 +46,8 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
 // default map file, the map-metadata pack with the map's type and the map
 // table naming the map's file, as extra files of a build.
 constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
+// The played map's name in the language pack ("Coast").
+constexpr uint32_t CONTENT_SET_PLAY_MAP_NAME_TEXT = 61234;
 constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 3;
 bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra);
 // The game content a playable build holds (ContentSetPlayFiles adds it):

@@ -1,4 +1,4 @@
-// Artwork names and the placeholder materials.
+// Artwork names and the controls' materials.
 
 #include "Vara/Ui/Controls/CtlArt.h"
 
@@ -7,6 +7,7 @@
 #include "Engine/Controls/CtlDraw.h"
 #include "Engine/Gr/GrMat.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ GrMaterial* Placeholder() {
 
 CtlArtName CtlArtFileName(uint32_t fileId) {
     CtlArtName name{};
-    if (fileId)
+    if (CtlArtIsPackedName(fileId)) {
+        name.chars[0] = static_cast<char16_t>(fileId & 0xFFFF);
+        name.chars[1] = static_cast<char16_t>(fileId >> 16);
+    } else if (fileId) {
         FileConvertIdToPath(fileId, 0, name.chars);
+    }
     return name;
 }
 
@@ -58,11 +63,28 @@ void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, 
     GrMaterial* material = Placeholder();
     if (!material)
         return;
-    params->material = material;
+    // The interface's materials once it runs; before (controls made
+    // without the interface) the white placeholder stands in.
+    GrMaterial* art = nullptr;
+    if (CMaterialCache* cache = MaterialCacheGet(); cache->IsInitialized()) {
+        CtlArtName names[CTL_ART_MAX_FILES];
+        const char16_t* list[CTL_ART_MAX_FILES] = {};
+        uint32_t named = 0;
+        for (uint32_t i = 0; i < fileCount && files[i]; ++i) {
+            names[i] = CtlArtFileName(files[i]);
+            list[named++] = names[i].chars;
+        }
+        art = named ? cache->GetFileMaterial(list, named, kind) : cache->GetSolidMaterial(0xFFFFFFFF, 2);
+        if (!art)
+            return;
+    }
+    params->material = art ? art : material;
     if (!(params->materialDims.x < INFINITY))
         params->materialDims = Coord2f{4, 4};
     FrameAddContentModel(frameId, *params);
     params->material = nullptr;
+    if (art)
+        art->Release();
 }
 
 void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,

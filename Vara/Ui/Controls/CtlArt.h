@@ -1,9 +1,10 @@
 #pragma once
 // The game controls' artwork: archive files named by their ids and the
-// composite materials made of them. Until the interface's material cache
-// joins, every material is a white placeholder, and each control records
-// the pieces it drew (layer, material kind, file ids, colour, rect) per
-// frame so that tools and tests can name what a frame shows.
+// materials made of them, which come from the interface's material cache
+// (the material kind is the cache's shader) while the interface runs and
+// are a white placeholder before. Each control records the pieces it drew
+// (layer, material kind, file ids, colour, rect) per frame so that tools
+// and tests can name what a frame shows.
 //
 // Client context thread only.
 
@@ -17,6 +18,11 @@
 struct CtlArtName {
     char16_t chars[4];
 };
+// The controls name their own art in two forms: a file id, or the name's
+// two characters packed in one number (the second in the high half, as in
+// 0x01030659). A number of 0x01000000 or more whose low half is a name
+// character (0x100 or more) is the packed form; any other is a file id.
+constexpr bool CtlArtIsPackedName(uint32_t value) { return value >= 0x01000000 && (value & 0xFFFF) >= 0x100; }
 CtlArtName CtlArtFileName(uint32_t fileId);
 // 0 for an empty or plain name.
 uint32_t CtlArtFileId(const char16_t* name);

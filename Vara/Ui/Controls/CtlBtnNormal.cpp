@@ -55,7 +55,14 @@ public:
         m_toolTipBody.SetChunk(128);
     }
 
-    void OnCreate(void*) override { ApplyLabelStyle(); }
+    // The create parameter is the label's coded text, which the engine
+    // button underneath keeps: its class is made without a parameter of
+    // its own, so the text goes to it here.
+    void OnCreate(void* param) override {
+        if (param && static_cast<const char16_t*>(param)[0])
+            CtlBtnSetText(m_frameId, TextCoded(static_cast<const char16_t*>(param)));
+        ApplyLabelStyle();
+    }
     void OnDestroy() override {
         m_toolTip.Free();
         m_toolTipBody.Free();

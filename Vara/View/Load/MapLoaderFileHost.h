@@ -12,8 +12,11 @@
 // record of an id is what the loader and the server information call the
 // map definition. The content names them in its map table, a file of the
 // archive served like any other (MAP_FILE_TABLE_FILE_ID):
-//   "VMFT", u32 version 1, u32 count, then count records {u32 map id, u32 file id}
-// little-endian, map ids ascending, every file an archive file id.
+//   "VMFT", u32 version 2, u32 count, then count records {u32 map id, u32 file id,
+//   u32 name text id}
+// little-endian, map ids ascending, every file an archive file id; the name
+// is a text of the language pack (0: the map has none). Version 1 tables,
+// whose records end at the file id, are read as maps without names.
 
 #include <cstdint>
 
@@ -25,12 +28,13 @@ class CMap;
 // The map table's archive file and its limits. Its id lies between the map
 // metadata's (286851) and the first content pack's (286853).
 constexpr uint32_t MAP_FILE_TABLE_FILE_ID = 286852;
-constexpr uint32_t MAP_FILE_TABLE_VERSION = 1;
+constexpr uint32_t MAP_FILE_TABLE_VERSION = 2;
 constexpr uint32_t MAP_FILE_TABLE_MAX_MAPS = 4096;
 
 struct MapFileTableEntry {
     uint32_t mapId;
     uint32_t fileId;
+    uint32_t nameText = 0;
 };
 // The table's bytes; false for ids that are 0, not ascending or too many.
 bool MapFileTableWrite(const MapFileTableEntry* entries, unsigned count, TArray<uint8_t>* out);
@@ -41,6 +45,7 @@ struct MapLoaderFileMap {
     char16_t fileName[NAME_CHARS + 1] = {};
     uint32_t flags = 0;
     bool loadFlag = false;
+    uint32_t nameText = 0;  // the map's name in the language pack, 0 for none
 };
 
 class CMapLoaderFileHost : public CMapLoaderWorldViewHost {

@@ -149,8 +149,12 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         },
         30000))
         << client.Out();
+    // Key 1 uses the skill on the Wolf, which stands behind the character:
+    // the character turns to it first.
+    const size_t beforeSkill = client.Out().size();
     Xdo("key --window " + window.id + " 1");
     ASSERT_TRUE(client.WaitFor("Vl2: the skill in slot 5 is used on agent 51\n")) << client.Out();
+    EXPECT_TRUE(client.WaitFor("Vl2: the character turns to agent 51, facing (-", beforeSkill)) << client.Out();
     ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 at agent 51 (command 25)") !=
                                            std::string::npos; }))
         << service.Log();
@@ -165,13 +169,15 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     Xdo("keyup --window " + window.id + " w");
     ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", beforeWalk)) << client.Out();
     const std::string out = client.Out();
-    float x = 0, y = 0, z = 0;
+    float x0 = 0, y0 = 0, x = 0, y = 0, z = 0;
+    const size_t from = out.find("Vl2: the character moves from (", beforeWalk);
+    ASSERT_NE(from, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + from, "Vl2: the character moves from (%f, %f", &x0, &y0), 2);
     ASSERT_EQ(std::sscanf(out.c_str() + out.find("Vl2: the character stops at (", beforeWalk),
                           "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z),
               3);
-    EXPECT_GT(x, 150.0f) << "forward is east, the camera's way\n" << out;
-    EXPECT_NEAR(y, 0.0f, 20.0f) << out;
-    EXPECT_NE(out.find("Vl2: the character moves from (", beforeWalk), std::string::npos) << out;
+    EXPECT_GT(x - x0, 150.0f) << "forward is east, the camera's way\n" << out;
+    EXPECT_NEAR(y, y0, 20.0f) << out;
     for (const char* heard : {"the hero's movement input is 2 (107)", "the hero's movement input is 0 (107)",
                               "the hero's move 1 answered"})
         EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find(heard) != std::string::npos; }, 5000))
@@ -188,22 +194,98 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
                         &eye[2], &target[0], &target[1], &target[2]);
         return eye[1] - target[1];
     };
+    // The pose before the drag is the first one printed after the walk (the
+    // camera prints its pose once a second). A loaded machine can take the
+    // whole quick drag in one frame, with the motion that starts the drag
+    // and little after it: the drag is made again until the camera turns.
     const size_t beforeDrag = client.Out().size();
-    InputShell("sleep 1.2");
+    ASSERT_TRUE(client.WaitFor("Vl2: camera at (", beforeDrag, 5000)) << client.Out();
     const float side = lastPose();
-    Xdo(WindowPoint(window, 0.5f, 0.5f) + " mousedown 3");
-    for (int i = 0; i < 10; ++i)
-        Xdo("mousemove_relative -- 15 0");
-    Xdo("mouseup 3");
-    ASSERT_TRUE(TestWaitUntil([&] { return client.Out().find("Vl2: camera at (", beforeDrag) != std::string::npos &&
-                                           std::abs(lastPose() - side) > 20; },
-                              5000))
+    const size_t afterSide = client.Out().size();
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            Xdo(WindowPoint(window, 0.5f, 0.5f) + " mousedown 3");
+            for (int i = 0; i < 10; ++i)
+                Xdo("mousemove_relative -- 15 0");
+            Xdo("mouseup 3");
+            return TestWaitUntil([&] { return client.Out().find("Vl2: camera at (", afterSide) != std::string::npos &&
+                                              std::abs(lastPose() - side) > 20; },
+                                 1500);
+        },
+        15000))
         << side << " " << lastPose() << "\n" << client.Out();
 
     Xdo("key --window " + window.id + " Escape");
     ASSERT_TRUE(client.WaitFor("Vl2: the selection is cleared\n")) << client.Out();
     Xdo("key --window " + window.id + " Escape");
     ASSERT_TRUE(client.WaitFor("Vl2: the game menu opens\n")) << client.Out();
+
+    // Escape again closes the menu; a click on the ground then walks the
+    // character to the point under the pointer (the server hears the
+    // point) and it stops there. The lower corners show the ground near
+    // the camera, away from the Wolf.
+    Xdo("key --window " + window.id + " Escape");
+    const size_t beforeClick = client.Out().size();
+    const std::string goes = "Vl2: the character goes from (";
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            for (const float u : {0.3f, 0.7f}) {
+                Xdo(WindowPoint(window, u, 0.85f) + " click 1");
+                if (client.WaitFor(goes, beforeClick, 300))
+                    return true;
+            }
+            return false;
+        },
+        15000))
+        << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", client.Out().find(goes, beforeClick)))
+        << client.Out();
+    const std::string walked = client.Out();
+    const size_t goesAt = walked.find(goes, beforeClick);
+    float to[3] = {}, at[3] = {}, start[3] = {};
+    ASSERT_EQ(std::sscanf(walked.c_str() + goesAt, "Vl2: the character goes from (%f, %f, %f) to (%f, %f, %f)",
+                          &start[0], &start[1], &start[2], &to[0], &to[1], &to[2]),
+              6);
+    ASSERT_EQ(std::sscanf(walked.c_str() + walked.find("Vl2: the character stops at (", goesAt),
+                          "Vl2: the character stops at (%f, %f, %f)", &at[0], &at[1], &at[2]),
+              3);
+    EXPECT_GT(std::hypot(to[0] - start[0], to[1] - start[1]), 100.0f) << walked;
+    EXPECT_LT(std::hypot(to[0] - at[0], to[1] - at[1]), 60.0f) << "it stops where the click was\n" << walked;
+    EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero moves to a point (101)") != std::string::npos; },
+                              5000))
+        << service.Log();
+}
+
+// A desktop names its display and no video driver: the game's window is
+// on that display, every time (the device once started the video through
+// SDL's own choice, from its drawing thread, and drew some runs to a
+// driver that shows nothing).
+TEST(MainPlayInputTest, TheGamesWindowIsOnTheDisplayWithoutAVideoDriverNamed) {
+    CTestXvfb display;
+    if (!display.Ok())
+        GTEST_SKIP() << "no virtual X server";
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kInputAccount);
+    service.UsePassword(service.Password());
+    CTestEnvironment env;
+    env.Unset("VL_RUN_TOUR");
+    env.Unset("SDL_VIDEODRIVER");
+    // The sound starts as on a desktop too, at the same time as the video.
+    env.Unset("SDL_AUDIODRIVER");
+    for (int run = 0; run < 3; ++run) {
+        const CPlayingClient client(root.Path(), service.Args(), content->HostPort());
+        ASSERT_TRUE(client.Started());
+        ASSERT_TRUE(client.WaitFor("Vl2: view char_select_load -> char_select\n")) << client.Out();
+        EXPECT_NE(client.Out().find("Vl2: drawing on the gl graphics device ("), std::string::npos) << client.Out();
+        GameWindow window;
+        EXPECT_TRUE(TestWaitUntil([&] { return FindGameWindow(client.Pid(), &window); }, 10000))
+            << "run " << run << "\n" << client.Out();
+    }
 }
 
 // Ctrl-C in the run command's terminal (SIGINT to its process group, as the

@@ -429,6 +429,37 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     }
 }
 
+// Every button of the character-select and character-create screens shows
+// its label in the game's texts (the language pack the content server
+// serves): the scenes' frame trees at their first frames carry each
+// label's text.
+// (In the same suite as the test of the road's screens: both read one run.)
+TEST(MainPlayScenesTest, EveryButtonOfTheCharacterScreensShowsItsLabel) {
+    const std::string& out = DefaultRoadOutput();
+    // The tree printed after a scene's first-frame line, up to its draw list.
+    const auto tree = [&](const std::string& scene) {
+        const size_t at = out.find("Vl2: the " + scene + " scene's first frame:\n");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t end = out.find("\ndraw list: ", at);
+        return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    };
+    const struct {
+        const char* scene;
+        std::vector<const char*> labels;
+    } screens[] = {
+        {"char_select", {"Play", "Create", "Delete", "Log out", "World"}},
+        {"char_create", {"Back", "Next", "Skip"}},
+    };
+    for (const auto& screen : screens) {
+        const std::string dump = tree(screen.scene);
+        ASSERT_FALSE(dump.empty()) << screen.scene << "\n" << out;
+        for (const char* label : screen.labels)
+            EXPECT_NE(dump.find(std::string(" text=\"") + label + "\""), std::string::npos)
+                << screen.scene << ": " << label << "\n" << dump;
+    }
+}
+
 // The generated environment grades its frames through a colour look-up
 // image: the client reads it from the archive once, as the environment's
 // effects first name it, and keeps it.
@@ -790,6 +821,14 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
                 << run.out;
         }
         EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
+        // On OpenGL the summary says how long the frames' calls waited for
+        // the GL thread (every call of the immediate-mode device does).
+        const size_t waits = run.out.find("Vl2: waits for the GL thread: the main thread ");
+        EXPECT_EQ(waits != std::string::npos, std::string(c.device).rfind("gl ", 0) == 0) << c.what << "\n" << run.out;
+        if (waits != std::string::npos) {
+            const char* calls = run.out.c_str() + waits + std::strlen("Vl2: waits for the GL thread: the main thread ");
+            EXPECT_GE(std::atoi(calls), 20) << run.out.substr(waits, 160);
+        }
         // The world view draws the map's ground, 2 x 2 terrain chunks, on
         // either device.
         const auto [draws, triangles] = SummaryDraws(run.out);
@@ -1061,6 +1100,7 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), MainTestUiArtFiles().begin(), MainTestUiArtFiles().end());
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/road.png";
     const std::string select = folder.Path() + "/road-select.png";

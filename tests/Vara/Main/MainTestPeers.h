@@ -24,6 +24,7 @@
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatform.h"
+#include "tools/MapGen/MapGenUiArt.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tools/ContentServer/ContentSet.h"
 
@@ -65,6 +66,20 @@ inline const std::string& MainTestGeneratedMap() {
         return MainTestReadFile(folder.Path() + "/test.map");
     }();
     return map;
+}
+
+// vl2-mapgen's interface art as content files by their ids, made once a
+// process (what the game's build serves for the interface).
+inline const std::vector<ContentSetFile>& MainTestUiArtFiles() {
+    static const std::vector<ContentSetFile> files = [] {
+        std::vector<ContentSetFile> made;
+        for (const MapGenUiPiece& piece : MapGenUiPieces()) {
+            const std::vector<uint8_t> bytes = MapGenUiTexture(piece, MAPGEN_UI_SEED + piece.fileId);
+            made.push_back({piece.fileId, 0, std::string(bytes.begin(), bytes.end())});
+        }
+        return made;
+    }();
+    return files;
 }
 
 // The content servers' access token of the tests.

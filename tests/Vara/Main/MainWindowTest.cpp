@@ -77,8 +77,8 @@ double WindowUndrawnEdge(const TestImage& image) {
 }
 
 // One client on a virtual X server of its own (the screen's size given),
-// against a build holding vl2-mapgen's map and the account service, run in
-// the background while the test acts on its window.
+// against a build holding vl2-mapgen's map and interface art and the
+// account service, run in the background while the test acts on its window.
 class CGameRun {
 public:
     CGameRun(const char* screen, const std::vector<std::string>& extraArgs,
@@ -88,6 +88,7 @@ public:
             return;
         std::vector<ContentSetFile> play;
         EXPECT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+        play.insert(play.end(), MainTestUiArtFiles().begin(), MainTestUiArtFiles().end());
         m_content = MainTestStartContent(120, &m_set, play);
         if (!m_content->Valid())
             return;

@@ -1,21 +1,24 @@
 // The character-select scene drawn through the OpenGL back end (Mesa's
-// software rasteriser), read back and compared with a PNG golden at 2/255
-// a channel (VL_UPDATE_GOLDENS=1 writes it again).
+// software rasteriser) with the interface's material cache over the
+// generated interface art (vl2-mapgen's pieces served by file id), read back
+// and compared with a PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1
+// writes it again).
 //
 // On a dark blue clear, an account with two characters, Hero and Ilsa:
 // their names one above the other in the list at the lower middle, Hero's
 // (selected) in white and Ilsa's in grey, each underlined as a text button;
 // the selected character's name, Hero, in the information panel at the
-// upper left; along the bottom the buttons as dark boxes (Log out and World
-// at the left, Delete, Create and Play at the right: their labels are the
-// push buttons' dark text, over art files that are not served here, so
-// they do not stand out). The staged sequence and the character model draw
-// nothing: only the panels show.
+// upper left; along the bottom the buttons as light stone plates with a
+// dark rim and their labels in dark text (Log out and World at the left,
+// Delete, Create and Play at the right). The staged sequence and the
+// character model draw nothing: only the panels show.
 
 #include <string>
 
 #include "Core/Basics/Str.h"
+#include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/UiContext.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -43,10 +46,14 @@ protected:
             return;
         UiReset();
         ScnCharSelectSetHost(&m_host);
+        GlUiGeneratedArt::Start();
+        MaterialCacheGet()->Initialize();
     }
     void StopUi() override {
         ScnCharSelectSetHost(nullptr);
         UiReset();
+        MaterialCacheGet()->Shutdown();
+        GlUiGeneratedArt::Stop();
     }
     CTwoCharacters m_host;
 };
@@ -69,9 +76,22 @@ TEST_F(GlUiCharSelectGolden, TwoCharactersNamedInTheListAndTheSelectedOneInItsPa
     m_strings.Set(0, 74286, u"World");
     const uint32_t scene = FrameCreate(FrameGetRootId(), 8, 10, ScnCharSelectProc, nullptr);
     FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{static_cast<float>(WIDTH), static_cast<float>(HEIGHT)});
-    for (int i = 0; i < 20; ++i) {
-        TextAdvance(1);
-        FrameUpdate(0.05f, 0, 0);
+    GlUiGeneratedArt::Settle();
+    // Every button carries its label in the game's texts.
+    const struct {
+        uint32_t code;
+        const char16_t* label;
+    } buttons[] = {{SCN_CHAR_SELECT_PLAY, u"Play"},
+                   {SCN_CHAR_SELECT_CREATE, u"Create"},
+                   {SCN_CHAR_SELECT_DELETE, u"Delete"},
+                   {SCN_CHAR_SELECT_LOG_OUT, u"Log out"},
+                   {SCN_CHAR_SELECT_WORLD, u"World"}};
+    for (const auto& b : buttons) {
+        const uint32_t label = FrameGetChild(FrameGetChild(scene, b.code), CTL_BTN_NORMAL_CHILD_LABEL);
+        ASSERT_TRUE(label) << b.code;
+        TArray<char16_t> text;
+        CtlTextGetDecodedText(label, &text);
+        EXPECT_EQ(std::u16string(text.Count() ? text.Data() : u""), std::u16string(b.label)) << b.code;
     }
     const char16_t* names[2] = {};
     ASSERT_EQ(ScnCharSelectListNames(names, 2), 2u);

@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Controls/CtlGridView.h"

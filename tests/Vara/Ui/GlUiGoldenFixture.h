@@ -14,6 +14,9 @@
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "tools/MapGen/MapGenUiArt.h"
 
 class GlUiGoldenTest : public GrDeviceTest {
 public:
@@ -59,4 +62,33 @@ protected:
     bool m_started = false;
     PropContext* m_props = nullptr;
     CTestStrings m_strings;
+};
+
+// The generated interface art (vl2-mapgen's pieces) served by file id
+// through the texture files, as the client reads it: started before the
+// interface's material cache, stopped after it.
+struct GlUiGeneratedArt {
+    static void Start() {
+        CTexAssets::Install();
+        GrTex2dInit();
+        for (const MapGenUiPiece& piece : MapGenUiPieces())
+            CTexAssets::s_files[GrTestIdPath(piece.fileId)] = MapGenUiTexture(piece, 7);
+    }
+    static void Stop() {
+        CTexAssets::DeliverAll();
+        GrTex2dShutdown();
+        CTexAssets::Uninstall();
+    }
+    // Frames until the texts are decoded and the art files are loaded.
+    static void Settle() {
+        for (int i = 0; i < 20; ++i) {
+            TextAdvance(1);
+            FrameUpdate(0.05f, 0, 0);
+        }
+        for (int i = 0; i < 16 && (i < 4 || GrTex2dGetPendingLoadCount()); ++i) {
+            CTexAssets::DeliverAll();
+            GrTex2dAdvance();
+        }
+        FrameUpdate(0.05f, 0, 0);
+    }
 };

@@ -450,7 +450,11 @@ void CGlRaster::ApplySamplers(uint32_t pixelMask, uint32_t vertexMask, uint32_t 
             minFilter = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
         gl.SamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
         gl.SamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-        if (m_context->Has(GlExt::Anisotropic)) {
+        // A software rasteriser filters anisotropically at several times the
+        // cost of a trilinear sample, on every pixel of every textured draw
+        // (the character-select stage's two ground draws took three times
+        // as long at 16x): it filters trilinearly.
+        if (m_context->Has(GlExt::Anisotropic) && !m_context->IsSoftware()) {
             const bool aniso = min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
             const uint32_t level = ss[D3DSAMP_MAXANISOTROPY];
             gl.SamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY,

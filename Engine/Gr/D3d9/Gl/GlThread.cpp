@@ -3,6 +3,19 @@
 #include <SDL2/SDL.h>
 
 #include "Core/Platform/Common/Thread.h"
+#include "Core/Platform/Common/Time.h"
+
+namespace {
+
+std::atomic<uint64_t> s_waitCalls{0}, s_creatorCalls{0};
+std::atomic<int64_t> s_waitTicks{0}, s_creatorTicks{0};
+
+}  // namespace
+
+GlThreadWaits GlThreadGetWaits() {
+    return {s_waitCalls.load(std::memory_order_relaxed), s_creatorCalls.load(std::memory_order_relaxed),
+            s_waitTicks.load(std::memory_order_relaxed), s_creatorTicks.load(std::memory_order_relaxed)};
+}
 
 CGlThread::~CGlThread() { Stop(); }
 
@@ -10,6 +23,7 @@ bool CGlThread::Start(const char16_t* name) {
     if (m_thread)
         return true;
     m_stop = false;
+    m_creatorId = ThreadGetCurrentId();
     if (!ThreadCreate(&CGlThread::Main, this, name, &m_thread))
         return false;
     m_started.Wait(false);
@@ -40,6 +54,7 @@ void CGlThread::Call(void (*proc)(void*), void* argument) {
         proc(argument);
         return;
     }
+    const int64_t start = TimeGetPerfCounter();
     Job job;
     job.proc = proc;
     job.argument = argument;
@@ -54,6 +69,13 @@ void CGlThread::Call(void (*proc)(void*), void* argument) {
     }
     m_wake.Set();
     job.done.Wait(false);
+    const int64_t waited = TimeGetPerfCounter() - start;
+    s_waitCalls.fetch_add(1, std::memory_order_relaxed);
+    s_waitTicks.fetch_add(waited, std::memory_order_relaxed);
+    if (ThreadGetCurrentId() == m_creatorId) {
+        s_creatorCalls.fetch_add(1, std::memory_order_relaxed);
+        s_creatorTicks.fetch_add(waited, std::memory_order_relaxed);
+    }
 }
 
 unsigned CGlThread::Main(IThread*, void* argument) {

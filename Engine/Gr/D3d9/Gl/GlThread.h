@@ -12,6 +12,16 @@
 
 class CThread;
 
+// The calls that crossed to a GL thread, process-wide, and how long their
+// callers waited for them (performance-counter ticks): from the thread that
+// started the GL thread (the device's creator, the main thread) and from
+// the others (the render thread).
+struct GlThreadWaits {
+    uint64_t calls, creatorCalls;
+    int64_t ticks, creatorTicks;
+};
+GlThreadWaits GlThreadGetWaits();
+
 class CGlThread {
 public:
     CGlThread() = default;
@@ -49,5 +59,6 @@ private:
     bool m_stop = false;
     CThread* m_thread = nullptr;
     std::atomic<uint64_t> m_threadId{0};
+    uint64_t m_creatorId = 0;
     CEvent m_started{false, false};
 };

@@ -256,6 +256,9 @@ public:
         (void)down;
     }
     virtual void ActOn(uint64_t agent) { (void)agent; }
+    // A click on the world where no agent is: the controlled character
+    // goes to the point under the cursor.
+    virtual void MoveToCursor() {}
 
     virtual GpHover Hover() { return GpHover{}; }
 

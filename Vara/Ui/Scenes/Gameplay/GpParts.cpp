@@ -290,8 +290,12 @@ void GpMouse::Up(uint32_t button, Coord2f pos) {
             FrameKillTimer(m_sceneFrameId, TimerId(0));
             m_timerQueued = false;
         }
-        if (!game.AgentUnderCursor() && !m_clickConsumed && d2 < CLICK_STILL * CLICK_STILL && quick)
+        if (!game.AgentUnderCursor() && !m_clickConsumed && d2 < CLICK_STILL * CLICK_STILL && quick) {
             game.ClearSelection();
+            // A click of this press (not one whose press another part took).
+            if (m_clickPending)
+                game.MoveToCursor();
+        }
     }
     game.MovementButton(button, false);
     if ((button == GP_MOUSE_LEFT || button == GP_MOUSE_RIGHT) && !(m_held & (GP_MOUSE_LEFT_BIT | GP_MOUSE_RIGHT_BIT))) {

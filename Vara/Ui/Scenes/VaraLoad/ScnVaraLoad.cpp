@@ -186,8 +186,11 @@ private:
         m_hasMap = s_loadHost.findMap && s_loadHost.findMap(mapId, &m_map);
         DATA_CHECK_VOID(m_hasMap, "game load: map %u is not in the content", mapId);
         if (const uint32_t name = MakeText(m_frameId, 0, SCN_VARA_LOAD_CHILD_NAME, FONT_NAME, COLOR_WHITE)) {
-            const char16_t* text = m_map.displayName ? m_map.displayName : m_map.name;
-            CtlTextSetRawText(name, text ? text : u"");
+            // The display name is a coded text; the definition's own name a literal.
+            if (m_map.displayName && m_map.displayName[0])
+                CtlTextSetCodedText(name, m_map.displayName);
+            else
+                CtlTextSetRawText(name, m_map.name ? m_map.name : u"");
         }
         if (const uint32_t bar = FrameCreate(m_frameId, STYLES_PROGRESS, SCN_VARA_LOAD_CHILD_PROGRESS,
                                              CtlProgressProc, nullptr)) {

@@ -1,6 +1,6 @@
 // The content's map table from any bytes: a table the host takes names
-// every map once, in ascending order, and writes back to the same bytes; any
-// other adds no map at all. No input may reach an assertion.
+// every map once, in ascending order, and (in the current version) writes
+// back to the same bytes; any other adds no map at all. No input may reach an assertion.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         seeds.Add(TableBytes({}));
         seeds.Add(TableBytes({{10, 250381}}));
         seeds.Add(TableBytes({{1, 2}, {7, 0x51234}, {4000, 0xFE010000}}));
+        seeds.Add(TableBytes({{10, 250381, 47160}, {12, 3, 0}}));
+        // A table of the first version, whose records have no name.
+        const uint8_t v1[] = {'V', 'M', 'F', 'T', 1, 0, 0, 0, 1, 0, 0, 0, 10, 0, 0, 0, 0x0D, 0xD2, 3, 0};
+        seeds.Add(FuzzBytes(v1, v1 + sizeof v1));
     });
     TestPlatformStartup();
     return 0;
@@ -41,17 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     if (!added)
         return 0;
+    uint32_t version = 0;
+    std::memcpy(&version, data + 4, sizeof version);
+    const uint32_t recordBytes = version == 1 ? 8 : 12;
     TArray<MapFileTableEntry> entries;
     for (uint32_t i = 0, last = 0; i < added; ++i) {
-        const uint32_t offset = 12 + i * 8;
+        const uint32_t offset = 12 + i * recordBytes;
         uint32_t mapId = 0;
         std::memcpy(&mapId, data + offset, sizeof mapId);
         const MapLoaderFileMap* map = host.FindMap(mapId);
         if (!map || (i && mapId <= last))
             __builtin_trap();
         last = mapId;
-        entries.Add({mapId, FileConvertPathToId(map->fileName, nullptr)});
+        if (version == 1 && map->nameText)
+            __builtin_trap();
+        entries.Add({mapId, FileConvertPathToId(map->fileName, nullptr), map->nameText});
     }
+    if (version != MAP_FILE_TABLE_VERSION)
+        return 0;
     TArray<uint8_t> again;
     if (!MapFileTableWrite(entries.Data(), entries.Count(), &again) || again.Count() != size ||
         std::memcmp(again.Data(), data, size) != 0)

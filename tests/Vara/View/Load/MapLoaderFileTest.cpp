@@ -101,7 +101,7 @@ namespace {
 // The content's map table: the writer's bytes name each map's archive file;
 // a damaged table adds no map at all.
 TEST(MapFileTableTest, TheWrittenTableNamesEachMapsFileAndADamagedOneAddsNone) {
-    const MapFileTableEntry entries[] = {{10, 250381}, {12, 0x51234}};
+    const MapFileTableEntry entries[] = {{10, 250381, 47160}, {12, 0x51234}};
     TArray<uint8_t> table;
     ASSERT_TRUE(MapFileTableWrite(entries, 2, &table));
     CMapLoaderFileHost host({});
@@ -112,7 +112,15 @@ TEST(MapFileTableTest, TheWrittenTableNamesEachMapsFileAndADamagedOneAddsNone) {
         const MapLoaderFileMap* map = host.FindMap(entry.mapId);
         ASSERT_TRUE(map) << entry.mapId;
         EXPECT_EQ(FileConvertPathToId(map->fileName, nullptr), entry.fileId) << entry.mapId;
+        EXPECT_EQ(map->nameText, entry.nameText) << entry.mapId;
     }
+    // A table of the first version names no map's name.
+    const uint8_t v1[] = {'V', 'M', 'F', 'T', 1, 0, 0, 0, 1, 0, 0, 0, 10, 0, 0, 0, 0x0D, 0xD2, 3, 0};
+    CMapLoaderFileHost old({});
+    EXPECT_EQ(old.AddMapsFromTable(v1, sizeof v1), 1u);
+    ASSERT_TRUE(old.FindMap(10));
+    EXPECT_EQ(FileConvertPathToId(old.FindMap(10)->fileName, nullptr), 250381u);
+    EXPECT_EQ(old.FindMap(10)->nameText, 0u);
 
     const std::vector<uint8_t> good(table.Data(), table.Data() + table.Count());
     const struct {
@@ -121,10 +129,11 @@ TEST(MapFileTableTest, TheWrittenTableNamesEachMapsFileAndADamagedOneAddsNone) {
         uint8_t value;
         bool resize;
     } damage[] = {
-        {"magic", 0, 'X', false},          {"version", 4, 2, false},
+        {"magic", 0, 'X', false},          {"version", 4, 3, false},
         {"count past the bytes", 8, 3, false}, {"a map id of 0", 12, 0, false},
-        {"map ids out of order", 20, 9, false}, {"a file id of 0", 16, 0, false},
-        {"a short header", 11, 0, true},   {"a record cut short", 27, 0, true},
+        {"map ids out of order", 24, 9, false}, {"a file id of 0", 16, 0, false},
+        {"a short header", 11, 0, true},   {"a record cut short", 35, 0, true},
+        {"a first-version table of current records", 4, 1, false},
     };
     for (const auto& d : damage) {
         std::vector<uint8_t> bytes = good;

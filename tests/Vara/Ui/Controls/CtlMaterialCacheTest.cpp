@@ -1,0 +1,138 @@
+// The interface's material cache on the null device with the texture files
+// served by the test's asset stand-in: one material per distinct set of
+// names (ASCII case ignored) and shader, one texture per file shared by
+// every material that names it, one error line for art that cannot be
+// found, and every reference let go at the shutdown; the generated
+// interface art loads through it at the sizes it was written in.
+
+#include <gtest/gtest.h>
+
+#include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tools/MapGen/MapGenUiArt.h"
+
+namespace {
+
+class CtlMaterialCacheTest : public GrTexTest {
+protected:
+    void SetUp() override {
+        // The texture fixture's start, with the modules a material needs up
+        // before the device.
+        TestPlatformStartup();
+        PlatformInit();
+        GrDeviceTest::SetUp();
+        JobManagerStartup();
+        Dx9ShaderStartup();
+        GrMaterialStartup();
+        GrSceneStartup();
+        ASSERT_TRUE(Create());
+        CTexAssets::Install();
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        MaterialCacheGet()->Initialize();
+    }
+    void TearDown() override {
+        if (MaterialCacheGet()->IsInitialized())
+            MaterialCacheGet()->Shutdown();
+        Settle();
+        GrTexTest::TearDown();
+    }
+    static GrMaterial* Files(std::initializer_list<const char16_t*> names, uint32_t shader) {
+        return MaterialCacheGet()->GetFileMaterial(names.begin(), static_cast<uint32_t>(names.size()), shader);
+    }
+};
+
+TEST_F(CtlMaterialCacheTest, EqualRequestsShareAMaterialAndEveryMaterialOfAFileSharesItsTexture) {
+    CTexAssets::s_files[u"ui/plate.dds"] = GrTestDds({32, 32}, 1);
+    CTexAssets::s_files[u"ui/mask.dds"] = GrTestDds({32, 32}, 1);
+    CMaterialCache* cache = MaterialCacheGet();
+    GrMaterial* plate = Files({u"ui/plate.dds"}, 2);
+    ASSERT_TRUE(plate);
+    // Each request that is new to the cache makes an entry of its own.
+    const struct {
+        const char* what;
+        std::initializer_list<const char16_t*> names;
+        uint32_t shader;
+        uint32_t entries;
+    } cases[] = {
+        {"the same name and shader", {u"ui/plate.dds"}, 2, 1},
+        {"the name in other letter cases", {u"UI/Plate.DDS"}, 2, 1},
+        {"another shader of one texture", {u"ui/plate.dds"}, 3, 2},
+        {"two files", {u"ui/plate.dds", u"ui/mask.dds"}, 10, 3},
+    };
+    for (const auto& c : cases) {
+        GrMaterial* material = Files(c.names, c.shader);
+        ASSERT_TRUE(material) << c.what;
+        if (c.entries == 1) {
+            EXPECT_EQ(material, plate) << c.what;
+        }
+        EXPECT_EQ(cache->MaterialCount(), c.entries) << c.what;
+        material->Release();
+    }
+    EXPECT_EQ(cache->TextureCount(), 2u);  // plate and mask, once each
+    GrMaterial* grey = cache->GetSolidMaterial(0xFF808080, 2);
+    GrMaterial* greyTinted = cache->GetSolidMaterial(0xFF808080, 3);
+    EXPECT_EQ(cache->MaterialCount(), 5u);
+    EXPECT_EQ(cache->GetSolidMaterial(0xFF808080, 2), grey);
+    grey->Release();
+    EXPECT_EQ(cache->TextureCount(), 3u);  // one solid texture for both shaders
+    // A material a caller still holds outlives the cache.
+    cache->Shutdown();
+    EXPECT_EQ(cache->MaterialCount(), 0u);
+    EXPECT_TRUE(GrMaterialIsValid(plate));
+    plate->Release();
+    grey->Release();
+    greyTinted->Release();
+}
+
+TEST_F(CtlMaterialCacheTest, ArtThatCannotBeFoundIsMagentaAndSaidOnce) {
+    CLogCapture log;
+    GrMaterial* a = Files({u"ui/missing.dds"}, 2);
+    GrMaterial* b = Files({u"ui/missing.dds", u"ui/missing.dds"}, 10);
+    ASSERT_TRUE(a && b);
+    a->Release();
+    b->Release();
+    unsigned lines = 0;
+    for (const std::string& line : CLogCapture::Take())
+        lines += line.find("Failed to find local UI artwork: ui/missing.dds") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+    GrTexture* texture = MaterialCacheGet()->GetFileTexture(u"ui/missing.dds");
+    ASSERT_TRUE(texture);
+    texture->Release();
+    EXPECT_EQ(MaterialCacheGet()->TextureCount(), 1u);
+}
+
+// The controls name art by file id or by the name's two characters packed
+// in one number; both reach the same archive file.
+TEST_F(CtlMaterialCacheTest, TheControlsArtNamesAndTheGeneratedArtLoadAtTheirSizes) {
+    const struct {
+        uint32_t given;
+        uint32_t fileId;
+    } names[] = {{0x01030659, 197210}, {197210, 197210}, {0x010309F4, 198133}, {0x0109467B, 605308}, {0, 0}};
+    for (const auto& n : names) {
+        const CtlArtName name = CtlArtFileName(n.given);
+        EXPECT_EQ(CtlArtFileId(name.chars), n.fileId) << std::hex << n.given;
+    }
+    std::vector<MapGenUiPiece> pieces = MapGenUiPieces();
+    ASSERT_GE(pieces.size(), 100u);
+    pieces.resize(12);  // buttons, edges, bars, the spinner, the load frame
+    std::vector<GrTexture*> textures;
+    for (const MapGenUiPiece& piece : pieces) {
+        CTexAssets::s_files[GrTestIdPath(piece.fileId)] = MapGenUiTexture(piece, 7);
+        textures.push_back(MaterialCacheGet()->GetFileTexture(GrTestIdPath(piece.fileId).c_str()));
+    }
+    Settle();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        ASSERT_TRUE(textures[i]) << pieces[i].fileId;
+        EXPECT_FALSE(GrTex2dHasFailed(textures[i])) << pieces[i].fileId;
+        EXPECT_EQ(Dims(textures[i]).x, pieces[i].width) << pieces[i].fileId;
+        EXPECT_EQ(Dims(textures[i]).y, pieces[i].height) << pieces[i].fileId;
+        textures[i]->Release();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+#pragma once
+// vl2-mapgen's interface art: the textures the game controls, the game
+// dialog's artwork tables, the load screen and the cursors name by file id,
+// drawn by code (gradients, bevels, rings and value noise from a fixed
+// seed) and written as DDS files in ARGB 8888 at the ids the client's code
+// and tables name. The interface lays its art by texture coordinates, so
+// the large pieces (dialog backgrounds, masks, title bars) are written
+// smaller than the units they cover and stretched.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/MapGen/MapGenArt.h"
+
+enum class MapGenUiLook : uint8_t {
+    BUTTON,        // a raised, light stone plate with a dark rim
+    BUTTON_HOVER,  // a warm glow that lightens the plate
+    BUTTON_PRESS,  // a shade that darkens it
+    WHITE,         // masks and wipes: opaque white
+    OUTLINE,       // a rim of a few texels, clear inside
+    DIALOG,        // a dark, blue-grey stone ground
+    MASK,          // a band that fades from opaque to clear across its height
+    TITLE,         // a bronze bar
+    CAP,           // the bar's rounded end
+    CORNER,        // a gilt corner ornament in the bottom-right texels
+    CLOSE,         // a round red button with a light cross
+    CLOSE_HOVER,
+    STRIP,         // the tab strip's and sidebar's darker backing
+    LINE,          // a thin light line along the middle
+    BAR_BACK,      // a progress bar's dark groove
+    BAR_FILL,      // a progress bar's fill: light, tinted by the bar's colour
+    BAR_MARK,      // the fill's bright end and the dividers
+    RING,          // the busy spinner's ring
+    FRAME_EDGE,    // the load screen's gilt frame strip (one colour)
+    CHECK_ON,      // a check box, ticked
+    CHECK_OFF,     // a check box, empty
+    ARROW,         // the pointer
+    CROSS,         // the other cursors: a ring with a cross
+    ICON,          // a round emblem
+};
+
+struct MapGenUiPiece {
+    uint32_t fileId;
+    uint16_t width, height;
+    MapGenUiLook look;
+};
+
+// The texel of a look at (u, v) in [0, 1], v down; 0xAARRGGBB.
+inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGenNoise& noise) {
+    const float grain = noise.Fractal(u, v, 8, 4);
+    const float edge = std::fmin(std::fmin(u, 1 - u), std::fmin(v, 1 - v));
+    const auto mix = [](float a, float b, float t) { return a + (b - a) * t; };
+    const float dx = u - 0.5f, dy = v - 0.5f, r = std::sqrt(dx * dx + dy * dy) * 2;
+    switch (look) {
+        case MapGenUiLook::BUTTON: {
+            const float rim = edge < 0.04f ? 0.35f : edge < 0.09f ? 0.8f : 1.0f;
+            const float light = mix(0.92f, 0.66f, v) * (0.9f + 0.1f * grain) * rim;
+            return MapGenArgb(light * 0.98f, light * 0.9f, light * 0.72f);
+        }
+        case MapGenUiLook::BUTTON_HOVER:
+            return MapGenArgb(1.0f, 0.92f, 0.7f, 0.35f * (1 - std::fabs(v - 0.5f)));
+        case MapGenUiLook::BUTTON_PRESS:
+            return MapGenArgb(0.1f, 0.08f, 0.05f, 0.35f);
+        case MapGenUiLook::WHITE:
+            return 0xFFFFFFFF;
+        case MapGenUiLook::OUTLINE:
+            return edge < 0.09f ? 0xFFFFFFFF : 0x00FFFFFF;
+        case MapGenUiLook::DIALOG: {
+            const float g = 0.13f + 0.08f * grain;
+            return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, 0.94f);
+        }
+        case MapGenUiLook::MASK:
+            return MapGenArgb(1, 1, 1, 1 - v);
+        case MapGenUiLook::TITLE: {
+            const float b = mix(0.62f, 0.32f, v) * (0.9f + 0.1f * grain);
+            return MapGenArgb(b * 1.0f, b * 0.74f, b * 0.42f);
+        }
+        case MapGenUiLook::CAP: {
+            const float b = mix(0.62f, 0.32f, v);
+            return MapGenArgb(b, b * 0.74f, b * 0.42f, u < 0.8f ? 1.0f : std::fmax(0.0f, (1 - u) * 5));
+        }
+        case MapGenUiLook::CORNER: {
+            const bool on = u > 0.72f && v > 0.72f && (u > 0.9f || v > 0.9f || std::fabs(u - v) < 0.05f);
+            return on ? MapGenArgb(0.85f, 0.68f, 0.32f) : 0x00000000;
+        }
+        case MapGenUiLook::CLOSE:
+        case MapGenUiLook::CLOSE_HOVER: {
+            if (r > 0.9f)
+                return 0x00000000;
+            const bool cross = std::fabs(dx - dy) < 0.07f || std::fabs(dx + dy) < 0.07f;
+            if (cross && r < 0.6f)
+                return MapGenArgb(0.95f, 0.92f, 0.85f);
+            const float red = look == MapGenUiLook::CLOSE_HOVER ? 0.9f : 0.65f;
+            return MapGenArgb(red * (1.1f - 0.4f * v), 0.14f, 0.1f);
+        }
+        case MapGenUiLook::STRIP: {
+            const float g = 0.09f + 0.05f * grain;
+            return MapGenArgb(g, g * 1.05f, g * 1.3f, 0.95f);
+        }
+        case MapGenUiLook::LINE:
+            return MapGenArgb(0.75f, 0.62f, 0.38f, std::fmax(0.0f, 1 - std::fabs(v - 0.5f) * 6));
+        case MapGenUiLook::BAR_BACK:
+            return MapGenArgb(0.2f, 0.18f, 0.16f, 0.9f);
+        case MapGenUiLook::BAR_FILL: {
+            const float b = mix(1.0f, 0.72f, v) * (0.94f + 0.06f * grain);
+            return MapGenArgb(b, b, b);
+        }
+        case MapGenUiLook::BAR_MARK:
+            return MapGenArgb(1, 1, 0.9f, std::fmax(0.0f, 1 - std::fabs(u - 0.5f) * 3));
+        case MapGenUiLook::RING: {
+            const float a = std::fmax(0.0f, 1 - std::fabs(r - 0.72f) * 8);
+            const float angle = std::atan2(dy, dx) / 6.2831853f + 0.5f;
+            return MapGenArgb(0.95f, 0.8f, 0.45f, a * (0.25f + 0.75f * angle));
+        }
+        case MapGenUiLook::FRAME_EDGE:
+            // One colour: the load screen lays each strip at a random offset.
+            return MapGenArgb(0.78f, 0.62f, 0.36f);
+        case MapGenUiLook::CHECK_ON:
+        case MapGenUiLook::CHECK_OFF: {
+            if (edge < 0.2f)
+                return 0x00000000;
+            if (edge < 0.27f)
+                return MapGenArgb(0.8f, 0.7f, 0.5f);
+            const bool tick = look == MapGenUiLook::CHECK_ON && edge > 0.3f &&
+                              ((u <= 0.45f && std::fabs(v - (u + 0.2f)) < 0.07f) ||
+                               (u > 0.45f && std::fabs(v - (1.1f - u)) < 0.07f));
+            return tick ? MapGenArgb(0.95f, 0.9f, 0.7f) : MapGenArgb(0.1f, 0.1f, 0.12f, 0.9f);
+        }
+        case MapGenUiLook::ARROW: {
+            // A pointer from the top-left corner: inside the wedge, a light
+            // body with a dark rim.
+            const float x = u * 32, y = v * 32;
+            const bool in = x <= y * 0.62f && x + y * 0.3f <= 22 && y <= 26;
+            const bool inner = x <= y * 0.62f - 1.6f && x + y * 0.3f <= 20 && y <= 24 && x >= 1.2f;
+            return in ? (inner ? MapGenArgb(0.97f, 0.95f, 0.88f) : MapGenArgb(0.1f, 0.08f, 0.05f)) : 0x00000000;
+        }
+        case MapGenUiLook::CROSS: {
+            const bool ring = std::fabs(r - 0.55f) < 0.08f;
+            const bool cross = (std::fabs(dx) < 0.04f || std::fabs(dy) < 0.04f) && r < 0.8f && r > 0.2f;
+            return ring || cross ? MapGenArgb(0.97f, 0.95f, 0.88f) : 0x00000000;
+        }
+        case MapGenUiLook::ICON: {
+            if (r > 0.95f)
+                return 0x00000000;
+            const float b = (r > 0.82f ? 0.8f : 0.45f + 0.3f * grain) * (1.1f - 0.4f * v);
+            return MapGenArgb(b * 0.6f, b * 0.75f, b);
+        }
+    }
+    return 0xFFFFFFFF;
+}
+
+// One level of ARGB 8888, as the interface draws its art without mip levels.
+inline std::vector<uint8_t> MapGenUiTexture(const MapGenUiPiece& piece, uint32_t seed) {
+    ImgStartup();
+    const CMapGenNoise noise(seed);
+    ImgBits bits = ImgMemAlloc(GR_FORMAT_ARGB_8888, {piece.width, piece.height}, 1, MemCategoryGetMapTex());
+    if (!bits)
+        return {};
+    auto* texels = reinterpret_cast<uint32_t*>(bits[0]);
+    for (uint32_t y = 0; y < piece.height; ++y)
+        for (uint32_t x = 0; x < piece.width; ++x)
+            texels[y * piece.width + x] =
+                MapGenUiTexel(piece.look, (static_cast<float>(x) + 0.5f) / piece.width,
+                              (static_cast<float>(y) + 0.5f) / piece.height, noise);
+    TArray<uint8_t> out;
+    const bool ok = ImgDdsWrite(bits, GR_FORMAT_ARGB_8888, piece.width, piece.height, 1, &out, TARGET_PLATFORM_WIN32, 0);
+    ImgMemFree(bits);
+    return ok ? std::vector<uint8_t>(out.begin(), out.end()) : std::vector<uint8_t>();
+}
+
+// A file id of the two-character form (the second character in the high half).
+constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + (packed >> 16) * 0xFF00 - 0xFF00FF; }
+
+// Every piece: the ids the controls and tables name.
+inline std::vector<MapGenUiPiece> MapGenUiPieces() {
+    using L = MapGenUiLook;
+    std::vector<MapGenUiPiece> pieces = {
+        // Push buttons: base (and its other look), hover, press, mask and wipes.
+        {MapGenUiPacked(0x01030657), 256, 128, L::BUTTON},
+        {MapGenUiPacked(0x01030659), 256, 128, L::BUTTON},
+        {MapGenUiPacked(0x0103065A), 128, 64, L::BUTTON_HOVER},
+        {MapGenUiPacked(0x0103065B), 128, 64, L::BUTTON_PRESS},
+        {MapGenUiPacked(0x0103065C), 64, 32, L::WHITE},
+        {MapGenUiPacked(0x0103065D), 64, 32, L::WHITE},
+        {MapGenUiPacked(0x0103065E), 64, 32, L::WHITE},
+        // The border edge every bar, button and bordered dialog lays along its edges.
+        {197167, 512, 16, L::OUTLINE},
+        // Progress bars: groove, fills, divider, end; the busy spinner.
+        {MapGenUiPacked(0x010306FB), 256, 32, L::BAR_BACK},
+        {MapGenUiPacked(0x010306FC), 256, 32, L::BAR_FILL},
+        {MapGenUiPacked(0x010306FD), 256, 32, L::BAR_FILL},
+        {MapGenUiPacked(0x010306FE), 16, 32, L::BAR_MARK},
+        {MapGenUiPacked(0x010306FF), 16, 32, L::BAR_MARK},
+        {MapGenUiPacked(0x01030701), 64, 64, L::RING},
+        {MapGenUiPacked(0x01030702), 64, 64, L::RING},
+        // The load screen's frame strips and its map icon.
+        {MapGenUiPacked(0x010309F4), 512, 32, L::FRAME_EDGE},
+        {MapGenUiPacked(0x01030BDE), 32, 32, L::ICON},
+        // The message boxes' image list (three 64 x 64 images).
+        {MapGenUiPacked(0x010302AA), 256, 64, L::ICON},
+        // The dialog's fixed artwork.
+        {197302, 32, 32, L::CLOSE},
+        {197301, 32, 32, L::CLOSE_HOVER},
+        {197298, 128, 128, L::CORNER},
+        {197299, 128, 128, L::CORNER},
+        {197300, 128, 128, L::CORNER},
+        {197340, 128, 32, L::STRIP},
+        {197341, 128, 32, L::STRIP},
+        {197168, 128, 16, L::LINE},
+        {197348, 64, 16, L::WHITE},
+        {197344, 256, 32, L::TITLE},
+        {197343, 256, 32, L::TITLE},
+        {197346, 64, 32, L::CAP},
+        {197345, 64, 32, L::CAP},
+        // The cursors: the pointer, then the others.
+        {MapGenUiPacked(0x0103076F), 32, 32, L::ARROW},
+        {MapGenUiPacked(0x0103078A), 32, 32, L::ARROW},
+    };
+    for (uint32_t packed : {0x01030786u, 0x0103078Cu, 0x0103078Du, 0x0103078Eu, 0x0103078Fu})
+        pieces.push_back({MapGenUiPacked(packed), 32, 32, L::CROSS});
+    // Check boxes and option boxes: ticked, then empty.
+    for (uint32_t packed = 0x01030641; packed <= 0x0103064C; ++packed)
+        pieces.push_back({MapGenUiPacked(packed), 32, 32, packed < 0x01030649 ? L::CHECK_ON : L::CHECK_OFF});
+    for (uint32_t packed = 0x01030663; packed <= 0x0103066A; ++packed)
+        pieces.push_back({MapGenUiPacked(packed), 32, 32, packed < 0x01030667 ? L::CHECK_ON : L::CHECK_OFF});
+    // The dialog tables: backgrounds, masks, wipes and corner icons.
+    for (uint32_t id : {197240u, 197241u, 197242u, 197243u, 197244u, 197246u, 197245u, 197257u, 307578u, 197258u,
+                        197259u, 197260u, 197261u, 197262u, 197264u, 197263u, 197265u, 197266u, 197267u, 197268u,
+                        197274u, 197275u, 197276u, 197277u, 197278u, 197279u, 197280u, 197281u, 197282u, 876717u,
+                        197283u, 197285u, 197286u, 197254u, 197293u, 197287u, 589790u, 197288u, 197294u, 197295u,
+                        197296u, 197297u})
+        pieces.push_back({id, 256, 256, L::DIALOG});
+    for (uint32_t id : {197247u, 197248u, 197249u, 197250u, 197251u, 197253u})
+        pieces.push_back({id, 128, 16, L::MASK});
+    for (uint32_t id : {197255u, 197256u, 589791u})
+        pieces.push_back({id, 64, 64, L::WHITE});
+    for (uint32_t id : {197303u, 197316u, 197304u, 197305u, 197306u, 574249u, 197307u, 197308u, 197309u, 197310u,
+                        197311u, 197312u, 197313u, 197314u, 197315u, 197317u, 197318u, 197319u, 197320u, 197321u,
+                        197322u, 465793u, 197323u, 197329u, 197325u, 197326u, 197324u, 197328u, 197330u, 197333u,
+                        444841u})
+        pieces.push_back({id, 64, 64, L::ICON});
+    return pieces;
+}
+
+// The noise of each piece is seeded with this plus its file id.
+constexpr uint32_t MAPGEN_UI_SEED = 0x5EED0099;
+
+inline bool MapGenWriteUiArt(const std::string& dir) {
+    for (const MapGenUiPiece& piece : MapGenUiPieces()) {
+        const std::vector<uint8_t> file = MapGenUiTexture(piece, MAPGEN_UI_SEED + piece.fileId);
+        if (file.empty() || !MapGenWriteContent(dir, piece.fileId, file))
+            return false;
+    }
+    return true;
+}
