@@ -322,6 +322,18 @@ void ClientReadReconnectSpacing() {
         StsSocketSetRetrySpacing(ms);
 }
 
+// VL_PREF_EXPORT_MS: the longest wait before changed preferences are
+// stored or uploaded (100 to 120000 ms), for runs that must see the upload
+// soon; without it the delays of the preference context apply.
+void ClientReadPrefExportLimit() {
+    char16_t value[16] = {};
+    const unsigned length = EnvGetVariable(u"VL_PREF_EXPORT_MS", 16, value);
+    const char16_t* end = value;
+    const uint32_t ms = length && length < 16 ? StrToUnsigned(value, &end, 10) : 0;
+    if (!*end && ms >= 100 && ms <= PREF_EXPORT_DELAY_MS[PREF_DELAYS - 1])
+        PrefSetExportDelayLimit(ms);
+}
+
 }  // namespace
 
 void ClientMain() {
@@ -381,6 +393,7 @@ void ClientMain() {
         return ClientEndLaunch();
     }
     PrefSetServices({BuildId(), NetVaraClientGetConfig, NetVaraClientUploadConfig});
+    ClientReadPrefExportLimit();
     ClientStartLayers();
     LaunchPageStartup();
     EvtCreateClientContext(ClientOnCreate, 0, nullptr, ClientThreadStart, ClientThreadExit);

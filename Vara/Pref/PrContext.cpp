@@ -27,6 +27,8 @@ constexpr uint32_t LOCATION_PREFRESET_USED = 0x01;
 constinit CPrefContext* s_context = nullptr;
 constinit PrefServices s_services = {};
 constinit IFileSystem* s_localArchive = nullptr;
+// The longest export delay (a run's setting may shorten them all).
+constinit uint32_t s_exportDelayLimitMs = PREF_EXPORT_DELAY_MS[PREF_DELAYS - 1];
 
 // The client context runs while its thread exists (also while the main
 // thread shuts down after it has ended), or when the calling thread has an
@@ -57,6 +59,8 @@ uint32_t PrefLocationFileType(EPrefLocation location) {
 }
 
 void PrefSetServices(const PrefServices& services) { s_services = services; }
+
+void PrefSetExportDelayLimit(uint32_t ms) { s_exportDelayLimitMs = ms; }
 
 void PrefSetLocalArchive(IFileSystem* archive) {
     if (archive)
@@ -110,7 +114,8 @@ void CPrefContext::SetDirty(EPrefLocation location, unsigned delay) {
         return;
     Location& loc = m_locations[location];
     const uint32_t now = EvtGetTimeMs();
-    const uint32_t delayMs = PREF_EXPORT_DELAY_MS[delay];
+    const uint32_t delayMs = PREF_EXPORT_DELAY_MS[delay] < s_exportDelayLimitMs ? PREF_EXPORT_DELAY_MS[delay]
+                                                                                : s_exportDelayLimitMs;
     if ((m_dirtyMask & (1u << location)) && loc.deadline - now <= delayMs)
         return;
     RemoveTimer(location);

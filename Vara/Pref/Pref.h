@@ -168,6 +168,9 @@ PrefPackError PrefValidatePack(EPrefLocation location, uint32_t bytes, const voi
 // The four-character file type of a location's pack.
 uint32_t PrefLocationFileType(EPrefLocation location);
 void PrefSetServices(const PrefServices& services);
+// No export waits longer than ms after its location became dirty (start-up
+// only; the delays above apply up to the longest of them).
+void PrefSetExportDelayLimit(uint32_t ms);
 // The local archive the local location lives in (a reference is held), or null.
 void PrefSetLocalArchive(IFileSystem* archive);
 

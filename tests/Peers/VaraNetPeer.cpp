@@ -244,6 +244,11 @@ CLoginPeer::CLoginPeer() : m_peer(LoginPeerSchema(), LOGIN_PEER_HELLO_BYTES) {
         ++m_accountLogins;
         session.Send(LoginPeerAccountReply(m.U(0), AccountNow(), error));
     };
+    // An upload of the account's configuration: kept as the account's, so
+    // that the next account login hands it back (10), and answered.
+    m_handlers[12] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        session.Send(StoreConfig(m.U(0), m.Bytes(1)));
+    };
     // A refresh of the list: the records, then the transaction's reply.
     m_handlers[25] = [this](CMsgPeerSession& session, const MsgPeerMessage& m) {
         session.Send(LoginPeerCharacterRecords(m.U(0), AccountNow()) + LoginPeerReply(m.U(0), 0));
@@ -261,6 +266,14 @@ void CLoginPeer::AddCharacter(const std::u16string& name, const std::string& sum
     m_account.moreCharacters.push_back(name);
     if (!summary.empty())
         m_account.summaries[name] = summary;
+}
+
+std::string CLoginPeer::StoreConfig(uint32_t transId, const std::string& config) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_account.config = config;
+    }
+    return LoginPeerReply(transId, 0);
 }
 
 void CLoginPeer::SetAccountLoginErrors(std::vector<uint32_t> errors) {

@@ -95,6 +95,9 @@ public:
     LoginPeerAccount AccountNow();
     // summary: its stored summary (empty: the default one).
     void AddCharacter(const std::u16string& name, const std::string& summary = {});
+    // Keeps the bytes as the account's configuration; the reply (4) of the
+    // upload transaction transId.
+    std::string StoreConfig(uint32_t transId, const std::string& config);
     // Handlers added to (or replacing) the defaults of later connections.
     void SetHandler(uint16_t id, MsgPeerHandler handler);
 

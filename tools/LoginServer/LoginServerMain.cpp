@@ -419,6 +419,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: a game server for map %u offered\n", m.U(3));
         session.Send(MsgPeerWriter(20).Packed(m.U(0)).Packed(m.U(2)).Packed(m.U(3)).Packed(m.U(4)).Raw(bytes).Packed(0));
     });
+    login.SetHandler(12, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) stored\n", m.Bytes(1).size());
+        session.Send(login.StoreConfig(m.U(0), m.Bytes(1)));
+    });
     login.SetHandler(30, [&](CMsgPeerSession&, const MsgPeerMessage&) {
         fprintf(stderr, "vl2-login-server: the player leaves the game (30)\n");
         gamePeer.Leave();

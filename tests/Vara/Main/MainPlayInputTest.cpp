@@ -256,6 +256,49 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         << service.Log();
 }
 
+// A select screen that stood idle still plays: the account's preferences
+// the screen changed are uploaded to the login server after their delay
+// (shortened here), and the login transactions that wait behind that
+// upload, the selection among them, go out once the server has answered it.
+TEST(MainPlayInputTest, PlayOnASelectScreenThatStoodPastThePreferenceUploadPlays) {
+    CTestXvfb display;
+    if (!display.Ok())
+        GTEST_SKIP() << "no virtual X server";
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kInputAccount);
+    service.UsePassword(service.Password());
+    CTestEnvironment env;
+    env.Unset("VL_RUN_TOUR");
+    env.Set("SDL_AUDIODRIVER", "nosuchdriver");
+    env.Set("VL_PREF_EXPORT_MS", "300");
+    const CPlayingClient client(root.Path(), service.Args(), content->HostPort());
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitFor("Vl2: view char_select_load -> char_select\n")) << client.Out();
+    GameWindow window;
+    ASSERT_TRUE(TestWaitUntil([&] { return FindGameWindow(client.Pid(), &window); }, 30000)) << client.Out();
+    // The upload goes out while the screen stands; the click comes after it
+    // whether or not the server says it stored it.
+    const std::string stored = "the account's configuration (";
+    const bool uploaded = TestWaitUntil([&] { return service.Log().find(stored) != std::string::npos; }, 15000);
+
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            Xdo(WindowPoint(window, 0.817f, 0.969f) + " click 1");
+            return client.WaitFor("Vl2: character Hero played from the character-select screen (1 of 2)\n", 0, 500);
+        },
+        30000))
+        << client.Out();
+    EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find("character Hero selected") != std::string::npos; }))
+        << service.Log();
+    EXPECT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
+    EXPECT_TRUE(uploaded) << service.Log();
+}
+
 // A desktop names its display and no video driver: the game's window is
 // on that display, every time (the device once started the video through
 // SDL's own choice, from its drawing thread, and drew some runs to a

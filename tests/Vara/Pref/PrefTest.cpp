@@ -661,3 +661,27 @@ TEST_F(PrefDeathTest, AnExportedChunkMustBeRegisteredForItsLocationAtAKnownVersi
 }
 
 }  // namespace
+
+// A run's limit on the export delays: no export waits longer than it, and
+// a shorter delay stays as it is.
+TEST_F(PrefTest, TheExportDelayLimitShortensOnlyTheLongerDelays) {
+    PrefContextGet()->AddNotify(&m_owner);
+    PrefContextGet()->StartUp();
+    PrefSetExportDelayLimit(20000);
+    const struct {
+        unsigned delay;
+        uint32_t exportAt;
+    } cases[] = {{0, 15000}, {1, 20000}, {2, 20000}};
+    uint32_t now = 1000;
+    for (const auto& c : cases) {
+        m_owner.exports.clear();
+        Frame(now);
+        PrefContextGet()->SetDirty(PREF_LOCATION_LOCAL, c.delay);
+        Frame(now + c.exportAt - 1);
+        EXPECT_TRUE(m_owner.exports.empty()) << c.delay;
+        Frame(now + c.exportAt);
+        EXPECT_EQ(m_owner.exports, std::vector<EPrefLocation>{PREF_LOCATION_LOCAL}) << c.delay;
+        now += 300000;
+    }
+    PrefSetExportDelayLimit(PREF_EXPORT_DELAY_MS[PREF_DELAYS - 1]);
+}
