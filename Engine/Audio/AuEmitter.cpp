@@ -1,5 +1,6 @@
 #include "Engine/Audio/AuEmitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -64,6 +65,7 @@ struct EmitterList {
     CCriticalSection lock;  // the game thread adds, the audio thread removes
     TArray<CEmitter*> emitters{256};
     TArray<CEmitter*> pass{256};  // the audio thread's copy for one frame
+    TArray<CEmitter*> removed{256};  // the pass's emitters that leave the list
 };
 
 EmitterList& List() {
@@ -242,6 +244,8 @@ void CEmitter::PlaceSubEmitter(CSubEmitter* sub) {
     sub->m_position = position;
     sub->m_scanTarget = centre;
     sub->m_scanSize = size;
+    if (!sub->InScanCell())
+        EmitterScanPlaced(sub);
 }
 
 CSubEmitter* CEmitter::FindSubEmitter(Token64 soundId, Token64 boneId) {
@@ -385,16 +389,26 @@ void AuEmittersUpdate() {
         emitter->Update();
         if (!emitter->CanRemove())
             continue;
+        emitter->ReleaseSubEmitters();
+        list.removed.Add(emitter);
+    }
+    // The emitters that left go from the list in one pass, which keeps the
+    // order of the rest (a crowd released at once costs what it holds), and
+    // are released only then: an emitter the game makes meanwhile may take
+    // a released one's place in memory.
+    if (list.removed.Count()) {
+        std::sort(list.removed.begin(), list.removed.end());
         {
             CCriticalSectionScope scope(list.lock);
-            for (unsigned i = 0; i < list.emitters.Count(); ++i)
-                if (list.emitters[i] == emitter) {
-                    list.emitters.RemoveAt(i);
-                    break;
-                }
+            unsigned kept = 0;
+            for (CEmitter* emitter : list.emitters)
+                if (!std::binary_search(list.removed.begin(), list.removed.end(), emitter))
+                    list.emitters[kept++] = emitter;
+            list.emitters.SetCount(kept);
         }
-        emitter->ReleaseSubEmitters();
-        emitter->Release();
+        for (CEmitter* emitter : list.removed)
+            emitter->Release();
+        list.removed.SetCount(0);
     }
     s_passHoldsListeners = false;
     listeners.Leave();

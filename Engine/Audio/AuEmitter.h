@@ -93,6 +93,13 @@ uint64_t EmitterScanGetListenerAreaId();
 // 0 at 3 or nearer, 1 at 250 or farther, linear between.
 float EmitterScanNormalizedDistance(float d);
 
+class CSubEmitter;
+// Audio thread: a sub-emitter was placed outside the cell of the scanners'
+// neighbour grid it is listed in (cubes of this side), or is in none.
+void EmitterScanPlaced(CSubEmitter* sub);
+constexpr float EMITTER_SCAN_CELL = 10.0f;
+struct EmitterScanLists;
+
 class CEmitterScanner {
 public:
     uint32_t GetSerial() const { return m_serial; }
@@ -107,6 +114,7 @@ private:
     friend class CSubEmitter;
     friend class CEmitter;
     friend void EmitterScanIssueAll();
+    friend struct EmitterScanLists;
     CEmitterScanner();
     void Attach(CSubEmitter* sub);
     void Tick();
@@ -141,10 +149,19 @@ private:
     friend class CEmitter;
     friend class CEmitterScanner;
     friend void EmitterScanIssueAll();
+    friend void EmitterScanPlaced(CSubEmitter* sub);
+    friend struct EmitterScanLists;
     friend struct ::MemAccess;
     CSubEmitter();
     ~CSubEmitter();
     void Update();
+    // Still within the neighbour grid's cell it is listed in.
+    bool InScanCell() const {
+        const AuVec3& p = m_position;
+        const AuVec3& low = m_cellLow;
+        return m_inCell && p.x >= low.x && p.x < low.x + EMITTER_SCAN_CELL && p.y >= low.y &&
+               p.y < low.y + EMITTER_SCAN_CELL && p.z >= low.z && p.z < low.z + EMITTER_SCAN_CELL;
+    }
 
     SubEmitterKey m_key;
     AuVelocityTracker m_tracker;
@@ -156,6 +173,15 @@ private:
     CEmitter* m_owner = nullptr;
     CEmitterScanner m_scanner;
     uint32_t m_serial = 0;
+    // The scan's round robin (a ring) and the cell of the neighbour grid the
+    // sub-emitter is listed in once its scanner is attached.
+    CSubEmitter* m_orderPrev = nullptr;
+    CSubEmitter* m_orderNext = nullptr;
+    CSubEmitter* m_cellPrev = nullptr;
+    CSubEmitter* m_cellNext = nullptr;
+    uint64_t m_cell = 0;
+    AuVec3 m_cellLow{};  // the cell's lowest corner
+    bool m_inCell = false;
 };
 
 class CEmitter final : public IAuScriptEmitter, public IAuEmitter {

@@ -3,6 +3,7 @@
 // eleven directions, and estimates from the answers how much the sound is
 // blocked (0 to 1, gliding to a new value over 0.2 s). Audio thread only.
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
@@ -19,13 +20,22 @@ constexpr float DIRECTIONS[EMITTER_SCAN_DIRECTIONS][3] = {
     {0, 0, 2},      {-1, 1, 2.5f},  {1, -1, 2.5f}, {-1, 1, -2.5f}, {-1, -1, 2.5f},
 };
 
+// The neighbour grid's cells are cubes of EMITTER_SCAN_CELL: a scanner with
+// four results lends its state within 10 units, so those lenders are in the
+// 27 cells around a sub-emitter's own.
+constexpr float CELL_SIZE = EMITTER_SCAN_CELL;
+constexpr int32_t CELL_LIMIT = 1 << 20;
+
 struct ScanState {
-    // Every sub-emitter (neighbour search) and the round robin's order.
-    TArray<CSubEmitter*> all{256};
-    // The round robin: the walk starts at the cursor and moves it on, which
-    // is moving each visited sub-emitter to the end of the order.
-    TArray<CSubEmitter*> order{256};
-    unsigned cursor = 0;
+    // The round robin: a ring of every sub-emitter; the walk starts at the
+    // cursor and moves it on.
+    CSubEmitter* cursor = nullptr;
+    unsigned count = 0;
+    // Attached scanners by the cell of their sub-emitter's position (the
+    // head of each cell's list), and how many of them have fewer than four
+    // results.
+    TDictionary<uint64_t, CSubEmitter*, THashKeyFast<uint64_t>> cells;
+    unsigned gathering = 0;
     EmitterScanRequest requests[EMITTER_SCAN_REQUESTS] = {};
     unsigned requestRead = 0;
     unsigned requestWrite = 0;
@@ -43,12 +53,20 @@ ScanState& Scan() {
 
 bool RequestsFull(const ScanState& s) { return ((s.requestWrite + 1) & (EMITTER_SCAN_REQUESTS - 1)) == s.requestRead; }
 
-void Remove(TArray<CSubEmitter*>* list, CSubEmitter* sub) {
-    for (unsigned i = list->Count(); i-- > 0;)
-        if ((*list)[i] == sub) {
-            list->RemoveAt(i);
-            return;
-        }
+int32_t CellIndex(float v) {
+    const float c = std::floor(v / CELL_SIZE);
+    if (!(c > -CELL_LIMIT))
+        return -CELL_LIMIT;
+    if (!(c < CELL_LIMIT - 1))
+        return CELL_LIMIT - 1;
+    return static_cast<int32_t>(c);
+}
+
+uint64_t CellKey(int32_t x, int32_t y, int32_t z) {
+    auto field = [](int32_t v) {
+        return static_cast<uint64_t>(std::clamp(v, -CELL_LIMIT, CELL_LIMIT - 1) + CELL_LIMIT);
+    };
+    return field(x) << 42 | field(y) << 21 | field(z);
 }
 
 bool Finite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
@@ -77,28 +95,176 @@ float EmitterScanNormalizedDistance(float d) {
 
 // ---- Sub-emitters in the lists ----
 
+struct EmitterScanLists {
+    static bool Finite(const AuVec3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+    static bool Gathering(const CSubEmitter* sub) { return sub->m_scanner.m_results != 4; }
+    static uint64_t CellOf(const AuVec3& p) { return CellKey(CellIndex(p.x), CellIndex(p.y), CellIndex(p.z)); }
+
+    static void Link(CSubEmitter* sub) {
+        ScanState& s = Scan();
+        const AuVec3& p = sub->m_position;
+        const int32_t x = CellIndex(p.x), y = CellIndex(p.y), z = CellIndex(p.z);
+        const uint64_t cell = CellKey(x, y, z);
+        CSubEmitter*& head = s.cells[cell];
+        sub->m_cell = cell;
+        sub->m_cellLow = AuVec3{static_cast<float>(x) * CELL_SIZE, static_cast<float>(y) * CELL_SIZE,
+                                static_cast<float>(z) * CELL_SIZE};
+        sub->m_cellPrev = nullptr;
+        sub->m_cellNext = head;
+        if (head)
+            head->m_cellPrev = sub;
+        head = sub;
+        sub->m_inCell = true;
+    }
+
+    static void Unlink(CSubEmitter* sub) {
+        ScanState& s = Scan();
+        if (sub->m_cellNext)
+            sub->m_cellNext->m_cellPrev = sub->m_cellPrev;
+        if (sub->m_cellPrev)
+            sub->m_cellPrev->m_cellNext = sub->m_cellNext;
+        else if (sub->m_cellNext)
+            s.cells.Add(sub->m_cell, sub->m_cellNext);
+        else
+            s.cells.Remove(sub->m_cell);
+        sub->m_cellPrev = sub->m_cellNext = nullptr;
+        sub->m_inCell = false;
+    }
+
+    // An attached scanner lends from where its sub-emitter is; one at a
+    // position that is not a number is in no cell.
+    static void Enter(CSubEmitter* sub) {
+        if (!Finite(sub->m_position))
+            return;
+        Link(sub);
+        Scan().gathering += Gathering(sub);
+    }
+
+    static void Leave(CSubEmitter* sub) {
+        if (!sub->m_inCell)
+            return;
+        Scan().gathering -= Gathering(sub);
+        Unlink(sub);
+    }
+
+    static void Placed(CSubEmitter* sub) {
+        if (!sub->m_scanner.m_subEmitter)
+            return;
+        if (!sub->m_inCell) {
+            Enter(sub);
+            return;
+        }
+        if (!Finite(sub->m_position)) {
+            Leave(sub);
+            return;
+        }
+        if (CellOf(sub->m_position) == sub->m_cell)
+            return;  // on a cell edge the division rounds across, or beyond the last cell
+        Unlink(sub);
+        Link(sub);
+    }
+
+    // Of two candidates as near, the older lends.
+    struct Best {
+        const CEmitterScanner* scanner = nullptr;
+        float distance = 0.0f;
+
+        void Offer(const CSubEmitter* other, float d) {
+            if (!scanner || d < distance || (d == distance && other->m_scanner.m_serial < scanner->m_serial)) {
+                scanner = &other->m_scanner;
+                distance = d;
+            }
+        }
+    };
+
+    template <class F>
+    static void VisitCell(uint64_t cell, const F& visit) {
+        CSubEmitter* const* head = Scan().cells.Get(cell);
+        for (const CSubEmitter* other = head ? *head : nullptr; other; other = other->m_cellNext)
+            visit(other);
+    }
+
+    // The lender for a scanner being attached: the nearest scanner with four
+    // results within 10 units, else the nearest still gathering them.
+    static const CEmitterScanner* FindLender(const CSubEmitter* sub) {
+        ScanState& s = Scan();
+        const AuVec3& p = sub->m_position;
+        if (!Finite(p) || !s.cells.Count())
+            return nullptr;
+        const int32_t cx = CellIndex(p.x), cy = CellIndex(p.y), cz = CellIndex(p.z);
+        Best best;
+        for (int32_t z = cz - 1; z <= cz + 1; ++z)
+            for (int32_t y = cy - 1; y <= cy + 1; ++y)
+                for (int32_t x = cx - 1; x <= cx + 1; ++x)
+                    VisitCell(CellKey(x, y, z), [&](const CSubEmitter* other) {
+                        const float d = AuSquaredDistance(other->m_position, p);
+                        if (!Gathering(other) && d < 100.0f)
+                            best.Offer(other, d);
+                    });
+        if (best.scanner || !s.gathering)
+            return best.scanner;
+        // The nearest gathering one: the cells in shells around the own one,
+        // until the nearest found is nearer than any cell of the next shell
+        // can hold (shell k + 1 is at least k cells away), or the shells have
+        // probed more cells than are listed, when a pass over the listed
+        // cells is the cheaper.
+        auto gathering = [&](const CSubEmitter* other) {
+            if (Gathering(other))
+                best.Offer(other, AuSquaredDistance(other->m_position, p));
+        };
+        unsigned probed = 0;
+        for (int32_t k = 0;; ++k) {
+            for (int32_t dz = -k; dz <= k; ++dz)
+                for (int32_t dy = -k; dy <= k; ++dy) {
+                    const bool face = dz == -k || dz == k || dy == -k || dy == k;
+                    for (int32_t dx = -k; dx <= k; dx += face ? 1 : 2 * k) {
+                        VisitCell(CellKey(cx + dx, cy + dy, cz + dz), gathering);
+                        ++probed;
+                    }
+                }
+            const float reach = static_cast<float>(k) * CELL_SIZE;
+            if (best.scanner && best.distance < reach * reach)
+                return best.scanner;
+            if (probed > s.cells.Count() + 27)
+                break;
+        }
+        best = Best{};
+        for (auto& entry : s.cells)
+            for (const CSubEmitter* other = entry.value; other; other = other->m_cellNext)
+                gathering(other);
+        return best.scanner;
+    }
+};
+
+void EmitterScanPlaced(CSubEmitter* sub) { EmitterScanLists::Placed(sub); }
+
 // A new sub-emitter goes where the next walk starts, so it is scanned early.
 CSubEmitter::CSubEmitter() {
     ScanState& s = Scan();
-    s.all.Add(this);
-    if (s.cursor > s.order.Count())
-        s.cursor = 0;
-    s.order.InsertAt(s.cursor) = this;
+    if (s.cursor) {
+        m_orderNext = s.cursor;
+        m_orderPrev = s.cursor->m_orderPrev;
+        m_orderPrev->m_orderNext = this;
+        s.cursor->m_orderPrev = this;
+    } else {
+        m_orderNext = m_orderPrev = this;
+    }
+    s.cursor = this;
+    ++s.count;
 }
 
 CSubEmitter::~CSubEmitter() {
     ScanState& s = Scan();
-    Remove(&s.all, this);
-    for (unsigned i = 0; i < s.order.Count(); ++i) {
-        if (s.order[i] != this)
-            continue;
-        s.order.RemoveAt(i);
-        if (i < s.cursor)
-            --s.cursor;
-        break;
+    EmitterScanLists::Leave(this);
+    if (m_orderNext == this) {
+        s.cursor = nullptr;
+    } else {
+        m_orderPrev->m_orderNext = m_orderNext;
+        m_orderNext->m_orderPrev = m_orderPrev;
+        if (s.cursor == this)
+            s.cursor = m_orderNext;
     }
-    if (s.cursor >= s.order.Count())
-        s.cursor = 0;
+    --s.count;
 }
 
 // ---- Rings ----
@@ -106,16 +272,11 @@ CSubEmitter::~CSubEmitter() {
 void EmitterScanIssueAll() {
     ScanState& s = Scan();
     s.resultRead = s.resultWrite = 0;
-    if (!s.order.Count())
-        return;
     // Each frame goes on where the previous one stopped and visits every
     // sub-emitter at most once (a lone one included) until the ring is full.
-    const unsigned count = s.order.Count();
-    for (unsigned visited = 0; visited < count && !RequestsFull(s); ++visited) {
-        if (s.cursor >= count)
-            s.cursor = 0;
-        s.order[s.cursor]->m_scanner.IssueRequest();
-        s.cursor = (s.cursor + 1) % count;
+    for (unsigned visited = 0; visited < s.count && !RequestsFull(s); ++visited) {
+        s.cursor->m_scanner.IssueRequest();
+        s.cursor = s.cursor->m_orderNext;
     }
 }
 
@@ -146,24 +307,7 @@ void CEmitterScanner::Attach(CSubEmitter* sub) {
     m_subEmitter = sub;
     m_hits = 0;
     m_results = 0;
-    // The nearest scanner with four results within 10 units, else the
-    // nearest still gathering them, lends its state.
-    const CEmitterScanner* best = nullptr;
-    float bestDistance = 0.0f;
-    bool bestFull = false;
-    for (const CSubEmitter* other : Scan().all) {
-        if (other == sub || !other->m_scanner.m_subEmitter)
-            continue;
-        const float d = AuSquaredDistance(other->m_position, sub->m_position);
-        const bool full = other->m_scanner.m_results == 4;
-        if (full && d >= 100.0f)
-            continue;
-        if (!best || (full && !bestFull) || (full == bestFull && d < bestDistance)) {
-            best = &other->m_scanner;
-            bestDistance = d;
-            bestFull = full;
-        }
-    }
+    const CEmitterScanner* best = EmitterScanLists::FindLender(sub);
     if (best) {
         m_occlusion.SetValue(best->m_occlusion.current);
         m_last = best->m_last;
@@ -175,6 +319,7 @@ void CEmitterScanner::Attach(CSubEmitter* sub) {
         m_last.areaId = Scan().listenerAreaId;
     }
     m_resultTimer.StartOpen();
+    EmitterScanLists::Enter(sub);
 }
 
 void CEmitterScanner::Tick() {
@@ -247,6 +392,8 @@ void CEmitterScanner::ApplyResult(const EmitterScanResult& result) {
     m_last.serial = serial;
     m_last.word7 = word7;
     m_resultTimer.StartOpen();
+    if (m_results == 3 && m_subEmitter->m_inCell)
+        --Scan().gathering;
     m_results = static_cast<uint8_t>(m_results < 4 ? m_results + 1 : 4);
     if (!result.hit) {
         m_hits = 0;

@@ -206,6 +206,7 @@ void CMapData::StepLoading() {
     args.dims[0] = MAP_LOAD_DIMS[0];
     args.dims[1] = MAP_LOAD_DIMS[1];
     std::memcpy(args.passThrough, m_passThrough, sizeof(args.passThrough));
+    args.flags = m_loadFlags;
     IMapModule* module = info.loadProc(m_map, args, m_pack);
     if (!module) {
         FailModules();

@@ -54,6 +54,9 @@ public:
     float GetLoadProgress() const;
     // Hands the map over.
     CMap* TakeMap();
+    // The flags every module load gets (MAP_LOAD_FLAG_*); zero unless set
+    // before the first Update.
+    void SetLoadFlags(uint32_t flags) { m_loadFlags = flags; }
 
 private:
     friend struct MemAccess;
@@ -83,6 +86,7 @@ private:
     unsigned m_state = MAP_DATA_STATE_READING;
     unsigned m_nextModule = 0;
     uint8_t m_passThrough[16] = {};
+    uint32_t m_loadFlags = 0;
     uint32_t m_key[2];
 };
 

@@ -70,8 +70,8 @@ public:
     virtual void RefreshSettings() {}
 };
 
-// Asks the Block and TerrainClient modules to stream from chunks inside the
-// map file instead of block files.
+// Asks the Block module to take its block list from the map file's 'bloc'
+// chunk and stream those blocks around the focus.
 constexpr uint32_t MAP_LOAD_FLAG_BLOCK_CHUNKS = 0x20;
 // The default map size of modules made without a pack file, in world units.
 constexpr float MAP_DEFAULT_DIMS = 6144.0f;

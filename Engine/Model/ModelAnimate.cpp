@@ -60,6 +60,20 @@ void SecondPassJob(JmJob* job) {
     }
 }
 
+// Shows or hides every bone; a change has the model's submodels shown or
+// hidden anew at the next update.
+void SetAllBonesShown(CModel* model, uint32_t bones, bool shown) {
+    const uint8_t value = shown ? 1 : 0;
+    bool changed = model->m_boneMask.Count() != bones;
+    model->m_boneMask.SetCount(bones);
+    for (uint8_t& bit : model->m_boneMask) {
+        changed = changed || bit != value;
+        bit = value;
+    }
+    if (changed)
+        model->MarkForUpdate();
+}
+
 // Samples every layer into the pass's sample state and keeps the result as
 // the local pose. True when a control was sampled.
 bool SampleLayers(CModel* model) {
@@ -100,16 +114,14 @@ bool SampleLayers(CModel* model) {
     const bool sampled = state.SampleCount() > 0;
     if (sampled) {
         model->m_flags |= MODEL_FLAG_POSE_CHANGED;
-        model->m_boneMask.SetCount(bones);
-        std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{1});
+        SetAllBonesShown(model, bones, true);
         ModelEffectApplyAnimated(model, &state);
         model->m_flags &= ~MODEL_FLAG_RESET_EFFECTS;
         KitLocalPoseCopy(model->m_localPose, *result);
         model->m_flags |= MODEL_FLAG_SAMPLED_POSE;
     } else if (!(model->m_flags & MODEL_FLAG_SAMPLED_POSE)) {
         // No bone is shown before the first sampled pose.
-        model->m_boneMask.SetCount(bones);
-        std::fill(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{0});
+        SetAllBonesShown(model, bones, false);
     }
     state.Destroy();
     return sampled;
@@ -175,8 +187,17 @@ void ModelAnimate(CModel* model, bool inJob) {
     bool needsWorld = model->m_skeleton &&
                       ((model->m_flags & (MODEL_FLAG_TRANSFORM_CHANGED | MODEL_FLAG_ALWAYS_ANIMATE)) || constrained);
     model->m_flags &= ~MODEL_FLAG_POSE_CHANGED;
-    if (model->m_skeleton && model->m_localPose && model->m_animc && model->m_animc->controls.Count())
+    const bool liveControls = model->m_animc && model->m_animc->controls.Count();
+    if (model->m_skeleton && model->m_localPose && liveControls)
         needsWorld = SampleLayers(model) || needsWorld;
+    // Nothing left to wait for (a play of an animation no file holds is
+    // given up) while bones are hidden: they are shown in the pose they have,
+    // which is bound again since no pass bound it while they were hidden.
+    const bool revealing =
+        !liveControls && model->m_skeleton && !(model->m_flags & MODEL_FLAG_SAMPLED_POSE) &&
+        (model->m_boneMask.Count() != model->m_skeleton->BoneCount() ||
+         std::find(model->m_boneMask.begin(), model->m_boneMask.end(), uint8_t{0}) != model->m_boneMask.end());
+    needsWorld = needsWorld || revealing;
     // The pose stays as the layers gave it: what this pass adds to it
     // (offsets, overrides, IK) is undone at the end of the pass, sampled or
     // not, so that a later pass that does not sample again adds it once.
@@ -233,6 +254,9 @@ void ModelAnimate(CModel* model, bool inJob) {
         KitLocalPoseFree(saved);
     }
     ModelEffectAnimatePass(model, (model->m_flags & MODEL_FLAG_LAYER_CHANGED) != 0, step);
+    // The records are attached before the revealed bones show.
+    if (revealing)
+        SetAllBonesShown(model, model->m_skeleton->BoneCount(), true);
     model->m_flags &= ~MODEL_FLAG_LAYER_CHANGED;
     if (model->m_flags & MODEL_FLAG_POSITION_CONSTANT)
         model->UpdatePositionConstant();

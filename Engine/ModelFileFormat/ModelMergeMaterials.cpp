@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
@@ -110,8 +111,21 @@ uint64_t KeyCheck(const uint8_t* bytes, uint32_t count) {
     return HashWordFast(h ^ tail) | (static_cast<uint64_t>(HashWordFast(h + tail)) << 32);
 }
 
+// Eight indices a step: an index at or past the limit leaves a non-zero
+// lane after the saturating subtraction of limit - 1.
 bool MergeIndicesBelow(const uint16_t* indices, uint32_t count, uint32_t limit) {
-    for (uint32_t i = 0; i < count; ++i)
+    if (!count || limit > 0xFFFF)
+        return true;
+    if (!limit)
+        return false;
+    const __m128i last = _mm_set1_epi16(static_cast<short>(limit - 1));
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, last), _mm_setzero_si128())) != 0xFFFF)
+            return false;
+    }
+    for (; i < count; ++i)
         if (ModelMergeLoad<uint16_t>(indices + i) >= limit)
             return false;
     return true;

@@ -15,6 +15,7 @@
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
+#include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "Vara/Ui/UiRoot.h"
@@ -65,6 +66,10 @@ void DumpLine(void* self, const char* line) {
 }  // namespace
 
 void MainUiContextStart() {
+    // The context's own start runs the PvP server filters' preferences.
+    Ui::UiHooks hooks = Ui::UiGetHooks();
+    hooks.serviceRun = Ui::UiServicesRun;
+    Ui::UiSetHooks(hooks);
     if (Ui::CContext* ui = UiContextGet())
         ui->StartUp();
 }
@@ -93,6 +98,7 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.setInterfaceSize = FrameSetInterfaceSize;
     hooks.noUi = UiNoUi;
     hooks.currentView = UiCurrentView;
+    hooks.serviceRun = Ui::UiServicesRun;
     Ui::UiSetHooks(hooks);
     ui->VaraInitialize();
     s_rootFrame = UiRootFrame();
@@ -121,7 +127,10 @@ void MainUiStop() {
             ui->VaraShutdown();
     }
     EvtUnregisterHandler(EVENT_WINDOW_SIZE, OnWindowSize);
-    Ui::UiSetHooks({});
+    // The services stay reachable for the context's own stop.
+    Ui::UiHooks rest = {};
+    rest.serviceRun = Ui::UiServicesRun;
+    Ui::UiSetHooks(rest);
     FrameShutdown();
     FrameSetClientSizeSource(nullptr);
 }

@@ -532,6 +532,21 @@ uint32_t ViewTravelMap() {
     return 0;
 }
 
+// The character the login server selected becomes the mission context's
+// played character: its name, its identifier and its record, whose join
+// bytes every join for a map sends. A record the reader refuses leaves
+// none (its line says why) and the join sends zero bytes.
+void ViewEnterPlayedCharacter() {
+    NetCharacterSummary summary;
+    NetVaraClientFindCharacter(NetVaraClientGetCharacterName(), &summary);
+    MissionCliSetCharacterName(NetVaraClientGetCharacterName());
+    MissionCliSetCharacterGuid(NetVaraClientGetCharacterId());
+    const uint32_t bytes = summary.dataBytes <= sizeof summary.data ? summary.dataBytes : 0;
+    if (!MissionCliSetCharacterRecord(bytes, summary.data))
+        ConsoleLine(CONSOLE_OUT, "Vl2: the played character has no record the client reads: its join carries no "
+                                 "join bytes");
+}
+
 void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
     if (!mapId && s_namedMapRefused)
         return;
@@ -540,6 +555,7 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
         EvtPostQuitEvent();
         return;
     }
+    ViewEnterPlayedCharacter();
     ConsoleLine(CONSOLE_OUT, "Vl2: travelling to map %u", mapId);
     if (!MissionCliRequestMapTravel(mapId, 0, instanceKey)) {
         ConsoleLine(CONSOLE_OUT, "Vl2: map %u has no game type in the content: the client ends", mapId);

@@ -24,6 +24,7 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -38,6 +39,7 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Img/ImgDecode.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -48,6 +50,8 @@
 #include "Engine/Map/Water/Water.h"
 #include "Engine/Map/Zones/ZnModel.h"
 #include "Engine/Model/Model.h"
+#include "Services/Asset/Asset.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
 #include "Vara/Main/MainWorldMaterial.h"
@@ -849,6 +853,89 @@ void HookReleaseAny(void* handle) {
     object->Release();
 }
 
+// ---- The environment's colour look-up images ----
+
+constexpr uint32_t LOOKUP_WIDTH = 256, LOOKUP_HEIGHT = 16;
+
+// Decodes a whole image file of 256 x 16 texels of 32 bits (ARGB or XRGB
+// 8888, its first level) into texels; null when it is one, else why not.
+const char* DecodeLookup(const uint8_t* data, uint32_t size, uint32_t texels[LOOKUP_WIDTH * LOOKUP_HEIGHT]) {
+    ImgDecoder d;
+    ImgDecodeInit(&d);
+    d.in = data;
+    d.inAvail = size;
+    d.fileSize = size;
+    d.platform = TARGET_PLATFORM_WIN32;
+    ImgBits bits = nullptr;
+    const char* why = nullptr;
+    for (bool running = true; running;) {
+        switch (ImgDecode(&d)) {
+        case IMG_DECODE_NEED_DATA:
+            why = "the file ends early";
+            running = false;
+            break;
+        case IMG_DECODE_DONE:
+            running = false;
+            break;
+        case IMG_DECODE_HEADER:
+            if (d.type != IMG_TYPE_2D || d.width != LOOKUP_WIDTH || d.height != LOOKUP_HEIGHT)
+                why = "it is not a 256 x 16 image";
+            else if (d.format != GR_FORMAT_ARGB_8888 && d.format != GR_FORMAT_XRGB_8888)
+                why = "its texels are not 32-bit ARGB";
+            else if (!(bits = ImgMemAlloc(d.format, {d.width, d.height}, d.levels, MemCategoryGetMapTex())))
+                why = "no memory for it";
+            d.bits = bits;
+            running = why == nullptr;
+            break;
+        case IMG_DECODE_PROGRESS:
+            break;
+        default:
+            why = d.message ? d.message : "it is corrupt";
+            running = false;
+            break;
+        }
+    }
+    if (!why && !bits)
+        why = "no image";
+    if (!why)
+        std::memcpy(texels, bits[0], LOOKUP_WIDTH * LOOKUP_HEIGHT * sizeof(uint32_t));
+    ImgDecodeFree(&d);
+    if (bits)
+        ImgMemFree(bits);
+    return why;
+}
+
+// Read from the archive whole (its size first), once per name: the
+// environment keeps what it was given.
+bool EnvLookupImageLoad(const char16_t* name, uint32_t texels[LOOKUP_WIDTH * LOOKUP_HEIGHT]) {
+    unsigned stream = 0;
+    const uint32_t fileId = name ? FileConvertPathToId(name, &stream) : 0;
+    uint64_t size = 0;
+    const char* why = nullptr;
+    TArray<uint8_t> bytes;
+    if (!name || !AssetGetInfo(name, &size, nullptr)) {
+        why = "no such file";
+    } else if (!size || size > IMG_DECODE_MAX_BYTES) {
+        why = "its size is not usable";
+    } else {
+        bytes.SetCount(static_cast<unsigned>(size));
+        CLoadHandle* handle = nullptr;
+        AssetLoad(name, bytes.Count(), bytes.Data(), nullptr, &handle, LOAD_PRIORITY_IMMEDIATE, nullptr, nullptr);
+        if (handle && !handle->IsReady())
+            AssetLoadFinish(name, nullptr, &handle);
+        const bool read = handle && handle->IsReady();
+        if (handle)
+            handle->Release();
+        why = read ? DecodeLookup(bytes.Data(), bytes.Count(), texels) : "it could not be read";
+    }
+    if (why)
+        ConsoleLine(CONSOLE_OUT, "Vl2: the environment's look-up image %u is left out: %s", fileId, why);
+    else
+        ConsoleLine(CONSOLE_OUT, "Vl2: the environment's look-up image %u is read (%u x %u)", fileId, LOOKUP_WIDTH,
+                    LOOKUP_HEIGHT);
+    return why == nullptr;
+}
+
 }  // namespace
 
 void MainWorldHooksFill(MapHooks* hooks) {
@@ -909,6 +996,8 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->decalClear = DecalClear;
     hooks->decalRefreshInBox = DecalRefreshInBox;
     hooks->decalUpdate = DecalUpdate;
+
+    hooks->envLookupImageLoad = EnvLookupImageLoad;
 
     MainWorldCubeFill(hooks);
 }

@@ -112,22 +112,35 @@ private:
     GadgetClient::CAttackTarget* m_target;
 };
 
-class CItemSource final : public IAvItemSource {
+class CItemSource final : public IAvItemSource, public ItemClient::IItemAgentNotify {
 public:
-    // The item itself answers nothing here: the view asks its agent.
-    CItemSource(ItemClient::CItem*, ItemClient::CItemAgent* agent) : m_agent(agent) {}
+    // The item itself answers nothing here: the view asks its agent, which
+    // this source listens to until the agent lets go of it.
+    CItemSource(ItemClient::CItem*, ItemClient::CItemAgent* agent) : m_agent(agent) { agent->RegisterNotify(this); }
+    ~CItemSource() {
+        if (m_agent)
+            m_agent->UnregisterNotify(this);
+    }
+    // Null once the agent has gone: the view's questions get neutral answers
+    // until the object is dropped.
     ItemClient::CItemAgent* ItemAgent() const { return m_agent; }
-    IAgent* GetAgent() override { return m_agent->GetAgent()->GetOuter(); }
-    uint32_t GetAgentId() override { return m_agent->GetAgent()->GetAgentId(); }
-    void GetPosition(SectionPoint* out) override { AgentPoint(m_agent->GetAgent(), out); }
-    float GetHeight() override { return GetAgent()->GetHeight(); }
+    IAgent* GetAgent() override { return m_agent ? m_agent->GetAgent()->GetOuter() : nullptr; }
+    uint32_t GetAgentId() override { return m_agentId; }
+    void GetPosition(SectionPoint* out) override { AgentPoint(m_agent ? m_agent->GetAgent() : nullptr, out); }
+    float GetHeight() override {
+        IAgent* agent = GetAgent();
+        return agent ? agent->GetHeight() : 0.0f;
+    }
     const char16_t* GetModelFile() override { return s_itemModel.text; }
     bool WantsWorldEffect() override { return true; }
     void RegisterNotify(IAvItemNotify*) override {}
     void UnregisterNotify(IAvItemNotify*) override {}
+    // The item agent deletes itself right after this notice.
+    void OnItemAgentRemoved() override { m_agent = nullptr; }
 
 private:
     ItemClient::CItemAgent* m_agent;
+    const uint32_t m_agentId = m_agent->GetAgent()->GetAgentId();
 };
 
 // One object and its view; the view may already be gone when the views
@@ -142,9 +155,7 @@ struct Object {
     bool loadSaid = false;
 };
 
-class CObjects final : public GadgetClient::IContextNotify,
-                       public ItemClient::IContextNotify,
-                       public ItemClient::IItemAgentNotify {
+class CObjects final : public GadgetClient::IContextNotify, public ItemClient::IContextNotify {
 public:
     ~CObjects() {
         while (m_objects.Count())
@@ -180,25 +191,22 @@ public:
 
     void OnItemAgentAdded(ItemClient::CItem* item) override {
         ItemClient::CItemAgent* agent = item->GetItemAgent();
-        if (!agent || Find(agent->GetAgent()->GetAgentId()) >= 0)
+        if (!agent)
+            return;
+        // An item agent of the id that went before its object was dropped.
+        const int known = Find(agent->GetAgent()->GetAgentId());
+        if (known >= 0 && m_objects[known].item && !m_objects[known].item->ItemAgent())
+            Drop(static_cast<unsigned>(known));
+        else if (known >= 0)
             return;
         Object& object = m_objects.New();
         object = {};
         object.agentId = agent->GetAgent()->GetAgentId();
         object.kind = AV_AGENT_TYPE_ITEM;
         object.item = MemNew<CItemSource>(MemCategoryGetVara(), item, agent);
-        agent->RegisterNotify(this);
         object.view = AvItemCreate(object.item);
         ConsoleLine(CONSOLE_OUT, "Vl2: the item of agent %u (item %u) lies in the world with its view",
                     object.agentId, item->GetId());
-    }
-    void OnItemAgentRemoved() override {
-        // The notice does not say which: the agents whose item agent is gone.
-        ItemClient::CContext* items = ItemClient::ItemClientContext();
-        for (unsigned i = m_objects.Count(); i-- > 0;)
-            if (m_objects[i].item && (!items || items->GetItemAgent(m_objects[i].agentId) !=
-                                                    m_objects[i].item->ItemAgent()))
-                Drop(i);
     }
 
     // The gadgets and targets the client knows already.
@@ -212,6 +220,10 @@ public:
     }
 
     void Advance() {
+        // Items whose agent went (picked up, destroyed, the game left).
+        for (unsigned i = m_objects.Count(); i-- > 0;)
+            if (m_objects[i].item && !m_objects[i].item->ItemAgent())
+                Drop(i);
         for (Object& object : m_objects) {
             if (object.loadSaid || !LiveView(object))
                 continue;
@@ -259,7 +271,7 @@ public:
     MainWorldObjectCounts Count() const {
         MainWorldObjectCounts counts;
         for (const Object& object : m_objects) {
-            if (!LiveView(object))
+            if (!LiveView(object) || (object.item && !object.item->ItemAgent()))
                 continue;
             if (object.kind == AV_AGENT_TYPE_GADGET)
                 ++counts.gadgets;
@@ -300,11 +312,6 @@ private:
             object.gadget->Forget();
         if (LiveView(object))
             MemDelete(object.view);
-        if (object.item) {
-            ItemClient::CContext* items = ItemClient::ItemClientContext();
-            if (items && items->GetItemAgent(object.agentId) == object.item->ItemAgent())
-                object.item->ItemAgent()->UnregisterNotify(this);
-        }
         MemDelete(object.gadget);
         MemDelete(object.target);
         MemDelete(object.item);

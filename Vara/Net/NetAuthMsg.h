@@ -149,6 +149,7 @@ struct GcAuthMsgRequestServer {
     uint32_t transId;
     uint32_t values[5];
     uint8_t character[16];
+    uint8_t joinData[16];
 };
 struct GcAuthMsgNameChange {
     uint16_t id;

@@ -283,7 +283,12 @@ void NetVaraClientSelectCharacter(const char16_t* name);
 void NetVaraClientRenameCharacter(const char16_t* oldName, const char16_t* newName);
 void NetVaraClientRefreshCharacters();
 void NetVaraClientRequestNameChange(uint32_t value, const char16_t* name);
-void NetVaraClientRequestVaraServer(const uint32_t (&values)[5], const Guid& character, const char16_t* name);
+// A game server for the played character: the five request values, the
+// character, and the 16 join bytes of its record, which the login server
+// hands the game server.
+constexpr unsigned NET_JOIN_DATA_BYTES = 16;
+void NetVaraClientRequestVaraServer(const uint32_t (&values)[5], const Guid& character, const char16_t* name,
+                                    const uint8_t (&joinData)[NET_JOIN_DATA_BYTES]);
 // Cancels the transactions of the type (the account login is type 7).
 constexpr uint32_t NET_TRANSACTION_ACCOUNT_LOGIN = 7;
 void NetVaraClientCancelType(uint32_t type);

@@ -266,14 +266,16 @@ private:
 
 class CGcRequestServer final : public GcTrans {
 public:
-    CGcRequestServer(const uint32_t (&values)[5], const Guid& character)
+    CGcRequestServer(const uint32_t (&values)[5], const Guid& character, const uint8_t (&joinData)[NET_JOIN_DATA_BYTES])
         : GcTrans(GC_KIND_LOGIN | GC_KIND_GAME | TYPE_REQUEST_SERVER, MSG_PROTOCOL_LOGIN), m_character(character) {
         std::memcpy(m_values, values, sizeof m_values);
+        std::memcpy(m_joinData, joinData, sizeof m_joinData);
     }
     void Send() override {
-        GcAuthMsgRequestServer msg = {AUTH_CLI_REQUEST_SERVER, m_transId, {}, {}};
+        GcAuthMsgRequestServer msg = {AUTH_CLI_REQUEST_SERVER, m_transId, {}, {}, {}};
         std::memcpy(msg.values, m_values, sizeof m_values);
         std::memcpy(msg.character, &m_character, sizeof m_character);
+        std::memcpy(msg.joinData, m_joinData, sizeof m_joinData);
         GcAuthSend(sizeof msg, &msg);
     }
     void OnServerAddress(uint32_t value, const NetAddress& address) override {
@@ -307,6 +309,7 @@ public:
 private:
     uint32_t m_values[5];
     Guid m_character;
+    uint8_t m_joinData[NET_JOIN_DATA_BYTES];
     NetAddress m_offered;
     NetAddress m_serverAddress;
     uint32_t m_addressValue = 0;
@@ -432,10 +435,11 @@ void NetVaraClientRequestNameChange(uint32_t value, const char16_t* name) {
     GcTransPump();
 }
 
-void NetVaraClientRequestVaraServer(const uint32_t (&values)[5], const Guid& character, const char16_t* name) {
+void NetVaraClientRequestVaraServer(const uint32_t (&values)[5], const Guid& character, const char16_t* name,
+                                    const uint8_t (&joinData)[NET_JOIN_DATA_BYTES]) {
     GcTransCancel(GC_KIND_GAME);
     GcAccountSetCharacter(name, character);
-    MemNew<CGcRequestServer>(MemCategoryGetVara(), values, character);
+    MemNew<CGcRequestServer>(MemCategoryGetVara(), values, character, joinData);
     GcTransPump();
 }
 

@@ -125,7 +125,7 @@ void CContext::StartUp() {
         m_state |= FLAG_PREF_LISTENING;
     }
     if (s_hooks.serviceRun)
-        s_hooks.serviceRun(UI_SERVICE_PVP_SERVER_FILTER, true);
+        s_hooks.serviceRun(UI_SERVICE_PVP_SERVER_FILTER_PREFS, true);
 }
 
 void CContext::ShutDown() {
@@ -134,7 +134,7 @@ void CContext::ShutDown() {
     m_state &= ~FLAG_STARTED;
     RemovePrefListenerIfDone();
     if (s_hooks.serviceRun)
-        s_hooks.serviceRun(UI_SERVICE_PVP_SERVER_FILTER, false);
+        s_hooks.serviceRun(UI_SERVICE_PVP_SERVER_FILTER_PREFS, false);
 }
 
 // The listener stays until both the context's ShutDown and the interface's

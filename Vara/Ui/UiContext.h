@@ -160,7 +160,10 @@ enum UiService : unsigned {
     UI_SERVICE_PVP_SCOREBOARD = 15,
     UI_SERVICE_RECURRING_NOTIFICATIONS = 16,
     UI_SERVICE_MATERIAL_CACHE = 17,
-    UI_SERVICES = 18,
+    // The PvP server filters' preferences, with the context's StartUp and
+    // ShutDown.
+    UI_SERVICE_PVP_SERVER_FILTER_PREFS = 18,
+    UI_SERVICES = 19,
 };
 
 void UiSetHooks(const UiHooks& hooks);

@@ -4,7 +4,8 @@
 // as the behaviour's bytes and its place on the generated map's ground:
 // a container (gadget type 3), a turret with 800 of 1000 health (gadget
 // type 19) and the turret's attack target at its top (agent type 11,
-// targetable). And a stun of the other character by the hero: a channel
+// targetable). An item on the ground: a pelt (the content's item 900) of
+// its own id, lying as a keyframed agent of type 15 bound to the item. And a stun of the other character by the hero: a channel
 // order (behaviour kind 101) of mode 2 on the Wolf's action track.
 
 #include <bit>
@@ -17,9 +18,12 @@
 constexpr uint16_t GAME_PEER_CONTAINER_AGENT = 70;
 constexpr uint16_t GAME_PEER_TURRET_AGENT = 71;
 constexpr uint16_t GAME_PEER_TURRET_TARGET_AGENT = 75;
+constexpr uint16_t GAME_PEER_GROUND_ITEM_AGENT = 76;
+constexpr uint32_t GAME_PEER_GROUND_ITEM = 5002, GAME_PEER_GROUND_ITEM_DEF = 900;
 // Where they stand: ahead of the hero's start, beside its walk.
 constexpr float GAME_PEER_CONTAINER_AT[2] = {140.0f, -260.0f};
 constexpr float GAME_PEER_TURRET_AT[2] = {220.0f, -140.0f};
+constexpr float GAME_PEER_GROUND_ITEM_AT[2] = {-30.0f, -110.0f};
 
 // A keyframed agent of the type, owner value and record, standing at
 // (x, y, z) with its height and radius, drawn at the scale.
@@ -70,6 +74,23 @@ inline std::string GamePlayPeerObjectMessages() {
            GamePlayPeerKeyframed(GAME_PEER_TURRET_AGENT, 10, 19, turret, tx, ty, tz, 150.0f, 50.0f, 2.0f) +
            GamePlayPeerKeyframed(GAME_PEER_TURRET_TARGET_AGENT, 11, 0, target, tx, ty, tz + 150.0f, 20.0f, 10.0f,
                                  1.0f);
+}
+
+// The pelt on the ground: the item (its full state, message 721), its agent
+// (type 15, the item's id as owner value) and the agent's event binding it
+// to the item (message 69, event 1).
+inline std::string GamePlayPeerGroundItemMessages() {
+    const float x = GAME_PEER_GROUND_ITEM_AT[0], y = GAME_PEER_GROUND_ITEM_AT[1];
+    std::string item = MsgPeerWriter(721)
+                           .Packed(GAME_PEER_GROUND_ITEM)
+                           .Packed(GAME_PEER_GROUND_ITEM_DEF)
+                           .Byte(0)
+                           .Packed(1)
+                           .Byte(0)
+                           .Bytes();
+    item += GamePlayPeerKeyframed(GAME_PEER_GROUND_ITEM_AGENT, 15, GAME_PEER_GROUND_ITEM, std::string(),
+                                  x, y, MapGenGroundHeight(x, y), 20.0f, 15.0f, 1.0f);
+    return item + MsgPeerWriter(69).Word(GAME_PEER_GROUND_ITEM_AGENT).Dword(0).Byte(0).Dword(0).Byte(1).Byte(1).Bytes();
 }
 
 // The agent (the Wolf) stunned by the source (the hero) for the duration.

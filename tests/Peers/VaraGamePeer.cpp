@@ -373,6 +373,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
                     session.Send(GamePlayPeerObjectMessages());
                     Say("a container, a turret and its attack target sent");
+                    session.Send(GamePlayPeerGroundItemMessages());
+                    Say("a pelt on the ground sent");
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
                     Say("Wolf stunned by the hero");
                     session.Send(GamePlayPeerSpecialEventMessages());

@@ -33,7 +33,7 @@ const MsgPeerSchema& LoginPeerSchema() {
         {24, {P(), Text(20), Text(20)}},
         {25, {P()}},
         {26, {P()}},
-        {29, {P(), P(), P(), P(), P(), P(), Id16()}},
+        {29, {P(), P(), P(), P(), P(), P(), Id16(), Id16()}},
         {30, {}},
         {34, {P()}},
         {35, {}},
@@ -102,7 +102,21 @@ std::string LoginPeerSummary(const std::string& appearance, uint32_t profession,
     return std::string(reinterpret_cast<const char*>(summary.bytes), sizeof(summary.bytes));
 }
 
-std::string LoginPeerDefaultSummary(const std::u16string& name) {
+std::string LoginPeerWithJoinData(const std::string& summary, const std::u16string& name) {
+    uint32_t h = 2166136261u;
+    for (const char16_t c : name)
+        h = (h ^ c) * 16777619u;
+    CharSelectSummary record = {};
+    std::memcpy(record.bytes, summary.data(), std::min(summary.size(), sizeof(record.bytes)));
+    for (uint32_t i = 0; i < 16; ++i, h = h * 16777619u + 0x9E37u)
+        record.bytes[CHAR_SUMMARY_AT_GUILD + i] = static_cast<uint8_t>(1 + (h >> 24) % 255);
+    CharSummaryChecksum(&record);
+    return std::string(reinterpret_cast<const char*>(record.bytes), sizeof(record.bytes));
+}
+
+namespace {
+
+std::string DefaultLook(const std::u16string& name) {
     std::string appearance(CHAR_SUMMARY_APPEARANCE_BYTES, '\0');
     const auto set = [&](uint32_t at, uint32_t value) { appearance[at] = static_cast<char>(value); };
     if (LoginPeerSameName(name, u"Hero")) {
@@ -125,6 +139,12 @@ std::string LoginPeerDefaultSummary(const std::u16string& name) {
     return LoginPeerSummary(appearance, 1 + (h >> 28) % 9, {dyes[0], dyes[1], dyes[2], dyes[3]});
 }
 
+}  // namespace
+
+std::string LoginPeerDefaultSummary(const std::u16string& name) {
+    return LoginPeerWithJoinData(DefaultLook(name), name);
+}
+
 namespace {
 
 std::string SummaryOf(const LoginPeerAccount& account, const std::u16string& name) {
@@ -133,6 +153,18 @@ std::string SummaryOf(const LoginPeerAccount& account, const std::u16string& nam
 }
 
 }  // namespace
+
+std::string LoginPeerJoinData(const LoginPeerAccount& account, const std::u16string& name) {
+    bool listed = LoginPeerSameName(name, account.characterName);
+    for (const std::u16string& more : account.moreCharacters)
+        listed = listed || LoginPeerSameName(name, more);
+    if (!listed)
+        return {};
+    for (const auto& [stored, summary] : account.summaries)
+        if (LoginPeerSameName(name, stored))
+            return summary.size() >= CHAR_SUMMARY_AT_GUILD + 16 ? summary.substr(CHAR_SUMMARY_AT_GUILD, 16) : std::string();
+    return LoginPeerDefaultSummary(name).substr(CHAR_SUMMARY_AT_GUILD, 16);
+}
 
 std::string LoginPeerCharacterRecords(uint32_t transId, const LoginPeerAccount& account) {
     std::string out = MsgPeerWriter(17)

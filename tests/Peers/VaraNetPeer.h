@@ -57,6 +57,14 @@ std::string LoginPeerSummary(const std::string& appearance, uint32_t profession,
 // profession 1 in blue, Ilsa a small woman of profession 5 in red, any
 // other name a look picked from its letters.
 std::string LoginPeerDefaultSummary(const std::u16string& name);
+// The summary with join bytes of its own, drawn from the character's name:
+// the listed characters' differ from one another, so that a request that
+// carries another character's (or none) is told apart.
+std::string LoginPeerWithJoinData(const std::string& summary, const std::u16string& name);
+// The 16 join bytes of a character's summary (bytes 133 to 148), which every
+// game-server request for the character carries; empty for a name the
+// account does not have.
+std::string LoginPeerJoinData(const LoginPeerAccount& account, const std::u16string& name);
 // The messages that answer an account login with transaction id transId.
 std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& account, uint32_t error);
 // Message 4: a generic reply.

@@ -27,7 +27,8 @@
 // The game server (VaraGamePeer.h) listens beside them: a game-server
 // request (29) of the logged-in account is answered with its address, and
 // the client that connects to it plays the selected character on the
-// requested map. With --refuse-join the game server refuses every join in
+// requested map; a request whose 16 join bytes are not those of the selected
+// character's record is refused (error 29). With --refuse-join the game server refuses every join in
 // its key exchange with that error. With --map-cinematic the game server
 // starts the map cinematic ID once the player is in. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
@@ -71,6 +72,9 @@ constexpr char SERVER_PORTAL_HOST[] = "portal.test";
 constexpr char16_t SERVER_SECOND_CHARACTER[] = u"Ilsa";
 // The portal's and the login server's refusals of a credential.
 constexpr int SERVER_ERROR_BAD_CREDENTIALS = 11;
+// A game-server request whose join bytes are not the selected character's.
+constexpr uint32_t SERVER_ERROR_JOIN_DATA = 29;
+constexpr uint32_t SERVER_GAME_TYPE_CREATE = 1;
 
 struct ServerOptions {
     const char* account = nullptr;
@@ -361,15 +365,22 @@ int main(int argc, char** argv) {
     // the look it was created with.
     game.created = [&login](const GamePeerCreated& character) {
         const uint16_t dyes[4] = {};
-        login.AddCharacter(character.name, LoginPeerSummary(character.appearance, character.profession, dyes));
+        login.AddCharacter(character.name, LoginPeerWithJoinData(LoginPeerSummary(character.appearance,
+                                                                                  character.profession, dyes),
+                                                                 character.name));
     };
     CGamePlayPeer gamePeer(game, [](const std::string& line) {
         fprintf(stderr, "vl2-login-server: %s\n", line.c_str());
     });
+    std::mutex selectedLock;
+    std::u16string selected;
     login.SetHandler(22, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         const std::string reply = LoginPeerSelectReply(m.U(0), login.AccountNow(), m.Text(1));
-        if (reply == LoginPeerReply(m.U(0), 0))
+        if (reply == LoginPeerReply(m.U(0), 0)) {
             gamePeer.SetCharacter(m.Text(1));
+            std::lock_guard<std::mutex> hold(selectedLock);
+            selected = m.Text(1);
+        }
         char name[64];
         StrConvertWideToUtf8(name, m.Text(1).c_str(), sizeof name);
         fprintf(stderr, "vl2-login-server: character %s %s\n", name,
@@ -377,8 +388,28 @@ int main(int argc, char** argv) {
         session.Send(reply);
     });
     login.SetHandler(29, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
-        // {transaction, game type, 0, map id, word A, word B, character}: the
-        // offer (20) names the game server and carries the request's map on.
+        // {transaction, game type, 0, map id, word A, word B, character, join
+        // bytes}: a request for a map carries the selected character's join
+        // bytes (those of its record), character creation (game type 1) none.
+        // The offer (20) names the game server and carries the request's map on.
+        std::u16string character;
+        {
+            std::lock_guard<std::mutex> hold(selectedLock);
+            character = selected;
+        }
+        const std::string expected =
+            m.U(1) == SERVER_GAME_TYPE_CREATE ? std::string(16, '\0') : LoginPeerJoinData(login.AccountNow(), character);
+        char name[64];
+        StrConvertWideToUtf8(name, character.c_str(), sizeof name);
+        if (expected.empty() || m.Bytes(7) != expected) {
+            fprintf(stderr, "vl2-login-server: the game-server request for map %u carries join bytes %s, not %s's: "
+                            "refused\n", m.U(3), ServerHex(m.Bytes(7)).c_str(), name);
+            session.Send(LoginPeerReply(m.U(0), SERVER_ERROR_JOIN_DATA));
+            return;
+        }
+        if (m.U(1) != SERVER_GAME_TYPE_CREATE)
+            fprintf(stderr, "vl2-login-server: the game-server request carries %s's join bytes %s\n", name,
+                    ServerHex(expected).c_str());
         NetAddressBytes address = {};
         address.family = 2;
         address.port = static_cast<uint16_t>(gamePeer.Port() >> 8 | (gamePeer.Port() & 0xFF) << 8);

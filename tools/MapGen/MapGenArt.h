@@ -11,6 +11,8 @@
 
 // The map decals' scorch mark.
 constexpr uint32_t MAPGEN_ART_SCORCH_ID = 291076;
+// The streamed twin map's block file (its terrain heights).
+constexpr uint32_t MAPGEN_BLOCK_FILE_ID = 291400;
 
 #include <cmath>
 #include <cstdint>

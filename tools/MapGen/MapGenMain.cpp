@@ -3,9 +3,9 @@
 // (heights above 0: z grows downward), terrain materials and a terrain
 // image, and areas, layers, surfaces and an expansion property. Its
 // project-1 twin DIR/test_p1.map holds the same and a block list naming its
-// block file, DIR/test_p1/Blocks/
-// test_p1_block_0000_0000.tblock (names relative to DIR as the art root),
-// which carries the terrain heights as a streamed map reads them. Both carry
+// block file by its archive file id (MAPGEN_BLOCK_FILE_ID, written as
+// DIR/content/<id>, which the content server serves with the map), which
+// carries the terrain heights as a streamed map reads them. Both carry
 // ground cover: grass over the dry land out of the river's bed (run-length
 // rows), bushes with berries here and there, and a painted page of
 // flowers; and
@@ -31,6 +31,7 @@
 #include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Engine/Map/Env/EnvData.h"
+#include "Services/File3/FileId.h"
 #include "tests/Engine/Map/Env/EnvTestChunk.h"
 #include "tests/Engine/Map/Collide/CoChunkFixture.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
@@ -40,6 +41,7 @@
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenCharArt.h"
 #include "tools/MapGen/MapGenFonts.h"
+#include "tools/MapGen/MapGenLookup.h"
 #include "tools/MapGen/MapGenObjects.h"
 #include "tools/MapGen/MapGenPropArt.h"
 #include "tools/MapGen/MapGenRiverArt.h"
@@ -283,20 +285,16 @@ bool WriteMap(const std::string& dir, unsigned project) {
     wall.AddTo(&collide.chunk);
     writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, &collide.chunk);
     if (project == 1) {
-        // One block covers the map; its name is relative to the art root.
-        const char16_t* blockName = u"test_p1\\Blocks\\test_p1_block_0000_0000.tblock";
+        // One block covers the map; it is named by its file id in the archive.
+        char16_t blockName[FILE_ID_PATH_CHARS];
+        FileConvertIdToPath(MAPGEN_BLOCK_FILE_ID, 0, blockName);
         PackMapBlockRecord record = {blockName};
         writer.WriteBlocks({{1, 1}, 1, &record});
         TArray<uint8_t> block;
-        const std::string blockDir = dir + "/test_p1/Blocks";
-        const std::string blockPath = blockDir + "/test_p1_block_0000_0000.tblock";
-        std::error_code error;
-        std::filesystem::create_directories(blockDir, error);
-        if (!BlockFileWriteTerrain(terrain, 0, 0, 1, 1, &block) || !WriteFile(blockPath, block)) {
-            std::fprintf(stderr, "vl2-mapgen: cannot write %s\n", blockPath.c_str());
+        if (!BlockFileWriteTerrain(terrain, 0, 0, 1, 1, &block) ||
+            !MapGenWriteContent(dir, MAPGEN_BLOCK_FILE_ID, block.Data(), block.Count()))
             return false;
-        }
-        std::printf("%s: %u bytes\n", blockPath.c_str(), block.Count());
+        std::printf("%s/content/%u: %u bytes\n", dir.c_str(), MAPGEN_BLOCK_FILE_ID, block.Count());
     }
 
     float meadow[4][3] = {{-2000, -2000, 0}, {0, -2000, 0}, {0, 0, 0}, {-2000, 0, 0}};
@@ -405,6 +403,10 @@ bool WriteMap(const std::string& dir, unsigned project) {
         c.day.texture = moon.text;
         c.night.texture = moonNight.text;
     }
+    // Every effect record grades the frame through the look-up image.
+    const MapGenArtName lookup(MAPGEN_ART_LOOKUP_ID);
+    for (PackMapEnvDataEffectV75& effect : environment.effects)
+        effect.clutTexturePath = lookup.text;
     const char16_t* seaTextures[3] = {nullptr, bump.text, pattern.text};
     for (PackMapEnvDataWaterV75& w : environment.waters) {
         w.materialFilename = nullptr;
@@ -473,7 +475,7 @@ int main(int argc, char** argv) {
     const bool written =
         WriteMap(argv[1], 0) && WriteMap(argv[1], 1) && MapGenWriteSounds(argv[1]) && MapGenWriteCharArt(argv[1]) &&
         MapGenWriteTerrainArt(argv[1], HALF) && MapGenWritePropArt(argv[1]) && MapGenWriteRiverArt(argv[1]) &&
-        MapGenWriteObjectModels(argv[1]) &&
+        MapGenWriteObjectModels(argv[1]) && MapGenWriteLookup(argv[1]) &&
         MapGenWriteFonts(argv[1]);
     return written ? 0 : 1;
 }

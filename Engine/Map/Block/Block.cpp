@@ -14,6 +14,7 @@
 #include "Engine/Map/Format/MapFormatTerrain.h"
 #include "Services/ArtRoot/ArtRoot.h"
 #include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
 
 namespace {
 
@@ -98,15 +99,22 @@ CBlockRecord::~CBlockRecord() {
 }
 
 void CBlockRecord::Open() {
-    // Names from the map file's block list are outside input; names made
-    // from the map's own path are not.
-    if (!(m_flags & FLAG_KEEP) && !IsPlainRelativeName(m_name)) {
-        DataCheckFailed(__FILE__, __LINE__, "block [%u, %u]: file name leaves the art root", m_coord.x, m_coord.y);
-        m_openError = FILE_OPEN_ERROR_NOT_FOUND;
-        return;
-    }
+    // A name that encodes an archive file id is the archive's file, as it
+    // stands; the art root does not apply to it.
     char16_t path[PATH_MAX_CHARS];
-    ArtRootMakePath(m_name, PATH_MAX_CHARS, path);
+    if (FileConvertPathToId(m_name, nullptr)) {
+        StrCopy(path, m_name, PATH_MAX_CHARS);
+    } else {
+        // Names from the map file's block list are outside input; names made
+        // from the map's own path are not.
+        if (!(m_flags & FLAG_KEEP) && !IsPlainRelativeName(m_name)) {
+            DataCheckFailed(__FILE__, __LINE__, "block [%u, %u]: file name leaves the art root", m_coord.x,
+                            m_coord.y);
+            m_openError = FILE_OPEN_ERROR_NOT_FOUND;
+            return;
+        }
+        ArtRootMakePath(m_name, PATH_MAX_CHARS, path);
+    }
     unsigned error = 0;
     m_read = FileOpenHandle(path, FILE_OPEN_FLAG_READ, &error);
     if (!m_read)
@@ -160,7 +168,12 @@ void CBlockRecord::Pin() {
     if (m_pinCount++ == 0 && !m_data) {
         if (!m_read && !m_openError)
             Open();
-        Load();
+        // Never waits: a read the file layer has not finished is picked up
+        // by a later poll; with nothing to read the empty pack comes at once.
+        if (m_read)
+            Poll();
+        else
+            Load();
     }
     if (BlockLogOn())
         LogPrintf(1, u"Pinned block [%u, %u] (count = %u)", m_coord.x, m_coord.y, m_pinCount);
@@ -212,6 +225,7 @@ CBlockContext::~CBlockContext() {
 }
 
 void CBlockContext::DestroyRecords() {
+    m_pinnedReads.Clear();
     for (CBlockRecord* record : m_records)
         MemDelete(record);
     m_records.Clear();
@@ -272,7 +286,48 @@ CBlockRecord* CBlockContext::PinBlock(Coord2u block) {
     ASSERTMSG(m_records.Count(), "m_records.Count()");
     CBlockRecord* record = Record(block);
     record->Pin();
+    WatchPinnedRead(record);
     return record;
+}
+
+void CBlockContext::WatchPinnedRead(CBlockRecord* record) {
+    // A read the window does not poll is polled from the pinned list.
+    if (record->IsReading() && !(record->m_flags & (CBlockRecord::FLAG_IN_WINDOW | CBlockRecord::FLAG_POLLED))) {
+        record->m_flags |= CBlockRecord::FLAG_POLLED;
+        m_pinnedReads.Add(record);
+    }
+}
+
+void CBlockContext::PollPinnedReads() {
+    for (unsigned i = 0; i < m_pinnedReads.Count();) {
+        CBlockRecord* record = m_pinnedReads[i];
+        record->Poll();
+        if (record->IsReading()) {
+            ++i;
+            continue;
+        }
+        record->m_flags &= ~CBlockRecord::FLAG_POLLED;
+        m_pinnedReads[i] = m_pinnedReads[m_pinnedReads.Count() - 1];
+        m_pinnedReads.SetCount(m_pinnedReads.Count() - 1);
+        if (record->IsLoaded())
+            NotifyPinnedLoaded(record->GetCoord());
+    }
+}
+
+float CBlockContext::GetLoadProgress() {
+    // The blocks around the focus are what a player needs first; the rest of
+    // the map streams in while it is played.
+    if (!m_usingBlocks)
+        return 1.0f;
+    const BlockRange& w = m_window;
+    if (w.x0 >= w.x1 || w.y0 >= w.y1)
+        return 1.0f;
+    ProcessPending();
+    unsigned loaded = 0;
+    for (uint32_t y = w.y0; y < w.y1; ++y)
+        for (uint32_t x = w.x0; x < w.x1; ++x)
+            loaded += Record({x, y})->IsLoaded() ? 1u : 0u;
+    return static_cast<float>(loaded) / static_cast<float>((w.x1 - w.x0) * (w.y1 - w.y0));
 }
 
 void CBlockContext::UnpinBlock(Coord2u block) {
@@ -337,16 +392,25 @@ void CBlockContext::NotifyLoaded(Coord2u block) {
         listener->OnBlockLoaded(block);
 }
 
+void CBlockContext::NotifyPinnedLoaded(Coord2u block) {
+    for (IBlockListener* listener : m_listeners)
+        listener->OnPinnedBlockLoaded(block);
+}
+
 void CBlockContext::NotifyUnloaded(Coord2u block) {
     for (IBlockListener* listener : m_listeners)
         listener->OnBlockUnloaded(block);
 }
 
 void CBlockContext::UpdateFocus(const Coord3f& point) {
-    if (!m_usingBlocks)
+    if (!m_usingBlocks) {
+        PollPinnedReads();
         return;
-    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+    }
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+        ProcessPending();
         return;
+    }
     const float mx = m_mapRect.x0, my = m_mapRect.y0;
     auto lower = [](float value) {
         const float block = std::floor(value / BLOCK_SIZE);
@@ -359,8 +423,11 @@ void CBlockContext::UpdateFocus(const Coord3f& point) {
     BlockRange next = {lower(point.x - BLOCK_STREAM_RADIUS - mx), lower(point.y - BLOCK_STREAM_RADIUS - my),
                        upper(point.x + BLOCK_STREAM_RADIUS - mx, m_blockDims.x),
                        upper(point.y + BLOCK_STREAM_RADIUS - my, m_blockDims.y)};
-    if (next == m_window)
+    // The same window: only the reads in flight are looked at.
+    if (next == m_window) {
+        ProcessPending();
         return;
+    }
     const BlockRange& current = m_window;
     BlockRange scan = next;
     if (!(current == BlockRange{0, 0, 0, 0})) {
@@ -391,6 +458,7 @@ void CBlockContext::UpdateFocus(const Coord3f& point) {
             if (!wasPending)
                 NotifyUnloaded({x, y});
             Record({x, y})->Release();
+            WatchPinnedRead(Record({x, y}));  // still pinned and reading
         }
     }
     m_window = next;
@@ -398,6 +466,7 @@ void CBlockContext::UpdateFocus(const Coord3f& point) {
 }
 
 void CBlockContext::ProcessPending() {
+    PollPinnedReads();
     const BlockRange& w = m_window;
     if (w.x0 >= w.x1 || w.y0 >= w.y1)
         return;

@@ -45,6 +45,9 @@ class IBlockListener {
 public:
     virtual void OnBlockLoaded(Coord2u block) = 0;
     virtual void OnBlockUnloaded(Coord2u block) = 0;
+    // A block pinned outside the window has finished its read (readers that
+    // found it not loaded yet read it now).
+    virtual void OnPinnedBlockLoaded(Coord2u block) { (void)block; }
 
 protected:
     ~IBlockListener() = default;
@@ -54,6 +57,7 @@ class CBlockRecord {
 public:
     static constexpr uint32_t FLAG_KEEP = 0x1;       // named after the map: stays loaded once pinned
     static constexpr uint32_t FLAG_IN_WINDOW = 0x2;
+    static constexpr uint32_t FLAG_POLLED = 0x4;     // a pinned read on the module's polled list
 
     CBlockRecord(Coord2u coord, unsigned blockType, unsigned project, const char16_t* name, uint32_t flags);
     ~CBlockRecord();
@@ -102,9 +106,17 @@ public:
     unsigned GetPendingCount() const { return m_pending.Count(); }
     // Polls the window's reads and tells listeners of blocks that arrived.
     void ProcessPending();
-    // Moves the window to the world point (streaming maps only), then ProcessPending.
+    // Moves the window to the world point (streaming maps only), then
+    // ProcessPending; on any map, picks up the pinned blocks' reads.
     void UpdateFocus(const Coord3f& point);
-    // The block's record, pinned: loaded before this returns.
+    // The share of the window's blocks that are loaded (1 without streaming):
+    // the map is playable once the blocks around the focus are in.
+    float GetLoadProgress() override;
+    // The block's record, pinned. Never waits for a read: a block not read
+    // yet is read in the background (IsLoaded false until a later
+    // ProcessPending or UpdateFocus picks it up and listeners hear
+    // OnPinnedBlockLoaded, unless the window announces it). A block without
+    // a file is loaded at once with an empty pack.
     CBlockRecord* PinBlock(Coord2u block);
     void UnpinBlock(Coord2u block);
     Coord2u GetBlockDims() const { return m_blockDims; }
@@ -133,6 +145,9 @@ private:
     CBlockRecord* Record(Coord2u block) const;
     void NotifyLoaded(Coord2u block);
     void NotifyUnloaded(Coord2u block);
+    void NotifyPinnedLoaded(Coord2u block);
+    void PollPinnedReads();
+    void WatchPinnedRead(CBlockRecord* record);
     void DestroyRecords();
     unsigned ListenerIndex(IBlockListener* listener) const;
 
@@ -144,6 +159,7 @@ private:
     Coord2u m_blockDims = {0, 0};
     TArray<Coord2u> m_pending;
     TArray<CBlockRecord*> m_records;
+    TArray<CBlockRecord*> m_pinnedReads;  // pinned records reading outside the window
     TArray<IBlockListener*> m_listeners;
 };
 

@@ -372,46 +372,85 @@ void CCollideScene::LoadTerrainModels(CMap* map) {
             const float x1 = x0 + TRN_CHUNK_WORLD, y0 = y1 - TRN_CHUNK_WORLD;
             const bool overlaps = (x0 > m_loadRect[0] ? x0 : m_loadRect[0]) < (x1 < m_loadRect[2] ? x1 : m_loadRect[2]) &&
                                   (y0 > m_loadRect[1] ? y0 : m_loadRect[1]) < (y1 < m_loadRect[3] ? y1 : m_loadRect[3]);
-            if (!overlaps)
-                continue;
-            const TrnVertexRect pin = {cx * MAP_CHUNK_SIZE, cy * MAP_CHUNK_SIZE, (cx + 1) * MAP_CHUNK_SIZE,
-                                       (cy + 1) * MAP_CHUNK_SIZE};
-            terrain->PinRect(pin);
-            CModelTerrain* entity = m_pools->terrains.New();
-            entity->heights.SetCount(TILE_VERTS * TILE_VERTS);
-            // Rows of the kit's field run toward larger y, the terrain's
-            // toward smaller: field row j is terrain row 32 - j. Heights are
-            // negated into physics z.
-            float low = 0, high = 0;
-            bool first = true;
-            for (CTrnChunkIter it = terrain->GetChunkIter({cx, cy}); !it.IsDone(); it.Next()) {
-                const Coord2u local = it.GetLocal();
-                const float z = -it.GetHeight() / COLLIDE_UNITS;
-                entity->heights[(MAP_CHUNK_SIZE - local.y) * TILE_VERTS + local.x] = z;
-                low = first || z < low ? z : low;
-                high = first || z > high ? z : high;
-                first = false;
-            }
-            terrain->UnpinRect(pin);
-            // The terrain splits each cell along the diagonal from (c + 1, r)
-            // to (c, r + 1); with the rows turned that is the field's flipped edge.
-            CCollideHeightField* shape = m_pools->fields.New(static_cast<int>(TILE_VERTS), static_cast<int>(TILE_VERTS),
-                                                             entity->heights.Data(), low, high);
-            shape->setLocalScaling(btVector3(TILE_CELL, TILE_CELL, 1));
-            entity->m_field = shape;
-            btCollisionObject* body = m_pools->bodies.New();
-            body->setCollisionShape(shape);
-            const float half = TILE_CELL * MAP_CHUNK_SIZE / 2;
-            body->setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                                btVector3(x0 / COLLIDE_UNITS + half, y0 / COLLIDE_UNITS + half,
-                                                          (low + high) / 2)));
-            body->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            body->setUserIndex(static_cast<int>(COLLIDE_LAYER_TERRAIN));
-            body->setUserPointer(entity);
-            entity->body = body;
-            m_entities.Add(entity);
-            AddBody(body);
+            if (overlaps && !AddTerrainModel(terrain, {cx, cy}))
+                m_terrainWaiting.Add({cx, cy});
         }
+    // Chunks whose block is still being read get their models when it arrives.
+    if (m_terrainWaiting.Count() && map->HasModule(MAP_MODULE_BLOCK)) {
+        m_blockSource = static_cast<CBlockContext*>(map->GetModule(MAP_MODULE_BLOCK));
+        m_blockSource->AddListener(this);
+    }
+}
+
+void CCollideScene::OnBlockArrived() {
+    auto* terrain = m_map ? dynamic_cast<CTrnTerrain*>(m_map->GetModule(MAP_MODULE_TERRAIN)) : nullptr;
+    if (!terrain)
+        return;
+    for (unsigned i = 0; i < m_terrainWaiting.Count();) {
+        if (!AddTerrainModel(terrain, m_terrainWaiting[i])) {
+            ++i;
+            continue;
+        }
+        m_terrainWaiting[i] = m_terrainWaiting[m_terrainWaiting.Count() - 1];
+        m_terrainWaiting.SetCount(m_terrainWaiting.Count() - 1);
+    }
+}
+
+void CCollideScene::StopBlockListening() {
+    if (m_blockSource)
+        m_blockSource->RemoveListener(this);
+    m_blockSource = nullptr;
+}
+
+bool CCollideScene::AddTerrainModel(CTrnTerrain* terrain, Coord2u chunk) {
+    const MapRect rect = terrain->GetRect();
+    const uint32_t cx = chunk.x, cy = chunk.y;
+    const float x0 = rect.x0 + static_cast<float>(cx) * TRN_CHUNK_WORLD;
+    const float y1 = rect.y1 - static_cast<float>(cy) * TRN_CHUNK_WORLD;
+    const float y0 = y1 - TRN_CHUNK_WORLD;
+    const TrnVertexRect pin = {cx * MAP_CHUNK_SIZE, cy * MAP_CHUNK_SIZE, (cx + 1) * MAP_CHUNK_SIZE,
+                               (cy + 1) * MAP_CHUNK_SIZE};
+    terrain->PinRect(pin);
+    // A chunk without heights (its block not read yet, or unreadable) has no model yet.
+    if (!terrain->GetPinView().heights[terrain->GetChunkDims().x * cy + cx]) {
+        terrain->UnpinRect(pin);
+        return false;
+    }
+    CModelTerrain* entity = m_pools->terrains.New();
+    entity->heights.SetCount(TILE_VERTS * TILE_VERTS);
+    // Rows of the kit's field run toward larger y, the terrain's
+    // toward smaller: field row j is terrain row 32 - j. Heights are
+    // negated into physics z.
+    float low = 0, high = 0;
+    bool first = true;
+    for (CTrnChunkIter it = terrain->GetChunkIter({cx, cy}); !it.IsDone(); it.Next()) {
+        const Coord2u local = it.GetLocal();
+        const float z = -it.GetHeight() / COLLIDE_UNITS;
+        entity->heights[(MAP_CHUNK_SIZE - local.y) * TILE_VERTS + local.x] = z;
+        low = first || z < low ? z : low;
+        high = first || z > high ? z : high;
+        first = false;
+    }
+    terrain->UnpinRect(pin);
+    // The terrain splits each cell along the diagonal from (c + 1, r)
+    // to (c, r + 1); with the rows turned that is the field's flipped edge.
+    CCollideHeightField* shape = m_pools->fields.New(static_cast<int>(TILE_VERTS), static_cast<int>(TILE_VERTS),
+                                                     entity->heights.Data(), low, high);
+    shape->setLocalScaling(btVector3(TILE_CELL, TILE_CELL, 1));
+    entity->m_field = shape;
+    btCollisionObject* body = m_pools->bodies.New();
+    body->setCollisionShape(shape);
+    const float half = TILE_CELL * MAP_CHUNK_SIZE / 2;
+    body->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                        btVector3(x0 / COLLIDE_UNITS + half, y0 / COLLIDE_UNITS + half,
+                                                  (low + high) / 2)));
+    body->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    body->setUserIndex(static_cast<int>(COLLIDE_LAYER_TERRAIN));
+    body->setUserPointer(entity);
+    entity->body = body;
+    m_entities.Add(entity);
+    AddBody(body);
+    return true;
 }
 
 CCollideEntity* CCollideScene::AddMeshModel(CCollideEntity* entity, uint32_t layer, uint64_t id,

@@ -148,6 +148,7 @@ CCollideScene::CCollideScene() {
 }
 
 CCollideScene::~CCollideScene() {
+    StopBlockListening();
     MemDelete(m_debug);
     ASSERT(!IsAdvancing());
     ASSERT(!m_cleanup.Count());

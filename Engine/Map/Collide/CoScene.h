@@ -16,6 +16,7 @@
 #include "Engine/Map/Collide/CoManifest.h"
 #include "Engine/Map/Collide/CoTransform.h"
 #include "Engine/Map/Collide/CoTypes.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/MapModule.h"
 #include "Engine/Map/MapQueries.h"
 
@@ -23,6 +24,7 @@ class CMap;
 class CCollider;
 class CCollideDebug;
 class CCollideScene;
+class CTrnTerrain;
 class IPackFile;
 class btCollisionObject;
 class btCollisionShape;
@@ -98,7 +100,7 @@ protected:
 constexpr uint64_t COLLIDE_STATE_DEFAULT = 0x0000002CDF07C8BAull;
 constexpr uint64_t COLLIDE_STATE_SECOND = 0x0000002B9E7718CFull;
 
-class CCollideScene final : public IMapCollide {
+class CCollideScene final : public IMapCollide, private IBlockListener {
 public:
     CCollideScene();
     ~CCollideScene() override;
@@ -321,6 +323,15 @@ private:
     void SetBounds(const float worldMin[3], const float worldMax[3], const float mapMin[3], const float mapMax[3]);
     void CreateWorld();
     void LoadTerrainModels(CMap* map);
+    // The terrain model of a chunk; false while the chunk has no heights
+    // (its block not read yet).
+    bool AddTerrainModel(CTrnTerrain* terrain, Coord2u chunk);
+    // Blocks of a streamed map arriving: the chunks waiting for them get their models.
+    void OnBlockLoaded(Coord2u) override { OnBlockArrived(); }
+    void OnBlockUnloaded(Coord2u) override {}
+    void OnPinnedBlockLoaded(Coord2u) override { OnBlockArrived(); }
+    void OnBlockArrived();
+    void StopBlockListening();
     // Pools for the models, bodies and height fields of a load.
     void CreatePools(unsigned terrains, unsigned obstacles, unsigned props, unsigned zones);
     void DestroyModels();
@@ -346,6 +357,8 @@ private:
     float m_worldMin[3] = {}, m_worldMax[3] = {};
     float m_broadMin[3] = {}, m_broadMax[3] = {};
     float m_loadRect[4] = {};
+    TArray<Coord2u> m_terrainWaiting;        // chunks in the load rectangle still without heights
+    CBlockContext* m_blockSource = nullptr;  // listened to while chunks wait
     CMap* m_map = nullptr;
     CCollideGeoStore m_geoStore;
     CCollideGeoFileCache m_geoFiles;

@@ -220,6 +220,19 @@ bool CTrnTerrain::ReadChunk(Coord2u chunk, float* dst) {
     return true;
 }
 
+Coord2u CTrnTerrain::ChunkBlock(Coord2u chunk) const {
+    // Block rows count from the terrain's bottom edge, chunk rows from its top.
+    const unsigned rowFromBottom = m_chunkDims.y - 1 - chunk.y;
+    return {chunk.x / BLOCK_TERRAIN_CHUNKS, rowFromBottom / BLOCK_TERRAIN_CHUNKS};
+}
+
+bool CTrnTerrain::ChunkAwaitsBlock(Coord2u chunk) const {
+    if (!m_usingBlocks)
+        return false;
+    const CBlockRecord* record = m_blockSource->GetRecord(ChunkBlock(chunk));
+    return record && !record->IsLoaded();
+}
+
 bool CTrnTerrain::ReadBlockChunk(Coord2u chunk, float* dst) {
     // Block rows count from the terrain's bottom edge, chunk rows from its top.
     const unsigned rowFromBottom = m_chunkDims.y - 1 - chunk.y;
@@ -229,6 +242,11 @@ bool CTrnTerrain::ReadBlockChunk(Coord2u chunk, float* dst) {
                chunk.x, chunk.y);
     CBlockRecord* record = m_blockSource->PinBlock(block);
     IPackFile* pack = record->GetPack();
+    if (!pack) {
+        // Still being read: the chunk gets its heights on a later pin.
+        record->Unpin();
+        return false;
+    }
     const auto* terrain = static_cast<const PackBlockTerrain*>(
         MapLockChunk(pack, MAP_CHUNK_BTRN, MAP_BTRN_VERSION, sizeof(PackBlockTerrain)));
     bool read = false;
@@ -265,7 +283,8 @@ void CTrnTerrain::PinRect(const TrnVertexRect& rect) {
     for (unsigned cy = cy0; cy <= cy1; ++cy) {
         for (unsigned cx = cx0; cx <= cx1; ++cx) {
             const unsigned index = ChunkIndex({cx, cy});
-            if (m_pinCounts[index]++)
+            // A pinned chunk whose block was still being read tries again.
+            if (m_pinCounts[index]++ && (m_blocks[index] || !ChunkAwaitsBlock({cx, cy})))
                 continue;
             auto* block = static_cast<float*>(MemAlloc(1, TRN_CHUNK_HEIGHTS * sizeof(float), 0, false, __FILE__,
                                                        __LINE__, MemCategoryGetTerrainAssets()));

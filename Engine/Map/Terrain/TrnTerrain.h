@@ -148,6 +148,9 @@ private:
     // False (logged) when the chunk's heights cannot be read.
     bool ReadChunk(Coord2u chunk, float* dst);
     bool ReadBlockChunk(Coord2u chunk, float* dst);
+    // The block that holds a chunk's heights, and whether it is still being read.
+    Coord2u ChunkBlock(Coord2u chunk) const;
+    bool ChunkAwaitsBlock(Coord2u chunk) const;
     void FillHeights(float height);
     unsigned ChunkIndex(Coord2u chunk) const { return m_chunkDims.x * chunk.y + chunk.x; }
     Coord3f ToMapSpace(const Coord3f& point) const;

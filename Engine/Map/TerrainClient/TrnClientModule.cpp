@@ -189,11 +189,9 @@ void CTrnClientModule::Advance(float elapsed) {
 Coord2u CTrnClientModule::GetBlockDims() { return m_blocks->GetBlockDims(); }
 
 bool CTrnClientModule::IsBlockLoaded(Coord2u block) {
-    CBlockRecord* record = m_blocks->PinBlock(block);
-    if (!record) return false;
-    const bool loaded = record->IsLoaded();
-    record->Unpin();
-    return loaded;
+    // Asked without a pin: a pin would start a read of a block that is not loaded.
+    const CBlockRecord* record = m_blocks->GetRecord(block);
+    return record && record->IsLoaded();
 }
 
 void CTrnClientModule::PinBlock(Coord2u block) { m_blocks->PinBlock(block); }

@@ -48,7 +48,6 @@ constexpr uint32_t DIMMED_LABEL = 0xFFA0A0A0;
 
 class CtlBtnNormalCtl final : public CCtlController {
 public:
-    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
     static constexpr FrameProc BASE_PROC = CtlBtnProc;
 
     CtlBtnNormalCtl() {
@@ -78,6 +77,7 @@ public:
             ApplyLabelStyle();
             if (CtlMsgUnsigned(in) && FrameIsEffectivelyEnabled(m_frameId)) {
                 m_hoverIn = m_hoverOut = 0;
+                StartFades();
                 FrameInvalidate(m_frameId);
             }
             break;
@@ -104,6 +104,7 @@ public:
                 if (!m_muted)
                     CtlUiPlaySound(CTL_BTN_NORMAL_SOUND_PRESS);
                 m_pressIn = m_pressOut = 0;
+                StartFades();
                 ApplyLabelStyle();
                 FrameInvalidate(m_frameId);
             }
@@ -237,21 +238,30 @@ private:
         CtlTextSetFont(label, m_font);
     }
 
+    // The frame's updates come only while a fade runs or waits for the
+    // pointer to leave or the button to come up: an idle button costs
+    // nothing per frame.
+    void StartFades() { FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE); }
+
     void Advance(float dt) {
         bool changed = false;
-        auto step = [&](float* value, float seconds, bool may) {
-            if (*value != 1 && may) {
-                const float next = std::min(1.0f, *value + dt / seconds);
-                changed = changed || next != *value;
-                *value = next;
-            }
+        auto step = [&](float* value, float seconds) {
+            const float next = std::min(1.0f, *value + dt / seconds);
+            changed = changed || next != *value;
+            *value = next;
         };
-        step(&m_hoverIn, HOVER_IN_SECONDS, true);
-        step(&m_hoverOut, HOVER_OUT_SECONDS, !Hovered());
-        step(&m_pressIn, PRESS_IN_SECONDS, true);
-        step(&m_pressOut, PRESS_OUT_SECONDS, !CtlBtnIsPushed(m_frameId));
+        if (m_hoverIn != 1)
+            step(&m_hoverIn, HOVER_IN_SECONDS);
+        if (m_hoverOut != 1 && !Hovered())
+            step(&m_hoverOut, HOVER_OUT_SECONDS);
+        if (m_pressIn != 1)
+            step(&m_pressIn, PRESS_IN_SECONDS);
+        if (m_pressOut != 1 && !CtlBtnIsPushed(m_frameId))
+            step(&m_pressOut, PRESS_OUT_SECONDS);
         if (changed)
             FrameInvalidate(m_frameId);
+        if (m_hoverIn == 1 && m_hoverOut == 1 && m_pressIn == 1 && m_pressOut == 1)
+            FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
     }
 
     void Draw(const FrameContentRecord* record) {

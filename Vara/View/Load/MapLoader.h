@@ -84,6 +84,9 @@ public:
     // 1 during warm-up).
     virtual void UpdateView(float weight, const Coord3f& eye, const Coord3f& target, const Coord3f& up) = 0;
     virtual void Render(float fov, uint32_t width, uint32_t height) = 0;
+    // Brings in the map blocks around the point (where the player enters)
+    // while the map's assets load; a tile whose map does not stream does nothing.
+    virtual void StreamAround(const Coord3f& point) { (void)point; }
 
 protected:
     ~IMapLoaderTile() = default;

@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapData.h"
 #include "Engine/Map/MapThunk.h"
@@ -63,6 +64,10 @@ public:
     }
     void UpdateView(float, const Coord3f& eye, const Coord3f& target, const Coord3f& up) override {
         m_map->Update(0.0f, eye, target, up);
+    }
+    void StreamAround(const Coord3f& point) override {
+        if (m_map->HasModule(MAP_MODULE_BLOCK))
+            static_cast<CBlockContext*>(m_map->GetModule(MAP_MODULE_BLOCK))->UpdateFocus(point);
     }
     void Render(float fov, uint32_t, uint32_t) override {
         Coord3f eye, target, up;
@@ -249,6 +254,9 @@ IMapLoaderStream* CMapLoaderFileHost::MapFileCreateStream(uint32_t index, void* 
     // that a later load of the same file finds it in the thunk.
     CMapData* data = MapDataCreate(FileNameTableRedirectPath(m_loading->fileName), read, FILE_MAP_TYPE, identity,
                                    nullptr, key1, key2);
+    // A map whose block list the file carries streams its blocks around the
+    // camera instead of loading them whole.
+    data->SetLoadFlags(MAP_LOAD_FLAG_BLOCK_CHUNKS);
     return MemNew<CFileStream>(MemCategoryGetMap(), data, this);
 }
 

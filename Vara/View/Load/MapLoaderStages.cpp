@@ -251,6 +251,9 @@ void CMapLoader::StepMapAssetStream(uint32_t ms) {
     m_agentTimer = AGENTS_MS;
     Stamp(9);
     float completion = 1.0f;
+    // The blocks around where the player enters are part of the map's
+    // assets; the rest of a streamed map comes while it is played.
+    ForEachTile([&](IMapLoaderTile* tile) { tile->StreamAround(m_position); });
     ForEachTile([&](IMapLoaderTile* tile) {
         const float tileCompletion = tile->AssetCompletion();
         completion = tileCompletion < completion ? tileCompletion : completion;

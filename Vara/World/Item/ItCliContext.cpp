@@ -289,6 +289,8 @@ void CContext::DestroyItem(CItem* item) {
         m_items.Remove(id);
     item->Notify(&IItemNotify::OnItemDestroyed);
     ASSERTMSG(!item->HasListeners(), "m_notifier.IsEmpty()");
+    if (CItemAgent* agent = item->GetItemAgent())
+        agent->ForgetItem();
     MemDelete(item);
 }
 

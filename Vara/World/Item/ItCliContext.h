@@ -73,6 +73,9 @@ public:
     bool IsWeaponPickupAllowed() const;
     CAgent* GetAgent() const { return m_agent; }
     CItem* GetItem() const { return m_item; }
+    // The context destroyed the item while the agent still holds it (the
+    // game left before its agents went).
+    void ForgetItem() { m_item = nullptr; }
     // Registering twice is harmless.
     void RegisterNotify(IItemAgentNotify* notify);
     void UnregisterNotify(IItemAgentNotify* notify);

@@ -50,10 +50,16 @@ uint32_t VaraTypeOfMap(uint32_t mapId, const char* what) {
     return varaType;
 }
 
+// A join for a map carries the join bytes of the played character's record
+// (zero without one); the join of character creation carries none.
 void StartJoin(CContext* context, uint32_t gameType, uint32_t mapId, uint32_t wordA, uint32_t wordB) {
     context->AddContextFlags(MS_FLAG_JOIN_PENDING);
     const uint32_t values[5] = {gameType, 0, mapId, wordA, wordB};
-    NetVaraClientRequestVaraServer(values, context->GetCharacterGuid(), context->GetCharacterName());
+    uint8_t joinData[MS_CHAR_RECORD_JOIN_BYTES] = {};
+    const uint8_t* record = context->GetCharacterRecord();
+    if (record && gameType != MissionMap::VARA_TYPE_CHARCREATE)
+        std::memcpy(joinData, record + MS_CHAR_RECORD_JOIN_DATA, sizeof joinData);
+    NetVaraClientRequestVaraServer(values, context->GetCharacterGuid(), context->GetCharacterName(), joinData);
 }
 
 MsRejoinConnect RejoinConnect(CContext* context) {

@@ -50,6 +50,32 @@ bool CContext::SetVaraState(uint32_t state) {
     return true;
 }
 
+void CContext::ResetVara() {
+    m_varaState = 0;
+    m_configFlags = 0;
+    SetPlayArea(nullptr);
+}
+
+void CContext::SetPlayArea(const PvpPlayArea* area) {
+    const bool had = m_hasPlayArea;
+    m_hasPlayArea = false;
+    m_playAreaBytes.Clear();
+    m_playArea = {};
+    if (area && (area->locationType == PvpPlayArea::LOCATION_ENTRY_POINTS ||
+                 area->locationType == PvpPlayArea::LOCATION_POINTS)) {
+        const uint32_t entryBytes = area->locationType == PvpPlayArea::LOCATION_ENTRY_POINTS ? 16 : 8;
+        const uint8_t* from = static_cast<const uint8_t*>(area->entries);
+        m_playAreaBytes.Assign(from, from ? area->count * entryBytes : 0);
+        m_playArea = {area->locationType, m_playAreaBytes.Data(), from ? area->count : 0};
+        m_hasPlayArea = true;
+    } else if (area) {
+        m_playArea = {area->locationType, nullptr, 0};
+        m_hasPlayArea = true;
+    }
+    if (had || m_hasPlayArea)
+        m_notifier.Notify(&IContextNotify::OnVaraChanged);
+}
+
 }  // namespace PvpVaraClient
 
 void PvpCliContextStartup() { CPvpVaraClientSlot::Register(); }

@@ -23,6 +23,8 @@ public:
         (void)teamId, (void)key, (void)value;
     }
     virtual void OnTeamInfoChanged(CTeam* const& team, const void* const& record) { (void)team, (void)record; }
+    // The current PvP game changed: one was set up or torn down.
+    virtual void OnVaraChanged() {}
 
 protected:
     ~IContextNotify() = default;
@@ -35,6 +37,16 @@ public:
 private:
     void OnValueChanged(uint32_t key, uint32_t value) override;
     void OnTeamInfoSet(uint32_t value, const void* record) override;
+};
+
+// The area a PvP game is played in: entries of location type 1 are 16 bytes
+// that start with a point (two floats), those of type 3 are points.
+struct PvpPlayArea {
+    static constexpr uint32_t LOCATION_ENTRY_POINTS = 1;
+    static constexpr uint32_t LOCATION_POINTS = 3;
+    uint32_t locationType;
+    const void* entries;
+    uint32_t count;
 };
 
 // The PvP game client context as far as its teams, its listeners and the
@@ -65,8 +77,12 @@ public:
     bool AreBuildsLocked() const {
         return (m_configFlags & CONFIG_FLAG_LOCKED_BUILDS) != 0 && m_varaState >= STATE_BUILDS_LOCK;
     }
-    // Back to no game (state 0, no configuration flags).
-    void ResetVara() { m_varaState = 0, m_configFlags = 0; }
+    // Back to no game (state 0, no configuration flags, no play area).
+    void ResetVara();
+    // The game's play area (copied), or none; listeners hear of the change.
+    void SetPlayArea(const PvpPlayArea* area);
+    // The play area, null when the game has none.
+    const PvpPlayArea* GetPlayArea() const { return m_hasPlayArea ? &m_playArea : nullptr; }
 
     void AddNotify(IContextNotify* notify) {
         if (!m_notifier.IsRegistered(notify))
@@ -80,6 +96,9 @@ private:
     TTagList<IContextNotify> m_notifier;
     uint32_t m_varaState = 0;
     uint32_t m_configFlags = 0;
+    TArray<uint8_t> m_playAreaBytes;
+    PvpPlayArea m_playArea = {};
+    bool m_hasPlayArea = false;
 };
 
 }  // namespace PvpVaraClient

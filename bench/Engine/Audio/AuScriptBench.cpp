@@ -65,6 +65,30 @@ void EmittersUpdateVl(benchmark::State& state) {
     AuResetThreads();
 }
 
+// Thousands of emitters coming and going at once (a crowd streamed in, a
+// map left): each made, its first frame attaching its sub-emitter's
+// occlusion scanner (which borrows the state of a near neighbour), then all
+// released. The time per emitter must stay flat as the crowd grows: the
+// complexity fit printed after the run reads O(N), not O(N^2).
+void EmittersAttachRelease(benchmark::State& state) {
+    AudioThreadStart();
+    const unsigned count = static_cast<unsigned>(state.range(0));
+    std::vector<Audio::CEmitter*> emitters(count);
+    for (auto _ : state) {
+        for (unsigned i = 0; i < count; ++i) {
+            emitters[i] = Audio::AudioCreateEmitter(nullptr, true);
+            const float x = static_cast<float>(i % 64) * 3.0f, y = static_cast<float>(i / 64) * 3.0f;
+            emitters[i]->SetPosition(AuVec3{x, y, 1.0f});
+        }
+        Audio::AuEmittersUpdate();
+        for (Audio::CEmitter* e : emitters)
+            e->Release();
+        Audio::AuEmittersUpdate();
+    }
+    state.SetComplexityN(state.range(0));
+    AuResetThreads();
+}
+
 // What an emitter's frame cannot do without: the game's block written, then
 // copied to the audio side, and the distances to listener and focus.
 struct FloorEmitter {
@@ -544,6 +568,12 @@ BENCHMARK(EmittersUpdateVl)->Name("Emitters2000/Vl");
 BENCHMARK(EmittersLockedPeer)->Name("Emitters2000/Peer");
 BENCHMARK(EmittersUpdateVl)->Name("Emitters2000Copy/Vl");
 BENCHMARK(EmittersUpdatePeer)->Name("Emitters2000Copy/Peer");
+BENCHMARK(EmittersAttachRelease)
+    ->Name("EmittersAttachRelease")
+    ->RangeMultiplier(4)
+    ->Range(512, 8192)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(HandlerCallsVl)->Name("HandlerTenCalls/Vl");
 BENCHMARK(HandlerCallsLoopPeer)->Name("HandlerTenCalls/Peer");
 BENCHMARK(HandlerCallsVl)->Name("HandlerTenCallsForced/Vl");

@@ -4,7 +4,10 @@
 // against raw reads of the same files (open, read whole, close); as the floor
 // of what a load must do, those reads followed by opening the same packs; and
 // the same through the file layer, which the module must use (its shared
-// file table and its read on the File pool thread, waited for).
+// file table and its read on the File pool thread, waited for). The Archive
+// pair stores the block files in an archive, as the client's content has
+// them, named by their file ids: the module's loads against reading the same
+// files' bytes out of the archive.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Collections/Array.h"
@@ -25,8 +29,14 @@
 #include "Engine/Map/MapParams.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Services/ArtRoot/ArtRoot.h"
+#include "Services/Crc/Crc.h"
 #include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
 #include "Services/Packfile/Packfile.h"
+#include "bench/Support/BenchJobs.h"
+#include "bench/Support/BenchPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
 
 namespace {
@@ -112,15 +122,24 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes) {
 
 void BlockLoad_Vl(benchmark::State& state) {
     CBlockWorld world;
+    CBlockRecord* records[BLOCKS * BLOCKS];
     for (auto _ : state) {
+        // Every block pinned at once (the pins return at once), their reads
+        // picked up as the map's frames would, then unpinned.
+        for (unsigned y = 0; y < BLOCKS; ++y)
+            for (unsigned x = 0; x < BLOCKS; ++x)
+                records[x + BLOCKS * y] = world.blocks->PinBlock({x, y});
         unsigned loaded = 0;
-        for (unsigned y = 0; y < BLOCKS; ++y) {
-            for (unsigned x = 0; x < BLOCKS; ++x) {
-                CBlockRecord* record = world.blocks->PinBlock({x, y});
-                loaded += record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) == 0;
-                record->Unpin();  // not in the window: unloaded again
+        for (CBlockRecord* record : records) {
+            // A frame's poll at a time; the reads go on on the file layer's threads meanwhile.
+            while (!record->IsLoaded()) {
+                std::this_thread::yield();
+                world.blocks->ProcessPending();
             }
+            loaded += record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) == 0;
         }
+        for (CBlockRecord* record : records)
+            record->Unpin();  // not in the window: unloaded again
         benchmark::DoNotOptimize(loaded);
     }
 }
@@ -179,6 +198,132 @@ void BlockLoadFileLayer_Peer(benchmark::State& state) {
     }
 }
 
+// The same 16 block files as files 1 to 16 of an archive (the default one
+// the file layer serves encoded names from), and a map whose block list
+// names them by id.
+constexpr uint32_t ARCHIVE_FIRST_ID = 1;
+
+struct CArchiveBlockWorld {
+    CBlockWorld files;
+    IFileSystem* fs = nullptr;
+    CMap* map = nullptr;
+    CBlockContext* blocks = nullptr;
+
+    CArchiveBlockWorld() {
+        BenchPlatformStartup();
+        if (!JmGetThreadCount())
+            BenchJobsStartup();
+        CrcStartup();
+        FileStartup();
+        const std::string path = files.root + "Blocks.dat";
+        const std::u16string wide(path.begin(), path.end());
+        unsigned error = 0;
+        fs = FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error, nullptr,
+                             nullptr, 1);
+        if (!fs)
+            return;
+        std::vector<std::u16string> names;
+        for (uint32_t i = 0; i < files.paths.size(); ++i) {
+            std::vector<uint8_t> bytes;
+            FILE* file = std::fopen(files.paths[i].c_str(), "rb");
+            if (!file)
+                return;
+            bytes.resize(std::filesystem::file_size(files.paths[i]));
+            const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            std::fclose(file);
+            if (!read)
+                return;
+            fs->Write(ARCHIVE_FIRST_ID + i, 0, static_cast<uint32_t>(bytes.size()), bytes.data(), 0, nullptr, nullptr);
+            char16_t name[FILE_ID_PATH_CHARS];
+            FileConvertIdToPath(ARCHIVE_FIRST_ID + i, 0, name);
+            names.emplace_back(name);
+        }
+        fs->Flush();
+        FileSetDefaultArchive(fs);
+        std::vector<PackMapBlockRecord> records;
+        for (const std::u16string& name : names)
+            records.push_back({name.c_str()});
+        CMapWriter writer(1, 1);
+        MapParam params = {{0, 0, BLOCK_SIZE * BLOCKS, BLOCK_SIZE * BLOCKS}, 0, {}};
+        writer.WriteParams(params);
+        writer.WriteBlocks({{BLOCKS, BLOCKS}, static_cast<uint32_t>(records.size()), records.data()});
+        TArray<uint8_t> bytes;
+        writer.WriteToBuffer(&bytes);
+        IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
+        MapPrepareChunks(pack, 1, u"a.map");
+        Matrix43 identity;
+        identity.SetIdentity();
+        map = MapCreate(u"a.map", identity, 1, 1);
+        map->SetModuleCount(MapModulesGetMaxId());
+        const MapModuleLoadArgs args = {{MAP_DEFAULT_DIMS, MAP_DEFAULT_DIMS}, {}, MAP_LOAD_FLAG_BLOCK_CHUNKS};
+        map->SetModule(MAP_MODULE_PARAMS, MapParamsLoad(map, args, pack));
+        blocks = static_cast<CBlockContext*>(BlockModuleLoad(map, args, pack));
+        map->SetModule(MAP_MODULE_BLOCK, blocks);
+        pack->Release();
+    }
+    ~CArchiveBlockWorld() {
+        if (map)
+            MapDestroy(map);
+        if (fs) {
+            FileSetDefaultArchive(nullptr);
+            fs->Release();
+        }
+    }
+};
+
+void BlockLoadArchive_Vl(benchmark::State& state) {
+    CArchiveBlockWorld world;
+    if (!world.blocks) {
+        state.SkipWithError("the blocks' archive was not written");
+        return;
+    }
+    CBlockRecord* records[BLOCKS * BLOCKS];
+    for (auto _ : state) {
+        for (unsigned y = 0; y < BLOCKS; ++y)
+            for (unsigned x = 0; x < BLOCKS; ++x)
+                records[x + BLOCKS * y] = world.blocks->PinBlock({x, y});
+        unsigned loaded = 0;
+        for (CBlockRecord* record : records) {
+            // A frame's poll at a time; the reads go on on the file layer's threads meanwhile.
+            while (!record->IsLoaded()) {
+                std::this_thread::yield();
+                world.blocks->ProcessPending();
+            }
+            loaded += record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) == 0;
+        }
+        for (CBlockRecord* record : records)
+            record->Unpin();
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+
+// Each block file's bytes out of the archive into memory of the program's
+// own, as a reader of the content gets them.
+void BlockLoadArchive_Peer(benchmark::State& state) {
+    CArchiveBlockWorld world;
+    if (!world.blocks) {
+        state.SkipWithError("the blocks' archive was not written");
+        return;
+    }
+    IFileSystem* fs = world.fs;
+    std::vector<uint8_t> copy;
+    for (auto _ : state) {
+        size_t total = 0;
+        for (uint32_t id = ARCHIVE_FIRST_ID; id < ARCHIVE_FIRST_ID + BLOCKS * BLOCKS; ++id) {
+            if (!fs->OpenForRead(id, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr))
+                continue;
+            uint32_t bytes = 0;
+            if (const void* data = fs->Lock(id, 0, &bytes)) {
+                copy.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
+                total += copy.size();
+                fs->Unlock(id, 0, data);
+            }
+            fs->Close(id, 0);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BlockLoad_Vl)->Name("BlockLoad/Vl");
@@ -187,3 +332,5 @@ BENCHMARK(BlockLoad_Vl)->Name("BlockLoadPack/Vl");
 BENCHMARK(BlockLoadPack_Peer)->Name("BlockLoadPack/Peer");
 BENCHMARK(BlockLoad_Vl)->Name("BlockLoadFileLayer/Vl");
 BENCHMARK(BlockLoadFileLayer_Peer)->Name("BlockLoadFileLayer/Peer");
+BENCHMARK(BlockLoadArchive_Vl)->Name("BlockLoadArchive/Vl")->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BlockLoadArchive_Peer)->Name("BlockLoadArchive/Peer")->MeasureProcessCPUTime()->UseRealTime();

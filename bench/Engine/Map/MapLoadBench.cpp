@@ -42,6 +42,10 @@ struct GeneratedMap {
     bool ok = false;
     GeneratedMap() {
         TestPlatformStartup();
+        // The map's modules, as the client registers them (the collision and
+        // water modules live above this library): without them the loader
+        // would only open the pack, whatever order the benchmarks run in.
+        MapRegisterModules(nullptr, 0);
         folder = (std::filesystem::temp_directory_path() / ("vl-mapload-" + std::to_string(getpid()))).string();
         std::filesystem::create_directories(folder);
         path = folder + "/test.map";

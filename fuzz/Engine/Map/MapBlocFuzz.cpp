@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Coord2u dims = blocks->GetBlockDims();
     if (dims.x && dims.y) {
         for (Coord2u b : {Coord2u{0, 0}, Coord2u{dims.x - 1, dims.y - 1}}) {
+            // A pin never waits: the block is loaded or its read is under way.
             CBlockRecord* record = blocks->PinBlock(b);
-            if (!record->IsLoaded())
+            if (!record->IsLoaded() && !record->IsReading())
                 __builtin_trap();
             record->Unpin();
         }

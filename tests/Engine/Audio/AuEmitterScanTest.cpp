@@ -267,3 +267,41 @@ TEST_F(AuEmitterScanTest, CoordinatesThatAreNotNumbersQueueNothing) {
 }
 
 }  // namespace
+
+// A new scanner starts from the state of the nearest one with four results
+// within 10 units (its results and hits), wherever the two sit in space and
+// after the lender moved; farther away it starts gathering its own.
+TEST_F(AuEmitterScanTest, ANewScannerStartsFromAFullScannerWithinTenUnitsWhereverItMoved) {
+    m_scene.boxes.push_back(Box{{9.0f, -50.0f, -50.0f}, {10.0f, 50.0f, 50.0f}, 7});
+    CEmitter* lender = Emitter(AuVec3{19.0f, 0.0f, 3.5f}, true);
+    Emitter(AuVec3{300.0f, 0.0f, 3.5f}, false);  // never scanned: gathers for ever
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_EQ(Scanner(lender).GetResultCount(), 4u);
+    ASSERT_EQ(Scanner(lender).GetHitCount(), 4u);
+    struct Case {
+        AuVec3 lenderAt, at;
+        bool borrows;
+    };
+    const Case cases[] = {
+        {{19.0f, 0.0f, 3.5f}, {21.0f, 0.0f, 3.5f}, true},
+        {{19.0f, 0.0f, 3.5f}, {28.9f, 0.0f, 3.5f}, true},
+        {{19.0f, 0.0f, 3.5f}, {19.0f, -9.5f, 1.0f}, true},
+        {{19.0f, 0.0f, 3.5f}, {29.1f, 0.0f, 3.5f}, false},
+        {{19.0f, 0.0f, 3.5f}, {19.0f, 12.0f, 3.5f}, false},
+        {{45.0f, 0.0f, 3.5f}, {50.0f, 0.0f, 3.5f}, true},
+        {{45.0f, 0.0f, 3.5f}, {25.0f, 0.0f, 3.5f}, false},
+    };
+    for (const Case& c : cases) {
+        lender->SetPosition(c.lenderAt);
+        Frame();
+        CEmitter* e = AudioCreateEmitter(nullptr, true);
+        e->SetPosition(c.at);
+        m_clock.Frame(20);
+        AuEmittersUpdate();  // placed and attached, not answered yet
+        EXPECT_EQ(Scanner(e).GetResultCount(), c.borrows ? 4u : 0u) << c.at.x << " " << c.at.y;
+        EXPECT_EQ(Scanner(e).GetHitCount(), c.borrows ? 4u : 0u) << c.at.x << " " << c.at.y;
+        e->Release();
+        Frame();
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +114,7 @@ public:
     CRecordingListener(char name, std::vector<std::string>* log) : m_name(name), m_log(log) {}
     void OnBlockLoaded(Coord2u block) override { Record('L', block); }
     void OnBlockUnloaded(Coord2u block) override { Record('U', block); }
+    void OnPinnedBlockLoaded(Coord2u block) override { Record('P', block); }
 
 private:
     void Record(char what, Coord2u block) {
@@ -324,6 +326,66 @@ TEST_F(MapBlockTest, BlocksLeavingBeforeTheirReadAreDroppedQuietly) {
     blocks->RemoveListener(&a);
 }
 
+TEST_F(MapBlockTest, PinsNeverWaitAndTheFramesPickTheReadsUp) {
+    CGateOpener& opener = CGateOpener::Get();
+    for (unsigned y = 0; y < 10; ++y)
+        for (unsigned x = 0; x < 10; ++x)
+            opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(1, 1));
+    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    CBlockContext* blocks = Blocks(map);
+    std::vector<std::string> log;
+    CRecordingListener a('A', &log);
+    blocks->AddListener(&a);
+
+    // The focus stays put while the window's reads finish: the next frames
+    // announce them, and the map counts as loaded once they are in.
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_EQ(blocks->GetLoadProgress(), 0.0f);
+    opener.SetOpen(true);
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_EQ(log.size(), 4u);
+    EXPECT_EQ(blocks->GetPendingCount(), 0u);
+    EXPECT_EQ(blocks->GetLoadProgress(), 1.0f);
+
+    // A pin outside the window comes back at once, unread; the frames pick
+    // the read up and the listeners hear of it.
+    opener.SetOpen(false);
+    log.clear();
+    CBlockRecord* far = blocks->PinBlock({8, 8});
+    EXPECT_FALSE(far->IsLoaded());
+    EXPECT_TRUE(far->IsReading());
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_FALSE(far->IsLoaded());
+    // A pinned block of the window that leaves it before its read is done
+    // is still read.
+    blocks->UpdateFocus({5 * BLOCK_SIZE, 5 * BLOCK_SIZE, 0});
+    CBlockRecord* passing = blocks->PinBlock({4, 4});
+    EXPECT_FALSE(passing->IsLoaded());
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_EQ(blocks->GetLoadProgress(), 0.0f);  // the corner's blocks were dropped and are read again
+    log.clear();
+    opener.SetOpen(true);
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_TRUE(far->IsLoaded());
+    EXPECT_TRUE(passing->IsLoaded());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A P 8,8"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A P 4,4"), 1);
+    EXPECT_EQ(log.size(), 6u);  // and the corner's four
+    far->Unpin();
+    passing->Unpin();
+    EXPECT_FALSE(far->IsLoaded());
+    EXPECT_FALSE(passing->IsLoaded());
+    // A block unpinned before its read is done is dropped without a word.
+    opener.SetOpen(false);
+    log.clear();
+    blocks->PinBlock({9, 9})->Unpin();
+    opener.SetOpen(true);
+    blocks->UpdateFocus({0, 0, 0});
+    EXPECT_FALSE(blocks->GetRecord({9, 9})->IsLoaded());
+    EXPECT_TRUE(log.empty());
+    blocks->RemoveListener(&a);
+}
+
 TEST_F(MapBlockTest, NamedBlocksLoadWhenPinnedAndStay) {
     // A project-1 map without the streaming flag: blocks named after the map
     // file, read from the art root when pinned.
@@ -357,7 +419,15 @@ TEST_F(MapBlockTest, NamedBlocksLoadWhenPinnedAndStay) {
     for (const PinCase& c : {PinCase{{0, 0}, true, BlockFileType(0, 1)}, PinCase{{1, 0}, false, BlockFileType(1, 1)},
                              PinCase{{0, 1}, false, BlockFileType(1, 1)}, PinCase{{1, 1}, false, BlockFileType(1, 1)}}) {
         CBlockRecord* record = blocks->PinBlock(c.block);
-        ASSERT_TRUE(record->IsLoaded()) << c.block.x << "," << c.block.y;
+        // The pin does not wait: the map's frames pick the read up.
+        EXPECT_TRUE(TestWaitUntil([&] {
+            blocks->UpdateFocus({0, 0, 0});
+            return record->IsLoaded();
+        })) << c.block.x << "," << c.block.y;
+        if (!record->IsLoaded()) {
+            record->Unpin();
+            continue;
+        }
         EXPECT_EQ(record->GetPack()->GetType(), Val(c.type));
         EXPECT_EQ(record->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN) >= 0, Val(c.hasTerrain)) << c.block.x;
         record->Unpin();
@@ -465,6 +535,14 @@ TEST_F(MapBlockTest, StreamedTerrainReadsItsChunksFromTheBlocks) {
     float h = 0;
     EXPECT_FALSE(terrain->GetHeightAtPoint({rect.x0 + 96 * 3, rect.y1 - 96 * 5, 0}, &h));
 
+    // Both blocks stream in around a focus between them; a pin never waits
+    // for them.
+    CBlockContext* blocks = Blocks(map);
+    blocks->UpdateFocus({BLOCK_SIZE, BLOCK_SIZE / 2, 0});
+    ASSERT_TRUE(TestWaitUntil([&] {
+        blocks->UpdateFocus({BLOCK_SIZE, BLOCK_SIZE / 2, 0});
+        return blocks->GetPendingCount() == 0;
+    }));
     const TrnVertexRect all = {0, 0, 256, 128};
     terrain->PinRect(all);
     for (const Coord2u v : {Coord2u{3, 5}, Coord2u{200, 100}, Coord2u{255, 127}, Coord2u{130, 64}}) {
@@ -495,6 +573,11 @@ TEST_F(MapBlockTest, StreamedTerrainReadsItsChunksFromTheBlocks) {
     CMap* second = Load(BlockMap("terr", 2, 1, &chunk), u"terr.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
     auto* damaged = static_cast<CTrnTerrain*>(second->GetModule(MAP_MODULE_TERRAIN));
     ASSERT_NE(damaged, nullptr);
+    Blocks(second)->UpdateFocus({BLOCK_SIZE, BLOCK_SIZE / 2, 0});
+    ASSERT_TRUE(TestWaitUntil([&] {
+        Blocks(second)->ProcessPending();
+        return Blocks(second)->GetPendingCount() == 0;
+    }));
     CLogCapture capture;
     damaged->PinRect({0, 0, 0, 0});
     EXPECT_TRUE(damaged->IsPinned({0, 0}));

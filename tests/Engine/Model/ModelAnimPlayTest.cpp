@@ -187,6 +187,31 @@ TEST_F(ModelAnimPlayTest, APlayBeforeTheSkeletonStartsOnceTheModelHasLoaded) {
     model->UnregisterNotifier(&notifier);
 }
 
+// A play asked for while the model loads names an animation no file holds:
+// once it is given up the model has no live control, and its bones show in
+// the rest pose instead of staying hidden for a first pose that never comes.
+TEST_F(ModelAnimPlayTest, APlayOfAnAnimationTheLoadedModelLacksLeavesItsBonesShown) {
+    CModel* model = Create(0);
+    ASSERT_FALSE(model->IsLoaded());
+    model->PlayAnimation(0, Request("nothing"));
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->IsLoaded();
+    }));
+    for (int frame = 0; frame < 3; ++frame) {
+        ModelUpdate(0, 0.1f, 0.1f);
+        ModelAnimate(model, false);
+    }
+    TArray<IModelAnimControl*> controls;
+    model->GetLayerControls(0, &controls);
+    EXPECT_EQ(controls.Count(), 0u);
+    ASSERT_GT(model->GetBoneCount(), 0u);
+    ASSERT_EQ(model->m_boneMask.Count(), model->GetBoneCount());
+    for (uint32_t bone = 0; bone < model->GetBoneCount(); ++bone)
+        EXPECT_TRUE(model->IsBoneMasked(static_cast<int32_t>(bone))) << bone;
+}
+
 TEST_F(ModelAnimPlayTest, TheRandomRateOnlyTakesTableRates) {
     CModel* model = Create();
     model->PlayAnimation(0, Request("idle"));

@@ -179,6 +179,44 @@ TEST_F(ModelMergeTest, ReducedLevelsComeFromEachSourcesNearestList) {
     }
 }
 
+// The index check runs eight indices a step and the rest one by one: an
+// index at the vertex count is found wherever it sits, the last vertex's
+// index is kept.
+TEST_F(ModelMergeTest, AnIndexPastTheVerticesIsFoundAnywhereInALongList) {
+    struct Case {
+        uint32_t count, at;
+        uint16_t value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {24, 9, 3, false}, {24, 23, 3, false}, {24, 0, 0xFFFF, false}, {27, 26, 3, false},
+        {27, 26, 2, true}, {24, 7, 2, true},
+    };
+    for (const Case& c : cases) {
+        CMergeTestPart part;
+        MergeTestMesh mesh;
+        mesh.bones = {"Root"};
+        part.Mesh(mesh);
+        part.Mesh(mesh);
+        part.Change([&](CModelFileBuilder& b, ModelFileDataV65&, ModelFileGeometryV1& g) {
+            ModelMeshIndexDataV1& indices = g.meshes[0]->geometry->indices;
+            indices.indices = b.New<uint16_t>(c.count);
+            indices.indicesCount = c.count;
+            for (uint32_t i = 0; i < c.count; ++i)
+                indices.indices[i] = static_cast<uint16_t>(i % 3);
+            indices.indices[c.at] = c.value;
+        });
+        part.Write();
+        CLogCapture log;
+        CMergeTestResult r;
+        r.Merge({&part});
+        ASSERT_EQ(r.geometry->meshesCount, 1u);  // the two share a batch
+        EXPECT_EQ(TestValue(r.Mesh(0).geometry->verts.vertexCount), c.kept ? 6u : 3u)
+            << c.count << " " << c.at << " " << c.value;
+        EXPECT_EQ(MergeLogged(CLogCapture::Take(), "indices past"), !c.kept) << c.count << " " << c.at;
+    }
+}
+
 TEST_F(ModelMergeTest, PartMeshesTheMergedModelCannotHoldAreLeftOut) {
     struct Case {
         const char* name;

@@ -164,7 +164,8 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
 }
 
 // The game server drops the first game connection at the hero's third move:
-// the game is left with no item, no player's PvP state and the PvP game at
+// the game (its two items: the hero's and the pelt on the ground) is left
+// with no item, no player's PvP state and the PvP game at
 // no state; the client plays from character selection again, joins the
 // game anew and takes the new game's state (a later state than none, but
 // below the first game's: only a game that started from nothing takes it).
@@ -180,10 +181,10 @@ TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpSt
                         &missing))
         << missing << "\n" << play.service;
     EXPECT_TRUE(GameLinesInOrder(play.out,
-                        {"Vl2: in the world: 1 item, 0 PvP states, PvP game state 3\n",
+                        {"Vl2: in the world: 2 items, 0 PvP states, PvP game state 3\n",
                          "Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0\n",
                          "Vl2: view char_select -> vara_load\n",
-                         "Vl2: in the world: 1 item, 0 PvP states, PvP game state 1\n",
+                         "Vl2: in the world: 2 items, 0 PvP states, PvP game state 1\n",
                          "Vl2: the tour closes the game\n"},
                         &missing))
         << missing << "\n" << play.out;

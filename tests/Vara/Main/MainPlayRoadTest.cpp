@@ -18,13 +18,20 @@
 
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
+#include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Pref/PrChunks.h"
+#include "Vara/Pref/Pref.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestImage.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
 
@@ -36,6 +43,7 @@ constexpr char kPlayAccount[] = "player@vorlane.test";
 // vl2-cinegen's cinema files beside it, made once.
 struct GeneratedPlay {
     std::string map;
+    std::string streamed;  // the project-1 twin whose terrain heights are in its block file
     std::vector<ContentSetFile> sounds;
 };
 const GeneratedPlay& Generated() {
@@ -47,6 +55,7 @@ const GeneratedPlay& Generated() {
                   "0");
         GeneratedPlay made;
         made.map = MainTestReadFile(folder.Path() + "/test.map");
+        made.streamed = MainTestReadFile(folder.Path() + "/test_p1.map");
         EXPECT_TRUE(ContentSetPlayFolderFiles(folder.Path(), &made.sounds));
         return made;
     }();
@@ -215,12 +224,20 @@ int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
     return count;
 }
 
+// The folder the default road's client keeps its files in (a new one: the
+// run is a first run all the same).
+const CTestTempFolder& DefaultRoadData() {
+    static const CTestTempFolder folder;
+    return folder;
+}
+
 // The run command's default road, run once for the tests that read it.
 const std::string& DefaultRoadOutput() {
     static const std::string out = [] {
         CRunScriptEnvironment env;
         env.Set("VL_RUN_SECONDS", "120");
         env.Set("VL_RUN_DUMP", "1");
+        env.Set("VL_RUN_DATA", DefaultRoadData().Path().c_str());
         return TestCommandOutput("bash " + std::string(VL_RUN_SCRIPT) + " --tour 2>&1; echo \"exit $?\"");
     }();
     return out;
@@ -351,10 +368,11 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
 }
 
 // The world's objects of the run command's play: the game server's
-// container and turret (gadgets, keyframed agents of module 1) and the
-// turret's attack target are agents in the client, each with its body on
-// the map's collision scene (the place it reports is its body's) and its
-// agent view; the gadgets' models load into the world. Each view comes once.
+// container and turret (gadgets, keyframed agents of module 1), the
+// turret's attack target and the pelt on the ground (an item agent) are
+// agents in the client, each with its body on the map's collision scene
+// (the place it reports is its body's) and its agent view; the gadgets' and
+// the item's models load into the world. Each view comes once.
 // The Wolf's stun reaches its character view.
 // (In the same suite as the test of the road's screens: both read one run.)
 TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWithTheirViewsAndItsStunIsShown) {
@@ -362,9 +380,11 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: a container, a turret and its attack target sent\n",
+                           "vl2-login-server: a pelt on the ground sent\n",
                            "Vl2: the gadget of agent 70 (type 3) has its view\n",
                            "Vl2: the gadget of agent 71 (type 19) has its view\n",
-                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n"},
+                           "Vl2: the attack target of agent 75 (on gadget 71) has its view\n",
+                           "Vl2: the item of agent 76 (item 5002) lies in the world with its view\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
@@ -383,6 +403,10 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
     std::snprintf(line, sizeof line, "Vl2: the attack target of agent 75 stands in the world at (%.1f, %.1f, %.1f)\n",
                   turret[0], turret[1], turret[2] + 150.0f);
     placed.push_back(line);
+    const float pelt[2] = {GAME_PEER_GROUND_ITEM_AT[0], GAME_PEER_GROUND_ITEM_AT[1]};
+    std::snprintf(line, sizeof line, "Vl2: the item of agent 76 stands in the world at (%.1f, %.1f, %.1f), its model loaded\n",
+                  pelt[0], pelt[1], MapGenGroundHeight(pelt[0], pelt[1]));
+    placed.push_back(line);
     for (const std::string& once : placed) {
         const size_t at = out.find(once);
         EXPECT_NE(at, std::string::npos) << once << "\n" << out;
@@ -398,10 +422,23 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
               std::string::npos)
         << missing << "\n" << out;
     for (const char* once : {"agent 70 (type 3) has its view", "agent 75 (on gadget 71) has its view",
+                             "agent 76 (item 5002) lies in the world",
                              "agent 51 is stunned", "agent 51 is no longer stunned"}) {
         const size_t at = out.find(once);
         EXPECT_EQ(out.find(once, at + 1), std::string::npos) << "once: " << once << "\n" << out;
     }
+}
+
+// The generated environment grades its frames through a colour look-up
+// image: the client reads it from the archive once, as the environment's
+// effects first name it, and keeps it.
+TEST(MainPlayScenesTest, TheEnvironmentsLookUpImageIsReadOnceFromTheArchive) {
+    const std::string& out = DefaultRoadOutput();
+    const std::string read = "Vl2: the environment's look-up image 291077 is read (256 x 16)\n";
+    const size_t at = out.find(read);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(read, at + 1), std::string::npos) << out;
+    EXPECT_EQ(out.find("look-up image 291077 is left out"), std::string::npos) << out;
 }
 
 // The run command's tour: the join through the login server's offer (for
@@ -411,6 +448,46 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
 // the map's ground with the game server
 // answering the moves, the camera's pose, and the end of the run.
 // (In the same suite as the test of the road's screens: both read one run.)
+// The machine's preferences, which the client writes into its local archive
+// as it ends, hold the chunk of the PvP server filters: the interface's
+// services ran with the client.
+class MainPlayFilesTest : public TestPlatformFixture {
+protected:
+    void SetUp() override {
+        TestPlatformFixture::SetUp();
+        FileStartup();
+    }
+};
+
+TEST_F(MainPlayFilesTest, TheToursClientLeavesThePvpServerFiltersInTheMachinesPreferences) {
+    const std::string& out = DefaultRoadOutput();
+    ASSERT_NE(out.find("\nexit 0"), std::string::npos) << out;
+    const std::string path = DefaultRoadData().Path() + "/Vorlane 2/Local.dat";
+    const std::u16string wide(path.begin(), path.end());
+    unsigned error = 0;
+    IFileSystem* archive = FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ, 0, 0, &error, nullptr, nullptr, 1);
+    ASSERT_NE(archive, nullptr) << path << ": " << error;
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    if (archive->GetFileSize(PREF_LOCAL_FILE_ID, 0, &size) &&
+        archive->OpenForRead(PREF_LOCAL_FILE_ID, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr)) {
+        if (const auto* data = static_cast<const uint8_t*>(archive->Lock(PREF_LOCAL_FILE_ID, 0, &size))) {
+            bytes.assign(data, data + size);
+            archive->Unlock(PREF_LOCAL_FILE_ID, 0, data);
+        }
+        archive->Close(PREF_LOCAL_FILE_ID, 0);
+    }
+    archive->Release();
+    ASSERT_FALSE(bytes.empty()) << "no machine preferences in " << path;
+    IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
+    ASSERT_NE(pack, nullptr);
+    TArray<uint32_t> ids;
+    pack->GetChunkIds(&ids);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), PREF_CHUNK_PVP), ids.end());
+    EXPECT_EQ(pack->GetChunkVersion(PREF_CHUNK_PVP), int{PREF_PVP_VERSION});
+    pack->Release();
+}
+
 TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     const std::string& out = DefaultRoadOutput();
     std::string missing;
@@ -495,7 +572,12 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
         EXPECT_NE(summaryLine.find(part), std::string::npos) << part << "\n" << summaryLine;
     // The login server offered the game server, which took the join and
     // answered the moves (their lines interleave with the client's).
-    for (const char* line : {"vl2-login-server: a game server for map 10 offered\n",
+    // The request for the game server carried the join bytes of the played
+    // character's record (the login server refuses any other bytes), which
+    // are not zero.
+    EXPECT_EQ(out.find(" join bytes 00000000000000000000000000000000"), std::string::npos) << out;
+    for (const char* line : {"vl2-login-server: the game-server request carries Tamsin's join bytes ",
+                             "vl2-login-server: a game server for map 10 offered\n",
                              "vl2-login-server: the game server took the join\n",
                              "vl2-login-server: the client has the map: Tamsin and Wolf sent, the player let in\n",
                              "vl2-login-server: the hero's move 1 answered\n"})
@@ -554,6 +636,37 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
         EXPECT_NE(found, std::string::npos) << state << "\n" << out;
         at = found == std::string::npos ? at : found;
     }
+}
+
+// A map that keeps its terrain heights in a block file streams it: the
+// world view's camera brings the block in while the game plays, and the
+// world draws and stands on its terrain as it does with the heights inside
+// the map. Without the block file in the content the map still plays, on a
+// block without terrain.
+TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds) {
+    std::vector<ContentSetFile> whole, streamed;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &whole));
+    ASSERT_TRUE(ContentSetPlayFiles(Generated().streamed, &streamed));
+    whole.insert(whole.end(), Generated().sounds.begin(), Generated().sounds.end());
+    streamed.insert(streamed.end(), Generated().sounds.begin(), Generated().sounds.end());
+    std::vector<ContentSetFile> withoutBlock = streamed;
+    std::erase_if(withoutBlock, [](const ContentSetFile& file) { return file.baseId == MAPGEN_BLOCK_FILE_ID; });
+    ASSERT_LT(withoutBlock.size(), streamed.size());
+    PlayWay way;
+    way.env = {{"VL_RUN_FRAMES", "20"}};
+    double triangles[3] = {};
+    const std::vector<ContentSetFile>* builds[3] = {&whole, &streamed, &withoutBlock};
+    for (unsigned i = 0; i < 3; ++i) {
+        const PlayRun run = RunPlay(*builds[i], {}, way);
+        EXPECT_EQ(run.code, 0) << i << "\n" << run.out;
+        EXPECT_NE(run.out.find("view vara_load -> gameplay"), std::string::npos) << i << "\n" << run.out;
+        triangles[i] = SummaryDraws(run.out).second;
+    }
+    // The frames differ a little from run to run (the other agent wanders);
+    // the terrain is a fifth of the triangles.
+    EXPECT_GT(triangles[0], 0);
+    EXPECT_NEAR(triangles[1], triangles[0], triangles[0] * 0.01);
+    EXPECT_LT(triangles[2], triangles[1] * 0.9);
 }
 
 // The roads that end the play early end the client with their line: the

@@ -36,6 +36,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Scenes/ScnCharCreate.h"
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
@@ -67,6 +68,9 @@ protected:
         // program (the files are missing here: the art stays empty).
         GrTextureModulesStartup();
         CTexAssets::Install();
+        // The interface's services keep settings in the preferences, which
+        // the program starts before its interface (a fresh one each test).
+        PrefReset();
         UiReset();
         s_drawn.clear();
         // The frame layer's input handlers go to the thread's event context.

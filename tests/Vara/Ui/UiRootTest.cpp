@@ -487,7 +487,10 @@ TEST_F(UiRootTest, ThePreferenceListenerGoesWithTheLaterOfTheTwoShutdowns) {
             ui->ShutDown();
         EXPECT_FALSE(ui->GetState() & Ui::CContext::FLAG_PREF_LISTENING) << contextFirst;
     }
-    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "start 9"), 2 + 2);  // StartUp and the interface's start
+    // The PvP server filters hear the context's StartUp (their preferences)
+    // apart from the interface's start (their tournament).
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "start 18"), 2);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "start 9"), 2);
 }
 
 TEST_F(UiRootTest, CombatLogTypesHaveTheirColoursAndNamedOnesTheirTexts) {

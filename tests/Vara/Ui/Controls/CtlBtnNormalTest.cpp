@@ -89,6 +89,14 @@ TEST_F(CtlBtnNormalTest, HoverFadesInAndFadesOutOnlyAfterThePointerLeaves) {
     EXPECT_TRUE(HasOverlay(btn, 2));
     Step(0.15f);
     EXPECT_FALSE(HasOverlay(btn, 2));
+    // A button whose fades ended takes no updates; the next hover fades again.
+    Step(1);
+    Enter();
+    Step(0.05f);
+    EXPECT_TRUE(HasOverlay(btn, 2));
+    Leave();
+    Step(0.35f);
+    EXPECT_FALSE(HasOverlay(btn, 2));
 }
 
 TEST_F(CtlBtnNormalTest, APressPlaysThePressSoundAndAClickOfAPushButtonTheClickSound) {

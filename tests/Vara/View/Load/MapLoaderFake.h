@@ -18,6 +18,7 @@ struct FakeTile final : IMapLoaderTile {
     float assets = 1.0f;
     unsigned renders = 0;
     std::vector<float> viewWeights;
+    std::vector<Coord3f> streamedAround;
     void SetDetail(float fraction) override { detail = fraction; }
     void SetMapId(uint32_t id) override { mapId = id; }
     void SetMissionMap(uint32_t, uint32_t) override {}
@@ -28,6 +29,7 @@ struct FakeTile final : IMapLoaderTile {
         viewWeights.push_back(weight);
     }
     void Render(float, uint32_t, uint32_t) override { ++renders; }
+    void StreamAround(const Coord3f& point) override { streamedAround.push_back(point); }
 };
 
 struct FakeStream final : IMapLoaderStream {

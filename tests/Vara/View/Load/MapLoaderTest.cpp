@@ -85,6 +85,10 @@ TEST_F(MapLoaderTest, AFullLoadWalksEveryStageAndStampsAllButTheViewsMetric) {
     host.modelsLoaded = 10;
     ASSERT_TRUE(RunTo(CMapLoader::STATE_READY));
     EXPECT_EQ(host.streamArounds, 1u);
+    // The asset stage asked for the map's blocks around where the player enters.
+    ASSERT_FALSE(host.tiles[0].streamedAround.empty());
+    EXPECT_EQ(host.tiles[0].streamedAround.front().x, 10.0f);
+    EXPECT_EQ(host.tiles[0].streamedAround.front().z, 30.0f);
     EXPECT_EQ(host.tiles[0].loadState, 2u);
     EXPECT_GE(host.tiles[0].renders, 50u);  // a second of warm-up frames
     EXPECT_EQ(host.finishes, 1u);

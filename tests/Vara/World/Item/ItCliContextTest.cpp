@@ -604,6 +604,27 @@ TEST_F(ItCliContextTest, AnItemAgentBindsItsItemReportsItsOwnerAndLeaves) {
     EXPECT_EQ(Items()->GetItem(9), replacement);
 }
 
+// The game is left: the context destroys its items before the world lets
+// go of its agents. The item agent no longer holds its item, and its agent's
+// removal (later) neither reaches the freed item nor reports it again.
+TEST_F(ItCliContextTest, AnItemDestroyedUnderItsAgentIsForgottenBeforeTheAgentGoes) {
+    Make(18, 9);
+    ASSERT_NE(chartest::CreateKeyframed(40, AGENT_TYPE_ITEM, 9), nullptr);
+    ASSERT_TRUE(PostItemEvent(40, ITEM_AGENT_EVENT_BOUND));
+    CItemAgent* itemAgent = Items()->GetItemAgent(40);
+    ASSERT_NE(itemAgent, nullptr);
+    m_context.Take();
+    Items()->DestroyAll();
+    EXPECT_EQ(Items()->GetItem(9), nullptr);
+    EXPECT_EQ(itemAgent->GetItem(), nullptr);
+    EXPECT_FALSE(itemAgent->IsWeaponPickupAllowed());
+    m_context.agent = itemAgent;
+    itemAgent->RegisterNotify(&m_context);
+    ASSERT_TRUE(chartest::Remove(40));
+    chartest::Collect();
+    EXPECT_EQ(m_context.Take(), (std::vector<std::string>{"destroyed 9", "agent removed"}));
+}
+
 TEST_F(ItCliContextTest, TheDyeLookupIsBuiltOnceFromVisibleUnlocks) {
     EXPECT_EQ(Items()->GetDyeItemDef(TI::DYE_A), ItemCliFindItemDef(TI::DYE_UNLOCK_LATER));
     EXPECT_EQ(Items()->GetDyeItemDef(TI::DYE_HIDDEN), nullptr);

@@ -1,0 +1,232 @@
+// Error texts and the errors of pending portal transactions.
+
+#include "Vara/Ui/Services/Error/ErrorContext.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
+
+namespace Ui {
+namespace {
+
+// This program's id in error identifiers.
+constexpr uint32_t ERROR_PROGRAM_ID = 111;
+
+constexpr uint32_t TEXT_ERROR_WITH_ID = 49122;
+constexpr uint32_t TEXT_LITERAL = 49787;
+constexpr uint32_t TEXT_UNKNOWN_CODE = 48915;
+constexpr uint32_t TEXT_CODE_ADDRESS = 49412;
+constexpr uint32_t TEXT_CODE_NO_ADDRESS = 49174;
+constexpr uint32_t CODE_ADDRESS = 8;
+constexpr uint32_t CODE_PARAMETER = 128;
+constexpr uint32_t CODE_PARAMETER_TEXT = 48088;
+constexpr uint32_t CODE_SECOND = 167;
+constexpr uint32_t CODE_SECOND_TEXT = 49392;
+
+struct CodeText {
+    uint16_t code;
+    uint32_t text;
+};
+
+constexpr uint16_t GENERAL_CODES[] = {3,  4,  10, 13, 15, 16,  19,  20,  24,  40,
+                                      42, 46, 50, 56, 57, 72, 109, 127, 1014};
+constexpr uint32_t TEXT_GENERAL = 48070;
+
+constexpr CodeText CODE_TEXTS[] = {
+    {5, 47151},     {6, 48992},     {7, 49202},     {9, 366267},    {11, 48551},    {12, 49189},    {17, 48270},
+    {26, 47663},    {33, 46796},    {34, 48964},    {35, 47122},    {41, 49086},    {43, 48508},    {44, 47346},
+    {45, 274784},   {47, 46669},    {48, 337145},   {49, 47749},    {58, 46909},    {62, 19017},    {94, 49353},
+    {95, 48617},    {102, 274770},  {103, 274779},  {104, 274765},  {105, 274786},  {107, 47811},   {119, 274793},
+    {120, 274769},  {121, 274791},  {122, 274760},  {125, 48973},   {126, 46998},   {128, 48147},   {133, 274761},
+    {140, 46286},   {141, 46773},   {164, 49215},   {165, 47526},   {167, 274795},  {186, 48009},   {1032, 230312},
+    {1038, 337146}, {1047, 224770}, {1052, 288609}, {1061, 16326},  {1065, 129895}, {1068, 75732},  {1069, 291394},
+    {3002, 274789}, {3008, 48002},  {3011, 48091},  {3014, 48561},  {3019, 248446}, {3020, 47092},  {3021, 47259},
+    {3027, 48569},  {3039, 225201}, {3040, 22884},
+};
+
+constexpr CodeText DEFAULT_HANDLER_TEXTS[] = {{3002, 289051}, {3011, 48091}, {3015, 71831}, {3040, 22884}};
+
+// Suspension texts by reason: timed, then permanent; the last entry of each
+// table is the text of every other reason.
+constexpr CodeText TIMED_SUSPENSIONS[] = {
+    {1, 274762},  {2, 274763},  {4, 274783},  {5, 274781},  {6, 274801},  {7, 274772},  {10, 274766},
+    {12, 274780}, {13, 274777}, {14, 274798}, {15, 274768}, {16, 274796}, {17, 274803}, {18, 274787},
+    {19, 274759}, {20, 274764}, {21, 274782}, {22, 274775}, {0, 274776},
+};
+constexpr CodeText PERMANENT_SUSPENSIONS[] = {
+    {4, 274767},  {5, 274797},  {6, 274778},  {7, 274771},  {16, 274790},
+    {17, 274802}, {18, 274799}, {19, 274794}, {0, 274774},
+};
+constexpr uint32_t TEXT_SUSPENDED_NO_TIME = 274784;
+constexpr uint32_t HOURS_PERMANENT = 8760;
+
+template <size_t N>
+uint32_t Lookup(const CodeText (&table)[N], uint32_t code, uint32_t otherwise) {
+    for (const CodeText& entry : table)
+        if (entry.code == code)
+            return entry.text;
+    return otherwise;
+}
+
+// The last entry stands for every reason the table does not list.
+template <size_t N>
+uint32_t LookupOrLast(const CodeText (&table)[N], uint32_t reason) {
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (table[i].code == reason)
+            return table[i].text;
+    return table[N - 1].text;
+}
+
+CErrorContext s_errors;
+
+}  // namespace
+
+CErrorContext* ErrorContextGet() { return &s_errors; }
+
+// ---- Texts ----
+
+void ErrorIdentifier(const NetErrorInfo& record, char16_t (&out)[32]) {
+    StrPrintf(out, 32, u"%u:%u:%u:%u:%u", unsigned{record.error}, unsigned{record.product}, unsigned{record.module},
+              unsigned{record.line}, ERROR_PROGRAM_ID);
+}
+
+uint32_t ErrorCodeTextId(uint32_t code, bool withAddress) {
+    if (code == CODE_ADDRESS)
+        return withAddress ? TEXT_CODE_ADDRESS : TEXT_CODE_NO_ADDRESS;
+    for (const uint16_t general : GENERAL_CODES)
+        if (general == code)
+            return TEXT_GENERAL;
+    return Lookup(CODE_TEXTS, code, TEXT_UNKNOWN_CODE);
+}
+
+const char16_t* ErrorCodeText(const NetErrorInfo& record, const char16_t* address, bool* hasAddress,
+                              TArray<char16_t>* buffer) {
+    const uint32_t code = record.error;
+    const bool withAddress = code == CODE_ADDRESS && address && address[0];
+    if (hasAddress)
+        *hasAddress = withAddress;
+    const uint32_t textId = ErrorCodeTextId(code, withAddress);
+    if (withAddress) {
+        const TextCoded literal =
+            TextEncodeStrWithParams(TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{address})});
+        return TextSetBufferStrWithParams(buffer, textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, literal)}).words;
+    }
+    if (code == CODE_PARAMETER || code == CODE_SECOND) {
+        const TextCoded parameter = TextEncodeStr(code == CODE_PARAMETER ? CODE_PARAMETER_TEXT : CODE_SECOND_TEXT);
+        return TextSetBufferStrWithParams(buffer, textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, parameter)}).words;
+    }
+    return TextSetBufferStr(buffer, textId).words;
+}
+
+const char16_t* ErrorRecordText(const NetErrorInfo& record, TArray<char16_t>* buffer) {
+    TArray<char16_t> message;
+    ErrorCodeText(record, nullptr, nullptr, &message);
+    char16_t identifier[32];
+    ErrorIdentifier(record, identifier);
+    return TextSetBufferStrWithParams(buffer, TEXT_ERROR_WITH_ID,
+                                      {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{message.Data()}),
+                                       TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{identifier})})
+        .words;
+}
+
+const char16_t* ErrorSuspensionText(uint32_t minutes, uint32_t reason, TArray<char16_t>* buffer) {
+    if (!minutes)
+        return TextSetBufferStr(buffer, TEXT_SUSPENDED_NO_TIME).words;
+    uint32_t hours = static_cast<uint32_t>((uint64_t{minutes} + 59) / 60);
+    if (!hours)
+        hours = 1;
+    if (hours >= HOURS_PERMANENT)
+        return TextSetBufferStr(buffer, LookupOrLast(PERMANENT_SUSPENSIONS, reason)).words;
+    return TextSetBufferStrWithParams(buffer, LookupOrLast(TIMED_SUSPENSIONS, reason),
+                                      {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, hours)})
+        .words;
+}
+
+const char16_t* CErrorDefaultHandler::TextFor(const NetErrorInfo& record, TArray<char16_t>* buffer) {
+    const uint32_t text = Lookup(DEFAULT_HANDLER_TEXTS, record.error, 0);
+    return text ? TextSetBufferStr(buffer, text).words : nullptr;
+}
+
+// ---- The context ----
+
+CErrorContext::~CErrorContext() { Clear(); }
+
+void CErrorContext::Clear() {
+    for (Pending& pending : m_portal)
+        if (pending.handler)
+            MemDelete(pending.handler);
+    m_portal.Clear();
+}
+
+void CErrorContext::StartUp() {
+    if (m_listening)
+        return;
+    if (PortalClient::CContext* portal = PortalClientContextGet()) {
+        portal->RegisterContextNotify(this);
+        m_listening = true;
+    }
+}
+
+void CErrorContext::ShutDown() {
+    if (!m_listening)
+        return;
+    if (PortalClient::CContext* portal = PortalClientContextGet())
+        portal->UnregisterContextNotify(this);
+    m_listening = false;
+}
+
+int CErrorContext::Find(uint32_t transactionId) const {
+    for (unsigned i = 0; i < m_portal.Count(); ++i)
+        if (m_portal[i].transactionId == transactionId)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CErrorContext::RegisterPortalHandler(uint32_t transactionId, IErrorHandler* handler) {
+    ASSERTMSG(handler, "handler");
+    ASSERTMSG(transactionId, "transactionId");
+    ASSERTMSG(Find(transactionId) < 0, "!m_portal.Find(transactionId)");
+    if (!handler)
+        return;
+    if (!transactionId || Find(transactionId) >= 0) {
+        MemDelete(handler);
+        return;
+    }
+    m_portal.Add({transactionId, handler});
+}
+
+bool CErrorContext::RegisterPortalTransaction(uint32_t transactionId) {
+    if (!transactionId || Find(transactionId) >= 0)
+        return false;
+    m_portal.Add({transactionId, nullptr});
+    return true;
+}
+
+void CErrorContext::AddNotify(IErrorContextNotify* notify) {
+    if (!m_notify.IsRegistered(notify))
+        m_notify.Add(notify);
+}
+
+// A transaction nobody registered still shows the standard text; a handler
+// that has no text for the record shows nothing, and so does a record whose
+// code is not above 0.
+void CErrorContext::OnTransactionReply(uint32_t transactionId, const NetErrorInfo& reply) {
+    TArray<char16_t> buffer;
+    const char16_t* text = nullptr;
+    const int at = Find(transactionId);
+    if (at >= 0) {
+        IErrorHandler* handler = m_portal[static_cast<unsigned>(at)].handler;
+        if (handler)
+            text = handler->TextFor(reply, &buffer);
+        m_portal.RemoveAt(static_cast<unsigned>(at));
+        if (handler)
+            MemDelete(handler);
+    } else {
+        text = ErrorRecordText(reply, &buffer);
+    }
+    if (text && static_cast<int16_t>(reply.error) > 0)
+        m_notify.Notify(&IErrorContextNotify::OnErrorText, text);
+}
+
+}  // namespace Ui

@@ -1,0 +1,312 @@
+// The PvP browser's filters, favourites and played servers, and their chunk.
+
+#include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Services/Packfile/Packfile.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Pref/PrChunks.h"
+
+namespace Ui {
+namespace {
+
+// Server flag bits and the bits they are saved as.
+constexpr uint32_t FLAG_PAIRS[][2] = {{0x1, 0x1}, {0x2, 0x2}, {0x80, 0x4}, {0x10, 0x8}, {0x20, 0x10}};
+
+CPvpServerFilterManager s_filters;
+
+bool SameId(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool IsZero(const Guid& id) { return SameId(id, Guid{}); }
+
+// The chunk's records are packed and its arrays may sit at any address:
+// their bytes are copied, never read in place.
+Guid IdOf(const void* words) {
+    Guid id;
+    std::memcpy(&id, words, sizeof id);
+    return id;
+}
+
+void CopyMaps(TArray<uint32_t>* to, uint32_t count, const void* from) {
+    to->Clear();
+    if (!from || !count)
+        return;
+    to->SetCount(count);
+    std::memcpy(to->Data(), from, count * sizeof(uint32_t));
+}
+
+// At most the field's characters of a stored name, read unit by unit.
+void CopyName(char16_t (&to)[PVP_FILTER_NAME_CHARS + 1], const char16_t* from) {
+    unsigned i = 0;
+    for (; from && i < PVP_FILTER_NAME_CHARS; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, reinterpret_cast<const uint8_t*>(from) + i * sizeof unit, sizeof unit);
+        if (!unit)
+            break;
+        to[i] = unit;
+    }
+    to[i] = 0;
+}
+
+uint32_t* HeapMaps(CTempHeap* heap, const TArray<uint32_t>& maps) {
+    if (!maps.Count())
+        return nullptr;
+    auto* out = static_cast<uint32_t*>(heap->Alloc(maps.Count() * sizeof(uint32_t)));
+    std::memcpy(out, maps.Data(), maps.Count() * sizeof(uint32_t));
+    return out;
+}
+
+}  // namespace
+
+CPvpServerFilterManager* PvpServerFilterManagerGet() { return &s_filters; }
+
+uint32_t PvpFilterPackFlags(uint32_t serverFlags) {
+    uint32_t stored = 0;
+    for (const auto& pair : FLAG_PAIRS)
+        if (serverFlags & pair[0])
+            stored |= pair[1];
+    return stored;
+}
+
+uint32_t PvpFilterUnpackFlags(uint32_t storedFlags) {
+    uint32_t flags = 0;
+    for (const auto& pair : FLAG_PAIRS)
+        if (storedFlags & pair[1])
+            flags |= pair[0];
+    return flags;
+}
+
+uint32_t PvpFilterPackRange(PvpRange range, unsigned lowBits) {
+    const uint32_t lowMask = (1u << lowBits) - 1;
+    ASSERTMSG(range.min <= lowMask, "min <= lowMask");
+    ASSERTMSG(range.max <= lowMask, "max <= lowMask");
+    return (range.min & lowMask) | (range.max & lowMask) << lowBits;
+}
+
+PvpRange PvpFilterUnpackRange(uint32_t packed, unsigned lowBits) {
+    const uint32_t lowMask = (1u << lowBits) - 1;
+    return {packed & lowMask, packed >> lowBits & lowMask};
+}
+
+CPvpServerFilterManager::~CPvpServerFilterManager() {
+    for (CPvpServerFilter* filter : m_filters)
+        MemDelete(filter);
+    m_filters.Clear();
+}
+
+void CPvpServerFilterManager::StartUp() {
+    if (m_listening)
+        return;
+    if (CPrefContext* prefs = PrefContextGet()) {
+        prefs->AddNotify(this);
+        m_listening = true;
+    }
+}
+
+void CPvpServerFilterManager::ShutDown() {
+    if (!m_listening)
+        return;
+    if (CPrefContext* prefs = PrefContextGet())
+        prefs->RemoveNotify(this);
+    m_listening = false;
+}
+
+void CPvpServerFilterManager::RecordPlayedServer(const Guid& serverId) {
+    for (unsigned i = 0; i < m_recentlyPlayed.Count(); ++i)
+        if (SameId(m_recentlyPlayed[i], serverId)) {
+            m_recentlyPlayed.RemoveAt(i);
+            break;
+        }
+    m_recentlyPlayed.Add(serverId);
+    if (m_recentlyPlayed.Count() > PVP_RECENTLY_PLAYED_MAX)
+        m_recentlyPlayed.RemoveAt(0);
+}
+
+int CPvpServerFilterManager::FindFavorite(const Guid& serverId) const {
+    for (unsigned i = 0; i < m_favorites.Count(); ++i)
+        if (SameId(m_favorites[i], serverId))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CPvpServerFilterManager::IsFavorite(const Guid& serverId) const { return FindFavorite(serverId) >= 0; }
+
+void CPvpServerFilterManager::AddFavorite(const Guid& serverId) {
+    if (m_favorites.Count() >= PVP_SERVER_FAVORITES_MAX || IsZero(serverId))
+        return;
+    if (FindFavorite(serverId) < 0)
+        m_favorites.Add(serverId);
+    m_notify.Notify(&IPvpServerFilterManagerNotify::FavoriteChanged, serverId, 1u);
+}
+
+void CPvpServerFilterManager::RemoveFavorite(const Guid& serverId) {
+    const int at = FindFavorite(serverId);
+    if (at >= 0)
+        m_favorites.RemoveAt(static_cast<unsigned>(at));
+    m_notify.Notify(&IPvpServerFilterManagerNotify::FavoriteChanged, serverId, 0u);
+}
+
+const Guid* CPvpServerFilterManager::EnumFavorites(unsigned* enumIndex) const {
+    ASSERTMSG(enumIndex, "enumIndex");
+    if (!enumIndex || *enumIndex >= m_favorites.Count())
+        return nullptr;
+    return &m_favorites[(*enumIndex)++];
+}
+
+const Guid* CPvpServerFilterManager::EnumRecentlyPlayed(unsigned* enumIndex) const {
+    ASSERTMSG(enumIndex, "enumIndex");
+    if (!enumIndex || *enumIndex >= m_recentlyPlayed.Count())
+        return nullptr;
+    return &m_recentlyPlayed[m_recentlyPlayed.Count() - 1 - (*enumIndex)++];
+}
+
+CPvpServerFilter* CPvpServerFilterManager::EnumFilters(unsigned* enumIndex) const {
+    ASSERTMSG(enumIndex, "enumIndex");
+    if (!enumIndex || *enumIndex >= m_filters.Count())
+        return nullptr;
+    return m_filters[(*enumIndex)++];
+}
+
+CPvpServerFilter* CPvpServerFilterManager::AppendFilter() {
+    auto* filter = MemNew<CPvpServerFilter>(MemCategoryGetUI());
+    m_filters.Add(filter);
+    return filter;
+}
+
+// The tournament context's default settings are not part of this build: a
+// new filter starts empty (no flags, no maps, every range 0 to 0).
+CPvpServerFilter* CPvpServerFilterManager::AddFilter() {
+    if (m_filters.Count() >= PVP_SERVER_FILTER_MAX)
+        return nullptr;
+    CPvpServerFilter* filter = AppendFilter();
+    filter->isDefault = 1;
+    m_notify.Notify(&IPvpServerFilterManagerNotify::FilterAdded, filter);
+    return filter;
+}
+
+void CPvpServerFilterManager::RemoveFilter(CPvpServerFilter* filter) {
+    unsigned index = 0;
+    while (index < m_filters.Count() && m_filters[index] != filter)
+        ++index;
+    ASSERTMSG(index < m_filters.Count(), "index < m_filters.Count()");
+    if (index >= m_filters.Count())
+        return;
+    m_notify.Notify(&IPvpServerFilterManagerNotify::FilterRemoved, filter);
+    MemDelete(filter);
+    m_filters.RemoveAt(index);
+}
+
+void CPvpServerFilterManager::RemoveAllFilters() {
+    while (m_filters.Count())
+        RemoveFilter(m_filters[m_filters.Count() - 1]);
+}
+
+void CPvpServerFilterManager::AddNotify(IPvpServerFilterManagerNotify* notify) {
+    if (!m_notify.IsRegistered(notify))
+        m_notify.Add(notify);
+}
+
+// The chunk is the machine's own file, read back as outside data: counts
+// are bounded and names are cut to their length.
+void CPvpServerFilterManager::ImportPrefs(EPrefLocation location, IPackFile* pack) {
+    if (location != PREF_LOCATION_LOCAL)
+        return;
+    RemoveAllFilters();
+    uint32_t bytes = 0;
+    const void* chunk = pack ? pack->LockChunk(PREF_CHUNK_PVP, PREF_PVP_VERSION, &bytes) : nullptr;
+    if (!chunk)
+        return;
+    if (!DATA_CHECK_OK(bytes >= sizeof(PrefPackPvp), "pvp chunk: %u bytes", bytes)) {
+        pack->UnlockChunk(PREF_CHUNK_PVP);
+        return;
+    }
+    PrefPackPvp record;
+    std::memcpy(&record, chunk, sizeof record);
+    const uint32_t filters = record.filters ? record.filterCount : 0;
+    for (uint32_t i = 0; i < filters && m_filters.Count() < PVP_SERVER_FILTER_MAX; ++i) {
+        PrefPackPvpFilter stored;
+        std::memcpy(&stored, reinterpret_cast<const uint8_t*>(record.filters) + i * sizeof stored, sizeof stored);
+        CPvpServerFilter* filter = AppendFilter();
+        CopyName(filter->name, stored.name);
+        filter->flagsDisallowed = PvpFilterUnpackFlags(stored.flagsDisallowed);
+        filter->flagsRequired = PvpFilterUnpackFlags(stored.flagsRequired);
+        CopyMaps(&filter->mapsDisallowed, stored.mapsDisallowedCount, stored.mapsDisallowed);
+        CopyMaps(&filter->mapsRequired, stored.mapsRequiredCount, stored.mapsRequired);
+        filter->scoreLimit = PvpFilterUnpackRange(stored.scoreLimitRange, 16);
+        filter->reservedSlots = PvpFilterUnpackRange(stored.reservedSlotsRange, 8);
+        filter->respawnTime = PvpFilterUnpackRange(stored.respawnTimeRange, 8);
+        filter->timeLimit = PvpFilterUnpackRange(stored.timeLimitRange, 8);
+        filter->teamSize = PvpFilterUnpackRange(stored.teamSizeRange, 4);
+        filter->minPlayers = PvpFilterUnpackRange(stored.minPlayerRange, 4);
+        m_notify.Notify(&IPvpServerFilterManagerNotify::FilterAdded, filter);
+    }
+    // The export writes at most 255 favourites; a file with more keeps the
+    // first 255.
+    m_favorites.Clear();
+    const uint32_t favorites = record.favorites ? record.favoriteCount : 0;
+    for (uint32_t i = 0; i < favorites && m_favorites.Count() < PVP_SERVER_FAVORITES_MAX; ++i) {
+        const Guid id = IdOf(reinterpret_cast<const uint8_t*>(record.favorites) + i * sizeof(Guid));
+        if (FindFavorite(id) < 0)
+            m_favorites.Add(id);
+    }
+    m_recentlyPlayed.Clear();
+    const uint32_t played = record.recentlyPlayed ? record.recentlyPlayedCount : 0;
+    for (uint32_t i = 0; i < played && i < PVP_RECENTLY_PLAYED_MAX; ++i)
+        m_recentlyPlayed.Add(IdOf(reinterpret_cast<const uint8_t*>(record.recentlyPlayed) + i * sizeof(Guid)));
+    pack->UnlockChunk(PREF_CHUNK_PVP);
+}
+
+void CPvpServerFilterManager::ExportPrefs(EPrefLocation location, IPackFile* writer, CTempHeap* heap) {
+    if (location != PREF_LOCATION_LOCAL || !writer)
+        return;
+    ASSERTMSG(m_filters.Count() <= PVP_SERVER_FILTER_MAX, "m_filters.Count() <= PVP_SERVER_FILTER_MAX");
+    ASSERTMSG(m_favorites.Count() <= PVP_SERVER_FAVORITES_MAX, "m_favorites.Count() <= PVP_SERVER_FAVORITES_MAX");
+    ASSERTMSG(m_recentlyPlayed.Count() <= PVP_RECENTLY_PLAYED_MAX,
+              "m_recentlyPlayed.Count() <= PVP_RECENTLY_PLAYED_MAX");
+    ASSERTMSG(heap, "tempHeap");
+    if (!heap)
+        return;
+    PrefPackPvp record = {};
+    record.filterCount = m_filters.Count();
+    if (record.filterCount)
+        record.filters = static_cast<PrefPackPvpFilter*>(heap->AllocZero(record.filterCount * sizeof(PrefPackPvpFilter)));
+    for (unsigned i = 0; i < m_filters.Count(); ++i) {
+        const CPvpServerFilter& filter = *m_filters[i];
+        PrefPackPvpFilter& pack = record.filters[i];
+        pack.flagsDisallowed = PvpFilterPackFlags(filter.flagsDisallowed);
+        pack.flagsRequired = PvpFilterPackFlags(filter.flagsRequired);
+        pack.mapsDisallowedCount = filter.mapsDisallowed.Count();
+        pack.mapsDisallowed = HeapMaps(heap, filter.mapsDisallowed);
+        pack.mapsRequiredCount = filter.mapsRequired.Count();
+        pack.mapsRequired = HeapMaps(heap, filter.mapsRequired);
+        pack.scoreLimitRange = PvpFilterPackRange(filter.scoreLimit, 16);
+        const unsigned nameChars = StrLen(filter.name) + 1;
+        auto* name = static_cast<char16_t*>(heap->Alloc(nameChars * sizeof(char16_t)));
+        std::memcpy(name, filter.name, nameChars * sizeof(char16_t));
+        pack.name = name;
+        pack.reservedSlotsRange = static_cast<uint16_t>(PvpFilterPackRange(filter.reservedSlots, 8));
+        pack.respawnTimeRange = static_cast<uint16_t>(PvpFilterPackRange(filter.respawnTime, 8));
+        pack.timeLimitRange = static_cast<uint16_t>(PvpFilterPackRange(filter.timeLimit, 8));
+        pack.teamSizeRange = static_cast<uint8_t>(PvpFilterPackRange(filter.teamSize, 4));
+        pack.minPlayerRange = static_cast<uint8_t>(PvpFilterPackRange(filter.minPlayers, 4));
+    }
+    const auto ids = [heap](const TArray<Guid>& from) -> uint32_t(*)[4] {
+        if (!from.Count())
+            return nullptr;
+        auto* to = static_cast<uint32_t(*)[4]>(heap->Alloc(from.Count() * sizeof(Guid)));
+        std::memcpy(to, from.Data(), from.Count() * sizeof(Guid));
+        return to;
+    };
+    record.favoriteCount = m_favorites.Count();
+    record.favorites = ids(m_favorites);
+    record.recentlyPlayedCount = m_recentlyPlayed.Count();
+    record.recentlyPlayed = ids(m_recentlyPlayed);
+    writer->WriteChunk(PREF_CHUNK_PVP, PREF_PVP_VERSION, PREF_PACK_PVP_V1, &record);
+}
+
+}  // namespace Ui
