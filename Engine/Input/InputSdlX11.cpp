@@ -97,6 +97,16 @@ int OnXErrorFront(Display* display, XErrorEvent* error) {
                    error->resourceid, static_cast<unsigned>(error->error_code));
         return 0;
     }
+    // Another client's window that went away while the pump asked about it
+    // (a window manager's frame around one of ours, say): what asked copes
+    // with the failed answer, and Xlib's own handler would end the process
+    // from inside the pump, its threads still running.
+    if (error->error_code == BadWindow) {
+        LogPrintfA(LOG_DEBUG, "X: request %u.%u named window 0x%lx of another client, which is gone; ignored",
+                   static_cast<unsigned>(error->request_code), static_cast<unsigned>(error->minor_code),
+                   error->resourceid);
+        return 0;
+    }
     const XErrorCallback sdl = s_sdlHandler.load(std::memory_order_acquire);
     return sdl && sdl != &OnXErrorFront ? sdl(display, error) : OnXError(display, error);
 }

@@ -136,6 +136,9 @@ bool WinOpenDisplay();
 void WinCloseDisplay();
 // Why the video last failed to open on a display (UTF-8; empty: it did not).
 const char* WinGetDisplayError();
+// At the end of a thread of the program's own that called SDL: SDL's state
+// for the thread (its error text) goes with it.
+void WinSdlThreadEnd();
 // Live windows.
 unsigned WinCountWindows();
 // The slot table's size (tests: it is released with the last window).

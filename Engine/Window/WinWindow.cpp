@@ -546,3 +546,5 @@ void WinCloseDisplay() {
 }
 
 const char* WinGetDisplayError() { return s_displayError; }
+
+void WinSdlThreadEnd() { SDL_TLSCleanup(); }

@@ -16,6 +16,7 @@
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Window/Win.h"
 #include "Services/ArtCatalog/ArtSerializer.h"
 #include "Services/DnsName/DnsName.h"
 #include "Services/File3/File.h"
@@ -104,7 +105,10 @@ constinit std::atomic<bool> s_endTold{false};
 // The client thread's start and end: the modules with per-thread
 // resources attach there, and the wrapper is told.
 void ClientThreadStart() { TlsResourceAttachAll(1); }
-void ClientThreadExit() { TlsResourceDetachAll(1); }
+void ClientThreadExit() {
+    TlsResourceDetachAll(1);
+    WinSdlThreadEnd();
+}
 
 void ClientStartJobManager() {
     if (JmGetThreadCount())

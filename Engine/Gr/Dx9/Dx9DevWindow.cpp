@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/D3d9/Gl/GlContext.h"
@@ -225,6 +226,14 @@ bool DxCreateWindow(DxContext* context) {
         GlContextPrepareWindowAttributes();
         window = SDL_CreateWindow(utf8, area.left, area.top, width, height,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+        // Mesa's DRI driver, which GLX loaded for the window's GL, stays
+        // loaded for the process: GLX would unload it when the display closes
+        // at the device's end, and what the driver keeps for itself would
+        // then be memory without a library to name it by (the leak checker's
+        // suppressions name it by the driver). A device made again finds the
+        // driver in place.
+        if (window)
+            DebugHelpKeepModulesLoaded("_dri.so");
     }
     if (!window)
         window = SDL_CreateWindow(utf8, area.left, area.top, width, height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);

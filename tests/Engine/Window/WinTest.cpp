@@ -3,6 +3,7 @@
 // X server: the display a launch holds, and posts from other threads.
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "Engine/Input/Input.h"
+#include "Engine/Input/InputInt.h"
 #include "Engine/Window/Win.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatform.h"
@@ -282,6 +284,37 @@ TEST(WinDisplay, PostsFromAnotherThreadWakeTheWaitAndOutliveNoWindow) {
         }
         stop.store(true, std::memory_order_relaxed);
         poster.join();
+        WinCloseDisplay();
+    });
+}
+
+// A request about another client's window that has gone (a window manager's
+// frame, asked about by the pump) fails with BadWindow: the error is the
+// news of its going, not the end of the process.
+TEST(WinDisplay, ABadWindowAboutAnotherClientsGoneWindowLeavesTheProcessRunning) {
+    EXPECT_CHILD_SUCCEEDS({
+        CTestXvfb xvfb;
+        CHILD_CHECK(xvfb.Ok());
+        CHILD_CHECK(WinOpenDisplay());
+        {
+            CRecordingWindow window;
+            CHILD_CHECK(window.Create("asks", 64, 48, false, false, 0));
+            // As the game's window is noted when it is made.
+            InputNoteWindowCreated(window.GetWindowId());
+            Display* display =
+                static_cast<Display*>(InputX11Connection(SDL_GetWindowFromID(window.GetWindowId())));
+            CHILD_CHECK(display);
+            Display* other = XOpenDisplay(nullptr);
+            CHILD_CHECK(other);
+            const Window gone = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 8, 8, 0, 0, 0);
+            XDestroyWindow(other, gone);
+            XSync(other, False);
+            XCloseDisplay(other);
+            XWindowAttributes attributes;
+            CHILD_CHECK(!XGetWindowAttributes(display, gone, &attributes));
+            XSync(display, False);
+            Pump();
+        }
         WinCloseDisplay();
     });
 }

@@ -262,6 +262,31 @@ void DebugHelpForEachModule(DebugHelpModuleVisit visit, void* context) {
     dl_iterate_phdr(VisitModule, &state);
 }
 
+unsigned DebugHelpKeepModulesLoaded(const char* pathEnd) {
+    struct Keep {
+        const char* end;
+        size_t endLength;
+        unsigned kept;
+    } keep = {pathEnd, StrLen(pathEnd), 0};
+    DebugHelpForEachModule(
+        [](const DebugHelpModule& module, void* context) {
+            Keep& keep = *static_cast<Keep*>(context);
+            const size_t length = StrLen(module.path);
+            if (module.isExecutable || length < keep.endLength ||
+                StrCmp(module.path + length - keep.endLength, keep.end) != 0)
+                return true;
+            // Marked as never to be unloaded; the reference taken for it is
+            // given back at once.
+            if (void* handle = dlopen(module.path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) {
+                dlclose(handle);
+                ++keep.kept;
+            }
+            return true;
+        },
+        &keep);
+    return keep.kept;
+}
+
 bool DebugHelpFindModule(uintptr_t address, char* path, unsigned pathBytes, uintptr_t* base, bool* isExecutable) {
     FindState state = {address, path, pathBytes, 0, false, false};
     DebugHelpForEachModule(FindVisit, &state);

@@ -45,6 +45,9 @@ struct DebugHelpModule {
 // false to stop.
 using DebugHelpModuleVisit = bool (*)(const DebugHelpModule& module, void* context);
 void DebugHelpForEachModule(DebugHelpModuleVisit visit, void* context);
+// Keeps every loaded shared library whose path ends in `pathEnd` loaded until
+// the process ends: a later close of it leaves it in place. The number kept.
+unsigned DebugHelpKeepModulesLoaded(const char* pathEnd);
 // The module that holds an address; false when none does. The path is copied.
 bool DebugHelpFindModule(uintptr_t address, char* path, unsigned pathBytes, uintptr_t* base, bool* isExecutable);
 // The executable's load address.
