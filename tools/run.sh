@@ -200,8 +200,17 @@ password_file="$work/account-password"
 # unless the run leaves the cinematics out.
 login_args=()
 [ -z "$tour" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
+# The client's lines go to the terminal and to a file for the summary,
+# through a tee; the account service's lines (its game server's among them)
+# go through the same tee, so that the terminal shows the two programs'
+# lines in the order they were written: a request the client logged before
+# it sent it comes before the server's line of its arrival. The terminal's
+# Ctrl-C reaches the whole group: the tee ignores it, so that the last lines
+# still come through.
+exec 3> >(trap '' INT TERM; exec tee "$work/client")
+tee_pid=$!
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
-  --trust "$work/portal-authority.pem" --seconds "$server_seconds" "${login_args[@]}" >"$work/login" &
+  --trust "$work/portal-authority.pem" --seconds "$server_seconds" "${login_args[@]}" >"$work/login" 2>&3 &
 login_pid=$!
 portal="" portal_name="" login="" keys="" game=""
 for _ in $(seq 1 100); do
@@ -249,20 +258,21 @@ elif [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export VL_RUN_TOUR="${VL_RUN_TOUR:-$root/tools/tour-launch.txt}"
 fi
 status=0
-# The client's lines go to the terminal and to a file for the summary; GNU
-# time measures it (through timeout, which waits for it). --foreground:
-# timeout would put the client in a process group of its own, out of the
-# terminal's reach. The terminal's Ctrl-C reaches the whole group: the tee
-# ignores it, so that the client's last lines still come through, and this
-# script waits for the client and sums up before it exits with its status.
-exec 3> >(trap '' INT TERM; exec tee "$work/client")
-tee_pid=$!
+# GNU time measures the client (through timeout, which waits for it).
+# --foreground: timeout would put the client in a process group of its
+# own, out of the terminal's reach. On the terminal's Ctrl-C this script
+# waits for the client and sums up before it exits with its status.
 trap ':' INT TERM
 /usr/bin/time -q -o "$work/usage" -f '%e %U %S %M %O' "${timeout_args[@]}" "$build/Vl2" \
   "${ui[@]}" -gfx "$gfx" -verify -assetsrv "$address" -dat "$data/Vl2.dat" -portal "$portal" -authsrv "$login" \
   -clientPort "${game##*:}" >&3 || status=$?
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# The account service ends with the client (its last lines come through
+# the tee before the summary); the tee ends once no one writes to it.
+kill "$login_pid" 2>/dev/null || true
+wait "$login_pid" 2>/dev/null || true
+login_pid=""
 exec 3>&-
 wait "$tee_pid" 2>/dev/null || true
 if [ "$status" -eq 124 ]; then

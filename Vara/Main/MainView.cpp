@@ -714,6 +714,18 @@ void ViewPresentFrame() {
     }
     if (GrDeviceIsAvailable())
         GrDeviceEndFrame();
+    // With the scene dumps on, the terminal hears of the first frame shown
+    // at each new size of the back buffer (after a resize the window shows
+    // the old frame until then).
+    static uint32_t s_presentedSize[2] = {};
+    uint32_t size[2];
+    MainFramesBackBufferSize(size);
+    if (size[0] && (size[0] != s_presentedSize[0] || size[1] != s_presentedSize[1])) {
+        s_presentedSize[0] = size[0];
+        s_presentedSize[1] = size[1];
+        if (MainUiDumpWanted())
+            ConsoleLine(CONSOLE_OUT, "Vl2: a frame of %ux%u is presented", size[0], size[1]);
+    }
     MainCharScenesAdvance(PlayLine);
 }
 

@@ -243,6 +243,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     uint32_t nextCast = 1000;
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
+    Say("map " + std::to_string(m_options.mapId) + " sent");
     session.Send(MsgPeerWriter(810).Packed(1).Packed(m_options.mapId).Packed(2004).Packed(0).Byte(0).Byte(0));
     session.Send(MsgPeerWriter(807)
                      .Dword(std::bit_cast<uint32_t>(m_options.spawn[0]))
@@ -256,7 +257,6 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                      .Byte(0)
                      .Dword(0)
                      .Dword(0));
-    Say("map " + std::to_string(m_options.mapId) + " sent");
     MsgPeerMessage m;
     // The world between the client's messages: the other agent wanders
     // around where it stands (east, north, west, south, a walk each), and
@@ -268,16 +268,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     int64_t defeatAt = 0, reviveAt = 0;
     const auto life = [&](uint8_t event, const char* what) {
         tick += 4;
-        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
         Say(std::string("the hero is ") + what);
+        session.Send(GamePlayPeerLifeEvent(HERO_AGENT, tick, event));
     };
     // A cast ends with the hero's next report, or once its time is over.
     int64_t castEndsAt = 0;
     const auto finishCast = [&](bool reported) {
         if (!castDue || (!reported && NowMs() < castEndsAt))
             return;
-        session.Send(GamePlayPeerSkillFinished(HERO_AGENT, tick + 2, castDue));
         Say("the cast " + std::to_string(castDue) + " is finished");
+        session.Send(GamePlayPeerSkillFinished(HERO_AGENT, tick + 2, castDue));
         castDue = 0;
     };
     const auto stepWorld = [&] {
@@ -286,9 +286,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             nextWander = now + GAME_PEER_WANDER_MS;
             const float* way = WANDER[wanderLeg++ % 4];
             tick += 4;
-            session.Send(AgentWalk(OTHER_AGENT, tick, way[0], way[1], GAME_PEER_WANDER_SPEED, GAME_PEER_WANDER_WALK_MS));
             if (wanderLeg == 1)
                 Say("Wolf wanders");
+            session.Send(AgentWalk(OTHER_AGENT, tick, way[0], way[1], GAME_PEER_WANDER_SPEED, GAME_PEER_WANDER_WALK_MS));
         }
         if (defeatAt && now >= defeatAt) {
             defeatAt = 0;
@@ -325,9 +325,6 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             ++m_skillUses;
             tick += 4;
             const uint32_t skill = command.slot == GAME_PEER_FLARE_SLOT ? GAME_PEER_SKILL_FLARE : GAME_PEER_SKILL_BOLT;
-            session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
-            castDue = nextCast++;
-            castEndsAt = NowMs() + GAME_PEER_CAST_MS;
             char where[96];
             if (command.command == CMD_USE_SKILL)
                 std::snprintf(where, sizeof where, "at agent %u", command.target);
@@ -336,6 +333,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                               static_cast<double>(command.point[1]), static_cast<double>(command.point[2]));
             Say("the hero uses the skill in slot " + std::to_string(command.slot) + " " + where + " (command " +
                 std::to_string(command.command) + "): skill " + std::to_string(skill) + " is cast");
+            session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
+            castDue = nextCast++;
+            castEndsAt = NowMs() + GAME_PEER_CAST_MS;
             // The Wolf fights back: the hero goes down, is defeated and
             // revived, once, as a fight would send it.
             if (!fought) {
@@ -349,9 +349,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         switch (m.id) {
             case 237:
                 if (m.U(0) == GAME_PEER_LOOTABLE) {
-                    session.Send(GamePlayPeerLootOpened(GAME_PEER_LOOTABLE, 1));
                     Say("the client opens lootable " + std::to_string(m.U(0)) + " (flags " + std::to_string(m.U(1)) +
                         "): its item, currency and coins sent");
+                    session.Send(GamePlayPeerLootOpened(GAME_PEER_LOOTABLE, 1));
                 }
                 break;
             case CLI_MAP_LOADED:
@@ -369,26 +369,26 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         character = m_character;
                     }
                     // The player enters the world once its character stands in it.
-                    session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("the client has the map: " + Utf8(character) + " and Wolf sent, the player let in");
-                    session.Send(GamePlayPeerObjectMessages());
+                    session.Send(GamePlayPeerWorldMessages(character) + MsgPeerWriter(784).Bytes());
                     Say("a container, a turret and its attack target sent");
-                    session.Send(GamePlayPeerGroundItemMessages());
+                    session.Send(GamePlayPeerObjectMessages());
                     Say("a pelt on the ground sent");
-                    session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
+                    session.Send(GamePlayPeerGroundItemMessages());
                     Say("Wolf stunned by the hero");
-                    session.Send(GamePlayPeerSpecialEventMessages());
+                    session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
                     Say("the seven special-event messages sent");
+                    session.Send(GamePlayPeerSpecialEventMessages());
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
-                    session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
-                                 GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
-                    session.Send(GamePlayPeerEvalTrace());
+                    session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
+                                 GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("an evaluation trace of one condition block sent");
+                    session.Send(GamePlayPeerEvalTrace());
                     if (m_options.mapCinematic) {
-                        session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
+                        session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                     }
                 }
                 break;
@@ -425,8 +425,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the hero's move " + std::to_string(moves) + " answered");
                 // Early in the walk the hero's strike hits the Wolf behind it.
                 if (moves == 2) {
-                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120));
                     Say("the Wolf is hit by the hero");
+                    session.Send(GamePlayPeerHit(OTHER_AGENT, tick, HERO_AGENT, 0, 120));
                 }
                 break;
             }

@@ -107,6 +107,8 @@ public:
 
 private:
     void Serve(CMsgPeerSession& session);
+    // A line of what the server sends is said before the bytes go: it then
+    // comes before whatever the client logs on their arrival.
     void Say(const std::string& line) const {
         if (m_sink)
             m_sink(line);

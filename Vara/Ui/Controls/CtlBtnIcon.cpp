@@ -47,6 +47,7 @@ void ScriptRelease() {
 
 class CtlBtnIconCtl final : public CCtlController, public ICtlKeyBindingNotify {
 public:
+    static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
     static constexpr FrameProc BASE_PROC = CtlBtnProc;
 
     CtlBtnIconCtl() {
@@ -80,7 +81,6 @@ public:
             const bool over = CtlMsgUnsigned(in) != 0;
             if (over != (m_hover.target == 1)) {
                 m_hover.target = over ? 1.0f : 0.0f;
-                StartShading();
                 FrameNotify(m_frameId, CTL_BTN_ICON_NOTIFY_HOVER, 0, CtlMsgValue(over ? 1 : 0));
                 if (!FrameIsValid(m_frameId))
                     return;
@@ -93,7 +93,6 @@ public:
         case FRAME_MSG_ENABLE: {
             const bool enabled = CtlMsgUnsigned(in) != 0;
             m_disabled.target = enabled ? 0.0f : 1.0f;
-            StartShading();
             if (!enabled && m_keyPressed) {
                 m_keyPressed = false;
                 RecomputePushed();
@@ -198,7 +197,6 @@ public:
             return;
         m_keyPressed = true;
         m_pushed.target = 1;
-        StartShading();
         FrameSendMsg(m_frameId, CTL_BTN_MSG_CLICK, nullptr, nullptr);
     }
     void OnBindingReleased(int32_t bindingId) override {
@@ -234,13 +232,8 @@ private:
 
     void RecomputePushed() {
         m_pushed.target = CtlBtnIsPushed(m_frameId) || m_keyPressed ? 1.0f : 0.0f;
-        StartShading();
         FrameInvalidate(m_frameId);
     }
-
-    // The frame's updates come only while a shading moves: an icon at rest
-    // costs nothing per frame.
-    void StartShading() { FrameSubscribeMsg(m_frameId, FRAME_MSG_UPDATE); }
 
     void Advance(float dt) {
         struct State {
@@ -259,8 +252,6 @@ private:
         }
         if (changed)
             FrameInvalidate(m_frameId);
-        if (m_hover.Settled() && m_pushed.Settled() && m_disabled.Settled())
-            FrameUnsubscribeMsg(m_frameId, FRAME_MSG_UPDATE);
     }
 
     void Draw(const Rect2f& r) {

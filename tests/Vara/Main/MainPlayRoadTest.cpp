@@ -213,6 +213,21 @@ std::pair<double, double> SummaryDraws(const std::string& out) {
     return counts;
 }
 
+// The triangles a frame of the summary's frames drew of a kind ("terrain",
+// "props", ...), from its line of draws by kind; -1 without it.
+double SummaryKindTriangles(const std::string& out, const std::string& kind) {
+    const size_t kinds = out.find("Vl2: per frame by kind:");
+    if (kinds == std::string::npos)
+        return -1;
+    const std::string line = out.substr(kinds, out.find('\n', kinds) - kinds);
+    const size_t at = line.find(" " + kind + " ");
+    double draws = 0, triangles = -1;
+    if (at == std::string::npos ||
+        std::sscanf(line.c_str() + at + kind.size() + 2, "%lf draws, %lf triangles", &draws, &triangles) != 2)
+        return -1;
+    return triangles;
+}
+
 // The pixels of a row that are the colour (0xRRGGBB) within 2/255 a channel.
 int RowPixelsOf(const TestImage& image, int y, uint32_t colour) {
     int count = 0;
@@ -685,18 +700,22 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
     ASSERT_LT(withoutBlock.size(), streamed.size());
     PlayWay way;
     way.env = {{"VL_RUN_FRAMES", "20"}};
-    double triangles[3] = {};
+    double triangles[3] = {}, terrain[3] = {};
     const std::vector<ContentSetFile>* builds[3] = {&whole, &streamed, &withoutBlock};
     for (unsigned i = 0; i < 3; ++i) {
         const PlayRun run = RunPlay(*builds[i], {}, way);
         EXPECT_EQ(run.code, 0) << i << "\n" << run.out;
         EXPECT_NE(run.out.find("view vara_load -> gameplay"), std::string::npos) << i << "\n" << run.out;
         triangles[i] = SummaryDraws(run.out).second;
+        terrain[i] = SummaryKindTriangles(run.out, "terrain");
     }
-    // The frames differ a little from run to run (the other agent wanders);
-    // the terrain is a fifth of the triangles.
-    EXPECT_GT(triangles[0], 0);
-    EXPECT_NEAR(triangles[1], triangles[0], triangles[0] * 0.01);
+    // The terrain the block holds is drawn in every frame from the first,
+    // as the map's own heights are. The props and the characters come in
+    // over the first frames of play, in more of them on a busy machine, so
+    // the frames' other kinds are no measure of the terrain.
+    EXPECT_GT(terrain[0], 0);
+    EXPECT_EQ(terrain[1], terrain[0]);
+    EXPECT_EQ(terrain[2], 0);
     EXPECT_LT(triangles[2], triangles[1] * 0.9);
 }
 

@@ -310,8 +310,12 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
         WindowShell("xdotool windowsize " + window + " " + std::to_string(size.width) + " " + std::to_string(size.height));
         const size_t line = run.WaitFor(size.line, from);
         ASSERT_NE(line, std::string::npos) << size.line << "\n" << run.Out();
-        // The scene's frames again, in the new layout.
+        // The scene's frames again, in the new layout, and a frame of the
+        // new size presented (a busy machine may take a while to draw it).
         EXPECT_NE(run.WaitFor(" TCtlInstance (0,0)-(", line), std::string::npos) << run.Out();
+        const std::string presented = "Vl2: a frame of " + std::to_string(size.width) + "x" +
+                                      std::to_string(size.height) + " is presented\n";
+        ASSERT_NE(run.WaitFor(presented, from), std::string::npos) << presented << run.Out();
         TestImage screen;
         ASSERT_TRUE(run.CaptureStill(window, &screen));
         ASSERT_EQ(screen.width, size.width);
@@ -358,6 +362,8 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
     ASSERT_TRUE(MainTestMaximiseThroughWindowManager(window));
     ASSERT_NE(run.WaitFor("Vl2: the window is 1600x1000: the interface is laid out at 1600x1000\n", from),
               std::string::npos)
+        << run.Out().substr(from);
+    ASSERT_NE(run.WaitFor("Vl2: a frame of 1600x1000 is presented\n", from), std::string::npos)
         << run.Out().substr(from);
     TestImage full;
     ASSERT_TRUE(run.CaptureStill(window, &full));

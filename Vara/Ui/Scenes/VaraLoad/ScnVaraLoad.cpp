@@ -185,7 +185,9 @@ private:
         // know leaves the scene without the map's children, and a log line.
         m_hasMap = s_loadHost.findMap && s_loadHost.findMap(mapId, &m_map);
         DATA_CHECK_VOID(m_hasMap, "game load: map %u is not in the content", mapId);
-        if (const uint32_t name = MakeText(m_frameId, 0, SCN_VARA_LOAD_CHILD_NAME, FONT_NAME, COLOR_WHITE)) {
+        // The name stands in the column: its text is decoded after the
+        // column is first placed, and its size then places the column again.
+        if (const uint32_t name = MakeText(m_frameId, STYLES_TEXT, SCN_VARA_LOAD_CHILD_NAME, FONT_NAME, COLOR_WHITE)) {
             // The display name is a coded text; the definition's own name a literal.
             if (m_map.displayName && m_map.displayName[0])
                 CtlTextSetCodedText(name, m_map.displayName);

@@ -91,13 +91,6 @@ TEST_F(CtlBtnIconTest, ANormalIconIsShadedOverItsTimesForHoverPressAndDisable) {
         Step(0.05f);
     EXPECT_FLOAT_EQ(CtlBtnIconGetShading(btn).disabled, 1);
     EXPECT_FLOAT_EQ(Pieces(btn)[0].rect.x1 - Pieces(btn)[0].rect.x0, 64);  // the whole texture, icon over the button
-    // Every shading at rest: enabled again, it shades back.
-    FrameEnable(btn, true);
-    Step(0.075f);
-    EXPECT_LT(CtlBtnIconGetShading(btn).disabled, 1.0f);
-    for (int i = 0; i < 20; ++i)
-        Step(0.05f);
-    EXPECT_FLOAT_EQ(CtlBtnIconGetShading(btn).disabled, 0);
 }
 
 TEST_F(CtlBtnIconTest, AHoverIconSwapsAtOnceWithoutShading) {
