@@ -431,7 +431,7 @@ void Dx9SetDepthStates(DxContext* context, uint32_t pass, uint32_t passFlags, ui
         func = 8;
     else
         func = pass == 0 || (passFlags & 0x10) || (renderFlags & 0x2000) ? 4 : 3;
-    Dx9ShaderSetDepthFunc(context, func);
+    SetState(context, &state.depthFunc, D3DRS_ZFUNC, func);
     bool write = !context->noDepthBuffer;
     if (write && (submodelFlags & 0x4000) && (!(submodelFlags & 0x2000) || (renderFlags & 0x3800000)))
         write = false;

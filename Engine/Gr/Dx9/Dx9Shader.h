@@ -64,7 +64,6 @@ void Dx9ShaderSetDepthEnable(DxContext* context, uint32_t value);
 void Dx9ShaderSetDepthWrite(DxContext* context, uint32_t value);
 void Dx9ShaderSetColorWrite(DxContext* context, uint32_t value);
 void Dx9ShaderSetCullMode(DxContext* context, uint32_t value);
-void Dx9ShaderSetDepthFunc(DxContext* context, uint32_t value);
 void Dx9ShaderSetPixelShader(DxContext* context, class IDirect3DPixelShader9* shader);
 void Dx9ShaderSetVertexShader(DxContext* context, class IDirect3DVertexShader9* shader);
 

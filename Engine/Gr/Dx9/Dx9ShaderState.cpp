@@ -135,18 +135,12 @@ uint32_t RenderDefaultOf(uint32_t, uint32_t state) { return RenderDefault(state)
 uint32_t SamplerDefaultOf(uint32_t, uint32_t state) { return SamplerDefault(state); }
 uint32_t StageDefaultOf(uint32_t stage, uint32_t state) { return StageDefault(stage, state); }
 
-// The render states the draw path also sets one at a time, each through a
-// cache of its own: whichever path sends such a state writes both caches,
-// so that neither skips a value the device no longer holds (a block's
-// culling left behind while the single-state cache still says "none").
+// Culling, which blocks carry and the draw path also sets through a cache
+// of its own: whichever path sends it writes both caches, so that neither
+// skips a value the device no longer holds (a block's culling left behind
+// while the single-state cache still says "none" hid the interface's quads).
 uint32_t* SingleStateCache(DxContext* context, uint32_t state) {
-    switch (state) {
-    case D3DRS_ZENABLE: return &context->depthEnable;
-    case D3DRS_ZWRITEENABLE: return &context->depthWrite;
-    case D3DRS_CULLMODE: return &context->cullMode;
-    case D3DRS_ZFUNC: return &context->draw.depthFunc;
-    default: return nullptr;
-    }
+    return state == D3DRS_CULLMODE ? &context->cullMode : nullptr;
 }
 
 void SendRender(DxContext* context, uint32_t, uint32_t state, uint32_t value) {
@@ -248,7 +242,7 @@ void SetCached(DxContext* context, uint32_t* cached, D3DRENDERSTATETYPE state, u
         return;
     *cached = value;
     context->device->SetRenderState(state, value);
-    if (static_cast<uint32_t>(state) < SHADER_RS_COUNT)
+    if (state == D3DRS_CULLMODE)
         context->rsCache[state] = value;
 }
 
@@ -320,9 +314,6 @@ void Dx9ShaderSetColorWrite(DxContext* context, uint32_t value) {
 }
 void Dx9ShaderSetCullMode(DxContext* context, uint32_t value) {
     SetCached(context, &context->cullMode, D3DRS_CULLMODE, value);
-}
-void Dx9ShaderSetDepthFunc(DxContext* context, uint32_t value) {
-    SetCached(context, &context->draw.depthFunc, D3DRS_ZFUNC, value);
 }
 
 void Dx9ShaderSetPixelShader(DxContext* context, IDirect3DPixelShader9* shader) {

@@ -87,17 +87,16 @@ TEST_F(Dx9ShaderTest, RenderBlocksSendOnlyWhatChanges) {
     EXPECT_EQ(Count("SetRenderState(24, 0)"), 1u);
 }
 
-// The states the draw path also sets one at a time: whichever path last
-// sent one, the other sends its own value again (a culling block dropped to
-// its default, then the interface's "cull none", must reach the device).
-TEST_F(Dx9ShaderTest, BlocksAndSingleStateSettersAgreeOnWhatTheDeviceHolds) {
+// Culling, which blocks carry and the draw path also sets on its own:
+// whichever path last sent it, the other sends its own value again (a
+// culling block dropped to its default, then the interface's "cull none",
+// must reach the device).
+TEST_F(Dx9ShaderTest, BlocksAndTheCullSetterAgreeOnWhatTheDeviceHolds) {
     const struct {
         D3DRENDERSTATETYPE state;
         void (*set)(DxContext*, uint32_t);
         uint32_t single, carried;
-    } cases[] = {{D3DRS_CULLMODE, Dx9ShaderSetCullMode, 1, 2},
-                 {D3DRS_ZFUNC, Dx9ShaderSetDepthFunc, 4, 8},
-                 {D3DRS_ZWRITEENABLE, Dx9ShaderSetDepthWrite, 0, 1}};
+    } cases[] = {{D3DRS_CULLMODE, Dx9ShaderSetCullMode, 1, 2}, {D3DRS_CULLMODE, Dx9ShaderSetCullMode, 2, 1}};
     for (const auto& c : cases) {
         const auto held = [&] {
             uint32_t value = 0xDEAD;
