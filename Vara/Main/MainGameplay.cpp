@@ -50,6 +50,7 @@
 #include "Vara/World/Move/MvCliContext.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Engine/Event/Evt.h"
 
@@ -791,22 +792,20 @@ public:
         movement->StopAutoRun();
         return true;
     }
-    // Dialog 0, the game menu, through the scene's dialog manager.
+    // Dialog 0, the game menu, toggled through the interface's dialog manager.
     void OpenGameMenu() override {
-        ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
-        if (dialogs && dialogs->GetDialogFrame(0)) {
-            dialogs->CloseDialog(0);
-            return;
-        }
-        if (dialogs && dialogs->Open(MAIN_GAMEPLAY_MENU_SLOT))
+        Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
+        const bool wasOpen = dialogs->IsDialogOpen(MAIN_GAMEPLAY_MENU_DIALOG);
+        dialogs->Toggle(MAIN_GAMEPLAY_MENU_DIALOG);
+        if (!wasOpen && dialogs->IsDialogOpen(MAIN_GAMEPLAY_MENU_DIALOG))
             Line("Vl2: the game menu opens");
     }
     void OpenDialogs(uint64_t bits[2]) override {
         bits[0] = bits[1] = 0;
-        if (ScnDialogManager* dialogs = ScnDialogManagerGetCommand())
-            for (uint32_t id = 0; id < SCN_DIALOGS; ++id)
-                if (dialogs->GetDialogFrame(id))
-                    bits[id / 64] |= uint64_t{1} << (id % 64);
+        const Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
+        for (uint32_t id = 0; id < Ui::DIALOGS; ++id)
+            if (dialogs->IsDialogOpen(id))
+                bits[id / 64] |= uint64_t{1} << (id % 64);
     }
 
     // ---- the game pad ----

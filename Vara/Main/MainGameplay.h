@@ -26,6 +26,7 @@ void MainGameplayDumpParts(void (*line)(const char* text));
 
 // The dialog manager's slot of the game menu (dialog 0).
 constexpr uint32_t MAIN_GAMEPLAY_MENU_SLOT = 14;
+constexpr uint32_t MAIN_GAMEPLAY_MENU_DIALOG = 0;
 
 // The game pad (the frame system's pad codes, Engine/Input/InputPadSdl.h):
 // the left stick moves, the right stick turns the camera; A jumps, B

@@ -100,6 +100,8 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.noUi = UiNoUi;
     hooks.currentView = UiCurrentView;
     hooks.serviceRun = Ui::UiServicesRun;
+    hooks.servicePlay = Ui::UiServicesPlay;
+    hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
     Ui::UiSetHooks(hooks);
     ui->VaraInitialize();
     s_rootFrame = UiRootFrame();

@@ -35,6 +35,7 @@ struct ArtState {
     GrScene* scenes[MAIN_KINDS] = {};
     bool ownScene[MAIN_KINDS] = {};
     MainKindCounts frame[MAIN_KINDS] = {};
+    MainKindCounts shadows = {};  // the pass before the next frame's draw
     uint64_t sums[MAIN_KINDS][2] = {};
     uint32_t frames = 0;
     TArray<Watched> watched;
@@ -93,7 +94,7 @@ void Unwatch(Watched& entry) {
 
 const char* MainWorldKindName(MainWorldKind kind) {
     static const char* const NAMES[MAIN_KINDS] = {"terrain", "ground cover", "water",    "props",
-                                                  "characters", "sky",        "interface"};
+                                                  "characters", "sky",        "shadows",  "interface"};
     return kind < MAIN_KINDS ? NAMES[kind] : "?";
 }
 
@@ -107,7 +108,7 @@ void MainWorldArtStart(GrScene* characters) {
     std::memset(s.frame, 0, sizeof(s.frame));
     s.frames = 0;
     for (uint32_t k = 0; k < MAIN_KINDS; ++k) {
-        if (k == MAIN_KIND_INTERFACE)
+        if (k == MAIN_KIND_INTERFACE || k == MAIN_KIND_SHADOWS)
             continue;
         if (k == MAIN_KIND_CHARACTERS && characters) {
             s.scenes[k] = characters;
@@ -138,6 +139,8 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
         return;
     for (MainKindCounts& counts : s.frame)
         counts = {};
+    s.frame[MAIN_KIND_SHADOWS] = s.shadows;
+    s.shadows = {};
     GrCameraCaptureFrustum(camera);
     for (const MainWorldKind kind : ART_ORDER) {
         GrScene* scene = s.scenes[kind];
@@ -162,6 +165,23 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
     // The camera stays with the world view's scene.
     if (s.scenes[MAIN_KIND_CHARACTERS])
         GrCameraSetScene(camera, s.scenes[MAIN_KIND_CHARACTERS]);
+}
+
+uint32_t MainWorldArtDrawShadowCasters(GrCamera* camera, uint32_t flags) {
+    ArtState& s = State();
+    const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT);
+    const uint32_t triangles = GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT);
+    GrCameraCaptureFrustum(camera);
+    for (const MainWorldKind kind : {MAIN_KIND_PROPS, MAIN_KIND_CHARACTERS}) {
+        if (!s.scenes[kind])
+            continue;
+        GrCameraSetScene(camera, s.scenes[kind]);
+        GrDeviceRenderCamera(camera, flags);
+    }
+    const uint32_t made = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
+    s.shadows.draws += made;
+    s.shadows.triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
+    return made;
 }
 
 MainKindCounts MainWorldArtLastFrame(MainWorldKind kind) {

@@ -21,6 +21,8 @@ enum MainWorldKind : uint32_t {
     MAIN_KIND_PROPS,
     MAIN_KIND_CHARACTERS,
     MAIN_KIND_SKY,
+    // The casters drawn into the sun's shadow map.
+    MAIN_KIND_SHADOWS,
     MAIN_KIND_INTERFACE,
     MAIN_KINDS,
 };
@@ -44,6 +46,11 @@ struct MainKindCounts {
     uint32_t draws;
     uint32_t triangles;
 };
+// Draws the shadow casters (the props and the characters) through the
+// camera, its transforms captured, with the render flags; the draws and
+// triangles count as the shadows' of the next frame drawn (the pass runs
+// in the map's update, before the kinds draw). The draws made.
+uint32_t MainWorldArtDrawShadowCasters(GrCamera* camera, uint32_t flags);
 // A kind's counts in the last frame the world drew; the interface's are
 // the rest of that frame's (MainWorldArtEndFrame).
 MainKindCounts MainWorldArtLastFrame(MainWorldKind kind);

@@ -54,6 +54,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldShadow.h"
 #include "Vara/Main/MainWorldMaterial.h"
 
 namespace {
@@ -135,13 +136,17 @@ void HookReleaseModel(GrModel* model) {
 
 uint32_t HookDeviceToken(uint32_t id) { return Dx9ShaderConstIdToToken(id); }
 
-// The texture-times-colour pixel shader of the cards.
+// The cards' pixel shader: the texture times the vertex colour, darkened
+// where the sun's near shadow map (stage 7, read at the shadow projection
+// in t1) holds a caster nearer the sun, as the ground is.
 const TArray<uint32_t>& CardPixelShader() {
     static TArray<uint32_t> words;
     if (!words.Count()) {
         D3d9TokError error{};
-        D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmov oC0, r0\n", &words,
-                        &error);
+        D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1\ndcl v0\ndcl_2d s0\ndcl_2d s1\ndef c0, 0.45, 0.55, 0, 0\n"
+                        "texld r0, t0, s0\nmul r0, r0, v0\ntexld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
+                        "mul r0.xyz, r0, r1\nmov oC0, r0\n",
+                        &words, &error);
     }
     return words;
 }
@@ -241,13 +246,16 @@ constexpr uint32_t CARD_FVF = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD
 
 GrMaterial* CardMaterial(GrTexture* texture) {
     const TArray<uint32_t>& pixel = CardPixelShader();
-    const uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    // Set 0 to t0, the shadow projection to t1, the colour to v0.
+    const uint32_t texGen[3] = {0, 30, 25 | VS_TEXGEN_EXTRA};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 2;
+    desc.texGenCount = 3;
     desc.textureCount = 1;
+    desc.globalCount = 1;
+    desc.globalStages[0] = 7;  // the near shadow map
     desc.blend = MAIN_BLEND_ALPHA;
     desc.twoSided = true;
     desc.clampTextures = true;
@@ -1000,6 +1008,7 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->envLookupImageLoad = EnvLookupImageLoad;
 
     MainWorldCubeFill(hooks);
+    MainWorldShadowFill(hooks);
 }
 
 unsigned MainWorldHooksLiveModels() { return s_liveModels; }

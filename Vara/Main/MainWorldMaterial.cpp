@@ -16,6 +16,8 @@ constexpr unsigned MATERIAL_MAX_SAMPLERS = MATERIAL_MAX_TEXTURES + MAIN_MATERIAL
 constexpr unsigned MATERIAL_GLOBAL_STAGES = 8;
 // An effect index past the shaders: the device generates the vertex shader.
 constexpr uint32_t MATERIAL_GENERATED_SHADER = 0xFFFFFFFF;
+// Where the generator's parameter bits start in its key word.
+constexpr uint32_t MATERIAL_VS_GEN_SHIFT = 17;
 
 // Render states by their Direct3D numbers.
 constexpr uint32_t RS_ZENABLE = 7, RS_ZWRITEENABLE = 14, RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_CULLMODE = 22,
@@ -120,9 +122,11 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
     uint32_t texGen[MATERIAL_MAX_TEXGEN];
     for (unsigned i = 0; i < desc.texGenCount; ++i)
         texGen[i] = desc.texGen[i];
+    // The file holds the parameter bits above the word's light and wind
+    // counts, as the device shifts them back into its key.
     TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, count,  states,           samplerCount, samplerIndex, 0,
                             vertexIndex,        desc.vertexShader ? 0 : desc.texGenCount,
-                            texGen,             desc.vsGenFlags, 0};
+                            texGen,             desc.vsGenFlags >> MATERIAL_VS_GEN_SHIFT, 0};
     TmatDx9Effect* effects[1] = {&effect};
     TmatDx9Pass pass = {1, effects};
     // The first letter names the lowest quality the technique serves: all.

@@ -40,7 +40,7 @@ struct MainMaterialDesc {
     unsigned vertexWords;
     const uint32_t* texGen;
     unsigned texGenCount;
-    uint32_t vsGenFlags;
+    uint32_t vsGenFlags;  // the generator's VS_GEN_* parameter bits (Dx9ShaderGen.h)
     const MainShaderConstant* vertexConstants;
     unsigned vertexConstantCount;
     const MainShaderConstant* pixelConstants;

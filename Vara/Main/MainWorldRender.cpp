@@ -40,6 +40,7 @@
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCinema.h"
 #include "Vara/Main/MainWorldHooks.h"
+#include "Vara/Main/MainWorldShadow.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvFrameLink.h"
@@ -413,6 +414,7 @@ void MainWorldRenderRemove() {
         LogPrintfA(LOG_ERROR, "World render: %u models of the map's kinds still held at removal",
                    MainWorldHooksLiveModels());
     MainWorldHooksRelease();
+    MainWorldShadowRelease();
     MainWorldArtStop();
     s_worldScene->Release();
     s_worldScene = nullptr;

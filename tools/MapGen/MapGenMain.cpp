@@ -379,6 +379,13 @@ bool WriteMap(const std::string& dir, unsigned project) {
     // Night gets a low sun of its own and a nearer fog, so a time sweep
     // shows both move.
     envtest::EnvTestChunk environment;
+    // The day's sun high in the south-west, as the ground is lit: the
+    // direction its light travels (z grows downward), which the shadows
+    // are cast along.
+    const float sun[3] = {-0.45f, 0.35f, 0.82f};
+    const float sunLength = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+    for (int k = 0; k < 3; ++k)
+        environment.lights[0].direction[k] = sun[k] / sunLength;
     PackMapEnvDataLightV75 nightLights[2] = {{{0x40, 0x40, 0x80}, 0.5f, {0.6f, 0.6f, -0.5f}}, environment.lights[1]};
     PackMapEnvDataLightV75* nightRefs[2] = {&nightLights[0], &nightLights[1]};
     environment.lighting[MAP_ENV_GROUP_NIGHT].lights = nightRefs;

@@ -181,6 +181,9 @@ inline MapGenMesh MapGenTreeMesh() {
 
 // The model file of a mesh: the sample with its mesh replaced and both
 // permutations' material the prop material over `texture`.
+// The model material flag that draws without depth writes.
+constexpr uint32_t MAPGEN_MATERIAL_NO_DEPTH_WRITE = 0x1;
+
 inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t textureId) {
     const MapGenArtName material(MAPGEN_ART_PROP_MATERIAL_ID), texture(textureId);
     return ModelTestImage(PACK_BITNESS_32, [&](CModelFileBuilder& b, ModelFileContent& content) {
@@ -231,6 +234,10 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
         for (uint32_t p = 0; p < modl->permutationsCount; ++p)
             if (ModelMaterialDataV65* m = modl->permutations[p].materials[0]) {
                 m->filename = b.Wide(material.text);
+                // Solid: drawn with depth writes (the sample's first flag
+                // asks for none), so the props hide what stands behind them
+                // and cast the sun's shadow.
+                m->materialFlags &= ~MAPGEN_MATERIAL_NO_DEPTH_WRITE;
                 const uint32_t one = 1;
                 std::memcpy(&m->texturesCount, &one, sizeof one);
                 m->textures[0].filename = b.Wide(texture.text);

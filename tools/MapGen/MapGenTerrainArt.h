@@ -92,17 +92,22 @@ inline void MapGenGroundWeights(float half, float column, float row, const CMapG
 }
 
 // The terrain material: the mask at texture set 0, the grounds at set 1,
-// times the vertex colour.
+// times the vertex colour, darkened where the sun's near shadow map (the
+// device's stage 7, read at the shadow projection) holds a caster nearer
+// the sun.
 inline bool MapGenTerrainMaterialImage(TArray<uint8_t>* image) {
     static const char* const PIXEL = R"(ps_2_0
 dcl t0.xy
 dcl t1.xy
+dcl t2
 dcl v0
 dcl_2d s0
 dcl_2d s1
 dcl_2d s2
 dcl_2d s3
 dcl_2d s4
+dcl_2d s5
+def c0, 0.45, 0.55, 0, 0
 texld r0, t0, s0
 texld r1, t1, s1
 texld r2, t1, s2
@@ -113,6 +118,9 @@ mad r1, r2, r0.y, r1
 mad r1, r3, r0.z, r1
 mad r1, r4, r0.w, r1
 mul r1, r1, v0
+texld r5, t2, s5
+mad r5, r5.x, c0.x, c0.y
+mul r1.xyz, r1, r5
 mov r1.w, v0.w
 mov oC0, r1
 )";
@@ -121,15 +129,18 @@ mov oC0, r1
     if (!D3d9TokAssemble(PIXEL, &pixel, &error))
         return false;
     // Texture sets 0 and 1 to t0 and t1 (each a register of its own), the
-    // vertex colour to v0.
-    const uint32_t texGen[3] = {1, 0, 25 | VS_TEXGEN_EXTRA};
+    // shadow projection to t2, the vertex colour to v0 (the extra outputs
+    // come last: a vs_3_0 shader places them after the others).
+    const uint32_t texGen[4] = {0, 1, 30, 25 | VS_TEXGEN_EXTRA};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 3;
+    desc.texGenCount = 4;
     desc.vsGenFlags = VS_GEN_NO_PACKING;
     desc.textureCount = MAPGEN_TERRAIN_TEXTURES;
+    desc.globalCount = 1;
+    desc.globalStages[0] = 7;  // the near shadow map
     desc.depthWrite = true;
     return MainMaterialWriteImage(desc, image);
 }

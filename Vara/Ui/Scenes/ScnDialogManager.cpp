@@ -14,6 +14,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 
 namespace {
 
@@ -206,11 +207,18 @@ ScnDialogManager* ScnDialogManagerGetCommand() { return s_command; }
 ScnDialogManager::ScnDialogManager() {
     ASSERTMSG(!s_command, "!s_command");
     s_command = this;
+    Ui::DialogManagerGet()->SetCommand(this);
 }
 
 ScnDialogManager::~ScnDialogManager() {
-    if (s_command == this)
+    // Dialogs the scene took with it are closed.
+    for (uint32_t id = 0; id < SCN_DIALOGS; ++id)
+        if (m_held[id])
+            Ui::DialogManagerGet()->ReleaseDialog(id);
+    if (s_command == this) {
         s_command = nullptr;
+        Ui::DialogManagerGet()->SetCommand(nullptr);
+    }
 }
 
 void ScnDialogManager::Initialize(uint32_t sceneFrameId, uint32_t first, uint32_t term, uint32_t depth) {
@@ -333,6 +341,13 @@ void ScnDialogManager::ToggleDynamicDialog(uint32_t childCode) {
 
 void ScnDialogManager::OnDialogDestroyed(uint32_t childCode, uint32_t frameId) {
     (void)frameId;
+    // A fixed dialog's frame holds its id in the dialog manager's open set
+    // until it goes.
+    if (childCode >= m_childCodeFirst && childCode < m_childCodeFirst + SCN_DIALOGS &&
+        m_held[childCode - m_childCodeFirst]) {
+        m_held[childCode - m_childCodeFirst] = false;
+        Ui::DialogManagerGet()->ReleaseDialog(childCode - m_childCodeFirst);
+    }
     if (childCode >= m_childCodeFirst + CHILD_DIALOG_DYNAMIC_FIRST &&
         childCode <= m_childCodeFirst + CHILD_DIALOG_DYNAMIC_LAST)
         --m_dynamicDialogCount;
@@ -397,6 +412,24 @@ uint32_t ScnDialogManager::CreateDialog(uint32_t slot, uint32_t dialogId, const 
 }
 
 bool ScnDialogManager::Open(uint32_t slot, const ScnDialogArgs& args) {
+    const bool opened = OpenSlot(slot, args);
+    HoldNewDialogs();
+    return opened;
+}
+
+void ScnDialogManager::HoldNewDialogs() {
+    for (uint32_t id = 0; id < SCN_DIALOGS; ++id) {
+        if (m_held[id])
+            continue;
+        const uint32_t frame = GetDialogFrame(id);
+        if (!frame || FrameIsDestroying(frame))
+            continue;
+        m_held[id] = true;
+        Ui::DialogManagerGet()->HoldDialog(id);
+    }
+}
+
+bool ScnDialogManager::OpenSlot(uint32_t slot, const ScnDialogArgs& args) {
     ASSERTMSG(m_sceneFrameId, "m_sceneFrameId");
     ASSERTMSG(slot >= 14 && slot < 114, "slot");
     void* param = const_cast<void*>(args.record);

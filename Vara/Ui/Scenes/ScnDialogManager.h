@@ -155,6 +155,9 @@ public:
     void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override;
 
 private:
+    bool OpenSlot(uint32_t slot, const ScnDialogArgs& args);
+    // The fixed dialogs that have a frame now and no hold yet take one.
+    void HoldNewDialogs();
     uint32_t AllocDynamicId();
     void CheckDynamic(uint32_t childCode) const;
     uint32_t DynamicFrame(uint32_t childCode) const;
@@ -175,6 +178,7 @@ private:
     uint32_t m_sceneFrameId = 0;
     uint32_t m_nextDynamicId = 0;
     int32_t m_dynamicDialogCount = 0;
+    bool m_held[SCN_DIALOGS] = {};
 };
 
 // The command object registered now (null when none).

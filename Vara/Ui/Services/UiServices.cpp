@@ -2,19 +2,71 @@
 
 #include "Vara/Ui/Services/UiServices.h"
 
+#include "Core/Basics/Assert.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
+#include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace Ui {
 
-// The dye manager's start and stop are empty. The dialog manager, the
-// portrait manager, the world-map managers, the PvP scoreboard controller,
-// the recurring notifications and the material cache have no part in this
-// build yet: the interface starts nothing for them.
+namespace {
+
+// The interface's listeners of the dialog manager hear its requests.
+struct CRequestRelay final : IDialogMgrNotify {
+    IUiDialogMgrNotify* target = nullptr;
+    void DialogRequested(uint32_t dialogId) override {
+        if (target)
+            target->OnDialogRequested(dialogId);
+    }
+};
+CRequestRelay s_relays[4];
+
+}  // namespace
+
+void UiServicesDialogRegister(IUiDialogMgrNotify* notify, bool add) {
+    for (CRequestRelay& relay : s_relays) {
+        if (add ? relay.target != nullptr : relay.target != notify)
+            continue;
+        relay.target = add ? notify : nullptr;
+        if (add)
+            DialogManagerGet()->AddNotify(&relay);
+        else
+            DialogManagerGet()->RemoveNotify(&relay);
+        return;
+    }
+    ASSERTMSG(!add, "a free dialog listener relay");
+}
+
+void UiServicesPlay(unsigned service, bool start) {
+    if (service != UI_SERVICE_DIALOG_MANAGER)
+        return;
+    if (start)
+        DialogManagerGet()->EnterVara();
+    else
+        DialogManagerGet()->LeaveVara();
+}
+
+// The dye manager's start and stop are empty. The portrait manager, the
+// world-map managers and the PvP scoreboard controller have no part in this
+// build yet: the interface starts nothing for them. The material cache is
+// started by the interface's start-up itself.
 void UiServicesRun(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_DIALOG_MANAGER:
+            if (start)
+                DialogManagerGet()->StartUp();
+            else
+                DialogManagerGet()->ShutDown();
+            break;
+        case UI_SERVICE_RECURRING_NOTIFICATIONS:
+            if (start)
+                RecurringNotificationManagerGet()->StartUp();
+            else
+                RecurringNotificationManagerGet()->ShutDown();
+            break;
         case UI_SERVICE_COMPASS:
             if (start)
                 CompassManager()->Initialize();

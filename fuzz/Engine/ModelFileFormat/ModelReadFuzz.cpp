@@ -67,6 +67,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             ModelFileWrite(content, bitness, &bytes);
             seeds.Add(FuzzBytes(bytes.begin(), bytes.end()));
         }
+        // A skinned vertex naming a bone past its mesh's bindings (and its
+        // skeleton): validation drops the mesh.
+        CModelFileBuilder builder(PACK_BITNESS_32);
+        ModelFileContent content;
+        ModelSampleBuild(&builder, &content);
+        auto* geom = static_cast<ModelFileGeometryV1*>(const_cast<void*>(content.Get(MODEL_CHUNK_GEOM)));
+        if (geom && geom->meshesCount && geom->meshes[0]) {
+            ModelMeshDataV66& mesh = *geom->meshes[0];
+            ModelVertexBlock& block = mesh.geometry->verts.mesh;
+            if ((block.fvf & GR_FVF_GROUP) && mesh.geometry->verts.vertexCount)
+                block.vertices[ModelVertexElementOffset(block.fvf, GR_FVF_GROUP)] =
+                    static_cast<uint8_t>(mesh.boneBindingsCount + 7);
+        }
+        TArray<uint8_t> bytes;
+        ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+        seeds.Add(FuzzBytes(bytes.begin(), bytes.end()));
     });
     ErrorSetHandler([](ErrorRecord*) -> bool { __builtin_trap(); }, nullptr, 0, 0);
     return 0;

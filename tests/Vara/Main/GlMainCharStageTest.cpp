@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Cinema/CinScreen.h"
@@ -46,6 +48,7 @@
 #include "tests/Engine/Gr/GrTestSupport.h"
 #include "tests/Engine/Map/CubeMap/CubeMapTestFiles.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tools/MapGen/MapGenCharArt.h"
 
 namespace {
 
@@ -309,6 +312,65 @@ TEST_F(GlMainCharStage, AWalkingCharactersPixelsChangeAndTheStagesDoNot) {
         << "the backdrop's";
     EXPECT_EQ(TestImageDifference(region(before, 0, 100, 30, 20), region(after, 0, 100, 30, 20), 2), 0.0)
         << "the floor's";
+}
+
+// Bad art served in the character's place: the humanoid's model with one
+// vertex of its skin bound to a bone past its skeleton. The model file's
+// check drops that mesh and keeps the rest, so the select screen stages
+// Hero without his skin, in his clothes; the
+// cause and the drop are each logged once, whatever the frames after, and
+// nothing crashes.
+TEST_F(GlMainCharStage, AModelWithABoneIndexPastItsSkeletonDropsTheMeshAndIsLoggedOnce) {
+    static std::vector<std::string>* s_errors = nullptr;
+    std::vector<std::string> errors;
+    s_errors = &errors;
+    const auto collect = [](int severity, const char16_t* text) {
+        if (!s_errors || severity > LOG_ERROR)
+            return;
+        char line[512];
+        StrConvertWideToUtf8(line, text, sizeof line);
+        s_errors->push_back(line);
+    };
+    LogRegisterCallback(collect);
+    MapGenCharMesh mesh = MapGenHumanMesh();
+    ASSERT_FALSE(mesh.vertices[0].empty());
+    const std::vector<MapGenBone> bones = MapGenHumanBones();
+    mesh.vertices[0][0].bone = static_cast<uint8_t>(bones.size() + 3);
+    // The humanoid's own colours: skin, hair, a blue shirt, trousers, boots, belt.
+    const float colours[MAIN_CHAR_SLOTS][3] = {{0.86f, 0.66f, 0.52f}, {0.26f, 0.17f, 0.1f}, {0.22f, 0.36f, 0.62f},
+                                               {0.38f, 0.31f, 0.22f}, {0.24f, 0.16f, 0.1f}, {0.7f, 0.55f, 0.2f}};
+    const uint32_t textures[MAIN_CHAR_SLOTS] = {MAIN_CHAR_SKIN_TEXTURE_ID,  MAIN_CHAR_SKIN_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID};
+    m_assets.Add(NameOf(MAIN_AGENTS_BASE_MODEL_FILE_ID),
+                 MapGenCharModelFile("Char", bones, mesh, colours, textures, MapGenHumanClips()));
+
+    const CharSelectSummary summary = HeroSummary();
+    MainCharLook look;
+    MainCharLookFromSummary(summary, &look);
+    ASSERT_TRUE(Stage(SCN_CINEMA_FILE_CHAR_SELECT, SCN_CINEMA_ACTOR_SELECT_RACE[summary.Race()], look,
+                      MAIN_CHAR_ANIM_IDLE));
+    Shot(20, 40);
+    EXPECT_GE(m_renderer->GetCounts().models, 2u) << "the stage and Hero";
+    const TestImage later = Shot(10, 40);
+    LogUnregisterCallback(collect);
+    s_errors = nullptr;
+    unsigned cause = 0, drop = 0;
+    for (const std::string& line : errors) {
+        cause += line.find("a vertex names a bone past the mesh's 16 bindings") != std::string::npos;
+        drop += line.find("mesh 0 dropped") != std::string::npos;
+    }
+    EXPECT_EQ(cause, 1u);
+    EXPECT_EQ(drop, 1u);
+    EXPECT_EQ(errors.size(), 2u);
+    // Hero still stands there in his clothes: the blue shirt in the middle.
+    unsigned blue = 0;
+    for (int y = 0; y < static_cast<int>(STAGE_HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(STAGE_WIDTH); ++x) {
+            const uint8_t* p = later.At(x, y);
+            blue += p[2] > p[0] + 40 && p[2] > p[1] + 10 && p[2] > 90;
+        }
+    EXPECT_GT(blue, 20u) << "the shirt";
 }
 
 // A button's plate: a light stone quad over the frame, drawn as the

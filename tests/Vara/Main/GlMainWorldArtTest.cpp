@@ -4,7 +4,8 @@
 // every object kind draws in that frame, no pixel has the terrain's
 // missing-material colour and every art file loads. Bad art served in its
 // place (a truncated texture, a terrain image of the wrong size) draws the
-// fallback, logs one line naming the file and crashes nothing.
+// fallback, logs one line naming the file and crashes nothing. The sun's
+// shadow map darkens the ground behind the mill.
 //
 // What the golden shows, 256 x 160, from 400 units above the lake's
 // western shore looking east and a little down over it: the lake's blue
@@ -12,6 +13,11 @@
 // right) with bushes along them and the fence's posts standing in the
 // water's edge, green hills with grass and rocks beyond, the sky box's
 // gradient above the horizon (pale blue at the horizon, greyer above).
+// The shadow's golden, from above the mill and a little west of it looking
+// down: the white tower with its brown cap in the middle, two sail arms
+// across the view, and on the dirt and grass below and to the left the
+// tower's and the sails' dark shadow, cast from the sun high in the
+// south-west.
 // The river's golden, from above its middle course looking east down it:
 // its blue rippled band, the sky's reflection in it, winds from the bottom
 // middle between grassy banks to the lake under the horizon, a sandy shore
@@ -32,11 +38,13 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapThunk.h"
+#include "Engine/Map/Shadow/Shadow.h"
 #include "Engine/Map/TerrainClient/TrnMaterial.h"
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldShadow.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
@@ -129,7 +137,7 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     ASSERT_TRUE(Load());
     Frames(ArtShorePose(), 60);
     for (const MainWorldKind kind : {MAIN_KIND_TERRAIN, MAIN_KIND_GROUND_COVER, MAIN_KIND_WATER, MAIN_KIND_PROPS,
-                                     MAIN_KIND_SKY}) {
+                                     MAIN_KIND_SKY, MAIN_KIND_SHADOWS}) {
         EXPECT_GT(MainWorldArtLastFrame(kind).draws, 0u) << MainWorldKindName(kind);
         EXPECT_GT(MainWorldArtLastFrame(kind).triangles, 0u) << MainWorldKindName(kind);
     }
@@ -198,6 +206,47 @@ TEST_F(GlMainWorldArt, EveryKindDrawsWithItsArt) {
     EXPECT_GT(after[0], before[0] + 40) << "the reflection reads the cube on stage 1";
     hooks.cubeTextureRelease(red);
     GsReset();
+    MapPrefReset();
+}
+
+// The sun's shadow of the mill: from above the mill, looking down on it,
+// the casters drawn into the near shadow map darken the ground on the far
+// side of the tower from the sun, and only there; at the lowest shadow
+// quality nothing is drawn into a near map and the same ground is lit.
+TEST_F(GlMainWorldArt, TheSunsShadowOfTheMillFallsOnTheGround) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose above = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    const auto shot = [&](uint32_t quality) {
+        MapPrefSet(MAP_PREF_SHADOW, quality);
+        MapRefreshQuality();
+        Frames(above, 30);
+        return FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    };
+    shot(0);  // the ground's art loads first
+    const TestImage lit = shot(0);
+    EXPECT_EQ(MainWorldShadowLastFrame().renders, 0u) << "no near shadow at quality 0";
+    const TestImage shadowed = shot(2);
+    const MainWorldShadowCounts counts = MainWorldShadowLastFrame();
+    EXPECT_EQ(counts.nearWidth, 512u) << "quality 2: one near map of 512 texels";
+    EXPECT_EQ(counts.renders, 1u) << "one cascade";
+    EXPECT_GT(counts.draws, 0u) << "the casters drew into it";
+    EXPECT_GT(MainWorldArtLastFrame(MAIN_KIND_SHADOWS).draws, 0u);
+    unsigned darker = 0, lighter = 0;
+    for (int py = 0; py < static_cast<int>(ART_HEIGHT); ++py)
+        for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px) {
+            const uint8_t* a = lit.At(px, py);
+            const uint8_t* b = shadowed.At(px, py);
+            const int change = (b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2]);
+            darker += change < -30;
+            lighter += change > 30;
+        }
+    EXPECT_GT(darker, 200u) << "the mill's shadow on the ground";
+    EXPECT_LT(darker, ART_WIDTH * ART_HEIGHT / 4) << "and not the whole ground";
+    EXPECT_EQ(lighter, 0u);
+    EXPECT_TRUE(TestMatchesGolden(shadowed, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-shadow.png",
+                                  2, 0.01, "/tmp/vl-gl-world-shadow-seen.png"));
     MapPrefReset();
 }
 

@@ -42,6 +42,7 @@
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
+#include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Model/Scene/ModelScenePort.h"
 #include "Engine/PostProc/PostProc.h"
@@ -300,6 +301,9 @@ ScreenBox Project(const WvCameraPose& pose, const Coord3f& lo, const Coord3f& hi
 // lower two fifths of its box), and nowhere outside them. Standing, the
 // idle leaves Hero's legs where they are.
 TEST_F(GlMainWorldAgentsGolden, AWalkingCharactersLegsMoveWhileTheGroundStaysTheSame) {
+    // Without the near shadow: the characters' shadows walk with them on
+    // the ground outside their boxes (the world art test shows them).
+    MapPrefSet(MAP_PREF_SHADOW, 1);
     ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
     auto* hero = static_cast<CAgentChar*>(AgentGetOuter(50));
     ASSERT_TRUE(hero);
@@ -350,6 +354,7 @@ TEST_F(GlMainWorldAgentsGolden, AWalkingCharactersLegsMoveWhileTheGroundStaysThe
     changesOverAQuarterSecond(&legs, &outside);
     EXPECT_GT(legs, 40u) << "walking, Hero's legs swing";
     EXPECT_EQ(outside, 0u) << "the ground around the characters stays the same";
+    MapPrefReset();
 }
 
 TEST_F(GlMainWorldGolden, TheDownedTintRedsTheWorldAndItsStopLeavesThePlainFrame) {

@@ -17,6 +17,7 @@
 #include "Vara/World/Input/IbContext.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include <cstring>
 #include "tests/Engine/Frame/FrameFontSupport.h"
 #include "tests/Support/TestDisplay.h"
@@ -236,7 +237,9 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
     // before the next update.)
     escape();
     EXPECT_NE(dialogs->GetDialogFrame(0), 0u) << "then the game menu";
+    EXPECT_TRUE(Ui::DialogManagerGet()->IsDialogOpen(0)) << "open in the interface's dialog manager";
     dialogs->DestroyDialog(0);
+    EXPECT_FALSE(Ui::DialogManagerGet()->IsDialogOpen(0));
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string used = "Vl2: the skill in slot 5 is used on agent " + std::to_string(target) + "\n";
     for (const char* line : {" (no name) selected\n", used.c_str(),

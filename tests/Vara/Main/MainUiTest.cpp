@@ -41,6 +41,8 @@
 #include "Vara/Ui/Scenes/ScnCharCreateDoll.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/World/Input/IbContext.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/ViewSlots.h"
@@ -270,6 +272,31 @@ TEST_F(MainUiTest, TheGameMenusReturnClosesItAndItsExitQuits) {
         EXPECT_EQ(s_quits, button == DLG_VARA_MENU_QUIT ? 1u : 0u) << button;
     }
     DlgVaraMenuSetQuit(nullptr);
+}
+
+// The interface's dialog manager runs with the interface: the options key
+// (F11 by default) asks for the options through it, and the root frame,
+// which the program's start-up put among its listeners, opens them.
+TEST_F(MainUiTest, TheOptionsKeyReachesTheRootThroughTheDialogManagerWhileTheInterfaceRuns) {
+    CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
+    ASSERT_NE(device, nullptr);
+    UiRootSetOptionsPage(FrameDefaultProc);
+    InputBinding::CContext* bindings = InputBinding::InputBindingContext();
+    bindings->ReloadActions(nullptr, 0);
+    constexpr uint32_t KEY_F11 = 42;
+    const auto options = [] { return FrameGetChild(UiRootFrame(), UI_ROOT_CHILD_OPTIONS); };
+    ASSERT_TRUE(MainUiStart(device, Drawn));
+    EXPECT_TRUE(Ui::DialogManagerGet()->IsStarted());
+    EXPECT_EQ(options(), 0u);
+    bindings->OnKeyDown(KEY_F11, false);
+    bindings->OnKeyUp(KEY_F11);
+    EXPECT_NE(options(), 0u) << "the options opened";
+    MainUiStop();
+    EXPECT_FALSE(Ui::DialogManagerGet()->IsStarted());
+    // Stopped, the manager hears the key no more (it would have found no root).
+    bindings->OnKeyDown(KEY_F11, false);
+    bindings->OnKeyUp(KEY_F11);
+    UiRootSetOptionsPage(nullptr);
 }
 
 // A sequence file whose scripts, one per command, set the token variable
