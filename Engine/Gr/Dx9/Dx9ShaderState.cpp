@@ -82,7 +82,7 @@ struct BlockTarget {
     uint64_t* reported;  // states reported without a default
     const char* rangeText;
     uint32_t (*defaultOf)(uint32_t index, uint32_t state);
-    void (*send)(IDirect3DDevice9* device, uint32_t index, uint32_t state, uint32_t value);
+    void (*send)(DxContext* context, uint32_t index, uint32_t state, uint32_t value);
     uint32_t index;  // sampler or stage
 };
 
@@ -92,7 +92,6 @@ void ApplyBlock(DxContext* context, const BlockTarget& target, uint32_t count, c
         bits += static_cast<unsigned>(std::popcount(block[w]));
     ASSERTMSG(count >= target.maskWords, target.maskWords == 2 ? "count >= 2" : "count >= 1");
     ASSERTMSG(count == target.maskWords + bits, target.maskWords == 2 ? "count == 2 + bits" : "count == 1 + bits");
-    IDirect3DDevice9* device = context->device;
     for (uint32_t w = 0; w < target.maskWords; ++w) {
         for (uint32_t dropped = target.prevMask[w] & ~block[w]; dropped; dropped &= dropped - 1) {
             const uint32_t state = w * 32 + static_cast<uint32_t>(std::countr_zero(dropped));
@@ -106,7 +105,7 @@ void ApplyBlock(DxContext* context, const BlockTarget& target, uint32_t count, c
                 continue;
             }
             if (target.cache[state] != value) {
-                target.send(device, target.index, state, value);
+                target.send(context, target.index, state, value);
                 target.cache[state] = value;
             }
         }
@@ -118,7 +117,7 @@ void ApplyBlock(DxContext* context, const BlockTarget& target, uint32_t count, c
             const uint32_t state = w * 32 + bit;
             const uint32_t value = block[term++];
             if (!(target.prevMask[w] & (1u << bit)) || target.cache[state] != value) {
-                target.send(device, target.index, state, value);
+                target.send(context, target.index, state, value);
                 target.cache[state] = value;
             }
         }
@@ -136,14 +135,24 @@ uint32_t RenderDefaultOf(uint32_t, uint32_t state) { return RenderDefault(state)
 uint32_t SamplerDefaultOf(uint32_t, uint32_t state) { return SamplerDefault(state); }
 uint32_t StageDefaultOf(uint32_t stage, uint32_t state) { return StageDefault(stage, state); }
 
-void SendRender(IDirect3DDevice9* device, uint32_t, uint32_t state, uint32_t value) {
-    device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
+// Culling, which blocks carry and the draw path also sets through a cache
+// of its own: whichever path sends it writes both caches, so that neither
+// skips a value the device no longer holds (a block's culling left behind
+// while the single-state cache still says "none" hid the interface's quads).
+uint32_t* SingleStateCache(DxContext* context, uint32_t state) {
+    return state == D3DRS_CULLMODE ? &context->cullMode : nullptr;
 }
-void SendSampler(IDirect3DDevice9* device, uint32_t sampler, uint32_t state, uint32_t value) {
-    device->SetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(state), value);
+
+void SendRender(DxContext* context, uint32_t, uint32_t state, uint32_t value) {
+    context->device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
+    if (uint32_t* single = SingleStateCache(context, state))
+        *single = value;
 }
-void SendStage(IDirect3DDevice9* device, uint32_t stage, uint32_t state, uint32_t value) {
-    device->SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(state), value);
+void SendSampler(DxContext* context, uint32_t sampler, uint32_t state, uint32_t value) {
+    context->device->SetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(state), value);
+}
+void SendStage(DxContext* context, uint32_t stage, uint32_t state, uint32_t value) {
+    context->device->SetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(state), value);
 }
 
 // ---- Built-in shaders ---------------------------------------------------------------------
@@ -233,6 +242,8 @@ void SetCached(DxContext* context, uint32_t* cached, D3DRENDERSTATETYPE state, u
         return;
     *cached = value;
     context->device->SetRenderState(state, value);
+    if (state == D3DRS_CULLMODE)
+        context->rsCache[state] = value;
 }
 
 }  // namespace

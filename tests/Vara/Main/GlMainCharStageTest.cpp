@@ -25,6 +25,9 @@
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Cinema/CinScreen.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
+#include "Engine/Controls/CtlDraw.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Frame/FrameInt.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
@@ -132,6 +135,8 @@ protected:
         m_renderer->Install();
     }
     void TearDown() override {
+        if (m_frameSystem)
+            FrameShutdown();
         if (m_started) {
             Unstage();
             ModelAnimFrameSync();
@@ -168,6 +173,14 @@ protected:
         GrTransOrtho(GR_TRANSFORM_PROJECTION, screen, 0, 1);
         m_renderer->Render(0);
         m_renderer->Render(1);
+        if (m_interface) {
+            // The interface over the stage, as the character screens draw
+            // it: in front of whatever depth the stage left.
+            GrDeviceSetRenderTarget(nullptr, true);
+            GrDeviceClear(GR_CLEAR_DEPTH, &clear);
+            FrameUpdate(ms / 1000.0f, 0, 0);
+            FrameRender();
+        }
         GrDeviceEndFrame();
     }
     // The base model in the look, playing the animation, as the actor of
@@ -228,6 +241,8 @@ protected:
     cubetest::CMemoryAssets m_assets;
     std::optional<Cinema::CRenderer> m_renderer;
     CStaging m_staging;
+    bool m_interface = false;
+    bool m_frameSystem = false;
     Cinema::CScene* m_scene = nullptr;
     bool m_started = false;
 };
@@ -356,6 +371,50 @@ TEST_F(GlMainCharStage, AModelWithABoneIndexPastItsSkeletonDropsTheMeshAndIsLogg
             blue += p[2] > p[0] + 40 && p[2] > p[1] + 10 && p[2] > 90;
         }
     EXPECT_GT(blue, 20u) << "the shirt";
+}
+
+// A button's plate: a light stone quad over the frame, drawn as the
+// interface draws its art.
+void PlateProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_CONTENT)
+        CtlAddSolidQuad(hdr->frameId, static_cast<const FrameContentRecord*>(in)->rect, 0xFFC0B090, 0);
+    FrameDefaultProc(hdr, in, out);
+}
+
+// The select screen's plates over its stage, frame after frame: the stage's
+// materials leave culling on behind the interface's back, and the plates
+// (two triangles the interface's projection turns over) must still show.
+// The golden: the stage and Hero as gl-char-stage.png, with two light stone
+// plates along the bottom, at the left and at the right.
+TEST_F(GlMainCharStage, TheSelectScreensButtonPlatesShowOverItsStage) {
+    FrameStartForClient(STAGE_WIDTH, STAGE_HEIGHT);
+    m_frameSystem = true;
+    FrameSetUiSize(static_cast<float>(STAGE_WIDTH), static_cast<float>(STAGE_HEIGHT), 1.0f);
+    const Rect2f plates[2] = {{8, 6, 48, 20}, {112, 6, 152, 20}};
+    uint32_t frames[2];
+    for (int i = 0; i < 2; ++i) {
+        frames[i] = FrameCreate(FrameGetRootId(), 0, 0, PlateProc, nullptr);
+        FrameSetPosSize(frames[i], Coord2f{plates[i].x0, plates[i].y0},
+                        Coord2f{plates[i].x1 - plates[i].x0, plates[i].y1 - plates[i].y0});
+        FrameShow(frames[i], true);
+    }
+    const CharSelectSummary summary = HeroSummary();
+    MainCharLook look;
+    MainCharLookFromSummary(summary, &look);
+    ASSERT_TRUE(Stage(SCN_CINEMA_FILE_CHAR_SELECT, SCN_CINEMA_ACTOR_SELECT_RACE[summary.Race()], look,
+                      MAIN_CHAR_ANIM_IDLE));
+    m_interface = true;
+    const TestImage frame = Shot(20, 40);
+    m_interface = false;
+    for (const Rect2f& plate : plates) {
+        // Rows from the top; the plate's middle is its stone.
+        const int x = static_cast<int>((plate.x0 + plate.x1) / 2);
+        const int y = static_cast<int>(STAGE_HEIGHT) - static_cast<int>((plate.y0 + plate.y1) / 2);
+        EXPECT_NEAR(frame.At(x, y)[0], 0xC0, 4) << "the plate at x " << x;
+        EXPECT_NEAR(frame.At(x, y)[1], 0xB0, 4) << "the plate at x " << x;
+    }
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_MAIN_GOLDENS) + "/gl-char-stage-plates.png", 2, 0.002,
+                                  "/tmp/vl-gl-char-stage-plates-seen.png"));
 }
 
 }  // namespace

@@ -87,6 +87,35 @@ TEST_F(Dx9ShaderTest, RenderBlocksSendOnlyWhatChanges) {
     EXPECT_EQ(Count("SetRenderState(24, 0)"), 1u);
 }
 
+// Culling, which blocks carry and the draw path also sets on its own:
+// whichever path last sent it, the other sends its own value again (a
+// culling block dropped to its default, then the interface's "cull none",
+// must reach the device).
+TEST_F(Dx9ShaderTest, BlocksAndTheCullSetterAgreeOnWhatTheDeviceHolds) {
+    const struct {
+        D3DRENDERSTATETYPE state;
+        void (*set)(DxContext*, uint32_t);
+        uint32_t single, carried;
+    } cases[] = {{D3DRS_CULLMODE, Dx9ShaderSetCullMode, 1, 2}, {D3DRS_CULLMODE, Dx9ShaderSetCullMode, 2, 1}};
+    for (const auto& c : cases) {
+        const auto held = [&] {
+            uint32_t value = 0xDEAD;
+            Context()->device->GetRenderState(c.state, &value);
+            return value;
+        };
+        const auto carrying = Block({1u << c.state, 0, c.carried});
+        c.set(Context(), c.single);
+        Render(carrying);
+        c.set(Context(), c.single);
+        EXPECT_EQ(held(), c.single) << c.state << ": the setter after a block";
+        Render(carrying);
+        EXPECT_EQ(held(), c.carried) << c.state << ": the same block after the setter";
+        Render(Block({0, 0}));
+        c.set(Context(), c.single);
+        EXPECT_EQ(held(), c.single) << c.state << ": the setter after the block's state was dropped";
+    }
+}
+
 TEST_F(Dx9ShaderTest, ADroppedStateWithoutADefaultKeepsItsValueAndIsReportedOnce) {
     CLogCapture log;
     Render(Block({1u << 7, 0, 1}));  // depth enable has no default
