@@ -248,6 +248,10 @@ public:
     uint32_t m_idle = SCN_CHAR_SELECT_IDLE_VISIBLE;
     TArray<void*> m_guilds;  // sorted
     bool m_betaShown = false;
+    // A character has been asked for and no answer has come back: Play stays
+    // off, whatever else refreshes the buttons, so that one character is
+    // never asked for twice.
+    bool m_playRequested = false;
 
     void OnCreate(void*) override {
         s_scene = this;
@@ -307,11 +311,15 @@ public:
             UpdateCountText();
             UpdateButtons();
             break;
-        case MSG_LIST_FAILED:
         case MSG_JOIN_STATE:
+            m_playRequested = false;
+            UpdateButtons();
+            break;
+        case MSG_LIST_FAILED:
             UpdateButtons();
             break;
         case MSG_SELECTION_REFUSED: {
+            m_playRequested = false;
             const Ui::UiHooks& hooks = Ui::UiGetHooks();
             if (hooks.showError)
                 hooks.showError(m_frameId, SCN_CHAR_SELECT_ERROR, 0, in, in ? sizeof(View::ViewErrorMsg) : 0);
@@ -354,7 +362,7 @@ public:
     void PressPlay() { FrameSendMsg(FrameGetChild(m_frameId, SCN_CHAR_SELECT_PLAY), FRAME_MSG_EX, nullptr, nullptr); }
 
     void Play() {
-        if (FrameGetChild(m_frameId, SCN_CHAR_SELECT_RENAME_DIALOG))
+        if (m_playRequested || FrameGetChild(m_frameId, SCN_CHAR_SELECT_RENAME_DIALOG))
             return;
         CCharList* list = List(m_frameId);
         if (!list)
@@ -370,6 +378,7 @@ public:
                 OpenDialog(SCN_CHAR_SELECT_BETA_PROMPT_PLAY, DIALOG_STYLES, nullptr);
                 return;
             }
+            m_playRequested = true;
             Host().PlayCharacter(name, m_world);
             FrameEnable(FrameGetChild(m_frameId, SCN_CHAR_SELECT_PLAY), false);
             return;
@@ -555,12 +564,16 @@ private:
             }
             break;
         case SCN_CHAR_SELECT_ERROR:
-            if (id == NOTIFY_PRESSED)
+            if (id == NOTIFY_PRESSED) {
+                m_playRequested = false;
                 EnableChild(SCN_CHAR_SELECT_PLAY, true);
+            }
             break;
         case CHILD_PLAY_NOTICE:
-            if (id == NOTIFY_DIALOG_CLOSED)
+            if (id == NOTIFY_DIALOG_CLOSED) {
+                m_playRequested = false;
                 EnableChild(SCN_CHAR_SELECT_PLAY, true);
+            }
             break;
         case SCN_CHAR_SELECT_WORLD_DIALOG:
             if (id == NOTIFY_WORLD_CHOSEN) {
@@ -594,7 +607,8 @@ private:
         if (code == SCN_CHAR_SELECT_BETA_PROMPT_CREATE) {
             StartCreation(1);
             Host().ResetSelection();
-        } else if (CCharList* list = List(m_frameId)) {
+        } else if (CCharList* list = List(m_frameId); list && !m_playRequested) {
+            m_playRequested = true;
             Host().PlayCharacter(list->SelectedName(), m_world);
             EnableChild(SCN_CHAR_SELECT_PLAY, false);
         }
@@ -736,7 +750,7 @@ private:
         EnableChild(SCN_CHAR_SELECT_CREATE, CountCharacters(false) < Slots() && !dialog);
         EnableChild(SCN_CHAR_SELECT_CREATE_BETA, CountCharacters(true) < BetaSlots() && !dialog);
         EnableChild(SCN_CHAR_SELECT_DELETE, selected && !dialog);
-        EnableChild(SCN_CHAR_SELECT_PLAY, selected && !dialog);
+        EnableChild(SCN_CHAR_SELECT_PLAY, selected && !dialog && !m_playRequested);
         for (uint32_t code : {SCN_CHAR_SELECT_AWARDS, SCN_CHAR_SELECT_WORLD, SCN_CHAR_SELECT_PLAY_TIME,
                               SCN_CHAR_SELECT_INFO, SCN_CHAR_SELECT_LIST, SCN_CHAR_SELECT_TRAY})
             ShowChild(code, !dialog);

@@ -17,6 +17,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Services/StsLib/StsTimer.h"
 #include "bench/Support/BenchPlatform.h"
+#include "bench/Support/BenchRunEnd.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ void StartTimers() {
     static const bool started = [] {
         BenchPlatformStartup();
         StsTimerInitialize();
+        // Stopped before the program's statics go: its thread frees due
+        // entries of a queue that is itself a static.
+        BenchAtRunEnd(StsTimerShutdown);
         return true;
     }();
     (void)started;

@@ -330,6 +330,12 @@ TEST_F(ScnCharSelectTest, PlayingANamedCharacterSelectsItPressesPlayAndARefusalG
     // Play stays disabled until the view answers; a refusal shows its
     // error under the scene, and the error's acknowledgement gives Play back.
     EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+    // Whatever refreshes the buttons meanwhile (here a deletion's failure),
+    // Play stays off, and a second press asks for no second character.
+    FrameBroadcastMsg(View::VARA_MSG_CHAR_DELETE_FAILED, nullptr, nullptr);
+    EXPECT_FALSE(FrameIsEnabled(Child(SCN_CHAR_SELECT_PLAY)));
+    ScnCharSelectPlayCharacter(u"ilsa");
+    EXPECT_EQ(m_host.Count("play Ilsa 0"), 1u);
     static std::vector<uint32_t> shown;
     shown.clear();
     Ui::UiHooks hooks = Ui::UiGetHooks();
