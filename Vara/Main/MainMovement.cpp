@@ -181,6 +181,7 @@ public:
         if (!agent->IssueMoveToPoint(target, 0.0f, 0, 0.0f, false, 0, nullptr))
             return;
         m_going = true;
+        m_goingMoved = false;
         m_goingFrames = 0;
         char text[160];
         StrPrintf(text, sizeof text, "Vl2: the character goes from (%.1f, %.1f, %.1f) to (%.1f, %.1f, %.1f)",
@@ -199,12 +200,17 @@ public:
             m_going = false;
             return;
         }
-        // The first frames go to starting the walk.
-        if (++m_goingFrames < GOING_START_FRAMES)
-            return;
+        // The walk starts some frames after the order (more on a busy
+        // machine): the character is at rest once it has moved and stopped,
+        // or when it has not moved at all for a long while (blocked at once).
+        ++m_goingFrames;
         float velocity[3];
         agent->GetVelocity(velocity);
-        if (velocity[0] * velocity[0] + velocity[1] * velocity[1] > GOING_REST_SPEED * GOING_REST_SPEED)
+        if (velocity[0] * velocity[0] + velocity[1] * velocity[1] > GOING_REST_SPEED * GOING_REST_SPEED) {
+            m_goingMoved = true;
+            return;
+        }
+        if (m_goingFrames < GOING_START_FRAMES || (!m_goingMoved && m_goingFrames < GOING_BLOCKED_FRAMES))
             return;
         m_going = false;
         float at[3];
@@ -240,10 +246,12 @@ private:
     }
 
     static constexpr uint32_t GOING_START_FRAMES = 3;
+    static constexpr uint32_t GOING_BLOCKED_FRAMES = 120;
     static constexpr float GOING_REST_SPEED = 1.0f;
 
     uint32_t m_agentId = 0;
     bool m_going = false;
+    bool m_goingMoved = false;
     uint32_t m_goingFrames = 0;
 };
 
