@@ -666,6 +666,22 @@ void SceneDrawn(uint32_t scene) {
         s_selectShot = {true, false};
 }
 
+// A scene that has settled (its texts decoded, as a player then reads it):
+// VL_RUN_DUMP prints it once more.
+constinit uint32_t s_settledDumped = 0;
+void DumpSettledScene() {
+    const uint32_t scene = MainUiSettledScene();
+    if (!scene || scene == s_settledDumped)
+        return;
+    s_settledDumped = scene;
+    if (!MainUiDumpWanted())
+        return;
+    char name[64];
+    StrConvertWideToUtf8(name, View::ViewTextName(PlayCurrentView()), sizeof name);
+    ConsoleLine(CONSOLE_OUT, "Vl2: the %s scene as it settled after %u frames:", name, MainUiSceneFrames());
+    MainUiDumpScene(scene, PlayLine);
+}
+
 constexpr uint32_t CHAR_SCREEN_CLEAR = 0xFF000000;
 
 bool IsCharScreen(uint32_t view) { return view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE; }
@@ -683,6 +699,7 @@ void ViewFrameRender() {
         GrDeviceClear(WorldViewExists() ? GR_CLEAR_DEPTH : GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
+    DumpSettledScene();
     if (!s_selectShot.pending)
         return;
     if (view != View::VIEW_CHAR_SELECT) {

@@ -446,14 +446,15 @@ TEST(MainPlayScenesTest, TheGameServersGadgetsAndAttackTargetStandInTheWorldWith
 
 // Every button of the character-select and character-create screens shows
 // its label in the game's texts (the language pack the content server
-// serves): the scenes' frame trees at their first frames carry each
+// serves): the scenes' frame trees, once their texts are decoded (the
+// labels may still be on their way in a scene's first frame), carry each
 // label's text.
 // (In the same suite as the test of the road's screens: both read one run.)
 TEST(MainPlayScenesTest, EveryButtonOfTheCharacterScreensShowsItsLabel) {
     const std::string& out = DefaultRoadOutput();
     // The tree printed after a scene's first-frame line, up to its draw list.
     const auto tree = [&](const std::string& scene) {
-        const size_t at = out.find("Vl2: the " + scene + " scene's first frame:\n");
+        const size_t at = out.find("Vl2: the " + scene + " scene as it settled after ");
         if (at == std::string::npos)
             return std::string();
         const size_t end = out.find("\ndraw list: ", at);
