@@ -35,6 +35,7 @@
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -868,48 +869,21 @@ constexpr uint32_t LOOKUP_WIDTH = 256, LOOKUP_HEIGHT = 16;
 // Decodes a whole image file of 256 x 16 texels of 32 bits (ARGB or XRGB
 // 8888, its first level) into texels; null when it is one, else why not.
 const char* DecodeLookup(const uint8_t* data, uint32_t size, uint32_t texels[LOOKUP_WIDTH * LOOKUP_HEIGHT]) {
-    ImgDecoder d;
-    ImgDecodeInit(&d);
-    d.in = data;
-    d.inAvail = size;
-    d.fileSize = size;
-    d.platform = TARGET_PLATFORM_WIN32;
     ImgBits bits = nullptr;
+    GrImageDecodeArgs args{};
+    args.bits = &bits;
+    args.category = MemCategoryGetMapTex();
+    args.options = GR_IMAGE_DECODE_LIMIT_LEVELS;
+    if (!GrImageDecode(size, data, &args))
+        return "it is no image the client reads";
     const char* why = nullptr;
-    for (bool running = true; running;) {
-        switch (ImgDecode(&d)) {
-        case IMG_DECODE_NEED_DATA:
-            why = "the file ends early";
-            running = false;
-            break;
-        case IMG_DECODE_DONE:
-            running = false;
-            break;
-        case IMG_DECODE_HEADER:
-            if (d.type != IMG_TYPE_2D || d.width != LOOKUP_WIDTH || d.height != LOOKUP_HEIGHT)
-                why = "it is not a 256 x 16 image";
-            else if (d.format != GR_FORMAT_ARGB_8888 && d.format != GR_FORMAT_XRGB_8888)
-                why = "its texels are not 32-bit ARGB";
-            else if (!(bits = ImgMemAlloc(d.format, {d.width, d.height}, d.levels, MemCategoryGetMapTex())))
-                why = "no memory for it";
-            d.bits = bits;
-            running = why == nullptr;
-            break;
-        case IMG_DECODE_PROGRESS:
-            break;
-        default:
-            why = d.message ? d.message : "it is corrupt";
-            running = false;
-            break;
-        }
-    }
-    if (!why && !bits)
-        why = "no image";
-    if (!why)
+    if (args.dims.x != LOOKUP_WIDTH || args.dims.y != LOOKUP_HEIGHT)
+        why = "it is not a 256 x 16 image";
+    else if (args.format != GR_FORMAT_ARGB_8888 && args.format != GR_FORMAT_XRGB_8888)
+        why = "its texels are not 32-bit ARGB";
+    else
         std::memcpy(texels, bits[0], LOOKUP_WIDTH * LOOKUP_HEIGHT * sizeof(uint32_t));
-    ImgDecodeFree(&d);
-    if (bits)
-        ImgMemFree(bits);
+    GrImageFree(bits);
     return why;
 }
 
