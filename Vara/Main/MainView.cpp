@@ -733,9 +733,8 @@ void ViewPresentFrame() {
     // end's window pump may reset the device to a new size after the present.
     uint32_t size[2];
     MainFramesBackBufferSize(size);
-    // The device skips presenting the frame after a reset (a frame that began
-    // on the device before the reset): a frame is shown when no reset came
-    // since the last frame's end.
+    // The device skips presenting the frame that follows a reset: this frame
+    // is shown when no reset came since the last frame's end.
     static uint32_t s_resetsSeen = 0;
     const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
     const bool shown = resets == s_resetsSeen;
