@@ -18,6 +18,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Model/Kit/KitAnimation.h"
+#include "Engine/Model/Kit/KitControl.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
@@ -107,6 +108,11 @@ void AnimLodSetState(AnimLod* lod, int32_t state);
 void AnimLodClearParent(AnimLod* lod) {
     if (!lod->parent)
         return;
+    // A control still bound to the detail goes back to the low-detail data.
+    const ModelAnimationLodV25* low = lod->parent->animLod;
+    if (low)
+        KitRebindAnimation(reinterpret_cast<const KitAnimation*>(lod->parent->data.animation),
+                           reinterpret_cast<const KitAnimation*>(low->data.animation));
     lod->parent->data.animation = nullptr;
     lod->parent->data.animationCount = 0;
 }
@@ -196,8 +202,13 @@ bool AnimLodFinish(AnimLod* lod) {
         KitAnimationLoad(&chunk->anim, lod->pack->Is64Bit() ? 8 : 4, &lod->converted, &size);
     if (!animation)
         return AnimLodFail(lod, "packfile missing animation data.");
+    const KitAnimation* low = ModelUtilGetGrannyAnim(lod->parent);
     lod->parent->data.animation = reinterpret_cast<uint8_t*>(const_cast<KitAnimation*>(animation));
     lod->parent->data.animationCount = size;
+    // The controls that play the low-detail animation meanwhile play the
+    // detail from here on.
+    if (s_animLodMode != 2)
+        KitRebindAnimation(low, animation);
     return true;
 }
 

@@ -908,6 +908,35 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
 // walk, a ping when the server's hit lands on the Wolf. The music: the
 // settings' theme, the glade's own music while the player stands in the
 // glade at the walk's start, and the theme again once it has left it.
+// The humanoid's idle comes in its model file as a low-detail copy and
+// names a detail file of its own (vl2-mapgen): the controlled character,
+// standing, plays the idle, whose play asks for that file through the
+// content archive, and once it is in the character plays the detail.
+TEST(MainPlayRoadTest, TheStandingCharactersIdleStreamsItsDetailFileAndPlaysIt) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    // The generated folder's content files: the characters' art among them.
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 2000\nquit\n");
+    const PlayRun run =
+        RunPlay(play, {}, {"null", {"-nosound"}, {{"VL_RUN_CINEMATIC", "0"}, {"VL_RUN_TOUR", tour}}, false});
+    ASSERT_EQ(run.code, 0) << run.out;
+    const size_t plays = run.out.find("Vl2: the controlled character plays idle");
+    const size_t detail = run.out.find("Vl2: the controlled character's idle plays its streamed detail\n");
+    ASSERT_NE(plays, std::string::npos) << run.out;
+    EXPECT_NE(detail, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("file not found"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("AnimLod '"), std::string::npos) << run.out;
+    // Whether a frame showed the low-detail copy first depends on how soon
+    // the archive gives the file: the lines say it.
+    for (size_t at = run.out.find("Vl2: the controlled character"); at != std::string::npos;
+         at = run.out.find("Vl2: the controlled character", at + 1))
+        std::printf("  %s\n", run.out.substr(at, run.out.find('\n', at) - at).c_str());
+}
+
 TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
