@@ -1299,12 +1299,22 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
         }
         return melody;
     };
+    // The loudest tenth of a second of the cinematic's sound event (its
+    // steady tone) between two frames.
+    const auto loudestEvent = [&](const std::string& mix, size_t from, size_t to) {
+        double event = 0;
+        for (size_t f = from; f + 4800 <= std::min(to, frameCount(mix)); f += 4800)
+            event = std::max(event, TonePower(mix, f, MAPGEN_CINEMA_CHIME_HZ));
+        return event;
+    };
     std::string out;
     const std::string preview = record({"-cinema", "286872"}, {}, &out);
     double other = 0, unused = 0;
     const double melody = loudest(preview, 0, frameCount(preview), &other);
     EXPECT_GT(melody, 1.0) << out;
     EXPECT_GT(melody, 100 * other) << out;
+    const double previewEvent = loudestEvent(preview, 0, frameCount(preview));
+    EXPECT_GT(previewEvent, 1.0) << out;
 
     // The game's road: Play, the client's cinematic to its end, a second and
     // a half in the world.
@@ -1332,9 +1342,21 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(during, 1.0) << out;
     // What is left there is the fountain's rush, broad in its band.
     EXPECT_LT(after, during / 100) << out;
+    // The sound event sounds with the cinematic only: not before it (the
+    // settings' instance of its script stays silent), and once (it is over
+    // when the cinematic is).
+    const double eventBefore = loudestEvent(road, 0, starts);
+    const double eventDuring = loudestEvent(road, starts, ends);
+    const double eventAfter = loudestEvent(road, ends + 24000, ends + 72000);
+    EXPECT_GT(eventDuring, 1.0) << out;
+    EXPECT_LT(eventBefore, eventDuring / 100) << out;
+    EXPECT_LT(eventAfter, eventDuring / 100) << out;
     std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g); in the game %.3g "
                 "while the cinematic plays, %.3g in the second after it\n",
                 melody, other, during, after);
+    std::printf("  the sound event's loudest tenth in the preview %.3g; in the game %.3g before the cinematic, "
+                "%.3g while it plays, %.3g in the second after it\n",
+                previewEvent, eventBefore, eventDuring, eventAfter);
 }
 
 // The character-select screen stages its characters over the background
