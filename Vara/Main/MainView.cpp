@@ -43,6 +43,7 @@
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainDebugOverlay.h"
 #include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
@@ -288,7 +289,10 @@ View::ViewServices ProgramServices() {
     s.missionMapLoaded = ViewMissionMapLoaded;
     s.presentFrame = ViewPresentFrame;
     s.frameRender = ViewFrameRender;
-    s.frameShutdown = MainUiStop;
+    s.frameShutdown = [] {
+        MainDebugOverlayStop();
+        MainUiStop();
+    };
     s.createDevice = ViewCreateDevice;
     s.setWindowTitle = GrDeviceSetTitle;
     s.messageBox = MainFramesMessageBox;
@@ -700,6 +704,7 @@ void ViewFrameRender() {
         GrDeviceClear(WorldViewExists() ? GR_CLEAR_DEPTH : GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
+    MainDebugOverlayRender();
     DumpSettledScene();
     if (!s_selectShot.pending)
         return;

@@ -895,6 +895,54 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     }
 }
 
+// The developer's frame timeline (VL_DEBUG_TASKS=1) draws over the world
+// on the device's 2D debug layer: its task bars in their colours along the
+// top of the frame (the first bar from x = 8, y = 8, one line high), and
+// their names and shares in the debug font below; without the setting the
+// band holds none of those colours.
+TEST(MainPlayRoadTest, TheFrameTimelineSettingDrawsTheTasksOverTheWorldOnTheDebugLayer) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/world.png";
+    const uint32_t taskColours[] = {0x34D8E8, 0x85FF27, 0xFFE70B, 0xFF7A01, 0xFF0035};
+    // Pixels of the task colours in the bars' band and, below it, in the
+    // label column.
+    const auto timelinePixels = [&](const TestImage& image, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom && y < image.height; ++y)
+            for (uint32_t colour : taskColours)
+                count += RowPixelsOf(image, y, colour);
+        return count;
+    };
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "with the setting" : "without it");
+        unlink(shot.c_str());
+        std::vector<std::pair<std::string, std::string>> env = {{"VL_RUN_FRAMES", "20"},
+                                                                {"VL_RUN_SCREENSHOT", shot},
+                                                                {"VL_RUN_CINEMATIC", "0"},
+                                                                {"EGL_PLATFORM", "surfaceless"}};
+        if (on)
+            env.push_back({"VL_DEBUG_TASKS", "1"});
+        const PlayRun run = RunPlay(play, {}, {"gl", {"-nosound"}, env, true});
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(run.out.find("Vl2: VL_DEBUG_TASKS: every frame shows") != std::string::npos, on) << run.out;
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(shot, &image)) << run.out;
+        const int bars = timelinePixels(image, 8, 8 + 13);
+        const int labels = timelinePixels(image, 17 * 13 + 8, 17 * 13 + 8 + 6 * 13);
+        if (on) {
+            EXPECT_GT(bars, 40) << run.out;
+            EXPECT_GT(labels, 10) << run.out;
+        } else {
+            EXPECT_EQ(bars + labels, 0);
+        }
+        std::printf("  %s: %d pixels of the task colours in the bars' band, %d in the labels\n",
+                    on ? "with VL_DEBUG_TASKS=1" : "without", bars, labels);
+    }
+}
+
 // The world's sounds around the walking player, recorded by SDL's disk
 // driver. The fountain south of the square (a point region of the map's
 // audio chunk, a script on an emitter of the engine) grows louder as the
