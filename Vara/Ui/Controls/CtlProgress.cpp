@@ -13,8 +13,8 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
-#include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Controls/CtlSpring.h"
 
 namespace {
 

@@ -143,6 +143,14 @@ TEST_F(CtlContentButtonTest, TheIconTextButtonShowsItsTooltipOnlyWhileDisabled) 
     EXPECT_NEAR(shading.x0, 0.75f, 1e-5f);
     EXPECT_NEAR(shading.y0, 0.15f, 1e-5f);
     EXPECT_NEAR(shading.x1, 0.8f, 1e-5f);
+    // The icon draws through the state-tinted shader.
+    ctl->GetImage()->SetFile(4242);
+    ctl->GetImage()->SetSize(Coord2f{64, 64});
+    Update();
+    Update();
+    const std::vector<CtlArtPiece> pieces = Pieces(ctl->GetImage()->m_frameId);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].kind, CTL_ICON_TEXT_BUTTON_SHADER);
     g_uiSounds.clear();
     ctl->Click();
     EXPECT_EQ(m_owner.codes, (std::vector<uint32_t>{7}));
