@@ -408,7 +408,9 @@ MaterialParams CMaterialCache::MakeRatioParams(Coord2f size, Coord2f total) {
     return {size.x / total.x, size.y / total.y, 0, 0};
 }
 
-MaterialParams CMaterialCache::MakeFillParams(float u, float v, float value) { return {Clamp01(u), Clamp01(v), value, 0}; }
+MaterialParams CMaterialCache::MakeFillParams(float u, float v, float value) {
+    return {Clamp01(u), Clamp01(v), value, 0};
+}
 MaterialParams CMaterialCache::MakeValueParamsA(float value) { return {value, 0, 0, 0}; }
 MaterialParams CMaterialCache::MakeValueParamsB(float value) { return {value, 0, 0, 0}; }
 
