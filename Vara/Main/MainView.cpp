@@ -735,15 +735,23 @@ void ViewPresentFrame() {
         }
         MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
     }
+    // The size this frame was drawn at, read before the frame's end: the
+    // end's window pump may reset the device to a new size after the present.
+    uint32_t size[2];
+    MainFramesBackBufferSize(size);
+    // The device skips presenting the frame that follows a reset: this frame
+    // is shown when no reset came since the last frame's end.
+    static uint32_t s_resetsSeen = 0;
+    const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
+    const bool shown = resets == s_resetsSeen;
+    s_resetsSeen = resets;
     if (GrDeviceIsAvailable())
         GrDeviceEndFrame();
     // With the scene dumps on, the terminal hears of the first frame shown
     // at each new size of the back buffer (after a resize the window shows
     // the old frame until then).
     static uint32_t s_presentedSize[2] = {};
-    uint32_t size[2];
-    MainFramesBackBufferSize(size);
-    if (size[0] && (size[0] != s_presentedSize[0] || size[1] != s_presentedSize[1])) {
+    if (shown && size[0] && (size[0] != s_presentedSize[0] || size[1] != s_presentedSize[1])) {
         s_presentedSize[0] = size[0];
         s_presentedSize[1] = size[1];
         if (MainUiDumpWanted())
