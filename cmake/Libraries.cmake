@@ -74,7 +74,12 @@ function(vl_assemble_shaders target prefix header comment)
     COMMAND d3d9asm --prefix ${prefix} ${out} ${ARGN}
     DEPENDS d3d9asm ${files}
     COMMENT "${comment}")
-  target_sources(${target} PRIVATE ${out})
+  # A target of its own: as a source of the library the header would wait
+  # for everything the library links (ninja gives a target's custom
+  # commands its dependencies as order-only inputs).
+  string(MAKE_C_IDENTIFIER "gen_${header}" generator)
+  add_custom_target(${generator} DEPENDS ${out})
+  add_dependencies(${target} ${generator})
   target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/gen)
 endfunction()
 set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
