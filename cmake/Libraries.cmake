@@ -738,7 +738,7 @@ vl_library(eng_map
         Engine/Map/Env Engine/Map/Light Engine/Map/Shape Engine/Map/Sky Engine/Map/Water Engine/Map/River
         Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion Engine/Map/Decal Engine/Map/Shadow Engine/Map/Prop
   FLAT Engine/Map
-  DEPS svc_asset eng_img
+  DEPS svc_asset eng_img eng_gr
   TEST_DEPS eng_img eng_d3d9_gl)
 # (The morph region's test decodes its brush with the image library; the
 # sky's pixel test draws on the OpenGL back end and compares a PNG golden.)
