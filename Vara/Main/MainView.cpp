@@ -309,6 +309,8 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
+        if (newView == View::VIEW_GAMEPLAY || previousView == View::VIEW_GAMEPLAY)
+            MainUiPlayChanged(newView == View::VIEW_GAMEPLAY);
         // Back from a load that failed, character selection shows its
         // error. Without an interface the choice is the run's own, which
         // would only fail again: the client ends there.

@@ -7,6 +7,7 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
+#include "Vara/Ui/Services/Portraits/PortraitManager.h"
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
 #include "Vara/Ui/UiContext.h"
 
@@ -49,12 +50,22 @@ void UiServicesPlay(unsigned service, bool start) {
         DialogManagerGet()->LeaveVara();
 }
 
-// The dye manager's start and stop are empty. The portrait manager, the
-// world-map managers and the PvP scoreboard controller have no part in this
-// build yet: the interface starts nothing for them. The material cache is
-// started by the interface's start-up itself.
+void UiServicesAdvance(unsigned service, float seconds, float value) {
+    (void)value;
+    if (service == UI_SERVICE_PORTRAITS)
+        PortraitManagerGet()->Advance(seconds);
+}
+
+// The dye manager's start and stop are empty. The material cache is started
+// by the interface's start-up itself.
 void UiServicesRun(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_PORTRAITS:
+            if (start)
+                PortraitManagerGet()->Start();
+            else
+                PortraitManagerGet()->Stop();
+            break;
         case UI_SERVICE_DIALOG_MANAGER:
             if (start)
                 DialogManagerGet()->StartUp();
