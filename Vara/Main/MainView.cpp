@@ -309,8 +309,13 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
-        if (newView == View::VIEW_GAMEPLAY || previousView == View::VIEW_GAMEPLAY)
-            MainUiPlayChanged(newView == View::VIEW_GAMEPLAY);
+        // Play starts with the gameplay view and lasts through the world's
+        // cinematics and map travel, until the player leaves the world.
+        if (newView == View::VIEW_GAMEPLAY)
+            MainUiPlayChanged(true);
+        else if (newView == View::VIEW_VARA_LEAVE || newView < View::VIEW_VARA_CINEMA_STORY ||
+                 newView > View::VIEW_GAMEPLAY)
+            MainUiPlayChanged(false);
         // Back from a load that failed, character selection shows its
         // error. Without an interface the choice is the run's own, which
         // would only fail again: the client ends there.

@@ -8,6 +8,7 @@
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
+#include "Vara/Ui/Services/Pvp/PvpScoreboardController.h"
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
 #include "Vara/Ui/UiContext.h"
 
@@ -60,6 +61,12 @@ void UiServicesAdvance(unsigned service, float seconds, float value) {
 // by the interface's start-up itself.
 void UiServicesRun(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_PVP_SCOREBOARD:
+            if (start)
+                Pvp::PvpScoreboardControllerGet()->StartUp();
+            else
+                Pvp::PvpScoreboardControllerGet()->ShutDown();
+            break;
         case UI_SERVICE_PORTRAITS:
             if (start)
                 PortraitManagerGet()->Start();
