@@ -10,6 +10,7 @@
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
 #include "Vara/Ui/Services/Pvp/PvpScoreboardController.h"
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
+#include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace Ui {
@@ -61,6 +62,12 @@ void UiServicesAdvance(unsigned service, float seconds, float value) {
 // by the interface's start-up itself.
 void UiServicesRun(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_WORLD_MAP:
+            if (start)
+                WorldMapManagers::WorldMapManagersGet()->StartUp();
+            else
+                WorldMapManagers::WorldMapManagersGet()->ShutDown();
+            break;
         case UI_SERVICE_PVP_SCOREBOARD:
             if (start)
                 Pvp::PvpScoreboardControllerGet()->StartUp();
