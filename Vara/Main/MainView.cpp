@@ -314,6 +314,11 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
+        // Play starts with the gameplay view and lasts through the world's
+        // cinematics and map travel, until the game is left
+        // (MainViewOnGameLeft).
+        if (newView == View::VIEW_GAMEPLAY)
+            MainUiPlayChanged(true);
         // Back from a load that failed, character selection shows its
         // error. Without an interface the choice is the run's own, which
         // would only fail again: the client ends there.
@@ -1015,6 +1020,8 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
 
 void MainViewOnGameLeft(uint32_t reason) {
     if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr) {
+        // The interface leaves play while the world's scene still shows.
+        MainUiPlayChanged(false);
         view->OnVaraLeave({static_cast<uint16_t>(reason), 0, 0, 0}, 0, u"");
         MainPlayWatchGameLeft();
     }
