@@ -1063,11 +1063,14 @@ endif()
 # The renderer's files stand alone: the model runtime's headers see the
 # render scene as opaque objects, which the render scene's own headers
 # define, and its music is the audio engine's scripts.
+# The video kit decodes over FFmpeg: libavformat reads the container,
+# libavcodec decodes, libswresample brings the sound to the mixer's rate.
+pkg_check_modules(VIDEO_KIT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
   SEPARATE Engine/Cinema/Render/CinRenderer.cpp Engine/Cinema/Render/CinRendererModels.cpp
            Engine/Cinema/Render/CinRendererAudio.cpp tests/Engine/Cinema/CinRendererModelTest.cpp
-  DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio
+  DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio PkgConfig::VIDEO_KIT
   BENCH_DEPS PkgConfig::ICU)
 
 # vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the

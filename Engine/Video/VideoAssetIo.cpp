@@ -255,6 +255,7 @@ void SetBuffer(VideoIo* io, void* memory, uint32_t size, uint32_t fileSize, uint
     // The decoder's size comes from the file's header: a truncated file
     // claims more than the archive holds.
     file->fileSize = std::min(fileSize, file->assetSize);
+    io->fileSize = file->fileSize;
     Unlock(io);
 }
 
@@ -351,6 +352,7 @@ bool VideoAssetIoOpen(VideoIo* io, const char16_t* fileName, uint32_t openFlags)
     file->name = fileName;
     file->assetSize = static_cast<uint32_t>(size - start);
     file->fileSize = file->assetSize;
+    io->fileSize = file->fileSize;
     io->callbacks = {&ReadHeader, &ReadFrame, &BufferSize, &SetBuffer, &Idle, &Close, &Background};
     return true;
 }
