@@ -1026,9 +1026,10 @@ if(TARGET vara_ui_tests)
 endif()
 
 # vl2-cinegen writes the cinema files of the screens before play (the
-# character-select and character-create sequences and a cinematic) into a
-# folder's content/, named by file id as the content server serves them.
-add_executable(vl2-cinegen tools/CinemaGen/CinemaGenMain.cpp)
+# character-select and character-create sequences and a cinematic with its
+# video) into a folder's content/, named by file id as the content server
+# serves them; the video is encoded with FFmpeg, as the tests' videos are.
+add_executable(vl2-cinegen tools/CinemaGen/CinemaGenMain.cpp tests/Engine/Video/VideoTestEncode.cpp)
 target_link_libraries(vl2-cinegen PRIVATE eng_cinema)
 set_target_properties(vl2-cinegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 if(TARGET vara_ui_tests)

@@ -308,7 +308,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           " opacity=0.00", "Vl2: the cinematic shows 1 button\n", " TCtlInstance (",
           // Its letterbox bars and its line of text, drawn by the world
           // view's cinema passes.
-          "Vl2: the cinematic drew 2 bars and 1 text a frame\nVl2: the cinematic ended\n",
+          "Vl2: the cinematic drew 2 bars, 1 text and 1 video a frame\nVl2: the cinematic ended\n",
           "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
           "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
           "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
