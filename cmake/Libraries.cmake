@@ -1074,6 +1074,14 @@ vl_library(eng_cinema
   DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio PkgConfig::VIDEO_KIT
   BENCH_DEPS PkgConfig::ICU)
 
+# The video kit's fuzz target and benchmark make their videos with the
+# tests' encoder.
+foreach(target fuzz_VideoKitFuzz eng_cinema_bench)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
+  endif()
+endforeach()
+
 # vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the
 # null device and prints the camera pose, the bars and the triggers of every
 # frame; the library's test runs it and compares the three.
