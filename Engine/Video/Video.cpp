@@ -11,6 +11,8 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Thread.h"
+#include "Core/Basics/StrFormat.h"
+#include "Engine/Audio/AuPcmStream.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -32,6 +34,32 @@ constexpr uint32_t DISPLAY_PLANE_FLAGS = GR_TEXTURE_DISABLE_MIP_MAPPING;
 constexpr uint8_t VIDEO_TEXTURE_TAG = 1;
 
 uint32_t s_openStreams = 0;
+
+// A played track's sound: a stream of the audio engine's mixer.
+class CVideoSoundOut final : public IVideoKitSoundOut {
+public:
+    explicit CVideoSoundOut(int stream) : m_stream(stream) {}
+    void Write(const int16_t* frames, uint32_t frameCount) override { AuPcmStreamWrite(m_stream, frames, frameCount); }
+    void SetVolume(int32_t volume) override { AuPcmStreamSetVolume(m_stream, static_cast<float>(volume) / 32768.0f); }
+    void SetPaused(bool paused) override { AuPcmStreamSetPaused(m_stream, paused); }
+    void Flush() override { AuPcmStreamFlush(m_stream); }
+    void Close() override {
+        AuPcmStreamClose(m_stream);
+        MemDelete(this);
+    }
+
+private:
+    friend struct ::MemAccess;
+    ~CVideoSoundOut() = default;
+    int m_stream;
+};
+
+IVideoKitSoundOut* OpenSoundOut(void*, uint32_t track) {
+    char16_t name[32];
+    StrPrintf(name, 32, u"video track %u", track);
+    const int stream = AuPcmStreamOpen(name);
+    return stream < 0 ? nullptr : MemNew<CVideoSoundOut>(MemCategoryGetVideo(), stream);
+}
 
 void* VideoMemAlloc(size_t bytes) {
     auto* raw = static_cast<uint8_t*>(MemAlloc(1, bytes + VIDEO_MEM_ALIGNMENT, 0, false, __FILE__, __LINE__,
@@ -132,6 +160,8 @@ bool CVideo::Open(const char16_t* fileName, uint32_t soundTrack, GrTexture** y, 
     // The kit is part of the program: nothing is loaded out of the archive.
     VideoKitSetMemory(&VideoMemAlloc, &VideoMemFree);
     VideoKitSetIo(&VideoAssetIoOpen);
+    const VideoKitSoundSystem sound = {&OpenSoundOut, nullptr, AuPcmStreamRate(), 2};
+    VideoKitSetSoundSystem(&sound);
     const uint32_t tracks[2] = {0, soundTrack + 1};
     VideoKitSetSoundTrack(2, tracks);
     m_stream = VideoKitOpen(fileName, VIDEO_OPEN_FLAGS);

@@ -35,6 +35,7 @@
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "tests/Engine/Video/VideoTestEncode.h"
+#include "tools/CinemaGen/CinemaGenVideo.h"
 #include "tools/MapGen/MapGenCinemaMusic.h"
 
 namespace {
@@ -52,8 +53,7 @@ constexpr uint8_t PROP_LETTERBOX = 20;
 constexpr uint8_t PROP_MUSIC_FILE = 5;
 // The video content's file, and the cinematic video's file id.
 constexpr uint8_t PROP_VIDEO_FILE = 68;
-constexpr uint32_t CINEGEN_VIDEO_FILE = 286873;
-constexpr float CINEGEN_CINEMATIC_SECONDS = 4, CINEGEN_VIDEO_SECONDS = 2;
+constexpr float CINEGEN_CINEMATIC_SECONDS = 4;
 // A content's shown flag.
 constexpr uint8_t TRACK_SHOWN = 0;
 
@@ -206,7 +206,7 @@ bool WriteVideo(const std::filesystem::path& content, uint32_t fileId, float sec
     spec.fps = 24;
     spec.frames = static_cast<uint32_t>(seconds * spec.fps);
     spec.keyInterval = 24;
-    spec.toneHz = 330.0;
+    spec.toneHz = CINEGEN_VIDEO_TONE_HZ;
     const std::filesystem::path path = content / std::to_string(fileId);
     std::string error;
     if (!VideoTestEncode(path.string(), spec, &error)) {

@@ -31,6 +31,7 @@
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tools/CinemaGen/CinemaGenVideo.h"
 #include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
@@ -1276,6 +1277,15 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     const double melody = loudest(preview, 0, frameCount(preview), &other);
     EXPECT_GT(melody, 1.0) << out;
     EXPECT_GT(melody, 100 * other) << out;
+    // The cinematic opens with its video, whose sound track (a lower note,
+    // about as loud as the melody; the melody's own share of it is some ten
+    // thousand times weaker) plays through the mixer while the video shows.
+    double video = 0, videoOther = 0;
+    for (size_t f = 0; f + 4800 <= frameCount(preview); f += 4800)
+        if (const double v = TonePower(preview, f, CINEGEN_VIDEO_TONE_HZ); v > video)
+            video = v, videoOther = TonePower(preview, f, 1700);
+    EXPECT_GT(video, melody / 100) << out;
+    EXPECT_GT(video, 100 * videoOther) << out;
 
     // The game's road: Play, the client's cinematic to its end, a second and
     // a half in the world.
@@ -1303,9 +1313,9 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(during, 1.0) << out;
     // What is left there is the fountain's rush, broad in its band.
     EXPECT_LT(after, during / 100) << out;
-    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g); in the game %.3g "
-                "while the cinematic plays, %.3g in the second after it\n",
-                melody, other, during, after);
+    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g), the video's note %.3g; "
+                "in the game %.3g while the cinematic plays, %.3g in the second after it\n",
+                melody, other, video, during, after);
 }
 
 // The character-select screen stages its characters over the background
