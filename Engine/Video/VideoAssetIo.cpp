@@ -338,7 +338,8 @@ uint32_t Background(VideoIo* io, uint32_t flags) {
 
 bool VideoAssetIoOpen(VideoIo* io, const char16_t* fileName, uint32_t openFlags) {
     uint64_t size = 0;
-    if (!AssetGetInfo(fileName, &size, nullptr))
+    // Without an archive (a tool that plays a scene alone) no video is there.
+    if (!AssetHasBackend() || !AssetGetInfo(fileName, &size, nullptr))
         return false;
     uint64_t start = 0;
     if ((openFlags & VIDEO_IO_OPEN_AT_OFFSET) && io->stream)
