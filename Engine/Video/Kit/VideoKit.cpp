@@ -596,8 +596,10 @@ bool DecodeFrame(VideoKitStream* stream, uint32_t wanted, uint32_t target) {
 void RunDecode(VideoKitStream* stream) {
     if (!stream->failed.load(std::memory_order_acquire) && !DecodeFrame(stream, stream->jobFrame, stream->jobTarget))
         stream->failed.store(true, std::memory_order_release);
-    stream->job.store(JOB_DONE, std::memory_order_release);
+    // The event wakes a waiter; the state is the decode's last touch of the
+    // stream, since a waiter that sees it done may close the stream at once.
     stream->jobDone.Set();
+    stream->job.store(JOB_DONE, std::memory_order_release);
 }
 
 int64_t DueUs(const VideoKitStream* stream, uint32_t frame) {
@@ -784,13 +786,11 @@ bool VideoKitDoFrameAsync(VideoKitStream* stream, uint32_t thread, uint32_t) {
 bool VideoKitDoFrameAsyncWait(VideoKitStream* stream, int32_t microseconds) {
     int state = stream->job.load(std::memory_order_acquire);
     if (state == JOB_RUNNING) {
-        if (microseconds < 0)
-            stream->jobDone.Wait(false);
-        else
-            stream->jobDone.WaitTimeout(static_cast<uint32_t>((microseconds + 999) / 1000), false);
-        state = stream->job.load(std::memory_order_acquire);
-        if (state == JOB_RUNNING)
+        if (microseconds >= 0 && !stream->jobDone.WaitTimeout(static_cast<uint32_t>((microseconds + 999) / 1000), false))
             return false;
+        // Once the event is set the decode's end follows at once.
+        while ((state = stream->job.load(std::memory_order_acquire)) == JOB_RUNNING)
+            stream->jobDone.Wait(false);
     }
     if (state == JOB_DONE) {
         stream->job.store(JOB_NONE, std::memory_order_relaxed);
