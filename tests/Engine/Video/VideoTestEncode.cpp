@@ -112,6 +112,7 @@ bool OpenSound(Encoder* e) {
 }
 
 bool WritePicture(Encoder* e, const VideoTestSpec& spec, uint32_t n) {
+    const uint32_t shown = spec.moving ? n : 0;
     AVFrame* frame = e->frame;
     av_frame_unref(frame);
     frame->format = e->video->pix_fmt;
@@ -121,7 +122,7 @@ bool WritePicture(Encoder* e, const VideoTestSpec& spec, uint32_t n) {
         return e->Fail("no picture memory");
     for (uint32_t y = 0; y < spec.height; ++y)
         for (uint32_t x = 0; x < spec.width; ++x) {
-            frame->data[0][y * frame->linesize[0] + x] = VideoTestLuma(x, y, n);
+            frame->data[0][y * frame->linesize[0] + x] = VideoTestLuma(x, y, shown);
             if (spec.alpha)
                 frame->data[3][y * frame->linesize[3] + x] = VideoTestAlpha(x, y);
         }

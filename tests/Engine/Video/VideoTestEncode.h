@@ -18,6 +18,7 @@ struct VideoTestSpec {
     double toneHz = 440.0;
     uint32_t keyInterval = 8;
     const char* container = "webm";  // or "ivf" (pictures only)
+    bool moving = true;              // false: every frame is frame 0
 };
 
 inline uint8_t VideoTestLuma(uint32_t x, uint32_t y, uint32_t frame) {
