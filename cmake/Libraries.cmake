@@ -1042,9 +1042,10 @@ if(TARGET vara_ui_tests)
 endif()
 
 # vl2-cinegen writes the cinema files of the screens before play (the
-# character-select and character-create sequences and a cinematic) into a
-# folder's content/, named by file id as the content server serves them.
-add_executable(vl2-cinegen tools/CinemaGen/CinemaGenMain.cpp)
+# character-select and character-create sequences and a cinematic with its
+# video) into a folder's content/, named by file id as the content server
+# serves them; the video is encoded with FFmpeg, as the tests' videos are.
+add_executable(vl2-cinegen tools/CinemaGen/CinemaGenMain.cpp tests/Engine/Video/VideoTestEncode.cpp)
 target_link_libraries(vl2-cinegen PRIVATE eng_cinema)
 set_target_properties(vl2-cinegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 if(TARGET vara_ui_tests)
@@ -1079,12 +1080,23 @@ endif()
 # The renderer's files stand alone: the model runtime's headers see the
 # render scene as opaque objects, which the render scene's own headers
 # define, and its music is the audio engine's scripts.
+# The video kit decodes over FFmpeg: libavformat reads the container,
+# libavcodec decodes, libswresample brings the sound to the mixer's rate.
+pkg_check_modules(VIDEO_KIT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
   SEPARATE Engine/Cinema/Render/CinRenderer.cpp Engine/Cinema/Render/CinRendererModels.cpp
            Engine/Cinema/Render/CinRendererAudio.cpp tests/Engine/Cinema/CinRendererModelTest.cpp
-  DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio
+  DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio PkgConfig::VIDEO_KIT
   BENCH_DEPS PkgConfig::ICU)
+
+# The video kit's fuzz target and benchmark make their videos with the
+# tests' encoder.
+foreach(target fuzz_VideoKitFuzz eng_cinema_bench)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
+  endif()
+endforeach()
 
 # vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the
 # null device and prints the camera pose, the bars and the triggers of every

@@ -31,6 +31,7 @@
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tools/CinemaGen/CinemaGenVideo.h"
 #include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
@@ -308,7 +309,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           " opacity=0.00", "Vl2: the cinematic shows 1 button\n", " TCtlInstance (",
           // Its letterbox bars and its line of text, drawn by the world
           // view's cinema passes.
-          "Vl2: the cinematic drew 2 bars and 1 text a frame\nVl2: the cinematic ended\n",
+          "Vl2: the cinematic drew 2 bars, 1 text and 1 video a frame\nVl2: the cinematic ended\n",
           "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
           "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
           "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
@@ -1395,6 +1396,15 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     const double melody = loudest(preview, 0, frameCount(preview), &other);
     EXPECT_GT(melody, 1.0) << out;
     EXPECT_GT(melody, 100 * other) << out;
+    // The cinematic opens with its video, whose sound track (a lower note,
+    // about as loud as the melody; the melody's own share of it is some ten
+    // thousand times weaker) plays through the mixer while the video shows.
+    double video = 0, videoOther = 0;
+    for (size_t f = 0; f + 4800 <= frameCount(preview); f += 4800)
+        if (const double v = TonePower(preview, f, CINEGEN_VIDEO_TONE_HZ); v > video)
+            video = v, videoOther = TonePower(preview, f, 1700);
+    EXPECT_GT(video, melody / 100) << out;
+    EXPECT_GT(video, 100 * videoOther) << out;
     const double previewEvent = loudestEvent(preview, 0, frameCount(preview));
     EXPECT_GT(previewEvent, 1.0) << out;
 
@@ -1433,9 +1443,9 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(eventDuring, 1.0) << out;
     EXPECT_LT(eventBefore, eventDuring / 100) << out;
     EXPECT_LT(eventAfter, eventDuring / 100) << out;
-    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g); in the game %.3g "
-                "while the cinematic plays, %.3g in the second after it\n",
-                melody, other, during, after);
+    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g), the video's note %.3g; "
+                "in the game %.3g while the cinematic plays, %.3g in the second after it\n",
+                melody, other, video, during, after);
     std::printf("  the sound event's loudest tenth in the preview %.3g; in the game %.3g before the cinematic, "
                 "%.3g while it plays, %.3g in the second after it\n",
                 previewEvent, eventBefore, eventDuring, eventAfter);
