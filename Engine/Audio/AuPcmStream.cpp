@@ -20,6 +20,8 @@ constexpr unsigned NAME_CHARS = 64;
 // the writer's thread and the mixer's stream thread.
 class CPcmSlot final : public IAuPcmProducer {
 public:
+    // What is written is heard within a few hundredths of a second.
+    unsigned MaxLeadFrames() const override { return 2048; }
     void Fill(int channels, void* buffer, unsigned bytes) override {
         auto* out = static_cast<int16_t*>(buffer);
         const unsigned perFrame = static_cast<unsigned>(std::max(channels, 1));
