@@ -23,6 +23,7 @@
 #include "tests/Services/Asset/AssetTestArchives.h"
 #include "Core/Platform/Common/Thread.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestExitMark.h"
 #include "tests/Support/TestNullDevice.h"
 
 namespace {
@@ -110,6 +111,8 @@ protected:
         resized.insert(resized.end(), tail.begin() + 32, tail.end());
         m_content[RESIZED] = resized;
         Build(FILES, 0);
+        // What the device starts is stopped again at the test's end.
+        m_exits.Take();
         m_device = TestNullDeviceOpen(320, 240);
         ASSERT_TRUE(m_device);
         g_nowUs = 1000000;
@@ -119,6 +122,7 @@ protected:
         VideoKitSetClock(nullptr);
         if (m_device)
             GrDeviceRelease(m_device);
+        m_exits.Run();
         AssetTestArchives::TearDown();
     }
 
@@ -152,6 +156,7 @@ protected:
     }
 
     CGrDevice* m_device = nullptr;
+    TestExitMark m_exits;
 };
 
 TEST_F(VideoStream, FramesReachTheDisplayPlanesOncePerFrameWithThePicturesOfTheirFrames) {
