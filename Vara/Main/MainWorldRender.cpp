@@ -91,13 +91,34 @@ void SetViewTransform(const float eye[3], const float target[3], const float up[
     GrTransLookAt(GR_TRANSFORM_VIEW, &e, &t, &u);
 }
 
+// The map's last perspective, which the sky's projection reaches past.
+struct Perspective {
+    float fieldOfView, nearPlane, farPlane;
+    EGrPerspectiveType kind;
+};
+constinit Perspective s_perspective = {0.87266463f, 1.0f, 10000.0f, GR_PERSPECTIVE_VERTICAL};
+
+void LoadPerspective(const Perspective& p, float farPlane) {
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransPerspective(GR_TRANSFORM_PROJECTION, p.fieldOfView, p.nearPlane, farPlane, p.kind);
+}
+
 void SetPerspective(float fieldOfView, float nearPlane, float farPlane, unsigned projectionMode) {
     // A mode the graphics layer does not know draws as the usual vertical one.
     const EGrPerspectiveType kind =
         projectionMode <= GR_PERSPECTIVE_VERTICAL ? static_cast<EGrPerspectiveType>(projectionMode)
                                                   : GR_PERSPECTIVE_VERTICAL;
-    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransPerspective(GR_TRANSFORM_PROJECTION, fieldOfView, nearPlane, farPlane, kind);
+    s_perspective = {fieldOfView, nearPlane, farPlane, kind};
+    LoadPerspective(s_perspective, farPlane);
+}
+
+// The sky's cards lie at the terrain's draw distance: its projection
+// reaches a little past it.
+constexpr float SKY_REACH = 1.05f;
+
+void SkyProjection(bool sky) {
+    const float skyFar = MapThunkGetTerrainClientDistance() * SKY_REACH;
+    LoadPerspective(s_perspective, sky && skyFar > s_perspective.farPlane ? skyFar : s_perspective.farPlane);
 }
 
 // The scene through the selected camera: its frustum taken from the
@@ -364,6 +385,7 @@ void MainWorldRenderInstall() {
     s_worldScene = GrSceneCreate();
     WorldView()->SetScene(s_worldScene);
     MainWorldArtStart(s_worldScene);
+    MainWorldArtSetSkyProjection(SkyProjection);
     s_before = MapHooksGet();
     s_hooks = s_before;
     s_hooks.graphicsContextAddRef = ContextAddRef;

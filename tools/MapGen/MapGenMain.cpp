@@ -410,7 +410,49 @@ bool WriteMap(const std::string& dir, unsigned project) {
     for (PackMapEnvDataSkyCardV75& c : environment.cards) {
         c.day.texture = moon.text;
         c.night.texture = moonNight.text;
+        c.day.lensFlare = c.night.lensFlare = nullptr;
     }
+    // The sun's card where the day's light comes from, gone below the
+    // horizon by night, and its lens flare: a glow on the sun, then halos
+    // and small discs along the line to the view centre and past it.
+    const MapGenArtName sunDisc(MAPGEN_ART_SUN_ID), glare(MAPGEN_ART_GLARE_ID);
+    PackMapEnvLensFlareAtomV46 sunAtoms[6] = {
+        {1, 1, 0, 0, 0x90FFF4E0, {0.0f, 0}, {3.0f, 3.0f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x60FFC070, {0.25f, 0}, {0.6f, 0.6f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x5080FF90, {0.5f, 0}, {0.35f, 0.35f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x5070A0FF, {0.8f, 0}, {0.9f, 0.9f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x40FF80C0, {1.2f, 0}, {0.5f, 0.5f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x48A0C0FF, {1.6f, 0}, {1.4f, 1.4f}, 0, 0, 0}};
+    PackMapEnvLensFlareTextureV46 sunFlareTexture = {glare.text};
+    PackMapEnvLensFlareV46 sunFlare = {};
+    sunFlare.atomCount = 6;
+    sunFlare.atoms = sunAtoms;
+    sunFlare.textureCount = 1;
+    sunFlare.textures = &sunFlareTexture;
+    sunFlare.fadeBand[0] = 0.8f;
+    sunFlare.fadeBand[1] = 1.0f;
+    sunFlare.opacityCoeff = 1.0f;
+    sunFlare.flags = 1;  // the sprites grow as the sun leaves the view centre
+    PackMapEnvDataSkyCardV75 skyCards[3] = {environment.cards[0], environment.cards[1], {}};
+    PackMapEnvDataSkyCardV75& sunCard = skyCards[2];
+    // The azimuth and height of the sun seen from the ground: against the
+    // light's direction.
+    const float toSun[3] = {-sun[0] / sunLength, -sun[1] / sunLength, -sun[2] / sunLength};
+    sunCard.day.azimuth = std::atan2(toSun[1], toSun[0]);
+    sunCard.day.latitude = std::asin(-toSun[2]) / 1.5707963f;
+    sunCard.day.scale[0] = sunCard.day.scale[1] = 0.5f;
+    sunCard.day.texture = sunDisc.text;
+    const float wholeTexture[4] = {0, 1, 0, 1};
+    std::memcpy(sunCard.day.textureUV, wholeTexture, sizeof(wholeTexture));
+    sunCard.day.brightness = 1;
+    sunCard.day.density = 1;
+    sunCard.day.lensFlare = &sunFlare;
+    sunCard.night = sunCard.day;
+    sunCard.night.latitude = -0.4f;
+    sunCard.night.lensFlare = nullptr;
+    sunCard.flags = 0x2;  // the sun
+    sunCard.name = u"sun";
+    environment.skyCards = {3, skyCards};
     // Every effect record grades the frame through the look-up image.
     const MapGenArtName lookup(MAPGEN_ART_LOOKUP_ID);
     for (PackMapEnvDataEffectV75& effect : environment.effects)

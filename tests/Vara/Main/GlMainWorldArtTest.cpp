@@ -34,6 +34,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
@@ -276,3 +277,75 @@ TEST_F(GlMainWorldArt, BadArtDrawsTheFallbackAndIsLoggedOnce) {
 }
 
 }  // namespace
+
+// From `eye`, looking a little higher than the sun, so that the flare's
+// line runs from the sun (below the middle of the view) up through the
+// middle and past it.
+WvCameraPose SunPose(const Coord3f& eye) {
+    const float h[2] = {0.7894f, -0.6140f}, e = 0.9634f + 0.3f;  // the sun's heading and height, raised
+    const Coord3f look = {std::cos(e) * h[0], std::cos(e) * h[1], -std::sin(e)};
+    return {eye, {eye.x + look.x * 1000, eye.y + look.y * 1000, eye.z + look.z * 1000}, {0, 0, -1}, 0.87266463f};
+}
+
+int Brightness(const TestImage& image, int x, int y) {
+    const uint8_t* p = image.At(x, y);
+    return p[0] + p[1] + p[2];
+}
+
+// The brightest pixel (the sun's disc) and where the flare's last sprite
+// lies: on the line from it through the middle of the view, 0.6 of the
+// way past the middle.
+void FlareLine(const TestImage& image, int sun[2], int last[2]) {
+    int best = -1;
+    for (int y = static_cast<int>(ART_HEIGHT) / 2; y < static_cast<int>(ART_HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(ART_WIDTH); ++x)
+            if (Brightness(image, x, y) > best) {
+                best = Brightness(image, x, y);
+                sun[0] = x, sun[1] = y;
+            }
+    const int cx = ART_WIDTH / 2, cy = ART_HEIGHT / 2;
+    last[0] = cx + (cx - sun[0]) * 6 / 10;
+    last[1] = cy + (cy - sun[1]) * 6 / 10;
+}
+
+// The sun's lens flare: from the shore, looking up past the sun, its glow
+// and the chain of halos along the line through the middle of the view
+// (the golden); from behind the mill, the tower hides the sun and the
+// flare is gone, and it shines again once the tower is taken away.
+TEST_F(GlMainWorldArt, TheSunsLensFlareShinesAcrossTheViewUnlessTheWorldHidesTheSun) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    Frames(SunPose({100, -1200, MapGenGroundHeight(100, -1200) - 400}), 60);
+    const TestImage open = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_EQ(MainWorldArtFailedFiles(), 0u) << "the sun's and the glare's textures load";
+    EXPECT_TRUE(TestMatchesGolden(open, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-flare.png", 2,
+                                  0.01, "/tmp/vl-gl-world-flare-seen.png"));
+
+    // 200 units from the mill's cap, away from the sun: the tower and its
+    // cap hide the sun, the sky is open above them.
+    const float mx = -1200, my = 1200, mz = MapGenGroundHeight(mx, my) - 420;
+    const WvCameraPose behind = SunPose({mx - 0.4506f * 200, my + 0.3505f * 200, mz + 0.8211f * 200});
+    TArray<GrModel*> props;
+    GrSceneCollectModels(MainWorldArtScene(MAIN_KIND_PROPS), &props);
+    ASSERT_GT(props.Count(), 0u);
+    const auto shot = [&](bool withProps) {
+        for (GrModel* model : props)
+            GrModelSetVisible(model, withProps);
+        Frames(behind, 12);
+        return FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    };
+    const TestImage hidden = shot(true), shown = shot(false), hiddenAgain = shot(true);
+    int sun[2], last[2];
+    FlareLine(shown, sun, last);
+    // The halo's light, the mean brightness over 13 x 13 pixels round it.
+    const auto halo = [&](const TestImage& image) {
+        int sum = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx)
+                sum += Brightness(image, last[0] + dx, last[1] + dy);
+        return sum / 169;
+    };
+    EXPECT_GT(halo(shown), halo(hidden) + 40) << "the flare's last halo at " << last[0] << ", " << last[1]
+                                              << " (the sun at " << sun[0] << ", " << sun[1] << ")";
+    EXPECT_NEAR(halo(hiddenAgain), halo(hidden), 8) << "hidden again";
+}
