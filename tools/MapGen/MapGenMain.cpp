@@ -386,7 +386,19 @@ bool WriteMap(const std::string& dir, unsigned project) {
     const float sunLength = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
     for (int k = 0; k < 3; ++k)
         environment.lights[0].direction[k] = sun[k] / sunLength;
-    PackMapEnvDataLightV75 nightLights[2] = {{{0x40, 0x40, 0x80}, 0.5f, {0.6f, 0.6f, -0.5f}}, environment.lights[1]};
+    // By day a warm white sun and a pale blue sky from above; by night a
+    // dim blue moon below the hills and a dark blue sky, so that the
+    // ground's colour follows the time of day (colours blue, green, red).
+    const uint8_t daySun[3] = {128, 148, 158}, daySky[3] = {128, 112, 102};
+    std::memcpy(environment.lights[0].color, daySun, 3);
+    environment.lights[0].intensity = 1.0f;
+    environment.lights[1] = {{daySky[0], daySky[1], daySky[2]}, 1.0f, {0, 0, 1}};
+    // The rig lights the ground as it stands: no character lighting's
+    // scales and fills over it.
+    for (auto& group : environment.charEntries)
+        for (PackMapEnvDataLightingCharV46& entry : group)
+            entry.flags = 0;
+    PackMapEnvDataLightV75 nightLights[2] = {{{110, 70, 60}, 0.5f, {0.6f, 0.6f, -0.5f}}, {{64, 36, 30}, 1.0f, {0, 0, 1}}};
     PackMapEnvDataLightV75* nightRefs[2] = {&nightLights[0], &nightLights[1]};
     environment.lighting[MAP_ENV_GROUP_NIGHT].lights = nightRefs;
     environment.hazes[MAP_ENV_GROUP_NIGHT].distRange[1] = 1200;

@@ -5,7 +5,8 @@
 // missing-material colour and every art file loads. Bad art served in its
 // place (a truncated texture, a terrain image of the wrong size) draws the
 // fallback, logs one line naming the file and crashes nothing. The sun's
-// shadow map darkens the ground behind the mill.
+// shadow map darkens the ground behind the mill. The sun's lens flare
+// shines while the sun is seen; the ground's light follows the time of day.
 //
 // What the golden shows, 256 x 160, from 400 units above the lake's
 // western shore looking east and a little down over it: the lake's blue
@@ -22,6 +23,15 @@
 // its blue rippled band, the sky's reflection in it, winds from the bottom
 // middle between grassy banks to the lake under the horizon, a sandy shore
 // at the left.
+// The flare's golden, from 400 units above the lake's western shore
+// looking up a little higher than the sun: the sky box's grey clouds, the
+// white sun low in the middle inside its glow and bright ring, and above
+// it up through the middle the flare's small halos (orange, green, blue,
+// pink) and its large pale blue one near the top.
+// The times of day, from above the southern shore looking north-east over
+// it: the lake at the top, the sand of the shore and the grass below it;
+// by day the sand pale yellow and the grass bright green, at dusk both
+// dim (grey sand, dark green grass).
 
 #include <gtest/gtest.h>
 
@@ -45,6 +55,7 @@
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
@@ -348,4 +359,52 @@ TEST_F(GlMainWorldArt, TheSunsLensFlareShinesAcrossTheViewUnlessTheWorldHidesThe
     EXPECT_GT(halo(shown), halo(hidden) + 40) << "the flare's last halo at " << last[0] << ", " << last[1]
                                               << " (the sun at " << sun[0] << ", " << sun[1] << ")";
     EXPECT_NEAR(halo(hiddenAgain), halo(hidden), 8) << "hidden again";
+}
+
+// The ground's colour follows the time of day: over the lake's western
+// shore at full day, at dusk and at night the environment's sun and sky
+// light the grass and sand, each time darker than the one before and the
+// dusk's the golden's; the light the ground was drawn with is the
+// environment's rig (its sun warm and bright by day, gone below the hills
+// by night).
+TEST_F(GlMainWorldArt, TheGroundsColourFollowsTheTimeOfDay) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    MapPrefSet(MAP_PREF_SHADOW, 0);
+    MapRefreshQuality();
+    const float x = 300, y = -2200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose pose = {{x - 300, y - 200, ground - 500}, {x + 200, y, ground}, {0, 0, -1}, 0.87266463f};
+    const auto at = [&](float timeOfDay) {
+        MapThunkSetEnvironmentTime(timeOfDay);
+        Frames(pose, 20);
+        return FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    };
+    at(1.0f);  // the ground's art loads first
+    const TestImage day = at(1.0f);
+    const MainWorldLightRig dayRig = MainWorldLightCurrent();
+    const TestImage dusk = at(0.5f);
+    const TestImage night = at(0.0f);
+    const MainWorldLightRig nightRig = MainWorldLightCurrent();
+    // The ground's brightness: the mean over the lower half of the view.
+    const auto lowerHalf = [](const TestImage& image) {
+        int sum = 0;
+        for (int py = ART_HEIGHT / 2; py < static_cast<int>(ART_HEIGHT); ++py)
+            for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px)
+                sum += Brightness(image, px, py);
+        return sum / static_cast<int>(ART_WIDTH * ART_HEIGHT / 2);
+    };
+    EXPECT_GT(lowerHalf(day), lowerHalf(dusk) + 60);
+    EXPECT_GT(lowerHalf(dusk), lowerHalf(night) + 30);
+    const float sun[3] = {158 / 255.0f, 148 / 255.0f, 128 / 255.0f}, toSun[3] = {0.4506f, -0.3505f, -0.8211f};
+    for (unsigned c = 0; c < 3; ++c) {
+        EXPECT_NEAR(dayRig.sunColour[c], sun[c], 0.01f) << "the day's sun, channel " << c;
+        EXPECT_NEAR(dayRig.toSun[c], toSun[c], 0.01f) << "toward the day's sun, axis " << c;
+    }
+    EXPECT_GT(nightRig.toSun[2], 0.0f) << "the night's light comes from below the horizon";
+    EXPECT_LT(nightRig.ambient[0], dayRig.ambient[0]);
+    const std::string goldens = std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/";
+    EXPECT_TRUE(TestMatchesGolden(day, goldens + "gl-world-day.png", 2, 0.01, "/tmp/vl-gl-world-day-seen.png"));
+    EXPECT_TRUE(TestMatchesGolden(dusk, goldens + "gl-world-dusk.png", 2, 0.01, "/tmp/vl-gl-world-dusk-seen.png"));
+    MapThunkSetEnvironmentTime(1.0f);
+    MapPrefReset();
 }
