@@ -33,6 +33,10 @@ struct Watched {
 
 struct ArtState {
     GrScene* scenes[MAIN_KINDS] = {};
+    // The sky's glare over the rest: lens flares and the tests of how much
+    // of the sun the world hides.
+    GrScene* glare = nullptr;
+    void (*skyProjection)(bool sky) = nullptr;
     bool ownScene[MAIN_KINDS] = {};
     MainKindCounts frame[MAIN_KINDS] = {};
     MainKindCounts shadows = {};  // the pass before the next frame's draw
@@ -117,6 +121,7 @@ void MainWorldArtStart(GrScene* characters) {
             s.scenes[k] = GrSceneCreate();
         }
     }
+    s.glare = GrSceneCreate();
 }
 
 void MainWorldArtStop() {
@@ -126,12 +131,31 @@ void MainWorldArtStop() {
             scene->Release();
         scene = nullptr;
     }
+    if (s.glare)
+        s.glare->Release();
+    s.glare = nullptr;
     for (Watched& entry : s.watched)
         Unwatch(entry);
     s.watched.Clear();
 }
 
 GrScene* MainWorldArtScene(MainWorldKind kind) { return kind < MAIN_KINDS ? State().scenes[kind] : nullptr; }
+
+GrScene* MainWorldArtGlareScene() { return State().glare; }
+
+void MainWorldArtSetSkyProjection(void (*project)(bool sky)) { State().skyProjection = project; }
+
+namespace {
+
+// The camera's frustum for the sky's scenes, or the world's again.
+void SkyFrustum(ArtState& s, GrCamera* camera, bool sky) {
+    if (!s.skyProjection)
+        return;
+    s.skyProjection(sky);
+    GrCameraCaptureFrustum(camera);
+}
+
+}  // namespace
 
 void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
     ArtState& s = State();
@@ -153,7 +177,11 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
         const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT);
         const uint32_t triangles = GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT);
         GrCameraSetScene(camera, scene);
+        if (kind == MAIN_KIND_SKY)
+            SkyFrustum(s, camera, true);
         GrDeviceRenderCamera(camera, 0);
+        if (kind == MAIN_KIND_SKY)
+            SkyFrustum(s, camera, false);
         s.frame[kind].draws += GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
         s.frame[kind].triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
         // The sky lies behind everything: nothing else is tested against it.
@@ -161,6 +189,17 @@ void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera)) {
             const uint32_t clear[2] = {0, 0};
             GrDeviceClear(GR_CLEAR_DEPTH, clear);
         }
+    }
+    // The glare last, over everything, counted as the sky's.
+    if (s.glare) {
+        const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT);
+        const uint32_t triangles = GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT);
+        GrCameraSetScene(camera, s.glare);
+        SkyFrustum(s, camera, true);
+        GrDeviceRenderCamera(camera, 0);
+        SkyFrustum(s, camera, false);
+        s.frame[MAIN_KIND_SKY].draws += GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_CURRENT) - draws;
+        s.frame[MAIN_KIND_SKY].triangles += GrPerfGetCounter(ART_COUNTER_TRIANGLES, GR_PERIOD_CURRENT) - triangles;
     }
     // The camera stays with the world view's scene.
     if (s.scenes[MAIN_KIND_CHARACTERS])

@@ -2,10 +2,11 @@
 // What the world draws, by object kind: each kind's render models in a
 // render scene of its own (the characters in the world view's scene), drawn
 // through the map's camera in a fixed order (the sky, then the solid kinds,
-// then the ground cover and the water over them), with the draws and
-// triangles each kind cost in the frame; and the world's art files watched
-// until they load, each one that fails logged once with its file id (it is
-// drawn with the graphics layer's fallback) and counted for the run's end.
+// then the ground cover and the water over them, the sky's glare last),
+// with the draws and triangles each kind cost in the frame; and the world's
+// art files watched until they load, each one that fails logged once with
+// its file id (it is drawn with the graphics layer's fallback) and counted
+// for the run's end.
 
 #include <cstdint>
 
@@ -35,12 +36,20 @@ void MainWorldArtStart(GrScene* characters);
 void MainWorldArtStop();
 // The scene a kind's models join (null before the start; the interface has none).
 GrScene* MainWorldArtScene(MainWorldKind kind);
+// The sky's lens flares and their occlusion tests, drawn after every kind
+// (their draws count as the sky's).
+GrScene* MainWorldArtGlareScene();
 
 // Draws every kind's scene through the camera, its view and projection
 // set, and keeps each kind's draws and triangles of this frame; `onSolid`
 // (when given) draws after the solid kinds, before the blended ones (the
 // decals on the ground, under the ground cover).
 void MainWorldArtDraw(GrCamera* camera, void (*onSolid)(GrCamera* camera) = nullptr);
+// The sky lies as far as the terrain is drawn, which may be past the
+// camera's far plane: `project(true)` sets a projection that reaches it,
+// `project(false)` the world's again; the sky and its glare draw through
+// the first (null: through the world's).
+void MainWorldArtSetSkyProjection(void (*project)(bool sky));
 
 struct MainKindCounts {
     uint32_t draws;

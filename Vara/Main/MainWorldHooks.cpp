@@ -33,6 +33,7 @@
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrBuild.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrImage.h"
@@ -43,6 +44,8 @@
 #include "Engine/Gr/Img/ImgDecode.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/LensFlare/GrLensFlare.h"
+#include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Map/MapHooks.h"
@@ -72,6 +75,7 @@ enum HandleKind : uint32_t {
     HANDLE_ZONE_BATCH,
     HANDLE_WATER_MESH,
     HANDLE_RIVER_GEOMETRY,
+    HANDLE_FLARE,
 };
 
 // How far above its ground a map decal is drawn (up is -z), so that the
@@ -101,19 +105,25 @@ GrTexture* HookTexture(void* handle) { return handle ? static_cast<GrTexture*>(H
 GrMaterial* HookMaterial(void* handle) { return handle ? static_cast<GrMaterial*>(HookHandle(handle)) : nullptr; }
 GrModel* HookModel(void* handle) { return handle ? static_cast<GrModel*>(HookHandle(handle)) : nullptr; }
 
+// A render model of one geometry (or dynaset) in a scene; one reference
+// for the caller.
+GrModel* HookModelIn(GrIdObject* object, GrMaterial* material, GrScene* scene) {
+    GrModel* model = GrModelCreate(1, &object, &material, 0, nullptr, nullptr, 0, nullptr);
+    if (!model)
+        return nullptr;
+    GrModelResetTransform(model, 0);
+    if (scene)
+        GrSceneAddModel(scene, model);
+    ++s_liveModels;
+    return model;
+}
+
 // A render model of one geometry in a kind's scene; one reference for the caller.
 GrModel* HookSceneModel(GrGeoSet* geometry, GrMaterial* material, MainWorldKind kind) {
     if (!geometry || !material)
         return nullptr;
-    GrIdObject* object = GrGeoAsIdObject(geometry);
-    GrModel* model = GrModelCreate(1, &object, &material, 0, nullptr, nullptr, 0, nullptr);
+    GrModel* model = HookModelIn(GrGeoAsIdObject(geometry), material, MainWorldArtScene(kind));
     GrGeoRelease(geometry);
-    if (!model)
-        return nullptr;
-    GrModelResetTransform(model, 0);
-    if (GrScene* scene = MainWorldArtScene(kind))
-        GrSceneAddModel(scene, model);
-    ++s_liveModels;
     return model;
 }
 
@@ -126,9 +136,12 @@ void HookSetTransform(GrModel* model, const float rows[12]) {
     GrTransPop(GR_TRANSFORM_WORLD, 1);
 }
 
+void ForgetFlareModel(GrModel* model);
+
 void HookReleaseModel(GrModel* model) {
     if (!model)
         return;
+    ForgetFlareModel(model);
     --s_liveModels;
     model->Release();
 }
@@ -523,6 +536,65 @@ void* SkyTextureFromFile(const char16_t* name, uint32_t) {
 
 void* SkyTextureSolid(uint32_t colour) { return WaterTextureColour(colour); }
 
+// The sky's standard material around a texture, by its flags: an
+// occlusion test's surface writes no colour (drawn blended at no opacity)
+// and, when it counts every pixel it covers, is drawn without the depth
+// test; otherwise it is a flare's glare, the texture times the vertex
+// colour (this frame's sprite cell cross-faded into the next) added to
+// what lies behind, over everything.
+constexpr uint32_t SKY_MATERIAL_OCCLUSION_TEST = 0x400000;
+constexpr uint32_t SKY_MATERIAL_EVERY_PIXEL = 0x10000;
+
+const TArray<uint32_t>& SkyShader(unsigned which) {
+    static const char* const SOURCES[3] = {
+        // The test's surface: its corners through the model's rows (c4-c6)
+        // and ViewProjection (c0-c3), just inside the far plane (it lies at
+        // the sky's distance, behind all the world); no colour.
+        "vs_2_0\ndef c7, 1, 0.9999, 0, 0\ndcl_position v0\ndp4 r0.x, v0, c4\ndp4 r0.y, v0, c5\n"
+        "dp4 r0.z, v0, c6\nmov r0.w, c7.x\ndp4 r1.x, r0, c0\ndp4 r1.y, r0, c1\ndp4 r1.w, r0, c3\n"
+        "mul r1.z, r1.w, c7.y\nmov oPos, r1\n",
+        "ps_2_0\ndef c0, 0, 0, 0, 0\nmov oC0, c0\n",
+        // The glare: world-space corners, the colour, the two cells and the fade.
+        "vs_2_0\ndef c7, 1, 0, 0, 0\ndcl_position v0\ndcl_color0 v1\ndcl_texcoord0 v2\ndcl_texcoord1 v3\n"
+        "dcl_texcoord2 v4\nmov r0.xyz, v0\nmov r0.w, c7.x\ndp4 oPos.x, r0, c0\ndp4 oPos.y, r0, c1\n"
+        "dp4 oPos.z, r0, c2\ndp4 oPos.w, r0, c3\nmov oD0, v1\nmov oT0.xy, v2\nmov oT1.xy, v3\nmov oT2.xy, v4\n"};
+    static const char* const GLARE_PIXEL =
+        "ps_2_0\ndcl t0.xy\ndcl t1.xy\ndcl t2.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\ntexld r1, t1, s0\n"
+        "add r1, r1, -r0\nmad r0, r1, t2.x, r0\nmul r0, r0, v0\nmov oC0, r0\n";
+    static TArray<uint32_t> words[4];
+    if (!words[which].Count()) {
+        D3d9TokError error{};
+        D3d9TokAssemble(which < 3 ? SOURCES[which] : GLARE_PIXEL, &words[which], &error);
+    }
+    return words[which];
+}
+
+GrMaterial* SkyStandardMaterial(GrTexture* texture, uint32_t flags, unsigned sortOrder) {
+    const bool test = (flags & SKY_MATERIAL_OCCLUSION_TEST) != 0;
+    if (!test && !texture)
+        return nullptr;
+    const TArray<uint32_t>& vertex = SkyShader(test ? 0 : 2);
+    const TArray<uint32_t>& pixel = SkyShader(test ? 1 : 3);
+    if (!vertex.Count() || !pixel.Count())
+        return nullptr;
+
+    const MainShaderConstant constants[2] = {{HookDeviceToken(DX_CONST_VIEW_PROJ), 0, 4},
+                                             {HookDeviceToken(DX_CONST_WORLD), 4, 3}};
+    MainMaterialDesc desc = {};
+    desc.pixelShader = pixel.Data();
+    desc.pixelWords = pixel.Count();
+    desc.vertexShader = vertex.Data();
+    desc.vertexWords = vertex.Count();
+    desc.vertexConstants = constants;
+    desc.vertexConstantCount = 2;
+    desc.textureCount = test ? 0 : 1;
+    desc.blend = test ? MAIN_BLEND_ALPHA : MAIN_BLEND_ADD;
+    desc.noDepthTest = !test || (flags & SKY_MATERIAL_EVERY_PIXEL) != 0;
+    desc.twoSided = true;
+    desc.clampTextures = true;
+    return MainMaterialCreate(desc, &texture, 0, sortOrder);
+}
+
 void* SkyMaterialCreate(const MapSkyMaterial* builtin, const char16_t* file, unsigned count, void* const* textures,
                         uint32_t flags, unsigned sortOrder) {
     GrTexture* list[8] = {};
@@ -563,21 +635,173 @@ void* SkyMaterialCreate(const MapSkyMaterial* builtin, const char16_t* file, uns
                                             HOOKS_LOAD_PRIORITY);
         if (material)
             MainWorldArtWatchMaterial(material, file);
+    } else {
+        material = SkyStandardMaterial(count ? list[0] : nullptr, flags, sortOrder < GR_SORTS ? sortOrder : 0);
     }
     return material ? static_cast<CGrHandle*>(material) : nullptr;
 }
 
 bool SkyMaterialIsLoaded(void* material) { return material && GrMaterialIsReadyEx(HookMaterial(material), true); }
 
+// A lens flare the sky made (its one reference).
+struct FlareHandle {
+    HandleKind kind = HANDLE_FLARE;
+    GrLensFlare* flare = nullptr;
+};
+
+// The flares' models, each with the flare it draws (no references): the
+// model's colour factor is the flare's intensity.
+struct FlareLink {
+    GrModel* model;
+    GrLensFlare* flare;
+};
+constinit TArray<FlareLink>* s_flareLinks = nullptr;
+
+// The flare a lens-flare handle holds (null for any other handle).
+GrLensFlare* FlareOfHandle(void* handle) {
+    return handle && *static_cast<const HandleKind*>(handle) == HANDLE_FLARE ? static_cast<FlareHandle*>(handle)->flare
+                                                                              : nullptr;
+}
+
+GrLensFlare* FlareOfModel(GrModel* model) {
+    if (s_flareLinks)
+        for (const FlareLink& link : *s_flareLinks)
+            if (link.model == model)
+                return link.flare;
+    return nullptr;
+}
+
+void ForgetFlareModel(GrModel* model) {
+    if (!s_flareLinks)
+        return;
+    for (unsigned i = 0; i < s_flareLinks->Count(); ++i)
+        if ((*s_flareLinks)[i].model == model) {
+            s_flareLinks->RemoveAt(i);
+            break;
+        }
+    if (!s_flareLinks->Count()) {
+        MemDelete(s_flareLinks);
+        s_flareLinks = nullptr;
+    }
+}
+
+// A flare's model draws over the whole world, the occlusion tests after
+// the world has drawn: both in the glare scene. The tests count every
+// submodel pass.
+constexpr uint32_t SKY_QUERY_PASSES = 0xFFFFFFFF;
+
 void* SkyModelCreate(const MapSkyModelDesc& desc) {
-    if (desc.flare || !desc.vertices || !desc.vertexCount || !desc.material)
+    if (!desc.material)
+        return nullptr;
+    if (desc.flare) {
+        GrLensFlare* flare = FlareOfHandle(desc.flare);
+        if (!flare)
+            return nullptr;
+        GrModel* model = HookModelIn(GrLensFlareAsDynaset(flare), HookMaterial(desc.material), MainWorldArtGlareScene());
+        if (!model)
+            return nullptr;
+        if (!s_flareLinks)
+            s_flareLinks = MemNew<TArray<FlareLink>>(MemCategoryGetGr());
+        s_flareLinks->Add({model, flare});
+        return static_cast<CGrHandle*>(model);
+    }
+    if (!desc.vertices || !desc.vertexCount)
         return nullptr;
     if (GrFvfCalcStride(desc.fvf) != desc.vertexBytes)
         return nullptr;
     GrGeoSet* geometry = GrGeoCreate(desc.vertexCount, desc.fvf, desc.vertices, desc.indexCount, desc.indices,
                                      MemCategoryGetGr(), 0);
-    GrModel* model = HookSceneModel(geometry, HookMaterial(desc.material), MAIN_KIND_SKY);
-    return model ? static_cast<CGrHandle*>(model) : nullptr;
+    if (!geometry)
+        return nullptr;
+    if (!desc.occlusionQuery) {
+        GrModel* model = HookSceneModel(geometry, HookMaterial(desc.material), MAIN_KIND_SKY);
+        return model ? static_cast<CGrHandle*>(model) : nullptr;
+    }
+    GrModel* model = HookModelIn(GrGeoAsIdObject(geometry), HookMaterial(desc.material), MainWorldArtGlareScene());
+    GrGeoRelease(geometry);
+    if (!model)
+        return nullptr;
+    GrModelCreateOcclusionQuery(model, 0, SKY_QUERY_PASSES);
+    return static_cast<CGrHandle*>(model);
+}
+
+int SkyModelOcclusionPixels(void* model) {
+    GrModel* m = HookModel(model);
+    return m && GrModelGetSubmodelCount(m) ? GrModelGetOcclusionQueryResult(m, 0) : -1;
+}
+
+// A flare's opacity is its intensity (its vertices' alpha); other models
+// take the factor as their colour.
+void SkyModelSetColorFactor(void* model, const float colour[4]) {
+    GrModel* m = HookModel(model);
+    if (!m)
+        return;
+    if (GrLensFlare* flare = FlareOfModel(m)) {
+        GrLensFlareSetIntensity(flare, std::isfinite(colour[3]) ? std::fmax(0.0f, std::fmin(1.0f, colour[3])) : 0.0f);
+        return;
+    }
+    uint8_t bytes[4];
+    for (unsigned c = 0; c < 4; ++c) {
+        const float v = std::isfinite(colour[c]) ? std::fmax(0.0f, std::fmin(1.0f, colour[c])) : 0.0f;
+        bytes[c] = static_cast<uint8_t>(v * 255.0f + 0.5f);
+    }
+    GrModelSetColor(m, bytes);
+}
+
+// ---- Lens flares -------------------------------------------------------------------------
+
+// The sprites as the flare's elements: the first offset is how far along
+// the line from the light to the view centre, the second how far aside;
+// the scale its half sizes; the base rotation in turns, the camera
+// rotation its spin.
+void* SkyFlareCreate(const MapSkyFlareSprite* sprites, unsigned count, uint32_t flags) {
+    if (!sprites || !count)
+        return nullptr;
+    TArray<LensFlareElement> elements;
+    elements.SetCount(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const MapSkyFlareSprite& s = sprites[i];
+        LensFlareElement& e = elements[i];
+        e.rows = s.rows;
+        e.columns = s.columns;
+        e.firstFrame = s.startFrame;
+        e.fps = std::isfinite(s.fps) && s.fps > 0 ? s.fps : 0.0f;
+        e.color[0] = s.blue, e.color[1] = s.green, e.color[2] = s.red, e.color[3] = s.alpha;
+        e.position = s.offset[0];
+        e.offset = s.offset[1];
+        e.width = s.scale[0];
+        e.height = s.scale[1];
+        e.rotation = s.baseRotation;
+        e.spin = s.cameraRotation;
+    }
+    GrLensFlare* flare = GrLensFlareCreate(elements.Data(), count, flags);
+    if (!flare)
+        return nullptr;
+    // Nothing is drawn until the sky says how much of the light is seen.
+    GrLensFlareSetIntensity(flare, 0.0f);
+    FlareHandle* handle = MemNew<FlareHandle>(MemCategoryGetGr());
+    handle->flare = flare;
+    return handle;
+}
+
+void SkyFlareAdvance(void* flare, float dt) {
+    if (flare && std::isfinite(dt) && dt > 0)
+        GrLensFlareAddTime(FlareOfHandle(flare), dt);
+}
+
+// The flare's quads lie between the camera and the light; its bound is a
+// box round the light large enough to hold the camera, so that the flare
+// is never culled while the light is in front.
+constexpr float FLARE_BOUND_HALF = 30000.0f;
+
+void SkyFlareMove(void* flare, const float position[3]) {
+    GrLensFlare* f = FlareOfHandle(flare);
+    if (!f)
+        return;
+    GrLensFlareSetLightPosition(f, {position[0], position[1], position[2]});
+    const float centre[4] = {position[0], position[1], position[2], 0};
+    const float half[4] = {FLARE_BOUND_HALF, FLARE_BOUND_HALF, FLARE_BOUND_HALF, 0};
+    GrDynasetSetBounds(GrLensFlareAsDynaset(f), centre, half, true);
 }
 
 void SkyModelSetVisible(void* model, bool visible) { WaterModelSetVisible(model, visible); }
@@ -845,6 +1069,12 @@ void HookReleaseAny(void* handle) {
         MemDelete(river);
         return;
     }
+    case HANDLE_FLARE: {
+        FlareHandle* flare = static_cast<FlareHandle*>(handle);
+        GrLensFlareAsDynaset(flare->flare)->Release();
+        MemDelete(flare);
+        return;
+    }
     case HANDLE_WATER_MESH: {
         WaterMesh* mesh = static_cast<WaterMesh*>(handle);
         if (mesh->geometry)
@@ -959,7 +1189,12 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->skyModelSetTransform = SkyModelSetTransform;
     hooks->skyModelSetConstant = SkyModelSetConstant;
     hooks->skyModelSetMaterial = SkyModelSetMaterial;
+    hooks->skyModelSetColorFactor = SkyModelSetColorFactor;
+    hooks->skyModelOcclusionPixels = SkyModelOcclusionPixels;
     hooks->skyHandleRelease = HookReleaseAny;
+    hooks->skyFlareCreate = SkyFlareCreate;
+    hooks->skyFlareAdvance = SkyFlareAdvance;
+    hooks->skyFlareMove = SkyFlareMove;
 
     hooks->riverTextureCreateFromFile = RiverTextureFromFile;
     hooks->riverTextureCreateSolid = WaterTextureColour;

@@ -95,7 +95,7 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
     mask |= 1u << RS_CULLMODE;
     states[0] = mask;
     uint32_t count = 2;
-    states[count++] = 1;  // depth test
+    states[count++] = desc.noDepthTest ? 0 : 1;
     states[count++] = desc.depthWrite ? 1 : 0;
     if (desc.blend != MAIN_BLEND_NONE) {
         states[count++] = BLEND_SRCALPHA;

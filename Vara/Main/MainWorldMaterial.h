@@ -48,6 +48,7 @@ struct MainMaterialDesc {
     unsigned textureCount;  // at most 8
     MainMaterialBlend blend;
     bool depthWrite;
+    bool noDepthTest;  // drawn whatever lies in front of it
     bool twoSided;
     bool clampTextures;
     uint8_t sortOrder;

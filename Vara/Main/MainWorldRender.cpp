@@ -40,6 +40,7 @@
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCinema.h"
 #include "Vara/Main/MainWorldHooks.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/WorldView/WvContext.h"
@@ -91,13 +92,34 @@ void SetViewTransform(const float eye[3], const float target[3], const float up[
     GrTransLookAt(GR_TRANSFORM_VIEW, &e, &t, &u);
 }
 
+// The map's last perspective, which the sky's projection reaches past.
+struct Perspective {
+    float fieldOfView, nearPlane, farPlane;
+    EGrPerspectiveType kind;
+};
+constinit Perspective s_perspective = {0.87266463f, 1.0f, 10000.0f, GR_PERSPECTIVE_VERTICAL};
+
+void LoadPerspective(const Perspective& p, float farPlane) {
+    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+    GrTransPerspective(GR_TRANSFORM_PROJECTION, p.fieldOfView, p.nearPlane, farPlane, p.kind);
+}
+
 void SetPerspective(float fieldOfView, float nearPlane, float farPlane, unsigned projectionMode) {
     // A mode the graphics layer does not know draws as the usual vertical one.
     const EGrPerspectiveType kind =
         projectionMode <= GR_PERSPECTIVE_VERTICAL ? static_cast<EGrPerspectiveType>(projectionMode)
                                                   : GR_PERSPECTIVE_VERTICAL;
-    GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
-    GrTransPerspective(GR_TRANSFORM_PROJECTION, fieldOfView, nearPlane, farPlane, kind);
+    s_perspective = {fieldOfView, nearPlane, farPlane, kind};
+    LoadPerspective(s_perspective, farPlane);
+}
+
+// The sky's cards lie at the terrain's draw distance: its projection
+// reaches a little past it.
+constexpr float SKY_REACH = 1.05f;
+
+void SkyProjection(bool sky) {
+    const float skyFar = MapThunkGetTerrainClientDistance() * SKY_REACH;
+    LoadPerspective(s_perspective, sky && skyFar > s_perspective.farPlane ? skyFar : s_perspective.farPlane);
 }
 
 // The scene through the selected camera: its frustum taken from the
@@ -113,29 +135,21 @@ int RenderScene(void* camera, void*) {
 
 // Terrain geometry, materials and models.
 
-// The sun's light on the ground: the direction it travels in the map's
-// frame (z grows downward) and its colour, and the sky's ambient light.
-constexpr float SUN_DIRECTION[3] = {-0.45f, 0.35f, 0.82f};
-constexpr float SUN_COLOUR[3] = {0.62f, 0.58f, 0.50f};
-constexpr float AMBIENT_COLOUR[3] = {0.40f, 0.44f, 0.50f};
-
-// The lit colour of a ground normal (0xFFRRGGBB).
-uint32_t GroundColour(const float normal[3]) {
-    const float length = std::sqrt(SUN_DIRECTION[0] * SUN_DIRECTION[0] + SUN_DIRECTION[1] * SUN_DIRECTION[1] +
-                                   SUN_DIRECTION[2] * SUN_DIRECTION[2]);
-    float lit = -(normal[0] * SUN_DIRECTION[0] + normal[1] * SUN_DIRECTION[1] + normal[2] * SUN_DIRECTION[2]) / length;
-    lit = lit > 0 ? lit : 0;
+// The ground's normal as a vertex colour (0xFFRRGGBB of 0.5 + 0.5 n): the
+// terrain's material lights it by the environment's sun and sky
+// (MainWorldLight.h).
+uint32_t NormalColour(const float normal[3]) {
     uint32_t colour = 0xFF000000u;
     for (unsigned c = 0; c < 3; ++c) {
-        const float v = AMBIENT_COLOUR[c] + SUN_COLOUR[c] * lit;
-        colour |= static_cast<uint32_t>((v > 1 ? 1 : v) * 255.0f + 0.5f) << (16 - 8 * c);
+        const float n = std::isfinite(normal[c]) ? std::fmax(-1.0f, std::fmin(1.0f, normal[c])) : 0.0f;
+        colour |= static_cast<uint32_t>((0.5f + 0.5f * n) * 255.0f + 0.5f) << (16 - 8 * c);
     }
     return colour;
 }
 
-// The terrain's materials draw their textures times the vertex colour,
-// which terrain vertices do not carry: they get the sun's and the sky's
-// light on their normal (white without one).
+// The terrain's materials light their textures by the ground's normal,
+// which they read from the vertex colour that terrain vertices do not
+// carry (straight up without a normal).
 void* GeometryCreate(uint32_t fvf, unsigned vertexCount, const void* vertices, unsigned indexCount,
                      const uint16_t* indices, const float[7]) {
     TArray<uint8_t> coloured;
@@ -148,13 +162,15 @@ void* GeometryCreate(uint32_t fvf, unsigned vertexCount, const void* vertices, u
                             GR_FVF_CONVERT_KEEP_DEST))
             return nullptr;
         // Position and normal lead both layouts; the colour follows them.
-        if ((fvf & GR_FVF_NORMAL) && (fvf & GR_FVF_POSITION) && !(fvf & (GR_FVF_WEIGHTS | GR_FVF_GROUP))) {
-            const unsigned colourAt = 6 * sizeof(float);
+        if ((fvf & GR_FVF_POSITION) && !(fvf & (GR_FVF_WEIGHTS | GR_FVF_GROUP))) {
+            const bool normals = (fvf & GR_FVF_NORMAL) != 0;
+            const unsigned colourAt = (normals ? 6 : 3) * sizeof(float);
             for (unsigned v = 0; v < vertexCount; ++v) {
-                float normal[3];
-                std::memcpy(normal, static_cast<const uint8_t*>(vertices) + v * from + 3 * sizeof(float),
-                            sizeof(normal));
-                const uint32_t colour = GroundColour(normal);
+                float normal[3] = {0, 0, -1};
+                if (normals)
+                    std::memcpy(normal, static_cast<const uint8_t*>(vertices) + v * from + 3 * sizeof(float),
+                                sizeof(normal));
+                const uint32_t colour = NormalColour(normal);
                 std::memcpy(coloured.Data() + v * stride + colourAt, &colour, sizeof(colour));
             }
         }
@@ -364,6 +380,7 @@ void MainWorldRenderInstall() {
     s_worldScene = GrSceneCreate();
     WorldView()->SetScene(s_worldScene);
     MainWorldArtStart(s_worldScene);
+    MainWorldArtSetSkyProjection(SkyProjection);
     s_before = MapHooksGet();
     s_hooks = s_before;
     s_hooks.graphicsContextAddRef = ContextAddRef;
@@ -392,6 +409,7 @@ void MainWorldRenderInstall() {
     s_hooks.terrainModelSetMaterial = ModelSetMaterial;
     s_hooks.terrainModelIsReady = ModelIsReady;
     MainWorldHooksFill(&s_hooks);
+    MainWorldLightFill(&s_hooks);
     MapHooksSet(&s_hooks);
     WvFrameLinkSet(&s_link);
     MainWorldAgentsStart(s_worldScene);

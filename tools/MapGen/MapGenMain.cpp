@@ -387,7 +387,19 @@ bool WriteMap(const std::string& dir, unsigned project) {
     const float sunLength = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
     for (int k = 0; k < 3; ++k)
         environment.lights[0].direction[k] = sun[k] / sunLength;
-    PackMapEnvDataLightV75 nightLights[2] = {{{0x40, 0x40, 0x80}, 0.5f, {0.6f, 0.6f, -0.5f}}, environment.lights[1]};
+    // By day a warm white sun and a pale blue sky from above; by night a
+    // dim blue moon below the hills and a dark blue sky, so that the
+    // ground's colour follows the time of day (colours blue, green, red).
+    const uint8_t daySun[3] = {128, 148, 158}, daySky[3] = {128, 112, 102};
+    std::memcpy(environment.lights[0].color, daySun, 3);
+    environment.lights[0].intensity = 1.0f;
+    environment.lights[1] = {{daySky[0], daySky[1], daySky[2]}, 1.0f, {0, 0, 1}};
+    // The rig lights the ground as it stands: no character lighting's
+    // scales and fills over it.
+    for (auto& group : environment.charEntries)
+        for (PackMapEnvDataLightingCharV46& entry : group)
+            entry.flags = 0;
+    PackMapEnvDataLightV75 nightLights[2] = {{{110, 70, 60}, 0.5f, {0.6f, 0.6f, -0.5f}}, {{64, 36, 30}, 1.0f, {0, 0, 1}}};
     PackMapEnvDataLightV75* nightRefs[2] = {&nightLights[0], &nightLights[1]};
     environment.lighting[MAP_ENV_GROUP_NIGHT].lights = nightRefs;
     environment.hazes[MAP_ENV_GROUP_NIGHT].distRange[1] = 1200;
@@ -411,7 +423,49 @@ bool WriteMap(const std::string& dir, unsigned project) {
     for (PackMapEnvDataSkyCardV75& c : environment.cards) {
         c.day.texture = moon.text;
         c.night.texture = moonNight.text;
+        c.day.lensFlare = c.night.lensFlare = nullptr;
     }
+    // The sun's card where the day's light comes from, gone below the
+    // horizon by night, and its lens flare: a glow on the sun, then halos
+    // and small discs along the line to the view centre and past it.
+    const MapGenArtName sunDisc(MAPGEN_ART_SUN_ID), glare(MAPGEN_ART_GLARE_ID);
+    PackMapEnvLensFlareAtomV46 sunAtoms[6] = {
+        {1, 1, 0, 0, 0x90FFF4E0, {0.0f, 0}, {3.0f, 3.0f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x60FFC070, {0.25f, 0}, {0.6f, 0.6f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x5080FF90, {0.5f, 0}, {0.35f, 0.35f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x5070A0FF, {0.8f, 0}, {0.9f, 0.9f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x40FF80C0, {1.2f, 0}, {0.5f, 0.5f}, 0, 0, 0},
+        {1, 1, 0, 0, 0x48A0C0FF, {1.6f, 0}, {1.4f, 1.4f}, 0, 0, 0}};
+    PackMapEnvLensFlareTextureV46 sunFlareTexture = {glare.text};
+    PackMapEnvLensFlareV46 sunFlare = {};
+    sunFlare.atomCount = 6;
+    sunFlare.atoms = sunAtoms;
+    sunFlare.textureCount = 1;
+    sunFlare.textures = &sunFlareTexture;
+    sunFlare.fadeBand[0] = 0.8f;
+    sunFlare.fadeBand[1] = 1.0f;
+    sunFlare.opacityCoeff = 1.0f;
+    sunFlare.flags = 1;  // the sprites grow as the sun leaves the view centre
+    PackMapEnvDataSkyCardV75 skyCards[3] = {environment.cards[0], environment.cards[1], {}};
+    PackMapEnvDataSkyCardV75& sunCard = skyCards[2];
+    // The azimuth and height of the sun seen from the ground: against the
+    // light's direction.
+    const float toSun[3] = {-sun[0] / sunLength, -sun[1] / sunLength, -sun[2] / sunLength};
+    sunCard.day.azimuth = std::atan2(toSun[1], toSun[0]);
+    sunCard.day.latitude = std::asin(-toSun[2]) / 1.5707963f;
+    sunCard.day.scale[0] = sunCard.day.scale[1] = 0.5f;
+    sunCard.day.texture = sunDisc.text;
+    const float wholeTexture[4] = {0, 1, 0, 1};
+    std::memcpy(sunCard.day.textureUV, wholeTexture, sizeof(wholeTexture));
+    sunCard.day.brightness = 1;
+    sunCard.day.density = 1;
+    sunCard.day.lensFlare = &sunFlare;
+    sunCard.night = sunCard.day;
+    sunCard.night.latitude = -0.4f;
+    sunCard.night.lensFlare = nullptr;
+    sunCard.flags = 0x2;  // the sun
+    sunCard.name = u"sun";
+    environment.skyCards = {3, skyCards};
     // Every effect record grades the frame through the look-up image.
     const MapGenArtName lookup(MAPGEN_ART_LOOKUP_ID);
     for (PackMapEnvDataEffectV75& effect : environment.effects)

@@ -53,6 +53,10 @@ constexpr uint32_t MAPGEN_ART_CLOUDS_ID = 291072;
 constexpr uint32_t MAPGEN_ART_MOON_ID = 291073;
 constexpr uint32_t MAPGEN_ART_MOON_NIGHT_ID = 291074;
 constexpr uint32_t MAPGEN_ART_SKY_CARD_ID = 291075;
+// The sun's disc on its sky card and the soft glow its lens flare's
+// sprites draw.
+constexpr uint32_t MAPGEN_ART_SUN_ID = 291078;
+constexpr uint32_t MAPGEN_ART_GLARE_ID = 291079;
 
 // The sun on the props, as the client lights the ground.
 inline uint32_t MapGenLit(const float albedo[3], const float n[3]) {
@@ -423,5 +427,21 @@ inline bool MapGenWritePropArt(const std::string& dir) {
                                   }));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_SKY_CARD_ID,
                                   MapGenTextureDds(64, GR_FORMAT_DXT5, disc(1.0f, 0.9f, 0.6f)));
+    // The sun: a bright core fading into a warm corona.
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_SUN_ID, MapGenTextureDds(64, GR_FORMAT_ARGB_8888, [](uint32_t x, uint32_t y) {
+                                      const float dx = (x + 0.5f) / 64.0f - 0.5f, dy = (y + 0.5f) / 64.0f - 0.5f;
+                                      const float d = std::sqrt(dx * dx + dy * dy) * 2;
+                                      const float core = d < 0.25f ? 1.0f : std::fmax(0.0f, 1.0f - (d - 0.25f) / 0.75f);
+                                      return MapGenArgb(1.0f, 0.97f, 0.85f, core * core);
+                                  }));
+    // The glare: white, its alpha falling smoothly to nothing at the rim,
+    // with a faint bright ring, so that one texture serves glows and halos.
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_GLARE_ID, MapGenTextureDds(64, GR_FORMAT_ARGB_8888, [](uint32_t x, uint32_t y) {
+                                      const float dx = (x + 0.5f) / 64.0f - 0.5f, dy = (y + 0.5f) / 64.0f - 0.5f;
+                                      const float d = std::fmin(1.0f, std::sqrt(dx * dx + dy * dy) * 2);
+                                      const float glow = (1 - d) * (1 - d);
+                                      const float ring = std::fmax(0.0f, 1.0f - std::fabs(d - 0.8f) * 12) * 0.5f;
+                                      return MapGenArgb(1, 1, 1, std::fmin(1.0f, glow + ring));
+                                  }));
     return ok;
 }

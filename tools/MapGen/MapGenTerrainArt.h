@@ -26,6 +26,7 @@
 #include "Engine/Map/Format/MapFormatTerrainImage.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldMaterial.h"
 #include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
@@ -92,9 +93,11 @@ inline void MapGenGroundWeights(float half, float column, float row, const CMapG
 }
 
 // The terrain material: the mask at texture set 0, the grounds at set 1,
-// times the vertex colour, darkened where the sun's near shadow map (the
-// device's stage 7, read at the shadow projection) holds a caster nearer
-// the sun.
+// lit by the environment's sun and sky on the ground's normal (which the
+// client hands over as the vertex colour, 0.5 + 0.5 n: c1 the direction
+// toward the sun, c2 its colour, c3 the ambient light), darkened where the
+// sun's near shadow map (the device's stage 7, read at the shadow
+// projection) holds a caster nearer the sun.
 inline bool MapGenTerrainMaterialImage(TArray<uint8_t>* image) {
     static const char* const PIXEL = R"(ps_2_0
 dcl t0.xy
@@ -107,7 +110,8 @@ dcl_2d s2
 dcl_2d s3
 dcl_2d s4
 dcl_2d s5
-def c0, 0.45, 0.55, 0, 0
+def c0, 0.45, 0.55, 2, -1
+def c4, 0, 0, 0, 0
 texld r0, t0, s0
 texld r1, t1, s1
 texld r2, t1, s2
@@ -117,7 +121,15 @@ mul r1, r1, r0.x
 mad r1, r2, r0.y, r1
 mad r1, r3, r0.z, r1
 mad r1, r4, r0.w, r1
-mul r1, r1, v0
+mad r6.xyz, v0, c0.z, c0.w
+dp3 r7.w, r6, r6
+rsq r7.w, r7.w
+mul r7.xyz, r6, r7.w
+dp3 r6.x, r7, c1
+max r6.x, r6.x, c4.x
+mad r6.xyz, c2, r6.x, c3
+min r6.xyz, r6, c0.z
+mul r1.xyz, r1, r6
 texld r5, t2, s5
 mad r5, r5.x, c0.x, c0.y
 mul r1.xyz, r1, r5
@@ -138,6 +150,10 @@ mov oC0, r1
     desc.texGen = texGen;
     desc.texGenCount = 4;
     desc.vsGenFlags = VS_GEN_NO_PACKING;
+    const MainShaderConstant light[3] = {
+        {MAIN_LIGHT_SUN_DIRECTION_TOKEN, 1, 1}, {MAIN_LIGHT_SUN_COLOUR_TOKEN, 2, 1}, {MAIN_LIGHT_AMBIENT_TOKEN, 3, 1}};
+    desc.pixelConstants = light;
+    desc.pixelConstantCount = 3;
     desc.textureCount = MAPGEN_TERRAIN_TEXTURES;
     desc.globalCount = 1;
     desc.globalStages[0] = 7;  // the near shadow map

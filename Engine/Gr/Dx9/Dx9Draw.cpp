@@ -215,10 +215,13 @@ bool DrawItem(DxContext* context, const Dx9BatchItem& item) {
     return result != D3DERR_DEVICELOST;
 }
 
-bool QueryDue(const Dx9BatchItem& item, uint32_t pass) {
+// An item's query is begun again once the status record has read the
+// last one's result (or there was none): a query still running is left to
+// finish.
+bool QueryDue(DxContext* context, const Dx9BatchItem& item, uint32_t pass) {
     if (!item.queryBegin || pass != 0)
         return false;
-    return !(item.queryStatus && item.queryStatus->result && *item.queryStatus->result == RESULT_NOT_READY);
+    return !item.queryStatus || DxCmdQueryResult(context, *item.queryStatus) != RESULT_NOT_READY;
 }
 
 void CleanUp(DxContext* context) {
@@ -277,7 +280,7 @@ bool Execute(DxContext* context, Dx9BatchItem* items, int32_t* current, bool set
     Dx9SetTimeConstants(context, *draw);
     SetSrgbWrite(context, s_pass.passFlags);
     SetStream0(context, item, item.output.fvf | instanceBits);
-    const bool query = QueryDue(item, state.pass);
+    const bool query = QueryDue(context, item, state.pass);
     if (query)
         DxCmdQuery(context, DDI_CMD_QUERY_BEGIN, *item.queryBegin);
     const bool drawn = DrawItem(context, item);

@@ -12,7 +12,9 @@
 #include "Engine/Gr/Scene/GrLight.h"
 #include "Engine/Gr/Scene/GrLightPrograms.h"
 #include "Engine/Gr/Dx9/Dx9Draw.h"
+#include "Engine/Gr/GrDyn.h"
 #include "Engine/Gr/GrFrustum.h"
+#include "Engine/Gr/GrId.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Lightning/GrLightningWin.h"
@@ -180,6 +182,22 @@ void ClearDrawAccess() { Dx9DrawSetSceneAccess(Dx9SceneAccess{}); }
 constinit GrSceneHooks s_hooksBefore{};
 void RestoreSceneHooks() { GrDeviceSetSceneHooks(s_hooksBefore); }
 
+// What a dynaset's output reads of the frustum it is drawn through: the
+// camera's view, the corners (the eye first for a perspective one) and
+// whether it is a perspective one.
+bool FrustumOutputData(uint32_t frustumId, GrFrustumOutputData* data) {
+    if (frustumId == DDI_INVALID_ID)
+        return false;
+    const GrFrustum* f = static_cast<const GrFrustum*>(IGrIdDeref(DDI_ID_MATRIX, frustumId));
+    if (!f)
+        return false;
+    data->view = f->m_view;
+    static_assert(sizeof(data->corners) == sizeof(f->m_corners));
+    std::memcpy(data->corners, f->m_corners, sizeof(data->corners));
+    data->perspective = !GrFrustumIsOrthographic(f);
+    return true;
+}
+
 void InstallDrawAccess() {
     Dx9SceneAccess access{};
     access.getCamera = &DrawCamera;
@@ -221,6 +239,7 @@ void GrSceneStartup() {
     hooks.cameraPrepareScene = &CameraPrepareScene;
     hooks.modelOcclusionItems = &ModelOcclusionItems;
     hooks.modelCreateFromGeosets = &ModelCreateFromGeosets;
+    hooks.frustumOutputData = &FrustumOutputData;
     hooks.cameraFrameCounter = &GrComputeAdvanceFrame;
     hooks.buildColorTexture = &GrBuildColorTextureDefault;
     hooks.buildReleaseCache = &GrBuildShutdown;

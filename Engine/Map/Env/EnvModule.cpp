@@ -16,6 +16,11 @@
 IMapModule* EnvContextCreate(CMap* map, const MapModuleLoadArgs& args, IPackFile* pack) {
     (void)args;
     auto* context = MemNew<EnvContext>(MemCategoryGetMapEnv());
+    // The sky lies at the terrain's draw distance, as far as the map's
+    // camera sees (the terrain client is made before the environment).
+    const float drawDistance = map->GetTerrainClientDistance();
+    if (drawDistance > 1.0f)
+        context->SetViewDistance(drawDistance);
     if (!pack || pack->GetChunkVersion(MAP_CHUNK_ENV) < 0)
         LogPrintf(2, u"Map %s has no environment chunk.", map->GetName());
     if (!pack || !EnvImportData(context, pack, map->GetTransform())) {

@@ -219,8 +219,10 @@ TEST_F(MapDataTest, MapsOfTheClientsTypesWithoutAnEnvironmentFailToLoad) {
     loader->Release();
     ASSERT_TRUE(map->HasModule(MAP_MODULE_ENVIRONMENT));
     // The module answers the map's view distance: no fog in the test
-    // environment, so the environment's own 12000.
-    EXPECT_FLOAT_EQ(map->GetViewDistance({0, 0, -100}), 12000.0f);
+    // environment, so the environment's own, which is the terrain's draw
+    // distance (not the environment's default of 12000).
+    ASSERT_GT(map->GetTerrainClientDistance(), 12000.0f);
+    EXPECT_FLOAT_EQ(map->GetViewDistance({0, 0, -100}), map->GetTerrainClientDistance());
     map->Update(0.033f, {0, 0, -100}, {10, 0, -100}, {0, 0, -1});
     MapDestroy(map);
 

@@ -5,7 +5,8 @@
 // missing-material colour and every art file loads. Bad art served in its
 // place (a truncated texture, a terrain image of the wrong size) draws the
 // fallback, logs one line naming the file and crashes nothing. The sun's
-// shadow map darkens the ground behind the mill.
+// shadow map darkens the ground behind the mill. The sun's lens flare
+// shines while the sun is seen; the ground's light follows the time of day.
 //
 // What the golden shows, 256 x 160, from 400 units above the lake's
 // western shore looking east and a little down over it: the lake's blue
@@ -22,6 +23,15 @@
 // its blue rippled band, the sky's reflection in it, winds from the bottom
 // middle between grassy banks to the lake under the horizon, a sandy shore
 // at the left.
+// The flare's golden, from 400 units above the lake's western shore
+// looking up a little higher than the sun: the sky box's grey clouds, the
+// white sun low in the middle inside its glow and bright ring, and above
+// it up through the middle the flare's small halos (orange, green, blue,
+// pink) and its large pale blue one near the top.
+// The times of day, from above the southern shore looking north-east over
+// it: the lake at the top, the sand of the shore and the grass below it;
+// by day the sand pale yellow and the grass bright green, at dusk both
+// dim (grey sand, dark green grass).
 
 #include <gtest/gtest.h>
 
@@ -34,6 +44,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
@@ -44,6 +55,7 @@
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldObjects.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/WorldView/WvFrameLink.h"
@@ -351,3 +363,123 @@ TEST_F(GlMainWorldArt, BadArtDrawsTheFallbackAndIsLoggedOnce) {
 }
 
 }  // namespace
+
+// From `eye`, looking a little higher than the sun, so that the flare's
+// line runs from the sun (below the middle of the view) up through the
+// middle and past it.
+WvCameraPose SunPose(const Coord3f& eye) {
+    const float h[2] = {0.7894f, -0.6140f}, e = 0.9634f + 0.3f;  // the sun's heading and height, raised
+    const Coord3f look = {std::cos(e) * h[0], std::cos(e) * h[1], -std::sin(e)};
+    return {eye, {eye.x + look.x * 1000, eye.y + look.y * 1000, eye.z + look.z * 1000}, {0, 0, -1}, 0.87266463f};
+}
+
+int Brightness(const TestImage& image, int x, int y) {
+    const uint8_t* p = image.At(x, y);
+    return p[0] + p[1] + p[2];
+}
+
+// The brightest pixel (the sun's disc) and where the flare's last sprite
+// lies: on the line from it through the middle of the view, 0.6 of the
+// way past the middle.
+void FlareLine(const TestImage& image, int sun[2], int last[2]) {
+    int best = -1;
+    for (int y = static_cast<int>(ART_HEIGHT) / 2; y < static_cast<int>(ART_HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(ART_WIDTH); ++x)
+            if (Brightness(image, x, y) > best) {
+                best = Brightness(image, x, y);
+                sun[0] = x, sun[1] = y;
+            }
+    const int cx = ART_WIDTH / 2, cy = ART_HEIGHT / 2;
+    last[0] = cx + (cx - sun[0]) * 6 / 10;
+    last[1] = cy + (cy - sun[1]) * 6 / 10;
+}
+
+// The sun's lens flare: from the shore, looking up past the sun, its glow
+// and the chain of halos along the line through the middle of the view
+// (the golden); from behind the mill, the tower hides the sun and the
+// flare is gone, and it shines again once the tower is taken away.
+TEST_F(GlMainWorldArt, TheSunsLensFlareShinesAcrossTheViewUnlessTheWorldHidesTheSun) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    Frames(SunPose({100, -1200, MapGenGroundHeight(100, -1200) - 400}), 60);
+    const TestImage open = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_EQ(MainWorldArtFailedFiles(), 0u) << "the sun's and the glare's textures load";
+    EXPECT_TRUE(TestMatchesGolden(open, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-flare.png", 2,
+                                  0.01, "/tmp/vl-gl-world-flare-seen.png"));
+
+    // 200 units from the mill's cap, away from the sun: the tower and its
+    // cap hide the sun, the sky is open above them.
+    const float mx = -1200, my = 1200, mz = MapGenGroundHeight(mx, my) - 420;
+    const WvCameraPose behind = SunPose({mx - 0.4506f * 200, my + 0.3505f * 200, mz + 0.8211f * 200});
+    TArray<GrModel*> props;
+    GrSceneCollectModels(MainWorldArtScene(MAIN_KIND_PROPS), &props);
+    ASSERT_GT(props.Count(), 0u);
+    const auto shot = [&](bool withProps) {
+        for (GrModel* model : props)
+            GrModelSetVisible(model, withProps);
+        Frames(behind, 12);
+        return FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    };
+    const TestImage hidden = shot(true), shown = shot(false), hiddenAgain = shot(true);
+    int sun[2], last[2];
+    FlareLine(shown, sun, last);
+    // The halo's light, the mean brightness over 13 x 13 pixels round it.
+    const auto halo = [&](const TestImage& image) {
+        int sum = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx)
+                sum += Brightness(image, last[0] + dx, last[1] + dy);
+        return sum / 169;
+    };
+    EXPECT_GT(halo(shown), halo(hidden) + 40) << "the flare's last halo at " << last[0] << ", " << last[1]
+                                              << " (the sun at " << sun[0] << ", " << sun[1] << ")";
+    EXPECT_NEAR(halo(hiddenAgain), halo(hidden), 8) << "hidden again";
+}
+
+// The ground's colour follows the time of day: over the lake's western
+// shore at full day, at dusk and at night the environment's sun and sky
+// light the grass and sand, each time darker than the one before and the
+// dusk's the golden's; the light the ground was drawn with is the
+// environment's rig (its sun warm and bright by day, gone below the hills
+// by night).
+TEST_F(GlMainWorldArt, TheGroundsColourFollowsTheTimeOfDay) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    MapPrefSet(MAP_PREF_SHADOW, 0);
+    MapRefreshQuality();
+    const float x = 300, y = -2200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose pose = {{x - 300, y - 200, ground - 500}, {x + 200, y, ground}, {0, 0, -1}, 0.87266463f};
+    const auto at = [&](float timeOfDay) {
+        MapThunkSetEnvironmentTime(timeOfDay);
+        Frames(pose, 20);
+        return FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    };
+    at(1.0f);  // the ground's art loads first
+    const TestImage day = at(1.0f);
+    const MainWorldLightRig dayRig = MainWorldLightCurrent();
+    const TestImage dusk = at(0.5f);
+    const TestImage night = at(0.0f);
+    const MainWorldLightRig nightRig = MainWorldLightCurrent();
+    // The ground's brightness: the mean over the lower half of the view.
+    const auto lowerHalf = [](const TestImage& image) {
+        int sum = 0;
+        for (int py = ART_HEIGHT / 2; py < static_cast<int>(ART_HEIGHT); ++py)
+            for (int px = 0; px < static_cast<int>(ART_WIDTH); ++px)
+                sum += Brightness(image, px, py);
+        return sum / static_cast<int>(ART_WIDTH * ART_HEIGHT / 2);
+    };
+    EXPECT_GT(lowerHalf(day), lowerHalf(dusk) + 60);
+    EXPECT_GT(lowerHalf(dusk), lowerHalf(night) + 30);
+    const float sun[3] = {158 / 255.0f, 148 / 255.0f, 128 / 255.0f}, toSun[3] = {0.4506f, -0.3505f, -0.8211f};
+    for (unsigned c = 0; c < 3; ++c) {
+        EXPECT_NEAR(dayRig.sunColour[c], sun[c], 0.01f) << "the day's sun, channel " << c;
+        EXPECT_NEAR(dayRig.toSun[c], toSun[c], 0.01f) << "toward the day's sun, axis " << c;
+    }
+    EXPECT_GT(nightRig.toSun[2], 0.0f) << "the night's light comes from below the horizon";
+    EXPECT_LT(nightRig.ambient[0], dayRig.ambient[0]);
+    const std::string goldens = std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/";
+    EXPECT_TRUE(TestMatchesGolden(day, goldens + "gl-world-day.png", 2, 0.01, "/tmp/vl-gl-world-day-seen.png"));
+    EXPECT_TRUE(TestMatchesGolden(dusk, goldens + "gl-world-dusk.png", 2, 0.01, "/tmp/vl-gl-world-dusk-seen.png"));
+    MapThunkSetEnvironmentTime(1.0f);
+    MapPrefReset();
+}

@@ -370,15 +370,15 @@ TEST_F(GlMainWorldGolden, TheDownedTintRedsTheWorldAndItsStopLeavesThePlainFrame
     const TestImage downed = FrameGlReadBack(WIDTH, HEIGHT);
     EXPECT_TRUE(TestMatchesGolden(downed, golden + "gl-world-downed.png", 2, 0.0, "/tmp/vl-gl-world-downed-seen.png"));
     // Red over the world, which still shows: against the plain frame the
-    // red of sky and ground rises (or stays full) and their blue falls.
+    // red of sky and ground rises (or stays full) and gains on their blue.
     TestImage plain;
     ASSERT_TRUE(TestReadPng(golden + "gl-world-frame.png", &plain));
     for (const int y : {5, static_cast<int>(HEIGHT) - 5}) {
         const uint8_t* p = downed.At(WIDTH / 2, y);
         const uint8_t* q = plain.At(WIDTH / 2, y);
         EXPECT_GE(p[0], std::min(q[0] + 30, 255)) << y;
-        if (q[2] > 60) {  // the sky's blue; the green ground has little to lose
-            EXPECT_LT(p[2] + 30, q[2]) << y;
+        if (q[2] > 60) {  // the sky's grey clouds; the green ground has little blue
+            EXPECT_GT(p[0] - p[2], q[0] - q[2] + 30) << y;
         }
     }
     EXPECT_GT(downed.At(WIDTH / 2, 5)[2], downed.At(WIDTH / 2, HEIGHT - 5)[2] + 10) << "sky and ground stay apart";

@@ -89,10 +89,10 @@ public:
     }
 
     // The three occlusion-query records that come before a draw.
-    void Query(IDirect3DQuery9** slot, uint32_t* result) {
+    void Query(IDirect3DQuery9** slot, uint32_t* result, float* time = nullptr) {
         Put(DdiCmdQuery{{sizeof(DdiCmdQuery), DDI_CMD_QUERY_BEGIN}, slot});
         Put(DdiCmdQuery{{sizeof(DdiCmdQuery), DDI_CMD_QUERY_END}, slot});
-        Put(DdiCmdQueryResult{{sizeof(DdiCmdQueryResult), DDI_CMD_QUERY_RESULT}, slot, nullptr, result});
+        Put(DdiCmdQueryResult{{sizeof(DdiCmdQueryResult), DDI_CMD_QUERY_RESULT}, slot, time, result});
     }
 
     const DdiCmdBatch* Done() {
@@ -886,17 +886,39 @@ TEST_F(Dx9DrawTest, PixelConstantsOfThePassAreComputedAndSentOnlyWhenChanged) {
     EXPECT_EQ(std::memcmp(Context()->psShadow[3], expected, 16), 0);
 }
 
-TEST_F(Dx9DrawTest, AnItemsOcclusionQueryBracketsItsDrawUnlessItsResultIsPending) {
+// The status record reads the last query's result before the draw: the
+// pixel count and its time arrive, and the query is begun again around the
+// draw; while the last one is still running the draw goes unbracketed and
+// the count stays as it was.
+TEST_F(Dx9DrawTest, AnItemsOcclusionQueryIsReadBackAndBegunAgainUnlessItIsStillRunning) {
     s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
     IDirect3DQuery9* query = nullptr;
-    for (const uint32_t status : {0u, 9u}) {
-        Mark("query");
-        uint32_t result = status;
+    struct Frame {
+        const char* what;
+        uint32_t samples;
+        bool running;
+        uint32_t resultAfter;
+        std::vector<std::string> calls;
+    };
+    const Frame frames[] = {
+        {"no query yet: made and begun", 5, false, 0xEEEE, {"begin", "draw", "end"}},
+        {"the first one's count read back", 37, false, 37, {"begin", "draw", "end"}},
+        {"still running: left to finish", 12, true, 37, {"draw"}},
+        {"finished: read back again", 12, false, 12, {"begin", "draw", "end"}},
+    };
+    uint32_t result = 0xEEEE;
+    float time = -1;
+    for (const Frame& frame : frames) {
+        Mark(frame.what);
+        Control()->SetOcclusionCount(frame.samples);
+        if (frame.running)
+            Control()->FaultAdd({D3D9_NULL_GetData, 0, 1, D3D_FALSE});
         CBatchBytes batch;
         batch.Material(1);
-        batch.Query(&query, &result);
+        batch.Query(&query, &result, &time);
         batch.Draw(10);
         EXPECT_EQ(Run(batch), 0u);
+        Control()->FaultClear();
         std::vector<std::string> calls;
         const std::string log = Log();
         size_t at = log.rfind("\n-- ");
@@ -910,10 +932,10 @@ TEST_F(Dx9DrawTest, AnItemsOcclusionQueryBracketsItsDrawUnlessItsResultIsPending
             else if (line.rfind("DrawIndexedPrimitive(", 0) == 0)
                 calls.push_back("draw");
         }
-        const std::vector<std::string> expected =
-            status == 9 ? std::vector<std::string>{"draw"} : std::vector<std::string>{"begin", "draw", "end"};
-        EXPECT_EQ(calls, expected) << status;
+        EXPECT_EQ(calls, frame.calls) << frame.what;
+        EXPECT_EQ(result, frame.resultAfter) << frame.what;
     }
+    EXPECT_GE(time, 0.0f) << "the arrival time is written with the count";
     if (query)
         query->Release();
 }

@@ -1,0 +1,89 @@
+// The light rig the map's lighting hands over, as the ground's constants.
+//
+// The first directional light of a rig is the sun, its direction handed
+// over as the environment's lighting turns it: the opposite of the map's
+// light direction, along which the shadows are cast, so toward the sun.
+// The sky's other lights
+// (fills from above and around) light every side of the ground alike, so
+// their colours times their intensities add up to the ambient light.
+
+#include "Vara/Main/MainWorldLight.h"
+
+#include <cmath>
+
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Map/MapHooks.h"
+
+namespace {
+
+constexpr MainWorldLightRig DEFAULT_RIG = {{0.4506f, -0.3505f, -0.8211f}, {0.62f, 0.58f, 0.50f}, {0.40f, 0.44f, 0.50f}};
+
+struct LightState {
+    MainWorldLightRig rig = DEFAULT_RIG;
+    unsigned lights = 0;  // of the rig being handed over
+    void (*nextClear)() = nullptr;
+    void (*nextAdd)(const float direction[3], const float colour[4], float intensity) = nullptr;
+};
+constinit LightState s_light;
+
+float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+void Publish() {
+    if (!GrDeviceIsAvailable())
+        return;
+    const MainWorldLightRig& r = s_light.rig;
+    const float direction[4] = {r.toSun[0], r.toSun[1], r.toSun[2], 0};
+    const float sun[4] = {r.sunColour[0], r.sunColour[1], r.sunColour[2], 0};
+    const float ambient[4] = {r.ambient[0], r.ambient[1], r.ambient[2], 0};
+    GrDeviceSetShaderConstant(MAIN_LIGHT_SUN_DIRECTION_TOKEN, direction);
+    GrDeviceSetShaderConstant(MAIN_LIGHT_SUN_COLOUR_TOKEN, sun);
+    GrDeviceSetShaderConstant(MAIN_LIGHT_AMBIENT_TOKEN, ambient);
+}
+
+// A new rig: no sun and no sky until its lights arrive.
+void LightClear() {
+    s_light.lights = 0;
+    for (unsigned c = 0; c < 3; ++c)
+        s_light.rig.sunColour[c] = s_light.rig.ambient[c] = 0;
+    Publish();
+    if (s_light.nextClear)
+        s_light.nextClear();
+}
+
+void LightAdd(const float direction[3], const float colour[4], float intensity) {
+    MainWorldLightRig& r = s_light.rig;
+    const float strength = Finite(intensity) > 0 ? Finite(intensity) : 0.0f;
+    if (s_light.lights++ == 0) {
+        const float d[3] = {Finite(direction[0]), Finite(direction[1]), Finite(direction[2])};
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (unsigned c = 0; c < 3; ++c) {
+            if (length > 1e-6f)
+                r.toSun[c] = d[c] / length;
+            r.sunColour[c] = Finite(colour[c]) * strength;
+        }
+    } else {
+        for (unsigned c = 0; c < 3; ++c)
+            r.ambient[c] += Finite(colour[c]) * strength;
+    }
+    Publish();
+    if (s_light.nextAdd)
+        s_light.nextAdd(direction, colour, intensity);
+}
+
+}  // namespace
+
+void MainWorldLightFill(MapHooks* hooks) {
+    if (hooks->envLightClear != LightClear) {
+        s_light.nextClear = hooks->envLightClear;
+        hooks->envLightClear = LightClear;
+    }
+    if (hooks->envLightAddDirectional != LightAdd) {
+        s_light.nextAdd = hooks->envLightAddDirectional;
+        hooks->envLightAddDirectional = LightAdd;
+    }
+    s_light.rig = DEFAULT_RIG;
+    s_light.lights = 0;
+    Publish();
+}
+
+MainWorldLightRig MainWorldLightCurrent() { return s_light.rig; }
