@@ -207,14 +207,24 @@ GlObjectData* CGlRaster::TextureOf(CNullTextureBase* texture) {
     gl.GenTextures(1, &data->name);
     gl.BindTexture(data->target, data->name);
     const GlFormat& f = *data->format;
-    data->decoded = data->target == GL_TEXTURE_3D && f.compressed;
+    // GL has no compressed volume textures. A software rasteriser decodes a
+    // DXT block for every texel it samples, several times a pixel (the
+    // character-select stage's backdrop and floor cost it 10-12 ms a frame
+    // each at 1280x800): it is handed the decoded texels instead.
+    const bool dxt = f.format == D3DFMT_DXT1 || f.format == D3DFMT_DXT2 || f.format == D3DFMT_DXT3 ||
+                     f.format == D3DFMT_DXT4 || f.format == D3DFMT_DXT5;
+    data->decoded = f.compressed && (data->target == GL_TEXTURE_3D || (dxt && m_context->IsSoftware()));
+    const GLint decodedInternal = f.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
     for (uint32_t face = 0; face < texture->m_faces; ++face) {
         for (uint32_t level = 0; level < texture->m_levels; ++level) {
             const NullImage& image = *texture->Level(face, level);
             const GLenum target = FaceTarget(data, face);
-            if (data->decoded)
-                gl.TexImage3D(target, static_cast<GLint>(level), f.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width,
-                              image.height, image.depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            if (data->decoded && data->target == GL_TEXTURE_3D)
+                gl.TexImage3D(target, static_cast<GLint>(level), decodedInternal, image.width, image.height,
+                              image.depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            else if (data->decoded)
+                gl.TexImage2D(target, static_cast<GLint>(level), decodedInternal, image.width, image.height, 0,
+                              GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
             else if (data->target == GL_TEXTURE_3D)
                 gl.TexImage3D(target, static_cast<GLint>(level), static_cast<GLint>(f.internal), image.width,
                               image.height, image.depth, 0, f.clientFormat, f.clientType, nullptr);
@@ -290,8 +300,12 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
                 }
             }
         }
-        gl.TexSubImage3D(faceTarget, static_cast<GLint>(level), box.left, box.top, box.front, w, h, d, GL_BGRA,
-                         GL_UNSIGNED_BYTE, texels.Data());
+        if (data->target == GL_TEXTURE_3D)
+            gl.TexSubImage3D(faceTarget, static_cast<GLint>(level), box.left, box.top, box.front, w, h, d, GL_BGRA,
+                             GL_UNSIGNED_BYTE, texels.Data());
+        else
+            gl.TexSubImage2D(faceTarget, static_cast<GLint>(level), box.left, box.top, w, h, GL_BGRA,
+                             GL_UNSIGNED_BYTE, texels.Data());
         return;
     }
     if (f.compressed) {

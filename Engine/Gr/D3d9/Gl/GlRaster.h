@@ -28,7 +28,7 @@ struct GlObjectData {
     const GlFormat* format = nullptr;
     uint32_t size = 0;              // buffers: bytes allocated
     uint32_t samples = 0;           // multisampled targets: samples a pixel
-    bool decoded = false;           // compressed volume: held decoded, as B, G, R, A bytes
+    bool decoded = false;           // compressed, held decoded as B, G, R, A bytes (volumes; software rasterisers)
     GLsync sync = nullptr;          // event queries
     bool begun = false;             // occlusion queries
     bool issued = false;
