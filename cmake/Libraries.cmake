@@ -1008,6 +1008,17 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   Vara/Ui/Controls/CtlDialogTabs.cpp tests/Vara/Ui/Controls/CtlDialogTabsTest.cpp
   Vara/Ui/Controls/CtlEditBox.cpp tests/Vara/Ui/Controls/CtlEditBoxTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
+# The interface's built-in shaders (the material cache's families).
+set(VARA_UI_SHADER_DIR ${CMAKE_SOURCE_DIR}/Vara/Ui/Controls/Shaders)
+vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembling the interface's shaders"
+    PLAIN_PS=${VARA_UI_SHADER_DIR}/UiPlainPs.psh
+    TINT_PS=${VARA_UI_SHADER_DIR}/UiTintPs.psh
+    FILL_PS=${VARA_UI_SHADER_DIR}/UiFillPs.psh
+    MASK_PS=${VARA_UI_SHADER_DIR}/UiMaskPs.psh
+    MASK_GREY_PS=${VARA_UI_SHADER_DIR}/UiMaskGreyPs.psh
+    MASK_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMaskWipePs.psh
+    OVERLAY_WIPE_PS=${VARA_UI_SHADER_DIR}/UiOverlayWipePs.psh
+    ARC_WIPE_PS=${VARA_UI_SHADER_DIR}/UiArcWipePs.psh)
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)

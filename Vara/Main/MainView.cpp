@@ -43,6 +43,7 @@
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainDebugOverlay.h"
 #include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
@@ -246,16 +247,18 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 constinit bool s_gameplayAllowed = false;
 void ViewMissionMapLoaded() {}
 
-// The common content the view loads once the account is in: the animation
-// pack, whose machines choose the characters' animations from their
-// movement. A pack that does not load is logged by the manager and leaves
-// the characters standing still; the play goes on.
+// The common content the view loads once the account is in: the game
+// content's records, and the animation pack, whose machines choose the
+// characters' animations from their movement. A pack that does not load is
+// logged by the manager and leaves the characters standing still; the play
+// goes on.
 bool ViewLoadCommonContent() {
+    const bool loaded = MainPlayLoadContent();
     CAnimManager* animations = AnimManagerGet();
     if (animations && !animations->IsLoaded() && animations->Load())
         ConsoleLine(CONSOLE_OUT, "Vl2: the animation pack is loaded: %u machine%s", animations->MachineCount(),
                     animations->MachineCount() == 1 ? "" : "s");
-    return true;
+    return loaded;
 }
 
 View::ViewServices ProgramServices() {
@@ -286,14 +289,16 @@ View::ViewServices ProgramServices() {
     s.missionMapLoaded = ViewMissionMapLoaded;
     s.presentFrame = ViewPresentFrame;
     s.frameRender = ViewFrameRender;
-    s.frameShutdown = MainUiStop;
+    s.frameShutdown = [] {
+        MainDebugOverlayStop();
+        MainUiStop();
+    };
     s.createDevice = ViewCreateDevice;
     s.setWindowTitle = GrDeviceSetTitle;
     s.messageBox = MainFramesMessageBox;
     s.postShutdown = ViewPostShutdown;
     s.frameStart = ViewFrameStart;
     s.clearDepth = ViewClearDepth;
-    s.loadCommonContent = MainPlayLoadContent;
     // The shaders of earlier runs are made as soon as the device exists, and
     // the device's cache is written at shutdown.
     s.loadDeviceCache = [] { MainDeviceCacheLoad([](const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }); };
@@ -735,6 +740,7 @@ void ViewFrameRender() {
         GrDeviceClear(WorldViewExists() ? GR_CLEAR_DEPTH : GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
+    MainDebugOverlayRender();
     DumpSettledScene();
     if (!s_selectShot.pending)
         return;

@@ -44,10 +44,12 @@
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldObjects.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
+#include "tools/MapGen/MapGenPropArt.h"
 #include "tools/MapGen/MapGenRiver.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 
@@ -249,6 +251,45 @@ TEST_F(GlMainWorldArt, TheSunsShadowOfTheMillFallsOnTheGround) {
                                   2, 0.01, "/tmp/vl-gl-world-shadow-seen.png"));
     MapPrefReset();
 }
+
+// The models of the game's objects (a gadget's block, an item's bundle)
+// draw lit and with their art: each served in the mill's place and seen
+// from close above, its pixels are neither black (a material that expects
+// vertex colours the mesh lacks draws black) nor the missing-art colour.
+class GlMainWorldObjectArt : public GlMainWorldArt, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(GlMainWorldObjectArt, TheModelDrawsLitWithItsArt) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    const MapGenArtName mill(MAPGEN_ART_MILL_MODEL_ID), object(GetParam());
+    ASSERT_TRUE(Load([&](std::map<std::u16string, std::vector<uint8_t>>& files) {
+        ASSERT_TRUE(files.count(object.text)) << "the generated content holds the model";
+        files[mill.text] = files[object.text];
+    }));
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose above = {{x - 60, y - 10, ground - 160}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    Frames(above, 40);
+    const TestImage frame = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    // The middle of the view: the model's top.
+    unsigned dark = 0, pink = 0, lit = 0;
+    for (int py = ART_HEIGHT / 2 - 4; py < static_cast<int>(ART_HEIGHT / 2 + 4); ++py)
+        for (int px = ART_WIDTH / 2 - 4; px < static_cast<int>(ART_WIDTH / 2 + 4); ++px) {
+            const uint8_t* p = frame.At(px, py);
+            dark += p[0] + p[1] + p[2] < 60;
+            pink += p[0] > 0xE0 && p[1] < 0x40 && p[2] > 0xE0;
+            lit += p[0] + p[1] + p[2] > 150;
+        }
+    EXPECT_EQ(dark, 0u) << "drawn black";
+    EXPECT_EQ(pink, 0u) << "the missing-art colour";
+    EXPECT_GT(lit, 48u) << "lit";
+    EXPECT_EQ(MainWorldArtFailedFiles(), 0u);
+    for (const std::string& line : m_errors)
+        EXPECT_EQ(line.find("the world's file"), std::string::npos) << line;
+    if (std::getenv("VL_TEST_SHOTS"))
+        TestWritePng("/tmp/vl-gl-world-object-" + std::to_string(GetParam()) + ".png", frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(GlObjects, GlMainWorldObjectArt,
+                         ::testing::Values(MAIN_OBJECTS_GADGET_MODEL_FILE_ID, MAIN_OBJECTS_ITEM_MODEL_FILE_ID));
 
 // Bad art served in the art's place: a ground texture cut short and a
 // terrain image of the wrong size. Each is logged once with its file id,
