@@ -311,8 +311,13 @@ uint32_t PlayCurrentView();
 // What the player would see, in the terminal.
 class CViewLines final : public View::CViewContextNotify {
 public:
+    // The view's line and what the new view begins with, then the pace of
+    // the screen left.
     void OnViewChanged(uint32_t previousView, uint32_t newView) override {
+        ViewChanged(previousView, newView);
         EndPace(previousView);
+    }
+    void ViewChanged(uint32_t previousView, uint32_t newView) {
         char line[128];
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
