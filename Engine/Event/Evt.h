@@ -194,13 +194,12 @@ struct EvtFrameClock {
     uint32_t (*getMs)();
     FileTime (*getRealTime)();
     void (*sleep)(uint32_t milliseconds);
-    void (*pause)();
 };
 // Null restores the system clock.
 void EvtSetFrameClock(const EvtFrameClock* clock);
-// Waits until periodMs have passed since startMs: sleeps until shortly before
-// the deadline, then spins on the processor pause for the rest. With a
-// frame waiter, the waiter has the rest of the period instead.
+// Waits until periodMs have passed since startMs: sleeps the rest of the
+// period, never spinning. With a frame waiter, the waiter has the rest of the
+// period instead.
 void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs);
 // A wait of up to the milliseconds that ends early when something the next
 // frame must handle arrived (a window's input), which then runs at once.

@@ -3,7 +3,6 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Common/Prop.h"
-#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Platform.h"
 #include "Core/Platform/Common/Thread.h"
 #include "Engine/Event/EvtInt.h"
@@ -13,17 +12,12 @@
 
 namespace {
 
-// The wait sleeps until this close to the deadline and spins the rest, so the
-// period holds to the millisecond without a core spinning for whole frames.
-constexpr uint32_t FRAME_SPIN_MS = 1;
-
 // Settings of the loop that any thread may change: a release store
 // publishes each, the loop's acquire load finds it.
 struct FrameClockSlots {
     std::atomic<uint32_t (*)()> getMs{nullptr};
     std::atomic<FileTime (*)()> getRealTime{nullptr};
     std::atomic<void (*)(uint32_t)> sleep{nullptr};
-    std::atomic<void (*)()> pause{nullptr};
 };
 
 constinit FrameClockSlots s_clock;
@@ -63,7 +57,6 @@ void EvtSetFrameClock(const EvtFrameClock* clock) {
     s_clock.getMs.store(next.getMs, std::memory_order_release);
     s_clock.getRealTime.store(next.getRealTime, std::memory_order_release);
     s_clock.sleep.store(next.sleep, std::memory_order_release);
-    s_clock.pause.store(next.pause, std::memory_order_release);
 }
 
 void EvtSetFrameWaiter(EvtFrameWaiter waiter) { s_frameWaiter.store(waiter, std::memory_order_release); }
@@ -75,24 +68,20 @@ void EvtWaitFramePeriod(uint32_t startMs, uint32_t periodMs) {
             waiter(periodMs - passed);
         return;
     }
+    // The rest of the period is slept, never spun: an idle screen's frames
+    // leave the processor alone between them (the system's sleep ends within
+    // a fraction of a millisecond of the deadline; a later wake-up only
+    // lengthens the frame it ends).
     const auto sleep = s_clock.sleep.load(std::memory_order_acquire);
-    const auto pause = s_clock.pause.load(std::memory_order_acquire);
     for (;;) {
         const uint32_t passed = EvtClockGetMs() - startMs;
         if (passed >= periodMs)
             return;
         const uint32_t remaining = periodMs - passed;
-        if (remaining > FRAME_SPIN_MS) {
-            const uint32_t ms = remaining - FRAME_SPIN_MS;
-            if (sleep)
-                sleep(ms);
-            else
-                ThreadSleep(ms);
-        } else if (pause) {
-            pause();
-        } else {
-            AtomicPause();
-        }
+        if (sleep)
+            sleep(remaining);
+        else
+            ThreadSleep(remaining);
     }
 }
 

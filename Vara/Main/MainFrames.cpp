@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileStream.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Gr/D3d9/D3d9Factory.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
@@ -187,6 +188,39 @@ void CMainFrameStats::Summary(uint64_t textureBytes, uint64_t modelBytes, char* 
               count, static_cast<double>(Percentile(50.0f)), static_cast<double>(Percentile(99.0f)),
               static_cast<double>(m_draws) / frames, static_cast<double>(m_triangles) / frames,
               static_cast<double>(textureBytes) / MIB, static_cast<double>(modelBytes) / MIB);
+}
+
+void CMainFramePace::Start(double wallSeconds, double cpuSeconds) {
+    *this = CMainFramePace();
+    m_started = true;
+    m_wallStart = m_wall = wallSeconds;
+    m_cpuStart = m_cpu = cpuSeconds;
+}
+
+void CMainFramePace::Frame(double wallSeconds, double cpuSeconds) {
+    if (!m_started)
+        return;
+    ++m_frames;
+    m_wall = wallSeconds;
+    m_cpu = cpuSeconds;
+}
+
+bool CMainFramePace::Describe(char* out, unsigned size) const {
+    const double wall = m_wall - m_wallStart;
+    if (!m_frames || wall <= 0)
+        return false;
+    const double cpu = std::max(0.0, m_cpu - m_cpuStart);
+    StrPrintf(out, size,
+              "%u frames in %.1f s (%.1f frames a second), %.1f ms of processor time per frame (%.0f%% of one core)",
+              m_frames, wall, m_frames / wall, cpu * 1000.0 / m_frames, cpu * 100.0 / wall);
+    return true;
+}
+
+void MainFramesClocks(double* wallSeconds, double* cpuSeconds) {
+    *wallSeconds = static_cast<double>(TimeGetPerfCounter()) / static_cast<double>(TimeGetPerfFrequency());
+    uint64_t cpu = 0;
+    TimeGetProcessCpuTime(&cpu);
+    *cpuSeconds = static_cast<double>(cpu) / 1e9;
 }
 
 uint32_t MainFramesEnvNumber(const char16_t* name, uint32_t low, uint32_t high, uint32_t fallback) {

@@ -51,6 +51,32 @@ private:
     uint64_t m_triangles = 0;
 };
 
+// The pace of a stretch of frames (a screen while it shows, the frames of
+// the summary): the frames presented, the wall time and the processor time
+// of the whole process over them (every thread's: the software
+// rasteriser's and the sound's too), as the clocks stood at each present.
+class CMainFramePace {
+public:
+    // The stretch begins at a present; the frames presented after it count.
+    void Start(double wallSeconds, double cpuSeconds);
+    void Frame(double wallSeconds, double cpuSeconds);
+    bool Started() const { return m_started; }
+    uint32_t Frames() const { return m_frames; }
+    void Reset() { *this = CMainFramePace(); }
+    // "F frames in S s (R frames a second), C ms of processor time per
+    // frame (P% of one core)"; false before a frame has counted.
+    bool Describe(char* out, unsigned size) const;
+
+private:
+    bool m_started = false;
+    uint32_t m_frames = 0;
+    double m_wallStart = 0, m_cpuStart = 0, m_wall = 0, m_cpu = 0;
+};
+
+// The clocks CMainFramePace takes: the monotonic clock and the process's
+// processor time, in seconds.
+void MainFramesClocks(double* wallSeconds, double* cpuSeconds);
+
 // A whole number from the environment within [low, high], else `fallback`.
 uint32_t MainFramesEnvNumber(const char16_t* name, uint32_t low, uint32_t high, uint32_t fallback);
 

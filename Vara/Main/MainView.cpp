@@ -306,10 +306,18 @@ View::ViewServices ProgramServices() {
     return s;
 }
 
+uint32_t PlayCurrentView();
+
 // What the player would see, in the terminal.
 class CViewLines final : public View::CViewContextNotify {
 public:
+    // The view's line and what the new view begins with, then the pace of
+    // the screen left.
     void OnViewChanged(uint32_t previousView, uint32_t newView) override {
+        ViewChanged(previousView, newView);
+        EndPace(previousView);
+    }
+    void ViewChanged(uint32_t previousView, uint32_t newView) {
         char line[128];
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
@@ -355,10 +363,32 @@ public:
     }
     void EndFrames();
     // A client that ends before the frame count prints the summary of the
-    // gameplay frames it had (and takes the world's screenshot).
+    // gameplay frames it had (and takes the world's screenshot), and the
+    // pace of the screen it was on.
     void EndFramesAtQuit() {
         if (m_frames.Count())
             EndFrames();
+        EndPace(PlayCurrentView());
+    }
+    // Each presented frame: the screen's pace is measured from its scene's
+    // settling (what loading the screen costs is left out), or from the
+    // view's first frame without an interface.
+    void PaceFrame(double wall, double cpu) {
+        if (m_pace.Started())
+            m_pace.Frame(wall, cpu);
+        else if (!MainUiIsRunning() || MainUiSettledScene())
+            m_pace.Start(wall, cpu);
+    }
+    // The pace of a screen, as the player leaves it: its frames, their
+    // rate and the processor time they took.
+    void EndPace(uint32_t view) {
+        char pace[192];
+        if (m_pace.Describe(pace, sizeof pace)) {
+            char name[64];
+            StrConvertWideToUtf8(name, View::ViewTextName(view), sizeof name);
+            ConsoleLine(CONSOLE_OUT, "Vl2: the %s screen: %s", name, pace);
+        }
+        m_pace.Reset();
     }
     void OnCharacterEntered() override {
         char name[NET_CHARACTER_NAME_CHARS * 3];
@@ -376,6 +406,8 @@ private:
     bool m_summaryShown = false;
     GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0};
     double m_framesMs = 0;
+    CMainFramePace m_pace;
+    CMainFramePace m_summaryPace;
 };
 
 CViewLines s_viewLines;
@@ -454,10 +486,16 @@ void CViewLines::CountFrame() {
         m_frameClock = now;
         m_summaryFrames = MainFramesEnvNumber(u"VL_RUN_FRAMES", 1, 1000000, MAIN_SUMMARY_FRAMES);
         m_glWaitsAtStart = GlThreadGetWaits();
+        double wall = 0, cpu = 0;
+        MainFramesClocks(&wall, &cpu);
+        m_summaryPace.Start(wall, cpu);
         return;
     }
     const double ms = static_cast<double>(now - m_frameClock) * 1000.0 / static_cast<double>(TimeGetPerfFrequency());
     m_frameClock = now;
+    double wall = 0, cpu = 0;
+    MainFramesClocks(&wall, &cpu);
+    m_summaryPace.Frame(wall, cpu);
     const uint32_t draws = GrPerfGetCounter(GR_COUNTER_DRAW_CALLS, GR_PERIOD_LAST_FRAME);
     const uint32_t triangles = GrPerfGetCounter(PLAY_COUNTER_TRIANGLES, GR_PERIOD_LAST_FRAME);
     m_frames.Add(static_cast<float>(ms), draws, triangles);
@@ -475,6 +513,9 @@ void CViewLines::EndFrames() {
     m_frames.Summary(GrPerfGetCounter(GR_COUNTER_TEXTURE_MEMORY, GR_PERIOD_LAST_FRAME),
                      GrPerfGetCounter(PLAY_COUNTER_BUFFER_BYTES, GR_PERIOD_LAST_FRAME), line, sizeof line);
     ConsoleLine(CONSOLE_OUT, "%s", line);
+    char pace[192];
+    if (m_summaryPace.Describe(pace, sizeof pace))
+        ConsoleLine(CONSOLE_OUT, "Vl2: the summary's frames: %s", pace);
     // On OpenGL: how long the device's callers waited for the GL thread
     // over those frames, the main thread (read-backs, resource calls, the
     // present) apart from the render thread (the draws).
@@ -752,6 +793,9 @@ void ViewPresentFrame() {
     s_resetsSeen = resets;
     if (GrDeviceIsAvailable())
         GrDeviceEndFrame();
+    double wall = 0, cpu = 0;
+    MainFramesClocks(&wall, &cpu);
+    s_viewLines.PaceFrame(wall, cpu);
     // With the scene dumps on, the terminal hears of the first frame shown
     // at each new size of the back buffer (after a resize the window shows
     // the old frame until then).

@@ -45,6 +45,9 @@ int64_t TimeGetPerfFrequency();
 // The processor time the calling thread has used, in nanoseconds; false (and
 // 0) when the system cannot tell. Only differences on one thread mean anything.
 bool TimeGetThreadCpuTime(uint64_t* nanoseconds);
+// The processor time the whole process has used (every thread of it), in
+// nanoseconds; false (and 0) when the system cannot tell.
+bool TimeGetProcessCpuTime(uint64_t* nanoseconds);
 FileTime TimeGetFileTimeUtc();
 FileTime TimeGetRealFileTimeUtc();
 void TimeNowUtc(FileTime* out);

@@ -27,13 +27,9 @@ struct YieldingClock {
         s_ms += ms;
         std::this_thread::yield();
     }
-    static void Pause() {
-        s_ms += 1;
-        std::this_thread::yield();
-    }
     static void Install(uint32_t startMs) {
         s_ms = startMs;
-        static constexpr EvtFrameClock clock = {&GetMs, &GetRealTime, &Sleep, &Pause};
+        static constexpr EvtFrameClock clock = {&GetMs, &GetRealTime, &Sleep};
         EvtSetFrameClock(&clock);
     }
 };

@@ -423,7 +423,8 @@ TEST(EvtFrameRate, ThePeriodIsTheWholeMillisecondsOfOneFrame) {
     EvtSetFrameRate(0);
 }
 
-TEST(EvtFrameRate, TheWaitSleepsToJustBeforeTheDeadlineAndSpinsTheRest) {
+// The rest of the period is one sleep to the deadline: nothing spins.
+TEST(EvtFrameRate, TheWaitSleepsToTheDeadline) {
     for (uint32_t periodMs : {25u, 333u, 2u, 1u}) {
         CEvtTestClock clock(0xFFFFFFF0u);  // across the wrap
         const uint32_t start = CEvtTestClock::Ms();
@@ -432,16 +433,14 @@ TEST(EvtFrameRate, TheWaitSleepsToJustBeforeTheDeadlineAndSpinsTheRest) {
         EvtWaitFramePeriod(start, periodMs);
         EXPECT_EQ(CEvtTestClock::Ms() - start, periodMs);
         EXPECT_FALSE(CEvtTestClock::s_overslept);
-        EXPECT_LE(CEvtTestClock::s_sleeps.load(), 1u);
-        // Only the last millisecond is spun.
-        EXPECT_LE(CEvtTestClock::s_pauses.load(), 1u);
+        EXPECT_EQ(CEvtTestClock::s_sleeps.load(), 1u) << periodMs;
         CEvtTestClock::s_deadline = 0;
     }
     // A frame that overran its period does not wait.
     CEvtTestClock clock(100);
     CEvtTestClock::Advance(30);
     EvtWaitFramePeriod(100, 25);
-    EXPECT_EQ(CEvtTestClock::s_sleeps.load() + CEvtTestClock::s_pauses.load(), 0u);
+    EXPECT_EQ(CEvtTestClock::s_sleeps.load(), 0u);
 }
 
 // A frame waiter (a window waiting for its events) has the whole rest of the
@@ -457,7 +456,7 @@ TEST(EvtFrameRate, AFrameWaiterHasTheRestOfThePeriodAndNothingSpins) {
     EvtWaitFramePeriod(1010, 25);
     EvtSetFrameWaiter(nullptr);
     EXPECT_EQ(waits, std::vector<uint32_t>{15});
-    EXPECT_EQ(CEvtTestClock::s_sleeps.load() + CEvtTestClock::s_pauses.load(), 0u);
+    EXPECT_EQ(CEvtTestClock::s_sleeps.load(), 0u);
 }
 
 }  // namespace

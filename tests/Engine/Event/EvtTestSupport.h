@@ -23,9 +23,8 @@ public:
     explicit CEvtTestClock(uint32_t ms = 1000) {
         s_ms = ms;
         s_sleeps = 0;
-        s_pauses = 0;
         s_overslept = false;
-        static constexpr EvtFrameClock clock = {&GetMs, &GetRealTime, &Sleep, &Pause};
+        static constexpr EvtFrameClock clock = {&GetMs, &GetRealTime, &Sleep};
         EvtSetFrameClock(&clock);
     }
     ~CEvtTestClock() { EvtSetFrameClock(nullptr); }
@@ -39,7 +38,6 @@ public:
 
     static inline std::atomic<uint32_t> s_ms{0};
     static inline std::atomic<unsigned> s_sleeps{0};
-    static inline std::atomic<unsigned> s_pauses{0};
     static inline std::atomic<uint32_t> s_slept{0};
     static inline std::atomic<bool> s_overslept{false};
     // The deadline the wait under test must not sleep past.
@@ -54,10 +52,6 @@ private:
         s_ms += ms;
         if (s_deadline && static_cast<int32_t>(s_ms - s_deadline) > 0)
             s_overslept = true;
-    }
-    static void Pause() {
-        ++s_pauses;
-        s_ms += 1;
     }
 };
 

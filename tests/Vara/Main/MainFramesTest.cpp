@@ -37,6 +37,33 @@ TEST(MainFramesTest, PercentilesAreNearestRanksAndTheSummaryAveragesPerFrame) {
     EXPECT_EQ(three.Percentile(99.0f), 9.0f);
 }
 
+// A stretch of frames is described from the present that began it to its
+// last: the frames after the first, the processor time of the whole
+// process per frame and its share of one core (above 100% with the
+// rasteriser's threads); nothing before a frame has counted.
+TEST(MainFramesTest, ThePaceIsTheProcessorTimePerFrameAndItsShareOfOneCore) {
+    CMainFramePace pace;
+    char line[192];
+    EXPECT_FALSE(pace.Describe(line, sizeof line));
+    pace.Frame(1.0, 1.0);  // before the start: not counted
+    pace.Start(10.0, 3.0);
+    EXPECT_FALSE(pace.Describe(line, sizeof line));
+    // 120 frames over 2 s with 0.5 s of processor time: 60 a second, 4.2 ms
+    // each, a quarter of a core.
+    for (unsigned i = 1; i <= 120; ++i)
+        pace.Frame(10.0 + i / 60.0, 3.0 + i * 0.5 / 120);
+    ASSERT_TRUE(pace.Describe(line, sizeof line));
+    EXPECT_STREQ(line, "120 frames in 2.0 s (60.0 frames a second), 4.2 ms of processor time per frame (25% of one core)");
+    // Two threads busy over one frame of 20 ms.
+    pace.Start(0.0, 0.0);
+    pace.Frame(0.02, 0.04);
+    ASSERT_TRUE(pace.Describe(line, sizeof line));
+    EXPECT_STREQ(line, "1 frames in 0.0 s (50.0 frames a second), 40.0 ms of processor time per frame (200% of one core)");
+    pace.Reset();
+    EXPECT_FALSE(pace.Started());
+    EXPECT_FALSE(pace.Describe(line, sizeof line));
+}
+
 TEST(MainFramesTest, TheFrameCountIsAWholeNumberInItsRangeElseTheDefault) {
     const struct {
         const char* value;

@@ -618,6 +618,16 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     for (const char* part : {" ms, 99th percentile ", " ms, ", " draws per frame, ", " triangles per frame, textures ",
                              " MiB, models ", " MiB"})
         EXPECT_NE(summaryLine.find(part), std::string::npos) << part << "\n" << summaryLine;
+    // The processor time of those frames follows the summary, and each
+    // screen's as it is left (the character screens' on the way in).
+    const size_t paceAt = out.find("Vl2: the summary's frames: ", summary);
+    ASSERT_NE(paceAt, std::string::npos) << out;
+    const std::string paceLine = out.substr(paceAt, out.find('\n', paceAt) - paceAt);
+    for (const char* part : {" frames in ", " frames a second), ", " ms of processor time per frame (", "% of one core)"})
+        EXPECT_NE(paceLine.find(part), std::string::npos) << part << "\n" << paceLine;
+    for (const char* screen : {"Vl2: the char_select screen: ", "Vl2: the char_create screen: ",
+                               "Vl2: the vara_cinema_story screen: ", "Vl2: the gameplay screen: "})
+        EXPECT_NE(out.find(screen), std::string::npos) << screen << "\n" << out;
     // The login server offered the game server, which took the join and
     // answered the moves (their lines interleave with the client's).
     // The request for the game server carried the join bytes of the played

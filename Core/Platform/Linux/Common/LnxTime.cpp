@@ -23,6 +23,16 @@ int64_t ReadClockNs(clockid_t clock) {
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+bool ReadCpuClockNs(clockid_t clock, uint64_t* nanoseconds) {
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) {
+        *nanoseconds = 0;
+        return false;
+    }
+    *nanoseconds = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+    return true;
+}
+
 FileTime ReadRealTime(clockid_t clock) {
     timespec now{};
     if (clock_gettime(clock, &now) != 0)
@@ -69,15 +79,9 @@ int64_t TimeGetPerfCounterCoarse() { return ReadClockNs(CLOCK_MONOTONIC_COARSE);
 
 int64_t TimeGetPerfFrequency() { return PERF_FREQUENCY; }
 
-bool TimeGetThreadCpuTime(uint64_t* nanoseconds) {
-    timespec now{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
-        *nanoseconds = 0;
-        return false;
-    }
-    *nanoseconds = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-    return true;
-}
+bool TimeGetThreadCpuTime(uint64_t* nanoseconds) { return ReadCpuClockNs(CLOCK_THREAD_CPUTIME_ID, nanoseconds); }
+
+bool TimeGetProcessCpuTime(uint64_t* nanoseconds) { return ReadCpuClockNs(CLOCK_PROCESS_CPUTIME_ID, nanoseconds); }
 
 FileTime TimeGetFileTimeUtc() {
     if (const TimeFileTimeProc proc = s_fileTimeOverride.load(std::memory_order_acquire))

@@ -207,14 +207,24 @@ GlObjectData* CGlRaster::TextureOf(CNullTextureBase* texture) {
     gl.GenTextures(1, &data->name);
     gl.BindTexture(data->target, data->name);
     const GlFormat& f = *data->format;
-    data->decoded = data->target == GL_TEXTURE_3D && f.compressed;
+    // GL has no compressed volume textures. A software rasteriser decodes a
+    // DXT block for every texel it samples, several times a pixel (the
+    // character-select stage's backdrop and floor cost it 10-12 ms a frame
+    // each at 1280x800): it is handed the decoded texels instead.
+    const bool dxt = f.format == D3DFMT_DXT1 || f.format == D3DFMT_DXT2 || f.format == D3DFMT_DXT3 ||
+                     f.format == D3DFMT_DXT4 || f.format == D3DFMT_DXT5;
+    data->decoded = f.compressed && (data->target == GL_TEXTURE_3D || (dxt && m_context->IsSoftware()));
+    const GLint decodedInternal = f.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
     for (uint32_t face = 0; face < texture->m_faces; ++face) {
         for (uint32_t level = 0; level < texture->m_levels; ++level) {
             const NullImage& image = *texture->Level(face, level);
             const GLenum target = FaceTarget(data, face);
-            if (data->decoded)
-                gl.TexImage3D(target, static_cast<GLint>(level), f.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width,
-                              image.height, image.depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            if (data->decoded && data->target == GL_TEXTURE_3D)
+                gl.TexImage3D(target, static_cast<GLint>(level), decodedInternal, image.width, image.height,
+                              image.depth, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            else if (data->decoded)
+                gl.TexImage2D(target, static_cast<GLint>(level), decodedInternal, image.width, image.height, 0,
+                              GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
             else if (data->target == GL_TEXTURE_3D)
                 gl.TexImage3D(target, static_cast<GLint>(level), static_cast<GLint>(f.internal), image.width,
                               image.height, image.depth, 0, f.clientFormat, f.clientType, nullptr);
@@ -263,6 +273,30 @@ GlObjectData* CGlRaster::SurfaceTexture(CNullSurface* surface) {
     return data;
 }
 
+namespace {
+
+// What host bytes put in a depth-stencil surface's stencil: one value when
+// they cover it whole with one (the stencil is the low byte of each packed
+// pixel).
+GlObjectData::Stencil HostStencil(const NullImage& image, const D3DBOX& box, uint8_t* value) {
+    if (image.format != D3DFMT_D24S8 && image.format != D3DFMT_INTZ)
+        return GlObjectData::STENCIL_DRAWN;
+    if (box.left || box.top || box.right < image.width || box.bottom < image.height || !image.width || !image.height)
+        return GlObjectData::STENCIL_DRAWN;
+    const uint8_t first = image.bytes[image.Offset(0, 0, 0)];
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.bytes.Data() + image.Offset(0, y, 0);
+        for (uint32_t x = 0; x < image.width; ++x) {
+            if (row[x * 4] != first)
+                return GlObjectData::STENCIL_DRAWN;
+        }
+    }
+    *value = first;
+    return GlObjectData::STENCIL_ONE_VALUE;
+}
+
+}  // namespace
+
 // Uploads one box of a level (level coordinates, whole blocks).
 void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t level, const NullImage& image,
                             const D3DBOX& box) {
@@ -272,6 +306,8 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
     NullGetFormatInfo(image.format, &info);
     const uint32_t w = box.right - box.left, h = box.bottom - box.top, d = box.back - box.front;
     gl.BindTexture(data->target, data->name);
+    if (f.stencil)
+        data->stencil = HostStencil(image, box, &data->stencilValue);
     if (data->decoded) {
         TArray<uint8_t> texels;
         texels.SetCount(w * h * d * 4);
@@ -290,8 +326,12 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
                 }
             }
         }
-        gl.TexSubImage3D(faceTarget, static_cast<GLint>(level), box.left, box.top, box.front, w, h, d, GL_BGRA,
-                         GL_UNSIGNED_BYTE, texels.Data());
+        if (data->target == GL_TEXTURE_3D)
+            gl.TexSubImage3D(faceTarget, static_cast<GLint>(level), box.left, box.top, box.front, w, h, d, GL_BGRA,
+                             GL_UNSIGNED_BYTE, texels.Data());
+        else
+            gl.TexSubImage2D(faceTarget, static_cast<GLint>(level), box.left, box.top, w, h, GL_BGRA,
+                             GL_UNSIGNED_BYTE, texels.Data());
         return;
     }
     if (f.compressed) {
@@ -502,6 +542,38 @@ void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint
         mask |= (flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0;
         mask |= (flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0;
         mask |= (flags & D3DCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0;
+        // A depth clear that keeps the stencil reads and writes every pixel
+        // of a packed depth-stencil buffer (on a software rasteriser twice a
+        // character-select frame, the most of any fill); one that sets both
+        // is a plain fill. Where the stencil holds one value over the whole
+        // surface (set by a whole clear and never drawn with since, or never
+        // set at all: undefined, 0 then), a whole depth clear sets it to that
+        // value again: the same bytes, the cheaper fill.
+        CNullSurface* depthSurface = dynamic_cast<CNullSurface*>(m_device->DepthStencil());
+        GlObjectData* depth = depthSurface && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))
+                                  ? SurfaceTexture(depthSurface)
+                                  : nullptr;
+        if (depth && (!depth->format || !depth->format->stencil))
+            depth = nullptr;
+        // Whole: the clear's rectangle and the colour target (GL clears no
+        // further than the smallest attachment) cover the depth surface.
+        const NullImage* depthImage = depth ? &depthSurface->Image() : nullptr;
+        CNullSurface* target = dynamic_cast<CNullSurface*>(m_device->RenderTargets()[0]);
+        const bool whole = depthImage && !count && left <= 0 && top <= 0 &&
+                           right >= static_cast<int32_t>(depthImage->width) &&
+                           bottom >= static_cast<int32_t>(depthImage->height) &&
+                           (!target || (target->Image().width >= depthImage->width &&
+                                        target->Image().height >= depthImage->height));
+        if (depth && (flags & D3DCLEAR_STENCIL)) {
+            depth->stencil = whole ? GlObjectData::STENCIL_ONE_VALUE : GlObjectData::STENCIL_DRAWN;
+            depth->stencilValue = static_cast<uint8_t>(stencil);
+        } else if (depth && whole && depth->stencil != GlObjectData::STENCIL_DRAWN) {
+            if (depth->stencil == GlObjectData::STENCIL_UNDEFINED)
+                depth->stencilValue = 0;
+            depth->stencil = GlObjectData::STENCIL_ONE_VALUE;
+            gl.ClearStencil(depth->stencilValue);
+            mask |= GL_STENCIL_BUFFER_BIT;
+        }
         for (uint32_t r = 0; r < (count ? count : 1); ++r) {
             int32_t l = left, t = top, rr = right, b = bottom;
             if (count) {
@@ -563,6 +635,7 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
         GlObjectData* dest = SurfaceTexture(to);
         if (!source->name || !dest->name)
             return;
+        dest->stencil = GlObjectData::STENCIL_DRAWN;
         const bool depth = source->format->depth;
         const GLenum attachment = depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0;
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);

@@ -28,7 +28,10 @@ struct GlObjectData {
     const GlFormat* format = nullptr;
     uint32_t size = 0;              // buffers: bytes allocated
     uint32_t samples = 0;           // multisampled targets: samples a pixel
-    bool decoded = false;           // compressed volume: held decoded, as B, G, R, A bytes
+    bool decoded = false;           // compressed, held decoded as B, G, R, A bytes (volumes; software rasterisers)
+    // Depth-stencil surfaces: what their stencil holds over the whole surface.
+    enum Stencil : uint8_t { STENCIL_UNDEFINED, STENCIL_ONE_VALUE, STENCIL_DRAWN } stencil = STENCIL_UNDEFINED;
+    uint8_t stencilValue = 0;       // STENCIL_ONE_VALUE: the value
     GLsync sync = nullptr;          // event queries
     bool begun = false;             // occlusion queries
     bool issued = false;

@@ -739,6 +739,10 @@ D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
     if (!BindTargets())
         return D3D_OK;
     ApplyStates();
+    if (state.renderStates[D3DRS_STENCILENABLE]) {
+        if (CNullSurface* depth = dynamic_cast<CNullSurface*>(m_device->DepthStencil()))
+            SurfaceTexture(depth)->stencil = GlObjectData::STENCIL_DRAWN;
+    }
     uint8_t locations[256];
     uint32_t clipPlanes = 0;
     if (vs) {

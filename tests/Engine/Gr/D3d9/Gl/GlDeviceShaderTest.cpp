@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -490,6 +491,82 @@ TEST_P(GlDeviceShaders, ACompressedVolumeTextureSamplesItsTexels) {
         DrawStrip(quad, sizeof(Vertex));
         EXPECT_EQ(Read(BackBuffer().Get())[100] & 0xFFFFFF, w < 0.5f ? 0xFF0000u : 0x0000FFu) << w;
     }
+}
+
+// A compressed 2-D texture samples its texels at every level, its one-bit
+// alpha included, and a locked box of it is taken up again (a software
+// rasteriser is handed them decoded).
+TEST_P(GlDeviceShaders, ACompressedTextureSamplesItsTexelsAtEveryLevel) {
+    IDirect3DTexture9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(8, 8, 4, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &raw), D3D_OK);
+    TRef<IDirect3DTexture9> texture = TRef<IDirect3DTexture9>::Adopt(raw);
+    // One block: a 565 colour on every texel, or (0 <= 0xFFFF, index 3) transparent.
+    const auto solid = [](uint16_t c) {
+        return std::array<uint8_t, 8>{static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), 0, 0, 0, 0, 0, 0};
+    };
+    const std::array<uint8_t, 8> clear = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto fill = [&](uint32_t level, const D3d9Rect* rect, std::initializer_list<std::array<uint8_t, 8>> blocks,
+                          uint32_t blocksPerRow) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(texture->LockRect(level, &locked, rect, 0), D3D_OK);
+        uint32_t i = 0;
+        for (const auto& block : blocks) {
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + (i / blocksPerRow) * locked.pitch + (i % blocksPerRow) * 8,
+                        block.data(), 8);
+            ++i;
+        }
+        texture->UnlockRect(level);
+    };
+    // Level 0 (2 x 2 blocks): red, transparent / green, red; then blue,
+    // magenta (2 x 2) and yellow (1 x 1).
+    fill(0, nullptr, {solid(0xF800), clear, solid(0x07E0), solid(0xF800)}, 2);
+    fill(1, nullptr, {solid(0x001F)}, 1);
+    fill(2, nullptr, {solid(0xF81F)}, 1);
+    fill(3, nullptr, {solid(0xFFE0)}, 1);
+    const TArray<uint32_t> vsWords =
+        Assemble("vs_2_0\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\n");
+    const TArray<uint32_t> psWords = Assemble("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n");
+    TRef<IDirect3DVertexShader9> vs = Vs(vsWords.Data(), vsWords.Count());
+    TRef<IDirect3DPixelShader9> ps = Ps(psWords.Data(), psWords.Count());
+    ASSERT_EQ(m_device->SetVertexShader(vs.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetPixelShader(ps.Get()), D3D_OK);
+    ASSERT_EQ(m_device->SetTexture(0, texture.Get()), D3D_OK);
+    for (const D3DSAMPLERSTATETYPE filter : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MIPFILTER})
+        ASSERT_EQ(m_device->SetSamplerState(0, filter, D3DTEXF_POINT), D3D_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                          D3DDECL_END};
+    Declare(elements);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_CULLMODE, 1), D3D_OK);
+    // Blended over cyan: a transparent texel shows it.
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_SRCBLEND, 5), D3D_OK);  // source alpha
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_DESTBLEND, 6), D3D_OK);  // one minus source alpha
+    struct Vertex {
+        float x, y, z, u, v;
+    };
+    const Vertex quad[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};
+    // The back buffer's pixel in each block's quarter of the texture.
+    const auto draw = [&](uint32_t level) {
+        EXPECT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, level), D3D_OK);
+        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FFFF, 1.0f, 0), D3D_OK);
+        DrawStrip(quad, sizeof(Vertex));
+        const std::vector<uint32_t> pixels = Read(BackBuffer().Get());
+        std::array<uint32_t, 4> quarters{};
+        const uint32_t at[4][2] = {{8, 4}, {40, 4}, {8, 20}, {40, 20}};
+        for (uint32_t i = 0; i < 4; ++i)
+            quarters[i] = pixels[at[i][1] * WIDTH + at[i][0]] & 0xFFFFFF;
+        return quarters;
+    };
+    using Quarters = std::array<uint32_t, 4>;
+    EXPECT_EQ(draw(0), (Quarters{0xFF0000, 0x00FFFF, 0x00FF00, 0xFF0000}));
+    EXPECT_EQ(draw(1), (Quarters{0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF}));
+    EXPECT_EQ(draw(2), (Quarters{0xFF00FF, 0xFF00FF, 0xFF00FF, 0xFF00FF}));
+    EXPECT_EQ(draw(3), (Quarters{0xFFFF00, 0xFFFF00, 0xFFFF00, 0xFFFF00}));
+    // The transparent block made white after the texture was drawn with.
+    const D3d9Rect block = {4, 0, 8, 4};
+    fill(0, &block, {solid(0xFFFF)}, 1);
+    EXPECT_EQ(draw(0), (Quarters{0xFF0000, 0xFFFFFF, 0x00FF00, 0xFF0000}));
 }
 
 }  // namespace

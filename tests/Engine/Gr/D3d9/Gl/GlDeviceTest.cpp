@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Core/Platform/Common/Handle.h"
@@ -387,6 +388,48 @@ TEST_P(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
     const std::vector<uint32_t> frame = ReadBack();
     EXPECT_EQ(frame[0] & 0xFF, 0xFFu);
     EXPECT_EQ(frame[31 * 64 + 31] & 0xFF, 0u);
+}
+
+// A depth clear keeps the stencil, however the device clears: the value a
+// whole clear set, what a draw wrote over part of it, what a rectangle's
+// clear set over another part.
+TEST_P(GlDevice, ADepthClearKeepsTheStencil) {
+    RhwVertex full[6], left[6];
+    Quad(-0.5f, -0.5f, 63.5f, 31.5f, 0xFFFFFFFF, full);
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF, left);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_ZFUNC, 8), D3D_OK);  // always
+    // After a colour and depth clear, where the stencil equals `ref` a white
+    // quad over the target shows: in the left half, the right, both or none.
+    const auto shown = [&](uint32_t ref) {
+        EXPECT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+        EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILENABLE, 1), D3D_OK);
+        EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILFUNC, 3), D3D_OK);  // equal
+        EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILPASS, 1), D3D_OK);  // keep
+        EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILREF, ref), D3D_OK);
+        DrawRhw(full, 2);
+        EXPECT_EQ(m_device->SetRenderState(D3DRS_STENCILENABLE, 0), D3D_OK);
+        const std::vector<uint32_t> pixels = ReadBack();
+        return std::string(Rgb(pixels[16 * 64 + 8]) ? "L" : "") + (Rgb(pixels[16 * 64 + 56]) ? "R" : "");
+    };
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 5), D3D_OK);
+    EXPECT_EQ(shown(5), "LR");
+    EXPECT_EQ(shown(5), "LR");
+    // 7 drawn over the left half.
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_STENCILENABLE, 1), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_STENCILFUNC, 8), D3D_OK);  // always
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_STENCILPASS, 3), D3D_OK);  // replace
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_STENCILREF, 7), D3D_OK);
+    DrawRhw(left, 2);
+    ASSERT_EQ(m_device->SetRenderState(D3DRS_STENCILENABLE, 0), D3D_OK);
+    EXPECT_EQ(shown(7), "L");
+    EXPECT_EQ(shown(5), "R");
+    // 2 over all, then 9 over the right half's rectangle.
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 2), D3D_OK);
+    EXPECT_EQ(shown(2), "LR");
+    const D3DRECT right = {32, 0, 64, 32};
+    ASSERT_EQ(m_device->Clear(1, &right, D3DCLEAR_STENCIL, 0, 1.0f, 9), D3D_OK);
+    EXPECT_EQ(shown(9), "R");
+    EXPECT_EQ(shown(2), "L");
 }
 
 TEST_P(GlDevice, ResetResizesTheBackBuffer) {
