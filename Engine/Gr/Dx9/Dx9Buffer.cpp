@@ -172,7 +172,6 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
     if (pool != BUFFER_POOL_UNPACKED) {
         buffer->slot = m_slotBuffers[isVertex][pool].Add(buffer);
         m_runKeys[isVertex][pool].Add(0);
-        m_slotMasks[isVertex][pool].Add(0);
         UpdateRunKey(buffer);
     }
 
@@ -221,7 +220,6 @@ void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
         TArray<CDxBuffer*>& slots = m_slotBuffers[isVertex][buffer->pool];
         slots.RemoveAt(buffer->slot);
         m_runKeys[isVertex][buffer->pool].RemoveAt(buffer->slot);
-        m_slotMasks[isVertex][buffer->pool].RemoveAt(buffer->slot);
         for (unsigned i = buffer->slot; i < slots.Count(); ++i)
             slots[i]->slot = i;
     }
@@ -283,7 +281,6 @@ void CDxBufferAllocator::UpdateRunKey(CDxBuffer* buffer) {
         return;
     const uint32_t key = LongestFreeRun(buffer->bitMask) + (buffer->dynamic ? RUN_KEY_DYNAMIC : 0);
     m_runKeys[buffer->isVertex][buffer->pool][buffer->slot] = static_cast<uint8_t>(key);
-    m_slotMasks[buffer->isVertex][buffer->pool][buffer->slot] = buffer->bitMask;
 }
 
 bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
@@ -295,16 +292,15 @@ bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc
     // than the request, cannot take it: their keys fall outside [low, low +
     // 32 - count].
     const uint8_t* keys = m_runKeys[isVertex][pool].Data();
-    const uint32_t* masks = m_slotMasks[isVertex][pool].Data();
     CDxBuffer* const* buffers = m_slotBuffers[isVertex][pool].Data();
     const unsigned buffersInClass = m_runKeys[isVertex][pool].Count();
     const uint32_t low = count + (alloc->dynamic ? RUN_KEY_DYNAMIC : 0);
     const uint32_t span = DX_BUFFER_SLICES - count;
     for (unsigned i = 0; (i = NextKeyIn(keys, i, buffersInClass, low, low + span)) < buffersInClass; ++i) {
+        CDxBuffer* buffer = buffers[i];
         // Bit i of starts: slices i to i + count - 1 are all free (runs
         // doubled in length, then the rest).
-        const uint32_t taken = masks[i];
-        uint64_t starts = ~uint64_t{taken} & 0xFFFFFFFFu;
+        uint64_t starts = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
         uint32_t length = 1;
         for (; 2 * length <= count && starts; length *= 2)
             starts &= starts >> length;
@@ -312,12 +308,10 @@ bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc
             starts &= starts >> (count - length);
         for (; starts; starts &= starts - 1) {
             const uint32_t start = static_cast<uint32_t>(std::countr_zero(starts));
-            ASSERT(!(taken & (mask << start)));
+            ASSERT(!(buffer->bitMask & (mask << start)));
             const uint32_t pad = PadTo(start * slice, alloc->stride);
             if (alloc->dataSize + pad > count * slice)
                 continue;
-            CDxBuffer* buffer = buffers[i];
-            ASSERT(buffer->bitMask == taken);
             Take(buffer, alloc, start, count, pad);
             return true;
         }

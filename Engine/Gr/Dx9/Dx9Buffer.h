@@ -159,12 +159,9 @@ private:
     // The pooled buffers of each kind (index 0, vertex 1) and class in list
     // order, beside one byte each: the longest run of free slices, 0x40 added
     // for a dynamic buffer. A search reads these bytes and looks at a buffer
-    // only when its longest run can hold the request; it looks at the copy of
-    // the buffer's slice mask kept beside them, and reaches the buffer itself
-    // only to take the slices.
+    // only when its longest run can hold the request.
     TArray<CDxBuffer*> m_slotBuffers[2][DX_BUFFER_POOLS];
     TArray<uint8_t> m_runKeys[2][DX_BUFFER_POOLS];
-    TArray<uint32_t> m_slotMasks[2][DX_BUFFER_POOLS];
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, pendingLink)> m_pending;
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, allLink)> m_spare;
     // Records come in blocks, so the ones in use lie close together.
