@@ -74,7 +74,12 @@ function(vl_assemble_shaders target prefix header comment)
     COMMAND d3d9asm --prefix ${prefix} ${out} ${ARGN}
     DEPENDS d3d9asm ${files}
     COMMENT "${comment}")
-  target_sources(${target} PRIVATE ${out})
+  # A target of its own: as a source of the library the header would wait
+  # for everything the library links (ninja gives a target's custom
+  # commands its dependencies as order-only inputs).
+  string(MAKE_C_IDENTIFIER "gen_${header}" generator)
+  add_custom_target(${generator} DEPENDS ${out})
+  add_dependencies(${target} ${generator})
   target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/gen)
 endfunction()
 set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
@@ -733,7 +738,7 @@ vl_library(eng_map
         Engine/Map/Env Engine/Map/Light Engine/Map/Shape Engine/Map/Sky Engine/Map/Water Engine/Map/River
         Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion Engine/Map/Decal Engine/Map/Shadow Engine/Map/Prop
   FLAT Engine/Map
-  DEPS svc_asset eng_img
+  DEPS svc_asset eng_img eng_gr
   TEST_DEPS eng_img eng_d3d9_gl)
 # (The morph region's test decodes its brush with the image library; the
 # sky's pixel test draws on the OpenGL back end and compares a PNG golden.)
@@ -1037,9 +1042,10 @@ if(TARGET vara_ui_tests)
 endif()
 
 # vl2-cinegen writes the cinema files of the screens before play (the
-# character-select and character-create sequences and a cinematic) into a
-# folder's content/, named by file id as the content server serves them.
-add_executable(vl2-cinegen tools/CinemaGen/CinemaGenMain.cpp)
+# character-select and character-create sequences and a cinematic with its
+# video) into a folder's content/, named by file id as the content server
+# serves them; the video is encoded with FFmpeg, as the tests' videos are.
+add_executable(vl2-cinegen tools/CinemaGen/CinemaGenMain.cpp tests/Engine/Video/VideoTestEncode.cpp)
 target_link_libraries(vl2-cinegen PRIVATE eng_cinema)
 set_target_properties(vl2-cinegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 if(TARGET vara_ui_tests)
@@ -1074,12 +1080,23 @@ endif()
 # The renderer's files stand alone: the model runtime's headers see the
 # render scene as opaque objects, which the render scene's own headers
 # define, and its music is the audio engine's scripts.
+# The video kit decodes over FFmpeg: libavformat reads the container,
+# libavcodec decodes, libswresample brings the sound to the mixer's rate.
+pkg_check_modules(VIDEO_KIT REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 vl_library(eng_cinema
   ROOTS Engine/Cinema Engine/Video
   SEPARATE Engine/Cinema/Render/CinRenderer.cpp Engine/Cinema/Render/CinRendererModels.cpp
            Engine/Cinema/Render/CinRendererAudio.cpp tests/Engine/Cinema/CinRendererModelTest.cpp
-  DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio
+  DEPS eng_fx svc_asset eng_gr eng_scene eng_model eng_audio PkgConfig::VIDEO_KIT
   BENCH_DEPS PkgConfig::ICU)
+
+# The video kit's fuzz target and benchmark make their videos with the
+# tests' encoder.
+foreach(target fuzz_VideoKitFuzz eng_cinema_bench)
+  if(TARGET ${target})
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
+  endif()
+endforeach()
 
 # vl2-cinema writes one scene at versions 0, 17 and 36, plays each on the
 # null device and prints the camera pose, the bars and the triggers of every

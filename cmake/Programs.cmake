@@ -10,7 +10,8 @@ target_link_libraries(vara_main PUBLIC vara_game vara_gfx vara_net eng_gr eng_sc
 file(GLOB_RECURSE VARA_MAIN_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/Vara/Main/*.cpp)
 if(VARA_MAIN_TESTS)
   add_executable(vara_main_tests ${VARA_MAIN_TESTS} ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSet.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp)
+                 ${CMAKE_SOURCE_DIR}/tools/ContentServer/ContentSetGame.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/Engine/Video/VideoTestEncode.cpp)
   # The window tests read the launcher's pixels back through libpng's helpers
   # and close windows as a window manager does, through Xlib, in a file of
   # its own: Xlib's macros stay out of the unity batches.

@@ -15,6 +15,9 @@ PACKAGES=(
   libasound2-dev
   # audio codecs: Ogg Vorbis and MP3
   libvorbis-dev libmpg123-dev
+  # the video kit: FFmpeg reads, decodes and resamples the game's videos
+  # (and the content generator encodes the test videos with it)
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # audio test oracles and benchmark baselines: LAME for MP3 encoding and
   # decoding, libsamplerate for resampling, OpenAL Soft for mixing
   libmp3lame-dev libsamplerate0-dev libopenal-dev

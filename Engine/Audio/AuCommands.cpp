@@ -8,6 +8,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuPcmStream.h"
 #include "Engine/Audio/AuListener.h"
 #include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuThreads.h"
@@ -354,6 +355,12 @@ void CContextAudioThread::RunCommand(uint32_t type, AuMessageData* data, uint64_
         AuSendTextLines(text.Str());
         break;
     }
+    case AUDIO_CMD_PCM_STREAM_START:
+        AuPcmStreamStartOnAudio(static_cast<int>(value));
+        break;
+    case AUDIO_CMD_PCM_STREAM_STOP:
+        AuPcmStreamStopOnAudio(static_cast<int>(value));
+        break;
     default:
         break;
     }

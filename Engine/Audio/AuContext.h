@@ -119,7 +119,10 @@ enum AudioCommand : uint32_t {
     AUDIO_CMD_MUSIC_REFRESH = 36,
     AUDIO_CMD_QUERY_PROPERTY = 37,
     AUDIO_CMD_CACHE_REPORT = 38,
-    AUDIO_COMMANDS = 39,
+    // The game's own sound streams (AuPcmStream.h): the value is the stream.
+    AUDIO_CMD_PCM_STREAM_START = 39,
+    AUDIO_CMD_PCM_STREAM_STOP = 40,
+    AUDIO_COMMANDS = 41,
 };
 
 // Notifications, audio to game.

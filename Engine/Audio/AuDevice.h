@@ -123,6 +123,10 @@ protected:
 class IAuPcmProducer {
 public:
     virtual void Fill(int channels, void* buffer, unsigned bytes) = 0;
+    // At most how many frames the stream keeps filled ahead of the render
+    // (0: as many as it holds). A producer that makes its sound as it goes
+    // keeps a short lead, so that what it writes is heard soon after.
+    virtual unsigned MaxLeadFrames() const { return 0; }
 
 protected:
     ~IAuPcmProducer() = default;

@@ -4,12 +4,15 @@
 // shader. Callers create a stream, open it, advance it once a frame and
 // release it, on the client thread.
 //
-// Decoding needs the video decoder library, which this build does not
-// have: Open fails (said once in the log) and callers play on without the
-// video, as they do for a video that does not open. The decoder would read
-// its file through VideoAssetIo.h.
+// The video kit (Kit/VideoKit.h) decodes on its background threads into
+// CPU-side plane textures that stay locked while the stream is open; each
+// new frame is copied into the display textures. The kit reads the file out
+// of the archive through VideoAssetIo.h. A video that does not open leaves
+// nothing allocated, and callers play on without it.
 
 #include <cstdint>
+
+#include "Engine/Video/Kit/VideoKit.h"
 
 class GrTexture;
 
@@ -35,7 +38,7 @@ public:
               GrTexture** a, uint32_t flags);
     void Close();
     bool IsFinished() const { return m_finished; }
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return m_stream != nullptr; }
     // The flags the stream was opened with.
     uint32_t GetFlags() const { return m_flags; }
 
@@ -50,6 +53,8 @@ public:
     void SetVolume(float volume);
     // The next Advance goes back to the first frame.
     void Restart();
+    // Bit 0x10 of the flags the stream was opened with (0 or 0x10).
+    uint32_t GetOpenFlag10() const;
 
 private:
     friend struct MemAccess;
@@ -57,11 +62,26 @@ private:
     CVideo() = default;
     ~CVideo() = default;
 
+    enum : uint32_t { PLANE_Y, PLANE_CR, PLANE_CB, PLANE_A, PLANES };
+    enum : uint32_t { STATE_LOOP = 0x1, STATE_RESTART = 0x4, STATE_PAUSED = 0x8 };
+    // Makes and locks the planes the kit decodes into, and the display set.
+    bool MakePlanes();
+
     uint32_t m_refCount = 1;  // client thread only
-    uint32_t m_flags = 0;
-    bool m_open = false;
+    GrTexture* m_decode[VIDEO_KIT_MAX_DECODE_FRAMES][PLANES] = {};
+    GrTexture* m_display[PLANES] = {};
+    VideoKitFrameBuffers m_buffers = {};
+    VideoKitStream* m_stream = nullptr;
+    uint32_t m_secondThread = 0;
     bool m_finished = false;
+    uint32_t m_flags = 0;  // the caller's open flags
+    uint32_t m_state = 0;
+    uint32_t m_seekFrame = 0;
+    uint32_t m_soundTrack = 0;
 };
 
 // A closed stream with one reference.
 CVideo* VideoCreate();
+
+// The streams open now (tests).
+uint32_t VideoGetOpenCount();

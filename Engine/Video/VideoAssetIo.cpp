@@ -255,6 +255,7 @@ void SetBuffer(VideoIo* io, void* memory, uint32_t size, uint32_t fileSize, uint
     // The decoder's size comes from the file's header: a truncated file
     // claims more than the archive holds.
     file->fileSize = std::min(fileSize, file->assetSize);
+    io->fileSize = file->fileSize;
     Unlock(io);
 }
 
@@ -337,7 +338,8 @@ uint32_t Background(VideoIo* io, uint32_t flags) {
 
 bool VideoAssetIoOpen(VideoIo* io, const char16_t* fileName, uint32_t openFlags) {
     uint64_t size = 0;
-    if (!AssetGetInfo(fileName, &size, nullptr))
+    // Without an archive (a tool that plays a scene alone) no video is there.
+    if (!AssetHasBackend() || !AssetGetInfo(fileName, &size, nullptr))
         return false;
     uint64_t start = 0;
     if ((openFlags & VIDEO_IO_OPEN_AT_OFFSET) && io->stream)
@@ -351,6 +353,7 @@ bool VideoAssetIoOpen(VideoIo* io, const char16_t* fileName, uint32_t openFlags)
     file->name = fileName;
     file->assetSize = static_cast<uint32_t>(size - start);
     file->fileSize = file->assetSize;
+    io->fileSize = file->fileSize;
     io->callbacks = {&ReadHeader, &ReadFrame, &BufferSize, &SetBuffer, &Idle, &Close, &Background};
     return true;
 }

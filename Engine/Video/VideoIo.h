@@ -87,5 +87,8 @@ struct VideoIo {
     uint32_t currentBufferSize = 0;
     uint32_t curBufUsed = 0;  // bytes buffered and not yet consumed (atomic adds only)
     uint32_t suspended = 0;
+    // The video's size in bytes, as the file side knows it (set at open and
+    // when the ring is handed over).
+    uint32_t fileSize = 0;
     alignas(8) uint8_t client[128] = {};
 };

@@ -104,6 +104,8 @@ void AssetShutdown() {
     AssetWorkShutdown();
 }
 
+bool AssetHasBackend() { return s_getInfoFunc != nullptr; }
+
 bool AssetGetInfo(const char16_t* path, uint64_t* size, bool* present) {
     ASSERTMSG(s_getInfoFunc, "s_getInfoFunc");
     uint64_t ignoredSize;

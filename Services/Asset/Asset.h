@@ -56,6 +56,8 @@ void AssetSetBackend(AssetGetInfoFunc getInfo, AssetLoadFunc load, AssetWriteFun
                      AssetPreCacheFunc preCache);
 // Empties the back-end table: for tests, which install one back end after another.
 void AssetClearBackend();
+// Whether a back end is installed (a tool or test may run without one).
+bool AssetHasBackend();
 
 // Starts the asset CPU worker and the serial loader, and registers
 // AssetShutdown with the platform's exit callbacks. Once until AssetShutdown.

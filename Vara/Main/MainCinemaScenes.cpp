@@ -24,6 +24,7 @@
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/GmcWorldCinematic.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
+#include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/ViewContext.h"
@@ -290,13 +291,15 @@ private:
         const Cinema::RenderCounts& counts = renderer->GetCounts();
         m_drawnBars = counts.bars > m_drawnBars ? counts.bars : m_drawnBars;
         m_drawnTexts = counts.texts > m_drawnTexts ? counts.texts : m_drawnTexts;
+        m_drawnVideos = counts.videos > m_drawnVideos ? counts.videos : m_drawnVideos;
     }
     void PrintDrawn() {
         char line[160];
-        StrPrintf(line, sizeof line, "Vl2: the cinematic drew %u bar%s and %u text%s a frame", m_drawnBars,
-                  m_drawnBars == 1 ? "" : "s", m_drawnTexts, m_drawnTexts == 1 ? "" : "s");
+        StrPrintf(line, sizeof line, "Vl2: the cinematic drew %u bar%s, %u text%s and %u video%s a frame",
+                  m_drawnBars, m_drawnBars == 1 ? "" : "s", m_drawnTexts, m_drawnTexts == 1 ? "" : "s", m_drawnVideos,
+                  m_drawnVideos == 1 ? "" : "s");
         Print(line);
-        m_drawnBars = m_drawnTexts = 0;
+        m_drawnBars = m_drawnTexts = m_drawnVideos = 0;
     }
     void Print(const char* text) {
         if (m_line)
@@ -372,7 +375,7 @@ private:
     bool m_ended = false;
     bool m_roadWanted = false;
     bool m_roadPlayed = false;
-    unsigned m_drawnBars = 0, m_drawnTexts = 0;
+    unsigned m_drawnBars = 0, m_drawnTexts = 0, m_drawnVideos = 0;
     unsigned m_playFrames = 0;
     unsigned m_buttonsShown = 0;
     int m_percent = -1;
@@ -463,6 +466,11 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
     tour.closeMap = TourCloseMap;
     tour.currentView = TourCurrentView;
     tour.setView = TourSetView;
+    // The world-map managers prepare the cinematic's maps and release them.
+    tour.prepareMaps = [](const uint32_t* mapIds, unsigned count) {
+        Ui::WorldMapManagers::WorldMapManagersGet()->PrepareMaps(mapIds, count);
+    };
+    tour.releaseSectors = [] { Ui::WorldMapManagers::WorldMapManagersGet()->ReleaseCinematicSectors(); };
     GmcSetHost(tour);
     ScnCharCreateSequenceHost sequences = {};
     sequences.festival = SequencesFestival;

@@ -314,6 +314,11 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
+        // Play starts with the gameplay view and lasts through the world's
+        // cinematics and map travel, until the game is left
+        // (MainViewOnGameLeft).
+        if (newView == View::VIEW_GAMEPLAY)
+            MainUiPlayChanged(true);
         // Back from a load that failed, character selection shows its
         // error. Without an interface the choice is the run's own, which
         // would only fail again: the client ends there.
@@ -735,15 +740,23 @@ void ViewPresentFrame() {
         }
         MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
     }
+    // The size this frame was drawn at, read before the frame's end: the
+    // end's window pump may reset the device to a new size after the present.
+    uint32_t size[2];
+    MainFramesBackBufferSize(size);
+    // The device skips presenting the frame that follows a reset: this frame
+    // is shown when no reset came since the last frame's end.
+    static uint32_t s_resetsSeen = 0;
+    const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
+    const bool shown = resets == s_resetsSeen;
+    s_resetsSeen = resets;
     if (GrDeviceIsAvailable())
         GrDeviceEndFrame();
     // With the scene dumps on, the terminal hears of the first frame shown
     // at each new size of the back buffer (after a resize the window shows
     // the old frame until then).
     static uint32_t s_presentedSize[2] = {};
-    uint32_t size[2];
-    MainFramesBackBufferSize(size);
-    if (size[0] && (size[0] != s_presentedSize[0] || size[1] != s_presentedSize[1])) {
+    if (shown && size[0] && (size[0] != s_presentedSize[0] || size[1] != s_presentedSize[1])) {
         s_presentedSize[0] = size[0];
         s_presentedSize[1] = size[1];
         if (MainUiDumpWanted())
@@ -1007,6 +1020,8 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
 
 void MainViewOnGameLeft(uint32_t reason) {
     if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr) {
+        // The interface leaves play while the world's scene still shows.
+        MainUiPlayChanged(false);
         view->OnVaraLeave({static_cast<uint16_t>(reason), 0, 0, 0}, 0, u"");
         MainPlayWatchGameLeft();
     }

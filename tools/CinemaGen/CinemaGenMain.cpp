@@ -6,8 +6,10 @@
 // sequences (the base sequence, and each profession's staging the doll and
 // the pet, asked for again by "DollChanged" and "QueryPet") and a cinematic
 // of a few seconds with letterbox bars, a centred line of text and its
-// music (the audio script vl2-mapgen writes, MapGenCinemaMusic.h). Prints
-// one line per file written.
+// music (the audio script vl2-mapgen writes, MapGenCinemaMusic.h), opening
+// with a video over the whole frame for its first two seconds (a moving
+// pattern with a tone, VP8 and Vorbis in WebM, drawn through the video
+// material vl2-mapgen writes). Prints one line per file written.
 //
 // The character screens' sequences stand their actors on vl2-mapgen's
 // stage (its platform, floor and backdrop, MainCharArt.h) and look at them
@@ -30,9 +32,10 @@
 #include "Services/File3/FileId.h"
 #include "Services/Script/ScriptUtil.h"
 #include "Services/Token/Token.h"
-#include "Services/File3/FileId.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
+#include "tests/Engine/Video/VideoTestEncode.h"
+#include "tools/CinemaGen/CinemaGenVideo.h"
 #include "tools/MapGen/MapGenCinemaMusic.h"
 
 namespace {
@@ -50,6 +53,11 @@ constexpr uint8_t PROP_LETTERBOX = 20;
 constexpr uint8_t PROP_MUSIC_FILE = 5;
 constexpr uint8_t PROP_SOUND_EVENT = 69;
 constexpr uint8_t TRACK_SOUND_VOLUME = 50;
+// The video content's file, and the cinematic's length.
+constexpr uint8_t PROP_VIDEO_FILE = 68;
+constexpr float CINEGEN_CINEMATIC_SECONDS = 4;
+// A content's shown flag.
+constexpr uint8_t TRACK_SHOWN = 0;
 
 // The model contents a sequence stages its host's actors in, at most.
 constexpr unsigned ACTORS = SCN_CINEMA_RACE_SLOTS;
@@ -59,8 +67,11 @@ constexpr uint8_t PROP_ACTOR = 52;
 // One sequence's groups with the tracks and properties they point into;
 // the vectors are sized before any pointer into them is taken.
 struct SequenceParts {
-    CinTrackGroupData groups[6 + ACTORS] = {};  // camera, stage, framing, text, music, sound, actors
+    CinTrackGroupData groups[7 + ACTORS] = {};  // camera, stage, framing, video, text, music, sound, actors
     CinPropertyData framing[1] = {};
+    CinPropertyData video[1] = {};
+    CinFlagKeyData videoShown[2] = {};
+    CinTrackData videoTracks[1] = {};
     CinPropertyData actors[ACTORS] = {};
     CinPropertyData music[1] = {};
     uint32_t actorCount = 0;
@@ -166,6 +177,47 @@ void Music(SequenceParts* parts, uint64_t name, uint32_t fileId, char16_t* path)
     group.type = CONTENT_MUSIC;
     group.propCount = 1;
     group.prop = parts->music;
+}
+
+// A video content that plays the video file over the whole frame for the
+// sequence's first seconds, then leaves the world to the title.
+void Video(SequenceParts* parts, uint64_t name, uint32_t fileId, char16_t* path, float shownSeconds) {
+    FileConvertIdToPath(fileId, 0, path);
+    parts->video[0].type = PROP_VIDEO_FILE;
+    parts->video[0].pathVal = path;
+    parts->videoShown[0] = {0, 1};
+    parts->videoShown[1] = {shownSeconds, 0};
+    parts->videoTracks[0].type = TRACK_SHOWN;
+    parts->videoTracks[0].flagKeyCount = 2;
+    parts->videoTracks[0].flagKey = parts->videoShown;
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_VIDEO;
+    group.propCount = 1;
+    group.prop = parts->video;
+    group.trackCount = 1;
+    group.track = parts->videoTracks;
+}
+
+// The cinematic's video: as long as it is shown, small enough to make in a
+// moment.
+bool WriteVideo(const std::filesystem::path& content, uint32_t fileId, float seconds) {
+    VideoTestSpec spec;
+    spec.width = 320;
+    spec.height = 180;
+    spec.fps = 24;
+    spec.frames = static_cast<uint32_t>(seconds * spec.fps);
+    spec.keyInterval = 24;
+    spec.toneHz = CINEGEN_VIDEO_TONE_HZ;
+    const std::filesystem::path path = content / std::to_string(fileId);
+    std::string error;
+    if (!VideoTestEncode(path.string(), spec, &error)) {
+        std::fprintf(stderr, "vl2-cinegen: the cinematic's video could not be written: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("vl2-cinegen: cinematic video, %ux%u, %u frames: %s\n", spec.width, spec.height, spec.frames,
+                path.string().c_str());
+    return true;
 }
 
 // A sound content that plays the audio engine's sound event of the name,
@@ -281,6 +333,8 @@ int main(int argc, char** argv) {
     Camera(&base, 0xC0);
     Stage(&base, 0xC1);
     Framing(&cinematic, 0xD4, 1);
+    char16_t videoPath[FILE_ID_PATH_CHARS];
+    Video(&cinematic, 0xD8, CINEGEN_VIDEO_FILE, videoPath, CINEGEN_VIDEO_SECONDS);
     CentredText(&cinematic, 0xD5, CINEGEN_TEXT);
     char16_t musicPath[FILE_ID_PATH_CHARS];
     Music(&cinematic, 0xD6, MAPGEN_CINEMA_MUSIC_SCRIPT_ID, musicPath);
@@ -308,7 +362,8 @@ int main(int argc, char** argv) {
                         {Sequence(SCN_CINEMA_SEQ_CREATE_PROFESSION, 3600, &professions[i])}, nullptr, 0,
                         {dollChanged.script, queryPet.script});
     }
-    ok = ok && WriteScene(content, SCN_CINEMA_FILE_CINEMATIC, "cinematic",
-                          {Sequence(SCN_CINEMA_SEQ_CINEMATIC, 4, &cinematic)}, &text, 1);
+    ok = ok && WriteVideo(content, CINEGEN_VIDEO_FILE, CINEGEN_VIDEO_SECONDS) &&
+         WriteScene(content, SCN_CINEMA_FILE_CINEMATIC, "cinematic",
+                    {Sequence(SCN_CINEMA_SEQ_CINEMATIC, CINEGEN_CINEMATIC_SECONDS, &cinematic)}, &text, 1);
     return ok ? 0 : 1;
 }

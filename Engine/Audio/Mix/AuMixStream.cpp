@@ -151,7 +151,8 @@ void CAuMixStreamer::FillStream(AuStream* s) {
         return;
     const unsigned channels = s->channels;
     float chunk[DECODE_CHUNK * AU_MAX_SOURCE_CHANNELS];
-    while (s->ring.FreeFrames() >= DECODE_CHUNK) {
+    const unsigned lead = s->producer ? s->producer->MaxLeadFrames() : 0;
+    while (s->ring.FreeFrames() >= DECODE_CHUNK && (!lead || AU_MIX_STREAM_FRAMES - s->ring.FreeFrames() < lead)) {
         if (s->producer) {
             int16_t pcm[DECODE_CHUNK * AU_MAX_SOURCE_CHANNELS];
             s->producer->Fill(static_cast<int>(channels), pcm, DECODE_CHUNK * channels * sizeof(int16_t));

@@ -19,7 +19,6 @@ namespace Cinema {
 namespace {
 
 
-constexpr uint32_t VIDEO_MATERIAL = 2272;
 constexpr uint32_t FILTER_MATERIAL = 2544;
 
 uint32_t Argb(float a, float r, float g, float b) {
@@ -362,7 +361,7 @@ void CVideoContent::Render(unsigned pass) {
     if (!m_video || !Drawn(*this))
         return;
     ContentQuad quad = {};
-    quad.material = VIDEO_MATERIAL;
+    quad.material = CIN_VIDEO_MATERIAL_FILE;
     quad.task = "CinVideoRender";
     void* textures[4] = {m_planes[0], m_planes[1], m_planes[2], m_planes[3] ? m_planes[3] : m_planes[1]};
     quad.textures = textures;

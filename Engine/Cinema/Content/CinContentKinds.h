@@ -13,6 +13,11 @@
 #include "Engine/Cinema/Content/CinContentRender.h"
 
 class CVideo;
+
+// The material file a video content draws its Y, cR, cB and A planes
+// through (on samplers 0 to 3), which turns them into colour.
+constexpr uint32_t CIN_VIDEO_MATERIAL_FILE = 2272;
+
 class CGrFont;
 class GrTexture;
 

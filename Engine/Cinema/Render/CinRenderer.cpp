@@ -1,5 +1,7 @@
 #include "Engine/Cinema/Render/CinRenderer.h"
 
+#include "Services/File3/FileId.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -26,6 +28,7 @@
 #include "Engine/Gr/Scene/GrBuildShapes.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Services/File3/FileId.h"
 #include "Engine/PostProc/PostProc.h"
 
 namespace Cinema {
@@ -105,6 +108,10 @@ CRenderer::~CRenderer() {
     ReleaseDrawn();
     for (auto& entry : m_textureMaterials)
         entry.value->Release();
+    for (FileMaterialEntry& entry : m_fileMaterials) {
+        entry.material->Release();
+        entry.key->Release();
+    }
     // Textures whose contents outlived the renderer's installation.
     for (GrTexture* texture : m_textures)
         texture->Release();
@@ -193,6 +200,46 @@ void CRenderer::PassBegin(unsigned pass) {
     m_counts = {};
     ReleaseDrawn();
     ++m_frame;
+    PruneFileMaterials();
+}
+
+GrMaterial* CRenderer::FileMaterial(uint32_t fileId, void* const* textures, unsigned count) {
+    if (!fileId || !count || !textures[0] || count > 8 || !GrDeviceIsAvailable())
+        return nullptr;
+    auto* key = static_cast<GrTexture*>(textures[0]);
+    for (FileMaterialEntry& entry : m_fileMaterials)
+        if (entry.key == key && entry.fileId == fileId) {
+            entry.lastFrame = m_frame;
+            return entry.material;
+        }
+    GrTexture* list[8];
+    for (unsigned i = 0; i < count; ++i) {
+        list[i] = static_cast<GrTexture*>(textures[i]);
+        if (!list[i])
+            return nullptr;
+    }
+    char16_t path[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(fileId, 0, path);
+    GrMaterial* material = GrMaterialCreateFromFile(path, count, list, 0, 0, 1);
+    if (!material)
+        return nullptr;
+    key->AddRef();
+    m_fileMaterials.Add(FileMaterialEntry{key, fileId, material, m_frame});
+    return material;
+}
+
+void CRenderer::PruneFileMaterials() {
+    // A quad that is drawn draws every frame: one not drawn for a few
+    // frames has gone (its content unloaded or hidden).
+    constexpr uint32_t KEEP_FRAMES = 8;
+    for (unsigned i = m_fileMaterials.Count(); i-- > 0;) {
+        FileMaterialEntry& entry = m_fileMaterials[i];
+        if (m_frame - entry.lastFrame <= KEEP_FRAMES)
+            continue;
+        entry.material->Release();
+        entry.key->Release();
+        m_fileMaterials.RemoveAt(i);
+    }
 }
 
 void CRenderer::FramePixels(float* width, float* height) const {
@@ -333,10 +380,15 @@ void CRenderer::QuadDraw(const ContentQuad& quad) {
     if (y0 > y1)
         std::swap(y0, y1);
     ++m_counts.quads;
-    // A textured quad draws its first texture as an image; the others
-    // belong to materials of the archive, which draw only through models.
+    // A quad with a material file of the archive draws its textures through
+    // it (a video's planes through the material that turns them to colour);
+    // any other textured quad draws its first texture as an image.
     GrMaterial* material = nullptr;
-    if (quad.textureCount && quad.textures && quad.textures[0] && Solid())
+    if (quad.material && quad.textureCount && quad.textures && Solid()) {
+        material = FileMaterial(quad.material, quad.textures, quad.textureCount);
+        m_counts.videos += material != nullptr;
+    }
+    else if (quad.textureCount && quad.textures && quad.textures[0] && Solid())
         material = TextureMaterial(static_cast<GrTexture*>(quad.textures[0]));
     if (quad.task)
         GrPerfBeginTask(quad.task);

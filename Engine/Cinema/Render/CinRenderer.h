@@ -33,6 +33,7 @@ namespace Cinema {
 // What the last pass drew, for the tool's and the tests' lines.
 struct RenderCounts {
     unsigned quads, texts, bars, batches, models;
+    unsigned videos;  // quads drawn through a video's material
 };
 
 class CRenderer final : public IContentRender {
@@ -131,6 +132,11 @@ private:
     void DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count, const ModelBatch& batch);
     // The image material over a texture, made once per texture.
     GrMaterial* TextureMaterial(GrTexture* texture);
+    // The archive's material file over a quad's textures (a video's planes),
+    // made once per first texture and let go when no quad drew it for a
+    // few frames; null while there is no device.
+    GrMaterial* FileMaterial(uint32_t fileId, void* const* textures, unsigned count);
+    void PruneFileMaterials();
     // A rectangle in the frame's pixels, y up from the bottom row, in the
     // solid material or the one given; uv, when given, moves the texture
     // coordinates.
@@ -141,6 +147,13 @@ private:
     GrMaterial* m_solid = nullptr;
     TArray<GrModel*> m_drawn;  // released at the next pass
     TDictionary<GrTexture*, GrMaterial*> m_textureMaterials;
+    struct FileMaterialEntry {
+        GrTexture* key;  // held
+        uint32_t fileId;
+        GrMaterial* material;
+        uint32_t lastFrame;
+    };
+    TArray<FileMaterialEntry> m_fileMaterials;
     // The textures handed out and not yet released: a content that goes
     // after the renderer was uninstalled leaves its textures to it.
     TArray<GrTexture*> m_textures;

@@ -87,6 +87,21 @@ void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, 
         art->Release();
 }
 
+void CtlArtAddMaterialQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, uint32_t file,
+                           GrMaterial* material) {
+    TArray<CtlArtPiece>* pieces = Find(frameId);
+    if (!pieces)
+        pieces = &s_frames.Insert(frameId).value;
+    pieces->Add(CtlArtPiece{params->layer, kind, {file}, params->color, params->modelRect});
+    if (!material)
+        return;
+    params->material = material;
+    if (!(params->materialDims.x < INFINITY))
+        params->materialDims = Coord2f{4, 4};
+    FrameAddContentModel(frameId, *params);
+    params->material = nullptr;
+}
+
 void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
                     std::initializer_list<uint32_t> files, Coord2f materialDims) {
     FrameContentParams params;

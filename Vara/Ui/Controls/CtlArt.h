@@ -29,6 +29,8 @@ uint32_t CtlArtFileId(const char16_t* name);
 
 constexpr uint32_t CTL_ART_MAX_FILES = 4;
 
+class GrMaterial;
+
 struct CtlArtPiece {
     uint32_t layer;
     uint32_t kind;  // the composite material's kind
@@ -44,6 +46,10 @@ void CtlArtBeginContent(uint32_t frameId);
 // and the material of the files.
 void CtlArtAddQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, const uint32_t* files,
                    uint32_t fileCount);
+// The same with a material the control made itself (over textures of its
+// own); the file is what the frame's record names.
+void CtlArtAddMaterialQuad(uint32_t frameId, FrameContentParams* params, uint32_t kind, uint32_t file,
+                           GrMaterial* material);
 // One quad over the rect in one colour with the files' material.
 void CtlArtAddFiles(uint32_t frameId, uint32_t layer, const Rect2f& rect, uint32_t color, uint32_t kind,
                     std::initializer_list<uint32_t> files, Coord2f materialDims);

@@ -42,8 +42,8 @@ constexpr uint8_t SHADER_TEXTURES[MATERIAL_SHADERS] = {
 constexpr uint32_t ART_TEXTURE_FLAGS = GR_TEXTURE_FULL_RESOLUTION | GR_TEXTURE_DISABLE_MIP_MAPPING;
 constexpr uint32_t MISSING_ART_COLOR = 0xFFFF00FF;
 
-using Kind = CtlMaterialShaderKind;
-constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(Kind::ARC_WIPE) + 1;
+using ShaderKind = CtlMaterialShaderKind;
+constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::ARC_WIPE) + 1;
 
 // Each kind's pixel shader and whether it reads the parameters (c0).
 struct KindShader {
@@ -66,7 +66,7 @@ constexpr uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
 
 // The material file of a shader kind sampling `textures` textures, all at
 // the first coordinates; false when the pack writer fails.
-bool WriteShaderImage(Kind kind, uint32_t textures, TArray<uint8_t>* image) {
+bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image) {
     const KindShader& shader = KIND_SHADERS[static_cast<uint32_t>(kind)];
     TmatGr header = {};
     header.texArrayRange = static_cast<uint8_t>(textures);
@@ -111,7 +111,7 @@ bool WriteShaderImage(Kind kind, uint32_t textures, TArray<uint8_t>* image) {
     return image->Count() != 0;
 }
 
-float Clamp01(float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; }
+float ClampUnit(float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; }
 
 uint32_t HashNames(const char16_t* const* names, uint32_t shader) {
     uint32_t h = HASH_SEED;
@@ -221,11 +221,11 @@ uint32_t MaterialShaderTextureCount(uint32_t shader) { return shader < MATERIAL_
 
 CtlMaterialShaderKind MaterialShaderKind(uint32_t shader) {
     switch (MaterialShaderTextureCount(shader)) {
-        case 1: return shader == 3 ? Kind::TINT : shader == 16 ? Kind::FILL : Kind::PLAIN;
-        case 2: return shader == 10 ? Kind::MASK_WIPE : shader == 37 ? Kind::MASK_GREY : Kind::MASK;
-        case 3: return Kind::OVERLAY_WIPE;
-        case 4: return Kind::ARC_WIPE;
-        default: return Kind::PLAIN;
+        case 1: return shader == 3 ? ShaderKind::TINT : shader == 16 ? ShaderKind::FILL : ShaderKind::PLAIN;
+        case 2: return shader == 10 ? ShaderKind::MASK_WIPE : shader == 37 ? ShaderKind::MASK_GREY : ShaderKind::MASK;
+        case 3: return ShaderKind::OVERLAY_WIPE;
+        case 4: return ShaderKind::ARC_WIPE;
+        default: return ShaderKind::PLAIN;
     }
 }
 
@@ -409,18 +409,18 @@ MaterialParams CMaterialCache::MakeRatioParams(Coord2f size, Coord2f total) {
 }
 
 MaterialParams CMaterialCache::MakeFillParams(float u, float v, float value) {
-    return {Clamp01(u), Clamp01(v), value, 0};
+    return {ClampUnit(u), ClampUnit(v), value, 0};
 }
 MaterialParams CMaterialCache::MakeValueParamsA(float value) { return {value, 0, 0, 0}; }
 MaterialParams CMaterialCache::MakeValueParamsB(float value) { return {value, 0, 0, 0}; }
 
 MaterialParams CMaterialCache::MakeFillSpanParams(float u, float v, float a, float origin, float b) {
-    return {Clamp01(u), Clamp01(v), a - origin, b - origin};
+    return {ClampUnit(u), ClampUnit(v), a - origin, b - origin};
 }
 
 MaterialParams CMaterialCache::MakeFillClampParams(float u, float v, float t) {
     MaterialParams params = MakePairParamsB(u, v);
-    params.z = Clamp01(t);
+    params.z = ClampUnit(t);
     return params;
 }
 
@@ -428,14 +428,14 @@ MaterialParams CMaterialCache::MakeValueParamsC(float value) { return {value, 0,
 MaterialParams CMaterialCache::MakeValueParamsD(float value) { return {value, 0, 0, 0}; }
 
 MaterialParams CMaterialCache::MakeClampSpanParams(float u, float a, float origin, float b) {
-    return {Clamp01(u), a - origin, b - origin, 0};
+    return {ClampUnit(u), a - origin, b - origin, 0};
 }
 
 MaterialParams CMaterialCache::MakeValueParamsE(float value) { return {value, 0, 0, 0}; }
 MaterialParams CMaterialCache::MakeValueParamsF(float value) { return {value, 0, 0, 0}; }
-MaterialParams CMaterialCache::MakePairParamsA(float u, float v) { return {Clamp01(u), Clamp01(v), 0, 0}; }
+MaterialParams CMaterialCache::MakePairParamsA(float u, float v) { return {ClampUnit(u), ClampUnit(v), 0, 0}; }
 MaterialParams CMaterialCache::MakeTripleParams(float u, float v, float t) {
-    return {Clamp01(u), Clamp01(v), Clamp01(t), 0};
+    return {ClampUnit(u), ClampUnit(v), ClampUnit(t), 0};
 }
-MaterialParams CMaterialCache::MakePairParamsB(float u, float v) { return {Clamp01(u), Clamp01(v), 0, 0}; }
-MaterialParams CMaterialCache::MakeUnitParams(float t) { return {Clamp01(t), 0, 0, 0}; }
+MaterialParams CMaterialCache::MakePairParamsB(float u, float v) { return {ClampUnit(u), ClampUnit(v), 0, 0}; }
+MaterialParams CMaterialCache::MakeUnitParams(float t) { return {ClampUnit(t), 0, 0, 0}; }

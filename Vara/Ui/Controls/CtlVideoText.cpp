@@ -12,6 +12,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameText.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Video/Video.h"
 #include "Vara/Const/ConstChat.h"
@@ -61,7 +62,7 @@ public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
     void OnDestroy() override {
-        m_material = 0;
+        ReleaseMaterial();
         if (m_player)
             m_player->Release();
         m_player = nullptr;
@@ -91,7 +92,7 @@ public:
 
     void Load(const char16_t* fileName, bool loop) override {
         ASSERTMSG(fileName, "file");
-        m_material = 0;
+        ReleaseMaterial();
         FrameInvalidate(m_frameId);
         FrameInvalidateMeasure(m_frameId);
         if (m_player)
@@ -110,7 +111,16 @@ public:
             ASSERTMSG(false, "No valid case for switch variable 'm_blendMode'");
         m_material = CtlVideoMaterialFile(m_blendMode, alpha);
         ASSERTMSG(m_material, "materialFile");
-        (void)VIDEO_MATERIAL_FLAGS;
+        // The material file over the planes (the alpha plane only when the
+        // video has one); a player without planes (no device) draws nothing.
+        const uint32_t planeCount = alpha ? 4u : 3u;
+        bool havePlanes = true;
+        for (uint32_t i = 0; i < planeCount; ++i)
+            havePlanes = havePlanes && planes[i];
+        if (havePlanes) {
+            const CtlArtName name = CtlArtFileName(m_material);
+            m_videoMaterial = GrMaterialCreateFromFile(name.chars, planeCount, planes, VIDEO_MATERIAL_FLAGS, 0, 1);
+        }
         for (GrTexture* plane : planes)
             if (plane)
                 plane->Release();
@@ -149,12 +159,20 @@ private:
         params.SetModelRect(record->rect);
         params.materialDims = Coord2f{static_cast<float>(tw), static_cast<float>(th)};
         params.SetTextureRects(Rect2f{0, 1 - static_cast<float>(h) / th, static_cast<float>(w) / tw, 1});
-        CtlArtAddQuad(m_frameId, &params, 0, &m_material, 1);
+        CtlArtAddMaterialQuad(m_frameId, &params, 0, m_material, m_videoMaterial);
+    }
+
+    void ReleaseMaterial() {
+        m_material = 0;
+        if (m_videoMaterial)
+            m_videoMaterial->Release();
+        m_videoMaterial = nullptr;
     }
 
     ICtlVideoNotify* m_target = nullptr;
     uint32_t m_state = 0;
     uint32_t m_material = 0;  // the material's file, 0 without a video
+    GrMaterial* m_videoMaterial = nullptr;  // that file over the video's planes
     ICtlVideoPlayer* m_player = nullptr;
 };
 

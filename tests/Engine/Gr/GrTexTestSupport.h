@@ -104,8 +104,11 @@ private:
         const std::vector<uint8_t>& bytes = s_files[held.path];
         const uint32_t total = static_cast<uint32_t>(bytes.size());
         if (!held.decode) {
-            std::memcpy(held.load->GetDestination(), bytes.data(),
-                        held.load->GetLength() < total ? held.load->GetLength() : total);
+            // A range of the file (a video's reads), or the whole.
+            const uint32_t offset = held.load->GetOffset() < total ? held.load->GetOffset() : total;
+            const uint32_t left = total - offset;
+            std::memcpy(held.load->GetDestination(), bytes.data() + offset,
+                        held.load->GetLength() < left ? held.load->GetLength() : left);
             held.load->Complete();
             held.load->Release();
             return;

@@ -252,6 +252,40 @@ TEST_F(GlMainWorldArt, TheSunsShadowOfTheMillFallsOnTheGround) {
     MapPrefReset();
 }
 
+// The window resized and back: the device is reset at another size and
+// again at its own, and what lives in the device's default pool (the near
+// shadow map, the frame's targets, the built-in shaders' objects) comes
+// back with it, so the same view is drawn as before, its shadow included.
+TEST_F(GlMainWorldArt, AResetAtAnotherSizeAndBackDrawsTheSameShadowedGround) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose above = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    MapPrefSet(MAP_PREF_SHADOW, 2);
+    MapRefreshQuality();
+    Frames(above, 60);
+    const TestImage before = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    const uint32_t resets = GrDeviceGetResetCount();
+    const auto resize = [](uint32_t width, uint32_t height) {
+        GrDeviceSetMetric(GR_MODE_HIDDEN, GR_METRIC_WIDTH, static_cast<int32_t>(width));
+        GrDeviceSetMetric(GR_MODE_HIDDEN, GR_METRIC_HEIGHT, static_cast<int32_t>(height));
+        return GrDeviceApplySettings();
+    };
+    ASSERT_TRUE(resize(ART_WIDTH + 64, ART_HEIGHT + 40));
+    EXPECT_EQ(Context()->backBufferDesc.width, ART_WIDTH + 64);
+    EXPECT_EQ(Context()->backBufferDesc.height, ART_HEIGHT + 40);
+    Frames(above, 2);
+    ASSERT_TRUE(resize(ART_WIDTH, ART_HEIGHT));
+    Frames(above, 2);
+    EXPECT_EQ(GrDeviceGetResetCount(), resets + 2);
+    EXPECT_GT(MainWorldShadowLastFrame().draws, 0u) << "the casters drew into the shadow map again";
+    const TestImage after = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(after, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-shadow.png", 2,
+                                  0.01, "/tmp/vl-gl-world-shadow-reset-seen.png"));
+    EXPECT_LT(TestImageDifference(before, after, 2), 0.01);
+    MapPrefReset();
+}
+
 // The models of the game's objects (a gadget's block, an item's bundle)
 // draw lit and with their art: each served in the mill's place and seen
 // from close above, its pixels are neither black (a material that expects

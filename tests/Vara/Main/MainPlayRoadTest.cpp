@@ -31,6 +31,7 @@
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 #include "tests/Peers/VaraGameObjects.h"
+#include "tools/CinemaGen/CinemaGenVideo.h"
 #include "tools/MapGen/MapGenArt.h"
 #include "tools/MapGen/MapGenGround.h"
 #include "tools/MapGen/MapGenSounds.h"
@@ -308,7 +309,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           " opacity=0.00", "Vl2: the cinematic shows 1 button\n", " TCtlInstance (",
           // Its letterbox bars and its line of text, drawn by the world
           // view's cinema passes.
-          "Vl2: the cinematic drew 2 bars and 1 text a frame\nVl2: the cinematic ended\n",
+          "Vl2: the cinematic drew 2 bars, 1 text and 1 video a frame\nVl2: the cinematic ended\n",
           "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
           "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
           "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
@@ -1073,32 +1074,53 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     for (const Row& r : rows)
         std::printf("  %7.2f   (%6.1f, %6.1f)   %7.1f           %7.1f        %s    %6.1f\n", r.seconds, r.x, r.y,
                     r.distance, r.camera, r.wall ? "yes" : "no ", r.db);
+    // The rows come four times a second on the clock, some 60 units of the
+    // walk apart, wherever the run's timing puts them: between two rows the
+    // player walks straight, so the places between are read every twentieth
+    // of a second, and each leg's open and hidden ground is seen at every
+    // distance it passes.
+    std::vector<Row> samples;
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        const Row& a = rows[i];
+        const Row& b = rows[i + 1];
+        const size_t from = static_cast<size_t>(std::llround(a.seconds * 48000));
+        const size_t to = static_cast<size_t>(std::llround(b.seconds * 48000));
+        for (size_t f = from; f < to; f += 2400) {
+            const double t = static_cast<double>(f - from) / static_cast<double>(to - from);
+            const double x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+            samples.push_back({f / 48000.0, x, y, std::hypot(x - fountain[0], y - fountain[1]),
+                               a.camera + (b.camera - a.camera) * t, level(f), behindWall(x, y)});
+        }
+    }
+    samples.push_back(rows.back());
     // The engine's occlusion follows the answers to its rays, which come
-    // back in turn with the other emitters' (some tenths of a second): the rows
-    // heard in the open before the wall first stood between are the
-    // reference, the wall's rows and the second after them its effect.
+    // back in turn with the other emitters' (some tenths of a second): the
+    // places heard in the open before the wall first stood between are the
+    // reference, the wall's places and the second after them its effect.
     std::vector<Row> open, hidden;
     double wallFrom = -1, wallTo = -1;
-    for (const Row& r : rows)
+    for (const Row& r : samples)
         if (r.wall) {
             wallFrom = wallFrom < 0 ? r.seconds : wallFrom;
             wallTo = r.seconds;
         }
     ASSERT_GE(wallFrom, 0) << "the walk never had the wall between it and the fountain";
     bool heard = false;  // from the fountain's start (its region fades it in)
-    for (const Row& r : rows) {
+    for (const Row& r : samples) {
         heard = heard || r.db > -40;
         if (heard && r.seconds < wallFrom)
             open.push_back(r);
         else if (r.seconds >= wallFrom && r.seconds <= wallTo + 1.0)
             hidden.push_back(r);
     }
-    // The open level at a distance: the mean of the open rows about as far.
+    // The open level at a distance: the mean of the open places as far
+    // within what the walk covers in a twentieth of a second (near the end
+    // of its reach the fountain fades fast with distance).
     const auto openAt = [&](double distance, double* db) {
         double sum = 0;
         unsigned count = 0;
         for (const Row& r : open)
-            if (std::fabs(r.distance - distance) < 40)
+            if (std::fabs(r.distance - distance) < 12)
                 sum += r.db, ++count;
         *db = count ? sum / count : 0;
         return count > 0;
@@ -1164,6 +1186,19 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     const unsigned steps = static_cast<unsigned>(
         std::count_if(walking.begin(), walking.end(), [&](double p) { return p > 10 * still + 1e-6; }));
     EXPECT_GE(steps, 8u) << "of " << walking.size() << " tenths of the walk";
+    // They follow the player: each leg, however far from where the walk
+    // began, has its steps (three in a leg of 1.3 s, each in a tenth or two).
+    std::vector<size_t> legFrom = {walkFrom};
+    for (const char* leg : {"Vl2: walk leg 2 of 4", "Vl2: walk leg 3 of 4", "Vl2: walk leg 4 of 4"})
+        legFrom.push_back(frameAt(run.out.find(tag, run.out.find(leg))));
+    unsigned legSteps[4] = {};
+    for (size_t i = 0; i < walking.size(); ++i) {
+        const size_t leg = static_cast<size_t>(
+            std::upper_bound(legFrom.begin(), legFrom.end(), walkFrom + i * 4800) - legFrom.begin() - 1);
+        legSteps[std::min<size_t>(leg, 3)] += walking[i] > 10 * still + 1e-6;
+    }
+    for (unsigned leg = 0; leg < 4; ++leg)
+        EXPECT_GE(legSteps[leg], 2u) << "tenths with a step in leg " << leg + 1 << " of 4";
     std::vector<double> sorted = pings;
     std::sort(sorted.begin(), sorted.end());
     const double quiet = sorted[sorted.size() / 2];
@@ -1361,6 +1396,15 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     const double melody = loudest(preview, 0, frameCount(preview), &other);
     EXPECT_GT(melody, 1.0) << out;
     EXPECT_GT(melody, 100 * other) << out;
+    // The cinematic opens with its video, whose sound track (a lower note,
+    // about as loud as the melody; the melody's own share of it is some ten
+    // thousand times weaker) plays through the mixer while the video shows.
+    double video = 0, videoOther = 0;
+    for (size_t f = 0; f + 4800 <= frameCount(preview); f += 4800)
+        if (const double v = TonePower(preview, f, CINEGEN_VIDEO_TONE_HZ); v > video)
+            video = v, videoOther = TonePower(preview, f, 1700);
+    EXPECT_GT(video, melody / 100) << out;
+    EXPECT_GT(video, 100 * videoOther) << out;
     const double previewEvent = loudestEvent(preview, 0, frameCount(preview));
     EXPECT_GT(previewEvent, 1.0) << out;
 
@@ -1399,9 +1443,9 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(eventDuring, 1.0) << out;
     EXPECT_LT(eventBefore, eventDuring / 100) << out;
     EXPECT_LT(eventAfter, eventDuring / 100) << out;
-    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g); in the game %.3g "
-                "while the cinematic plays, %.3g in the second after it\n",
-                melody, other, during, after);
+    std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g), the video's note %.3g; "
+                "in the game %.3g while the cinematic plays, %.3g in the second after it\n",
+                melody, other, video, during, after);
     std::printf("  the sound event's loudest tenth in the preview %.3g; in the game %.3g before the cinematic, "
                 "%.3g while it plays, %.3g in the second after it\n",
                 previewEvent, eventBefore, eventDuring, eventAfter);
