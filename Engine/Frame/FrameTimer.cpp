@@ -71,13 +71,35 @@ void FrameKillTimer(uint32_t frameId, uint32_t timerId) {
         frame->timerLink.Unlink();
 }
 
-void FrameTimersAdvance(float dt) {
-    Frame marker;
-    s_timerFrames.InsertHead(&marker);
-    while (Frame* frame = s_timerFrames.Next(&marker)) {
-        s_timerFrames.Link(&marker, LIST_LINK_AFTER, frame);
+namespace {
+
+void AdvanceFrom(Frame* marker, float dt) {
+    s_timerFrames.InsertHead(marker);
+    while (Frame* frame = s_timerFrames.Next(marker)) {
+        s_timerFrames.Link(marker, LIST_LINK_AFTER, frame);
         AdvanceFrame(frame, dt);
     }
+    s_timerFrames.Unlink(marker);
+}
+
+}  // namespace
+
+void FrameTimersAdvance(float dt) {
+    if (s_timerFrames.IsEmpty())
+        return;
+    // A frame is a large record: the outermost walk keeps its place with one
+    // built once; a walk started from a timer handler (an update inside an
+    // update) takes its own.
+    static Frame s_marker;
+    static bool s_walking = false;
+    if (s_walking) {
+        Frame nested;
+        AdvanceFrom(&nested, dt);
+        return;
+    }
+    s_walking = true;
+    AdvanceFrom(&s_marker, dt);
+    s_walking = false;
 }
 
 void FrameTimersRelease(Frame* frame) {

@@ -106,6 +106,15 @@ void IGrModelApplyMaterial(GrSubmodel* sub) {
     GrDeviceUseProgram(sub->programId);
 }
 
+bool IGrModelMaterialIsApplied(const GrSubmodel* sub) {
+    GrModelMaterialInfo info = {};
+    s_materialOps.getRenderInfo(sub->material, &info);
+    return sub->programId == info.programId && sub->materialValue1 == info.value1 &&
+           sub->materialValue2 == info.value2 && sub->drawFlags == info.drawFlags &&
+           GrSubmodelWinGetMaterialFlags(sub->renderData) == info.materialFlags &&
+           GrSubmodelWinGetDrawBucket(sub->renderData) == info.drawBucket;
+}
+
 namespace {
 
 void InitSubmodel(GrModel* model, uint32_t i, GrIdObject* geometry, GrMaterial* material, bool visible,

@@ -99,6 +99,8 @@ void IGrModelQueuePendingMaterials(GrModel* model);
 void IGrModelUnqueuePending(GrModel* model);
 // What the submodel takes from its material.
 void IGrModelApplyMaterial(GrSubmodel* sub);
+// Whether applying the submodel's material again would change nothing.
+bool IGrModelMaterialIsApplied(const GrSubmodel* sub);
 // Gathers the model for a pass (IGrModelGather) and makes each gathered
 // submodel a render item of the sort group of its list: appended to out, or
 // queued into the device's sort groups when out is null.

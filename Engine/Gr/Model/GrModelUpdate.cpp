@@ -129,6 +129,11 @@ void GrModelSetSubmodelMaterialAt(GrModel* model, uint32_t index, GrMaterial* ma
     GrModel* m = GrModelCheck(model);
     ASSERTMSG(index < m->m_submodel.Count(), "index < submodelCount");
     GrSubmodel& sub = m->m_submodel[index];
+    // Interface quads are handed the material they already draw with on
+    // every redraw: a ready material that is applied as it reads now stays.
+    if (sub.material == material && !sub.pendingMaterial && !(m->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING) &&
+        IGrModelMaterialIsReady(material) && IGrModelMaterialIsApplied(&sub))
+        return;
     material->AddRef();
     if (m->m_flags & GR_MODEL_FLAG_MATERIALS_PENDING) {
         sub.material->Release();

@@ -13,6 +13,7 @@
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Text/TextSource.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
 #include "bench/Engine/Frame/FrameBenchSystem.h"
@@ -35,7 +36,12 @@ void RootFrame(benchmark::State& state) {
     TextSetSource(&strings);
     static uint32_t root = 0, drawn = 0;
     if (FrameBenchUseTree(ROOT_BENCH_TREE)) {
-        // A fresh context each time the tree is built again.
+        // A fresh context each time the tree is built again. The one built
+        // before went with its frame tree, without its interface stop: its
+        // material cache, the one service the interface runs itself, stops
+        // here, so the new context can start it again.
+        if (MaterialCacheGet()->IsInitialized())
+            MaterialCacheGet()->Shutdown();
         UiReset();
         Ui::UiHooks hooks = {};
         hooks.setDirty = [](EPrefLocation, unsigned) {};

@@ -88,6 +88,27 @@ TEST_F(FrameTimerTest, AFrameDestroyedInItsHandlerTakesItsTimersAndTheWalkGoesOn
     EXPECT_EQ(m_fired.size(), 3u);
 }
 
+// A handler that runs an update of its own advances every timer there; the
+// outer update then goes on from its own place and adds its time too.
+TEST_F(FrameTimerTest, AnUpdateInsideATimerHandlerAndTheUpdateAroundItBothAdvance) {
+    const uint32_t older = Make(0), newer = Make(0);
+    FrameSetTimer(older, 1, 0.15f);  // reached by the two updates' 0.1 s together
+    FrameSetTimer(newer, 2, 0);
+    int nested = 0;
+    m_onTimer = [&](uint32_t frame, uint32_t) {
+        if (frame == newer && !nested++)
+            Step();
+    };
+    Step();
+    ASSERT_EQ(m_fired.size(), 2u);
+    EXPECT_EQ(m_fired[0].frame, newer);
+    EXPECT_EQ(m_fired[1].frame, older);
+    FrameSetTimer(older, 3, 0);
+    Step();
+    ASSERT_EQ(m_fired.size(), 3u) << "the walks leave the list whole";
+    EXPECT_EQ(m_fired[2].id, 3u);
+}
+
 TEST_F(FrameTimerTest, DestroyingAFrameDropsItsPendingTimers) {
     const uint32_t id = Make(0);
     FrameSetTimer(id, 1, 0.3f);

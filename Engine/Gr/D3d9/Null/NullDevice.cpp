@@ -766,7 +766,7 @@ D3d9Result CNullDevice::GetTransform(uint32_t state, D3DMATRIX* matrix) {
 D3d9Result CNullDevice::SetViewport(const D3DVIEWPORT9* viewport) {
     CNullCall call(Control(), Lock(), D3D9_NULL_SetViewport);
     D3d9Result result = call.Fault();
-    CNullSurface* target = dynamic_cast<CNullSurface*>(m_renderTargets[0]);
+    CNullSurface* target = TargetSurface(0);
     if (result == D3D_OK && (!viewport || !target || viewport->x + uint64_t{viewport->width} > target->Image().width ||
                              viewport->y + uint64_t{viewport->height} > target->Image().height ||
                              !(viewport->minZ >= 0.0f && viewport->maxZ <= 1.0f)))

@@ -156,6 +156,10 @@ private:
     void UploadBoundTextures();
     uint32_t Instances() const;
     D3d9Result CreateShader(const uint32_t* function, uint32_t wordCount, bool vertex, CNullShaderBase* shader);
+    // The bound surfaces as the null surfaces they are: the swap chain,
+    // SetRenderTarget and SetDepthStencilSurface bind nothing else.
+    CNullSurface* TargetSurface(uint32_t index) const { return static_cast<CNullSurface*>(m_renderTargets[index]); }
+    CNullSurface* DepthSurface() const { return static_cast<CNullSurface*>(m_depthStencil); }
     void ClearSurface(CNullSurface* surface, uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color,
                       float z, uint32_t stencil);
 

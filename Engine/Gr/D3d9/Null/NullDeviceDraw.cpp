@@ -331,7 +331,7 @@ D3d9Result CNullDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t fla
                               uint32_t stencil) {
     CNullCall call(Control(), Lock(), D3D9_NULL_Clear);
     D3d9Result result = call.Fault();
-    CNullSurface* depth = dynamic_cast<CNullSurface*>(m_depthStencil);
+    CNullSurface* depth = DepthSurface();
     // INTZ is the readable form of D24S8 and keeps its stencil bits.
     const bool hasStencil =
         depth && (depth->Image().format == D3DFMT_D24S8 || depth->Image().format == D3DFMT_INTZ);
@@ -343,8 +343,8 @@ D3d9Result CNullDevice::Clear(uint32_t count, const D3DRECT* rects, uint32_t fla
         m_raster->Clear(count, rects, flags, color, z, stencil);
     } else if (result == D3D_OK && !m_lost) {
         if (flags & D3DCLEAR_TARGET) {
-            for (IDirect3DSurface9* target : m_renderTargets) {
-                if (CNullSurface* surface = dynamic_cast<CNullSurface*>(target))
+            for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i) {
+                if (CNullSurface* surface = TargetSurface(i))
                     ClearSurface(surface, count, rects, flags, color, z, stencil);
             }
         }

@@ -499,6 +499,43 @@ TEST_F(NullDevice, ClearsWriteTheirValueOnlyInsideTheirRectangle) {
     }
 }
 
+// A viewport must fit the first render target bound now, not the back buffer.
+TEST_F(NullDevice, ViewportsMustFitTheBoundTarget) {
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+    TRef<IDirect3DSurface9> back = TRef<IDirect3DSurface9>::Adopt(backBuffer);
+    TRef<IDirect3DTexture9> small = Texture(16, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(small->GetSurfaceLevel(0, &level), D3D_OK);
+    TRef<IDirect3DSurface9> target = TRef<IDirect3DSurface9>::Adopt(level);
+    ASSERT_EQ(m_device->SetRenderTarget(0, target.Get()), D3D_OK);
+    struct Case {
+        D3DVIEWPORT9 viewport;
+        D3d9Result result;
+    };
+    const Case onSmall[] = {
+        {{0, 0, 16, 8, 0.0f, 1.0f}, D3D_OK},
+        {{4, 2, 12, 6, 0.25f, 0.5f}, D3D_OK},
+        {{0, 0, 17, 8, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+        {{1, 0, 16, 8, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+        {{0, 0, 16, 9, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+        {{0xFFFFFFFFu, 0, 16, 8, 0.0f, 1.0f}, D3DERR_INVALIDCALL},
+        {{0, 0, 16, 8, -0.5f, 1.0f}, D3DERR_INVALIDCALL},
+        {{0, 0, 16, 8, 0.0f, 2.0f}, D3DERR_INVALIDCALL},
+    };
+    for (const Case& c : onSmall)
+        EXPECT_EQ(m_device->SetViewport(&c.viewport), c.result) << c.viewport.x << " " << c.viewport.width;
+    EXPECT_EQ(m_device->SetViewport(nullptr), D3DERR_INVALIDCALL);
+    const D3DVIEWPORT9 whole{0, 0, 64, 32, 0.0f, 1.0f};
+    EXPECT_EQ(m_device->SetViewport(&whole), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
+    EXPECT_EQ(m_device->SetViewport(&whole), D3D_OK);
+    D3DVIEWPORT9 got{};
+    ASSERT_EQ(m_device->GetViewport(&got), D3D_OK);
+    EXPECT_EQ(got.width, 64u);
+    EXPECT_EQ(got.height, 32u);
+}
+
 TEST_F(NullDevice, ShadersAreValidatedAndTheSlotLimitCanBeLowered) {
     const D3d9BuiltinEntry& vs = D3D9_BUILTIN_TABLE[D3D9_BUILTIN_TRANSFORM_VS];
     IDirect3DVertexShader9* shader = nullptr;

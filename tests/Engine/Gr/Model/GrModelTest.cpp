@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -108,6 +109,11 @@ std::vector<GrMaterial*> s_loading;  // materials that say they are not ready
 bool LoadingAware(GrMaterial* material) {
     return std::find(s_loading.begin(), s_loading.end(), material) == s_loading.end();
 }
+
+// What the test's materials read as (GrModelMaterialInfo's fields in order).
+GrModelMaterialInfo s_info = {};
+
+void TestInfo(GrMaterial*, GrModelMaterialInfo* info) { *info = s_info; }
 
 // A ray against each group box (placed by the transform when given).
 bool PickBoxes(GrIdObject* geometry, const Matrix43* transform, const Coord3f* origin, const Coord3f* dir, float,
@@ -897,6 +903,65 @@ TEST_F(GrModelTest, MaterialsThatAreNotReadyWaitAndReplacementsSwapTogether) {
     for (GrMaterial* material : {b, c, d})
         material->Release();
     GrModelSetMaterialOps({nullptr, nullptr});
+}
+
+// Setting the material a submodel already draws with keeps it as it is, unless
+// what the material reads as changed since it was applied (a shader or
+// texture set that finished meanwhile) or it is no longer ready.
+TEST_F(GrModelTest, SettingTheSameMaterialAgainAppliesOnlyWhatChanged) {
+    // Programs are the device ids of real materials.
+    GrMaterial* other = GrMaterialCreateBuiltin(Texture(4, 4), 1, 0);  // the image variant
+    GrMaterialDdiInfo ddi[2];
+    GrMaterialGetDdiInfo(m_material, &ddi[0]);
+    GrMaterialGetDdiInfo(other, &ddi[1]);
+    ASSERT_NE(ddi[0].shaderId, ddi[1].shaderId);
+    GrModelSetMaterialOps({&LoadingAware, &TestInfo});
+    s_info = {ddi[0].shaderId, 0x10, 3, 4, 0, 2};
+    GrModel* model = TwoPartModel();
+    GrSubmodel& sub = model->m_submodel[0];
+    ASSERT_EQ(sub.programId, ddi[0].shaderId);
+    const uint32_t refs = m_material->GetRefCount();
+    for (int i = 0; i < 3; ++i)
+        GrModelSetSubmodelMaterialAt(model, 0, m_material, i == 1);
+    EXPECT_EQ(m_material->GetRefCount(), refs);
+    EXPECT_FALSE(model->m_flags & GR_MODEL_FLAG_REPLACEMENTS_PENDING);
+
+    struct Change {
+        const char* what;
+        std::function<void(GrModelMaterialInfo*)> change;
+    };
+    const Change changes[] = {
+        {"program", [&](GrModelMaterialInfo* i) { i->programId = ddi[1].shaderId; }},
+        {"material flags", [](GrModelMaterialInfo* i) { i->materialFlags = 0x20; }},
+        {"texture set", [](GrModelMaterialInfo* i) { i->value1 = 5; }},
+        {"shader flags", [](GrModelMaterialInfo* i) { i->value2 = 6; }},
+        {"draw flags", [](GrModelMaterialInfo* i) { i->drawFlags = 1; }},
+        {"draw bucket", [](GrModelMaterialInfo* i) { i->drawBucket = 9; }},
+    };
+    for (const Change& c : changes) {
+        c.change(&s_info);
+        GrModelSetSubmodelMaterialAt(model, 0, m_material, false);
+        EXPECT_EQ(sub.programId, s_info.programId) << c.what;
+        EXPECT_EQ(GrSubmodelWinGetMaterialFlags(sub.renderData), s_info.materialFlags) << c.what;
+        EXPECT_EQ(sub.materialValue1, s_info.value1) << c.what;
+        EXPECT_EQ(sub.materialValue2, s_info.value2) << c.what;
+        EXPECT_EQ(GrSubmodelGetDrawFlags(&sub), s_info.drawFlags) << c.what;
+        EXPECT_EQ(GrSubmodelWinGetDrawBucket(sub.renderData), s_info.drawBucket) << c.what;
+    }
+    EXPECT_EQ(m_material->GetRefCount(), refs);
+
+    // Not ready any more: it waits as its own replacement, as any other would.
+    s_loading = {m_material};
+    s_info.programId = ddi[0].shaderId;
+    GrModelSetSubmodelMaterialAt(model, 0, m_material, false);
+    EXPECT_EQ(sub.pendingMaterial, m_material);
+    s_loading.clear();
+    GrModelUpdatePendingReplacements();
+    EXPECT_EQ(sub.pendingMaterial, nullptr);
+    EXPECT_EQ(sub.programId, ddi[0].shaderId);
+    EXPECT_EQ(m_material->GetRefCount(), refs);
+    GrModelSetMaterialOps({nullptr, nullptr});
+    other->Release();
 }
 
 // A submodel whose material finishes loading keeps what was set on it
