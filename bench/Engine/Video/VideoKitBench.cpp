@@ -20,6 +20,7 @@ extern "C" {
 #include <vector>
 
 #include "Engine/Video/Kit/VideoKit.h"
+#include "tests/Engine/Video/VideoMemoryIo.h"
 #include "tests/Engine/Video/VideoTestEncode.h"
 
 namespace {
@@ -55,38 +56,14 @@ Video& TheVideo() {
     return s_video;
 }
 
-// The kit's I/O over the bytes in memory.
-uint32_t g_pos = 0;
-uint32_t Read(int64_t offset, void* destination, uint32_t size) {
-    const std::vector<uint8_t>& bytes = TheVideo().bytes;
-    if (offset >= 0)
-        g_pos = static_cast<uint32_t>(offset);
-    std::memcpy(destination, bytes.data() + g_pos, size);
-    g_pos += size;
-    return size;
-}
-bool OpenIo(VideoIo* io, const char16_t*, uint32_t) {
-    io->fileSize = static_cast<uint32_t>(TheVideo().bytes.size());
-    g_pos = 0;
-    io->callbacks.readHeader = [](VideoIo*, int64_t offset, void* d, uint32_t size) { return Read(offset, d, size); };
-    io->callbacks.readFrame = [](VideoIo*, uint32_t, int64_t offset, void* d, uint32_t size) {
-        return Read(offset, d, size);
-    };
-    io->callbacks.bufferSize = [](VideoIo*, uint32_t) { return uint32_t{VIDEO_IO_MIN_BUFFER}; };
-    io->callbacks.setBuffer = [](VideoIo*, void*, uint32_t, uint32_t, uint32_t) {};
-    io->callbacks.idle = [](VideoIo*) { return int32_t{0}; };
-    io->callbacks.close = [](VideoIo*) {};
-    io->callbacks.background = [](VideoIo*, uint32_t) { return uint32_t{0}; };
-    return true;
-}
-
 void Kit_Vl(benchmark::State& state) {
     Video& video = TheVideo();
     if (video.bytes.empty()) {
         state.SkipWithError("the video was not encoded");
         return;
     }
-    VideoKitSetIo(&OpenIo);
+    VideoKitSetIo(&VideoMemoryOpen);
+    g_videoMemoryFile = {video.bytes.data(), static_cast<uint32_t>(video.bytes.size()), 0};
     for (auto _ : state) {
         VideoKitStream* stream = VideoKitOpen(u"bench", 0);
         if (!stream) {

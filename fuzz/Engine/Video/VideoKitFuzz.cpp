@@ -15,40 +15,10 @@
 
 #include "Engine/Video/Kit/VideoKit.h"
 #include "fuzz/FuzzSeeds.h"
+#include "tests/Engine/Video/VideoMemoryIo.h"
 #include "tests/Engine/Video/VideoTestEncode.h"
 
 namespace {
-
-const uint8_t* g_data = nullptr;
-uint32_t g_size = 0;
-uint32_t g_pos = 0;
-
-uint32_t Read(int64_t offset, void* destination, uint32_t size) {
-    if (offset >= 0)
-        g_pos = offset > g_size ? g_size : static_cast<uint32_t>(offset);
-    if (size > g_size - g_pos)
-        std::abort();  // the kit asked for bytes past the end
-    std::memcpy(destination, g_data + g_pos, size);
-    g_pos += size;
-    return size;
-}
-
-bool Open(VideoIo* io, const char16_t*, uint32_t) {
-    io->fileSize = g_size;
-    g_pos = 0;
-    io->callbacks.readHeader = [](VideoIo*, int64_t offset, void* destination, uint32_t size) {
-        return Read(offset, destination, size);
-    };
-    io->callbacks.readFrame = [](VideoIo*, uint32_t, int64_t offset, void* destination, uint32_t size) {
-        return Read(offset, destination, size);
-    };
-    io->callbacks.bufferSize = [](VideoIo*, uint32_t) { return uint32_t{VIDEO_IO_MIN_BUFFER}; };
-    io->callbacks.setBuffer = [](VideoIo*, void*, uint32_t, uint32_t, uint32_t) {};
-    io->callbacks.idle = [](VideoIo*) { return int32_t{0}; };
-    io->callbacks.close = [](VideoIo*) {};
-    io->callbacks.background = [](VideoIo*, uint32_t) { return uint32_t{0}; };
-    return true;
-}
 
 FuzzBytes Encoded(VideoTestSpec spec, const char* container) {
     spec.container = container;
@@ -82,15 +52,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         const std::string y4m = "YUV4MPEG2 W8 H8 F24:1 Ip A1:1 C420jpeg\nFRAME\n" + std::string(96, '\x50');
         seeds.Add(FuzzBytes(y4m.begin(), y4m.end()));
     });
-    VideoKitSetIo(&Open);
+    VideoKitSetIo(&VideoMemoryOpen);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20)
         return 0;
-    g_data = data;
-    g_size = static_cast<uint32_t>(size);
+    g_videoMemoryFile = {data, static_cast<uint32_t>(size), 0};
     VideoKitStream* stream = VideoKitOpen(u"fuzz", 0);
     if (!stream)
         return 0;
