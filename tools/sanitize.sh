@@ -10,6 +10,7 @@
 #   VL_BUILD_DIR   the tree (default as above)
 #   VL_JOBS        parallel compile jobs (default: every core)
 #   VL_TEST_JOBS   parallel tests (default: VL_JOBS)
+#   VL_TEST_TIME_SCALE  the slowdown the tests allow for (default 3, thread 8)
 # Leaks that SDL and the libraries under it keep for the life of the process
 # are suppressed by tools/sanitize/lsan.supp, each line with its reason.
 set -euo pipefail
