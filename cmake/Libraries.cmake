@@ -74,7 +74,12 @@ function(vl_assemble_shaders target prefix header comment)
     COMMAND d3d9asm --prefix ${prefix} ${out} ${ARGN}
     DEPENDS d3d9asm ${files}
     COMMENT "${comment}")
-  target_sources(${target} PRIVATE ${out})
+  # A target of its own: as a source of the library the header would wait
+  # for everything the library links (ninja gives a target's custom
+  # commands its dependencies as order-only inputs).
+  string(MAKE_C_IDENTIFIER "gen_${header}" generator)
+  add_custom_target(${generator} DEPENDS ${out})
+  add_dependencies(${target} ${generator})
   target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/gen)
 endfunction()
 set(D3D9_BUILTIN_DIR ${CMAKE_SOURCE_DIR}/Engine/Gr/D3d9/Tok/Builtin)
@@ -739,7 +744,7 @@ vl_library(eng_map
         Engine/Map/Env Engine/Map/Light Engine/Map/Shape Engine/Map/Sky Engine/Map/Water Engine/Map/River
         Engine/Map/Audio Engine/Map/CubeMap Engine/Map/Occlusion Engine/Map/Decal Engine/Map/Shadow Engine/Map/Prop
   FLAT Engine/Map
-  DEPS svc_asset eng_img
+  DEPS svc_asset eng_img eng_gr
   TEST_DEPS eng_img eng_d3d9_gl)
 # (The morph region's test decodes its brush with the image library; the
 # sky's pixel test draws on the OpenGL back end and compares a PNG golden.)
@@ -1014,6 +1019,17 @@ vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
   Vara/Ui/Controls/CtlDialogTabs.cpp tests/Vara/Ui/Controls/CtlDialogTabsTest.cpp
   Vara/Ui/Controls/CtlEditBox.cpp tests/Vara/Ui/Controls/CtlEditBoxTest.cpp
   tests/Vara/Ui/Controls/CtlTextDataLinkTest.cpp tests/Vara/Ui/Controls/CtlGameScrollTest.cpp)
+# The interface's built-in shaders (the material cache's families).
+set(VARA_UI_SHADER_DIR ${CMAKE_SOURCE_DIR}/Vara/Ui/Controls/Shaders)
+vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembling the interface's shaders"
+    PLAIN_PS=${VARA_UI_SHADER_DIR}/UiPlainPs.psh
+    TINT_PS=${VARA_UI_SHADER_DIR}/UiTintPs.psh
+    FILL_PS=${VARA_UI_SHADER_DIR}/UiFillPs.psh
+    MASK_PS=${VARA_UI_SHADER_DIR}/UiMaskPs.psh
+    MASK_GREY_PS=${VARA_UI_SHADER_DIR}/UiMaskGreyPs.psh
+    MASK_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMaskWipePs.psh
+    OVERLAY_WIPE_PS=${VARA_UI_SHADER_DIR}/UiOverlayWipePs.psh
+    ARC_WIPE_PS=${VARA_UI_SHADER_DIR}/UiArcWipePs.psh)
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)

@@ -187,6 +187,20 @@ void AudioSettingsIndexScriptRefs(TArray<uint64_t>* handles) {
                 handles->Add(ref.name.Bits());
 }
 
+bool AudioSettingsGetScriptFile(Token64 name, char16_t* buffer, unsigned chars) {
+    if (!buffer || !chars)
+        return false;
+    buffer[0] = 0;
+    SettingsState& s = SettingsStateGet();
+    CCriticalSectionScope scope(s.lock);
+    if (!s.data || !name.IsValid())
+        return false;
+    for (const ScriptRefData& ref : s.data->scriptRef)
+        if (ref.name == name)
+            return PackTextCopy(ref.fileName, buffer, chars) && buffer[0];
+    return false;
+}
+
 unsigned AudioSettingsGetCategoryCount() {
     const AudioSettingsData* data = AudioSettingsGet();
     return data ? data->category.Count() : 0;

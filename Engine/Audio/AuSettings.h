@@ -30,6 +30,9 @@ const AudioSettingsData* AudioSettingsGet();
 void AudioSettingsApplyProperties();
 // The names (script handles) of the scripts the settings start.
 void AudioSettingsIndexScriptRefs(TArray<uint64_t>* handles);
+// The file of the settings' script of that name into buffer; false (an
+// empty buffer) without settings or such a script. Any thread.
+bool AudioSettingsGetScriptFile(Token64 name, char16_t* buffer, unsigned chars);
 unsigned AudioSettingsGetCategoryCount();
 const CategoryData* AudioSettingsGetCategory(unsigned index);
 unsigned AudioSettingsGetMusicExternalCount();

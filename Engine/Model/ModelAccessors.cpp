@@ -366,6 +366,10 @@ void CModel::SetTransform(const float transform[12]) {
     m_transformFlags = ModelTransformFlags(m_transform);
     m_flags |= MODEL_FLAG_TRANSFORM_CHANGED;
     RefreshCompute(false);
+    // The emitter goes where the model goes, whether or not the model
+    // animates (a model without running controls gets no advance).
+    if (m_audioc)
+        UpdateAudioTransform();
     if (IsReady(READY_SKIP_RENDER_MODEL) && !AnimateIsNeeded(0, false))
         ModelQueueSynchronousAnimate(this);
 }

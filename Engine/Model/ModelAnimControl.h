@@ -21,6 +21,7 @@ class CAnimSampleStateControl;
 class IModelAnimDataSource;
 struct ModelAnimationDataV33;
 struct ModelAnimLodV25;
+struct AnimLod;
 
 // Play flags of ModelAnimPlayDesc::flags.
 constexpr uint32_t ANIM_PLAY_NO_FADE = 0x1;
@@ -250,6 +251,10 @@ public:
                          double clock);
     ~ModelAnimControlBase() override;
 
+    // Takes a reference on each streamed detail file of the control's
+    // animations (null slots are skipped); released with the control.
+    void HoldAnimLods(AnimLod* const lods[3]);
+
     void SetRootTransform(const float matrix[12]) override;
     const KitTransform* RootTransform() const { return m_rootTransform; }
     void SetTrackMask(uint32_t count, const ModelAnimTrackMaskEntry* entries) override;
@@ -301,6 +306,7 @@ protected:
     KitTrackMask* m_trackMask = nullptr;
     KitTransform* m_rootTransform = nullptr;
     CKitRetargeter* m_retargeter = nullptr;
+    AnimLod* m_lods[3] = {};  // the streamed detail files held
     // Whether the request asked for a mask (an additive set-up makes one of
     // its own that the caller cannot change).
     bool m_maskRequested = false;
@@ -359,6 +365,7 @@ public:
     float GetMoveSpeed() const override;
     const ModelAnimationDataV33* GetAnimationData() const override { return m_data; }
     const char* TypeName() const override { return "Standard"; }
+    bool PlaysLodAnimation() const override;
     void RateChanged() override;
     uint32_t KitControlCount() const override { return 1; }
     CKitControl* KitControl(uint32_t) const override { return m_control; }

@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/ModelAnimLod.h"
 #include "Services/Token/Token.h"
 
 IModelAnimControl::IModelAnimControl(CModel* owner, uint32_t id, const ModelAnimPlayDesc& request, double clock)
@@ -64,9 +65,20 @@ ModelAnimControlBase::ModelAnimControlBase(CModel* owner, uint32_t id, const Mod
 }
 
 ModelAnimControlBase::~ModelAnimControlBase() {
+    for (AnimLod* lod : m_lods)
+        AnimLodRelease(lod);
     KitTrackMaskFree(m_trackMask);
     MemDelete(m_rootTransform);
     KitReleaseRetargeter(m_retargeter);
+}
+
+void ModelAnimControlBase::HoldAnimLods(AnimLod* const lods[3]) {
+    for (int i = 0; i < 3; ++i) {
+        if (!lods[i] || m_lods[i])
+            continue;
+        AnimLodAddRef(lods[i]);
+        m_lods[i] = lods[i];
+    }
 }
 
 void ModelAnimControlBase::AdditiveSetup(const CKitSkeleton& animSkeleton) {

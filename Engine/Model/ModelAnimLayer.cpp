@@ -11,6 +11,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Model/ModelAnimDeferredControl.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelAnimLod.h"
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/Model/ModelInt.h"
@@ -183,6 +184,13 @@ void ModelAnimLayer::SetSkeleton(const CKitSkeleton* skeleton) {
 IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& request, const ModelAnimEntry& entry,
                                                  double clock, uint32_t id, const KitMirrorData* mirror) {
     ASSERTMSG(m_grannyModel, "m_grannyModel");
+    // A streamed animation plays its detail once that is in, else its
+    // low-detail data; the control keeps the detail files it was given.
+    const KitAnimation* kitAnimations[3];
+    for (int i = 0; i < 3; ++i)
+        kitAnimations[i] = entry.animations[i] && entry.animations[i]->animLod && entry.kitAnimations[i]
+                               ? ModelUtilGetGrannyAnim(entry.animations[i])
+                               : entry.kitAnimations[i];
     KitTrackMask* mask = nullptr;
     if (request.boneMaskCount) {
         mask = KitTrackMaskCreate(m_skeleton->BoneCount(), 1.0f);
@@ -199,19 +207,23 @@ IModelAnimControl* ModelAnimLayer::CreateControl(const ModelAnimPlayDesc& reques
         instance = m_additiveModel;
     }
     mirror = (request.flags & ANIM_PLAY_MIRROR) ? mirror : nullptr;
+    ModelAnimControlBase* control = nullptr;
     if (entry.compound) {
-        if (!entry.kitAnimations[1] || !(entry.kitAnimations[0] || entry.kitAnimations[2])) {
+        if (!kitAnimations[1] || !(kitAnimations[0] || kitAnimations[2])) {
             KitTrackMaskFree(mask);
             return nullptr;
         }
-        IModelAnimControl* compound =
-            CModelAnimCompoundControl::Create(m_model, id, request, entry.animations, entry.kitAnimations, instance,
-                                              mirror, clock, mask, m_model, ModelEffectTargets(m_model));
+        control = CModelAnimCompoundControl::Create(m_model, id, request, entry.animations, kitAnimations, instance,
+                                                    mirror, clock, mask, m_model, ModelEffectTargets(m_model));
         KitTrackMaskFree(mask);
-        return compound;
+    } else {
+        control = CModelAnimStandardControl::Create(m_model, id, request, entry.animations[0], kitAnimations[0],
+                                                    instance, mirror, clock, mask, m_model,
+                                                    ModelEffectTargets(m_model));
     }
-    return CModelAnimStandardControl::Create(m_model, id, request, entry.animations[0], entry.kitAnimations[0],
-                                             instance, mirror, clock, mask, m_model, ModelEffectTargets(m_model));
+    if (control)
+        control->HoldAnimLods(entry.lods);
+    return control;
 }
 
 void ModelAnimLayer::FadeOthers(IModelAnimControl* created, double clock) {

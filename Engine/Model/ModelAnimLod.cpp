@@ -18,6 +18,8 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Model/Kit/KitAnimation.h"
+#include "Engine/Model/Kit/KitControl.h"
+#include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelFile.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
@@ -104,9 +106,22 @@ void AnimLodListRemove(int32_t state, AnimLod* lod) {
 
 void AnimLodSetState(AnimLod* lod, int32_t state);
 
+// Binds the controls that play one animation to the other; the animate
+// jobs of the frame, which sample those controls, are done first.
+void AnimLodRebind(const void* from, const void* to) {
+    if (!from || !to || from == to)
+        return;
+    ModelAnimFinishJobs();
+    KitRebindAnimation(static_cast<const KitAnimation*>(from), static_cast<const KitAnimation*>(to));
+}
+
 void AnimLodClearParent(AnimLod* lod) {
     if (!lod->parent)
         return;
+    // A control still bound to the detail goes back to the low-detail data.
+    const ModelAnimationLodV25* low = lod->parent->animLod;
+    if (low)
+        AnimLodRebind(lod->parent->data.animation, low->data.animation);
     lod->parent->data.animation = nullptr;
     lod->parent->data.animationCount = 0;
 }
@@ -196,8 +211,13 @@ bool AnimLodFinish(AnimLod* lod) {
         KitAnimationLoad(&chunk->anim, lod->pack->Is64Bit() ? 8 : 4, &lod->converted, &size);
     if (!animation)
         return AnimLodFail(lod, "packfile missing animation data.");
+    const KitAnimation* low = ModelUtilGetGrannyAnim(lod->parent);
     lod->parent->data.animation = reinterpret_cast<uint8_t*>(const_cast<KitAnimation*>(animation));
     lod->parent->data.animationCount = size;
+    // The controls that play the low-detail animation meanwhile play the
+    // detail from here on.
+    if (s_animLodMode != 2)
+        AnimLodRebind(low, animation);
     return true;
 }
 

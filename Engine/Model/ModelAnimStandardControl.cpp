@@ -142,6 +142,11 @@ CModelAnimStandardControl::~CModelAnimStandardControl() { KitFreeControl(m_contr
 
 double CModelAnimStandardControl::StandardNever() { return kNever; }
 
+bool CModelAnimStandardControl::PlaysLodAnimation() const {
+    return m_data && m_data->animLod && m_control &&
+           m_control->Animation() == reinterpret_cast<const KitAnimation*>(m_data->animLod->data.animation);
+}
+
 float CModelAnimStandardControl::GetEffectiveWeight() const { return m_control->EffectiveWeight(); }
 
 void CModelAnimStandardControl::AdvanceTo(double clock) {

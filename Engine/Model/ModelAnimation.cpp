@@ -13,6 +13,7 @@
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/Model/ModelAnimDeferredControl.h"
 #include "Engine/Model/ModelAnimInt.h"
+#include "Engine/Model/ModelAnimLod.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Services/Token/Token.h"
@@ -59,6 +60,12 @@ const KitMirrorData* ModelMirror(CModel* model, KitMirrorData* storage) {
         return nullptr;
     *storage = {model->m_mirrorSpec, model->m_mirrorSpecSize};
     return storage;
+}
+
+// Asks for the streamed detail files of the entry's animations, at once
+// for a play that hints at it.
+void ModelAnimRequestLods(ModelAnimEntry* entry, uint32_t playFlags) {
+    ModelUtilRequestAnimLods(entry->bank, entry, (playFlags & ANIM_PLAY_LOD_HINT) != 0);
 }
 
 void NotifyPlayed(CModel* model, uint32_t layerId, uint32_t count, const ModelAnimPlayDesc* requests, bool deferred) {
@@ -144,9 +151,12 @@ bool CModelAnimSmartDeferredControl::Resolve(ModelAnimLayer* layer) {
     if (resolution.pendingBank && !resolution.found)
         return false;
     KitMirrorData mirror;
+    Resolution found = resolution;
+    if (found.found)
+        ModelAnimRequestLods(&found.entry, m_request.flags);
     IModelAnimControl* real =
-        resolution.found ? layer->CreateControl(m_request, resolution.entry, m_clock, m_id, ModelMirror(model, &mirror))
-                         : nullptr;
+        found.found ? layer->CreateControl(m_request, found.entry, m_clock, m_id, ModelMirror(model, &mirror)) : nullptr;
+    ModelUtilReleaseAnimLods(&found.entry);
     if (!real) {
         // Completes at once; the layer lets it go at its next advance.
         m_completion = -1.0;
@@ -186,8 +196,12 @@ bool CModelAnimDeferredControl::Resolve(ModelAnimLayer* layer) {
     }
     KitMirrorData mirror;
     resolution.entry.controlId = m_id;
+    // The animation's detail files are asked for now; the real control
+    // holds them from here on.
+    ModelAnimRequestLods(&resolution.entry, m_flags & ANIM_CONTROL_LOD_HINT ? ANIM_PLAY_LOD_HINT : 0);
     IModelAnimControl* real =
         layer->CreateControl(m_request, resolution.entry, m_clock, m_id, ModelMirror(model, &mirror));
+    ModelUtilReleaseAnimLods(&resolution.entry);
     if (!real) {
         SetCompletionTime(-1.0);
         return true;
@@ -289,7 +303,11 @@ void CModel::PlayAnimations(uint32_t layerId, uint32_t count, const ModelAnimPla
     made.SetCount(played.Count());
     std::fill(made.begin(), made.end(), nullptr);
     KitMirrorData mirror;
+    for (uint32_t k = 0; k < played.Count(); ++k)
+        ModelAnimRequestLods(&entries[k], played[k].flags);
     layer->Play(m_animClock, played.Count(), played.Data(), entries.Data(), made.Data(), ModelMirror(this, &mirror));
+    for (ModelAnimEntry& entry : entries)
+        ModelUtilReleaseAnimLods(&entry);
     for (uint32_t k = 0; k < played.Count(); ++k) {
         out[slots[k]] = made[k];
         if (made[k])

@@ -32,8 +32,6 @@ bool IsPageState(uint32_t state) {
            state > LAUNCHER_STATE_NONE;
 }
 
-TRef<TwWebObject> Args() { return TwWebNewObject(); }
-
 int UiLanguage();
 
 void SetError(TwWebObject* args, const LoginClient::ErrorRecord& error) {
@@ -180,7 +178,7 @@ bool CLauncher::SetProgress(uint64_t bytes, double rate, uint32_t files, uint32_
         const uint32_t now = TimeGetMs();
         const double elapsed = m_lastProgressTime ? (now - m_lastProgressTime) / 1000.0 : 0.0;
         m_lastProgressTime = now;
-        TRef<TwWebObject> args = Args();
+        TRef<TwWebObject> args = LauncherArgs();
         args->SetDouble(u"elapsed", elapsed < 1.0 ? elapsed : 1.0);
         args->SetDouble(u"bytes", static_cast<double>(bytes));
         args->SetDouble(u"rate", rate);
@@ -200,7 +198,7 @@ void CLauncher::SetState(uint32_t state) {
     m_maxFiles = 0;
     if (state == LAUNCHER_STATE_COPY || state == LAUNCHER_STATE_LAUNCHER)
         StartPage();
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetInt(u"state", static_cast<int32_t>(state));
     Raise("beginDownloading", args.Get());
     if (state == LAUNCHER_STATE_COPY || state == LAUNCHER_STATE_PATCH_EXE)
@@ -218,7 +216,7 @@ void CLauncher::ShowError(uint32_t code) {
         SetStatus(text.Count() ? text.Str() : u"", static_cast<int>(code));
         return;
     }
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetInt(u"errorCode", static_cast<int32_t>(code));
     Raise("downloadFailed", args.Get());
 }
@@ -234,7 +232,7 @@ void CLauncher::SetConnectionIssues(bool retrying) {
         }
         return;
     }
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetBool(u"retrying", retrying);
     Raise("connectionIssuesDetected", args.Get());
 }
@@ -261,7 +259,7 @@ void CLauncher::ShowDamagedFiles(uint32_t count, bool repairing) {
 void CLauncher::SendDamagedFiles() {
     if (!m_checked)
         return;
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetDouble(u"count", m_damaged);
     args->SetBool(u"repairing", m_repairing);
     Raise("damagedFiles", args.Get());
@@ -287,7 +285,7 @@ void CLauncher::SetLanguage(int language) {
     ASSERT(language >= 0 && language < LANGUAGES);
     if (language < 0 || language >= LANGUAGES)
         return;
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetString(u"language", LanguageGetName(language));
     Raise("setLanguage", args.Get());
 }
@@ -301,14 +299,14 @@ void CLauncher::DiskSpaceWarning(double mebibytes) {
 }
 
 void CLauncher::SendLanguages() {
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     for (int language = 0; language < LANGUAGES; ++language)
         args->SetInt(LanguageGetName(language), language);
     Raise("setLanguages", args.Get());
 }
 
 void CLauncher::SendPreferences() {
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetBool(u"autoPlayFlag", GetUiOption(LoginClient::LOGIN_OPTION_AUTO_PLAY));
     args->SetBool(u"saveEmail", GetUiOption(LoginClient::LOGIN_OPTION_REMEMBER_NAME));
     args->SetBool(u"savePassword", GetUiOption(LoginClient::LOGIN_OPTION_REMEMBER_PASSWORD));
@@ -336,7 +334,7 @@ void CLauncher::PageReady() {
                                             : "showLauncher");
     if (m_view && m_view->IsReady()) {
         m_flags |= FLAG_ENVIRONMENT_SENT;
-        TRef<TwWebObject> args = Args();
+        TRef<TwWebObject> args = LauncherArgs();
         args->SetBool(u"fullscreen", (m_flags & FLAG_FULLSCREEN) != 0);
         args->SetBool(u"transgamingIsActive", false);
         Raise("setEnvironment", args.Get());
@@ -373,7 +371,7 @@ void CLauncher::PageReady() {
 void CLauncher::OnAuthBegin(uint32_t authType) {
     // Types outside 1 to 6, and 3, are sent as none.
     const uint32_t type = authType >= 1 && authType <= 6 && authType != 3 ? authType : 0;
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetString(u"type", AuthTypeName(type));
     Raise("loginAuthBegin", args.Get());
 }
@@ -381,7 +379,7 @@ void CLauncher::OnAuthBegin(uint32_t authType) {
 void CLauncher::OnAuthPrompts(const LoginClient::LoginPrompt* prompts, const char16_t* header, unsigned count) {
     if (count >= LAUNCHER_PROMPTS_MAX)
         return;
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     m_promptCount = count;
     for (unsigned i = 0; i < count; ++i) {
         m_promptIds[i].Assign(prompts[i].id, 0, LAUNCHER_PROMPT_ID_CHARS);
@@ -397,7 +395,7 @@ void CLauncher::OnAuthPrompts(const LoginClient::LoginPrompt* prompts, const cha
 void CLauncher::OnNoLinkedPortalAccount() { Raise("loginNoLinkedPortalAccount"); }
 
 void CLauncher::OnConnectionError(const LoginClient::ErrorRecord& error, uint32_t badMsgId, const char16_t* text) {
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     SetError(args.Get(), error);
     args->SetInt(u"badMsgId", static_cast<int32_t>(badMsgId));
     args->SetString(u"msg", text ? text : u"");
@@ -408,7 +406,7 @@ void CLauncher::OnLoginBegin() { Raise("loginBegin"); }
 void CLauncher::OnLoginCancel() { Raise("loginCancel"); }
 
 void CLauncher::OnLoginError(const LoginClient::ErrorRecord& error, uint32_t blockReason, uint32_t blockMinutes) {
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     SetError(args.Get(), error);
     args->SetDouble(u"blockReason", blockReason);
     args->SetDouble(u"blockMinutes", blockMinutes);
@@ -418,7 +416,7 @@ void CLauncher::OnLoginError(const LoginClient::ErrorRecord& error, uint32_t blo
 void CLauncher::OnLoginSuccess() {
     char16_t name[LoginClient::LOGIN_DISPLAY_NAME_CHARS];
     LoginClientGet()->GetDisplayName(name, LoginClient::LOGIN_DISPLAY_NAME_CHARS);
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetString(u"DisplayName", name);
     bool verified = true;
     uint32_t authType = LoginClient::LOGIN_AUTH_NONE;
@@ -435,7 +433,7 @@ void CLauncher::OnLoginSuccess() {
 void CLauncher::OnLogoutComplete() { Raise("logoutComplete"); }
 
 void CLauncher::OnPasswordExpired(bool softNag) {
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetBool(u"softNag", softNag);
     args->SetInt(u"error", 32767);
     Raise("loginPasswordExpired", args.Get());
@@ -444,7 +442,9 @@ void CLauncher::OnPasswordExpired(bool softNag) {
 void CLauncher::OnUserNameChanged() {
     char16_t name[LoginClient::LOGIN_DISPLAY_NAME_CHARS];
     LoginClientGet()->GetDisplayName(name, LoginClient::LOGIN_DISPLAY_NAME_CHARS);
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetString(u"name", name);
     Raise("loginUserNameChanged", args.Get());
 }
+
+TRef<TwWebObject> LauncherArgs() { return TwWebNewObject(); }

@@ -355,7 +355,7 @@ bool CLauncher::OnChangeDirectory(const TwWebObject& args, char16_t* error, unsi
         if (g_launcherServices.validateInstallFolder &&
             !g_launcherServices.validateInstallFolder(path, LAUNCHER_INSTALL_DIR_CHARS + 1))
             continue;
-        TRef<TwWebObject> event = Args();
+        TRef<TwWebObject> event = LauncherArgs();
         event->SetString(u"installDir", path);
         Raise("installPath", event.Get());
         break;
@@ -377,7 +377,7 @@ void CLauncher::OnPortalReply(uint32_t transactionId, const NetErrorInfo& reply)
     // account's (11) and one already verified or unusable (3003).
     if (reply.error != 11 && reply.error != 3003)
         return;
-    TRef<TwWebObject> args = Args();
+    TRef<TwWebObject> args = LauncherArgs();
     args->SetInt(u"error", reply.error);
     Raise("updateEmailResult", args.Get());
 }

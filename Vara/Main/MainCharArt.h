@@ -32,6 +32,9 @@ constexpr uint32_t MAIN_CHAR_MATERIAL_FIRST_ID = 291200;  // 291200 to 291205, b
 constexpr uint32_t MAIN_CHAR_CLOTH_TEXTURE_ID = 291210;
 constexpr uint32_t MAIN_CHAR_SKIN_TEXTURE_ID = 291211;
 constexpr uint32_t MAIN_CHAR_FUR_TEXTURE_ID = 291212;
+// The humanoid's standing animation in full detail: its model file holds a
+// low-detail copy and streams this file once the animation plays.
+constexpr uint32_t MAIN_CHAR_IDLE_DETAIL_ID = 291213;
 // The stage the character screens' sequences stand the characters on.
 constexpr uint32_t MAIN_CHAR_STAGE_MODEL_ID = 291220;
 

@@ -24,6 +24,7 @@
 #include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/GmcWorldCinematic.h"
 #include "Vara/Ui/Scenes/VaraMapCinematic/VaraMapCinematic.h"
+#include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/ViewContext.h"
@@ -463,6 +464,11 @@ void MainCinemaScenesStart(const CMapLoaderFileHost* maps, void (*line)(const ch
     tour.closeMap = TourCloseMap;
     tour.currentView = TourCurrentView;
     tour.setView = TourSetView;
+    // The world-map managers prepare the cinematic's maps and release them.
+    tour.prepareMaps = [](const uint32_t* mapIds, unsigned count) {
+        Ui::WorldMapManagers::WorldMapManagersGet()->PrepareMaps(mapIds, count);
+    };
+    tour.releaseSectors = [] { Ui::WorldMapManagers::WorldMapManagersGet()->ReleaseCinematicSectors(); };
     GmcSetHost(tour);
     ScnCharCreateSequenceHost sequences = {};
     sequences.festival = SequencesFestival;

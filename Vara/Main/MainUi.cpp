@@ -101,6 +101,7 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.currentView = UiCurrentView;
     hooks.serviceRun = Ui::UiServicesRun;
     hooks.servicePlay = Ui::UiServicesPlay;
+    hooks.serviceAdvance = Ui::UiServicesAdvance;
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
     Ui::UiSetHooks(hooks);
     ui->VaraInitialize();
@@ -166,6 +167,17 @@ void MainUiFrameUpdate(void*, const View::ViewStepArgs& args) {
                 static_cast<double>(screen.x), static_cast<double>(screen.y));
     if (MainUiDumpWanted() && s_placedScene)
         MainUiDumpScene(s_placedScene, PrintLine);
+}
+
+void MainUiPlayChanged(bool playing) {
+    Ui::CContext* ui = UiContextGet();
+    if (!s_uiRunning || !ui)
+        return;
+    const bool inPlay = (ui->GetState() & Ui::CContext::FLAG_ENTER_VARA) != 0;
+    if (playing && !inPlay)
+        ui->EnterVara();
+    else if (!playing && inPlay)
+        ui->LeaveVara();
 }
 
 void MainUiAdvance(void*, const View::ViewStepArgs& args) {

@@ -31,6 +31,9 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene));
 // Stops the interface and the frame layer; nothing when not started.
 void MainUiStop();
 bool MainUiIsRunning();
+// The player enters and leaves the game world (the gameplay view): the
+// interface's services hear that play starts and ends.
+void MainUiPlayChanged(bool playing);
 
 // The view's entries: the frame layer's update (seconds, unscaled seconds,
 // real seconds), the interface's advance, and the draw into the device.

@@ -43,6 +43,7 @@
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainDebugOverlay.h"
 #include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
@@ -246,16 +247,18 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 constinit bool s_gameplayAllowed = false;
 void ViewMissionMapLoaded() {}
 
-// The common content the view loads once the account is in: the animation
-// pack, whose machines choose the characters' animations from their
-// movement. A pack that does not load is logged by the manager and leaves
-// the characters standing still; the play goes on.
+// The common content the view loads once the account is in: the game
+// content's records, and the animation pack, whose machines choose the
+// characters' animations from their movement. A pack that does not load is
+// logged by the manager and leaves the characters standing still; the play
+// goes on.
 bool ViewLoadCommonContent() {
+    const bool loaded = MainPlayLoadContent();
     CAnimManager* animations = AnimManagerGet();
     if (animations && !animations->IsLoaded() && animations->Load())
         ConsoleLine(CONSOLE_OUT, "Vl2: the animation pack is loaded: %u machine%s", animations->MachineCount(),
                     animations->MachineCount() == 1 ? "" : "s");
-    return true;
+    return loaded;
 }
 
 View::ViewServices ProgramServices() {
@@ -286,14 +289,16 @@ View::ViewServices ProgramServices() {
     s.missionMapLoaded = ViewMissionMapLoaded;
     s.presentFrame = ViewPresentFrame;
     s.frameRender = ViewFrameRender;
-    s.frameShutdown = MainUiStop;
+    s.frameShutdown = [] {
+        MainDebugOverlayStop();
+        MainUiStop();
+    };
     s.createDevice = ViewCreateDevice;
     s.setWindowTitle = GrDeviceSetTitle;
     s.messageBox = MainFramesMessageBox;
     s.postShutdown = ViewPostShutdown;
     s.frameStart = ViewFrameStart;
     s.clearDepth = ViewClearDepth;
-    s.loadCommonContent = MainPlayLoadContent;
     // The shaders of earlier runs are made as soon as the device exists, and
     // the device's cache is written at shutdown.
     s.loadDeviceCache = [] { MainDeviceCacheLoad([](const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }); };
@@ -309,6 +314,11 @@ public:
         StrPrintf(line, sizeof line, "Vl2: view %S -> %S", View::ViewTextName(previousView),
                   View::ViewTextName(newView));
         ConsoleLine(CONSOLE_OUT, "%s", line);
+        // Play starts with the gameplay view and lasts through the world's
+        // cinematics and map travel, until the game is left
+        // (MainViewOnGameLeft).
+        if (newView == View::VIEW_GAMEPLAY)
+            MainUiPlayChanged(true);
         // Back from a load that failed, character selection shows its
         // error. Without an interface the choice is the run's own, which
         // would only fail again: the client ends there.
@@ -699,6 +709,7 @@ void ViewFrameRender() {
         GrDeviceClear(WorldViewExists() ? GR_CLEAR_DEPTH : GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
     }
     MainUiFrameRender();
+    MainDebugOverlayRender();
     DumpSettledScene();
     if (!s_selectShot.pending)
         return;
@@ -729,15 +740,23 @@ void ViewPresentFrame() {
         }
         MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
     }
+    // The size this frame was drawn at, read before the frame's end: the
+    // end's window pump may reset the device to a new size after the present.
+    uint32_t size[2];
+    MainFramesBackBufferSize(size);
+    // The device skips presenting the frame that follows a reset: this frame
+    // is shown when no reset came since the last frame's end.
+    static uint32_t s_resetsSeen = 0;
+    const uint32_t resets = GrDeviceIsAvailable() ? GrDeviceGetResetCount() : 0;
+    const bool shown = resets == s_resetsSeen;
+    s_resetsSeen = resets;
     if (GrDeviceIsAvailable())
         GrDeviceEndFrame();
     // With the scene dumps on, the terminal hears of the first frame shown
     // at each new size of the back buffer (after a resize the window shows
     // the old frame until then).
     static uint32_t s_presentedSize[2] = {};
-    uint32_t size[2];
-    MainFramesBackBufferSize(size);
-    if (size[0] && (size[0] != s_presentedSize[0] || size[1] != s_presentedSize[1])) {
+    if (shown && size[0] && (size[0] != s_presentedSize[0] || size[1] != s_presentedSize[1])) {
         s_presentedSize[0] = size[0];
         s_presentedSize[1] = size[1];
         if (MainUiDumpWanted())
@@ -1001,6 +1020,8 @@ void MainViewOnConnectStart(uint32_t kind, uint32_t mapId) {
 
 void MainViewOnGameLeft(uint32_t reason) {
     if (View::CContext* view = s_viewRunning ? ViewContextGet() : nullptr) {
+        // The interface leaves play while the world's scene still shows.
+        MainUiPlayChanged(false);
         view->OnVaraLeave({static_cast<uint16_t>(reason), 0, 0, 0}, 0, u"");
         MainPlayWatchGameLeft();
     }

@@ -11,7 +11,9 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelFile.h"
+#include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 #include "Services/File3/FileId.h"
 #include "Services/Token/Token.h"
 #include "Vara/AgentView/AvAnimSeam.h"
@@ -90,6 +92,13 @@ struct Running {
     bool ownRuntime = false;
     // The controlled character's animation as last printed.
     uint64_t shownAnimation = 0;
+    // Its streamed animations as last printed: whether each played its
+    // detail.
+    struct Detail {
+        uint64_t token;
+        bool full;
+    };
+    TArray<Detail> shownDetail;
 };
 
 constinit Running* s_agents = nullptr;
@@ -149,6 +158,45 @@ void PrintControlledAnimation(CContext* context) {
     ConsoleLine(CONSOLE_OUT, "Vl2: the controlled character plays %s (%s)", animation, state);
 }
 
+// A line each time a streamed animation of the controlled character starts
+// to play, and when it goes from its low-detail copy to the detail its file
+// brought in.
+void PrintControlledAnimationDetail(CContext* context) {
+    const CAgentWorld* world = AgentWorldGet();
+    IAvAgent* view = world ? context->GetManager().GetById(world->GetControlledAgentId()) : nullptr;
+    IAvModel* viewModel = view ? view->GetModel() : nullptr;
+    const auto* engineModel = dynamic_cast<CAvEngineModel*>(viewModel);
+    IModel* model = engineModel ? engineModel->GetInstance() : nullptr;
+    TArray<IModelAnimControl*> controls;
+    if (model)
+        model->GetControls(&controls);
+    for (IModelAnimControl* control : controls) {
+        IModelAnimControl* real = control->Real();
+        const ModelAnimationDataV33* data = real->GetAnimationData();
+        if (real->IsPending() || !data || !data->animLod)
+            continue;
+        const bool full = !real->PlaysLodAnimation();
+        Running::Detail* shown = nullptr;
+        for (Running::Detail& detail : s_agents->shownDetail)
+            if (detail.token == data->token)
+                shown = &detail;
+        if (shown && shown->full == full)
+            continue;
+        if (shown)
+            shown->full = full;
+        else
+            s_agents->shownDetail.Add(Running::Detail{data->token, full});
+        char animation[32];
+        Token64::ToString(animation, sizeof animation, Token64(data->token));
+        ConsoleLine(CONSOLE_OUT, full ? "Vl2: the controlled character's %s plays its streamed detail"
+                                      : "Vl2: the controlled character's %s plays its low-detail copy until its "
+                                        "detail file is in",
+                    animation);
+    }
+    if (viewModel)
+        viewModel->Release();
+}
+
 }  // namespace
 
 void MainWorldAgentsAdvance(float seconds) {
@@ -161,6 +209,7 @@ void MainWorldAgentsAdvance(float seconds) {
     ModelAnimFrameSync();
     MainWorldObjectsAdvance();
     PrintControlledAnimation(context);
+    PrintControlledAnimationDetail(context);
 }
 
 void MainWorldAgentsFrameDrawn() {

@@ -8,6 +8,7 @@
 #include "Core/Basics/ArgSecret.h"
 #include "Core/Basics/Str.h"
 #include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"

@@ -46,8 +46,10 @@ constexpr uint64_t CINEGEN_TEXT = 0x7E;
 constexpr uint8_t TRACK_TEXT_LINE = 40;
 constexpr uint8_t TRACK_X = 24, TRACK_Y = 25, TRACK_W = 31, TRACK_H = 32;
 constexpr uint8_t PROP_LETTERBOX = 20;
-// The music content's file.
+// The music content's file; the sound content's event name and volume.
 constexpr uint8_t PROP_MUSIC_FILE = 5;
+constexpr uint8_t PROP_SOUND_EVENT = 69;
+constexpr uint8_t TRACK_SOUND_VOLUME = 50;
 
 // The model contents a sequence stages its host's actors in, at most.
 constexpr unsigned ACTORS = SCN_CINEMA_RACE_SLOTS;
@@ -57,7 +59,7 @@ constexpr uint8_t PROP_ACTOR = 52;
 // One sequence's groups with the tracks and properties they point into;
 // the vectors are sized before any pointer into them is taken.
 struct SequenceParts {
-    CinTrackGroupData groups[5 + ACTORS] = {};  // camera, stage, framing, text, music, actors
+    CinTrackGroupData groups[6 + ACTORS] = {};  // camera, stage, framing, text, music, sound, actors
     CinPropertyData framing[1] = {};
     CinPropertyData actors[ACTORS] = {};
     CinPropertyData music[1] = {};
@@ -166,6 +168,21 @@ void Music(SequenceParts* parts, uint64_t name, uint32_t fileId, char16_t* path)
     group.prop = parts->music;
 }
 
+// A sound content that plays the audio engine's sound event of the name,
+// at full volume, while the sequence is loaded.
+void Sound(SequenceParts* parts, uint64_t name, const char* event) {
+    CinPropertyData& property = parts->properties.emplace_back();
+    property = {};
+    property.type = PROP_SOUND_EVENT;
+    property.value = Token64(event).Bits();
+    CinTrackGroupData& group = parts->groups[parts->groupCount++];
+    group.name = name;
+    group.type = CONTENT_SOUND;
+    group.propCount = 1;
+    group.prop = &property;
+    Constant(parts, group, {{TRACK_SOUND_VOLUME, 1.0f}});
+}
+
 // A model content that shows the host's model of the actor, standing on
 // the stage's platform at (x, y), facing the camera.
 void Actor(SequenceParts* parts, uint64_t name, uint64_t actor, float x = 0, float y = 0) {
@@ -267,6 +284,7 @@ int main(int argc, char** argv) {
     CentredText(&cinematic, 0xD5, CINEGEN_TEXT);
     char16_t musicPath[FILE_ID_PATH_CHARS];
     Music(&cinematic, 0xD6, MAPGEN_CINEMA_MUSIC_SCRIPT_ID, musicPath);
+    Sound(&cinematic, 0xD7, MAPGEN_CINEMA_CHIME);
     CinTextEntryData entry = {u"Vorlane", 0};
     CinTextResourceData text = {CINEGEN_TEXT, 0, 0, 1, &entry};
     bool ok = WriteScene(content, SCN_CINEMA_FILE_CHAR_SELECT, "character select",

@@ -63,6 +63,10 @@ struct MapGenClip {
     float moveSpeed;
     unsigned keys;
     std::function<MapGenBoneKey(unsigned bone, float phase)> pose;  // phase 0 to 1
+    // A clip streamed in detail: the model file keeps a copy of lowKeys keys
+    // and names the file (detailFile) that holds it with all its keys.
+    const char16_t* detailFile = nullptr;
+    unsigned lowKeys = 0;
 };
 
 // A skinned mesh being built: one vertex list per slot, each vertex on one bone.
@@ -219,7 +223,72 @@ inline void TurnQuaternion(const float turn[3], float q[4]) {
     }
 }
 
+// A bone's rest position relative to its parent.
+inline float RestPosition(const std::vector<MapGenBone>& bones, uint32_t i, int k) {
+    return bones[i].at[k] - (bones[i].parent < 0 ? 0.0f : bones[static_cast<size_t>(bones[i].parent)].at[k]);
+}
+
+// The clip as a kit animation of `keys` keys into blob: a rotation and a
+// position track for every bone, in a track group named like the skeleton.
+inline void ClipBlob(CModelFileBuilder* b, const char* skeletonName, const std::vector<MapGenBone>& bones,
+                     const MapGenClip& clip, unsigned keys, ModelKitBlob* blob) {
+    const auto boneCount = static_cast<uint32_t>(bones.size());
+    KitAnimation animation = {};
+    animation.name = clip.name;
+    animation.duration = clip.duration;
+    animation.timeStep = 1.0f / 30.0f;
+    KitTrackGroup group = {};
+    group.name = skeletonName;
+    std::vector<KitTransformTrack> tracks(boneCount);
+    for (uint32_t bone = 0; bone < boneCount; ++bone) {
+        KitTransformTrack& track = tracks[bone];
+        track.boneName = bones[bone].name;
+        auto* orientation = b->New<KitCurve>();
+        auto* position = b->New<KitCurve>();
+        for (KitCurve* curve : {orientation, position}) {
+            curve->kind = KIT_CURVE_KEYED;
+            curve->knots = Records<float>(b, &curve->knotCount, keys);
+            for (unsigned k = 0; k < keys; ++k)
+                curve->knots[k] = clip.duration * static_cast<float>(k) / static_cast<float>(keys - 1);
+        }
+        orientation->dimension = 4;
+        position->dimension = 3;
+        orientation->values = Records<float>(b, &orientation->valueCount, 4 * keys);
+        position->values = Records<float>(b, &position->valueCount, 3 * keys);
+        for (unsigned k = 0; k < keys; ++k) {
+            const float phase = static_cast<float>(k % (keys - 1)) / static_cast<float>(keys - 1);
+            const MapGenBoneKey key = clip.pose(bone, phase);
+            TurnQuaternion(key.turn, orientation->values + 4 * k);
+            for (int i = 0; i < 3; ++i)
+                position->values[3 * k + i] = RestPosition(bones, bone, i) + key.offset[i];
+        }
+        track.orientation = orientation;
+        track.position = position;
+    }
+    group.transformTrackCount = boneCount;
+    group.transformTracks = tracks.data();
+    KitTrackGroup* groups[] = {&group};
+    animation.trackGroupCount = 1;
+    animation.trackGroups = groups;
+    b->Blob(animation, blob);
+}
+
 }  // namespace mapgenchar
+
+// The detail file of a streamed clip of the skeleton: the clip with all its
+// keys as the animation of an ANIM chunk.
+inline std::vector<uint8_t> MapGenCharDetailFile(const char* skeletonName, const std::vector<MapGenBone>& bones,
+                                                 const MapGenClip& clip) {
+    using namespace mapgenchar;
+    CModelFileBuilder builder(PACK_BITNESS_32);
+    auto* anim = builder.New<ModelFileAnimationV25>();
+    ClipBlob(&builder, skeletonName, bones, clip, clip.keys, &anim->anim);
+    ModelFileContent content;
+    content.Set(MODEL_CHUNK_ANIM, anim);
+    TArray<uint8_t> bytes;
+    ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
 // The model file of a skeleton, its mesh, the slot colours and the clips.
 // `texture[slot]` is the texture file of each slot's material; soundScript,
@@ -370,47 +439,15 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
               [](const MapGenClip* x, const MapGenClip* y) { return Token64(x->name).Bits() < Token64(y->name).Bits(); });
     for (uint32_t c = 0; c < sorted.size(); ++c) {
         const MapGenClip& clip = *sorted[c];
-        KitAnimation animation = {};
-        animation.name = clip.name;
-        animation.duration = clip.duration;
-        animation.timeStep = 1.0f / 30.0f;
-        KitTrackGroup group = {};
-        group.name = name;
-        std::vector<KitTransformTrack> tracks(boneCount);
-        for (uint32_t bone = 0; bone < boneCount; ++bone) {
-            KitTransformTrack& track = tracks[bone];
-            track.boneName = bones[bone].name;
-            auto* orientation = b->New<KitCurve>();
-            auto* position = b->New<KitCurve>();
-            for (KitCurve* curve : {orientation, position}) {
-                curve->kind = KIT_CURVE_KEYED;
-                curve->knots = Records<float>(b, &curve->knotCount, clip.keys);
-                for (unsigned k = 0; k < clip.keys; ++k)
-                    curve->knots[k] = clip.duration * static_cast<float>(k) / static_cast<float>(clip.keys - 1);
-            }
-            orientation->dimension = 4;
-            position->dimension = 3;
-            orientation->values = Records<float>(b, &orientation->valueCount, 4 * clip.keys);
-            position->values = Records<float>(b, &position->valueCount, 3 * clip.keys);
-            for (unsigned k = 0; k < clip.keys; ++k) {
-                const float phase = static_cast<float>(k % (clip.keys - 1)) / static_cast<float>(clip.keys - 1);
-                const MapGenBoneKey key = clip.pose(bone, phase);
-                TurnQuaternion(key.turn, orientation->values + 4 * k);
-                const ModelTransformData& rest = skeleton->Bones[bone].LocalTransform;
-                for (int i = 0; i < 3; ++i)
-                    position->values[3 * k + i] = rest.Position[i] + key.offset[i];
-            }
-            track.orientation = orientation;
-            track.position = position;
-        }
-        group.transformTrackCount = boneCount;
-        group.transformTracks = tracks.data();
-        KitTrackGroup* groups[] = {&group};
-        animation.trackGroupCount = 1;
-        animation.trackGroups = groups;
         auto* data = b->New<ModelAnimationDataV33>();
         data->token = Token64(clip.name).Bits();
-        b->Blob(animation, &data->data);
+        if (clip.detailFile) {
+            data->animLod = b->New<ModelAnimationLodV25>();
+            ClipBlob(b, name, bones, clip, clip.lowKeys, &data->animLod->data);
+            data->animLod->fileFull = b->Wide(clip.detailFile);
+        } else {
+            ClipBlob(b, name, bones, clip, clip.keys, &data->data);
+        }
         data->moveSpeed = clip.moveSpeed;
         data->radius = radius;
         bank->animations[c] = data;
@@ -765,9 +802,20 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
     // steps and a hit's ping.
     char16_t script[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(MAPGEN_CHARACTER_SCRIPT_ID, 0, script);
+    // The humanoid stands in a low-detail copy of its idle until the idle's
+    // detail file is in.
+    std::vector<MapGenClip> humanClips = MapGenHumanClips();
+    const MapGenArtName idleDetail(MAIN_CHAR_IDLE_DETAIL_ID);
+    for (MapGenClip& clip : humanClips)
+        if (std::strcmp(clip.name, MAIN_CHAR_ANIM_IDLE) == 0) {
+            ok = ok && MapGenWriteContent(dir, MAIN_CHAR_IDLE_DETAIL_ID,
+                                          MapGenCharDetailFile("Char", MapGenHumanBones(), clip));
+            clip.detailFile = idleDetail.text;
+            clip.lowKeys = 4;
+        }
     ok = ok && MapGenWriteContent(dir, MAIN_AGENTS_BASE_MODEL_FILE_ID,
                                   MapGenCharModelFile("Char", MapGenHumanBones(), MapGenHumanMesh(), human,
-                                                      humanTextures, MapGenHumanClips(), script));
+                                                      humanTextures, humanClips, script));
     ok = ok && MapGenWriteContent(dir, MAIN_AGENTS_SPECIES_MODEL_FILE_ID,
                                   MapGenCharModelFile("Beast", MapGenBeastBones(), MapGenBeastMesh(), beast,
                                                       beastTextures, MapGenBeastClips(), script));

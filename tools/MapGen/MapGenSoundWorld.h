@@ -71,16 +71,19 @@ public:
 
 // ---- The sounds (interleaved stereo at 48 kHz) ----
 
-// White noise, gently swelling: a rush of water from low to high, one
-// channel (a source in one place, panned by where it is).
+// White noise, swelling four times a second: a rush of water from low to
+// high, one channel (a source in one place, panned by where it is). Any
+// quarter second of it holds one whole swell, so its level over a quarter
+// second is the same wherever the quarter starts.
 inline std::vector<float> MapGenFountainPcm() {
     const unsigned frames = 48000 * 2;
+    constexpr unsigned SWELL = 48000 / 4;
     std::vector<float> pcm(frames);
     uint32_t seed = 0x9E3779B9u;
     for (unsigned i = 0; i < frames; ++i) {
         seed = seed * 1664525u + 1013904223u;
         const float white = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-        const float swell = 0.8f + 0.2f * std::sin(6.2831853f * static_cast<float>(i) / frames);
+        const float swell = 0.8f + 0.2f * std::sin(6.2831853f * static_cast<float>(i % SWELL) / SWELL);
         pcm[i] = 0.3f * swell * white;
     }
     return pcm;

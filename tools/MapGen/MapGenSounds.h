@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Engine/Audio/AuSchemas.h"
+#include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/File3/FileId.h"
 #include "Vara/Main/MainSound.h"
@@ -85,7 +86,10 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
     theme.fadeOutTime = 2.0f;
     theme.volume.value = 0.6f;
     static const MapGenFilePath musicScript(MAPGEN_MUSIC_SCRIPT_ID);
-    ScriptRefData scripts[1] = {{MAPGEN_MUSIC_SCRIPT, musicScript.text}};
+    static const MapGenFilePath chimeScript(MAPGEN_CINEMA_CHIME_SCRIPT_ID);
+    ScriptRefData scripts[2] = {{MAPGEN_MUSIC_SCRIPT, musicScript.text},
+                                {Token64(MAPGEN_CINEMA_CHIME), chimeScript.text}};
+    MapGenSortByName(scripts, 2);
     AudioSettingsData settings{};
     settings.defaultSnapshot = Token64("normal");
     settings.dopplerScale = 1.0f;
@@ -93,8 +97,28 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
     settings.category = {3, categories};
     settings.snapshot = {1, &normal};
     settings.musicPlaylist = {1, &theme};
-    settings.scriptRef = {1, scripts};
+    settings.scriptRef = {2, scripts};
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
+}
+
+// The cinematic's sound event: one metasound of its name that does not
+// start with the script (an event plays it), played once.
+inline std::vector<uint8_t> MapGenCinemaChimeScript() {
+    static const MapGenFilePath sound(MAPGEN_CINEMA_CHIME_SOUND_ID);
+    FileNameData file{};
+    file.fileName = sound.text;
+    file.volume = file.weight = 1.0f;
+    MetaSoundData chime{};
+    chime.name = Token64(MAPGEN_CINEMA_CHIME);
+    chime.category = Token64("ambient");
+    chime.fileName = {1, &file};
+    chime.loopCount = 1;
+    chime.volume.value = 1.0f;
+    chime.pitch.value = 1.0f;
+    ScriptFileData script{};
+    script.volume = 1.0f;
+    script.metaSound = {1, &chime};
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
 }
 
 inline std::vector<uint8_t> MapGenAmbienceScript() {
@@ -123,7 +147,9 @@ inline bool MapGenWriteSounds(const std::string& dir) {
                  {MAPGEN_GLADE_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(4.0, {261.6, 329.6, 392.0, 329.6}))},
                  {MAPGEN_CINEMA_MUSIC_SCRIPT_ID,
                   AuDemoLoopScriptFile(MapGenFilePath(MAPGEN_CINEMA_MUSIC_SOUND_ID).text, "cinema", "music")},
-                 {MAPGEN_CINEMA_MUSIC_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(2.0, {MAPGEN_CINEMA_MUSIC_HZ}))}};
+                 {MAPGEN_CINEMA_MUSIC_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(2.0, {MAPGEN_CINEMA_MUSIC_HZ}))},
+                 {MAPGEN_CINEMA_CHIME_SCRIPT_ID, MapGenCinemaChimeScript()},
+                 {MAPGEN_CINEMA_CHIME_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(1.5, {MAPGEN_CINEMA_CHIME_HZ}))}};
     for (const auto& f : files) {
         const std::string path = dir + "/content/" + std::to_string(f.fileId);
         FILE* out = std::fopen(path.c_str(), "wb");

@@ -19,7 +19,13 @@ enum class MapGenUiLook : uint8_t {
     BUTTON,        // a raised, light stone plate with a dark rim
     BUTTON_HOVER,  // a warm glow that lightens the plate
     BUTTON_PRESS,  // a shade that darkens it
-    WHITE,         // masks and wipes: opaque white
+    WHITE,         // opaque white
+    PLATE_MASK,    // the push button's shape: opaque inside rounded corners
+    // Wipe orders: a wipe reaches white texels first and black ones last.
+    WIPE_ACROSS,   // from the left edge to the right
+    WIPE_OUT,      // from the middle out to both ends
+    WIPE_DOWN,     // from the top-left corner to the bottom-right
+    SWEEP,         // the spinner's: clockwise from the top
     OUTLINE,       // a rim of a few texels, clear inside
     DIALOG,        // a dark, blue-grey stone ground
     MASK,          // a band that fades from opaque to clear across its height
@@ -66,6 +72,28 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             return MapGenArgb(0.1f, 0.08f, 0.05f, 0.35f);
         case MapGenUiLook::WHITE:
             return 0xFFFFFFFF;
+        case MapGenUiLook::PLATE_MASK: {
+            // Elliptic corners a tenth of the width and a fifth of the height.
+            const float cu = std::fmax(0.0f, 0.1f - std::fmin(u, 1 - u)) / 0.1f;
+            const float cv = std::fmax(0.0f, 0.2f - std::fmin(v, 1 - v)) / 0.2f;
+            const float d = std::sqrt(cu * cu + cv * cv);
+            return MapGenArgb(1, 1, 1, std::clamp((1 - d) * 6, 0.0f, 1.0f));
+        }
+        case MapGenUiLook::WIPE_ACROSS:
+            return MapGenArgb(1 - u, 1 - u, 1 - u);
+        case MapGenUiLook::WIPE_OUT: {
+            const float order = 1 - std::fabs(2 * u - 1);
+            return MapGenArgb(order, order, order);
+        }
+        case MapGenUiLook::WIPE_DOWN: {
+            const float order = 1 - (u + v) / 2;
+            return MapGenArgb(order, order, order);
+        }
+        case MapGenUiLook::SWEEP: {
+            const float turn = std::atan2(dx, -dy) / 6.2831853f;
+            const float order = 1 - (turn < 0 ? turn + 1 : turn);
+            return MapGenArgb(order, order, order);
+        }
         case MapGenUiLook::OUTLINE:
             return edge < 0.09f ? 0xFFFFFFFF : 0x00FFFFFF;
         case MapGenUiLook::DIALOG: {
@@ -178,14 +206,15 @@ constexpr uint32_t MapGenUiPacked(uint32_t packed) { return (packed & 0xFFFF) + 
 inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     using L = MapGenUiLook;
     std::vector<MapGenUiPiece> pieces = {
-        // Push buttons: base (and its other look), hover, press, mask and wipes.
+        // Push buttons: base (and its other look), hover, press, the plate's
+        // mask, the hover's wipe (across) and the press's (from the middle).
         {MapGenUiPacked(0x01030657), 256, 128, L::BUTTON},
         {MapGenUiPacked(0x01030659), 256, 128, L::BUTTON},
         {MapGenUiPacked(0x0103065A), 128, 64, L::BUTTON_HOVER},
         {MapGenUiPacked(0x0103065B), 128, 64, L::BUTTON_PRESS},
-        {MapGenUiPacked(0x0103065C), 64, 32, L::WHITE},
-        {MapGenUiPacked(0x0103065D), 64, 32, L::WHITE},
-        {MapGenUiPacked(0x0103065E), 64, 32, L::WHITE},
+        {MapGenUiPacked(0x0103065C), 64, 32, L::PLATE_MASK},
+        {MapGenUiPacked(0x0103065D), 64, 32, L::WIPE_ACROSS},
+        {MapGenUiPacked(0x0103065E), 64, 32, L::WIPE_OUT},
         // The border edge every bar, button and bordered dialog lays along its edges.
         {197167, 512, 16, L::OUTLINE},
         // Progress bars: groove, fills, divider, end; the busy spinner.
@@ -195,7 +224,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {MapGenUiPacked(0x010306FE), 16, 32, L::BAR_MARK},
         {MapGenUiPacked(0x010306FF), 16, 32, L::BAR_MARK},
         {MapGenUiPacked(0x01030701), 64, 64, L::RING},
-        {MapGenUiPacked(0x01030702), 64, 64, L::RING},
+        {MapGenUiPacked(0x01030702), 64, 64, L::SWEEP},
         // The load screen's frame strips and its map icon.
         {MapGenUiPacked(0x010309F4), 512, 32, L::FRAME_EDGE},
         {MapGenUiPacked(0x01030BDE), 32, 32, L::ICON},
@@ -210,7 +239,8 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {197340, 128, 32, L::STRIP},
         {197341, 128, 32, L::STRIP},
         {197168, 128, 16, L::LINE},
-        {197348, 64, 16, L::WHITE},
+        // The title bar's mask: it ends where the wipe across has reached.
+        {197348, 64, 16, L::WIPE_ACROSS},
         {197344, 256, 32, L::TITLE},
         {197343, 256, 32, L::TITLE},
         {197346, 64, 32, L::CAP},
@@ -236,7 +266,7 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
     for (uint32_t id : {197247u, 197248u, 197249u, 197250u, 197251u, 197253u})
         pieces.push_back({id, 128, 16, L::MASK});
     for (uint32_t id : {197255u, 197256u, 589791u})
-        pieces.push_back({id, 64, 64, L::WHITE});
+        pieces.push_back({id, 64, 64, L::WIPE_DOWN});
     for (uint32_t id : {197303u, 197316u, 197304u, 197305u, 197306u, 574249u, 197307u, 197308u, 197309u, 197310u,
                         197311u, 197312u, 197313u, 197314u, 197315u, 197317u, 197318u, 197319u, 197320u, 197321u,
                         197322u, 465793u, 197323u, 197329u, 197325u, 197326u, 197324u, 197328u, 197330u, 197333u,

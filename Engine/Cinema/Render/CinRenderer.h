@@ -99,6 +99,13 @@ public:
     // parameters are the script's properties, its mute the script's
     // inherited volume.
     uint64_t MusicCreate(const char16_t* path) override;
+    // Sound events: the audio settings' script of the event's name, an
+    // instance of its own for each event that plays the script's sound of
+    // that name, its volume the script's inherited volume; made only while
+    // the audio engine runs. Released, the instance stops.
+    uint64_t SoundCreate(uint64_t name) override;
+    void SoundSetVolume(uint64_t sound, float volume) override;
+    void SoundRelease(uint64_t sound) override;
     bool MusicIsReady(uint64_t music) override;
     void MusicPlay(uint64_t music) override;
     void MusicPause(uint64_t music, bool paused) override;
@@ -139,6 +146,7 @@ private:
     TArray<GrTexture*> m_textures;
     TArray<void*> m_models;  // the same for the models
     TArray<void*> m_music;   // and for the music streams (audio scripts)
+    TArray<void*> m_sounds;  // and the sound events' scripts
     void ReleaseMusic();
     void ReleaseModels();
     CGrHandle* m_scene = nullptr;  // the GrScene GetScene makes

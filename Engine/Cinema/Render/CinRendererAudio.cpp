@@ -1,9 +1,14 @@
-// The cinema renderer's music: audio scripts of the engine's game-thread
-// side, one per music content; and the engine's volume for videos.
+// The cinema renderer's music and sound events: audio scripts of the
+// engine's game-thread side, one per music or sound content; and the
+// engine's volume for videos.
+
+#include <algorithm>
+#include <cmath>
 
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuPropertySet.h"
 #include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuSettings.h"
 #include "Engine/Cinema/Render/CinRenderer.h"
 
 namespace Cinema {
@@ -74,6 +79,45 @@ void CRenderer::MusicRelease(uint64_t music) {
 void CRenderer::ReleaseMusic() {
     while (m_music.Count())
         MusicRelease(reinterpret_cast<uintptr_t>(m_music[m_music.Count() - 1]));
+    while (m_sounds.Count())
+        SoundRelease(reinterpret_cast<uintptr_t>(m_sounds[m_sounds.Count() - 1]));
+}
+
+uint64_t CRenderer::SoundCreate(uint64_t name) {
+    const Token64 event(name);
+    char16_t file[260];
+    if (!event.IsValid() || !AudioIsRunning() || !AudioSettingsGetScriptFile(event, file, 260))
+        return 0;
+    Audio::CScript* script = Audio::CScript::Create();
+    if (!script)
+        return 0;
+    if (!script->InitFromFile(file, nullptr, nullptr, 0)) {
+        script->Release();
+        return 0;
+    }
+    // The event's sound plays once the script is ready (the request waits
+    // in its queue until then).
+    script->Play();
+    script->PlayMetaSoundEx(event, 0.0f, 0.0f, 0.0f);
+    m_sounds.Add(script);
+    return reinterpret_cast<uintptr_t>(script);
+}
+
+void CRenderer::SoundSetVolume(uint64_t sound, float volume) {
+    if (sound)
+        Music(sound)->SetInheritedVolume(std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f, 0.0f);
+}
+
+void CRenderer::SoundRelease(uint64_t sound) {
+    void* script = Music(sound);
+    unsigned at = 0;
+    while (at < m_sounds.Count() && m_sounds[at] != script)
+        ++at;
+    if (!sound || at == m_sounds.Count())
+        return;  // not one of this renderer's
+    m_sounds.RemoveAt(at);
+    Music(sound)->Stop();
+    Music(sound)->Release();
 }
 
 }  // namespace Cinema

@@ -110,6 +110,10 @@ void SetState(DxContext* context, uint32_t* cache, D3DRENDERSTATETYPE state, uin
         return;
     *cache = value;
     DX9_CHECK_RESULT(context->device->SetRenderState(state, value));
+    // Material blocks carry the depth function too: their cache learns
+    // what the device now holds.
+    if (state == D3DRS_ZFUNC)
+        context->rsCache[state] = value;
 }
 
 // ---- Commands ----

@@ -135,12 +135,19 @@ uint32_t RenderDefaultOf(uint32_t, uint32_t state) { return RenderDefault(state)
 uint32_t SamplerDefaultOf(uint32_t, uint32_t state) { return SamplerDefault(state); }
 uint32_t StageDefaultOf(uint32_t stage, uint32_t state) { return StageDefault(stage, state); }
 
-// Culling, which blocks carry and the draw path also sets through a cache
-// of its own: whichever path sends it writes both caches, so that neither
-// skips a value the device no longer holds (a block's culling left behind
-// while the single-state cache still says "none" hid the interface's quads).
+// Culling and the depth test's enable, write and function, which blocks
+// carry and the draw path also sets through caches of its own: whichever
+// path sends one writes both caches, so that neither skips a value the
+// device no longer holds (a block's culling left behind while the
+// single-state cache still said "none" hid the interface's quads).
 uint32_t* SingleStateCache(DxContext* context, uint32_t state) {
-    return state == D3DRS_CULLMODE ? &context->cullMode : nullptr;
+    switch (state) {
+    case D3DRS_CULLMODE: return &context->cullMode;
+    case D3DRS_ZENABLE: return &context->depthEnable;
+    case D3DRS_ZWRITEENABLE: return &context->depthWrite;
+    case D3DRS_ZFUNC: return &context->draw.depthFunc;
+    default: return nullptr;
+    }
 }
 
 void SendRender(DxContext* context, uint32_t, uint32_t state, uint32_t value) {
@@ -242,7 +249,7 @@ void SetCached(DxContext* context, uint32_t* cached, D3DRENDERSTATETYPE state, u
         return;
     *cached = value;
     context->device->SetRenderState(state, value);
-    if (state == D3DRS_CULLMODE)
+    if (SingleStateCache(context, state))
         context->rsCache[state] = value;
 }
 

@@ -17,6 +17,7 @@
 #include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrImage.h"
 #include "Engine/Gr/Img/ImgDecode.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/Img/ImgMem.h"
@@ -50,66 +51,31 @@ unsigned Log2(uint32_t v) {
 
 // Decodes a whole cube image file into sample; false with a reason.
 bool DecodeCubeFile(const uint8_t* data, uint32_t size, CubeMapSample* sample, const char** why) {
-    ImgDecoder d;
-    ImgDecodeInit(&d);
-    d.in = data;
-    d.inAvail = size;
-    d.fileSize = size;
-    d.platform = TARGET_PLATFORM_WIN32;
     ImgBits* faces = nullptr;
-    bool ok = false;
-    for (bool running = true; running;) {
-        switch (ImgDecode(&d)) {
-        case IMG_DECODE_NEED_DATA:
-            *why = "the file ends early";
-            running = false;
-            break;
-        case IMG_DECODE_DONE:
-            ok = faces != nullptr;
-            if (!ok)
-                *why = "no image";
-            running = false;
-            break;
-        case IMG_DECODE_HEADER:
-            if (d.type != IMG_TYPE_CUBE) {
-                *why = "not a cube image";
-            } else if (d.width != d.height) {
-                *why = "its faces are not square";
-            } else if (!IsPowerOfTwo(d.width)) {
-                *why = "its face size is not a power of two";
-            } else if (d.format != GR_FORMAT_ARGB_8888 && d.format != GR_FORMAT_XRGB_8888) {
-                *why = "its texels are not 32-bit ARGB";
-            } else {
-                faces = ImgMemAllocCube(d.format, {d.width, d.height}, d.levels, MemCategoryGetMapTex());
-                d.bits = faces;
-                if (faces)
-                    break;
-                *why = "no memory for it";
-            }
-            running = false;
-            break;
-        case IMG_DECODE_PROGRESS:
-            break;
-        default:
-            *why = d.message ? d.message : "it is corrupt";
-            running = false;
-            break;
-        }
-    }
-    const unsigned levels = d.levels ? d.levels : d.level;
-    const uint32_t side = d.width, format = d.format;
-    ImgDecodeFree(&d);
-    if (!ok || !levels) {
-        if (ok)
-            *why = "it has no levels";
-        ImgMemFree(faces);
+    uint32_t format = 0;
+    Coord2u dims{};
+    unsigned levels = 0;
+    if (!GrImageDecodeCube(size, data, &faces, &format, &dims, &levels, MemCategoryGetMapTex())) {
+        *why = "it is no cube image the client reads";
         return false;
     }
-    sample->bits = faces;
-    sample->format = format;
-    sample->size = side;
-    sample->levels = std::min(levels, Log2(side) + 1);
-    return true;
+    if (dims.x != dims.y)
+        *why = "its faces are not square";
+    else if (!IsPowerOfTwo(dims.x))
+        *why = "its face size is not a power of two";
+    else if (format != GR_FORMAT_ARGB_8888 && format != GR_FORMAT_XRGB_8888)
+        *why = "its texels are not 32-bit ARGB";
+    else if (!levels)
+        *why = "it has no levels";
+    else {
+        sample->bits = faces;
+        sample->format = format;
+        sample->size = dims.x;
+        sample->levels = std::min(levels, Log2(dims.x) + 1);
+        return true;
+    }
+    GrImageFree(faces);
+    return false;
 }
 
 // Weights of a two-way blend in eighths of a byte: the image weighted by t

@@ -11,6 +11,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Sync.h"
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/ModelFileFormat/ModelFormatSchemas.h"
 
@@ -312,6 +313,10 @@ CKitControl::CKitControl(const KitControlDesc& desc)
         m_basis = *desc.basis;
     else
         KitTransformIdentity(&m_basis);
+    Bind();
+}
+
+void CKitControl::Bind() {
     m_trackGroup = KitFindTrackGroup(*m_animation, *m_instance);
     const CKitSkeleton& skeleton = m_instance->Skeleton();
     m_boneTracks.SetCount(skeleton.BoneCount());
@@ -418,11 +423,24 @@ void CKitControl::Sample(uint32_t firstBone, uint32_t count, KitLocalPose* pose)
     }
 }
 
+namespace {
+
+// Every live control: an animation loaded later in more detail takes the
+// place of the one its controls were bound to. Controls come and go on the
+// animation passes' threads too.
+CCriticalSection s_liveControlsLock;
+TArray<CKitControl*> s_liveControls;
+
+}  // namespace
+
 CKitControl* KitPlayControl(const KitControlDesc& desc) {
     if (!desc.animation || !desc.instance)
         return nullptr;
     auto* control = MemNew<CKitControl>(MemCategoryGetModelGranny(), desc);
     desc.instance->m_controls.Add(control);
+    CCriticalSectionScope lock(s_liveControlsLock);
+    control->m_liveIndex = s_liveControls.Count();
+    s_liveControls.Add(control);
     return control;
 }
 
@@ -435,7 +453,32 @@ void KitFreeControl(CKitControl* control) {
             controls.RemoveAt(i);
             break;
         }
+    {
+        CCriticalSectionScope lock(s_liveControlsLock);
+        CKitControl* last = s_liveControls[s_liveControls.Count() - 1];
+        s_liveControls[control->m_liveIndex] = last;
+        last->m_liveIndex = control->m_liveIndex;
+        s_liveControls.SetCount(s_liveControls.Count() - 1);
+    }
     MemDelete(control);
+}
+
+uint32_t KitRebindAnimation(const KitAnimation* from, const KitAnimation* to) {
+    if (!from || !to || from == to)
+        return 0;
+    uint32_t rebound = 0;
+    CCriticalSectionScope lock(s_liveControlsLock);
+    for (CKitControl* control : s_liveControls) {
+        if (control->m_animation != from)
+            continue;
+        // Not where the new animation's track groups leave the instance out.
+        if (to->trackGroupCount && !KitFindTrackGroup(*to, *control->m_instance))
+            continue;
+        control->m_animation = to;
+        control->Bind();
+        ++rebound;
+    }
+    return rebound;
 }
 
 // ---- Accumulation ---------------------------------------------------------------

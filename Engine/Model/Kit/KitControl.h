@@ -161,8 +161,11 @@ private:
     friend struct MemAccess;
     friend CKitControl* KitPlayControl(const KitControlDesc& desc);
     friend void KitFreeControl(CKitControl* control);
+    friend uint32_t KitRebindAnimation(const KitAnimation* from, const KitAnimation* to);
     explicit CKitControl(const KitControlDesc& desc);
     ~CKitControl() = default;
+    // Finds the animation's track group for the instance and each bone's track.
+    void Bind();
 
     const KitAnimation* m_animation;
     CKitModelInstance* m_instance;
@@ -184,12 +187,18 @@ private:
     uint32_t m_easeFlags = 0;
     KitEaseCurve m_ease[2] = {};
     void* m_userData = nullptr;
+    uint32_t m_liveIndex = 0;  // in the list of live controls
 };
 
 // Binds a new control to the instance (its clock at the start clock, rate 1,
 // weight 1, one loop); null without an animation or instance.
 CKitControl* KitPlayControl(const KitControlDesc& desc);
 void KitFreeControl(CKitControl* control);
+// Binds every live control that plays from to the animation to instead (the
+// same animation in more detail, loaded later), at the same clocks; controls
+// whose instance the new animation's track groups leave out stay as they are.
+// Returns how many were bound.
+uint32_t KitRebindAnimation(const KitAnimation* from, const KitAnimation* to);
 
 // ---- Accumulation ---------------------------------------------------------------
 

@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "Core/Basics/Assert.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 
 void CtlArtImage::SetFile(uint32_t fileId) {
     m_file = fileId;
@@ -37,7 +39,9 @@ void CtlArtImage::SetColor(uint32_t color) {
 }
 
 void CtlArtImage::SetShader(uint32_t shader) {
-    m_shader = shader;
+    // One texture: the image draws its file through a shader of one.
+    ASSERTMSG(MaterialShaderTextureCount(shader) == 1, "shader < MATERIAL_SHADERS");
+    m_shader = MaterialShaderTextureCount(shader) == 1 ? shader : 2;
     FrameInvalidate(m_frameId);
 }
 
@@ -82,9 +86,8 @@ void CtlArtImage::OnFrameMsg(uint32_t msgId, void* in, void* out) {
                                         1 - m_texels.y0 / m_size.y});
     if (m_rotation != 0)
         params.SetRotation(m_rotation);
-    if (m_shader)
-        params.SetInnerRect(m_shaderParams);
-    CtlArtAddQuad(m_frameId, &params, 2, &m_file, 1);
+    params.SetInnerRect(m_shaderParams);
+    CtlArtAddQuad(m_frameId, &params, m_shader, &m_file, 1);
 }
 
 void CtlArtImageProc(const FrameMsgHeader* hdr, void* in, void* out) { TCtlInstance<CtlArtImage>::Proc(hdr, in, out); }

@@ -43,7 +43,7 @@ private:
     Rect2f m_texels{0, 0, 0, 0};
     float m_rotation = 0;
     uint32_t m_color = 0xFFFFFFFF;
-    uint32_t m_shader = 0;
+    uint32_t m_shader = 2;  // the plain art shader
     Rect2f m_shaderParams{0, 0, 0, 0};
 };
 

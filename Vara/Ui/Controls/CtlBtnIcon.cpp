@@ -14,6 +14,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -281,7 +282,8 @@ private:
         params.SetTextureRects(m_texRect);
         params.SetColor(m_color);
         if (kind == 3)
-            params.SetInnerRect(Rect2f{m_hover.value, m_pushed.value, m_disabled.value, 1.0f});
+            params.SetInnerRect(
+                CMaterialCache::MakeTintParams(m_hover.value, m_pushed.value, m_disabled.value, 1.0f).AsRect());
         if (m_rotation.angle != 0) {
             if (m_rotation.centerX == FLT_MAX && m_rotation.centerY == FLT_MAX)
                 params.SetRotation(m_rotation.angle);

@@ -14,6 +14,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlStatusIcon.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
@@ -298,8 +299,7 @@ private:
             params.SetLayer(0);
             params.SetModelRect(inset);
             params.materialDims = Coord2f{512, 256};
-            const float disabled = enabled ? 0.0f : 1.0f;
-            params.SetInnerRect(Rect2f{disabled, 0, 0, 0});
+            params.SetInnerRect(CMaterialCache::MakeUnitParams(enabled ? 0.0f : 1.0f).AsRect());
             if (!enabled)
                 params.SetColor(0xFFA0A0A0);
             const uint32_t files[] = {IsLook(CTL_BTN_NORMAL_STYLE_ALT_ART) ? 0x01030657u : 0x01030659u,
@@ -310,7 +310,7 @@ private:
             FrameContentParams params;
             params.SetLayer(2);
             params.SetModelRect(inset);
-            params.SetInnerRect(Rect2f{m_hoverIn, m_hoverOut, 0, 0});
+            params.SetInnerRect(CMaterialCache::MakePairParamsA(m_hoverIn, m_hoverOut).AsRect());
             const uint32_t files[] = {0x0103065A, 0x0103065C, 0x0103065D};
             CtlArtAddQuad(m_frameId, &params, 39, files, 3);
         }
@@ -318,7 +318,7 @@ private:
             FrameContentParams params;
             params.SetLayer(3);
             params.SetModelRect(inset);
-            params.SetInnerRect(Rect2f{m_pressIn, m_pressOut, 0, 0});
+            params.SetInnerRect(CMaterialCache::MakePairParamsA(m_pressIn, m_pressOut).AsRect());
             const uint32_t files[] = {0x0103065B, 0x0103065C, 0x0103065E};
             CtlArtAddQuad(m_frameId, &params, 39, files, 3);
         }

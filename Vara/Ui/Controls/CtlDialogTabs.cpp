@@ -12,6 +12,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 
@@ -135,7 +136,8 @@ private:
         CtlArtBeginContent(m_frameId);
         const bool lit =
             (m_flags & TAB_SELECTED) || (FrameHasMouseFocus(m_frameId) && FrameIsEffectivelyEnabled(m_frameId));
-        const Rect2f shading{lit ? 1.5f : 0.0f, 0, (m_flags & TAB_DIMMED) ? 1.0f : 0.0f, 1.0f};
+        const Rect2f shading =
+            CMaterialCache::MakeTintParams(lit ? 1.5f : 0.0f, 0, (m_flags & TAB_DIMMED) ? 1.0f : 0.0f, 1.0f).AsRect();
         const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
         FrameContentParams icon;
         icon.SetLayer(0);

@@ -12,6 +12,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlGameBase.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 
 namespace {
@@ -130,8 +131,9 @@ private:
         params.SetModelRect(rect);
         params.materialDims = dims;
         params.SetTextureRects(texRect);
-        params.SetInnerRect(Rect2f{m_hover[part - 1].value, m_press[part - 1].value, track ? 0 : m_disabled.value,
-                                   m_glow});
+        params.SetInnerRect(CMaterialCache::MakeStateParams(m_hover[part - 1].value, m_press[part - 1].value,
+                                                            track ? 0 : m_disabled.value, m_glow)
+                                .AsRect());
         CtlArtAddQuad(m_frameId, &params, ART_KIND, &file, 1);
     }
 

@@ -12,12 +12,19 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Controls/CtlDraw.h"
+#include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/Dx9/Dx9ShaderBinary.h"
+#include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/GrMatInt.h"
+#include "Engine/Gr/GrMaterialChunks.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Services/File3/FileId.h"
 #include "Services/FileNameTable/FileNameTable.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Ui/Controls/CtlShaderData.h"
 
 namespace {
 
@@ -34,8 +41,77 @@ constexpr uint8_t SHADER_TEXTURES[MATERIAL_SHADERS] = {
 // at their size).
 constexpr uint32_t ART_TEXTURE_FLAGS = GR_TEXTURE_FULL_RESOLUTION | GR_TEXTURE_DISABLE_MIP_MAPPING;
 constexpr uint32_t MISSING_ART_COLOR = 0xFFFF00FF;
-// The image variant: texture times the model's colour, blended by alpha.
-constexpr uint32_t IMAGE_VARIANT = 1;
+
+using ShaderKind = CtlMaterialShaderKind;
+constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::ARC_WIPE) + 1;
+
+// Each kind's pixel shader and whether it reads the parameters (c0).
+struct KindShader {
+    uint32_t program;  // UI_SHADER_*
+    bool params;
+};
+constexpr KindShader KIND_SHADERS[SHADER_KINDS] = {
+    {UI_SHADER_PLAIN_PS, false},     {UI_SHADER_TINT_PS, true},       {UI_SHADER_FILL_PS, true},
+    {UI_SHADER_MASK_PS, false},      {UI_SHADER_MASK_GREY_PS, true},  {UI_SHADER_MASK_WIPE_PS, true},
+    {UI_SHADER_OVERLAY_WIPE_PS, true}, {UI_SHADER_ARC_WIPE_PS, true},
+};
+
+// The material file's interface look: sorted with the interface, blended by
+// the pixel's alpha, the colour output from the model's colour.
+constexpr uint8_t ART_SORT_ORDER = 8;
+constexpr uint32_t ART_HEADER_FLAGS = 0x940;
+constexpr uint32_t TEXGEN_MODEL_COLOR = 16;
+constexpr uint32_t RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_ALPHABLENDENABLE = 27;
+constexpr uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
+
+// The material file of a shader kind sampling `textures` textures, all at
+// the first coordinates; false when the pack writer fails.
+bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image) {
+    const KindShader& shader = KIND_SHADERS[static_cast<uint32_t>(kind)];
+    TmatGr header = {};
+    header.texArrayRange = static_cast<uint8_t>(textures);
+    header.texCount = static_cast<uint8_t>(textures);
+    header.sortOrder = ART_SORT_ORDER;
+    header.flags = ART_HEADER_FLAGS;
+
+    uint32_t samplerState[1] = {0};
+    TmatDx9Sampler samplers[MATERIAL_TEXTURE_COUNT_MAX];
+    uint32_t samplerIndex[MATERIAL_TEXTURE_COUNT_MAX];
+    for (uint32_t i = 0; i < textures; ++i) {
+        samplers[i] = {i, 1, samplerState, 0};
+        samplerIndex[i] = i;
+    }
+    uint32_t blendStates[5] = {1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE, 0, BLEND_SRCALPHA,
+                               BLEND_INVSRCALPHA, 1};
+    uint32_t paramRegister = 1u << 16 | 0;  // c0, one register
+    uint32_t paramToken = FRAME_CONTENT_INNER_RECT_TOKEN;
+    const D3d9BuiltinEntry& program = UI_SHADER_TABLE[shader.program];
+    TmatDx9Shader pixel = {program.count,
+                           const_cast<uint32_t*>(program.words),
+                           shader.params ? 1u : 0u,
+                           shader.params ? &paramRegister : nullptr,
+                           shader.params ? 1u : 0u,
+                           shader.params ? &paramToken : nullptr,
+                           static_cast<uint16_t>(program.count / 3)};
+    // Texture set 0 to the first coordinates, the model's colour to the
+    // first colour output; the device generates the vertex shader.
+    uint32_t texGen[2] = {0, TEXGEN_MODEL_COLOR | VS_TEXGEN_EXTRA};
+    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, 5, blendStates, textures, samplerIndex, 0, 1, 2, texGen, 0, 0};
+    TmatDx9Effect* effects[1] = {&effect};
+    TmatDx9Pass pass = {1, effects};
+    TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
+    const TmatDx9Material material = {textures, samplers, 1, &pixel, 1, &technique, 0};
+    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+    if (!pack)
+        return false;
+    pack->WriteChunk(TMAT_CHUNK_GRMT, TMAT_GRMT_VERSION, GrMaterialGrmtSchema(TMAT_GRMT_VERSION), &header);
+    pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
+    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    return image->Count() != 0;
+}
+
+float ClampUnit(float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; }
 
 uint32_t HashNames(const char16_t* const* names, uint32_t shader) {
     uint32_t h = HASH_SEED;
@@ -86,6 +162,8 @@ struct FileTexture {
 using SolidKey = uint64_t;
 
 struct Caches {
+    // One material file per shader kind and texture count, written once.
+    TArray<uint8_t> images[SHADER_KINDS][MATERIAL_TEXTURE_COUNT_MAX];
     TDictionary<FileMaterialKey, FileMaterial*, FileMaterialTraits> fileMaterials;
     TDictionary<uint64_t, GrMaterial*> solidMaterials;
     TDictionary<const char16_t*, FileTexture*, TextTraits> fileTextures;
@@ -115,13 +193,41 @@ GrTexture* SolidTexture(uint32_t color) {
     return texture;
 }
 
-GrMaterial* MaterialOf(GrTexture* texture) {
-    return texture ? GrMaterialCreateFromTexture(texture, IMAGE_VARIANT, CTL_SOLID_MATERIAL_FLAGS, 0) : nullptr;
+const TArray<uint8_t>* ShaderImage(uint32_t shader) {
+    if (!s_caches || shader >= MATERIAL_SHADERS)
+        return nullptr;
+    const uint32_t textures = SHADER_TEXTURES[shader];
+    TArray<uint8_t>& image = s_caches->images[static_cast<uint32_t>(MaterialShaderKind(shader))][textures - 1];
+    if (!image.Count() && !WriteShaderImage(MaterialShaderKind(shader), textures, &image))
+        return nullptr;
+    return &image;
+}
+
+// The shader's material over `count` textures (all present); null when
+// the device refuses it.
+GrMaterial* MaterialOf(uint32_t shader, GrTexture* const* textures, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (!textures[i])
+            return nullptr;
+    const TArray<uint8_t>* image = ShaderImage(shader);
+    if (!image)
+        return nullptr;
+    return GrMaterialCreate(image->Count(), image->Data(), count, textures, CTL_SOLID_MATERIAL_FLAGS, 0);
 }
 
 }  // namespace
 
 uint32_t MaterialShaderTextureCount(uint32_t shader) { return shader < MATERIAL_SHADERS ? SHADER_TEXTURES[shader] : 0; }
+
+CtlMaterialShaderKind MaterialShaderKind(uint32_t shader) {
+    switch (MaterialShaderTextureCount(shader)) {
+        case 1: return shader == 3 ? ShaderKind::TINT : shader == 16 ? ShaderKind::FILL : ShaderKind::PLAIN;
+        case 2: return shader == 10 ? ShaderKind::MASK_WIPE : shader == 37 ? ShaderKind::MASK_GREY : ShaderKind::MASK;
+        case 3: return ShaderKind::OVERLAY_WIPE;
+        case 4: return ShaderKind::ARC_WIPE;
+        default: return ShaderKind::PLAIN;
+    }
+}
 
 CMaterialCache* MaterialCacheGet() { return &s_materialCache; }
 
@@ -238,7 +344,7 @@ GrMaterial* CMaterialCache::GetFileMaterial(const char16_t* const* names, uint32
         owned.names[i] = entry->names[i].Data();
         textures[i] = GetFileTexture(key.names[i]);
     }
-    entry->material = MaterialOf(textures[0]);
+    entry->material = MaterialOf(shader, textures, count);
     for (GrTexture* texture : textures)
         if (texture)
             texture->Release();
@@ -261,7 +367,7 @@ GrMaterial* CMaterialCache::GetSolidMaterial(uint32_t color, uint32_t shader) {
     }
     ASSERTMSG(SHADER_TEXTURES[shader] == 1, "shaderTextureCount == 1");
     GrTexture* texture = SolidTexture(color);
-    GrMaterial* material = MaterialOf(texture);
+    GrMaterial* material = texture ? MaterialOf(shader, &texture, 1) : nullptr;
     if (texture)
         texture->Release();
     s_caches->solidMaterials.Add(key, material);
@@ -269,3 +375,67 @@ GrMaterial* CMaterialCache::GetSolidMaterial(uint32_t color, uint32_t shader) {
         material->AddRef();
     return material;
 }
+
+bool CMaterialCache::GetShaderData(uint32_t shader, const void** data, uint32_t* bytes, uint32_t* textureCount) const {
+    ASSERTMSG(shader < MATERIAL_SHADERS, "");
+    const TArray<uint8_t>* image = ShaderImage(shader);
+    *data = image ? image->Data() : nullptr;
+    *bytes = image ? image->Count() : 0;
+    *textureCount = image ? SHADER_TEXTURES[shader] : 0;
+    return image != nullptr;
+}
+
+MaterialParams CMaterialCache::MakeStateParams(float highlight, float press, float disable, float base) {
+    return MakeTintParams(highlight, press, disable, base);
+}
+
+MaterialParams CMaterialCache::MakeTintParams(float highlight, float press, float disable, float base) {
+    const float b = base * 0.39999998f + 0.6f;
+    float x = b + (1.15f - b) * highlight;
+    x = x + (0.85f - x) * press;
+    x = x + (0.75f - x) * disable;
+    float y = 0.15f * highlight;
+    y = y - y * press;
+    y = y + (0.15f - y) * disable;
+    return {x, y, 0.8f * disable, 0};
+}
+
+MaterialParams CMaterialCache::MakeSpanParams(float a, float origin, float b, float value) {
+    return {a - origin, b - origin, value, 0};
+}
+
+MaterialParams CMaterialCache::MakeRatioParams(Coord2f size, Coord2f total) {
+    return {size.x / total.x, size.y / total.y, 0, 0};
+}
+
+MaterialParams CMaterialCache::MakeFillParams(float u, float v, float value) {
+    return {ClampUnit(u), ClampUnit(v), value, 0};
+}
+MaterialParams CMaterialCache::MakeValueParamsA(float value) { return {value, 0, 0, 0}; }
+MaterialParams CMaterialCache::MakeValueParamsB(float value) { return {value, 0, 0, 0}; }
+
+MaterialParams CMaterialCache::MakeFillSpanParams(float u, float v, float a, float origin, float b) {
+    return {ClampUnit(u), ClampUnit(v), a - origin, b - origin};
+}
+
+MaterialParams CMaterialCache::MakeFillClampParams(float u, float v, float t) {
+    MaterialParams params = MakePairParamsB(u, v);
+    params.z = ClampUnit(t);
+    return params;
+}
+
+MaterialParams CMaterialCache::MakeValueParamsC(float value) { return {value, 0, 0, 0}; }
+MaterialParams CMaterialCache::MakeValueParamsD(float value) { return {value, 0, 0, 0}; }
+
+MaterialParams CMaterialCache::MakeClampSpanParams(float u, float a, float origin, float b) {
+    return {ClampUnit(u), a - origin, b - origin, 0};
+}
+
+MaterialParams CMaterialCache::MakeValueParamsE(float value) { return {value, 0, 0, 0}; }
+MaterialParams CMaterialCache::MakeValueParamsF(float value) { return {value, 0, 0, 0}; }
+MaterialParams CMaterialCache::MakePairParamsA(float u, float v) { return {ClampUnit(u), ClampUnit(v), 0, 0}; }
+MaterialParams CMaterialCache::MakeTripleParams(float u, float v, float t) {
+    return {ClampUnit(u), ClampUnit(v), ClampUnit(t), 0};
+}
+MaterialParams CMaterialCache::MakePairParamsB(float u, float v) { return {ClampUnit(u), ClampUnit(v), 0, 0}; }
+MaterialParams CMaterialCache::MakeUnitParams(float t) { return {ClampUnit(t), 0, 0, 0}; }

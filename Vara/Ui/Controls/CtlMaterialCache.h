@@ -6,13 +6,20 @@
 // name that is neither an archive file id nor a loose file gets an opaque
 // magenta texture and one error line.
 //
-// Every built-in shader draws its first texture times the model's colour,
-// blended by its alpha; a material is still asked for with exactly as many
-// files as its shader samples.
+// The built-in shaders draw their first texture times the model's colour,
+// blended by its alpha, each in its own way (see CtlMaterialShaderKind):
+// plainly, tinted by state, filled up to a value, cut by a mask, wiped in
+// and out along a wipe texture's order. A material is asked for with
+// exactly as many files as its shader samples; the shader reads its four
+// parameters from the content model's inner rectangle, made by the
+// parameter builders below.
 //
 // Client context thread only.
 
 #include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Frame/Frame.h"
 
 class GrMaterial;
 class GrTexture;
@@ -23,12 +30,62 @@ constexpr uint32_t MATERIAL_SHADERS = 51;
 // The number of textures the shader samples (1 to 4); 0 past the table.
 uint32_t MaterialShaderTextureCount(uint32_t shader);
 
+// What a built-in shader draws (t0 to t3: its textures in order; the
+// colour is the model's; p: its parameters).
+enum class CtlMaterialShaderKind : uint8_t {
+    PLAIN,         // t0
+    TINT,          // t0 scaled by p.x, lifted by p.y, greyed by p.z (shader 3)
+    FILL,          // t0 where its u is at most p.x (shader 16)
+    MASK,          // t0, alpha times t1's
+    MASK_GREY,     // t0 greyed by p.x, alpha times t1's (shader 37)
+    MASK_WIPE,     // t0 through t1's alpha, wiped in by p.x and out by p.y in the order of t1's red (shader 10)
+    OVERLAY_WIPE,  // t0 through t1's alpha, wiped in by p.x and out by p.y in the order of t2's red
+    ARC_WIPE,      // t0 through t1's and t3's alpha, wiped in by p.x in the order of t2's red
+};
+// A wipe reaches the texels of its order texture white first and black
+// last: a texel of red r shows once the wipe's in value passes 1 - r and
+// until its out value reaches 1 - r.
+CtlMaterialShaderKind MaterialShaderKind(uint32_t shader);
+
+// The four parameters a shader reads; a panel hands them to its content
+// model as the inner rectangle (FrameContentParams::SetInnerRect).
+struct MaterialParams {
+    float x = 0, y = 0, z = 0, w = 0;
+    Rect2f AsRect() const { return Rect2f{x, y, z, w}; }
+};
+
 class CMaterialCache {
 public:
     // One new reference for the caller; null without a graphics device.
     GrMaterial* GetFileMaterial(const char16_t* const* names, uint32_t count, uint32_t shader);
     GrMaterial* GetFileMaterial(const char16_t* name, uint32_t shader) { return GetFileMaterial(&name, 1, shader); }
     GrMaterial* GetSolidMaterial(uint32_t color, uint32_t shader);
+    // The built-in material file of a shader (a TMAT pack image) and the
+    // number of textures it samples, for panels that make a material of
+    // their own textures; false (nothing, 0, 0) past the table or before
+    // Initialize.
+    bool GetShaderData(uint32_t shader, const void** data, uint32_t* bytes, uint32_t* textureCount) const;
+
+    // The parameter builders, one per parameter layout (clamped values are
+    // clamped to [0, 1]).
+    static MaterialParams MakeStateParams(float highlight, float press, float disable, float base);
+    static MaterialParams MakeTintParams(float highlight, float press, float disable, float base);
+    static MaterialParams MakeSpanParams(float a, float origin, float b, float value);
+    static MaterialParams MakeRatioParams(Coord2f size, Coord2f total);
+    static MaterialParams MakeFillParams(float u, float v, float value);
+    static MaterialParams MakeValueParamsA(float value);
+    static MaterialParams MakeValueParamsB(float value);
+    static MaterialParams MakeFillSpanParams(float u, float v, float a, float origin, float b);
+    static MaterialParams MakeFillClampParams(float u, float v, float t);
+    static MaterialParams MakeValueParamsC(float value);
+    static MaterialParams MakeValueParamsD(float value);
+    static MaterialParams MakeClampSpanParams(float u, float a, float origin, float b);
+    static MaterialParams MakeValueParamsE(float value);
+    static MaterialParams MakeValueParamsF(float value);
+    static MaterialParams MakePairParamsA(float u, float v);
+    static MaterialParams MakeTripleParams(float u, float v, float t);
+    static MaterialParams MakePairParamsB(float u, float v);
+    static MaterialParams MakeUnitParams(float t);
     // The art file's texture (redirected by the file-name table); one new
     // reference for the caller.
     GrTexture* GetFileTexture(const char16_t* name);

@@ -10,6 +10,7 @@
 
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Frame/Frame.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 
 // One critically damped step of smoothTime toward target over dt seconds.
 void CtlSpringStep(float smoothTime, float dt, float target, float* value, float* velocity);
@@ -93,9 +94,10 @@ struct CtlDragTracker {
 // accent alpha go with the art's own material once it exists.
 void CtlButtonArtAdd(uint32_t frameId, const Rect2f& rect, float hover, float press, float disabled, uint32_t tint,
                      uint32_t shade, uint32_t accentAlpha);
-// The button shading record of the material cache.
+// The button shading record of the material cache: the state-tinted
+// shader's parameters for the button's hover, press and disabled weights.
 inline Rect2f CtlButtonShading(float hover, float press, float disabled) {
-    return Rect2f{hover, press, disabled, 1.0f};
+    return CMaterialCache::MakeStateParams(hover, press, disabled, 1.0f).AsRect();
 }
 
 // A texture transform that turns the unit square by quarter turns about its

@@ -13,6 +13,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 
 namespace {
@@ -300,7 +301,7 @@ public:
             FrameContentParams params;
             params.SetLayer(1);
             params.SetModelRect(Rect2f{cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2});
-            params.SetInnerRect(Rect2f{std::clamp(m_phase, 0.0f, 1.0f), std::clamp(m_phase - 1, 0.0f, 1.0f), 0, 0});
+            params.SetInnerRect(CMaterialCache::MakePairParamsB(m_phase, m_phase - 1).AsRect());
             const uint32_t files[] = {0x01030701, 0x01030702};
             if (side > 0)
                 CtlArtAddQuad(m_frameId, &params, 10, files, 2);

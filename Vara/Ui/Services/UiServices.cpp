@@ -7,7 +7,10 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
+#include "Vara/Ui/Services/Portraits/PortraitManager.h"
+#include "Vara/Ui/Services/Pvp/PvpScoreboardController.h"
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
+#include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace Ui {
@@ -49,12 +52,34 @@ void UiServicesPlay(unsigned service, bool start) {
         DialogManagerGet()->LeaveVara();
 }
 
-// The dye manager's start and stop are empty. The portrait manager, the
-// world-map managers and the PvP scoreboard controller have no part in this
-// build yet: the interface starts nothing for them. The material cache is
-// started by the interface's start-up itself.
+void UiServicesAdvance(unsigned service, float seconds, float value) {
+    (void)value;
+    if (service == UI_SERVICE_PORTRAITS)
+        PortraitManagerGet()->Advance(seconds);
+}
+
+// The dye manager's start and stop are empty. The material cache is started
+// by the interface's start-up itself.
 void UiServicesRun(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_WORLD_MAP:
+            if (start)
+                WorldMapManagers::WorldMapManagersGet()->StartUp();
+            else
+                WorldMapManagers::WorldMapManagersGet()->ShutDown();
+            break;
+        case UI_SERVICE_PVP_SCOREBOARD:
+            if (start)
+                Pvp::PvpScoreboardControllerGet()->StartUp();
+            else
+                Pvp::PvpScoreboardControllerGet()->ShutDown();
+            break;
+        case UI_SERVICE_PORTRAITS:
+            if (start)
+                PortraitManagerGet()->Start();
+            else
+                PortraitManagerGet()->Stop();
+            break;
         case UI_SERVICE_DIALOG_MANAGER:
             if (start)
                 DialogManagerGet()->StartUp();

@@ -6,6 +6,15 @@
 
 namespace PvpVaraClient {
 
+bool PvpPlayer::HasGuildTeam() const {
+    if (!guildTeam)
+        return false;
+    for (uint8_t b : guild)
+        if (b)
+            return true;
+    return false;
+}
+
 void CTeam::OnValueChanged(uint32_t key, uint32_t value) {
     // The id is the team record's own, whatever message caused the change.
     const uint32_t teamId = GetTeamDef().teamId;
@@ -53,7 +62,43 @@ bool CContext::SetVaraState(uint32_t state) {
 void CContext::ResetVara() {
     m_varaState = 0;
     m_configFlags = 0;
+    m_players.Clear();
+    m_victor = 0;
     SetPlayArea(nullptr);
+}
+
+bool CContext::AddPlayer(const PvpPlayer& player) {
+    if (GetPlayer(player.uniqueId))
+        return false;
+    m_players.Add(player);
+    const PvpPlayer& added = m_players.Top();
+    m_notifier.Notify(&IContextNotify::OnPlayerAdded, added);
+    return true;
+}
+
+bool CContext::RemovePlayer(uint32_t uniqueId) {
+    for (unsigned i = 0; i < m_players.Count(); ++i) {
+        if (m_players[i].uniqueId != uniqueId)
+            continue;
+        const PvpPlayer removed = m_players[i];
+        m_players[i] = m_players.Top();
+        m_players.SetCount(m_players.Count() - 1);
+        m_notifier.Notify(&IContextNotify::OnPlayerRemoved, removed);
+        return true;
+    }
+    return false;
+}
+
+const PvpPlayer* CContext::GetPlayer(uint32_t uniqueId) const {
+    for (const PvpPlayer& player : m_players)
+        if (player.uniqueId == uniqueId)
+            return &player;
+    return nullptr;
+}
+
+void CContext::SetVictor(uint32_t teamDefId) {
+    m_victor = teamDefId;
+    m_notifier.Notify(&IContextNotify::OnVictorSet, teamDefId);
 }
 
 void CContext::SetPlayArea(const PvpPlayArea* area) {

@@ -16,6 +16,7 @@
 namespace PvpVaraClient {
 
 class CTeam;
+struct PvpPlayer;
 
 class IContextNotify {
 public:
@@ -25,6 +26,10 @@ public:
     virtual void OnTeamInfoChanged(CTeam* const& team, const void* const& record) { (void)team, (void)record; }
     // The current PvP game changed: one was set up or torn down.
     virtual void OnVaraChanged() {}
+    // The game's winning team was named (its team definition's content id).
+    virtual void OnVictorSet(const uint32_t& teamDefId) { (void)teamDefId; }
+    virtual void OnPlayerAdded(const PvpPlayer& player) { (void)player; }
+    virtual void OnPlayerRemoved(const PvpPlayer& player) { (void)player; }
 
 protected:
     ~IContextNotify() = default;
@@ -49,8 +54,23 @@ struct PvpPlayArea {
     uint32_t count;
 };
 
-// The PvP game client context as far as its teams, its listeners and the
-// game state that decides whether builds are locked go.
+// A player of the PvP game as the server announces it. The guild team is
+// valid when its guild and its number are both non-zero; the second
+// identity names the group (party) the player came with, all zero for none.
+struct PvpPlayer {
+    uint32_t uniqueId = 0;
+    uint8_t guild[16] = {};
+    uint32_t guildTeam = 0;
+    bool bot = false;
+    uint32_t valueE = 0;
+    uint8_t identity[16] = {};
+    uint8_t secondIdentity[16] = {};
+
+    bool HasGuildTeam() const;
+};
+
+// The PvP game client context as far as its teams, its players, its
+// listeners and the game state that decides whether builds are locked go.
 class CContext {
 public:
     CContext() = default;
@@ -77,8 +97,21 @@ public:
     bool AreBuildsLocked() const {
         return (m_configFlags & CONFIG_FLAG_LOCKED_BUILDS) != 0 && m_varaState >= STATE_BUILDS_LOCK;
     }
-    // Back to no game (state 0, no configuration flags, no play area).
+    // Back to no game (state 0, no configuration flags, no play area, no
+    // players, no victor).
     void ResetVara();
+
+    // Players in arrival order; a removal moves the last one into the gap.
+    // A unique id already present is refused (false).
+    bool AddPlayer(const PvpPlayer& player);
+    bool RemovePlayer(uint32_t uniqueId);
+    const PvpPlayer* GetPlayer(uint32_t uniqueId) const;
+    unsigned GetPlayerCount() const { return m_players.Count(); }
+    const PvpPlayer& GetPlayerAt(unsigned index) const { return m_players[index]; }
+    void SetVictor(uint32_t teamDefId);
+    uint32_t GetVictor() const { return m_victor; }
+    // Whether the game has a scoreboard to show: it has players.
+    bool HasScoreboard() const { return m_players.Count() != 0; }
     // The game's play area (copied), or none; listeners hear of the change.
     void SetPlayArea(const PvpPlayArea* area);
     // The play area, null when the game has none.
@@ -93,6 +126,8 @@ public:
 
 private:
     TArray<CTeam*> m_teams;
+    TArray<PvpPlayer> m_players;
+    uint32_t m_victor = 0;
     TTagList<IContextNotify> m_notifier;
     uint32_t m_varaState = 0;
     uint32_t m_configFlags = 0;

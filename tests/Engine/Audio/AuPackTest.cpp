@@ -161,6 +161,20 @@ TEST_F(AuPackTest, AGeneratedSettingsFileConfiguresTheEngineAndRenders) {
     ASSERT_EQ(scripts.Count(), 2u);
     EXPECT_EQ(scripts[0], Token64("weather").Bits());
     EXPECT_EQ(std::u16string(AudioSettingsGet()->scriptRef[1].fileName), u"Audio\\Crowd.txt");
+    // A script's file by its name (what a sound event of that name plays).
+    const struct {
+        Token64 name;
+        bool found;
+        std::u16string file;
+    } named[] = {{Token64("crowd"), true, u"Audio\\Crowd.txt"},
+                 {Token64("weather"), true, u"Audio\\Weather.txt"},
+                 {Token64("thunder"), false, u""},
+                 {TOKEN64_INVALID, false, u""}};
+    for (const auto& n : named) {
+        char16_t file[64] = u"stale";
+        EXPECT_EQ(AudioSettingsGetScriptFile(n.name, file, 64), n.found);
+        EXPECT_EQ(std::u16string(file), n.file);
+    }
 
     // External playlists: plain names only; a refused name is logged.
     CLogCapture log;

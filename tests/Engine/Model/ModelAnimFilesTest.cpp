@@ -171,9 +171,9 @@ TEST_F(ModelAnimFilesTest, PropertiesAnAnimationDropsReturnToTheModelFilesValue)
 
 // ---- Streamed animations --------------------------------------------------------------------
 
-TEST_F(ModelAnimFilesTest, AnAnimationStreamedFromItsOwnFilePlaysItsLowDetailDataUntilTheFileIsIn) {
-    // "idle" keeps only a low-detail copy of itself; its full data (4 s
-    // long) is a file of its own.
+// "idle" of lod.tmdl2 keeps only a low-detail copy of itself (2 s); its
+// full data (4 s long) is the file idle.tanim.
+void FilesAddStreamedIdle() {
     CModelTestFiles::s_files[u"lod.tmdl2"] = ModelTestImage(PACK_BITNESS_32, [](CModelFileBuilder& b,
                                                                                ModelFileContent& c) {
         ModelAnimationDataV33* idle = Mutable<ModelFileAnimationV25>(c, MODEL_CHUNK_ANIM)->bank->animations[0];
@@ -182,40 +182,62 @@ TEST_F(ModelAnimFilesTest, AnAnimationStreamedFromItsOwnFilePlaysItsLowDetailDat
         idle->animLod->fileFull = b.Wide(u"idle.tanim");
         idle->data = ModelKitBlob{};
     });
-    {
-        CModelFileBuilder b(PACK_BITNESS_32);
-        KitAnimation full = {};
-        full.name = "full";
-        full.duration = 4.0f;
-        full.timeStep = 1.0f / 30.0f;
-        auto* chunk = b.New<ModelFileAnimationV25>();
-        b.Blob(full, &chunk->anim);
-        ModelFileContent content;
-        content.Set(MODEL_CHUNK_ANIM, chunk);
-        TArray<uint8_t> bytes;
-        ModelFileWrite(content, PACK_BITNESS_32, &bytes);
-        CModelTestFiles::s_files[u"idle.tanim"] = std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    CModel* model = Create(u"lod.tmdl2");
-    IModelAnimControl* control = nullptr;
-    model->PlayAnimation(1, Request("idle"), &control);
-    ASSERT_NE(control, nullptr);
-    EXPECT_STREQ(control->TypeName(), "Standard");
-    EXPECT_FLOAT_EQ(static_cast<float>(control->GetLoopDuration()), 2.0f);  // the low-detail copy
+    CModelFileBuilder b(PACK_BITNESS_32);
+    KitAnimation full = {};
+    full.name = "full";
+    full.duration = 4.0f;
+    full.timeStep = 1.0f / 30.0f;
+    auto* chunk = b.New<ModelFileAnimationV25>();
+    b.Blob(full, &chunk->anim);
+    ModelFileContent content;
+    content.Set(MODEL_CHUNK_ANIM, chunk);
+    TArray<uint8_t> bytes;
+    ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+    CModelTestFiles::s_files[u"idle.tanim"] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
 
-    ModelAnimEntry entry;
-    ASSERT_TRUE(model->FindBankAnimation(model->m_animationBanks->file, FilesTok("idle"), FilesTok("idle"), &entry,
-                                         false));
-    EXPECT_FLOAT_EQ(ModelUtilGetGrannyAnim(entry.animations[0])->duration, 2.0f);
-    ModelUtilRequestAnimLods(entry.bank, &entry, false);
-    ASSERT_NE(entry.lods[0], nullptr);
-    EXPECT_TRUE(TestWaitUntil([&] {
-        CModelTestFiles::FinishReads();
-        ModelUpdate(8, 0.1f, 0.0f);  // the frame's update drives the stream
-        return AnimLodGetState(entry.lods[0]) == ANIM_LOD_READY;
-    }));
-    EXPECT_FLOAT_EQ(ModelUtilGetGrannyAnim(entry.animations[0])->duration, 4.0f);
-    ModelUtilReleaseAnimLods(&entry);
+// The play asks for the detail file itself, on the direct road and on the
+// road of a model that had no skeleton yet (the deferred control's
+// resolution); once the file is in, the running control plays it, and the
+// control's end leaves the file cached for the next play.
+TEST_F(ModelAnimFilesTest, AStreamedAnimationsPlayAsksForItsDetailFileAndPlaysItOnceItIsIn) {
+    FilesAddStreamedIdle();
+    for (const bool beforeSkeleton : {false, true}) {
+        SCOPED_TRACE(beforeSkeleton ? "played before the skeleton" : "played on the loaded model");
+        CModel* model = Create(u"lod.tmdl2", beforeSkeleton ? 0 : MODEL_LOAD_SYNCHRONOUS);
+        ASSERT_EQ(model->m_skeleton == nullptr, beforeSkeleton);
+        IModelAnimControl* control = nullptr;
+        model->PlayAnimation(1, Request("idle"), &control);
+        ASSERT_NE(control, nullptr);
+        if (beforeSkeleton) {
+            EXPECT_STREQ(control->TypeName(), "Deferred");
+            EXPECT_EQ(AnimLodCountInState(ANIM_LOD_QUEUED), 0u);  // nothing asked before the resolution
+            ASSERT_TRUE(Settle(model));
+            ModelUpdate(8, 0.1f, 0.1f);
+            ASSERT_TRUE(control->IsResolved());
+        }
+        IModelAnimControl* real = control->Real();
+        EXPECT_STREQ(real->TypeName(), "Standard");
+        EXPECT_TRUE(real->PlaysLodAnimation());
+        EXPECT_FLOAT_EQ(static_cast<float>(real->GetLoopDuration()), 2.0f);
+        EXPECT_EQ(AnimLodCountInState(ANIM_LOD_QUEUED) + AnimLodCountInState(ANIM_LOD_LOADING), 1u);
+        EXPECT_TRUE(TestWaitUntil([&] {
+            CModelTestFiles::FinishReads();
+            ModelUpdate(8, 0.1f, 0.0f);  // the frame's update drives the stream
+            return AnimLodCountInState(ANIM_LOD_READY) == 1;
+        }));
+        EXPECT_FALSE(real->PlaysLodAnimation());
+        EXPECT_FLOAT_EQ(static_cast<float>(real->GetLoopDuration()), 4.0f);
+
+        ModelStopAllAnimations(model);
+        EXPECT_TRUE(TestWaitUntil([&] {
+            ModelUpdate(8, 0.1f, 0.1f);
+            return !model->HasControls();
+        }));
+        EXPECT_EQ(AnimLodCountInState(ANIM_LOD_READY), 0u);
+        EXPECT_EQ(AnimLodCountInState(ANIM_LOD_CACHED), 1u);
+        AnimLodShutdown();
+    }
 }
 
 // ---- Animation files and directories ------------------------------------------------------

@@ -124,24 +124,31 @@ TEST_F(ModelAudioTest, ScriptsPlayOnTheEmitterAndAreStoppedOnReplaceAndRelease) 
     EXPECT_EQ(silent->GetAudioScript(), nullptr);
 }
 
+// The emitter moves with each new transform, with no animation advance in
+// between (a model without running controls gets none): a character's steps
+// follow it across the map.
 TEST_F(ModelAudioTest, EmitterFollowsTheTransformAndStaysOnANonFiniteOne) {
     CModel* model = LoadBox();
     Emitter(model);
     const float moved[12] = {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7};
     model->SetTransform(moved);
-    model->UpdateAudioTransform();
     EXPECT_EQ(m_audio.Lines("emitter position").back(), "emitter position e0 5 6 7");
+    const float further[12] = {1, 0, 0, -40, 0, 1, 0, 6, 0, 0, 1, 7};
+    model->SetTransform(further);
+    EXPECT_EQ(m_audio.Lines("emitter position").back(), "emitter position e0 -40 6 7");
+    // A non-finite one is logged at each update and the emitter stays.
     const float bad[12] = {1, 0, 0, std::numeric_limits<float>::infinity(), 0, 1, 0, 0, 0, 0, 1, 0};
-    model->SetTransform(bad);
     CLogCapture capture;
     const size_t before = m_audio.Lines("emitter position").size();
+    model->SetTransform(bad);
     model->UpdateAudioTransform();
     model->UpdateAudioTransform();
     EXPECT_EQ(m_audio.Lines("emitter position").size(), before);
+    EXPECT_EQ(m_audio.Lines("emitter position").back(), "emitter position e0 -40 6 7");
     unsigned logged = 0;
     for (const std::string& line : CLogCapture::Take())
         logged += line.find("The audio transform's translation is NaN or Inf") != std::string::npos;
-    EXPECT_EQ(logged, 2u);
+    EXPECT_EQ(logged, 3u);
     // The emitter asks the model for its bones.
     float position[3];
     EXPECT_TRUE(m_audio.emitters[0]->transform->GetBonePosition(uint32_t(ModelTestToken("head")),

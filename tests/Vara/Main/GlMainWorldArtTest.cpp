@@ -44,10 +44,12 @@
 #include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldObjects.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/WorldView/WvFrameLink.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
+#include "tools/MapGen/MapGenPropArt.h"
 #include "tools/MapGen/MapGenRiver.h"
 #include "tools/MapGen/MapGenTerrainArt.h"
 
@@ -249,6 +251,79 @@ TEST_F(GlMainWorldArt, TheSunsShadowOfTheMillFallsOnTheGround) {
                                   2, 0.01, "/tmp/vl-gl-world-shadow-seen.png"));
     MapPrefReset();
 }
+
+// The window resized and back: the device is reset at another size and
+// again at its own, and what lives in the device's default pool (the near
+// shadow map, the frame's targets, the built-in shaders' objects) comes
+// back with it, so the same view is drawn as before, its shadow included.
+TEST_F(GlMainWorldArt, AResetAtAnotherSizeAndBackDrawsTheSameShadowedGround) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose above = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    MapPrefSet(MAP_PREF_SHADOW, 2);
+    MapRefreshQuality();
+    Frames(above, 60);
+    const TestImage before = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    const uint32_t resets = GrDeviceGetResetCount();
+    const auto resize = [](uint32_t width, uint32_t height) {
+        GrDeviceSetMetric(GR_MODE_HIDDEN, GR_METRIC_WIDTH, static_cast<int32_t>(width));
+        GrDeviceSetMetric(GR_MODE_HIDDEN, GR_METRIC_HEIGHT, static_cast<int32_t>(height));
+        return GrDeviceApplySettings();
+    };
+    ASSERT_TRUE(resize(ART_WIDTH + 64, ART_HEIGHT + 40));
+    EXPECT_EQ(Context()->backBufferDesc.width, ART_WIDTH + 64);
+    EXPECT_EQ(Context()->backBufferDesc.height, ART_HEIGHT + 40);
+    Frames(above, 2);
+    ASSERT_TRUE(resize(ART_WIDTH, ART_HEIGHT));
+    Frames(above, 2);
+    EXPECT_EQ(GrDeviceGetResetCount(), resets + 2);
+    EXPECT_GT(MainWorldShadowLastFrame().draws, 0u) << "the casters drew into the shadow map again";
+    const TestImage after = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(after, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-shadow.png", 2,
+                                  0.01, "/tmp/vl-gl-world-shadow-reset-seen.png"));
+    EXPECT_LT(TestImageDifference(before, after, 2), 0.01);
+    MapPrefReset();
+}
+
+// The models of the game's objects (a gadget's block, an item's bundle)
+// draw lit and with their art: each served in the mill's place and seen
+// from close above, its pixels are neither black (a material that expects
+// vertex colours the mesh lacks draws black) nor the missing-art colour.
+class GlMainWorldObjectArt : public GlMainWorldArt, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(GlMainWorldObjectArt, TheModelDrawsLitWithItsArt) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    const MapGenArtName mill(MAPGEN_ART_MILL_MODEL_ID), object(GetParam());
+    ASSERT_TRUE(Load([&](std::map<std::u16string, std::vector<uint8_t>>& files) {
+        ASSERT_TRUE(files.count(object.text)) << "the generated content holds the model";
+        files[mill.text] = files[object.text];
+    }));
+    const float x = -1200, y = 1200, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose above = {{x - 60, y - 10, ground - 160}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    Frames(above, 40);
+    const TestImage frame = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    // The middle of the view: the model's top.
+    unsigned dark = 0, pink = 0, lit = 0;
+    for (int py = ART_HEIGHT / 2 - 4; py < static_cast<int>(ART_HEIGHT / 2 + 4); ++py)
+        for (int px = ART_WIDTH / 2 - 4; px < static_cast<int>(ART_WIDTH / 2 + 4); ++px) {
+            const uint8_t* p = frame.At(px, py);
+            dark += p[0] + p[1] + p[2] < 60;
+            pink += p[0] > 0xE0 && p[1] < 0x40 && p[2] > 0xE0;
+            lit += p[0] + p[1] + p[2] > 150;
+        }
+    EXPECT_EQ(dark, 0u) << "drawn black";
+    EXPECT_EQ(pink, 0u) << "the missing-art colour";
+    EXPECT_GT(lit, 48u) << "lit";
+    EXPECT_EQ(MainWorldArtFailedFiles(), 0u);
+    for (const std::string& line : m_errors)
+        EXPECT_EQ(line.find("the world's file"), std::string::npos) << line;
+    if (std::getenv("VL_TEST_SHOTS"))
+        TestWritePng("/tmp/vl-gl-world-object-" + std::to_string(GetParam()) + ".png", frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(GlObjects, GlMainWorldObjectArt,
+                         ::testing::Values(MAIN_OBJECTS_GADGET_MODEL_FILE_ID, MAIN_OBJECTS_ITEM_MODEL_FILE_ID));
 
 // Bad art served in the art's place: a ground texture cut short and a
 // terrain image of the wrong size. Each is logged once with its file id,

@@ -58,6 +58,40 @@ std::string WindowPoint(const GameWindow& window, float u, float v) {
 }
 void Xdo(const std::string& command) { InputShell("xdotool " + command + " >/dev/null 2>&1"); }
 
+// The middle of the Play button as the last scene dump laid it out
+// (VL_RUN_DUMP=1), as xdotool's point in the window: the dump gives the
+// button's rectangle in interface units, y upward, on the root frame of the
+// interface's size. The buttons keep their margins from the screen's
+// right edge and their width from their text, so no one fraction of the
+// window is on Play at every size.
+bool PlayButtonPoint(const std::string& out, const GameWindow& window, std::string* point) {
+    const size_t label = out.rfind(" text=\"Play\"");
+    if (label == std::string::npos)
+        return false;
+    // The button is the line before its label; the root the last line
+    // before it that is not indented.
+    const size_t labelLine = out.rfind('\n', label);
+    const size_t buttonLine = labelLine == std::string::npos ? std::string::npos : out.rfind('\n', labelLine - 1);
+    if (buttonLine == std::string::npos)
+        return false;
+    size_t rootLine = buttonLine;
+    while (rootLine > 0 && (rootLine = out.rfind('\n', rootLine - 1)) != std::string::npos &&
+           !(rootLine + 1 < out.size() && out[rootLine + 1] >= '0' && out[rootLine + 1] <= '9')) {
+    }
+    if (rootLine == std::string::npos)
+        return false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0, rootWidth = 0, rootHeight = 0;
+    int id = 0;
+    if (std::sscanf(out.c_str() + buttonLine + 1, " %d TCtlInstance (%f,%f)-(%f,%f)", &id, &x0, &y0, &x1, &y1) != 5 ||
+        std::sscanf(out.c_str() + rootLine + 1, "%d TCtlInstance (0,0)-(%f,%f)", &id, &rootWidth, &rootHeight) != 3 ||
+        rootWidth <= 0 || rootHeight <= 0)
+        return false;
+    const int x = static_cast<int>((x0 + x1) / 2 * window.width / rootWidth);
+    const int y = static_cast<int>(window.height - (y0 + y1) / 2 * window.height / rootHeight);
+    *point = "mousemove --window " + window.id + " " + std::to_string(x) + " " + std::to_string(y);
+    return true;
+}
+
 // The client running on the display against the account service.
 class CPlayingClient {
 public:
@@ -118,17 +152,21 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     CTestEnvironment env;
     env.Unset("VL_RUN_TOUR");
     env.Set("SDL_AUDIODRIVER", "nosuchdriver");
+    env.Set("VL_RUN_DUMP", "1");
     const CPlayingClient client(root.Path(), service.Args(), content->HostPort());
     ASSERT_TRUE(client.Started());
     ASSERT_TRUE(client.WaitFor("Vl2: view char_select_load -> char_select\n")) << client.Out();
     GameWindow window;
     ASSERT_TRUE(TestWaitUntil([&] { return FindGameWindow(client.Pid(), &window); }, 30000)) << client.Out();
 
-    // Play, at the bottom right; pressed again until the play begins (a
-    // press on a window just mapped can be lost without a window manager).
+    // Play, at the bottom right where the scene laid it out; pressed again
+    // until the play begins (a press on a window just mapped can be lost
+    // without a window manager).
     ASSERT_TRUE(TestWaitUntil(
         [&] {
-            Xdo(WindowPoint(window, 0.817f, 0.969f) + " click 1");
+            std::string play;
+            if (PlayButtonPoint(client.Out(), window, &play))
+                Xdo(play + " click 1");
             return client.WaitFor("Vl2: character Hero played from the character-select screen (1 of 2)\n", 0, 500);
         },
         30000))
@@ -260,8 +298,11 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
 // the screen changed are uploaded to the login server after their delay
 // (shortened here), and the login transactions that wait behind that
 // upload, the selection among them, go out once the server has answered it.
+// At full screen on a 1600 x 1000 desktop a click on Play plays as well.
 TEST(MainPlayInputTest, PlayOnASelectScreenThatStoodPastThePreferenceUploadPlays) {
-    CTestXvfb display;
+    // Full screen on a desktop larger than the others' (the interface laid
+    // out at the screen's size).
+    CTestXvfb display("1600x1000");
     if (!display.Ok())
         GTEST_SKIP() << "no virtual X server";
     CTestTempFolder root;
@@ -276,6 +317,7 @@ TEST(MainPlayInputTest, PlayOnASelectScreenThatStoodPastThePreferenceUploadPlays
     env.Unset("VL_RUN_TOUR");
     env.Set("SDL_AUDIODRIVER", "nosuchdriver");
     env.Set("VL_PREF_EXPORT_MS", "300");
+    env.Set("VL_RUN_DUMP", "1");
     const CPlayingClient client(root.Path(), service.Args(), content->HostPort());
     ASSERT_TRUE(client.Started());
     ASSERT_TRUE(client.WaitFor("Vl2: view char_select_load -> char_select\n")) << client.Out();
@@ -288,7 +330,9 @@ TEST(MainPlayInputTest, PlayOnASelectScreenThatStoodPastThePreferenceUploadPlays
 
     ASSERT_TRUE(TestWaitUntil(
         [&] {
-            Xdo(WindowPoint(window, 0.817f, 0.969f) + " click 1");
+            std::string play;
+            if (PlayButtonPoint(client.Out(), window, &play))
+                Xdo(play + " click 1");
             return client.WaitFor("Vl2: character Hero played from the character-select screen (1 of 2)\n", 0, 500);
         },
         30000))

@@ -895,6 +895,54 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     }
 }
 
+// The developer's frame timeline (VL_DEBUG_TASKS=1) draws over the world
+// on the device's 2D debug layer: its task bars in their colours along the
+// top of the frame (the first bar from x = 8, y = 8, one line high), and
+// their names and shares in the debug font below; without the setting the
+// band holds none of those colours.
+TEST(MainPlayRoadTest, TheFrameTimelineSettingDrawsTheTasksOverTheWorldOnTheDebugLayer) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/world.png";
+    const uint32_t taskColours[] = {0x34D8E8, 0x85FF27, 0xFFE70B, 0xFF7A01, 0xFF0035};
+    // Pixels of the task colours in the bars' band and, below it, in the
+    // label column.
+    const auto timelinePixels = [&](const TestImage& image, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom && y < image.height; ++y)
+            for (uint32_t colour : taskColours)
+                count += RowPixelsOf(image, y, colour);
+        return count;
+    };
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "with the setting" : "without it");
+        unlink(shot.c_str());
+        std::vector<std::pair<std::string, std::string>> env = {{"VL_RUN_FRAMES", "20"},
+                                                                {"VL_RUN_SCREENSHOT", shot},
+                                                                {"VL_RUN_CINEMATIC", "0"},
+                                                                {"EGL_PLATFORM", "surfaceless"}};
+        if (on)
+            env.push_back({"VL_DEBUG_TASKS", "1"});
+        const PlayRun run = RunPlay(play, {}, {"gl", {"-nosound"}, env, true});
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(run.out.find("Vl2: VL_DEBUG_TASKS: every frame shows") != std::string::npos, on) << run.out;
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(shot, &image)) << run.out;
+        const int bars = timelinePixels(image, 8, 8 + 13);
+        const int labels = timelinePixels(image, 17 * 13 + 8, 17 * 13 + 8 + 6 * 13);
+        if (on) {
+            EXPECT_GT(bars, 40) << run.out;
+            EXPECT_GT(labels, 10) << run.out;
+        } else {
+            EXPECT_EQ(bars + labels, 0);
+        }
+        std::printf("  %s: %d pixels of the task colours in the bars' band, %d in the labels\n",
+                    on ? "with VL_DEBUG_TASKS=1" : "without", bars, labels);
+    }
+}
+
 // The world's sounds around the walking player, recorded by SDL's disk
 // driver. The fountain south of the square (a point region of the map's
 // audio chunk, a script on an emitter of the engine) grows louder as the
@@ -908,6 +956,35 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
 // walk, a ping when the server's hit lands on the Wolf. The music: the
 // settings' theme, the glade's own music while the player stands in the
 // glade at the walk's start, and the theme again once it has left it.
+// The humanoid's idle comes in its model file as a low-detail copy and
+// names a detail file of its own (vl2-mapgen): the controlled character,
+// standing, plays the idle, whose play asks for that file through the
+// content archive, and once it is in the character plays the detail.
+TEST(MainPlayRoadTest, TheStandingCharactersIdleStreamsItsDetailFileAndPlaysIt) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    // The generated folder's content files: the characters' art among them.
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 2000\nquit\n");
+    const PlayRun run =
+        RunPlay(play, {}, {"null", {"-nosound"}, {{"VL_RUN_CINEMATIC", "0"}, {"VL_RUN_TOUR", tour}}, false});
+    ASSERT_EQ(run.code, 0) << run.out;
+    const size_t plays = run.out.find("Vl2: the controlled character plays idle");
+    const size_t detail = run.out.find("Vl2: the controlled character's idle plays its streamed detail\n");
+    ASSERT_NE(plays, std::string::npos) << run.out;
+    EXPECT_NE(detail, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("file not found"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("AnimLod '"), std::string::npos) << run.out;
+    // Whether a frame showed the low-detail copy first depends on how soon
+    // the archive gives the file: the lines say it.
+    for (size_t at = run.out.find("Vl2: the controlled character"); at != std::string::npos;
+         at = run.out.find("Vl2: the controlled character", at + 1))
+        std::printf("  %s\n", run.out.substr(at, run.out.find('\n', at) - at).c_str());
+}
+
 TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
@@ -996,32 +1073,53 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     for (const Row& r : rows)
         std::printf("  %7.2f   (%6.1f, %6.1f)   %7.1f           %7.1f        %s    %6.1f\n", r.seconds, r.x, r.y,
                     r.distance, r.camera, r.wall ? "yes" : "no ", r.db);
+    // The rows come four times a second on the clock, some 60 units of the
+    // walk apart, wherever the run's timing puts them: between two rows the
+    // player walks straight, so the places between are read every twentieth
+    // of a second, and each leg's open and hidden ground is seen at every
+    // distance it passes.
+    std::vector<Row> samples;
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        const Row& a = rows[i];
+        const Row& b = rows[i + 1];
+        const size_t from = static_cast<size_t>(std::llround(a.seconds * 48000));
+        const size_t to = static_cast<size_t>(std::llround(b.seconds * 48000));
+        for (size_t f = from; f < to; f += 2400) {
+            const double t = static_cast<double>(f - from) / static_cast<double>(to - from);
+            const double x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+            samples.push_back({f / 48000.0, x, y, std::hypot(x - fountain[0], y - fountain[1]),
+                               a.camera + (b.camera - a.camera) * t, level(f), behindWall(x, y)});
+        }
+    }
+    samples.push_back(rows.back());
     // The engine's occlusion follows the answers to its rays, which come
-    // back in turn with the other emitters' (some tenths of a second): the rows
-    // heard in the open before the wall first stood between are the
-    // reference, the wall's rows and the second after them its effect.
+    // back in turn with the other emitters' (some tenths of a second): the
+    // places heard in the open before the wall first stood between are the
+    // reference, the wall's places and the second after them its effect.
     std::vector<Row> open, hidden;
     double wallFrom = -1, wallTo = -1;
-    for (const Row& r : rows)
+    for (const Row& r : samples)
         if (r.wall) {
             wallFrom = wallFrom < 0 ? r.seconds : wallFrom;
             wallTo = r.seconds;
         }
     ASSERT_GE(wallFrom, 0) << "the walk never had the wall between it and the fountain";
     bool heard = false;  // from the fountain's start (its region fades it in)
-    for (const Row& r : rows) {
+    for (const Row& r : samples) {
         heard = heard || r.db > -40;
         if (heard && r.seconds < wallFrom)
             open.push_back(r);
         else if (r.seconds >= wallFrom && r.seconds <= wallTo + 1.0)
             hidden.push_back(r);
     }
-    // The open level at a distance: the mean of the open rows about as far.
+    // The open level at a distance: the mean of the open places as far
+    // within what the walk covers in a twentieth of a second (near the end
+    // of its reach the fountain fades fast with distance).
     const auto openAt = [&](double distance, double* db) {
         double sum = 0;
         unsigned count = 0;
         for (const Row& r : open)
-            if (std::fabs(r.distance - distance) < 40)
+            if (std::fabs(r.distance - distance) < 12)
                 sum += r.db, ++count;
         *db = count ? sum / count : 0;
         return count > 0;
@@ -1087,6 +1185,19 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     const unsigned steps = static_cast<unsigned>(
         std::count_if(walking.begin(), walking.end(), [&](double p) { return p > 10 * still + 1e-6; }));
     EXPECT_GE(steps, 8u) << "of " << walking.size() << " tenths of the walk";
+    // They follow the player: each leg, however far from where the walk
+    // began, has its steps (three in a leg of 1.3 s, each in a tenth or two).
+    std::vector<size_t> legFrom = {walkFrom};
+    for (const char* leg : {"Vl2: walk leg 2 of 4", "Vl2: walk leg 3 of 4", "Vl2: walk leg 4 of 4"})
+        legFrom.push_back(frameAt(run.out.find(tag, run.out.find(leg))));
+    unsigned legSteps[4] = {};
+    for (size_t i = 0; i < walking.size(); ++i) {
+        const size_t leg = static_cast<size_t>(
+            std::upper_bound(legFrom.begin(), legFrom.end(), walkFrom + i * 4800) - legFrom.begin() - 1);
+        legSteps[std::min<size_t>(leg, 3)] += walking[i] > 10 * still + 1e-6;
+    }
+    for (unsigned leg = 0; leg < 4; ++leg)
+        EXPECT_GE(legSteps[leg], 2u) << "tenths with a step in leg " << leg + 1 << " of 4";
     std::vector<double> sorted = pings;
     std::sort(sorted.begin(), sorted.end());
     const double quiet = sorted[sorted.size() / 2];
@@ -1270,12 +1381,22 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
         }
         return melody;
     };
+    // The loudest tenth of a second of the cinematic's sound event (its
+    // steady tone) between two frames.
+    const auto loudestEvent = [&](const std::string& mix, size_t from, size_t to) {
+        double event = 0;
+        for (size_t f = from; f + 4800 <= std::min(to, frameCount(mix)); f += 4800)
+            event = std::max(event, TonePower(mix, f, MAPGEN_CINEMA_CHIME_HZ));
+        return event;
+    };
     std::string out;
     const std::string preview = record({"-cinema", "286872"}, {}, &out);
     double other = 0, unused = 0;
     const double melody = loudest(preview, 0, frameCount(preview), &other);
     EXPECT_GT(melody, 1.0) << out;
     EXPECT_GT(melody, 100 * other) << out;
+    const double previewEvent = loudestEvent(preview, 0, frameCount(preview));
+    EXPECT_GT(previewEvent, 1.0) << out;
 
     // The game's road: Play, the client's cinematic to its end, a second and
     // a half in the world.
@@ -1303,9 +1424,21 @@ TEST(MainPlayScenesTest, TheCinematicsMusicIsHeardThroughTheCinemaRenderer) {
     EXPECT_GT(during, 1.0) << out;
     // What is left there is the fountain's rush, broad in its band.
     EXPECT_LT(after, during / 100) << out;
+    // The sound event sounds with the cinematic only: not before it (the
+    // settings' instance of its script stays silent), and once (it is over
+    // when the cinematic is).
+    const double eventBefore = loudestEvent(road, 0, starts);
+    const double eventDuring = loudestEvent(road, starts, ends);
+    const double eventAfter = loudestEvent(road, ends + 24000, ends + 72000);
+    EXPECT_GT(eventDuring, 1.0) << out;
+    EXPECT_LT(eventBefore, eventDuring / 100) << out;
+    EXPECT_LT(eventAfter, eventDuring / 100) << out;
     std::printf("  the melody's loudest tenth in the preview %.3g (the other note then %.3g); in the game %.3g "
                 "while the cinematic plays, %.3g in the second after it\n",
                 melody, other, during, after);
+    std::printf("  the sound event's loudest tenth in the preview %.3g; in the game %.3g before the cinematic, "
+                "%.3g while it plays, %.3g in the second after it\n",
+                previewEvent, eventBefore, eventDuring, eventAfter);
 }
 
 // The character-select screen stages its characters over the background

@@ -42,6 +42,9 @@
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/Portraits/PortraitManager.h"
+#include "Vara/Ui/Services/Pvp/PvpScoreboardController.h"
+#include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiRoot.h"
@@ -297,6 +300,36 @@ TEST_F(MainUiTest, TheOptionsKeyReachesTheRootThroughTheDialogManagerWhileTheInt
     bindings->OnKeyDown(KEY_F11, false);
     bindings->OnKeyUp(KEY_F11);
     UiRootSetOptionsPage(nullptr);
+}
+
+// The interface's portrait manager, PvP scoreboard controller and world-map
+// managers start and stop with it; portraits are stepped by the interface's
+// advance only while the player is in the game world.
+TEST_F(MainUiTest, TheInterfacesServicesRunWithItAndPortraitsAreSteppedOnlyInPlay) {
+    CGrDevice* device = Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, 640, 480);
+    ASSERT_NE(device, nullptr);
+    Ui::CPortraitManager* portraits = Ui::PortraitManagerGet();
+    portraits->SetModelSource([](uint32_t) -> const char16_t* { return nullptr; });
+    ASSERT_TRUE(MainUiStart(device, Drawn));
+    EXPECT_TRUE(portraits->IsStarted());
+    EXPECT_NE(portraits->GetTarget(false), nullptr) << "the small target on the device";
+    EXPECT_TRUE(Ui::Pvp::PvpScoreboardControllerGet()->IsStarted());
+    EXPECT_TRUE(Ui::WorldMapManagers::WorldMapManagersGet()->IsStarted());
+    Ui::CPortrait* token = portraits->GetPortrait(5, 64, 64, 0, 0);
+    ASSERT_TRUE(token);
+    portraits->ReleaseToken(&token);
+    const View::ViewStepArgs minute = {61000, 61.0f, 0, 0};
+    MainUiAdvance(nullptr, minute);
+    EXPECT_EQ(portraits->EntryCount(), 1u) << "outside the game world nothing steps the portraits";
+    MainUiPlayChanged(true);
+    MainUiAdvance(nullptr, minute);
+    EXPECT_EQ(portraits->EntryCount(), 0u) << "a minute after its last token the entry goes";
+    MainUiPlayChanged(false);
+    MainUiStop();
+    EXPECT_FALSE(portraits->IsStarted());
+    EXPECT_FALSE(Ui::Pvp::PvpScoreboardControllerGet()->IsStarted());
+    EXPECT_FALSE(Ui::WorldMapManagers::WorldMapManagersGet()->IsStarted());
+    portraits->SetModelSource(nullptr);
 }
 
 // A sequence file whose scripts, one per command, set the token variable

@@ -315,12 +315,14 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
         ASSERT_NE(line, std::string::npos) << size.line << "\n" << run.Out();
         // The scene's frames again, in the new layout, and a frame of the
         // new size presented (a busy machine may take a while to draw it).
+        // The window shows it from the line on: the first frame drawn after
+        // the reset already fills it.
         EXPECT_NE(run.WaitFor(" TCtlInstance (0,0)-(", line), std::string::npos) << run.Out();
         const std::string presented = "Vl2: a frame of " + std::to_string(size.width) + "x" +
                                       std::to_string(size.height) + " is presented\n";
         ASSERT_NE(run.WaitFor(presented, from), std::string::npos) << presented << run.Out();
         TestImage screen;
-        ASSERT_TRUE(run.CaptureStill(window, &screen));
+        ASSERT_TRUE(run.Capture(window, &screen));
         ASSERT_EQ(screen.width, size.width);
         ASSERT_EQ(screen.height, size.height);
         // The world reaches the window's right and bottom edges: the frame
@@ -369,7 +371,7 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
     ASSERT_NE(run.WaitFor("Vl2: a frame of 1600x1000 is presented\n", from), std::string::npos)
         << run.Out().substr(from);
     TestImage full;
-    ASSERT_TRUE(run.CaptureStill(window, &full));
+    ASSERT_TRUE(run.Capture(window, &full));
     EXPECT_EQ(full.width, 1600);
     EXPECT_LT(WindowUndrawnEdge(full), 0.01);
     EXPECT_TRUE(MainTestPointerIsFree());

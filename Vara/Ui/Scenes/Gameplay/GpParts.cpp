@@ -574,6 +574,10 @@ void GpConversation::OnArrange(const Rect2f& size, Rect2f*) {
 
 // ---- prompts ----
 
+GpPrompt::GpPrompt() : GpPart({1, 0, 0}) { Ui::WorldMapManagers::WorldMapManagersGet()->AddPromptNotify(this); }
+
+GpPrompt::~GpPrompt() { Ui::WorldMapManagers::WorldMapManagersGet()->RemovePromptNotify(this); }
+
 uint32_t GpPrompt::ShowPrompt(uint32_t rawCode, const char16_t* text) {
     ASSERTMSG(m_sceneFrameId, "m_sceneFrameId");
     const uint32_t code = Ranges().childFirst + rawCode;
@@ -596,8 +600,11 @@ uint32_t GpPrompt::ShowPrompt(uint32_t rawCode, const char16_t* text) {
 }
 
 void GpPrompt::OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) {
-    if (promptChildCode >= Ranges().childFirst && promptChildCode < Ranges().childTerm)
-        GameplayGame().PromptAnswered(promptChildCode - Ranges().childFirst, buttonId == 0);
+    if (promptChildCode < Ranges().childFirst || promptChildCode >= Ranges().childTerm)
+        return;
+    const uint32_t rawCode = promptChildCode - Ranges().childFirst;
+    Ui::WorldMapManagers::WorldMapManagersGet()->OnPromptAnswer(rawCode, buttonId != 0);
+    GameplayGame().PromptAnswered(rawCode, buttonId == 0);
 }
 
 // ---- skill-bar keys ----

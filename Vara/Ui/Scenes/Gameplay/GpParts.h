@@ -8,6 +8,7 @@
 #include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
 #include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 
 // ---- announcements ----
 constexpr uint32_t GP_MSG_ANNOUNCE_DEF = 0x10000017;
@@ -206,10 +207,19 @@ public:
     void Started(uint64_t conversation);
 };
 
-class GpPrompt final : public GpPart, public ICtlPromptNotify {
+// Shows the world-map managers' prompts and hands them the answers.
+class GpPrompt final : public GpPart, public ICtlPromptNotify, public Ui::WorldMapManagers::IPromptNotify {
 public:
-    GpPrompt() : GpPart({1, 0, 0}) {}
+    GpPrompt();
+    ~GpPrompt() override;
+    GpPrompt(const GpPrompt&) = delete;
+    GpPrompt& operator=(const GpPrompt&) = delete;
     uint32_t ShowPrompt(uint32_t rawCode, const char16_t* text);
+    // Before the scene places the part there is nowhere to show one.
+    void OnShowPrompt(uint32_t rawCode, const char16_t* text) override {
+        if (SceneFrame())
+            ShowPrompt(rawCode, text);
+    }
     void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Gr/D3d9/Tok/TokBuiltin.h"
+#include "Engine/Gr/Dx9/Dx9Draw.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderInt.h"
 #include "tests/Engine/Gr/GrTestSupport.h"
@@ -87,16 +88,29 @@ TEST_F(Dx9ShaderTest, RenderBlocksSendOnlyWhatChanges) {
     EXPECT_EQ(Count("SetRenderState(24, 0)"), 1u);
 }
 
-// Culling, which blocks carry and the draw path also sets on its own:
-// whichever path last sent it, the other sends its own value again (a
-// culling block dropped to its default, then the interface's "cull none",
-// must reach the device).
-TEST_F(Dx9ShaderTest, BlocksAndTheCullSetterAgreeOnWhatTheDeviceHolds) {
+// Culling and the depth test's enable, write and function, which blocks
+// carry and the draw path also sets on its own: whichever path last sent
+// one, the other sends its own value again (a culling block dropped to its
+// default, then the interface's "cull none", must reach the device; so must
+// the terrain's depth writes after a material that writes no depth).
+TEST_F(Dx9ShaderTest, BlocksAndTheSingleStateSettersAgreeOnWhatTheDeviceHolds) {
     const struct {
         D3DRENDERSTATETYPE state;
         void (*set)(DxContext*, uint32_t);
         uint32_t single, carried;
-    } cases[] = {{D3DRS_CULLMODE, Dx9ShaderSetCullMode, 1, 2}, {D3DRS_CULLMODE, Dx9ShaderSetCullMode, 2, 1}};
+    } cases[] = {{D3DRS_CULLMODE, Dx9ShaderSetCullMode, 1, 2},
+                 {D3DRS_CULLMODE, Dx9ShaderSetCullMode, 2, 1},
+                 {D3DRS_ZENABLE, Dx9ShaderSetDepthEnable, 1, 0},
+                 {D3DRS_ZENABLE, Dx9ShaderSetDepthEnable, 0, 1},
+                 {D3DRS_ZWRITEENABLE, Dx9ShaderSetDepthWrite, 1, 0},
+                 {D3DRS_ZWRITEENABLE, Dx9ShaderSetDepthWrite, 0, 1},
+                 // The draw path's depth function: 5 (greater) or 3 (equal) by the draw's flags.
+                 {D3DRS_ZFUNC, [](DxContext* context, uint32_t func) {
+                      Dx9SetDepthStates(context, 0, 0, func == 5 ? 0x200 : 0x100, 0);
+                  }, 5, 3},
+                 {D3DRS_ZFUNC, [](DxContext* context, uint32_t func) {
+                      Dx9SetDepthStates(context, 0, 0, func == 5 ? 0x200 : 0x100, 0);
+                  }, 3, 5}};
     for (const auto& c : cases) {
         const auto held = [&] {
             uint32_t value = 0xDEAD;
@@ -118,15 +132,15 @@ TEST_F(Dx9ShaderTest, BlocksAndTheCullSetterAgreeOnWhatTheDeviceHolds) {
 
 TEST_F(Dx9ShaderTest, ADroppedStateWithoutADefaultKeepsItsValueAndIsReportedOnce) {
     CLogCapture log;
-    Render(Block({1u << 7, 0, 1}));  // depth enable has no default
+    Render(Block({1u << 9, 0, 1}));  // shade mode has no default (nor any other test drops it)
     Mark("drop");
     Render(Block({0, 0}));
-    Render(Block({1u << 7, 0, 1}));
+    Render(Block({1u << 9, 0, 1}));
     Render(Block({0, 0}));
-    EXPECT_EQ(Count("SetRenderState(7,"), 1u);  // only the re-carry
+    EXPECT_EQ(Count("SetRenderState(9,"), 1u);  // only the re-carry
     unsigned reports = 0;
     for (const std::string& line : log.Take())
-        reports += line == "Error:index 7";
+        reports += line == "Error:index 9";
     EXPECT_EQ(reports, 1u);
 }
 

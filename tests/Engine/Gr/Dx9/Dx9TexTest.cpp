@@ -362,7 +362,7 @@ TEST_F(Dx9TexTest, ATexturesBytesCountOnceAFrameWhateverItsSamplers) {
     EXPECT_EQ(context->samplerCount, 0u);
 }
 
-TEST_F(Dx9TexTest, AResetRestoresDepthTexturesFirstThenLargerTargets) {
+TEST_F(Dx9TexTest, AResetRestoresDepthTexturesFirstThenLargerTargetsAndOneWithoutRoomStandsInAsAPlaceholder) {
     ASSERT_TRUE(Create());
     GrTexture* small = Texture(32, 32, GR_FORMAT_ARGB_8888, DDI_TEXTURE_RENDER_TARGET);
     GrTexture* depth = Texture(16, 16, GR_FORMAT_D24, DDI_TEXTURE_DEPTH);
@@ -370,9 +370,6 @@ TEST_F(Dx9TexTest, AResetRestoresDepthTexturesFirstThenLargerTargets) {
     GrTexture* managed = Texture(64, 64, GR_FORMAT_ARGB_8888);
     CDxTexture* managedObject = GrTextureGetDeviceTexture(managed);
     IDirect3DBaseTexture9* managedBuffer = managedObject->m_buffer;
-    (void)small;
-    (void)depth;
-    (void)large;
     Mark("reset");
     ASSERT_EQ(GrDeviceReset(), DDI_RESULT_OK);
     const std::string log = Log();
@@ -386,6 +383,21 @@ TEST_F(Dx9TexTest, AResetRestoresDepthTexturesFirstThenLargerTargets) {
     // Managed textures keep their objects through a reset.
     EXPECT_EQ(managedObject->m_buffer, managedBuffer);
     EXPECT_EQ(Count("Reset(") , 1u);
+
+    // A target that finds no room at the next reset (its creation and the
+    // retry after the eviction both fail) stands in as placeholder 1; the
+    // others come back, the frames go on, and its release is its own.
+    CDxTexture* largeObject = GrTextureGetDeviceTexture(large);
+    Control()->FaultAdd({D3D9_NULL_CreateTexture, 1, 2, D3DERR_OUTOFVIDEOMEMORY});
+    ASSERT_EQ(GrDeviceReset(), DDI_RESULT_OK);
+    EXPECT_TRUE(largeObject->m_flags & DDI_TEXTURE_SUBSTITUTE);
+    EXPECT_EQ(largeObject->m_buffer, Dx9TexGetPlaceholder(DX_PLACEHOLDER_NO_OBJECT)->m_buffer);
+    EXPECT_TRUE(GrTextureGetDeviceTexture(depth)->m_buffer);
+    EXPECT_FALSE(GrTextureGetDeviceTexture(small)->m_flags & DDI_TEXTURE_SUBSTITUTE);
+    EXPECT_TRUE(GrTextureGetDeviceTexture(small)->m_buffer);
+    GrDeviceClear(GR_CLEAR_COLOR, nullptr);
+    GrDeviceEndFrame();
+    EXPECT_FALSE(Context()->devLost);
 }
 
 TEST_F(Dx9TexTest, TexturesReleasedAfterTheDeviceClosesTouchOnlyThemselves) {

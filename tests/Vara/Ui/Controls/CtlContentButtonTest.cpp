@@ -135,12 +135,22 @@ TEST_F(CtlContentButtonTest, TheIconTextButtonShowsItsTooltipOnlyWhileDisabled) 
     MoveTo(150, 130);
     Update();
     EXPECT_TRUE(FrameGetChild(button, CTL_ICON_TEXT_BUTTON_CHILD_TOOLTIP));
-    // The icon carries the button's shading.
+    // The icon carries the button's shading: the disabled tint (dimmed to
+    // 0.75, lifted by 0.15, greyed by 0.8).
     Run(200);
     Update();
     const Rect2f shading = ctl->GetImage()->GetShaderParams();
-    EXPECT_FLOAT_EQ(shading.y1, 1);
-    EXPECT_FLOAT_EQ(shading.x1, 1);  // disabled
+    EXPECT_NEAR(shading.x0, 0.75f, 1e-5f);
+    EXPECT_NEAR(shading.y0, 0.15f, 1e-5f);
+    EXPECT_NEAR(shading.x1, 0.8f, 1e-5f);
+    // The icon draws through the state-tinted shader.
+    ctl->GetImage()->SetFile(4242);
+    ctl->GetImage()->SetSize(Coord2f{64, 64});
+    Update();
+    Update();
+    const std::vector<CtlArtPiece> pieces = Pieces(ctl->GetImage()->m_frameId);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].kind, CTL_ICON_TEXT_BUTTON_SHADER);
     g_uiSounds.clear();
     ctl->Click();
     EXPECT_EQ(m_owner.codes, (std::vector<uint32_t>{7}));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Scene/GrScene.h"
 #include "Vara/Ui/Controls/CtlArt.h"
@@ -132,6 +133,55 @@ TEST_F(CtlMaterialCacheTest, TheControlsArtNamesAndTheGeneratedArtLoadAtTheirSiz
         EXPECT_EQ(Dims(textures[i]).x, pieces[i].width) << pieces[i].fileId;
         EXPECT_EQ(Dims(textures[i]).y, pieces[i].height) << pieces[i].fileId;
         textures[i]->Release();
+    }
+}
+
+TEST(CtlMaterialParams, TheBuildersMakeTheShadersParameters) {
+    using C = CMaterialCache;
+    const struct {
+        const char* what;
+        MaterialParams got, want;
+    } cases[] = {
+        {"tint at rest", C::MakeTintParams(0, 0, 0, 1), {1.0f, 0, 0, 0}},
+        {"tint disabled", C::MakeTintParams(0, 0, 1, 1), {0.75f, 0.15f, 0.8f, 0}},
+        {"tint hovered", C::MakeTintParams(1.5f, 0, 0, 1), {1.225f, 0.225f, 0, 0}},
+        {"tint without base", C::MakeTintParams(0, 0, 0, 0), {0.6f, 0, 0, 0}},
+        {"tint pressed", C::MakeTintParams(0, 1, 0, 1), {0.85f, 0, 0, 0}},
+        {"state is tint", C::MakeStateParams(1.5f, 0.5f, 0, 1), C::MakeTintParams(1.5f, 0.5f, 0, 1)},
+        {"pair clamps", C::MakePairParamsB(-0.5f, 2.0f), {0, 1, 0, 0}},
+        {"pair A clamps", C::MakePairParamsA(2.0f, 0.25f), {1, 0.25f, 0, 0}},
+        {"triple clamps", C::MakeTripleParams(-1, 0.5f, 3), {0, 0.5f, 1, 0}},
+        {"unit clamps", C::MakeUnitParams(1.5f), {1, 0, 0, 0}},
+        {"fill keeps its value", C::MakeFillParams(-0.5f, 2.0f, 7), {0, 1, 7, 0}},
+        {"fill and clamp", C::MakeFillClampParams(0.5f, 3, -2), {0.5f, 1, 0, 0}},
+        {"span from its origin", C::MakeSpanParams(5, 2, 9, 0.5f), {3, 7, 0.5f, 0}},
+        {"fill span", C::MakeFillSpanParams(2, -1, 5, 2, 9), {1, 0, 3, 7}},
+        {"clamp span", C::MakeClampSpanParams(-3, 5, 2, 9), {0, 3, 7, 0}},
+        {"ratio", C::MakeRatioParams(Coord2f{32, 16}, Coord2f{128, 64}), {0.25f, 0.25f, 0, 0}},
+        {"value unclamped", C::MakeValueParamsB(1.5f), {1.5f, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(c.got.x, c.want.x, 1e-5f) << c.what;
+        EXPECT_NEAR(c.got.y, c.want.y, 1e-5f) << c.what;
+        EXPECT_NEAR(c.got.z, c.want.z, 1e-5f) << c.what;
+        EXPECT_NEAR(c.got.w, c.want.w, 1e-5f) << c.what;
+    }
+}
+
+TEST_F(CtlMaterialCacheTest, EachShaderMakesAValidMaterialOfItsTextureCount) {
+    const char16_t* names[MATERIAL_TEXTURE_COUNT_MAX] = {u"ui/t0.dds", u"ui/t1.dds", u"ui/t2.dds", u"ui/t3.dds"};
+    for (const char16_t* name : names)
+        CTexAssets::s_files[name] = GrTestDds({32, 32}, 1);
+    for (uint32_t shader = 0; shader < MATERIAL_SHADERS; ++shader) {
+        const void* data = nullptr;
+        uint32_t bytes = 0, textures = 0;
+        ASSERT_TRUE(MaterialCacheGet()->GetShaderData(shader, &data, &bytes, &textures)) << shader;
+        EXPECT_EQ(textures, MaterialShaderTextureCount(shader)) << shader;
+        EXPECT_TRUE(data && bytes) << shader;
+        GrMaterial* material = MaterialCacheGet()->GetFileMaterial(names, textures, shader);
+        ASSERT_TRUE(material) << shader;
+        EXPECT_TRUE(GrMaterialIsValid(material)) << shader;
+        material->Release();
     }
 }
 

@@ -252,6 +252,23 @@ TEST_F(GameplaySceneTest, PromptsAnswerTheWorldMapWithTheirRawCode) {
     const uint32_t frame = prompt->ShowPrompt(2, nullptr);
     EXPECT_EQ(FrameGetChildCode(frame), 600053u + 2);
     EXPECT_ASSERTION(prompt->ShowPrompt(100000, nullptr), "childCode < m_controlCodeTerm");
+    // The world-map managers ask through the part and hear the answer.
+    Ui::WorldMapManagers::CWorldMapManagers* managers = Ui::WorldMapManagers::WorldMapManagersGet();
+    managers->StartUp();
+    EXPECT_TRUE(managers->AskPrompt(4, nullptr));
+    EXPECT_TRUE(FrameGetChild(m_scene, 600053u + 4));
+    uint32_t code = 0;
+    bool refused = false;
+    prompt->OnPromptButton(600053u + 4, 1);
+    ASSERT_TRUE(managers->GetLastAnswer(&code, &refused));
+    EXPECT_EQ(code, 4u);
+    EXPECT_TRUE(refused);
+    prompt->OnPromptButton(600053u + 2, 0);
+    ASSERT_TRUE(managers->GetLastAnswer(&code, &refused));
+    EXPECT_EQ(code, 2u);
+    EXPECT_FALSE(refused);
+    managers->ShutDown();
+    EXPECT_FALSE(managers->AskPrompt(4, nullptr));
 }
 
 TEST_F(GameplaySceneTest, WorldTrimsFrameTheRectangleAndReportTheInside) {
