@@ -304,7 +304,13 @@ vl_library(svc_asset
 if(TARGET svc_asset_tests)
   add_test(NAME FileArchiveKill.Rounds
            COMMAND svc_asset_tests --gtest_filter=KillPoints/FileArchiveKill.* --gtest_repeat=5)
-  set_tests_properties(FileArchiveKill.Rounds PROPERTIES TIMEOUT 300)
+  # Five rounds of ten kills take about five minutes under ThreadSanitizer
+  # alone on a free machine.
+  if(VL_SANITIZE)
+    set_tests_properties(FileArchiveKill.Rounds PROPERTIES TIMEOUT 1500)
+  else()
+    set_tests_properties(FileArchiveKill.Rounds PROPERTIES TIMEOUT 300)
+  endif()
 endif()
 # The content-download benchmark fetches from the tests' content server.
 if(TARGET svc_asset_bench)

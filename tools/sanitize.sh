@@ -10,14 +10,18 @@
 #   VL_BUILD_DIR   the tree (default as above)
 #   VL_JOBS        parallel compile jobs (default: every core)
 #   VL_TEST_JOBS   parallel tests (default: VL_JOBS)
+#   VL_TEST_TIME_SCALE  the slowdown the tests allow for (default 3, thread 8)
 # Leaks that SDL and the libraries under it keep for the life of the process
 # are suppressed by tools/sanitize/lsan.supp, each line with its reason.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:-address}"
+# The instrumented programs run as a slower machine would (ThreadSanitizer
+# about three times slower than AddressSanitizer): a test's limit on the
+# program's own speed grows by VL_TEST_TIME_SCALE (tests/Support/TestTimeScale.h).
 case "$kind" in
-  address) sanitize="address,undefined"; default_dir="$root/build-asan" ;;
-  thread) sanitize="thread"; default_dir="$root/build-tsan" ;;
+  address) sanitize="address,undefined"; default_dir="$root/build-asan"; scale=3 ;;
+  thread) sanitize="thread"; default_dir="$root/build-tsan"; scale=8 ;;
   *) echo "usage: tools/sanitize.sh [address|thread]" >&2; exit 2 ;;
 esac
 build="${VL_BUILD_DIR:-$default_dir}"
@@ -45,6 +49,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # that is gone, which no suppression can name. The windows draw into X's own
 # framebuffer instead, with the same pixels.
 export SDL_FRAMEBUFFER_ACCELERATION=0
+export VL_TEST_TIME_SCALE="${VL_TEST_TIME_SCALE:-$scale}"
 # Each test program runs whole, as one process (VL_TEST_WHOLE, see
 # cmake/TestShardsList.cmake): what one suite leaves for a later one, and what
 # the program's exit finds, is seen as a player's run would meet it.

@@ -15,6 +15,7 @@
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFlip.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
 #include "Engine/Gr/Img/ImgMip.h"
 #include "Engine/Gr/Img/ImgNormalMap.h"
 
@@ -141,6 +142,37 @@ void GrImageAdjustColors(ImgBits bits, uint32_t format, Coord2u dims, unsigned l
     ImgAdjust(bits, format, dims, CutLevels(format, dims, levels), &matrix);
 }
 
+namespace {
+
+// The levels of a format that neither filters itself nor converts both ways
+// through ARGB 8888 (a file may name one such as ARGB 2101010): each pixel is
+// the top-left one of its 2 x 2 above; a block format without conversions
+// gets its levels cleared.
+void PointSampleLevels(ImgBits bits, uint32_t format, Coord2u dims, unsigned from, unsigned to) {
+    const unsigned bytes = ImgFmtGetBitCount(format) / 8;
+    const bool pixels = !(ImgFmtClassify(format) & IMG_FMT_COMPRESSED) && bytes && ImgFmtGetBitCount(format) % 8 == 0;
+    for (unsigned level = from; level < to; ++level) {
+        const Coord2u above{dims.x >> (level - 1) ? dims.x >> (level - 1) : 1,
+                            dims.y >> (level - 1) ? dims.y >> (level - 1) : 1};
+        const Coord2u here{dims.x >> level ? dims.x >> level : 1, dims.y >> level ? dims.y >> level : 1};
+        if (!pixels) {
+            std::memset(bits[level], 0, size_t{ImgCalcPitch(format, dims.x, level)} * ((here.y + 3) / 4));
+            continue;
+        }
+        const uint32_t abovePitch = ImgCalcPitch(format, dims.x, level - 1);
+        const uint32_t pitch = ImgCalcPitch(format, dims.x, level);
+        for (uint32_t y = 0; y < here.y; ++y) {
+            const uint8_t* row = bits[level - 1] + size_t{abovePitch} * (y * 2 < above.y ? y * 2 : above.y - 1);
+            uint8_t* out = bits[level] + size_t{pitch} * y;
+            for (uint32_t x = 0; x < here.x; ++x)
+                std::memcpy(out + size_t{x} * bytes, row + size_t{x * 2 < above.x ? x * 2 : above.x - 1} * bytes,
+                            bytes);
+        }
+    }
+}
+
+}  // namespace
+
 void GrImageGenerateMips(ImgBits bits, uint32_t format, Coord2u dims, unsigned levelsPresent, unsigned levelsWanted) {
     ASSERTMSG(format < GR_FORMATS, "(format >= 0) && (format < GR_FORMATS)");
     ASSERT(levelsPresent);
@@ -149,6 +181,10 @@ void GrImageGenerateMips(ImgBits bits, uint32_t format, Coord2u dims, unsigned l
         return;
     if (ImgMipHasShrinker(format)) {
         ImgMipGenerate(bits, format, dims, nullptr, levelsPresent, target, false);
+        return;
+    }
+    if (!ImgBltFind(GR_FORMAT_ARGB_8888, format, 0) || !ImgBltFind(format, GR_FORMAT_ARGB_8888, 0)) {
+        PointSampleLevels(bits, format, dims, levelsPresent, target);
         return;
     }
     // Formats without a filter of their own go through ARGB 8888.

@@ -80,7 +80,10 @@ void CGrMaterialFileLoader::LeavePending() {
 CGrMaterialFileLoader::~CGrMaterialFileLoader() {
     LeavePending();
     if (m_asset) {
-        m_asset->Cancel();
+        // A read already under way writes into the buffer until it ends:
+        // the buffer goes only after it.
+        if (!m_asset->IsIdle() && !m_asset->Cancel())
+            m_asset->CancelOrWait(false);
         m_asset->Release();
     }
     Registry().byName.Remove(m_name.Data());

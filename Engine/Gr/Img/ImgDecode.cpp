@@ -28,6 +28,7 @@ struct ImgOtherDetail {
     uint32_t state;
     uint32_t filled;
     const ImgFileReader* reader;
+    uint32_t levels;  // what the file holds, as its reader recognised it
 };
 
 constinit const ImgFileReader* s_readers = nullptr;
@@ -81,6 +82,7 @@ uint32_t DecodeOther(ImgDecoder* d) {
                         return ImgDecodeFail(d, bad);
                     }
                     detail->reader = &s_readers[i];
+                    detail->levels = levels;
                     d->format = format;
                     d->width = width;
                     d->height = height;
@@ -95,8 +97,12 @@ uint32_t DecodeOther(ImgDecoder* d) {
         case OTHER_HEADER: {
             if (!d->bits)
                 return IMG_DECODE_HEADER;
+            // The caller's count may be 0 (every level) or differ from what
+            // the file holds: the reader decodes the file's own levels, at
+            // most as many as were asked for.
+            const uint32_t levels = d->levels && d->levels < detail->levels ? d->levels : detail->levels;
             const bool decoded = detail->reader->decode(detail->file, d->fileSize, d->format, d->width, d->height,
-                                                        d->levels, d->platform, static_cast<uint8_t* const*>(d->bits));
+                                                        levels, d->platform, static_cast<uint8_t* const*>(d->bits));
             // A decode that fails is a corrupt file, not a finished image.
             if (!decoded) {
                 detail->state = OTHER_FAILED;
@@ -132,7 +138,7 @@ uint32_t Recognise(ImgDecoder* d) {
         d->type = IMG_TYPE_2D;
         d->depth = 1;
         auto* detail = static_cast<ImgOtherDetail*>(ImgDecodeAlloc(sizeof(ImgOtherDetail)));
-        *detail = {nullptr, OTHER_GATHERING, 0, nullptr};
+        *detail = {nullptr, OTHER_GATHERING, 0, nullptr, 0};
         d->detail = detail;
         // The whole file is gathered in memory: its size is checked first.
         if (d->fileSize > IMG_DECODE_MAX_BYTES) {

@@ -508,8 +508,6 @@ void CWater::PlaceGrid() {
     const int32_t gy = MathRoundToInt((bounds.y1 - p.centre[1] - WATER_HALF_GRID) * 0.010416667f);
     if (gx == m_attenuationCell[0] && gy == m_attenuationCell[1] && p.depthAttenuation == m_attenuationKey)
         return;
-    m_attenuationCell[0] = gx, m_attenuationCell[1] = gy;
-    m_attenuationKey = p.depthAttenuation;
     m_gridRect[0] = p.centre[0] - WATER_HALF_GRID;
     m_gridRect[1] = p.centre[1] - WATER_HALF_GRID;
     m_gridRect[2] = p.centre[0] + WATER_HALF_GRID;
@@ -523,18 +521,27 @@ void CWater::PlaceGrid() {
     // The terrain's cells from the map's top edge down: the grid's row 63 is
     // the window's first terrain row. Cells off the terrain stay 1.
     static float s_heights[WATER_CELLS];  // the client thread's scratch
-    bool any = false;
+    bool any = false, onMap = false;
     for (unsigned k = 0; k < WATER_N; ++k) {
         for (unsigned c = 0; c < WATER_N; ++c) {
             const int32_t tx = gx + static_cast<int32_t>(c), ty = gy + static_cast<int32_t>(k);
             float height = 0;
             const Coord3f point = {bounds.x0 + static_cast<float>(tx) * WATER_CELL,
                                    bounds.y1 - static_cast<float>(ty) * WATER_CELL, 0};
-            const bool on = tx >= 0 && ty >= 0 && terrain->GetHeightAtPoint(point, &height);
+            const bool inside = tx >= 0 && ty >= 0;
+            const bool on = inside && terrain->GetHeightAtPoint(point, &height);
             s_heights[(WATER_N - 1 - k) * WATER_N + c] = on ? height : NAN;
             any |= on;
+            onMap |= inside;
         }
     }
+    // A grid over the terrain's cells that has no heights there yet (its
+    // chunks are still being read) asks again next frame; a grid off them
+    // keeps what it had.
+    if (!any && onMap)
+        return;
+    m_attenuationCell[0] = gx, m_attenuationCell[1] = gy;
+    m_attenuationKey = p.depthAttenuation;
     if (!any)
         return;
     const float scale = p.depthAttenuation != 0 ? 1.0f / p.depthAttenuation : 1.0f;

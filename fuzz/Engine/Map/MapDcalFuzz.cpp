@@ -6,6 +6,7 @@
 // are left out, never asserted on.
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 
 #include "Engine/Map/Decal/MapDecalModule.h"
@@ -41,7 +42,7 @@ MapHooks FuzzHooks() {
             for (const char16_t* c = decal.textureNames[t]; *c; ++c)
                 sum += *c;
         for (unsigned i = 0; i < decal.constantCount; ++i)
-            sum += decal.constantTokens[i] + static_cast<uint32_t>(decal.constantValues[i][3]);
+            sum += decal.constantTokens[i] + std::bit_cast<uint32_t>(decal.constantValues[i][3]);  // any float the file holds
         for (unsigned i = 0; i < decal.propCount; ++i)
             sum += static_cast<uint32_t>(decal.propIds[i]);
         s_sink = sum;

@@ -3,7 +3,10 @@
 // count check, shaders kept 60 s for a new request, the driver's view, and a
 // material drawn through its shader object.
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Gr/Dx9/Dx9Shader.h"
@@ -554,6 +557,54 @@ TEST_F(GrMatFileTest, AFileLoadedByNameResolvesWhenFirstNeeded) {
     GrMaterialGetDdiInfo(FromFile(u"mat/grass.tmat", {Texture(4, 4)}), &again);
     EXPECT_EQ(again.shaderId, info.shaderId);
     GrMaterialAdvanceLoads();
+}
+
+// A material file whose read is under way when its last user lets go (the
+// device closing at shutdown): the loader's buffer outlives the read, which
+// lands whole before the release returns.
+TEST_F(GrMatFileTest, AReadUnderWayWhenTheMaterialGoesEndsBeforeItsBufferDoes) {
+    std::atomic<bool> releasing{false}, written{false};
+    static CLoadHandle* s_held;
+    static void* s_destination;
+    s_held = nullptr;
+    AssetClearBackend();
+    AssetSetBackend(
+        [](const char16_t*, uint64_t* size, bool* present) {
+            *size = 600;
+            if (present)
+                *present = true;
+            return true;
+        },
+        [](const char16_t*, uint32_t offset, uint32_t length, void* destination, ILoadNotify* notify,
+           CLoadHandle** handle, unsigned, FileDataCallback, void*) {
+            CLoadHandle* load = MemNew<CLoadHandle>(MemCategoryGetGrMaterial(), destination, offset, length, notify);
+            load->AddRef();
+            if (handle) {
+                load->AddRef();
+                *handle = load;
+            }
+            load->Begin();
+            s_held = load;
+            s_destination = destination;
+        },
+        nullptr, nullptr, nullptr);
+    GrMaterial* material = GrMaterialCreateFromFile(u"mat/slow.tmat", 1, std::vector<GrTexture*>{Texture(4, 4)}.data(),
+                                                    0, 0, LOAD_PRIORITY_NORMAL);
+    ASSERT_TRUE(s_held);
+    // The read goes on on a worker of its own once the release has begun.
+    std::thread reader([&] {
+        while (!releasing.load())
+            std::this_thread::yield();
+        std::memset(s_destination, 0, 600);
+        written = true;
+        s_held->Complete();
+        s_held->Release();
+    });
+    releasing = true;
+    material->Release();
+    GrMaterialPurgeShaders(true);
+    EXPECT_TRUE(written.load()) << "the release returned while the read still wrote into the loader's buffer";
+    reader.join();
 }
 
 TEST_F(GrMatFileTest, MissingFilesAndTexturesLeaveInvalidMaterials) {

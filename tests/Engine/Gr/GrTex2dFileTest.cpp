@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Engine/Gr/Img/ImgFile.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 
 namespace {
@@ -53,6 +54,30 @@ TEST_F(GrTexTest, FilesDecodeWhileTheyStreamInAndArriveWithTheAdvance) {
     for (unsigned i = 0; i < 6; ++i)
         EXPECT_EQ(std::memcmp(levels[i].data(), expected[i], levels[i].size() * 4), 0) << i;
     ImgMemFree(expected);
+}
+
+// Art saved as a plain picture (TGA, PNG) holds one level: streamed in as a
+// texture file, it decodes that level and generates the rest of its chain.
+TEST_F(GrTexTest, APlainPictureFileStreamsInWithItsChainGenerated) {
+    for (const char* extension : {"tga", "png"}) {
+        ImgBits bits = GrTestImage({16, 8}, 1);
+        TArray<uint8_t> file;
+        const ImgFileWriter* writer = ImgFileFindWriter(extension);
+        ASSERT_TRUE(writer) << extension;
+        ASSERT_TRUE(writer->write(bits, GR_FORMAT_ARGB_8888, 16, 8, 1, &file, TARGET_PLATFORM_WIN32, 0)) << extension;
+        const std::u16string name = std::u16string(u"art/plain.") + (extension[0] == 't' ? u"tga" : u"png");
+        CTexAssets::s_files[name] = std::vector<uint8_t>(file.begin(), file.end());
+        CTexAssets::s_chunk = 5;
+        GrTexture* texture = FromFile(name.c_str(), 0, LOAD_PRIORITY_IMMEDIATE);
+        ASSERT_TRUE(GrTextureIsReady(texture)) << extension;
+        EXPECT_FALSE(GrTex2dHasFailed(texture)) << extension;
+        EXPECT_EQ(Data(texture)->m_levels, 5u) << extension;
+        std::vector<uint32_t> top(16 * 8);
+        void* dest[1] = {top.data()};
+        ASSERT_TRUE(DdiTextureReadLevels(Data(texture)->m_deviceTexture, 1, dest));
+        EXPECT_EQ(top[3] & 0xFFFFFFu, reinterpret_cast<const uint32_t*>(bits[0])[3] & 0xFFFFFFu) << extension;
+        ImgMemFree(bits);
+    }
 }
 
 TEST_F(GrTexTest, ImmediateRequestsReturnReadyAndAMissingChainIsGenerated) {

@@ -5,6 +5,11 @@
 
 #include <unistd.h>
 
+#include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
+#include "Engine/Gr/Img/ImgMip.h"
+#include "Engine/Gr/Img/Ttex/ImgTtexCommon.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 
 namespace {
@@ -299,4 +304,36 @@ TEST(GrImageCopy, RectanglesAreClippedToBothImages) {
     ImgMemFree(source);
 }
 
+// A file may name any format the texture reader knows and leave its chain
+// short: every such format gets its missing levels, those that neither
+// filter themselves nor convert through ARGB 8888 (ARGB 2101010 and the
+// float formats) by taking each 2 x 2's top-left pixel, never an assertion.
+TEST(GrImageMips, EveryFormatAFileCanNameGetsItsMissingLevels) {
+    ImgStartup();
+    unsigned sampled = 0;
+    for (uint32_t format = 0; format < GR_FORMATS; ++format) {
+        if (!TtexCodeFromFormat(format) || format == GR_FORMAT_P_8)  // palettes are refused on reading
+            continue;
+        const Coord2u dims{8, 8};
+        ImgBits bits = GrImageAlloc(format, dims, 4, MemCategoryGetGrImg(), 1);
+        ASSERT_TRUE(bits) << format;
+        const uint32_t pitch = ImgCalcPitch(format, dims.x, 0);
+        const unsigned rows = ImgFmtClassify(format) & IMG_FMT_COMPRESSED ? 2 : 8;
+        for (uint32_t i = 0; i < pitch * rows; ++i)
+            bits[0][i] = static_cast<uint8_t>(i * 7 + 3);
+        GrImageGenerateMips(bits, format, dims, 1, 4);
+        if (!ImgMipHasShrinker(format) && !ImgBltFind(format, GR_FORMAT_ARGB_8888, 0)) {
+            ++sampled;
+            const unsigned bytes = ImgFmtGetBitCount(format) / 8;
+            // Level 1's pixel (1, 2) is level 0's pixel (2, 4); level 3's only pixel is level 0's first.
+            EXPECT_EQ(std::memcmp(bits[1] + ImgCalcPitch(format, dims.x, 1) * 2 + bytes, bits[0] + pitch * 4 + 2 * bytes,
+                                  bytes), 0) << format;
+            EXPECT_EQ(std::memcmp(bits[3], bits[0], bytes), 0) << format;
+        }
+        GrImageFree(bits);
+    }
+    EXPECT_GE(sampled, 2u);
+}
+
 }  // namespace
+

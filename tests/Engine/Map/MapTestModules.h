@@ -81,10 +81,12 @@ public:
         return true;
     }
     bool GetHeightAtPoint(const Coord3f& point, float* height) const override {
-        *height = point.x >= 0 && point.y >= 0 ? 7.0f : 0.0f;
+        *height = heightsRead && point.x >= 0 && point.y >= 0 ? 7.0f : 0.0f;
         return *height != 0;
     }
     uint32_t surfaceIndex = 1;
+    // False while the terrain's chunks are still being read: no heights anywhere.
+    bool heightsRead = true;
 };
 
 class CFakeCollide final : public IMapCollide {

@@ -27,6 +27,8 @@
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestTimeScale.h"
+#include "tests/Support/TestTimeScale.h"
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
 
@@ -203,7 +205,8 @@ double WindowRateBefore(const std::string& out, const std::string& change, size_
 // small goldens: the login server's two characters in the list; the map's
 // name over the full progress bar; the sky over the ground with the two
 // characters on it. The close ends the client with exit code 0 within two
-// seconds, the frames summed up on the way. Outside the game the loop runs
+// seconds (on a slower build, that much longer), the frames summed up on the
+// way. Outside the game the loop runs
 // at 60 frames a second, in it at the frame limit (none by default).
 TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsWindow) {
     CTestTempFolder shots;
@@ -220,7 +223,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
 
     const auto closed = std::chrono::steady_clock::now();
     ASSERT_TRUE(MainTestCloseThroughWindowManager(window));
-    const int code = run.WaitExit(2000);
+    const int code = run.WaitExit(TestScaledMs(2000));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
     EXPECT_EQ(code, 0) << took.count() << " ms\n" << run.Out();
     if (code == -2) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
@@ -30,13 +31,25 @@ struct NullFormatInfo {
 bool NullGetFormatInfo(D3DFORMAT format, NullFormatInfo* info);
 bool NullFormatSupported(const D3d9NullSettings& settings, uint32_t usage, D3DRESOURCETYPE type, D3DFORMAT format);
 
+// Pixel storage: new bytes are zeroed as one block. An image is megabytes,
+// which an element-wise fill would write one byte at a time in an
+// unoptimised or instrumented build (a stall each time render targets are
+// made again).
+struct NullPixelAllocator : TAllocatorArrayBasic<uint8_t> {
+    static void Construct(uint8_t* at, unsigned count) {
+        if (count)
+            std::memset(at, 0, count);
+    }
+};
+using NullPixels = TArray<uint8_t, NullPixelAllocator>;
+
 // One level of one face, or a whole surface: its bytes.
 struct NullImage {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     uint32_t width = 0, height = 0, depth = 1;
     uint32_t pitch = 0, slicePitch = 0;
-    TArray<uint8_t> bytes;
-    TArray<uint8_t> uploaded;  // managed textures: what draws sample
+    NullPixels bytes;
+    NullPixels uploaded;  // managed textures: what draws sample
     bool locked = false;
     // With a rasteriser (NullRaster.h): the host wrote since the GPU copy
     // was made, or the GPU drew since the host bytes were brought up to date.

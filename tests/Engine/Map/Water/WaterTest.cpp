@@ -494,7 +494,9 @@ TEST_F(WaterModuleTest, SidesListenersAndReset) {
 
 // Shallow water damps the waves: the terrain's heights under the grid over
 // the depth attenuation (1 when that is 0); a grid off the terrain keeps
-// the grid it had.
+// the grid it had. Heights that arrive after the sea's first frames (the
+// terrain's chunks still read while the camera stands) fill the grid as they
+// come, though the grid has not moved.
 TEST_F(WaterModuleTest, TheTerrainUnderTheGridFillsTheAttenuation) {
     m_water->Release();
     CMap* map = MapCreate(u"sea.map", maptest::Identity(), 1, 0);
@@ -510,6 +512,11 @@ TEST_F(WaterModuleTest, TheTerrainUnderTheGridFillsTheAttenuation) {
         Frame(s, {3072, y, -300}, {0, 0, 1});
     };
     // The grid from row y = -3072 up: the terrain's top row (y = 0) is grid row 31.
+    terrain->heightsRead = false;
+    frame(0, 0);
+    frame(0, 0);
+    EXPECT_EQ(attenuation[31 * WATER_N + 5], 1.0f);
+    terrain->heightsRead = true;
     frame(0, 0);
     for (unsigned r = 0; r < WATER_N; ++r)
         for (unsigned c = 0; c < WATER_N; c += 9)

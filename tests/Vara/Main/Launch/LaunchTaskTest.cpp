@@ -6,6 +6,7 @@
 #include "Vara/Main/Launch/LaunchContentTask.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPlatformStartup.h"
+#include "tests/Support/TestTimeScale.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(LaunchTask, TheProgressIsReadWholeWhileTheTaskWritesIt) {
     uint32_t last = 0;
     uint32_t advanced = 0;
     // Reads until the writer has moved on a few thousand times; the limit
-    // only guards against a hang.
+    // only guards against a hang (a slower build's the longer).
     const bool moved = TestWaitUntil([&] {
         for (unsigned i = 0; i < 1000; ++i) {
             ApProgress progress;
@@ -41,7 +42,7 @@ TEST(LaunchTask, TheProgressIsReadWholeWhileTheTaskWritesIt) {
             last = k;
         }
         return advanced >= 5000;
-    });
+    }, static_cast<int>(TestScaledMs(20000)));
     task.Cancel();
     EXPECT_TRUE(moved) << advanced;
     EXPECT_EQ(torn, 0u);
