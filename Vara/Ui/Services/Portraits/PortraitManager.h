@@ -16,7 +16,7 @@
 #include "Services/TagList/TagList.h"
 #include "Vara/AgentView/AvContext.h"
 
-class GrCamera;
+struct GrCamera;
 class GrScene;
 class GrShLight;
 class GrTexture;
