@@ -202,20 +202,20 @@ void Video(SequenceParts* parts, uint64_t name, uint32_t fileId, char16_t* path,
 // The cinematic's video: as long as it is shown, small enough to make in a
 // moment.
 bool WriteVideo(const std::filesystem::path& content, uint32_t fileId, float seconds) {
-    VideoTestSpec spec;
-    spec.width = 320;
-    spec.height = 180;
-    spec.fps = 24;
-    spec.frames = static_cast<uint32_t>(seconds * spec.fps);
-    spec.keyInterval = 24;
-    spec.toneHz = CINEGEN_VIDEO_TONE_HZ;
+    VideoTestClip clip;
+    clip.width = 320;
+    clip.height = 180;
+    clip.fps = 24;
+    clip.frames = static_cast<uint32_t>(seconds * clip.fps);
+    clip.keyInterval = 24;
+    clip.toneHz = CINEGEN_VIDEO_TONE_HZ;
     const std::filesystem::path path = content / std::to_string(fileId);
     std::string error;
-    if (!VideoTestEncode(path.string(), spec, &error)) {
+    if (!VideoTestEncode(path.string(), clip, &error)) {
         std::fprintf(stderr, "vl2-cinegen: the cinematic's video could not be written: %s\n", error.c_str());
         return false;
     }
-    std::printf("vl2-cinegen: cinematic video, %ux%u, %u frames: %s\n", spec.width, spec.height, spec.frames,
+    std::printf("vl2-cinegen: cinematic video, %ux%u, %u frames: %s\n", clip.width, clip.height, clip.frames,
                 path.string().c_str());
     return true;
 }

@@ -31,16 +31,16 @@ struct Video {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> planes[3];
     Video() {
-        VideoTestSpec spec;
-        spec.width = WIDTH;
-        spec.height = HEIGHT;
-        spec.frames = FRAMES;
-        spec.sound = false;
-        spec.keyInterval = 24;
+        VideoTestClip clip;
+        clip.width = WIDTH;
+        clip.height = HEIGHT;
+        clip.frames = FRAMES;
+        clip.sound = false;
+        clip.keyInterval = 24;
         const std::string path =
             (std::filesystem::temp_directory_path() / ("vl-kitbench-" + std::to_string(getpid()))).string();
         std::string error;
-        if (VideoTestEncode(path, spec, &error)) {
+        if (VideoTestEncode(path, clip, &error)) {
             std::ifstream in(path, std::ios::binary);
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }

@@ -20,13 +20,13 @@
 
 namespace {
 
-FuzzBytes Encoded(VideoTestSpec spec, const char* container) {
-    spec.container = container;
+FuzzBytes Encoded(VideoTestClip clip, const char* container) {
+    clip.container = container;
     const std::string path =
         (std::filesystem::temp_directory_path() / ("vl-kitfuzz-" + std::to_string(getpid()))).string();
     std::string error;
     FuzzBytes bytes;
-    if (VideoTestEncode(path, spec, &error)) {
+    if (VideoTestEncode(path, clip, &error)) {
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -38,7 +38,7 @@ FuzzBytes Encoded(VideoTestSpec spec, const char* container) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
-        VideoTestSpec small;
+        VideoTestClip small;
         small.width = 32;
         small.height = 16;
         small.frames = 3;

@@ -31,11 +31,11 @@ namespace {
 int64_t g_nowUs = 0;
 int64_t TestClock() { return g_nowUs; }
 
-std::vector<uint8_t> Encoded(const VideoTestSpec& spec, const char* container = "webm") {
+std::vector<uint8_t> Encoded(const VideoTestClip& clip, const char* container = "webm") {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("vl-video-" + std::to_string(getpid()) + "." + container);
     std::string error;
-    VideoTestSpec copy = spec;
+    VideoTestClip copy = clip;
     copy.container = container;
     EXPECT_TRUE(VideoTestEncode(path.string(), copy, &error)) << error;
     std::ifstream in(path, std::ios::binary);
@@ -72,9 +72,9 @@ protected:
 
     void SetUp() override {
         AssetTestArchives::SetUp();
-        VideoTestSpec plain;
+        VideoTestClip plain;
         m_content[PLAIN] = Encoded(plain);
-        VideoTestSpec alpha;
+        VideoTestClip alpha;
         alpha.width = 64;
         alpha.height = 48;
         alpha.frames = 6;
@@ -92,7 +92,7 @@ protected:
         m_content[NO_RATE].assign(noRate.begin(), noRate.end());
         // Frames of a second, smaller picture after the first's: the pictures
         // change size in the middle of the file.
-        VideoTestSpec first = plain, second = plain;
+        VideoTestClip first = plain, second = plain;
         first.sound = second.sound = false;
         second.width = 96;
         second.height = 64;

@@ -60,17 +60,17 @@ struct Encoder {
     }
 };
 
-bool OpenVideo(Encoder* e, const VideoTestSpec& spec) {
+bool OpenVideo(Encoder* e, const VideoTestClip& clip) {
     const AVCodec* codec = avcodec_find_encoder_by_name("libvpx");
     if (!codec)
         return e->Fail("no VP8 encoder");
     e->video = avcodec_alloc_context3(codec);
-    e->video->width = static_cast<int>(spec.width);
-    e->video->height = static_cast<int>(spec.height);
-    e->video->time_base = AVRational{1, static_cast<int>(spec.fps)};
-    e->video->framerate = AVRational{static_cast<int>(spec.fps), 1};
-    e->video->pix_fmt = spec.alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
-    e->video->gop_size = static_cast<int>(spec.keyInterval);
+    e->video->width = static_cast<int>(clip.width);
+    e->video->height = static_cast<int>(clip.height);
+    e->video->time_base = AVRational{1, static_cast<int>(clip.fps)};
+    e->video->framerate = AVRational{static_cast<int>(clip.fps), 1};
+    e->video->pix_fmt = clip.alpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
+    e->video->gop_size = static_cast<int>(clip.keyInterval);
     e->video->bit_rate = 2000000;
     e->video->thread_count = 1;
     if (e->format->oformat->flags & AVFMT_GLOBALHEADER)
@@ -86,7 +86,7 @@ bool OpenVideo(Encoder* e, const VideoTestSpec& spec) {
     e->videoStream->time_base = e->video->time_base;
     e->videoStream->avg_frame_rate = e->video->framerate;
     avcodec_parameters_from_context(e->videoStream->codecpar, e->video);
-    if (spec.alpha)
+    if (clip.alpha)
         av_dict_set(&e->videoStream->metadata, "alpha_mode", "1", 0);
     return true;
 }
@@ -111,8 +111,8 @@ bool OpenSound(Encoder* e) {
     return true;
 }
 
-bool WritePicture(Encoder* e, const VideoTestSpec& spec, uint32_t n) {
-    const uint32_t shown = spec.moving ? n : 0;
+bool WritePicture(Encoder* e, const VideoTestClip& clip, uint32_t n) {
+    const uint32_t shown = clip.moving ? n : 0;
     AVFrame* frame = e->frame;
     av_frame_unref(frame);
     frame->format = e->video->pix_fmt;
@@ -120,14 +120,14 @@ bool WritePicture(Encoder* e, const VideoTestSpec& spec, uint32_t n) {
     frame->height = e->video->height;
     if (av_frame_get_buffer(frame, 0) < 0)
         return e->Fail("no picture memory");
-    for (uint32_t y = 0; y < spec.height; ++y)
-        for (uint32_t x = 0; x < spec.width; ++x) {
+    for (uint32_t y = 0; y < clip.height; ++y)
+        for (uint32_t x = 0; x < clip.width; ++x) {
             frame->data[0][y * frame->linesize[0] + x] = VideoTestLuma(x, y, shown);
-            if (spec.alpha)
+            if (clip.alpha)
                 frame->data[3][y * frame->linesize[3] + x] = VideoTestAlpha(x, y);
         }
-    for (uint32_t y = 0; y < (spec.height + 1) / 2; ++y)
-        for (uint32_t x = 0; x < (spec.width + 1) / 2; ++x) {
+    for (uint32_t y = 0; y < (clip.height + 1) / 2; ++y)
+        for (uint32_t x = 0; x < (clip.width + 1) / 2; ++x) {
             frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(96 + (y & 31));
             frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(160 - (x & 31));
         }
@@ -135,7 +135,7 @@ bool WritePicture(Encoder* e, const VideoTestSpec& spec, uint32_t n) {
     return e->Send(e->video, e->videoStream, frame);
 }
 
-bool WriteSound(Encoder* e, const VideoTestSpec& spec, int64_t* written, int64_t until) {
+bool WriteSound(Encoder* e, const VideoTestClip& clip, int64_t* written, int64_t until) {
     const int chunk = e->sound->frame_size > 0 ? e->sound->frame_size : 1024;
     while (*written < until) {
         AVFrame* frame = e->frame;
@@ -148,7 +148,7 @@ bool WriteSound(Encoder* e, const VideoTestSpec& spec, int64_t* written, int64_t
             return e->Fail("no sound memory");
         for (int i = 0; i < chunk; ++i) {
             const double t = static_cast<double>(*written + i) / SOUND_RATE;
-            const auto sample = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * spec.toneHz * t));
+            const auto sample = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * clip.toneHz * t));
             reinterpret_cast<float*>(frame->data[0])[i] = sample;
             reinterpret_cast<float*>(frame->data[1])[i] = sample;
         }
@@ -162,14 +162,14 @@ bool WriteSound(Encoder* e, const VideoTestSpec& spec, int64_t* written, int64_t
 
 }  // namespace
 
-bool VideoTestEncode(const std::string& path, const VideoTestSpec& spec, std::string* error) {
+bool VideoTestEncode(const std::string& path, const VideoTestClip& clip, std::string* error) {
     av_log_set_level(AV_LOG_ERROR);
     Encoder e;
     e.error = error;
-    if (avformat_alloc_output_context2(&e.format, nullptr, spec.container, path.c_str()) < 0 || !e.format)
+    if (avformat_alloc_output_context2(&e.format, nullptr, clip.container, path.c_str()) < 0 || !e.format)
         return e.Fail("no muxer for the container");
-    const bool sound = spec.sound && std::string(spec.container) == "webm";
-    if (!OpenVideo(&e, spec) || (sound && !OpenSound(&e)))
+    const bool sound = clip.sound && std::string(clip.container) == "webm";
+    if (!OpenVideo(&e, clip) || (sound && !OpenSound(&e)))
         return false;
     if (avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
         return e.Fail("the file could not be made");
@@ -178,10 +178,10 @@ bool VideoTestEncode(const std::string& path, const VideoTestSpec& spec, std::st
     e.frame = av_frame_alloc();
     e.packet = av_packet_alloc();
     int64_t soundWritten = 0;
-    for (uint32_t n = 0; n < spec.frames; ++n) {
-        if (!WritePicture(&e, spec, n))
+    for (uint32_t n = 0; n < clip.frames; ++n) {
+        if (!WritePicture(&e, clip, n))
             return false;
-        if (sound && !WriteSound(&e, spec, &soundWritten, int64_t{n + 1} * SOUND_RATE / spec.fps))
+        if (sound && !WriteSound(&e, clip, &soundWritten, int64_t{n + 1} * SOUND_RATE / clip.fps))
             return false;
     }
     if (!e.Send(e.video, e.videoStream, nullptr) || (sound && !e.Send(e.sound, e.soundStream, nullptr)))

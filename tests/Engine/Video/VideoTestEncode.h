@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct VideoTestSpec {
+struct VideoTestClip {
     uint32_t width = 160;
     uint32_t height = 96;
     uint32_t frames = 24;
@@ -31,4 +31,4 @@ inline uint8_t VideoTestLuma(uint32_t x, uint32_t y, uint32_t frame) {
 inline uint8_t VideoTestAlpha(uint32_t x, uint32_t y) { return static_cast<uint8_t>((x + y) * 255 / 256 & 0xFF); }
 
 // False with the reason when the file could not be written.
-bool VideoTestEncode(const std::string& path, const VideoTestSpec& spec, std::string* error);
+bool VideoTestEncode(const std::string& path, const VideoTestClip& clip, std::string* error);

@@ -52,16 +52,16 @@ constexpr uint32_t VIDEO_WIDTH = 160, VIDEO_HEIGHT = 96;
 constexpr uint32_t GLV_BACKDROP = 0xFF303030;
 
 std::vector<uint8_t> StillVideo() {
-    VideoTestSpec spec;
-    spec.width = VIDEO_WIDTH;
-    spec.height = VIDEO_HEIGHT;
-    spec.frames = 12;
-    spec.sound = false;
-    spec.moving = false;
+    VideoTestClip clip;
+    clip.width = VIDEO_WIDTH;
+    clip.height = VIDEO_HEIGHT;
+    clip.frames = 12;
+    clip.sound = false;
+    clip.moving = false;
     const std::string path =
         (std::filesystem::temp_directory_path() / ("vl-glvideo-" + std::to_string(getpid()) + ".webm")).string();
     std::string error;
-    EXPECT_TRUE(VideoTestEncode(path, spec, &error)) << error;
+    EXPECT_TRUE(VideoTestEncode(path, clip, &error)) << error;
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
