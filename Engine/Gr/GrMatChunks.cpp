@@ -86,3 +86,14 @@ const PackFilter* GrMaterialChunkFilters(unsigned* count) {
 const PackFieldDef* GrMaterialGrmtSchema(uint32_t version) {
     return version <= TMAT_GRMT_VERSION ? GRMT_VERSIONS[version].rootType : nullptr;
 }
+
+bool GrMaterialWriteImage(const TmatGr& header, const TmatDx9Material& material, TArray<uint8_t>* image) {
+    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
+    if (!pack)
+        return false;
+    pack->WriteChunk(TMAT_CHUNK_GRMT, TMAT_GRMT_VERSION, GrMaterialGrmtSchema(TMAT_GRMT_VERSION), &header);
+    pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
+    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
+    pack->Release();
+    return image->Count() != 0;
+}

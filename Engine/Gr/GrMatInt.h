@@ -161,6 +161,9 @@ void GrMaterialResolve(GrMaterial* material);
 
 // The GRMT schema of a version (0 to 6), for writers of test files.
 const PackFieldDef* GrMaterialGrmtSchema(uint32_t version);
+// A material file's image in the current version: the header and the
+// Direct3D 9 chunk. False when nothing could be written.
+bool GrMaterialWriteImage(const TmatGr& header, const TmatDx9Material& material, TArray<uint8_t>* image);
 // GRMT in version 5, as the program's own material files are written.
 #pragma pack(push, 1)
 struct TmatGrmtV5 {

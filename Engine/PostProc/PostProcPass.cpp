@@ -23,7 +23,6 @@
 #include "Engine/PostProc/PostProcSmaa.h"
 #include "Engine/PostProc/PostProcSmaaData.h"
 #include "Engine/PostProc/PostProcSurface.h"
-#include "Services/Packfile/Packfile.h"
 
 namespace {
 
@@ -128,11 +127,7 @@ void WriteMaterial(const KindInfo& kind, TArray<uint8_t>* image) {
     // The first letter names the lowest quality the technique serves: all.
     TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
     const TmatDx9Material material = {kind.textures, samplers, 1, &shader, 1, &technique, 0};
-    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
-    pack->WriteChunk(TMAT_CHUNK_GRMT, TMAT_GRMT_VERSION, GrMaterialGrmtSchema(TMAT_GRMT_VERSION), &header);
-    pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
-    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
-    pack->Release();
+    GrMaterialWriteImage(header, material, image);
 }
 
 struct CacheEntry {

@@ -4,7 +4,6 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrMatInt.h"
 #include "Engine/Gr/GrMaterialChunks.h"
-#include "Services/Packfile/Packfile.h"
 
 namespace {
 
@@ -132,14 +131,7 @@ bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image
     // The first letter names the lowest quality the technique serves: all.
     TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
     const TmatDx9Material material = {samplerCount, samplers, shaderCount, shaders, 1, &technique, 0};
-    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
-    if (!pack)
-        return false;
-    pack->WriteChunk(TMAT_CHUNK_GRMT, TMAT_GRMT_VERSION, GrMaterialGrmtSchema(TMAT_GRMT_VERSION), &header);
-    pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
-    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
-    pack->Release();
-    return image->Count() != 0;
+    return GrMaterialWriteImage(header, material, image);
 }
 
 GrMaterial* MainMaterialCreate(const MainMaterialDesc& desc, GrTexture* const* textures, uint32_t flags,

@@ -17,6 +17,20 @@ namespace {
 
 Audio::CScript* Music(uint64_t music) { return reinterpret_cast<Audio::CScript*>(static_cast<uintptr_t>(music)); }
 
+// Stops and lets go a script the list holds; one it does not hold is not
+// this renderer's and is left alone.
+void StopAndRelease(TArray<void*>* list, uint64_t handle) {
+    void* script = Music(handle);
+    unsigned at = 0;
+    while (at < list->Count() && (*list)[at] != script)
+        ++at;
+    if (!handle || at == list->Count())
+        return;
+    list->RemoveAt(at);
+    Music(handle)->Stop();
+    Music(handle)->Release();
+}
+
 }  // namespace
 
 float CRenderer::AudioVolume() { return AudioIsRunning() ? AudioContext().GetStoredLevel() : 1.0f; }
@@ -64,17 +78,7 @@ void CRenderer::MusicSetParameter(uint64_t music, uint64_t name, float value, ui
         Music(music)->SetScriptPropertyNumber(Token64(name), value);
 }
 
-void CRenderer::MusicRelease(uint64_t music) {
-    void* script = Music(music);
-    unsigned at = 0;
-    while (at < m_music.Count() && m_music[at] != script)
-        ++at;
-    if (!music || at == m_music.Count())
-        return;  // not one of this renderer's
-    m_music.RemoveAt(at);
-    Music(music)->Stop();
-    Music(music)->Release();
-}
+void CRenderer::MusicRelease(uint64_t music) { StopAndRelease(&m_music, music); }
 
 void CRenderer::ReleaseMusic() {
     while (m_music.Count())
@@ -108,16 +112,6 @@ void CRenderer::SoundSetVolume(uint64_t sound, float volume) {
         Music(sound)->SetInheritedVolume(std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f, 0.0f);
 }
 
-void CRenderer::SoundRelease(uint64_t sound) {
-    void* script = Music(sound);
-    unsigned at = 0;
-    while (at < m_sounds.Count() && m_sounds[at] != script)
-        ++at;
-    if (!sound || at == m_sounds.Count())
-        return;  // not one of this renderer's
-    m_sounds.RemoveAt(at);
-    Music(sound)->Stop();
-    Music(sound)->Release();
-}
+void CRenderer::SoundRelease(uint64_t sound) { StopAndRelease(&m_sounds, sound); }
 
 }  // namespace Cinema

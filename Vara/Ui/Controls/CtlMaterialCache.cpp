@@ -23,7 +23,6 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Services/File3/FileId.h"
 #include "Services/FileNameTable/FileNameTable.h"
-#include "Services/Packfile/Packfile.h"
 #include "Vara/Ui/Controls/CtlShaderData.h"
 
 namespace {
@@ -101,14 +100,7 @@ bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image
     TmatDx9Pass pass = {1, effects};
     TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
     const TmatDx9Material material = {textures, samplers, 1, &pixel, 1, &technique, 0};
-    IPackFile* pack = PackFileCreateEmpty(TMAT_FILE_TYPE);
-    if (!pack)
-        return false;
-    pack->WriteChunk(TMAT_CHUNK_GRMT, TMAT_GRMT_VERSION, GrMaterialGrmtSchema(TMAT_GRMT_VERSION), &header);
-    pack->WriteChunk(TMAT_CHUNK_DX9S, TMAT_DX9S_VERSION, TMAT_DX9_MATERIAL_V11, &material);
-    pack->WriteToBuffer(image, PACK_BITNESS_DEFAULT);
-    pack->Release();
-    return image->Count() != 0;
+    return GrMaterialWriteImage(header, material, image);
 }
 
 float ClampUnit(float v) { return v < 0 ? 0.0f : v > 1 ? 1.0f : v; }
