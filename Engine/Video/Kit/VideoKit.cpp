@@ -88,7 +88,6 @@ struct VideoKitStream {
     CCriticalSection ioLock;
     void* ring = nullptr;
     uint32_t flags = 0;
-    const char16_t* fileName = nullptr;
 
     // The container, read through the I/O record.
     uint64_t pos = 0;
@@ -135,7 +134,6 @@ struct VideoKitStream {
     bool decoderDrained = false;
     bool sizeChangeLogged = false;
     std::atomic<bool> failed{false};
-    std::atomic<uint32_t> decoded{0};
 
     VideoKitStream* nextQueued = nullptr;  // the decode queue's link
     VideoKitStream* nextOpen = nullptr;    // the open streams' link
@@ -552,7 +550,6 @@ bool DecodeFrame(VideoKitStream* stream, uint32_t wanted, uint32_t target) {
             if (!stored)
                 return false;
             stream->decoderNext = wanted + 1;
-            stream->decoded.fetch_add(1, std::memory_order_relaxed);
             return true;
         }
         if (received == AVERROR_EOF) {
@@ -646,7 +643,6 @@ VideoKitStream* VideoKitOpen(const char16_t* fileName, uint32_t flags) {
         return nullptr;
     auto* stream = new (memory) VideoKitStream();
     stream->flags = flags;
-    stream->fileName = fileName;
     stream->io.stream = &stream->info;
     stream->io.services.lock = &IoLock;
     stream->io.services.tryLock = &IoTryLock;
@@ -844,8 +840,6 @@ void VideoKitPause(VideoKitStream* stream, bool paused) {
         stream->tracks[i].out->SetPaused(paused);
 }
 
-bool VideoKitIsPaused(const VideoKitStream* stream) { return stream->paused; }
-
 void VideoKitSetVolume(VideoKitStream* stream, uint32_t track, int32_t volume) {
     for (uint32_t i = 0; i < stream->trackCount; ++i)
         if (stream->tracks[i].fileTrack == track)
@@ -863,6 +857,3 @@ uint32_t VideoKitGetOpenFlags(const VideoKitStream* stream) { return stream->fla
 
 bool VideoKitIsFailed(const VideoKitStream* stream) { return stream->failed.load(std::memory_order_acquire); }
 
-uint32_t VideoKitGetDecodedCount(const VideoKitStream* stream) {
-    return stream->decoded.load(std::memory_order_relaxed);
-}

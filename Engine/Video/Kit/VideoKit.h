@@ -136,7 +136,6 @@ void VideoKitNextFrame(VideoKitStream* stream);
 // The frame (1 to the frame count) becomes current; the next decode shows it.
 void VideoKitGoto(VideoKitStream* stream, uint32_t frame, uint32_t flags);
 void VideoKitPause(VideoKitStream* stream, bool paused);
-bool VideoKitIsPaused(const VideoKitStream* stream);
 // The volume of a played track (named by its index among the file's sound
 // streams, as VideoKitSetSoundTrack names it); 32768 is full volume.
 void VideoKitSetVolume(VideoKitStream* stream, uint32_t track, int32_t volume);
@@ -145,8 +144,6 @@ uint32_t VideoKitGetFrameNum(const VideoKitStream* stream);
 uint32_t VideoKitGetOpenFlags(const VideoKitStream* stream);
 // The stream ended on a decoding fault (the last good picture stays).
 bool VideoKitIsFailed(const VideoKitStream* stream);
-// Frames decoded since the open (tests and figures).
-uint32_t VideoKitGetDecodedCount(const VideoKitStream* stream);
 
 // The clock the frames are timed by, in microseconds (null: the platform's
 // performance counter). For tests that step time by hand.
