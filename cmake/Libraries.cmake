@@ -964,6 +964,13 @@ if(TARGET vara_world_tests)
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
 endif()
 
+# The player's social contexts over the world's game connection: the
+# mailbox (parcels, the trading-post pickup box and the mail requests).
+vl_library(vara_social
+  ROOTS Vara/Mail
+  DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text)
+target_link_libraries(vl2-charplay PRIVATE vara_social)
+
 # The agent views: the agent-view context and its view registry, the
 # character view with its model, level of detail, shadows and selection
 # marks, over the agent world, the model runtime and the character model;
