@@ -970,6 +970,12 @@ vl_library(vara_social
   ROOTS Vara/Mail
   DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text)
 target_link_libraries(vl2-charplay PRIVATE vara_social)
+if(TARGET vara_social_tests)
+  add_dependencies(vara_social_tests vl2-charplay)
+  target_compile_definitions(vara_social_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                       VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Mail/Golden")
+endif()
 
 # The agent views: the agent-view context and its view registry, the
 # character view with its model, level of detail, shadows and selection
