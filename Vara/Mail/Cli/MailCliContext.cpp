@@ -281,8 +281,8 @@ int CContext::FindParcelIndex(uint32_t parcelId) const {
 }
 
 CParcel* CContext::FindParcel(uint32_t parcelId) const {
-    const int index = FindParcelIndex(parcelId);
-    return index < 0 ? nullptr : m_parcels[static_cast<unsigned>(index)];
+    CParcel* const* parcel = parcelId ? m_parcelsById.Get(parcelId) : nullptr;
+    return parcel ? *parcel : nullptr;
 }
 
 bool CContext::IsMailboxFull() const {
@@ -309,6 +309,7 @@ void CContext::DropAll() {
     for (CParcel* parcel : m_parcels)
         MemDelete(parcel);
     m_parcels.Clear();
+    m_parcelsById.Clear();
     m_items.Clear();
     m_pickupItemIds.Clear();
     m_pickupCoins = 0;
@@ -417,6 +418,7 @@ void CContext::Append() {
     CParcel* parcel = m_incoming;
     m_incoming = nullptr;
     m_parcels.Add(parcel);
+    m_parcelsById.Add(parcel->GetId(), parcel);
     m_notify.Notify(&IContextNotify::OnParcelAdded, parcel);
 }
 
@@ -479,6 +481,7 @@ void CContext::ParcelRemoved(uint32_t parcelId) {
     const unsigned index = static_cast<unsigned>(found);
     CParcel* parcel = m_parcels[index];
     m_parcels.RemoveAt(index);
+    m_parcelsById.Remove(parcelId);
     m_notify.Notify(&IContextNotify::OnParcelRemoved, parcel, index);
     // Its items' records go with it: nothing else can reach them.
     for (unsigned i = 0; i < parcel->GetItemCount(); ++i)

@@ -350,6 +350,8 @@ private:
     void DropAll();
 
     TArray<CParcel*> m_parcels{64};
+    // The same parcels by id, for the lookups of every message and panel.
+    TDictionary<uint32_t, CParcel*> m_parcelsById{64};
     TDictionary<uint32_t, MailItem> m_items{8};
     CParcel* m_incoming = nullptr;
     TWorldListeners<IContextNotify> m_notify;
