@@ -1134,7 +1134,7 @@ endif()
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
-  DEPS core)
+  DEPS vara_social vara_portal vara_content vara_world)
 
 # The login context (the account login, its notifications and the
 # remembered login sealed by the user's data protection) and the launcher
