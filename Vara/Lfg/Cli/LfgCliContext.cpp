@@ -7,6 +7,9 @@
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Lfg/Cli/LfgCliGroupData.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldMsg.h"
 
 namespace LfgClient {
@@ -129,6 +132,40 @@ const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level) {
     return nullptr;
 }
 
+// What the listings ask of the portal model: contacts, the local user, the
+// player's party and squad, and the world the player is on.
+int PortalRelation(const Guid& member) {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CContact* contact = portal ? portal->FindContact(member) : nullptr;
+    if (!contact)
+        return LFG_RELATION_EMPTY;
+    const uint32_t kind = contact->GetState();
+    if (kind >= 6)
+        return 4;
+    return kind <= 1 ? 0 : LFG_RELATION_EMPTY;
+}
+
+const Guid* PortalLocalUser() {
+    static Guid s_user;
+    PortalClient::CContext* portal = PortalClientContextGet();
+    if (!portal)
+        return nullptr;
+    s_user = portal->GetClientUserId();
+    return &s_user;
+}
+
+bool PortalOwnGroupName(uint32_t kind, const char16_t** name) {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* channel =
+        portal ? portal->GetClientChannel(kind == LFG_GROUP_KIND_PARTY ? PORTAL_CHANNEL_TYPE_PARTY
+                                                                        : PORTAL_CHANNEL_TYPE_SQUAD2)
+               : nullptr;
+    *name = channel ? channel->GetName() : nullptr;
+    return channel != nullptr;
+}
+
+uint32_t NetCurrentWorld() { return NetVaraClientAccountGetCurrentWorldId(); }
+
 void RegisterMessages() {
     WldMsgRegister(LFG_MSG_MODULE, LFG_MESSAGES, sizeof LFG_MESSAGES / sizeof *LFG_MESSAGES);
 }
@@ -158,5 +195,7 @@ void CContext::OpenDialog(const LfgReasonRecord* reason) {
 
 void LfgCliStartup() {
     CLfgContextSlot::Register();
+    LfgClient::LfgSetServices({&LfgClient::PortalRelation, &LfgClient::PortalLocalUser, &LfgClient::PortalOwnGroupName,
+                               &LfgClient::NetCurrentWorld});
     LfgClient::RegisterMessages();
 }
