@@ -965,9 +965,9 @@ if(TARGET vara_world_tests)
 endif()
 
 # The social contexts over the world's: link codes written and read back
-# (Vara/DataLink).
+# (Vara/DataLink), and the chat channels' constants (Vara/Chat).
 vl_library(vara_social
-  ROOTS Vara/DataLink
+  ROOTS Vara/Chat Vara/DataLink
   DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text)
 
 # The agent views: the agent-view context and its view registry, the

@@ -14,6 +14,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/DataLink/DlApi.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Vara/DataLink/DlTestSupport.h"
 
 namespace {
 
@@ -21,34 +22,13 @@ std::u16string LinkText(const DataLinkText& text) {
     return text.Count() ? std::u16string(text.Data(), text.Count() - 1) : std::u16string();
 }
 
-std::vector<uint8_t> Record(const DataLinkText& text) {
+Bytes Record(const DataLinkText& text) {
     TArray<uint8_t> bytes;
     Base64DecodeToArray(&bytes, text.Data(), STR_ALL);
-    return std::vector<uint8_t>(bytes.Data(), bytes.Data() + bytes.Count());
+    return Bytes(bytes.Data(), bytes.Data() + bytes.Count());
 }
 
-std::vector<uint8_t> Le32(uint32_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 24)};
-}
-
-std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-std::vector<uint8_t> Wide(const std::u16string& text) {
-    std::vector<uint8_t> out;
-    for (char16_t c : text) {
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(static_cast<uint8_t>(c >> 8));
-    }
-    out.push_back(0);
-    out.push_back(0);
-    return out;
-}
+using namespace DlTest;
 
 class DataLinkEncodeTest : public ContentArchiveTest {};
 
@@ -57,14 +37,14 @@ TEST_F(DataLinkEncodeTest, EachKindWritesItsRecordAsBase64OfTheRecordsSize) {
     Guid user = {};
     user.data1 = 0x01020304;
     user.data4[7] = 0xEE;
-    std::vector<uint8_t> userBytes(16);
+    Bytes userBytes(16);
     std::memcpy(userBytes.data(), &user, 16);
     const std::u16string coded(TextEncodeStr(1234).words);
 
     struct Case {
         const char* name;
         bool (*encode)(DataLinkText*, const void*);
-        std::vector<uint8_t> record;
+        Bytes record;
     };
     const void* ctx[] = {game, &user, coded.c_str()};
     const Case cases[] = {
@@ -81,7 +61,7 @@ TEST_F(DataLinkEncodeTest, EachKindWritesItsRecordAsBase64OfTheRecordsSize) {
          [](DataLinkText* o, const void* c) {
              return DataLinkEncodePvpGame(o, static_cast<const uint8_t*>(static_cast<const void* const*>(c)[0]));
          },
-         Cat({{5}, std::vector<uint8_t>(game, game + 16)})},
+         Cat({{5}, Bytes(game, game + 16)})},
         {"user",
          [](DataLinkText* o, const void* c) {
              return DataLinkEncodeUser(o, *static_cast<const Guid*>(static_cast<const void* const*>(c)[1]), u"Ann.1234");
@@ -109,7 +89,7 @@ TEST_F(DataLinkEncodeTest, EachKindWritesItsRecordAsBase64OfTheRecordsSize) {
 TEST_F(DataLinkEncodeTest, AnItemCarriesAtMost250AndOnlyTheOptionalIdsGiven) {
     struct Case {
         uint32_t count, skin, up1, up2;
-        std::vector<uint8_t> record;
+        Bytes record;
     };
     const Case cases[] = {
         {300, 0, 0, 0, Cat({{2, 250}, Le32(46762)})},
