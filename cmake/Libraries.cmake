@@ -964,6 +964,12 @@ if(TARGET vara_world_tests)
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
 endif()
 
+# The social contexts over the world's: link codes written and read back
+# (Vara/DataLink), and the chat channels' constants (Vara/Chat).
+vl_library(vara_social
+  ROOTS Vara/Chat Vara/DataLink
+  DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text)
+
 # The agent views: the agent-view context and its view registry, the
 # character view with its model, level of detail, shadows and selection
 # marks, over the agent world, the model runtime and the character model;
