@@ -944,7 +944,9 @@ endif()
 # property-slot holder, the listener lists and the registration of their
 # game-server messages.
 vl_library(vara_world
-  ROOTS Vara/World
+  # The guild client (Vara/Guild) answers the world contexts' guild questions
+  # and starts with them.
+  ROOTS Vara/World Vara/Guild
   DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame eng_map_collide eng_model
   # The gadget messages hand the server's words to the gadget's view.
   vara_agentview
