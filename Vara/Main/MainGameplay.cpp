@@ -434,6 +434,11 @@ public:
         GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_CLOSING, 0, 0, 0, nullptr});
     }
     void OnParcelAdded(MailClient::CParcel* parcel) override {
+        char sender[3 * MailClient::PARCEL_SENDER_CHARS + 1], subject[3 * MailClient::PARCEL_SUBJECT_CHARS + 1];
+        StrConvertWideToUtf8(sender, parcel->GetSenderRaw(), sizeof sender);
+        StrConvertWideToUtf8(subject, parcel->GetSubjectRaw(), sizeof subject);
+        ConsoleLine(CONSOLE_OUT, "Vl2: mail: parcel %u from \"%s\", \"%s\": %u coins, %u items", parcel->GetId(), sender,
+                    subject, parcel->GetCoins(), parcel->GetItemCount());
         GameplaySceneEvent(GameplayEvent{GP_EVENT_PARCEL, parcel->GetFlags() & 0xFF, 0, 0, nullptr});
     }
     void OnParcelRead(MailClient::CParcel* parcel) override {
@@ -1055,6 +1060,15 @@ void MainGameplayInstall() {
     // The agent views follow the scene's selection.
     if (s_game)
         MainAvSelectionInstall();
+}
+
+void MainGameplayGameLeft() {
+    MailClient::CContext* mail = MailClientContext();
+    if (!mail)
+        return;
+    mail->Reset();
+    if (s_game)
+        mail->AddNotify(s_game);
 }
 
 void MainGameplayUninstall() {

@@ -119,9 +119,15 @@ TEST_F(MainGameplayTest, TheGameAnswersFromTheMailboxAndLeavesItWhenTheMailboxRe
     EXPECT_TRUE(game->MailHasUnopenedParcel());
     mail->FindParcel(2)->MarkRead();
     EXPECT_FALSE(game->MailHasUnopenedParcel());
-    // The game's listener leaves with the reset (which asserts that all did).
-    mail->Reset();
+    // A game left empties the mailbox; the game hears the next game's mail.
+    MainGameplayGameLeft();
     EXPECT_EQ(mail->GetParcelCount(), 0u);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(mail->IncomingParcelHeader(3, 7, 0, 0, u"Brannoc", u"Again"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Vl2: mail: parcel 3 from \"Brannoc\", \"Again\": 7 coins, 0 items\n"), std::string::npos) << out;
+    // The game's listener leaves with a reset (which asserts that all did).
+    mail->Reset();
     MainGameplayUninstall();
 }
 
