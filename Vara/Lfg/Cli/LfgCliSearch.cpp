@@ -238,8 +238,7 @@ void CContext::FillPage() {
     TArray<const CLfgGroupData*> all(m_listings.Count());
     for (auto& entry : m_listings)
         all.Add(entry.value);
-    std::sort(all.Data(), all.Data() + all.Count(),
-              [](const CLfgGroupData* a, const CLfgGroupData* b) { return a->Compare(*b) < 0; });
+    LfgSortListings(all.Data(), all.Count());
     const unsigned count = std::min<unsigned>(all.Count(), LFG_PAGE_SLOTS);
     for (unsigned i = 0; i < count; ++i)
         m_page[i] = all[i];
