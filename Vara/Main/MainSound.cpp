@@ -20,6 +20,8 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Audio/AuTest.h"
+#include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Main/MainSoundScan.h"
@@ -174,6 +176,21 @@ constinit Token64 s_music = TOKEN64_INVALID;
 constinit float s_heardClock = 0;
 constexpr float HEARD_SECONDS = 0.25f;
 
+// Each line of a console text as a line of the program's.
+void ConsoleLine(const char16_t* text) {
+    if (!s_line)
+        return;
+    const char16_t* cursor = text;
+    char16_t part[256];
+    while (StrTokenize(&cursor, part, 256, u"\r\n")) {
+        char narrow[768];
+        StrConvertWideToUtf8(narrow, part, sizeof narrow);
+        char line[800];
+        StrPrintf(line, sizeof line, "Vl2: .audio: %s", narrow);
+        s_line(line);
+    }
+}
+
 void ReportMusic() {
     Token64 music = TOKEN64_INVALID;
     AudioContext().GetCurrentMusic(&music);
@@ -211,6 +228,7 @@ void AudioStep(void*, const View::ViewStepArgs&) {
         s_lastStep ? static_cast<float>(static_cast<double>(now - s_lastStep) / static_cast<double>(TimeGetPerfFrequency()))
                    : 0.0f;
     s_lastStep = now;
+    Au::AuVaraContextGet()->Advance(seconds);
     auto* audio = dynamic_cast<MapAudioManager*>(MapThunkGetAudio());
     CMap* map = MapThunkGetMap();
     if (!audio || !map || !(seconds > 0))
@@ -266,6 +284,10 @@ void MainSoundStart(void (*line)(const char* text)) {
     FileConvertIdToPath(MAIN_SOUND_SETTINGS_FILE_ID, 0, settings);
     AudioInitialize(u"", settings, &config, nullptr);
     s_line = line;
+    // The audio test console's texts become the program's lines.
+    AuTestSetReportHook(&ConsoleLine);
+    AuTestSetPrintHook(&ConsoleLine);
+    Au::AuVaraContextGet()->Initialize();
     InstallMapAudio();
     MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
@@ -287,6 +309,9 @@ void MainSoundStop() {
     s_scripts.Free();
     s_emitters.Free();
     MainSoundScanStop();
+    Au::AuVaraContextGet()->Shutdown();
+    AuTestSetReportHook(nullptr);
+    AuTestSetPrintHook(nullptr);
     AudioContext().Shutdown();
     AuSetEngineHooks(nullptr);
     s_soundStarted = false;
