@@ -16,30 +16,32 @@
 
 namespace {
 
-// The device and a mixer of busses master and world, once; then this
-// thread is the game's, with the audio side's messages applied after each
-// input so that nothing piles up.
-void Mixer() {
-    static const bool s_ready = [] {
-        AuFuzz::Engine();
-        static BussData busses[2] = {};
-        busses[0].name = Token64("master");
-        busses[1].name = Token64("world");
-        busses[1].output = Token64("master");
-        static AudioSettingsData settings{};
-        settings.buss = {2, busses};
-        AuCategoriesCreate(&settings);
-        MixerInitialize(&settings);
-        return true;
-    }();
-    (void)s_ready;
+// The device (once) and, for each input, a mixer of busses master and
+// world; this thread is then the game's.
+void MixerStart() {
+    AuFuzz::Engine();
+    static BussData busses[2] = {};
+    busses[0].name = Token64("master");
+    busses[1].name = Token64("world");
+    busses[1].output = Token64("master");
+    static AudioSettingsData settings{};
+    settings.buss = {2, busses};
+    AuCategoriesCreate(&settings);
+    MixerInitialize(&settings);
     AuSetAudioThread(1);
 }
 
-void DrainAudioSide() {
+// Both sides' presets and messages go, and the mixer.
+void MixerStop() {
+    AuDspPresetRemoveAll();
     AuSetAudioThread(ThreadGetCurrentId());
     AuDspPresetUpdate();
+    AuDspPresetShutdown();
     AuSetAudioThread(1);
+    AuDspPresetUpdate();
+    AuSetAudioThread(ThreadGetCurrentId());
+    MixerShutdown();
+    AuCategoriesDestroy();
 }
 
 }  // namespace
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > AU_PRESET_FILE_MAX_BYTES)
         return 0;
-    Mixer();
+    MixerStart();
     AuDspPresetCreate(Token64("before"), u"echo", Token64("world"));
     const AuPresetLoadResult result =
         AuPresetSerializerLoadText(reinterpret_cast<const char*>(data), static_cast<uint32_t>(size), nullptr);
@@ -77,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!(param.value >= param.min && param.value <= param.max))
                 __builtin_trap();
     }
-    AuDspPresetRemoveAll();
-    DrainAudioSide();
+    MixerStop();
     return 0;
 }
