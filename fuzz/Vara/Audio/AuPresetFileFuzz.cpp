@@ -5,6 +5,7 @@
 // Input: the file's bytes.
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuMixer.h"
@@ -16,32 +17,41 @@
 
 namespace {
 
-// The device (once) and, for each input, a mixer of busses master and
-// world; this thread is then the game's.
-void MixerStart() {
-    AuFuzz::Engine();
-    static BussData busses[2] = {};
-    busses[0].name = Token64("master");
-    busses[1].name = Token64("world");
-    busses[1].output = Token64("master");
-    static AudioSettingsData settings{};
-    settings.buss = {2, busses};
-    AuCategoriesCreate(&settings);
-    MixerInitialize(&settings);
-    AuSetAudioThread(1);
-}
-
-// Both sides' presets and messages go, and the mixer.
-void MixerStop() {
+// Both sides' presets and messages go.
+void PresetsClear() {
     AuDspPresetRemoveAll();
     AuSetAudioThread(ThreadGetCurrentId());
     AuDspPresetUpdate();
     AuDspPresetShutdown();
     AuSetAudioThread(1);
     AuDspPresetUpdate();
+}
+
+void MixerStop() {
+    PresetsClear();
     AuSetAudioThread(ThreadGetCurrentId());
     MixerShutdown();
     AuCategoriesDestroy();
+}
+
+// The device and a mixer of busses master and world, once (taken down at
+// exit); this thread is then the game's.
+void MixerStart() {
+    static const bool s_ready = [] {
+        AuFuzz::Engine();
+        static BussData busses[2] = {};
+        busses[0].name = Token64("master");
+        busses[1].name = Token64("world");
+        busses[1].output = Token64("master");
+        static AudioSettingsData settings{};
+        settings.buss = {2, busses};
+        AuCategoriesCreate(&settings);
+        MixerInitialize(&settings);
+        std::atexit(MixerStop);
+        return true;
+    }();
+    (void)s_ready;
+    AuSetAudioThread(1);
 }
 
 }  // namespace
@@ -79,6 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!(param.value >= param.min && param.value <= param.max))
                 __builtin_trap();
     }
-    MixerStop();
+    PresetsClear();
     return 0;
 }
