@@ -26,6 +26,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Main/MainSoundScan.h"
 #include "Vara/Param/Param.h"
+#include "Vara/View/ViewContext.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/WorldView/WvCameraLink.h"
 
@@ -244,6 +245,19 @@ void AudioStep(void*, const View::ViewStepArgs&) {
 
 }  // namespace
 
+void MainSoundMute(uint32_t reason, bool on) {
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    switch (reason) {
+    case View::VIEW_MUTE_INACTIVE: on ? audio->OnActivated() : audio->OnDeactivated(); break;
+    case View::VIEW_MUTE_MINIMISED: on ? audio->OnMinimized() : audio->OnRestored(); break;
+    case View::VIEW_MUTE_LOCKED: on ? audio->ForceMuteOn() : audio->ForceMuteOff(); break;
+    default: break;
+    }
+}
+
+void MainSoundPrefsStart() { Au::AuVaraContextGet()->RegisterPrefNotify(); }
+void MainSoundPrefsStop() { Au::AuVaraContextGet()->UnregisterPrefNotify(); }
+
 MainSoundListenerFrame MainSoundListener() {
     WvCameraPose pose;
     WvCameraLinkGet()->CameraGet(false, &pose);
@@ -279,7 +293,9 @@ void MainSoundStart(void (*line)(const char* text)) {
     // The engine's modules (settings, cache, categories, mixer, scripts) in
     // its frame before it starts.
     AuModulesInstall();
-    const Audio::DeviceConfig config;
+    // The player's stored quality and output device.
+    Audio::DeviceConfig config;
+    Au::AuVaraContextGet()->FillDeviceConfig(&config);
     char16_t settings[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(MAIN_SOUND_SETTINGS_FILE_ID, 0, settings);
     AudioInitialize(u"", settings, &config, nullptr);
