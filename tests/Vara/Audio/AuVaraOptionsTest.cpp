@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Engine/Audio/AuVolume.h"
 #include "Services/Packfile/Packfile.h"
