@@ -90,6 +90,7 @@ void CVaraContext::OnPrefImport(EPrefLocation location, IPackFile* pack) {
     const bool read = data && AuVaraOptionsUnpack(data, bytes, &options);
     if (data)
         pack->UnlockChunk(PREF_CHUNK_AUDIO);
+    m_optionsFromPreferences = read;
     if (!read) {
         // No usable chunk: the defaults, written with the next export.
         SetOptions(AuVaraOptionsDefaults());

@@ -42,6 +42,8 @@ public:
 
     // The options; each change marks the local preferences dirty.
     const AuVaraOptions& GetOptions() const { return m_options; }
+    // Whether the options came from the preferences' chunk (else defaults).
+    bool OptionsFromPreferences() const { return m_optionsFromPreferences; }
     void ResetOptions();
     float GetVolume(EAuVolumeChannel channel) const;
     // Volumes outside [0, 1] are kept within it.
@@ -92,6 +94,7 @@ private:
     IAuVolumeControl* m_volumes[AU_VOLUME_CHANNELS] = {};
     bool m_initialized = false;
     bool m_prefRegistered = false;
+    bool m_optionsFromPreferences = false;
     bool m_forcedMute = false;
     bool m_minimized = false;
     bool m_active = true;

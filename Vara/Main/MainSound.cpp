@@ -294,8 +294,19 @@ void MainSoundStart(void (*line)(const char* text)) {
     // its frame before it starts.
     AuModulesInstall();
     // The player's stored quality and output device.
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
     Audio::DeviceConfig config;
-    Au::AuVaraContextGet()->FillDeviceConfig(&config);
+    audio->FillDeviceConfig(&config);
+    const AuVaraOptions& options = audio->GetOptions();
+    char text[200];
+    StrPrintf(text, sizeof text,
+              "Vl2: sound options %s: master %.2f, music %.2f, effects %.2f, quality %d, %s in the background",
+              audio->OptionsFromPreferences() ? "from the preferences" : "at their defaults",
+              static_cast<double>(options.volumes[AU_VOLUME_CHANNEL_MASTER]),
+              static_cast<double>(options.volumes[AU_VOLUME_CHANNEL_MUSIC]),
+              static_cast<double>(options.volumes[AU_VOLUME_CHANNEL_EFFECT]), options.quality,
+              options.playInBackground ? "playing" : "silent");
+    line(text);
     char16_t settings[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(MAIN_SOUND_SETTINGS_FILE_ID, 0, settings);
     AudioInitialize(u"", settings, &config, nullptr);
@@ -303,7 +314,7 @@ void MainSoundStart(void (*line)(const char* text)) {
     // The audio test console's texts become the program's lines.
     AuTestSetReportHook(&ConsoleLine);
     AuTestSetPrintHook(&ConsoleLine);
-    Au::AuVaraContextGet()->Initialize();
+    audio->Initialize();
     InstallMapAudio();
     MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
