@@ -8,6 +8,7 @@
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuInstrument.h"
+#include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuMidiTest.h"
 #include "Vara/Audio/AuPresetSerializer.h"
@@ -39,6 +40,9 @@ void CVaraContext::Initialize() {
     }
     AuTestStart();
     m_initialized = true;
+    // The data's DSP presets, when it has the file.
+    if (AssetKnownName(AU_PRESET_FILE_NAME, nullptr))
+        LoadDspPresets();
     // A window that went to the background before the sound started.
     if (m_forcedMute || (!m_options.playInBackground && (!m_active || m_minimized)))
         Mute(true);

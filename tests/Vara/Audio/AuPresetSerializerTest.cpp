@@ -9,6 +9,7 @@
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/Dsp/AuDspPresetManager.h"
 #include "Vara/Audio/AuPresetSerializer.h"
+#include "Vara/Audio/AuVaraContext.h"
 #include "tests/Vara/Audio/AuVaraFixture.h"
 
 namespace {
@@ -128,6 +129,17 @@ TEST_F(AuPresetSerializerTest, WhatIsSavedReadsBackTheSameThroughTheDataFiles) {
     ASSERT_TRUE(AuDspPresetGet(Token64("hall02"), &hall));
     EXPECT_EQ(hall.type, AU_DSP_FLANGE);
     EXPECT_EQ(hall.buss, Token64("music"));
+}
+
+TEST_F(AuPresetSerializerTest, TheSoundsStartLoadsTheDatasFile) {
+    PrefStartup();
+    const std::string text = "{" + Echo("cave", "\"params\": {\"Delay\": 300}") + "}";
+    m_assets->Put(AU_PRESET_FILE_NAME, std::vector<uint8_t>(text.begin(), text.end()));
+    Au::CVaraContext context;
+    context.Initialize();
+    EXPECT_EQ(Param("cave", 0), 300.0f);
+    context.Shutdown();
+    EXPECT_EQ(AuDspPresetCount(), 0u);
 }
 
 TEST_F(AuPresetSerializerTest, AMissingOrEmptyFileLeavesThePresets) {
