@@ -4,10 +4,12 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuDevice.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuInstrument.h"
+#include "Engine/Audio/AuMessage.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuMidiTest.h"
@@ -22,7 +24,23 @@ const Token64 AU_VOLUME_GROUP_NAMES[AU_VOLUME_CHANNELS] = {
     Token64("dialog"), Token64("interface"),  Token64("music"),
 };
 
+const Token64 AU_CLOCK_PROPERTY_NAMES[5] = {Token64("clockday"), Token64("clockmonth"), Token64("clockyear"),
+                                           Token64("clockhour"), Token64("clockyearpart")};
+
 namespace {
+
+constexpr uint32_t SECONDS_OF_365_DAYS = 31536000;
+
+// Which audio-to-game messages carry a data object, a parameter or nothing.
+enum MessageForm : uint8_t { FORM_DATA, FORM_PARAMETER, FORM_NONE };
+
+MessageForm FormOf(uint32_t id) {
+    switch (id) {
+    case 6: case 23: case 25: case 27: case 29: case 33: return FORM_PARAMETER;
+    case 15: case 17: case 19: case 21: case 31: case 35: return FORM_NONE;
+    default: return FORM_DATA;
+    }
+}
 
 float Unit(float value) { return !(value > 0.0f) ? 0.0f : value > 1.0f ? 1.0f : value; }
 
@@ -38,6 +56,7 @@ void CVaraContext::Initialize() {
         if (m_volumes[i])
             m_volumes[i]->SetValues(m_options.volumes[i], 1.0f);
     }
+    SetClockProperties();
     AuTestStart();
     m_initialized = true;
     // The data's DSP presets, when it has the file.
@@ -52,6 +71,8 @@ void CVaraContext::Advance(float seconds) {
     if (!m_initialized)
         return;
     m_lastSeconds = seconds;
+    DrainAudioMessages();
+    AudioContext().SetStoredLevel(GetEffectVolumeScale());
     AuTestFlushCapture();
     AuMidiTestUpdate();
     AuTestAdvance();
@@ -68,6 +89,46 @@ void CVaraContext::Shutdown() {
     }
     m_initialized = false;
     m_lastSeconds = 0.0f;
+}
+
+void CVaraContext::SetClockProperties() {
+    TimeDesc now;
+    TimeFileTimeToDesc(&now, TimeFileTimeToLocal(TimeGetFileTimeUtc()));
+    const float values[5] = {
+        static_cast<float>(now.day), static_cast<float>(now.month), static_cast<float>(now.year),
+        static_cast<float>(now.hour),
+        static_cast<float>(TimeGetSecondsSince2001Utc() % SECONDS_OF_365_DAYS) / static_cast<float>(SECONDS_OF_365_DAYS)};
+    for (unsigned i = 0; i < 5; ++i)
+        AudioContext().SetPropertyFloat(AU_CLOCK_PROPERTY_NAMES[i], values[i]);
+}
+
+// Nothing the engine sends the game has an effect here: each message is
+// taken so that the queues stay empty, its data released; an id the
+// engine does not send is logged.
+void CVaraContext::DrainAudioMessages() {
+    uint32_t id = 0;
+    AuMessageData* data = nullptr;
+    uint64_t parameter = 0;
+    while (AuMessagePopToVara(&id, &data, &parameter)) {
+        if (id >= AU_TO_VARA_MESSAGES || (FormOf(id) == FORM_DATA && !data))
+            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface data message: %d.", id);
+        if (data)
+            AuMessageDataDestroy(data);
+        data = nullptr;
+    }
+    while (AuMessagePopToVara2(&id, &data, &parameter)) {
+        if (id >= AU_TO_VARA_MESSAGES)
+            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface message.");
+        if (data)
+            AuMessageDataDestroy(data);
+        data = nullptr;
+    }
+}
+
+float CVaraContext::GetEffectVolumeScale() const {
+    const float product = m_options.volumes[AU_VOLUME_CHANNEL_MASTER] * m_options.volumes[AU_VOLUME_CHANNEL_EFFECT];
+    const float scale = product / 0.75f;
+    return scale > 1.0f ? 1.0f : scale;
 }
 
 void CVaraContext::RegisterPrefNotify() {

@@ -24,6 +24,11 @@ namespace Au {
 
 // The engine's volume groups behind the channels, in channel order.
 extern const Token64 AU_VOLUME_GROUP_NAMES[AU_VOLUME_CHANNELS];
+// The global properties of the local clock, set as the sound starts: day of
+// the month, month, year, hour and the share of a 365-day year since 2001.
+extern const Token64 AU_CLOCK_PROPERTY_NAMES[5];
+// Audio-to-game messages carry ids below this.
+constexpr uint32_t AU_TO_VARA_MESSAGES = 36;
 
 class CVaraContext final : public IPrefNotify {
 public:
@@ -59,6 +64,9 @@ public:
     // Stores 0; the engine's instruments hear no keyboard.
     void ClearMidiDevice();
     float GetMusicInterval() const { return m_options.musicInterval; }
+    // Master × effect volume over 0.75, at most 1: the level the engine keeps
+    // for the game.
+    float GetEffectVolumeScale() const;
     void SetMusicInterval(float seconds);
     // The engine's configuration for these options.
     void FillDeviceConfig(Audio::DeviceConfig* config) const;
@@ -88,6 +96,8 @@ private:
     void SetOptions(const AuVaraOptions& options);
     void MarkDirty();
     void SendDeviceConfig();
+    void SetClockProperties();
+    void DrainAudioMessages();
     void Mute(bool mute);
 
     AuVaraOptions m_options = AuVaraOptionsDefaults();

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuMessage.h"
 #include "Engine/Audio/AuVolume.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuVaraContext.h"
@@ -124,6 +127,56 @@ TEST_F(AuVaraContextTest, VolumesReachTheEnginesGroups) {
     EXPECT_EQ(m_context.GetVolume(AU_VOLUME_CHANNEL_MUSIC), 1.0f);
     EXPECT_TRUE(Until([] { return GroupVolume("effects") == 0.125f && GroupVolume("music") == 0.5f; }))
         << GroupVolume("effects") << " " << GroupVolume("music");
+}
+
+// A data object that counts its destruction.
+class Counted final : public AuMessageData {
+public:
+    explicit Counted(int* destroyed) : m_destroyed(destroyed) {}
+    ~Counted() override { ++*m_destroyed; }
+    void* Payload() override { return this; }
+
+private:
+    int* m_destroyed;
+};
+
+TEST_F(AuVaraContextTest, EachFrameEmptiesTheEnginesQueuesAndStoresTheEffectLevel) {
+    m_context.SetVolume(AU_VOLUME_CHANNEL_EFFECT, 0.375f);
+    m_context.Initialize();
+    int destroyed = 0;
+    const uint64_t parameter = 7;
+    AuMessageGlobalQueue(0).Push(3, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), nullptr);
+    AuMessageGlobalQueue(0).Push(6, nullptr, &parameter);
+    AuMessageGlobalQueue(0).Push(40, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), nullptr);  // no such id
+    AuMessageGlobalQueue(1).Push(2, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), nullptr);
+    m_context.Advance(0.016f);
+    EXPECT_EQ(AuMessageGlobalQueue(0).Count(), 0u);
+    EXPECT_EQ(AuMessageGlobalQueue(1).Count(), 0u);
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(AudioContext().GetStoredLevel(), 0.5f);  // 1.0 × 0.375 / 0.75
+    m_context.SetVolume(AU_VOLUME_CHANNEL_EFFECT, 1.0f);
+    m_context.Advance(0.016f);
+    EXPECT_EQ(AudioContext().GetStoredLevel(), 1.0f);  // capped
+}
+
+TEST_F(AuVaraContextTest, TheLocalClockIsInTheGlobalProperties) {
+    m_context.Initialize();
+    float values[5] = {};
+    EXPECT_TRUE(Until([&] {
+        for (unsigned i = 0; i < 5; ++i)
+            if (!AudioContext().GetPropertyFloat(Au::AU_CLOCK_PROPERTY_NAMES[i], &values[i]))
+                return false;
+        return true;
+    }));
+    EXPECT_GE(values[0], 1.0f);
+    EXPECT_LE(values[0], 31.0f);
+    EXPECT_GE(values[1], 1.0f);
+    EXPECT_LE(values[1], 12.0f);
+    EXPECT_GE(values[2], 2001.0f);
+    EXPECT_GE(values[3], 0.0f);
+    EXPECT_LE(values[3], 23.0f);
+    EXPECT_GE(values[4], 0.0f);
+    EXPECT_LT(values[4], 1.0f);
 }
 
 TEST_F(AuVaraContextTest, TheWindowsStateMutesUnlessThePlayGoesOnInTheBackground) {
