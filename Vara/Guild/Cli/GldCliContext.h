@@ -98,6 +98,7 @@ public:
     Guild::CAppDataStore& Store() { return m_store; }
 
     // ---- PortalClient::IGroupNotify ----
+    using PortalClient::IContextNotify::OnGroupUpdateEnd;
     void OnAppDataKeyData(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
     void OnEventList(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
     void OnGroupCreated(PortalClient::CGroup* group) override;
