@@ -53,6 +53,7 @@
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
+#include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
@@ -374,6 +375,7 @@ public:
         CharPlayWorldStartup();
         CharPlayMoveStartup();
         CharPlayVendorStartup();
+        CharPlayMailStartup();
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
         CharPlayGuildStartup();
@@ -385,6 +387,7 @@ public:
         CharCliMsgStartup();
         CharPlayAgentStartup();
         CharPlayTravelMessages();
+        CharPlayMailMessages();
         CharPlayMoveMessages(&login);
         NetVaraClientSettings settings = {};
         settings.programId = 111;
@@ -433,6 +436,7 @@ public:
             CharPlayTravelDetach();
             CharPlayMoveStop();
             CharPlayVendorStop();
+            CharPlayMailStop();
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
@@ -671,6 +675,8 @@ private:
         if (bool held = true; CharPlayAgentCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayVendorCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayMailCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayInstanceCall(name, n, &held))
             return held;
