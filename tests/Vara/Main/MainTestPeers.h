@@ -58,7 +58,9 @@ inline size_t MainTestMissingFrom(const std::string& text, const std::vector<std
 }
 
 // vl2-mapgen's map and the files of its folder's content (the world's
-// art and sound content, by file id), made once a process.
+// art and sound content, and vl2-cinegen's cinema files of the screens
+// before play beside them, by file id, as run.sh's build holds them), made
+// once a process.
 struct MainTestGenerated {
     std::string map;
     std::vector<ContentSetFile> content;
@@ -67,6 +69,8 @@ inline const MainTestGenerated& MainTestGeneratedBuild() {
     static const MainTestGenerated made = [] {
         CTestTempFolder folder;
         EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        EXPECT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
                   "0");
         MainTestGenerated generated;
         generated.map = MainTestReadFile(folder.Path() + "/test.map");
