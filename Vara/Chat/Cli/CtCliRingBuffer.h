@@ -21,12 +21,13 @@ public:
         return m_slots[(m_first + index) % N];
     }
     const T* Newest() const { return Count() ? &(*this)[Count() - 1] : nullptr; }
+    // The slot of the new newest element, holding what it held before (the
+    // dropped element's, or a default one): the caller sets every field, so
+    // that the slot's buffers are used again.
     T& Push() {
         if (Count() == N)
             ++m_first;
-        T& slot = m_slots[m_count++ % N];
-        slot = T();
-        return slot;
+        return m_slots[m_count++ % N];
     }
     void Clear() {
         for (T& slot : m_slots)
