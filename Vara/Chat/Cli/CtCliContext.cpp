@@ -8,6 +8,7 @@
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Chat/CtApi.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
 #include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Frame/WldChat.h"
@@ -176,8 +177,8 @@ const Guid& CContext::GetGuildOfChannel(uint32_t channel) const {
 bool CContext::Send(uint32_t channel, const char16_t* text, int32_t argument, uint8_t flag) {
     if (!text || !*text)
         return false;
-    if (text[0] == u'/')
-        return CommSendCommand(text, 0);
+    if (ChatCommandTryProcess(text))
+        return true;
     if (channel >= CHAT_CHANNELS || channel == CHAT_CHANNEL_WHISPER || !CanSend(channel))
         return false;
     char16_t line[SEND_TEXT_CHARS];

@@ -9,6 +9,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Services/Msg/MsgDef.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Const/ConstChat.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 
@@ -183,6 +184,8 @@ void ChatCliMsgStartup() {
 }
 
 void ChatCliStartup() {
+    // The slash commands' table.
+    ConstChatStartup();
     ChatCliRegisterContext();
     ChatCliMsgStartup();
 }
