@@ -89,6 +89,7 @@
 #include "Engine/Agent/AgChannel.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Frame/WldStartup.h"
 
 namespace {
@@ -192,6 +193,7 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/World", WldContextsStartup},
     {"Vara/World", WldMsgsStartup},
     {"Vara/Chat/Cli", ChatCliStartup},
+    {"Vara/Mail/Cli", MailCliStartup},
     {"Vara/Net", MainNetStartup},
     {"Vara/Portal", PortalModelStartup},
     {"Vara/Portal/Cli", MainPortalStartup},
