@@ -77,7 +77,10 @@ void CChannel::SetUnread(bool unread) {
 
 // ---- Context ----
 
-CContext::~CContext() { DestroyChannels(); }
+CContext::~CContext() {
+    Stop();
+    DestroyChannels();
+}
 
 void CContext::DestroyChannels() {
     for (CChannel*& channel : m_channels) {
@@ -95,9 +98,26 @@ void CContext::Start() {
         if (!IsPortalBacked(channel))
             m_channels[channel] = MemNew<CChannel>(WldMemCategory(), this, channel, NextSerial());
     }
+    GuildClient::GldSetChat(this);
 }
 
-void CContext::Stop() { m_started = false; }
+void CContext::Stop() {
+    if (!m_started)
+        return;
+    m_started = false;
+    GuildClient::GldSetChat(nullptr);
+}
+
+void CContext::AddSystemLine(TextCoded text) { AddText(CHAT_CHANNEL_FEEDBACK, text); }
+
+void CContext::AddGuildLine(const Guid& groupId, TextCoded text) {
+    uint32_t channel = CHAT_CHANNEL_GUILD_FILTER;
+    for (unsigned i = 0; i < 5; ++i) {
+        if (std::memcmp(&m_guilds[i], &groupId, sizeof groupId) == 0 && GetChannel(CHAT_CHANNEL_G1 + i))
+            channel = CHAT_CHANNEL_G1 + i;
+    }
+    AddMessage(channel, CHAT_DISPLAY_TYPE_GUILD, text, nullptr, Guid{}, -1, 0);
+}
 
 void CContext::Reset() {
     for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {

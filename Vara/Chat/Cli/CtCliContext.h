@@ -27,6 +27,7 @@
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliRingBuffer.h"
+#include "Vara/Guild/GldGuild.h"
 #include "Vara/World/Frame/WldContext.h"
 
 namespace ChatClient {
@@ -107,7 +108,11 @@ private:
     TRingBuffer<CLine, CHANNEL_LINES> m_lines;
 };
 
-class CContext {
+// The guild's lines (results, the message of the day) while the context
+// runs: system lines on Feedback (14); a guild's own lines on the channel
+// of the guild's mapping (18-22) once the portal's guild channels back
+// those, until then on the guild filter channel (16).
+class CContext final : public GuildClient::IGuildChat {
 public:
     CContext() = default;
     ~CContext();
@@ -180,6 +185,9 @@ public:
     void Notify(M method, A&&... args) {
         m_listeners.Notify(method, args...);
     }
+
+    void AddSystemLine(TextCoded text) override;
+    void AddGuildLine(const Guid& groupId, TextCoded text) override;
 
 private:
     void DestroyChannels();

@@ -244,4 +244,18 @@ TEST_F(ChatContextTest, ALineAlertsOnlyAfterHalfAMinuteOfQuietOnAChannelATabShow
     m_chat->SetTabView(nullptr);
 }
 
+TEST_F(ChatContextTest, TheGuildsLinesReachTheFeedbackAndGuildChannels) {
+    Guid guild = {};
+    guild.data1 = 9;
+    m_chat->SetGuild(1, guild);
+    GuildClient::IGuildChat& lines = *m_chat;
+    lines.AddSystemLine(TextEncodeStr(600));
+    lines.AddGuildLine(guild, TextEncodeStr(601));
+    ASSERT_EQ(m_lines.lines.size(), 2u);
+    EXPECT_EQ(m_lines.lines[0].channel, uint32_t(CHAT_CHANNEL_FEEDBACK));
+    // Until the portal's guild channels back 18-22, the guild filter shows it.
+    EXPECT_EQ(m_lines.lines[1].channel, uint32_t(CHAT_CHANNEL_GUILD_FILTER));
+    EXPECT_EQ(m_lines.lines[1].displayType, uint32_t(CHAT_DISPLAY_TYPE_GUILD));
+}
+
 }  // namespace
