@@ -5,9 +5,13 @@
 #include <cerrno>
 
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
@@ -29,6 +33,7 @@ enum : uint32_t {
     TYPE_CHANNEL_LAST = 51,
     TYPE_EXECUTE_FILE = 128,
     TYPE_CHAT_CLEAR = 162,
+    TYPE_CHAT_DUMP = 163,
     TYPE_SHOUT = 164,
 };
 
@@ -82,6 +87,89 @@ void ChatClear(const char16_t* argument) {
         list.AppendPrintf(u"    %s\n", name);
     }
     Say(CHAT_CHANNEL_FEEDBACK, list.Str());
+}
+
+TextParam LiteralParam(const char16_t* text) { return TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text)); }
+
+void DumpPath(const char16_t* folder, int number, char16_t* path, unsigned chars) {
+    StrPrintf(path, chars, u"%s/vl%03d.txt", folder, number);
+}
+
+void DumpFolder(char16_t* folder, unsigned chars) {
+    char16_t data[ENV_MAX_PATH];
+    EnvGetUserDataFolder(ENV_MAX_PATH, data);
+    StrPrintf(folder, chars, u"%s/ChatDumps", data);
+}
+
+// A dump on its way through the decoder.
+struct PendingDump {
+    char16_t path[ENV_MAX_PATH];
+};
+
+void DumpDecoded(void* param, const char16_t* text) {
+    auto* dump = static_cast<PendingDump*>(param);
+    // UTF-16 with every line feed a carriage return and line feed.
+    TArray<uint8_t> bytes;
+    const auto put = [&](char16_t unit) {
+        bytes.Add(static_cast<uint8_t>(unit));
+        bytes.Add(static_cast<uint8_t>(unit >> 8));
+    };
+    for (const char16_t* c = text ? text : u""; *c; ++c) {
+        if (*c == u'\n')
+            put(u'\r');
+        put(*c);
+    }
+    CFd file = FileCreatePrivate(dump->path);
+    if (file.IsValid() && FdWriteAll(file.Get(), bytes.Data(), bytes.Count())) {
+        if (ChatClient::CContext* chat = ChatClientContext())
+            chat->AddMessage(CHAT_CHANNEL_FEEDBACK, DISPLAY_TYPE_NOTICE,
+                             TextEncodeStrWithParams(CHAT_TEXT_DUMP_WRITTEN, {LiteralParam(dump->path)}), nullptr, Guid{},
+                             -1, 0);
+    } else {
+        Say(CHAT_CHANNEL_FEEDBACK, u"File Error: the chat dump could not be written");
+    }
+    MemDelete(dump);
+}
+
+void ChatDump(const char16_t* argument) {
+    ChatClient::CContext* chat = ChatClientContext();
+    if (!chat)
+        return;
+    const bool dev = StrCmpI(argument, u"dev") == 0;
+    char16_t folder[ENV_MAX_PATH];
+    DumpFolder(folder, ENV_MAX_PATH);
+    FileCreateDirectoryTree(folder, false);
+    const int number = ChatCommandNextDumpNumber(folder);
+    if (number < 0) {
+        chat->AddMessage(CHAT_CHANNEL_FEEDBACK, DISPLAY_TYPE_NOTICE,
+                         TextEncodeStrWithParams(CHAT_TEXT_DUMP_FOLDER_FULL, {LiteralParam(folder)}), nullptr, Guid{}, -1,
+                         0);
+        return;
+    }
+    TArray<char16_t> coded;
+    const auto lineEnd = [&] { TextEncodeStrToBuffer(&coded, CHAT_TEXT_LINE_END); };
+    char16_t name[64];
+    for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
+        const ChatClient::CChannel* object = chat->GetChannel(channel);
+        if (!object || !object->GetLineCount() || (channel == CHAT_CHANNEL_DEV) != dev)
+            continue;
+        StrConvertUtf8ToWide(name, ConstChatChannelName(channel), 64);
+        TextEncodeStrWithParamsToBuffer(&coded, WLD_TEXT_LITERAL, {LiteralParam(name)});
+        lineEnd();
+        TextEncodeStrWithParamsToBuffer(&coded, WLD_TEXT_LITERAL, {LiteralParam(u"--------------------")});
+        lineEnd();
+        for (unsigned i = 0; i < object->GetLineCount(); ++i) {
+            TextAppendCodedToBuffer(&coded, TextCoded(object->GetLine(i).text.Str()));
+            lineEnd();
+        }
+    }
+    auto* dump = MemNew<PendingDump>(MemCategoryGetText());
+    DumpPath(folder, number, dump->path, ENV_MAX_PATH);
+    if (!coded.Count() || !TextGetSource()) {
+        DumpDecoded(dump, u"");
+        return;
+    }
+    TextDecodeAsync(TextCoded(coded.Data()), &DumpDecoded, dump);
 }
 
 const char16_t* OpenError(int error) {
@@ -150,6 +238,25 @@ void ExecuteFile(const char16_t* path, uint32_t targetId) {
 
 }  // namespace
 
+int ChatCommandNextDumpNumber(const char16_t* folder) {
+    constexpr int FILES = 1000;
+    char16_t path[ENV_MAX_PATH];
+    int highest = -1;
+    for (int n = 0; n < FILES; ++n) {
+        DumpPath(folder, n, path, ENV_MAX_PATH);
+        if (FileExists(path))
+            highest = n;
+    }
+    if (highest + 1 < FILES)
+        return highest + 1;
+    for (int n = 0; n < FILES; ++n) {
+        DumpPath(folder, n, path, ENV_MAX_PATH);
+        if (!FileExists(path))
+            return n;
+    }
+    return -1;
+}
+
 unsigned ChatCommandAccessLevel(uint64_t accessFlags) {
     const uint64_t flags = accessFlags & ~(uint64_t{1} << 15) & 0xFFFFFFull;
     const auto has = [&](unsigned bit) { return (flags >> bit) & 1; };
@@ -209,6 +316,9 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
             return true;
         case TYPE_CHAT_CLEAR:
             ChatClear(argument);
+            return true;
+        case TYPE_CHAT_DUMP:
+            ChatDump(argument);
             return true;
         case TYPE_SHOUT:
             if (ChatClient::CContext* chat = ChatClientContext(); chat && *argument)

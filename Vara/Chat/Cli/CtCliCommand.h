@@ -7,7 +7,9 @@
 // every word the table lacks and every command the player may not use.
 //
 // Performed here: /kick (only off the default game mode and PvP),
-// /.chatClear [all | channel name], /.shout text (on Map) and
+// /.chatClear [all | channel name], /.shout text (on Map), /.chatDump [dev]
+// (the static channels' lines, decoded, into a new "vlNNN.txt" of the
+// user data folder's ChatDumps, private to the user) and
 // /.executefile path (each line of an 8-bit file processed in turn, at most
 // 64 KiB, files do not run further files). The client's own messages go to
 // the Feedback channel (14), those of /.executefile to Dev (12).
@@ -32,6 +34,14 @@ struct ChatCommandAccess {
 using ChatCommandAccessHook = ChatCommandAccess (*)();
 void ChatCommandSetAccessHook(ChatCommandAccessHook hook);
 bool ChatCommandCheckAccess(uint64_t accessFlags, uint64_t usageFlags);
+
+// The number of the next chat dump file in the folder: one past the highest
+// of vl000.txt-vl999.txt there, else the lowest free one; -1 when all 1000
+// exist.
+int ChatCommandNextDumpNumber(const char16_t* folder);
+constexpr uint32_t CHAT_TEXT_DUMP_FOLDER_FULL = 46438;
+constexpr uint32_t CHAT_TEXT_DUMP_WRITTEN = 48517;
+constexpr uint32_t CHAT_TEXT_LINE_END = 49801;
 
 // The most bytes of a file /.executefile reads.
 constexpr unsigned CHAT_COMMAND_FILE_BYTES_MAX = 64 * 1024;

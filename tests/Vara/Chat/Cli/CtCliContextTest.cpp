@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,9 +15,15 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
+#include "Vara/Const/ConstChat.h"
 #include "Vara/DataLink/DlApi.h"
 #include "Vara/DataLink/DlDecode.h"
+#include "Core/Platform/Common/Env.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
+#include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
+#include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
 namespace {
@@ -53,7 +61,7 @@ FileTime s_now = 130000000000000000ull;
 class ChatContextTest : public WorldContextTest {
 protected:
     void SetUp() override {
-        static const bool registered = (ChatCliRegisterContext(), true);
+        static const bool registered = (ChatCliRegisterContext(), ConstChatStartup(), true);
         (void)registered;
         WorldContextTest::SetUp();
         // The chat module joins the game channel before a connection holds it.
@@ -256,6 +264,61 @@ TEST_F(ChatContextTest, TheGuildsLinesReachTheFeedbackAndGuildChannels) {
     // Until the portal's guild channels back 18-22, the guild filter shows it.
     EXPECT_EQ(m_lines.lines[1].channel, uint32_t(CHAT_CHANNEL_GUILD_FILTER));
     EXPECT_EQ(m_lines.lines[1].displayType, uint32_t(CHAT_DISPLAY_TYPE_GUILD));
+}
+
+TEST_F(ChatContextTest, ADumpTakesTheNextNumberOrTheLowestFreeOneAndIsWrittenForTheUserAlone) {
+    CTestTempFolder folder;
+    const std::u16string dir = TestWide(folder.Path());
+    const auto touch = [&](int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/vl%03d.txt", n);
+        FILE* file = std::fopen((folder.Path() + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    };
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), 0);
+    touch(0);
+    touch(7);
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), 8);
+    for (int n = 0; n < 1000; ++n)
+        if (n != 4)
+            touch(n);
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), 4);
+    touch(4);
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), -1);
+
+    // The lines decoded, with their line ends, into the data folder's dumps.
+    CTestStrings strings;
+    strings.Set(0, 49801, u"\n");
+    strings.Set(0, 49787, u"%str1%");
+    strings.Set(0, 700, u"first line");
+    strings.Set(0, 48517, u"Dump written: %str1%");
+    TextSetSource(&strings.Source());
+    TextSetLanguage(0);
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    m_chat->GetChannel(CHAT_CHANNEL_DEV)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+    EXPECT_TRUE(ChatCommandProcess(u"/.chatDump", 0));
+    ChatCommandSetAccessHook(nullptr);
+    TextSetSource(nullptr);
+    char16_t data[ENV_MAX_PATH];
+    EnvGetUserDataFolder(ENV_MAX_PATH, data);
+    const std::string path = TestNarrow(data) + "/ChatDumps/vl000.txt";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::string said;
+    for (const CLines::Line& l : m_lines.lines)
+        said += std::to_string(l.channel) + ":" + TestNarrow(l.text.c_str()) + "|";
+    ASSERT_NE(file, nullptr) << path << " " << said;
+    std::string bytes(4096, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    EXPECT_EQ(text, "Local\r\n--------------------\r\nfirst line\r\n");
+    struct stat st = {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
