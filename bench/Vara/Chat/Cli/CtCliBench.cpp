@@ -9,11 +9,13 @@
 
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <string>
 
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Const/ConstChat.h"
 #include "bench/Support/BenchPlatform.h"
 
 namespace {
@@ -96,3 +98,53 @@ void AddLine_Peer(benchmark::State& state) {
 
 BENCHMARK(AddLine_Vl)->Name("Chat/AddLineFloor/Vl");
 BENCHMARK(AddLine_Peer)->Name("Chat/AddLineFloor/Peer");
+
+namespace {
+
+// Typed command words, in the cases players type them.
+const char16_t* const WORDS[] = {u"G", u"wiki", u"Invite", u".chatClear", u"squadjoin", u"zzz", u"ginvite",
+                                 u"W", u".SHOUT", u"kick", u"lfg", u"unknown"};
+
+void FindCommand_Vl(benchmark::State& state) {
+    BenchPlatformStartup();
+    ConstChatStartup();
+    unsigned i = 0;
+    for (auto _ : state) {
+        const ConstChatCommand* command = ConstChatCommandFind(WORDS[i++ % std::size(WORDS)]);
+        benchmark::DoNotOptimize(command);
+    }
+}
+
+// The same names in a std::unordered_map by their ASCII-lowered text; the
+// typed word is lowered before the lookup.
+void FindCommand_Peer(benchmark::State& state) {
+    BenchPlatformStartup();
+    ConstChatStartup();
+    const auto lower = [](const char16_t* text) {
+        std::u16string out(text);
+        for (char16_t& c : out)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c + 32);
+        return out;
+    };
+    std::unordered_map<std::u16string, uint32_t> table;
+    for (const char16_t* name : {u"age", u"block", u"friend", u"unblock", u"unfriend", u"ginvite", u"g", u"w",
+                                 u"wiki", u"invite", u".chatclear", u".shout", u"squadjoin", u"kick", u"lfg"})
+        table.emplace(lower(name), 1);
+    // As many entries as the program's table.
+    for (unsigned n = static_cast<unsigned>(table.size()); n < ConstChatCommandCount(); ++n)
+        table.emplace(u"cmd" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) +
+                          std::u16string(1, static_cast<char16_t>(u'a' + n / 26 % 26)) +
+                          std::u16string(1, static_cast<char16_t>(u'a' + n / 676)),
+                      n);
+    unsigned i = 0;
+    for (auto _ : state) {
+        const auto found = table.find(lower(WORDS[i++ % std::size(WORDS)]));
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(FindCommand_Vl)->Name("Chat/FindCommand/Vl");
+BENCHMARK(FindCommand_Peer)->Name("Chat/FindCommand/Peer");
