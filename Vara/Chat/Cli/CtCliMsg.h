@@ -21,7 +21,8 @@ bool ChatCliSendMegaphone(uint32_t itemId, const char16_t* text);
 bool ChatCliSendChannel(const char16_t* text, uint8_t channel, uint32_t argument, uint8_t flag);
 bool ChatCliSendWhisper(const char16_t* text, const Guid& user, uint32_t transactionId);
 
-// The whisper results the server sent (until the whisper conversations
-// take them): the result code of the last one.
+// The whisper results the server sent: an offline recipient (3002) or no
+// such user (3007) is said on Feedback; the conversations that a result 0
+// continues are not kept yet. The count and the last result code.
 uint32_t ChatCliWhisperResults();
 int16_t ChatCliLastWhisperResult();

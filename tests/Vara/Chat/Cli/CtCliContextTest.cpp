@@ -252,6 +252,32 @@ TEST_F(ChatContextTest, ALineAlertsOnlyAfterHalfAMinuteOfQuietOnAChannelATabShow
     m_chat->SetTabView(nullptr);
 }
 
+TEST_F(ChatContextTest, AWhisperToAnOfflineOrUnknownUserIsSaidOnFeedback) {
+    const auto result = [](int16_t code) {
+        return MsgPeerWriter(520)
+            .Dword(1)
+            .Qword(static_cast<uint16_t>(code))
+            .Raw(Guid16('\x33'))
+            .Dword(0)
+            .String(u"Ann")
+            .String(u"hi")
+            .String(u"")
+            .String(u"")
+            .Bytes();
+    };
+    const uint32_t before = ChatCliWhisperResults();
+    ASSERT_TRUE(Feed(result(3002) + result(0) + result(3007) + result(-5)));
+    EXPECT_EQ(ChatCliWhisperResults(), before + 4);
+    EXPECT_EQ(ChatCliLastWhisperResult(), -5);
+    ASSERT_EQ(m_lines.lines.size(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_lines.lines[i].channel, uint32_t(CHAT_CHANNEL_FEEDBACK));
+        EXPECT_EQ(m_lines.lines[i].displayType, uint32_t(CHAT_DISPLAY_TYPE_ERROR));
+    }
+    EXPECT_EQ(m_lines.lines[0].text, std::u16string(TextEncodeStr(56776).words));
+    EXPECT_EQ(m_lines.lines[1].text, std::u16string(TextEncodeStr(140390).words));
+}
+
 TEST_F(ChatContextTest, TheGuildsLinesReachTheFeedbackAndGuildChannels) {
     Guid guild = {};
     guild.data1 = 9;
