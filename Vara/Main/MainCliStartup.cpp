@@ -89,6 +89,7 @@
 #include "Engine/Agent/AgChannel.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Frame/WldStartup.h"
 
@@ -194,6 +195,7 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/World", WldMsgsStartup},
     {"Vara/Chat/Cli", ChatCliStartup},
     {"Vara/Mail/Cli", MailCliStartup},
+    {"Vara/Lfg/Cli", LfgCliStartup},
     {"Vara/Net", MainNetStartup},
     {"Vara/Portal", PortalModelStartup},
     {"Vara/Portal/Cli", MainPortalStartup},

@@ -394,6 +394,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("a Local line from Ranger Ilse sent");
                     session.Send(GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, GAME_PEER_CHAT_DISPLAY_LOCAL, u"Ilse.4821",
                                                       GAME_PEER_CHAT_SPEAKER, 0xFFFFFFFF, u"Wolves by the mill today."));
+                    Say("a letter from Ilsa with a pelt and 25 coins sent");
+                    session.Send(GamePlayPeerLetter());
                     if (m_options.mapCinematic) {
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));

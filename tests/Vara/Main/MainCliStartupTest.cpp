@@ -94,6 +94,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Vara/World",
     "Vara/Chat/Cli",
     "Vara/Mail/Cli",
+    "Vara/Lfg/Cli",
     "Vara/Net",
     "Vara/Portal",
     "Vara/Portal/Cli",
