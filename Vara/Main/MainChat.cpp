@@ -14,6 +14,8 @@
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Main/MainDataLink.h"
 #include "Vara/World/Frame/WldChat.h"
@@ -116,6 +118,7 @@ void MainChatStart() {
     CharClient::CharCliSetSkillChatSink(&SkillLine);
     CharClient::CombatLogSetChatSink(&CombatLine);
     MainDataLinkStart();
+    ChatCommandSetAudioConsole(&AuVaraRunDebugCommand);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->Start();
         chat->AddListener(&s_chatLines);
@@ -131,6 +134,7 @@ void MainChatStop() {
     CharClient::CharCliSetSkillChatSink(nullptr);
     CharClient::CombatLogSetChatSink(nullptr);
     MainDataLinkStop();
+    ChatCommandSetAudioConsole(nullptr);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->RemoveListener(&s_chatLines);
         chat->Stop();

@@ -29,6 +29,7 @@ constexpr uint64_t USAGE_STAFF_ONLY = 0x20;
 
 enum : uint32_t {
     TYPE_KICK = 12,
+    TYPE_AUDIO = 114,
     TYPE_CHANNEL_FIRST = 37,
     TYPE_CHANNEL_LAST = 51,
     TYPE_EXECUTE_FILE = 128,
@@ -39,6 +40,7 @@ enum : uint32_t {
 
 ChatCommandAccess DefaultAccess() { return ChatCommandAccess{MissionCliIsVaraMaster(), false, nullptr}; }
 ChatCommandAccessHook s_access = &DefaultAccess;
+ChatCommandConsoleHook s_audioConsole = nullptr;
 // Set while a file's lines run: a file does not run another.
 bool s_inFile = false;
 
@@ -273,6 +275,8 @@ unsigned ChatCommandAccessLevel(uint64_t accessFlags) {
     return 5;
 }
 
+void ChatCommandSetAudioConsole(ChatCommandConsoleHook hook) { s_audioConsole = hook; }
+
 void ChatCommandSetAccessHook(ChatCommandAccessHook hook) { s_access = hook ? hook : &DefaultAccess; }
 
 bool ChatCommandCheckAccess(uint64_t accessFlags, uint64_t usageFlags) {
@@ -316,6 +320,11 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
             return true;
         case TYPE_CHAT_CLEAR:
             ChatClear(argument);
+            return true;
+        case TYPE_AUDIO:
+            // The console takes the line from its slash on (".audio ...").
+            if (!s_audioConsole || !s_audioConsole(text + 1))
+                CommSendCommand(text, targetId);
             return true;
         case TYPE_CHAT_DUMP:
             ChatDump(argument);

@@ -43,5 +43,11 @@ constexpr uint32_t CHAT_TEXT_DUMP_FOLDER_FULL = 46438;
 constexpr uint32_t CHAT_TEXT_DUMP_WRITTEN = 48517;
 constexpr uint32_t CHAT_TEXT_LINE_END = 49801;
 
+// The client's own debug consoles: /.audio lines go to the hook (the game
+// audio's console, which the program installs: that layer lies above this
+// one); without a hook they go to the server as any command.
+using ChatCommandConsoleHook = bool (*)(const char16_t* line);
+void ChatCommandSetAudioConsole(ChatCommandConsoleHook hook);
+
 // The most bytes of a file /.executefile reads.
 constexpr unsigned CHAT_COMMAND_FILE_BYTES_MAX = 64 * 1024;

@@ -122,6 +122,16 @@ TEST_F(ChatSendTest, SlashCommandsRunHereGoToTheServerOrStayWithTheChatInput) {
         EXPECT_EQ(chat->GetChannel(CHAT_CHANNEL_LOCAL)->GetLineCount(), 0u);
         EXPECT_TRUE(ChatCommandProcess(execute.c_str(), 0));
         EXPECT_TRUE(ChatCommandProcess(u"/.ex /no/such/file", 0));
+        // The audio console takes its lines; one it refuses goes on.
+        static std::vector<std::u16string> s_console;
+        ChatCommandSetAudioConsole([](const char16_t* line) {
+            s_console.push_back(line);
+            return s_console.size() == 1;
+        });
+        EXPECT_TRUE(ChatCommandProcess(u"/.audio midi 1", 0));
+        EXPECT_TRUE(ChatCommandProcess(u"/.audio", 0));
+        ChatCommandSetAudioConsole(nullptr);
+        EXPECT_EQ(s_console, (std::vector<std::u16string>{u".audio midi 1", u".audio"}));
     }));
     EXPECT_EQ(sent, (std::vector<std::string>{
                         "176 '/zzz hi'/7 7",
@@ -131,6 +141,7 @@ TEST_F(ChatSendTest, SlashCommandsRunHereGoToTheServerOrStayWithTheChatInput) {
                         "172 'hey'/3 35 4294967295 0",
                         "172 'from a file'/11 35 4294967295 0",
                         "176 '/zzz last'/9 0",
+                        "176 '/.audio'/7 0",
                     }));
     // What the client said: the cleared channels, the file run inside a
     // file refused, the missing file.
