@@ -170,9 +170,9 @@ TEST_F(ChatContextTest, ServerTextThatIsNoCodedTextOrNamesNoChannelIsLoggedAndDr
 
 TEST_F(ChatContextTest, FragmentsPastTheirCapDropTheirLineAndTheNextLineComes) {
     std::string bytes;
-    const std::u16string piece(255, u'z');
+    const std::u16string fragment(255, u'z');
     for (unsigned i = 0; i * 255 <= SERVER_TEXT_CHARS_MAX; ++i)
-        bytes += MsgPeerWriter(518).String(piece).Bytes();
+        bytes += MsgPeerWriter(518).String(fragment).Bytes();
     m_log.Take();
     ASSERT_TRUE(Feed(bytes + MsgPeerWriter(519)
                                  .Byte(34)
