@@ -51,8 +51,11 @@ constexpr uint16_t CLI_AGENT_MOVE = 9;
 constexpr uint16_t CLI_MOVE_POINT = 101, CLI_MOVE_POINT_LEFT = 102, CLI_MOVE_INPUT = 107;
 // Chat: Local (34) and its display type (15); the speakers' portal ids.
 constexpr uint8_t GAME_PEER_CHAT_LOCAL = 34, GAME_PEER_CHAT_DISPLAY_LOCAL = 15;
-const std::string GAME_PEER_CHAT_SPEAKER = "\x11\x11\x11\x11" "\x22\x22" "\x33\x33" "ILSE4821";
-const std::string GAME_PEER_CHAT_HERO = "\x44\x44\x44\x44" "\x55\x55" "\x66\x66" "HERO0001";
+// Character arrays, not strings: a string object here would make this file
+// define the string destructor, and programs that link no peer at all would
+// take the whole game peer from the archive for it.
+constexpr char GAME_PEER_CHAT_SPEAKER[] = "\x11\x11\x11\x11" "\x22\x22" "\x33\x33" "ILSE4821";
+constexpr char GAME_PEER_CHAT_HERO[] = "\x44\x44\x44\x44" "\x55\x55" "\x66\x66" "HERO0001";
 // A server-started map cinematic ended (its id).
 constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 
