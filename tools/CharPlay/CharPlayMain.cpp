@@ -48,6 +48,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayCollections.h"
+#include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
@@ -377,6 +378,7 @@ public:
         CharPlayMailStartup();
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
+        CharPlayGuildStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -438,6 +440,7 @@ public:
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
+            CharPlayGuildStop();
             CharPlayGadgetStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
@@ -684,6 +687,8 @@ private:
         if (bool held = true; CharPlayStoryCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayCollectionsCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayGuildCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;
