@@ -386,6 +386,9 @@ void CContext::OnIndexEntry(const PortalClient::ChannelListed& listed) {
     if (!DATA_CHECK_OK(entry && entry->name && *entry->name, "group finding: an index entry without channel name"))
         return;
     const LfgReasonRecord* reason = LfgConstGetReasonByIndex(entry->lfgOn);
+    // An index past the reason table says nothing about the channel.
+    if (!DATA_CHECK_OK(reason || entry->lfgOn == 0xFFFFFFFFu, "group finding: reason index %u", entry->lfgOn))
+        return;
     CLfgGroupData* listing = FindListing(entry->name);
     if (reason != m_searchReason || !reason) {
         // The channel left the searched reason.

@@ -130,6 +130,10 @@ TEST_F(LfgCliSearchTest, TheSearchStartsAndEndsThePortalsQueryAndIgnoresOthers) 
     Index({u"other", 1, u"00000000-0000-0000-0000-000000000001;", {1, 2}}, u"7");
     EXPECT_TRUE(m_lfg->FindListing(u"early"));
     EXPECT_FALSE(m_lfg->FindListing(u"other"));
+    // A reason index past the table is dropped: the listing stays as it was.
+    Index({u"early", 9, u"00000000-0000-0000-0000-000000000001;", {1, 2}}, u"1");
+    ASSERT_TRUE(m_lfg->FindListing(u"early"));
+    EXPECT_TRUE(m_lfg->FindListing(u"early")->IsOpen());
     m_lfg->RestartSearch();
     EXPECT_FALSE(m_lfg->FindListing(u"early"));
     m_lfg->ClearSearch();
