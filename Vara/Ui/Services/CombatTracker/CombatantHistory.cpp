@@ -91,6 +91,7 @@ CCombatantHistory::CCombatantHistory(CAgent* agent, ICombatEventSink* sink)
             if (m_character->IsPlayer())
                 m_flags |= COMBAT_HISTORY_PLAYER;
             OnHealthCreated(m_character);
+            OnCoreStatsReady(m_character);
         }
     }
     ComputeTargets();
@@ -108,6 +109,11 @@ CCombatantHistory::~CCombatantHistory() {
 }
 
 void CCombatantHistory::Unregister() {
+    if (m_coreStats) {
+        m_coreStats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+        m_coreStats = nullptr;
+        m_flags &= ~COMBAT_HISTORY_CORE_STATS_REGISTERED;
+    }
     if (m_healthObject) {
         m_healthObject->UnregisterNotify(static_cast<CharClient::IHealthNotify*>(this));
         m_healthObject = nullptr;
@@ -139,14 +145,14 @@ CCombatTrackerEvent* CCombatantHistory::NewEvent(uint32_t type, CAgent* source, 
     return event;
 }
 
-void CCombatantHistory::OnCombatHit(float amountA, float amountB, const void* skill, CAgent* source,
+void CCombatantHistory::RecordCombatHit(float amountA, float amountB, const void* skill, CAgent* source,
                                     uint32_t hitFlags) {
     if (!CombatTrackerShouldRecord(source, m_agent))
         return;
     MakeHealthEvent(-RoundHalfUp(amountA), -RoundHalfUp(amountB), skill, source, EventFlagsFromHit(hitFlags), 0);
 }
 
-void CCombatantHistory::OnHealthChanged(float amount1, float amount2, uint32_t changeKind, const void* skill,
+void CCombatantHistory::RecordHealthChange(float amount1, float amount2, uint32_t changeKind, const void* skill,
                                         CAgent* source, uint32_t hitCount) {
     if ((amount1 < 0.0f || amount2 < 0.0f) && !CombatTrackerSkillInfo(skill).isCondition && changeKind == 0)
         return;
@@ -200,7 +206,7 @@ void CCombatantHistory::Queue(CCombatTrackerEvent* event) {
 
 void CCombatantHistory::OnCharacterEvent14(CharClient::CCharacter*, float a, float b, const void* skill, int32_t,
                                            int32_t, CAgent* source, uint8_t, uint16_t hitFlags) {
-    OnCombatHit(a, b, skill, source, hitFlags);
+    RecordCombatHit(a, b, skill, source, hitFlags);
 }
 
 void CCombatantHistory::OnDied(CharClient::CCharacter*, uint32_t) {
@@ -226,6 +232,34 @@ void CCombatantHistory::OnHealthCreated(CharClient::CCharacter* character) {
     m_flags |= COMBAT_HISTORY_HEALTH_REGISTERED;
 }
 
+void CCombatantHistory::OnCoreStatsReady(CharClient::CCharacter* character) {
+    CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    if (!stats || stats == m_coreStats)
+        return;
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+    m_coreStats = stats;
+    stats->RegisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+    m_flags |= COMBAT_HISTORY_CORE_STATS_REGISTERED;
+}
+
+void CCombatantHistory::OnCoreStatsUnreport(CharClient::CCharacter*) {
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+    m_coreStats = nullptr;
+    m_flags &= ~COMBAT_HISTORY_CORE_STATS_REGISTERED;
+}
+
+void CCombatantHistory::OnExperienceChanged(CharClient::CCharacter*, uint32_t previous, uint32_t bonusPart,
+                                            uint32_t) {
+    if (!m_coreStats || !CombatTrackerShouldRecord(m_agent, m_agent))
+        return;
+    CCombatTrackerEvent* event = NewEvent(COMBAT_TRACKER_EVENT_TYPE_EXPERIENCE_ADJUSTMENT, m_agent, m_agent);
+    event->m_amount[0] = static_cast<float>(static_cast<int64_t>(m_coreStats->GetExperience()) - previous - bonusPart);
+    event->m_amount[1] = static_cast<float>(bonusPart);
+    m_sink->OnEvent(event);
+}
+
 void CCombatantHistory::OnCharacterDestroyed(CharClient::CCharacter*) {
     // The tracker frees this history and the events naming its agent; nothing
     // of this object may be touched after the call.
@@ -235,7 +269,7 @@ void CCombatantHistory::OnCharacterDestroyed(CharClient::CCharacter*) {
 
 void CCombatantHistory::OnHealthChange(CharClient::CCharacter*, float healthDelta, float decayingDelta,
                                        uint32_t kind, uint32_t, uint32_t sourceAgentId, uint32_t hitCount) {
-    OnHealthChanged(healthDelta, decayingDelta, kind, nullptr, AgentById(sourceAgentId), hitCount);
+    RecordHealthChange(healthDelta, decayingDelta, kind, nullptr, AgentById(sourceAgentId), hitCount);
 }
 
 void CCombatantHistory::OnHealthDestroyed(CharClient::CCharacter*) {

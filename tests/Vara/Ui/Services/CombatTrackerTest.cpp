@@ -224,6 +224,26 @@ TEST_F(CombatTracker, AnAgentThatGoesTakesItsHistoryAndEveryEventNamingIt) {
     EXPECT_EQ(tracker->GetWarningState(chartest::Find(WOLF)), 1);  // no history (and no agent)
 }
 
+TEST_F(CombatTracker, ThePlayersExperienceGainsAreRecordedWithTheirBonus) {
+    // Core stats arrive after the history was made; gains follow.
+    ASSERT_TRUE(Feed(MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\x01')).Byte(2).Byte(2).Byte(3)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(155).Packed(HERO).Packed(1000).Packed(0).Byte(1)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(155).Packed(HERO).Packed(1300).Packed(100).Byte(1)));
+    std::vector<std::string> gains;
+    for (Ui::CCombatTrackerEvent* e = tracker->GetFirstEvent(); e; e = tracker->GetNextEvent(e))
+        gains.push_back(std::to_string(static_cast<int>(e->GetExperienceBaseDelta())) + "+" +
+                        std::to_string(static_cast<int>(e->GetExperienceBonusDelta())) + " " +
+                        std::to_string(e->GetSourceAgentId()) + ">" + std::to_string(e->GetTargetAgentId()));
+    // Newest first; the first gain counts from the core stats' start.
+    ASSERT_EQ(gains.size(), 2u);
+    EXPECT_EQ(gains[0], "200+100 40>40");
+    EXPECT_EQ(History(HERO)->GetFlags() & Ui::COMBAT_HISTORY_CORE_STATS_REGISTERED,
+              Ui::COMBAT_HISTORY_CORE_STATS_REGISTERED);
+    // The core stats going away unregister the history.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(One(148, HERO))); }), 0u);
+    EXPECT_EQ(History(HERO)->GetFlags() & Ui::COMBAT_HISTORY_CORE_STATS_REGISTERED, 0u);
+}
+
 TEST_F(CombatTracker, DeathDownedAndLeavingPlay) {
     Kill(HERO, 38);
     Kill(HERO, 37);
@@ -247,10 +267,10 @@ TEST_F(CombatTracker, ConditionTicksOnThePlayerAreSpacedOutAndMergedBySkill) {
     CAgent* wolfAgent = chartest::Find(WOLF);
     // Three ticks of different conditions in one frame: one at once, then
     // one every third of a second. A strike goes straight through.
-    history->OnHealthChanged(-30, 0, 1, &BLEED, wolfAgent, 0);
-    history->OnHealthChanged(-20, 0, 1, &POISON, wolfAgent, 0);
-    history->OnHealthChanged(-12, 0, 1, &STRIKE, wolfAgent, 0);
-    history->OnHealthChanged(-10, 0, 1, &TORMENT, wolfAgent, 0);
+    history->RecordHealthChange(-30, 0, 1, &BLEED, wolfAgent, 0);
+    history->RecordHealthChange(-20, 0, 1, &POISON, wolfAgent, 0);
+    history->RecordHealthChange(-12, 0, 1, &STRIKE, wolfAgent, 0);
+    history->RecordHealthChange(-10, 0, 1, &TORMENT, wolfAgent, 0);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -12"}));
     EXPECT_EQ(history->GetQueuedCount(), 3u);
     Step(0.05f);
@@ -263,15 +283,15 @@ TEST_F(CombatTracker, ConditionTicksOnThePlayerAreSpacedOutAndMergedBySkill) {
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -10"}));
 
     // Two ticks of one skill in the queue become one with the sum.
-    history->OnHealthChanged(-7, 0, 1, &BLEED, wolfAgent, 0);
-    history->OnHealthChanged(-8, 0, 1, &BLEED, wolfAgent, 0);
+    history->RecordHealthChange(-7, 0, 1, &BLEED, wolfAgent, 0);
+    history->RecordHealthChange(-8, 0, 1, &BLEED, wolfAgent, 0);
     EXPECT_EQ(history->GetQueuedCount(), 1u);
     Step(0.05f);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -15"}));
 
     // A condition of three hits: the whole goes to the tracker at once, the
     // thirds wait.
-    history->OnHealthChanged(-90, 0, 1, &BLEED, wolfAgent, 3);
+    history->RecordHealthChange(-90, 0, 1, &BLEED, wolfAgent, 3);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -90 x3"}));
     EXPECT_EQ(history->GetQueuedCount(), 1u);
     Step(0.05f);
@@ -280,10 +300,10 @@ TEST_F(CombatTracker, ConditionTicksOnThePlayerAreSpacedOutAndMergedBySkill) {
     // The server's hit count is capped: between two monsters (kept for the
     // damage meter, never queued) 100000 hits make 50 ticks and the whole.
     CombatTrackerSetDamageMeterActive(true);
-    History(BOAR)->OnHealthChanged(-100000, 0, 1, &BLEED, wolfAgent, 100000);
+    History(BOAR)->RecordHealthChange(-100000, 0, 1, &BLEED, wolfAgent, 100000);
     EXPECT_EQ(rec.Take().size(), 51u);
     // A decrease of change kind 0 from a skill that is no condition is not shown.
-    history->OnHealthChanged(-5, 0, 0, &STRIKE, wolfAgent, 0);
+    history->RecordHealthChange(-5, 0, 0, &STRIKE, wolfAgent, 0);
     EXPECT_TRUE(rec.Take().empty());
 }
 
@@ -315,9 +335,9 @@ TEST_F(CombatTracker, NotableEventsWriteTheirCombatLine) {
     CAgent* heroAgent = chartest::Find(HERO);
     CAgent* wolfAgent = chartest::Find(WOLF);
     // The Wolf's named strike on the hero, critical: incoming critical line.
-    History(HERO)->OnCombatHit(35, 0, &STRIKE, wolfAgent, 0x1);
+    History(HERO)->RecordCombatHit(35, 0, &STRIKE, wolfAgent, 0x1);
     // The hero's strike on the Wolf: outgoing strike line.
-    History(WOLF)->OnCombatHit(20, 0, &STRIKE, heroAgent, 0);
+    History(WOLF)->RecordCombatHit(20, 0, &STRIKE, heroAgent, 0);
     // A hit without a skill name writes nothing.
     Hit(HERO, WOLF, 3);
     ASSERT_EQ(chat.lines.size(), 2u);
