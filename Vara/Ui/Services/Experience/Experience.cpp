@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
-#include "Vara/Char/CharConst.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Const/ConstTable.h"
@@ -122,7 +121,7 @@ void CExperienceContext::OnLevelChanged(CharClient::CCharacter*, uint32_t) {
         m_bar->OnLevelChanged(previousLevel);
     // At the top level the bar re-reads the whole value and what waited is
     // already in it.
-    if (m_level != CHAR_MAX_LEVEL_PLAYER)
+    if (m_level != EXPERIENCE_TOP_LEVEL)
         return;
     const uint32_t previous = m_experience;
     m_experience = m_coreStats->GetExperience();
@@ -162,7 +161,7 @@ void CExperienceContext::TakePending(uint32_t reason, uint32_t target, bool anim
     const Pending gain = m_pending[at];
     m_pending.RemoveAt(at);
     if (animate && m_sparklyOwner && gain.amount) {
-        const uint32_t level = std::min(gain.level, CHAR_MAX_LEVEL_PLAYER - 1);
+        const uint32_t level = std::min(gain.level, EXPERIENCE_TOP_LEVEL - 1);
         const int32_t span = ConstGetExperienceForLevel(level + 1) - ConstGetExperienceForLevel(level);
         uint32_t pieces[100];
         const unsigned count = ExperiencePieces(gain.amount, span > 0 ? static_cast<uint32_t>(span) : 0, pieces, 100);

@@ -17,6 +17,8 @@ namespace Ui {
 // Experience reasons 0 to 18; 19 is none (the value re-read as a whole).
 constexpr uint32_t EXPERIENCE_REASONS = 19;
 constexpr uint32_t EXPERIENCE_REASON_NONE = 19;
+// A player's top level.
+constexpr uint32_t EXPERIENCE_TOP_LEVEL = 80;
 
 // A consumed gain split into one piece per percent of the level's span
 // (at most maxPieces; one piece when the span has no percent), the last
