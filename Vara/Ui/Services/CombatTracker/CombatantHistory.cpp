@@ -62,6 +62,9 @@ CAgent* AgentById(uint32_t agentId) {
 }  // namespace
 
 void CombatSpring::Step(float dt) {
+    // At rest on its target a step changes nothing (every term is 0).
+    if (value == target && velocity == 0.0f)
+        return;
     const float omega = 2.0f / smoothTime;
     const float x = omega * dt;
     const float decay = 1.0f / (1.0f + x + 0.5f * x * x + 0.16666667f * x * x * x);
