@@ -95,6 +95,7 @@ CCombatantHistory::CCombatantHistory(CAgent* agent, ICombatEventSink* sink)
                 m_flags |= COMBAT_HISTORY_PLAYER;
             OnHealthCreated(m_character);
             OnCoreStatsReady(m_character);
+            FollowEndurance();
         }
     }
     ComputeTargets();
@@ -112,6 +113,11 @@ CCombatantHistory::~CCombatantHistory() {
 }
 
 void CCombatantHistory::Unregister() {
+    if (m_endurance) {
+        m_endurance->UnregisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+        m_endurance = nullptr;
+        m_flags &= ~COMBAT_HISTORY_ENDURANCE_REGISTERED;
+    }
     if (m_coreStats) {
         m_coreStats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
         m_coreStats = nullptr;
@@ -275,6 +281,40 @@ void CCombatantHistory::OnHealthChange(CharClient::CCharacter*, float healthDelt
     RecordHealthChange(healthDelta, decayingDelta, kind, nullptr, AgentById(sourceAgentId), hitCount);
 }
 
+// A player's endurance may come after the history: it is looked for again
+// each step.
+void CCombatantHistory::FollowEndurance() {
+    if (!(m_flags & COMBAT_HISTORY_PLAYER) || !m_character)
+        return;
+    CharClient::CEndurance* endurance = m_character->GetEndurance();
+    if (endurance == m_endurance)
+        return;
+    if (m_endurance)
+        m_endurance->UnregisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+    m_endurance = endurance;
+    if (endurance)
+        endurance->RegisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+    m_flags = endurance ? m_flags | COMBAT_HISTORY_ENDURANCE_REGISTERED : m_flags & ~COMBAT_HISTORY_ENDURANCE_REGISTERED;
+}
+
+void CCombatantHistory::OnEndurancePointsChanged(CharClient::CCharacter*, uint32_t previousPoints) {
+    if (!m_endurance)
+        return;
+    if (CombatTrackerShouldRecord(nullptr, m_agent)) {
+        CCombatTrackerEvent* event = NewEvent(COMBAT_TRACKER_EVENT_TYPE_ENERGY_ADJUSTMENT, nullptr, m_agent);
+        event->m_amount[0] = static_cast<float>(m_endurance->GetPoints()) - static_cast<float>(previousPoints);
+        m_sink->OnEvent(event);
+    }
+    m_energy.target = std::clamp(m_endurance->GetFraction(), 0.0f, 1.0f);
+}
+
+void CCombatantHistory::OnEnduranceDestroyed(CharClient::CCharacter*) {
+    if (m_endurance)
+        m_endurance->UnregisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+    m_endurance = nullptr;
+    m_flags &= ~COMBAT_HISTORY_ENDURANCE_REGISTERED;
+}
+
 void CCombatantHistory::OnHealthDestroyed(CharClient::CCharacter*) {
     if (m_healthObject)
         m_healthObject->UnregisterNotify(static_cast<CharClient::IHealthNotify*>(this));
@@ -349,6 +389,8 @@ void CCombatantHistory::Update(float seconds) {
         m_warningTimer = std::max(0.0f, m_warningTimer - seconds);
         EvaluateWarning();
         PublishWarning();
+        FollowEndurance();
+        m_energy.target = m_endurance ? std::clamp(m_endurance->GetFraction(), 0.0f, 1.0f) : 0.0f;
         m_energy.Step(seconds);
     }
     ComputeTargets();

@@ -35,12 +35,14 @@ constexpr unsigned UI_FLAG_SEPARATE_CONDITION_TICKS = 29;
 enum : uint32_t {
     COMBAT_HISTORY_CORE_STATS_REGISTERED = 0x01,
     COMBAT_HISTORY_CHARACTER_REGISTERED = 0x100,
+    COMBAT_HISTORY_ENDURANCE_REGISTERED = 0x04,
     COMBAT_HISTORY_HEALTH_REGISTERED = 0x40,
     COMBAT_HISTORY_PLAYER = 0x80,
 };
 
 class CCombatantHistory final : private CharClient::ICharacterNotify,
                                 private CharClient::ICoreStatsNotify,
+                                private CharClient::IEnduranceNotify,
                                 private CharClient::IHealthNotify {
 public:
     CCombatantHistory(CAgent* agent, ICombatEventSink* sink);
@@ -79,6 +81,9 @@ private:
     void OnExperienceChanged(CharClient::CCharacter* character, uint32_t previous, uint32_t bonusPart,
                              uint32_t reason) override;
     void OnCoreStatsUnreport(CharClient::CCharacter* character) override;
+    // IEnduranceNotify
+    void OnEndurancePointsChanged(CharClient::CCharacter* character, uint32_t previousPoints) override;
+    void OnEnduranceDestroyed(CharClient::CCharacter* character) override;
     // IHealthNotify
     void OnHealthChange(CharClient::CCharacter* character, float healthDelta, float decayingDelta, uint32_t kind,
                         uint32_t skillId, uint32_t sourceAgentId, uint32_t hitCount) override;
@@ -91,6 +96,7 @@ private:
     void Queue(CCombatTrackerEvent* event);
     void Unregister();
     void ComputeTargets();
+    void FollowEndurance();
     bool WarningRatio(float* ratio) const;
     void EvaluateWarning();
     void PublishWarning();
@@ -100,6 +106,7 @@ private:
     CharClient::CCharacter* m_character = nullptr;
     CharClient::CHealth* m_healthObject = nullptr;
     CharClient::CCoreStats* m_coreStats = nullptr;
+    CharClient::CEndurance* m_endurance = nullptr;
     TList<CCombatTrackerEvent> m_queue;
     float m_spacing = 0.0f;
     float m_remaining = 0.0f;

@@ -244,6 +244,19 @@ TEST_F(CombatTracker, ThePlayersExperienceGainsAreRecordedWithTheirBonus) {
     EXPECT_EQ(History(HERO)->GetFlags() & Ui::COMBAT_HISTORY_CORE_STATS_REGISTERED, 0u);
 }
 
+TEST_F(CombatTracker, EnduranceChangesOfThePlayerCarryNoSourceAndFillTheEnergyMeter) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(173).Packed(HERO).Packed(90).Packed(100).Packed(100)));
+    Step(0.05f);  // the history finds the endurance that came after it
+    ASSERT_TRUE(Feed(MsgPeerWriter(175).Packed(HERO).Packed(60)));
+    EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ energy_adjustment 0>40"}));
+    EXPECT_EQ(tracker->GetFirstEvent()->GetEnergyDelta(), -30.0f);
+    Step(1.0f);
+    EXPECT_NEAR(tracker->GetEnergyRatio(chartest::Find(HERO)), 0.6f, 1e-3f);
+    // The endurance going away unregisters the history.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(One(174, HERO))); }), 0u);
+    EXPECT_EQ(History(HERO)->GetFlags() & Ui::COMBAT_HISTORY_ENDURANCE_REGISTERED, 0u);
+}
+
 TEST_F(CombatTracker, DeathDownedAndLeavingPlay) {
     Kill(HERO, 38);
     Kill(HERO, 37);
