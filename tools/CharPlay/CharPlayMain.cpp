@@ -49,6 +49,7 @@
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
@@ -430,6 +431,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayCombatStop();
             CharPlayAgentStop();
             CharPlayTravelDetach();
             CharPlayMoveStop();
@@ -688,6 +690,8 @@ private:
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayCombatCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

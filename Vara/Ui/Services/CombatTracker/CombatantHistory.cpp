@@ -136,6 +136,17 @@ void CCombatantHistory::Unregister() {
 
 CharClient::CCharacter* CCombatantHistory::Character() const { return m_character; }
 
+void CCombatantHistory::ForgetAgent(uint32_t agentId) {
+    for (CCombatTrackerEvent* event = m_queue.Head(); event;) {
+        CCombatTrackerEvent* next = m_queue.Next(event);
+        if (event->Names(agentId)) {
+            m_queue.Unlink(event);
+            MemDelete(event);
+        }
+        event = next;
+    }
+}
+
 unsigned CCombatantHistory::GetQueuedCount() const {
     unsigned count = 0;
     for (CCombatTrackerEvent* event = m_queue.Head(); event; event = m_queue.Next(event))
@@ -158,7 +169,7 @@ void CCombatantHistory::RecordCombatHit(float amountA, float amountB, const void
                                     uint32_t hitFlags) {
     if (!CombatTrackerShouldRecord(source, m_agent))
         return;
-    MakeHealthEvent(-RoundHalfUp(amountA), -RoundHalfUp(amountB), skill, source, EventFlagsFromHit(hitFlags), 0);
+    MakeHealthEvent(0.0f - RoundHalfUp(amountA), 0.0f - RoundHalfUp(amountB), skill, source, EventFlagsFromHit(hitFlags), 0);
 }
 
 void CCombatantHistory::RecordHealthChange(float amount1, float amount2, uint32_t changeKind, const void* skill,

@@ -53,6 +53,8 @@ public:
     static bool CanBeCombatant(const CAgent* agent);
 
     void Update(float seconds);
+    // Queued events naming the agent are freed (the agent goes).
+    void ForgetAgent(uint32_t agentId);
     CAgent* GetAgent() const { return m_agent; }
     const CombatSpring& GetEnergySpring() const { return m_energy; }
     const CombatSpring& GetHealthSpring() const { return m_health; }

@@ -208,10 +208,13 @@ TEST_F(CombatTracker, AnAgentThatGoesTakesItsHistoryAndEveryEventNamingIt) {
     Hit(WOLF, HERO, 5);
     Hit(HERO, WOLF, 6);
     Hit(HERO, BOAR, 7);
+    History(HERO)->RecordHealthChange(-9, 0, 1, &BLEED, chartest::Find(WOLF), 0);  // a tick held back
+    ASSERT_EQ(History(HERO)->GetQueuedCount(), 1u);
     rec.Take();
     // The Wolf's agent leaves the world: its character goes, and with it
-    // everything that points at it.
+    // everything that points at it, the tick the hero's history held too.
     ASSERT_TRUE(chartest::Remove(WOLF));
+    EXPECT_EQ(History(HERO)->GetQueuedCount(), 0u);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"removed 41", "event- health_adjustment 41>40 -6",
                                                     "event- health_adjustment 40>41 -5"}));
     EXPECT_EQ(tracker->FindHistory(WOLF), nullptr);
