@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t HERO = 40, WOLF = 41;
+constexpr uint32_t BAR_HERO = 40, BAR_WOLF = 41;
 
 struct CSelection final : Ui::ISkillbarSelection {
     uint32_t GetFlags() override { return flags; }
@@ -31,11 +31,11 @@ protected:
         CharCliLocalTest::SetUp();
         ASSERT_TRUE(m_content.Open(m_root));
         ASSERT_TRUE(m_content.Load());
-        JoinLocalPlayer(1, HERO);
-        ASSERT_TRUE(Feed(One(452, HERO)));  // the skill bar
-        wolf = chartest::CreateChar(WOLF, CHAR_KEY_MONSTER | 55);
-        ASSERT_TRUE(Feed(One(136, WOLF)));
-        Context()->CharacterGet(WOLF)->SetAttitude(1);
+        JoinLocalPlayer(1, BAR_HERO);
+        ASSERT_TRUE(Feed(One(452, BAR_HERO)));  // the skill bar
+        wolf = chartest::CreateChar(BAR_WOLF, CHAR_KEY_MONSTER | 55);
+        ASSERT_TRUE(Feed(One(136, BAR_WOLF)));
+        Context()->CharacterGet(BAR_WOLF)->SetAttitude(1);
         Ui::SkillbarSetSelection(&selection);
     }
     void TearDown() override {
@@ -73,13 +73,13 @@ TEST_F(SkillbarService, ATargetIsValidByAttitudeLifeAndRangeAndASkillWithoutRang
     chartest::SetPosition(wolf, edge - 1.0f, 0.0f);
     EXPECT_TRUE(Ui::SkillbarIsTargetValid(wolf, Ui::SKILLBAR_SCREEN_ANY, bolt, Ui::SKILLBAR_RANGE_REACH));
     // A friend (attitude 0) and a dead wolf are no targets.
-    Context()->CharacterGet(WOLF)->SetAttitude(0);
+    Context()->CharacterGet(BAR_WOLF)->SetAttitude(0);
     Context()->Advance(16);  // attitudes are kept for a frame
     EXPECT_FALSE(Ui::SkillbarIsTargetValid(wolf, Ui::SKILLBAR_SCREEN_ANY, bolt, Ui::SKILLBAR_RANGE_ANY));
-    Context()->CharacterGet(WOLF)->SetAttitude(2);
+    Context()->CharacterGet(BAR_WOLF)->SetAttitude(2);
     Context()->Advance(16);
     uint8_t dead[12] = {37};
-    ASSERT_TRUE(chartest::PostEvent(WOLF, 0x10, dead, sizeof dead));
+    ASSERT_TRUE(chartest::PostEvent(BAR_WOLF, 0x10, dead, sizeof dead));
     EXPECT_FALSE(Ui::SkillbarIsTargetValid(wolf, Ui::SKILLBAR_SCREEN_ANY, bolt, Ui::SKILLBAR_RANGE_ANY));
 }
 
