@@ -1000,6 +1000,18 @@ vl_library(vara_agentview
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame eng_cinema)
+# The game's side of the sound (Vara/Audio): the bridge to the audio engine,
+# the audio test console with its MIDI and DSP words (over the MIDI service)
+# and the DSP presets file (over the first-generation JSON reader). Its tests
+# run the engine on the manual null sink with the engine tests' helpers.
+vl_library(vara_audio ROOTS Vara/Audio DEPS eng_audio vara_view vara_world vara_charcli
+  TEST_DEPS PkgConfig::AU_ORACLES mp3lame stb)
+if(TARGET vara_audio_tests)
+  target_sources(vara_audio_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuFakes.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
+endif()
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)
@@ -1138,7 +1150,7 @@ endif()
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
-  DEPS core)
+  DEPS vara_social vara_portal vara_content vara_world)
 
 # The login context (the account login, its notifications and the
 # remembered login sealed by the user's data protection) and the launcher

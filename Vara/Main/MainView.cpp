@@ -297,6 +297,7 @@ View::ViewServices ProgramServices() {
     s.setWindowTitle = GrDeviceSetTitle;
     s.messageBox = MainFramesMessageBox;
     s.postShutdown = ViewPostShutdown;
+    s.audioMute = MainSoundMute;
     s.frameStart = ViewFrameStart;
     s.clearDepth = ViewClearDepth;
     // The shaders of earlier runs are made as soon as the device exists, and

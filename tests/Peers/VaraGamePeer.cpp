@@ -386,6 +386,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
+                    Say("a letter from Ilsa with a pelt and 25 coins sent");
+                    session.Send(GamePlayPeerLetter());
                     if (m_options.mapCinematic) {
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));

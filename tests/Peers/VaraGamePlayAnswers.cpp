@@ -140,6 +140,14 @@ std::string GamePlayPeerItem() {
     return MsgPeerWriter(721).Packed(GAME_PEER_ITEM).Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes();
 }
 
+std::string GamePlayPeerLetter() {
+    return MsgPeerWriter(746).Packed(GAME_PEER_PARCEL).Packed(GAME_PEER_PARCEL_ITEM).Packed(GAME_PEER_ITEM_DEF).Packed(0)
+               .Word(1).Bytes() +
+           MsgPeerWriter(747).Packed(GAME_PEER_PARCEL).String(u"Safe travels.").Bytes() +
+           MsgPeerWriter(749).Packed(GAME_PEER_PARCEL).Packed(25).Packed(0x80).Packed(0).String(u"Ilsa")
+               .String(u"A gift").Bytes();
+}
+
 std::string GamePlayPeerPvpState(uint8_t state) { return MsgPeerWriter(929).Byte(state).Packed(0).Packed(0).Bytes(); }
 
 std::string GamePlayPeerEvalTrace() {

@@ -53,6 +53,10 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
 // content's item 900).
 constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
 std::string GamePlayPeerItem();
+// A letter in the player's mailbox: parcel 1 from Ilsa, "A gift", with a
+// Wolf Pelt (item 5101) and 25 coins (746, 747, 749).
+constexpr uint32_t GAME_PEER_PARCEL = 1, GAME_PEER_PARCEL_ITEM = 5101;
+std::string GamePlayPeerLetter();
 // The PvP game's state (929).
 std::string GamePlayPeerPvpState(uint8_t state);
 // A server's evaluation trace of one condition block (946, 947): the

@@ -48,6 +48,7 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayCollections.h"
+#include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
 #include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayQa.h"
@@ -378,6 +379,7 @@ public:
         CharPlayMailStartup();
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
+        CharPlayGuildStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -440,6 +442,7 @@ public:
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
+            CharPlayGuildStop();
             CharPlayGadgetStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
@@ -686,6 +689,8 @@ private:
         if (bool held = true; CharPlayStoryCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayCollectionsCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayGuildCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;

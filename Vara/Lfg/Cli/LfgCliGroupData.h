@@ -42,6 +42,8 @@ struct LfgServices {
     // The local player's group name of that kind; false when there is none
     // (the name may then be null).
     bool (*ownGroupName)(uint32_t kind, const char16_t** name);
+    // The world (shard) the player plays on; 0 when none is known.
+    uint32_t (*currentWorld)();
 };
 void LfgSetServices(const LfgServices& services);
 
@@ -83,6 +85,16 @@ public:
     unsigned GetMemberCount() const;
     bool HasRoom() const;
     bool IsOwnGroup() const;
+
+    // The order of the listings a search shows: the player's own group
+    // first, then more friends, more guild mates, more members, a
+    // description, the player's world; ties go by a key of the listing's
+    // name mixed with the local user, so each player sees a stable order of
+    // their own. Negative: this listing first.
+    int Compare(const CLfgGroupData& other) const;
+    bool After(const CLfgGroupData& other) const { return Compare(other) > 0; }
+    bool Same(const CLfgGroupData& other) const { return Compare(other) == 0; }
+    bool Different(const CLfgGroupData& other) const { return Compare(other) != 0; }
 
     void SetWorldId(uint32_t id) { m_worldId = id; }
     uint32_t GetWorldId() const { return m_worldId; }

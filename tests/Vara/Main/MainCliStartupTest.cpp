@@ -93,6 +93,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Vara/Animation",
     "Vara/World",
     "Vara/Mail/Cli",
+    "Vara/Lfg/Cli",
     "Vara/Net",
     "Vara/Portal",
     "Vara/Portal/Cli",

@@ -162,6 +162,12 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                          "Vl2: chat (channel 14, kind 0):     Condition block evaluated True\n"},
                         &missing))
         << missing << "\n" << out;
+    // The letter reaches the mailbox, and the game hears of it.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"vl2-login-server: a letter from Ilsa with a pelt and 25 coins sent\n",
+                         "Vl2: mail: parcel 1 from \"Ilsa\", \"A gift\": 25 coins, 1 items\n"},
+                        &missing))
+        << missing << "\n" << out;
     // The game server's log of what its connection received.
     for (const char* line : {"vl2-login-server: received 284 (the map is in)\n",
                              "vl2-login-server: received 18 (a command of the hero)\n",
