@@ -148,6 +148,10 @@ std::string GamePlayPeerLetter() {
                .String(u"A gift").Bytes();
 }
 
+std::string GamePlayPeerWorldClock(uint32_t clockMs, float rate, bool frozen) {
+    return MsgPeerWriter(966).Packed(clockMs).Dword(std::bit_cast<uint32_t>(rate)).Byte(frozen ? 1 : 0).Bytes();
+}
+
 std::string GamePlayPeerPvpState(uint8_t state) { return MsgPeerWriter(929).Byte(state).Packed(0).Packed(0).Bytes(); }
 
 std::string GamePlayPeerEvalTrace() {

@@ -57,6 +57,9 @@ std::string GamePlayPeerItem();
 // Wolf Pelt (item 5101) and 25 coins (746, 747, 749).
 constexpr uint32_t GAME_PEER_PARCEL = 1, GAME_PEER_PARCEL_ITEM = 5101;
 std::string GamePlayPeerLetter();
+// The world clock (966): milliseconds of the day, the rate it runs at and
+// whether it stands still.
+std::string GamePlayPeerWorldClock(uint32_t clockMs, float rate, bool frozen);
 // The PvP game's state (929).
 std::string GamePlayPeerPvpState(uint8_t state);
 // A server's evaluation trace of one condition block (946, 947): the
