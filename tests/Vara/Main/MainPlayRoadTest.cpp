@@ -1259,7 +1259,9 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
-    play.insert(play.end(), MainTestUiArtFiles().begin(), MainTestUiArtFiles().end());
+    // The map's folder holds the interface's art and fonts, as the window
+    // test's build does.
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/road.png";
     const std::string select = folder.Path() + "/road-select.png";
