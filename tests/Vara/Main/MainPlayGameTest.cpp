@@ -116,7 +116,8 @@ GamePlay RunWith(const std::vector<std::string>& options) {
 // the server's item, currency and coins). The store's records asked for
 // come from the portal. The server's evaluation trace, a world context's
 // lines, reaches the chat log as system lines (channel 14). The game server
-// logs the messages it received.
+// logs the messages it received. The screenshot key's picture is named in
+// the chat.
 TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
@@ -166,6 +167,13 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"vl2-login-server: a letter from Ilsa with a pelt and 25 coins sent\n",
                          "Vl2: mail: parcel 1 from \"Ilsa\", \"A gift\": 25 coins, 1 items\n"},
+                        &missing))
+        << missing << "\n" << out;
+    // The screenshot key writes the first numbered picture into Screens of
+    // the run's data folder.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"Vl2: chat (channel 14, kind 0): Screenshot saved to ", "/Vorlane 2/Screens/vl001.jpg.\n",
+                         "Vl2: Exit was chosen on the game menu: the client ends\n"},
                         &missing))
         << missing << "\n" << out;
     // The game server's log of what its connection received.
