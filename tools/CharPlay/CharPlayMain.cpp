@@ -50,6 +50,7 @@
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
@@ -432,6 +433,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayCombatStop();
             CharPlayAgentStop();
             CharPlayTravelDetach();
             CharPlayMoveStop();
@@ -693,6 +695,8 @@ private:
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayCombatCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -116,6 +116,8 @@ int LfgConstGetReasonIndex(const LfgReasonRecord* reason) {
     return -1;
 }
 
+uint32_t LfgConstGetGroupType(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_GROUP_TYPE) : 0; }
+uint32_t LfgConstGetReasonValue(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_VALUE) : 0; }
 uint32_t LfgConstGetChannelType(const LfgReasonRecord* reason) { return RuleOf(reason).channelType; }
 uint32_t LfgConstGetGroupMaxSize(const LfgReasonRecord* reason) { return RuleOf(reason).maxSize; }
 
@@ -166,8 +168,98 @@ bool PortalOwnGroupName(uint32_t kind, const char16_t** name) {
 
 uint32_t NetCurrentWorld() { return NetVaraClientAccountGetCurrentWorldId(); }
 
+// The portal model's requests for group finding.
+namespace {
+
+PortalClient::CContext* Portal() { return PortalClientContextGet(); }
+
+uint32_t ModelStartQuery(uint32_t reasonIndex, uint32_t world, uint32_t value) {
+    PortalClient::CContext* portal = Portal();
+    return portal ? portal->ListChannels(reasonIndex, world, value, 1) : 0;
+}
+
+// The query's name is its reason index in decimal; the listing ends with a
+// watch of nothing.
+uint32_t ModelStopQuery(const char16_t* queryName) {
+    PortalClient::CContext* portal = Portal();
+    uint32_t index = 0;
+    for (const char16_t* c = queryName; c && *c; ++c) {
+        if (*c < u'0' || *c > u'9' || index > 100000)
+            return 0;
+        index = index * 10 + static_cast<uint32_t>(*c - u'0');
+    }
+    return portal && queryName && *queryName ? portal->ListChannels(index, 0, 0, 0) : 0;
+}
+
+bool ModelOwnChannel(uint32_t channelType, LfgOwnChannel* out) {
+    PortalClient::CContext* portal = Portal();
+    PortalClient::CChannel* channel =
+        portal ? portal->GetClientChannel(static_cast<EPortalChannelType>(channelType)) : nullptr;
+    if (!channel)
+        return false;
+    const PortalClient::CUser* client = portal->GetClientUser();
+    out->name = channel->GetName();
+    out->memberCount = channel->MemberCount();
+    out->memberLimit = 0;
+    out->member = client && PortalConstIsMember(client->GetChannelRole(channel));
+    return true;
+}
+
+uint32_t ModelCreateChannel(uint32_t channelType) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    if (channelType == PORTAL_CHANNEL_TYPE_PARTY)
+        return portal->CreateParty();
+    // Squads are formed by the game server; the client cannot open one.
+    LogPrintf(LOG_DEBUG, u"group finding: no squad to advertise");
+    return 0;
+}
+
+uint32_t ModelJoinByName(uint32_t channelType, const char16_t* channelName, const Guid& leader) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    if (channelType == PORTAL_CHANNEL_TYPE_PARTY)
+        return portal->JoinPartyByChannelName(channelName);
+    // A squad is joined through its leader.
+    return portal->JoinSquadOfUserById(leader);
+}
+
+uint32_t ModelRequestWithUser(uint32_t channelType, const Guid& user) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    return channelType == PORTAL_CHANNEL_TYPE_PARTY ? portal->JoinPartyOfUserById(user)
+                                                    : portal->JoinSquadOfUserById(user);
+}
+
+uint32_t ModelLeave(uint32_t channelType) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    if (channelType != PORTAL_CHANNEL_TYPE_PARTY)
+        return portal->LeaveSquad();
+    const Guid self = portal->GetClientUserId();
+    return PlGuidIsZero(self) ? 0 : portal->RemoveFromParty(self);
+}
+
+uint32_t ModelHomeWorld() { return NetVaraClientAccountGetHomeShardId(); }
+
+}  // namespace
+
+const LfgPortal& LfgPortalModel() {
+    static const LfgPortal s_model{&ModelStartQuery,      &ModelStopQuery, &ModelOwnChannel, &ModelCreateChannel,
+                                   &ModelJoinByName,      &ModelRequestWithUser, &ModelLeave, &ModelHomeWorld};
+    return s_model;
+}
+
+MsgFieldDef* const* LfgRequestDefs(unsigned* count);  // LfgCliSearch.cpp
+
 void RegisterMessages() {
-    WldMsgRegister(LFG_MSG_MODULE, LFG_MESSAGES, sizeof LFG_MESSAGES / sizeof *LFG_MESSAGES);
+    unsigned requests = 0;
+    MsgFieldDef* const* defs = LfgRequestDefs(&requests);
+    WldMsgRegister(LFG_MSG_MODULE, LFG_MESSAGES, sizeof LFG_MESSAGES / sizeof *LFG_MESSAGES, defs, requests);
 }
 
 void CContext::SetOpenDialogHook(OpenDialogHook hook) { s_openDialog = hook; }
@@ -197,5 +289,6 @@ void LfgCliStartup() {
     CLfgContextSlot::Register();
     LfgClient::LfgSetServices({&LfgClient::PortalRelation, &LfgClient::PortalLocalUser, &LfgClient::PortalOwnGroupName,
                                &LfgClient::NetCurrentWorld});
+    LfgClient::LfgSetPortal(LfgClient::LfgPortalModel());
     LfgClient::RegisterMessages();
 }

@@ -47,6 +47,11 @@ struct LfgServices {
 };
 void LfgSetServices(const LfgServices& services);
 
+class CLfgGroupData;
+// Sorts the listings into Compare's order (unstable), each listing's
+// inputs read once.
+void LfgSortListings(const CLfgGroupData** listings, unsigned count);
+
 // The default capacity and group kind of a reason's group type; false (and
 // a log line) for a type the constants do not know.
 bool LfgGetGroupTypeRule(uint32_t groupType, uint32_t* capacity, uint32_t* kind);
@@ -92,6 +97,13 @@ public:
     // name mixed with the local user, so each player sees a stable order of
     // their own. Negative: this listing first.
     int Compare(const CLfgGroupData& other) const;
+    // Compare's inputs of this listing, taken once: keys order as Compare
+    // does (lexicographically, smaller first).
+    struct SortKey {
+        uint32_t words[6];
+        bool operator<(const SortKey& other) const;
+    };
+    SortKey MakeSortKey() const;
     bool After(const CLfgGroupData& other) const { return Compare(other) > 0; }
     bool Same(const CLfgGroupData& other) const { return Compare(other) == 0; }
     bool Different(const CLfgGroupData& other) const { return Compare(other) != 0; }

@@ -92,6 +92,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Vara/Char/Cli",
     "Vara/Animation",
     "Vara/World",
+    "Vara/Chat/Cli",
     "Vara/Mail/Cli",
     "Vara/Lfg/Cli",
     "Vara/Net",

@@ -181,6 +181,25 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
 // no state; the client plays from character selection again, joins the
 // game anew and takes the new game's state (a later state than none, but
 // below the first game's: only a game that started from nothing takes it).
+// The game server's Local line (518, 519) reaches the chat context over the
+// game connection and the chat log shows it, led by the speaker's name.
+TEST(MainPlayGameTest, TheGameServersChatLineReachesTheChatLog) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: a Local line from Ranger Ilse sent\n",
+                                  "Vl2: chat (channel 34, kind 15): ", "Wolves by the mill today.\n", "exit 0"},
+                                 &missing))
+        << missing << "\n" << out;
+    // The speaker's link code, then the text.
+    const size_t at = out.find("Vl2: chat (channel 34, kind 15): ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line.rfind("Vl2: chat (channel 34, kind 15): [&CB", 0), 0u) << line;
+    EXPECT_NE(line.find("]: Wolves by the mill today."), std::string::npos) << line;
+    EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 34, kind 15): "), 1u);
+}
+
 TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpStateAnew) {
     const GamePlay play = RunWith({"--drop-at-move", "3"});
     const std::string all = play.out + play.service;

@@ -264,4 +264,34 @@ TEST_F(LfgOrder, EqualListingsGoByTheirNamesKeyAndAreSameOnlyForTheSameName) {
     EXPECT_FALSE(a[0]->Same(*a[1]));
 }
 
+TEST_F(LfgOrder, SortingByKeysGivesCompareOrder) {
+    // Every rule of the order in one set, with the own party among them.
+    struct Listing {
+        const char16_t* name;
+        std::initializer_list<uint32_t> members;
+        bool described;
+        uint32_t world;
+    } table[] = {{u"a", {3, 4}, false, 2},      {u"b", {3, 2, 2}, true, 1001}, {u"c", {3, 1, 1, 1}, true, 1001},
+                 {u"d", {3, 1, 1}, false, 2},   {u"e", {1, 1}, true, 1001},    {u"f", {1, 1}, true, 2},
+                 {u"g", {1, 1}, false, 1001},   {u"h", {1, 1}, false, 2},      {u"own", {3}, false, 2},
+                 {u"i", {1, 1}, true, 1001},    {u"j", {3, 4, 4, 4}, true, 1001}};
+    s_ownParty = u"own";
+    std::vector<std::unique_ptr<CLfgGroupData>> listings;
+    std::vector<const CLfgGroupData*> sorted;
+    for (const Listing& l : table) {
+        listings.push_back(std::make_unique<CLfgGroupData>());
+        Make(listings.back().get(), l.name, l.members, l.described, l.world);
+        sorted.push_back(listings.back().get());
+    }
+    for (size_t x = 0; x < listings.size(); ++x)
+        for (size_t y = 0; y < listings.size(); ++y)
+            EXPECT_EQ(listings[x]->MakeSortKey() < listings[y]->MakeSortKey(), listings[x]->Compare(*listings[y]) < 0)
+                << x << " " << y;
+    LfgSortListings(sorted.data(), static_cast<unsigned>(sorted.size()));
+    EXPECT_TRUE(sorted[0]->GetGroupName() == u"own");
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_LT(sorted[i - 1]->Compare(*sorted[i]), 0) << i;
+    s_ownParty = nullptr;
+}
+
 }  // namespace
