@@ -58,6 +58,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/Main/MainWorldMaterial.h"
 
@@ -152,14 +153,16 @@ uint32_t HookDeviceToken(uint32_t id) { return Dx9ShaderConstIdToToken(id); }
 
 // The cards' pixel shader: the texture times the vertex colour, darkened
 // where the sun's near shadow map (stage 7, read at the shadow projection
-// in t1) holds a caster nearer the sun, as the ground is.
+// in t1) holds a caster nearer the sun, as the ground is, and scaled by the
+// environment's light over the one the colours were picked in (c1).
 const TArray<uint32_t>& CardPixelShader() {
     static TArray<uint32_t> words;
     if (!words.Count()) {
         D3d9TokError error{};
         D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n"
                         "def c0, 0.45, 0.55, 0, 0\ntexld r0, t0, s0\ntexld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
-                        "mul r1.xyz, v0, r1\nadd r1.xyz, r1, t2\nmov r1.w, v0.w\nmul r0, r0, r1\nmov oC0, r0\n",
+                        "mul r1.xyz, r1, c1\nmul r1.xyz, v0, r1\nadd r1.xyz, r1, t2\nmov r1.w, v0.w\nmul r0, r0, r1\n"
+                        "mov oC0, r0\n",
                         &words, &error);
     }
     return words;
@@ -271,6 +274,9 @@ GrMaterial* CardMaterial(GrTexture* texture) {
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
     desc.texGenCount = 4;
+    const MainShaderConstant scale = {MAIN_LIGHT_ART_SCALE_TOKEN, 1, 1};
+    desc.pixelConstants = &scale;
+    desc.pixelConstantCount = 1;
     desc.textureCount = 1;
     desc.globalCount = 1;
     desc.globalStages[0] = 7;  // the near shadow map
@@ -526,6 +532,22 @@ void WaterModelSetConstant(void* model, uint32_t token, const float value[4]) {
     if (model)
         for (uint32_t i = 0; i < GrModelGetSubmodelCount(HookModel(model)); ++i)
             GrModelSetSubmodelShaderConstant(HookModel(model), i, token, value);
+}
+
+// The sea's constants as the water module hands them over each frame: its
+// shallow, deep and pattern colours in the environment's light, scaled by
+// the rig's light over the one they were picked in on the surface, which
+// faces up (their alphas, the pattern's edge and strength, kept).
+void WaterSurfaceSetConstant(void* model, uint32_t token, const float value[4]) {
+    if (token != WATER_TOKENS[4] && token != WATER_TOKENS[5] && token != WATER_TOKENS[6]) {
+        WaterModelSetConstant(model, token, value);
+        return;
+    }
+    static constexpr float UP[3] = {0, 0, -1};
+    float ratio[3];
+    MainWorldLightRatio(UP, ratio);
+    const float lit[4] = {value[0] * ratio[0], value[1] * ratio[1], value[2] * ratio[2], value[3]};
+    WaterModelSetConstant(model, token, lit);
 }
 
 void WaterModelSetVisible(void* model, bool visible) {
@@ -1182,7 +1204,7 @@ void MainWorldHooksFill(MapHooks* hooks) {
     hooks->waterMeshSetVertices = WaterMeshSetVertices;
     hooks->waterModelCreate = WaterModelCreate;
     hooks->waterModelSetMaterial = WaterModelSetMaterial;
-    hooks->waterModelSetConstant = WaterModelSetConstant;
+    hooks->waterModelSetConstant = WaterSurfaceSetConstant;
     hooks->waterModelSetVisible = WaterModelSetVisible;
     hooks->waterRelease = HookReleaseAny;
 

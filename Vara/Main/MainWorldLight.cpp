@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr MainWorldLightRig DEFAULT_RIG = {{0.4506f, -0.3505f, -0.8211f}, {0.62f, 0.58f, 0.50f}, {0.40f, 0.44f, 0.50f}};
+constexpr MainWorldLightRig DEFAULT_RIG = MAIN_WORLD_LIGHT_BAKED;
 
 struct LightState {
     MainWorldLightRig rig = DEFAULT_RIG;
@@ -25,6 +25,13 @@ struct LightState {
     void (*nextAdd)(const float direction[3], const float colour[4], float intensity) = nullptr;
 };
 constinit LightState s_light;
+
+// The light a rig gives a surface facing `n`.
+void LitBy(const MainWorldLightRig& rig, const float n[3], float out[3]) {
+    const float facing = std::fmax(0.0f, n[0] * rig.toSun[0] + n[1] * rig.toSun[1] + n[2] * rig.toSun[2]);
+    for (unsigned c = 0; c < 3; ++c)
+        out[c] = rig.ambient[c] + rig.sunColour[c] * facing;
+}
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
@@ -38,6 +45,10 @@ void Publish() {
     GrDeviceSetShaderConstant(MAIN_LIGHT_SUN_DIRECTION_TOKEN, direction);
     GrDeviceSetShaderConstant(MAIN_LIGHT_SUN_COLOUR_TOKEN, sun);
     GrDeviceSetShaderConstant(MAIN_LIGHT_AMBIENT_TOKEN, ambient);
+    static constexpr float UP[3] = {0, 0, -1};
+    float scale[4] = {1, 1, 1, 0};
+    MainWorldLightRatio(UP, scale);
+    GrDeviceSetShaderConstant(MAIN_LIGHT_ART_SCALE_TOKEN, scale);
 }
 
 // A new rig: no sun and no sky until its lights arrive.
@@ -87,3 +98,12 @@ void MainWorldLightFill(MapHooks* hooks) {
 }
 
 MainWorldLightRig MainWorldLightCurrent() { return s_light.rig; }
+
+void MainWorldLightRatio(const float normal[3], float ratio[3]) {
+    float now[3], baked[3];
+    LitBy(s_light.rig, normal, now);
+    LitBy(MAIN_WORLD_LIGHT_BAKED, normal, baked);
+    // The baked light is at least the baked ambient (0.4): never zero.
+    for (unsigned c = 0; c < 3; ++c)
+        ratio[c] = std::fmin(MAIN_WORLD_LIGHT_MAX_RATIO, std::fmax(0.0f, now[c] / baked[c]));
+}

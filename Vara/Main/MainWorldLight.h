@@ -30,3 +30,21 @@ struct MainWorldLightRig {
     float ambient[3];
 };
 MainWorldLightRig MainWorldLightCurrent();
+
+// The light the world's art was baked in (the props' and characters'
+// vertex colours, the water's and the ground cover's colours): the
+// ground's default, a high south-western sun and a pale blue sky. What the
+// rig gives now over what this gave is how much brighter or darker the
+// baked colours are drawn.
+inline constexpr MainWorldLightRig MAIN_WORLD_LIGHT_BAKED = {
+    {0.4506f, -0.3505f, -0.8211f}, {0.62f, 0.58f, 0.50f}, {0.40f, 0.44f, 0.50f}};
+
+// That ratio for a surface facing `normal` (a unit vector, map frame), per
+// channel, at most MAIN_WORLD_LIGHT_MAX_RATIO.
+inline constexpr float MAIN_WORLD_LIGHT_MAX_RATIO = 2.0f;
+void MainWorldLightRatio(const float normal[3], float ratio[3]);
+
+// (r, g, b, 0): that ratio on a surface facing up, the scale the baked
+// colours take in the environment's light (1 while the rig is the
+// default, about an eighth at night).
+inline constexpr uint32_t MAIN_LIGHT_ART_SCALE_TOKEN = 0x4C5D0A04;

@@ -30,6 +30,7 @@
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/Token/Token.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldMaterial.h"
 #include "tests/Engine/Model/Scene/ModelSceneBoxes.h"
 #include "tools/MapGen/MapGenArt.h"
@@ -59,13 +60,16 @@ constexpr uint32_t MAPGEN_ART_SKY_CARD_ID = 291075;
 constexpr uint32_t MAPGEN_ART_SUN_ID = 291078;
 constexpr uint32_t MAPGEN_ART_GLARE_ID = 291079;
 
-// The sun on the props, as the client lights the ground.
+// The sun on the props, as the client lights the ground in its default
+// light (MAIN_WORLD_LIGHT_BAKED: the client scales these colours by the
+// environment's light over that one).
 inline uint32_t MapGenLit(const float albedo[3], const float n[3]) {
     const float d[3] = {-0.45f, 0.35f, 0.82f};
     const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     float lit = -(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]) / len;
     lit = lit > 0 ? lit : 0;
-    const float ambient[3] = {0.40f, 0.44f, 0.50f}, sun[3] = {0.62f, 0.58f, 0.50f};
+    const float* ambient = MAIN_WORLD_LIGHT_BAKED.ambient;
+    const float* sun = MAIN_WORLD_LIGHT_BAKED.sunColour;
     return MapGenArgb(albedo[0] * (ambient[0] + sun[0] * lit), albedo[1] * (ambient[1] + sun[1] * lit),
                       albedo[2] * (ambient[2] + sun[2] * lit));
 }
@@ -253,21 +257,26 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
     });
 }
 
-// The props' material: texture 0 at set 0 times the vertex colour plus the
-// map's local lights at the vertex (t1; nothing by day when the lamp is out).
+// The props' material: texture 0 at set 0 times the vertex colour, baked
+// in the default light and scaled by the environment's light over it (c1),
+// plus the map's local lights at the vertex (t1; nothing by day when the
+// lamp is out).
 inline bool MapGenPropMaterialImage(TArray<uint8_t>* image) {
     TArray<uint32_t> pixel;
     D3d9TokError error{};
     if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\n"
-                         "add r1.xyz, v0, t1\nmov r1.w, v0.w\nmul r0, r0, r1\nmov oC0, r0\n",
+                         "mul r1.xyz, v0, c1\nadd r1.xyz, r1, t1\nmov r1.w, v0.w\nmul r0, r0, r1\nmov oC0, r0\n",
                          &pixel, &error))
         return false;
     const uint32_t texGen[3] = {0, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
+    const MainShaderConstant scale = {MAIN_LIGHT_ART_SCALE_TOKEN, 1, 1};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
     desc.texGenCount = 3;
+    desc.pixelConstants = &scale;
+    desc.pixelConstantCount = 1;
     desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
     desc.textureCount = 1;
     desc.depthWrite = true;

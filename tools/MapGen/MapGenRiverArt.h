@@ -30,7 +30,8 @@ constexpr uint32_t MAPGEN_ART_RIVER_FLOW_ID = 291082;
 constexpr unsigned MAPGEN_RIVER_POINTS = 10;
 
 // The river's material: two ripple textures (sets 0 and 1) and the vertex
-// colour's alpha; the reach's own texture (the fourth) is not read.
+// colour's alpha, in the environment's light over the one its colours were
+// picked in (c3); the reach's own texture (the fourth) is not read.
 inline bool MapGenRiverMaterialImage(TArray<uint8_t>* image) {
     static const char* const PIXEL = R"(ps_2_0
 def c0, 0.10, 0.27, 0.33, 1
@@ -51,6 +52,7 @@ add r2.x, r0.x, r1.x
 mul r2.x, r2.x, c2.x
 lrp r3, r2.x, c1, c0
 lrp r3.xyz, c2.z, r5, r3
+mul r3.xyz, r3, c3
 mov r3.w, v0.w
 mov oC0, r3
 )";
@@ -66,6 +68,9 @@ mov oC0, r3
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
     desc.texGenCount = 4;
+    const MainShaderConstant scale = {MAIN_LIGHT_ART_SCALE_TOKEN, 3, 1};
+    desc.pixelConstants = &scale;
+    desc.pixelConstantCount = 1;
     desc.textureCount = 4;
     desc.blend = MAIN_BLEND_ALPHA;
     desc.twoSided = true;

@@ -530,8 +530,9 @@ TEST_F(GlMainWorldArt, TheMapsLampLightsTheGroundAroundItAtNight) {
 
 // The mill's plaster takes the lamp's light through its model file's
 // material: the wall that faces the lamp is warm at night and plain by day
-// (the props' colour is their texture times their vertex colour, whatever
-// the hour).
+// (the props' colour is their texture times their vertex colour in the
+// environment's light: at night the lamp's light is what lifts the wall
+// above the night's).
 TEST_F(GlMainWorldArt, TheMapsLampLightsTheMillsWallThatFacesItAtNight) {
     ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
     ASSERT_TRUE(Load());
@@ -560,10 +561,14 @@ TEST_F(GlMainWorldArt, TheMapsLampLightsTheMillsWallThatFacesItAtNight) {
     wall(1.0f, day);
     const TestImage lit = wall(0.0f, night);
     EXPECT_GE(MainWorldLocalLightsLive().enabled, 1u) << "the lamp is on";
-    std::printf("the mill's wall by day %d %d %d, at night %d %d %d\n", day[0], day[1], day[2], night[0], night[1],
-                night[2]);
+    static constexpr float UP[3] = {0, 0, -1};
+    float dark[3];
+    MainWorldLightRatio(UP, dark);
+    std::printf("the mill's wall by day %d %d %d, at night %d %d %d (the night's scale %.2f)\n", day[0], day[1],
+                day[2], night[0], night[1], night[2], dark[0]);
+    ASSERT_LT(dark[0], 0.5f) << "night";
     // The wall stands near the lamp's reach: a faint but warm light.
-    EXPECT_GT(night[0], day[0] + 10) << "the lamp's red on the wall";
+    EXPECT_GT(night[0], static_cast<int>(day[0] * dark[0]) + 8) << "the lamp's red on the wall";
     EXPECT_GT(night[0] - night[2], day[0] - day[2] + 10) << "a warm light";
     EXPECT_TRUE(TestMatchesGolden(lit, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-lamp-mill.png",
                                   2, 0.01, "/tmp/vl-gl-world-lamp-mill-seen.png"));

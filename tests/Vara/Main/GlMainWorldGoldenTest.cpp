@@ -32,6 +32,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -64,6 +65,7 @@
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
@@ -254,7 +256,8 @@ TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedMod
 
 // Hero beside the map's lamp, seen from the lamp's side: the lamp lights the
 // character's generated model at night (its materials take the lights; its
-// colour is otherwise the same at any hour) and is out by day.
+// colour is otherwise its baked colour in the environment's light) and is
+// out by day.
 TEST_F(GlMainWorldAgentsGolden, TheMapsLampLightsACharacterBesideItAtNight) {
     const float x = -1400, y = 1400, ground = MapGenGroundHeight(x, y);
     const WvCameraPose pose = {{-1490, 1490, ground - 45}, {x, y, ground - 45}, {0, 0, -1}, 0.87266463f};
@@ -277,12 +280,64 @@ TEST_F(GlMainWorldAgentsGolden, TheMapsLampLightsACharacterBesideItAtNight) {
     int day[3], night[3];
     middle(1.0f, day);
     const TestImage lit = middle(0.0f, night);
+    static constexpr float UP[3] = {0, 0, -1};
+    float dark[3];
+    MainWorldLightRatio(UP, dark);
     MapThunkSetEnvironmentTime(1.0f);
-    std::printf("Hero by day %d %d %d, at night %d %d %d\n", day[0], day[1], day[2], night[0], night[1], night[2]);
-    EXPECT_GT(night[0], day[0] + 20) << "the lamp's red on Hero";
+    std::printf("Hero by day %d %d %d, at night %d %d %d (the night's scale %.2f)\n", day[0], day[1], day[2],
+                night[0], night[1], night[2], dark[0]);
+    ASSERT_LT(dark[0], 0.5f) << "night";
+    EXPECT_GT(night[0], static_cast<int>(day[0] * dark[0]) + 20) << "the lamp's red on Hero";
     EXPECT_GT(night[0] - night[2], day[0] - day[2] + 10) << "a warm light";
     EXPECT_TRUE(TestMatchesGolden(lit, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-lamp-hero.png",
                                   2, 0.01, "/tmp/vl-gl-world-lamp-hero-seen.png"));
+}
+
+// Night falls on everything the ground shares the view with: Hero beside
+// the tree on the lake's western shore, seen over the lake, is drawn in
+// the environment's light as the ground is: the lake's water, the tree's
+// crown and Hero each much darker at night than by day, and by day as the
+// art was made.
+TEST_F(GlMainWorldAgentsGolden, TheWaterATreeAndACharacterDarkenAtNightAsTheGroundDoes) {
+    // The tree stands at (420, -700); Hero to its left as the camera sees it.
+    const float x = 470, y = -760, ground = MapGenGroundHeight(x, y);
+    const float ex = x - 330, ey = y + 260;
+    const WvCameraPose pose = {{ex, ey, MapGenGroundHeight(ex, ey) - 230}, {x + 90, y - 60, ground - 40}, {0, 0, -1},
+                               0.87266463f};
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters(x - 10, y + 80, pose));
+    const auto at = [&](float timeOfDay) {
+        MapThunkSetEnvironmentTime(timeOfDay);
+        for (int i = 0; i < 60; ++i)
+            Frame(pose);
+        return FrameGlReadBack(WIDTH, HEIGHT);
+    };
+    const TestImage day = at(1.0f);
+    const TestImage night = at(0.0f);
+    MapThunkSetEnvironmentTime(1.0f);
+    if (std::getenv("VL_TEST_SHOTS")) {
+        TestWritePng("/tmp/vl-gl-world-night-day.png", day);
+        TestWritePng("/tmp/vl-gl-world-night-night.png", night);
+    }
+    // The sum of the three channels' means over a 5 x 5 square.
+    const auto brightness = [](const TestImage& image, int cx, int cy) {
+        int sum = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                for (unsigned c = 0; c < 3; ++c)
+                    sum += image.At(cx + dx, cy + dy)[c];
+        return sum / 25;
+    };
+    static constexpr struct {
+        const char* what;
+        int x, y;
+    } PLACES[] = {{"the lake", 10, 13}, {"the tree's crown", 75, 15}, {"Hero's shirt", 63, 53}, {"the grass", 80, 100}};
+    for (const auto& place : PLACES) {
+        const int lit = brightness(day, place.x, place.y), dark = brightness(night, place.x, place.y);
+        std::printf("%s by day %d, at night %d\n", place.what, lit, dark);
+        EXPECT_LT(dark * 2, lit) << place.what;
+    }
+    EXPECT_TRUE(TestMatchesGolden(night, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-night.png",
+                                  2, 0.01, "/tmp/vl-gl-world-night-seen.png"));
 }
 
 // On the null device: the two characters' models are drawn with the
