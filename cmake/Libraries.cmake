@@ -944,7 +944,9 @@ endif()
 # property-slot holder, the listener lists and the registration of their
 # game-server messages.
 vl_library(vara_world
-  ROOTS Vara/World
+  # The guild client (Vara/Guild) answers the world contexts' guild questions
+  # and starts with them.
+  ROOTS Vara/World Vara/Guild
   DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame eng_map_collide eng_model
   # The gadget messages hand the server's words to the gadget's view.
   vara_agentview
@@ -962,6 +964,21 @@ if(TARGET vara_world_tests)
   target_compile_definitions(vara_world_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
                                                       VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/World/Golden")
+endif()
+
+# The player's social contexts over the world's game connection: link codes
+# written and read back (Vara/DataLink), the chat channels' constants
+# (Vara/Chat) and the mailbox (parcels, the trading-post pickup box and the
+# mail requests).
+vl_library(vara_social
+  ROOTS Vara/Chat Vara/DataLink Vara/Mail
+  DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text)
+target_link_libraries(vl2-charplay PRIVATE vara_social)
+if(TARGET vara_social_tests)
+  add_dependencies(vara_social_tests vl2-charplay)
+  target_compile_definitions(vara_social_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                       VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Mail/Golden")
 endif()
 
 # The agent views: the agent-view context and its view registry, the

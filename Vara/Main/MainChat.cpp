@@ -14,6 +14,7 @@
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Main/MainDataLink.h"
 #include "Vara/World/Frame/WldChat.h"
 
 namespace {
@@ -103,6 +104,7 @@ void MainChatStart() {
     CharClient::CharSetChatLines(&s_chat);
     CharClient::CharCliSetSkillChatSink(&SkillLine);
     CharClient::CombatLogSetChatSink(&CombatLine);
+    MainDataLinkStart();
 }
 
 void MainChatStop() {
@@ -113,6 +115,7 @@ void MainChatStop() {
     CharClient::CharSetChatLines(nullptr);
     CharClient::CharCliSetSkillChatSink(nullptr);
     CharClient::CombatLogSetChatSink(nullptr);
+    MainDataLinkStop();
     for (PendingLine* line : s_pending) {
         TextDecodeCancel(&Decoded, line);
         MemDelete(line);

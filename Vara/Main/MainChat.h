@@ -8,6 +8,9 @@
 // used, a ground area that cannot be confirmed, an inventory too full to
 // loot) are among them.
 //
+// Link codes in the interface's texts are read back while it runs
+// (MainDataLink.h).
+//
 // The view starts it with its contexts and stops it at its shutdown, on the
 // client context thread.
 

@@ -88,6 +88,7 @@
 #include "Vara/Ui/UiContext.h"
 #include "Engine/Agent/AgChannel.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Frame/WldStartup.h"
 
 namespace {
@@ -190,6 +191,7 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Animation", AnimManagerStartup},
     {"Vara/World", WldContextsStartup},
     {"Vara/World", WldMsgsStartup},
+    {"Vara/Mail/Cli", MailCliStartup},
     {"Vara/Net", MainNetStartup},
     {"Vara/Portal", PortalModelStartup},
     {"Vara/Portal/Cli", MainPortalStartup},

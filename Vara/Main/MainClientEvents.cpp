@@ -29,6 +29,8 @@
 #include "Vara/Main/MainWorld.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Main/MainProduct.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
@@ -137,10 +139,14 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
     // them leave (their users are unbound) before it stops following.
     PortalClient::CContext* portal = PortalClientContextGet();
     MarkerClient::CContext* markers = MarkerClientContext();
+    GuildClient::CContext* guilds = GuildClientContext();
     if (header.subType == NET_EVENT_GAME_LOST) {
-        // The markers leave the characters and the portal before they go.
+        // The markers and the guilds leave the characters and the portal
+        // before they go.
         if (markers)
             markers->Unregister();
+        if (guilds)
+            guilds->Shutdown();
         CharClientContext()->OnVaraDisconnect();
         if (portal)
             portal->Stop();
@@ -156,6 +162,12 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
                 portal->Start();
             if (markers)
                 markers->Register();
+            // The guilds of the player's guild groups, and the portal's
+            // group events from now on.
+            if (guilds) {
+                GuildClient::GldSetClientBuild(&BuildId);
+                guilds->Initialize();
+            }
         }
     }
 }

@@ -29,6 +29,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -359,6 +360,7 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::ICharacterNotify,
                                 public CharClient::ISkillbarNotify,
                                 public InputBinding::IContextNotify,
+                                public MailClient::IContextNotify,
                                 public View::CViewContextNotify {
 public:
     CMainGameplayGame() {
@@ -366,6 +368,8 @@ public:
         if (CharClient::CContext* context = CharClientContext())
             context->AddNotify(this);
         InputBindingContext()->AddNotify(this);
+        if (MailClient::CContext* mail = MailClientContext())
+            mail->AddNotify(this);
         if (View::CContext* view = ViewContextGet()) {
             view->RegisterNotify(this);
             m_view = view;
@@ -404,8 +408,30 @@ public:
         if (m_view)
             m_view->UnregisterNotify(this);
         InputBindingContext()->RemoveNotify(this);
+        if (MailClient::CContext* mail = MailClientContext())
+            mail->RemoveNotify(this);
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
+    }
+
+    // ---- the mailbox: a new parcel may start the parcel cinematic, one
+    // read or deleted may end it ----
+    void OnMailReset() override {
+        MailClientContext()->RemoveNotify(this);
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_CLOSING, 0, 0, 0, nullptr});
+    }
+    void OnParcelAdded(MailClient::CParcel* parcel) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_PARCEL, parcel->GetFlags() & 0xFF, 0, 0, nullptr});
+    }
+    void OnParcelRead(MailClient::CParcel* parcel) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_CHANGED, parcel->GetId(), 0, 0, nullptr});
+    }
+    void OnParcelDeleted(MailClient::CParcel* parcel) override {
+        GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_CHANGED, parcel->GetId(), 0, 0, nullptr});
+    }
+    bool MailHasUnopenedParcel() override {
+        const MailClient::CContext* mail = MailClientContext();
+        return mail && mail->HasUnopenedParcel();
     }
 
     // ---- each frame: ground targeting's world ----

@@ -8,6 +8,8 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Core/Basics/StrGuid.h"
 #include "Vara/World/Commerce/CommerceContext.h"
+#include "Engine/Text/TextNotation.h"
+#include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
@@ -167,5 +169,29 @@ void SayHeld(const char* when) {
 
 }  // namespace
 
-void MainPlayWatchGameEntered() { SayHeld("in the world"); }
+// Each item the client holds as an item list names it (coded, in its
+// notation).
+void SayItemNames() {
+    const ItemClient::CContext* items = ItemClient::ItemClientContext();
+    if (!items)
+        return;
+    items->ForEachItem([](const ItemClient::CItem* item) {
+        const TextCoded name = Ui::IsTextEncodeItemObjectNameDefault(item);
+        TArray<char16_t> notation;
+        TextNotationFormat(name.words, 4096, &notation);
+        char text[384];
+        unsigned n = 0;
+        for (; n + 1 < sizeof text && n < notation.Count() && notation[n]; ++n)
+            text[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
+        text[n] = '\0';
+        char line[512];
+        StrPrintf(line, sizeof line, "Vl2: item %u reads %s", item->GetId(), text);
+        s_watch.Say(line);
+    });
+}
+
+void MainPlayWatchGameEntered() {
+    SayHeld("in the world");
+    SayItemNames();
+}
 void MainPlayWatchGameLeft() { SayHeld("the game is left"); }

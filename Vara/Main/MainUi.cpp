@@ -16,6 +16,8 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
+#include "Vara/Ui/Services/CombatTracker/DamageLog.h"
 #include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
@@ -64,6 +66,32 @@ void DumpLine(void* self, const char* line) {
     reinterpret_cast<void (*)(const char*)>(self)(line);
 }
 
+// The run's report of the combat the interface records, and of the death
+// breakdown when the player dies with hits in it.
+struct CCombatReport final : Ui::ICombatTrackerNotify, Ui::IDamageLogNotify {
+    void OnEventAdded(Ui::CCombatTrackerEvent* event) override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: combat: %s of agent %u on agent %u (%d, %d)",
+                    Ui::CombatTrackerEventTypeName(event->GetEventType()), event->GetSourceAgentId(),
+                    event->GetTargetAgentId(), static_cast<int>(event->GetFirstAmount()),
+                    static_cast<int>(event->GetSecondAmount()));
+    }
+    void OnShutdown() override { Ui::CombatTrackerGet()->UnregisterNotify(this); }
+    void OnDeathLogReady() override {
+        ConsoleLine(CONSOLE_OUT, "Vl2: the death breakdown holds %u hits", Ui::DamageLogGet()->GetEntryCount());
+    }
+};
+CCombatReport s_combatReport;
+
+void ServicePlay(unsigned service, bool start) {
+    if (service == Ui::UI_SERVICE_COMBAT_TRACKER_SERVICE2 && !start)
+        Ui::DamageLogGet()->UnregisterNotify(&s_combatReport);
+    Ui::UiServicesPlay(service, start);
+    if (service == Ui::UI_SERVICE_COMBAT_TRACKER_SERVICE2 && start) {
+        Ui::CombatTrackerGet()->RegisterNotify(&s_combatReport);
+        Ui::DamageLogGet()->RegisterNotify(&s_combatReport);
+    }
+}
+
 }  // namespace
 
 void MainUiContextStart() {
@@ -100,7 +128,7 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.noUi = UiNoUi;
     hooks.currentView = UiCurrentView;
     hooks.serviceRun = Ui::UiServicesRun;
-    hooks.servicePlay = Ui::UiServicesPlay;
+    hooks.servicePlay = ServicePlay;
     hooks.serviceAdvance = Ui::UiServicesAdvance;
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
     Ui::UiSetHooks(hooks);

@@ -157,9 +157,9 @@ const TArray<uint32_t>& CardPixelShader() {
     static TArray<uint32_t> words;
     if (!words.Count()) {
         D3d9TokError error{};
-        D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1\ndcl v0\ndcl_2d s0\ndcl_2d s1\ndef c0, 0.45, 0.55, 0, 0\n"
-                        "texld r0, t0, s0\nmul r0, r0, v0\ntexld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
-                        "mul r0.xyz, r0, r1\nmov oC0, r0\n",
+        D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n"
+                        "def c0, 0.45, 0.55, 0, 0\ntexld r0, t0, s0\ntexld r1, t1, s1\nmad r1, r1.x, c0.x, c0.y\n"
+                        "mul r1.xyz, v0, r1\nadd r1.xyz, r1, t2\nmov r1.w, v0.w\nmul r0, r0, r1\nmov oC0, r0\n",
                         &words, &error);
     }
     return words;
@@ -251,29 +251,33 @@ constexpr unsigned CARD_VERTICES = 8, CARD_INDICES = 12;
 // Cards a geometry holds, within 16-bit indices.
 constexpr unsigned CARDS_PER_GEOMETRY = 65536 / CARD_VERTICES - 1;
 
+// The cards face up for the lights (their sum at the vertex).
 struct CardVertex {
     float position[3];
+    float normal[3];
     uint32_t colour;
     float uv[2];
 };
-constexpr uint32_t CARD_FVF = GR_FVF_POSITION | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
+constexpr uint32_t CARD_FVF = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
 
 GrMaterial* CardMaterial(GrTexture* texture) {
     const TArray<uint32_t>& pixel = CardPixelShader();
-    // Set 0 to t0, the shadow projection to t1, the colour to v0.
-    const uint32_t texGen[3] = {0, 30, 25 | VS_TEXGEN_EXTRA};
+    // Set 0 to t0, the shadow projection to t1, the map's local lights at
+    // the vertex to t2, the colour to v0: the texture times the colour in
+    // the sun's shadow, plus the local lights.
+    const uint32_t texGen[4] = {0, 30, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 3;
+    desc.texGenCount = 4;
     desc.textureCount = 1;
     desc.globalCount = 1;
     desc.globalStages[0] = 7;  // the near shadow map
     desc.blend = MAIN_BLEND_ALPHA;
     desc.twoSided = true;
     desc.clampTextures = true;
-    return MainMaterialCreate(desc, &texture, 0, 0);
+    return MainMaterialCreate(desc, &texture, MAIN_MATERIAL_TAKES_LIGHTS, 0);
 }
 
 // The cards of `count` placements (3 x 4 rows each) in one model of one
@@ -307,6 +311,8 @@ GrModel* CardModel(GrTexture* texture, unsigned count, const float* transforms, 
                 CardVertex& out = vertices[c * CARD_VERTICES + v];
                 for (unsigned r = 0; r < 3; ++r)
                     out.position[r] = m[4 * r] * p[0] + m[4 * r + 1] * p[1] + m[4 * r + 2] * p[2] + m[4 * r + 3];
+                out.normal[0] = out.normal[1] = 0;
+                out.normal[2] = -1;
                 out.colour = colour;
                 out.uv[0] = CORNERS[v][2];
                 out.uv[1] = CORNERS[v][3] ? 0.0f : 1.0f;

@@ -62,6 +62,14 @@ struct MainMaterialDesc {
 };
 constexpr unsigned MAIN_MATERIAL_MAX_GLOBALS = 2;
 
+// The material flag (given when the material is made) whose draws take the
+// frame's local lights: the device hands the ones that fit the draw to its
+// vertex shader; and the texture-generation word of their sum, the diffuse
+// light of those point and spot lights at the vertex (rgb, w 1; the vertex
+// colour, or white, where the geometry has no normals).
+constexpr uint32_t MAIN_MATERIAL_TAKES_LIGHTS = 0x400;
+constexpr uint32_t MAIN_TEXGEN_LIGHT_SUM = 29;
+
 // The file image; false when the description cannot be written (no pixel
 // shader, too many textures or constants).
 bool MainMaterialWriteImage(const MainMaterialDesc& desc, TArray<uint8_t>* image);

@@ -41,6 +41,8 @@
 #include "Vara/Main/MainWorldCinema.h"
 #include "Vara/Main/MainWorldHooks.h"
 #include "Vara/Main/MainWorldLight.h"
+#include "Vara/Main/MainWorldLocalLights.h"
+#include "Vara/Main/MainWorldMaterial.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/WorldView/WvContext.h"
@@ -220,7 +222,10 @@ void* TextureFromFile(const char16_t* fileName) {
     return static_cast<CGrHandle*>(texture);
 }
 
+// The ground takes the map's local lights (MainWorldLocalLights.h): its
+// material sums those that reach each vertex.
 void* MaterialFromFile(const char16_t* fileName, unsigned textureCount, void* const* textures, uint32_t flags) {
+    flags |= MAIN_MATERIAL_TAKES_LIGHTS;
     GrTexture* list[8];
     if (textureCount > 8)
         return nullptr;
@@ -333,6 +338,7 @@ public:
     // updates, so the frame draws them where they stand now.
     void MapUpdateView(const WvCameraPose& pose, float time, GrScene*) override {
         MainWorldArtPoll();
+        MainWorldLocalLightsAdvance();
         MainWorldAgentsAdvance(time);
         MainPostProcAdvance(time);
         MapThunkUpdate(pose.eye, pose.lookAt, time, pose.up, false);
@@ -410,6 +416,7 @@ void MainWorldRenderInstall() {
     s_hooks.terrainModelIsReady = ModelIsReady;
     MainWorldHooksFill(&s_hooks);
     MainWorldLightFill(&s_hooks);
+    MainWorldLocalLightsFill(&s_hooks);
     MapHooksSet(&s_hooks);
     WvFrameLinkSet(&s_link);
     MainWorldAgentsStart(s_worldScene);
@@ -433,6 +440,7 @@ void MainWorldRenderRemove() {
                    MainWorldHooksLiveModels());
     MainWorldHooksRelease();
     MainWorldShadowRelease();
+    MainWorldLocalLightsStop();
     MainWorldArtStop();
     s_worldScene->Release();
     s_worldScene = nullptr;

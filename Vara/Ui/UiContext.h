@@ -281,6 +281,9 @@ public:
     // Combat-log colours: the built-in default of a type, and a stored colour.
     static void GetCombatLogDefaultColor(UiColor* out, unsigned logType);
     void SetCombatLogColor(unsigned logType, UiColor color);
+    UiColor GetCombatLogColor(unsigned logType) const {
+        return logType < UI_COMBAT_LOG_TYPES ? m_combatLogColors[logType] : UiColor{0xFF, 0xFF, 0xFF, 0xFF};
+    }
 
     // Game options.
     uint32_t GetTeamColorMode() const;

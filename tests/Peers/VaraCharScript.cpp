@@ -346,6 +346,20 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[236] = {var, var};                                     // take a currency
         s[237] = {var, byte};                                    // open, with flags
         s[238] = {{PEER_ARRAY8, 32, {var}}, byte};               // loot nearby: lootables, flags
+        // Mail (module 28): delete, parcel actions, read, return, take an
+        // item, trading-post listings, a letter in three parts, pickup.
+        s[259] = {var};
+        s[260] = {var, var};
+        s[261] = {var};
+        for (uint32_t id = 262; id <= 265; ++id)
+            s[id] = {var, var};
+        s[266] = {var, var, var};
+        s[267] = {var, var, word, var};
+        s[268] = {var, var, {PEER_ARRAY8, 255, {word, var}}};
+        s[269] = {var, {PEER_ARRAY8, 5, {var, byte}}};
+        s[270] = {{PEER_STRING, 513}};
+        s[271] = {{PEER_STRING, 73}, {PEER_STRING, 33}, var, word, var, byte};
+        s[356] = {};
         s[317] = {byte, {PEER_STRING, 384}, byte};               // a bug report's piece: kind, text, final
         s[295] = {byte};                                         // a redirect answered
         s[298] = {byte};                                         // the active queue entry answered

@@ -52,6 +52,7 @@
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
+#include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
@@ -373,6 +374,7 @@ public:
         CharPlayWorldStartup();
         CharPlayMoveStartup();
         CharPlayVendorStartup();
+        CharPlayMailStartup();
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
         CharCliSetItemContext(&m_items);
@@ -383,6 +385,7 @@ public:
         CharCliMsgStartup();
         CharPlayAgentStartup();
         CharPlayTravelMessages();
+        CharPlayMailMessages();
         CharPlayMoveMessages(&login);
         NetVaraClientSettings settings = {};
         settings.programId = 111;
@@ -431,6 +434,7 @@ public:
             CharPlayTravelDetach();
             CharPlayMoveStop();
             CharPlayVendorStop();
+            CharPlayMailStop();
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
@@ -668,6 +672,8 @@ private:
         if (bool held = true; CharPlayAgentCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayVendorCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayMailCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayInstanceCall(name, n, &held))
             return held;

@@ -337,10 +337,12 @@ bool WriteMap(const std::string& dir, unsigned project) {
     GenZones zones;
     writer.WriteZones(zones.Build());
 
-    // Lights: a flickering lamp on the hill, a spot light over the lake by
-    // day and night, and a light volume around the shore's hut.
-    PackMapLight lamp[2] = {{{-1500, 1500, -200}, {40, 160, 255}, 1.0f, 10, 400, 0},
-                            {{-1500, 1500, -200}, {60, 60, 255}, 2.0f, 10, 400, 0}};
+    // Lights: a flickering lamp on the hill (out by day: its day group's
+    // intensity -1 switches it off; a warm yellow by night), a spot light
+    // over the lake by day and night, and a light volume around the shore's
+    // hut.
+    PackMapLight lamp[2] = {{{-1500, 1500, -200}, {40, 160, 255}, -1.0f, 10, 400, 0},
+                            {{-1500, 1500, -200}, {90, 190, 255}, 1.0f, 10, 400, 0}};
     PackMapCurve flicker = {0.5f, 1.0f, 0.2f, 2.0f, 0.0f, 1.0f, 0x8};
     PackMapPointLightgroups lamps[1] = {{0x6C01, 2, lamp, 1, &flicker, 0}};
     PackMapSpotLight beam[2] = {};

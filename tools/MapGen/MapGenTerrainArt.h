@@ -97,12 +97,14 @@ inline void MapGenGroundWeights(float half, float column, float row, const CMapG
 // client hands over as the vertex colour, 0.5 + 0.5 n: c1 the direction
 // toward the sun, c2 its colour, c3 the ambient light), darkened where the
 // sun's near shadow map (the device's stage 7, read at the shadow
-// projection) holds a caster nearer the sun.
+// projection) holds a caster nearer the sun; the map's lamps and spots add
+// their light on top, unshadowed.
 inline bool MapGenTerrainMaterialImage(TArray<uint8_t>* image) {
     static const char* const PIXEL = R"(ps_2_0
 dcl t0.xy
 dcl t1.xy
 dcl t2
+dcl t3.xyz
 dcl v0
 dcl_2d s0
 dcl_2d s1
@@ -129,10 +131,11 @@ dp3 r6.x, r7, c1
 max r6.x, r6.x, c4.x
 mad r6.xyz, c2, r6.x, c3
 min r6.xyz, r6, c0.z
-mul r1.xyz, r1, r6
 texld r5, t2, s5
 mad r5, r5.x, c0.x, c0.y
-mul r1.xyz, r1, r5
+mul r6.xyz, r6, r5
+add r6.xyz, r6, t3
+mul r1.xyz, r1, r6
 mov r1.w, v0.w
 mov oC0, r1
 )";
@@ -141,14 +144,15 @@ mov oC0, r1
     if (!D3d9TokAssemble(PIXEL, &pixel, &error))
         return false;
     // Texture sets 0 and 1 to t0 and t1 (each a register of its own), the
-    // shadow projection to t2, the vertex colour to v0 (the extra outputs
-    // come last: a vs_3_0 shader places them after the others).
-    const uint32_t texGen[4] = {0, 1, 30, 25 | VS_TEXGEN_EXTRA};
+    // shadow projection to t2, the sum of the local lights that reach the
+    // vertex to t3, the vertex colour to v0 (the extra outputs come last: a
+    // vs_3_0 shader places them after the others).
+    const uint32_t texGen[5] = {0, 1, 30, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 4;
+    desc.texGenCount = 5;
     desc.vsGenFlags = VS_GEN_NO_PACKING;
     const MainShaderConstant light[3] = {
         {MAIN_LIGHT_SUN_DIRECTION_TOKEN, 1, 1}, {MAIN_LIGHT_SUN_COLOUR_TOKEN, 2, 1}, {MAIN_LIGHT_AMBIENT_TOKEN, 3, 1}};

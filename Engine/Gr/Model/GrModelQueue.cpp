@@ -15,6 +15,7 @@
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrOcclusionQuery.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
+#include "Engine/Gr/Scene/GrLight.h"
 
 namespace {
 
@@ -61,7 +62,15 @@ GrRenderItem* MakeItem(GrSubmodel& sub, uint32_t sortGroup, uint32_t frameStamp,
     out.extraValues = reinterpret_cast<const float(*)[4]>(draw.values.Data());
     out.decalExtent[0] = out.decalExtent[1] = 0;
 
+    // A lit submodel's draw lights: the frame's lights that reach its bound
+    // (the table the camera's light setup filled).
     uint32_t lights[2];
+    if (out.flags & GR_SUBMODEL_TAKES_LIGHTS) {
+        const uint64_t reach = GrLightGetAffectMask(&sub.worldBound);
+        lights[0] = static_cast<uint32_t>(reach);
+        lights[1] = static_cast<uint32_t>(reach >> 32);
+        GrSubmodelWinSetDrawLights(data, lights);
+    }
     GrSubmodelWinGetDrawLights(data, lights);
     data->lightWind.lightMask = lights[0] | uint64_t{lights[1]} << 32;
     data->lightWind.windMask = GrSubmodelWinGetWind(data);

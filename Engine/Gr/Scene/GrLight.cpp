@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/Scene/GrCompute.h"
 #include "Engine/Gr/Scene/GrLightMath.h"
@@ -437,6 +438,17 @@ void GrSceneCollectLightsSplit(GrScene* scene, uint32_t key, TArray<GrLight*>* o
     for (GrLightSource* s = scene->m_offlineLights.Head(); s; s = scene->m_offlineLights.Next(s))
         if (s->m_bound.m_sphereRadius == 0 || s->m_stamp == key)
             offline->Add(static_cast<GrLight*>(s));
+}
+
+void GrSceneTriggerLightComputes(GrScene* scene, uint32_t renderFlags, const GrFrustum* view) {
+    const float(*planes)[4] = nullptr;
+    float depth = 0;
+    uint32_t id;
+    GrFrustumGetPlanes(view, &id, &planes, &depth);
+    for (TList<GrLightSource>* list : {&scene->m_lights, &scene->m_offlineLights})
+        for (GrLightSource* s = list->Head(); s; s = list->Next(s))
+            if (GrCompute* compute = s->GetCompute())
+                IGrComputeTriggerInView(compute, renderFlags, planes, depth);
 }
 
 void GrSceneCollectWinds(GrScene* scene, TArray<GrWind*>* out) {

@@ -22,6 +22,7 @@
 struct MemAccess;  // MemNew.h: makes and frees objects with private constructors
 
 class GrCompute;
+class GrFrustum;
 class GrScene;
 class GrTexture;
 class IDx9;
@@ -103,6 +104,7 @@ public:
     uint32_t Release();
     void AddRef() { ++m_refCount; }
     uint32_t GetRefCount() const { return m_refCount; }
+    GrCompute* GetCompute() const { return m_compute; }
 
     TLink<GrLightSource> m_sceneLink;
     GrBound m_bound = {};
@@ -275,6 +277,9 @@ float GrLightGetTableWeight(uint32_t index);
 // never volumes.
 uint64_t GrLightGetAffectMask(const GrBound* object);
 uint64_t GrLightGetShMask();
+// Bits of the frame's lights that forward shading draws with: every point,
+// SH and spot light of the table.
+uint64_t GrLightGetForwardMask();
 void GrLightClearFrame();
 
 // Winds.
@@ -314,6 +319,10 @@ void GrSceneCollectLights(GrScene* scene, TArray<GrLight*>* out);
 // Lights whose bounding radius is 0 or whose stamp equals key; the offline
 // ones go to offline.
 void GrSceneCollectLightsSplit(GrScene* scene, uint32_t key, TArray<GrLight*>* out, TArray<GrLight*>* offline);
+// Runs the computes of the scene's listed lights whose bounds the view
+// holds (stamping them visible for this compute frame), for a camera that
+// no visibility pass serves.
+void GrSceneTriggerLightComputes(GrScene* scene, uint32_t renderFlags, const GrFrustum* view);
 void GrSceneCollectWinds(GrScene* scene, TArray<GrWind*>* out);
 
 // Fills the device's light and wind hooks.

@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Gr/Dev/GrDevHooks.h"
+#include "Engine/Gr/Dev/GrDevRenderList.h"
 #include "Engine/Gr/Dx9/Dx9Ddi.h"
 #include "Engine/Gr/GrFrustum.h"
 #include "Engine/Gr/Scene/GrCamera.h"
@@ -161,8 +162,17 @@ public:
 };
 CDdiSink s_ddiSink;
 
+// The frame's lights are the batches' light data while the camera draws:
+// every point, SH and spot light of the table (volumes have no forward
+// shading); each draw takes what its shader has room for.
 uint32_t HookLightSetup(IDx9* ddi, GrCamera* camera, uint32_t flags) {
-    return GrLightSetupFrame(GrLightGetDdiSink(ddi), camera, flags);
+    const uint32_t candidates = GrLightSetupFrame(GrLightGetDdiSink(ddi), camera, flags);
+    IGrDeviceSetBatchLights(GrLightGetForwardMask());
+    return candidates;
+}
+void HookLightEnd() {
+    GrLightClearFrame();
+    IGrDeviceSetBatchLights(0);
 }
 void HookWindSetup(GrCamera* camera, uint32_t) { GrWindSetupFrame(GrLightGetDdiSink(DdiGetInterface()), camera); }
 
@@ -195,8 +205,12 @@ uint32_t GrLightSetupFrame(IGrLightSink* sink, GrCamera* camera, uint32_t flags)
     if (camera->m_scene) {
         if (flags & GR_LIGHT_FRAME_ALL)
             GrSceneCollectLights(camera->m_scene, &f.candidates);
-        else
+        else {
+            // The lights the view holds are stamped visible first (once a
+            // compute frame): without the occlusion kit no pass runs them.
+            GrSceneTriggerLightComputes(camera->m_scene, flags, camera->m_frustum);
             GrSceneCollectLightsSplit(camera->m_scene, GrComputeGetFrame(), &f.candidates, &f.offline);
+        }
     }
     sink->BeginLights();
     SortAxis(camera->m_frustum, &f.axis, &f.ascending);
@@ -276,6 +290,16 @@ float GrLightGetTableWeight(uint32_t index) {
 uint64_t GrLightGetShMask() {
     const uint32_t sh = s_lights.counts[DDI_LIGHT_SH];
     return sh >= 64 ? ~uint64_t{0} : (uint64_t{1} << sh) - 1;
+}
+
+uint64_t GrLightGetForwardMask() {
+    uint64_t mask = 0;
+    for (uint32_t i = 0; i < s_lights.counts[DDI_LIGHTS]; ++i) {
+        const uint32_t type = s_lights.table[i]->m_type;
+        if (type == DDI_LIGHT_POINT || type == DDI_LIGHT_SH || type == DDI_LIGHT_SPOT)
+            mask |= uint64_t{1} << i;
+    }
+    return mask;
 }
 
 // Each entry is tested by its own kind: the table orders points and spots
@@ -366,7 +390,7 @@ void GrLightStartup() {
     GrSceneHooks hooks = GrDeviceGetSceneHooks();
     hooks.lightSetup = &HookLightSetup;
     hooks.lightCount = &GrLightGetCount;
-    hooks.lightEnd = &GrLightClearFrame;
+    hooks.lightEnd = &HookLightEnd;
     hooks.windSetup = &HookWindSetup;
     GrDeviceSetSceneHooks(hooks);
 }

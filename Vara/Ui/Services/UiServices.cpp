@@ -3,6 +3,8 @@
 #include "Vara/Ui/Services/UiServices.h"
 
 #include "Core/Basics/Assert.h"
+#include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
+#include "Vara/Ui/Services/CombatTracker/DamageLog.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
@@ -44,18 +46,42 @@ void UiServicesDialogRegister(IUiDialogMgrNotify* notify, bool add) {
 }
 
 void UiServicesPlay(unsigned service, bool start) {
-    if (service != UI_SERVICE_DIALOG_MANAGER)
-        return;
-    if (start)
-        DialogManagerGet()->EnterVara();
-    else
-        DialogManagerGet()->LeaveVara();
+    switch (service) {
+        case UI_SERVICE_COMBAT_TRACKER: {
+            CCombatTracker* tracker = CombatTrackerGet();
+            if (start && !tracker->IsInitialized())
+                tracker->EnterVara();
+            else if (!start && tracker->IsInitialized())
+                tracker->LeaveVara();
+            break;
+        }
+        // The damage log listens to the tracker: it starts after it and
+        // leaves with the tracker's shutdown.
+        case UI_SERVICE_COMBAT_TRACKER_SERVICE2:
+            if (start)
+                DamageLogGet()->EnterVara();
+            else
+                DamageLogGet()->LeaveVara();
+            break;
+        case UI_SERVICE_DIALOG_MANAGER:
+            if (start)
+                DialogManagerGet()->EnterVara();
+            else
+                DialogManagerGet()->LeaveVara();
+            break;
+        default:
+            break;
+    }
 }
 
 void UiServicesAdvance(unsigned service, float seconds, float value) {
     (void)value;
     if (service == UI_SERVICE_PORTRAITS)
         PortraitManagerGet()->Advance(seconds);
+    else if (service == UI_SERVICE_COMBAT_TRACKER)
+        CombatTrackerGet()->Advance(seconds);
+    else if (service == UI_SERVICE_COMBAT_TRACKER_SERVICE2)
+        DamageLogGet()->Advance(seconds);
 }
 
 // The dye manager's start and stop are empty. The material cache is started

@@ -2,6 +2,7 @@
 
 #include "Vara/World/Frame/WldStartup.h"
 
+#include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -65,6 +66,7 @@ void WldContextsStartup() {
     EvalTraceContextStartup();
     EvtCliContextStartup();
     GdCliContextStartup();
+    GldCliContextStartup();
     WldCharWorldStartup();
     WldCharHooksStartup();
     GuideWorldStartup();

@@ -32,6 +32,9 @@
 // it: the lake at the top, the sand of the shore and the grass below it;
 // by day the sand pale yellow and the grass bright green, at dusk both
 // dim (grey sand, dark green grass).
+// The lamp's golden, at night from above the lamp looking down at the
+// ground below it: dark blue-grey grass all round and in the middle the
+// lamp's warm yellow pool of light on it, brightest below the lamp.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/Map/Light/LightObjects.h"
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapPrefs.h"
 #include "Engine/Map/MapThunk.h"
@@ -56,6 +60,7 @@
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldCube.h"
 #include "Vara/Main/MainWorldLight.h"
+#include "Vara/Main/MainWorldLocalLights.h"
 #include "Vara/Main/MainWorldObjects.h"
 #include "Vara/Main/MainWorldShadow.h"
 #include "Vara/WorldView/WvFrameLink.h"
@@ -480,6 +485,45 @@ TEST_F(GlMainWorldArt, TheGroundsColourFollowsTheTimeOfDay) {
     const std::string goldens = std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/";
     EXPECT_TRUE(TestMatchesGolden(day, goldens + "gl-world-day.png", 2, 0.01, "/tmp/vl-gl-world-day-seen.png"));
     EXPECT_TRUE(TestMatchesGolden(dusk, goldens + "gl-world-dusk.png", 2, 0.01, "/tmp/vl-gl-world-dusk-seen.png"));
+    MapThunkSetEnvironmentTime(1.0f);
+    MapPrefReset();
+}
+
+// The map's lamp lights the ground around it at night: from above the
+// lamp looking down at the ground below it, a warm pool of light in the
+// middle of the dark grass, fading toward the lamp's reach; the ground
+// beyond stays the night's. The lamp is one of the light module's render
+// lights, on while it is near the camera.
+TEST_F(GlMainWorldArt, TheMapsLampLightsTheGroundAroundItAtNight) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    MapPrefSet(MAP_PREF_SHADOW, 0);
+    MapRefreshQuality();
+    // The lamp's flicker runs on the process's light clock.
+    LightSetTime(0);
+    MapThunkSetEnvironmentTime(0.0f);
+    const float x = -1500, y = 1500, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose pose = {{x - 450, y, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    Frames(pose, 90);
+    const TestImage night = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+    EXPECT_GE(MainWorldLocalLightsLive().enabled, 1u) << "the lamp is on";
+    // The mean colour of a 15 x 15 square.
+    const auto mean = [&](int cx, int cy, unsigned channel) {
+        int sum = 0;
+        for (int dy = -7; dy <= 7; ++dy)
+            for (int dx = -7; dx <= 7; ++dx)
+                sum += night.At(cx + dx, cy + dy)[channel];
+        return sum / 225;
+    };
+    const int cx = ART_WIDTH / 2, cy = ART_HEIGHT / 2;
+    const int lit[3] = {mean(cx, cy, 0), mean(cx, cy, 1), mean(cx, cy, 2)};
+    // The view's lower corners lie past the lamp's reach.
+    const int dark[3] = {mean(10, ART_HEIGHT - 10, 0), mean(10, ART_HEIGHT - 10, 1), mean(10, ART_HEIGHT - 10, 2)};
+    EXPECT_GT(lit[0], dark[0] + 60) << "the lamp's red on the ground below it";
+    EXPECT_GT(lit[1], dark[1] + 30) << "and its green";
+    EXPECT_GT(lit[0], lit[2] + 40) << "a warm light";
+    EXPECT_TRUE(TestMatchesGolden(night, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-lamp.png", 2,
+                                  0.01, "/tmp/vl-gl-world-lamp-seen.png"));
     MapThunkSetEnvironmentTime(1.0f);
     MapPrefReset();
 }

@@ -92,6 +92,7 @@ constexpr const char* MODULE_ORDER[] = {
     "Vara/Char/Cli",
     "Vara/Animation",
     "Vara/World",
+    "Vara/Mail/Cli",
     "Vara/Net",
     "Vara/Portal",
     "Vara/Portal/Cli",

@@ -9,6 +9,7 @@
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/AgentView/AvSelection.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPick.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
@@ -36,6 +37,8 @@ constexpr uint32_t COMMAND_EVENT = 0x10;
 class MainGameplayTest : public CharCliLocalTest {
 protected:
     void SetUp() override {
+        static const bool mail = (CMailContextSlot::Register(), true);
+        (void)mail;
         CharCliLocalTest::SetUp();
         FrameTestLoadFonts();
         FrameStartForClient(1024, 768);
@@ -99,6 +102,25 @@ TEST_F(MainGameplayTest, WithoutAControlledPlayerEveryAnswerIsTheNeutralOne) {
     MainGameplayUninstall();
     EXPECT_EQ(MainGameplayGame(), nullptr);
     EXPECT_NE(&GameplayGame(), game);
+}
+
+TEST_F(MainGameplayTest, TheGameAnswersFromTheMailboxAndLeavesItWhenTheMailboxResets) {
+    MainGameplayInstall();
+    MakeScene();
+    IGameplayGame* game = MainGameplayGame();
+    MailClient::CContext* mail = MailClientContext();
+    ASSERT_TRUE(mail);
+    EXPECT_FALSE(game->MailHasUnopenedParcel());
+    ASSERT_TRUE(mail->IncomingParcelHeader(1, 0, 0, 0, u"Ilsa", u"Hi"));
+    EXPECT_FALSE(game->MailHasUnopenedParcel()) << "a letter, not a parcel";
+    ASSERT_TRUE(mail->IncomingParcelHeader(2, 0, MailClient::PARCEL_FLAG_PARCEL, 0, u"Ilsa", u"A gift"));
+    EXPECT_TRUE(game->MailHasUnopenedParcel());
+    mail->FindParcel(2)->MarkRead();
+    EXPECT_FALSE(game->MailHasUnopenedParcel());
+    // The game's listener leaves with the reset (which asserts that all did).
+    mail->Reset();
+    EXPECT_EQ(mail->GetParcelCount(), 0u);
+    MainGameplayUninstall();
 }
 
 TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharactersLife) {

@@ -145,6 +145,12 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                          "Vl2: loot: lootable 7 opens with 1 item, 1 currency and 25 coins\n"},
                         &missing))
         << missing << "\n" << out;
+    // The hero's item as an item list names it: its name in its rarity's colour.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"Vl2: in the world: ",
+                         "Vl2: item 5001 reads {49467 s1=\"#FFFFFF\" c2=({49787 s1=\"Items.Wolf Pelt\"})}\n"},
+                        &missing))
+        << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: the store's records of kind 0 are asked for\n",
                          "Vl2: commerce: the store's record 5107E000-0000-4000-8000-000000000001 costs 50 (status 1)\n"},

@@ -363,6 +363,23 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         << missing << "\n" << out;
     for (const char* once : {"character 50 is downed;", "character 50 is defeated;", "character 50 is revived;"})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
+    // The interface's combat record hears the fight: the hero's strike on
+    // the Wolf, its down and its defeat, each once.
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the hero is down\n", "Vl2: combat: downed of agent 0 on agent 50 (0, 0)\n",
+                           "vl2-login-server: the hero is defeated\n",
+                           "Vl2: combat: death of agent 0 on agent 50 (0, 0)\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: the Wolf is hit by the hero\n",
+                           "Vl2: combat: health_adjustment of agent 50 on agent 51 (-120, 0)\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"Vl2: combat: downed ", "Vl2: combat: death ", "Vl2: combat: health_adjustment "})
+        EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
 
     // A tour of the caller's own, without the creation and the cinematics.
     CTestTempFolder folder;

@@ -42,6 +42,7 @@
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
 #include "Vara/Ui/Scenes/ScnCinemaSequences.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
 #include "Vara/Ui/Services/Pvp/PvpScoreboardController.h"
 #include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
@@ -321,10 +322,13 @@ TEST_F(MainUiTest, TheInterfacesServicesRunWithItAndPortraitsAreSteppedOnlyInPla
     const View::ViewStepArgs minute = {61000, 61.0f, 0, 0};
     MainUiAdvance(nullptr, minute);
     EXPECT_EQ(portraits->EntryCount(), 1u) << "outside the game world nothing steps the portraits";
+    EXPECT_FALSE(Ui::CombatTrackerGet()->IsInitialized());
     MainUiPlayChanged(true);
+    EXPECT_TRUE(Ui::CombatTrackerGet()->IsInitialized()) << "combat is recorded in play";
     MainUiAdvance(nullptr, minute);
     EXPECT_EQ(portraits->EntryCount(), 0u) << "a minute after its last token the entry goes";
     MainUiPlayChanged(false);
+    EXPECT_FALSE(Ui::CombatTrackerGet()->IsInitialized());
     MainUiStop();
     EXPECT_FALSE(portraits->IsStarted());
     EXPECT_FALSE(Ui::Pvp::PvpScoreboardControllerGet()->IsStarted());

@@ -675,7 +675,7 @@ D3d9Result CNullDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t hei
 D3d9Result CNullDevice::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) {
     CNullCall call(Control(), Lock(), D3D9_NULL_SetRenderTarget);
     D3d9Result result = call.Fault();
-    CNullSurface* null = dynamic_cast<CNullSurface*>(surface);
+    CNullSurface* null = NullExact<CNullSurface>(surface);
     if (result == D3D_OK && (index >= D3D9_MAX_RENDER_TARGETS || (!surface && index == 0) ||
                              (surface && (!null || !null->IsRenderTarget()))))
         result = D3DERR_INVALIDCALL;
@@ -688,7 +688,7 @@ D3d9Result CNullDevice::SetRenderTarget(uint32_t index, IDirect3DSurface9* surfa
                                        static_cast<int32_t>(null->Image().height)};
         }
     }
-    return call.Done(result, "%u, %s", index, NullName(surface));
+    return call.Done(result, "%u, %s", index, NullNameOf{surface});
 }
 
 D3d9Result CNullDevice::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) {
@@ -708,12 +708,12 @@ D3d9Result CNullDevice::GetRenderTarget(uint32_t index, IDirect3DSurface9** surf
 D3d9Result CNullDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     CNullCall call(Control(), Lock(), D3D9_NULL_SetDepthStencilSurface);
     D3d9Result result = call.Fault();
-    CNullSurface* null = dynamic_cast<CNullSurface*>(surface);
+    CNullSurface* null = NullExact<CNullSurface>(surface);
     if (result == D3D_OK && surface && (!null || !null->IsDepth()))
         result = D3DERR_INVALIDCALL;
     if (result == D3D_OK)
         Assign(m_depthStencil, surface);
-    return call.Done(result, "%s", NullName(surface));
+    return call.Done(result, "%s", NullNameOf{surface});
 }
 
 D3d9Result CNullDevice::GetDepthStencilSurface(IDirect3DSurface9** surface) {
@@ -927,7 +927,7 @@ D3d9Result CNullDevice::SetTexture(uint32_t sampler, IDirect3DBaseTexture9* text
     CNullCall call(Control(), Lock(), D3D9_NULL_SetTexture);
     D3d9Result result = call.Fault();
     const unsigned slot = NullSamplerSlot(sampler);
-    CNullTextureBase* null = dynamic_cast<CNullTextureBase*>(texture);
+    CNullTextureBase* null = NullTextureOf(texture);
     if (result == D3D_OK &&
         (slot >= NULL_SAMPLER_SLOTS || (texture && (!null || null->m_pool == D3DPOOL_SYSTEMMEM ||
                                                     null->m_pool == D3DPOOL_SCRATCH))))
@@ -937,7 +937,7 @@ D3d9Result CNullDevice::SetTexture(uint32_t sampler, IDirect3DBaseTexture9* text
         if (m_recording)
             m_recording->m_mask.textures |= 1u << slot;
     }
-    return call.Done(result, "%u, %s", sampler, NullName(texture));
+    return call.Done(result, "%u, %s", sampler, NullNameOf{texture});
 }
 
 D3d9Result CNullDevice::GetTexture(uint32_t sampler, IDirect3DBaseTexture9** texture) {
@@ -1034,7 +1034,7 @@ D3d9Result CNullDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declar
         if (m_recording)
             m_recording->m_mask.declaration = m_recording->m_mask.fvf = true;
     }
-    return call.Done(result, "%s", NullName(declaration));
+    return call.Done(result, "%s", NullNameOf{declaration});
 }
 
 D3d9Result CNullDevice::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) {
@@ -1080,7 +1080,7 @@ D3d9Result CNullDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9*
         if (m_recording)
             m_recording->m_mask.streams = static_cast<uint16_t>(m_recording->m_mask.streams | 1u << stream);
     }
-    return call.Done(result, "%u, %s, %u, %u", stream, NullName(buffer), offset, stride);
+    return call.Done(result, "%u, %s, %u, %u", stream, NullNameOf{buffer}, offset, stride);
 }
 
 D3d9Result CNullDevice::GetStreamSource(uint32_t stream, IDirect3DVertexBuffer9** buffer, uint32_t* offset,
@@ -1127,7 +1127,7 @@ D3d9Result CNullDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
         if (m_recording)
             m_recording->m_mask.indices = true;
     }
-    return call.Done(result, "%s", NullName(buffer));
+    return call.Done(result, "%s", NullNameOf{buffer});
 }
 
 D3d9Result CNullDevice::GetIndices(IDirect3DIndexBuffer9** buffer) {
@@ -1222,7 +1222,7 @@ D3d9Result CNullDevice::SetVertexShader(IDirect3DVertexShader9* shader) {
         if (m_recording)
             m_recording->m_mask.vertexShader = true;
     }
-    return call.Done(result, "%s", NullName(shader));
+    return call.Done(result, "%s", NullNameOf{shader});
 }
 
 D3d9Result CNullDevice::GetVertexShader(IDirect3DVertexShader9** shader) {
@@ -1241,7 +1241,7 @@ D3d9Result CNullDevice::SetPixelShader(IDirect3DPixelShader9* shader) {
         if (m_recording)
             m_recording->m_mask.pixelShader = true;
     }
-    return call.Done(result, "%s", NullName(shader));
+    return call.Done(result, "%s", NullNameOf{shader});
 }
 
 D3d9Result CNullDevice::GetPixelShader(IDirect3DPixelShader9** shader) {
@@ -1379,7 +1379,7 @@ D3d9Result CNullDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) 
 }
 
 bool D3d9NullReadUploadedLevel(IDirect3DTexture9* texture, uint32_t level, TArray<uint8_t>* out) {
-    CNullTexture* null = dynamic_cast<CNullTexture*>(texture);
+    CNullTexture* null = NullExact<CNullTexture>(texture);
     if (!null || null->m_pool != D3DPOOL_MANAGED || level >= null->m_levels)
         return false;
     const NullImage& image = null->m_images[level];

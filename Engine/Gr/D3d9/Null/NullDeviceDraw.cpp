@@ -358,8 +358,8 @@ D3d9Result CNullDevice::StretchRect(IDirect3DSurface9* source, const D3d9Rect* s
                                     const D3d9Rect* destRect, D3DTEXTUREFILTERTYPE filter) {
     CNullCall call(Control(), Lock(), D3D9_NULL_StretchRect);
     D3d9Result result = call.Fault();
-    CNullSurface* from = dynamic_cast<CNullSurface*>(source);
-    CNullSurface* to = dynamic_cast<CNullSurface*>(dest);
+    CNullSurface* from = NullExact<CNullSurface>(source);
+    CNullSurface* to = NullExact<CNullSurface>(dest);
     NullFormatInfo info{};
     if (result == D3D_OK &&
         (!from || !to || from == to || from->m_pool != D3DPOOL_DEFAULT || to->m_pool != D3DPOOL_DEFAULT ||
@@ -408,7 +408,7 @@ D3d9Result CNullDevice::StretchRect(IDirect3DSurface9* source, const D3d9Rect* s
             }
         }
     }
-    return call.Done(result, "%s, %s, %s, %s, %u", NullName(source), sourceRect ? "rect" : "null", NullName(dest),
+    return call.Done(result, "%s, %s, %s, %s, %u", NullNameOf{source}, sourceRect ? "rect" : "null", NullNameOf{dest},
                      destRect ? "rect" : "null", filter);
 }
 
@@ -416,8 +416,8 @@ D3d9Result CNullDevice::UpdateSurface(IDirect3DSurface9* source, const D3d9Rect*
                                       const D3d9Point* destPoint) {
     CNullCall call(Control(), Lock(), D3D9_NULL_UpdateSurface);
     D3d9Result result = call.Fault();
-    CNullSurface* from = dynamic_cast<CNullSurface*>(source);
-    CNullSurface* to = dynamic_cast<CNullSurface*>(dest);
+    CNullSurface* from = NullExact<CNullSurface>(source);
+    CNullSurface* to = NullExact<CNullSurface>(dest);
     NullFormatInfo info{};
     if (result == D3D_OK && (!from || !to || from->m_pool != D3DPOOL_SYSTEMMEM || to->m_pool != D3DPOOL_DEFAULT ||
                              from->Image().format != to->Image().format || to->IsDepth() ||
@@ -456,15 +456,15 @@ D3d9Result CNullDevice::UpdateSurface(IDirect3DSurface9* source, const D3d9Rect*
                 rowBytes);
         }
     }
-    return call.Done(result, "%s, %s, %s, %s", NullName(source), sourceRect ? "rect" : "null", NullName(dest),
+    return call.Done(result, "%s, %s, %s, %s", NullNameOf{source}, sourceRect ? "rect" : "null", NullNameOf{dest},
                      destPoint ? "point" : "null");
 }
 
 D3d9Result CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* dest) {
     CNullCall call(Control(), Lock(), D3D9_NULL_GetRenderTargetData);
     D3d9Result result = call.Fault();
-    CNullSurface* from = dynamic_cast<CNullSurface*>(renderTarget);
-    CNullSurface* to = dynamic_cast<CNullSurface*>(dest);
+    CNullSurface* from = NullExact<CNullSurface>(renderTarget);
+    CNullSurface* to = NullExact<CNullSurface>(dest);
     if (result == D3D_OK &&
         (!from || !to || !from->IsRenderTarget() || from->m_multiSample != D3DMULTISAMPLE_NONE ||
          to->m_pool != D3DPOOL_SYSTEMMEM || from->Image().format != to->Image().format ||
@@ -477,7 +477,7 @@ D3d9Result CNullDevice::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDi
             m_raster->Pull(from);
         std::memcpy(to->Image().bytes.Data(), from->Image().bytes.Data(), to->Image().bytes.Count());
     }
-    return call.Done(result, "%s, %s", NullName(renderTarget), NullName(dest));
+    return call.Done(result, "%s, %s", NullNameOf{renderTarget}, NullNameOf{dest});
 }
 
 // --- draws ------------------------------------------------------------------------------------
@@ -487,11 +487,11 @@ D3d9Result CNullDevice::CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bo
         return Refuse("outside BeginScene and EndScene");
     if (!m_renderTargets[0])
         return Refuse("no render target 0");
-    CNullVertexDecl* decl = dynamic_cast<CNullVertexDecl*>(m_state.declaration);
+    CNullVertexDecl* decl = NullExact<CNullVertexDecl>(m_state.declaration);
     if (!decl && !m_state.fvf)
         return Refuse("neither a vertex declaration nor an FVF");
-    CNullShaderBase* vs = dynamic_cast<CNullShaderBase*>(static_cast<IDirect3DUnknown9*>(m_state.vertexShader));
-    CNullShaderBase* ps = dynamic_cast<CNullShaderBase*>(static_cast<IDirect3DUnknown9*>(m_state.pixelShader));
+    CNullShaderBase* vs = NullExact<CNullVertexShader>(m_state.vertexShader);
+    CNullShaderBase* ps = NullExact<CNullPixelShader>(m_state.pixelShader);
     const bool vs3 = vs && vs->m_info.profile == D3D9_PROFILE_VS_3_0;
     const bool ps3 = ps && ps->m_info.profile == D3D9_PROFILE_PS_3_0;
     if (vs3 != ps3 && (vs3 || ps3))
@@ -511,7 +511,7 @@ D3d9Result CNullDevice::CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bo
         }
     }
     for (IDirect3DBaseTexture9* texture : m_state.textures) {
-        CNullTextureBase* null = dynamic_cast<CNullTextureBase*>(static_cast<IDirect3DUnknown9*>(texture));
+        CNullTextureBase* null = NullTextureOf(texture);
         if (null && null->m_lockedLevels)
             return Refuse("a bound texture is locked");
     }
@@ -524,7 +524,7 @@ D3d9Result CNullDevice::CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bo
         if (!(streams >> s & 1))
             continue;
         const NullStream& stream = m_state.streams[s];
-        CNullBufferBase* buffer = dynamic_cast<CNullBufferBase*>(static_cast<IDirect3DUnknown9*>(stream.buffer));
+        CNullBufferBase* buffer = NullExact<CNullVertexBuffer>(stream.buffer);
         if (!buffer)
             return Refuse("a stream the declaration reads has no buffer");
         if (buffer->m_locked)
@@ -543,11 +543,11 @@ D3d9Result CNullDevice::CheckDraw(uint32_t vertexStart, uint32_t vertexCount, bo
 }
 
 void CNullDevice::NoteDraw(uint32_t vertexStart, uint32_t vertexCount, uint32_t indexStart, uint32_t indexCount) {
-    CNullVertexDecl* decl = dynamic_cast<CNullVertexDecl*>(m_state.declaration);
+    CNullVertexDecl* decl = NullExact<CNullVertexDecl>(m_state.declaration);
     const uint16_t streams = decl ? decl->m_streams : 1;
     for (uint32_t s = 0; s < D3D9_MAX_STREAMS; ++s) {
         const NullStream& stream = m_state.streams[s];
-        CNullBufferBase* buffer = dynamic_cast<CNullBufferBase*>(static_cast<IDirect3DUnknown9*>(stream.buffer));
+        CNullBufferBase* buffer = NullExact<CNullVertexBuffer>(stream.buffer);
         if (!(streams >> s & 1) || !buffer)
             continue;
         if (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA)
@@ -557,7 +557,7 @@ void CNullDevice::NoteDraw(uint32_t vertexStart, uint32_t vertexCount, uint32_t 
                               stream.offset + (vertexStart + vertexCount) * stream.stride);
     }
     if (indexCount) {
-        CNullIndexBuffer* indices = dynamic_cast<CNullIndexBuffer*>(m_state.indices);
+        CNullIndexBuffer* indices = NullExact<CNullIndexBuffer>(m_state.indices);
         const uint32_t size = indices->m_format == D3DFMT_INDEX32 ? 4 : 2;
         indices->NoteDrawn(indexStart * size, (indexStart + indexCount) * size);
     }
@@ -571,7 +571,7 @@ uint32_t CNullDevice::Instances() const {
 
 void CNullDevice::UploadBoundTextures() {
     for (IDirect3DBaseTexture9* texture : m_state.textures) {
-        if (CNullTextureBase* null = dynamic_cast<CNullTextureBase*>(static_cast<IDirect3DUnknown9*>(texture)))
+        if (CNullTextureBase* null = NullTextureOf(texture))
             null->Upload();
     }
 }
@@ -605,7 +605,7 @@ D3d9Result CNullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t base
     CNullCall call(Control(), Lock(), D3D9_NULL_DrawIndexedPrimitive);
     D3d9Result result = call.Fault();
     const uint32_t indices = VerticesOf(type, primitiveCount);
-    CNullIndexBuffer* indexBuffer = dynamic_cast<CNullIndexBuffer*>(m_state.indices);
+    CNullIndexBuffer* indexBuffer = NullExact<CNullIndexBuffer>(m_state.indices);
     const int64_t firstVertex = int64_t{baseVertexIndex} + minIndex;
     if (result == D3D_OK && (!indices || !numVertices || firstVertex < 0))
         result = D3DERR_INVALIDCALL;

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
@@ -208,6 +210,10 @@ public:
     uint32_t m_dirtyBegin = 0;
     uint32_t m_dirtyEnd = 0;
     bool m_discarded = false;
+    // The bytes locks reached since a discard last filled the buffer
+    // (everything until the first fill).
+    uint32_t m_unfilledBegin = 0;
+    uint32_t m_unfilledEnd = UINT32_MAX;
     TArray<NullDrawnRange> m_drawn;  // since the last discard
 };
 
@@ -278,6 +284,37 @@ public:
     bool m_begun = false;
     bool m_ended = false;
 };
+
+// The null object behind an interface pointer, or null when the pointer is
+// null or another device's object. Every null class is final, so its exact
+// class is asked of the object (one read through its table of virtual
+// functions and a compare), where a cross cast walks every base of it.
+template <class Null, class Interface>
+Null* NullExact(Interface* object) {
+    static_assert(std::is_final_v<Null>, "an exact class");
+    if (!object || typeid(*object) != typeid(Null))
+        return nullptr;
+    return static_cast<Null*>(object);
+}
+
+inline CNullBufferBase* NullBufferOf(IDirect3DUnknown9* object) {
+    if (CNullVertexBuffer* vertices = NullExact<CNullVertexBuffer>(object))
+        return vertices;
+    return NullExact<CNullIndexBuffer>(object);
+}
+
+inline CNullTextureBase* NullTextureOf(IDirect3DUnknown9* object) {
+    if (!object)
+        return nullptr;
+    const std::type_info& type = typeid(*object);
+    if (type == typeid(CNullTexture))
+        return static_cast<CNullTexture*>(object);
+    if (type == typeid(CNullCubeTexture))
+        return static_cast<CNullCubeTexture*>(object);
+    if (type == typeid(CNullVolumeTexture))
+        return static_cast<CNullVolumeTexture*>(object);
+    return nullptr;
+}
 
 // --- device state ------------------------------------------------------------
 
@@ -392,6 +429,18 @@ private:
     TArray<Rule> m_rules;
 };
 
+const char* NullName(IDirect3DUnknown9* object);
+
+// An object named in a logged call, looked up only when the line is written.
+struct NullNameOf {
+    IDirect3DUnknown9* object;
+};
+template <class A>
+const A& NullLogArg(const A& arg) {
+    return arg;
+}
+inline const char* NullLogArg(const NullNameOf& name) { return NullName(name.object); }
+
 // One call of a logged method: takes the device's lock when the device is
 // multithreaded, consults the fault plan, and logs the call when it ends.
 class CNullCall {
@@ -403,10 +452,12 @@ public:
 
     // The injected result, or D3D_OK.
     D3d9Result Fault() const { return m_fault; }
+    // Arguments are formatted only when the log is on; a NullNameOf
+    // argument becomes its object's name then.
     template <class... A>
     D3d9Result Done(D3d9Result result, const char* format, const A&... args) {
         if (m_control->m_logOn.load(std::memory_order_relaxed))
-            DoneV(result, format, TFmtPack<A...>(args...));
+            DoneV(result, format, TFmtPack<std::decay_t<decltype(NullLogArg(args))>...>(NullLogArg(args)...));
         return result;
     }
     D3d9Result Done(D3d9Result result) { return Done(result, ""); }
@@ -419,8 +470,6 @@ private:
     const char* m_object;
     D3d9Result m_fault = D3D_OK;
 };
-
-const char* NullName(IDirect3DUnknown9* object);
 
 // --- the Direct3D object and the device ----------------------------------------
 

@@ -471,9 +471,13 @@ D3d9Result CNullBufferBase::LockBytes(uint32_t offset, uint32_t size, void** dat
     }
     if (flags & D3DLOCK_DISCARD) {
         // A fresh buffer: what was there is gone, so a reader of old bytes sees this fill.
+        // Bytes no lock reached since the last fill hold it already.
         // With a rasteriser the GPU copy is renamed instead and the fill is not needed.
-        if (!m_device->Raster())
-            std::memset(m_bytes.Data(), 0xCD, m_length);
+        if (!m_device->Raster() && m_unfilledBegin < m_unfilledEnd) {
+            const uint32_t fillEnd = m_unfilledEnd < m_length ? m_unfilledEnd : m_length;
+            std::memset(m_bytes.Data() + m_unfilledBegin, 0xCD, fillEnd - m_unfilledBegin);
+            m_unfilledBegin = m_unfilledEnd = 0;
+        }
         m_drawn.Clear();
     } else if ((flags & D3DLOCK_NOOVERWRITE) && !(flags & D3DLOCK_READONLY)) {
         const uint32_t frame = m_device->Frame();
@@ -493,6 +497,14 @@ D3d9Result CNullBufferBase::LockBytes(uint32_t offset, uint32_t size, void** dat
             }
             ++i;
         }
+    }
+    // Any lock may write its bytes (a read-only one too, against its word).
+    if (m_unfilledBegin >= m_unfilledEnd) {
+        m_unfilledBegin = offset;
+        m_unfilledEnd = end;
+    } else {
+        m_unfilledBegin = offset < m_unfilledBegin ? offset : m_unfilledBegin;
+        m_unfilledEnd = end > m_unfilledEnd ? end : m_unfilledEnd;
     }
     m_locked = true;
     *data = m_bytes.Data() + offset;

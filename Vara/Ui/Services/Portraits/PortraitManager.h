@@ -13,6 +13,7 @@
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Frame/Frame.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/AgentView/AvContext.h"
 

@@ -8,7 +8,11 @@
 // step; the first free run that holds the bytes after the stride pad) on
 // plain arrays, with a plain record per geometry and no lists, accounting
 // or device buffers. The floor pair puts the pool against it, the first-fit
-// pair puts it against malloc and free.
+// pair puts it against malloc and free. The forced pair adds to the floor
+// what every allocation and free must also do beside the search: a record
+// from a spare list with its fields and guard set, linked into the list of
+// all allocations (which the steal search walks) and unlinked again, and the
+// live bytes counted, on a plain doubly linked list.
 
 #include <benchmark/benchmark.h>
 
@@ -173,11 +177,75 @@ void RunFloor(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * geometry.size()));
 }
 
+// A floor allocation's record on the plain list of all allocations.
+struct ForcedRecord {
+    FloorAlloc slices;
+    uint32_t guard;
+    uint32_t frame;
+    uint32_t stride;
+    uint32_t dataSize;
+    uint32_t dynamic;
+    ForcedRecord* prev;
+    ForcedRecord* next;
+};
+constexpr uint32_t FORCED_GUARD_LIVE = 0xbffbb0f0u, FORCED_GUARD_FREED = 0xdeadbeefu;
+
+void RunForced(benchmark::State& state) {
+    const std::vector<Geometry> geometry = FrameGeometry();
+    FloorClass classes[DX_BUFFER_POOLS];
+    std::vector<ForcedRecord> records(geometry.size());
+    std::vector<ForcedRecord*> spare;
+    for (ForcedRecord& record : records)
+        spare.push_back(&record);
+    std::vector<ForcedRecord*> allocs(geometry.size());
+    ForcedRecord* head = nullptr;
+    ForcedRecord* tail = nullptr;
+    uint64_t liveBytes = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < geometry.size(); ++i) {
+            ForcedRecord* record = spare.back();
+            spare.pop_back();
+            const uint32_t size = geometry[i].stride * geometry[i].count;
+            record->guard = FORCED_GUARD_LIVE;
+            record->frame = 1;
+            record->stride = geometry[i].stride;
+            record->dataSize = size;
+            record->dynamic = 0;
+            record->prev = tail;
+            record->next = nullptr;
+            (tail ? tail->next : head) = record;
+            tail = record;
+            record->slices = FloorTake(classes, geometry[i].stride, size);
+            liveBytes += size;
+            allocs[i] = record;
+        }
+        benchmark::DoNotOptimize(allocs.data());
+        for (ForcedRecord* record : allocs) {
+            if (record->guard != FORCED_GUARD_LIVE)
+                std::abort();
+            liveBytes -= record->dataSize < liveBytes ? record->dataSize : liveBytes;
+            FloorGive(classes, record->slices);
+            (record->prev ? record->prev->next : head) = record->next;
+            (record->next ? record->next->prev : tail) = record->prev;
+            record->guard = FORCED_GUARD_FREED;
+            spare.push_back(record);
+        }
+        benchmark::DoNotOptimize(liveBytes);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * geometry.size()));
+}
+
 void BM_GeometryAllocFloor_Vl(benchmark::State& state) { BM_GeometryAlloc_Vl(state); }
 BENCHMARK(BM_GeometryAllocFloor_Vl)->Name("BM_GeometryAllocFloor/Vl");
 
 void BM_GeometryAllocFloor_Peer(benchmark::State& state) { RunFloor(state); }
 BENCHMARK(BM_GeometryAllocFloor_Peer)->Name("BM_GeometryAllocFloor/Peer");
+
+void BM_GeometryAllocForced_Vl(benchmark::State& state) { BM_GeometryAlloc_Vl(state); }
+BENCHMARK(BM_GeometryAllocForced_Vl)->Name("BM_GeometryAllocForced/Vl");
+
+void BM_GeometryAllocForced_Peer(benchmark::State& state) { RunForced(state); }
+BENCHMARK(BM_GeometryAllocForced_Peer)->Name("BM_GeometryAllocForced/Peer");
 
 void BM_GeometryAllocFirstFit_Vl(benchmark::State& state) { RunFloor(state); }
 BENCHMARK(BM_GeometryAllocFirstFit_Vl)->Name("BM_GeometryAllocFirstFit/Vl");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -281,6 +282,36 @@ TEST_F(NullDevice, DiscardRenamesAndNoOverwriteOverDrawnBytesIsCaught) {
     // Vertices past the buffer's end are refused.
     EXPECT_EQ(m_device->DrawPrimitive(D3DPT_TRIANGLELIST, 90, 4), D3DERR_INVALIDCALL);
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
+}
+
+// Whatever earlier locks wrote, anywhere in the buffer, a discard hands back
+// no byte of it: the first discard of a new buffer, appends after a discard
+// and a write that ends at the buffer's end.
+TEST_F(NullDevice, ADiscardLeavesNoByteAnyEarlierLockWrote) {
+    TRef<IDirect3DVertexBuffer9> buffer = VertexBuffer(1200, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DPOOL_DEFAULT);
+    const auto discardedWhole = [&] {
+        void* data = nullptr;
+        if (buffer->Lock(0, 0, &data, D3DLOCK_DISCARD) != D3D_OK)
+            return false;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        const bool filled = std::all_of(bytes, bytes + 1200, [](uint8_t byte) { return byte == 0xCD; });
+        return buffer->Unlock() == D3D_OK && filled;
+    };
+    const auto write = [&](uint32_t offset, uint32_t size, uint32_t flags, uint8_t value) {
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(offset, size, &data, flags), D3D_OK);
+        std::memset(data, value, size ? size : 1200);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    };
+    write(0, 0, 0, 0x41);
+    EXPECT_TRUE(discardedWhole());
+    write(0, 360, D3DLOCK_DISCARD, 0x42);
+    write(360, 120, D3DLOCK_NOOVERWRITE, 0x43);
+    write(1188, 12, D3DLOCK_NOOVERWRITE, 0x44);
+    EXPECT_TRUE(discardedWhole());
+    write(600, 12, D3DLOCK_NOOVERWRITE, 0x45);
+    EXPECT_TRUE(discardedWhole());
+    EXPECT_TRUE(discardedWhole());
 }
 
 // A buffer filled once and drawn every frame (a map's ground) keeps what

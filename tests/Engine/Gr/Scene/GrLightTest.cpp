@@ -265,6 +265,27 @@ TEST_F(GrLightTest, WithoutTheAllFlagOnlyLightsTheComputePassSawAndOnlineOnesCou
     EXPECT_EQ(Frame(GR_LIGHT_FRAME_ALL).size(), 4u);
 }
 
+// No visibility pass serves this camera: the frame itself finds which of
+// the scene's lights its view holds.
+TEST_F(GrLightTest, WithoutAVisibilityPassTheLightsTheViewHoldsReachTheFrame) {
+    const auto look = [&](float sign) {
+        const Coord3f eye = {0, 0, 0}, target = {sign, 0, 0}, up = {0, 0, 1};
+        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransPerspective(GR_TRANSFORM_PROJECTION, 1.0f, 1, 1000, GR_PERSPECTIVE_VERTICAL);
+        GrCameraCaptureFrustum(m_camera);
+    };
+    look(1);
+    Point(100, 20);
+    Point(-100, 20);  // behind the eye
+    GrComputeAdvanceFrame();
+    EXPECT_EQ(Frame(0), (std::vector<std::string>{"begin", "P0 100"}));
+    GrComputeAdvanceFrame();
+    look(-1);
+    EXPECT_EQ(Frame(0), (std::vector<std::string>{"begin", "P0 -100"}));
+}
+
 TEST_F(GrLightTest, WindsReachTheFrameOnlyFromAScene) {
     GrWind* wind = Keep(GrWindCreate());
     wind->SetPosition({20, 0, 0});

@@ -1,0 +1,392 @@
+// The guild client context.
+#include "Vara/Guild/Cli/GldCliContext.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Services/PortalHelpers/PhCommon.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Guild/GldFormat.h"
+#include "Vara/Guild/GldRequests.h"
+#include "Vara/Portal/PlRole.h"
+#include "Vara/Portal/PortalConst.h"
+
+namespace GuildClient {
+
+namespace {
+
+constexpr uint32_t RANK_PARAM_BITS = 2;
+
+const IGuildContent* s_content = nullptr;
+GuildRequestSender s_sender = nullptr;
+uint32_t (*s_clientBuild)() = nullptr;
+
+void DecodeWithText(uint32_t textId, void (*done)(void* param, const char16_t* text), void* param) {
+    TextDecodeAsync(TextEncodeStr(textId), done, param);
+}
+RankNameDecoder s_rankNameDecoder = &DecodeWithText;
+
+bool ControlledPlayerGuild(Guid* groupId) {
+    const CharClient::CContext* characters = CharClientContext();
+    const CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    if (!player)
+        return false;
+    *groupId = *player->GetThirdId();
+    return true;
+}
+bool (*s_representedGuild)(Guid*) = &ControlledPlayerGuild;
+
+
+}  // namespace
+
+void GldSetContent(const IGuildContent* content) { s_content = content; }
+const IGuildContent* GldGetContent() { return s_content; }
+void GldSetRequestSender(GuildRequestSender sender) { s_sender = sender; }
+bool GldSendRequest(const GuildRequest& request) { return s_sender && s_sender(request); }
+void GldSetRankNameDecoder(RankNameDecoder decoder) { s_rankNameDecoder = decoder ? decoder : &DecodeWithText; }
+void GldSetRepresentedGuildSource(bool (*source)(Guid*)) {
+    s_representedGuild = source ? source : &ControlledPlayerGuild;
+}
+void GldSetClientBuild(uint32_t (*build)()) { s_clientBuild = build; }
+
+CContext::CContext() = default;
+
+CContext::~CContext() {
+    Shutdown();
+}
+
+void CContext::AddNotify(GuildClient::IContextNotify* listener) {
+    if (!m_listeners.IsRegistered(listener))
+        m_listeners.Add(listener);
+}
+
+void CContext::RemoveNotify(GuildClient::IContextNotify* listener) { m_listeners.Remove(listener); }
+
+// ---- Start and end ----
+
+void CContext::BuildPermissionTable() {
+    if (m_tablesBuilt || !s_content)
+        return;
+    m_tablesBuilt = true;
+    for (unsigned i = 0; i < s_content->PermissionCount(); ++i) {
+        const PermissionDef* def = s_content->PermissionAt(i);
+        // Number 21 stands for "no permission" and is never filed.
+        if (!def || def->number >= GUILD_PERMISSIONS || def->number == 21)
+            continue;
+        DATA_CHECK_VOID(!m_permissionTable[def->number], "guild permission %u listed twice", def->number);
+        m_permissionTable[def->number] = def;
+    }
+}
+
+void CContext::Initialize() {
+    BuildPermissionTable();
+    PortalClient::CContext* portal = PortalClientContextGet();
+    if (PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr) {
+        for (unsigned i = 0; i < client->GroupCount(); ++i) {
+            PortalClient::CGroup* group = client->GroupAt(i).group;
+            if (group && group->GetType() == PORTAL_GROUP_TYPE_GUILD)
+                FindOrCreateGuild(group->GetGroupId());
+        }
+    }
+    if (m_portalCli || !portal)
+        return;
+    m_portalCli = portal;
+    m_portalCli->RegisterContextNotify(this);
+    m_portalCli->RegisterGroupNotify(this);
+}
+
+void CContext::Shutdown() {
+    for (auto& entry : m_guilds)
+        MemDelete(entry.value);
+    m_guilds.Clear();
+    if (m_portalCli) {
+        m_portalCli->UnregisterContextNotify(this);
+        m_portalCli->UnregisterGroupNotify(this);
+        m_portalCli = nullptr;
+    }
+}
+
+void CContext::OnContextDestroying() {
+    // The portal goes first: nothing of its groups stays.
+    PortalClient::CContext* portal = m_portalCli;
+    m_portalCli = nullptr;
+    if (portal) {
+        portal->UnregisterContextNotify(this);
+        portal->UnregisterGroupNotify(this);
+    }
+    for (auto& entry : m_guilds)
+        MemDelete(entry.value);
+    m_guilds.Clear();
+}
+
+// ---- Guilds ----
+
+CGuild* CContext::FindGuild(const Guid& groupId) const {
+    CGuild* const* guild = m_guilds.Get(groupId);
+    return guild ? *guild : nullptr;
+}
+
+CGuild* CContext::FindOrCreateGuild(const Guid& groupId) {
+    DATA_CHECK(!PhGuidIsZero(groupId), nullptr, "a guild of the zero group");
+    if (CGuild* guild = FindGuild(groupId))
+        return guild;
+    CGuild* guild = MemNew<CGuild>(WldMemCategory(), static_cast<IGuildHost*>(this), groupId);
+    m_guilds.Add(groupId, guild);
+    m_store.DeliverAll(guild);
+    m_listeners.Notify(&GuildClient::IContextNotify::OnGuildAdded, guild);
+    return guild;
+}
+
+bool CContext::RemoveGuild(const Guid& groupId) {
+    CGuild* guild = FindGuild(groupId);
+    if (!guild)
+        return false;
+    m_guilds.Remove(groupId);
+    MemDelete(guild);
+    m_store.RemoveGroup(groupId);
+    m_refreshing.Remove(groupId);
+    m_listeners.Notify(&GuildClient::IContextNotify::OnGuildsChanged);
+    return true;
+}
+
+CGuild* CContext::GetLocalCheckedGuild() const {
+    Guid groupId = {};
+    if (!s_representedGuild(&groupId) || PhGuidIsZero(groupId))
+        return nullptr;
+    CGuild* guild = FindGuild(groupId);
+    PortalClient::CContext* portal = PortalClientContextGet();
+    PortalClient::CGroup* group = portal ? portal->FindGroup(groupId) : nullptr;
+    if (!guild || !group || !guild->GetRoster().IsMember(portal->GetClientUser()))
+        return nullptr;
+    return guild;
+}
+
+bool CContext::IsLocalCheckedGuild(const CGuild* guild) const { return guild && GetLocalCheckedGuild() == guild; }
+
+CRole* CContext::GetLocalMember() const {
+    const CGuild* guild = GetLocalCheckedGuild();
+    return guild ? guild->GetLocalMember() : nullptr;
+}
+
+bool CContext::LocalMemberHasPermission(uint32_t permission) const {
+    const CRole* role = GetLocalMember();
+    return role && role->HasPermission(permission);
+}
+
+const PermissionDef* CContext::GetPermissionDef(uint32_t permission) const {
+    return permission < GUILD_PERMISSIONS ? m_permissionTable[permission] : nullptr;
+}
+
+void CContext::OnGuildHallRefreshed() { m_listeners.Notify(&GuildClient::IContextNotify::OnGuildsChanged); }
+
+uint32_t CContext::GetClientBuild() const { return s_clientBuild ? s_clientBuild() : 0xFFFFFFFFu; }
+
+bool CContext::IsInGame() const {
+    const CharClient::CContext* characters = CharClientContext();
+    return characters && characters->GetControlledPlayer();
+}
+
+void CContext::ShowLocalMotd(bool force) {
+    if (CGuild* guild = GetLocalCheckedGuild())
+        guild->ShowMotd(force);
+}
+
+// ---- Server values ----
+
+void CContext::SetCooldown(const Guid& groupId, int64_t elapsed) {
+    const uint32_t now = TimeGetSecondsSince2001Utc();
+    uint32_t start = 0;
+    if (elapsed != -1)
+        start = elapsed <= 0 ? now : elapsed >= int64_t{now} ? 0 : now - static_cast<uint32_t>(elapsed);
+    for (Wait& wait : m_waits) {
+        if (std::memcmp(&wait.guild, &groupId, sizeof groupId) == 0) {
+            wait.start = start;
+            return;
+        }
+    }
+    m_waits.Add({groupId, start});
+}
+
+int64_t CContext::GetCooldownRemaining(const Guid& groupId) const {
+    for (const Wait& wait : m_waits) {
+        if (std::memcmp(&wait.guild, &groupId, sizeof groupId) != 0)
+            continue;
+        const int64_t elapsed = int64_t{TimeGetSecondsSince2001Utc()} - int64_t{wait.start};
+        return elapsed >= NEW_MEMBER_WAIT_SECONDS ? 0 : NEW_MEMBER_WAIT_SECONDS - elapsed;
+    }
+    return -1;
+}
+
+void CContext::SetResetTime(uint32_t seconds) {
+    m_resetTime = seconds;
+    m_resetTimeSet = true;
+    m_listeners.Notify(&GuildClient::IContextNotify::OnResetTimeSet, seconds);
+}
+
+void CContext::SetEventTime(uint32_t secondsAgo) {
+    m_eventTime = int64_t{TimeGetSecondsSince2001Utc()} - int64_t{secondsAgo};
+    m_listeners.Notify(&GuildClient::IContextNotify::OnEventTimeSet, m_eventTime);
+}
+
+uint32_t CContext::NextRequestId() { return m_requestCounter++; }
+
+// ---- Requests ----
+
+uint32_t CContext::RequestCreateGuild(const char16_t* name, const char16_t* tag) {
+    const uint32_t requestId = NextRequestId();
+    CreationRequest& request = m_creations.New();
+    request.requestId = requestId;
+    request.name = name ? name : u"";
+    request.tag = tag ? tag : u"";
+    for (uint32_t rank = 0; rank < ROLE_DEFAULTS; ++rank) {
+        void* param = reinterpret_cast<void*>(static_cast<uintptr_t>((uint64_t{requestId} << RANK_PARAM_BITS) | rank));
+        s_rankNameDecoder(GetRoleDefaultName(rank), &CContext::OnRankNameDecoded, param);
+    }
+    return requestId;
+}
+
+void CContext::OnRankNameDecoded(void* param, const char16_t* text) {
+    CContext* context = GuildClientContext();
+    if (!context)
+        return;
+    const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(param));
+    const auto requestId = static_cast<uint32_t>(value >> RANK_PARAM_BITS);
+    const auto rank = static_cast<uint32_t>(value & ((1u << RANK_PARAM_BITS) - 1));
+    for (unsigned i = 0; i < context->m_creations.Count(); ++i) {
+        CreationRequest& request = context->m_creations[i];
+        if (request.requestId != requestId || rank >= ROLE_DEFAULTS)
+            continue;
+        request.rankNames[rank] = text ? text : u"";
+        request.rankDecoded[rank] = true;
+        context->CheckCreation(i);
+        return;
+    }
+}
+
+void CContext::CheckCreation(unsigned index) {
+    CreationRequest& request = m_creations[index];
+    for (uint32_t rank = 0; rank < ROLE_DEFAULTS; ++rank)
+        if (!request.rankDecoded[rank] || request.rankNames[rank].IsEmpty())
+            return;
+    // Equal names become unique: each later copy gets " 1", " 2", ...
+    TString<char16_t> names[ROLE_DEFAULTS];
+    for (uint32_t rank = 0; rank < ROLE_DEFAULTS; ++rank)
+        names[rank] = request.rankNames[rank];
+    for (uint32_t rank = 0; rank < ROLE_DEFAULTS; ++rank) {
+        unsigned counter = 1;
+        for (uint32_t later = rank + 1; later < ROLE_DEFAULTS; ++later) {
+            if (!(names[later] == names[rank]))
+                continue;
+            char16_t suffixed[64];
+            StrPrintf(suffixed, 64, u"%s %u", names[later].Str(), counter++);
+            names[later] = suffixed;
+        }
+    }
+    GuildRequest message;
+    message.id = GUILD_REQUEST_CREATE;
+    message.requestId = request.requestId;
+    message.texts[0] = request.name.Str();
+    message.texts[1] = request.tag.Str();
+    for (uint32_t rank = 0; rank < ROLE_DEFAULTS; ++rank)
+        message.texts[2 + rank] = names[rank].Str();
+    GldSendRequest(message);
+    m_creations.RemoveAt(index);
+}
+
+bool CContext::SendRepresent(const CGuild* guild) {
+    GuildRequest request;
+    request.id = GUILD_REQUEST_REPRESENT;
+    if (guild)
+        request.groupId = guild->GetGroupId();
+    return GldSendRequest(request);
+}
+
+// ---- The portal's group events ----
+
+CGuild* CContext::GuildOfGroupEvent(PortalClient::CGroup* group, bool create) {
+    if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD)
+        return nullptr;
+    return create ? FindOrCreateGuild(group->GetGroupId()) : FindGuild(group->GetGroupId());
+}
+
+void CContext::OnAppDataKeyData(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) {
+    if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD)
+        return;
+    DATA_CHECK_VOID(bytes && count, "guild app data without bytes dropped");
+    m_store.StoreEntry(group->GetGroupId(), bytes, count);
+}
+
+void CContext::OnEventList(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) {
+    if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD)
+        return;
+    Guild::HistoryList list;
+    if (!Guild::GldUnpackEventList(bytes, count, &m_listBuffer, &list))
+        return;
+    CGuild* guild = FindGuild(group->GetGroupId());
+    DATA_CHECK_VOID(guild, "guild history list for a group without a guild dropped");
+    guild->OnHistoryList(list);
+}
+
+void CContext::OnGroupCreated(PortalClient::CGroup* group) { GuildOfGroupEvent(group, true); }
+
+void CContext::OnGroupDeleted(PortalClient::CGroup* group) {
+    if (group && group->GetType() == PORTAL_GROUP_TYPE_GUILD)
+        RemoveGuild(group->GetGroupId());
+}
+
+void CContext::OnGroupReset(PortalClient::CGroup* group, uint32_t mask) {
+    if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD || !(mask & PL_GROUP_PART_APPDATA))
+        return;
+    m_refreshing.Add(group->GetGroupId(), true);
+    m_store.BeginRefresh(group->GetGroupId());
+}
+
+void CContext::OnGroupUpdateEnd(PortalClient::CGroup* group) {
+    if (!group || group->GetType() != PORTAL_GROUP_TYPE_GUILD || !m_refreshing.Remove(group->GetGroupId()))
+        return;
+    m_store.EndRefresh(group->GetGroupId());
+}
+
+void CContext::OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) {
+    // A guild made for this event has met the role in its group already.
+    CGuild* guild = GuildOfGroupEvent(group, true);
+    if (guild && !guild->GetRoster().FindRole(role))
+        guild->GetRoster().AddRole(role);
+}
+
+void CContext::OnRoleRemoved(PortalClient::CGroup* group, CPlRole* role) {
+    if (CGuild* guild = GuildOfGroupEvent(group, false))
+        guild->GetRoster().RemoveRole(role);
+}
+
+void CContext::OnRoleAppData(CPlRole* role, const uint8_t* keyData, uint32_t bytes) {
+    if (!role)
+        return;
+    for (auto& entry : m_guilds) {
+        if (entry.value->GetGroup() == role->GetOwnerKey()) {
+            entry.value->OnRoleAppData(role, keyData, bytes);
+            return;
+        }
+    }
+}
+
+void CContext::OnClientPlayerGuild(uint32_t guildValue) {
+    (void)guildValue;
+    ShowLocalMotd(false);
+}
+
+}  // namespace GuildClient
+
+GuildClient::CContext* GuildClientContext() { return GuildClient::CGuildContextSlot::Get(); }
+
+void GldCliContextStartup() {
+    GuildClient::CGuildContextSlot::Register();
+    Guild::GldFormatStartup();
+}

@@ -1,0 +1,174 @@
+#pragma once
+// The guild client context: the one owner of guild state on the client
+// context thread. It keeps a guild for every guild group the portal reports,
+// routes the portal's group events and app data to them, and keeps the
+// guild tables, the new-member waits and the guild-creation requests that
+// wait for their rank names.
+//
+//   GuildClientContext()->FindGuild(groupId)
+
+#include <cstdint>
+
+#include "Core/Basics/StrGuid.h"
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
+#include "Vara/Guild/GldContent.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Guild/GldStore.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Frame/WldContext.h"
+
+namespace GuildClient {
+
+// What the context tells the panels.
+struct IContextNotify {
+    virtual void OnGuildAdded(CGuild* guild) { (void)guild; }
+    // A guild was removed, or a guild hall's data became complete.
+    virtual void OnGuildsChanged() {}
+    virtual void OnResetTimeSet(uint32_t seconds) { (void)seconds; }
+    virtual void OnEventTimeSet(int64_t time) { (void)time; }
+
+protected:
+    ~IContextNotify() = default;
+};
+
+constexpr uint32_t NEW_MEMBER_WAIT_SECONDS = 259200;
+
+// Decodes a text id and calls done with the text (the text system's
+// decoder unless a test binds another).
+using RankNameDecoder = void (*)(uint32_t textId, void (*done)(void* param, const char16_t* text), void* param);
+void GldSetRankNameDecoder(RankNameDecoder decoder);
+
+class CContext final : public PortalClient::IContextNotify,
+                       public PortalClient::IGroupNotify,
+                       private IGuildFinder,
+                       private IGuildHost {
+public:
+    CContext();
+    ~CContext();
+    CContext(const CContext&) = delete;
+    CContext& operator=(const CContext&) = delete;
+
+    // When the game is joined: builds the tables once, makes a guild for
+    // every guild group the portal knows, and registers with the portal.
+    void Initialize();
+    // When the game is left: every guild goes; the context leaves the portal.
+    void Shutdown();
+    bool IsRegistered() const { return m_portalCli != nullptr; }
+
+    void AddNotify(GuildClient::IContextNotify* listener);
+    void RemoveNotify(GuildClient::IContextNotify* listener);
+
+    CGuild* FindGuild(const Guid& groupId) const;
+    CGuild* FindOrCreateGuild(const Guid& groupId);
+    bool RemoveGuild(const Guid& groupId);
+    unsigned GuildCount() const { return m_guilds.Count(); }
+    // The guild the controlled player represents (its portal group known and
+    // the account a member there), or null.
+    CGuild* GetLocalCheckedGuild() const;
+    CRole* GetLocalMember() const;
+    bool LocalMemberHasPermission(uint32_t permission) const;
+
+    // The permission record of a number (null for 21, past 40 or unknown).
+    const PermissionDef* GetPermissionDef(uint32_t permission) const;
+
+    // New-member waits of message 659: elapsed -1 starts the wait at 0.
+    void SetCooldown(const Guid& groupId, int64_t elapsed);
+    // -1 without a wait; else the seconds left of three days, 0 once over.
+    int64_t GetCooldownRemaining(const Guid& groupId) const;
+
+    void SetThresholdValue(uint32_t value) { m_threshold = value; }
+    uint32_t GetThresholdValue() const override { return m_threshold; }
+    void SetResetTime(uint32_t seconds);
+    uint32_t GetResetTime() const { return m_resetTimeSet ? m_resetTime : 0; }
+    void SetEventTime(uint32_t secondsAgo);
+    int64_t GetEventTime() const { return m_eventTime; }
+    void SetServerTimeOffset(int64_t offset) { m_serverOffset = offset; }
+
+    uint32_t NextRequestId() override;
+    // Sends message 199 once every rank name has been decoded.
+    uint32_t RequestCreateGuild(const char16_t* name, const char16_t* tag);
+    unsigned PendingCreationCount() const { return m_creations.Count(); }
+    bool SendRepresent(const CGuild* guild);
+
+    // Shows the message of the day of the represented guild.
+    void ShowLocalMotd(bool force);
+
+    Guild::CAppDataStore& Store() { return m_store; }
+
+    // ---- PortalClient::IGroupNotify ----
+    void OnAppDataKeyData(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
+    void OnEventList(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
+    void OnGroupCreated(PortalClient::CGroup* group) override;
+    void OnGroupDeleted(PortalClient::CGroup* group) override;
+    void OnGroupUpdateEnd(PortalClient::CGroup* group) override;
+    void OnGroupReset(PortalClient::CGroup* group, uint32_t mask) override;
+    void OnRoleAdded(PortalClient::CGroup* group, CPlRole* role) override;
+    void OnRoleRemoved(PortalClient::CGroup* group, CPlRole* role) override;
+    // ---- PortalClient::IContextNotify ----
+    void OnRoleAppData(CPlRole* role, const uint8_t* keyData, uint32_t bytes) override;
+    void OnContextDestroying() override;
+    void OnClientPlayerGuild(uint32_t guildValue) override;
+
+    static void OnRankNameDecoded(void* param, const char16_t* text);
+
+private:
+    struct CreationRequest {
+        uint32_t requestId = 0;
+        TString<char16_t> rankNames[3];
+        bool rankDecoded[3] = {};
+        TString<char16_t> name;
+        TString<char16_t> tag;
+    };
+    struct Wait {
+        Guid guild;
+        uint32_t start;
+    };
+
+    IGuildInternal* FindGuildInternal(const Guid& groupId) override { return FindGuild(groupId); }
+    bool IsLocalCheckedGuild(const CGuild* guild) const override;
+    void OnGuildHallRefreshed() override;
+    uint32_t GetClientBuild() const override;
+    bool IsInGame() const override;
+    int64_t GetServerTimeOffset() const override { return m_serverOffset; }
+
+    CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
+    void BuildPermissionTable();
+    void CheckCreation(unsigned index);
+
+    Guild::CAppDataStore m_store{this};
+    TDictionary<Guid, CGuild*> m_guilds{8};
+    TArray<Wait> m_waits{12};
+    TWorldListeners<GuildClient::IContextNotify> m_listeners;
+    PortalClient::CContext* m_portalCli = nullptr;
+    uint32_t m_requestCounter = 0;
+    TArray<CreationRequest> m_creations{3};
+    TDictionary<Guid, bool> m_refreshing{8};
+    const PermissionDef* m_permissionTable[GUILD_PERMISSIONS] = {};
+    bool m_tablesBuilt = false;
+    uint32_t m_resetTime = 0;
+    bool m_resetTimeSet = false;
+    int64_t m_eventTime = INT64_MAX;
+    int64_t m_serverOffset = 0;
+    uint32_t m_threshold = 0;
+    TArray<uint8_t> m_listBuffer;
+};
+
+// The thread's guild client context (property slot 39), or null.
+constexpr unsigned PROP_SLOT_GUILD_CLIENT = 39;
+using CGuildContextSlot = TWorldContextSlot<CContext, PROP_SLOT_GUILD_CLIENT>;
+
+// The guild the controlled player represents, as its player object reports
+// it (a test binds its own); false without one.
+void GldSetRepresentedGuildSource(bool (*source)(Guid* groupId));
+
+// The client's build number, which a guild's build stamp is compared with
+// (the program binds its own).
+void GldSetClientBuild(uint32_t (*build)());
+
+}  // namespace GuildClient
+
+GuildClient::CContext* GuildClientContext();
+// Registers the context's slot and the guild's portal packers.
+void GldCliContextStartup();

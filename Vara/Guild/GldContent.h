@@ -1,0 +1,49 @@
+#pragma once
+// The guild's content records as the guild code reads them: the guild
+// permissions (the rights a rank may hold, some of which stand for a group of
+// others) and the upgrades. The content context's tables bind a source at
+// start-up; without one the guild knows no permission kept in app data and
+// no upgrade.
+
+#include <cstdint>
+
+#include "Core/Collections/Array.h"
+
+namespace GuildClient {
+
+constexpr uint32_t GUILD_PERMISSIONS = 41;
+
+struct PermissionDef {
+    uint32_t number = 0;    // the permission id (0 to 40)
+    uint32_t bitIndex = 0;  // its bit in a role's permission bits
+    uint32_t nameText = 0;  // the coded text of its name
+    TArray<uint32_t> memberBits;  // a group's members, by bit index
+};
+
+constexpr uint32_t GUILD_UPGRADE_TYPE_GUILD_HALL = 11;
+constexpr uint32_t UPGRADE_BOOST_FLAG_SECOND_CURRENCY = 0x1;
+
+struct UpgradeDef {
+    uint32_t id = 0;
+    uint32_t type = 0;
+    uint32_t boostFlags = 0;  // for a boost
+    int64_t worth = 0;        // of a tech item, per unit
+    TArray<uint32_t> unlockMaps;  // a guild hall's maps
+};
+
+class IGuildContent {
+public:
+    virtual unsigned PermissionCount() const = 0;
+    virtual const PermissionDef* PermissionAt(unsigned index) const = 0;
+    // The permission whose bit index is bit, or null.
+    virtual const PermissionDef* PermissionByBit(uint32_t bit) const = 0;
+    virtual const UpgradeDef* FindUpgrade(uint32_t id) const = 0;
+
+protected:
+    ~IGuildContent() = default;
+};
+
+void GldSetContent(const IGuildContent* content);
+const IGuildContent* GldGetContent();
+
+}  // namespace GuildClient

@@ -1,0 +1,417 @@
+// One guild: its app data, history lists, keyed values, name, tag and the
+// message of the day.
+#include "Vara/Guild/GldGuild.h"
+
+#include <cstring>
+
+#include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
+#include "Services/PortalHelpers/PhCommon.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Guild/GldConst.h"
+#include "Vara/Guild/GldContent.h"
+#include "Vara/Guild/GldRequests.h"
+#include "Vara/Portal/PlRole.h"
+#include "Vara/World/Frame/WldContext.h"
+
+namespace GuildClient {
+
+namespace {
+
+constexpr uint32_t TEXT_GUILD_NAME = 49787;
+constexpr uint32_t TEXT_GUILD_MOTD = 49804;
+constexpr uint32_t TEXT_GUILD_MOTD_LINE = 532986;
+constexpr char16_t PARTNER_TAG[] = u"Halvex";
+// The rank right that lets a member write the message of the day.
+constexpr uint32_t PERMISSION_SET_MOTD = 3;
+
+IGuildChat* s_chat = nullptr;
+
+
+bool UpgradeKnown(uint32_t upgradeId) {
+    const IGuildContent* content = GldGetContent();
+    return content && content->FindUpgrade(upgradeId);
+}
+
+}  // namespace
+
+void GldSetChat(IGuildChat* chat) { s_chat = chat; }
+
+CGuild::CGuild(IGuildHost* host, const Guid& groupId) : m_host(host), m_groupId(groupId) {
+    ASSERTMSG(!PhGuidIsZero(groupId), "!groupId.IsZero()");
+    m_roster.Initialize();
+}
+
+CGuild::~CGuild() {
+    Notify(&IGuildNotify::OnGuildDestroying);
+    for (CHistoryEvent* event : m_history)
+        MemDelete(event);
+}
+
+void CGuild::AddNotify(IGuildNotify* listener) {
+    if (listener && !m_listeners.IsRegistered(listener))
+        m_listeners.Add(listener);
+}
+
+void CGuild::RemoveNotify(IGuildNotify* listener) { m_listeners.Remove(listener); }
+
+PortalClient::CGroup* CGuild::GetGroup() const {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    return portal ? portal->FindGroup(m_groupId) : nullptr;
+}
+
+const char16_t* CGuild::GetName() const {
+    if (const PortalClient::CGroup* group = GetGroup(); group && group->GetName() && *group->GetName())
+        return group->GetName();
+    return m_name.Str();
+}
+
+bool CGuild::GetPartnerBadge(uint32_t* outFileId) const {
+    if (!(m_tag == PARTNER_TAG))
+        return false;
+    *outFileId = GUILD_PARTNER_BADGE_FILE;
+    return true;
+}
+
+bool CGuild::MergeStateReached() const { return m_mergeState.state >= m_host->GetThresholdValue(); }
+
+CRole* CGuild::GetLocalMember() const {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    PortalClient::CGroup* group = GetGroup();
+    PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
+    if (!group || !client)
+        return nullptr;
+    const char16_t* roleName = client->GetGroupRole(group);
+    CPlRole* role = roleName ? group->FindRole(roleName) : nullptr;
+    return role ? m_roster.FindRole(role) : nullptr;
+}
+
+bool CGuild::HasPermission(uint32_t permission) const {
+    const CRole* local = GetLocalMember();
+    return local && local->HasPermission(permission);
+}
+
+bool CGuild::CanSetMotd() const { return HasPermission(PERMISSION_SET_MOTD); }
+
+uint32_t CGuild::GetCurrencyAmount(uint32_t now) const {
+    return m_currency.GetAmount(now, m_host->GetServerTimeOffset());
+}
+
+// ---- App data ----
+
+void CGuild::OnAppData(uint32_t key, const char* value) {
+    switch (key) {
+        case Guild::KEY_BUILD_ID: {
+            const uint32_t stamp = *value ? StrToUnsigned(value, nullptr, 0) : 0;
+            const bool changed = stamp != m_buildStamp;
+            m_buildStamp = stamp;
+            if (stamp > m_host->GetClientBuild()) {
+                m_flags |= FLAG_OUT_OF_DATE;
+                if (changed)
+                    Notify(&IGuildNotify::OnClientOutOfDate);
+            }
+            break;
+        }
+        case Guild::KEY_MOTD:
+            Guild::GldParseMotd(value, &m_motd);
+            Notify(&IGuildNotify::OnMotdChanged);
+            if (m_host->IsInGame())
+                ShowMotd(true);
+            break;
+        case Guild::KEY_TAG:
+            Guild::GldParseTag(value, &m_tag);
+            Notify(&IGuildNotify::OnTagChanged);
+            break;
+        case Guild::KEY_MERGE_STATE:
+            Guild::GldParseMergeState(value, &m_mergeState);
+            break;
+        case Guild::KEY_GUILD_HALL: {
+            const uint32_t upgrade = Guild::GldParseUpgradeReference(value);
+            const bool changed = upgrade != m_guildHall;
+            m_guildHall = upgrade;
+            if ((m_flags & FLAG_APP_DATA_COMPLETE) && changed) {
+                if (GuildHallComplete())
+                    CompleteGuildHall();
+                else
+                    m_flags |= FLAG_HALL_REFRESH_PENDING;
+            }
+            break;
+        }
+        case Guild::KEY_GUILD_HALL_EXP: {
+            const uint32_t upgrade = Guild::GldParseUpgradeReference(value);
+            const bool changed = upgrade != m_guildHallExp;
+            m_guildHallExp = upgrade;
+            if ((m_flags & FLAG_APP_DATA_COMPLETE) && changed)
+                Notify(&IGuildNotify::OnGuildHallExpansionChanged);
+            break;
+        }
+        default:
+            break;
+    }
+    m_upgrades.OnAppData(key, value);
+    m_emblem.OnAppData(key, value);
+}
+
+void CGuild::OnIndexedAppData(uint32_t key, uint32_t index, const char* value) {
+    switch (key) {
+        case Guild::KEY_ACCUMULATING_CURRENCY:
+            if (index == 0) {
+                m_currency.Parse(value);
+                Notify(&IGuildNotify::OnCurrencyChanged, index);
+            }
+            break;
+        case Guild::KEY_GHG:
+            m_flags |= FLAG_GHG_SEEN;
+            SetHub(index, value);
+            break;
+        case Guild::KEY_GUILD_HUBS_GUID:
+            if (!(m_flags & FLAG_GHG_SEEN))
+                SetHub(index, value);
+            break;
+        default:
+            break;
+    }
+    m_upgrades.OnIndexedAppData(key, index, value);
+}
+
+void CGuild::OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) {
+    (void)key, (void)first, (void)second, (void)value;
+}
+
+void CGuild::OnGuidAppData(uint32_t key, const Guid& index, const char* value) {
+    (void)index, (void)value;
+    DataCheckFailed(__FILE__, __LINE__, "guild app data key %u with a Guid index ignored", key);
+}
+
+void CGuild::OnAppDataComplete() { m_flags |= FLAG_APP_DATA_COMPLETE; }
+
+void CGuild::SetHub(uint32_t index, const char* value) {
+    unsigned at = 0;
+    while (at < m_hubs.Count() && m_hubs[at].index < index)
+        ++at;
+    const bool present = at < m_hubs.Count() && m_hubs[at].index == index;
+    if (!*value) {
+        if (present)
+            m_hubs.RemoveAt(at);
+    } else {
+        const Guid instance = Guild::GldParseGuidReference(value);
+        if (present)
+            m_hubs[at].instance = instance;
+        else
+            m_hubs.InsertAt(at) = {index, instance};
+    }
+    if ((m_flags & FLAG_HALL_REFRESH_PENDING) && GuildHallComplete())
+        CompleteGuildHall();
+}
+
+const Guid* CGuild::FindHub(uint32_t index) const {
+    for (const HubEntry& hub : m_hubs)
+        if (hub.index == index)
+            return &hub.instance;
+    return nullptr;
+}
+
+bool CGuild::IsGuildHallInstanceMap(uint32_t mapId) const {
+    const IGuildContent* content = GldGetContent();
+    const UpgradeDef* hall = content && m_guildHall ? content->FindUpgrade(m_guildHall) : nullptr;
+    if (!hall || hall->type != GUILD_UPGRADE_TYPE_GUILD_HALL)
+        return false;
+    for (uint32_t map : hall->unlockMaps)
+        if (map == mapId)
+            return true;
+    return false;
+}
+
+bool CGuild::IsGuildHallMap(uint32_t mapId) const {
+    if (IsGuildHallInstanceMap(mapId))
+        return true;
+    const Guid* hub = FindHub(mapId);
+    return hub && !PhGuidIsZero(*hub);
+}
+
+bool CGuild::GuildHallComplete() const {
+    if (!m_guildHall)
+        return true;
+    const IGuildContent* content = GldGetContent();
+    const UpgradeDef* hall = content ? content->FindUpgrade(m_guildHall) : nullptr;
+    DATA_CHECK(hall && hall->type == GUILD_UPGRADE_TYPE_GUILD_HALL, false,
+               "guild hall upgrade %u is no guild hall", m_guildHall);
+    for (uint32_t map : hall->unlockMaps) {
+        const Guid* hub = FindHub(map);
+        if (!hub || PhGuidIsZero(*hub))
+            return false;
+    }
+    return true;
+}
+
+void CGuild::CompleteGuildHall() {
+    Notify(&IGuildNotify::OnGuildHallComplete);
+    m_host->OnGuildHallRefreshed();
+    m_flags &= ~FLAG_HALL_REFRESH_PENDING;
+}
+
+// ---- History lists ----
+
+const CHistoryEvent* CGuild::EnumHistoryLists(unsigned* cursor) const {
+    ASSERTMSG(cursor, "index");
+    if (!cursor || *cursor >= m_history.Count())
+        return nullptr;
+    return m_history[(*cursor)++];
+}
+
+const CHistoryEvent* CGuild::FindHistoryList(unsigned* cursor, uint32_t listId) const {
+    while (const CHistoryEvent* event = EnumHistoryLists(cursor))
+        if (event->GetType() == listId)
+            return event;
+    return nullptr;
+}
+
+void CGuild::OnHistoryList(const Guild::HistoryList& list) {
+    DATA_CHECK_VOID(list.listId < Guild::GUILD_HISTORY_LIST_TYPES, "guild history list %u", unsigned{list.listId});
+    if (list.replace) {
+        for (unsigned i = m_history.Count(); i-- > 0;) {
+            if (m_history[i]->GetType() != list.listId)
+                continue;
+            MemDelete(m_history[i]);
+            m_history[i] = m_history[m_history.Count() - 1];
+            m_history.SetCount(m_history.Count() - 1);
+        }
+        Notify(&IGuildNotify::OnHistoryListReplaced, uint32_t{list.listId});
+    }
+    for (const Guild::HistoryEventRecord& record : list.events) {
+        auto* event = MemNew<CHistoryEvent>(WldMemCategory(), list.listId, record);
+        if (!event->IsValid(&UpgradeKnown)) {
+            MemDelete(event);
+            continue;
+        }
+        m_history.Add(event);
+        Notify(&IGuildNotify::OnHistoryEventAdded, static_cast<const CHistoryEvent*>(event));
+    }
+}
+
+// ---- The game server's deliveries ----
+
+void CGuild::SetNameAndTag(const char16_t* name, const char16_t* tag) {
+    if (tag && !(m_tag == tag)) {
+        m_tag = tag;
+        Notify(&IGuildNotify::OnTagChanged);
+    }
+    if (name && !(m_name == name)) {
+        m_name = name;
+        Notify(&IGuildNotify::OnNameChanged);
+    }
+}
+
+void CGuild::ReportResult(uint32_t code) {
+    if (code > 1) {
+        Notify(&IGuildNotify::OnResult, code);
+        return;
+    }
+    bool needsNumber = false;
+    const uint32_t text = ConstGuildResultText(code, &needsNumber);
+    if (s_chat && text)
+        s_chat->AddSystemLine(TextEncodeStr(text));
+}
+
+void CGuild::SetKeyedValues(bool clear, const uint32_t* pairs, unsigned pairCount) {
+    if (clear) {
+        for (auto& entry : m_keyedValues)
+            Notify(&IGuildNotify::OnKeyedValueRemoving, entry.key);
+        m_keyedValues.Clear();
+    }
+    for (unsigned i = 0; i < pairCount; ++i) {
+        const uint32_t key = pairs[2 * i];
+        const uint32_t value = pairs[2 * i + 1];
+        if (const uint32_t* held = m_keyedValues.Get(key)) {
+            if (*held == value)
+                continue;
+            Notify(&IGuildNotify::OnKeyedValueRemoving, key);
+        }
+        m_keyedValues.Add(key, value);
+        Notify(&IGuildNotify::OnKeyedValueSet, key);
+    }
+}
+
+void CGuild::RemoveKeyedValue(uint32_t key) {
+    if (m_keyedValues.Remove(key))
+        Notify(&IGuildNotify::OnKeyedValueRemoving, key);
+}
+
+bool CGuild::EnumKeyedValues(unsigned* cursor, uint32_t* outKey, uint32_t* outValue) const {
+    ASSERTMSG(cursor, "index");
+    unsigned index = 0;
+    for (const auto& entry : const_cast<TDictionary<uint32_t, uint32_t>&>(m_keyedValues)) {
+        if (index++ < *cursor)
+            continue;
+        ++*cursor;
+        if (outKey)
+            *outKey = entry.key;
+        if (outValue)
+            *outValue = entry.value;
+        return true;
+    }
+    return false;
+}
+
+void CGuild::SetUnlockBits(const uint32_t* wordsA, unsigned countA, const uint32_t* wordsB, unsigned countB) {
+    m_unlockA = TBitArray{64};
+    m_unlockB = TBitArray{64};
+    for (unsigned bit = 0; bit < countA * 32; ++bit)
+        if (wordsA[bit / 32] >> (bit % 32) & 1)
+            m_unlockA.Set(bit);
+    for (unsigned bit = 0; bit < countB * 32; ++bit)
+        if (wordsB[bit / 32] >> (bit % 32) & 1)
+            m_unlockB.Set(bit);
+    Notify(&IGuildNotify::OnUnlockBitsChanged);
+}
+
+void CGuild::SetFlag668(bool value) {
+    if (GetFlag668() == value)
+        return;
+    m_flags = value ? (m_flags | FLAG_668) : (m_flags & ~FLAG_668);
+    Notify(&IGuildNotify::OnFlag668Changed, value);
+}
+
+void CGuild::OnRoleAppData(CPlRole* role, const uint8_t* bytes, uint32_t count) {
+    CRole* clientRole = m_roster.FindRole(role);
+    if (!clientRole)
+        return;
+    const uint32_t mask = clientRole->ApplyAppData(bytes, count);
+    if (mask)
+        Notify(&IGuildNotify::OnRoleDataChanged, static_cast<const CPlRole*>(role), mask);
+}
+
+// ---- Requests ----
+
+bool CGuild::SetMotd(const char16_t* text) {
+    if (!CanSetMotd())
+        return false;
+    GuildRequest request;
+    request.id = GUILD_REQUEST_MOTD;
+    request.groupId = m_groupId;
+    request.requestId = m_host->NextRequestId();
+    request.texts[0] = text ? text : u"";
+    return GldSendRequest(request);
+}
+
+void CGuild::ShowMotd(bool force) {
+    if (m_motd.text.IsEmpty() || !m_host->IsLocalCheckedGuild(this))
+        return;
+    if ((m_flags & FLAG_MOTD_SHOWN) && !force)
+        return;
+    TArray<char16_t> nameBuffer;
+    const TextCoded name =
+        TextSetBufferStrWithParams(&nameBuffer, TEXT_GUILD_NAME, {TextParam::Literal(7, TextLiteral(GetName()))});
+    const TextParam params[3] = {TextParam::Coded(13, name), TextParam::Literal(8, TextLiteral(m_tag.Str())),
+                                 TextParam::Literal(9, TextLiteral(m_motd.text.Str()))};
+    TArray<char16_t> lineBuffer;
+    const TextCoded line = TextSetBufferStrWithParamArray(&lineBuffer, TEXT_GUILD_MOTD_LINE, params, 3);
+    if (s_chat)
+        s_chat->AddGuildLine(m_groupId, line);
+    m_flags |= FLAG_MOTD_SHOWN;
+}
+
+}  // namespace GuildClient

@@ -1,0 +1,179 @@
+#pragma once
+// One guild of the player as the portal and the game server report it: its
+// name, tag and message of the day, build stamp, merge state, guild hall and
+// hubs, ranks, history lists, currency, influence, upgrades and emblem, and
+// the keyed values, unlock bits and flags of the game server's messages.
+
+#include <cstdint>
+
+#include "Core/Basics/StrGuid.h"
+#include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
+#include "Core/Collections/BitArray.h"
+#include "Core/Collections/Dictionary.h"
+#include "Engine/Text/TextFormat.h"
+#include "Services/TagList/TagList.h"
+#include "Vara/Guild/GldHistory.h"
+#include "Vara/Guild/GldNotify.h"
+#include "Vara/Guild/GldRoster.h"
+#include "Vara/Guild/GldStore.h"
+#include "Vara/Guild/GldUpgrades.h"
+#include "Vara/Guild/GldValues.h"
+
+namespace GuildClient {
+
+constexpr uint16_t GUILD_SHARD_ID = 0xFFFF;
+
+// What a guild asks of its context.
+class IGuildHost {
+public:
+    virtual uint32_t GetThresholdValue() const = 0;
+    virtual bool IsLocalCheckedGuild(const CGuild* guild) const = 0;
+    virtual uint32_t NextRequestId() = 0;
+    // The guild hall data of a guild became complete.
+    virtual void OnGuildHallRefreshed() = 0;
+    virtual uint32_t GetClientBuild() const = 0;
+    // The character context's first state flag (the player is in the game).
+    virtual bool IsInGame() const = 0;
+    // The server clock's offset to this client's (seconds).
+    virtual int64_t GetServerTimeOffset() const = 0;
+
+protected:
+    ~IGuildHost() = default;
+};
+
+// Where a guild's chat lines go (the chat context binds it).
+class IGuildChat {
+public:
+    // A line of the game's system channel (channel 14).
+    virtual void AddSystemLine(TextCoded text) = 0;
+    // A text in the guild's own channel.
+    virtual void AddGuildLine(const Guid& groupId, TextCoded text) = 0;
+
+protected:
+    ~IGuildChat() = default;
+};
+void GldSetChat(IGuildChat* chat);
+
+struct HubEntry {
+    uint32_t index;
+    Guid instance;
+};
+
+class CGuild final : public IGuildInternal, private IRosterOwner {
+public:
+    CGuild(IGuildHost* host, const Guid& groupId);
+    ~CGuild();
+    CGuild(const CGuild&) = delete;
+    CGuild& operator=(const CGuild&) = delete;
+
+    // ---- IGuildInternal (the store's deliveries) ----
+    const Guid& GetGroupId() const override { return m_groupId; }
+    uint16_t GetShardId() const override { return GUILD_SHARD_ID; }
+    void OnRangeAppData(uint32_t key, uint32_t first, uint32_t second, const char* value) override;
+    void OnIndexedAppData(uint32_t key, uint32_t index, const char* value) override;
+    void OnGuidAppData(uint32_t key, const Guid& index, const char* value) override;
+    void OnAppData(uint32_t key, const char* value) override;
+    void OnAppDataComplete() override;
+
+    // ---- Listeners ----
+    void AddNotify(IGuildNotify* listener);
+    void RemoveNotify(IGuildNotify* listener);
+    template <class M, class... A>
+    void Notify(M method, A&&... args) {
+        m_listeners.Notify(method, this, args...);
+    }
+
+    // ---- Reads ----
+    PortalClient::CGroup* GetGroup() const override;
+    const char16_t* GetName() const;  // the portal's name, else the cached one; "" without
+    const char16_t* GetTag() const { return m_tag.Str(); }
+    const char16_t* GetMotd() const { return m_motd.text.Str(); }
+    const Guid& GetMotdAuthor() const { return m_motd.author; }
+    // The partner badge's texture {file id, 0} for the tag "Halvex" exactly.
+    bool GetPartnerBadge(uint32_t* outFileId) const;
+    uint32_t GetBuildStamp() const { return m_buildStamp; }
+    bool IsClientOutOfDate() const { return m_flags & FLAG_OUT_OF_DATE; }
+    bool IsAppDataComplete() const { return m_flags & FLAG_APP_DATA_COMPLETE; }
+    bool MergeStateReached() const;
+    const Guild::MergeStateRecord& GetMergeState() const { return m_mergeState; }
+    uint32_t GetGuildHallUpgrade() const { return m_guildHall; }
+    uint32_t GetGuildHallExpansionUpgrade() const { return m_guildHallExp; }
+    const Guid* FindHub(uint32_t index) const;
+    bool IsGuildHallInstanceMap(uint32_t mapId) const;
+    bool IsGuildHallMap(uint32_t mapId) const;
+    bool GetFlag668() const { return m_flags & FLAG_668; }
+    bool TestUnlockBitA(uint32_t bit) const { return m_unlockA.Test(bit); }
+    bool TestUnlockBitB(uint32_t bit) const { return m_unlockB.Test(bit); }
+    // The next keyed value from the cursor; false at the end.
+    bool EnumKeyedValues(unsigned* cursor, uint32_t* outKey, uint32_t* outValue) const;
+    const CHistoryEvent* EnumHistoryLists(unsigned* cursor) const;
+    const CHistoryEvent* FindHistoryList(unsigned* cursor, uint32_t listId) const;
+    unsigned HistoryCount() const { return m_history.Count(); }
+    const Guild::CAccumulatingCurrency& GetCurrency() const { return m_currency; }
+    uint32_t GetCurrencyAmount(uint32_t now) const;
+
+    // The local player's rank, and its rights.
+    CRole* GetLocalMember() const;
+    bool HasPermission(uint32_t permission) const;
+    bool CanEditRoster() const { return !IsClientOutOfDate() && HasPermission(18); }
+    bool CanManageUpgrades() const { return HasPermission(37) || HasPermission(16); }
+    bool CanManageUpgradeQueue() const { return HasPermission(38) || HasPermission(16); }
+    bool CanSetMotd() const;
+
+    CRoster& GetRoster() { return m_roster; }
+    CUpgrades& GetUpgrades() { return m_upgrades; }
+    const CUpgrades& GetUpgrades() const { return m_upgrades; }
+    CEmblem& GetEmblem() { return m_emblem; }
+
+    // ---- Requests (false when not allowed or not sent) ----
+    bool SetMotd(const char16_t* text);
+    // Shows the message of the day in the guild's chat once (again when forced).
+    void ShowMotd(bool force);
+
+    // ---- The context's deliveries ----
+    void SetNameAndTag(const char16_t* name, const char16_t* tag);
+    void ReportResult(uint32_t code);
+    void SetKeyedValues(bool clear, const uint32_t* pairs, unsigned pairCount);
+    void RemoveKeyedValue(uint32_t key);
+    void SetUnlockBits(const uint32_t* wordsA, unsigned countA, const uint32_t* wordsB, unsigned countB);
+    void SetFlag668(bool value);
+    void OnHistoryList(const Guild::HistoryList& list);
+    void OnRoleAppData(CPlRole* role, const uint8_t* bytes, uint32_t count);
+
+private:
+    static constexpr uint32_t FLAG_MOTD_SHOWN = 0x1;
+    static constexpr uint32_t FLAG_APP_DATA_COMPLETE = 0x2;
+    static constexpr uint32_t FLAG_HALL_REFRESH_PENDING = 0x4;
+    static constexpr uint32_t FLAG_668 = 0x8;
+    static constexpr uint32_t FLAG_OUT_OF_DATE = 0x10;
+    static constexpr uint32_t FLAG_GHG_SEEN = 0x20;
+
+    CRole* GetLocalRole() const override { return GetLocalMember(); }
+    void SetHub(uint32_t index, const char* value);
+    bool GuildHallComplete() const;
+    void CompleteGuildHall();
+
+    IGuildHost* m_host;
+    Guild::CAccumulatingCurrency m_currency;
+    uint32_t m_buildStamp = 0;
+    Guild::MotdRecord m_motd;
+    CEmblem m_emblem{this};
+    uint32_t m_flags = 0;
+    Guid m_groupId;
+    TBitArray m_unlockA{64};
+    TBitArray m_unlockB{64};
+    uint32_t m_guildHall = 0;
+    uint32_t m_guildHallExp = 0;
+    TArray<CHistoryEvent*> m_history{64};
+    TDictionary<uint32_t, uint32_t> m_keyedValues{8};
+    TArray<HubEntry> m_hubs{32};
+    TString<char16_t> m_tag;
+    CUpgrades m_upgrades{this};
+    Guild::MergeStateRecord m_mergeState;
+    TTagList<IGuildNotify> m_listeners;
+    CRoster m_roster{this};
+    TString<char16_t> m_name;
+};
+
+}  // namespace GuildClient

@@ -1,0 +1,61 @@
+#pragma once
+// What a guild tells its listeners. Every operation receives the guild and
+// does nothing unless overridden.
+
+#include <cstdint>
+
+class CPlRole;
+
+namespace GuildClient {
+
+class CGuild;
+class CHistoryEvent;
+struct QueuedUpgrade;
+struct TechEntry;
+
+struct IGuildNotify {
+    virtual void OnCurrencyChanged(CGuild* guild, uint32_t index) { (void)guild, (void)index; }
+    virtual void OnBoostStarted(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
+    virtual void OnBoostEnded(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
+    virtual void OnNotify5(CGuild* guild, uint32_t value) { (void)guild, (void)value; }
+    virtual void OnClientOutOfDate(CGuild* guild) { (void)guild; }
+    virtual void OnEmblemChanged(CGuild* guild) { (void)guild; }
+    // A result code of the server other than 0 and 1.
+    virtual void OnResult(CGuild* guild, uint32_t code) { (void)guild, (void)code; }
+    virtual void OnHistoryListReplaced(CGuild* guild, uint32_t listId) { (void)guild, (void)listId; }
+    virtual void OnHistoryEventAdded(CGuild* guild, const CHistoryEvent* event) { (void)guild, (void)event; }
+    virtual void OnGuildHallComplete(CGuild* guild) { (void)guild; }
+    virtual void OnGuildHallExpansionChanged(CGuild* guild) { (void)guild; }
+    virtual void OnUpgradeFuelChanged(CGuild* guild, uint32_t oldValue) { (void)guild, (void)oldValue; }
+    virtual void OnUnlockBitsChanged(CGuild* guild) { (void)guild; }
+    virtual void OnInfluenceChanged(CGuild* guild, int64_t oldValue) { (void)guild, (void)oldValue; }
+    // A keyed value is removed or about to be replaced; then one was set.
+    virtual void OnKeyedValueRemoving(CGuild* guild, uint32_t key) { (void)guild, (void)key; }
+    virtual void OnKeyedValueSet(CGuild* guild, uint32_t key) { (void)guild, (void)key; }
+    virtual void OnMotdChanged(CGuild* guild) { (void)guild; }
+    virtual void OnFlag668Changed(CGuild* guild, bool value) { (void)guild, (void)value; }
+    virtual void OnUpgradeLevelChanged(CGuild* guild, uint32_t category, uint32_t oldLevel, uint32_t newLevel) {
+        (void)guild, (void)category, (void)oldLevel, (void)newLevel;
+    }
+    // A rank's app data changed: bit 0 its icon, bit 1 its permissions.
+    virtual void OnRoleDataChanged(CGuild* guild, const CPlRole* role, uint32_t mask) {
+        (void)guild, (void)role, (void)mask;
+    }
+    virtual void OnTagChanged(CGuild* guild) { (void)guild; }
+    virtual void OnTechItemAdded(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
+    virtual void OnTechItemRemoved(CGuild* guild, uint32_t upgradeId) { (void)guild, (void)upgradeId; }
+    virtual void OnTechItemChanged(CGuild* guild, uint32_t upgradeId, uint32_t oldCount) {
+        (void)guild, (void)upgradeId, (void)oldCount;
+    }
+    virtual void OnNameChanged(CGuild* guild) { (void)guild; }
+    virtual void OnQueueItemAdded(CGuild* guild, const QueuedUpgrade* item) { (void)guild, (void)item; }
+    virtual void OnQueueItemRemoved(CGuild* guild, const QueuedUpgrade* item) { (void)guild, (void)item; }
+    virtual void OnQueueItemUpdated(CGuild* guild, const QueuedUpgrade* item) { (void)guild, (void)item; }
+    virtual void OnQueueOrderChanged(CGuild* guild) { (void)guild; }
+    virtual void OnGuildDestroying(CGuild* guild) { (void)guild; }
+
+protected:
+    ~IGuildNotify() = default;
+};
+
+}  // namespace GuildClient

@@ -1,0 +1,38 @@
+#pragma once
+// The guild's requests to the game server. Each request goes out as one
+// record through the sender that the game connection binds; without a sender
+// nothing is sent and the request reports false.
+
+#include <cstdint>
+
+#include "Core/Basics/StrGuid.h"
+
+namespace GuildClient {
+
+enum EGuildRequest : uint16_t {
+    GUILD_REQUEST_CREATE = 199,
+    GUILD_REQUEST_REPRESENT = 201,
+    GUILD_REQUEST_ROLE = 211,
+    GUILD_REQUEST_ROLE_PERMISSION = 212,
+    GUILD_REQUEST_MOTD = 213,
+};
+
+constexpr unsigned GUILD_ROLE_NAME_CHARS = 16;
+
+struct GuildRequest {
+    uint16_t id = 0;
+    Guid groupId = {};
+    uint32_t requestId = 0;
+    uint8_t icon = 0;    // 211
+    uint8_t enable = 0;  // 212
+    uint32_t permissionIndex = 0;  // 212
+    // 199: name, tag, three rank names; 211: role name, key; 212: role name;
+    // 213: the text.
+    const char16_t* texts[5] = {};
+};
+
+using GuildRequestSender = bool (*)(const GuildRequest& request);
+void GldSetRequestSender(GuildRequestSender sender);
+bool GldSendRequest(const GuildRequest& request);
+
+}  // namespace GuildClient

@@ -1,0 +1,461 @@
+// The guild context and its guilds over the real portal model: a guild
+// group with its ranks, members, app data and history lists as the portal
+// sends them, the checks a rank's requests pass and the requests sent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Guild/GldConst.h"
+#include "Vara/Portal/PlRole.h"
+#include "tests/Support/LogCapture.h"
+#include "tests/Vara/Guild/GldTestSupport.h"
+
+namespace {
+
+using namespace gldtest;
+using GuildClient::CGuild;
+
+// What the guild's listeners and its chat heard, one line each.
+class CHeard final : public GuildClient::IGuildNotify, public GuildClient::IGuildChat, public GuildClient::IContextNotify {
+public:
+    void OnClientOutOfDate(CGuild*) override { Line("out of date"); }
+    void OnResult(CGuild*, uint32_t code) override { Line("result " + std::to_string(code)); }
+    void OnHistoryListReplaced(CGuild*, uint32_t list) override { Line("replaced " + std::to_string(list)); }
+    void OnHistoryEventAdded(CGuild*, const GuildClient::CHistoryEvent* event) override {
+        Line("event " + std::to_string(event->GetType()));
+    }
+    void OnKeyedValueRemoving(CGuild*, uint32_t key) override { Line("removing " + std::to_string(key)); }
+    void OnKeyedValueSet(CGuild*, uint32_t key) override { Line("set " + std::to_string(key)); }
+    void OnMotdChanged(CGuild*) override { Line("motd"); }
+    void OnTagChanged(CGuild* guild) override { Line("tag " + Narrow(guild->GetTag())); }
+    void OnNameChanged(CGuild* guild) override { Line("name " + Narrow(guild->GetName())); }
+    void OnGuildHallComplete(CGuild*) override { Line("hall complete"); }
+    void OnCurrencyChanged(CGuild*, uint32_t index) override { Line("currency " + std::to_string(index)); }
+    void OnRoleDataChanged(CGuild*, const CPlRole* role, uint32_t mask) override {
+        Line("role " + Narrow(role->GetName()) + " " + std::to_string(mask));
+    }
+    void OnInfluenceChanged(CGuild* guild, int64_t old) override {
+        Line("influence " + std::to_string(old) + ">" + std::to_string(guild->GetUpgrades().GetInfluence()));
+    }
+    void OnTechItemAdded(CGuild*, uint32_t id) override { Line("tech+ " + std::to_string(id)); }
+    void OnTechItemRemoved(CGuild*, uint32_t id) override { Line("tech- " + std::to_string(id)); }
+    void OnTechItemChanged(CGuild*, uint32_t id, uint32_t old) override {
+        Line("tech " + std::to_string(id) + " was " + std::to_string(old));
+    }
+    void OnUpgradeLevelChanged(CGuild*, uint32_t category, uint32_t oldLevel, uint32_t newLevel) override {
+        Line("level " + std::to_string(category) + " " + std::to_string(oldLevel) + ">" + std::to_string(newLevel));
+    }
+    void OnQueueItemAdded(CGuild*, const GuildClient::QueuedUpgrade* item) override {
+        Line("queue+ " + std::to_string(item->uniqueId));
+    }
+    void OnQueueItemRemoved(CGuild*, const GuildClient::QueuedUpgrade* item) override {
+        Line("queue- " + std::to_string(item->uniqueId));
+    }
+    void OnQueueOrderChanged(CGuild*) override { Line("queue order"); }
+    void OnBoostStarted(CGuild*, uint32_t id) override { Line("boost " + std::to_string(id)); }
+    void OnBoostEnded(CGuild*, uint32_t id) override { Line("boost end " + std::to_string(id)); }
+    void OnEmblemChanged(CGuild* guild) override {
+        Line("emblem " + std::to_string(guild->GetEmblem().GetBackground()) + " " +
+             std::to_string(guild->GetEmblem().GetFlags()));
+    }
+    void OnGuildDestroying(CGuild*) override { Line("destroying"); }
+    // The context's.
+    void OnGuildAdded(CGuild*) override { Line("guild added"); }
+    void OnGuildsChanged() override { Line("guilds changed"); }
+    // The chat's.
+    void AddSystemLine(TextCoded text) override { Line("system " + Narrow(text.words)); }
+    void AddGuildLine(const Guid&, TextCoded text) override { Line("guild chat " + Narrow(text.words)); }
+
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(m_lines);
+        return out;
+    }
+
+private:
+    void Line(const std::string& line) { m_lines.push_back(line); }
+    std::vector<std::string> m_lines;
+};
+
+class GldGuildTest : public GuildPortalTest {
+protected:
+    void SetUp() override {
+        GuildPortalTest::SetUp();
+        GuildClient::GldSetChat(&m_heard);
+        m_guilds->AddNotify(&m_heard);
+    }
+    void TearDown() override {
+        if (CGuild* guild = Guild())
+            guild->RemoveNotify(&m_heard);
+        m_guilds->RemoveNotify(&m_heard);
+        GuildPortalTest::TearDown();
+    }
+    CGuild* Listen() {
+        CGuild* guild = Guild();
+        EXPECT_TRUE(guild);
+        if (guild)
+            guild->AddNotify(&m_heard);
+        m_heard.Take();
+        return guild;
+    }
+    void AppData(const std::string& entries) { Group("<AppData>" + entries + "</AppData>"); }
+    CPlRole* Role(const char16_t* name) { return Guild()->GetGroup()->FindRole(name); }
+    GuildClient::CRole* Rank(const char16_t* name) { return Guild()->GetRoster().FindRole(Role(name)); }
+
+    CHeard m_heard;
+};
+
+const std::string LEADER_PERMISSIONS = "<AppData><permissions scope='vl2cn'>CAABAAAg</permissions>"
+                                       "<icon scope='vl2cn'>7</icon></AppData>";
+
+TEST_F(GldGuildTest, AGuildGroupMakesAGuildThatHearsItsAppDataAndIsGoneWithItsGroup) {
+    StandardGuild("<build_id scope='vl2cn'>62094</build_id><tag scope='vl2cn'>1;VWT</tag>"
+                  "<merge_state scope='vl2cn'>1;chapter_absorb;7;" + IdText(3) + "</merge_state>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"guild added"}));
+    CGuild* guild = Listen();
+    ASSERT_TRUE(guild);
+    EXPECT_EQ(guild->GetRoster().RoleCount(), 4u);
+    EXPECT_TRUE(guild->IsAppDataComplete());
+    EXPECT_EQ(Narrow(guild->GetTag()), "VWT");
+    EXPECT_EQ(guild->GetBuildStamp(), 62094u);
+    EXPECT_FALSE(guild->IsClientOutOfDate());
+    EXPECT_EQ(guild->GetMergeState().state, Guild::MERGE_STATE_CHAPTER_ABSORB);
+    m_guilds->SetThresholdValue(2);
+    EXPECT_TRUE(guild->MergeStateReached());
+    m_guilds->SetThresholdValue(3);
+    EXPECT_FALSE(guild->MergeStateReached());
+
+    // A newer build, once per change; the same stamp again raises nothing.
+    AppData("<build_id scope='vl2cn'>62095</build_id>");
+    AppData("<build_id scope='vl2cn'>62095</build_id>");
+    EXPECT_TRUE(guild->IsClientOutOfDate());
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"out of date"}));
+
+    // A refresh that no longer names the tag empties it, once.
+    Group("<NewBeginning/><AppData><build_id scope='vl2cn'>62095</build_id></AppData>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"tag "}));
+
+    // The group goes with the portal's reset: the guild is told, then gone.
+    m_portal->Reset();
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"destroying", "guilds changed"}));
+    EXPECT_FALSE(Guild());
+    EXPECT_FALSE(m_guilds->RemoveGuild(IdOf(GUILD)));
+    EXPECT_TRUE(m_heard.Take().empty());
+}
+
+TEST_F(GldGuildTest, HubsFromGhgWinOverGuildHubsGuidAndCompleteTheGuildHall) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    AppData("<guild_hall2 scope='vl2cn'>1;500</guild_hall2><ghg_1200 scope='vl2cn'>1;" + IdText(50) +
+            "</ghg_1200>");
+    EXPECT_TRUE(m_heard.Take().empty());  // map 1201 has no hub yet
+    AppData("<guild_hubs_guid_1201 scope='vl2cn'>1;" + IdText(51) + "</guild_hubs_guid_1201>");
+    EXPECT_FALSE(guild->FindHub(1201));
+    AppData("<ghg_1201 scope='vl2cn'>1;" + IdText(52) + "</ghg_1201>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"hall complete", "guilds changed"}));
+    EXPECT_EQ(guild->FindHub(1201)->data1, 52u);
+    EXPECT_TRUE(guild->IsGuildHallMap(1200));
+    EXPECT_TRUE(guild->IsGuildHallInstanceMap(1201));
+    EXPECT_FALSE(guild->IsGuildHallMap(1300));
+    // An empty value deletes the hub.
+    AppData("<ghg_1201 scope='vl2cn'></ghg_1201>");
+    EXPECT_FALSE(guild->FindHub(1201));
+}
+
+TEST_F(GldGuildTest, KeyedValuesNameAndTagAndResultCodes) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    const uint32_t pairs[] = {1, 10, 2, 20};
+    guild->SetKeyedValues(false, pairs, 2);
+    const uint32_t again[] = {1, 10, 2, 21};
+    guild->SetKeyedValues(false, again, 2);
+    guild->RemoveKeyedValue(1);
+    guild->RemoveKeyedValue(1);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"set 1", "set 2", "removing 2", "set 2", "removing 1"}));
+    unsigned cursor = 0;
+    uint32_t key = 0, value = 0;
+    ASSERT_TRUE(guild->EnumKeyedValues(&cursor, &key, &value));
+    EXPECT_EQ(key * 100 + value, 221u);
+    EXPECT_FALSE(guild->EnumKeyedValues(&cursor, nullptr, nullptr));
+
+    guild->SetNameAndTag(u"Night Watch Two", u"NW");
+    guild->SetNameAndTag(u"Night Watch Two", u"NW");
+    // The portal's group name wins over the cached one.
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"tag NW", "name Night Watch"}));
+
+    guild->ReportResult(0);
+    guild->ReportResult(1);
+    guild->ReportResult(2);
+    const std::vector<std::string> heard = m_heard.Take();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0], "system " + Narrow(TextEncodeStr(400179).words));
+    EXPECT_EQ(heard[1], "system " + Narrow(TextEncodeStr(450916).words));
+    EXPECT_EQ(heard[2], "result 2");
+
+    uint32_t badge = 0;
+    EXPECT_FALSE(guild->GetPartnerBadge(&badge));
+    guild->SetNameAndTag(nullptr, u"halvex");
+    EXPECT_FALSE(guild->GetPartnerBadge(&badge));
+    guild->SetNameAndTag(nullptr, u"Halvex");
+    ASSERT_TRUE(guild->GetPartnerBadge(&badge));
+    EXPECT_EQ(badge, GuildClient::GUILD_PARTNER_BADGE_FILE);
+}
+
+TEST_F(GldGuildTest, TheMessageOfTheDayIsShownOnceInGuildChatUnlessForced) {
+    StandardGuild("", LEADER_PERMISSIONS);
+    CGuild* guild = Listen();
+    guild->ShowMotd(false);  // nothing to show yet
+    AppData("<motd scope='vl2cn'>1;" + IdText(CLIENT_USER) + ";Raid at nine</motd>");
+    EXPECT_EQ(Narrow(guild->GetMotd()), "Raid at nine");
+    EXPECT_EQ(guild->GetMotdAuthor().data1, CLIENT_USER);
+    guild->ShowMotd(false);
+    guild->ShowMotd(false);
+    guild->ShowMotd(true);
+    const std::vector<std::string> heard = m_heard.Take();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0], "motd");
+    EXPECT_EQ(heard[1].rfind("guild chat ", 0), 0u);
+    EXPECT_NE(heard[1].find("Raid at nine"), std::string::npos);
+    EXPECT_EQ(heard[1], heard[2]);
+
+    // Setting it needs the rank's right; the leader has it and sends 213.
+    ASSERT_TRUE(guild->SetMotd(u"Bring food"));
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_MOTD);
+    EXPECT_EQ(Sent()[0].texts, (std::vector<std::string>{"Bring food"}));
+
+    // A guild the player does not represent shows nothing.
+    GuildClient::GldSetRepresentedGuildSource([](Guid* id) { return *id = IdOf(99), true; });
+    guild->ShowMotd(true);
+    EXPECT_TRUE(m_heard.Take().empty());
+}
+
+TEST_F(GldGuildTest, HistoryListsKeepValidEventsAndAReplacingListDropsTheOldOnes) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    const std::string setRole = "setRole;" + IdText(3) + ";officer;member;" + IdText(CLIENT_USER);
+    Group("<Events type='roster' scope=''><Event age='5' changeId='1'>" + setRole +
+          "</Event><Event age='4'>kick</Event></Events>"
+          "<Events type='influence' scope='vl2cn.65535'><Event age='1'>1;12;1;2;3;</Event></Events>"
+          "<Events type='motd' scope='vl2cn'><Event age='3'>1;" + IdText(3) + ";old</Event></Events>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"event 4", "event 4", "event 2"}));
+    unsigned cursor = 0;
+    const GuildClient::CHistoryEvent* roster = guild->FindHistoryList(&cursor, 4);
+    ASSERT_TRUE(roster && roster->GetRosterEvent());
+    EXPECT_EQ(roster->GetRosterEvent()->secondUser.data1, CLIENT_USER);
+    // A new beginning replaces the roster list.
+    Group("<NewBeginning/><Events type='roster' scope=''><Event age='1'>leave</Event></Events>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"replaced 4", "event 4"}));
+    EXPECT_EQ(guild->HistoryCount(), 2u);
+}
+
+TEST_F(GldGuildTest, RankPermissionsComeFromFlagsAndAppDataWithGroupsExpanded) {
+    StandardGuild("", LEADER_PERMISSIONS);
+    CGuild* guild = Guild();
+    ASSERT_TRUE(guild);
+    m_heard.Take();
+    GuildClient::CRole* leader = Rank(u"leader");
+    ASSERT_TRUE(leader);
+    EXPECT_EQ(leader->GetIcon(), 7u);
+    // Flags: 0, 19, 28; app data: 3, 16 and the group 45 as 3 and 4.
+    for (uint32_t permission : {0u, 19u, 28u, 3u, 4u, 16u})
+        EXPECT_TRUE(guild->HasPermission(permission)) << permission;
+    for (uint32_t permission : {1u, 5u, 18u, 45u})
+        EXPECT_FALSE(guild->HasPermission(permission)) << permission;
+    EXPECT_TRUE(guild->CanManageUpgrades());
+    EXPECT_FALSE(guild->CanEditRoster());
+    EXPECT_EQ(m_guilds->GetLocalMember(), leader);
+    EXPECT_TRUE(m_guilds->LocalMemberHasPermission(16));
+
+    // A rank's app data changing reaches the guild's listeners.
+    guild->AddNotify(&m_heard);
+    Group("<Rules><Roles><Role><Name>leader</Name><Rank>1</Rank><Flags><Admin/><Design/><Join/></Flags>"
+          "<AppData><icon scope='vl2cn'>x</icon></AppData></Role><Role><Name>officer</Name><Rank>2</Rank></Role>"
+          "<Role><Name>member</Name><Rank>2</Rank></Role><Role><Name>recruit</Name><Rank>5</Rank></Role>"
+          "</Roles></Rules>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"role leader 1"}));
+    EXPECT_EQ(leader->GetIcon(), 0u);
+}
+
+TEST_F(GldGuildTest, RankRequestsAreSentOnlyWithTheRightAndGoWhereTheyBelong) {
+    StandardGuild("", LEADER_PERMISSIONS);
+    GuildClient::CRole* officer = Rank(u"officer");
+    ASSERT_TRUE(officer);
+    // Permission 19 is the portal role's flag 4: a role request, no 212.
+    EXPECT_TRUE(officer->SetPermission(19, false));
+    EXPECT_EQ(RoleRequests().sent.size(), 1u);
+    EXPECT_TRUE(Sent().empty());
+    // Permission 16 lives in app data: request 212 and no role request.
+    EXPECT_TRUE(officer->SetPermission(16, true));
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_ROLE_PERMISSION);
+    EXPECT_EQ(Sent()[0].permissionIndex, 16u);
+    EXPECT_EQ(Sent()[0].enable, 1u);
+    EXPECT_EQ(Sent()[0].texts, (std::vector<std::string>{"officer"}));
+    EXPECT_EQ(RoleRequests().sent.size(), 1u);
+    // A right the leader lacks cannot be handed out; 28 needs 19 only.
+    EXPECT_FALSE(officer->CanSetPermission(5));
+    EXPECT_FALSE(officer->SetPermission(5, true));
+    EXPECT_TRUE(officer->CanSetPermission(28));
+    // The leader's own rank: its portal role may not change flag 16 (28).
+    EXPECT_FALSE(Rank(u"leader")->CanSetPermission(28));
+    EXPECT_EQ(Sent().size(), 1u);
+
+    // Creating and editing ranks needs 19.
+    EXPECT_TRUE(Guild()->GetRoster().CanCreateRoles());
+    EXPECT_TRUE(Guild()->GetRoster().CreateRole(u"scout", 4));
+    EXPECT_TRUE(officer->Edit(u"captain", 2));
+    ASSERT_EQ(Sent().size(), 3u);
+    EXPECT_EQ(Sent()[1].texts, (std::vector<std::string>{"scout", ""}));
+    EXPECT_EQ(Sent()[2].texts, (std::vector<std::string>{"captain", "officer"}));
+    EXPECT_EQ(Sent()[2].icon, 2u);
+}
+
+TEST_F(GldGuildTest, RanksRenumberByOrderWithLeaderAndPendingRolesKept) {
+    StandardGuild("", LEADER_PERMISSIONS);
+    GuildClient::CRole* recruit = Rank(u"recruit");
+    // Orders 2, 2, 5 give 2, 2, 3: only the recruit's rank changes.
+    ASSERT_TRUE(recruit->MoveTo(5, false));
+    EXPECT_EQ(RoleRequests().sent.size(), 1u);
+    EXPECT_NE(RoleRequests().sent[0].find("role recruit 3"), std::string::npos) << RoleRequests().sent[0];
+    RoleRequests().sent.clear();
+    // Moving the recruit to order 2 with shift pushes both others down: 2, 3, 3.
+    ASSERT_TRUE(recruit->MoveTo(2, true));
+    std::vector<std::string> sent = RoleRequests().sent;
+    std::sort(sent.begin(), sent.end());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].substr(0, 14), "role member 3 ");
+    EXPECT_EQ(sent[1].substr(0, 15), "role officer 3 ");
+    EXPECT_EQ(sent[2].substr(0, 15), "role recruit 2 ");
+    RoleRequests().sent.clear();
+    // Without shift the recruit shares rank 2 with the others.
+    ASSERT_TRUE(recruit->MoveTo(2, false));
+    EXPECT_EQ(RoleRequests().sent.size(), 1u);
+    EXPECT_EQ(RoleRequests().sent[0].substr(0, 15), "role recruit 2 ");
+}
+
+TEST_F(GldGuildTest, TheContextsWaitsRankNamesAndTables) {
+    // New-member waits.
+    m_guilds->SetCooldown(IdOf(1), 259200);
+    m_guilds->SetCooldown(IdOf(2), -1);
+    m_guilds->SetCooldown(IdOf(3), 200000);
+    EXPECT_EQ(m_guilds->GetCooldownRemaining(IdOf(1)), 0);
+    EXPECT_EQ(m_guilds->GetCooldownRemaining(IdOf(2)), 0);
+    EXPECT_NEAR(static_cast<double>(m_guilds->GetCooldownRemaining(IdOf(3))), 59200.0, 2.0);
+    EXPECT_EQ(m_guilds->GetCooldownRemaining(IdOf(4)), -1);
+
+    // Rank names decoded the same get " 1", " 2"; nothing is sent while one is empty.
+    static std::vector<std::pair<uint32_t, std::pair<void (*)(void*, const char16_t*), void*>>> s_pending;
+    s_pending.clear();
+    GuildClient::GldSetRankNameDecoder([](uint32_t id, void (*done)(void*, const char16_t*), void* param) {
+        s_pending.push_back({id, {done, param}});
+    });
+    m_guilds->RequestCreateGuild(u"Night Watch", u"NW");
+    ASSERT_EQ(s_pending.size(), 3u);
+    s_pending[0].second.first(s_pending[0].second.second, u"x");
+    s_pending[1].second.first(s_pending[1].second.second, u"");
+    s_pending[2].second.first(s_pending[2].second.second, u"x");
+    EXPECT_TRUE(Sent().empty());
+    s_pending[1].second.first(s_pending[1].second.second, u"x");
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].id, GuildClient::GUILD_REQUEST_CREATE);
+    EXPECT_EQ(Sent()[0].texts, (std::vector<std::string>{"Night Watch", "NW", "x", "x 1", "x 2"}));
+    EXPECT_EQ(m_guilds->PendingCreationCount(), 0u);
+    s_pending[0].second.first(s_pending[0].second.second, u"late");  // the request is gone
+    EXPECT_EQ(Sent().size(), 1u);
+    GuildClient::GldSetRankNameDecoder(nullptr);
+
+    // Permission 21 is never filed; Initialize again keeps one registration.
+    EXPECT_TRUE(m_guilds->GetPermissionDef(20));
+    EXPECT_FALSE(m_guilds->GetPermissionDef(21));
+    EXPECT_FALSE(m_guilds->GetPermissionDef(41));
+    m_guilds->Initialize();
+    StandardGuild();
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"guild added"}));
+    EXPECT_EQ(m_guilds->GuildCount(), 1u);
+}
+
+TEST_F(GldGuildTest, UpgradesFollowInfluenceTechLevelsAndTheQueue) {
+    StandardGuild();
+    CGuild* guild = Listen();
+    CLogCapture log;
+    AppData("<inf_available scope='vl2cn.65535'>120</inf_available><inf_available scope='vl2cn.65535'>-5</inf_available>");
+    EXPECT_EQ(guild->GetUpgrades().GetInfluence(), 120);
+    // Single entries, then a bulk entry that takes over: ids 60 and 61 of
+    // range 3, id 62 passed over; later single entries are ignored.
+    AppData("<tech_inventory_7 scope='vl2cn.65535'>2</tech_inventory_7><upgrade_level_1 scope='vl2cn.65535'>3</upgrade_level_1>");
+    AppData("<ti_3 scope='vl2cn.65535'>4;1</ti_3>");
+    AppData("<tech_inventory_8 scope='vl2cn.65535'>5</tech_inventory_8>");
+    AppData("<ti_3 scope='vl2cn.65535'>;6</ti_3>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"influence 0>120", "tech+ 7", "level 1 0>3", "tech+ 60",
+                                                        "tech+ 61", "tech- 60", "tech 61 was 1"}));
+    EXPECT_EQ(guild->GetUpgrades().GetOwnedCount(8), 0u);
+    EXPECT_EQ(guild->GetUpgrades().GetOwnedCount(61), 6u);
+    EXPECT_EQ(guild->GetUpgrades().GetInventoryWorth(), 2 * 10 + 6 * 10);
+
+    // A queue update naming 1 and 3 of 1 to 3 removes 2 and reports the new order once.
+    GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+    upgrades.BeginQueueUpdate();
+    for (uint32_t id : {1u, 2u, 3u})
+        upgrades.UpdateQueueItem(id, id, 7, 10, 1000);
+    upgrades.EndQueueUpdate();
+    upgrades.BeginQueueUpdate();
+    upgrades.UpdateQueueItem(3, 1, 7, 0, 2000);
+    upgrades.UpdateQueueItem(1, 2, 7, 0, 2000);
+    upgrades.UpdateQueueItem(64, 3, 7, 0, 2000);  // past the 64-bit set: refused
+    upgrades.EndQueueUpdate();
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"queue+ 1", "queue+ 2", "queue+ 3", "queue- 2",
+                                                        "queue order"}));
+    ASSERT_EQ(upgrades.GetQueueCount(), 2u);
+    EXPECT_EQ(upgrades.QueueAt(0)->uniqueId, 3u);
+
+    // Emblem from app data.
+    AppData("<emblem scope='vl2cn'>5,6,7,8,9,3</emblem>");
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"emblem 5 3"}));
+    EXPECT_TRUE(guild->GetEmblem().HasEmblem());
+}
+
+TEST_F(GldGuildTest, ABoostOfZeroSecondsRunsOneMillisecond) {
+    chartest::AgentsStart();
+    StandardGuild();
+    CGuild* guild = Listen();
+    GuildClient::CUpgrades& upgrades = guild->GetUpgrades();
+    upgrades.OnBoostStarted(70, 0);
+    upgrades.OnBoostStarted(71, 5);  // paid with the second currency: no countdown
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"boost 70", "boost 71"}));
+    ASSERT_TRUE(upgrades.FindActiveBoost(70));
+    EXPECT_EQ(upgrades.FindActiveBoost(70)->GetRemaining(), 1u);
+    EXPECT_FALSE(upgrades.FindActiveBoost(71)->IsQueued());
+    upgrades.OnBoostEnded(71);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"boost end 71"}));
+    EXPECT_EQ(upgrades.ActiveBoostCount(), 1u);
+    AgentWorldStepBy(1, 1);
+    EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"boost end 70"}));
+    EXPECT_EQ(upgrades.ActiveBoostCount(), 0u);
+}
+
+TEST(GldConstTest, ResultTextsRankIconsAndBoostPrices) {
+    bool needsNumber = false;
+    EXPECT_EQ(GuildClient::ConstGuildResultText(4, &needsNumber), 546283u);
+    EXPECT_TRUE(needsNumber);
+    CLogCapture log;
+    EXPECT_EQ(GuildClient::ConstGuildResultText(10, nullptr), 0u);
+    EXPECT_EQ(GuildClient::ConstGuildMissionType(17), GuildClient::GUILD_MISSION_TYPES);
+    uint32_t file = 0;
+    ASSERT_TRUE(GuildClient::GetRankIcon(11, &file));
+    EXPECT_EQ(file, 0x0103084Du + 11);
+    EXPECT_FALSE(GuildClient::GetRankIcon(12, &file));
+    // An hour of a two-hour upgrade at price 7 costs 4; with a factor of 3, 15.
+    EXPECT_EQ(GuildClient::ConstGuildBoostCost(7200000, 7, 0, 3600), 4u);
+    EXPECT_EQ(GuildClient::ConstGuildBoostCost(7200000, 7, 3, 3600), 15u);
+    EXPECT_EQ(GuildClient::ConstGuildBoostableSeconds(7200000, 3, 3600), 1800u);
+    EXPECT_EQ(GuildClient::ConstGuildBoostableSeconds(7200000, 0, 3600), 3600u);
+    EXPECT_TRUE(GuildClient::ConstGuildPermissionAllowed(28, false));
+    EXPECT_FALSE(GuildClient::ConstGuildPermissionAllowed(28, true));
+}
+
+}  // namespace
