@@ -122,6 +122,8 @@ struct ListResult {
     bool packed = false;
     HistoryList list;
     TArray<uint8_t> buffer;
+    // The packed list, whose texts the unpacked events point into.
+    TArray<uint8_t> packedBytes;
 };
 
 void PackList(uint32_t now, const std::string& xml, ListResult* out) {
@@ -129,10 +131,9 @@ void PackList(uint32_t now, const std::string& xml, ListResult* out) {
     std::string text = xml;
     const IXmlNode* root = parser.Parse(text.data());
     ASSERT_TRUE(root);
-    TArray<uint8_t> buffer;
     const uint8_t* bytes = nullptr;
     uint32_t count = 0;
-    GldPackEventListAt(now, root, true, &buffer, &bytes, &count);
+    GldPackEventListAt(now, root, true, &out->packedBytes, &bytes, &count);
     out->packed = bytes && GldUnpackEventList(bytes, count, &out->buffer, &out->list);
 }
 
