@@ -927,7 +927,7 @@ vl_library(vara_charcli
 # prints what the character model notifies.
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
 add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
-target_link_libraries(vl2-charplay PRIVATE vara_charcli vara_world test_support)
+target_link_libraries(vl2-charplay PRIVATE vara_charcli vara_world vara_ui test_support)
 if(TARGET vara_charcli_tests)
   add_dependencies(vara_charcli_tests vl2-charplay)
   target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
@@ -1000,6 +1000,18 @@ vl_library(vara_agentview
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame eng_cinema)
+# The game's side of the sound (Vara/Audio): the bridge to the audio engine,
+# the audio test console with its MIDI and DSP words (over the MIDI service)
+# and the DSP presets file (over the first-generation JSON reader). Its tests
+# run the engine on the manual null sink with the engine tests' helpers.
+vl_library(vara_audio ROOTS Vara/Audio DEPS eng_audio vara_view vara_world vara_charcli
+  TEST_DEPS PkgConfig::AU_ORACLES mp3lame stb)
+if(TARGET vara_audio_tests)
+  target_sources(vara_audio_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuFakes.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
+endif()
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)
@@ -1019,7 +1031,7 @@ endforeach()
 # wipes and saved layouts, the game's buttons, tooltips, status icons,
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
-vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema vara_social
   BENCH_DEPS PkgConfig::ICU
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
   Vara/Ui/Controls/CtlModel.cpp Vara/Ui/Scenes/ScnCharSelect.cpp Vara/Ui/Scenes/ScnCharCreate.cpp
@@ -1138,7 +1150,7 @@ endif()
 # Group finding on the client: the listings of advertised groups.
 vl_library(vara_lfg
   ROOTS Vara/Lfg
-  DEPS core)
+  DEPS vara_social vara_portal vara_content vara_world)
 
 # The login context (the account login, its notifications and the
 # remembered login sealed by the user's data protection) and the launcher

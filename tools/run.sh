@@ -200,6 +200,9 @@ password_file="$work/account-password"
 # unless the run leaves the cinematics out.
 login_args=()
 [ -z "$tour" ] || [ "${VL_RUN_CINEMATIC:-1}" = 0 ] || login_args=(--map-cinematic 31)
+# The game server's world clock at the player's arrival (HH:MM; 10:00
+# without): VL_RUN_WORLD_TIME=23:00 puts the player in at night.
+[ -z "${VL_RUN_WORLD_TIME:-}" ] || login_args+=(--world-time "$VL_RUN_WORLD_TIME")
 # The client's lines go to the terminal and to a file for the summary,
 # through a tee; the account service's lines (its game server's among them)
 # go through the same tee, so that the terminal shows the two programs'

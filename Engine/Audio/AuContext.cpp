@@ -162,6 +162,10 @@ float AuSoundMemoryGet() {
 
 namespace Audio {
 
+bool CContextAudioThread::GetMuteAll() const {
+    return m_muteAll || ContextGet().m_mute.load(std::memory_order_relaxed);
+}
+
 void CContextAudioThread::ApplyOptions(const char16_t* options) {
     const char16_t* log = StrStrI(options, u"log");
     if (!log)

@@ -203,7 +203,9 @@ public:
     bool GetFocusDebug() const { return m_focusDebug; }
     Token64 GetSoloCategory() const { return m_soloCategory; }
     bool GetNoCategoryLimit() const { return m_noCategoryLimit; }
-    bool GetMuteAll() const { return m_muteAll; }
+    // Every category sound and the music are silent after MuteAll and while
+    // the game's mute (SetMute) is on.
+    bool GetMuteAll() const;
     int GetSoftwareChannels() const { return m_softwareChannels; }
     const AuVelocityTracker& GetListenerFocus() const { return m_listenerFocus; }
     void GetListenerFrame(float* position, float* forward, float* up) const;

@@ -60,6 +60,8 @@ public:
         *fileName = text;
     }
     IAuVolumeControl* VolumeControlCreate(Token64 group) override { return ::VolumeControlCreate(group); }
+    // The engine keeps one table of groups: the game's controls join it too.
+    IAuVolumeControl* VolumeControlCreateIn(const void*, Token64 name) override { return ::VolumeControlCreate(name); }
     uint32_t BankGetLanguages() override { return AudioBankGetLanguages(); }
     void VolumeGroupsShutdown() override { ::VolumeGroupsShutdown(); }
     void DuckerStop() override { DuckerShutdown(); }

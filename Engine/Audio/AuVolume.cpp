@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Sync.h"
+#include "Engine/Audio/AuThreads.h"
 
 struct VolumeGroup {
     Token64 name;
@@ -145,8 +146,11 @@ void VolumeGroupsUpdate() {
 }
 
 float VolumeGroupGetVolume(const VolumeGroup* group) {
+    VolumeState& s = VolumeStateGet();
+    // The audio thread writes the volumes under the lock: another thread
+    // reads them under it too.
+    CCriticalSectionScopeIf scope(AuIsAudioThread() ? nullptr : &s.lock);
     if (group)
         return group->volume;
-    const VolumeGroup* master = VolumeStateGet().master;
-    return master ? master->volume : 1.0f;
+    return s.master ? s.master->volume : 1.0f;
 }

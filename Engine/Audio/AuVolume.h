@@ -48,5 +48,5 @@ VolumeControl* VolumeControlCreate(Token64 groupName);
 void VolumeControlSet(VolumeControl* control, float value, float seconds);
 // Once per audio frame, by the frame time.
 void VolumeGroupsUpdate();
-// The group's volume; the master's for null.
+// The group's volume; the master's for null. Any thread.
 float VolumeGroupGetVolume(const VolumeGroup* group);

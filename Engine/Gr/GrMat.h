@@ -29,6 +29,13 @@ constexpr uint32_t GR_SORTS = 15;
 constexpr uint32_t GR_SORT_DEFAULT = 0;
 // A shader without references is kept this long for a new request.
 constexpr uint32_t GR_MATERIAL_SHADER_KEEP_MS = 60000;
+// The material flag whose draws take the frame's dynamic lights (the device
+// selects those that reach the draw for its vertex shader), and the GRMT
+// header flag by which a material file asks for it: a file whose program
+// sums the lights sets it, so every material made from the file takes them
+// whoever creates it (a model file's material records cannot carry it).
+constexpr uint32_t GR_MATERIAL_TAKES_LIGHTS = 0x400;
+constexpr uint32_t GR_MATERIAL_FILE_TAKES_LIGHTS = 0x400;
 
 class GrMaterial final : public CGrHandle {
 public:

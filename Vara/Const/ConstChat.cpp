@@ -1,6 +1,7 @@
 // The chat command table, its hash index and the chat filter.
 //
-// Command names: every command's first name with the written-out aliases of
+// Command names: every command's first name (and ".ex", the short name
+// the file command's usage line gives) with the written-out aliases of
 // the channel commands. The index has twice as many slots as entries:
 // entries go, in table order, to the first free slot from hash mod slots.
 //
@@ -170,6 +171,7 @@ ConstChatCommand s_commands[] = {
     {0, u".discospam", 126, 0x2000, 4},
     {0, u".dynamiccamera", 127, 0x2000, 4},
     {0, u".executefile", 128, 0x2000, 4},
+    {0, u".ex", 128, 0x2000, 4},
     {0, u".gemclient", 129, 0x2000, 4},
     {0, u".getdatalink", 130, 0x2000, 4},
     {0, u".acctBits", 131, 0x2000, 4},

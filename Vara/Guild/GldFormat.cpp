@@ -134,6 +134,21 @@ MsgFieldDef* const s_entryDefs[APP_DATA_ENTRY_TYPES] = {s_entryGuidDef, s_entryP
 constexpr uint32_t s_entryBytes[APP_DATA_ENTRY_TYPES] = {sizeof(EntryGuid), sizeof(EntryHead), sizeof(EntryInt),
                                                          sizeof(EntryRange)};
 
+// Bytes of a packed list's head and of an event's fixed fields and string
+// length, counted generously; the framework's record limit.
+constexpr uint32_t PACKED_LIST_HEAD_BYTES = 16;
+constexpr uint32_t PACKED_EVENT_HEAD_BYTES = 16;
+constexpr uint32_t PACKED_LIST_MAX_BYTES = 0xFFFF;
+
+// The decimal digits the text starts with (0 without any), wrapping as the
+// 32-bit reader does.
+uint32_t ReadDecimal(const char* text) {
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + static_cast<uint32_t>(*text - '0');
+    return value;
+}
+
 // A decimal number that ends the text (no sign, at least one digit).
 bool ReadDecimalToEnd(const char* text, uint32_t* out) {
     if (!*text)
@@ -422,10 +437,15 @@ void GldPackEventListAt(uint32_t now, const IXmlNode* events, bool replace, TArr
         LogListFailure("IS_TRUE(keyDef.flags & EVENT_DATA_FLAG_SHARDED) == (eventListData.shardId != 0)");
         return;
     }
-    TArray<PackedEvent> packed;
+    // The message framework's records end at 64 KiB: events that would not
+    // fit any more are left out like those past the hundredth.
+    PackedEvent packed[HISTORY_EVENTS_PACKED_MAX];
+    unsigned packedCount = 0;
+    uint32_t packedBytes = PACKED_LIST_HEAD_BYTES;
     unsigned eventCount = 0;
     for (const IXmlNode* event = events->FindChild("Event"); event; event = event->NextSibling("Event")) {
-        if (event->ValueLength() >= HISTORY_EVENT_TEXT_MAX)
+        const unsigned textLength = event->ValueLength();
+        if (textLength >= HISTORY_EVENT_TEXT_MAX)
             continue;
         const char* ageText = event->AttributeValue("age");
         if (!ageText) {
@@ -433,13 +453,14 @@ void GldPackEventListAt(uint32_t now, const IXmlNode* events, bool replace, TArr
             return;
         }
         ++eventCount;
-        if (packed.Count() == HISTORY_EVENTS_PACKED_MAX)
+        const uint32_t eventBytes = PACKED_EVENT_HEAD_BYTES + textLength;
+        if (packedCount == HISTORY_EVENTS_PACKED_MAX || packedBytes + eventBytes > PACKED_LIST_MAX_BYTES)
             continue;
+        packedBytes += eventBytes;
         // An age past now (a clock behind the portal's) is an event of now.
-        const uint32_t age = StrToUnsigned(ageText, nullptr, 10);
+        const uint32_t age = ReadDecimal(ageText);
         const char* changeText = event->AttributeValue("changeId");
-        packed.Add({age < now ? now - age : 0, changeText ? StrToUnsigned(changeText, nullptr, 10) : 0u,
-                    event->Value()});
+        packed[packedCount++] = {age < now ? now - age : 0, changeText ? ReadDecimal(changeText) : 0u, event->Value()};
     }
     if (eventCount > MAX_WORD) {
         LogListFailure("eventsCount <= MAX_WORD");
@@ -447,7 +468,7 @@ void GldPackEventListAt(uint32_t now, const IXmlNode* events, bool replace, TArr
     }
     const PackedList record = {static_cast<uint16_t>(HISTORY_LIST_DEF_ID), static_cast<uint8_t>(def->listId),
                                static_cast<uint16_t>(shard), static_cast<uint8_t>(replace ? 1 : 0),
-                               static_cast<uint16_t>(packed.Count()), packed.Data()};
+                               static_cast<uint16_t>(packedCount), packed};
     uint32_t count = 0;
     const uint8_t* bytes = MsgPackToBuffer(buffer, s_listDef, sizeof record, &record, &count);
     if (!bytes) {

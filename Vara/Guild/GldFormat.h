@@ -111,7 +111,8 @@ bool GldGetUnpackedAppDataEntryType(const uint8_t* bytes, uint32_t count, EAppDa
 // Packs an entry into the buffer (emptied first); false when it does not pack.
 bool GldPackAppDataEntry(const AppDataEntry& entry, TArray<uint8_t>* buffer);
 // Unpacks entry bytes into the buffer; false (with a data-check line) for
-// anything that is not a whole entry of a known type.
+// anything that is not a whole entry of a known type. The value points into
+// the packed bytes.
 bool GldUnpackAppDataEntry(const uint8_t* bytes, uint32_t count, TArray<uint8_t>* buffer, AppDataEntry* out);
 
 // "vl2cn" (shard 0) or "vl2cn." and a shard id 1 to 65535. Returns whether
@@ -177,7 +178,8 @@ void GldPackEventListAt(uint32_t now, const IXmlNode* events, bool replace, TArr
 // The same at the clock's now (the packer the portal calls).
 void GldPackEventList(const IXmlNode* events, bool replace, TArray<uint8_t>* buffer, const uint8_t** outBytes,
                       uint32_t* outCount);
-// Packed list bytes back into a list; false with a data-check line.
+// Packed list bytes back into a list; false with a data-check line. The
+// texts point into the packed bytes.
 bool GldUnpackEventList(const uint8_t* bytes, uint32_t count, TArray<uint8_t>* buffer, HistoryList* out);
 
 // The list's tag name and limit and its scope ("" for a list without scope;

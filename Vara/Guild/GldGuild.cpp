@@ -69,6 +69,17 @@ const char16_t* CGuild::GetName() const {
     return m_name.Str();
 }
 
+TextCoded CGuild::GetNameText(TArray<char16_t>* buffer) const {
+    const char16_t* name = GetName();
+    char16_t quoted[160];
+    StrPrintf(quoted, 160, u"<quote=%u>%s", StrLen(name), name);
+    return TextSetBufferStrWithParams(buffer, TEXT_GUILD_NAME, {TextParam::Literal(7, TextLiteral(quoted))});
+}
+
+TextCoded CGuild::GetTagText(TArray<char16_t>* buffer) const {
+    return TextSetBufferStrWithParams(buffer, TEXT_GUILD_NAME, {TextParam::Literal(7, TextLiteral(m_tag.Str()))});
+}
+
 bool CGuild::GetPartnerBadge(uint32_t* outFileId) const {
     if (!(m_tag == PARTNER_TAG))
         return false;

@@ -88,6 +88,9 @@ public:
     PortalClient::CGroup* GetGroup() const override;
     const char16_t* GetName() const;  // the portal's name, else the cached one; "" without
     const char16_t* GetTag() const { return m_tag.Str(); }
+    // Coded text 49787 with the name quoted, or with the tag, in the buffer.
+    TextCoded GetNameText(TArray<char16_t>* buffer) const;
+    TextCoded GetTagText(TArray<char16_t>* buffer) const;
     const char16_t* GetMotd() const { return m_motd.text.Str(); }
     const Guid& GetMotdAuthor() const { return m_motd.author; }
     // The partner badge's texture {file id, 0} for the tag "Halvex" exactly.

@@ -249,9 +249,13 @@ void CRoster::Renumber(const CRole* left, const CRole* moved, uint32_t order, bo
         uint32_t order;
         CRole* role;
     };
+    // In the portal's order of the roles, so that equal orders keep it.
     TArray<Entry> entries;
-    for (auto& slot : m_roles) {
-        CRole* role = slot.value;
+    PortalClient::CGroup* group = m_owner->GetGroup();
+    for (unsigned i = 0; group && i < group->RoleCount(); ++i) {
+        CRole* role = FindRole(group->RoleAt(i));
+        if (!role)
+            continue;
         CPlRole* portal = role->GetPortalRole();
         if (role == left || portal->IsPendingRole() || portal->IsTopRank())
             continue;

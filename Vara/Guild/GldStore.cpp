@@ -21,15 +21,29 @@ constexpr EAppDataEntryType s_deliverOrder[APP_DATA_ENTRY_TYPES] = {APP_DATA_ENT
 
 }  // namespace
 
+// Stores see thousands of entries per refresh: the key's words are folded
+// with two multiplies rather than hashed byte by byte.
 uint32_t CAppDataStore::EntryKeyTraits::Hash(const EntryKey& key) {
-    uint8_t bytes[3 + sizeof(Guid) + 8];
-    bytes[0] = key.key;
-    std::memcpy(bytes + 1, &key.shard, 2);
-    std::memcpy(bytes + 3, &key.guid, sizeof key.guid);
-    std::memcpy(bytes + 3 + sizeof key.guid, &key.first, 4);
-    std::memcpy(bytes + 7 + sizeof key.guid, &key.second, 4);
-    return HashBytes(bytes, sizeof bytes);
+    uint64_t g[2];
+    std::memcpy(g, &key.guid, sizeof g);
+    uint64_t x = (uint64_t{key.key} << 48 | uint64_t{key.shard} << 32 | key.first) * 0x9E3779B97F4A7C15ull;
+    x ^= (uint64_t{key.second} ^ g[0] ^ (g[1] * 0xC2B2AE3D27D4EB4Full)) * 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 31;
+    const uint32_t hash = static_cast<uint32_t>(x ^ (x >> 32));
+    return hash ? hash : 1;
 }
+
+uint32_t CAppDataStore::GroupKeyTraits::Hash(const Guid& id) {
+    uint64_t g[2];
+    std::memcpy(g, &id, sizeof g);
+    uint64_t x = g[0] * 0x9E3779B97F4A7C15ull ^ g[1];
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    const uint32_t hash = static_cast<uint32_t>(x ^ (x >> 32));
+    return hash ? hash : 1;
+}
+
+bool CAppDataStore::GroupKeyTraits::Equal(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool CAppDataStore::EntryKeyTraits::Equal(const EntryKey& a, const EntryKey& b) {
     return a.key == b.key && a.shard == b.shard && a.first == b.first && a.second == b.second &&
@@ -44,8 +58,15 @@ CAppDataStore::~CAppDataStore() {
 }
 
 CAppDataStore::GroupRecord* CAppDataStore::FindRecord(const Guid& groupId) const {
+    // Entries come group by group: the last group found is asked first.
+    if (m_lastRecord && GroupKeyTraits::Equal(m_lastGroup, groupId))
+        return m_lastRecord;
     GroupRecord* const* record = m_groups.Get(groupId);
-    return record ? *record : nullptr;
+    if (!record)
+        return nullptr;
+    m_lastGroup = groupId;
+    m_lastRecord = *record;
+    return m_lastRecord;
 }
 
 bool CAppDataStore::HasGroup(const Guid& groupId) const { return FindRecord(groupId) != nullptr; }
@@ -164,6 +185,8 @@ void CAppDataStore::RemoveGroup(const Guid& groupId) {
     if (!record)
         return;
     m_groups.Remove(groupId);
+    if (m_lastRecord == record)
+        m_lastRecord = nullptr;
     MemDelete(record);
 }
 

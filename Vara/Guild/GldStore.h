@@ -79,6 +79,10 @@ public:
         static uint32_t Hash(const EntryKey& key);
         static bool Equal(const EntryKey& a, const EntryKey& b);
     };
+    struct GroupKeyTraits {
+        static uint32_t Hash(const Guid& id);
+        static bool Equal(const Guid& a, const Guid& b);
+    };
     struct Value {
         bool stale = false;
         TString<char> text;
@@ -95,7 +99,9 @@ private:
     void Deliver(GuildClient::IGuildInternal* guild, EAppDataEntryType type, const EntryKey& key, const char* text);
 
     GuildClient::IGuildFinder* m_finder;
-    TDictionary<Guid, GroupRecord*> m_groups{8};
+    TDictionary<Guid, GroupRecord*, GroupKeyTraits> m_groups{8};
+    mutable Guid m_lastGroup = {};
+    mutable GroupRecord* m_lastRecord = nullptr;
     TArray<uint8_t> m_unpackBuffer;
 };
 

@@ -112,40 +112,52 @@ void CUpgrades::ApplyTechChange(uint32_t id, bool existed, uint32_t oldCount, bo
 }
 
 void CUpgrades::SetTech(uint32_t id, const char* value) {
+    uint32_t count = 0;
+    DATA_CHECK_VOID(!*value || ReadCount(value, &count), "guild tech inventory %u: '%.20s' is not a count", id, value);
+    ApplyTech(id, *value != '\0', count);
+}
+
+void CUpgrades::ApplyTech(uint32_t id, bool present, uint32_t count) {
     const uint32_t* held = m_tech.Find(id);
     const bool existed = held != nullptr;
     const uint32_t oldCount = held ? *held : 0;
-    uint32_t count = 0;
-    if (!*value) {
-        m_tech.Remove(id);
+    if (!present) {
+        if (existed)
+            m_tech.Remove(id);
         ApplyTechChange(id, existed, oldCount, false, 0);
         return;
     }
-    DATA_CHECK_VOID(ReadCount(value, &count), "guild tech inventory %u: '%.20s' is not a count", id, value);
+    if (existed && oldCount == count)
+        return;
     m_tech.Set(id, count);
     ApplyTechChange(id, existed, oldCount, true, count);
 }
 
 void CUpgrades::SetLevel(uint32_t category, const char* value) {
+    uint32_t level = 0;
+    DATA_CHECK_VOID(!*value || ReadCount(value, &level), "guild upgrade level %u: '%.20s' is not a level", category,
+                    value);
+    ApplyLevel(category, *value != '\0', level);
+}
+
+void CUpgrades::ApplyLevel(uint32_t category, bool present, uint32_t level) {
     const uint32_t* held = m_levels.Find(category);
     const bool existed = held != nullptr;
     const uint32_t oldLevel = held ? *held : 0;
-    uint32_t level = 0;
-    if (!*value) {
+    if (!present) {
         if (!m_levels.Remove(category))
             return;
     } else {
-        DATA_CHECK_VOID(ReadCount(value, &level), "guild upgrade level %u: '%.20s' is not a level", category, value);
         if (existed && oldLevel == level)
             return;
         m_levels.Set(category, level);
     }
     const uint32_t type = category < UPGRADE_CATEGORY_TYPES ? category : UPGRADE_CATEGORY_TYPES;
-    m_guild->Notify(&IGuildNotify::OnUpgradeLevelChanged, type, oldLevel, level);
+    m_guild->Notify(&IGuildNotify::OnUpgradeLevelChanged, type, oldLevel, present ? level : 0);
 }
 
 // index k covers the ids 20k to 20k + 19; the text names values, each after
-// the number of ids it passes over (empty fields).
+// the number of ids it passes over (empty fields), each field ending in ';'.
 void CUpgrades::MergeBulk(uint32_t key, uint32_t index, const char* value) {
     DATA_CHECK_VOID(index <= (0xFFFFFFFFu / BULK_IDS_PER_ENTRY) - 1, "guild bulk entry %u past the id range", index);
     const bool tech = key == Guild::KEY_TI;
@@ -153,33 +165,48 @@ void CUpgrades::MergeBulk(uint32_t key, uint32_t index, const char* value) {
     const uint32_t first = index * BULK_IDS_PER_ENTRY;
     uint32_t named[BULK_IDS_PER_ENTRY] = {};
     bool isNamed[BULK_IDS_PER_ENTRY] = {};
-    const TString<char> text(value);
-    unsigned cursor = 0;
     unsigned offset = 0;
-    TString<char> field;
-    unsigned skipped = 0;
-    while (PortalConstEnumAppData(text, &cursor, &field, &skipped)) {
-        offset += skipped;
-        if (field.IsEmpty())
-            break;
+    for (const char* at = value; *at;) {
+        if (*at == ';') {
+            ++offset;
+            ++at;
+            continue;
+        }
         DATA_CHECK_VOID(offset < BULK_IDS_PER_ENTRY, "guild bulk entry %u names more than %u ids", index,
                         BULK_IDS_PER_ENTRY);
-        uint32_t number = 0;
-        DATA_CHECK_VOID(ReadCount(field.Str(), &number), "guild bulk entry %u: '%.20s' is not a number", index,
-                        field.Str());
+        const char* end = nullptr;
+        const uint32_t number = StrToUnsigned(at, &end, 10);
+        DATA_CHECK_VOID(end && end != at && (*end == ';' || *end == '\0'), "guild bulk entry %u: '%.20s' is not a number",
+                        index, at);
         named[offset] = number;
         isNamed[offset] = true;
+        at = *end ? end + 1 : end;
         ++offset;
     }
-    for (uint32_t i = 0; i < BULK_IDS_PER_ENTRY; ++i) {
-        char number[16] = "";
+    // The covered range is replaced at once, then every change reported.
+    TSortedKeyMap<uint32_t>& map = tech ? m_tech : m_levels;
+    const unsigned from = map.LowerBound(first);
+    const unsigned to = map.LowerBound(first + BULK_IDS_PER_ENTRY);
+    bool existed[BULK_IDS_PER_ENTRY] = {};
+    uint32_t old[BULK_IDS_PER_ENTRY] = {};
+    for (unsigned i = from; i < to; ++i) {
+        existed[map.At(i).key - first] = true;
+        old[map.At(i).key - first] = map.At(i).value;
+    }
+    TSortedKeyMap<uint32_t>::Entry entries[BULK_IDS_PER_ENTRY];
+    unsigned count = 0;
+    for (uint32_t i = 0; i < BULK_IDS_PER_ENTRY; ++i)
         if (isNamed[i])
-            StrPrintf(number, sizeof number, "%u", named[i]);
+            entries[count++] = {first + i, named[i]};
+    map.Splice(from, to, entries, count);
+    for (uint32_t i = 0; i < BULK_IDS_PER_ENTRY; ++i) {
+        if (existed[i] == isNamed[i] && old[i] == named[i])
+            continue;
         if (tech) {
-            if (isNamed[i] || m_tech.Find(first + i))
-                SetTech(first + i, number);
-        } else if (isNamed[i] || m_levels.Find(first + i)) {
-            SetLevel(first + i, number);
+            ApplyTechChange(first + i, existed[i], old[i], isNamed[i], named[i]);
+        } else {
+            const uint32_t type = first + i < UPGRADE_CATEGORY_TYPES ? first + i : UPGRADE_CATEGORY_TYPES;
+            m_guild->Notify(&IGuildNotify::OnUpgradeLevelChanged, type, old[i], named[i]);
         }
     }
 }

@@ -59,8 +59,21 @@ public:
     }
     unsigned Count() const { return m_entries.Count(); }
     const Entry& At(unsigned index) const { return m_entries[index]; }
-
-private:
+    // The entries [from, to) become the count given, in one move of the rest.
+    void Splice(unsigned from, unsigned to, const Entry* entries, unsigned count) {
+        const unsigned old = m_entries.Count();
+        const unsigned tail = old - to;
+        const unsigned removed = to - from;
+        if (count > removed) {
+            m_entries.SetCount(old + count - removed);
+            m_entries.Move(from + count, to, tail);
+        } else if (count < removed) {
+            m_entries.Move(from + count, to, tail);
+            m_entries.SetCount(old - removed + count);
+        }
+        for (unsigned i = 0; i < count; ++i)
+            m_entries[from + i] = entries[i];
+    }
     unsigned LowerBound(uint32_t key) const {
         unsigned low = 0;
         unsigned high = m_entries.Count();
@@ -73,6 +86,8 @@ private:
         }
         return low;
     }
+
+private:
     TArray<Entry> m_entries;
 };
 
@@ -124,7 +139,9 @@ public:
 private:
     void ApplyTechChange(uint32_t id, bool existed, uint32_t oldCount, bool exists, uint32_t newCount);
     void SetTech(uint32_t id, const char* value);
+    void ApplyTech(uint32_t id, bool present, uint32_t count);
     void SetLevel(uint32_t category, const char* value);
+    void ApplyLevel(uint32_t category, bool present, uint32_t level);
     void MergeBulk(uint32_t key, uint32_t index, const char* value);
 
     CGuild* m_guild;

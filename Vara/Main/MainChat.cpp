@@ -14,6 +14,9 @@
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Main/MainDataLink.h"
 #include "Vara/World/Frame/WldChat.h"
 
@@ -89,6 +92,16 @@ void SkillLine(uint32_t channel, uint32_t kind, uint32_t textId) { MainChatAddTe
 constexpr uint32_t COMBAT_CHAT_CHANNEL = 4;
 void CombatLine(uint32_t kind, const char16_t* codedText) { AddCoded(COMBAT_CHAT_CHANNEL, kind, codedText, 0); }
 
+// The chat context's lines (the server's and the player's): the display
+// type is the kind.
+class CChatLines final : public ChatClient::IContextNotify {
+public:
+    void OnLineAdded(ChatClient::CChannel* channel, const ChatClient::CLine& line) override {
+        ::AddCoded(channel->GetChatChannel(), line.displayType, line.text.Str(), 0);
+    }
+};
+CChatLines s_chatLines;
+
 }  // namespace
 
 void MainChatAddText(uint32_t channel, uint32_t kind, uint32_t textId) {
@@ -105,6 +118,11 @@ void MainChatStart() {
     CharClient::CharCliSetSkillChatSink(&SkillLine);
     CharClient::CombatLogSetChatSink(&CombatLine);
     MainDataLinkStart();
+    ChatCommandSetAudioConsole(&AuVaraRunDebugCommand);
+    if (ChatClient::CContext* chat = ChatClientContext()) {
+        chat->Start();
+        chat->AddListener(&s_chatLines);
+    }
 }
 
 void MainChatStop() {
@@ -116,6 +134,11 @@ void MainChatStop() {
     CharClient::CharCliSetSkillChatSink(nullptr);
     CharClient::CombatLogSetChatSink(nullptr);
     MainDataLinkStop();
+    ChatCommandSetAudioConsole(nullptr);
+    if (ChatClient::CContext* chat = ChatClientContext()) {
+        chat->RemoveListener(&s_chatLines);
+        chat->Stop();
+    }
     for (PendingLine* line : s_pending) {
         TextDecodeCancel(&Decoded, line);
         MemDelete(line);

@@ -8,6 +8,8 @@
 // used, a ground area that cannot be confirmed, an inventory too full to
 // loot) are among them.
 //
+// The chat context's lines (the game server's chat, the player's own
+// lines said back) come the same way, their display type as the kind.
 // Link codes in the interface's texts are read back while it runs
 // (MainDataLink.h).
 //

@@ -88,6 +88,8 @@
 #include "Vara/Ui/UiContext.h"
 #include "Engine/Agent/AgChannel.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/World/Frame/WldStartup.h"
 
@@ -191,7 +193,9 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Animation", AnimManagerStartup},
     {"Vara/World", WldContextsStartup},
     {"Vara/World", WldMsgsStartup},
+    {"Vara/Chat/Cli", ChatCliStartup},
     {"Vara/Mail/Cli", MailCliStartup},
+    {"Vara/Lfg/Cli", LfgCliStartup},
     {"Vara/Net", MainNetStartup},
     {"Vara/Portal", PortalModelStartup},
     {"Vara/Portal/Cli", MainPortalStartup},

@@ -30,6 +30,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Item/ItCliContext.h"
@@ -140,6 +141,7 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
     PortalClient::CContext* portal = PortalClientContextGet();
     MarkerClient::CContext* markers = MarkerClientContext();
     GuildClient::CContext* guilds = GuildClientContext();
+    LfgClient::CContext* lfg = LfgClientContext();
     if (header.subType == NET_EVENT_GAME_LOST) {
         // The markers and the guilds leave the characters and the portal
         // before they go.
@@ -147,6 +149,11 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
             markers->Unregister();
         if (guilds)
             guilds->Shutdown();
+        if (lfg) {
+            lfg->ClearSearch();
+            lfg->ResetListings();
+            lfg->Shutdown();
+        }
         CharClientContext()->OnVaraDisconnect();
         if (portal)
             portal->Stop();
@@ -168,6 +175,10 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
                 GuildClient::GldSetClientBuild(&BuildId);
                 guilds->Initialize();
             }
+            // Group finding hears the portal's listings and the player's
+            // own party and squad.
+            if (lfg)
+                lfg->Initialize();
         }
     }
 }

@@ -29,6 +29,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
@@ -370,6 +371,7 @@ public:
         InputBindingContext()->AddNotify(this);
         if (MailClient::CContext* mail = MailClientContext())
             mail->AddNotify(this);
+        LfgClient::CContext::SetOpenDialogHook(&OpenGroupFinding);
         if (View::CContext* view = ViewContextGet()) {
             view->RegisterNotify(this);
             m_view = view;
@@ -408,10 +410,21 @@ public:
         if (m_view)
             m_view->UnregisterNotify(this);
         InputBindingContext()->RemoveNotify(this);
+        LfgClient::CContext::SetOpenDialogHook(nullptr);
         if (MailClient::CContext* mail = MailClientContext())
             mail->RemoveNotify(this);
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
+    }
+
+    // The game server offers group finding: the contacts dialog opens on its
+    // group-finding page with the reason (or none).
+    static void OpenGroupFinding(const LfgClient::LfgReasonRecord* reason) {
+        ScnDialogArgs args;
+        args.a = LfgClient::LFG_DIALOG_ARGUMENT;
+        args.b = reinterpret_cast<uintptr_t>(reason);
+        if (Ui::CDialogManager* dialogs = Ui::DialogManagerGet())
+            dialogs->Open(LfgClient::LFG_DIALOG_KIND, args);
     }
 
     // ---- the mailbox: a new parcel may start the parcel cinematic, one
@@ -421,6 +434,11 @@ public:
         GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_CLOSING, 0, 0, 0, nullptr});
     }
     void OnParcelAdded(MailClient::CParcel* parcel) override {
+        char sender[3 * MailClient::PARCEL_SENDER_CHARS + 1], subject[3 * MailClient::PARCEL_SUBJECT_CHARS + 1];
+        StrConvertWideToUtf8(sender, parcel->GetSenderRaw(), sizeof sender);
+        StrConvertWideToUtf8(subject, parcel->GetSubjectRaw(), sizeof subject);
+        ConsoleLine(CONSOLE_OUT, "Vl2: mail: parcel %u from \"%s\", \"%s\": %u coins, %u items", parcel->GetId(), sender,
+                    subject, parcel->GetCoins(), parcel->GetItemCount());
         GameplaySceneEvent(GameplayEvent{GP_EVENT_PARCEL, parcel->GetFlags() & 0xFF, 0, 0, nullptr});
     }
     void OnParcelRead(MailClient::CParcel* parcel) override {
@@ -1042,6 +1060,15 @@ void MainGameplayInstall() {
     // The agent views follow the scene's selection.
     if (s_game)
         MainAvSelectionInstall();
+}
+
+void MainGameplayGameLeft() {
+    MailClient::CContext* mail = MailClientContext();
+    if (!mail)
+        return;
+    mail->Reset();
+    if (s_game)
+        mail->AddNotify(s_game);
 }
 
 void MainGameplayUninstall() {

@@ -4,6 +4,7 @@
 #include "Vara/Main/Launch/LaunchContent.h"
 #include "Vara/Main/Launch/LaunchPage.h"
 #include "Vara/Main/MainLayersInstall.h"
+#include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainView.h"
 #include "Vara/GraphicSettings/Gs.h"
@@ -13,10 +14,12 @@ namespace {
 // The graphics settings take part in the local preferences from the launch
 // on (the chunk 'grfx'); their options reach the engine when the view
 // starts them.
+// The sound options ('audo') take part from the launch on as well.
 void GraphicsSettingsStart() {
     MainGraphicsSettingsSetMap();
     if (GraphicSettings::CContext* context = GsContextGet())
         context->AttachPrefs();
+    MainSoundPrefsStart();
 }
 
 void GraphicsSettingsStop() {
@@ -24,6 +27,7 @@ void GraphicsSettingsStop() {
         context->ShutDown();
         context->DetachPrefs();
     }
+    MainSoundPrefsStop();
 }
 
 // The modules this library links fill their entries from the start.

@@ -20,10 +20,13 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Audio/AuTest.h"
+#include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Main/MainSoundScan.h"
 #include "Vara/Param/Param.h"
+#include "Vara/View/ViewContext.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/WorldView/WvCameraLink.h"
 
@@ -174,6 +177,21 @@ constinit Token64 s_music = TOKEN64_INVALID;
 constinit float s_heardClock = 0;
 constexpr float HEARD_SECONDS = 0.25f;
 
+// Each line of a console text as a line of the program's.
+void ConsoleLine(const char16_t* text) {
+    if (!s_line)
+        return;
+    const char16_t* cursor = text;
+    char16_t part[256];
+    while (StrTokenize(&cursor, part, 256, u"\r\n")) {
+        char narrow[768];
+        StrConvertWideToUtf8(narrow, part, sizeof narrow);
+        char line[800];
+        StrPrintf(line, sizeof line, "Vl2: .audio: %s", narrow);
+        s_line(line);
+    }
+}
+
 void ReportMusic() {
     Token64 music = TOKEN64_INVALID;
     AudioContext().GetCurrentMusic(&music);
@@ -211,6 +229,7 @@ void AudioStep(void*, const View::ViewStepArgs&) {
         s_lastStep ? static_cast<float>(static_cast<double>(now - s_lastStep) / static_cast<double>(TimeGetPerfFrequency()))
                    : 0.0f;
     s_lastStep = now;
+    Au::AuVaraContextGet()->Advance(seconds);
     auto* audio = dynamic_cast<MapAudioManager*>(MapThunkGetAudio());
     CMap* map = MapThunkGetMap();
     if (!audio || !map || !(seconds > 0))
@@ -225,6 +244,19 @@ void AudioStep(void*, const View::ViewStepArgs&) {
 }
 
 }  // namespace
+
+void MainSoundMute(uint32_t reason, bool on) {
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    switch (reason) {
+    case View::VIEW_MUTE_INACTIVE: on ? audio->OnActivated() : audio->OnDeactivated(); break;
+    case View::VIEW_MUTE_MINIMISED: on ? audio->OnMinimized() : audio->OnRestored(); break;
+    case View::VIEW_MUTE_LOCKED: on ? audio->ForceMuteOn() : audio->ForceMuteOff(); break;
+    default: break;
+    }
+}
+
+void MainSoundPrefsStart() { Au::AuVaraContextGet()->RegisterPrefNotify(); }
+void MainSoundPrefsStop() { Au::AuVaraContextGet()->UnregisterPrefNotify(); }
 
 MainSoundListenerFrame MainSoundListener() {
     WvCameraPose pose;
@@ -261,11 +293,28 @@ void MainSoundStart(void (*line)(const char* text)) {
     // The engine's modules (settings, cache, categories, mixer, scripts) in
     // its frame before it starts.
     AuModulesInstall();
-    const Audio::DeviceConfig config;
+    // The player's stored quality and output device.
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    Audio::DeviceConfig config;
+    audio->FillDeviceConfig(&config);
+    const AuVaraOptions& options = audio->GetOptions();
+    char text[200];
+    StrPrintf(text, sizeof text,
+              "Vl2: sound options %s: master %.2f, music %.2f, effects %.2f, quality %d, %s in the background",
+              audio->OptionsFromPreferences() ? "from the preferences" : "at their defaults",
+              static_cast<double>(options.volumes[AU_VOLUME_CHANNEL_MASTER]),
+              static_cast<double>(options.volumes[AU_VOLUME_CHANNEL_MUSIC]),
+              static_cast<double>(options.volumes[AU_VOLUME_CHANNEL_EFFECT]), options.quality,
+              options.playInBackground ? "playing" : "silent");
+    line(text);
     char16_t settings[FILE_ID_PATH_CHARS];
     FileConvertIdToPath(MAIN_SOUND_SETTINGS_FILE_ID, 0, settings);
     AudioInitialize(u"", settings, &config, nullptr);
     s_line = line;
+    // The audio test console's texts become the program's lines.
+    AuTestSetReportHook(&ConsoleLine);
+    AuTestSetPrintHook(&ConsoleLine);
+    audio->Initialize();
     InstallMapAudio();
     MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
@@ -287,6 +336,9 @@ void MainSoundStop() {
     s_scripts.Free();
     s_emitters.Free();
     MainSoundScanStop();
+    Au::AuVaraContextGet()->Shutdown();
+    AuTestSetReportHook(nullptr);
+    AuTestSetPrintHook(nullptr);
     AudioContext().Shutdown();
     AuSetEngineHooks(nullptr);
     s_soundStarted = false;

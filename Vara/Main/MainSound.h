@@ -20,6 +20,15 @@
 // map's ambience files; the common content's packs end at 286860.
 constexpr uint32_t MAIN_SOUND_SETTINGS_FILE_ID = 286863;
 
+// The window's state as the view reports it (View::VIEW_MUTE_*): an
+// inactive or minimised window mutes unless the player lets the game play
+// in the background; a locked desktop always does.
+void MainSoundMute(uint32_t reason, bool on);
+// The sound options take part in the local preferences ('audo') from the
+// launch on, before the sound itself starts.
+void MainSoundPrefsStart();
+void MainSoundPrefsStop();
+
 // `line` prints the program's line saying where the sound goes.
 void MainSoundStart(void (*line)(const char* text));
 void MainSoundStop();

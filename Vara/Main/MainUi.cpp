@@ -11,6 +11,7 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Text/TextDecode.h"
+#include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Param/Param.h"
@@ -18,6 +19,7 @@
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
+#include "Vara/Ui/Services/Screenshot/Screenshot.h"
 #include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/Ui/UiFrameDump.h"
@@ -61,6 +63,11 @@ uint32_t UiCurrentView() {
 }
 
 bool UiNoUi() { return ParamGetFlag(PARAM_FLAG_NOUI); }
+
+// The pictures of the screenshot keys go into the client's documents folder.
+bool ScreenshotFolder(unsigned chars, char16_t* folder) {
+    return ClientGetUserFolder(CLIENT_FOLDER_DOCUMENTS, chars, folder);
+}
 
 void DumpLine(void* self, const char* line) {
     reinterpret_cast<void (*)(const char*)>(self)(line);
@@ -131,7 +138,11 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.servicePlay = ServicePlay;
     hooks.serviceAdvance = Ui::UiServicesAdvance;
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
+    hooks.screenshot = Ui::ScreenshotFromBinding;
     Ui::UiSetHooks(hooks);
+    Ui::ScreenshotHooks shots = {};
+    shots.documentsFolder = ScreenshotFolder;
+    Ui::ScreenshotSetHooks(shots);
     ui->VaraInitialize();
     s_rootFrame = UiRootFrame();
     s_sceneDrawn = sceneDrawn;

@@ -55,6 +55,7 @@
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
+#include "Vara/Main/MainTimeOfDay.h"
 #include "Vara/Main/MainTour.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
@@ -297,6 +298,7 @@ View::ViewServices ProgramServices() {
     s.setWindowTitle = GrDeviceSetTitle;
     s.messageBox = MainFramesMessageBox;
     s.postShutdown = ViewPostShutdown;
+    s.audioMute = MainSoundMute;
     s.frameStart = ViewFrameStart;
     s.clearDepth = ViewClearDepth;
     // The shaders of earlier runs are made as soon as the device exists, and
@@ -439,6 +441,7 @@ struct MainPlay {
     }
     // The agent world back on its own, off the map's scene.
     void LeaveScene() {
+        MainTimeOfDayMapLeft();
         if (agentScene) {
             if (CAgentWorld* world = AgentWorldGet(); world && AgentContextGet()) {
                 world->Stop();
@@ -646,6 +649,7 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     MainWorldRenderAttachMap(MapThunkGetMap());
     s_play->LeaveScene();
     auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+    MainTimeOfDayMapLoaded(mapId, scene);
     CAgentWorld* world = AgentWorldGet();
     if (!scene) {
         ConsoleLine(CONSOLE_OUT, "Vl2: the map has no collision scene: its characters stand where they are put");
@@ -682,8 +686,10 @@ void PlayWorldStep(void*, const View::ViewStepArgs& args) {
             s_play->carrySeconds += seconds;
             const uint32_t ticks = static_cast<uint32_t>(s_play->carrySeconds * 1000.0f / AGENT_TICK_MS);
             s_play->carrySeconds -= static_cast<float>(ticks * AGENT_TICK_MS) / 1000.0f;
-            if (ticks)
+            if (ticks) {
                 AgentWorldStepBy(ticks * AGENT_TICK_MS);
+                MainTimeOfDayStep(ticks * AGENT_TICK_MS);
+            }
         }
     }
     if (s_play->worldCamera)
@@ -818,6 +824,7 @@ void PlayStart(View::CContext* view) {
     CollideSystemInit();
     WaterRegisterModules();
     s_play = MemNew<MainPlay>(MemCategoryGetVara(), view);
+    MainTimeOfDayInstall();
     const unsigned maps = s_play->host.LoadMapTable();
     if (maps)
         ConsoleLine(CONSOLE_OUT, "Vl2: the content's map table names %u map%s", maps, maps == 1 ? "" : "s");
@@ -890,6 +897,7 @@ void PlayStop(View::CContext* view) {
     WvCameraLinkSet(nullptr);
     // The map goes first, handing its render objects back through the
     // world's drawing, which goes before the world view and the device.
+    MainTimeOfDayRemove();
     s_play->host.MapThunkDestroy();
     MainWorldRenderRemove();
     if (s_play->ownWorldView && WorldViewExists())

@@ -31,6 +31,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Language/LanguageApi.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFonts.h"
 #include "Vara/Main/MainFrames.h"
@@ -100,6 +101,12 @@ void InputBindingStep(void*, const View::ViewStepArgs&) {
         bindings->Advance();
 }
 
+// Group finding's scheduled listing changes.
+void LfgStep(void*, const View::ViewStepArgs& args) {
+    if (LfgClient::CContext* lfg = LfgClientContext())
+        lfg->Advance(args.a);
+}
+
 void QaStep(void*, const View::ViewStepArgs& args) {
     if (QaClient::CContext* qa = QaClientContext())
         qa->Advance(args.ms);
@@ -129,6 +136,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_MAP_LAYOUT, MapLayoutStep},
     {View::STEP_INPUT_BINDING, InputBindingStep},
     {View::STEP_TEXTURE, TextureStep},
+    {View::STEP_LFG, LfgStep},
     {View::STEP_QUALITY_ASSURANCE, QaStep},
 };
 

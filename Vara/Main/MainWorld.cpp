@@ -2,6 +2,8 @@
 
 #include "Vara/Main/MainWorld.h"
 
+#include "Vara/Main/MainGameplay.h"
+
 #include "Core/Basics/SectionTransform.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -26,6 +28,7 @@ void WorldOnConnectStart(uint32_t kind, uint32_t mapId) {
 void WorldOnGameLeft(uint32_t reason) {
     LogPrintf(LOG_DEBUG, u"Left the game server (reason %u).", reason);
     MainViewOnGameLeft(reason);
+    MainGameplayGameLeft();
 }
 
 // The view's map loader takes the map; without a running view the server,

@@ -49,6 +49,13 @@ constexpr uint16_t CLI_AGENT_MOVE = 9;
 // The movement link's reports: a point the hero moves to (101), the point
 // left (102), the movement input's word (107).
 constexpr uint16_t CLI_MOVE_POINT = 101, CLI_MOVE_POINT_LEFT = 102, CLI_MOVE_INPUT = 107;
+// Chat: Local (34) and its display type (15); the speakers' portal ids.
+constexpr uint8_t GAME_PEER_CHAT_LOCAL = 34, GAME_PEER_CHAT_DISPLAY_LOCAL = 15;
+// Character arrays, not strings: a string object here would make this file
+// define the string destructor, and programs that link no peer at all would
+// take the whole game peer from the archive for it.
+constexpr char GAME_PEER_CHAT_SPEAKER[] = "\x11\x11\x11\x11" "\x22\x22" "\x33\x33" "ILSE4821";
+constexpr char GAME_PEER_CHAT_HERO[] = "\x44\x44\x44\x44" "\x55\x55" "\x66\x66" "HERO0001";
 // A server-started map cinematic ended (its id).
 constexpr uint16_t CLI_MAP_CINEMATIC_ENDED = 272;
 
@@ -116,6 +123,7 @@ const MsgPeerSchema& GamePlayPeerSchema() {
             create.push_back(packed);
         s[CLI_CREATE_CHARACTER] = create;
         GamePlayPeerAddLootRequests(&s);
+        GamePlayPeerAddChatRequests(&s);
         return s;
     }();
     return schema;
@@ -386,11 +394,35 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                  GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
+                    Say("a Local line from Ranger Ilse sent");
+                    session.Send(GamePlayPeerChatLine(GAME_PEER_CHAT_LOCAL, GAME_PEER_CHAT_DISPLAY_LOCAL, u"Ilse.4821",
+                                                      GAME_PEER_CHAT_SPEAKER, 0xFFFFFFFF, u"Wolves by the mill today."));
+                    Say("a letter from Ilsa with a pelt and 25 coins sent");
+                    session.Send(GamePlayPeerLetter());
+                    Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");
+                    session.Send(GamePlayPeerWorldClock(m_options.worldClockMs, 1.0f, false));
                     if (m_options.mapCinematic) {
                         Say("map cinematic " + std::to_string(m_options.mapCinematic) + " started");
                         session.Send(GamePlayPeerMapCinematic(m_options.mapCinematic));
                     }
                 }
+                break;
+            case 172: {
+                // The server says a line back on its channel as it says it
+                // to everyone there, the speaker's own client too.
+                std::u16string character;
+                {
+                    std::lock_guard<std::mutex> lock(m_lock);
+                    character = m_character;
+                }
+                Say("the client says on channel " + std::to_string(m.U(1)) + ": " + Utf8(m.Text(0)) +
+                    " (172); said back");
+                session.Send(GamePlayPeerChatLine(static_cast<uint8_t>(m.U(1)), 22, character, GAME_PEER_CHAT_HERO,
+                                                  0xFFFFFFFF, m.Text(0)));
+                break;
+            }
+            case 176:
+                Say("the client sends the command " + Utf8(m.Text(0)) + " (176)");
                 break;
             case CLI_CREATE_CHARACTER:
                 GamePlayPeerCreateHandler(m_options.created, m_sink)(session, m);

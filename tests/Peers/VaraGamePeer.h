@@ -42,6 +42,9 @@ struct GamePeerCreated {
     uint32_t profession;
 };
 
+// The world clock: five minutes a game hour (10:00 and 23:00).
+constexpr uint32_t GAME_PEER_WORLD_CLOCK_DAY = 10 * 300000, GAME_PEER_WORLD_CLOCK_NIGHT = 23 * 300000;
+
 struct GamePlayPeerOptions {
     uint32_t mapId = 10;
     // On the generated map's ground at its middle.
@@ -57,6 +60,9 @@ struct GamePlayPeerOptions {
     // number (0: never), as a server that goes away does; later
     // connections are kept.
     unsigned dropAtMove = 0;
+    // The world clock sent once the player is in (966), in milliseconds
+    // of the two-hour day: 10:00 by default.
+    uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;
 };
 
 // The game peer's schema: the character, agent and session requests, and

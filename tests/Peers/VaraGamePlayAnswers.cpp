@@ -140,6 +140,18 @@ std::string GamePlayPeerItem() {
     return MsgPeerWriter(721).Packed(GAME_PEER_ITEM).Packed(GAME_PEER_ITEM_DEF).Byte(0).Packed(1).Byte(0).Bytes();
 }
 
+std::string GamePlayPeerLetter() {
+    return MsgPeerWriter(746).Packed(GAME_PEER_PARCEL).Packed(GAME_PEER_PARCEL_ITEM).Packed(GAME_PEER_ITEM_DEF).Packed(0)
+               .Word(1).Bytes() +
+           MsgPeerWriter(747).Packed(GAME_PEER_PARCEL).String(u"Safe travels.").Bytes() +
+           MsgPeerWriter(749).Packed(GAME_PEER_PARCEL).Packed(25).Packed(0x80).Packed(0).String(u"Ilsa")
+               .String(u"A gift").Bytes();
+}
+
+std::string GamePlayPeerWorldClock(uint32_t clockMs, float rate, bool frozen) {
+    return MsgPeerWriter(966).Packed(clockMs).Dword(std::bit_cast<uint32_t>(rate)).Byte(frozen ? 1 : 0).Bytes();
+}
+
 std::string GamePlayPeerPvpState(uint8_t state) { return MsgPeerWriter(929).Byte(state).Packed(0).Packed(0).Bytes(); }
 
 std::string GamePlayPeerEvalTrace() {
@@ -170,4 +182,49 @@ std::string GamePlayPeerMessageName(uint16_t id) {
     };
     const auto found = NAMES.find(id);
     return std::to_string(id) + (found == NAMES.end() ? "" : std::string(" (") + found->second + ")");
+}
+
+namespace {
+
+// Text 49787 with the text as its one literal parameter, in coded words:
+// the id in base 0x7F00 (1, 17275), the literal parameter's marker, the
+// characters, its end.
+std::u16string CodedLiteral(const std::u16string& text) {
+    std::u16string words = {char16_t(0x8000 | (0x100 + 1)), char16_t(0x100 + 17275), char16_t(0x100 + 7)};
+    for (char16_t c : text)
+        words.push_back(c < 0x0A ? u' ' : c);
+    words.push_back(0x0001);
+    return words;
+}
+
+}  // namespace
+
+std::string GamePlayPeerChatLine(uint8_t channel, uint8_t displayType, const std::u16string& sender,
+                                 const std::string& senderGuid, uint32_t language, const std::u16string& text,
+                                 unsigned fragmentChars) {
+    std::string guid = senderGuid;
+    guid.resize(16, '\0');
+    const std::u16string coded = CodedLiteral(text);
+    std::string fragments;
+    for (size_t at = 0; at < coded.size(); at += fragmentChars)
+        fragments += MsgPeerWriter(518).String(coded.substr(at, fragmentChars)).Bytes();
+    return fragments + MsgPeerWriter(519)
+                                                                        .Byte(channel)
+                                                                        .Byte(displayType)
+                                                                        .String(sender)
+                                                                        .Raw(guid)
+                                                                        .Dword(language)
+                                                                        .Dword(0)
+                                                                        .Byte(0)
+                                                                        .Bytes();
+}
+
+void GamePlayPeerAddChatRequests(MsgPeerSchema* schema) {
+    const MsgPeerField text(PEER_STRING, 200), guid(PEER_BYTES, 16), byte(PEER_BYTE), dword(PEER_DWORD);
+    (*schema)[170] = {text, guid, dword, byte};
+    (*schema)[171] = {dword, text};
+    (*schema)[172] = {text, byte, dword, byte};
+    (*schema)[173] = {text, guid, dword};
+    (*schema)[176] = {MsgPeerField(PEER_STRING, 200), MsgPeerField(PEER_PACKED)};
+    (*schema)[179] = {MsgPeerField(PEER_PACKED)};
 }

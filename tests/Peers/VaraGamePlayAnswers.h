@@ -53,11 +53,28 @@ std::string GamePlayPeerLootOpened(uint32_t lootableId, uint32_t playerId);
 // content's item 900).
 constexpr uint32_t GAME_PEER_ITEM = 5001, GAME_PEER_ITEM_DEF = 900;
 std::string GamePlayPeerItem();
+// A letter in the player's mailbox: parcel 1 from Ilsa, "A gift", with a
+// Wolf Pelt (item 5101) and 25 coins (746, 747, 749).
+constexpr uint32_t GAME_PEER_PARCEL = 1, GAME_PEER_PARCEL_ITEM = 5101;
+std::string GamePlayPeerLetter();
+// The world clock (966): milliseconds of the day, the rate it runs at and
+// whether it stands still.
+std::string GamePlayPeerWorldClock(uint32_t clockMs, float rate, bool frozen);
 // The PvP game's state (929).
 std::string GamePlayPeerPvpState(uint8_t state);
 // A server's evaluation trace of one condition block (946, 947): the
 // client collects its lines and shows them as system lines of the chat.
 std::string GamePlayPeerEvalTrace();
+// A chat line the game server sends: the text as coded text of one literal
+// in fragments of at most fragmentChars characters (518), then the line
+// (519) on the channel with its display type, from the sender (a zero id for
+// none) in a language (-1: none).
+std::string GamePlayPeerChatLine(uint8_t channel, uint8_t displayType, const std::u16string& sender,
+                                 const std::string& senderGuid, uint32_t language, const std::u16string& text,
+                                 unsigned fragmentChars = 255);
+// The chat messages the client sends: guild (170), megaphone (171), channel
+// (172) and whisper (173) lines, a command (176) and its follow-up (179).
+void GamePlayPeerAddChatRequests(MsgPeerSchema* schema);
 // The loot requests (233 to 238) added to a schema.
 void GamePlayPeerAddLootRequests(MsgPeerSchema* schema);
 // A line naming a client message for the peer's log.

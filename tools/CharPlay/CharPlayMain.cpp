@@ -48,7 +48,9 @@
 #include "tests/Support/TestPlatformStartup.h"
 #include "tools/CharPlay/CharPlayAgent.h"
 #include "tools/CharPlay/CharPlayCollections.h"
+#include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
@@ -377,6 +379,7 @@ public:
         CharPlayMailStartup();
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
+        CharPlayGuildStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -430,6 +433,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayCombatStop();
             CharPlayAgentStop();
             CharPlayTravelDetach();
             CharPlayMoveStop();
@@ -438,6 +442,7 @@ public:
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
+            CharPlayGuildStop();
             CharPlayGadgetStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
@@ -685,9 +690,13 @@ private:
             return held;
         if (bool held = true; CharPlayCollectionsCall(name, n, &held))
             return held;
+        if (bool held = true; CharPlayGuildCall(name, n, &held))
+            return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayCombatCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

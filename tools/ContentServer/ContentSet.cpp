@@ -66,6 +66,8 @@ constexpr SetText SET_TEXTS[] = {
     {48538, u"Next"},
     {46398, u"Skip"},
     {CONTENT_SET_PLAY_MAP_NAME_TEXT, u"Coast"},
+    // A chat line led by its speaker's link.
+    {47557, u"%str1%: %str2%"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 constexpr uint32_t SET_TEXT_FILES_PER_LANGUAGE = 32;

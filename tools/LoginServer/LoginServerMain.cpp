@@ -3,6 +3,7 @@
 //
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
 //                    [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]
+//                    [--world-time HH:MM]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -32,7 +33,9 @@
 // its key exchange with that error. With --map-cinematic the game server
 // starts the map cinematic ID once the player is in. With --drop-at-move the
 // game server drops the first game connection at the hero's move N (the
-// client then plays from character selection again and joins anew). The
+// client then plays from character selection again and joins anew). With
+// --world-time the game server's world clock stands at HH:MM (24-hour, a
+// game hour five real minutes) when the player comes in; 10:00 without. The
 // portal answers store searches with one item (PortalStoreAnswers.h). The client connects to the game
 // server's port as its "clientPort" (the address the login server offers
 // carries the host).
@@ -83,6 +86,7 @@ struct ServerOptions {
     unsigned refuseJoin = 0;
     unsigned mapCinematic = 0;
     unsigned dropAtMove = 0;
+    uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;
     std::vector<std::u16string> characters;
 };
 
@@ -97,6 +101,16 @@ bool ServerCharacterName(const char* text, std::u16string* out) {
     return true;
 }
 
+// A time of day HH:MM (00:00 to 23:59) as the world clock's milliseconds.
+bool ServerWorldTime(const char* text, uint32_t* clockMs) {
+    unsigned hour = 0, minute = 0;
+    int used = 0;
+    if (sscanf(text, "%2u:%2u%n", &hour, &minute, &used) != 2 || text[used] || hour > 23 || minute > 59)
+        return false;
+    *clockMs = hour * 300000 + minute * 5000;
+    return true;
+}
+
 bool ServerParse(int argc, char** argv, ServerOptions* options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--account")) {
@@ -108,6 +122,9 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             if (!ServerCharacterName(argv[i + 1], &name))
                 return false;
             options->characters.push_back(name);
+        } else if (!strcmp(argv[i], "--world-time")) {
+            if (!ServerWorldTime(argv[i + 1], &options->worldClockMs))
+                return false;
         } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join") ||
                    !strcmp(argv[i], "--map-cinematic") || !strcmp(argv[i], "--drop-at-move")) {
             char* end = nullptr;
@@ -317,6 +334,7 @@ int main(int argc, char** argv) {
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
                         "                        [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]\n"
+                        "                        [--world-time HH:MM]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -361,6 +379,7 @@ int main(int argc, char** argv) {
     game.refuseError = static_cast<uint16_t>(options.refuseJoin);
     game.mapCinematic = options.mapCinematic;
     game.dropAtMove = options.dropAtMove;
+    game.worldClockMs = options.worldClockMs;
     // A character created on the game server joins the account's list, with
     // the look it was created with.
     game.created = [&login](const GamePeerCreated& character) {

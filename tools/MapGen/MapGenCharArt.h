@@ -25,6 +25,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
@@ -73,6 +74,7 @@ struct MapGenClip {
 struct MapGenCharMesh {
     struct Vertex {
         float p[3];
+        float n[3];  // the face's, for the map's lights; 0 where unlit
         uint8_t bone;
         uint32_t colour;
         float uv[2];
@@ -92,6 +94,7 @@ struct MapGenCharMesh {
         for (const float* p : {a, c, b}) {
             Vertex v = {};
             std::memcpy(v.p, p, sizeof(v.p));
+            std::memcpy(v.n, n, sizeof(v.n));
             v.bone = static_cast<uint8_t>(bone);
             v.colour = MapGenLit(shade, n);
             // Wrapped around the part: the angle about the vertical, and the height.
@@ -334,8 +337,10 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
     content.Set(MODEL_CHUNK_SKEL, skel);
 
     // One mesh a slot, each bound to every bone.
-    constexpr uint32_t FVF = GR_FVF_POSITION | GR_FVF_WEIGHTS | GR_FVF_GROUP | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
+    constexpr uint32_t FVF =
+        GR_FVF_POSITION | GR_FVF_WEIGHTS | GR_FVF_GROUP | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
     const uint32_t stride = ModelVertexStride(FVF);
+    const uint32_t normalAt = ModelVertexElementOffset(FVF, GR_FVF_NORMAL);
     const uint32_t colourAt = ModelVertexElementOffset(FVF, GR_FVF_DIFFUSE);
     const uint32_t uvAt = ModelVertexElementOffset(FVF, GR_FVF_TEXCOORD_SET);
     const uint32_t groupAt = ModelVertexElementOffset(FVF, GR_FVF_GROUP);
@@ -366,6 +371,7 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
             const uint32_t weights = 0xFF, group = in.bone;  // all on one bone
             std::memcpy(out + weightsAt, &weights, 4);
             std::memcpy(out + groupAt, &group, 4);
+            std::memcpy(out + normalAt, in.n, 12);
             std::memcpy(out + colourAt, &in.colour, 4);
             std::memcpy(out + uvAt, in.uv, 8);
             for (int i = 0; i < 3; ++i)
@@ -709,21 +715,23 @@ inline MapGenCharMesh MapGenStageMesh() {
 
 // ---- Materials, textures and the animation pack -------------------------------------------
 
-// A slot's material: texture 0 times the vertex colour times the slot's colour.
+// A slot's material: texture 0 times the slot's colour times the vertex
+// colour plus the map's local lights at the vertex (t1).
 inline bool MapGenCharMaterialImage(uint32_t slot, TArray<uint8_t>* image) {
     TArray<uint32_t> pixel;
     D3d9TokError error{};
-    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmul r0, r0, c0\n"
-                         "mov oC0, r0\n",
+    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\n"
+                         "add r1.xyz, v0, t1\nmov r1.w, v0.w\nmul r0, r0, r1\nmul r0, r0, c0\nmov oC0, r0\n",
                          &pixel, &error))
         return false;
-    const uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    const uint32_t texGen[3] = {0, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
     const MainShaderConstant colour = {MAIN_CHAR_SLOT_TOKENS[slot], 0, 1};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 2;
+    desc.texGenCount = 3;
+    desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
     desc.pixelConstants = &colour;
     desc.pixelConstantCount = 1;
     desc.textureCount = 1;

@@ -26,6 +26,7 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrFvf.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/Token/Token.h"
@@ -195,7 +196,9 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
         auto* geom = static_cast<ModelFileGeometryV1*>(const_cast<void*>(content.Get(MODEL_CHUNK_GEOM)));
         ModelMeshDataV66* data = geom->meshes[0];
         ModelMeshGeometryV1* g = data->geometry;
-        const uint32_t fvf = g->verts.mesh.fvf | GR_FVF_DIFFUSE, stride = ModelVertexStride(fvf);
+        // Normals for the map's lights (the material sums them at the vertex).
+        const uint32_t fvf = g->verts.mesh.fvf | GR_FVF_NORMAL | GR_FVF_DIFFUSE, stride = ModelVertexStride(fvf);
+        const uint32_t normalAt = ModelVertexElementOffset(fvf, GR_FVF_NORMAL);
         const uint32_t colourAt = ModelVertexElementOffset(fvf, GR_FVF_DIFFUSE);
         const uint32_t uvAt = ModelVertexElementOffset(fvf, GR_FVF_TEXCOORD_SET);
         const auto count = static_cast<uint32_t>(mesh.vertices.size());
@@ -208,6 +211,7 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
             std::memcpy(out, in.p, 12);
             const uint32_t weights = 0xFF;  // all on the first bound bone, the root
             std::memcpy(out + 12, &weights, 4);
+            std::memcpy(out + normalAt, in.n, 12);
             std::memcpy(out + colourAt, &in.colour, 4);
             std::memcpy(out + uvAt, in.uv, 8);
             for (int i = 0; i < 3; ++i)
@@ -249,19 +253,22 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
     });
 }
 
-// The props' material: texture 0 at set 0 times the vertex colour.
+// The props' material: texture 0 at set 0 times the vertex colour plus the
+// map's local lights at the vertex (t1; nothing by day when the lamp is out).
 inline bool MapGenPropMaterialImage(TArray<uint8_t>* image) {
     TArray<uint32_t> pixel;
     D3d9TokError error{};
-    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmov oC0, r0\n",
+    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\n"
+                         "add r1.xyz, v0, t1\nmov r1.w, v0.w\nmul r0, r0, r1\nmov oC0, r0\n",
                          &pixel, &error))
         return false;
-    const uint32_t texGen[2] = {0, 25 | VS_TEXGEN_EXTRA};
+    const uint32_t texGen[3] = {0, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
     desc.texGen = texGen;
-    desc.texGenCount = 2;
+    desc.texGenCount = 3;
+    desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
     desc.textureCount = 1;
     desc.depthWrite = true;
     desc.twoSided = true;  // the sail arms are seen from both sides

@@ -388,6 +388,12 @@ bool AuDspPresetGet(Token64 name, AuDspPresetInfo* out) {
 
 unsigned AuDspPresetCount() { return Mine().presets.Count(); }
 
+void AuDspPresetGetNames(TArray<Token64>* out) {
+    out->Clear();
+    for (const auto& entry : Mine().presets)
+        out->Add(Check(entry.value)->name);
+}
+
 void AuDspPresetUpdate() {
     PresetSide& side = Mine();
     if (!side.port)

@@ -46,6 +46,8 @@ bool AuDspPresetSetParam(Token64 name, const char16_t* paramName, float value, f
 bool AuDspPresetExists(Token64 name);
 bool AuDspPresetGet(Token64 name, AuDspPresetInfo* out);
 unsigned AuDspPresetCount();
+// The names of the calling side's presets.
+void AuDspPresetGetNames(TArray<Token64>* out);
 // MIDI editing of a preset: a controller change while one is selected sets
 // parameter number `controller` to value / 127 over 0.1 s (posted like any
 // change). Selecting on the game side posts the selection to the audio side,

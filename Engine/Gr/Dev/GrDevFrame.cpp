@@ -241,6 +241,11 @@ void GrDeviceEndFrame() {
     present->value = device->m_resetPending ? 1 : 0;
     device->m_resetPending = false;
     device->SubmitCommands();
+    // Once the driver has run the frame's records (at once without a render
+    // thread), what the frame held for them goes: a frame of play need not
+    // reach a flush, and the list would grow by every frame's draws.
+    if (DdiIsDrained())
+        IGrDeviceReleaseDeferred();
     GrPerfBeginTask("GrPresent");
     if (device->InSubFrame())
         device->EndSubFrame();

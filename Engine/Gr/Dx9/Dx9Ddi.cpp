@@ -428,6 +428,15 @@ void DdiFlush() {
         ddi->GetRing()->WaitEmpty();
 }
 
+bool DdiIsDrained() {
+    DdiAssertMainThread();
+    IDx9* ddi = s_ddi;
+    if (!ddi || !ddi->GetRenderThread())
+        return true;
+    const GrRingBuffer* ring = ddi->GetRing();
+    return ring->GetWriteOffset() == ring->GetReadOffset();
+}
+
 uint32_t DdiDispatch(const void* bytes, uint32_t available, uint32_t* consumed) {
     const DdiCmd& header = As<DdiCmd>(bytes);
     ASSERT(available >= sizeof(DdiCmd) && header.size >= sizeof(DdiCmd) && !(header.size & 3));

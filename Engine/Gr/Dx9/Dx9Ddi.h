@@ -44,6 +44,9 @@ void* DdiReserve(uint32_t size);
 void DdiCommit(void* records);
 // Returns once every submitted record has run. Nothing without an interface.
 void DdiFlush();
+// Whether every submitted record has run, without waiting: always without a
+// render thread (records run as they are submitted) or an interface.
+bool DdiIsDrained();
 // Runs records at once on the calling thread; the last record's result
 // (results 2 and 3 count as done: 0), 0 for an empty run.
 uint32_t DdiExecute(uint32_t size, const void* bytes);

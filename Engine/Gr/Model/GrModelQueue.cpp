@@ -22,6 +22,15 @@ namespace {
 // Main thread only: one pass's lists at a time.
 GrSortLists s_lists;
 
+// Most of the sort groups stay empty for a model: only the filled ones are
+// emptied.
+void EmptyLists() {
+    for (TArray<GrSubmodel*>& list : s_lists.lists) {
+        if (list.Count())
+            list.SetCount(0);
+    }
+}
+
 void FillQuery(GrSubmodel& sub, GrSubmodelWin* data, uint32_t frameStamp, uint32_t passMask) {
     GrOcclusionQuery* query = sub.occlusionQuery;
     int32_t deviceId = -1;
@@ -101,8 +110,7 @@ GrRenderItem* MakeItem(GrSubmodel& sub, uint32_t sortGroup, uint32_t frameStamp,
 
 void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
                               uint32_t passFlags, TArray<GrRenderItem*>* out) {
-    for (TArray<GrSubmodel*>& list : s_lists.lists)
-        list.SetCount(0);
+    EmptyLists();
     IGrModelGather(model, frustum, frameStamp, passFlags, passMask, &s_lists);
     for (uint32_t group = 0; group < GR_MODEL_SORTS; ++group) {
         for (GrSubmodel* sub : s_lists.lists[group]) {
@@ -117,8 +125,7 @@ void IGrModelQueueRenderItems(GrModel* model, GrFrustum* frustum, uint32_t passM
 
 void IGrModelQueueSubmodelItems(GrSubmodel* sub, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
                                 uint32_t passFlags, TArray<GrRenderItem*>* out) {
-    for (TArray<GrSubmodel*>& list : s_lists.lists)
-        list.SetCount(0);
+    EmptyLists();
     IGrModelGatherSubmodel(sub->model, sub->submodelIndex, frustum, frameStamp, passFlags, passMask, &s_lists);
     for (uint32_t group = 0; group < GR_MODEL_SORTS; ++group) {
         for (GrSubmodel* gathered : s_lists.lists[group])
@@ -157,8 +164,7 @@ void IGrModelCollectVisibleUsers(GrModel* model, GrFrustum* frustum, uint32_t pa
 
 void IGrModelQueueRenderItemBoxes(GrModel* model, GrFrustum* frustum, uint32_t passMask, uint32_t frameStamp,
                                   uint32_t passFlags, TArray<GrRenderItemBox>* out) {
-    for (TArray<GrSubmodel*>& list : s_lists.lists)
-        list.SetCount(0);
+    EmptyLists();
     IGrModelGather(model, frustum, frameStamp, passFlags, passMask, &s_lists);
     for (uint32_t group = 0; group < GR_MODEL_SORTS; ++group) {
         for (GrSubmodel* sub : s_lists.lists[group]) {

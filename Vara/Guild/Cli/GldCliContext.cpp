@@ -97,6 +97,8 @@ void CContext::Initialize() {
     }
     if (m_portalCli || !portal)
         return;
+    // Gadgets named after their owner's guild take its name and tag.
+    GadgetClient::GadgetSetNameHost(this);
     m_portalCli = portal;
     m_portalCli->RegisterContextNotify(this);
     m_portalCli->RegisterGroupNotify(this);
@@ -110,6 +112,7 @@ void CContext::Shutdown() {
         m_portalCli->UnregisterContextNotify(this);
         m_portalCli->UnregisterGroupNotify(this);
         m_portalCli = nullptr;
+        GadgetClient::GadgetSetNameHost(nullptr);
     }
 }
 
@@ -166,6 +169,106 @@ CGuild* CContext::GetLocalCheckedGuild() const {
     if (!guild || !group || !guild->GetRoster().IsMember(portal->GetClientUser()))
         return nullptr;
     return guild;
+}
+
+CGuild* CContext::GetPlayerGuild(const CharClient::CPlayer* player) const {
+    if (!player || PhGuidIsZero(*player->GetSecondId()))
+        return nullptr;
+    return FindGuild(*player->GetSecondId());
+}
+
+CGuild* CContext::EnumLocalGuilds(unsigned* cursor) const {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    PortalClient::CUser* client = portal ? portal->GetClientUser() : nullptr;
+    if (!cursor || !client)
+        return nullptr;
+    while (*cursor < client->GroupCount()) {
+        PortalClient::CGroup* group = client->GroupAt((*cursor)++).group;
+        if (CGuild* guild = group && group->GetType() == PORTAL_GROUP_TYPE_GUILD ? FindGuild(group->GetGroupId())
+                                                                                : nullptr)
+            return guild;
+    }
+    return nullptr;
+}
+
+bool CContext::IsGuildHallOfMine(uint32_t mapId) const {
+    unsigned cursor = 0;
+    while (const CGuild* guild = EnumLocalGuilds(&cursor))
+        if (guild->IsGuildHallMap(mapId))
+            return true;
+    return false;
+}
+
+bool CContext::GetGuildTexts(const Guid& guildId, TextCoded* first, TextCoded* second) {
+    const CGuild* guild = PhGuidIsZero(guildId) ? nullptr : FindGuild(guildId);
+    if (!guild || !first || !second)
+        return false;
+    *first = guild->GetNameText(&m_nameText);
+    *second = guild->GetTagText(&m_tagText);
+    return true;
+}
+
+// ---- The game server's guild messages ----
+
+void CContext::SetGuildNameAndTag(const Guid& groupId, const char16_t* name, const char16_t* tag) {
+    if (CGuild* guild = FindOrCreateGuild(groupId))
+        guild->SetNameAndTag(name, tag);
+}
+
+void CContext::SetEmblem(const Guid& groupId, int32_t background, int32_t foreground, const int32_t colours[3],
+                         uint32_t flags) {
+    if (CGuild* guild = FindOrCreateGuild(groupId))
+        guild->GetEmblem().Set(background, foreground, colours, flags);
+}
+
+void CContext::SetGuildFlag(const Guid& groupId, bool value) {
+    if (CGuild* guild = FindOrCreateGuild(groupId))
+        guild->SetFlag668(value);
+}
+
+void CContext::SetKeyedValues(const Guid& groupId, bool clear, const uint32_t* pairs, unsigned pairCount) {
+    if (CGuild* guild = FindOrCreateGuild(groupId))
+        guild->SetKeyedValues(clear, pairs, pairCount);
+}
+
+void CContext::RemoveKeyedValue(const Guid& groupId, uint32_t key) {
+    if (CGuild* guild = FindGuild(groupId))
+        guild->RemoveKeyedValue(key);
+}
+
+void CContext::SetUnlockBits(const Guid& groupId, const uint32_t* wordsA, unsigned countA, const uint32_t* wordsB,
+                             unsigned countB) {
+    if (CGuild* guild = FindOrCreateGuild(groupId))
+        guild->SetUnlockBits(wordsA, countA, wordsB, countB);
+}
+
+bool CContext::ReportResult(const Guid& groupId, uint32_t code) {
+    CGuild* guild = FindGuild(groupId);
+    DATA_CHECK(guild, false, "guild result %u for a guild the client does not know", code);
+    guild->ReportResult(code);
+    return true;
+}
+
+bool CContext::BeginUpgradeQueueUpdate(const Guid& groupId) {
+    CGuild* guild = FindOrCreateGuild(groupId);
+    if (guild)
+        guild->GetUpgrades().BeginQueueUpdate();
+    return guild != nullptr;
+}
+
+bool CContext::UpdateUpgradeQueueItem(const Guid& groupId, uint32_t uniqueId, uint32_t position, uint32_t upgradeId,
+                                      uint32_t seconds) {
+    CGuild* guild = FindGuild(groupId);
+    DATA_CHECK(guild, false, "guild upgrade queue item for a guild the client does not know");
+    guild->GetUpgrades().UpdateQueueItem(uniqueId, position, upgradeId, seconds, TimeGetMs());
+    return true;
+}
+
+bool CContext::EndUpgradeQueueUpdate(const Guid& groupId) {
+    CGuild* guild = FindGuild(groupId);
+    DATA_CHECK(guild, false, "guild upgrade queue end for a guild the client does not know");
+    guild->GetUpgrades().EndQueueUpdate();
+    return true;
 }
 
 bool CContext::IsLocalCheckedGuild(const CGuild* guild) const { return guild && GetLocalCheckedGuild() == guild; }

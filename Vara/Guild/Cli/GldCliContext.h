@@ -18,6 +18,11 @@
 #include "Vara/Guild/GldStore.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldContext.h"
+#include "Vara/World/Gadget/GdCliGadget.h"
+
+namespace CharClient {
+class CPlayer;
+}
 
 namespace GuildClient {
 
@@ -43,7 +48,8 @@ void GldSetRankNameDecoder(RankNameDecoder decoder);
 class CContext final : public PortalClient::IContextNotify,
                        public PortalClient::IGroupNotify,
                        private IGuildFinder,
-                       private IGuildHost {
+                       private IGuildHost,
+                       private GadgetClient::IGadgetNameHost {
 public:
     CContext();
     ~CContext();
@@ -67,6 +73,29 @@ public:
     // The guild the controlled player represents (its portal group known and
     // the account a member there), or null.
     CGuild* GetLocalCheckedGuild() const;
+    // The guild of the player's first guild Guid; null for a zero one.
+    CGuild* GetPlayerGuild(const CharClient::CPlayer* player) const;
+    // The next guild of the account's guild groups from the cursor (0 first).
+    CGuild* EnumLocalGuilds(unsigned* cursor) const;
+    // Whether one of the account's guilds has the map as its hall.
+    bool IsGuildHallOfMine(uint32_t mapId) const;
+
+    // ---- What the game server's guild messages give (the message table
+    // of the guild messages calls these) ----
+    void SetGuildNameAndTag(const Guid& groupId, const char16_t* name, const char16_t* tag);
+    void SetEmblem(const Guid& groupId, int32_t background, int32_t foreground, const int32_t colours[3],
+                   uint32_t flags);
+    void SetGuildFlag(const Guid& groupId, bool value);
+    void SetKeyedValues(const Guid& groupId, bool clear, const uint32_t* pairs, unsigned pairCount);
+    void RemoveKeyedValue(const Guid& groupId, uint32_t key);
+    void SetUnlockBits(const Guid& groupId, const uint32_t* wordsA, unsigned countA, const uint32_t* wordsB,
+                       unsigned countB);
+    // Only for a guild the context has; false otherwise.
+    bool ReportResult(const Guid& groupId, uint32_t code);
+    bool BeginUpgradeQueueUpdate(const Guid& groupId);
+    bool UpdateUpgradeQueueItem(const Guid& groupId, uint32_t uniqueId, uint32_t position, uint32_t upgradeId,
+                                uint32_t seconds);
+    bool EndUpgradeQueueUpdate(const Guid& groupId);
     CRole* GetLocalMember() const;
     bool LocalMemberHasPermission(uint32_t permission) const;
 
@@ -98,6 +127,7 @@ public:
     Guild::CAppDataStore& Store() { return m_store; }
 
     // ---- PortalClient::IGroupNotify ----
+    using PortalClient::IContextNotify::OnGroupUpdateEnd;
     void OnAppDataKeyData(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
     void OnEventList(PortalClient::CGroup* group, const uint8_t* bytes, uint32_t count) override;
     void OnGroupCreated(PortalClient::CGroup* group) override;
@@ -132,6 +162,7 @@ private:
     uint32_t GetClientBuild() const override;
     bool IsInGame() const override;
     int64_t GetServerTimeOffset() const override { return m_serverOffset; }
+    bool GetGuildTexts(const Guid& guild, TextCoded* first, TextCoded* second) override;
 
     CGuild* GuildOfGroupEvent(PortalClient::CGroup* group, bool create);
     void BuildPermissionTable();
@@ -153,6 +184,8 @@ private:
     int64_t m_serverOffset = 0;
     uint32_t m_threshold = 0;
     TArray<uint8_t> m_listBuffer;
+    TArray<char16_t> m_nameText;
+    TArray<char16_t> m_tagText;
 };
 
 // The thread's guild client context (property slot 39), or null.

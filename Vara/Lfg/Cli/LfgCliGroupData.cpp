@@ -2,10 +2,14 @@
 
 #include "Vara/Lfg/Cli/LfgCliGroupData.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Array.h"
+#include "Vara/Portal/Cli/PlCli.h"
 
 namespace LfgClient {
 
@@ -138,6 +142,88 @@ bool CLfgGroupData::IsOwnGroup() const {
     if (!m_groupName.Count())
         return name == nullptr;
     return name && StrCmp(m_groupName.Str(), name) == 0;
+}
+
+int CLfgGroupData::Compare(const CLfgGroupData& other) const {
+    // The player's current group: the squad, else the party.
+    const char16_t* current = nullptr;
+    if (s_services.ownGroupName) {
+        const char16_t* name = nullptr;
+        if (s_services.ownGroupName(LFG_GROUP_KIND_SQUAD, &name) && name)
+            current = name;
+        else if (s_services.ownGroupName(LFG_GROUP_KIND_PARTY, &name) && name)
+            current = name;
+    }
+    if (current) {
+        if (other.m_groupName.Count() && StrCmp(other.m_groupName.Str(), current) == 0)
+            return 1;
+        if (m_groupName.Count() && StrCmp(m_groupName.Str(), current) == 0)
+            return -1;
+    }
+    const auto more = [](unsigned mine, unsigned theirs) { return mine > theirs ? -1 : mine < theirs ? 1 : 0; };
+    if (const int c = more(CountMembersRelationAtLeast4(), other.CountMembersRelationAtLeast4()))
+        return c;
+    if (const int c = more(CountMembersRelation2(), other.CountMembersRelation2()))
+        return c;
+    if (const int c = more(GetMemberCount(), other.GetMemberCount()))
+        return c;
+    const bool described = m_description.Count() && m_description.Str()[0];
+    const bool otherDescribed = other.m_description.Count() && other.m_description.Str()[0];
+    if (described != otherDescribed)
+        return described ? -1 : 1;
+    const uint32_t world = s_services.currentWorld ? s_services.currentWorld() : 0;
+    if ((m_worldId == world) != (other.m_worldId == world))
+        return m_worldId == world ? -1 : 1;
+    // The tie-break: the listing's name hashed, mixed with the local user.
+    const Guid* self = s_services.localUser ? s_services.localUser() : nullptr;
+    const uint32_t h = self ? PortalClient::PlGuidKey::Hash(*self) : 0;
+    const uint32_t mine = h ^ (m_groupName.Count() ? StrHash(m_groupName.Str()) : 0);
+    const uint32_t theirs = h ^ (other.m_groupName.Count() ? StrHash(other.m_groupName.Str()) : 0);
+    return mine < theirs ? -1 : mine > theirs ? 1 : 0;
+}
+
+CLfgGroupData::SortKey CLfgGroupData::MakeSortKey() const {
+    const char16_t* current = nullptr;
+    if (s_services.ownGroupName) {
+        const char16_t* name = nullptr;
+        if (s_services.ownGroupName(LFG_GROUP_KIND_SQUAD, &name) && name)
+            current = name;
+        else if (s_services.ownGroupName(LFG_GROUP_KIND_PARTY, &name) && name)
+            current = name;
+    }
+    const bool isCurrent = current && m_groupName.Count() && StrCmp(m_groupName.Str(), current) == 0;
+    const uint32_t world = s_services.currentWorld ? s_services.currentWorld() : 0;
+    const Guid* self = s_services.localUser ? s_services.localUser() : nullptr;
+    const uint32_t h = self ? PortalClient::PlGuidKey::Hash(*self) : 0;
+    SortKey key;
+    key.words[0] = isCurrent ? 0 : 1;
+    // Larger counts first.
+    key.words[1] = ~CountMembersRelationAtLeast4();
+    key.words[2] = ~CountMembersRelation2();
+    key.words[3] = ~GetMemberCount();
+    key.words[4] = (m_description.Count() && m_description.Str()[0] ? 0 : 2) | (m_worldId == world ? 0 : 1);
+    key.words[5] = h ^ (m_groupName.Count() ? StrHash(m_groupName.Str()) : 0);
+    return key;
+}
+
+bool CLfgGroupData::SortKey::operator<(const SortKey& other) const {
+    for (unsigned i = 0; i < 6; ++i)
+        if (words[i] != other.words[i])
+            return words[i] < other.words[i];
+    return false;
+}
+
+void LfgSortListings(const CLfgGroupData** listings, unsigned count) {
+    struct Keyed {
+        CLfgGroupData::SortKey key;
+        const CLfgGroupData* listing;
+    };
+    TArray<Keyed> keyed(count);
+    for (unsigned i = 0; i < count; ++i)
+        keyed.Add(Keyed{listings[i]->MakeSortKey(), listings[i]});
+    std::sort(keyed.Data(), keyed.Data() + keyed.Count(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (unsigned i = 0; i < count; ++i)
+        listings[i] = keyed[i].listing;
 }
 
 void CLfgGroupData::SetFirstTag(const uint8_t (&value)[16]) { std::memcpy(m_firstTag, value, sizeof m_firstTag); }

@@ -42,8 +42,15 @@ struct LfgServices {
     // The local player's group name of that kind; false when there is none
     // (the name may then be null).
     bool (*ownGroupName)(uint32_t kind, const char16_t** name);
+    // The world (shard) the player plays on; 0 when none is known.
+    uint32_t (*currentWorld)();
 };
 void LfgSetServices(const LfgServices& services);
+
+class CLfgGroupData;
+// Sorts the listings into Compare's order (unstable), each listing's
+// inputs read once.
+void LfgSortListings(const CLfgGroupData** listings, unsigned count);
 
 // The default capacity and group kind of a reason's group type; false (and
 // a log line) for a type the constants do not know.
@@ -83,6 +90,23 @@ public:
     unsigned GetMemberCount() const;
     bool HasRoom() const;
     bool IsOwnGroup() const;
+
+    // The order of the listings a search shows: the player's own group
+    // first, then more friends, more guild mates, more members, a
+    // description, the player's world; ties go by a key of the listing's
+    // name mixed with the local user, so each player sees a stable order of
+    // their own. Negative: this listing first.
+    int Compare(const CLfgGroupData& other) const;
+    // Compare's inputs of this listing, taken once: keys order as Compare
+    // does (lexicographically, smaller first).
+    struct SortKey {
+        uint32_t words[6];
+        bool operator<(const SortKey& other) const;
+    };
+    SortKey MakeSortKey() const;
+    bool After(const CLfgGroupData& other) const { return Compare(other) > 0; }
+    bool Same(const CLfgGroupData& other) const { return Compare(other) == 0; }
+    bool Different(const CLfgGroupData& other) const { return Compare(other) != 0; }
 
     void SetWorldId(uint32_t id) { m_worldId = id; }
     uint32_t GetWorldId() const { return m_worldId; }

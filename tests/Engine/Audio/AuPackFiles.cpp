@@ -45,6 +45,12 @@ std::u16string Key(const char16_t* path) {
     return key;
 }
 
+bool MemoryWrite(const char16_t* path, uint32_t size, const void* data) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    Files()[Key(path)] = std::vector<uint8_t>(bytes, bytes + size);
+    return true;
+}
+
 bool MemoryGetInfo(const char16_t* path, uint64_t* size, bool* present) {
     auto it = Files().find(Key(path));
     if (it == Files().end())
@@ -150,7 +156,7 @@ std::vector<uint8_t> WriteScript(const ScriptFileData& script) {
 MemoryAssets::MemoryAssets() {
     Files().clear();
     AssetClearBackend();
-    AssetSetBackend(MemoryGetInfo, MemoryLoad, nullptr, nullptr, nullptr);
+    AssetSetBackend(MemoryGetInfo, MemoryLoad, MemoryWrite, nullptr, nullptr);
 }
 
 MemoryAssets::~MemoryAssets() {
@@ -166,6 +172,11 @@ void MemoryAssets::Hold(const std::u16string& path) { Held()[Key(path.c_str())] 
 
 void MemoryAssets::Put(const std::u16string& path, std::vector<uint8_t> bytes) {
     Files()[Key(path.c_str())] = std::move(bytes);
+}
+
+const std::vector<uint8_t>* MemoryAssets::Get(const std::u16string& path) const {
+    auto it = Files().find(Key(path.c_str()));
+    return it == Files().end() ? nullptr : &it->second;
 }
 
 }  // namespace AuTest

@@ -37,6 +37,8 @@ public:
     MemoryAssets();
     ~MemoryAssets();
     void Put(const std::u16string& path, std::vector<uint8_t> bytes);
+    // What was put or written (AssetWrite) under the path; null when nothing.
+    const std::vector<uint8_t>* Get(const std::u16string& path) const;
     // Loads of the path start and never finish (a slow disk).
     void Hold(const std::u16string& path);
 };

@@ -518,6 +518,9 @@ TEST_F(AuSoundTest, TheCategoryVolumeReachesTheVoiceOnce) {
         {"snapshot 0.5 over 50 ms", [&quiet] { MixerInsertTracker(&quiet); }, 0.19f},
         {"muted", [] { AuCategorySetMute(true, Token64("steps")); }, 0.0f},
         {"unmuted", [] { AuCategorySetMute(false, Token64("steps")); }, 0.19f},
+        // The game's mute (a window in the background, ".audio mute").
+        {"the game muted", [] { Audio::ContextGet().m_mute.store(true); }, 0.0f},
+        {"the game unmuted", [] { Audio::ContextGet().m_mute.store(false); }, 0.19f},
     };
     for (const Step& step : steps_) {
         SCOPED_TRACE(step.name);

@@ -104,7 +104,7 @@ TEST_F(GrMatTest, TheSortOrderComesFromTheFileUnlessTheCallerGivesOne) {
 }
 
 TEST_F(GrMatTest, TheFileGivesFlagsToTheMaterialAndItsShader) {
-    TmatGr header = Header(1, 0, 0x80 | 0x8 | 0x200 | 0x8000 | 0x40000);
+    TmatGr header = Header(1, 0, 0x80 | 0x8 | 0x200 | 0x8000 | 0x40000 | GR_MATERIAL_FILE_TAKES_LIGHTS);
     header.sortTri = 2;
     header.procAnim = 5;
     header.debugFlags = 0x3F;
@@ -112,8 +112,8 @@ TEST_F(GrMatTest, TheFileGivesFlagsToTheMaterialAndItsShader) {
     GrMaterialDdiInfo info;
     GrMaterialGetDdiInfo(material, &info);
     // Bits 23-25 of the caller's flags go; the file's sortTri and procAnim,
-    // 0x200 and 0x40000 arrive.
-    EXPECT_EQ(info.flags, 0x1u | 0x1000000 | 0x80000000u | 0x10000 | 0x400000);
+    // 0x200, 0x40000 and the lights arrive.
+    EXPECT_EQ(info.flags, 0x1u | 0x1000000 | 0x80000000u | 0x10000 | 0x400000 | GR_MATERIAL_TAKES_LIGHTS);
     EXPECT_EQ(info.shaderFlags, 0x4000u | 0x1800 | 0x2);
     EXPECT_EQ(info.debugFlags, 0xFu);
     EXPECT_EQ(GrMaterialGetAuxFlags(material), 1u);

@@ -118,12 +118,12 @@ TEST(GldFormatTest, EntriesOfEveryTypeComeBackAsWrittenAndMalformedBytesAreRefus
     EXPECT_FALSE(GldUnpackAppDataEntry(nullptr, 0, &unpack, &back));
 }
 
+// The unpacked texts point into the packed bytes, which live as long.
 struct ListResult {
     bool packed = false;
     HistoryList list;
-    TArray<uint8_t> buffer;
-    // The packed list, whose texts the unpacked events point into.
     TArray<uint8_t> packedBytes;
+    TArray<uint8_t> buffer;
 };
 
 void PackList(uint32_t now, const std::string& xml, ListResult* out) {
@@ -155,6 +155,18 @@ TEST(GldFormatTest, EventListsPackAtMost100EventsAndSkipTextsOf1024Characters) {
     EXPECT_STREQ(result.list.events[0].text, "e0");
     EXPECT_EQ(result.list.events[5].time, 995u);
     EXPECT_EQ(result.list.events[5].changeId, 5u);
+
+    // A hundred texts of 1,000 characters pass the framework's 64 KiB: the
+    // leading ones that fit are packed, not none.
+    std::string longXml = "<Events type='motd' scope='vl2cn'>";
+    for (unsigned i = 0; i < 100; ++i)
+        longXml += "<Event age='1'>" + std::string(1000, 'm') + "</Event>";
+    longXml += "</Events>";
+    ListResult longResult;
+    PackList(1000, longXml, &longResult);
+    ASSERT_TRUE(longResult.packed);
+    EXPECT_GT(longResult.list.events.Count(), 60u);
+    EXPECT_LT(longResult.list.events.Count(), 66u);
 }
 
 TEST(GldFormatTest, MalformedEventListsLogAndPackNothing) {

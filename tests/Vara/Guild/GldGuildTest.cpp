@@ -159,6 +159,11 @@ TEST_F(GldGuildTest, HubsFromGhgWinOverGuildHubsGuidAndCompleteTheGuildHall) {
     EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"hall complete", "guilds changed"}));
     EXPECT_EQ(guild->FindHub(1201)->data1, 52u);
     EXPECT_TRUE(guild->IsGuildHallMap(1200));
+    EXPECT_TRUE(m_guilds->IsGuildHallOfMine(1201));
+    EXPECT_FALSE(m_guilds->IsGuildHallOfMine(1300));
+    unsigned cursor = 0;
+    EXPECT_EQ(m_guilds->EnumLocalGuilds(&cursor), guild);
+    EXPECT_EQ(m_guilds->EnumLocalGuilds(&cursor), nullptr);
     EXPECT_TRUE(guild->IsGuildHallInstanceMap(1201));
     EXPECT_FALSE(guild->IsGuildHallMap(1300));
     // An empty value deletes the hub.
@@ -182,14 +187,24 @@ TEST_F(GldGuildTest, KeyedValuesNameAndTagAndResultCodes) {
     EXPECT_EQ(key * 100 + value, 221u);
     EXPECT_FALSE(guild->EnumKeyedValues(&cursor, nullptr, nullptr));
 
-    guild->SetNameAndTag(u"Night Watch Two", u"NW");
+    m_guilds->SetGuildNameAndTag(IdOf(GUILD), u"Night Watch Two", u"NW");
     guild->SetNameAndTag(u"Night Watch Two", u"NW");
     // The portal's group name wins over the cached one.
     EXPECT_EQ(m_heard.Take(), (std::vector<std::string>{"tag NW", "name Night Watch"}));
 
-    guild->ReportResult(0);
+    TArray<char16_t> nameBuffer, tagBuffer;
+    EXPECT_EQ(Narrow(guild->GetNameText(&nameBuffer).words),
+              Narrow(TextEncodeStrWithParams(49787, {TextParam::Literal(7, TextLiteral(u"<quote=11>Night Watch"))}).words));
+    EXPECT_EQ(Narrow(guild->GetTagText(&tagBuffer).words),
+              Narrow(TextEncodeStrWithParams(49787, {TextParam::Literal(7, TextLiteral(u"NW"))}).words));
+
+    EXPECT_TRUE(m_guilds->ReportResult(IdOf(GUILD), 0));
     guild->ReportResult(1);
     guild->ReportResult(2);
+    {
+        CLogCapture log;
+        EXPECT_FALSE(m_guilds->ReportResult(IdOf(77), 2));  // a guild the client does not know
+    }
     const std::vector<std::string> heard = m_heard.Take();
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0], "system " + Narrow(TextEncodeStr(400179).words));

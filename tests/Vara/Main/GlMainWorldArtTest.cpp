@@ -527,3 +527,46 @@ TEST_F(GlMainWorldArt, TheMapsLampLightsTheGroundAroundItAtNight) {
     MapThunkSetEnvironmentTime(1.0f);
     MapPrefReset();
 }
+
+// The mill's plaster takes the lamp's light through its model file's
+// material: the wall that faces the lamp is warm at night and plain by day
+// (the props' colour is their texture times their vertex colour, whatever
+// the hour).
+TEST_F(GlMainWorldArt, TheMapsLampLightsTheMillsWallThatFacesItAtNight) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    MapPrefSet(MAP_PREF_SHADOW, 0);
+    MapRefreshQuality();
+    LightSetTime(0);
+    // From between the lamp (-1500, 1500) and the mill (-1200, 1200), at
+    // the wall's middle height.
+    const float ground = MapGenGroundHeight(-1200, 1200);
+    const WvCameraPose pose = {
+        {-1400, 1400, ground - 180}, {-1200, 1200, ground - 180}, {0, 0, -1}, 0.87266463f};
+    const auto wall = [&](float timeOfDay, int channel[3]) {
+        MapThunkSetEnvironmentTime(timeOfDay);
+        Frames(pose, 60);
+        const TestImage image = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+        for (unsigned c = 0; c < 3; ++c) {
+            int sum = 0;
+            for (int dy = -7; dy <= 7; ++dy)
+                for (int dx = -7; dx <= 7; ++dx)
+                    sum += image.At(ART_WIDTH / 2 + dx, ART_HEIGHT / 2 + dy)[c];
+            channel[c] = sum / 225;
+        }
+        return image;
+    };
+    int day[3], night[3];
+    wall(1.0f, day);
+    const TestImage lit = wall(0.0f, night);
+    EXPECT_GE(MainWorldLocalLightsLive().enabled, 1u) << "the lamp is on";
+    std::printf("the mill's wall by day %d %d %d, at night %d %d %d\n", day[0], day[1], day[2], night[0], night[1],
+                night[2]);
+    // The wall stands near the lamp's reach: a faint but warm light.
+    EXPECT_GT(night[0], day[0] + 10) << "the lamp's red on the wall";
+    EXPECT_GT(night[0] - night[2], day[0] - day[2] + 10) << "a warm light";
+    EXPECT_TRUE(TestMatchesGolden(lit, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-lamp-mill.png",
+                                  2, 0.01, "/tmp/vl-gl-world-lamp-mill-seen.png"));
+    MapThunkSetEnvironmentTime(1.0f);
+    MapPrefReset();
+}

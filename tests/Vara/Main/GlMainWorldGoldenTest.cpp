@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "Engine/Map/Collide/CoKit.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/MapPrefs.h"
+#include "Engine/Map/Light/LightObjects.h"
 #include "Engine/Map/MapThunk.h"
 #include "Engine/Model/Scene/ModelScenePort.h"
 #include "Engine/PostProc/PostProc.h"
@@ -163,7 +165,9 @@ protected:
     // The generated map, Hero (agent 50) 240 units ahead of the play's
     // camera and the creature (51) nearer and to its right, on the ground,
     // both with their models loaded.
-    void PlaceCharacters() {
+    // Hero may stand elsewhere, seen through another camera while the
+    // models load.
+    void PlaceCharacters(float heroX = -104.7f, float heroY = 257.3f, const WvCameraPose& pose = MainTestPlayPose()) {
         ASSERT_TRUE(this->LoadMap());
         ASSERT_TRUE(MainWorldAgentsRunning());
         // The characters' animation machines come from the generated pack,
@@ -178,7 +182,7 @@ protected:
         AgentView::AvUseCharAnimator(&m_animations);
         ASSERT_TRUE(m_characters.Start());
         ASSERT_TRUE(this->Feed(this->Player(1, u"Hero")));
-        ASSERT_TRUE(m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, -104.7f, 257.3f));
+        ASSERT_TRUE(m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, heroX, heroY));
         ASSERT_TRUE(this->Feed(this->One(136, 50) + this->Pair(319, 1, 50) + this->Pair(320, 1, 50)));
         ASSERT_TRUE(m_characters.Stand(chartest::World(), 51, CHAR_KEY_MONSTER | MAIN_AGENTS_SPECIES_ID, -164.7f,
                                        207.3f));
@@ -188,12 +192,12 @@ protected:
         for (int i = 0; i < 2000 && !(Loaded(50) && Loaded(51)); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             this->m_assets.Finish();
-            this->Frame(PLAY_POSE);
+            this->Frame(pose);
         }
         ASSERT_TRUE(Loaded(50)) << "the player's base model";
         ASSERT_TRUE(Loaded(51)) << "the creature's species model";
         for (int i = 0; i < 30; ++i)
-            this->Frame(PLAY_POSE);
+            this->Frame(pose);
     }
     static bool Loaded(uint32_t agentId) {
         AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(agentId));
@@ -246,6 +250,39 @@ TEST_F(GlMainWorldAgentsGolden, TheCharactersStandOnTheGroundInTheirGeneratedMod
         Frame(PLAY_POSE);
     EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_CHARACTERS).draws, 0u);
     EXPECT_EQ(MainWorldArtLastFrame(MAIN_KIND_TERRAIN).draws, 4u);
+}
+
+// Hero beside the map's lamp, seen from the lamp's side: the lamp lights the
+// character's generated model at night (its materials take the lights; its
+// colour is otherwise the same at any hour) and is out by day.
+TEST_F(GlMainWorldAgentsGolden, TheMapsLampLightsACharacterBesideItAtNight) {
+    const float x = -1400, y = 1400, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose pose = {{-1490, 1490, ground - 45}, {x, y, ground - 45}, {0, 0, -1}, 0.87266463f};
+    LightSetTime(0);
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters(x, y, pose));
+    const auto middle = [&](float timeOfDay, int channel[3]) {
+        MapThunkSetEnvironmentTime(timeOfDay);
+        for (int i = 0; i < 60; ++i)
+            Frame(pose);
+        const TestImage image = FrameGlReadBack(WIDTH, HEIGHT);
+        for (unsigned c = 0; c < 3; ++c) {
+            int sum = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    sum += image.At(WIDTH / 2 + dx, HEIGHT / 2 + dy)[c];
+            channel[c] = sum / 25;
+        }
+        return image;
+    };
+    int day[3], night[3];
+    middle(1.0f, day);
+    const TestImage lit = middle(0.0f, night);
+    MapThunkSetEnvironmentTime(1.0f);
+    std::printf("Hero by day %d %d %d, at night %d %d %d\n", day[0], day[1], day[2], night[0], night[1], night[2]);
+    EXPECT_GT(night[0], day[0] + 20) << "the lamp's red on Hero";
+    EXPECT_GT(night[0] - night[2], day[0] - day[2] + 10) << "a warm light";
+    EXPECT_TRUE(TestMatchesGolden(lit, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-lamp-hero.png",
+                                  2, 0.01, "/tmp/vl-gl-world-lamp-hero-seen.png"));
 }
 
 // On the null device: the two characters' models are drawn with the

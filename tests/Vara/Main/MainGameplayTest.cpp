@@ -9,6 +9,7 @@
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/AgentView/AvSelection.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPick.h"
@@ -27,6 +28,7 @@
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "tests/Engine/Text/TextTestSupport.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ constexpr uint32_t COMMAND_EVENT = 0x10;
 class MainGameplayTest : public CharCliLocalTest {
 protected:
     void SetUp() override {
-        static const bool mail = (CMailContextSlot::Register(), true);
+        static const bool mail = (CMailContextSlot::Register(), CLfgContextSlot::Register(), true);
         (void)mail;
         CharCliLocalTest::SetUp();
         FrameTestLoadFonts();
@@ -117,10 +119,41 @@ TEST_F(MainGameplayTest, TheGameAnswersFromTheMailboxAndLeavesItWhenTheMailboxRe
     EXPECT_TRUE(game->MailHasUnopenedParcel());
     mail->FindParcel(2)->MarkRead();
     EXPECT_FALSE(game->MailHasUnopenedParcel());
-    // The game's listener leaves with the reset (which asserts that all did).
-    mail->Reset();
+    // A game left empties the mailbox; the game hears the next game's mail.
+    MainGameplayGameLeft();
     EXPECT_EQ(mail->GetParcelCount(), 0u);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(mail->IncomingParcelHeader(3, 7, 0, 0, u"Brannoc", u"Again"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Vl2: mail: parcel 3 from \"Brannoc\", \"Again\": 7 coins, 0 items\n"), std::string::npos) << out;
+    // The game's listener leaves with a reset (which asserts that all did).
+    mail->Reset();
     MainGameplayUninstall();
+}
+
+TEST_F(MainGameplayTest, TheServersGroupFindingOfferOpensTheContactsDialogOnlyWhileTheGameIsThere) {
+    ScnDialogPanel page;
+    page.proc = FrameDefaultProc;
+    ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, page);
+    LfgClient::CContext* lfg = LfgClientContext();
+    ASSERT_TRUE(lfg);
+    // The dialog's title texts come from the string files.
+    CTestStrings strings;
+    TextSetSource(&strings.Source());
+    MainGameplayInstall();
+    MakeScene();
+    ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+    ASSERT_TRUE(dialogs);
+    EXPECT_EQ(dialogs->GetDialogFrame(9), 0u);
+    lfg->OpenDialog(nullptr);
+    EXPECT_NE(dialogs->GetDialogFrame(9), 0u) << "the contacts dialog";
+    dialogs->DestroyDialog(9);
+    MainGameplayUninstall();
+    // Without the game the offer is only logged.
+    lfg->OpenDialog(nullptr);
+    EXPECT_EQ(dialogs->GetDialogFrame(9), 0u);
+    TextSetSource(nullptr);
+    ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
 }
 
 TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharactersLife) {

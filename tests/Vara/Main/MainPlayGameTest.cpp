@@ -116,7 +116,8 @@ GamePlay RunWith(const std::vector<std::string>& options) {
 // the server's item, currency and coins). The store's records asked for
 // come from the portal. The server's evaluation trace, a world context's
 // lines, reaches the chat log as system lines (channel 14). The game server
-// logs the messages it received.
+// logs the messages it received. The screenshot key's picture is named in
+// the chat.
 TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
@@ -162,6 +163,19 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                          "Vl2: chat (channel 14, kind 0):     Condition block evaluated True\n"},
                         &missing))
         << missing << "\n" << out;
+    // The letter reaches the mailbox, and the game hears of it.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"vl2-login-server: a letter from Ilsa with a pelt and 25 coins sent\n",
+                         "Vl2: mail: parcel 1 from \"Ilsa\", \"A gift\": 25 coins, 1 items\n"},
+                        &missing))
+        << missing << "\n" << out;
+    // The screenshot key writes the first numbered picture into Screens of
+    // the run's data folder.
+    EXPECT_TRUE(GameLinesInOrder(out,
+                        {"Vl2: chat (channel 14, kind 0): Screenshot saved to ", "/Vorlane 2/Screens/vl001.jpg.\n",
+                         "Vl2: Exit was chosen on the game menu: the client ends\n"},
+                        &missing))
+        << missing << "\n" << out;
     // The game server's log of what its connection received.
     for (const char* line : {"vl2-login-server: received 284 (the map is in)\n",
                              "vl2-login-server: received 18 (a command of the hero)\n",
@@ -175,6 +189,25 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
 // no state; the client plays from character selection again, joins the
 // game anew and takes the new game's state (a later state than none, but
 // below the first game's: only a game that started from nothing takes it).
+// The game server's Local line (518, 519) reaches the chat context over the
+// game connection and the chat log shows it, led by the speaker's name.
+TEST(MainPlayGameTest, TheGameServersChatLineReachesTheChatLog) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: a Local line from Ranger Ilse sent\n",
+                                  "Vl2: chat (channel 34, kind 15): ", "Wolves by the mill today.\n", "exit 0"},
+                                 &missing))
+        << missing << "\n" << out;
+    // The speaker's link code, then the text.
+    const size_t at = out.find("Vl2: chat (channel 34, kind 15): ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_EQ(line.rfind("Vl2: chat (channel 34, kind 15): [&CB", 0), 0u) << line;
+    EXPECT_NE(line.find("]: Wolves by the mill today."), std::string::npos) << line;
+    EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 34, kind 15): "), 1u);
+}
+
 TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpStateAnew) {
     const GamePlay play = RunWith({"--drop-at-move", "3"});
     const std::string all = play.out + play.service;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,10 @@
 
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
+#include "Engine/Gr/Img/Img.h"
+#include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "tests/Engine/Gr/Img/ImgDecodeTestSupport.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestPlatform.h"
@@ -408,3 +413,136 @@ TEST(MainPlayInputTest, CtrlCInTheRunCommandsTerminalEndsTheGameWith130) {
     ASSERT_TRUE(run.Wait(30000, &code)) << MainTestReadFile(outPath);
     EXPECT_EQ(code, 130) << MainTestReadFile(outPath);
 }
+
+namespace {
+
+// A picture as 0xRRGGBB words.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> rgb;
+};
+
+bool DecodePicture(const std::string& bytes, Picture* out) {
+    ImgStartup();
+    ImgDecoded decoded = ImgDecodeBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    if (!decoded.width || !decoded.height || !decoded.Bits())
+        return false;
+    out->width = decoded.width;
+    out->height = decoded.height;
+    out->rgb.resize(size_t{decoded.width} * decoded.height);
+    uint8_t* d[1] = {reinterpret_cast<uint8_t*>(out->rgb.data())};
+    const uint8_t* s[1] = {decoded.Bits()[0]};
+    ImgBltImage(d, GR_FORMAT_ARGB_8888, nullptr, s, decoded.format, nullptr, {decoded.width, decoded.height}, 1, 0,
+                nullptr);
+    for (uint32_t& pixel : out->rgb)
+        pixel &= 0xffffff;
+    return true;
+}
+
+// The window's part of the X screen (a binary PPM of the root from xwd).
+bool GrabWindow(const GameWindow& window, const std::string& file, Picture* out) {
+    const std::string geometry = InputShell("xdotool getwindowgeometry --shell " + window.id + " 2>/dev/null");
+    int left = -1, top = -1;
+    for (size_t at = 0; at < geometry.size();) {
+        const size_t end = geometry.find('\n', at);
+        const std::string line = geometry.substr(at, end - at);
+        std::sscanf(line.c_str(), "X=%d", &left);
+        std::sscanf(line.c_str(), "Y=%d", &top);
+        at = end == std::string::npos ? geometry.size() : end + 1;
+    }
+    InputShell("xwd -silent -root | xwdtopnm 2>/dev/null >'" + file + "'");
+    const std::string ppm = MainTestReadFile(file);
+    unsigned width = 0, height = 0, maxval = 0;
+    int used = 0;
+    if (left < 0 || top < 0 ||
+        std::sscanf(ppm.c_str(), "P6 %u %u %u%n", &width, &height, &maxval, &used) != 3 || maxval != 255 ||
+        ppm.size() < static_cast<size_t>(used) + 1 + size_t{width} * height * 3 ||
+        static_cast<unsigned>(left + window.width) > width || static_cast<unsigned>(top + window.height) > height)
+        return false;
+    const auto* pixels = reinterpret_cast<const uint8_t*>(ppm.data()) + used + 1;
+    out->width = static_cast<uint32_t>(window.width);
+    out->height = static_cast<uint32_t>(window.height);
+    out->rgb.resize(size_t{out->width} * out->height);
+    for (uint32_t y = 0; y < out->height; ++y)
+        for (uint32_t x = 0; x < out->width; ++x) {
+            const uint8_t* at = pixels + ((static_cast<size_t>(top) + y) * width + static_cast<size_t>(left) + x) * 3;
+            out->rgb[size_t{y} * out->width + x] = uint32_t{at[0]} << 16 | uint32_t{at[1]} << 8 | at[2];
+        }
+    return true;
+}
+
+// The mean difference of the channels, 0 to 255.
+double MeanDifference(const Picture& a, const Picture& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        for (unsigned shift = 0; shift < 24; shift += 8)
+            sum += std::abs(static_cast<int>((a.rgb[i] >> shift) & 0xff) - static_cast<int>((b.rgb[i] >> shift) & 0xff));
+    return sum / (3.0 * static_cast<double>(a.rgb.size()));
+}
+
+}  // namespace
+
+// The screenshot key (Print Screen) in the world writes the frame as the
+// player sees it into Screens in the user's data folder, numbered, and the
+// chat names the file; the folder is the player's own.
+TEST(MainPlayInputTest, ThePrintScreenKeyWritesTheFrameIntoTheScreensFolder) {
+    CTestXvfb display;
+    if (!display.Ok())
+        GTEST_SKIP() << "no virtual X server";
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kInputAccount);
+    service.UsePassword(service.Password());
+    CTestEnvironment env;
+    env.Unset("VL_RUN_TOUR");
+    env.Set("SDL_AUDIODRIVER", "nosuchdriver");
+    env.Set("VL_RUN_DUMP", "1");
+    const std::string data = root.Path() + "/data";
+    env.Set("XDG_DATA_HOME", data.c_str());
+    const CPlayingClient client(root.Path(), service.Args(), content->HostPort());
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(client.WaitFor("Vl2: view char_select_load -> char_select\n")) << client.Out();
+    GameWindow window;
+    ASSERT_TRUE(TestWaitUntil([&] { return FindGameWindow(client.Pid(), &window); }, 30000)) << client.Out();
+    ASSERT_TRUE(TestWaitUntil(
+        [&] {
+            std::string point;
+            if (PlayButtonPoint(client.Out(), window, &point))
+                Xdo(point + " click 1");
+            return client.WaitFor("Vl2: character Hero played from the character-select screen (1 of 2)\n", 0, 500);
+        },
+        30000))
+        << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
+    ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
+    // The pointer off the window: the picture and the screen differ by no cursor.
+    Xdo("mousemove 2000 2000");
+
+    const std::string screens = data + "/Vorlane 2/Screens/";
+    const std::string saved = "Vl2: chat (channel 14, kind 0): Screenshot saved to ";
+    for (const char* name : {"vl001.jpg", "vl002.jpg"}) {
+        const size_t before = client.Out().size();
+        Xdo("key --window " + window.id + " Print");
+        ASSERT_TRUE(client.WaitFor(saved + screens + name + ".\n", before)) << client.Out();
+        // The screen right after: the world stands, the character idles.
+        Picture screen, shot;
+        ASSERT_TRUE(GrabWindow(window, root.Path() + "/screen.ppm", &screen));
+        ASSERT_TRUE(DecodePicture(MainTestReadFile(screens + name), &shot)) << name;
+        ASSERT_EQ(shot.width, screen.width) << name;
+        ASSERT_EQ(shot.height, screen.height) << name;
+        EXPECT_LT(MeanDifference(shot, screen), 6.0) << name;
+        // Not one flat colour: the world is in it.
+        size_t distinct = 0;
+        for (size_t i = 1; i < shot.rgb.size(); i += 997)
+            distinct += shot.rgb[i] != shot.rgb[0];
+        EXPECT_GT(distinct, shot.rgb.size() / 997 / 4) << name;
+    }
+    struct stat folder = {};
+    ASSERT_EQ(stat(screens.c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+

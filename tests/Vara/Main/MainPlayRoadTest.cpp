@@ -936,6 +936,52 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     }
 }
 
+// The game server's world clock (its --world-time) reaches the world as
+// the player comes in: at 10:00 the map's environment has full daylight,
+// at 23:00 none, and the frame's ground (the lower third of the window,
+// below the horizon) is far darker; the terminal hears the clock's time
+// and daylight each time it jumps or the daylight turns. Before the
+// server's word the clock stands at midnight.
+TEST(MainPlayRoadTest, TheGameServersClockPutsTheWorldInDaylightOrAtNight) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/world.png";
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* line;
+    } cases[] = {
+        {"day", {}, "Vl2: the world's clock is at 10:00:00: daylight 1.00\n"},
+        {"night", {"--world-time", "23:00"}, "Vl2: the world's clock is at 23:00:00: daylight 0.00\n"},
+    };
+    double ground[2] = {};
+    for (unsigned i = 0; i < 2; ++i) {
+        const auto& c = cases[i];
+        unlink(shot.c_str());
+        const PlayRun run = RunPlay(
+            play, c.options,
+            {"gl", {"-nosound"}, {{"VL_RUN_FRAMES", "20"}, {"VL_RUN_SCREENSHOT", shot}, {"EGL_PLATFORM", "surfaceless"}},
+             true});
+        EXPECT_EQ(run.code, 0) << c.what << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.what << "\n" << run.out;
+        EXPECT_NE(run.service.find("the world clock at "), std::string::npos) << c.what << "\n" << run.service;
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(shot, &image)) << c.what << "\n" << run.out;
+        double sum = 0;
+        int count = 0;
+        for (int y = image.height * 2 / 3; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x, ++count) {
+                const uint8_t* p = image.At(x, y);
+                sum += (p[0] + p[1] + p[2]) / 3.0;
+            }
+        ground[i] = count ? sum / count : 0;
+    }
+    EXPECT_LT(ground[1], ground[0] * 0.6) << "day " << ground[0] << ", night " << ground[1];
+    EXPECT_GT(ground[0], 40.0) << "the day's ground";
+}
+
 // The developer's frame timeline (VL_DEBUG_TASKS=1) draws over the world
 // on the device's 2D debug layer: its task bars in their colours along the
 // top of the frame (the first bar from x = 8, y = 8, one line high), and
@@ -1272,7 +1318,9 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
 TEST(MainPlayRoadTest, TheCharacterSelectScreenIsReadBackBeforeTheCharacterIsPlayedFromIt) {
     std::vector<ContentSetFile> play;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
-    play.insert(play.end(), MainTestUiArtFiles().begin(), MainTestUiArtFiles().end());
+    // The map's folder holds the interface's art and fonts, as the window
+    // test's build does.
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
     CTestTempFolder folder;
     const std::string shot = folder.Path() + "/road.png";
     const std::string select = folder.Path() + "/road-select.png";

@@ -57,16 +57,31 @@ inline size_t MainTestMissingFrom(const std::string& text, const std::vector<std
     return at;
 }
 
-// vl2-mapgen's map, made once a process.
-inline const std::string& MainTestGeneratedMap() {
-    static const std::string map = [] {
+// vl2-mapgen's map and the files of its folder's content (the world's
+// art and sound content, and vl2-cinegen's cinema files of the screens
+// before play beside them, by file id, as run.sh's build holds them), made
+// once a process.
+struct MainTestGenerated {
+    std::string map;
+    std::vector<ContentSetFile> content;
+};
+inline const MainTestGenerated& MainTestGeneratedBuild() {
+    static const MainTestGenerated made = [] {
         CTestTempFolder folder;
         EXPECT_EQ(TestCommandOutput(std::string(VL_MAPGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
                   "0");
-        return MainTestReadFile(folder.Path() + "/test.map");
+        EXPECT_EQ(TestCommandOutput(std::string(VL_CINEGEN_TOOL) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"),
+                  "0");
+        MainTestGenerated generated;
+        generated.map = MainTestReadFile(folder.Path() + "/test.map");
+        EXPECT_TRUE(ContentSetPlayFolderFiles(folder.Path(), &generated.content));
+        return generated;
     }();
-    return map;
+    return made;
 }
+inline const std::string& MainTestGeneratedMap() { return MainTestGeneratedBuild().map; }
+// What a build serves beside the map for the world to draw and sound.
+inline const std::vector<ContentSetFile>& MainTestGeneratedMapFiles() { return MainTestGeneratedBuild().content; }
 
 // vl2-mapgen's interface art as content files by their ids, made once a
 // process (what the game's build serves for the interface).

@@ -61,6 +61,19 @@ double WindowDifferentShare(const TestImage& a, const TestImage& b, int toleranc
     return a.width == b.width && a.height == b.height ? TestImageDifference(a, b, tolerance) : 1.0;
 }
 
+// The share of a standing world's pixels that may change between two of
+// its frames: the characters' idle, the grass and the trees in the wind.
+constexpr double WINDOW_MOVING_SHARE = 0.2;
+
+// The picture's top eighth (the sky above the hills, where nothing moves).
+TestImage WindowSkyBand(const TestImage& image) {
+    TestImage band;
+    band.width = image.width;
+    band.height = image.height / 8;
+    band.rgb.assign(image.rgb.begin(), image.rgb.begin() + static_cast<ptrdiff_t>(band.width) * band.height * 3);
+    return band;
+}
+
 // The share of the frame's last column and last row that is black, as a
 // window shows where nothing was drawn into it (the world draws no black).
 double WindowUndrawnEdge(const TestImage& image) {
@@ -79,8 +92,9 @@ double WindowUndrawnEdge(const TestImage& image) {
 }
 
 // One client on a virtual X server of its own (the screen's size given),
-// against a build holding vl2-mapgen's map and interface art and the
-// account service, run in the background while the test acts on its window.
+// against a build holding vl2-mapgen's map, the world's and the
+// interface's art and the account service, run in the background while
+// the test acts on its window.
 class CGameRun {
 public:
     CGameRun(const char* screen, const std::vector<std::string>& extraArgs,
@@ -90,7 +104,8 @@ public:
             return;
         std::vector<ContentSetFile> play;
         EXPECT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
-        play.insert(play.end(), MainTestUiArtFiles().begin(), MainTestUiArtFiles().end());
+        // The map's folder holds the world's and the interface's art.
+        play.insert(play.end(), MainTestGeneratedMapFiles().begin(), MainTestGeneratedMapFiles().end());
         m_content = MainTestStartContent(120, &m_set, play);
         if (!m_content->Valid())
             return;
@@ -146,19 +161,22 @@ public:
     }
     bool Capture(const std::string& window, TestImage* image) const { return TestCaptureWindow(window, image); }
     // Two captures a little apart that are the same: the picture stands.
-    bool CaptureStill(const std::string& window, TestImage* image) const {
+    // Once the world stands: two looks 300 ms apart that differ in under a
+    // fifth of their pixels (what moves then is the characters' idle, the
+    // grass and the trees in the wind, the water), the later one kept.
+    bool CaptureSettled(const std::string& window, TestImage* image) const {
         TestImage last;
         return TestWaitUntil(
             [&] {
                 TestImage now;
                 if (!Capture(window, &now))
                     return false;
-                const bool still = WindowDifferentShare(now, last, 2) == 0.0;
+                const bool settled = WindowDifferentShare(now, last, 2) < WINDOW_MOVING_SHARE;
                 last = now;
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                if (still)
+                if (settled)
                     *image = now;
-                return still;
+                return settled;
             },
             30000);
     }
@@ -219,7 +237,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     EXPECT_EQ(WindowShell("xdotool getwindowname " + window), "Vorlane 2");
     EXPECT_EQ(XWindowSize(window), std::make_pair(1024, 768));
     TestImage screen;
-    ASSERT_TRUE(run.CaptureStill(window, &screen)) << run.Out();
+    ASSERT_TRUE(run.CaptureSettled(window, &screen)) << run.Out();
 
     const auto closed = std::chrono::steady_clock::now();
     ASSERT_TRUE(MainTestCloseThroughWindowManager(window));
@@ -247,17 +265,22 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
         ASSERT_NE(at, std::string::npos) << line << "\n" << out;
     }
     EXPECT_EQ(out.find("Assert"), std::string::npos) << out;
+    EXPECT_NE(out.find("Vl2: 0 of the world's files failed to load\n"), std::string::npos) << out;
 
-    // The screen showed the device's last frame: the world standing still.
+    // The screen showed the device's frames: the sky's band alike to the
+    // pixel, the whole picture but for what moves.
     TestImage world;
     ASSERT_TRUE(TestReadPng(shot, &world));
     ASSERT_EQ(world.width, 1024);
     ASSERT_EQ(world.height, 768);
     EXPECT_LT(WindowUndrawnEdge(world), 0.01);
-    EXPECT_LT(WindowDifferentShare(world, screen, 2), 0.001) << "the X server's picture is the device's frame";
+    EXPECT_LT(WindowDifferentShare(WindowSkyBand(world), WindowSkyBand(screen), 2), 0.001)
+        << "the X server's picture is the device's frame";
+    EXPECT_LT(WindowDifferentShare(world, screen, 2), WINDOW_MOVING_SHARE);
 
-    // The world's picture at a tolerance of one per cent: the ground cover
-    // sways with the frames' times.
+    // The world's picture at the share of a standing world that moves (the
+    // characters' idle, the grass and the trees sway with the frames'
+    // times).
     const struct {
         const char* file;
         const char* golden;
@@ -265,7 +288,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     } goldens[] = {
         {"/road-select.png", "/vl2-window-select.png", 0.002},
         {"/road-load.png", "/vl2-window-load.png", 0.002},
-        {"/road.png", "/vl2-window-world.png", 0.01},
+        {"/road.png", "/vl2-window-world.png", WINDOW_MOVING_SHARE},
     };
     for (const auto& g : goldens) {
         TestImage picture;
@@ -307,7 +330,7 @@ TEST(MainWindowTest, TheWindowFollowsResizesMinimisingMaximisingAndAltEnterAndEn
     // At the screen's corner, where every size fits, once the world stands.
     WindowShell("xdotool windowmove --sync " + window + " 0 0");
     TestImage standing;
-    ASSERT_TRUE(run.CaptureStill(window, &standing));
+    ASSERT_TRUE(run.CaptureSettled(window, &standing));
     for (const auto& size : sizes) {
         const size_t from = run.Out().size();
         WindowShell("xdotool windowsize " + window + " " + std::to_string(size.width) + " " + std::to_string(size.height));

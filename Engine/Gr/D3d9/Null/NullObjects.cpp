@@ -206,6 +206,12 @@ void CNullTextureBase::MarkAllDirty() {
 void CNullTextureBase::Upload() {
     if (m_pool != D3DPOOL_MANAGED)
         return;
+    // Every draw asks each bound texture; most have nothing new.
+    bool dirty = false;
+    for (uint32_t face = 0; face < m_faces && !dirty; ++face)
+        dirty = m_dirty[face].Count() != 0;
+    if (!dirty)
+        return;
     NullFormatInfo info;
     NullGetFormatInfo(m_format, &info);
     for (uint32_t face = 0; face < m_faces; ++face) {

@@ -1,6 +1,7 @@
 // Device state as state blocks see it: which parts a block of each type
 // holds, and copying those parts with the references they carry.
 
+#include <bit>
 #include <cstring>
 
 #include "Engine/Gr/D3d9/Null/NullDevice.h"
@@ -16,7 +17,24 @@ void Assign(T*& slot, T* value) {
     slot = value;
 }
 
-bool Bit(const uint64_t* bits, unsigned index) { return bits[index / 64] >> (index % 64) & 1; }
+// Copies the elements of [0, count) whose bits are set: a word whose bits
+// are all set in one copy, the others bit by bit.
+template <class T>
+void CopyMasked(T* to, const T* from, const uint64_t* bits, unsigned count) {
+    for (unsigned first = 0; first < count; first += 64) {
+        const unsigned span = count - first < 64 ? count - first : 64;
+        const uint64_t every = span < 64 ? (uint64_t{1} << span) - 1 : ~uint64_t{0};
+        uint64_t word = bits[first / 64] & every;
+        if (word == every) {
+            std::memcpy(to + first, from + first, span * sizeof(T));
+            continue;
+        }
+        for (; word; word &= word - 1) {
+            const unsigned i = first + static_cast<unsigned>(std::countr_zero(word));
+            std::memcpy(to + i, from + i, sizeof(T));
+        }
+    }
+}
 void SetBits(uint64_t* bits, unsigned count) {
     for (unsigned i = 0; i < count; ++i)
         bits[i / 64] |= uint64_t{1} << (i % 64);
@@ -90,24 +108,15 @@ void NullStateMaskFor(D3DSTATEBLOCKTYPE type, NullStateMask* mask) {
 }
 
 void NullStateCopy(NullState* to, const NullState& from, const NullStateMask& mask) {
-    for (unsigned i = 0; i < D3D9_RENDER_STATES; ++i) {
-        if (Bit(mask.renderStates, i))
-            to->renderStates[i] = from.renderStates[i];
-    }
+    CopyMasked(to->renderStates, from.renderStates, mask.renderStates, D3D9_RENDER_STATES);
     for (unsigned s = 0; s < NULL_SAMPLER_SLOTS; ++s) {
-        for (unsigned i = 0; i < D3D9_SAMPLER_STATES; ++i) {
-            if (mask.samplerStates[s] >> i & 1)
-                to->samplerStates[s][i] = from.samplerStates[s][i];
-        }
+        const uint64_t samplers = mask.samplerStates[s];
+        CopyMasked(to->samplerStates[s], from.samplerStates[s], &samplers, D3D9_SAMPLER_STATES);
         if (mask.textures >> s & 1)
             Assign(to->textures[s], from.textures[s]);
     }
-    for (unsigned s = 0; s < D3D9_MAX_STAGES; ++s) {
-        for (unsigned i = 0; i < D3D9_STAGE_STATES; ++i) {
-            if (mask.stageStates[s] >> i & 1)
-                to->stageStates[s][i] = from.stageStates[s][i];
-        }
-    }
+    for (unsigned s = 0; s < D3D9_MAX_STAGES; ++s)
+        CopyMasked(to->stageStates[s], from.stageStates[s], &mask.stageStates[s], D3D9_STAGE_STATES);
     for (unsigned s = 0; s < D3D9_MAX_STREAMS; ++s) {
         if (mask.streams >> s & 1) {
             Assign(to->streams[s].buffer, from.streams[s].buffer);
@@ -127,38 +136,23 @@ void NullStateCopy(NullState* to, const NullState& from, const NullStateMask& ma
         Assign(to->vertexShader, from.vertexShader);
     if (mask.pixelShader)
         Assign(to->pixelShader, from.pixelShader);
-    for (unsigned i = 0; i < D3D9_VS_CONST_F; ++i) {
-        if (Bit(mask.vsConstF, i))
-            std::memcpy(to->vsConstF[i], from.vsConstF[i], 16);
-    }
-    for (unsigned i = 0; i < D3D9_PS_CONST_F; ++i) {
-        if (Bit(mask.psConstF, i))
-            std::memcpy(to->psConstF[i], from.psConstF[i], 16);
-    }
-    for (unsigned i = 0; i < D3D9_CONST_I; ++i) {
-        if (mask.vsConstI >> i & 1)
-            std::memcpy(to->vsConstI[i], from.vsConstI[i], 16);
-        if (mask.psConstI >> i & 1)
-            std::memcpy(to->psConstI[i], from.psConstI[i], 16);
-        if (mask.vsConstB >> i & 1)
-            to->vsConstB[i] = from.vsConstB[i];
-        if (mask.psConstB >> i & 1)
-            to->psConstB[i] = from.psConstB[i];
-    }
+    CopyMasked(to->vsConstF, from.vsConstF, mask.vsConstF, D3D9_VS_CONST_F);
+    CopyMasked(to->psConstF, from.psConstF, mask.psConstF, D3D9_PS_CONST_F);
+    const uint64_t vsConstI = mask.vsConstI, psConstI = mask.psConstI;
+    const uint64_t vsConstB = mask.vsConstB, psConstB = mask.psConstB;
+    CopyMasked(to->vsConstI, from.vsConstI, &vsConstI, D3D9_CONST_I);
+    CopyMasked(to->psConstI, from.psConstI, &psConstI, D3D9_CONST_I);
+    CopyMasked(to->vsConstB, from.vsConstB, &vsConstB, D3D9_CONST_B);
+    CopyMasked(to->psConstB, from.psConstB, &psConstB, D3D9_CONST_B);
     if (mask.viewport)
         to->viewport = from.viewport;
     if (mask.scissor)
         to->scissor = from.scissor;
     if (mask.material)
         to->material = from.material;
-    for (unsigned i = 0; i < D3D9_MAX_CLIP_PLANES; ++i) {
-        if (mask.clipPlanes >> i & 1)
-            std::memcpy(to->clipPlanes[i], from.clipPlanes[i], 16);
-    }
-    for (unsigned i = 0; i < NULL_TRANSFORMS; ++i) {
-        if (Bit(mask.transforms, i))
-            to->transforms[i] = from.transforms[i];
-    }
+    const uint64_t clipPlanes = mask.clipPlanes;
+    CopyMasked(to->clipPlanes, from.clipPlanes, &clipPlanes, D3D9_MAX_CLIP_PLANES);
+    CopyMasked(to->transforms, from.transforms, mask.transforms, NULL_TRANSFORMS);
 }
 
 void NullStateRelease(NullState* state) {

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -217,18 +218,22 @@ bool CCombatTrackerEvent::IsConditionDamage() const {
 
 bool CCombatTrackerEvent::IsDisplayedBuffDamage() const {
     return IsConditionDamage() && !IsBonus() && m_hitCount == 0 &&
-           (CombatTrackerInvolvesPlayer(m_source) || CombatTrackerInvolvesPlayer(m_target));
+           (CombatTrackerInvolvesPlayer(GetSourceAgent()) || CombatTrackerInvolvesPlayer(GetTargetAgent()));
 }
 
-void CCombatTrackerEvent::SetSource(CAgent* agent) {
-    m_source = agent;
-    m_sourceId = agent ? agent->GetAgentId() : 0;
+namespace {
+CAgent* AgentOf(uint32_t agentId) {
+    CAgentWorld* world = agentId ? AgentWorldGet() : nullptr;
+    return world ? world->GetAgent(agentId) : nullptr;
 }
+}  // namespace
 
-void CCombatTrackerEvent::SetTarget(CAgent* agent) {
-    m_target = agent;
-    m_targetId = agent ? agent->GetAgentId() : 0;
-}
+CAgent* CCombatTrackerEvent::GetSourceAgent() const { return AgentOf(m_sourceId); }
+CAgent* CCombatTrackerEvent::GetTargetAgent() const { return AgentOf(m_targetId); }
+
+void CCombatTrackerEvent::SetSource(CAgent* agent) { m_sourceId = agent ? agent->GetAgentId() : 0; }
+
+void CCombatTrackerEvent::SetTarget(CAgent* agent) { m_targetId = agent ? agent->GetAgentId() : 0; }
 
 // ---- The tracker ----
 
@@ -316,6 +321,9 @@ void CCombatTracker::RemoveCombatantId(uint32_t agentId, CAgent* agent) {
     CCombatantHistory* history = entry->value;
     m_histories.RemoveAt(index);
     MemDelete(history);
+    // Ticks other histories still hold back go with the agent they name.
+    for (unsigned i = 0; i < m_histories.Count(); ++i)
+        m_histories[i].value->ForgetAgent(agentId);
     for (CCombatTrackerEvent* event = m_events.Head(); event;) {
         CCombatTrackerEvent* next = m_events.Next(event);
         if (event->Names(agentId))

@@ -92,9 +92,11 @@ public:
     uint32_t GetResistance() const { return m_resistance; }
     int32_t GetScore() const { return m_score; }
     const void* GetPvpStatDef() const { return m_pvpStatDef; }
-    CAgent* GetSourceAgent() const { return m_source; }
+    // The agents are found by id when asked: an agent that has gone reads
+    // as null, never as a stale pointer.
+    CAgent* GetSourceAgent() const;
     const void* GetSourceSkillDef() const { return m_skill; }
-    CAgent* GetTargetAgent() const { return m_target; }
+    CAgent* GetTargetAgent() const;
     uint32_t GetSourceAgentId() const { return m_sourceId; }
     uint32_t GetTargetAgentId() const { return m_targetId; }
     float GetEnergyDelta() const;
@@ -134,11 +136,9 @@ private:
     uint32_t m_resistance = COMBAT_TRACKER_RESISTANCE_NONE;
     int32_t m_score = 0;
     const void* m_pvpStatDef = nullptr;
-    CAgent* m_source = nullptr;
     uint32_t m_sourceId = 0;
     const void* m_skill = nullptr;
     uint32_t m_hitCount = 0;
-    CAgent* m_target = nullptr;
     uint32_t m_targetId = 0;
     float m_amount[2] = {};
     float m_position[3] = {};

@@ -62,6 +62,9 @@ CAgent* AgentById(uint32_t agentId) {
 }  // namespace
 
 void CombatSpring::Step(float dt) {
+    // At rest on its target a step changes nothing (every term is 0).
+    if (value == target && velocity == 0.0f)
+        return;
     const float omega = 2.0f / smoothTime;
     const float x = omega * dt;
     const float decay = 1.0f / (1.0f + x + 0.5f * x * x + 0.16666667f * x * x * x);
@@ -91,6 +94,8 @@ CCombatantHistory::CCombatantHistory(CAgent* agent, ICombatEventSink* sink)
             if (m_character->IsPlayer())
                 m_flags |= COMBAT_HISTORY_PLAYER;
             OnHealthCreated(m_character);
+            OnCoreStatsReady(m_character);
+            FollowEndurance();
         }
     }
     ComputeTargets();
@@ -108,6 +113,16 @@ CCombatantHistory::~CCombatantHistory() {
 }
 
 void CCombatantHistory::Unregister() {
+    if (m_endurance) {
+        m_endurance->UnregisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+        m_endurance = nullptr;
+        m_flags &= ~COMBAT_HISTORY_ENDURANCE_REGISTERED;
+    }
+    if (m_coreStats) {
+        m_coreStats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+        m_coreStats = nullptr;
+        m_flags &= ~COMBAT_HISTORY_CORE_STATS_REGISTERED;
+    }
     if (m_healthObject) {
         m_healthObject->UnregisterNotify(static_cast<CharClient::IHealthNotify*>(this));
         m_healthObject = nullptr;
@@ -120,6 +135,17 @@ void CCombatantHistory::Unregister() {
 }
 
 CharClient::CCharacter* CCombatantHistory::Character() const { return m_character; }
+
+void CCombatantHistory::ForgetAgent(uint32_t agentId) {
+    for (CCombatTrackerEvent* event = m_queue.Head(); event;) {
+        CCombatTrackerEvent* next = m_queue.Next(event);
+        if (event->Names(agentId)) {
+            m_queue.Unlink(event);
+            MemDelete(event);
+        }
+        event = next;
+    }
+}
 
 unsigned CCombatantHistory::GetQueuedCount() const {
     unsigned count = 0;
@@ -139,14 +165,14 @@ CCombatTrackerEvent* CCombatantHistory::NewEvent(uint32_t type, CAgent* source, 
     return event;
 }
 
-void CCombatantHistory::OnCombatHit(float amountA, float amountB, const void* skill, CAgent* source,
+void CCombatantHistory::RecordCombatHit(float amountA, float amountB, const void* skill, CAgent* source,
                                     uint32_t hitFlags) {
     if (!CombatTrackerShouldRecord(source, m_agent))
         return;
-    MakeHealthEvent(-RoundHalfUp(amountA), -RoundHalfUp(amountB), skill, source, EventFlagsFromHit(hitFlags), 0);
+    MakeHealthEvent(0.0f - RoundHalfUp(amountA), 0.0f - RoundHalfUp(amountB), skill, source, EventFlagsFromHit(hitFlags), 0);
 }
 
-void CCombatantHistory::OnHealthChanged(float amount1, float amount2, uint32_t changeKind, const void* skill,
+void CCombatantHistory::RecordHealthChange(float amount1, float amount2, uint32_t changeKind, const void* skill,
                                         CAgent* source, uint32_t hitCount) {
     if ((amount1 < 0.0f || amount2 < 0.0f) && !CombatTrackerSkillInfo(skill).isCondition && changeKind == 0)
         return;
@@ -200,7 +226,7 @@ void CCombatantHistory::Queue(CCombatTrackerEvent* event) {
 
 void CCombatantHistory::OnCharacterEvent14(CharClient::CCharacter*, float a, float b, const void* skill, int32_t,
                                            int32_t, CAgent* source, uint8_t, uint16_t hitFlags) {
-    OnCombatHit(a, b, skill, source, hitFlags);
+    RecordCombatHit(a, b, skill, source, hitFlags);
 }
 
 void CCombatantHistory::OnDied(CharClient::CCharacter*, uint32_t) {
@@ -226,6 +252,34 @@ void CCombatantHistory::OnHealthCreated(CharClient::CCharacter* character) {
     m_flags |= COMBAT_HISTORY_HEALTH_REGISTERED;
 }
 
+void CCombatantHistory::OnCoreStatsReady(CharClient::CCharacter* character) {
+    CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    if (!stats || stats == m_coreStats)
+        return;
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+    m_coreStats = stats;
+    stats->RegisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+    m_flags |= COMBAT_HISTORY_CORE_STATS_REGISTERED;
+}
+
+void CCombatantHistory::OnCoreStatsUnreport(CharClient::CCharacter*) {
+    if (m_coreStats)
+        m_coreStats->UnregisterNotify(static_cast<CharClient::ICoreStatsNotify*>(this));
+    m_coreStats = nullptr;
+    m_flags &= ~COMBAT_HISTORY_CORE_STATS_REGISTERED;
+}
+
+void CCombatantHistory::OnExperienceChanged(CharClient::CCharacter*, uint32_t previous, uint32_t bonusPart,
+                                            uint32_t) {
+    if (!m_coreStats || !CombatTrackerShouldRecord(m_agent, m_agent))
+        return;
+    CCombatTrackerEvent* event = NewEvent(COMBAT_TRACKER_EVENT_TYPE_EXPERIENCE_ADJUSTMENT, m_agent, m_agent);
+    event->m_amount[0] = static_cast<float>(static_cast<int64_t>(m_coreStats->GetExperience()) - previous - bonusPart);
+    event->m_amount[1] = static_cast<float>(bonusPart);
+    m_sink->OnEvent(event);
+}
+
 void CCombatantHistory::OnCharacterDestroyed(CharClient::CCharacter*) {
     // The tracker frees this history and the events naming its agent; nothing
     // of this object may be touched after the call.
@@ -235,7 +289,41 @@ void CCombatantHistory::OnCharacterDestroyed(CharClient::CCharacter*) {
 
 void CCombatantHistory::OnHealthChange(CharClient::CCharacter*, float healthDelta, float decayingDelta,
                                        uint32_t kind, uint32_t, uint32_t sourceAgentId, uint32_t hitCount) {
-    OnHealthChanged(healthDelta, decayingDelta, kind, nullptr, AgentById(sourceAgentId), hitCount);
+    RecordHealthChange(healthDelta, decayingDelta, kind, nullptr, AgentById(sourceAgentId), hitCount);
+}
+
+// A player's endurance may come after the history: it is looked for again
+// each step.
+void CCombatantHistory::FollowEndurance() {
+    if (!(m_flags & COMBAT_HISTORY_PLAYER) || !m_character)
+        return;
+    CharClient::CEndurance* endurance = m_character->GetEndurance();
+    if (endurance == m_endurance)
+        return;
+    if (m_endurance)
+        m_endurance->UnregisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+    m_endurance = endurance;
+    if (endurance)
+        endurance->RegisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+    m_flags = endurance ? m_flags | COMBAT_HISTORY_ENDURANCE_REGISTERED : m_flags & ~COMBAT_HISTORY_ENDURANCE_REGISTERED;
+}
+
+void CCombatantHistory::OnEndurancePointsChanged(CharClient::CCharacter*, uint32_t previousPoints) {
+    if (!m_endurance)
+        return;
+    if (CombatTrackerShouldRecord(nullptr, m_agent)) {
+        CCombatTrackerEvent* event = NewEvent(COMBAT_TRACKER_EVENT_TYPE_ENERGY_ADJUSTMENT, nullptr, m_agent);
+        event->m_amount[0] = static_cast<float>(m_endurance->GetPoints()) - static_cast<float>(previousPoints);
+        m_sink->OnEvent(event);
+    }
+    m_energy.target = std::clamp(m_endurance->GetFraction(), 0.0f, 1.0f);
+}
+
+void CCombatantHistory::OnEnduranceDestroyed(CharClient::CCharacter*) {
+    if (m_endurance)
+        m_endurance->UnregisterNotify(static_cast<CharClient::IEnduranceNotify*>(this));
+    m_endurance = nullptr;
+    m_flags &= ~COMBAT_HISTORY_ENDURANCE_REGISTERED;
 }
 
 void CCombatantHistory::OnHealthDestroyed(CharClient::CCharacter*) {
@@ -312,6 +400,8 @@ void CCombatantHistory::Update(float seconds) {
         m_warningTimer = std::max(0.0f, m_warningTimer - seconds);
         EvaluateWarning();
         PublishWarning();
+        FollowEndurance();
+        m_energy.target = m_endurance ? std::clamp(m_endurance->GetFraction(), 0.0f, 1.0f) : 0.0f;
         m_energy.Step(seconds);
     }
     ComputeTargets();

@@ -10,6 +10,7 @@
 #include "Core/Collections/List.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 
 class CAgent;
@@ -32,12 +33,17 @@ constexpr uint32_t COMBAT_HISTORY_MAX_TICKS = 50;
 constexpr unsigned UI_FLAG_SEPARATE_CONDITION_TICKS = 29;
 
 enum : uint32_t {
-    COMBAT_HISTORY_CHARACTER_REGISTERED = 0x01,
+    COMBAT_HISTORY_CORE_STATS_REGISTERED = 0x01,
+    COMBAT_HISTORY_CHARACTER_REGISTERED = 0x100,
+    COMBAT_HISTORY_ENDURANCE_REGISTERED = 0x04,
     COMBAT_HISTORY_HEALTH_REGISTERED = 0x40,
     COMBAT_HISTORY_PLAYER = 0x80,
 };
 
-class CCombatantHistory final : private CharClient::ICharacterNotify, private CharClient::IHealthNotify {
+class CCombatantHistory final : private CharClient::ICharacterNotify,
+                                private CharClient::ICoreStatsNotify,
+                                private CharClient::IEnduranceNotify,
+                                private CharClient::IHealthNotify {
 public:
     CCombatantHistory(CAgent* agent, ICombatEventSink* sink);
     ~CCombatantHistory();
@@ -47,6 +53,8 @@ public:
     static bool CanBeCombatant(const CAgent* agent);
 
     void Update(float seconds);
+    // Queued events naming the agent are freed (the agent goes).
+    void ForgetAgent(uint32_t agentId);
     CAgent* GetAgent() const { return m_agent; }
     const CombatSpring& GetEnergySpring() const { return m_energy; }
     const CombatSpring& GetHealthSpring() const { return m_health; }
@@ -58,8 +66,8 @@ public:
 
     // The combat hit of agent event 36 and a health change, as the
     // character reports them (also the tests' way in).
-    void OnCombatHit(float amountA, float amountB, const void* skill, CAgent* source, uint32_t hitFlags);
-    void OnHealthChanged(float amount1, float amount2, uint32_t changeKind, const void* skill, CAgent* source,
+    void RecordCombatHit(float amountA, float amountB, const void* skill, CAgent* source, uint32_t hitFlags);
+    void RecordHealthChange(float amount1, float amount2, uint32_t changeKind, const void* skill, CAgent* source,
                          uint32_t hitCount);
 
 private:
@@ -69,7 +77,15 @@ private:
     void OnDied(CharClient::CCharacter* character, uint32_t previousLifeState) override;
     void OnDowned(CharClient::CCharacter* character, uint32_t previousLifeState) override;
     void OnHealthCreated(CharClient::CCharacter* character) override;
+    void OnCoreStatsReady(CharClient::CCharacter* character) override;
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    // ICoreStatsNotify
+    void OnExperienceChanged(CharClient::CCharacter* character, uint32_t previous, uint32_t bonusPart,
+                             uint32_t reason) override;
+    void OnCoreStatsUnreport(CharClient::CCharacter* character) override;
+    // IEnduranceNotify
+    void OnEndurancePointsChanged(CharClient::CCharacter* character, uint32_t previousPoints) override;
+    void OnEnduranceDestroyed(CharClient::CCharacter* character) override;
     // IHealthNotify
     void OnHealthChange(CharClient::CCharacter* character, float healthDelta, float decayingDelta, uint32_t kind,
                         uint32_t skillId, uint32_t sourceAgentId, uint32_t hitCount) override;
@@ -82,6 +98,7 @@ private:
     void Queue(CCombatTrackerEvent* event);
     void Unregister();
     void ComputeTargets();
+    void FollowEndurance();
     bool WarningRatio(float* ratio) const;
     void EvaluateWarning();
     void PublishWarning();
@@ -90,6 +107,8 @@ private:
     uint32_t m_agentId;
     CharClient::CCharacter* m_character = nullptr;
     CharClient::CHealth* m_healthObject = nullptr;
+    CharClient::CCoreStats* m_coreStats = nullptr;
+    CharClient::CEndurance* m_endurance = nullptr;
     TList<CCombatTrackerEvent> m_queue;
     float m_spacing = 0.0f;
     float m_remaining = 0.0f;

@@ -712,6 +712,60 @@ TEST_F(NullDevice, StateBlocksCaptureAndRecord) {
     all->Release();
 }
 
+// Each kind of block brings back exactly its own part of the state, on both
+// sides of the mask's word boundaries: vertex constants (registers 0, 63, 64
+// and 255), the last pixel constant, the last transform and a sampler state
+// of the pixel side.
+TEST_F(NullDevice, StateBlocksOfEachKindBringBackTheirOwnStateOnly) {
+    static constexpr uint32_t VS_REGISTERS[] = {0, 63, 64, 255};
+    const auto set = [this](float v) {
+        const float value[4] = {v, v, v, v};
+        for (uint32_t reg : VS_REGISTERS)
+            ASSERT_EQ(m_device->SetVertexShaderConstantF(reg, value, 1), D3D_OK);
+        ASSERT_EQ(m_device->SetPixelShaderConstantF(223, value, 1), D3D_OK);
+        D3DMATRIX matrix{};
+        matrix.m[3][2] = v;
+        ASSERT_EQ(m_device->SetTransform(D3DTS_WORLD + 255, &matrix), D3D_OK);
+        ASSERT_EQ(m_device->SetSamplerState(0, D3DSAMP_MAGFILTER, static_cast<uint32_t>(v)), D3D_OK);
+    };
+    // What the device holds now: the four vertex registers, the pixel one,
+    // the transform, the sampler state.
+    const auto read = [this] {
+        std::vector<float> out;
+        float value[4];
+        for (uint32_t reg : VS_REGISTERS) {
+            EXPECT_EQ(m_device->GetVertexShaderConstantF(reg, value, 1), D3D_OK);
+            out.push_back(value[0]);
+        }
+        EXPECT_EQ(m_device->GetPixelShaderConstantF(223, value, 1), D3D_OK);
+        out.push_back(value[0]);
+        D3DMATRIX matrix{};
+        EXPECT_EQ(m_device->GetTransform(D3DTS_WORLD + 255, &matrix), D3D_OK);
+        out.push_back(matrix.m[3][2]);
+        uint32_t sampler = 0;
+        EXPECT_EQ(m_device->GetSamplerState(0, D3DSAMP_MAGFILTER, &sampler), D3D_OK);
+        out.push_back(static_cast<float>(sampler));
+        return out;
+    };
+    const struct {
+        D3DSTATEBLOCKTYPE type;
+        std::vector<float> after;
+    } cases[] = {
+        {D3DSBT_ALL, {1, 1, 1, 1, 1, 1, 1}},
+        {D3DSBT_VERTEXSTATE, {1, 1, 1, 1, 2, 2, 2}},
+        {D3DSBT_PIXELSTATE, {2, 2, 2, 2, 1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        set(1);
+        IDirect3DStateBlock9* block = nullptr;
+        ASSERT_EQ(m_device->CreateStateBlock(c.type, &block), D3D_OK);
+        set(2);
+        ASSERT_EQ(block->Apply(), D3D_OK);
+        EXPECT_EQ(read(), c.after) << "block type " << c.type;
+        block->Release();
+    }
+}
+
 TEST_F(NullDevice, CallLogNamesObjectsByCreationOrder) {
     m_control->LogEnable(true);
     TRef<IDirect3DTexture9> texture = Texture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);

@@ -122,6 +122,21 @@ TEST_F(GrDeviceTest, ABoundTextureRecordsNothingAndTheOldOneWaitsForTheDriver) {
     EXPECT_EQ(Count("SetTexture(259, tex"), 1u);
 }
 
+// Vl2's device runs every record as it is submitted, and a frame of play
+// need never flush: what the frame held for the driver goes at the frame's
+// end, so that references and the list do not pile up frame after frame.
+TEST_F(GrDeviceTest, WithoutARenderThreadWhatAFrameHeldGoesAtItsEnd) {
+    ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD));
+    GrTexture* texture = Texture(8, 8);
+    const uint32_t alone = texture->GetRefCount();
+    for (int frame = 0; frame < 3; ++frame) {
+        GrDeviceSetTexture(texture, 2);  // unbound and held at the frame's end
+        GrDeviceEndFrame();
+        EXPECT_EQ(texture->GetRefCount(), alone) << "frame " << frame;
+        EXPECT_EQ(m_device->m_deferred.Count(), 0u) << "frame " << frame;
+    }
+}
+
 // Settings go to the driver as whole records, zeroed past their fields and
 // in order; a record another module left in the command buffer goes first.
 TEST_F(GrDeviceTest, SettingsReachTheDriverWholeAndBehindARecordLeftWaiting) {

@@ -128,6 +128,12 @@ TEST_F(CharPlayTool, ThePetsScriptRunsTheKennelAndItsRequestsArriveAsWritten) {
 // transcript has them.
 TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt) { ExpectGolden("agents"); }
 
+// The combat script: the interface's combat record over a fight (hits near
+// the player and not, endurance, experience, downed, death and its
+// breakdown, the events' end 30 s on, leaving play), as the golden
+// transcript has it.
+TEST_F(CharPlayTool, TheCombatScriptRecordsTheFightAsTheGoldenTranscriptHasIt) { ExpectGolden("combat"); }
+
 // The collections script: unlocks, the wallet, material storage, a learned
 // recipe and a transformation print as the golden transcript has them, and
 // the summon and deposit requests reach the peer byte for byte.

@@ -208,10 +208,13 @@ TEST_F(CombatTracker, AnAgentThatGoesTakesItsHistoryAndEveryEventNamingIt) {
     Hit(WOLF, HERO, 5);
     Hit(HERO, WOLF, 6);
     Hit(HERO, BOAR, 7);
+    History(HERO)->RecordHealthChange(-9, 0, 1, &BLEED, chartest::Find(WOLF), 0);  // a tick held back
+    ASSERT_EQ(History(HERO)->GetQueuedCount(), 1u);
     rec.Take();
     // The Wolf's agent leaves the world: its character goes, and with it
-    // everything that points at it.
+    // everything that points at it, the tick the hero's history held too.
     ASSERT_TRUE(chartest::Remove(WOLF));
+    EXPECT_EQ(History(HERO)->GetQueuedCount(), 0u);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"removed 41", "event- health_adjustment 41>40 -6",
                                                     "event- health_adjustment 40>41 -5"}));
     EXPECT_EQ(tracker->FindHistory(WOLF), nullptr);
@@ -222,6 +225,39 @@ TEST_F(CombatTracker, AnAgentThatGoesTakesItsHistoryAndEveryEventNamingIt) {
         left.push_back(agent->GetAgentId());
     EXPECT_EQ(left, (std::vector<uint32_t>{HERO, BOAR}));
     EXPECT_EQ(tracker->GetWarningState(chartest::Find(WOLF)), 1);  // no history (and no agent)
+}
+
+TEST_F(CombatTracker, ThePlayersExperienceGainsAreRecordedWithTheirBonus) {
+    // Core stats arrive after the history was made; gains follow.
+    ASSERT_TRUE(Feed(MsgPeerWriter(147).Packed(HERO).Raw(std::string(45, '\x01')).Byte(2).Byte(2).Byte(3)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(155).Packed(HERO).Packed(1000).Packed(0).Byte(1)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(155).Packed(HERO).Packed(1300).Packed(100).Byte(1)));
+    std::vector<std::string> gains;
+    for (Ui::CCombatTrackerEvent* e = tracker->GetFirstEvent(); e; e = tracker->GetNextEvent(e))
+        gains.push_back(std::to_string(static_cast<int>(e->GetExperienceBaseDelta())) + "+" +
+                        std::to_string(static_cast<int>(e->GetExperienceBonusDelta())) + " " +
+                        std::to_string(e->GetSourceAgentId()) + ">" + std::to_string(e->GetTargetAgentId()));
+    // Newest first; the first gain counts from the core stats' start.
+    ASSERT_EQ(gains.size(), 2u);
+    EXPECT_EQ(gains[0], "200+100 40>40");
+    EXPECT_EQ(History(HERO)->GetFlags() & Ui::COMBAT_HISTORY_CORE_STATS_REGISTERED,
+              Ui::COMBAT_HISTORY_CORE_STATS_REGISTERED);
+    // The core stats going away unregister the history.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(One(148, HERO))); }), 0u);
+    EXPECT_EQ(History(HERO)->GetFlags() & Ui::COMBAT_HISTORY_CORE_STATS_REGISTERED, 0u);
+}
+
+TEST_F(CombatTracker, EnduranceChangesOfThePlayerCarryNoSourceAndFillTheEnergyMeter) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(173).Packed(HERO).Packed(90).Packed(100).Packed(100)));
+    Step(0.05f);  // the history finds the endurance that came after it
+    ASSERT_TRUE(Feed(MsgPeerWriter(175).Packed(HERO).Packed(60)));
+    EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ energy_adjustment 0>40"}));
+    EXPECT_EQ(tracker->GetFirstEvent()->GetEnergyDelta(), -30.0f);
+    Step(1.0f);
+    EXPECT_NEAR(tracker->GetEnergyRatio(chartest::Find(HERO)), 0.6f, 1e-3f);
+    // The endurance going away unregisters the history.
+    EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(One(174, HERO))); }), 0u);
+    EXPECT_EQ(History(HERO)->GetFlags() & Ui::COMBAT_HISTORY_ENDURANCE_REGISTERED, 0u);
 }
 
 TEST_F(CombatTracker, DeathDownedAndLeavingPlay) {
@@ -247,10 +283,10 @@ TEST_F(CombatTracker, ConditionTicksOnThePlayerAreSpacedOutAndMergedBySkill) {
     CAgent* wolfAgent = chartest::Find(WOLF);
     // Three ticks of different conditions in one frame: one at once, then
     // one every third of a second. A strike goes straight through.
-    history->OnHealthChanged(-30, 0, 1, &BLEED, wolfAgent, 0);
-    history->OnHealthChanged(-20, 0, 1, &POISON, wolfAgent, 0);
-    history->OnHealthChanged(-12, 0, 1, &STRIKE, wolfAgent, 0);
-    history->OnHealthChanged(-10, 0, 1, &TORMENT, wolfAgent, 0);
+    history->RecordHealthChange(-30, 0, 1, &BLEED, wolfAgent, 0);
+    history->RecordHealthChange(-20, 0, 1, &POISON, wolfAgent, 0);
+    history->RecordHealthChange(-12, 0, 1, &STRIKE, wolfAgent, 0);
+    history->RecordHealthChange(-10, 0, 1, &TORMENT, wolfAgent, 0);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -12"}));
     EXPECT_EQ(history->GetQueuedCount(), 3u);
     Step(0.05f);
@@ -263,15 +299,15 @@ TEST_F(CombatTracker, ConditionTicksOnThePlayerAreSpacedOutAndMergedBySkill) {
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -10"}));
 
     // Two ticks of one skill in the queue become one with the sum.
-    history->OnHealthChanged(-7, 0, 1, &BLEED, wolfAgent, 0);
-    history->OnHealthChanged(-8, 0, 1, &BLEED, wolfAgent, 0);
+    history->RecordHealthChange(-7, 0, 1, &BLEED, wolfAgent, 0);
+    history->RecordHealthChange(-8, 0, 1, &BLEED, wolfAgent, 0);
     EXPECT_EQ(history->GetQueuedCount(), 1u);
     Step(0.05f);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -15"}));
 
     // A condition of three hits: the whole goes to the tracker at once, the
     // thirds wait.
-    history->OnHealthChanged(-90, 0, 1, &BLEED, wolfAgent, 3);
+    history->RecordHealthChange(-90, 0, 1, &BLEED, wolfAgent, 3);
     EXPECT_EQ(rec.Take(), (std::vector<std::string>{"event+ health_adjustment 41>40 -90 x3"}));
     EXPECT_EQ(history->GetQueuedCount(), 1u);
     Step(0.05f);
@@ -280,10 +316,10 @@ TEST_F(CombatTracker, ConditionTicksOnThePlayerAreSpacedOutAndMergedBySkill) {
     // The server's hit count is capped: between two monsters (kept for the
     // damage meter, never queued) 100000 hits make 50 ticks and the whole.
     CombatTrackerSetDamageMeterActive(true);
-    History(BOAR)->OnHealthChanged(-100000, 0, 1, &BLEED, wolfAgent, 100000);
+    History(BOAR)->RecordHealthChange(-100000, 0, 1, &BLEED, wolfAgent, 100000);
     EXPECT_EQ(rec.Take().size(), 51u);
     // A decrease of change kind 0 from a skill that is no condition is not shown.
-    history->OnHealthChanged(-5, 0, 0, &STRIKE, wolfAgent, 0);
+    history->RecordHealthChange(-5, 0, 0, &STRIKE, wolfAgent, 0);
     EXPECT_TRUE(rec.Take().empty());
 }
 
@@ -315,9 +351,9 @@ TEST_F(CombatTracker, NotableEventsWriteTheirCombatLine) {
     CAgent* heroAgent = chartest::Find(HERO);
     CAgent* wolfAgent = chartest::Find(WOLF);
     // The Wolf's named strike on the hero, critical: incoming critical line.
-    History(HERO)->OnCombatHit(35, 0, &STRIKE, wolfAgent, 0x1);
+    History(HERO)->RecordCombatHit(35, 0, &STRIKE, wolfAgent, 0x1);
     // The hero's strike on the Wolf: outgoing strike line.
-    History(WOLF)->OnCombatHit(20, 0, &STRIKE, heroAgent, 0);
+    History(WOLF)->RecordCombatHit(20, 0, &STRIKE, heroAgent, 0);
     // A hit without a skill name writes nothing.
     Hit(HERO, WOLF, 3);
     ASSERT_EQ(chat.lines.size(), 2u);

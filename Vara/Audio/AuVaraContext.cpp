@@ -1,0 +1,342 @@
+#include "Vara/Audio/AuVaraContext.h"
+
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuDevice.h"
+#include "Engine/Audio/AuHooks.h"
+#include "Engine/Audio/AuInstrument.h"
+#include "Engine/Audio/AuMessage.h"
+#include "Services/Asset/Asset.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Audio/AuMidiTest.h"
+#include "Vara/Audio/AuPresetSerializer.h"
+#include "Vara/Audio/AuTest.h"
+#include "Vara/Pref/PrChunks.h"
+
+namespace Au {
+
+const Token64 AU_VOLUME_GROUP_NAMES[AU_VOLUME_CHANNELS] = {
+    Token64("master"), Token64("instrument"), Token64("environment"), Token64("effects"),
+    Token64("dialog"), Token64("interface"),  Token64("music"),
+};
+
+const Token64 AU_CLOCK_PROPERTY_NAMES[5] = {Token64("clockday"), Token64("clockmonth"), Token64("clockyear"),
+                                           Token64("clockhour"), Token64("clockyearpart")};
+
+namespace {
+
+constexpr uint32_t SECONDS_OF_365_DAYS = 31536000;
+
+// Which audio-to-game messages carry a data object, a parameter or nothing.
+enum MessageForm : uint8_t { FORM_DATA, FORM_PARAMETER, FORM_NONE };
+
+MessageForm FormOf(uint32_t id) {
+    switch (id) {
+    case 6: case 23: case 25: case 27: case 29: case 33: return FORM_PARAMETER;
+    case 15: case 17: case 19: case 21: case 31: case 35: return FORM_NONE;
+    default: return FORM_DATA;
+    }
+}
+
+float Unit(float value) { return !(value > 0.0f) ? 0.0f : value > 1.0f ? 1.0f : value; }
+
+}  // namespace
+
+void CVaraContext::Initialize() {
+    if (m_initialized)
+        return;
+    Audio::AuMidiSetDeviceIndex(m_options.midiDeviceId);
+    AudioContext().SetMusicInterval(m_options.musicInterval);
+    for (unsigned i = 0; i < AU_VOLUME_CHANNELS; ++i) {
+        m_volumes[i] = AudioContext().GetVolume(nullptr, AU_VOLUME_GROUP_NAMES[i]);
+        if (m_volumes[i])
+            m_volumes[i]->SetValues(m_options.volumes[i], 1.0f);
+    }
+    SetClockProperties();
+    AuTestStart();
+    m_initialized = true;
+    // The data's DSP presets, when it has the file.
+    if (AssetKnownName(AU_PRESET_FILE_NAME, nullptr))
+        LoadDspPresets();
+    // A window that went to the background before the sound started.
+    if (m_forcedMute || (!m_options.playInBackground && (!m_active || m_minimized)))
+        Mute(true);
+}
+
+void CVaraContext::Advance(float seconds) {
+    if (!m_initialized)
+        return;
+    m_lastSeconds = seconds;
+    DrainAudioMessages();
+    AudioContext().SetStoredLevel(GetEffectVolumeScale());
+    AuTestFlushCapture();
+    AuMidiTestUpdate();
+    AuTestAdvance();
+}
+
+void CVaraContext::Shutdown() {
+    if (!m_initialized)
+        return;
+    AuTestStop();
+    for (IAuVolumeControl*& volume : m_volumes) {
+        if (volume)
+            volume->Release();
+        volume = nullptr;
+    }
+    m_initialized = false;
+    m_lastSeconds = 0.0f;
+}
+
+void CVaraContext::SetClockProperties() {
+    TimeDesc now;
+    TimeFileTimeToDesc(&now, TimeFileTimeToLocal(TimeGetFileTimeUtc()));
+    const float values[5] = {
+        static_cast<float>(now.day), static_cast<float>(now.month), static_cast<float>(now.year),
+        static_cast<float>(now.hour),
+        static_cast<float>(TimeGetSecondsSince2001Utc() % SECONDS_OF_365_DAYS) / static_cast<float>(SECONDS_OF_365_DAYS)};
+    for (unsigned i = 0; i < 5; ++i)
+        AudioContext().SetPropertyFloat(AU_CLOCK_PROPERTY_NAMES[i], values[i]);
+}
+
+// Nothing the engine sends the game has an effect here: each message is
+// taken so that the queues stay empty, its data released; an id the
+// engine does not send is logged.
+void CVaraContext::DrainAudioMessages() {
+    uint32_t id = 0;
+    AuMessageData* data = nullptr;
+    uint64_t parameter = 0;
+    while (AuMessagePopToVara(&id, &data, &parameter)) {
+        if (id >= AU_TO_VARA_MESSAGES || (FormOf(id) == FORM_DATA && !data))
+            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface data message: %d.", id);
+        if (data)
+            AuMessageDataDestroy(data);
+        data = nullptr;
+    }
+    while (AuMessagePopToVara2(&id, &data, &parameter)) {
+        if (id >= AU_TO_VARA_MESSAGES)
+            LogPrintf(LOG_ERROR, u"Failed to handle audio->interface message.");
+        if (data)
+            AuMessageDataDestroy(data);
+        data = nullptr;
+    }
+}
+
+float CVaraContext::GetEffectVolumeScale() const {
+    const float product = m_options.volumes[AU_VOLUME_CHANNEL_MASTER] * m_options.volumes[AU_VOLUME_CHANNEL_EFFECT];
+    const float scale = product / 0.75f;
+    return scale > 1.0f ? 1.0f : scale;
+}
+
+void CVaraContext::RegisterPrefNotify() {
+    if (m_prefRegistered || !PrefContextGet())
+        return;
+    PrefContextGet()->AddNotify(this);
+    m_prefRegistered = true;
+}
+
+void CVaraContext::UnregisterPrefNotify() {
+    if (!m_prefRegistered)
+        return;
+    if (PrefContextGet())
+        PrefContextGet()->RemoveNotify(this);
+    m_prefRegistered = false;
+}
+
+void CVaraContext::OnPrefImport(EPrefLocation location, IPackFile* pack) {
+    if (location != PREF_LOCATION_LOCAL)
+        return;
+    uint32_t bytes = 0;
+    const void* data = pack ? pack->LockChunk(PREF_CHUNK_AUDIO, PREF_AUDIO_VERSION, &bytes) : nullptr;
+    AuVaraOptions options;
+    const bool read = data && AuVaraOptionsUnpack(data, bytes, &options);
+    if (data)
+        pack->UnlockChunk(PREF_CHUNK_AUDIO);
+    m_optionsFromPreferences = read;
+    if (!read) {
+        // No usable chunk: the defaults, written with the next export.
+        SetOptions(AuVaraOptionsDefaults());
+        MarkDirty();
+        return;
+    }
+    SetOptions(options);
+}
+
+void CVaraContext::OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap*) {
+    if (location != PREF_LOCATION_LOCAL)
+        return;
+    PrefPackAudio record;
+    AuVaraOptionsPack(m_options, &record);
+    writer->WriteChunk(PREF_CHUNK_AUDIO, PREF_AUDIO_VERSION, PREF_PACK_AUDIO_V3, &record);
+}
+
+void CVaraContext::SetOptions(const AuVaraOptions& options) {
+    for (unsigned i = 0; i < AU_VOLUME_CHANNELS; ++i)
+        SetVolume(static_cast<EAuVolumeChannel>(i), options.volumes[i]);
+    SetQuality(options.quality);
+    SetPlayInBackground(options.playInBackground);
+    SetDeviceId(options.deviceId);
+    SetMidiDevice(options.midiDeviceId);
+    SetMusicInterval(options.musicInterval);
+}
+
+void CVaraContext::ResetOptions() { SetOptions(AuVaraOptionsDefaults()); }
+
+void CVaraContext::MarkDirty() {
+    if (CPrefContext* prefs = PrefContextGet())
+        prefs->SetDirty(PREF_LOCATION_LOCAL, 0);
+}
+
+float CVaraContext::GetVolume(EAuVolumeChannel channel) const {
+    if (channel >= AU_VOLUME_CHANNELS)
+        return 0.0f;
+    return m_options.volumes[channel];
+}
+
+void CVaraContext::SetVolume(EAuVolumeChannel channel, float volume) {
+    if (channel >= AU_VOLUME_CHANNELS)
+        return;
+    volume = Unit(volume);
+    if (m_options.volumes[channel] != volume) {
+        m_options.volumes[channel] = volume;
+        MarkDirty();
+    }
+    if (m_volumes[channel])
+        m_volumes[channel]->SetValues(volume, 1.0f);
+}
+
+void CVaraContext::SetQuality(int quality) {
+    if (quality < 0 || quality > AU_VARA_QUALITY_MAX)
+        quality = AU_VARA_QUALITY_DEFAULT;
+    if (m_options.quality == quality)
+        return;
+    m_options.quality = quality;
+    MarkDirty();
+    SendDeviceConfig();
+}
+
+void CVaraContext::SetPlayInBackground(bool on) {
+    if (m_options.playInBackground == on)
+        return;
+    m_options.playInBackground = on;
+    MarkDirty();
+}
+
+void CVaraContext::SetDeviceId(const Guid& device) {
+    if (!memcmp(&m_options.deviceId, &device, sizeof device))
+        return;
+    m_options.deviceId = device;
+    MarkDirty();
+    SendDeviceConfig();
+}
+
+void CVaraContext::SetMidiDevice(uint8_t index) {
+    if (m_options.midiDeviceId != index) {
+        m_options.midiDeviceId = index;
+        MarkDirty();
+    }
+    if (m_initialized)
+        Audio::AuMidiSetDeviceIndex(index);
+}
+
+void CVaraContext::ClearMidiDevice() {
+    if (m_options.midiDeviceId != 0) {
+        m_options.midiDeviceId = 0;
+        MarkDirty();
+    }
+    if (m_initialized)
+        Audio::AuMidiSetDeviceIndex(AU_VARA_MIDI_NONE);
+}
+
+void CVaraContext::SetMusicInterval(float seconds) {
+    if (m_options.musicInterval != seconds) {
+        m_options.musicInterval = seconds;
+        MarkDirty();
+    }
+    if (m_initialized)
+        AudioContext().SetMusicInterval(seconds);
+}
+
+void CVaraContext::FillDeviceConfig(Audio::DeviceConfig* config) const {
+    config->quality = m_options.quality;
+    static constexpr Guid NONE{};
+    // No device chosen: the output the sound driver offers.
+    config->device = memcmp(&m_options.deviceId, &NONE, sizeof NONE) ? m_options.deviceId : AUDIO_GUID_KEEP_DRIVER;
+}
+
+void CVaraContext::SendDeviceConfig() {
+    if (!m_initialized)
+        return;
+    Audio::DeviceConfig config;
+    FillDeviceConfig(&config);
+    AudioContext().SetDeviceConfig(config);
+}
+
+void CVaraContext::Mute(bool mute) {
+    if (m_initialized)
+        AudioContext().SetMute(mute);
+}
+
+void CVaraContext::OnDeactivated() {
+    m_active = false;
+    if (!m_options.playInBackground)
+        Mute(true);
+}
+
+void CVaraContext::OnActivated() {
+    m_active = true;
+    if (!m_forcedMute && !m_minimized)
+        Mute(false);
+}
+
+void CVaraContext::OnMinimized() {
+    m_minimized = true;
+    if (!m_options.playInBackground)
+        Mute(true);
+}
+
+void CVaraContext::OnRestored() {
+    m_minimized = false;
+    if (!m_forcedMute && m_active)
+        Mute(false);
+}
+
+void CVaraContext::ForceMuteOn() {
+    m_forcedMute = true;
+    Mute(true);
+}
+
+void CVaraContext::ForceMuteOff() {
+    m_forcedMute = false;
+    if (m_options.playInBackground || m_active)
+        Mute(false);
+}
+
+void CVaraContext::RunTestCommand(const char16_t* words) {
+    if (m_initialized)
+        AuTestCommand(words);
+}
+
+void CVaraContext::LoadDspPresets() { AuPresetSerializerLoad(); }
+
+CVaraContext* AuVaraContextGet() {
+    static CVaraContext s_context;
+    return &s_context;
+}
+
+}  // namespace Au
+
+bool AuVaraRunDebugCommand(const char16_t* line) {
+    constexpr char16_t COMMAND[] = u".audio";
+    constexpr unsigned COMMAND_CHARS = sizeof COMMAND / sizeof COMMAND[0] - 1;
+    if (!line || StrCmp(line, COMMAND, COMMAND_CHARS))
+        return false;
+    const char16_t next = line[COMMAND_CHARS];
+    if (next && next != u' ' && next != u'\t')
+        return false;
+    Au::AuVaraContextGet()->RunTestCommand(line + COMMAND_CHARS);
+    return true;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The game's side of the sound: the bridge between the game and the audio
+// engine's game-thread interface. It keeps the player's sound options (in
+// the local preferences' chunk 'audo', from the launch on), applies them to
+// the engine when it starts with it, advances with the view's audio step,
+// mutes the sound with the window's state and stops before the engine does;
+// meanwhile it runs the developers' ".audio" commands (AuTest.h) and loads
+// the DSP presets file when asked.
+//
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Vara/Audio/AuVaraOptions.h"
+#include "Services/Token/Token.h"
+#include "Vara/Pref/Pref.h"
+
+class IAuVolumeControl;
+namespace Audio {
+struct DeviceConfig;
+}
+
+namespace Au {
+
+// The engine's volume groups behind the channels, in channel order.
+extern const Token64 AU_VOLUME_GROUP_NAMES[AU_VOLUME_CHANNELS];
+// The global properties of the local clock, set as the sound starts: day of
+// the month, month, year, hour and the share of a 365-day year since 2001.
+extern const Token64 AU_CLOCK_PROPERTY_NAMES[5];
+// Audio-to-game messages carry ids below this.
+constexpr uint32_t AU_TO_VARA_MESSAGES = 36;
+
+class CVaraContext final : public IPrefNotify {
+public:
+    // After the engine has started: the options reach it and the volume
+    // channels get their controls.
+    void Initialize();
+    // Each frame, with the frame's seconds.
+    void Advance(float seconds);
+    // Before the engine stops.
+    void Shutdown();
+    bool IsInitialized() const { return m_initialized; }
+
+    void RegisterPrefNotify();
+    void UnregisterPrefNotify();
+    bool IsPrefRegistered() const { return m_prefRegistered; }
+
+    // The options; each change marks the local preferences dirty.
+    const AuVaraOptions& GetOptions() const { return m_options; }
+    // Whether the options came from the preferences' chunk (else defaults).
+    bool OptionsFromPreferences() const { return m_optionsFromPreferences; }
+    void ResetOptions();
+    float GetVolume(EAuVolumeChannel channel) const;
+    // Volumes outside [0, 1] are kept within it.
+    void SetVolume(EAuVolumeChannel channel, float volume);
+    int GetQuality() const { return m_options.quality; }
+    void SetQuality(int quality);
+    bool GetPlayInBackground() const { return m_options.playInBackground; }
+    void SetPlayInBackground(bool on);
+    const Guid& GetDeviceId() const { return m_options.deviceId; }
+    void SetDeviceId(const Guid& device);
+    uint8_t GetMidiDevice() const { return m_options.midiDeviceId; }
+    void SetMidiDevice(uint8_t index);
+    // Stores 0; the engine's instruments hear no keyboard.
+    void ClearMidiDevice();
+    float GetMusicInterval() const { return m_options.musicInterval; }
+    // Master × effect volume over 0.75, at most 1: the level the engine keeps
+    // for the game.
+    float GetEffectVolumeScale() const;
+    void SetMusicInterval(float seconds);
+    // The engine's configuration for these options.
+    void FillDeviceConfig(Audio::DeviceConfig* config) const;
+
+    // The window's state: inactive or minimised mutes unless the game plays
+    // in the background; a forced mute (the desktop locked) always does.
+    void OnDeactivated();
+    void OnActivated();
+    void OnMinimized();
+    void OnRestored();
+    void ForceMuteOn();
+    void ForceMuteOff();
+
+    // The words after ".audio".
+    void RunTestCommand(const char16_t* words);
+    // Loads the DSP presets file (AuPresetSerializer.h).
+    void LoadDspPresets();
+    float GetLastAdvanceSeconds() const { return m_lastSeconds; }
+
+    // The local location's chunk 'audo'; the other locations hold nothing.
+    void OnPrefImport(EPrefLocation location, IPackFile* pack) override;
+    void OnPrefImportDone(EPrefLocation, uint32_t) override {}
+    void OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap* heap) override;
+    void OnPrefCharacterData(const void*, uint32_t) override {}
+
+private:
+    void SetOptions(const AuVaraOptions& options);
+    void MarkDirty();
+    void SendDeviceConfig();
+    void SetClockProperties();
+    void DrainAudioMessages();
+    void Mute(bool mute);
+
+    AuVaraOptions m_options = AuVaraOptionsDefaults();
+    IAuVolumeControl* m_volumes[AU_VOLUME_CHANNELS] = {};
+    bool m_initialized = false;
+    bool m_prefRegistered = false;
+    bool m_optionsFromPreferences = false;
+    bool m_forcedMute = false;
+    bool m_minimized = false;
+    bool m_active = true;
+    float m_lastSeconds = 0.0f;
+};
+
+CVaraContext* AuVaraContextGet();
+
+}  // namespace Au
+
+// A chat line that is a debug command: ".audio WORDS" runs WORDS on the
+// audio test console and gives true; any other line gives false untouched.
+bool AuVaraRunDebugCommand(const char16_t* line);

@@ -1,0 +1,345 @@
+// The slash-command processor.
+
+#include "Vara/Chat/Cli/CtCliCommand.h"
+
+#include <cerrno>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Core/Platform/Common/Handle.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Chat/ChatConst.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Const/ConstChat.h"
+#include "Vara/World/Comm/CommCli.h"
+#include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Mission/MsCliApi.h"
+
+namespace {
+
+constexpr unsigned WORD_CHARS_MAX = 200;
+constexpr unsigned FILE_LINE_CHARS_MAX = 512;
+constexpr uint32_t DISPLAY_TYPE_NOTICE = 6;
+constexpr uint64_t USAGE_STAFF_ONLY = 0x20;
+
+enum : uint32_t {
+    TYPE_KICK = 12,
+    TYPE_AUDIO = 114,
+    TYPE_CHANNEL_FIRST = 37,
+    TYPE_CHANNEL_LAST = 51,
+    TYPE_EXECUTE_FILE = 128,
+    TYPE_CHAT_CLEAR = 162,
+    TYPE_CHAT_DUMP = 163,
+    TYPE_SHOUT = 164,
+};
+
+ChatCommandAccess DefaultAccess() { return ChatCommandAccess{MissionCliIsVaraMaster(), false, nullptr}; }
+ChatCommandAccessHook s_access = &DefaultAccess;
+ChatCommandConsoleHook s_audioConsole = nullptr;
+// Set while a file's lines run: a file does not run another.
+bool s_inFile = false;
+
+bool IsUserType(const ChatCommandAccess& access, const char16_t* type) {
+    return access.userType && StrCmp(access.userType, type) == 0;
+}
+
+void Say(uint32_t channel, const char16_t* text) {
+    ChatClient::CContext* chat = ChatClientContext();
+    if (!chat)
+        return;
+    chat->AddMessage(channel, DISPLAY_TYPE_NOTICE,
+                     TextEncodeStrWithParams(WLD_TEXT_LITERAL,
+                                             {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))}),
+                     nullptr, Guid{}, -1, 0);
+}
+
+void ChatClear(const char16_t* argument) {
+    ChatClient::CContext* chat = ChatClientContext();
+    if (!chat)
+        return;
+    if (!*argument || StrCmpI(argument, u"all") == 0) {
+        for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
+            if (ChatClient::CChannel* object = chat->GetChannel(channel))
+                object->ClearLines();
+        }
+        Say(CHAT_CHANNEL_FEEDBACK, u"All channels cleared!");
+        return;
+    }
+    char16_t name[64];
+    for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
+        StrConvertUtf8ToWide(name, ConstChatChannelName(channel), 64);
+        ChatClient::CChannel* object = chat->GetChannel(channel);
+        if (object && StrCmpI(name, argument) == 0) {
+            object->ClearLines();
+            Say(CHAT_CHANNEL_FEEDBACK, u"Channel cleared!");
+            return;
+        }
+    }
+    TString<char16_t> list;
+    list = u"Invalid Chat Channel Name. Valid choices are:\n    All\n";
+    for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
+        if (!chat->GetChannel(channel))
+            continue;
+        StrConvertUtf8ToWide(name, ConstChatChannelName(channel), 64);
+        list.AppendPrintf(u"    %s\n", name);
+    }
+    Say(CHAT_CHANNEL_FEEDBACK, list.Str());
+}
+
+TextParam LiteralParam(const char16_t* text) { return TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text)); }
+
+void DumpPath(const char16_t* folder, int number, char16_t* path, unsigned chars) {
+    StrPrintf(path, chars, u"%s/vl%03d.txt", folder, number);
+}
+
+void DumpFolder(char16_t* folder, unsigned chars) {
+    char16_t data[ENV_MAX_PATH];
+    EnvGetUserDataFolder(ENV_MAX_PATH, data);
+    StrPrintf(folder, chars, u"%s/ChatDumps", data);
+}
+
+// A dump on its way through the decoder.
+struct PendingDump {
+    char16_t path[ENV_MAX_PATH];
+};
+
+void DumpDecoded(void* param, const char16_t* text) {
+    auto* dump = static_cast<PendingDump*>(param);
+    // UTF-16 with every line feed a carriage return and line feed.
+    TArray<uint8_t> bytes;
+    const auto put = [&](char16_t unit) {
+        bytes.Add(static_cast<uint8_t>(unit));
+        bytes.Add(static_cast<uint8_t>(unit >> 8));
+    };
+    for (const char16_t* c = text ? text : u""; *c; ++c) {
+        if (*c == u'\n')
+            put(u'\r');
+        put(*c);
+    }
+    CFd file = FileCreatePrivate(dump->path);
+    if (file.IsValid() && FdWriteAll(file.Get(), bytes.Data(), bytes.Count())) {
+        if (ChatClient::CContext* chat = ChatClientContext())
+            chat->AddMessage(CHAT_CHANNEL_FEEDBACK, DISPLAY_TYPE_NOTICE,
+                             TextEncodeStrWithParams(CHAT_TEXT_DUMP_WRITTEN, {LiteralParam(dump->path)}), nullptr, Guid{},
+                             -1, 0);
+    } else {
+        Say(CHAT_CHANNEL_FEEDBACK, u"File Error: the chat dump could not be written");
+    }
+    MemDelete(dump);
+}
+
+void ChatDump(const char16_t* argument) {
+    ChatClient::CContext* chat = ChatClientContext();
+    if (!chat)
+        return;
+    const bool dev = StrCmpI(argument, u"dev") == 0;
+    char16_t folder[ENV_MAX_PATH];
+    DumpFolder(folder, ENV_MAX_PATH);
+    FileCreateDirectoryTree(folder, false);
+    const int number = ChatCommandNextDumpNumber(folder);
+    if (number < 0) {
+        chat->AddMessage(CHAT_CHANNEL_FEEDBACK, DISPLAY_TYPE_NOTICE,
+                         TextEncodeStrWithParams(CHAT_TEXT_DUMP_FOLDER_FULL, {LiteralParam(folder)}), nullptr, Guid{}, -1,
+                         0);
+        return;
+    }
+    TArray<char16_t> coded;
+    const auto lineEnd = [&] { TextEncodeStrToBuffer(&coded, CHAT_TEXT_LINE_END); };
+    char16_t name[64];
+    for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
+        const ChatClient::CChannel* object = chat->GetChannel(channel);
+        if (!object || !object->GetLineCount() || (channel == CHAT_CHANNEL_DEV) != dev)
+            continue;
+        StrConvertUtf8ToWide(name, ConstChatChannelName(channel), 64);
+        TextEncodeStrWithParamsToBuffer(&coded, WLD_TEXT_LITERAL, {LiteralParam(name)});
+        lineEnd();
+        TextEncodeStrWithParamsToBuffer(&coded, WLD_TEXT_LITERAL, {LiteralParam(u"--------------------")});
+        lineEnd();
+        for (unsigned i = 0; i < object->GetLineCount(); ++i) {
+            TextAppendCodedToBuffer(&coded, TextCoded(object->GetLine(i).text.Str()));
+            lineEnd();
+        }
+    }
+    auto* dump = MemNew<PendingDump>(MemCategoryGetText());
+    DumpPath(folder, number, dump->path, ENV_MAX_PATH);
+    if (!coded.Count() || !TextGetSource()) {
+        DumpDecoded(dump, u"");
+        return;
+    }
+    TextDecodeAsync(TextCoded(coded.Data()), &DumpDecoded, dump);
+}
+
+const char16_t* OpenError(int error) {
+    switch (error) {
+        case ENOENT: return u"File Error: File not found";
+        case ENOTDIR: return u"File Error: Path not found";
+        case EACCES:
+        case EPERM: return u"File Error: Access denied";
+        case EBUSY:
+        case ETXTBSY: return u"File Error: Sharing violation";
+        default: return u"File Error: Invalid parameter";
+    }
+}
+
+void ExecuteFile(const char16_t* path, uint32_t targetId) {
+    if (!*path) {
+        Say(CHAT_CHANNEL_DEV, u"Usage: /.ex fileName");
+        return;
+    }
+    if (s_inFile) {
+        Say(CHAT_CHANNEL_DEV, u"File Error: a file's lines do not run files");
+        return;
+    }
+    errno = 0;
+    CFd file = FileOpenForRead(path);
+    if (!file.IsValid()) {
+        Say(CHAT_CHANNEL_DEV, OpenError(errno));
+        return;
+    }
+    TArray<char> bytes;
+    bytes.SetCount(CHAT_COMMAND_FILE_BYTES_MAX + 1);
+    size_t count = 0;
+    for (;;) {
+        const ptrdiff_t got = FdRead(file.Get(), bytes.Data() + count, bytes.Count() - count);
+        if (got <= 0)
+            break;
+        count += static_cast<size_t>(got);
+        if (count == bytes.Count())
+            break;
+    }
+    if (count > CHAT_COMMAND_FILE_BYTES_MAX) {
+        Say(CHAT_CHANNEL_DEV, u"File Error: the file is larger than 64 KiB");
+        return;
+    }
+    if (!count) {
+        Say(CHAT_CHANNEL_DEV, u"Error in file, no text found!");
+        return;
+    }
+    s_inFile = true;
+    char16_t line[FILE_LINE_CHARS_MAX + 1];
+    for (size_t at = 0; at < count;) {
+        size_t end = at;
+        while (end < count && !(bytes[static_cast<unsigned>(end)] == '\r' && end + 1 < count &&
+                                bytes[static_cast<unsigned>(end) + 1] == '\n'))
+            ++end;
+        unsigned chars = 0;
+        for (size_t i = at; i < end && chars < FILE_LINE_CHARS_MAX; ++i)
+            line[chars++] = static_cast<char16_t>(static_cast<uint8_t>(bytes[static_cast<unsigned>(i)]));
+        line[chars] = 0;
+        if (chars)
+            ChatCommandProcess(line, targetId);
+        at = end + 2;
+    }
+    s_inFile = false;
+}
+
+}  // namespace
+
+int ChatCommandNextDumpNumber(const char16_t* folder) {
+    constexpr int FILES = 1000;
+    char16_t path[ENV_MAX_PATH];
+    int highest = -1;
+    for (int n = 0; n < FILES; ++n) {
+        DumpPath(folder, n, path, ENV_MAX_PATH);
+        if (FileExists(path))
+            highest = n;
+    }
+    if (highest + 1 < FILES)
+        return highest + 1;
+    for (int n = 0; n < FILES; ++n) {
+        DumpPath(folder, n, path, ENV_MAX_PATH);
+        if (!FileExists(path))
+            return n;
+    }
+    return -1;
+}
+
+unsigned ChatCommandAccessLevel(uint64_t accessFlags) {
+    const uint64_t flags = accessFlags & ~(uint64_t{1} << 15) & 0xFFFFFFull;
+    const auto has = [&](unsigned bit) { return (flags >> bit) & 1; };
+    if (has(0))
+        return 0;
+    if (has(21))
+        return 2;
+    if ((accessFlags >> 15) & 1)
+        return 1;
+    if (has(8) || has(12) || has(10))
+        return 3;
+    if (has(9) || has(14) || has(13) || has(11))
+        return 4;
+    return 5;
+}
+
+void ChatCommandSetAudioConsole(ChatCommandConsoleHook hook) { s_audioConsole = hook; }
+
+void ChatCommandSetAccessHook(ChatCommandAccessHook hook) { s_access = hook ? hook : &DefaultAccess; }
+
+bool ChatCommandCheckAccess(uint64_t accessFlags, uint64_t usageFlags) {
+    const ChatCommandAccess access = s_access();
+    if ((usageFlags & USAGE_STAFF_ONLY) && !IsUserType(access, u"Staff"))
+        return false;
+    switch (ChatCommandAccessLevel(accessFlags)) {
+        case 0: return true;
+        case 1: return access.gameMaster || IsUserType(access, u"AlphaTester");
+        case 2: return access.gameMaster || IsUserType(access, u"OmegaTester") || IsUserType(access, u"AlphaTester");
+        case 3: return access.gameMaster;
+        case 4: return access.developer;
+        default: return false;
+    }
+}
+
+bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
+    if (!text || text[0] != u'/')
+        return false;
+    char16_t word[WORD_CHARS_MAX + 1];
+    unsigned length = 0;
+    const char16_t* at = text + 1;
+    while (*at && *at != u' ' && length < WORD_CHARS_MAX)
+        word[length++] = *at++;
+    word[length] = 0;
+    while (*at == u' ')
+        ++at;
+    const char16_t* argument = at;
+    const ConstChatCommand* command = length ? ConstChatCommandFind(word) : nullptr;
+    if (!command || !ChatCommandCheckAccess(command->accessFlags, command->kind)) {
+        CommSendCommand(text, targetId);
+        return true;
+    }
+    const uint32_t type = command->commandId;
+    if (type >= TYPE_CHANNEL_FIRST && type <= TYPE_CHANNEL_LAST)
+        return false;
+    switch (type) {
+        case TYPE_KICK:
+            if (CharWorld().IsCurrentMapNonDefaultMode() && !CharWorld().IsCurrentMapPvp())
+                CommSendCommand(text, targetId);
+            return true;
+        case TYPE_CHAT_CLEAR:
+            ChatClear(argument);
+            return true;
+        case TYPE_AUDIO:
+            // The console takes the line from its slash on (".audio ...").
+            if (!s_audioConsole || !s_audioConsole(text + 1))
+                CommSendCommand(text, targetId);
+            return true;
+        case TYPE_CHAT_DUMP:
+            ChatDump(argument);
+            return true;
+        case TYPE_SHOUT:
+            if (ChatClient::CContext* chat = ChatClientContext(); chat && *argument)
+                chat->Send(CHAT_CHANNEL_MAP, argument);
+            return true;
+        case TYPE_EXECUTE_FILE:
+            ExecuteFile(argument, targetId);
+            return true;
+        default:
+            CommSendCommand(text, targetId);
+            return true;
+    }
+}
+
+bool ChatCommandTryProcess(const char16_t* text) { return ChatCommandProcess(text, 0); }

@@ -1,0 +1,246 @@
+// The chat context and its static channels.
+
+#include "Vara/Chat/Cli/CtCliContext.h"
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Chat/CtApi.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
+#include "Vara/Chat/Cli/CtCliMsg.h"
+#include "Vara/World/Comm/CommCli.h"
+#include "Vara/World/Frame/WldChat.h"
+
+namespace ChatClient {
+
+namespace {
+
+constexpr unsigned PROP_SLOT_CHAT_CLIENT = 19;
+using CChatSlot = TWorldContextSlot<CContext, PROP_SLOT_CHAT_CLIENT>;
+
+constexpr uint32_t DISPLAY_TYPE_EMOTE = 7;
+// The most characters of a typed line the game's chat messages carry.
+constexpr unsigned SEND_TEXT_CHARS = 200;
+
+ChatSoundHook s_sound = nullptr;
+ChatOwnAgentHook s_ownAgent = nullptr;
+
+bool IsZero(const Guid& guid) {
+    static constexpr Guid ZERO = {};
+    return std::memcmp(&guid, &ZERO, sizeof guid) == 0;
+}
+
+// The channels whose objects follow the portal's channels, and 17.
+bool IsPortalBacked(uint32_t channel) {
+    return channel == CHAT_CHANNEL_GUILD || ChatConstChannelIsGroupOrGuild(channel);
+}
+
+}  // namespace
+
+// ---- Channels ----
+
+void CChannel::AddLine(TextCoded text, uint32_t displayType, int32_t argument, uint32_t flag) {
+    if (displayType >= CHAT_DISPLAY_TYPES)
+        displayType = ChatConstChannelDisplayType(m_channel);
+    const FileTime stamp = m_context->NextStamp();
+    const ITabView* tabs = m_context->TabView();
+    const CLine* newest = m_lines.Newest();
+    const bool quiet = !newest || (stamp - newest->stamp) / TIME_TICKS_PER_SECOND > ALERT_QUIET_SECONDS;
+    const bool alert =
+        (ChatConstDisplayTypeAlerts(displayType) && tabs && tabs->IsShownByAnyTab(m_channel) && quiet) || flag;
+
+    CLine& line = m_lines.Push();
+    line.channel = m_channel;
+    line.displayType = displayType;
+    line.stamp = stamp;
+    line.text = text.words ? text.words : u"";
+    line.argument = argument;
+    line.flag = flag;
+
+    if (alert) {
+        if (s_sound)
+            s_sound(displayType == CHAT_DISPLAY_TYPE_WHISPER ? CHAT_SOUND_WHISPER : CHAT_SOUND_LINE);
+        if (!tabs || !tabs->IsShownBySelectedTab(m_channel))
+            SetUnread(true);
+    }
+    m_context->Notify(&IContextNotify::OnLineAdded, this, static_cast<const CLine&>(line));
+}
+
+void CChannel::SetUnread(bool unread) {
+    if (IsUnread() == unread)
+        return;
+    m_flags ^= 1;
+    m_context->Notify(&IContextNotify::OnChannelUnreadChanged, this, unread ? 0u : 1u, unread ? 1u : 0u);
+}
+
+// ---- Context ----
+
+CContext::~CContext() {
+    Stop();
+    DestroyChannels();
+}
+
+void CContext::DestroyChannels() {
+    for (CChannel*& channel : m_channels) {
+        MemDelete(channel);
+        channel = nullptr;
+    }
+}
+
+void CContext::Start() {
+    if (m_started)
+        return;
+    m_started = true;
+    DestroyChannels();
+    for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
+        if (!IsPortalBacked(channel))
+            m_channels[channel] = MemNew<CChannel>(WldMemCategory(), this, channel, NextSerial());
+    }
+    GuildClient::GldSetChat(this);
+}
+
+void CContext::Stop() {
+    if (!m_started)
+        return;
+    m_started = false;
+    GuildClient::GldSetChat(nullptr);
+}
+
+void CContext::AddSystemLine(TextCoded text) { AddText(CHAT_CHANNEL_FEEDBACK, text); }
+
+void CContext::AddGuildLine(const Guid& groupId, TextCoded text) {
+    uint32_t channel = CHAT_CHANNEL_GUILD_FILTER;
+    for (unsigned i = 0; i < 5; ++i) {
+        if (std::memcmp(&m_guilds[i], &groupId, sizeof groupId) == 0 && GetChannel(CHAT_CHANNEL_G1 + i))
+            channel = CHAT_CHANNEL_G1 + i;
+    }
+    AddMessage(channel, CHAT_DISPLAY_TYPE_GUILD, text, nullptr, Guid{}, -1, 0);
+}
+
+void CContext::Reset() {
+    for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
+        if (m_channels[channel])
+            m_channels[channel]->ClearLines();
+    }
+    ClearServerText();
+    m_silenceMs = 0;
+    m_silenceEnd = 0;
+    m_options &= ~((1u << 0) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | OPTION_LANGUAGE_FILTER);
+}
+
+CChannel* CContext::GetChannel(uint32_t channel) const {
+    return channel < CHAT_CHANNEL_STATIC_COUNT ? m_channels[channel] : nullptr;
+}
+
+FileTime CContext::NextStamp() {
+    const FileTime now = TimeGetFileTimeUtc();
+    m_lastStamp = now > m_lastStamp ? now : m_lastStamp + 1;
+    return m_lastStamp;
+}
+
+bool CContext::PassesLanguageFilter(uint32_t channel, int32_t language, uint32_t senderId) const {
+    if (language < 0 || !(m_options & OPTION_LANGUAGE_FILTER) || static_cast<unsigned>(language) == TextGetLanguage())
+        return true;
+    if (CharWorld().IsCurrentMapWvw() || (channel != CHAT_CHANNEL_LOCAL && channel != CHAT_CHANNEL_MAP))
+        return true;
+    if (s_ownAgent && s_ownAgent(senderId))
+        return true;
+    // The speaker's portal user record would exempt the line; without one
+    // the line is dropped.
+    return false;
+}
+
+void CContext::AddMessage(uint32_t channel, uint32_t displayType, TextCoded text, const char16_t* name,
+                          const Guid& senderGuid, int32_t language, uint32_t senderId, uint32_t flags) {
+    CChannel* object = GetChannel(channel);
+    if (!m_started || !object || text.IsEmpty() || !PassesLanguageFilter(channel, language, senderId))
+        return;
+    TextCoded line = text;
+    if (name && *name && displayType != DISPLAY_TYPE_EMOTE) {
+        if (!IsZero(senderGuid)) {
+            line = EncodeLinkedUser(name, senderGuid, text, (flags & 1) ? ENCODE_LINKED_NAME_FLAG_SPECIAL : 0);
+        } else if (TextValidateLiteral(name)) {
+            line = ChatEncodeLinkedName(
+                TextEncodeStrWithParams(WLD_TEXT_LITERAL,
+                                        {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))}),
+                text);
+        }
+        if (line.IsEmpty())
+            line = text;
+    }
+    object->AddLine(line, displayType, language, 0);
+    if (channel == CHAT_CHANNEL_LOCAL && !IsZero(senderGuid))
+        Notify(&IContextNotify::OnUserSpoke, senderGuid, name, line);
+}
+
+void CContext::AddText(uint32_t channel, TextCoded text) {
+    AddMessage(channel, CHAT_DISPLAY_TYPE_CHANNEL, text, nullptr, Guid{}, -1, 0);
+}
+
+bool CContext::CanSend(uint32_t channel) const {
+    if ((channel >= CHAT_CHANNEL_GUILD && channel <= CHAT_CHANNEL_G5) ||
+        (channel >= CHAT_CHANNEL_PARTY && channel <= CHAT_CHANNEL_DEPRECATED_SUBGROUP) ||
+        channel == CHAT_CHANNEL_CUSTOM || channel == CHAT_CHANNEL_WHISPER)
+        return true;
+    if (channel == CHAT_CHANNEL_TEAM)
+        return !CharWorld().IsCurrentMapPvp() && CharWorld().IsCurrentMapNonDefaultMode();
+    return ConstChatChannelCanClientSend(channel);
+}
+
+const Guid& CContext::GetGuildOfChannel(uint32_t channel) const {
+    static constexpr Guid ZERO = {};
+    return ConstChatChannelIsGuild(channel) ? m_guilds[channel - CHAT_CHANNEL_G1] : ZERO;
+}
+
+bool CContext::Send(uint32_t channel, const char16_t* text, int32_t argument, uint8_t flag) {
+    if (!text || !*text)
+        return false;
+    if (ChatCommandTryProcess(text))
+        return true;
+    if (channel >= CHAT_CHANNELS || channel == CHAT_CHANNEL_WHISPER || !CanSend(channel))
+        return false;
+    char16_t line[SEND_TEXT_CHARS];
+    StrCopy(line, text, SEND_TEXT_CHARS);
+    if (ConstChatChannelIsGuild(channel))
+        return ChatCliSendGuild(line, GetGuildOfChannel(channel), static_cast<uint32_t>(argument), flag);
+    return ChatCliSendChannel(line, static_cast<uint8_t>(channel), static_cast<uint32_t>(argument), flag);
+}
+
+void CContext::SetSilence(uint32_t durationMs) {
+    m_silenceMs = durationMs;
+    m_silenceEnd = durationMs ? TimeGetFileTimeUtc() + FileTime{durationMs} * 10000 : 0;
+}
+
+bool CContext::IsSilenced() const { return m_silenceMs != 0; }
+
+FileTime CContext::GetSilenceRemaining() const {
+    const FileTime now = TimeGetFileTimeUtc();
+    return m_silenceMs && m_silenceEnd > now ? m_silenceEnd - now : 0;
+}
+
+bool CContext::AppendServerText(const char16_t* fragment) {
+    if (m_serverTextDropped)
+        return false;
+    const unsigned chars = fragment ? StrLen(fragment) : 0;
+    if (m_serverText.Length() + chars > SERVER_TEXT_CHARS_MAX) {
+        LogPrintfA(LOG_ERROR, "Chat: the server's text passed %u characters; the line is dropped",
+                   SERVER_TEXT_CHARS_MAX);
+        m_serverText.Clear();
+        m_serverTextDropped = true;
+        return false;
+    }
+    if (chars)
+        m_serverText.Append(fragment);
+    return true;
+}
+
+}  // namespace ChatClient
+
+ChatClient::CContext* ChatClientContext() { return ChatClient::CChatSlot::Get(); }
+
+void ChatSetSoundHook(ChatSoundHook hook) { ChatClient::s_sound = hook; }
+void ChatSetOwnAgentHook(ChatOwnAgentHook hook) { ChatClient::s_ownAgent = hook; }
+
+void ChatCliRegisterContext() { ChatClient::CChatSlot::Register(); }

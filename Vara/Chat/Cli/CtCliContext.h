@@ -1,0 +1,228 @@
+#pragma once
+// The chat context: one per client context thread (property slot 19),
+// reached through ChatClientContext(). It owns the static chat channels,
+// each holding its last 100 lines with the context's strictly increasing
+// time stamps; the server's chat lines (CtCliMsg.h), the player's typed
+// lines and the game's notices reach them here, and listeners (the chat
+// log, later the chat window) follow every line.
+//
+//   ChatClientContext()->Start();
+//   ChatClientContext()->AddListener(&log);     // OnLineAdded for each line
+//   ChatClientContext()->Send(CHAT_CHANNEL_LOCAL, u"hello");   // message 172
+//
+// A line alerts (chat sound 3, 4 for whispers, and the channel marked
+// unread unless the selected tab shows it) when its display type alerts,
+// a tab shows the channel and the channel's newest line is more than 30
+// seconds old, or when it is added with the alert flag. Which tabs show a
+// channel comes from the tab view the context is given; without one no tab
+// shows any channel.
+//
+// Client context thread only.
+
+#include <cstdint>
+
+#include "Core/Basics/StrGuid.h"
+#include "Core/Basics/String.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Text/TextFormat.h"
+#include "Vara/Chat/ChatConst.h"
+#include "Vara/Chat/Cli/CtCliRingBuffer.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/World/Frame/WldContext.h"
+
+namespace ChatClient {
+
+constexpr unsigned CHANNEL_LINES = 100;
+// Chat sounds of the game's audio.
+constexpr uint32_t CHAT_SOUND_LINE = 3;
+constexpr uint32_t CHAT_SOUND_WHISPER = 4;
+// The newest line's age above which a line alerts again, in seconds.
+constexpr uint32_t ALERT_QUIET_SECONDS = 30;
+// Option bit 7: the language filter.
+constexpr uint32_t OPTION_LANGUAGE_FILTER = 1u << 7;
+// The longest server text the fragments build, in characters.
+constexpr unsigned SERVER_TEXT_CHARS_MAX = 8192;
+
+struct CLine {
+    uint32_t channel = 0;
+    uint32_t displayType = 0;
+    FileTime stamp = 0;
+    TString<char16_t> text;  // coded text
+    int32_t argument = -1;   // the language, -1 for none
+    uint32_t flag = 0;
+};
+
+class CChannel;
+class CContext;
+
+class IContextNotify {
+public:
+    virtual void OnLineAdded(CChannel* channel, const CLine& line) { (void)channel, (void)line; }
+    virtual void OnChannelUnreadChanged(CChannel* channel, uint32_t oldState, uint32_t newState) {
+        (void)channel, (void)oldState, (void)newState;
+    }
+    // A user spoke on Local (speech shown at the speaker).
+    virtual void OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) {
+        (void)user, (void)name, (void)text;
+    }
+
+protected:
+    ~IContextNotify() = default;
+};
+
+// Which tabs show a channel (the tabs' edge table).
+class ITabView {
+public:
+    virtual bool IsShownByAnyTab(uint32_t channel) const = 0;
+    virtual bool IsShownBySelectedTab(uint32_t channel) const = 0;
+
+protected:
+    ~ITabView() = default;
+};
+
+// A static chat channel: its number, serial id and last 100 lines.
+class CChannel {
+public:
+    CChannel(CContext* context, uint32_t channel, uint32_t serialId)
+        : m_context(context), m_channel(channel), m_serialId(serialId) {}
+
+    uint32_t GetId() const { return m_serialId; }
+    uint32_t GetChatChannel() const { return m_channel; }
+    const CLine& GetLine(unsigned index) const { return m_lines[index]; }
+    unsigned GetLineCount() const { return m_lines.Count(); }
+    uint32_t GetNameText() const { return ChatConstChannelLabelText(m_channel); }
+    bool IsUnread() const { return m_flags & 1; }
+    void ClearLines() { m_lines.Clear(); }
+    // Display type CHAT_DISPLAY_TYPE_CHANNEL (or any above 21): the channel's.
+    void AddLine(TextCoded text, uint32_t displayType, int32_t argument, uint32_t flag);
+    void AddText(TextCoded text, uint32_t displayType) { AddLine(text, displayType, -1, 0); }
+    void MarkRead() { SetUnread(false); }
+
+private:
+    void SetUnread(bool unread);
+
+    CContext* m_context;
+    uint32_t m_channel;
+    uint32_t m_serialId;
+    uint32_t m_flags = 0;
+    TRingBuffer<CLine, CHANNEL_LINES> m_lines;
+};
+
+// The guild's lines (results, the message of the day) while the context
+// runs: system lines on Feedback (14); a guild's own lines on the channel
+// of the guild's mapping (18-22) once the portal's guild channels back
+// those, until then on the guild filter channel (16).
+class CContext final : public GuildClient::IGuildChat {
+public:
+    CContext() = default;
+    ~CContext();
+    CContext(const CContext&) = delete;
+    CContext& operator=(const CContext&) = delete;
+
+    // Start makes the static channels (once until Stop); Reset clears their
+    // lines, the silence and the server's unfinished text.
+    void Start();
+    void Stop();
+    void Reset();
+    bool IsStarted() const { return m_started; }
+
+    // The static channel object of a number, or null (no object for 17,
+    // 18-22, 36-38, which the portal's channels back, nor outside 0-39).
+    CChannel* GetChannel(uint32_t channel) const;
+
+    // Adds a line to a static channel (nothing unless started). name and
+    // senderGuid: the speaker, whose link leads the line (not on emotes);
+    // language 0-5 or -1; senderId: the speaker's agent for the language
+    // filter; flags: bit 0 marks a special sender.
+    void AddMessage(uint32_t channel, uint32_t displayType, TextCoded text, const char16_t* name,
+                    const Guid& senderGuid, int32_t language, uint32_t senderId, uint32_t flags = 0);
+    void AddText(uint32_t channel, TextCoded text);
+
+    // A typed line: a slash command goes to the server (message 176);
+    // otherwise message 170 on a guild channel, else 172. False when it was
+    // not sent (not allowed, empty, no game connection).
+    bool Send(uint32_t channel, const char16_t* text, int32_t argument = -1, uint8_t flag = 0);
+    bool CanSend(uint32_t channel) const;
+
+    // Silence from the server: milliseconds, 0 ends it.
+    void SetSilence(uint32_t durationMs);
+    bool IsSilenced() const;
+    FileTime GetSilenceRemaining() const;
+
+    // The server's text fragments, joined until its chat line takes them.
+    // False when the text would pass SERVER_TEXT_CHARS_MAX: the text so far
+    // is dropped.
+    bool AppendServerText(const char16_t* fragment);
+    const TString<char16_t>& ServerText() const { return m_serverText; }
+    void ClearServerText() { m_serverText.Clear(); m_serverTextDropped = false; }
+    bool ServerTextDropped() const { return m_serverTextDropped; }
+
+    // The next time stamp: now, or one past the last when the clock has
+    // not moved on.
+    FileTime NextStamp();
+    uint32_t NextSerial() { return ++m_serial; }
+
+    // Guild i (0-4) is shown on channel 18 + i.
+    void SetGuild(unsigned index, const Guid& guild) { m_guilds[index] = guild; }
+    const Guid& GetGuildOfChannel(uint32_t channel) const;
+
+    void SetOptions(uint32_t options) { m_options = options; }
+    uint32_t GetOptions() const { return m_options; }
+
+    void SetTabView(const ITabView* tabs) { m_tabs = tabs; }
+    const ITabView* TabView() const { return m_tabs; }
+
+    // A listener already there is kept once.
+    void AddListener(IContextNotify* notify) {
+        if (notify && !m_listeners.IsRegistered(notify))
+            m_listeners.Add(notify);
+    }
+    void RemoveListener(IContextNotify* notify) {
+        if (notify && m_listeners.IsRegistered(notify))
+            m_listeners.Remove(notify);
+    }
+    template <class M, class... A>
+    void Notify(M method, A&&... args) {
+        m_listeners.Notify(method, args...);
+    }
+
+    void AddSystemLine(TextCoded text) override;
+    void AddGuildLine(const Guid& groupId, TextCoded text) override;
+
+private:
+    void DestroyChannels();
+    bool PassesLanguageFilter(uint32_t channel, int32_t language, uint32_t senderId) const;
+
+    uint32_t m_serial = 0;
+    bool m_started = false;
+    uint32_t m_options = 1u << 4;
+    CChannel* m_channels[CHAT_CHANNEL_STATIC_COUNT] = {};
+    TString<char16_t> m_serverText;
+    bool m_serverTextDropped = false;
+    FileTime m_lastStamp = 0;
+    uint32_t m_silenceMs = 0;
+    FileTime m_silenceEnd = 0;
+    Guid m_guilds[5] = {};
+    const ITabView* m_tabs = nullptr;
+    TWorldListeners<IContextNotify> m_listeners;
+};
+
+}  // namespace ChatClient
+
+ChatClient::CContext* ChatClientContext();
+
+// The game audio's chat sounds (null: none).
+using ChatSoundHook = void (*)(uint32_t sound);
+void ChatSetSoundHook(ChatSoundHook hook);
+
+// The client's text language and own agent, for the language filter
+// (until the character context answers, no agent is the player's).
+using ChatOwnAgentHook = bool (*)(uint32_t agentId);
+void ChatSetOwnAgentHook(ChatOwnAgentHook hook);
+
+// The context's slot and the chat module's messages (CtCliMsg.cpp), after
+// the message service's and the world's start-up. The messages alone are
+// registered again after the game channel was rebuilt.
+void ChatCliStartup();
+void ChatCliRegisterContext();
+void ChatCliMsgStartup();

@@ -1,0 +1,31 @@
+#pragma once
+// Chat lines led by a clickable speaker: a user link (a portal user's id
+// and name) or a name link (a coded name), then the line's text, as text
+// 47557. Results are the calling thread's scratch text (TextApi.h).
+
+#include <cstdint>
+
+#include "Core/Basics/StrGuid.h"
+#include "Engine/Text/TextFormat.h"
+
+constexpr uint32_t ENCODE_LINKED_NAME_DIRECTION_IN = 1;
+constexpr uint32_t ENCODE_LINKED_NAME_DIRECTION_OUT = 2;
+constexpr uint32_t ENCODE_LINKED_NAME_DIRECTION_MASK = 3;
+constexpr uint32_t ENCODE_LINKED_NAME_FLAG_WHISPER = 1u << 2;
+constexpr uint32_t ENCODE_LINKED_NAME_FLAG_LEADER = 1u << 3;
+constexpr uint32_t ENCODE_LINKED_NAME_FLAG_SPECIAL = 1u << 4;
+
+constexpr uint32_t CHAT_TEXT_LINKED_LINE = 47557;
+constexpr uint32_t CHAT_TEXT_WHISPER_FROM = 47356;
+constexpr uint32_t CHAT_TEXT_WHISPER_TO = 47248;
+constexpr uint32_t CHAT_TEXT_LEADER = 317629;
+constexpr uint32_t CHAT_TEXT_SPECIAL = 616382;
+
+// The user's display name (the part after the last dot, at most 72
+// characters) linked to the user. A name that is not a valid literal, or a
+// zero id, gives the line without a link (logged): both come from the
+// portal and the server.
+TextCoded EncodeLinkedUser(const char16_t* rawName, const Guid& userGuid, TextCoded codedText, uint32_t flags);
+// A coded name linked as a name. A name that is no valid coded text gives
+// the line without a link.
+TextCoded ChatEncodeLinkedName(TextCoded codedName, TextCoded codedText);

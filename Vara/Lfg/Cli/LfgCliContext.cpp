@@ -1,0 +1,294 @@
+// The group-finding reasons and the game server's group-finding messages.
+
+#include "Vara/Lfg/Cli/LfgCliContext.h"
+
+#include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Lfg/Cli/LfgCliGroupData.h"
+#include "Vara/Net/NetCli.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/World/Frame/WldMsg.h"
+
+namespace LfgClient {
+
+namespace {
+
+CContext::OpenDialogHook s_openDialog = nullptr;
+
+uint32_t Word(const void* record, uint32_t offset) {
+    const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
+    return field ? BytesLoadLe32(field) : 0;
+}
+
+bool IsEnabled(const void* reason) { return reason && Word(reason, LFG_REASON_ENABLED) != 0; }
+
+// Whether the reason's content list holds a record of the data id.
+bool Covers(const void* reason, uint32_t contentId) {
+    const uint32_t list = Word(reason, LFG_REASON_CONTENT);
+    const uint32_t count = Word(reason, LFG_REASON_CONTENT_COUNT);
+    if (!list || !DATA_CHECK_OK(count <= LFG_REASON_CONTENT_MAX, "group-finding reason: %u content records", count))
+        return false;
+    const uint8_t* slots = ContentArenaRange(list, count * 4);
+    if (!DATA_CHECK_OK(slots || !count, "group-finding reason: content list outside the content"))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record = BytesLoadLe32(slots + i * 4);
+        const uint8_t* id = record ? ContentArenaRange(record + ContentSchema::RECORD_DATA_ID, 4) : nullptr;
+        if (id && BytesLoadLe32(id) == contentId)
+            return true;
+    }
+    return false;
+}
+
+struct ReasonGroupRule {
+    uint32_t channelType;
+    uint32_t maxSize;
+};
+constexpr ReasonGroupRule GROUP_TYPES[] = {{4, 5}, {7, 50}, {7, 10}};
+
+const ReasonGroupRule& RuleOf(const void* reason) {
+    const uint32_t type = reason ? Word(reason, LFG_REASON_GROUP_TYPE) : 0;
+    if (!DATA_CHECK_OK(type < 3, "group-finding reason: group type %u", type))
+        return GROUP_TYPES[2];
+    return GROUP_TYPES[type];
+}
+
+#pragma pack(push, 1)
+struct LfgMsgSrv732 {
+    uint16_t msgId;
+    uint64_t a;
+    uint32_t b;
+};
+struct LfgMsgSrv733 {
+    uint16_t msgId;
+    uint32_t contentId;
+};
+struct LfgMsgSrv734 {
+    uint16_t msgId;
+    uint16_t value;
+};
+#pragma pack(pop)
+
+constinit MsgFieldDef s_def732[] = {MsgId(732), MsgField(MP_QWORD), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_def733[] = {MsgId(733), MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_def734[] = {MsgId(734), MsgField(MP_WORD), MsgEnd()};
+
+void Recv732(const void*) {}
+
+void Recv733(const void* record) {
+    CContext* lfg = LfgClientContext();
+    lfg->OpenDialog(lfg->FindReasonForContent(static_cast<const LfgMsgSrv733*>(record)->contentId));
+}
+
+void Recv734(const void* record) { LfgClientContext()->SetServerAvailability(static_cast<const LfgMsgSrv734*>(record)->value); }
+
+constexpr WldMsgEntry LFG_MESSAGES[] = {
+    {732, s_def732, sizeof(LfgMsgSrv732), &Recv732},
+    {733, s_def733, sizeof(LfgMsgSrv733), &Recv733},
+    {734, s_def734, sizeof(LfgMsgSrv734), &Recv734},
+};
+
+}  // namespace
+
+const LfgReasonRecord* LfgConstGetReasonByIndex(unsigned index) {
+    Content::CContext* content = ContentContext();
+    if (!content || index >= content->Count(CONTENT_TYPE_LFG_REASON))
+        return nullptr;
+    uint32_t cursor = 0;
+    const void* record = nullptr;
+    for (unsigned i = 0; i <= index; ++i)
+        record = content->GetNext(CONTENT_TYPE_LFG_REASON, &cursor);
+    return record;
+}
+
+int LfgConstGetReasonIndex(const LfgReasonRecord* reason) {
+    Content::CContext* content = ContentContext();
+    if (!content || !reason)
+        return -1;
+    uint32_t cursor = 0;
+    int index = 0;
+    for (const void* record; (record = content->GetNext(CONTENT_TYPE_LFG_REASON, &cursor)) != nullptr; ++index)
+        if (record == reason && IsEnabled(record))
+            return index;
+    return -1;
+}
+
+uint32_t LfgConstGetGroupType(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_GROUP_TYPE) : 0; }
+uint32_t LfgConstGetReasonValue(const LfgReasonRecord* reason) { return reason ? Word(reason, LFG_REASON_VALUE) : 0; }
+uint32_t LfgConstGetChannelType(const LfgReasonRecord* reason) { return RuleOf(reason).channelType; }
+uint32_t LfgConstGetGroupMaxSize(const LfgReasonRecord* reason) { return RuleOf(reason).maxSize; }
+
+const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level) {
+    const uint32_t threshold = level > 4 ? level - 5 : 0;
+    Content::CContext* content = ContentContext();
+    const unsigned count = content ? content->Count(CONTENT_TYPE_LFG_REASON) : 0;
+    for (unsigned i = count; i-- > 0;) {
+        const void* reason = LfgConstGetReasonByIndex(i);
+        if (IsEnabled(reason) && Word(reason, LFG_REASON_KIND) == LFG_REASON_KIND_SCALED_DUNGEON &&
+            Word(reason, LFG_REASON_MIN_LEVEL) <= threshold)
+            return reason;
+    }
+    return nullptr;
+}
+
+// What the listings ask of the portal model: contacts, the local user, the
+// player's party and squad, and the world the player is on.
+int PortalRelation(const Guid& member) {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CContact* contact = portal ? portal->FindContact(member) : nullptr;
+    if (!contact)
+        return LFG_RELATION_EMPTY;
+    const uint32_t kind = contact->GetState();
+    if (kind >= 6)
+        return 4;
+    return kind <= 1 ? 0 : LFG_RELATION_EMPTY;
+}
+
+const Guid* PortalLocalUser() {
+    static Guid s_user;
+    PortalClient::CContext* portal = PortalClientContextGet();
+    if (!portal)
+        return nullptr;
+    s_user = portal->GetClientUserId();
+    return &s_user;
+}
+
+bool PortalOwnGroupName(uint32_t kind, const char16_t** name) {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CChannel* channel =
+        portal ? portal->GetClientChannel(kind == LFG_GROUP_KIND_PARTY ? PORTAL_CHANNEL_TYPE_PARTY
+                                                                        : PORTAL_CHANNEL_TYPE_SQUAD2)
+               : nullptr;
+    *name = channel ? channel->GetName() : nullptr;
+    return channel != nullptr;
+}
+
+uint32_t NetCurrentWorld() { return NetVaraClientAccountGetCurrentWorldId(); }
+
+// The portal model's requests for group finding.
+namespace {
+
+PortalClient::CContext* Portal() { return PortalClientContextGet(); }
+
+uint32_t ModelStartQuery(uint32_t reasonIndex, uint32_t world, uint32_t value) {
+    PortalClient::CContext* portal = Portal();
+    return portal ? portal->ListChannels(reasonIndex, world, value, 1) : 0;
+}
+
+// The query's name is its reason index in decimal; the listing ends with a
+// watch of nothing.
+uint32_t ModelStopQuery(const char16_t* queryName) {
+    PortalClient::CContext* portal = Portal();
+    uint32_t index = 0;
+    for (const char16_t* c = queryName; c && *c; ++c) {
+        if (*c < u'0' || *c > u'9' || index > 100000)
+            return 0;
+        index = index * 10 + static_cast<uint32_t>(*c - u'0');
+    }
+    return portal && queryName && *queryName ? portal->ListChannels(index, 0, 0, 0) : 0;
+}
+
+bool ModelOwnChannel(uint32_t channelType, LfgOwnChannel* out) {
+    PortalClient::CContext* portal = Portal();
+    PortalClient::CChannel* channel =
+        portal ? portal->GetClientChannel(static_cast<EPortalChannelType>(channelType)) : nullptr;
+    if (!channel)
+        return false;
+    const PortalClient::CUser* client = portal->GetClientUser();
+    out->name = channel->GetName();
+    out->memberCount = channel->MemberCount();
+    out->memberLimit = 0;
+    out->member = client && PortalConstIsMember(client->GetChannelRole(channel));
+    return true;
+}
+
+uint32_t ModelCreateChannel(uint32_t channelType) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    if (channelType == PORTAL_CHANNEL_TYPE_PARTY)
+        return portal->CreateParty();
+    // Squads are formed by the game server; the client cannot open one.
+    LogPrintf(LOG_DEBUG, u"group finding: no squad to advertise");
+    return 0;
+}
+
+uint32_t ModelJoinByName(uint32_t channelType, const char16_t* channelName, const Guid& leader) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    if (channelType == PORTAL_CHANNEL_TYPE_PARTY)
+        return portal->JoinPartyByChannelName(channelName);
+    // A squad is joined through its leader.
+    return portal->JoinSquadOfUserById(leader);
+}
+
+uint32_t ModelRequestWithUser(uint32_t channelType, const Guid& user) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    return channelType == PORTAL_CHANNEL_TYPE_PARTY ? portal->JoinPartyOfUserById(user)
+                                                    : portal->JoinSquadOfUserById(user);
+}
+
+uint32_t ModelLeave(uint32_t channelType) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return 0;
+    if (channelType != PORTAL_CHANNEL_TYPE_PARTY)
+        return portal->LeaveSquad();
+    const Guid self = portal->GetClientUserId();
+    return PlGuidIsZero(self) ? 0 : portal->RemoveFromParty(self);
+}
+
+uint32_t ModelHomeWorld() { return NetVaraClientAccountGetHomeShardId(); }
+
+}  // namespace
+
+const LfgPortal& LfgPortalModel() {
+    static const LfgPortal s_model{&ModelStartQuery,      &ModelStopQuery, &ModelOwnChannel, &ModelCreateChannel,
+                                   &ModelJoinByName,      &ModelRequestWithUser, &ModelLeave, &ModelHomeWorld};
+    return s_model;
+}
+
+MsgFieldDef* const* LfgRequestDefs(unsigned* count);  // LfgCliSearch.cpp
+
+void RegisterMessages() {
+    unsigned requests = 0;
+    MsgFieldDef* const* defs = LfgRequestDefs(&requests);
+    WldMsgRegister(LFG_MSG_MODULE, LFG_MESSAGES, sizeof LFG_MESSAGES / sizeof *LFG_MESSAGES, defs, requests);
+}
+
+void CContext::SetOpenDialogHook(OpenDialogHook hook) { s_openDialog = hook; }
+
+const LfgReasonRecord* CContext::FindReasonForContent(uint32_t contentId) const {
+    Content::CContext* content = ContentContext();
+    if (!content)
+        return nullptr;
+    uint32_t cursor = 0;
+    for (const void* record; (record = content->GetNext(CONTENT_TYPE_LFG_REASON, &cursor)) != nullptr;)
+        if (IsEnabled(record) && Covers(record, contentId))
+            return record;
+    return nullptr;
+}
+
+void CContext::OpenDialog(const LfgReasonRecord* reason) {
+    if (s_openDialog)
+        s_openDialog(reason);
+    else
+        LogPrintf(LOG_DEBUG, u"group finding: no interface to open the dialog for reason %d",
+                  LfgConstGetReasonIndex(reason));
+}
+
+}  // namespace LfgClient
+
+void LfgCliStartup() {
+    CLfgContextSlot::Register();
+    LfgClient::LfgSetServices({&LfgClient::PortalRelation, &LfgClient::PortalLocalUser, &LfgClient::PortalOwnGroupName,
+                               &LfgClient::NetCurrentWorld});
+    LfgClient::LfgSetPortal(LfgClient::LfgPortalModel());
+    LfgClient::RegisterMessages();
+}

@@ -1,0 +1,240 @@
+// The guild's hot paths against what a user would otherwise write:
+// - StoreEntry: 20,000 packed app data entries of one group, half of them
+//   changed each round, into the guild app data store, against a
+//   std::unordered_map of the same keys to std::string that unpacks the same
+//   bytes (floor: the store must unpack every entry to find its key);
+// - BulkMerge: 2,000 tech inventory ids in 100 bulk entries merged into a
+//   guild's upgrades, against a std::map merge of the same texts;
+// - PackEvents: a portal event list of 100 events parsed and packed, against
+//   the XML parse alone (floor: the packer cannot run without the parse).
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Services/RapidXml/XParser.h"
+#include "Vara/Guild/GldFormat.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Guild/GldStore.h"
+#include "bench/Support/BenchPlatform.h"
+
+namespace {
+
+constexpr unsigned STORE_ENTRIES = 20000;
+constexpr unsigned BULK_ENTRIES = 100;
+constexpr Guid GROUP = {0x1234, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+
+// Two packed forms of every entry: value A and value B.
+struct Entries {
+    std::vector<std::vector<uint8_t>> a, b;
+};
+
+const Entries& StoreEntries() {
+    static const Entries s_entries = [] {
+        BenchPlatformStartup();
+        Entries out;
+        for (unsigned i = 0; i < STORE_ENTRIES; ++i) {
+            for (int variant = 0; variant < 2; ++variant) {
+                Guild::AppDataEntry entry;
+                entry.type = Guild::APP_DATA_ENTRY_INT;
+                entry.key = static_cast<uint8_t>(i % 32);
+                entry.index = i;
+                const std::string value = (variant ? "b" : "a") + std::to_string(i * 7919u);
+                entry.value = value.c_str();
+                TArray<uint8_t> bytes;
+                Guild::GldPackAppDataEntry(entry, &bytes);
+                (variant ? out.b : out.a).emplace_back(bytes.Data(), bytes.Data() + bytes.Count());
+            }
+        }
+        return out;
+    }();
+    return s_entries;
+}
+
+// Round k: the even entries take value A or B by turns, the odd ones stay A.
+const std::vector<uint8_t>& RoundEntry(const Entries& entries, unsigned i, unsigned round) {
+    return (i % 2 == 0 && round % 2) ? entries.b[i] : entries.a[i];
+}
+
+void StoreEntry_Vl(benchmark::State& state) {
+    const Entries& entries = StoreEntries();
+    Guild::CAppDataStore store(nullptr);
+    unsigned round = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < STORE_ENTRIES; ++i) {
+            const std::vector<uint8_t>& bytes = RoundEntry(entries, i, round);
+            store.StoreEntry(GROUP, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        }
+        ++round;
+    }
+    state.SetItemsProcessed(state.iterations() * STORE_ENTRIES);
+}
+
+struct PeerKey {
+    uint32_t key, shard, index;
+    bool operator==(const PeerKey& other) const {
+        return key == other.key && shard == other.shard && index == other.index;
+    }
+};
+struct PeerHash {
+    size_t operator()(const PeerKey& k) const {
+        return std::hash<uint64_t>()((uint64_t{k.key} << 48) ^ (uint64_t{k.shard} << 32) ^ k.index);
+    }
+};
+
+void StoreEntry_Peer(benchmark::State& state) {
+    const Entries& entries = StoreEntries();
+    std::unordered_map<PeerKey, std::string, PeerHash> values;
+    TArray<uint8_t> buffer;
+    unsigned round = 0;
+    size_t delivered = 0;
+    for (auto _ : state) {
+        for (unsigned i = 0; i < STORE_ENTRIES; ++i) {
+            const std::vector<uint8_t>& bytes = RoundEntry(entries, i, round);
+            Guild::AppDataEntry entry;
+            if (!Guild::GldUnpackAppDataEntry(bytes.data(), static_cast<uint32_t>(bytes.size()), &buffer, &entry))
+                continue;
+            std::string& value = values[PeerKey{entry.key, entry.shard, entry.index}];
+            if (value == entry.value)
+                continue;
+            value = entry.value;
+            ++delivered;
+        }
+        ++round;
+    }
+    benchmark::DoNotOptimize(delivered);
+    state.SetItemsProcessed(state.iterations() * STORE_ENTRIES);
+}
+
+// Two bulk texts per entry of 20 ids: all named, or every third passed over.
+std::vector<std::string> BulkTexts(int variant) {
+    std::vector<std::string> texts;
+    for (unsigned k = 0; k < BULK_ENTRIES; ++k) {
+        std::string text;
+        for (unsigned i = 0; i < 20; ++i) {
+            if (variant && i % 3 == 0) {
+                text += ";";
+                continue;
+            }
+            text += std::to_string(k * 20 + i + variant) + ";";
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+class CNoHost final : public GuildClient::IGuildHost {
+public:
+    uint32_t GetThresholdValue() const override { return 0; }
+    bool IsLocalCheckedGuild(const GuildClient::CGuild*) const override { return false; }
+    uint32_t NextRequestId() override { return 1; }
+    void OnGuildHallRefreshed() override {}
+    uint32_t GetClientBuild() const override { return 62094; }
+    bool IsInGame() const override { return false; }
+    int64_t GetServerTimeOffset() const override { return 0; }
+};
+
+void BulkMerge_Vl(benchmark::State& state) {
+    BenchPlatformStartup();
+    const std::vector<std::string> texts[2] = {BulkTexts(0), BulkTexts(1)};
+    CNoHost host;
+    GuildClient::CGuild guild(&host, GROUP);
+    unsigned round = 0;
+    for (auto _ : state) {
+        for (unsigned k = 0; k < BULK_ENTRIES; ++k)
+            guild.GetUpgrades().OnIndexedAppData(Guild::KEY_TI, k, texts[round % 2][k].c_str());
+        ++round;
+    }
+    state.SetItemsProcessed(state.iterations() * BULK_ENTRIES * 20);
+}
+
+void BulkMerge_Peer(benchmark::State& state) {
+    const std::vector<std::string> texts[2] = {BulkTexts(0), BulkTexts(1)};
+    std::map<uint32_t, uint32_t> counts;
+    unsigned round = 0;
+    size_t changes = 0;
+    for (auto _ : state) {
+        for (unsigned k = 0; k < BULK_ENTRIES; ++k) {
+            const std::string& text = texts[round % 2][k];
+            bool named[20] = {};
+            uint32_t values[20] = {};
+            unsigned id = 0;
+            for (size_t at = 0; at < text.size() && id < 20;) {
+                const size_t end = text.find(';', at);
+                if (end > at) {
+                    named[id] = true;
+                    values[id] = static_cast<uint32_t>(std::stoul(text.substr(at, end - at)));
+                }
+                ++id;
+                at = end + 1;
+            }
+            for (unsigned i = 0; i < 20; ++i) {
+                const uint32_t key = k * 20 + i;
+                if (named[i]) {
+                    auto [it, added] = counts.try_emplace(key, values[i]);
+                    if (added || it->second != values[i]) {
+                        it->second = values[i];
+                        ++changes;
+                    }
+                } else if (counts.erase(key)) {
+                    ++changes;
+                }
+            }
+        }
+        ++round;
+    }
+    benchmark::DoNotOptimize(changes);
+    state.SetItemsProcessed(state.iterations() * BULK_ENTRIES * 20);
+}
+
+std::string EventListXml() {
+    std::string xml = "<Events type='roster' scope=''>";
+    for (unsigned i = 0; i < 100; ++i)
+        xml += "<Event age='" + std::to_string(i * 13) + "' changeId='" + std::to_string(i) +
+               "'>setRole;01234567-89AB-CDEF-0123-456789ABCDEF;officer;member;01234567-89AB-CDEF-0123-"
+               "456789ABCDEF</Event>";
+    return xml + "</Events>";
+}
+
+void PackEvents_Vl(benchmark::State& state) {
+    BenchPlatformStartup();
+    const std::string xml = EventListXml();
+    std::vector<char> text;
+    TArray<uint8_t> buffer;
+    XParser parser(1 << 18, 1 << 18);
+    for (auto _ : state) {
+        text.assign(xml.begin(), xml.end());
+        text.push_back(0);
+        const IXmlNode* root = parser.Parse(text.data());
+        const uint8_t* bytes = nullptr;
+        uint32_t count = 0;
+        Guild::GldPackEventListAt(1000000, root, true, &buffer, &bytes, &count);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
+void PackEvents_Peer(benchmark::State& state) {
+    const std::string xml = EventListXml();
+    std::vector<char> text;
+    XParser parser(1 << 18, 1 << 18);
+    for (auto _ : state) {
+        text.assign(xml.begin(), xml.end());
+        text.push_back(0);
+        const IXmlNode* root = parser.Parse(text.data());
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
+}  // namespace
+
+BENCHMARK(StoreEntry_Vl)->Name("Guild/StoreEntryFloor/Vl");
+BENCHMARK(StoreEntry_Peer)->Name("Guild/StoreEntryFloor/Peer");
+BENCHMARK(BulkMerge_Vl)->Name("Guild/BulkMerge/Vl");
+BENCHMARK(BulkMerge_Peer)->Name("Guild/BulkMerge/Peer");
+BENCHMARK(PackEvents_Vl)->Name("Guild/PackEventsFloor/Vl");
+BENCHMARK(PackEvents_Peer)->Name("Guild/PackEventsFloor/Peer");

@@ -1,0 +1,227 @@
+// The player's sound options: their bytes in the local preferences, their
+// way into the engine's volume groups, and the window's mute rules.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuMessage.h"
+#include "Engine/Audio/AuVolume.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Pref/PrChunks.h"
+#include "tests/Support/TestPlatformStartup.h"
+#include "tests/Vara/Audio/AuVaraFixture.h"
+
+namespace {
+
+// The options mark the preferences dirty: the context exists, as in the program.
+class AuVaraOptionsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestPlatformStartup();
+        PrefStartup();
+    }
+};
+
+TEST_F(AuVaraOptionsTest, TheRecordKeepsVolumesInBytesAndRefusesWhatItCannotHold) {
+    AuVaraOptions options = AuVaraOptionsDefaults();
+    options.volumes[AU_VOLUME_CHANNEL_MASTER] = 1.0f;
+    options.volumes[AU_VOLUME_CHANNEL_MUSIC] = 0.5f;
+    options.volumes[AU_VOLUME_CHANNEL_DIALOG] = 0.0f;
+    options.volumes[AU_VOLUME_CHANNEL_EFFECT] = 0.001f;
+    options.musicInterval = 2.0f;
+    options.quality = 4;
+    options.playInBackground = true;
+    options.midiDeviceId = 3;
+    PrefPackAudio record;
+    AuVaraOptionsPack(options, &record);
+    EXPECT_EQ(record.volumeMaster, 255);  // not 256
+    EXPECT_EQ(record.volumeMusic, 128);
+    EXPECT_EQ(record.volumeDialog, 0);
+    EXPECT_EQ(record.volumeEffect, 0);
+    EXPECT_EQ(record.volumeEnvironment, 192);  // 0.75
+    EXPECT_EQ(record.musicInterval, 255);
+    EXPECT_EQ(record.quality, 4);
+    EXPECT_EQ(record.flags, 1);
+    EXPECT_EQ(record.midiDeviceId, 3);
+    EXPECT_EQ(record.outputFormat | record.outputType | record.speakerMode, 0);
+
+    AuVaraOptions read;
+    ASSERT_TRUE(AuVaraOptionsUnpack(&record, sizeof record, &read));
+    EXPECT_EQ(read.volumes[AU_VOLUME_CHANNEL_MUSIC], 0.5f);
+    EXPECT_EQ(read.volumes[AU_VOLUME_CHANNEL_MASTER], 255.0f / 256.0f);
+    EXPECT_EQ(read.musicInterval, 255.0f / 128.0f);
+    EXPECT_TRUE(read.playInBackground);
+    EXPECT_EQ(read.quality, 4);
+
+    for (const auto& c : {std::pair<uint8_t, int>{0, 0}, {3, 3}, {5, 2}, {255, 2}}) {
+        record.quality = c.first;
+        ASSERT_TRUE(AuVaraOptionsUnpack(&record, sizeof record, &read));
+        EXPECT_EQ(read.quality, c.second) << int(c.first);
+    }
+    // A chunk short of its 30 bytes is no chunk.
+    EXPECT_FALSE(AuVaraOptionsUnpack(&record, sizeof record - 1, &read));
+    EXPECT_TRUE(AuVaraOptionsEqual(read, AuVaraOptionsDefaults()));
+}
+
+TEST_F(AuVaraOptionsTest, TheChunkIsWrittenToAPackAndReadBack) {
+    Au::CVaraContext written;
+    written.SetVolume(AU_VOLUME_CHANNEL_EFFECT, 0.5f);
+    written.SetVolume(AU_VOLUME_CHANNEL_MASTER, 1.0f);
+    written.SetMusicInterval(2.0f);
+    written.SetQuality(1);
+    written.SetPlayInBackground(true);
+    written.SetDeviceId(Guid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}});
+    IPackFile* writer = PackFileCreateEmpty(PrefFourCC("locl"));
+    written.OnPrefExport(PREF_LOCATION_LOCAL, writer, nullptr);
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(writer->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT));
+    writer->Release();
+
+    IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
+    ASSERT_NE(pack, nullptr);
+    Au::CVaraContext read;
+    read.OnPrefImport(PREF_LOCATION_LOCAL, pack);
+    pack->Release();
+    EXPECT_EQ(read.GetVolume(AU_VOLUME_CHANNEL_EFFECT), 0.5f);
+    EXPECT_EQ(read.GetVolume(AU_VOLUME_CHANNEL_MASTER), 255.0f / 256.0f);
+    EXPECT_EQ(read.GetMusicInterval(), 255.0f / 128.0f);
+    EXPECT_EQ(read.GetQuality(), 1);
+    EXPECT_TRUE(read.GetPlayInBackground());
+    EXPECT_EQ(read.GetDeviceId().data1, 0x12345678u);
+    EXPECT_EQ(read.GetDeviceId().data4[7], 8);
+
+    // A location without the chunk: the defaults.
+    IPackFile* empty = PackFileCreateEmpty(PrefFourCC("locl"));
+    read.OnPrefImport(PREF_LOCATION_LOCAL, empty);
+    empty->Release();
+    EXPECT_TRUE(AuVaraOptionsEqual(read.GetOptions(), AuVaraOptionsDefaults()));
+}
+
+class AuVaraContextTest : public AuVaraTest::EngineFixture {
+protected:
+    void SetUp() override {
+        AuVaraTest::EngineFixture::SetUp();
+        PrefStartup();
+    }
+    void TearDown() override {
+        m_context.Shutdown();
+        AuVaraTest::EngineFixture::TearDown();
+    }
+    static float GroupVolume(const char* name) {
+        const VolumeGroup* group = VolumeGroupFind(false, Token64(name));
+        return group ? VolumeGroupGetVolume(group) : -1.0f;
+    }
+    Au::CVaraContext m_context;
+};
+
+TEST_F(AuVaraContextTest, VolumesReachTheEnginesGroups) {
+    m_context.SetVolume(AU_VOLUME_CHANNEL_EFFECT, 0.25f);
+    m_context.Initialize();
+    m_context.SetVolume(AU_VOLUME_CHANNEL_MASTER, 0.5f);
+    m_context.SetVolume(AU_VOLUME_CHANNEL_MUSIC, 2.0f);  // kept within [0, 1]
+    EXPECT_EQ(m_context.GetVolume(AU_VOLUME_CHANNEL_MUSIC), 1.0f);
+    EXPECT_TRUE(Until([] { return GroupVolume("effects") == 0.125f && GroupVolume("music") == 0.5f; }))
+        << GroupVolume("effects") << " " << GroupVolume("music");
+}
+
+// A data object that counts its destruction.
+class Counted final : public AuMessageData {
+public:
+    explicit Counted(int* destroyed) : m_destroyed(destroyed) {}
+    ~Counted() override { ++*m_destroyed; }
+    void* Payload() override { return this; }
+
+private:
+    int* m_destroyed;
+};
+
+TEST_F(AuVaraContextTest, EachFrameEmptiesTheEnginesQueuesAndStoresTheEffectLevel) {
+    m_context.SetVolume(AU_VOLUME_CHANNEL_EFFECT, 0.375f);
+    m_context.Initialize();
+    int destroyed = 0;
+    const uint64_t parameter = 7;
+    AuMessageGlobalQueue(0).Push(3, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), nullptr);
+    AuMessageGlobalQueue(0).Push(6, nullptr, &parameter);
+    AuMessageGlobalQueue(0).Push(40, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), nullptr);  // no such id
+    AuMessageGlobalQueue(1).Push(2, MemNew<Counted>(MemCategoryGetAudio(), &destroyed), nullptr);
+    m_context.Advance(0.016f);
+    EXPECT_EQ(AuMessageGlobalQueue(0).Count(), 0u);
+    EXPECT_EQ(AuMessageGlobalQueue(1).Count(), 0u);
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(AudioContext().GetStoredLevel(), 0.5f);  // 1.0 × 0.375 / 0.75
+    m_context.SetVolume(AU_VOLUME_CHANNEL_EFFECT, 1.0f);
+    m_context.Advance(0.016f);
+    EXPECT_EQ(AudioContext().GetStoredLevel(), 1.0f);  // capped
+}
+
+TEST_F(AuVaraContextTest, TheLocalClockIsInTheGlobalProperties) {
+    m_context.Initialize();
+    float values[5] = {};
+    EXPECT_TRUE(Until([&] {
+        for (unsigned i = 0; i < 5; ++i)
+            if (!AudioContext().GetPropertyFloat(Au::AU_CLOCK_PROPERTY_NAMES[i], &values[i]))
+                return false;
+        return true;
+    }));
+    EXPECT_GE(values[0], 1.0f);
+    EXPECT_LE(values[0], 31.0f);
+    EXPECT_GE(values[1], 1.0f);
+    EXPECT_LE(values[1], 12.0f);
+    EXPECT_GE(values[2], 2001.0f);
+    EXPECT_GE(values[3], 0.0f);
+    EXPECT_LE(values[3], 23.0f);
+    EXPECT_GE(values[4], 0.0f);
+    EXPECT_LT(values[4], 1.0f);
+}
+
+TEST_F(AuVaraContextTest, TheWindowsStateMutesUnlessThePlayGoesOnInTheBackground) {
+    using Op = void (Au::CVaraContext::*)();
+    struct Step {
+        Op op;
+        bool mutedAfter;
+    };
+    struct Case {
+        const char* what;
+        bool background;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"focus away and back", false, {{&Au::CVaraContext::OnDeactivated, true}, {&Au::CVaraContext::OnActivated, false}}},
+        {"in the background", true, {{&Au::CVaraContext::OnDeactivated, false}, {&Au::CVaraContext::OnMinimized, false}}},
+        {"minimised, focus back, restored", false,
+         {{&Au::CVaraContext::OnMinimized, true},
+          {&Au::CVaraContext::OnActivated, true},
+          {&Au::CVaraContext::OnRestored, false}}},
+        {"forced while active", false,
+         {{&Au::CVaraContext::ForceMuteOn, true},
+          {&Au::CVaraContext::OnActivated, true},
+          {&Au::CVaraContext::ForceMuteOff, false}}},
+        {"forced off while inactive", false,
+         {{&Au::CVaraContext::OnDeactivated, true},
+          {&Au::CVaraContext::ForceMuteOn, true},
+          {&Au::CVaraContext::ForceMuteOff, true}}},
+        {"forced off inactive in the background", true,
+         {{&Au::CVaraContext::OnDeactivated, false},
+          {&Au::CVaraContext::ForceMuteOn, true},
+          {&Au::CVaraContext::ForceMuteOff, false}}},
+    };
+    m_context.Initialize();
+    for (const Case& c : cases) {
+        m_context.OnActivated();
+        m_context.OnRestored();
+        m_context.ForceMuteOff();
+        AudioContext().SetMute(false);
+        m_context.SetPlayInBackground(c.background);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            (m_context.*c.steps[i].op)();
+            EXPECT_EQ(AudioContext().IsMuted(), c.steps[i].mutedAfter) << c.what << " step " << i;
+        }
+    }
+}
+
+}  // namespace

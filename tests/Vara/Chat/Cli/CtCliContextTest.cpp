@@ -1,0 +1,350 @@
+// The chat context through the server's chat messages on the game
+// connection: lines built from fragments and led by the speaker's link,
+// server text that is no coded text or names no channel, languages, the
+// silence, fragments held to their cap; the channels' last 100 lines and
+// when a line alerts.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Engine/Text/TextApi.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Chat/Cli/CtCliMsg.h"
+#include "Vara/Const/ConstChat.h"
+#include "Vara/DataLink/DlApi.h"
+#include "Vara/DataLink/DlDecode.h"
+#include "Core/Platform/Common/Env.h"
+#include "Engine/Text/TextDecode.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
+#include "tests/Engine/Text/TextTestSupport.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+
+namespace {
+
+using namespace ChatClient;
+
+std::string Guid16(char fill) { return std::string(16, fill); }
+
+class CLines final : public IContextNotify {
+public:
+    void OnLineAdded(CChannel* channel, const CLine& line) override {
+        lines.push_back({channel->GetChatChannel(), line.displayType, line.argument, line.text.Str()});
+    }
+    void OnChannelUnreadChanged(CChannel* channel, uint32_t, uint32_t newState) override {
+        unread.push_back(channel->GetChatChannel() * 10 + newState);
+    }
+    struct Line {
+        uint32_t channel, displayType;
+        int32_t argument;
+        std::u16string text;
+    };
+    std::vector<Line> lines;
+    std::vector<uint32_t> unread;
+};
+
+class CTabs final : public ITabView {
+public:
+    bool IsShownByAnyTab(uint32_t channel) const override { return channel == CHAT_CHANNEL_LOCAL; }
+    bool IsShownBySelectedTab(uint32_t) const override { return false; }
+};
+
+std::vector<uint32_t> s_sounds;
+FileTime s_now = 130000000000000000ull;
+
+class ChatContextTest : public WorldContextTest {
+protected:
+    void SetUp() override {
+        static const bool registered = (ChatCliRegisterContext(), ConstChatStartup(), true);
+        (void)registered;
+        WorldContextTest::SetUp();
+        // The chat module joins the game channel before a connection holds it.
+        m_conn.reset();
+        ChatCliMsgStartup();
+        m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
+        ASSERT_TRUE(m_conn->Setup().IsSuccess());
+        TextSetMaxTextId(TEXT_MAX_TEXT_STRS);
+        m_chat = ChatClientContext();
+        ASSERT_NE(m_chat, nullptr);
+        m_chat->Start();
+        m_chat->AddListener(&m_lines);
+        s_sounds.clear();
+        ChatSetSoundHook([](uint32_t sound) { s_sounds.push_back(sound); });
+        TimeSetOverride(nullptr, [] { return s_now; });
+    }
+    void TearDown() override {
+        TimeSetOverride(nullptr, nullptr);
+        ChatSetSoundHook(nullptr);
+        m_chat->RemoveListener(&m_lines);
+        m_chat->Stop();
+        WorldContextTest::TearDown();
+    }
+    static bool Logged(const std::vector<std::string>& log, const std::string& text) {
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
+    CContext* m_chat = nullptr;
+    CLines m_lines;
+};
+
+TEST_F(ChatContextTest, AServerLineIsBuiltFromItsFragmentsAndLedByTheSpeakersLink) {
+    ASSERT_TRUE(Feed(GamePlayPeerChatLine(34, 15, u"vl2cn:Ilse.4821", Guid16('\x11'), 3, u"Wolves by the mill.")));
+    ASSERT_EQ(m_lines.lines.size(), 1u);
+    const CLines::Line& line = m_lines.lines[0];
+    EXPECT_EQ(line.channel, 34u);
+    EXPECT_EQ(line.displayType, 15u);
+    EXPECT_EQ(line.argument, 3);
+    EXPECT_TRUE(TextValidateCoded(line.text.c_str()));
+    // The speaker's user link, with the display name, leads the text.
+    Guid user;
+    std::memset(&user, 0x11, sizeof user);
+    DataLinkText link;
+    ASSERT_TRUE(DataLinkEncodeUser(&link, user, u"Ilse.4821"));
+    EXPECT_NE(line.text.find(link.Data()), std::u16string::npos);
+    EXPECT_NE(line.text.find(u"Wolves by the mill."), std::u16string::npos);
+    EXPECT_EQ(m_chat->GetChannel(34)->GetLineCount(), 1u);
+    EXPECT_TRUE(m_chat->ServerText().IsEmpty());
+
+    // A long line comes as several fragments; a language past 5 is none.
+    const std::u16string half(200, u'a');
+    ASSERT_TRUE(Feed(GamePlayPeerChatLine(35, 16, u"", Guid16(0), 9, half + u"b", 64)));
+    ASSERT_EQ(m_lines.lines.size(), 2u);
+    EXPECT_EQ(m_lines.lines[1].argument, -1);
+    EXPECT_NE(m_lines.lines[1].text.find(half + u"b"), std::u16string::npos);
+}
+
+TEST_F(ChatContextTest, ASpeakerWithoutAnIdIsLinkedByNameAndAnUnfitNameLeavesTheTextAlone) {
+    ASSERT_TRUE(Feed(GamePlayPeerChatLine(34, 15, u"Crier", Guid16(0), 0xFFFFFFFF, u"Hear ye.")));
+    ASSERT_TRUE(Feed(GamePlayPeerChatLine(34, 15, u"A\x01" u"B", Guid16(0), 0xFFFFFFFF, u"Odd.")));
+    ASSERT_TRUE(Feed(GamePlayPeerChatLine(13, 7, u"Crier", Guid16('\x22'), 0xFFFFFFFF, u"waves.")));
+    ASSERT_EQ(m_lines.lines.size(), 3u);
+    DataLinkText name;
+    const auto literal = [](const char16_t* t) { return TextParam::Literal(7, TextLiteral(t)); };
+    ASSERT_TRUE(DataLinkEncodeName(&name, TextEncodeStrWithParams(49787, {literal(u"Crier")}).words));
+    EXPECT_NE(m_lines.lines[0].text.find(name.Data()), std::u16string::npos);
+    // The unfit name gives the server's text as it came; emotes keep theirs.
+    for (unsigned i : {1u, 2u}) {
+        const std::u16string& text = m_lines.lines[i].text;
+        EXPECT_EQ(text.find(u"[&"), std::u16string::npos) << i;
+        EXPECT_TRUE(TextValidateCoded(text.c_str()));
+    }
+}
+
+TEST_F(ChatContextTest, ServerTextThatIsNoCodedTextOrNamesNoChannelIsLoggedAndDropped) {
+    struct Case {
+        std::string bytes;
+        const char* log;
+    };
+    const std::string line519 = GamePlayPeerChatLine(34, 15, u"", Guid16(0), 0, u"x");
+    const std::string only519 = line519.substr(line519.size() - MsgPeerWriter(519)
+                                                                   .Byte(34)
+                                                                   .Byte(15)
+                                                                   .String(u"")
+                                                                   .Raw(Guid16(0))
+                                                                   .Dword(0)
+                                                                   .Dword(0)
+                                                                   .Byte(0)
+                                                                   .Bytes()
+                                                                   .size());
+    const Case cases[] = {
+        {only519, "Invalid coded string received from server"},
+        {MsgPeerWriter(518).String(u"plain, not coded").Bytes() + only519, "Invalid coded string received from server"},
+        {GamePlayPeerChatLine(40, 5, u"", Guid16(0), 0, u"custom"), "Received message from server for nonexistent channel"},
+        {GamePlayPeerChatLine(36, 18, u"", Guid16(0), 0, u"party"), "Received message from server for nonexistent channel"},
+        {GamePlayPeerChatLine(200, 5, u"", Guid16(0), 0, u"far"), "Received message from server for nonexistent channel"},
+    };
+    for (const Case& c : cases) {
+        m_log.Take();
+        ASSERT_TRUE(Feed(c.bytes));
+        EXPECT_TRUE(Logged(m_log.Take(), c.log)) << c.log;
+        EXPECT_TRUE(m_chat->ServerText().IsEmpty());
+    }
+    EXPECT_TRUE(m_lines.lines.empty());
+}
+
+TEST_F(ChatContextTest, FragmentsPastTheirCapDropTheirLineAndTheNextLineComes) {
+    std::string bytes;
+    const std::u16string fragment(255, u'z');
+    for (unsigned i = 0; i * 255 <= SERVER_TEXT_CHARS_MAX; ++i)
+        bytes += MsgPeerWriter(518).String(fragment).Bytes();
+    m_log.Take();
+    ASSERT_TRUE(Feed(bytes + MsgPeerWriter(519)
+                                 .Byte(34)
+                                 .Byte(15)
+                                 .String(u"")
+                                 .Raw(Guid16(0))
+                                 .Dword(0)
+                                 .Dword(0)
+                                 .Byte(0)
+                                 .Bytes()));
+    EXPECT_TRUE(Logged(m_log.Take(), "the server's text passed 8192 characters"));
+    EXPECT_TRUE(m_lines.lines.empty());
+    ASSERT_TRUE(Feed(GamePlayPeerChatLine(34, 15, u"", Guid16(0), 0, u"after")));
+    ASSERT_EQ(m_lines.lines.size(), 1u);
+}
+
+TEST_F(ChatContextTest, TheSilenceRunsForItsMillisecondsAndZeroEndsIt) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(517).Dword(90000).Bytes()));
+    EXPECT_TRUE(m_chat->IsSilenced());
+    EXPECT_EQ(m_chat->GetSilenceRemaining(), 90000ull * 10000);
+    s_now += 30 * TIME_TICKS_PER_SECOND;
+    EXPECT_EQ(m_chat->GetSilenceRemaining(), 60000ull * 10000);
+    ASSERT_TRUE(Feed(MsgPeerWriter(517).Dword(0).Bytes()));
+    EXPECT_FALSE(m_chat->IsSilenced());
+    EXPECT_EQ(m_chat->GetSilenceRemaining(), 0u);
+}
+
+TEST_F(ChatContextTest, AChannelKeepsItsLast100LinesWithStampsThatAlwaysRise) {
+    CChannel* local = m_chat->GetChannel(CHAT_CHANNEL_LOCAL);
+    for (unsigned i = 1; i <= 150; ++i)
+        local->AddText(TextEncodeStr(1000 + i), CHAT_DISPLAY_TYPE_CHANNEL);
+    ASSERT_EQ(local->GetLineCount(), 100u);
+    EXPECT_EQ(std::u16string(local->GetLine(0).text.Str()), std::u16string(TextEncodeStr(1051).words));
+    EXPECT_EQ(std::u16string(local->GetLine(99).text.Str()), std::u16string(TextEncodeStr(1150).words));
+    EXPECT_EQ(local->GetLine(0).displayType, 15u);
+    // The clock stood still: each stamp is one past the one before.
+    for (unsigned i = 1; i < 100; ++i)
+        EXPECT_EQ(local->GetLine(i).stamp, local->GetLine(i - 1).stamp + 1);
+    local->ClearLines();
+    EXPECT_EQ(local->GetLineCount(), 0u);
+}
+
+TEST_F(ChatContextTest, ALineAlertsOnlyAfterHalfAMinuteOfQuietOnAChannelATabShows) {
+    CTabs tabs;
+    m_chat->SetTabView(&tabs);
+    CChannel* local = m_chat->GetChannel(CHAT_CHANNEL_LOCAL);
+    CChannel* combat = m_chat->GetChannel(CHAT_CHANNEL_COMBAT);
+    struct Step {
+        CChannel* channel;
+        uint32_t seconds;  // after the step before
+        uint32_t displayType;
+        uint32_t flag;
+        bool sounds;
+    };
+    const Step steps[] = {
+        {local, 0, 15, 0, true},    // the first line
+        {local, 29, 15, 0, false},  // 29 s after
+        {local, 31, 15, 0, true},   // 31 s after the newest
+        {local, 1, 15, 1, true},    // the alert flag
+        {local, 40, 13, 0, false},  // a display type that does not alert
+        {combat, 40, 2, 0, false},  // no tab shows it
+        {local, 40, 21, 0, true},   // a whisper's sound
+    };
+    std::vector<uint32_t> expected;
+    for (const Step& step : steps) {
+        s_now += FileTime{step.seconds} * TIME_TICKS_PER_SECOND;
+        step.channel->AddLine(TextEncodeStr(5), step.displayType, -1, step.flag);
+        if (step.sounds)
+            expected.push_back(step.displayType == 21 ? CHAT_SOUND_WHISPER : CHAT_SOUND_LINE);
+    }
+    EXPECT_EQ(s_sounds, expected);
+    // The first alert marked Local unread; it stays so until read.
+    EXPECT_TRUE(local->IsUnread());
+    EXPECT_FALSE(combat->IsUnread());
+    local->MarkRead();
+    EXPECT_EQ(m_lines.unread, (std::vector<uint32_t>{341, 340}));
+    m_chat->SetTabView(nullptr);
+}
+
+TEST_F(ChatContextTest, AWhisperToAnOfflineOrUnknownUserIsSaidOnFeedback) {
+    const auto result = [](int16_t code) {
+        return MsgPeerWriter(520)
+            .Dword(1)
+            .Qword(static_cast<uint16_t>(code))
+            .Raw(Guid16('\x33'))
+            .Dword(0)
+            .String(u"Ann")
+            .String(u"hi")
+            .String(u"")
+            .String(u"")
+            .Bytes();
+    };
+    const uint32_t before = ChatCliWhisperResults();
+    ASSERT_TRUE(Feed(result(3002) + result(0) + result(3007) + result(-5)));
+    EXPECT_EQ(ChatCliWhisperResults(), before + 4);
+    EXPECT_EQ(ChatCliLastWhisperResult(), -5);
+    ASSERT_EQ(m_lines.lines.size(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_lines.lines[i].channel, uint32_t(CHAT_CHANNEL_FEEDBACK));
+        EXPECT_EQ(m_lines.lines[i].displayType, uint32_t(CHAT_DISPLAY_TYPE_ERROR));
+    }
+    EXPECT_EQ(m_lines.lines[0].text, std::u16string(TextEncodeStr(56776).words));
+    EXPECT_EQ(m_lines.lines[1].text, std::u16string(TextEncodeStr(140390).words));
+}
+
+TEST_F(ChatContextTest, TheGuildsLinesReachTheFeedbackAndGuildChannels) {
+    Guid guild = {};
+    guild.data1 = 9;
+    m_chat->SetGuild(1, guild);
+    GuildClient::IGuildChat& lines = *m_chat;
+    lines.AddSystemLine(TextEncodeStr(600));
+    lines.AddGuildLine(guild, TextEncodeStr(601));
+    ASSERT_EQ(m_lines.lines.size(), 2u);
+    EXPECT_EQ(m_lines.lines[0].channel, uint32_t(CHAT_CHANNEL_FEEDBACK));
+    // Until the portal's guild channels back 18-22, the guild filter shows it.
+    EXPECT_EQ(m_lines.lines[1].channel, uint32_t(CHAT_CHANNEL_GUILD_FILTER));
+    EXPECT_EQ(m_lines.lines[1].displayType, uint32_t(CHAT_DISPLAY_TYPE_GUILD));
+}
+
+TEST_F(ChatContextTest, ADumpTakesTheNextNumberOrTheLowestFreeOneAndIsWrittenForTheUserAlone) {
+    CTestTempFolder folder;
+    const std::u16string dir = TestWide(folder.Path());
+    const auto touch = [&](int n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/vl%03d.txt", n);
+        FILE* file = std::fopen((folder.Path() + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    };
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), 0);
+    touch(0);
+    touch(7);
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), 8);
+    for (int n = 0; n < 1000; ++n)
+        if (n != 4)
+            touch(n);
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), 4);
+    touch(4);
+    EXPECT_EQ(ChatCommandNextDumpNumber(dir.c_str()), -1);
+
+    // The lines decoded, with their line ends, into the data folder's dumps.
+    CTestStrings strings;
+    strings.Set(0, 49801, u"\n");
+    strings.Set(0, 49787, u"%str1%");
+    strings.Set(0, 700, u"first line");
+    strings.Set(0, 48517, u"Dump written: %str1%");
+    TextSetSource(&strings.Source());
+    TextSetLanguage(0);
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    m_chat->GetChannel(CHAT_CHANNEL_DEV)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+    EXPECT_TRUE(ChatCommandProcess(u"/.chatDump", 0));
+    ChatCommandSetAccessHook(nullptr);
+    TextSetSource(nullptr);
+    char16_t data[ENV_MAX_PATH];
+    EnvGetUserDataFolder(ENV_MAX_PATH, data);
+    const std::string path = TestNarrow(data) + "/ChatDumps/vl000.txt";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::string said;
+    for (const CLines::Line& l : m_lines.lines)
+        said += std::to_string(l.channel) + ":" + TestNarrow(l.text.c_str()) + "|";
+    ASSERT_NE(file, nullptr) << path << " " << said;
+    std::string bytes(4096, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    EXPECT_EQ(text, "Local\r\n--------------------\r\nfirst line\r\n");
+    struct stat st = {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Typed lines on the wire to the loopback game peer: a channel line (172),
+// a guild line with its guild (170), a slash command for the server (176),
+// and lines that are not sent.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
+#include "Vara/Chat/Cli/CtCliMsg.h"
+#include "Vara/Const/ConstChat.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Peers/VaraGamePlayAnswers.h"
+#include "tests/Vara/World/Frame/WldRequestTestSupport.h"
+
+namespace {
+
+const MsgPeerSchema& ChatPeerSchema() {
+    static const MsgPeerSchema schema = [] {
+        MsgPeerSchema s = GamePeerSchema();
+        GamePlayPeerAddChatRequests(&s);
+        return s;
+    }();
+    return schema;
+}
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+class ChatSendTest : public WorldRequestTest {
+protected:
+    ChatSendTest() : WorldRequestTest(ChatPeerSchema()) {}
+    void SetUp() override {
+        static const bool registered = (ChatCliRegisterContext(), true);
+        (void)registered;
+        WorldRequestTest::SetUp();
+        ChatCliMsgStartup();
+        ConstChatStartup();
+    }
+    void TearDown() override {
+        ChatCommandSetAccessHook(nullptr);
+        WorldRequestTest::TearDown();
+    }
+    std::vector<std::string> Lines(const std::vector<MsgPeerMessage>& messages) {
+        std::vector<std::string> sent;
+        for (const MsgPeerMessage& m : messages) {
+            std::string line = std::to_string(m.id);
+            for (size_t i = 0; i < m.fields.size(); ++i) {
+                if (!m.Text(i).empty())
+                    line += " '" + Narrow(m.Text(i)).substr(0, 12) + "'/" + std::to_string(m.Text(i).size());
+                else if (!m.Bytes(i).empty())
+                    line += " " + Hex(m.Bytes(i));
+                else
+                    line += " " + std::to_string(m.U(i));
+            }
+            sent.push_back(line);
+        }
+        return sent;
+    }
+};
+
+TEST_F(ChatSendTest, TypedLinesLeaveAsTheirChannelsMessages) {
+    ChatClient::CContext* chat = ChatClientContext();
+    ASSERT_NE(chat, nullptr);
+    chat->Start();
+    Guid guild = {};
+    guild.data1 = 0x0A0B0C0D;
+    chat->SetGuild(2, guild);
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+             EXPECT_TRUE(chat->Send(CHAT_CHANNEL_LOCAL, u"hello there"));
+             EXPECT_TRUE(chat->Send(CHAT_CHANNEL_G3, u"guild news", 4, 1));
+             EXPECT_TRUE(chat->Send(CHAT_CHANNEL_MAP, u"/dance"));
+             EXPECT_TRUE(chat->Send(CHAT_CHANNEL_MAP, std::u16string(300, u'x').c_str()));
+             // Not for the client to send on, empty, or whispers without a user.
+             EXPECT_FALSE(chat->Send(CHAT_CHANNEL_COMBAT, u"no"));
+             EXPECT_FALSE(chat->Send(CHAT_CHANNEL_LOCAL, u""));
+             EXPECT_FALSE(chat->Send(CHAT_CHANNEL_WHISPER, u"no"));
+             EXPECT_FALSE(chat->Send(CHAT_CHANNELS, u"no"));
+         }));
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "172 'hello there'/11 34 4294967295 0",
+                        "170 'guild news'/10 0d0c0b0a000000000000000000000000 4 1",
+                        "176 '/dance'/6 0",
+                        "172 'xxxxxxxxxxxx'/199 35 4294967295 0",
+                    }));
+    chat->Stop();
+}
+
+TEST_F(ChatSendTest, SlashCommandsRunHereGoToTheServerOrStayWithTheChatInput) {
+    ChatClient::CContext* chat = ChatClientContext();
+    ASSERT_NE(chat, nullptr);
+    chat->Start();
+    chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(5), CHAT_DISPLAY_TYPE_CHANNEL);
+    CTestTempFolder folder;
+    const std::string path = folder.Path() + "/lines.txt";
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string lines = "/.shout from a file\r\n/.ex " + path + "\r\n/zzz last";
+        std::fwrite(lines.data(), 1, lines.size(), file);
+        std::fclose(file);
+    }
+    const std::u16string execute = u"/.executefile " + std::u16string(path.begin(), path.end());
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        // The chat input's channel switches, found in any case.
+        EXPECT_FALSE(ChatCommandProcess(u"/G text", 0));
+        EXPECT_FALSE(ChatCommandProcess(u"/w Ann hi", 0));
+        EXPECT_FALSE(ChatCommandProcess(u"no slash", 0));
+        // Unknown words, no word, and commands the player may not use.
+        EXPECT_TRUE(ChatCommandProcess(u"/zzz hi", 7));
+        EXPECT_TRUE(ChatCommandProcess(u"/ ", 0));
+        EXPECT_TRUE(ChatCommandProcess(u"/.shout hey", 0));
+        EXPECT_TRUE(ChatCommandProcess(u"/.chatClear all", 0));
+        EXPECT_EQ(chat->GetChannel(CHAT_CHANNEL_LOCAL)->GetLineCount(), 1u);
+        // Kick is the server's only off the default game mode.
+        EXPECT_TRUE(ChatCommandProcess(u"/kick Bob", 0));
+        // A game master runs the staff commands here.
+        ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+        EXPECT_TRUE(ChatCommandProcess(u"/.shout hey", 0));
+        EXPECT_TRUE(ChatCommandProcess(u"/.chatClear all", 0));
+        EXPECT_EQ(chat->GetChannel(CHAT_CHANNEL_LOCAL)->GetLineCount(), 0u);
+        EXPECT_TRUE(ChatCommandProcess(execute.c_str(), 0));
+        EXPECT_TRUE(ChatCommandProcess(u"/.ex /no/such/file", 0));
+        // The audio console takes its lines; one it refuses goes on.
+        static std::vector<std::u16string> s_console;
+        ChatCommandSetAudioConsole([](const char16_t* line) {
+            s_console.push_back(line);
+            return s_console.size() == 1;
+        });
+        EXPECT_TRUE(ChatCommandProcess(u"/.audio midi 1", 0));
+        EXPECT_TRUE(ChatCommandProcess(u"/.audio", 0));
+        ChatCommandSetAudioConsole(nullptr);
+        EXPECT_EQ(s_console, (std::vector<std::u16string>{u".audio midi 1", u".audio"}));
+    }));
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "176 '/zzz hi'/7 7",
+                        "176 '/ '/2 0",
+                        "176 '/.shout hey'/11 0",
+                        "176 '/.chatClear '/15 0",
+                        "172 'hey'/3 35 4294967295 0",
+                        "172 'from a file'/11 35 4294967295 0",
+                        "176 '/zzz last'/9 0",
+                        "176 '/.audio'/7 0",
+                    }));
+    // What the client said: the cleared channels, the file run inside a
+    // file refused, the missing file.
+    std::vector<std::u16string> said;
+    for (uint32_t channel : {CHAT_CHANNEL_FEEDBACK, CHAT_CHANNEL_DEV}) {
+        ChatClient::CChannel* object = chat->GetChannel(channel);
+        for (unsigned i = 0; i < object->GetLineCount(); ++i)
+            said.push_back(object->GetLine(i).text.Str());
+    }
+    const auto has = [&](const char16_t* text) {
+        for (const std::u16string& line : said)
+            if (line.find(text) != std::u16string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(u"All channels cleared!"));
+    EXPECT_TRUE(has(u"File Error: a file's lines do not run files"));
+    EXPECT_TRUE(has(u"File Error: File not found"));
+    chat->Stop();
+}
+
+TEST(ChatCommandAccess, LevelsFollowTheFlagsAndTheUserType) {
+    struct Case {
+        uint64_t flags;
+        unsigned level;
+    };
+    for (const Case& c : {Case{0x1, 0}, Case{0x2000, 4}, Case{0x4000, 4}, Case{0x200, 4}, Case{0x400, 3},
+                          Case{0x208400, 2}, Case{0x8000, 1}, Case{0x100, 3}, Case{0, 5}, Case{0x1000000, 5}})
+        EXPECT_EQ(ChatCommandAccessLevel(c.flags), c.level) << c.flags;
+    struct Who {
+        ChatCommandAccess access;
+        bool levels[6];
+    };
+    const Who whos[] = {
+        {{false, false, nullptr}, {true, false, false, false, false, false}},
+        {{false, false, u"AlphaTester"}, {true, true, true, false, false, false}},
+        {{false, false, u"OmegaTester"}, {true, false, true, false, false, false}},
+        {{true, false, nullptr}, {true, true, true, true, false, false}},
+        {{false, true, nullptr}, {true, false, false, false, true, false}},
+    };
+    const uint64_t flagsOf[6] = {0x1, 0x8000, 0x208400, 0x400, 0x2000, 0};
+    static ChatCommandAccess s_who;
+    for (const Who& who : whos) {
+        s_who = who.access;
+        ChatCommandSetAccessHook([] { return s_who; });
+        for (unsigned level = 0; level < 6; ++level)
+            EXPECT_EQ(ChatCommandCheckAccess(flagsOf[level], 4), who.levels[level]) << level;
+        EXPECT_FALSE(ChatCommandCheckAccess(0x1, 0x20));
+    }
+    ChatCommandSetAccessHook(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The guild steps of vl2-charplay.
+#include "tools/CharPlay/CharPlayGuild.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldRequests.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/PlRole.h"
+#include "Vara/Portal/Portal.h"
+#include "tools/CharPlay/CharPlayPrint.h"
+
+namespace {
+
+using namespace GuildClient;
+
+constexpr char GROUP_ID[] = "0000A001-0000-0000-0000-00000000A001";
+constexpr char PLAYER_ID[] = "11111111-1111-1111-1111-111111111111";
+constexpr char AUTHOR_ID[] = "0000B002-0000-0000-0000-00000000B002";
+constexpr char HUB_A[] = "0000C003-0000-0000-0000-00000000C003";
+constexpr char HUB_B[] = "0000C004-0000-0000-0000-00000000C004";
+
+__attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CharPlayVPrint("guild", format, args);
+    va_end(args);
+}
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+Guid GroupGuid() {
+    Guid id = {};
+    GuidFromStr(GROUP_ID, &id);
+    return id;
+}
+
+// Permissions by bit index (bit n is permission n); bit 45 stands for 3 and 4.
+class CGuildContent final : public IGuildContent {
+public:
+    CGuildContent() {
+        for (uint32_t n = 0; n < GUILD_PERMISSIONS; ++n)
+            m_permissions[n] = {n, n, 1000 + n, {}};
+        m_permissions[45] = {45, 45, 1045, {}};
+        m_permissions[45].memberBits.Add(3);
+        m_permissions[45].memberBits.Add(4);
+        m_hall.id = 500;
+        m_hall.type = GUILD_UPGRADE_TYPE_GUILD_HALL;
+        m_hall.unlockMaps.Add(1200);
+        m_hall.unlockMaps.Add(1201);
+        m_tech.id = 60;
+        m_tech.worth = 10;
+    }
+    unsigned PermissionCount() const override { return GUILD_PERMISSIONS + 1; }
+    const PermissionDef* PermissionAt(unsigned index) const override {
+        return &m_permissions[index < GUILD_PERMISSIONS ? index : 45];
+    }
+    const PermissionDef* PermissionByBit(uint32_t bit) const override {
+        return bit < 46 && (bit < GUILD_PERMISSIONS || bit == 45) ? &m_permissions[bit] : nullptr;
+    }
+    const UpgradeDef* FindUpgrade(uint32_t id) const override {
+        return id == 500 ? &m_hall : id >= 60 && id < 80 ? &m_tech : nullptr;
+    }
+
+private:
+    PermissionDef m_permissions[46];
+    UpgradeDef m_hall;
+    UpgradeDef m_tech;
+};
+
+class CRoleRequestPrinter final : public PortalClient::IPlCliPortalRequests {
+public:
+    void ChannelMember(uint32_t, const PortalClient::PortalChannelRef&, uint32_t, const PortalClient::PlUserRef&,
+                       uint32_t) override {}
+    void ChannelInvite(uint32_t, const PortalClient::PortalChannelRef&, uint32_t, const PortalClient::PlUserRef&,
+                       const PortalClient::PlUserRef&) override {}
+    void ChannelJoinExisting(uint32_t, const PortalClient::PortalChannelRef&, uint32_t,
+                             const PortalClient::PlUserRef&) override {}
+    void ChannelSetRole(uint32_t, const char16_t*, const Guid&, uint32_t) override {}
+    void SetStatus(uint32_t, const Guid&, uint32_t) override {}
+    void ContactRelation(uint32_t, const PortalClient::PlUserRef&, const PortalClient::PlUserRef&, uint32_t) override {}
+    void GroupInvite(uint32_t, const Guid&, const PortalClient::PlUserRef&, uint32_t) override {}
+    void GroupRoleData(uint32_t, const Guid&, const char16_t* roleName, const char16_t*, uint32_t rank,
+                       uint32_t serviceFlags) override {
+        Print("portal role request '%s' rank %u flags 0x%X", Narrow(roleName).c_str(), rank, serviceFlags);
+    }
+};
+
+bool PrintRequest(const GuildRequest& request) {
+    std::string texts;
+    for (const char16_t* text : request.texts)
+        if (text)
+            texts += " '" + Narrow(text) + "'";
+    Print("request %u icon %u enable %u index %u%s", unsigned{request.id}, unsigned{request.icon},
+          unsigned{request.enable}, request.permissionIndex, texts.c_str());
+    return true;
+}
+
+class CPrinter final : public IGuildNotify, public GuildClient::IContextNotify, public IGuildChat {
+public:
+    void OnGuildAdded(CGuild* guild) override {
+        Print("guild added '%s'", Narrow(guild->GetName()).c_str());
+        guild->AddNotify(this);
+    }
+    void OnGuildsChanged() override { Print("guilds changed"); }
+    void OnClientOutOfDate(CGuild* guild) override { Print("build %u is newer than this client", guild->GetBuildStamp()); }
+    void OnMotdChanged(CGuild* guild) override { Print("motd '%s'", Narrow(guild->GetMotd()).c_str()); }
+    void OnTagChanged(CGuild* guild) override { Print("tag '%s'", Narrow(guild->GetTag()).c_str()); }
+    void OnGuildHallComplete(CGuild* guild) override { Print("guild hall %u complete", guild->GetGuildHallUpgrade()); }
+    void OnCurrencyChanged(CGuild* guild, uint32_t index) override {
+        Print("currency %u: cap %u", index, guild->GetCurrency().GetCap());
+    }
+    void OnInfluenceChanged(CGuild* guild, int64_t old) override {
+        Print("influence %lld -> %lld", static_cast<long long>(old),
+              static_cast<long long>(guild->GetUpgrades().GetInfluence()));
+    }
+    void OnUpgradeFuelChanged(CGuild* guild, uint32_t old) override {
+        Print("fuel %u -> %u", old, guild->GetUpgrades().GetFuel());
+    }
+    void OnTechItemAdded(CGuild* guild, uint32_t id) override {
+        Print("tech item %u added: %u", id, guild->GetUpgrades().GetOwnedCount(id));
+    }
+    void OnTechItemRemoved(CGuild*, uint32_t id) override { Print("tech item %u removed", id); }
+    void OnTechItemChanged(CGuild* guild, uint32_t id, uint32_t old) override {
+        Print("tech item %u: %u -> %u", id, old, guild->GetUpgrades().GetOwnedCount(id));
+    }
+    void OnUpgradeLevelChanged(CGuild*, uint32_t category, uint32_t oldLevel, uint32_t newLevel) override {
+        Print("upgrade level of category %u: %u -> %u", category, oldLevel, newLevel);
+    }
+    void OnEmblemChanged(CGuild* guild) override {
+        const CEmblem& e = guild->GetEmblem();
+        Print("emblem %d/%d colours %d %d %d flags %u", e.GetBackground(), e.GetForeground(), e.GetColour(0),
+              e.GetColour(1), e.GetColour(2), e.GetFlags());
+    }
+    void OnRoleDataChanged(CGuild*, const CPlRole* role, uint32_t mask) override {
+        Print("rank '%s' app data changed (mask %u)", Narrow(role->GetName()).c_str(), mask);
+    }
+    void OnHistoryListReplaced(CGuild*, uint32_t list) override { Print("history list %u replaced", list); }
+    void OnHistoryEventAdded(CGuild*, const CHistoryEvent* event) override {
+        Print("history list %u: event at %u, change %u", event->GetType(), event->GetTime() ? 1u : 0u,
+              event->GetChangeId());
+    }
+    void OnGuildDestroying(CGuild* guild) override {
+        Print("guild '%s' going", Narrow(guild->GetName()).c_str());
+        guild->RemoveNotify(this);
+    }
+    void AddSystemLine(TextCoded) override { Print("chat: system line"); }
+    void AddGuildLine(const Guid&, TextCoded) override { Print("chat: message of the day in guild chat"); }
+
+    bool m_watching = false;
+};
+
+CGuildContent s_content;
+CRoleRequestPrinter s_roleRequests;
+CPrinter s_printer;
+
+void Apply(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    TArray<uint8_t> payload;
+    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    if (PortalClient::CContext* portal = PortalClientContextGet())
+        portal->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+}
+
+// A group event of the portal for the guild group.
+void Group(const std::string& body) {
+    std::string xml = std::string("<Event><GroupId>") + GROUP_ID +
+                      "</GroupId><GroupName>Night Watch</GroupName><Type>vl2:Guild</Type>" + body + "</Event>";
+    XParser parser(1 << 18, 1 << 18);
+    TArray<uint8_t> buffer;
+    CTempHeap heap(1 << 18);
+    if (const IXmlNode* root = parser.Parse(xml.data()))
+        PlEventPackGroup(root, &buffer, &heap, 0, &Apply, nullptr);
+}
+
+std::string Ranks() {
+    return "<Rules><Roles>"
+           "<Role><Name>leader</Name><Rank>1</Rank><Flags><Admin/><Design/><Join/></Flags><AppData>"
+           "<permissions scope='vl2cn'>CAABAAAg</permissions><icon scope='vl2cn'>7</icon></AppData></Role>"
+           "<Role><Name>officer</Name><Rank>2</Rank><Flags><Design/></Flags></Role>"
+           "<Role><Name>member</Name><Rank>2</Rank></Role>"
+           "<Role><Name>recruit</Name><Rank>5</Rank></Role></Roles></Rules>";
+}
+
+std::string AppData(bool withTag) {
+    std::string s = "<AppData>";
+    s += std::string("<motd scope='vl2cn'>1;") + AUTHOR_ID + ";Raid at nine</motd>";
+    if (withTag)
+        s += "<tag scope='vl2cn'>1;NW</tag>";
+    s += "<build_id scope='vl2cn'>62095</build_id>";
+    s += std::string("<merge_state scope='vl2cn'>1;chapter_absorb;7;") + AUTHOR_ID + "</merge_state>";
+    s += std::string("<guild_hall2 scope='vl2cn'>1;500</guild_hall2><ghg_1200 scope='vl2cn'>1;") + HUB_A +
+         "</ghg_1200><ghg_1201 scope='vl2cn'>1;" + HUB_B + "</ghg_1201>";
+    s += "<accumulatingCurrency_0 scope='vl2cn'>3;5000000;100;1000000;10;2.0;0;0;0;600</accumulatingCurrency_0>";
+    s += "<inf_available scope='vl2cn.65535'>120</inf_available><upgrade_fuel scope='vl2cn'>40</upgrade_fuel>";
+    s += "<tech_inventory_61 scope='vl2cn.65535'>2</tech_inventory_61><ti_3 scope='vl2cn.65535'>4;;1</ti_3>";
+    s += "<tech_inventory_62 scope='vl2cn.65535'>9</tech_inventory_62>";
+    s += "<upgrade_level_1 scope='vl2cn.65535'>3</upgrade_level_1>";
+    s += "<emblem scope='vl2cn'>5,6,7,8,9,3</emblem>";
+    s += "<collection_item_4-2 scope='vl2cn.65535'>v1,5,0,0,0,0</collection_item_4-2>";
+    return s + "</AppData>";
+}
+
+std::string Histories() {
+    std::string roster = std::string("setRole;") + AUTHOR_ID + ";officer;member;" + PLAYER_ID;
+    return "<Events type='inf_combined' scope='vl2cn.65535'><Event age='9' changeId='1'>1;1;2;-5;3;4;7;</Event></Events>"
+           "<Events type='influence' scope='vl2cn.65535'><Event age='8' changeId='2'>1;4;10;20;30;"
+           "AAAAAAAAAAAAAAAAAAAAAA==;</Event><Event age='8' changeId='3'>1;12;1;1;1;</Event></Events>"
+           "<Events type='motd' scope='vl2cn'><Event age='7' changeId='4'>1;" + std::string(AUTHOR_ID) +
+           ";Old news</Event></Events>"
+           "<Events type='mission' scope='vl2cn.65535'><Event age='6' changeId='5'>2;x</Event></Events>"
+           "<Events type='roster' scope=''><Event age='5' changeId='6'>" + roster + "</Event></Events>"
+           "<Events type='upgrades' scope='vl2cn.65535'><Event age='4' changeId='7'>1;60;2;-40;" +
+           std::string(PLAYER_ID) + "</Event></Events>"
+           "<Events type='escrow' scope='vl2cn.65535'><Event age='3' changeId='8'>2;" + std::string(PLAYER_ID) +
+           ";1;2;3;4;5</Event></Events>";
+}
+
+CGuild* TheGuild() {
+    CContext* guilds = GuildClientContext();
+    return guilds ? guilds->FindGuild(GroupGuid()) : nullptr;
+}
+
+void Watch() {
+    CContext* guilds = GuildClientContext();
+    if (s_printer.m_watching || !guilds)
+        return;
+    s_printer.m_watching = true;
+    GldSetContent(&s_content);
+    GldSetRequestSender(&PrintRequest);
+    GldSetChat(&s_printer);
+    GldSetClientBuild([]() -> uint32_t { return 62094; });
+    GldSetRepresentedGuildSource([](Guid* id) { return *id = GroupGuid(), true; });
+    guilds->AddNotify(&s_printer);
+    guilds->Initialize();
+}
+
+void PrintCan(CGuild* guild) {
+    for (uint32_t permission : {0u, 3u, 4u, 5u, 16u, 18u, 19u, 28u, 45u})
+        Print("can %u: %s", permission, guild->HasPermission(permission) ? "yes" : "no");
+    CRole* officer = guild->GetRoster().FindRole(guild->GetGroup()->FindRole(u"officer"));
+    for (uint32_t permission : {5u, 16u, 19u, 28u})
+        Print("can set %u on officer: %s", permission, officer && officer->CanSetPermission(permission) ? "yes" : "no");
+    Print("can create ranks: %s, edit roster: %s, set motd: %s", guild->GetRoster().CanCreateRoles() ? "yes" : "no",
+          guild->CanEditRoster() ? "yes" : "no", guild->CanSetMotd() ? "yes" : "no");
+}
+
+}  // namespace
+
+void CharPlayGuildStartup() {
+    PortalModelStartup();
+    PortalClient::ContextHooks hooks = PortalClientGetGlueHooks();
+    hooks.clientUserId = [] {
+        Guid id = {};
+        GuidFromStr(PLAYER_ID, &id);
+        return id;
+    };
+    hooks.requests = &s_roleRequests;
+    PortalClientSetContextHooks(hooks);
+    PortalClientContextStartup();
+    GldCliContextStartup();
+}
+
+bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    (void)n;
+    if (name.rfind("guild-", 0) != 0)
+        return false;
+    *ok = true;
+    Watch();
+    CGuild* guild = TheGuild();
+    if (name == "guild-group") {
+        Group("<NewBeginning/>" + Ranks() + "<Members><User><UserId>" + PLAYER_ID +
+              "</UserId><UserName>Hero</UserName><UserRole>leader</UserRole></User></Members>" + AppData(true));
+        guild = TheGuild();
+        *ok = guild != nullptr;
+        if (guild)
+            Print("ranks %u, app data %s, out of date %s, merge state %u, currency %u of %u", guild->GetRoster().RoleCount(),
+                  guild->IsAppDataComplete() ? "complete" : "pending", guild->IsClientOutOfDate() ? "yes" : "no",
+                  guild->GetMergeState().state, guild->GetCurrencyAmount(100), guild->GetCurrency().GetCap());
+    } else if (name == "guild-refresh" && guild) {
+        Group("<NewBeginning/>" + AppData(false));
+    } else if (name == "guild-history" && guild) {
+        Group(Histories());
+        Print("history entries kept: %u", guild->HistoryCount());
+    } else if (name == "guild-can" && guild) {
+        PrintCan(guild);
+    } else if (name == "guild-requests" && guild) {
+        CRole* officer = guild->GetRoster().FindRole(guild->GetGroup()->FindRole(u"officer"));
+        CRole* recruit = guild->GetRoster().FindRole(guild->GetGroup()->FindRole(u"recruit"));
+        Print("set 19 on officer: %s", officer && officer->SetPermission(19, false) ? "sent" : "not sent");
+        Print("set 16 on officer: %s", officer && officer->SetPermission(16, true) ? "sent" : "not sent");
+        Print("set 5 on officer: %s", officer && officer->SetPermission(5, true) ? "sent" : "not sent");
+        Print("create rank: %s", guild->GetRoster().CreateRole(u"scout", 4) ? "sent" : "not sent");
+        Print("move recruit to 2: %s", recruit && recruit->MoveTo(2, true) ? "sent" : "not sent");
+        Print("set motd: %s", guild->SetMotd(u"Bring food") ? "sent" : "not sent");
+        guild->ShowMotd(false);
+        guild->ShowMotd(false);
+        guild->ReportResult(0);
+        guild->ReportResult(2);
+    } else if (name == "guild-remove") {
+        if (PortalClient::CContext* portal = PortalClientContextGet())
+            portal->Reset();
+        Print("guilds left: %u", GuildClientContext() ? GuildClientContext()->GuildCount() : 0u);
+    } else {
+        *ok = false;
+    }
+    return true;
+}
+
+void CharPlayGuildStop() {
+    CContext* guilds = GuildClientContext();
+    if (!s_printer.m_watching || !guilds)
+        return;
+    guilds->RemoveNotify(&s_printer);
+    guilds->Shutdown();
+    GldSetContent(nullptr);
+    GldSetRequestSender(nullptr);
+    GldSetChat(nullptr);
+    GldSetClientBuild(nullptr);
+    GldSetRepresentedGuildSource(nullptr);
+    s_printer.m_watching = false;
+}
