@@ -29,6 +29,7 @@
 #include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainView.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -51,6 +52,8 @@ namespace {
 void SetDaylightConstant(bool day) {
     if (!GrDeviceIsAvailable() || !GrModelIsStarted())
         return;
+    // The stage's props and actors in the light their colours were made in.
+    MainWorldLightUseBaked();
     const float level = day ? 1.0f : 0.0f;
     const float value[4] = {level, level, level, level};
     GrModelSetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, value);

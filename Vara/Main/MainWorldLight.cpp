@@ -35,10 +35,9 @@ void LitBy(const MainWorldLightRig& rig, const float n[3], float out[3]) {
 
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-void Publish() {
+void Publish(const MainWorldLightRig& r = s_light.rig) {
     if (!GrDeviceIsAvailable())
         return;
-    const MainWorldLightRig& r = s_light.rig;
     const float direction[4] = {r.toSun[0], r.toSun[1], r.toSun[2], 0};
     const float sun[4] = {r.sunColour[0], r.sunColour[1], r.sunColour[2], 0};
     const float ambient[4] = {r.ambient[0], r.ambient[1], r.ambient[2], 0};
@@ -47,7 +46,8 @@ void Publish() {
     GrDeviceSetShaderConstant(MAIN_LIGHT_AMBIENT_TOKEN, ambient);
     static constexpr float UP[3] = {0, 0, -1};
     float scale[4] = {1, 1, 1, 0};
-    MainWorldLightRatio(UP, scale);
+    if (&r == &s_light.rig)
+        MainWorldLightRatio(UP, scale);
     GrDeviceSetShaderConstant(MAIN_LIGHT_ART_SCALE_TOKEN, scale);
 }
 
@@ -107,3 +107,5 @@ void MainWorldLightRatio(const float normal[3], float ratio[3]) {
     for (unsigned c = 0; c < 3; ++c)
         ratio[c] = std::fmin(MAIN_WORLD_LIGHT_MAX_RATIO, std::fmax(0.0f, now[c] / baked[c]));
 }
+
+void MainWorldLightUseBaked() { Publish(MAIN_WORLD_LIGHT_BAKED); }

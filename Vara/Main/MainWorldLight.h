@@ -48,3 +48,8 @@ void MainWorldLightRatio(const float normal[3], float ratio[3]);
 // colours take in the environment's light (1 while the rig is the
 // default, about an eighth at night).
 inline constexpr uint32_t MAIN_LIGHT_ART_SCALE_TOKEN = 0x4C5D0A04;
+
+// Sets the constants to the baked light, for scenes outside the world (the
+// character screens' stage) whose art is drawn as it was made; the world's
+// rig takes them back with the next lights its environment hands over.
+void MainWorldLightUseBaked();

@@ -42,6 +42,7 @@
 #include "Vara/Main/MainCharModel.h"
 #include "Vara/Main/MainCreateStages.h"
 #include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Main/MainWorldLight.h"
 #include "Vara/Ui/Scenes/ScnCinemaFiles.h"
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
 #include "tests/Engine/Frame/FrameGlGolden.h"
@@ -187,6 +188,9 @@ protected:
     // the sequence file, once both have loaded and the sequence plays;
     // null when either fails.
     IModel* Stage(uint32_t sequenceFile, uint64_t actor, const MainCharLook& look, const char* animation) {
+        // The stage's art in the light it was made in, as the character
+        // screens' scenes set it.
+        MainWorldLightUseBaked();
         m_staging.actor = actor;
         m_staging.character = m_renderer->ModelLoad(NameOf(MAIN_AGENTS_BASE_MODEL_FILE_ID).c_str(), 0, 0);
         IModel* model = Cinema::CRenderer::ModelInstance(m_staging.character);
