@@ -45,11 +45,10 @@ void CChannel::AddLine(TextCoded text, uint32_t displayType, int32_t argument, u
     if (displayType >= CHAT_DISPLAY_TYPES)
         displayType = ChatConstChannelDisplayType(m_channel);
     const FileTime stamp = m_context->NextStamp();
-    const ITabView* tabs = m_context->TabView();
     const CLine* newest = m_lines.Newest();
     const bool quiet = !newest || (stamp - newest->stamp) / TIME_TICKS_PER_SECOND > ALERT_QUIET_SECONDS;
     const bool alert =
-        (ChatConstDisplayTypeAlerts(displayType) && tabs && tabs->IsShownByAnyTab(m_channel) && quiet) || flag;
+        (ChatConstDisplayTypeAlerts(displayType) && m_context->IsShownByAnyTab(m_channel) && quiet) || flag;
 
     CLine& line = m_lines.Push();
     line.channel = m_channel;
@@ -62,7 +61,7 @@ void CChannel::AddLine(TextCoded text, uint32_t displayType, int32_t argument, u
     if (alert) {
         if (s_sound)
             s_sound(displayType == CHAT_DISPLAY_TYPE_WHISPER ? CHAT_SOUND_WHISPER : CHAT_SOUND_LINE);
-        if (!tabs || !tabs->IsShownBySelectedTab(m_channel))
+        if (!m_context->IsShownBySelectedTab(m_channel))
             SetUnread(true);
     }
     m_context->Notify(&IContextNotify::OnLineAdded, this, static_cast<const CLine&>(line));
@@ -72,6 +71,7 @@ void CChannel::SetUnread(bool unread) {
     if (IsUnread() == unread)
         return;
     m_flags ^= 1;
+    m_context->Tabs().OnChannelUnread(this, unread);
     m_context->Notify(&IContextNotify::OnChannelUnreadChanged, this, unread ? 0u : 1u, unread ? 1u : 0u);
 }
 
@@ -84,6 +84,8 @@ CContext::~CContext() {
 
 void CContext::DestroyChannels() {
     for (CChannel*& channel : m_channels) {
+        if (channel)
+            m_tabSet.OnChannelRemoved(channel);
         MemDelete(channel);
         channel = nullptr;
     }
@@ -98,6 +100,7 @@ void CContext::Start() {
         if (!IsPortalBacked(channel))
             m_channels[channel] = MemNew<CChannel>(WldMemCategory(), this, channel, NextSerial());
     }
+    m_tabSet.DeriveAllEdges();
     GuildClient::GldSetChat(this);
 }
 
@@ -105,6 +108,7 @@ void CContext::Stop() {
     if (!m_started)
         return;
     m_started = false;
+    m_pref.Unregister();
     GuildClient::GldSetChat(nullptr);
 }
 

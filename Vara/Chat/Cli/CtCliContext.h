@@ -26,7 +26,9 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Chat/ChatConst.h"
+#include "Vara/Chat/Cli/CtCliPref.h"
 #include "Vara/Chat/Cli/CtCliRingBuffer.h"
+#include "Vara/Chat/Cli/CtCliTab.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/World/Frame/WldContext.h"
 
@@ -65,6 +67,20 @@ public:
     virtual void OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) {
         (void)user, (void)name, (void)text;
     }
+    // The tabs (CtCliTab.h).
+    virtual void OnTabAdded(CTab* tab) { (void)tab; }
+    virtual void OnTabRemoved(CTab* tab) { (void)tab; }
+    virtual void OnTabSelected(CTab* oldTab) { (void)oldTab; }
+    virtual void OnTabUnreadChanged(CTab* tab, uint32_t oldState, uint32_t newState) {
+        (void)tab, (void)oldState, (void)newState;
+    }
+    virtual void OnTabMaskChanged(CTab* tab, uint64_t oldMask, uint64_t newMask) {
+        (void)tab, (void)oldMask, (void)newMask;
+    }
+    virtual void OnTabTargetChanged(CTab* tab, uint32_t oldTarget, uint32_t newTarget) {
+        (void)tab, (void)oldTarget, (void)newTarget;
+    }
+    virtual void OnTabNameChanged(CTab* tab) { (void)tab; }
 
 protected:
     ~IContextNotify() = default;
@@ -169,8 +185,17 @@ public:
     void SetOptions(uint32_t options) { m_options = options; }
     uint32_t GetOptions() const { return m_options; }
 
+    // The context's tabs show the channels unless another view is given.
     void SetTabView(const ITabView* tabs) { m_tabs = tabs; }
-    const ITabView* TabView() const { return m_tabs; }
+    bool IsShownByAnyTab(uint32_t channel) const {
+        return m_tabs ? m_tabs->IsShownByAnyTab(channel) : m_tabSet.IsShownByAnyTab(channel);
+    }
+    bool IsShownBySelectedTab(uint32_t channel) const {
+        return m_tabs ? m_tabs->IsShownBySelectedTab(channel) : m_tabSet.IsShownBySelectedTab(channel);
+    }
+    CTabSet& Tabs() { return m_tabSet; }
+    const CTabSet& Tabs() const { return m_tabSet; }
+    CChatPref& Pref() { return m_pref; }
 
     // A listener already there is kept once.
     void AddListener(IContextNotify* notify) {
@@ -204,6 +229,8 @@ private:
     FileTime m_silenceEnd = 0;
     Guid m_guilds[5] = {};
     const ITabView* m_tabs = nullptr;
+    CTabSet m_tabSet{this};
+    CChatPref m_pref{this};
     TWorldListeners<IContextNotify> m_listeners;
 };
 
