@@ -1,6 +1,8 @@
 // The chat tabs, their edge table and the tab set.
 #include "Vara/Chat/Cli/CtCliTab.h"
 
+#include <algorithm>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
@@ -68,12 +70,27 @@ bool CTab::SetTarget(uint32_t channel) {
         return false;
     const uint32_t old = m_target;
     m_target = channel;
+    m_targetDynamic = nullptr;
     m_set->Context()->Notify(&IContextNotify::OnTabTargetChanged, this, old, channel);
     m_set->Context()->Pref().MarkDirty();
     return true;
 }
 
-CChannel* CTab::GetTargetChannel() const { return m_set->Context()->GetChannel(m_target); }
+bool CTab::SetTargetChannel(CChannel* channel) {
+    if (!channel)
+        return false;
+    if (!ConstChatChannelIsDynamic(channel->GetChatChannel()))
+        return SetTarget(channel->GetChatChannel());
+    const uint32_t old = m_target;
+    m_target = channel->GetChatChannel();
+    m_targetDynamic = channel;
+    m_set->Context()->Notify(&IContextNotify::OnTabTargetChanged, this, old, m_target);
+    return true;
+}
+
+CChannel* CTab::GetTargetChannel() const {
+    return m_targetDynamic ? m_targetDynamic : m_set->Context()->GetChannel(m_target);
+}
 
 bool CTab::ShowsChannel(uint32_t channel) const {
     if (channel >= CHAT_CHANNELS || !(m_mask & Bit(channel)))
@@ -352,11 +369,15 @@ int CTabSet::IndexOf(const CTab* tab) const {
 }
 
 bool CTabSet::IsShownByAnyTab(uint32_t channel) const {
+    if (channel == CHAT_CHANNEL_WHISPER)
+        return std::any_of(m_tabs.begin(), m_tabs.end(), [](const CTab* tab) { return tab->ShowsChannel(CHAT_CHANNEL_WHISPER); });
     CChannel* object = m_context->GetChannel(channel);
     return object && m_edges.GetTabOfChannel(object, 0);
 }
 
 bool CTabSet::IsShownBySelectedTab(uint32_t channel) const {
+    if (channel == CHAT_CHANNEL_WHISPER)
+        return m_selected && m_selected->ShowsChannel(CHAT_CHANNEL_WHISPER);
     CChannel* object = m_context->GetChannel(channel);
     return object && m_selected && m_edges.HasEdge(m_selected, object);
 }
@@ -374,11 +395,13 @@ void CTabSet::OnChannelAdded(CChannel* channel) {
 void CTabSet::OnChannelRemoved(CChannel* channel) { m_edges.RemoveChannel(channel); }
 
 void CTabSet::DeriveEdges(CTab* tab) {
-    for (uint32_t number = 0; number < CHAT_CHANNEL_STATIC_COUNT; ++number) {
-        CChannel* channel = m_context->GetChannel(number);
+    const unsigned whispers = m_context->GetWhisperCount();
+    for (uint32_t index = 0; index < CHAT_CHANNEL_STATIC_COUNT + whispers; ++index) {
+        CChannel* channel = index < CHAT_CHANNEL_STATIC_COUNT ? m_context->GetChannel(index)
+                                                              : m_context->GetWhisper(index - CHAT_CHANNEL_STATIC_COUNT);
         if (!channel)
             continue;
-        const bool shown = tab->ShowsChannel(number);
+        const bool shown = tab->ShowsChannel(channel->GetChatChannel());
         const bool present = m_edges.HasEdge(tab, channel);
         if (shown && !present) {
             m_edges.AddEdge(tab, channel);

@@ -47,6 +47,10 @@ public:
     // dynamic one.
     bool SetTarget(uint32_t channel);
     uint32_t GetTarget() const { return m_target; }
+    // A whisper conversation as the target (41); a static channel goes
+    // through SetTarget.
+    bool SetTargetChannel(CChannel* channel);
+    CChannel* GetTargetDynamic() const { return m_targetDynamic; }
     CChannel* GetTargetChannel() const;
     uint64_t GetMask() const { return m_mask; }
     bool ShowsChannel(uint32_t channel) const;
@@ -68,6 +72,7 @@ private:
     uint32_t m_id;
     TString<char16_t> m_nameRaw = u"<<tab>>";
     uint32_t m_target = CHAT_CHANNEL_LOCAL;
+    CChannel* m_targetDynamic = nullptr;
     uint64_t m_mask = (1ull << CHAT_CHANNEL_FEEDBACK) | (1ull << CHAT_CHANNEL_GOD);
     uint32_t m_unread = 0;
     uint32_t m_flags = 1;
