@@ -29,6 +29,22 @@ uint32_t Level(uint8_t stored, const char* field) {
     return 1;
 }
 
+// A stored name, which may lie at any address in pack memory, copied unit
+// by unit into an aligned buffer: its first CHAT_TAB_NAME_LENGTH + 1
+// characters (one past what a tab carries, so that a longer name is seen).
+void CopyStoredName(const char16_t* stored, char16_t (&name)[CHAT_TAB_NAME_LENGTH + 2]) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stored);
+    unsigned i = 0;
+    for (; stored && i < CHAT_TAB_NAME_LENGTH + 1; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, bytes + i * sizeof unit, sizeof unit);
+        if (!unit)
+            break;
+        name[i] = unit;
+    }
+    name[i] = 0;
+}
+
 }  // namespace
 
 bool ChatPrefApply(CContext* context, const PrefPackChat& record) {
@@ -56,7 +72,9 @@ bool ChatPrefApply(CContext* context, const PrefPackChat& record) {
         const PrefPackChatTab& stored = record.tabs[i];
         uint64_t mask = ChatMaskFromPack(stored.channelMask);
         mask &= ~(1ull << CHAT_CHANNEL_DEV);
-        CTab* tab = tabs.AddTab(stored.name ? stored.name : u"", mask);
+        char16_t name[CHAT_TAB_NAME_LENGTH + 2];
+        CopyStoredName(stored.name, name);
+        CTab* tab = tabs.AddTab(name, mask);
         const uint32_t target = ChatConstChannelFromPackNumber(stored.targetChannel);
         if (target == CHAT_CHANNEL_SQUAD || !tab->SetTarget(target))
             tab->SetTarget(CHAT_CHANNEL_LOCAL);

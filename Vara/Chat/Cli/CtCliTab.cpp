@@ -262,7 +262,7 @@ CTab* CTabSet::AddTab(const char16_t* name, uint64_t mask, uint32_t nameText) {
             StrCopy(buffer, name, CHAT_TAB_NAME_LENGTH + 1);
             cut = buffer;
         }
-        LogPrintfA(LOG_ERROR, "Chat: a tab name of %u characters was %s", name ? StrLen(name) : 0,
+        LogPrintfA(LOG_ERROR, "Chat: a stored tab name of %s characters was %s", name && *name ? "over 16" : "no",
                    cut.Length() ? "cut" : "replaced");
         if (cut.Length())
             tab->m_nameRaw = cut;

@@ -1,5 +1,5 @@
-// Arbitrary bytes as an account pack holding the chat chunk: the registered
-// version table filters it, the chat context reads whatever record results
+// Arbitrary bytes as an account pack holding the chat chunk at any version:
+// the registered version table upgrades it, the chat context reads whatever record results
 // into its tabs, and writes them again. Afterwards there are one to five
 // tabs, each with a name of 1 to 16 characters and a target the client can
 // send to, and the filter level and text size are 0 to 2.
@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Pref/PrChat.h"
 #include "Vara/Pref/PrInt.h"
 #include "fuzz/FuzzSeeds.h"
 #include "tests/Support/TestPlatformStartup.h"
@@ -45,6 +46,17 @@ FuzzBytes Seed(bool odd) {
     return FuzzBytes(bytes.begin(), bytes.end());
 }
 
+FuzzBytes SeedV0() {
+    PrefPackChatTabV0 tabs[] = {{6, 0x23, u"General"}, {1, 0x2, u"Combat"}};
+    const PrefPackChatV0 record = {1, 1, 1, 0, 2, tabs, 400, 200};
+    IPackFile* pack = PackFileCreateEmpty(PackFourCC("acct"));
+    pack->WriteChunk(PREF_CHUNK_CHAT, 0, PREF_PACK_CHAT_V0, &record);
+    TArray<uint8_t> bytes;
+    pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
+    pack->Release();
+    return FuzzBytes(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -52,6 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
         seeds.Add(Seed(false));
         seeds.Add(Seed(true));
+        seeds.Add(SeedV0());
     });
     PrefReset();
     s_chat = PrefFindRegistration(PREF_LOCATION_ACCOUNT, PREF_CHUNK_CHAT);

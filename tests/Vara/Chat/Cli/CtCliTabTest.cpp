@@ -13,7 +13,9 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
 #include "Vara/Const/ConstChat.h"
+#include "Vara/Pref/PrChat.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/Pref/PrInt.h"
 #include "Vara/Pref/Pref.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -255,6 +257,77 @@ TEST_F(ChatTabTest, StoredFieldsNoTabCanTakeAreDefaultedAndBytesThatAreNoPackGiv
         Import(bad);
         ASSERT_EQ(tabs.Count(), 2u);
         EXPECT_TRUE(tabs.Get(0)->ShowsChannel(CHAT_CHANNEL_WHISPER));
+    }
+}
+
+// Older chunks, upgraded as the preference layer hands them over.
+TEST_F(ChatTabTest, OlderChunksAreUpgradedToTheirNewerChannels) {
+    const uint8_t local = static_cast<uint8_t>(ChatConstChannelPackNumber(CHAT_CHANNEL_LOCAL));
+    constexpr uint32_t COMBAT = 1u << 1, INFO = 1u << 5, LOCAL = 1u << 6;
+    const auto upgraded = [&](unsigned version, uint32_t firstMask, uint32_t secondMask) {
+        IPackFile* writer = PackFileCreateEmpty(PrefFourCC("acct"));
+        PrefPackChatTabV0 v0[] = {{local, firstMask, u"First"}, {local, secondMask, u"Second"}};
+        PrefPackChatTabV1 v1[] = {{local, firstMask, u"First", 0}, {local, secondMask, u"Second", 0}};
+        PrefPackChatTab v3[] = {{local, firstMask, u"First", 0}, {local, secondMask, u"Second", 0}};
+        if (version == 0) {
+            const PrefPackChatV0 record = {0, 1, 1, 1, 2, v0, 400, 200};
+            writer->WriteChunk(PREF_CHUNK_CHAT, 0, PREF_PACK_CHAT_V0, &record);
+        } else if (version <= 2) {
+            const PrefPackChatV1 record = {0, 1, 1, 1, 2, v1, 400, 200};
+            writer->WriteChunk(PREF_CHUNK_CHAT, version, PREF_PACK_CHAT_V1, &record);
+        } else {
+            PrefPackChat record = {};
+            record.tabCount = 2;
+            record.tabs = v3;
+            record.selected = 1;
+            writer->WriteChunk(PREF_CHUNK_CHAT, version, PREF_PACK_CHAT_V5, &record);
+        }
+        TArray<uint8_t> bytes;
+        EXPECT_TRUE(writer->WriteToBuffer(&bytes, PACK_BITNESS_32));
+        writer->Release();
+        IPackFile* pack = PackFileCreate(0, bytes.Count(), bytes.Data());
+        EXPECT_NE(pack, nullptr);
+        const PrefRegistration* chat = PrefFindRegistration(PREF_LOCATION_ACCOUNT, PREF_CHUNK_CHAT);
+        EXPECT_TRUE(pack->CanFilter(1, chat));
+        pack->Filter(1, chat, nullptr);
+        EXPECT_EQ(pack->GetChunkVersion(PREF_CHUNK_CHAT), int(PREF_CHAT_VERSION));
+        m_chat->Pref().OnPrefImport(PREF_LOCATION_ACCOUNT, pack);
+        pack->Release();
+    };
+    CTabSet& tabs = m_chat->Tabs();
+    const uint64_t combatSubs = Bit(CHAT_CHANNEL_COMBATINBUFF) | Bit(CHAT_CHANNEL_COMBATOUTSTRIKE) |
+                                Bit(CHAT_CHANNEL_COMBATININTERRUPT) | Bit(CHAT_CHANNEL_COMBATOUTMITIGATION);
+    const uint64_t guilds = Bit(CHAT_CHANNEL_GUILD_FILTER) | Bit(CHAT_CHANNEL_G1) | Bit(CHAT_CHANNEL_G5);
+    const uint64_t infoSubs = Bit(CHAT_CHANNEL_INFOSQUAD) | Bit(CHAT_CHANNEL_INFOWVW) | Bit(CHAT_CHANNEL_INFOBUCKET);
+
+    // Version 0: every tab notifies; the first gains LFG, the guild
+    // channels and Info; a combat tab its sub-channels.
+    upgraded(0, LOCAL | COMBAT, LOCAL);
+    ASSERT_EQ(tabs.Count(), 2u);
+    EXPECT_TRUE(tabs.Get(0)->GetNotify());
+    EXPECT_TRUE(tabs.Get(1)->GetNotify());
+    const uint64_t first = tabs.Get(0)->GetMask();
+    EXPECT_EQ(first & (Bit(CHAT_CHANNEL_LFG) | combatSubs | guilds | Bit(CHAT_CHANNEL_INFO)),
+              Bit(CHAT_CHANNEL_LFG) | combatSubs | guilds | Bit(CHAT_CHANNEL_INFO));
+    EXPECT_EQ(tabs.Get(1)->GetMask() & (combatSubs | guilds | Bit(CHAT_CHANNEL_LFG)), 0u);
+    EXPECT_EQ(tabs.Selected(), tabs.Get(1));
+
+    // Version 2: the flags stay as stored; a combat tab gains its ten.
+    upgraded(2, LOCAL, COMBAT);
+    EXPECT_FALSE(tabs.Get(0)->GetNotify());
+    EXPECT_EQ(tabs.Get(1)->GetMask() & combatSubs, combatSubs);
+    EXPECT_EQ(tabs.Get(0)->GetMask() & combatSubs, 0u);
+    EXPECT_EQ(tabs.Get(0)->GetMask() & guilds, guilds);
+
+    // Versions 3 and 4: an Info tab gains the newer Info channels.
+    for (unsigned version : {3u, 4u}) {
+        upgraded(version, LOCAL, INFO);
+        EXPECT_EQ(tabs.Get(1)->GetMask() & infoSubs, infoSubs) << version;
+        // The first tab gains Info and its contacts; from version 3 it then
+        // shows Info in the last step too.
+        EXPECT_TRUE(tabs.Get(0)->ShowsChannel(CHAT_CHANNEL_INFOCONTACTS)) << version;
+        EXPECT_EQ(tabs.Get(0)->ShowsChannel(CHAT_CHANNEL_INFOWVW), version == 3) << version;
+        EXPECT_EQ(tabs.Get(0)->GetMask() & guilds, 0u) << version;
     }
 }
 
