@@ -7,11 +7,10 @@
 
 #include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 
-using namespace Ui;
-
+namespace Ui {
 namespace {
 
-Coord2f Apply(const Matrix43& m, Coord2f p) {
+Coord2f UvApply(const Matrix43& m, Coord2f p) {
     return Coord2f{m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][3], m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][3]};
 }
 
@@ -59,17 +58,17 @@ TEST(UiMath, QuarterTurnsAndAnglesTurnAboutTheCentre) {
     for (const Case& c : cases) {
         Matrix43 m;
         UiMathUvRotate90(&m, c.n);
-        const Coord2f p = Apply(m, Coord2f{1, 0.5f});
+        const Coord2f p = UvApply(m, Coord2f{1, 0.5f});
         EXPECT_FLOAT_EQ(p.x, c.to.x) << c.n;
         EXPECT_FLOAT_EQ(p.y, c.to.y) << c.n;
-        const Coord2f centre = Apply(m, Coord2f{0.5f, 0.5f});
+        const Coord2f centre = UvApply(m, Coord2f{0.5f, 0.5f});
         EXPECT_FLOAT_EQ(centre.x, 0.5f) << c.n;
         EXPECT_FLOAT_EQ(centre.y, 0.5f) << c.n;
         EXPECT_EQ(m.m[2][2], 1.0f);
 
         Matrix43 a;
         UiMathUvRotate(&a, static_cast<float>(c.n * 1.5707963267948966));
-        const Coord2f q = Apply(a, Coord2f{1, 0.5f});
+        const Coord2f q = UvApply(a, Coord2f{1, 0.5f});
         EXPECT_NEAR(q.x, c.to.x, 1e-6) << c.n;
         EXPECT_NEAR(q.y, c.to.y, 1e-6) << c.n;
     }
@@ -77,9 +76,9 @@ TEST(UiMath, QuarterTurnsAndAnglesTurnAboutTheCentre) {
     // A 40-wide part of a 100-wide image, centred at 50.
     Matrix43 s;
     UiMathUvCenteredScale(&s, Rect2f{30, 0, 70, 50}, Coord2f{100, 50}, 50);
-    EXPECT_FLOAT_EQ(Apply(s, Coord2f{0, 0}).x, 0.3f);
-    EXPECT_FLOAT_EQ(Apply(s, Coord2f{1, 1}).x, 0.7f);
-    EXPECT_FLOAT_EQ(Apply(s, Coord2f{1, 1}).y, 1.0f);
+    EXPECT_FLOAT_EQ(UvApply(s, Coord2f{0, 0}).x, 0.3f);
+    EXPECT_FLOAT_EQ(UvApply(s, Coord2f{1, 1}).x, 0.7f);
+    EXPECT_FLOAT_EQ(UvApply(s, Coord2f{1, 1}).y, 1.0f);
 }
 
 uint32_t Bgra(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return (a << 24) | (r << 16) | (g << 8) | b; }
@@ -310,3 +309,4 @@ TEST(CWipeTransitionTest, AWipeRunsInAndOutOverItsDurationsAndSettles) {
 }
 
 }  // namespace
+}  // namespace Ui
