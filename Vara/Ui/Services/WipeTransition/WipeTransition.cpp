@@ -151,35 +151,6 @@ void UiColorSaturateAndTint(uint32_t* out, uint32_t colour, const float* saturat
     *out = (colour & 0xFF000000u) | (ToByte(c[0] * 255) << 16) | (ToByte(c[1] * 255) << 8) | ToByte(c[2] * 255);
 }
 
-void SpringTween::Step(float smoothTime, float dt, float target, float* value, float* velocity) {
-    if (!(smoothTime > 0)) {
-        *value = target;
-        *velocity = 0;
-        return;
-    }
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float decay = 1.0f / (((x * 0.16666667f + 0.5f) * x + 1.0f) * x + 1.0f);
-    const float change = *value - target;
-    const float temp = (*velocity + omega * change) * dt;
-    *velocity = (*velocity - omega * temp) * decay;
-    *value = target + (change + temp) * decay;
-}
-
-void SpringTween::Advance(float dt) {
-    const float before = value;
-    Step(smoothTime, dt, target, &value, &velocity);
-    const float clamped = std::clamp(value, 0.0f, 1.0f);
-    if (clamped != value) {
-        value = clamped;
-        velocity = 0;
-    }
-    const bool crossed = (before < target && value > target) || (before > target && value < target);
-    // A value that is not a number (a step of a broken dt) lands too.
-    if (std::fabs(value - target) < epsilon || crossed || value != value)
-        Snap();
-}
-
 void CWipeTransition::Init(float wipeInDuration, float wipeOutDuration, IWipeTransitionNotify* listener) {
     m_wipeInDuration = wipeInDuration;
     m_wipeOutDuration = wipeOutDuration;

@@ -10,6 +10,7 @@
 // Colours are 32-bit values whose bytes are blue, green, red and alpha from
 // the lowest. Client context thread only; nothing here allocates.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
@@ -68,9 +69,39 @@ struct SpringTween {
     // One critically damped step of the value and velocity over dt seconds
     // (the third-order series for the decay), without clamping or snapping.
     // A smoothing time that is not above 0 lands on the target at once.
-    static void Step(float smoothTime, float dt, float target, float* value, float* velocity);
+    static void Step(float smoothTime, float dt, float target, float* value, float* velocity) {
+        if (!(smoothTime > 0)) {
+            *value = target;
+            *velocity = 0;
+            return;
+        }
+        const float omega = 2.0f / smoothTime;
+        const float x = omega * dt;
+        const float decay = 1.0f / (((x * 0.16666667f + 0.5f) * x + 1.0f) * x + 1.0f);
+        const float change = *value - target;
+        const float temp = (*velocity + omega * change) * dt;
+        *velocity = (*velocity - omega * temp) * decay;
+        *value = target + (change + temp) * decay;
+    }
 
-    void Advance(float dt);
+    // Stepped every frame for every eased value on screen: kept inline.
+    void Advance(float dt) {
+        const float before = value;
+        float v = value, vel = velocity;
+        Step(smoothTime, dt, target, &v, &vel);
+        // Past 0..1: clamped, at rest. Within epsilon, across the target, or
+        // not a number (a broken dt): on the target. Selects rather than
+        // branches: which way each goes depends on the value.
+        const bool outside = v < 0 || v > 1;
+        v = v < 0 ? 0.0f : (v > 1 ? 1.0f : v);
+        vel = outside ? 0.0f : vel;
+        const bool crossed = (before < target) != (v < target) && v != target && before != target;
+        const bool snap = !(std::fabs(v - target) >= epsilon) || crossed;
+        v = snap ? target : v;
+        vel = snap ? 0.0f : vel;
+        value = v;
+        velocity = vel;
+    }
     void Snap() {
         value = target;
         velocity = 0;
