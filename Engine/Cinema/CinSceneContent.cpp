@@ -3,6 +3,7 @@
 #include "Core/Platform/Common/Log.h"
 #include <cstddef>
 
+#include "Core/Platform/Common/Mem.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
@@ -10,6 +11,7 @@
 #include "Engine/Cinema/CinContext.h"
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Cinema/Content/CinContentKinds.h"
+#include "Services/Packfile/Packfile.h"
 
 namespace Cinema {
 
@@ -47,7 +49,10 @@ CContent::CContent(CSequence* sequence, const CinTrackGroupData* data) : m_seque
     }
 }
 
-CContent::~CContent() = default;
+CContent::~CContent() {
+    for (const PathCopy& copy : m_pathCopies)
+        MEM_FREE(copy.text);
+}
 
 const CinTrackData* CContent::GetTrack(unsigned trackType) const {
     if (trackType >= TRACK_TYPES || m_slots[trackType] < 0)
@@ -70,6 +75,20 @@ const CinPropertyData& CContent::GetProperty(uint8_t type) const {
         if (m_data->prop[i].type == type)
             return m_data->prop[i];
     return ZERO_PROPERTY;
+}
+
+const char16_t* CContent::GetPropertyPath(uint8_t type) {
+    const char16_t* path = GetProperty(type).pathVal;
+    if (!path || reinterpret_cast<uintptr_t>(path) % alignof(char16_t) == 0)
+        return path;
+    for (const PathCopy& copy : m_pathCopies)
+        if (copy.type == type)
+            return copy.text;
+    const size_t length = PackTextLength(path);
+    auto* text = static_cast<char16_t*>(MEM_ALLOC((length + 1) * sizeof(char16_t), MemCategoryGetCinema()));
+    PackTextCopy(path, text, length + 1);
+    m_pathCopies.Add({type, text});
+    return text;
 }
 
 float CContent::GetOpacity() const { return m_fade.Value() * (m_sequence ? m_sequence->GetFade() : 1.0f); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Engine/Cinema/CinTracks.h"
 
@@ -92,6 +93,11 @@ public:
     const CinTriggerKeyData* FindKey(float time, unsigned trackType) const;
     // The group's first property of the type; an all-zero one when absent.
     const CinPropertyData& GetProperty(uint8_t type) const;
+    // The path of the group's first property of the type as text the
+    // callers may keep while the content lives (a path in the scene file
+    // may start at any byte: such a one is read from a copy the content
+    // keeps); null when the group has none.
+    const char16_t* GetPropertyPath(uint8_t type);
     CFade& GetFade() { return m_fade; }
     CFade& GetFadeSecondary() { return m_fadeSecondary; }
     // The primary fade times the sequence's fade.
@@ -123,6 +129,12 @@ private:
     uint32_t m_highlightArgb = 0;
     CFade m_fade;
     CFade m_fadeSecondary;
+    // The aligned copies of the group's paths, by property type.
+    struct PathCopy {
+        uint8_t type;
+        char16_t* text;
+    };
+    TArray<PathCopy> m_pathCopies;
 };
 
 // Makes the content of a kind; null when it cannot.

@@ -1,5 +1,6 @@
 #include "Engine/Audio/Dsp/AuDspPresetManager.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -45,7 +46,9 @@ struct AuDspPreset {
 
 struct PresetSide {
     TDictionary<uint64_t, AuDspPreset*> presets{8};
-    AuMessagePort* port = nullptr;
+    // Made by the first sender, which runs on the other thread than the
+    // side's reader.
+    std::atomic<AuMessagePort*> port{nullptr};
     bool audio = false;
 };
 
@@ -69,13 +72,19 @@ struct PresetMessageData {
 
 void Post(uint32_t id, std::initializer_list<uint64_t> pairs) {
     PresetSide& other = Other();
-    if (!other.port)
-        other.port = AuMessagePort::Create();
+    AuMessagePort* port = other.port.load(std::memory_order_acquire);
+    if (!port) {
+        AuMessagePort* made = AuMessagePort::Create();
+        if (other.port.compare_exchange_strong(port, made, std::memory_order_acq_rel))
+            port = made;
+        else
+            AuMessagePort::Free(made);
+    }
     PresetMessageData data;
     unsigned i = 0;
     for (uint64_t pair : pairs)
         data.pairs[i++] = pair;
-    other.port->PushBytes(id, &data, static_cast<unsigned>(sizeof(uint64_t) * i));
+    port->PushBytes(id, &data, static_cast<unsigned>(sizeof(uint64_t) * i));
 }
 
 uint64_t FloatPair(float value) {
@@ -396,11 +405,12 @@ void AuDspPresetGetNames(TArray<Token64>* out) {
 
 void AuDspPresetUpdate() {
     PresetSide& side = Mine();
-    if (!side.port)
+    AuMessagePort* port = side.port.load(std::memory_order_acquire);
+    if (!port)
         return;
     uint32_t id = 0;
     TArray<uint8_t> bytes;
-    while (side.port->Pop(&id, nullptr, nullptr, &bytes)) {
+    while (port->Pop(&id, nullptr, nullptr, &bytes)) {
         PresetMessageData data;
         const unsigned pairs = bytes.Count() / 8 < 4 ? bytes.Count() / 8 : 4;
         MemCopy(data.pairs, bytes.Data(), pairs * 8);
@@ -411,8 +421,8 @@ void AuDspPresetUpdate() {
 void AuDspPresetShutdown() {
     AU_ASSERT_AUDIO_THREAD();
     PresetSide& side = Side(true);
-    if (side.port)
-        side.port->Clear();
+    if (AuMessagePort* port = side.port.load(std::memory_order_acquire))
+        port->Clear();
     for (auto& entry : side.presets)
         MemDelete(entry.value);
     side.presets.Clear();

@@ -11,6 +11,7 @@
 #include "Engine/Cinema/CinScene.h"
 #include "Engine/Cinema/CinScreen.h"
 #include "Engine/Cinema/CinTextWrap.h"
+#include "Engine/Gr/GrTex.h"
 #include "Engine/Video/Video.h"
 #include "Services/Packfile/Packfile.h"
 
@@ -131,10 +132,10 @@ public:
 
 private:
     void Create() {
-        const CinPropertyData& file = GetProperty(5);
-        if (m_music || !file.pathVal)
+        const char16_t* file = GetPropertyPath(5);
+        if (m_music || !file)
             return;
-        m_music = ContentRender()->MusicCreate(file.pathVal);
+        m_music = ContentRender()->MusicCreate(file);
         if (m_music && IsDisabled())
             ContentRender()->MusicSetMuted(m_music, true);
     }
@@ -306,11 +307,11 @@ float VideoHeldTime(const CinTrackData* visibility, float t) {
 CVideoContent::~CVideoContent() { Unload(); }
 
 bool CVideoContent::Prepare() {
-    const CinPropertyData& file = GetProperty(68);
-    if (m_video || !file.pathVal)
+    const char16_t* file = GetPropertyPath(68);
+    if (m_video || !file)
         return true;
     m_video = VideoCreate();
-    if (!m_video->Open(file.pathVal, CinemaContextGet()->GetLanguage(), &m_planes[0], &m_planes[1], &m_planes[2],
+    if (!m_video->Open(file, CinemaContextGet()->GetLanguage(), &m_planes[0], &m_planes[1], &m_planes[2],
                        &m_planes[3], VIDEO_FLAG_LOOP)) {
         // Without the video the sequence plays on.
         m_video->Release();
@@ -333,7 +334,12 @@ void CVideoContent::Unload() {
     m_video->Close();
     m_video->Release();
     m_video = nullptr;
-    std::memset(m_planes, 0, sizeof(m_planes));
+    // The stream gave a reference to each of its planes.
+    for (GrTexture*& plane : m_planes) {
+        if (plane)
+            plane->Release();
+        plane = nullptr;
+    }
 }
 
 void CVideoContent::Refresh() {

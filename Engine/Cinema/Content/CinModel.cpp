@@ -118,6 +118,7 @@ bool CModel::Prepare() {
     if (m_state != 0 || m_empty)
         return true;
     const CinPropertyData& path = GetProperty(38);
+    const char16_t* pathText = GetPropertyPath(38);
     const uint64_t characterToken = GetProperty(52).value;
     CScene* scene = GetSequence() ? GetSequence()->GetScene() : nullptr;
     if (characterToken && scene) {
@@ -152,7 +153,7 @@ bool CModel::Prepare() {
                                                             &m_hostFlags);
         }
     } else if (path.pathVal || GetProperty(38).value) {
-        m_model = s_render->ModelLoad(path.pathVal, path.value, MODEL_LOAD_FLAGS);
+        m_model = s_render->ModelLoad(pathText, path.value, MODEL_LOAD_FLAGS);
     }
     if (!m_model)
         m_empty = true;  // ready, draws nothing
@@ -433,7 +434,7 @@ bool COverlay::Prepare() {
     if (!m_loaded) {
         m_loaded = true;
         for (uint8_t p = 23; p <= 25; ++p) {
-            const char16_t* path = GetProperty(p).pathVal;
+            const char16_t* path = GetPropertyPath(p);
             if (path && *path)
                 if (void* texture = s_render->TextureLoad(path))
                     m_textures[m_textureCount++] = texture;

@@ -4,6 +4,7 @@
 // sub-objects from tables, gadgets whose answers the test sets, a ground
 // whose rays hit a plane, and a settable clock.
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -425,8 +426,10 @@ public:
 
 // ---- The clock and the fixture ----
 
-inline uint32_t s_nowMs = 1000;
-inline uint32_t NowMs() { return s_nowMs; }
+// The process's clock while a test runs: the platform's own threads (the
+// timer thread of a suite that started them) read it too.
+inline std::atomic<uint32_t> s_nowMs = 1000;
+inline uint32_t NowMs() { return s_nowMs.load(std::memory_order_relaxed); }
 
 class ViewTest : public testing::Test {
 protected:

@@ -96,6 +96,10 @@ protected:
             Cinema::CinemaContextGet()->Shutdown();
             FontContextGet()->FlushCache();
             CTexAssets::DeliverAll();
+            // The video's planes went with its scene.
+            if (m_textures != UINT32_MAX) {
+                EXPECT_EQ(GrTex2dGetCount(), m_textures);
+            }
             GrTex2dShutdown();
             CTexAssets::Uninstall();
         }
@@ -103,6 +107,8 @@ protected:
         GrDeviceTest::TearDown();
     }
     CinTest::CFrames m_frames;
+    // The textures alive before the test's scene, when it had one.
+    uint32_t m_textures = UINT32_MAX;
 };
 
 TEST_F(GlMainVideo, TheCinematicsVideoDrawsItsPictureInItsColours) {
@@ -122,6 +128,7 @@ TEST_F(GlMainVideo, TheCinematicsVideoDrawsItsPictureInItsColours) {
     const std::vector<uint8_t> image = b.Write();
     Cinema::CRenderer renderer;
     renderer.Install();
+    m_textures = GrTex2dGetCount();
     Cinema::CScene* scene =
         Cinema::CinemaContextGet()->LoadSceneFromImage(image.data(), static_cast<uint32_t>(image.size()), nullptr);
     ASSERT_TRUE(scene);

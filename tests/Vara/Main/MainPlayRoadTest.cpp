@@ -27,6 +27,7 @@
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
+#include "tests/Support/TestTimeScale.h"
 #include "tests/Vara/Main/MainTestPeers.h"
 #include "Engine/Text/TextPack.h"
 #include "tests/Vara/Main/MainTestWindowManager.h"
@@ -185,7 +186,7 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
             EXPECT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
         }
         // A safety limit only: the whole road takes a few seconds.
-        if (!child.Wait(120000, &result.code)) {
+        if (!child.Wait(static_cast<int>(TestScaledMs(120000)), &result.code)) {
             child.Kill();
             result.code = -2;
         }
@@ -825,6 +826,15 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
     const std::string disk = folder.Path() + "/sound.raw";
     const std::string through = "Vl2: sound through SDL's output\n";
     const std::string nullSink = "Vl2: no sound device: the sound goes to the null sink\n";
+    // The props' models are finished within a time budget of each frame,
+    // so on OpenGL they come in over the first frames of play, and on a
+    // slower machine (a sanitizer build) over as many more frames as it is
+    // slower: the frames the summary counts there grow with its slowdown,
+    // and the tour plays on 40 frames past them.
+    const unsigned glFrames = static_cast<unsigned>(20 * TestTimeScale());
+    const std::string glTour = folder.Path() + "/gl-tour.txt";
+    MainTestWriteFile(glTour, "wait screen char_select\nclick frame 6\nwait view gameplay\nwait controlled\nwait frames " +
+                                  std::to_string(glFrames + 40) + "\nquit\n");
     // The device's size: the display's on a first run (full screen), the
     // null device's stand-in display without one.
     const struct {
@@ -843,7 +853,8 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
         {"gl on a display",
          {"gl",
           {},
-          {{"VL_RUN_FRAMES", "20"},
+          {{"VL_RUN_FRAMES", std::to_string(glFrames)},
+           {"VL_RUN_TOUR", glTour},
            {"VL_RUN_SCREENSHOT", shot},
            {"EGL_PLATFORM", "surfaceless"},
            {"SDL_AUDIODRIVER", "nosuchdriver"}},
@@ -868,7 +879,9 @@ TEST(MainPlayRoadTest, ThePlayDrawsOnOpenGlOnADisplayElseOnTheNullDeviceAndSound
             EXPECT_NE(run.out.find(": drawing on the null device instead\n" + drawing, fallback), std::string::npos)
                 << run.out;
         }
-        EXPECT_NE(run.out.find("Vl2: frames 20, frame time median "), std::string::npos) << c.what << "\n" << run.out;
+        const std::string frames = c.screenshot ? std::to_string(glFrames) : "20";
+        EXPECT_NE(run.out.find("Vl2: frames " + frames + ", frame time median "), std::string::npos)
+            << c.what << "\n" << run.out;
         // On OpenGL the summary says how long the frames' calls waited for
         // the GL thread (every call of the immediate-mode device does).
         const size_t waits = run.out.find("Vl2: waits for the GL thread: the main thread ");

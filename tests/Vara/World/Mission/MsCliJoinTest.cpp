@@ -110,6 +110,8 @@ protected:
         // Connects without a login wait in the network client for one, past
         // its shutdown; a later test's login must not run them.
         GcAccountClearPendingJoin();
+        // A join the test left asking for its server ends with the test.
+        GcTransDestroyAll();
         MissionCliSetJoinHooks(nullptr);
         MissionCliSetRejoinStore(nullptr, 0);
         ContentReleaseMapTypes();
