@@ -121,6 +121,9 @@ void MainChatStart() {
     ChatCommandSetAudioConsole(&AuVaraRunDebugCommand);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->Start();
+        // The tabs and options from the account's preferences (the default
+        // tabs when it holds none), kept with them until the chat stops.
+        chat->Pref().Register();
         chat->AddListener(&s_chatLines);
     }
 }

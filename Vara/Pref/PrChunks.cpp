@@ -14,6 +14,7 @@
 
 #include <iterator>
 
+#include "Vara/Pref/PrChat.h"
 #include "Vara/Pref/PrGraphics.h"
 #include "Vara/Pref/PrGuesting.h"
 #include "Vara/Pref/PrInputBinding.h"
@@ -55,15 +56,14 @@ constexpr PrefVersion s_plrsVersions[] = {{PREF_PACK_PLAYER_SUMMARY_V0, nullptr,
                                           {s_plrsV1, nullptr, 0},
                                           {s_plrsV2, nullptr, 0},
                                           {PREF_PACK_PLAYER_SUMMARY_V3, nullptr, 0}};
-// 'chat': the chat context.
-PREF_OPAQUE(s_chatV0, "PrefPackChat", 16)
-PREF_OPAQUE(s_chatV1, "PrefPackChat", 16)
-PREF_OPAQUE(s_chatV2, "PrefPackChat", 16)
-PREF_OPAQUE(s_chatV3, "PrefPackChat", 21)
-PREF_OPAQUE(s_chatV4, "PrefPackChat", 21)
-constexpr PrefVersion s_chatVersions[] = {{s_chatV0, nullptr, 0}, {s_chatV1, nullptr, 0},
-                                          {s_chatV2, nullptr, 0}, {s_chatV3, nullptr, 0},
-                                          {s_chatV4, nullptr, 0}, {PREF_PACK_CHAT_V5, nullptr, 0}};
+// 'chat': the chat context (layouts and upgrades in PrChat.h); versions 3
+// and 4 have version 5's layout.
+constexpr PrefVersion s_chatVersions[] = {{PREF_PACK_CHAT_V0, nullptr, 0},
+                                          {PREF_PACK_CHAT_V1, PrefChatUpgrade1, 0},
+                                          {PREF_PACK_CHAT_V1, PrefChatUpgrade2, 0, 1},
+                                          {PREF_PACK_CHAT_V5, PrefChatUpgrade3, 0},
+                                          {PREF_PACK_CHAT_V5, PrefChatUpgrade4, 0, 1},
+                                          {PREF_PACK_CHAT_V5, PrefChatUpgrade5, 0, 1}};
 // 'inpt': the input-binding context (version 0 and its upgrade in
 // PrInputBinding.h).
 constexpr PrefVersion s_inptVersions[] = {{PREF_PACK_INPUT_BINDING_V0, nullptr, 0},

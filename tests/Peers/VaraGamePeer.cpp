@@ -421,6 +421,24 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                                   0xFFFFFFFF, m.Text(0)));
                 break;
             }
+            case 173: {
+                // The server takes a whisper to a user it knows and tells
+                // the sender (520, result 0) with the text it passed on.
+                const std::string& user = m.Bytes(1);
+                Say("the client whispers " + Utf8(m.Text(0)) + " (173, transaction " + std::to_string(m.U(2)) +
+                    "); taken");
+                session.Send(MsgPeerWriter(520)
+                                 .Dword(m.U(2))
+                                 .Qword(0)
+                                 .Raw(user)
+                                 .Dword(0)
+                                 .String(u"")
+                                 .String(m.Text(0))
+                                 .String(u"")
+                                 .String(u"")
+                                 .Bytes());
+                break;
+            }
             case 176:
                 Say("the client sends the command " + Utf8(m.Text(0)) + " (176)");
                 break;

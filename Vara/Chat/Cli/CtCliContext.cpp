@@ -10,6 +10,7 @@
 #include "Vara/Chat/CtApi.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Frame/WldChat.h"
 
@@ -45,11 +46,10 @@ void CChannel::AddLine(TextCoded text, uint32_t displayType, int32_t argument, u
     if (displayType >= CHAT_DISPLAY_TYPES)
         displayType = ChatConstChannelDisplayType(m_channel);
     const FileTime stamp = m_context->NextStamp();
-    const ITabView* tabs = m_context->TabView();
     const CLine* newest = m_lines.Newest();
     const bool quiet = !newest || (stamp - newest->stamp) / TIME_TICKS_PER_SECOND > ALERT_QUIET_SECONDS;
     const bool alert =
-        (ChatConstDisplayTypeAlerts(displayType) && tabs && tabs->IsShownByAnyTab(m_channel) && quiet) || flag;
+        (ChatConstDisplayTypeAlerts(displayType) && m_context->IsShownByAnyTab(m_channel) && quiet) || flag;
 
     CLine& line = m_lines.Push();
     line.channel = m_channel;
@@ -58,11 +58,12 @@ void CChannel::AddLine(TextCoded text, uint32_t displayType, int32_t argument, u
     line.text = text.words ? text.words : u"";
     line.argument = argument;
     line.flag = flag;
+    m_lastLine = stamp;
 
     if (alert) {
         if (s_sound)
             s_sound(displayType == CHAT_DISPLAY_TYPE_WHISPER ? CHAT_SOUND_WHISPER : CHAT_SOUND_LINE);
-        if (!tabs || !tabs->IsShownBySelectedTab(m_channel))
+        if (!m_context->IsShownBySelectedTab(m_channel))
             SetUnread(true);
     }
     m_context->Notify(&IContextNotify::OnLineAdded, this, static_cast<const CLine&>(line));
@@ -72,6 +73,7 @@ void CChannel::SetUnread(bool unread) {
     if (IsUnread() == unread)
         return;
     m_flags ^= 1;
+    m_context->Tabs().OnChannelUnread(this, unread);
     m_context->Notify(&IContextNotify::OnChannelUnreadChanged, this, unread ? 0u : 1u, unread ? 1u : 0u);
 }
 
@@ -83,7 +85,13 @@ CContext::~CContext() {
 }
 
 void CContext::DestroyChannels() {
+    while (m_whispers.Count())
+        DestroyWhisper(m_whispers.Count() - 1);
+    m_recentA.Clear();
+    m_recentB.Clear();
     for (CChannel*& channel : m_channels) {
+        if (channel)
+            m_tabSet.OnChannelRemoved(channel);
         MemDelete(channel);
         channel = nullptr;
     }
@@ -98,6 +106,7 @@ void CContext::Start() {
         if (!IsPortalBacked(channel))
             m_channels[channel] = MemNew<CChannel>(WldMemCategory(), this, channel, NextSerial());
     }
+    m_tabSet.DeriveAllEdges();
     GuildClient::GldSetChat(this);
 }
 
@@ -105,6 +114,7 @@ void CContext::Stop() {
     if (!m_started)
         return;
     m_started = false;
+    m_pref.Unregister();
     GuildClient::GldSetChat(nullptr);
 }
 
@@ -120,6 +130,8 @@ void CContext::AddGuildLine(const Guid& groupId, TextCoded text) {
 }
 
 void CContext::Reset() {
+    while (m_whispers.Count())
+        DestroyWhisper(m_whispers.Count() - 1);
     for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
         if (m_channels[channel])
             m_channels[channel]->ClearLines();
@@ -233,6 +245,163 @@ bool CContext::AppendServerText(const char16_t* fragment) {
     }
     if (chars)
         m_serverText.Append(fragment);
+    return true;
+}
+
+// ---- Whispers ----
+
+void CContext::DestroyWhisper(unsigned index) {
+    CChannel* channel = m_whispers[index];
+    m_whispers.RemoveAt(index);
+    if (m_replyWhisper == channel)
+        m_replyWhisper = nullptr;
+    for (unsigned i = 0; CTab* tab = m_tabSet.Get(i); ++i) {
+        if (tab->GetTargetDynamic() == channel)
+            tab->SetTarget(CHAT_CHANNEL_LOCAL);
+    }
+    m_tabSet.OnChannelRemoved(channel);
+    MemDelete(channel);
+}
+
+void CContext::ExpireWhispers() {
+    const FileTime now = TimeGetFileTimeUtc();
+    for (unsigned i = m_whispers.Count(); i-- > 0;) {
+        if (now - m_whispers[i]->m_lastLine >= WHISPER_EXPIRY)
+            DestroyWhisper(i);
+    }
+}
+
+CChannel* CContext::FindWhisper(const Guid& user) {
+    ExpireWhispers();
+    for (CChannel* channel : m_whispers) {
+        if (std::memcmp(&channel->m_user, &user, sizeof user) == 0)
+            return channel;
+    }
+    return nullptr;
+}
+
+CChannel* CContext::FindWhisperByName(const char16_t* name) {
+    ExpireWhispers();
+    if (!name || !*name)
+        return nullptr;
+    for (CChannel* channel : m_whispers) {
+        if (StrCmpI(channel->m_userName.Str(), name) == 0)
+            return channel;
+    }
+    return nullptr;
+}
+
+CChannel* CContext::FindOrCreateWhisper(const Guid& user, const char16_t* name, uint32_t flags) {
+    if (!m_started || IsZero(user))
+        return nullptr;
+    char16_t cleaned[WHISPER_NAME_CHARS + 1] = {};
+    if (name)
+        StrCopy(cleaned, name, WHISPER_NAME_CHARS + 1);
+    CChannel* channel = FindWhisper(user);
+    if (!channel) {
+        channel = MemNew<CChannel>(WldMemCategory(), this, CHAT_CHANNEL_WHISPER, NextSerial());
+        channel->m_user = user;
+        channel->m_lastLine = TimeGetFileTimeUtc();
+        m_whispers.Add(channel);
+        m_tabSet.OnChannelAdded(channel);
+    }
+    if (*cleaned && StrCmp(channel->m_userName.Str(), cleaned) != 0)
+        channel->m_userName = cleaned;
+    if ((flags & WHISPER_FLAG_TARGET) && m_tabSet.Selected())
+        m_tabSet.Selected()->SetTargetChannel(channel);
+    return channel;
+}
+
+void CContext::ReceiveWhisper(const char16_t* name, const Guid& user, const char16_t* text, uint32_t flags,
+                              uint32_t direction, uint32_t channelFlags) {
+    if (direction == WHISPER_IN)
+        MarkRecentA(user);
+    CChannel* channel = FindOrCreateWhisper(user, name, channelFlags);
+    if (!channel)
+        return;
+    m_replyWhisper = channel;
+    if (!text || !*text || !TextValidateLiteral(text))
+        return;
+    TextCoded line =
+        TextEncodeStrWithParams(WLD_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))});
+    const char16_t* speaker = channel->GetUserName();
+    if (speaker && *speaker) {
+        const TextCoded linked = EncodeLinkedUser(speaker, user, line, direction | 4);
+        if (!linked.IsEmpty())
+            line = linked;
+    }
+    channel->AddLine(line, (flags & 2) ? CHAT_DISPLAY_TYPE_GOD : CHAT_DISPLAY_TYPE_WHISPER, -1, 0);
+}
+
+bool CContext::SendWhisper(const Guid& user, const char16_t* text) {
+    if (!text || !*text || IsZero(user))
+        return false;
+    // The message carries what a typed line does.
+    char16_t line[SEND_TEXT_CHARS];
+    StrCopy(line, text, SEND_TEXT_CHARS);
+    return ChatCliSendWhisper(line, user, ++m_whisperTransaction);
+}
+
+bool CContext::WhisperToUser(const Guid& user, const char16_t* text) {
+    if (!m_started || !text || !*text)
+        return false;
+    if (ChatCommandTryProcess(text))
+        return true;
+    if (IsSilenced())
+        return false;
+    CChannel* channel = FindWhisper(user);
+    if (!channel) {
+        // A user the portal knows is whispered at once; the others wait for
+        // the portal's lookup.
+        PortalClient::CContext* portal = PortalClientContextGet();
+        const PortalClient::CUser* known = portal ? portal->FindUser(user) : nullptr;
+        if (!known)
+            return false;
+        channel = FindOrCreateWhisper(user, known->GetDisplayName(), WHISPER_FLAG_TARGET);
+    }
+    if (!channel || !MayWhisperUser(user))
+        return false;
+    MarkRecentB(user);
+    return SendWhisper(user, text);
+}
+
+bool CContext::IsRecentA(const Guid& user) {
+    const FileTime now = TimeGetFileTimeUtc();
+    for (unsigned i = m_recentA.Count(); i-- > 0;) {
+        if (now - m_recentA[i].time >= WHISPER_RECENT_A)
+            m_recentA.RemoveAt(i);
+    }
+    for (const Recent& recent : m_recentA) {
+        if (std::memcmp(&recent.user, &user, sizeof user) == 0)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+void Mark(TArray<CContext::Recent>* table, const Guid& user) {
+    const FileTime now = TimeGetFileTimeUtc();
+    for (CContext::Recent& recent : *table) {
+        if (std::memcmp(&recent.user, &user, sizeof user) == 0) {
+            recent.time = now;
+            return;
+        }
+    }
+    table->Add({user, now});
+}
+}  // namespace
+
+void CContext::MarkRecentA(const Guid& user) { Mark(&m_recentA, user); }
+void CContext::MarkRecentB(const Guid& user) { Mark(&m_recentB, user); }
+
+bool CContext::MayWhisperUser(const Guid& user) {
+    if (IsRecentA(user))
+        return true;
+    const FileTime now = TimeGetFileTimeUtc();
+    for (const Recent& recent : m_recentB) {
+        if (std::memcmp(&recent.user, &user, sizeof user) != 0 && now - recent.time < WHISPER_STRANGER_PAUSE)
+            return false;
+    }
     return true;
 }
 

@@ -26,7 +26,9 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Chat/ChatConst.h"
+#include "Vara/Chat/Cli/CtCliPref.h"
 #include "Vara/Chat/Cli/CtCliRingBuffer.h"
+#include "Vara/Chat/Cli/CtCliTab.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/World/Frame/WldContext.h"
 
@@ -55,6 +57,14 @@ struct CLine {
 class CChannel;
 class CContext;
 
+// How long a whisper conversation lasts after its last line, and how long
+// a user who whispered the player may always be answered.
+constexpr FileTime WHISPER_EXPIRY = FileTime{45} * 60 * TIME_TICKS_PER_SECOND;
+constexpr FileTime WHISPER_RECENT_A = FileTime{30} * 60 * TIME_TICKS_PER_SECOND;
+// The pause between whispers to two strangers.
+constexpr FileTime WHISPER_STRANGER_PAUSE = FileTime{30} * TIME_TICKS_PER_SECOND;
+constexpr unsigned WHISPER_NAME_CHARS = 72;
+
 class IContextNotify {
 public:
     virtual void OnLineAdded(CChannel* channel, const CLine& line) { (void)channel, (void)line; }
@@ -65,6 +75,20 @@ public:
     virtual void OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) {
         (void)user, (void)name, (void)text;
     }
+    // The tabs (CtCliTab.h).
+    virtual void OnTabAdded(CTab* tab) { (void)tab; }
+    virtual void OnTabRemoved(CTab* tab) { (void)tab; }
+    virtual void OnTabSelected(CTab* oldTab) { (void)oldTab; }
+    virtual void OnTabUnreadChanged(CTab* tab, uint32_t oldState, uint32_t newState) {
+        (void)tab, (void)oldState, (void)newState;
+    }
+    virtual void OnTabMaskChanged(CTab* tab, uint64_t oldMask, uint64_t newMask) {
+        (void)tab, (void)oldMask, (void)newMask;
+    }
+    virtual void OnTabTargetChanged(CTab* tab, uint32_t oldTarget, uint32_t newTarget) {
+        (void)tab, (void)oldTarget, (void)newTarget;
+    }
+    virtual void OnTabNameChanged(CTab* tab) { (void)tab; }
 
 protected:
     ~IContextNotify() = default;
@@ -97,8 +121,13 @@ public:
     void AddLine(TextCoded text, uint32_t displayType, int32_t argument, uint32_t flag);
     void AddText(TextCoded text, uint32_t displayType) { AddLine(text, displayType, -1, 0); }
     void MarkRead() { SetUnread(false); }
+    // A whisper conversation (channel 41): the other player and its name.
+    const Guid& GetUser() const { return m_user; }
+    const char16_t* GetUserName() const { return m_userName.Str(); }
+    FileTime GetLastLineTime() const { return m_lastLine; }
 
 private:
+    friend class CContext;
     void SetUnread(bool unread);
 
     CContext* m_context;
@@ -106,6 +135,9 @@ private:
     uint32_t m_serialId;
     uint32_t m_flags = 0;
     TRingBuffer<CLine, CHANNEL_LINES> m_lines;
+    Guid m_user = {};
+    TString<char16_t> m_userName;
+    FileTime m_lastLine = 0;
 };
 
 // The guild's lines (results, the message of the day) while the context
@@ -169,8 +201,17 @@ public:
     void SetOptions(uint32_t options) { m_options = options; }
     uint32_t GetOptions() const { return m_options; }
 
+    // The context's tabs show the channels unless another view is given.
     void SetTabView(const ITabView* tabs) { m_tabs = tabs; }
-    const ITabView* TabView() const { return m_tabs; }
+    bool IsShownByAnyTab(uint32_t channel) const {
+        return m_tabs ? m_tabs->IsShownByAnyTab(channel) : m_tabSet.IsShownByAnyTab(channel);
+    }
+    bool IsShownBySelectedTab(uint32_t channel) const {
+        return m_tabs ? m_tabs->IsShownBySelectedTab(channel) : m_tabSet.IsShownBySelectedTab(channel);
+    }
+    CTabSet& Tabs() { return m_tabSet; }
+    const CTabSet& Tabs() const { return m_tabSet; }
+    CChatPref& Pref() { return m_pref; }
 
     // A listener already there is kept once.
     void AddListener(IContextNotify* notify) {
@@ -186,11 +227,52 @@ public:
         m_listeners.Notify(method, args...);
     }
 
+    // ---- Whispers ----
+    // The conversation with a user, by id or by name (case-insensitive),
+    // after the expired ones went; null when there is none.
+    CChannel* FindWhisper(const Guid& user);
+    CChannel* FindWhisperByName(const char16_t* name);
+    unsigned GetWhisperCount() const { return m_whispers.Count(); }
+    CChannel* GetWhisper(unsigned index) const { return m_whispers[index]; }
+    // Found or made (name cut to 72 characters, and renamed when it
+    // differs); flags: WHISPER_FLAG_TARGET makes it the selected tab's target.
+    static constexpr uint32_t WHISPER_FLAG_TARGET = 1, WHISPER_FLAG_FOCUS = 2;
+    CChannel* FindOrCreateWhisper(const Guid& user, const char16_t* name, uint32_t flags);
+    // A whisper line: direction 1 from the user (marked recent), 2 to it
+    // (the server's confirmation); the conversation becomes the reply
+    // target; a god's line (flag 2) shows with display type 10.
+    static constexpr uint32_t WHISPER_IN = 1, WHISPER_OUT = 2;
+    void ReceiveWhisper(const char16_t* name, const Guid& user, const char16_t* text, uint32_t flags,
+                        uint32_t direction, uint32_t channelFlags);
+    // The player's whisper to a user it has a conversation with, or one
+    // the portal knows: message 173. False when not sent.
+    bool WhisperToUser(const Guid& user, const char16_t* text);
+    bool SendWhisper(const Guid& user, const char16_t* text);
+    CChannel* GetReplyChannel() const { return m_replyWhisper; }
+    // The whisper pacing: a user who whispered the player in the last 30
+    // minutes may always be answered; another only 30 seconds after the
+    // last whisper to someone else.
+    bool MayWhisperUser(const Guid& user);
+    bool IsRecentA(const Guid& user);
+    void MarkRecentA(const Guid& user);
+    void MarkRecentB(const Guid& user);
+    // Conversations without a line for 45 minutes go.
+    void ExpireWhispers();
+
     void AddSystemLine(TextCoded text) override;
     void AddGuildLine(const Guid& groupId, TextCoded text) override;
 
 private:
     void DestroyChannels();
+    void DestroyWhisper(unsigned index);
+
+public:
+    struct Recent {
+        Guid user;
+        FileTime time;
+    };
+
+private:
     bool PassesLanguageFilter(uint32_t channel, int32_t language, uint32_t senderId) const;
 
     uint32_t m_serial = 0;
@@ -204,6 +286,13 @@ private:
     FileTime m_silenceEnd = 0;
     Guid m_guilds[5] = {};
     const ITabView* m_tabs = nullptr;
+    TArray<CChannel*> m_whispers;
+    CChannel* m_replyWhisper = nullptr;
+    TArray<Recent> m_recentA;
+    TArray<Recent> m_recentB;
+    uint32_t m_whisperTransaction = 0;
+    CTabSet m_tabSet{this};
+    CChatPref m_pref{this};
     TWorldListeners<IContextNotify> m_listeners;
 };
 

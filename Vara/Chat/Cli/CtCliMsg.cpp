@@ -157,6 +157,13 @@ void RecvWhisperResult(const void* record) {
                           : s_lastWhisperResult == WHISPER_RESULT_NO_USER ? TEXT_WHISPER_NO_USER
                                                                           : 0;
     ChatClient::CContext* chat = ChatClientContext();
+    if (!s_lastWhisperResult && chat) {
+        // The server took the player's whisper: it shows in the conversation.
+        if (ChatClient::CChannel* channel = chat->FindWhisper(msg->recipient))
+            chat->ReceiveWhisper(channel->GetUserName(), msg->recipient, msg->text, 0, ChatClient::CContext::WHISPER_OUT,
+                                 ChatClient::CContext::WHISPER_FLAG_TARGET);
+        return;
+    }
     if (text && chat)
         chat->AddMessage(CHAT_CHANNEL_FEEDBACK, CHAT_DISPLAY_TYPE_ERROR, TextEncodeStr(text), nullptr, Guid{}, -1, 0);
 }

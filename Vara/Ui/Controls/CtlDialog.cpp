@@ -82,8 +82,7 @@ void CtlDialogCtl::SendPage(uint32_t msgId, void* in, void* out) {
 }
 
 void CtlDialogCtl::OnCreate(void* createParam) {
-    m_wipe.inSeconds = 0.35f;
-    m_wipe.outSeconds = 0.35f;
+    m_wipe.Init(0.35f, 0.35f, this);
     SetWipeState(CTL_DIALOG_WIPE_OPENING);
     ASSERTMSG(createParam, "msg.createParam");
     const auto* param = static_cast<const CtlDialogCreateParam*>(createParam);
@@ -158,27 +157,18 @@ void CtlDialogCtl::ChooseDefaultArt(uint32_t childCode) {
 
 // ---- wipe and fade ----
 
-void CtlDialogCtl::SetWipeState(uint32_t state) {
-    const uint32_t old = m_wipe.state;
-    m_wipe.state = state;
-    if (state == CTL_DIALOG_WIPE_OPENING) {
-        m_wipe.inTween = 0;
-        m_wipe.outTween = 0;
-    }
-    if (old != state)
-        OnWipeStateChanged(old);
-}
+void CtlDialogCtl::SetWipeState(uint32_t state) { m_wipe.SetState(state); }
 
 void CtlDialogCtl::OnWipeStateChanged(uint32_t oldState) {
     if (!m_frameId)
         return;
-    if (m_wipe.state == CTL_DIALOG_WIPE_OPENING) {
+    if (m_wipe.GetWipeState() == CTL_DIALOG_WIPE_OPENING) {
         if (oldState != CTL_DIALOG_WIPE_CLOSED)
             FrameMoveChild(m_frameId, FRAME_REL_LAST_DEPTH, 0);
         FrameSetMouseInput(m_frameId, MOUSE_INPUT_OPEN);
         if (HasStyle(CTL_DIALOG_STYLE_TITLE))
             CtlUiPlaySound(CTL_DIALOG_SOUND_OPEN);
-    } else if (m_wipe.state == CTL_DIALOG_WIPE_CLOSING) {
+    } else if (m_wipe.GetWipeState() == CTL_DIALOG_WIPE_CLOSING) {
         FrameSetMouseInput(m_frameId, 0);
         if (HasStyle(CTL_DIALOG_STYLE_TITLE))
             CtlUiPlaySound(CTL_DIALOG_SOUND_CLOSE);
@@ -193,45 +183,21 @@ void CtlDialogCtl::OnWipeValueChanged() {
 void CtlDialogCtl::AdvanceWipe(float seconds) {
     if (seconds <= 0)
         return;
-    bool changed = false;
-    auto step = [&](float* tween, float span) {
-        if (*tween >= 1)
-            return;
-        *tween = span > 0 ? std::min(1.0f, *tween + seconds / span) : 1.0f;
-        changed = true;
-    };
-    switch (m_wipe.state) {
-    case CTL_DIALOG_WIPE_OPENING:
-        step(&m_wipe.inTween, m_wipe.inSeconds);
-        if (changed)
-            OnWipeValueChanged();
-        if (m_wipe.inTween >= 1)
-            SetWipeState(CTL_DIALOG_WIPE_OPEN);
-        break;
-    case CTL_DIALOG_WIPE_CLOSING:
-        step(&m_wipe.inTween, m_wipe.inSeconds);
-        step(&m_wipe.outTween, m_wipe.outSeconds);
-        if (changed)
-            OnWipeValueChanged();
-        if (m_wipe.inTween >= 1 && m_wipe.outTween >= 1)
-            SetWipeState(CTL_DIALOG_WIPE_CLOSED);
-        break;
-    default: break;
-    }
+    m_wipe.Advance(seconds);
 }
 
 float CtlDialogCtl::Fade() const {
     const float s = m_fadeSpan;
     const float w = std::min((m_rect.x1 - m_rect.x0) / 1024.0f, 1.0f);
-    const float in = m_wipe.inTween, out = m_wipe.outTween;
+    const float in = m_wipe.InTween(), out = m_wipe.OutTween();
     float b;
     if (s > 0) {
-        const float d = w * m_wipe.inSeconds;
+        const float d = w * m_wipe.WipeInDuration();
         const float g = std::max(d - s, 0.0f);
         const float h = std::min(d - g, s);
-        const float fadeIn = h > 0 ? Clamp01((in * m_wipe.inSeconds - g) / h) : (in > 0 ? 1.0f : 0.0f);
-        const float m = std::min(m_wipe.outSeconds * w, s);
-        const float fadeOut = m > 0 ? 1 - Clamp01(out * m_wipe.outSeconds / m) : (out > 0 ? 0.0f : 1.0f);
+        const float fadeIn = h > 0 ? Clamp01((in * m_wipe.WipeInDuration() - g) / h) : (in > 0 ? 1.0f : 0.0f);
+        const float m = std::min(m_wipe.WipeOutDuration() * w, s);
+        const float fadeOut = m > 0 ? 1 - Clamp01(out * m_wipe.WipeOutDuration() / m) : (out > 0 ? 0.0f : 1.0f);
         b = fadeIn * fadeOut;
     } else {
         b = (in == 1 && out == 0) ? 1.0f : 0.0f;
@@ -249,7 +215,7 @@ void CtlDialogCtl::ApplyFade() {
 
 void CtlDialogCtl::RequestClose() {
     // A dialog that is closing or closed stays so.
-    if (m_wipe.state == CTL_DIALOG_WIPE_CLOSING || m_wipe.state == CTL_DIALOG_WIPE_CLOSED)
+    if (m_wipe.GetWipeState() == CTL_DIALOG_WIPE_CLOSING || m_wipe.GetWipeState() == CTL_DIALOG_WIPE_CLOSED)
         return;
     SetWipeState(CTL_DIALOG_WIPE_CLOSING);
     EvaluateCloseKey();
@@ -264,7 +230,7 @@ void CtlDialogCtl::Update(float elapsed) {
     const float seconds = elapsed - m_startDelay;
     m_startDelay = 0;
     AdvanceWipe(seconds);
-    if (m_wipe.state == CTL_DIALOG_WIPE_CLOSED && FrameIsValid(m_frameId)) {
+    if (m_wipe.GetWipeState() == CTL_DIALOG_WIPE_CLOSED && FrameIsValid(m_frameId)) {
         const uint32_t id = m_frameId;
         SendPage(CTL_DIALOG_PAGE_CLOSED, nullptr, nullptr);
         if (FrameIsValid(id) && !FrameIsDestroying(id))
@@ -276,8 +242,8 @@ void CtlDialogCtl::Update(float elapsed) {
 
 void CtlDialogCtl::EvaluateCloseKey() {
     const bool want = HasStyle(CTL_DIALOG_STYLE_CLOSE | CTL_DIALOG_STYLE_CLOSE_KEY) &&
-                      CtlUiIsFlagSet(UI_FLAG_CLOSE_KEY) && m_wipe.state != CTL_DIALOG_WIPE_CLOSING &&
-                      m_wipe.state != CTL_DIALOG_WIPE_CLOSED;
+                      CtlUiIsFlagSet(UI_FLAG_CLOSE_KEY) && m_wipe.GetWipeState() != CTL_DIALOG_WIPE_CLOSING &&
+                      m_wipe.GetWipeState() != CTL_DIALOG_WIPE_CLOSED;
     if (want == m_closeKey)
         return;
     m_closeKey = want;
@@ -640,8 +606,7 @@ void CtlDialogCtl::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
     case CTL_DIALOG_MSG_SET_CORNER_ICON: SetName(&m_cornerIcon, static_cast<const char16_t*>(in)), redraw(); break;
     case CTL_DIALOG_MSG_SET_WIPE_PARAMS: {
         const auto* p = static_cast<const CtlDialogWipeParams*>(in);
-        m_wipe.inSeconds = p->wipeInSeconds;
-        m_wipe.outSeconds = p->wipeOutSeconds;
+        m_wipe.SetDurations(p->wipeInSeconds, p->wipeOutSeconds);
         m_startDelay = p->startDelay;
         m_fadeSpan = p->fadeSpan;
         m_minimumOpacity = p->minimumOpacity;
@@ -669,7 +634,7 @@ void CtlDialogCtl::OnMsgEx(const FrameMsgHeader* hdr, void* in, void* out) {
         RefreshTitleTexts();
         break;
     case CTL_DIALOG_MSG_TOGGLE_CLOSE:
-        if (m_wipe.state == CTL_DIALOG_WIPE_CLOSING) {
+        if (m_wipe.GetWipeState() == CTL_DIALOG_WIPE_CLOSING) {
             SetWipeState(CTL_DIALOG_WIPE_OPENING);
             EvaluateCloseKey();
         } else {
@@ -798,7 +763,7 @@ bool CtlDialogGetState(uint32_t frameId, CtlDialogState* state) {
     const CtlDialogCtl* ctl = Ctl(frameId);
     if (!ctl)
         return false;
-    *state = CtlDialogState{ctl->m_wipe.state,       ctl->m_wipe.inTween,     ctl->m_wipe.outTween,
+    *state = CtlDialogState{ctl->m_wipe.GetWipeState(),       ctl->m_wipe.InTween(),     ctl->m_wipe.OutTween(),
                             ctl->Fade(),             ctl->m_layoutSlot,       ctl->m_borderType,
                             ctl->m_closeKey,         ctl->m_base.begin(),     ctl->m_mask.begin(),
                             ctl->m_mask2.begin(),    ctl->m_wipeFile.begin(), ctl->m_cornerIcon.begin()};

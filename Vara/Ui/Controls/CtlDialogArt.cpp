@@ -90,7 +90,9 @@ void CtlDialogCtl::Draw(const FrameContentRecord* record) {
         params.SetColor(white);
         params.materialDims = Coord2f{1024, 1024};
         // The wipe's tweens drive the shader's reveal.
-        params.SetInnerRect(Rect2f{m_wipe.inTween, m_wipe.outTween, 0, 0});
+        MaterialParams wipeParams;
+        m_wipe.GetParams(&wipeParams);
+        params.SetInnerRect(wipeParams.AsRect());
         if (masks) {
             const uint32_t files[] = {base, CtlArtFileId(m_mask.begin()), CtlArtFileId(m_mask2.begin()), wipe};
             CtlArtAddQuad(m_frameId, &params, KIND_FOUR, files, 4);

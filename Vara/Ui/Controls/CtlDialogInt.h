@@ -8,14 +8,9 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 
-struct CtlDialogWipe {
-    uint32_t state = CTL_DIALOG_WIPE_CLOSED;
-    float inSeconds = 0, inTween = 0;
-    float outSeconds = 0, outTween = 0;
-};
-
-class CtlDialogCtl final : public CCtlController, public ICtlUiFlagNotify {
+class CtlDialogCtl final : public CCtlController, public ICtlUiFlagNotify, private Ui::IWipeTransitionNotify {
 public:
     static constexpr uint32_t BROADCASTS[] = {FRAME_MSG_UPDATE};
 
@@ -45,7 +40,7 @@ public:
     float m_minimumOpacity = 0;
     uint32_t m_layoutSlot = DIALOG_LAYOUT_NONE;
     float m_startDelay = 0;
-    CtlDialogWipe m_wipe;
+    Ui::CWipeTransition m_wipe;
     bool m_plainTitle = true;
     bool m_closeKey = false;
     bool m_pageGone = false;
@@ -57,7 +52,8 @@ private:
     void Activate();
     void ChooseDefaultArt(uint32_t childCode);
     void SetWipeState(uint32_t state);
-    void OnWipeStateChanged(uint32_t oldState);
+    void OnWipeStateChanged(uint32_t oldState) override;
+    void OnWipeTweensChanged(float, float) override { OnWipeValueChanged(); }
     void OnWipeValueChanged();
     void AdvanceWipe(float seconds);
     void ApplyFade();

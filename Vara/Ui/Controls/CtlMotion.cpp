@@ -7,25 +7,6 @@
 #include "Engine/Frame/FrameContent.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 
-void CtlSpringStep(float smoothTime, float dt, float target, float* value, float* velocity) {
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + x * x * 0.5f + x * x * x / 6.0f);
-    const float change = *value - target;
-    const float t = (*velocity + omega * change) * dt;
-    *velocity = (*velocity - omega * t) * e;
-    *value = target + (change + t) * e;
-}
-
-bool CtlSpring::Advance(float dt, float epsilon) {
-    if (std::fabs(current - target) <= epsilon) {
-        Snap();
-        return false;
-    }
-    CtlSpringStep(smoothTime, dt, target, &current, &velocity);
-    return true;
-}
-
 void CtlWipe::SetState(uint32_t state) {
     if (state == WIPE_IN) {
         if (m_state == WIPE_IN || m_state == SHOWN)
@@ -125,16 +106,8 @@ void CtlButtonArtAdd(uint32_t frameId, const Rect2f& rect, float hover, float pr
 }
 
 Matrix43 CtlUvRotate90(uint32_t turns) {
-    Matrix43 m = FrameTextureRectTransform(Rect2f{0, 0, 1, 1});
-    for (uint32_t i = 0; i < (turns & 3); ++i) {
-        // New u = old v, new v = 1 - old u, applied after what m already does.
-        Matrix43 r = m;
-        for (int c = 0; c < 4; ++c) {
-            r.m[0][c] = m.m[1][c];
-            r.m[1][c] = -m.m[0][c];
-        }
-        r.m[1][3] += 1.0f;
-        m = r;
-    }
+    // (u, v) -> (v, 1 - u) is a quarter turn back.
+    Matrix43 m;
+    Ui::UiMathUvRotate90(&m, -static_cast<int32_t>(turns & 3));
     return m;
 }

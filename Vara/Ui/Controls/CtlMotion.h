@@ -1,6 +1,5 @@
 #pragma once
-// Motion pieces the game controls share: the critically damped step that
-// smooths a value toward its target once per UI frame, the two-way wipe of
+// Motion pieces the game controls share: the spring (CtlSpring.h), the two-way wipe of
 // a highlight, the hover, press and disabled amounts of a textured button,
 // and the detector that tells a click from a drag.
 //
@@ -11,22 +10,7 @@
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
-
-// One critically damped step of smoothTime toward target over dt seconds.
-void CtlSpringStep(float smoothTime, float dt, float target, float* value, float* velocity);
-
-struct CtlSpring {
-    float smoothTime = 0.25f;
-    float current = 0, target = 0, velocity = 0;
-
-    // False (and snapped to the target) when it was already within epsilon;
-    // else one step and true.
-    bool Advance(float dt, float epsilon);
-    void Snap() {
-        current = target;
-        velocity = 0;
-    }
-};
+#include "Vara/Ui/Controls/CtlSpring.h"
 
 // A highlight that wipes in (state 0) to shown (1) and out (2) to hidden
 // (3), each way over the duration.

@@ -151,7 +151,7 @@ void CtlPie::CheckHover() {
         return;
     TArray<float> shares;
     for (const CtlPieSlice* slice : m_slices)
-        shares.Add(slice->share.current);
+        shares.Add(slice->share.value);
     const int32_t hit = CtlPieHitTest(shares.begin(), shares.Count(), FrameGetSize(m_frameId), m_pointer);
     CtlPieSlice* hovered = hit >= 0 ? m_slices[static_cast<unsigned>(hit)] : nullptr;
     if (hovered == m_hovered)
@@ -241,7 +241,7 @@ void CtlPie::OnArrange(FrameArrangeRecord* record) {
     const float cy = (record->content.y0 + record->content.y1) * 0.5f;
     float start = 0;
     for (const CtlPieSlice* slice : m_slices) {
-        const float end = start + slice->share.current;
+        const float end = start + slice->share.value;
         const float theta = PIE_PI * 0.5f - PIE_PI * (start + end);
         if (const uint32_t label = FrameGetChild(m_frameId, slice->key + 1)) {
             const Coord2f size = FrameGetNativeSize(label);
@@ -263,8 +263,8 @@ void CtlPie::Draw(const FrameContentRecord& record) {
     const uint32_t ring = m_ring.Count() ? CtlArtFileId(m_ring.begin()) : CTL_PIE_RING_ART;
     bool full = false, any = false;
     for (const CtlPieSlice* slice : m_slices) {
-        full = full || slice->share.current >= CTL_PIE_FULL_SHARE;
-        any = any || slice->share.current > 0;
+        full = full || slice->share.value >= CTL_PIE_FULL_SHARE;
+        any = any || slice->share.value > 0;
     }
     if (!full)
         CtlArtAddFiles(m_frameId, 1, R, 0xFFFFFFFF, 2, {ring}, dims);
@@ -286,7 +286,7 @@ void CtlPie::Draw(const FrameContentRecord& record) {
         edge(0);
     float start = 0;
     for (const CtlPieSlice* slice : m_slices) {
-        const float f = slice->share.current;
+        const float f = slice->share.value;
         if (f == 0)
             continue;
         const float end = start + f;

@@ -1,50 +1,38 @@
 #pragma once
-// The critically damped step the game controls smooth their values with
-// (fills, fades, highlights, open and close animations): one step per UI
-// frame toward the target over about the smoothing time, with the
-// third-order series for the exponential.
+// The spring the game controls smooth their values with (fills,
+// fades, highlights, open and close animations): the interface's critically
+// damped spring, one step per UI frame, with the epsilon each control gives.
 
 #include <cmath>
 
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
+
+// One critically damped step of a value that is not bound to 0..1 (a
+// position, a scale, a scroll offset).
 inline void CtlSpringStep(float* value, float target, float* velocity, float smoothTime, float dt) {
-    if (!(smoothTime > 0)) {
-        *value = target;
-        *velocity = 0;
-        return;
-    }
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + x * x / 2.0f + x * x * x / 6.0f);
-    const float change = *value - target;
-    const float t = (*velocity + omega * change) * dt;
-    *velocity = (*velocity - omega * t) * e;
-    *value = target + (change + t) * e;
+    Ui::SpringTween::Step(smoothTime, dt, target, value, velocity);
+}
+inline void CtlSpringStep(float smoothTime, float dt, float target, float* value, float* velocity) {
+    Ui::SpringTween::Step(smoothTime, dt, target, value, velocity);
 }
 
-struct CtlSpring {
-    float smoothTime = 0;
-    float value = 0;
-    float target = 0;
-    float velocity = 0;
+struct CtlSpring : Ui::SpringTween {
+    CtlSpring() : Ui::SpringTween{0, 0, 0, 0} {}
+    CtlSpring(float smooth, float v, float t, float vel) : Ui::SpringTween{smooth, v, t, vel} {}
 
-    void Snap() {
-        value = target;
-        velocity = 0;
-    }
-    // One step; a value within epsilon of the target (before or after the
-    // step) lands on it and stops. True when the value moved.
-    bool Advance(float dt, float epsilon) {
-        if (value == target && velocity == 0)
+    // One step with this epsilon; true when the value moved. As the
+    // interface's spring it never passes its target (a step that would, or
+    // that ends within epsilon, lands on it) but it is not bound to 0..1:
+    // some controls ease pixel widths with it.
+    bool Advance(float dt, float eps) {
+        if (Settled())
             return false;
         const float before = value;
-        if (std::fabs(target - value) < epsilon) {
-            Snap();
-            return value != before;
-        }
-        CtlSpringStep(&value, target, &velocity, smoothTime, dt);
-        if (std::fabs(target - value) <= epsilon)
+        epsilon = eps;
+        Step(smoothTime, dt, target, &value, &velocity);
+        const bool crossed = (before < target && value > target) || (before > target && value < target);
+        if (std::fabs(value - target) < epsilon || crossed || value != value)
             Snap();
         return value != before;
     }
-    bool Settled() const { return value == target && velocity == 0; }
 };

@@ -45,13 +45,13 @@ void CtlVaraSlider::Fill(const FrameContentFillRecord& fill) {
     }
     const Rect2f& r = fill.rect;
     const float cx = (r.x0 + r.x1) * 0.5f, cy = (r.y0 + r.y1) * 0.5f;
-    const Rect2f trackShading = CtlButtonShading(0, 0, m_disabled.current);
+    const Rect2f trackShading = CtlButtonShading(0, 0, m_disabled.value);
     if (fill.kind == CTL_SLIDER_FILL_THUMB) {
         const Matrix43 uv = FrameTextureRectTransform(Rect2f{8 / SLIDER_THUMB_TEXTURE, 8 / SLIDER_THUMB_TEXTURE,
                                                               24 / SLIDER_THUMB_TEXTURE, 24 / SLIDER_THUMB_TEXTURE});
         Quad(fill.layer,
              Rect2f{cx - SLIDER_THUMB / 2, cy - SLIDER_THUMB / 2, cx + SLIDER_THUMB / 2, cy + SLIDER_THUMB / 2},
-             CTL_VARA_SLIDER_THUMB_ART, CtlButtonShading(m_hover.current, m_press.current, m_disabled.current), &uv,
+             CTL_VARA_SLIDER_THUMB_ART, CtlButtonShading(m_hover.value, m_press.value, m_disabled.value), &uv,
              Coord2f{SLIDER_THUMB_TEXTURE, SLIDER_THUMB_TEXTURE});
         return;
     }

@@ -14,6 +14,7 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Ui/UiContext.h"
+#include "Vara/Ui/Services/WipeTransition/WipeTransition.h"
 
 namespace Ui {
 
@@ -65,13 +66,7 @@ void CombatSpring::Step(float dt) {
     // At rest on its target a step changes nothing (every term is 0).
     if (value == target && velocity == 0.0f)
         return;
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float decay = 1.0f / (1.0f + x + 0.5f * x * x + 0.16666667f * x * x * x);
-    const float change = value - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * decay;
-    value = target + (change + temp) * decay;
+    SpringTween::Step(smoothTime, dt, target, &value, &velocity);
 }
 
 bool CCombatantHistory::CanBeCombatant(const CAgent* agent) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,86 @@ TEST_F(ChatContextTest, ADumpTakesTheNextNumberOrTheLowestFreeOneAndIsWrittenFor
     struct stat st = {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+}  // namespace
+
+namespace {
+
+Guid GuidOf(char fill) {
+    Guid guid;
+    std::memset(&guid, fill, sizeof guid);
+    return guid;
+}
+
+constexpr FileTime MINUTE = FileTime{60} * TIME_TICKS_PER_SECOND;
+
+TEST_F(ChatContextTest, AWhisperConversationIsKeptByUserAndGoesAfter45QuietMinutes) {
+    const Guid ann = GuidOf('\x33');
+    m_chat->ReceiveWhisper(u"Ann.1234", ann, u"psst", 0, CContext::WHISPER_IN, 0);
+    CChannel* conversation = m_chat->FindWhisper(ann);
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_EQ(m_chat->FindWhisperByName(u"ann.1234"), conversation);
+    EXPECT_EQ(m_chat->GetReplyChannel(), conversation);
+    ASSERT_EQ(m_lines.lines.size(), 1u);
+    EXPECT_EQ(m_lines.lines[0].channel, uint32_t(CHAT_CHANNEL_WHISPER));
+    EXPECT_EQ(m_lines.lines[0].displayType, uint32_t(CHAT_DISPLAY_TYPE_WHISPER));
+    EXPECT_NE(m_lines.lines[0].text.find(u"psst"), std::u16string::npos);
+    // The same user under a new name stays one conversation, renamed.
+    m_chat->ReceiveWhisper(u"Annie.1234", ann, u"", 0, CContext::WHISPER_IN, 0);
+    EXPECT_EQ(m_chat->GetWhisperCount(), 1u);
+    EXPECT_EQ(std::u16string(conversation->GetUserName()), u"Annie.1234");
+
+    // The server's confirmation of the player's whisper shows there too.
+    s_now += 44 * MINUTE;
+    const std::string confirmed = MsgPeerWriter(520)
+                                      .Dword(1)
+                                      .Qword(0)
+                                      .Raw(Guid16('\x33'))
+                                      .Dword(0)
+                                      .String(u"Annie.1234")
+                                      .String(u"on my way")
+                                      .String(u"")
+                                      .String(u"")
+                                      .Bytes();
+    ASSERT_TRUE(Feed(confirmed));
+    ASSERT_EQ(conversation->GetLineCount(), 2u);
+    s_now += 44 * MINUTE;
+    EXPECT_EQ(m_chat->FindWhisper(ann), conversation);
+    s_now += 2 * MINUTE;
+    EXPECT_EQ(m_chat->FindWhisper(ann), nullptr);
+    EXPECT_EQ(m_chat->GetReplyChannel(), nullptr);
+    // A confirmation without a conversation adds nothing.
+    const size_t lines = m_lines.lines.size();
+    ASSERT_TRUE(Feed(confirmed));
+    EXPECT_EQ(m_lines.lines.size(), lines);
+}
+
+TEST_F(ChatContextTest, AStrangerWaitsHalfAMinuteAfterAnotherStrangerButAWhispererIsAlwaysAnswered) {
+    const Guid first = GuidOf('\x01'), second = GuidOf('\x02'), whisperer = GuidOf('\x03');
+    EXPECT_TRUE(m_chat->MayWhisperUser(second));
+    m_chat->MarkRecentB(first);
+    m_chat->MarkRecentA(whisperer);
+    const struct {
+        FileTime after;
+        const Guid* user;
+        bool may;
+    } cases[] = {
+        {29 * TIME_TICKS_PER_SECOND, &second, false},
+        {29 * TIME_TICKS_PER_SECOND, &first, true},
+        {29 * TIME_TICKS_PER_SECOND, &whisperer, true},
+        {31 * TIME_TICKS_PER_SECOND, &second, true},
+    };
+    const FileTime start = s_now;
+    for (const auto& c : cases) {
+        s_now = start + c.after;
+        EXPECT_EQ(m_chat->MayWhisperUser(*c.user), c.may) << c.after / TIME_TICKS_PER_SECOND;
+    }
+    // Past 30 minutes the whisperer is a stranger again.
+    s_now = start + 31 * MINUTE;
+    m_chat->MarkRecentB(first);
+    EXPECT_FALSE(m_chat->IsRecentA(whisperer));
+    EXPECT_FALSE(m_chat->MayWhisperUser(whisperer));
 }
 
 }  // namespace

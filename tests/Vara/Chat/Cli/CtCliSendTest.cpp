@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <cstring>
 #include <vector>
 
 #include "Vara/Chat/Cli/CtCliContext.h"
@@ -84,6 +85,28 @@ TEST_F(ChatSendTest, TypedLinesLeaveAsTheirChannelsMessages) {
                         "176 '/dance'/6 0",
                         "172 'xxxxxxxxxxxx'/199 35 4294967295 0",
                     }));
+    chat->Stop();
+}
+
+TEST_F(ChatSendTest, AWhisperGoesToItsConversationsUserAndNeedsOne) {
+    ChatClient::CContext* chat = ChatClientContext();
+    ASSERT_NE(chat, nullptr);
+    chat->Start();
+    Guid ann;
+    std::memset(&ann, 0x33, sizeof ann);
+    Guid stranger;
+    std::memset(&stranger, 0x44, sizeof stranger);
+    chat->ReceiveWhisper(u"Ann.1234", ann, u"hi", 0, ChatClient::CContext::WHISPER_IN, 0);
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(chat->WhisperToUser(ann, u"hello Ann"));
+        EXPECT_TRUE(chat->WhisperToUser(ann, std::u16string(600, u'w').c_str()));
+        // No conversation and a user the portal does not know: not sent.
+        EXPECT_FALSE(chat->WhisperToUser(stranger, u"hello"));
+        EXPECT_FALSE(chat->WhisperToUser(ann, u""));
+    }));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], "173 'hello Ann'/9 33333333333333333333333333333333 1");
+    EXPECT_EQ(sent[1].substr(0, 22), "173 'wwwwwwwwwwww'/199");
     chat->Stop();
 }
 

@@ -51,6 +51,25 @@ TEST_F(CtlDialogTest, ToggledTwiceItClosesThenReopens) {
     EXPECT_EQ(FrameGetMouseInput(dialog), 0x11Fu);
 }
 
+// Reopened half-way through its closing wipe, the dialog wipes back from
+// where it was instead of starting over from nothing.
+TEST_F(CtlDialogTest, ReopenedWhileClosingItFadesBackFromWhereItWas) {
+    const uint32_t dialog = MakeDialog(0, Coord2f{512, 400});
+    Step(1);
+    FrameClose(dialog);
+    Step(0.05f);
+    const float before = State(dialog).fade;
+    ASSERT_GT(before, 0.2f);
+    ASSERT_LT(before, 0.9f);
+    CtlDialogToggleClose(dialog);
+    Step(0.01f);
+    EXPECT_GE(State(dialog).fade, before);
+    EXPECT_GE(FrameGetOpacity(CtlDialogGetPageFrame(dialog)), before);
+    Step(0.05f);
+    EXPECT_EQ(State(dialog).wipeState, CTL_DIALOG_WIPE_OPEN);
+    EXPECT_FLOAT_EQ(State(dialog).fade, 1);
+}
+
 // Fade of the chrome and the children at moments of the default 0.35 s
 // wipes: wide dialogs fade in late and out early, narrow ones at once.
 TEST_F(CtlDialogTest, TheFadeFollowsTheWipeByTheDialogsWidth) {

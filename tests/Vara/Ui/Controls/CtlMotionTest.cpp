@@ -27,7 +27,7 @@ TEST(CtlMotion, TheSpringSnapsWithinItsEpsilonAndTheWipeRunsEachWayOnce) {
     while (spring.Advance(0.05f, 0.001f))
         ++steps;
     EXPECT_GT(steps, 5);
-    EXPECT_FLOAT_EQ(spring.current, 1);
+    EXPECT_FLOAT_EQ(spring.value, 1);
     EXPECT_FLOAT_EQ(spring.velocity, 0);
 
     CtlWipe wipe(0.3f, 0.3f);

@@ -121,19 +121,19 @@ TEST_F(CtlPieTest, OneAndThreeCoverAQuarterAndTheRestWithEdgesAtTheTopAndAQuarte
 TEST_F(CtlPieTest, SharesGlideUnlessImmediate) {
     Pie()->SetSliceValue(1, 1, true);
     Pie()->SetSliceValue(2, 1, true);
-    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.current, 0.5f);
+    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.value, 0.5f);
     Pie()->SetSliceValue(2, 3, false);
-    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.current, 0.5f);
+    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.value, 0.5f);
     FrameUpdate(0.1f, 0, 0);
-    const float mid = Pie()->FindSlice(1)->share.current;
+    const float mid = Pie()->FindSlice(1)->share.value;
     EXPECT_LT(mid, 0.5f);
     EXPECT_GT(mid, 0.25f);
     for (int i = 0; i < 100; ++i)
         FrameUpdate(0.05f, 0, 0);
-    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.current, 0.25f);
+    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.value, 0.25f);
     Pie()->SetSliceValue(2, 1, false);
     Pie()->SnapShares();
-    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.current, 0.5f);
+    EXPECT_FLOAT_EQ(Pie()->FindSlice(1)->share.value, 0.5f);
 }
 
 TEST_F(CtlPieTest, NegativeOrNonFiniteValuesCountAsZero) {

@@ -56,15 +56,15 @@ TEST_F(CtlVaraSliderTest, AnEngineSliderUnderneathWithTheGamesMetricsAndArt) {
 
 TEST_F(CtlVaraSliderTest, ADisabledSliderLooksDisabledAtOnceThenGlides) {
     const uint32_t slider = MakeSlider(0, false);
-    EXPECT_FLOAT_EQ(Slider(slider)->Disabled().current, 1);
+    EXPECT_FLOAT_EQ(Slider(slider)->Disabled().value, 1);
     FrameEnable(slider, true);
     FrameUpdate(0.05f, 0, 0);
-    const float mid = Slider(slider)->Disabled().current;
+    const float mid = Slider(slider)->Disabled().value;
     EXPECT_GT(mid, 0);
     EXPECT_LT(mid, 1);
     for (int i = 0; i < 40; ++i)
         FrameUpdate(0.05f, 0, 0);
-    EXPECT_FLOAT_EQ(Slider(slider)->Disabled().current, 0);
+    EXPECT_FLOAT_EQ(Slider(slider)->Disabled().value, 0);
 }
 
 TEST_F(CtlVaraSliderTest, ADragPressesTheThumbAndATooltipNeedsItsText) {

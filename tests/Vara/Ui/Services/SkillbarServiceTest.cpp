@@ -8,6 +8,7 @@
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 #include "tests/Vara/Char/Cli/CharCliSkillContent.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Content/ContentTestSupport.h"
 
 namespace {
 
