@@ -65,7 +65,14 @@ double WindowDifferentShare(const TestImage& a, const TestImage& b, int toleranc
 // its frames: the characters' idle, the grass and the trees in the wind.
 constexpr double WINDOW_MOVING_SHARE = 0.2;
 
-// The picture's top eighth (the sky above the hills, where nothing moves).
+// How far a sky pixel's channel may drift with the clouds between the
+// device's frame and the X server's picture of a later one.
+constexpr int WINDOW_SKY_DRIFT = 16;
+
+// The picture's top eighth (the sky above the hills). Its clouds drift, so
+// two frames a moment apart differ there by a few steps over most pixels
+// and by more over a few hundred; a stale, shifted, turned or recoloured
+// frame differs in most of them.
 TestImage WindowSkyBand(const TestImage& image) {
     TestImage band;
     band.width = image.width;
@@ -274,7 +281,7 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
     ASSERT_EQ(world.width, 1024);
     ASSERT_EQ(world.height, 768);
     EXPECT_LT(WindowUndrawnEdge(world), 0.01);
-    EXPECT_LT(WindowDifferentShare(WindowSkyBand(world), WindowSkyBand(screen), 2), 0.001)
+    EXPECT_LT(WindowDifferentShare(WindowSkyBand(world), WindowSkyBand(screen), WINDOW_SKY_DRIFT), 0.01)
         << "the X server's picture is the device's frame";
     EXPECT_LT(WindowDifferentShare(world, screen, 2), WINDOW_MOVING_SHARE);
 
