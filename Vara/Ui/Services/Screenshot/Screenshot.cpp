@@ -355,14 +355,14 @@ bool ScreenshotMakeFileName(const char16_t* folder, uint32_t filenameMode, const
         *why = "every name of this spot is taken";
         return false;
     }
-    char16_t spec[SCREENSHOT_NAME_CHARS];
+    char16_t pattern[SCREENSHOT_NAME_CHARS];
     if (StrLen(screens) + 10 >= SCREENSHOT_NAME_CHARS) {
         *why = "the folder's name is too long";
         return false;
     }
-    PathJoin(spec, screens, u"vl???.???", SCREENSHOT_NAME_CHARS);
+    PathJoin(pattern, screens, u"vl???.???", SCREENSHOT_NAME_CHARS);
     CShotNumbers numbers;
-    FileFindFiles(spec, FILE_FIND_FILES, &numbers);
+    FileFindFiles(pattern, FILE_FIND_FILES, &numbers);
     uint32_t next = numbers.largest + 1;
     if (next > SCREENSHOT_MAX_NUMBER) {
         next = 0;
