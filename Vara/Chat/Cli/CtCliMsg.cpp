@@ -159,8 +159,11 @@ void RecvWhisperResult(const void* record) {
     ChatClient::CContext* chat = ChatClientContext();
     if (!s_lastWhisperResult && chat) {
         // The server took the player's whisper: it shows in the conversation.
-        if (ChatClient::CChannel* channel = chat->FindWhisper(msg->recipient))
-            chat->ReceiveWhisper(channel->GetUserName(), msg->recipient, msg->text, 0, ChatClient::CContext::WHISPER_OUT,
+        // The record's id may sit at any address.
+        Guid recipient;
+        std::memcpy(&recipient, &msg->recipient, sizeof recipient);
+        if (ChatClient::CChannel* channel = chat->FindWhisper(recipient))
+            chat->ReceiveWhisper(channel->GetUserName(), recipient, msg->text, 0, ChatClient::CContext::WHISPER_OUT,
                                  ChatClient::CContext::WHISPER_FLAG_TARGET);
         return;
     }
