@@ -3,9 +3,9 @@
 // The first directional light of a rig is the sun, its direction handed
 // over as the environment's lighting turns it: the opposite of the map's
 // light direction, along which the shadows are cast, so toward the sun.
-// The sky's other lights
-// (fills from above and around) light every side of the ground alike, so
-// their colours times their intensities add up to the ambient light.
+// The sky's other lights (fills from above and around) light every side of
+// the ground alike, so their colours times their intensities add up to the
+// ambient light.
 
 #include "Vara/Main/MainWorldLight.h"
 

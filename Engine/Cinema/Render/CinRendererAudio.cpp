@@ -17,6 +17,16 @@ namespace {
 
 Audio::CScript* Music(uint64_t music) { return reinterpret_cast<Audio::CScript*>(static_cast<uintptr_t>(music)); }
 
+// A new script read from its file; null when it cannot be made or read.
+Audio::CScript* ScriptFromFile(const char16_t* path) {
+    Audio::CScript* script = Audio::CScript::Create();
+    if (script && !script->InitFromFile(path, nullptr, nullptr, 0)) {
+        script->Release();
+        return nullptr;
+    }
+    return script;
+}
+
 // Stops and lets go a script the list holds; one it does not hold is not
 // this renderer's and is left alone.
 void StopAndRelease(TArray<void*>* list, uint64_t handle) {
@@ -38,13 +48,9 @@ float CRenderer::AudioVolume() { return AudioIsRunning() ? AudioContext().GetSto
 uint64_t CRenderer::MusicCreate(const char16_t* path) {
     if (!path || !path[0] || !AudioIsRunning())
         return 0;
-    Audio::CScript* script = Audio::CScript::Create();
+    Audio::CScript* script = ScriptFromFile(path);
     if (!script)
         return 0;
-    if (!script->InitFromFile(path, nullptr, nullptr, 0)) {
-        script->Release();
-        return 0;
-    }
     m_music.Add(script);
     return reinterpret_cast<uintptr_t>(script);
 }
@@ -92,13 +98,9 @@ uint64_t CRenderer::SoundCreate(uint64_t name) {
     char16_t file[260];
     if (!event.IsValid() || !AudioIsRunning() || !AudioSettingsGetScriptFile(event, file, 260))
         return 0;
-    Audio::CScript* script = Audio::CScript::Create();
+    Audio::CScript* script = ScriptFromFile(file);
     if (!script)
         return 0;
-    if (!script->InitFromFile(file, nullptr, nullptr, 0)) {
-        script->Release();
-        return 0;
-    }
     // The event's sound plays once the script is ready (the request waits
     // in its queue until then).
     script->Play();
