@@ -9,6 +9,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Engine/Text/TextNotation.h"
+#include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
@@ -169,24 +170,36 @@ void SayHeld(const char* when) {
 
 }  // namespace
 
-// Each item the client holds as an item list names it (coded, in its
-// notation).
+namespace {
+
+// Coded text in its notation, ASCII.
+void SayCoded(const char* format, uint32_t id, TextCoded coded) {
+    TArray<char16_t> notation;
+    if (!coded.IsEmpty())
+        TextNotationFormat(coded.words, 4096, &notation);
+    char text[1024];
+    unsigned n = 0;
+    for (; n + 1 < sizeof text && n < notation.Count() && notation[n]; ++n)
+        text[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
+    text[n] = '\0';
+    char line[1152];
+    StrPrintf(line, sizeof line, format, id, text);
+    s_watch.Say(line);
+}
+
+}  // namespace
+
+// Each item the client holds as an item list names it and as its tooltip
+// reads it to the controlled character (coded, in its notation).
 void SayItemNames() {
     const ItemClient::CContext* items = ItemClient::ItemClientContext();
     if (!items)
         return;
-    items->ForEachItem([](const ItemClient::CItem* item) {
-        const TextCoded name = Ui::IsTextEncodeItemObjectNameDefault(item);
-        TArray<char16_t> notation;
-        TextNotationFormat(name.words, 4096, &notation);
-        char text[384];
-        unsigned n = 0;
-        for (; n + 1 < sizeof text && n < notation.Count() && notation[n]; ++n)
-            text[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
-        text[n] = '\0';
-        char line[512];
-        StrPrintf(line, sizeof line, "Vl2: item %u reads %s", item->GetId(), text);
-        s_watch.Say(line);
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* hero = characters ? characters->GetControlledCharacter() : nullptr;
+    items->ForEachItem([hero](const ItemClient::CItem* item) {
+        SayCoded("Vl2: item %u reads %s", item->GetId(), Ui::IsTextEncodeItemObjectNameDefault(item));
+        SayCoded("Vl2: item %u tooltip %s", item->GetId(), Ui::IsTextEncodeItemTooltipFor(item, hero));
     });
 }
 
