@@ -2,6 +2,8 @@
 
 #include "Vara/Main/MainPlayWatch.h"
 
+#include <vector>
+
 #include "Core/Basics/Str.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -11,6 +13,7 @@
 #include "Engine/Text/TextNotation.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
+#include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
@@ -203,8 +206,39 @@ void SayItemNames() {
     });
 }
 
+// The wardrobe's groups of the content's skins, as the controlled
+// character's wardrobe fills them.
+void SayWardrobe() {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* hero = characters ? characters->GetControlledCharacter() : nullptr;
+    if (!hero || !hero->IsPlayer())
+        return;
+    Ui::CSkinPoolCharacterWardrobe wardrobe(&hero->GetWardrobeMgr());
+    Ui::CSkinDefPool pool(&wardrobe);
+    Ui::SkinDefPoolAddContentSkins(&pool);
+    std::vector<const Ui::SkinGroup*> groups, weapons;
+    pool.GetArmorGroups(&groups);
+    pool.GetWeaponGroups(&weapons);
+    groups.insert(groups.end(), weapons.begin(), weapons.end());
+    for (uint32_t kind = 0; kind < Ui::SKIN_POOL_TOOL_GROUPS; ++kind)
+        groups.push_back(pool.GetToolGroup(kind));
+    unsigned filled = 0, skins = 0, unlocked = 0;
+    for (const Ui::SkinGroup* group : groups) {
+        if (!group || group->skins.empty())
+            continue;
+        ++filled;
+        skins += static_cast<unsigned>(group->skins.size());
+        unlocked += group->unlocked;
+    }
+    char line[160];
+    StrPrintf(line, sizeof line, "Vl2: wardrobe: %u skin%s in %u group%s, %u unlocked", skins, skins == 1 ? "" : "s",
+              filled, filled == 1 ? "" : "s", unlocked);
+    s_watch.Say(line);
+}
+
 void MainPlayWatchGameEntered() {
     SayHeld("in the world");
     SayItemNames();
+    SayWardrobe();
 }
 void MainPlayWatchGameLeft() { SayHeld("the game is left"); }

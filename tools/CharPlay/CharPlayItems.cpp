@@ -12,6 +12,7 @@
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
+#include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliItem.h"
 
@@ -65,6 +66,23 @@ bool PrintTexts() {
         std::printf("  items: item %u link [&%s]\n", item->GetId(), catcher.m_code.c_str());
     }
     Ui::UiChatLinkSetTarget(nullptr);
+    // The wardrobe's groups of the content's skins.
+    Ui::CSkinPoolCharacterWardrobe wardrobe(&hero->GetWardrobeMgr());
+    Ui::CSkinDefPool pool(&wardrobe);
+    Ui::SkinDefPoolAddContentSkins(&pool);
+    std::vector<const Ui::SkinGroup*> armor, weapons;
+    pool.GetArmorGroups(&armor);
+    pool.GetWeaponGroups(&weapons);
+    auto say = [](const char* kind, size_t index, const Ui::SkinGroup* group) {
+        if (!group || group->skins.empty())
+            return;
+        std::printf("  items: wardrobe %s group %zu: %zu skin(s), %u unlocked, named %s\n", kind, index,
+                    group->skins.size(), group->unlocked, NotationOf(group->name).c_str());
+    };
+    for (size_t i = 0; i < armor.size(); ++i)
+        say("armor", i, armor[i]);
+    for (size_t i = 0; i < weapons.size(); ++i)
+        say("weapon", i, weapons[i]);
     return true;
 }
 

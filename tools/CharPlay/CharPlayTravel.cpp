@@ -199,6 +199,23 @@ bool WriteContent() {
         pack.SetU32(data + ContentSchema::ITEM_DATA_WEAPON_TYPE, 24);
         pack.SetLocalSlot(item + ContentSchema::ITEM_TYPE_DATA, data);
     }
+    // Two skins: a heavy helm's (450, shown) and a weapon's of type 5 (451,
+    // listed once unlocked).
+    pack.SetStandardTypeInfo(49);
+    const struct {
+        uint32_t id, type, flags, field, value;
+    } skins[] = {{450, 0, 0x01, ContentSchema::ARMOR_DATA_TYPE, 0}, {451, 18, 0x03, ContentSchema::ITEM_DATA_WEAPON_TYPE, 5}};
+    for (const auto& skin : skins) {
+        const uint32_t record = pack.RecordOffset(
+            pack.AddStandardRecord(49, ns, nullptr, 0, skin.id, u"Play.Skin", nullptr, ContentSchema::SKIN_RECORD_BYTES));
+        pack.SetU32(record + ContentSchema::SKIN_TYPE, skin.type);
+        pack.SetU32(record + ContentSchema::ITEM_FLAGS, skin.flags);
+        const uint32_t data = pack.AddBytes(32);
+        pack.SetU32(data + skin.field, skin.value);
+        if (skin.type == 0)
+            pack.SetU32(data + ContentSchema::ARMOR_DATA_WEIGHT, 3);
+        pack.SetLocalSlot(record + ContentSchema::SKIN_TYPE_DATA, data);
+    }
     // Skill 90, a buff holding status key 20.
     pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
     const uint32_t skill = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, 90,

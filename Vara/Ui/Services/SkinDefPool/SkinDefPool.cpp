@@ -6,7 +6,13 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Bytes.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 
 namespace Ui {
@@ -166,6 +172,68 @@ void CSkinDefPool::GetMiniatureGroups(std::vector<const MiniatureGroup*>* out) c
     out->clear();
     for (const MiniatureGroup& group : m_miniatures)
         out->push_back(&group);
+}
+
+namespace {
+
+constexpr uint32_t CONTENT_TYPE_SKIN = 49;
+
+uint32_t RecordWord(const void* record, uint32_t offset) {
+    const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
+    return field ? BytesLoadLe32(field) : 0;
+}
+uint32_t DataWord(uint32_t data, uint32_t field) {
+    const uint8_t* word = data ? ContentArenaRange(data + field, 4) : nullptr;
+    return word ? BytesLoadLe32(word) : 0;
+}
+
+}  // namespace
+
+bool SkinPoolReadSkin(const void* record, SkinPoolSkin* out) {
+    using namespace ContentSchema;
+    *out = {};
+    if (!record || RecordWord(record, RECORD_TYPE) != CONTENT_TYPE_SKIN)
+        return false;
+    out->record = record;
+    out->id = UiChatLinkRecordId(record);
+    out->def.itemType = RecordWord(record, SKIN_TYPE);
+    out->def.flags = RecordWord(record, ITEM_FLAGS);
+    out->def.rarity = RecordWord(record, ITEM_RARITY);
+    const uint32_t data = RecordWord(record, SKIN_TYPE_DATA);
+    switch (out->def.itemType) {
+        case ConstItem::ITEM_TYPE_ARMOR:
+            out->def.armorType = DataWord(data, ARMOR_DATA_TYPE);
+            out->def.weightClass = DataWord(data, ARMOR_DATA_WEIGHT);
+            break;
+        case ConstItem::ITEM_TYPE_GATHERING:
+            out->def.kindSubType = DataWord(data, GATHERING_DATA_TYPE);
+            break;
+        case ConstItem::ITEM_TYPE_WEAPON:
+            out->def.weaponType = DataWord(data, ITEM_DATA_WEAPON_TYPE);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void SkinDefPoolAddContentSkins(CSkinDefPool* pool) {
+    const Content::CContext* content = ContentContext();
+    if (!content)
+        return;
+    uint32_t cursor = 0;
+    while (const void* record = content->GetNext(CONTENT_TYPE_SKIN, &cursor)) {
+        SkinPoolSkin skin;
+        if (SkinPoolReadSkin(record, &skin))
+            pool->AddSkin(skin);
+    }
+}
+
+bool CSkinPoolCharacterWardrobe::IsSkinUnlocked(uint32_t skinId) const {
+    return m_wardrobe && m_wardrobe->IsSkinUnlocked(skinId);
+}
+bool CSkinPoolCharacterWardrobe::IsOutfitUnlocked(uint32_t outfitId) const {
+    return m_wardrobe && m_wardrobe->IsOutfitUnlocked(outfitId);
 }
 
 }  // namespace Ui

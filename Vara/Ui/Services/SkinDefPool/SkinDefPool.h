@@ -110,3 +110,30 @@ private:
 };
 
 }  // namespace Ui
+
+namespace CharClient {
+class CWardrobeMgr;
+}
+
+namespace Ui {
+
+// A skin record (content type 49) as the pool reads it; false for a record
+// that is none.
+bool SkinPoolReadSkin(const void* record, SkinPoolSkin* out);
+// Every skin of the content database into the pool.
+void SkinDefPoolAddContentSkins(CSkinDefPool* pool);
+
+// A character's wardrobe as the pool asks it (no miniature collection).
+class CSkinPoolCharacterWardrobe final : public ISkinPoolWardrobe {
+public:
+    explicit CSkinPoolCharacterWardrobe(const CharClient::CWardrobeMgr* wardrobe) : m_wardrobe(wardrobe) {}
+    bool IsSkinUnlocked(uint32_t skinId) const override;
+    bool IsOutfitUnlocked(uint32_t outfitId) const override;
+    bool HasMiniatureCollection() const override { return false; }
+    bool OwnsMiniature(uint32_t) const override { return false; }
+
+private:
+    const CharClient::CWardrobeMgr* m_wardrobe;
+};
+
+}  // namespace Ui
