@@ -422,7 +422,6 @@ TextCoded EquipmentBody(const ItemConstDef& def, const ItemConstDef* skin, const
         if (!stats.IsEmpty())
             body = TextAppendCoded(Break(body), stats);
     }
-    CLines tail;
     bool tailAny = false;
     TextCoded tailText = Empty();
     if (def.requiredLevel || !usable) {
@@ -439,12 +438,10 @@ TextCoded EquipmentBody(const ItemConstDef& def, const ItemConstDef* skin, const
         tailText = TextAppendCoded(tailText, description);
         tailAny = true;
     }
-    (void)tail;
     return tailAny ? TextAppendCoded(Blank(body), tailText) : body;
 }
 
 TextCoded ConsumableBody(const ItemConstDef& def, const void* skinRecord, const IsTooltipInputs& in) {
-    CLines lines;
     bool any = false;
     TextCoded body = Empty();
     const TextCoded description = Description(in);
