@@ -6,6 +6,7 @@
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/World/Item/ItCliItem.h"
 
@@ -93,7 +94,13 @@ TextCoded IsTextEncodeItemTooltipFor(const ItemClient::CItem* item, CharClient::
         in.performStatComparison = true;
         in.compareTo = &worn->GetDef();
     }
-    return IsTextEncodeItemDescription(item, in);
+    TextCoded body = IsTextEncodeItemDescription(item, in);
+    // A crafting material says which disciplines use it (the character's
+    // own ratings are not known here: every discipline reads as unknown).
+    const TextCoded disciplines = IsTextEncodeMaterialDisciplines(UiChatLinkRecordId(item->GetDefRecord()), nullptr);
+    if (!disciplines.IsEmpty())
+        body = TextAppendCoded(TextAppendStr(TextAppendStr(body, 49801), 49801), disciplines);
+    return body;
 }
 
 }  // namespace Ui

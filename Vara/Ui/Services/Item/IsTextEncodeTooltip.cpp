@@ -12,6 +12,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Char/CharConst.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
+#include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
 #include "Vara/World/Item/ItCliItem.h"
 
 namespace Ui {
@@ -379,6 +380,26 @@ TextCoded IsTextEncodeDisciplineList(const int32_t ratings[9], const int32_t cha
                                                                             Coded(2, Span(below ? RED : GREEN, rating))}));
     }
     return TextEncodeStrWithParams(272495, {Coded(1, TextEncodeStr(72086)), Coded(2, list)});
+}
+
+TextCoded IsTextEncodeMaterialDisciplines(uint32_t itemId, const int32_t characterRatings[9]) {
+    const CMaterialIndex* index = MaterialIndexGet();
+    if (!index->IsItemMaterial(itemId))
+        return TextCoded();
+    int32_t ratings[9];
+    for (uint32_t d = 0; d < 9; ++d)
+        ratings[d] = index->GetItemMaterialRating(itemId, d);
+    return IsTextEncodeDisciplineList(ratings, characterRatings);
+}
+
+TextCoded IsTextEncodeUpgradeDisciplines(uint32_t upgradeId, const int32_t characterRatings[9]) {
+    const CMaterialIndex* index = MaterialIndexGet();
+    if (!index->IsUpgradeMaterial(upgradeId))
+        return TextCoded();
+    int32_t ratings[9];
+    for (uint32_t d = 0; d < 9; ++d)
+        ratings[d] = index->GetUpgradeMaterialRating(upgradeId, d);
+    return IsTextEncodeDisciplineList(ratings, characterRatings);
 }
 
 namespace {

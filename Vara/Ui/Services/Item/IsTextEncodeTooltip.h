@@ -127,5 +127,10 @@ TextCoded IsTextEncodeMinipetEffect(uint32_t stacks, TextCoded name, uint32_t se
 // Crafting: the nine disciplines' required ratings (-1: not used) and the
 // character's ratings (-1: it has not the discipline).
 TextCoded IsTextEncodeDisciplineList(const int32_t ratings[9], const int32_t characterRatings[9]);
+// The disciplines that use the item (an item definition id) or the guild
+// upgrade as a material, from the crafting material index; none when
+// nothing does.
+TextCoded IsTextEncodeMaterialDisciplines(uint32_t itemId, const int32_t characterRatings[9]);
+TextCoded IsTextEncodeUpgradeDisciplines(uint32_t upgradeId, const int32_t characterRatings[9]);
 
 }  // namespace Ui

@@ -8,6 +8,7 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextNotation.h"
 #include "Vara/Ui/Services/Item/IsTextEncodeTooltip.h"
+#include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatform.h"
 
@@ -249,6 +250,24 @@ TEST_F(IsTextEncodeTooltip, DisciplinesAreWhiteWhenKnownAndTheirRatingsRedWhenAb
     EXPECT_NE(list.find("{47773 s1=\"#AAAAAA\" c2=({47101})}"), std::string::npos) << list;
     const int32_t none[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     EXPECT_EQ(TipNote(Ui::IsTextEncodeDisciplineList(none, hero)), "");
+
+    // From the material index: an item two disciplines use, and one nothing uses.
+    struct CRecipes final : Ui::IMaterialRecipes {
+        Ui::MaterialIngredient ore[1] = {{100, 1}};
+        Ui::MaterialRecipe recipe;
+        uint32_t GetRecipeCount() const override { return 1; }
+        const Ui::MaterialRecipe* GetRecipe(uint32_t) const override { return &recipe; }
+    } recipes;
+    recipes.recipe.disciplines = 1u << 1 | 1u << 3;
+    recipes.recipe.requiredRating = 75;
+    recipes.recipe.ingredients = recipes.ore;
+    recipes.recipe.ingredientCount = 1;
+    Ui::MaterialIndexGet()->Rebuild(&recipes);
+    const std::string material = TipNote(Ui::IsTextEncodeMaterialDisciplines(100, hero));
+    EXPECT_NE(material.find("{49024}"), std::string::npos) << material;
+    EXPECT_NE(material.find("{47101}"), std::string::npos) << material;
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeMaterialDisciplines(101, hero)), "");
+    Ui::MaterialIndexGet()->Clear();
 }
 
 TEST_F(IsTextEncodeTooltip, AnArmorBodyComparesItsDefenseAndAttributesWithTheEquippedPiece) {
