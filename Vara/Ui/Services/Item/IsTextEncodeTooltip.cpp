@@ -19,28 +19,28 @@ namespace Ui {
 
 namespace {
 
-constexpr uint32_t TEXT_LINE_BREAK = 49801;
-constexpr uint32_t TEXT_SEPARATOR = 49779;
-constexpr uint32_t TEXT_LITERAL = 49787;
-constexpr uint32_t TEXT_DIM = 47297;
-constexpr uint32_t TEXT_PLURAL = 49808;
+constexpr uint32_t TIP_TEXT_LINE_BREAK = 49801;
+constexpr uint32_t TIP_TEXT_SEPARATOR = 49779;
+constexpr uint32_t TIP_TEXT_LITERAL = 49787;
+constexpr uint32_t TIP_TEXT_DIM = 47297;
+constexpr uint32_t TIP_TEXT_PLURAL = 49808;
 
-constexpr char16_t GREEN[] = u"#00FF00";
-constexpr char16_t RED[] = u"#FF0000";
-constexpr char16_t GREY[] = u"#A9A9A9";
-constexpr char16_t KNOWN[] = u"#FFFFFF";
-constexpr char16_t UNKNOWN[] = u"#AAAAAA";
-constexpr char16_t PINK[] = u"#FFA3B1";
-constexpr char16_t OVER_LIMIT[] = u"#ff0000";
+constexpr char16_t TIP_GREEN[] = u"#00FF00";
+constexpr char16_t TIP_RED[] = u"#FF0000";
+constexpr char16_t TIP_GREY[] = u"#A9A9A9";
+constexpr char16_t TIP_KNOWN[] = u"#FFFFFF";
+constexpr char16_t TIP_UNKNOWN[] = u"#AAAAAA";
+constexpr char16_t TIP_PINK[] = u"#FFA3B1";
+constexpr char16_t TIP_OVER_LIMIT[] = u"#ff0000";
 
-constexpr uint32_t ATTRIBUTE_NAMES[IS_ATTRIBUTES] = {46327,  46935,  46903,  47474,  48084, 300342,
+constexpr uint32_t TIP_ATTRIBUTE_NAMES[IS_ATTRIBUTES] = {46327,  46935,  46903,  47474,  48084, 300342,
                                                      49691,  49692,  559939, 560589, 216690};
-constexpr uint32_t DISCIPLINE_NAMES[9] = {48982, 49024, 48283, 47101, 46223, 48798, 46846, 47862, 556699};
-constexpr uint32_t RACE_NAMES[5] = {48155, 46614, 47238, 47538, 47812};
-constexpr uint32_t DAMAGE_KIND_NAMES[5] = {49271, 0, 49321, 48425, 47373};
+constexpr uint32_t TIP_DISCIPLINE_NAMES[9] = {48982, 49024, 48283, 47101, 46223, 48798, 46846, 47862, 556699};
+constexpr uint32_t TIP_RACE_NAMES[5] = {48155, 46614, 47238, 47538, 47812};
+constexpr uint32_t TIP_DAMAGE_KIND_NAMES[5] = {49271, 0, 49321, 48425, 47373};
 // The names proficiency lines give weapon types; types past the table
 // (the two newest kinds) have no proficiency line.
-constexpr uint32_t PROFICIENCY_NAMES[24] = {46518, 47230, 46869, 48132, 47156, 47174, 47791, 46566,
+constexpr uint32_t TIP_PROFICIENCY_NAMES[24] = {46518, 47230, 46869, 48132, 47156, 47174, 47791, 46566,
                                             47828, 49274, 47169, 49168, 47445, 47158, 49138, 48075,
                                             48279, 48154, 46981, 48791, 49540, 47762, 46714, 46714};
 
@@ -56,12 +56,12 @@ TextParam Coded(uint32_t n, TextCoded text) { return TextParam::Coded(TEXT_PARAM
 TextParam Num(uint32_t n, uint32_t value) { return TextParam::Number(TEXT_PARAM_NUMBER_FIRST + n - 1, value); }
 
 TextCoded Empty() { return TextEncodeStr(IS_TEXT_EMPTY); }
-TextCoded Break(TextCoded text) { return TextAppendStr(text, TEXT_LINE_BREAK); }
+TextCoded Break(TextCoded text) { return TextAppendStr(text, TIP_TEXT_LINE_BREAK); }
 TextCoded Blank(TextCoded text) { return Break(Break(text)); }
 TextCoded Span(const char16_t* colour, TextCoded text) {
     return TextEncodeStrWithParams(IS_TEXT_COLOR_SPAN, {Lit(1, colour), Coded(2, text)});
 }
-TextCoded Literal(const char16_t* text) { return TextEncodeStrWithParams(TEXT_LITERAL, {Lit(1, text)}); }
+TextCoded Literal(const char16_t* text) { return TextEncodeStrWithParams(TIP_TEXT_LITERAL, {Lit(1, text)}); }
 
 // Lines joined by line breaks, skipping empty ones.
 class CLines {
@@ -99,7 +99,7 @@ TextCoded LevelLine(uint32_t required, const IIsItemCharacter* character) {
     if (!required)
         return TextCoded();
     if (character && character->GetLevel() < required)
-        return TextEncodeStrWithParams(48292, {Lit(1, RED), Num(1, required)});
+        return TextEncodeStrWithParams(48292, {Lit(1, TIP_RED), Num(1, required)});
     return TextEncodeStrWithParams(48398, {Num(1, required)});
 }
 
@@ -143,7 +143,7 @@ TextCoded IsTextEncodeItemHeader(const ItemConstDef& def, bool dim, const IIsIte
     lines.Add(IsTextEncodeItemTypeName(def));
     TextCoded header = lines.Get();
     if (dim)
-        header = TextEncodeStrWithParams(TEXT_DIM, {Coded(1, header)});
+        header = TextEncodeStrWithParams(TIP_TEXT_DIM, {Coded(1, header)});
     const TextCoded usability = IsTextEncodeWeaponUsability(def, character);
     return usability.IsEmpty() ? header : TextAppendCoded(header, usability);
 }
@@ -160,7 +160,7 @@ TextCoded IsTextEncodeSkinLine(const ItemConstDef& def, const void* skinRecord, 
     TextCoded line = TextEncodeStr(unlocked ? 300335 : 300337);
     if (showNote)
         line = TextAppendStr(Blank(line), 302914);
-    return unlocked ? line : Span(GREY, line);
+    return unlocked ? line : Span(TIP_GREY, line);
 }
 
 TextCoded IsTextEncodeRangeCompare(ItemConstRange own, ItemConstRange compare) {
@@ -169,16 +169,16 @@ TextCoded IsTextEncodeRangeCompare(ItemConstRange own, ItemConstRange compare) {
     const uint32_t lo = static_cast<uint32_t>(own.min), hi = static_cast<uint32_t>(own.max);
     if (ownAverage == otherAverage)
         return TextEncodeStrWithParams(48694, {Num(1, lo), Num(2, hi)});
-    return TextEncodeStrWithParams(47935, {Lit(1, otherAverage < ownAverage ? GREEN : RED), Num(1, lo), Num(2, hi)});
+    return TextEncodeStrWithParams(47935, {Lit(1, otherAverage < ownAverage ? TIP_GREEN : TIP_RED), Num(1, lo), Num(2, hi)});
 }
 
 TextCoded IsTextEncodeWeaponStrengthLine(const ItemConstDef& def, uint32_t level, bool compare,
                                          ItemConstRange compareRange, uint32_t damageKind) {
     const ItemConstRange own = ItemConstGetDefWeaponStrength(def, level, false);
     TextCoded line = IsTextEncodeRangeCompare(own, compare ? compareRange : own);
-    if (damageKind < std::size(DAMAGE_KIND_NAMES) && DAMAGE_KIND_NAMES[damageKind]) {
+    if (damageKind < std::size(TIP_DAMAGE_KIND_NAMES) && TIP_DAMAGE_KIND_NAMES[damageKind]) {
         line = TextAppendStr(line, 49785);
-        line = TextAppendStrWithParams(line, 46454, {Coded(1, TextEncodeStr(DAMAGE_KIND_NAMES[damageKind]))});
+        line = TextAppendStrWithParams(line, 46454, {Coded(1, TextEncodeStr(TIP_DAMAGE_KIND_NAMES[damageKind]))});
     }
     return line;
 }
@@ -190,7 +190,7 @@ TextCoded IsTextEncodeDefenseLine(const ItemConstDef& def, uint32_t level, bool 
         return TextCoded();
     const uint32_t other = compareTo ? ItemConstGetDefDefense(*compareTo, level) : 0;
     if (compare && other != value)
-        return TextEncodeStrWithParams(46811, {Lit(1, other < value ? GREEN : RED), Num(1, value)});
+        return TextEncodeStrWithParams(46811, {Lit(1, other < value ? TIP_GREEN : TIP_RED), Num(1, value)});
     return TextEncodeStrWithParams(48539, {Num(1, value)});
 }
 
@@ -200,11 +200,11 @@ TextCoded IsTextEncodeStatLine(uint32_t attribute, uint32_t value, bool performS
         return TextCoded();
     char16_t number[32];
     Print(number, 32, "%u", value);
-    const TextCoded name = attribute < IS_ATTRIBUTES ? TextEncodeStr(ATTRIBUTE_NAMES[attribute])
+    const TextCoded name = attribute < IS_ATTRIBUTES ? TextEncodeStr(TIP_ATTRIBUTE_NAMES[attribute])
                                                      : TextEncodeStr(IS_TEXT_UNNAMED);
     if (!performStatComparison || value == compareValue)
         return TextEncodeStrWithParams(48137, {Lit(2, number), Coded(1, name)});
-    const char16_t* colour = !value ? RED : !compareValue ? GREEN : compareValue < value ? GREEN : RED;
+    const char16_t* colour = !value ? TIP_RED : !compareValue ? TIP_GREEN : compareValue < value ? TIP_GREEN : TIP_RED;
     const uint32_t text = !value || !compareValue ? 47853 : 47205;
     return TextEncodeStrWithParams(text, {Lit(1, colour), Lit(3, number), Coded(2, name)});
 }
@@ -220,7 +220,7 @@ TextCoded IsTextEncodePercentStat(uint32_t attribute, float fraction) {
 TextCoded IsTextEncodeUpgradeSetProgress(const IsItemSet& set) {
     char16_t count[32];
     Print(count, 32, "%u/%u", set.equipped, set.memberCount);
-    const TextCoded progress = set.equipped > set.memberCount ? Span(OVER_LIMIT, Literal(count)) : Literal(count);
+    const TextCoded progress = set.equipped > set.memberCount ? Span(TIP_OVER_LIMIT, Literal(count)) : Literal(count);
     CLines lines;
     lines.Add(TextEncodeStrWithParams(49459, {Coded(1, set.name.IsEmpty() ? Empty() : set.name),
                                               Lit(2, ItemConstGetRarityTextByIndex(2, false)), Coded(3, progress)}));
@@ -276,7 +276,7 @@ TextCoded IsTextEncodeRaceList(uint32_t restrictionMask, bool red) {
     for (uint32_t race = 0; race < 5; ++race) {
         if (!(restrictionMask & (0x04u << race)))
             continue;
-        const TextCoded name = TextEncodeStr(RACE_NAMES[race]);
+        const TextCoded name = TextEncodeStr(TIP_RACE_NAMES[race]);
         list = count ? TextAppendStrWithParams(list, 85921, {Coded(1, name)})
                      : TextEncodeStrWithParams(46895, {Coded(1, name)});
         ++count;
@@ -284,7 +284,7 @@ TextCoded IsTextEncodeRaceList(uint32_t restrictionMask, bool red) {
     if (!count)
         return TextCoded();
     if (count >= 2)
-        list = TextEncodeStrWithParams(TEXT_PLURAL, {Coded(1, list)});
+        list = TextEncodeStrWithParams(TIP_TEXT_PLURAL, {Coded(1, list)});
     if (red)
         list = TextAppendCoded(TextAppendCoded(Literal(u"<c=#FF0000>"), list), Literal(u"</c>"));
     return list;
@@ -298,12 +298,12 @@ TextCoded IsTextEncodeWeaponProficiency(const ItemConstDef& def, const IIsItemCh
     if (!ItemConstIsTwoHandedWeapon(def.weaponType) && HasWeaponType(character->GetWeaponMask(1), def.weaponType))
         return TextCoded();
     // The proficiency names stop two kinds short of the weapon types.
-    if (def.weaponType >= std::size(PROFICIENCY_NAMES))
+    if (def.weaponType >= std::size(TIP_PROFICIENCY_NAMES))
         return TextCoded();
     TextCoded specialization;
     uint32_t value = 0;
     if (character->FindWeaponUnlock(def.weaponType, &specialization, &value) && !specialization.IsEmpty())
-        return TextEncodeStrWithParams(46496, {Lit(3, RED), Coded(1, TextEncodeStr(PROFICIENCY_NAMES[def.weaponType])),
+        return TextEncodeStrWithParams(46496, {Lit(3, TIP_RED), Coded(1, TextEncodeStr(TIP_PROFICIENCY_NAMES[def.weaponType])),
                                                Coded(2, specialization), Num(1, value)});
     return TextEncodeStr(46854);
 }
@@ -314,7 +314,7 @@ TextCoded IsTextEncodeWeaponLevelRestriction(const ItemConstDef& def, const IIsI
     const uint32_t level = character->GetOffHandLevelRestriction();
     if (!level)
         return TextCoded();
-    return TextEncodeStrWithParams(291392, {Coded(1, TextEncodeStr(49052)), Lit(2, PINK), Num(1, level)});
+    return TextEncodeStrWithParams(291392, {Coded(1, TextEncodeStr(49052)), Lit(2, TIP_PINK), Num(1, level)});
 }
 
 TextCoded IsTextEncodeRequirements(const ItemConstDef& def, const ItemConstDef* skin, const IsTooltipInputs& in) {
@@ -326,7 +326,7 @@ TextCoded IsTextEncodeRequirements(const ItemConstDef& def, const ItemConstDef* 
         if (red && ItemConstIsWeapon(def) && character)
             red = HasWeaponType(character->GetWeaponMask(0), def.weaponType) ||
                   HasWeaponType(character->GetWeaponMask(1), def.weaponType);
-        lines.Add(red ? TextEncodeStrWithParams(48292, {Lit(1, RED), Num(1, def.requiredLevel)})
+        lines.Add(red ? TextEncodeStrWithParams(48292, {Lit(1, TIP_RED), Num(1, def.requiredLevel)})
                       : TextEncodeStrWithParams(48398, {Num(1, def.requiredLevel)}));
     }
     if (def.restrictionMask > 127)
@@ -344,11 +344,11 @@ TextCoded IsTextEncodeMinipetEffect(uint32_t stacks, TextCoded name, uint32_t se
     if (name.IsEmpty())
         return TextCoded();
     if (stacks != 1)
-        name = TextEncodeStrWithParams(TEXT_PLURAL, {Coded(1, name)});
+        name = TextEncodeStrWithParams(TIP_TEXT_PLURAL, {Coded(1, name)});
     const uint32_t minutes = seconds / 60 + (seconds % 60 != 0);
     TextCoded unit = TextEncodeStr(48963);
     if (minutes != 1)
-        unit = TextEncodeStrWithParams(TEXT_PLURAL, {Coded(1, unit)});
+        unit = TextEncodeStrWithParams(TIP_TEXT_PLURAL, {Coded(1, unit)});
     return TextEncodeStrWithParams(0, {Num(1, stacks), Coded(1, name), Num(2, minutes), Coded(2, unit), Num(3, value)});
 }
 
@@ -364,20 +364,20 @@ TextCoded IsTextEncodeDisciplineList(const int32_t ratings[9], const int32_t cha
         if (ratings[d] == -1)
             continue;
         const bool known = characterRatings && characterRatings[d] != -1;
-        TextCoded name = TextEncodeStr(DISCIPLINE_NAMES[d]);
+        TextCoded name = TextEncodeStr(TIP_DISCIPLINE_NAMES[d]);
         if (ratings[d] <= 0) {
             if (d != last)
-                name = TextAppendStr(name, TEXT_SEPARATOR);
-            list = TextAppendCoded(list, Span(known ? KNOWN : UNKNOWN, name));
+                name = TextAppendStr(name, TIP_TEXT_SEPARATOR);
+            list = TextAppendCoded(list, Span(known ? TIP_KNOWN : TIP_UNKNOWN, name));
             continue;
         }
         TextCoded rating = TextEncodeStrWithParams(
             IS_TEXT_BRACKETS, {Coded(1, TextEncodeStrWithParams(49780, {Num(1, static_cast<uint32_t>(ratings[d]))}))});
         if (d != last)
-            rating = TextAppendStr(rating, TEXT_SEPARATOR);
+            rating = TextAppendStr(rating, TIP_TEXT_SEPARATOR);
         const bool below = !characterRatings || characterRatings[d] < ratings[d];
-        list = TextAppendCoded(list, TextEncodeStrWithParams(IS_TEXT_JOIN, {Coded(1, Span(known ? KNOWN : UNKNOWN, name)),
-                                                                            Coded(2, Span(below ? RED : GREEN, rating))}));
+        list = TextAppendCoded(list, TextEncodeStrWithParams(IS_TEXT_JOIN, {Coded(1, Span(known ? TIP_KNOWN : TIP_UNKNOWN, name)),
+                                                                            Coded(2, Span(below ? TIP_RED : TIP_GREEN, rating))}));
     }
     return TextEncodeStrWithParams(272495, {Coded(1, TextEncodeStr(72086)), Coded(2, list)});
 }
@@ -483,7 +483,7 @@ TextCoded ConsumableBody(const ItemConstDef& def, const void* skinRecord, const 
         case TIP_CONSUMABLE_TRANSMUTE:
             if (in.character && skinRecord)
                 addBlock(in.character->HasSkin(skinRecord) ? TextEncodeStr(300335)
-                                                           : Span(GREY, TextEncodeStr(300337)));
+                                                           : Span(TIP_GREY, TextEncodeStr(300337)));
             break;
         case TIP_CONSUMABLE_UNLOCK:
             // A missing unlock record leaves its line out.
@@ -499,7 +499,7 @@ TextCoded ConsumableBody(const ItemConstDef& def, const void* skinRecord, const 
             } else if (in.unlockKnown) {
                 addBlock(TextEncodeStr(300328));
             } else {
-                addBlock(Span(RED, TextEncodeStr(260330)));
+                addBlock(Span(TIP_RED, TextEncodeStr(260330)));
             }
             break;
         default:
@@ -546,7 +546,7 @@ TextCoded IsTextEncodeItemDefDescription(const ItemConstDef& def, const ItemCons
         case ConstItem::ITEM_TYPE_MINI_PET: {
             TextCoded block;
             if (in.character)
-                block = in.miniPetOwned ? TextEncodeStr(302915) : Span(GREY, TextEncodeStr(310988));
+                block = in.miniPetOwned ? TextEncodeStr(302915) : Span(TIP_GREY, TextEncodeStr(310988));
             const TextCoded type = IsTextEncodeItemTypeName(def);
             block = block.IsEmpty() ? type : TextAppendCoded(Blank(block), type);
             return DescriptionThen(in, block);
