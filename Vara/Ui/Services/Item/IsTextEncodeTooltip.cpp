@@ -148,16 +148,24 @@ TextCoded IsTextEncodeItemHeader(const ItemConstDef& def, bool dim, const IIsIte
     return usability.IsEmpty() ? header : TextAppendCoded(header, usability);
 }
 
-TextCoded IsTextEncodeSkinLine(const ItemConstDef& def, const void* skinRecord, const ItemConstDef* skin,
-                               bool transmuted, const IIsItemCharacter* character, bool showNote) {
-    (void)def;
+TextCoded IsTextEncodeSkinLine(const void* skinRecord, const ItemConstDef* skin, bool transmuted,
+                               TextCoded plainName, TextCoded skinName, const IIsItemCharacter* character,
+                               bool showNote) {
     if (!skinRecord || !skin || !character)
         return TextCoded();
     if (!(skin->flags & 0x01) || (skin->flags & (0x04 | 0x40)))
         return TextCoded();
     const bool unlocked = character->HasSkin(skinRecord);
-    (void)transmuted;
-    TextCoded line = TextEncodeStr(unlocked ? 300335 : 300337);
+    TextCoded line;
+    if (transmuted) {
+        line = TextEncodeStr(48072);
+        if (!plainName.IsEmpty())
+            line = TextAppendCoded(Break(line), plainName);
+    } else {
+        line = TextEncodeStr(unlocked ? 300335 : 300337);
+        if (!skinName.IsEmpty())
+            line = TextAppendCoded(Break(line), skinName);
+    }
     if (showNote)
         line = TextAppendStr(Blank(line), 302914);
     return unlocked ? line : Span(TIP_GREY, line);
@@ -181,6 +189,29 @@ TextCoded IsTextEncodeWeaponStrengthLine(const ItemConstDef& def, uint32_t level
         line = TextAppendStrWithParams(line, 46454, {Coded(1, TextEncodeStr(TIP_DAMAGE_KIND_NAMES[damageKind]))});
     }
     return line;
+}
+
+TextCoded IsTextEncodeWeaponStrength(const ItemConstDef& def, uint32_t level, const ItemConstDef* compareTo,
+                                     uint32_t damageKind) {
+    ItemConstRange compare = {0, 0};
+    if (compareTo && ItemConstIsWeapon(*compareTo))
+        compare = ItemConstGetDefWeaponStrength(*compareTo, level, false);
+    return IsTextEncodeWeaponStrengthLine(def, level, true, compare, damageKind);
+}
+
+TextCoded IsTextEncodeWeaponStrengthList(const ItemConstDef& def, uint32_t level, const ItemConstDef* const* compareList,
+                                         unsigned count, uint32_t damageKind) {
+    ItemConstRange compare = {0, 0};
+    bool any = false;
+    for (unsigned i = 0; i < count && compareList; ++i) {
+        if (!compareList[i] || !ItemConstIsWeapon(*compareList[i]))
+            continue;
+        const ItemConstRange range = ItemConstGetDefWeaponStrength(*compareList[i], level, false);
+        compare.min = any ? std::min(compare.min, range.min) : range.min;
+        compare.max = any ? std::max(compare.max, range.max) : range.max;
+        any = true;
+    }
+    return IsTextEncodeWeaponStrengthLine(def, level, true, compare, damageKind);
 }
 
 TextCoded IsTextEncodeDefenseLine(const ItemConstDef& def, uint32_t level, bool compare,
@@ -415,18 +446,16 @@ TextCoded EquipmentBody(const ItemConstDef& def, const ItemConstDef* skin, const
     const bool trinket = def.itemType == ConstItem::ITEM_TYPE_TRINKET;
     TextCoded body = Empty();
     if (!trinket) {
-        const TextCoded skinLine = IsTextEncodeSkinLine(def, skinRecord, skin, false, character, false);
+        const TextCoded skinLine =
+            IsTextEncodeSkinLine(skinRecord, skin, in.transmuted, in.itemName, in.skinName, character, false);
         if (!skinLine.IsEmpty())
             body = Break(TextAppendCoded(body, skinLine));
     }
     body = TextAppendCoded(body, IsTextEncodeItemHeader(def, !usable, character));
-    if (weapon) {
-        ItemConstRange compare = {0, 0};
-        if (in.compareTo && ItemConstIsWeapon(*in.compareTo))
-            compare = ItemConstGetDefWeaponStrength(*in.compareTo, level, false);
-        body = TextAppendCoded(Break(body), IsTextEncodeWeaponStrengthLine(def, level, in.performStatComparison,
-                                                                           compare, in.damageKind));
-    }
+    if (weapon)
+        body = TextAppendCoded(Break(body), in.performStatComparison
+                                                ? IsTextEncodeWeaponStrength(def, level, in.compareTo, in.damageKind)
+                                                : IsTextEncodeWeaponStrengthLine(def, level, false, {}, in.damageKind));
     if (armor || weapon) {
         const TextCoded defense = IsTextEncodeDefenseLine(def, level, in.performStatComparison, in.compareTo);
         if (armor || !defense.IsEmpty())
@@ -579,6 +608,7 @@ TextCoded IsTextEncodeItemDescription(const ItemClient::CItem* item, const IsToo
     IsTooltipInputs inputs = in;
     if (inputs.itemName.IsEmpty())
         inputs.itemName = item->GetName();
+    inputs.transmuted = inputs.transmuted || item->GetTransmutedSkinDef() != nullptr;
     if (!inputs.statRecord)
         if (const ItemClient::CUpgradeable* upgrades = item->GetUpgradeable())
             inputs.statRecord = upgrades->GetStats();

@@ -84,6 +84,8 @@ struct IsTooltipInputs {
     TextCoded description;
     TextCoded itemName;
     TextCoded skinName;
+    // Whether the item wears a skin other than its own.
+    bool transmuted = false;
     // A weapon skin's damage kind (5: none).
     uint32_t damageKind = 5;
     bool showUnlockState = false;
@@ -103,11 +105,21 @@ TextCoded IsTextEncodeItemDefDescription(const ItemConstDef& def, const ItemCons
 
 // Line builders.
 TextCoded IsTextEncodeItemHeader(const ItemConstDef& def, bool dim, const IIsItemCharacter* character);
-TextCoded IsTextEncodeSkinLine(const ItemConstDef& def, const void* skinRecord, const ItemConstDef* skin,
-                               bool transmuted, const IIsItemCharacter* character, bool showNote);
+// A transmuted item's skin line names the item (plainName) under its skin;
+// an untransmuted one names the skin (skinName).
+TextCoded IsTextEncodeSkinLine(const void* skinRecord, const ItemConstDef* skin, bool transmuted,
+                               TextCoded plainName, TextCoded skinName, const IIsItemCharacter* character,
+                               bool showNote);
 TextCoded IsTextEncodeRangeCompare(ItemConstRange own, ItemConstRange compare);
 TextCoded IsTextEncodeWeaponStrengthLine(const ItemConstDef& def, uint32_t level, bool compare,
                                          ItemConstRange compareRange, uint32_t damageKind);
+// The strength line compared with one weapon (not a weapon: compared with
+// nothing, the range green), or with a list (the lowest minimum and the
+// highest maximum of its weapons; an empty list as none).
+TextCoded IsTextEncodeWeaponStrength(const ItemConstDef& def, uint32_t level, const ItemConstDef* compareTo,
+                                     uint32_t damageKind);
+TextCoded IsTextEncodeWeaponStrengthList(const ItemConstDef& def, uint32_t level, const ItemConstDef* const* compareList,
+                                         unsigned count, uint32_t damageKind);
 TextCoded IsTextEncodeDefenseLine(const ItemConstDef& def, uint32_t level, bool compare,
                                   const ItemConstDef* compareTo);
 TextCoded IsTextEncodeStatLine(uint32_t attribute, uint32_t value, bool performStatComparison,

@@ -93,6 +93,49 @@ TEST_F(IsTextEncodeTooltip, WeaponRangesCompareByTheirAverages) {
     EXPECT_EQ(TipNote(Ui::IsTextEncodeRangeCompare(own, {1000, 1200})), "{47935 s1=\"#FF0000\" n1=900 n2=1100}");
 }
 
+TEST_F(IsTextEncodeTooltip, StrengthComparesWithAWeaponOrTheSpanOfAList) {
+    auto weapon = [](uint32_t lo, uint32_t hi) {
+        ItemConstDef def = TipDef(ConstItem::ITEM_TYPE_WEAPON, 2);
+        def.weaponType = 4;
+        def.powerScaleType = 0;  // fixed
+        def.fixedMinPower = lo;
+        def.fixedMaxPower = hi;
+        return def;
+    };
+    const ItemConstDef own = weapon(900, 1100), narrow = weapon(950, 1050), weak = weapon(800, 1000),
+                       strong = weapon(1000, 1200);
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeWeaponStrength(own, 80, &narrow, 5)), "{48694 n1=900 n2=1100}");
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeWeaponStrength(own, 80, &weak, 5)), "{47935 s1=\"#00FF00\" n1=900 n2=1100}");
+    // Nothing to compare with: against (0, 0), green; a damage kind is named after it.
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeWeaponStrength(own, 80, nullptr, 2)),
+              "{47935 s1=\"#00FF00\" n1=900 n2=1100}{49785}{46454 c1=({49321})}");
+    // A list spans 800 to 1200: average 1000, equal.
+    const ItemConstDef* list[] = {&weak, &strong};
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeWeaponStrengthList(own, 80, list, 2, 5)), "{48694 n1=900 n2=1100}");
+    const ItemConstDef* stronger[] = {&strong};
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeWeaponStrengthList(own, 80, stronger, 1, 5)),
+              "{47935 s1=\"#FF0000\" n1=900 n2=1100}");
+}
+
+TEST_F(IsTextEncodeTooltip, TheSkinLineSaysWhetherTheWardrobeHoldsTheSkin) {
+    const int record = 0;
+    ItemConstDef skin = TipDef(ConstItem::ITEM_TYPE_ARMOR, 2);
+    skin.flags = 0x01;
+    const TextCoded plain = TextEncodeStr(501), skinName = TextEncodeStr(502);
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeSkinLine(&record, &skin, false, plain, skinName, &m_hero, false)),
+              "{47773 s1=\"#A9A9A9\" c2=({300337}{49801}{502})}");
+    m_hero.hasSkin = true;
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeSkinLine(&record, &skin, false, plain, skinName, &m_hero, true)),
+              "{300335}{49801}{502}{49801}{49801}{302914}");
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeSkinLine(&record, &skin, true, plain, skinName, &m_hero, false)),
+              "{48072}{49801}{501}");
+    // Hidden skins, and characters that are no player, have no line.
+    skin.flags = 0x41;
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeSkinLine(&record, &skin, false, plain, skinName, &m_hero, false)), "");
+    skin.flags = 0x01;
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeSkinLine(&record, &skin, false, plain, skinName, nullptr, false)), "");
+}
+
 TEST_F(IsTextEncodeTooltip, SetProgressIsRedOnlyPastItsMembers) {
     const TextCoded members[6] = {TextEncodeStr(801), TextEncodeStr(802), TextEncodeStr(803),
                                   TextEncodeStr(804), TextEncodeStr(805), TextEncodeStr(806)};
