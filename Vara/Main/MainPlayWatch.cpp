@@ -2,6 +2,8 @@
 
 #include "Vara/Main/MainPlayWatch.h"
 
+#include <vector>
+
 #include "Core/Basics/Str.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -9,7 +11,9 @@
 #include "Core/Basics/StrGuid.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Engine/Text/TextNotation.h"
+#include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
+#include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
@@ -169,29 +173,72 @@ void SayHeld(const char* when) {
 
 }  // namespace
 
-// Each item the client holds as an item list names it (coded, in its
-// notation).
+namespace {
+
+// Coded text in its notation, ASCII.
+void SayCoded(const char* format, uint32_t id, TextCoded coded) {
+    TArray<char16_t> notation;
+    if (!coded.IsEmpty())
+        TextNotationFormat(coded.words, 4096, &notation);
+    char text[1024];
+    unsigned n = 0;
+    for (; n + 1 < sizeof text && n < notation.Count() && notation[n]; ++n)
+        text[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
+    text[n] = '\0';
+    char line[1152];
+    StrPrintf(line, sizeof line, format, id, text);
+    s_watch.Say(line);
+}
+
+}  // namespace
+
+// Each item the client holds as an item list names it and as its tooltip
+// reads it to the controlled character (coded, in its notation).
 void SayItemNames() {
     const ItemClient::CContext* items = ItemClient::ItemClientContext();
     if (!items)
         return;
-    items->ForEachItem([](const ItemClient::CItem* item) {
-        const TextCoded name = Ui::IsTextEncodeItemObjectNameDefault(item);
-        TArray<char16_t> notation;
-        TextNotationFormat(name.words, 4096, &notation);
-        char text[384];
-        unsigned n = 0;
-        for (; n + 1 < sizeof text && n < notation.Count() && notation[n]; ++n)
-            text[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
-        text[n] = '\0';
-        char line[512];
-        StrPrintf(line, sizeof line, "Vl2: item %u reads %s", item->GetId(), text);
-        s_watch.Say(line);
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* hero = characters ? characters->GetControlledCharacter() : nullptr;
+    items->ForEachItem([hero](const ItemClient::CItem* item) {
+        SayCoded("Vl2: item %u reads %s", item->GetId(), Ui::IsTextEncodeItemObjectNameDefault(item));
+        SayCoded("Vl2: item %u tooltip %s", item->GetId(), Ui::IsTextEncodeItemTooltipFor(item, hero));
     });
+}
+
+// The wardrobe's groups of the content's skins, as the controlled
+// character's wardrobe fills them.
+void SayWardrobe() {
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CCharacter* hero = characters ? characters->GetControlledCharacter() : nullptr;
+    if (!hero || !hero->IsPlayer())
+        return;
+    Ui::CSkinPoolCharacterWardrobe wardrobe(&hero->GetWardrobeMgr());
+    Ui::CSkinDefPool pool(&wardrobe);
+    Ui::SkinDefPoolAddContentSkins(&pool);
+    std::vector<const Ui::SkinGroup*> groups, weapons;
+    pool.GetArmorGroups(&groups);
+    pool.GetWeaponGroups(&weapons);
+    groups.insert(groups.end(), weapons.begin(), weapons.end());
+    for (uint32_t kind = 0; kind < Ui::SKIN_POOL_TOOL_GROUPS; ++kind)
+        groups.push_back(pool.GetToolGroup(kind));
+    unsigned filled = 0, skins = 0, unlocked = 0;
+    for (const Ui::SkinGroup* group : groups) {
+        if (!group || group->skins.empty())
+            continue;
+        ++filled;
+        skins += static_cast<unsigned>(group->skins.size());
+        unlocked += group->unlocked;
+    }
+    char line[160];
+    StrPrintf(line, sizeof line, "Vl2: wardrobe: %u skin%s in %u group%s, %u unlocked", skins, skins == 1 ? "" : "s",
+              filled, filled == 1 ? "" : "s", unlocked);
+    s_watch.Say(line);
 }
 
 void MainPlayWatchGameEntered() {
     SayHeld("in the world");
     SayItemNames();
+    SayWardrobe();
 }
 void MainPlayWatchGameLeft() { SayHeld("the game is left"); }

@@ -51,6 +51,7 @@
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
 #include "tools/CharPlay/CharPlayCombat.h"
+#include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
@@ -697,6 +698,8 @@ private:
         if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayCombatCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayItemsCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

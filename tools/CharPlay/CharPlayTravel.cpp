@@ -166,6 +166,56 @@ bool WriteContent() {
     const uint32_t bagData = pack.AddBytes(ContentSchema::BAG_DATA_BYTES);
     pack.SetU32(bagData + ContentSchema::BAG_DATA_SLOTS, 20);
     pack.SetLocalSlot(bag + ContentSchema::ITEM_TYPE_DATA, bagData);
+    // Two helms of the heaviest weight (item definitions 402, a rarity-4
+    // one of defence 120 for level 80 that two races wear, and 403, the
+    // rarity-2 one of defence 60 the hero wears) and a weapon of the
+    // newest kind (404, type 24) for level 10.
+    const struct {
+        uint32_t id, rarity, defense, level, races, name;
+    } helms[] = {{402, 4, 120, 80, 0x04 | 0x10, 9402}, {403, 2, 60, 0, 0, 9403}};
+    for (const auto& helm : helms) {
+        const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(25, ns, nullptr, 0, helm.id, u"Play.Helm",
+                                                                       nullptr, ContentSchema::ITEM_RECORD_BYTES));
+        pack.SetU32(item + ContentSchema::ITEM_TYPE, 0);
+        pack.SetU32(item + ContentSchema::ITEM_RARITY, helm.rarity);
+        pack.SetU32(item + ContentSchema::ITEM_NAME_TEXT, helm.name);
+        pack.SetU32(item + ContentSchema::ITEM_REQUIRED_LEVEL, helm.level);
+        pack.SetU32(item + ContentSchema::ITEM_RESTRICTION_MASK, helm.races);
+        const uint32_t data = pack.AddBytes(64);
+        pack.SetU32(data + ContentSchema::ARMOR_DATA_TYPE, 0);
+        pack.SetU32(data + ContentSchema::ARMOR_DATA_WEIGHT, 3);
+        pack.SetU32(data + ContentSchema::ARMOR_DATA_NORMAL, 1);
+        pack.SetU32(data + ContentSchema::ARMOR_DATA_FIXED_DEFENSE, helm.defense);
+        pack.SetLocalSlot(item + ContentSchema::ITEM_TYPE_DATA, data);
+    }
+    {
+        const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(25, ns, nullptr, 0, 404, u"Play.Harpoon",
+                                                                       nullptr, ContentSchema::ITEM_RECORD_BYTES));
+        pack.SetU32(item + ContentSchema::ITEM_TYPE, 18);
+        pack.SetU32(item + ContentSchema::ITEM_RARITY, 1);
+        pack.SetU32(item + ContentSchema::ITEM_NAME_TEXT, 9404);
+        pack.SetU32(item + ContentSchema::ITEM_REQUIRED_LEVEL, 10);
+        const uint32_t data = pack.AddBytes(64);
+        pack.SetU32(data + ContentSchema::ITEM_DATA_WEAPON_TYPE, 24);
+        pack.SetLocalSlot(item + ContentSchema::ITEM_TYPE_DATA, data);
+    }
+    // Two skins: a heavy helm's (450, shown) and a weapon's of type 5 (451,
+    // listed once unlocked).
+    pack.SetStandardTypeInfo(49);
+    const struct {
+        uint32_t id, type, flags, field, value;
+    } skins[] = {{450, 0, 0x01, ContentSchema::ARMOR_DATA_TYPE, 0}, {451, 18, 0x03, ContentSchema::ITEM_DATA_WEAPON_TYPE, 5}};
+    for (const auto& skin : skins) {
+        const uint32_t record = pack.RecordOffset(
+            pack.AddStandardRecord(49, ns, nullptr, 0, skin.id, u"Play.Skin", nullptr, ContentSchema::SKIN_RECORD_BYTES));
+        pack.SetU32(record + ContentSchema::SKIN_TYPE, skin.type);
+        pack.SetU32(record + ContentSchema::ITEM_FLAGS, skin.flags);
+        const uint32_t data = pack.AddBytes(32);
+        pack.SetU32(data + skin.field, skin.value);
+        if (skin.type == 0)
+            pack.SetU32(data + ContentSchema::ARMOR_DATA_WEIGHT, 3);
+        pack.SetLocalSlot(record + ContentSchema::SKIN_TYPE_DATA, data);
+    }
     // Skill 90, a buff holding status key 20.
     pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
     const uint32_t skill = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, 90,

@@ -431,3 +431,11 @@ MaterialParams CMaterialCache::MakeTripleParams(float u, float v, float t) {
 }
 MaterialParams CMaterialCache::MakePairParamsB(float u, float v) { return {ClampUnit(u), ClampUnit(v), 0, 0}; }
 MaterialParams CMaterialCache::MakeUnitParams(float t) { return {ClampUnit(t), 0, 0, 0}; }
+
+uint32_t ConfidenceGetColor(uint32_t level) {
+    static constexpr uint32_t COLORS[CONFIDENCE_LEVELS] = {
+        0xFF909090, 0xFF909090, 0xFF909090, 0xFF50E050, 0xFF96E596, 0xFFCAEACA, 0xFFF0F0F0,
+        0xFFECB8B8, 0xFFECA5A5, 0xFFEB8888, 0xFFE96868, 0xFFE94040, 0xFFD900D9,
+    };
+    return level < CONFIDENCE_LEVELS ? COLORS[level] : COLORS[0];
+}

@@ -102,3 +102,9 @@ public:
 };
 
 CMaterialCache* MaterialCacheGet();
+
+// The opaque colour (0xAARRGGBB) agent names and map labels take for a
+// confidence level 0 to 12; any other level (server data) is grey, as the
+// lowest levels are.
+constexpr uint32_t CONFIDENCE_LEVELS = 13;
+uint32_t ConfidenceGetColor(uint32_t level);

@@ -8,6 +8,7 @@
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Services/Error/ErrorContext.h"
+#include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
 #include "Vara/Ui/Services/Notifications/RecurringNotificationManager.h"
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
 #include "Vara/Ui/Services/Pvp/PvpScoreboardController.h"
@@ -62,6 +63,13 @@ void UiServicesPlay(unsigned service, bool start) {
                 DamageLogGet()->EnterVara();
             else
                 DamageLogGet()->LeaveVara();
+            break;
+        // The crafting material index is read-only while in play.
+        case UI_SERVICE_ITEM_MATERIALS:
+            if (start)
+                MaterialIndexGet()->Rebuild();
+            else
+                MaterialIndexGet()->Clear();
             break;
         case UI_SERVICE_DIALOG_MANAGER:
             if (start)

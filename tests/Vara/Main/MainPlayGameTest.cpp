@@ -146,10 +146,13 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                          "Vl2: loot: lootable 7 opens with 1 item, 1 currency and 25 coins\n"},
                         &missing))
         << missing << "\n" << out;
-    // The hero's item as an item list names it: its name in its rarity's colour.
+    // The hero's item as an item list names it (its name in its rarity's
+    // colour) and as its tooltip reads (a trophy's body: its type name), and
+    // the wardrobe's groups of the content's skins (it has none).
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: in the world: ",
-                         "Vl2: item 5001 reads {49467 s1=\"#FFFFFF\" c2=({49787 s1=\"Items.Wolf Pelt\"})}\n"},
+                         "Vl2: item 5001 reads {49467 s1=\"#FFFFFF\" c2=({49787 s1=\"Items.Wolf Pelt\"})}\n",
+                         "Vl2: item 5001 tooltip {49789}{183178}\n", "Vl2: wardrobe: 0 skins in 0 groups, 0 unlocked\n"},
                         &missing))
         << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out,

@@ -12,6 +12,7 @@
 #include "Engine/Input/InputEvtOs.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
+#include "Vara/Ui/Services/Skillbar/Skillbar.h"
 
 namespace {
 
@@ -639,10 +640,10 @@ bool GpSkillbar::OnBinding(const GpKeyEvent& binding) {
         return false;
     const uint32_t id = binding.code;
     int32_t slot = -1;
-    if (id >= 21 && id <= 25)
-        slot = static_cast<int32_t>(id - 21 + 5);
-    else if (id >= 26 && id <= 30)
-        slot = static_cast<int32_t>(id - 26);
+    // The ten skill keys (bindings 21 to 30) are the skill bar's key
+    // indexes 0 to 9.
+    if (id >= 21 && id <= 30)
+        slot = static_cast<int32_t>(Ui::SkillbarKeyIndexToSlot(id - 21));
     else if (id >= 31 && id <= 35)
         slot = static_cast<int32_t>(id - 31 + 12);
     else if (id == 103)

@@ -26,6 +26,17 @@ constexpr uint32_t WEAPON_TYPE_NAMES[] = {47013, 48328, 46786, 46805, 47410, 464
                                           49125, 48484, 46333, 49339, 48500, 49075, 47108, 48345, 48154,
                                           46981, 48854, 48494, 47180, 46714, 46714, 46522, 46522};
 
+// Skin armour slot names (the weight name their parameter), by slot: the
+// first row for a weighted skin, the second for weight 0; weight names of
+// skins by weight class; gathering-tool kinds.
+constexpr uint32_t SKIN_ARMOR_SLOT_NAMES[2][ConstItem::ITEM_ARMOR_TYPES] = {
+    {300464, 300465, 300460, 300459, 300463, 300462, 300457, 46299},
+    {47993, 47256, 48064, 48916, 48916, 48469, 49001, 46485},
+};
+constexpr uint32_t SKIN_WEIGHT_NAMES[ConstItem::ITEM_ARMOR_WEIGHT_CLASSES] = {46937, 47677, 46927, 48516};
+constexpr uint32_t TOOL_SKIN_NAMES[3] = {49475, 49475, 49475};
+constexpr uint32_t TEXT_BACK_SKIN = 300517;
+
 constexpr uint32_t TEXT_BACK = 237414;
 constexpr uint32_t TEXT_CONSUMABLE_KIND_6 = 248500;
 constexpr uint32_t TEXT_CONSUMABLE = 103018;
@@ -133,6 +144,28 @@ TextCoded IsTextEncodeArmorSlotName(uint32_t weightClass, uint32_t slot) {
 
 TextCoded IsTextEncodeTrinketName(uint32_t trinketType) {
     return FromTable(TRINKET_NAMES, trinketType, "trinket kind");
+}
+
+TextCoded IsTextEncodeSkinTypeName(const ItemConstDef& skin) {
+    switch (skin.itemType) {
+        case ConstItem::ITEM_TYPE_ARMOR: {
+            const uint32_t row = skin.weightClass == 0 ? 1 : 0;
+            DATA_CHECK(skin.armorType < ConstItem::ITEM_ARMOR_TYPES &&
+                           skin.weightClass < ConstItem::ITEM_ARMOR_WEIGHT_CLASSES,
+                       TextEncodeStr(IS_TEXT_UNNAMED), "item text: skin armor slot %u weight %u outside the tables",
+                       skin.armorType, skin.weightClass);
+            return TextEncodeStrWithParams(SKIN_ARMOR_SLOT_NAMES[row][skin.armorType],
+                                           {TextParam::Coded(13, TextEncodeStr(SKIN_WEIGHT_NAMES[skin.weightClass]))});
+        }
+        case ConstItem::ITEM_TYPE_BACK:
+            return TextEncodeStr(TEXT_BACK_SKIN);
+        case ConstItem::ITEM_TYPE_GATHERING:
+            return FromTable(TOOL_SKIN_NAMES, skin.kindSubType, "gathering tool kind");
+        case ConstItem::ITEM_TYPE_WEAPON:
+            return IsTextEncodeWeaponTypeName(skin.weaponType);
+        default:
+            return TextCoded();
+    }
 }
 
 const char16_t* IsTextEncodeHighlightColor() { return ItemConstGetRarityTextByIndex(2, false); }

@@ -53,6 +53,9 @@ TextCoded IsTextEncodeWeaponTypeName(uint32_t weaponType);
 TextCoded IsTextEncodeArmorWeightName(uint32_t weightClass);
 TextCoded IsTextEncodeArmorSlotName(uint32_t weightClass, uint32_t slot);
 TextCoded IsTextEncodeTrinketName(uint32_t trinketType);
+// A skin's type name (a skin read as a definition: its type the skin type);
+// empty for skin types without one.
+TextCoded IsTextEncodeSkinTypeName(const ItemConstDef& skin);
 
 // Small helpers.
 const char16_t* IsTextEncodeHighlightColor();

@@ -4,14 +4,13 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Services/Crc/Crc.h"
+#include "Vara/Char/CharConst.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Mission/MsCliRecord.h"
 
 namespace {
 
-constexpr uint8_t CHAR_RACES = 5;
-constexpr uint8_t CHAR_SEXES = 3;
 constexpr uint8_t PROFESSIONS_END = 10;
 constexpr uint8_t BODY_MAX = 15;
 

@@ -134,6 +134,13 @@ TEST_F(CharPlayTool, TheAgentsScriptPlaysTheAgentWorldAsTheGoldenTranscriptHasIt
 // transcript has it.
 TEST_F(CharPlayTool, TheCombatScriptRecordsTheFightAsTheGoldenTranscriptHasIt) { ExpectGolden("combat"); }
 
+// The items script: the hero's items as the interface names them, their
+// tooltip bodies (a helm against the worn one) and their link codes, as
+// the golden transcript has them.
+TEST_F(CharPlayTool, TheItemsScriptNamesTheHeldItemsAndComparesTheirTooltipsWithTheWornPiece) {
+    ExpectGolden("items");
+}
+
 // The collections script: unlocks, the wallet, material storage, a learned
 // recipe and a transformation print as the golden transcript has them, and
 // the summon and deposit requests reach the peer byte for byte.

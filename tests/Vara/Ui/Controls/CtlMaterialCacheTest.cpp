@@ -185,4 +185,14 @@ TEST_F(CtlMaterialCacheTest, EachShaderMakesAValidMaterialOfItsTextureCount) {
     }
 }
 
+// Confidence colours by level; a level the table lacks (server data) is
+// the grey of the lowest ones, not a fault.
+TEST(CtlConfidenceColor, LevelsTakeTheirColoursAndUnknownLevelsAreGrey) {
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0xFF909090}, {2, 0xFF909090},  {3, 0xFF50E050},
+                                                   {6, 0xFFF0F0F0}, {11, 0xFFE94040}, {12, 0xFFD900D9},
+                                                   {13, 0xFF909090}, {0xFFFFFFFF, 0xFF909090}};
+    for (auto [level, color] : cases)
+        EXPECT_EQ(ConfidenceGetColor(level), color) << level;
+}
+
 }  // namespace

@@ -633,12 +633,13 @@ TEST_F(GameplaySceneTest, SkillBarBindingsAndPadButtons) {
     m_game.character = 5;
     MakeScene();
     m_game.calls.clear();
-    for (uint32_t id : {21u, 26u, 31u, 103u, 141u})
+    for (uint32_t id : {21u, 25u, 26u, 30u, 31u, 103u, 141u})
         Event(GP_EVENT_BINDING, id, 1);
     Event(GP_EVENT_BINDING, 103, 0);
     Event(GP_EVENT_BINDING, 26, 0);
-    EXPECT_EQ(m_game.calls, (std::vector<std::string>{"press 5 0 0", "press 0 0 0", "press 12 0 0", "press 11 0 0",
-                                                      "press 18 0 0", "release 0"}));
+    EXPECT_EQ(m_game.calls,
+              (std::vector<std::string>{"press 5 0 0", "press 9 0 0", "press 0 0 0", "press 4 0 0", "press 12 0 0",
+                                        "press 11 0 0", "press 18 0 0", "release 0"}));
     m_game.calls.clear();
     Event(GP_EVENT_PAD_BUTTON, 129, 1);
     Event(GP_EVENT_PAD_BUTTON, 129, 1);

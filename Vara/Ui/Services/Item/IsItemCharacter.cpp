@@ -1,0 +1,106 @@
+// A player character's answers to item tooltips.
+
+#include "Vara/Ui/Services/Item/IsItemCharacter.h"
+
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Vara/World/Item/ItCliItem.h"
+
+namespace Ui {
+
+uint32_t CIsItemCharacter::GetLevel() const {
+    const CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr;
+    return stats ? stats->GetLevel() : 1;
+}
+
+uint32_t CIsItemCharacter::GetProfession() const {
+    const CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr;
+    return stats ? stats->GetProfession() : 0;
+}
+
+uint32_t CIsItemCharacter::GetUsability(const ItemConstDef& def, const ItemConstDef* skin) const {
+    uint32_t flags = 0;
+    if (def.requiredLevel && GetLevel() < def.requiredLevel)
+        flags |= IS_USE_LEVEL;
+    const uint32_t profession = GetProfession();
+    if (profession && !ItemConstCanProfessionUse(def, profession))
+        flags |= IS_USE_PROFESSION;
+    const CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr;
+    const uint32_t races = (def.restrictionMask & 0x7C) ? def.restrictionMask : skin ? skin->restrictionMask : 0;
+    if (stats && (races & 0x7C) && !ItemConstCanRaceUse(races, stats->GetRace()))
+        flags |= IS_USE_RACE;
+    return flags;
+}
+
+uint32_t CIsItemCharacter::GetWeaponMask(unsigned hand) const {
+    const CharClient::CInventory* inventory = m_character ? m_character->GetInventory() : nullptr;
+    if (!inventory || !inventory->GetOwner())
+        return ~0u;
+    uint32_t masks[2] = {~0u, ~0u};
+    inventory->GetOwner()->GetWeaponMasks(&masks[0], &masks[1]);
+    return masks[hand & 1];
+}
+
+bool CIsItemCharacter::HasSkin(const void* skinRecord) const {
+    if (!m_character || !skinRecord)
+        return false;
+    return m_character->GetWardrobeMgr().IsSkinUnlocked(UiChatLinkRecordId(skinRecord));
+}
+
+}  // namespace Ui
+
+namespace Ui {
+
+namespace {
+
+// Whether the equipped piece is what the item would replace: armour of its
+// slot, a weapon, a back item, a trinket of its kind.
+bool SamePiece(const ItemConstDef& worn, const ItemConstDef& item) {
+    if (worn.itemType != item.itemType)
+        return false;
+    switch (item.itemType) {
+        case ConstItem::ITEM_TYPE_ARMOR:
+            return worn.armorType == item.armorType;
+        case ConstItem::ITEM_TYPE_TRINKET:
+            return worn.trinketType == item.trinketType;
+        case ConstItem::ITEM_TYPE_BACK:
+        case ConstItem::ITEM_TYPE_WEAPON:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+TextCoded IsTextEncodeItemTooltipFor(const ItemClient::CItem* item, CharClient::CCharacter* character) {
+    CIsItemCharacter answers(character);
+    IsTooltipInputs in;
+    const bool player = character && character->IsPlayer();
+    in.character = player ? &answers : nullptr;
+    const CharClient::CInventory* inventory = character ? character->GetInventory() : nullptr;
+    const ItemClient::CItem* worn = nullptr;
+    if (player && item && inventory && inventory->ContainsItem(item) &&
+        item->GetLocationType() != CharClient::ConstItem::LOCATION_EQUIPMENT)
+        for (uint32_t slot = 0; slot < CHAR_EQUIP_SLOTS && !worn; ++slot)
+            if (const auto* piece = dynamic_cast<const ItemClient::CItem*>(inventory->GetEquippedItem(slot)))
+                if (SamePiece(piece->GetDef(), item->GetDef()))
+                    worn = piece;
+    if (worn && worn != item) {
+        in.performStatComparison = true;
+        in.compareTo = &worn->GetDef();
+    }
+    TextCoded body = IsTextEncodeItemDescription(item, in);
+    // A crafting material says which disciplines use it (the character's
+    // own ratings are not known here: every discipline reads as unknown).
+    const TextCoded disciplines = IsTextEncodeMaterialDisciplines(UiChatLinkRecordId(item->GetDefRecord()), nullptr);
+    if (!disciplines.IsEmpty())
+        body = TextAppendCoded(TextAppendStr(TextAppendStr(body, 49801), 49801), disciplines);
+    return body;
+}
+
+}  // namespace Ui
