@@ -424,13 +424,48 @@ constexpr uint32_t WATER_FVF = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE;
 // The water's constants, c4 to c10 in the shaders' order (Water.cpp).
 constexpr uint32_t WATER_TOKENS[7] = {0x4EF7EB64, 0xB8DA19B0, 0x57CAC495, 0xB007407F,
                                       0xCC4F00CB, 0x50C7201D, 0xB1D67538};
-// The lake's bed seen through the surface.
+// The lake's bed seen through the surface, in the light the art was made in.
 constexpr uint32_t WATER_BEHIND_COLOUR = 0xFF3A6A78;
+constexpr unsigned WATER_BEHIND_SIDE = 4;
+// What the bed's texels hold now (0 before they are first written).
+constinit uint32_t s_waterBehindArgb = 0;
 
-// The water module borrows it (no reference).
+// Writes one colour into every texel of the bed's texture, once it changes.
+void WaterBehindFill(uint32_t argb) {
+    if (!s_waterBehind || argb == s_waterBehindArgb)
+        return;
+    int32_t pitch = 0;
+    auto* texels = static_cast<uint8_t*>(GrTextureLock(s_waterBehind, &pitch, nullptr, nullptr));
+    if (!texels || pitch < static_cast<int32_t>(WATER_BEHIND_SIDE * 4))
+        return;
+    for (unsigned y = 0; y < WATER_BEHIND_SIDE; ++y)
+        for (unsigned x = 0; x < WATER_BEHIND_SIDE; ++x)
+            std::memcpy(texels + static_cast<size_t>(y) * static_cast<size_t>(pitch) + x * 4, &argb, 4);
+    GrTextureUnlock(s_waterBehind, 0, 0);
+    s_waterBehindArgb = argb;
+}
+
+// The bed's colour under a light ratio per channel (alpha kept).
+uint32_t WaterBehindLit(const float ratio[3]) {
+    uint32_t argb = WATER_BEHIND_COLOUR & 0xFF000000u;
+    for (unsigned c = 0; c < 3; ++c) {
+        const unsigned shift = 16 - 8 * c;
+        const float channel = static_cast<float>((WATER_BEHIND_COLOUR >> shift) & 0xFF) * ratio[c];
+        const float clamped = std::isfinite(channel) ? std::fmin(std::fmax(channel, 0.0f), 255.0f) : 0.0f;
+        argb |= static_cast<uint32_t>(std::lround(clamped)) << shift;
+    }
+    return argb;
+}
+
+// The water module borrows it (no reference): a small texture the frames
+// write the bed's colour into as the world's light turns.
 void* WaterPostTarget() {
-    if (!s_waterBehind)
-        s_waterBehind = HookSolidTexture(WATER_BEHIND_COLOUR);
+    if (!s_waterBehind) {
+        s_waterBehind = GrTex2dCreate(GR_FORMAT_ARGB_8888, Coord2u{WATER_BEHIND_SIDE, WATER_BEHIND_SIDE}, 1,
+                                      GR_TEXTURE_DISABLE_MIP_MAPPING, MemCategoryGetGr(), 0);
+        s_waterBehindArgb = 0;
+        WaterBehindFill(WATER_BEHIND_COLOUR);
+    }
     return s_waterBehind ? static_cast<CGrHandle*>(s_waterBehind) : nullptr;
 }
 
@@ -548,6 +583,9 @@ void WaterSurfaceSetConstant(void* model, uint32_t token, const float value[4]) 
     MainWorldLightRatio(UP, ratio);
     const float lit[4] = {value[0] * ratio[0], value[1] * ratio[1], value[2] * ratio[2], value[3]};
     WaterModelSetConstant(model, token, lit);
+    // The bed behind the surface darkens with it.
+    if (token == WATER_TOKENS[4])
+        WaterBehindFill(WaterBehindLit(ratio));
 }
 
 void WaterModelSetVisible(void* model, bool visible) {
