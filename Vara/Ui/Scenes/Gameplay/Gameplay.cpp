@@ -23,6 +23,7 @@
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace {
@@ -1579,6 +1580,9 @@ public:
 };
 
 }  // namespace
+
+Coord2f IGameplayGame::AnchorPoint(uint32_t id) { return Ui::AnchorPointGetPoint(id); }
+void IGameplayGame::SetAnchorPoint(uint32_t id, Coord2f point) { Ui::AnchorPointSet(id, point); }
 
 void GameplaySetGame(IGameplayGame* game) { s_game = game; }
 IGameplayGame& GameplayGame() { return s_game ? *s_game : s_neutralGame; }

@@ -147,14 +147,9 @@ public:
 
     // ---- screen ----
     virtual Rect2f SafeRect(float width, float height) { return Rect2f{0, 0, width, height}; }
-    virtual Coord2f AnchorPoint(uint32_t id) {
-        (void)id;
-        return Coord2f{0, 0};
-    }
-    virtual void SetAnchorPoint(uint32_t id, Coord2f point) {
-        (void)id;
-        (void)point;
-    }
+    // The interface's anchor points (Ui::AnchorPoint*).
+    virtual Coord2f AnchorPoint(uint32_t id);
+    virtual void SetAnchorPoint(uint32_t id, Coord2f point);
     virtual bool ChatInputOpen() { return false; }
 
     // ---- dialog manager ----
