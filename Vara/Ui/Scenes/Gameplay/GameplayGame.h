@@ -279,8 +279,10 @@ public:
 
     // ---- HUD blend and the world view's options ----
     // The UI animation controller's blend (0 to 1) and its blend of kind 6.
-    virtual float HudBlend() { return 0; }
-    virtual float HudBlendKind6() { return 0; }
+    // The animation controller's character-mode fade and its camera fade
+    // (the camera close in) by default.
+    virtual float HudBlend();
+    virtual float HudBlendKind6();
     // The controlled player's movement mode, camera mode and option lock.
     virtual uint32_t MovementMode() { return 1; }
     virtual uint32_t CameraMode() { return 0; }

@@ -198,8 +198,9 @@ TEST_F(WuViewTest, DragPayloadsTakeOnlyItemsAndWebIconsWithData) {
         EXPECT_EQ(WuViewReadDragPayload(&payload, &error, Object(o).Get()), !*c.error);
         EXPECT_STREQ(error.Str(), c.error);
         EXPECT_EQ(static_cast<bool>(payload.data), !*c.error);
-        if (!*c.error)
+        if (!*c.error) {
             EXPECT_EQ(payload.code, c.code[5] == 'i' ? uint32_t{MOUSE_DRAG_ITEM} : uint32_t{MOUSE_DRAG_WEB_ICON});
+        }
     }
     TString<char> error;
     WuViewDragPayload payload;
