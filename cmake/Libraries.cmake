@@ -671,7 +671,8 @@ vl_library(eng_frame
 # output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
-               tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp)
+               tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
+               tools/UiDump/UiDumpServicesPop.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1073,6 +1074,7 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_GALLERY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-game-controls.txt"
                              VL_UI_DUMP_PRE_PLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-pre-play.txt"
                              VL_UI_DUMP_GAMEPLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-gameplay.txt"
+                             VL_UI_DUMP_SERVICES_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-services.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

@@ -15,6 +15,7 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Handle.h"
+#include "Engine/Frame/Frame.h"
 #include "Engine/TolmWeb/TwWebObjects.h"
 
 namespace Ui {
