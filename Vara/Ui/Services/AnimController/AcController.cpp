@@ -15,18 +15,18 @@ namespace Ui {
 namespace {
 
 // The springs' smoothing times by value number (0: none).
-constexpr float SMOOTH_TIMES[ANIM_VALUES] = {
+constexpr float AC_SMOOTH_TIMES[ANIM_VALUES] = {
     0,    0.1f, 0.1f, 0.25f, 0.25f, 0.5f, 0.3f, 0.1f, 0.1f, 0.1f,  // 0-9
     0.1f, 0,    0.3f, 0.1f,  0.3f,  0,    0,    0,    0.3f, 0.3f,  // 10-19
     0.3f, 0,    1.0f, 0.1f,  0.1f,  0.1f, 0.1f, 0.5f, 0.5f,        // 20-28
 };
 
-constexpr float CAMERA_NEAR_RATIO = 0.85f;
-constexpr float CAMERA_FADE_SPAN = -0.70000005f;
-constexpr float NO_DIRECTION = 0.010000001f;
-constexpr float TRIM_EASE = 0.001f * 0.001f;
+constexpr float AC_CAMERA_NEAR_RATIO = 0.85f;
+constexpr float AC_CAMERA_FADE_SPAN = -0.70000005f;
+constexpr float AC_NO_DIRECTION = 0.010000001f;
+constexpr float AC_TRIM_EASE = 0.001f * 0.001f;
 
-void AgentXy(const CAgent* agent, Coord2f* out) {
+void AcAgentXy(const CAgent* agent, Coord2f* out) {
     float p[3] = {0, 0, 0};
     if (IAgentCollider* collider = agent ? agent->GetCollider() : nullptr)
         collider->GetPosition(p);
@@ -34,7 +34,7 @@ void AgentXy(const CAgent* agent, Coord2f* out) {
 }
 
 // The world camera's, by default.
-bool WorldCameraDistance(float* distance, float* maximum) {
+bool AcWorldCameraDistance(float* distance, float* maximum) {
     CWvCameraManager* camera = CameraManager();
     if (!camera)
         return false;
@@ -43,7 +43,7 @@ bool WorldCameraDistance(float* distance, float* maximum) {
     return true;
 }
 
-bool WorldCameraFacing(Coord2f* facing) {
+bool AcWorldCameraFacing(Coord2f* facing) {
     CWvCameraManager* camera = CameraManager();
     if (!camera)
         return false;
@@ -52,15 +52,15 @@ bool WorldCameraFacing(Coord2f* facing) {
     return true;
 }
 
-AnimControllerHooks DefaultHooks() {
+AnimControllerHooks AcDefaultHooks() {
     AnimControllerHooks hooks;
-    hooks.cameraDistance = WorldCameraDistance;
-    hooks.cameraFacing = WorldCameraFacing;
+    hooks.cameraDistance = AcWorldCameraDistance;
+    hooks.cameraFacing = AcWorldCameraFacing;
     return hooks;
 }
-AnimControllerHooks s_hooks = DefaultHooks();
+AnimControllerHooks s_acHooks = AcDefaultHooks();
 
-bool Normalise(Coord2f* v) {
+bool AcNormalise(Coord2f* v) {
     const float length = std::sqrt(v->x * v->x + v->y * v->y);
     if (!(length > 1e-6f))
         return false;
@@ -73,7 +73,7 @@ bool Normalise(Coord2f* v) {
 
 AcController::AcController() {
     for (uint32_t n = 0; n < ANIM_VALUES; ++n)
-        m_values[n].smoothTime = SMOOTH_TIMES[n];
+        m_values[n].smoothTime = AC_SMOOTH_TIMES[n];
     for (SpringTween& t : m_hidable)
         t.smoothTime = 0.1f;
     for (SpringTween& t : m_hintForceShow)
@@ -99,7 +99,7 @@ float AcController::GetHintForceShowTween(uint32_t frameIndex) const {
 }
 
 bool AcController::IsInterfaceHidden() const {
-    return (m_flags & FLAG_INTERFACE_HIDDEN) || (s_hooks.mapHidesInterface && s_hooks.mapHidesInterface());
+    return (m_flags & FLAG_INTERFACE_HIDDEN) || (s_acHooks.mapHidesInterface && s_acHooks.mapHidesInterface());
 }
 
 // ---- setters ----
@@ -183,15 +183,15 @@ void AcController::OnHit(CharClient::CCharacter* character, float amount, CAgent
     const float s = maximum > 0 ? std::min(-amount / maximum, 1.0f) : 0.0f;
     float weights[4] = {1, 1, 1, 1};
     Coord2f facing{0, 0};
-    if (source && s_hooks.cameraFacing && s_hooks.cameraFacing(&facing) && Normalise(&facing)) {
+    if (source && s_acHooks.cameraFacing && s_acHooks.cameraFacing(&facing) && AcNormalise(&facing)) {
         Coord2f at, from;
-        AgentXy(character->GetAgent(), &at);
-        AgentXy(source, &from);
+        AcAgentXy(character->GetAgent(), &at);
+        AcAgentXy(source, &from);
         Coord2f toSource{from.x - at.x, from.y - at.y};
-        if (Normalise(&toSource)) {
+        if (AcNormalise(&toSource)) {
             const float d = toSource.x * facing.x + toSource.y * facing.y;
             const float c = toSource.y * -facing.x + toSource.x * facing.y;
-            if (d * d + c * c > NO_DIRECTION) {
+            if (d * d + c * c > AC_NO_DIRECTION) {
                 weights[0] = std::max(-d, 0.0f);
                 weights[1] = std::max(-c, 0.0f);
                 weights[2] = std::max(c, 0.0f);
@@ -219,12 +219,12 @@ bool AcController::Step(float dt, std::initializer_list<uint32_t> values) {
 
 float AcController::CameraTarget() const {
     float distance = 0, maximum = 0;
-    if (!s_hooks.cameraDistance || !s_hooks.cameraDistance(&distance, &maximum))
+    if (!s_acHooks.cameraDistance || !s_acHooks.cameraDistance(&distance, &maximum))
         return 0.0f;
     // A camera without a farthest zoom has no ratio: the HUD stays.
     if (!(maximum > 0))
         return 0.0f;
-    const float value = std::clamp((distance / maximum - CAMERA_NEAR_RATIO) / CAMERA_FADE_SPAN, 0.0f, 1.0f);
+    const float value = std::clamp((distance / maximum - AC_CAMERA_NEAR_RATIO) / AC_CAMERA_FADE_SPAN, 0.0f, 1.0f);
     return value == value ? value : 0.0f;
 }
 
@@ -236,7 +236,7 @@ void AcController::Advance(float dt, float dt2) {
         m_notifier.Notify(&IAnimControllerNotify::OnCharacterFlagFade, m_values[5].value);
 
     const float dyeBefore = m_dyeFade;
-    const bool dye = s_hooks.dyeActive && s_hooks.dyeActive();
+    const bool dye = s_acHooks.dyeActive && s_acHooks.dyeActive();
     m_dyeFade = std::clamp(m_dyeFade + (dye ? dt : -dt), 0.0f, 1.0f);
     if (!(m_dyeFade == m_dyeFade))
         m_dyeFade = dye ? 1.0f : 0.0f;
@@ -262,7 +262,7 @@ void AcController::Advance(float dt, float dt2) {
             const float goal = trim == &m_trim1 ? 0.0f : trim->target[i];
             distance2 += (trim->value[i] - goal) * (trim->value[i] - goal);
         }
-        if (distance2 <= TRIM_EASE || !(distance2 == distance2))
+        if (distance2 <= AC_TRIM_EASE || !(distance2 == distance2))
             for (int i = 0; i < 4; ++i) {
                 trim->value[i] = trim == &m_trim1 ? 0.0f : trim->target[i];
                 trim->velocity[i] = 0;
@@ -354,7 +354,7 @@ void AcController::Bind() {
 }
 
 void AcController::Reset() {
-    m_values[3].target = s_hooks.chatState && s_hooks.chatState() ? 1.0f : 0.0f;
+    m_values[3].target = s_acHooks.chatState && s_acHooks.chatState() ? 1.0f : 0.0f;
     m_values[3].Snap();
     m_values[4].target = 0;
     m_values[4].Snap();
@@ -479,8 +479,8 @@ AcController* AnimControllerGet() {
     return &s_controller;
 }
 
-void AnimControllerSetHooks(const AnimControllerHooks& hooks) { s_hooks = hooks; }
-void AnimControllerResetHooks() { s_hooks = DefaultHooks(); }
-const AnimControllerHooks& AnimControllerGetHooks() { return s_hooks; }
+void AnimControllerSetHooks(const AnimControllerHooks& hooks) { s_acHooks = hooks; }
+void AnimControllerResetHooks() { s_acHooks = AcDefaultHooks(); }
+const AnimControllerHooks& AnimControllerGetHooks() { return s_acHooks; }
 
 }  // namespace Ui

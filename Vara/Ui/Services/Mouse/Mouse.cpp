@@ -65,7 +65,7 @@ bool MouseMomentum::Decay(float dt) {
 
 namespace {
 
-void Tween(uint32_t frameId, float* value, float seconds, bool on) {
+void MouseTween(uint32_t frameId, float* value, float seconds, bool on) {
     FrameTweenStop(value);
     FrameTweenStart(frameId, value, seconds, on ? 1.0f : 0.0f, FRAME_TWEEN_SMOOTHERSTEP, FRAME_TWEEN_FLAG_INVALIDATE,
                     nullptr, nullptr);
@@ -76,7 +76,7 @@ void Tween(uint32_t frameId, float* value, float seconds, bool on) {
 void MouseHoverGlow::Set(bool on) {
     ASSERTMSG(frameId, "m_frameId");
     if (frameId)
-        Tween(frameId, &value, on ? MOUSE_HOVER_IN_SECONDS : MOUSE_HOVER_OUT_SECONDS, on);
+        MouseTween(frameId, &value, on ? MOUSE_HOVER_IN_SECONDS : MOUSE_HOVER_OUT_SECONDS, on);
 }
 
 void MouseHoverGlow::Update() { Set(frameId && FrameHasMouseFocus(frameId)); }
@@ -88,7 +88,7 @@ void MouseHighlightTween::Set(bool state) {
     Restart();
 }
 
-void MouseHighlightTween::Restart() { Tween(frameId, &value, MOUSE_HIGHLIGHT_SECONDS, on); }
+void MouseHighlightTween::Restart() { MouseTween(frameId, &value, MOUSE_HIGHLIGHT_SECONDS, on); }
 
 void MouseHighlightTween::OnStateNotify(const MouseStateNotify& notify) {
     if (!(notify.changeMask & 1))
@@ -107,7 +107,7 @@ void MouseValueTween::Init(uint32_t frame, float start, float first, float secon
     b = second;
 }
 
-void MouseValueTween::Set(bool on) { Tween(frameId, &value, MOUSE_VALUE_SECONDS, on); }
+void MouseValueTween::Set(bool on) { MouseTween(frameId, &value, MOUSE_VALUE_SECONDS, on); }
 
 void MouseValueTween::Stop() { FrameTweenStop(&value); }
 
@@ -115,27 +115,27 @@ void MouseValueTween::Stop() { FrameTweenStop(&value); }
 
 namespace {
 
-constexpr const char* DRAG_TYPE_NAMES[MOUSE_DRAG_TYPES] = {
+constexpr const char* MOUSE_DRAG_TYPE_NAMES[MOUSE_DRAG_TYPES] = {
     "apply_item",        "drag_logic",        "drag_collectible",    "drag_guild_bank_item",
     "drag_guild_role",   "drag_guild_upgrade", "drag_ingredient",    "drag_ingredient_def",
     "drag_item",         "drag_specialization", "drag_squad_member", "drag_trait",
     "drag_pvp_attribute", "drag_pvp_upgrade",  "drag_wardrobe_unlock", "drag_web_icon",
 };
-constexpr const char16_t* DRAG_TYPE_NAMES_W[MOUSE_DRAG_TYPES] = {
+constexpr const char16_t* MOUSE_DRAG_TYPE_NAMES_W[MOUSE_DRAG_TYPES] = {
     u"apply_item",        u"drag_logic",         u"drag_collectible",  u"drag_guild_bank_item",
     u"drag_guild_role",   u"drag_guild_upgrade", u"drag_ingredient",   u"drag_ingredient_def",
     u"drag_item",         u"drag_specialization", u"drag_squad_member", u"drag_trait",
     u"drag_pvp_attribute", u"drag_pvp_upgrade",  u"drag_wardrobe_unlock", u"drag_web_icon",
 };
-constexpr const char* DROP_EFFECT_NAMES[MOUSE_DROP_EFFECTS] = {
+constexpr const char* MOUSE_DROP_EFFECT_NAMES[MOUSE_DROP_EFFECTS] = {
     "invalid", "invalid_override", "destroy", "interact", "merge", "move", "swap",
 };
-constexpr const char16_t* DROP_EFFECT_NAMES_W[MOUSE_DROP_EFFECTS] = {
+constexpr const char16_t* MOUSE_DROP_EFFECT_NAMES_W[MOUSE_DROP_EFFECTS] = {
     u"invalid", u"invalid_override", u"destroy", u"interact", u"merge", u"move", u"swap",
 };
 
 template <class E, class C, size_t N>
-const CTokenTable& Table(const C* const (&names)[N]) {
+const CTokenTable& MouseNameTable(const C* const (&names)[N]) {
     static const CTokenTable table = [&] {
         E entries[N];
         for (size_t i = 0; i < N; ++i)
@@ -146,20 +146,20 @@ const CTokenTable& Table(const C* const (&names)[N]) {
 }
 
 template <class E, class C, size_t N>
-uint32_t Find(const C* const (&names)[N], const C* name) {
+uint32_t MouseFindName(const C* const (&names)[N], const C* name) {
     int32_t id = -1;
-    if (name && Table<E>(names).FindId(name, &id))
+    if (name && MouseNameTable<E>(names).FindId(name, &id))
         return static_cast<uint32_t>(id);
     return N;
 }
 
 }  // namespace
 
-uint32_t MouseDragTypeFromName(const char16_t* name) { return Find<TokenTableEntryW>(DRAG_TYPE_NAMES_W, name); }
-uint32_t MouseDragTypeFromName(const char* name) { return Find<TokenTableEntry>(DRAG_TYPE_NAMES, name); }
-const char* MouseDragTypeName(uint32_t id) { return id < MOUSE_DRAG_TYPES ? DRAG_TYPE_NAMES[id] : nullptr; }
-uint32_t MouseDropEffectFromName(const char16_t* name) { return Find<TokenTableEntryW>(DROP_EFFECT_NAMES_W, name); }
-uint32_t MouseDropEffectFromName(const char* name) { return Find<TokenTableEntry>(DROP_EFFECT_NAMES, name); }
-const char* MouseDropEffectName(uint32_t id) { return id < MOUSE_DROP_EFFECTS ? DROP_EFFECT_NAMES[id] : nullptr; }
+uint32_t MouseDragTypeFromName(const char16_t* name) { return MouseFindName<TokenTableEntryW>(MOUSE_DRAG_TYPE_NAMES_W, name); }
+uint32_t MouseDragTypeFromName(const char* name) { return MouseFindName<TokenTableEntry>(MOUSE_DRAG_TYPE_NAMES, name); }
+const char* MouseDragTypeName(uint32_t id) { return id < MOUSE_DRAG_TYPES ? MOUSE_DRAG_TYPE_NAMES[id] : nullptr; }
+uint32_t MouseDropEffectFromName(const char16_t* name) { return MouseFindName<TokenTableEntryW>(MOUSE_DROP_EFFECT_NAMES_W, name); }
+uint32_t MouseDropEffectFromName(const char* name) { return MouseFindName<TokenTableEntry>(MOUSE_DROP_EFFECT_NAMES, name); }
+const char* MouseDropEffectName(uint32_t id) { return id < MOUSE_DROP_EFFECTS ? MOUSE_DROP_EFFECT_NAMES[id] : nullptr; }
 
 }  // namespace Ui

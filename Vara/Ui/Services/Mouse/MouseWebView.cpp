@@ -9,13 +9,13 @@ namespace Ui {
 
 namespace {
 
-bool Fail(TString<char>* error, const char* text) {
+bool WuFail(TString<char>* error, const char* text) {
     if (error)
         error->Assign(text);
     return false;
 }
 
-bool NoMember(TString<char>* error, const char16_t* name) {
+bool WuNoMember(TString<char>* error, const char16_t* name) {
     if (error) {
         error->Assign("No value with name '");
         // Member names are the module's own ASCII names.
@@ -26,7 +26,7 @@ bool NoMember(TString<char>* error, const char16_t* name) {
     return false;
 }
 
-bool Number(const TwWebObject& object, const char16_t* name, float* out) {
+bool WuNumber(const TwWebObject& object, const char16_t* name, float* out) {
     double v = 0;
     if (!object.GetDouble(name, &v))
         return false;
@@ -34,9 +34,9 @@ bool Number(const TwWebObject& object, const char16_t* name, float* out) {
     return true;
 }
 
-bool Four(const TwWebObject& object, const char16_t* const (&names)[4], float* out) {
+bool WuFour(const TwWebObject& object, const char16_t* const (&names)[4], float* out) {
     for (int i = 0; i < 4; ++i)
-        if (!Number(object, names[i], &out[i]))
+        if (!WuNumber(object, names[i], &out[i]))
             return false;
     return true;
 }
@@ -47,9 +47,9 @@ bool WuReadMemberString(const TwWebObject& object, const char16_t* name, TString
                         TString<char>* error) {
     TRef<TwWebValue> value;
     if (!object.Get(name, &value) || !value)
-        return NoMember(error, name);
+        return WuNoMember(error, name);
     if (!value->IsString())
-        return Fail(error, "Expected string type");
+        return WuFail(error, "Expected string type");
     value->GetString(out);
     return true;
 }
@@ -61,15 +61,15 @@ bool WuReadRect(Rect2f* out, TString<char>* error, const TwWebValue* value) {
         static constexpr const char16_t* CORNERS[4] = {u"x0", u"y0", u"x1", u"y1"};
         static constexpr const char16_t* EDGES[4] = {u"left", u"bottom", u"right", u"top"};
         static constexpr const char16_t* SIZED[4] = {u"x", u"y", u"width", u"height"};
-        if (Four(*object, CORNERS, v) || Four(*object, EDGES, v)) {
+        if (WuFour(*object, CORNERS, v) || WuFour(*object, EDGES, v)) {
             *out = Rect2f{v[0], v[1], v[2], v[3]};
             return true;
         }
-        if (Four(*object, SIZED, v)) {
+        if (WuFour(*object, SIZED, v)) {
             *out = Rect2f{v[0], v[1], v[0] + v[2], v[1] + v[3]};
             return true;
         }
-        return Fail(error, "Expected rectangle");
+        return WuFail(error, "Expected rectangle");
     }
     if (value && value->IsArray()) {
         const TRef<TwWebArray> array = value->GetArray();
@@ -80,7 +80,7 @@ bool WuReadRect(Rect2f* out, TString<char>* error, const TwWebValue* value) {
         for (unsigned i = 0; i < n; ++i) {
             double d = 0;
             if (!array->GetDouble(i, &d))
-                return Fail(error, "Expected number");
+                return WuFail(error, "Expected number");
             v[i] = static_cast<float>(d);
         }
         switch (n) {
@@ -91,22 +91,22 @@ bool WuReadRect(Rect2f* out, TString<char>* error, const TwWebValue* value) {
         }
         return true;
     }
-    return Fail(error, "Expected rectangle");
+    return WuFail(error, "Expected rectangle");
 }
 
 bool WuViewReadDragPayload(WuViewDragPayload* out, TString<char>* error, const TwWebValue* value) {
     if (!value || !value->IsObject())
-        return Fail(error, "Expected object");
+        return WuFail(error, "Expected object");
     const TRef<TwWebObject> object = value->GetObject();
     TString<char16_t> name;
     if (!WuReadMemberString(*object, u"code", &name, error))
         return false;
     const uint32_t code = MouseDragTypeFromName(name.Str());
     if (code != MOUSE_DRAG_ITEM && code != MOUSE_DRAG_WEB_ICON)
-        return Fail(error, "Unsupported op code");
+        return WuFail(error, "Unsupported op code");
     TRef<TwWebValue> data;
     if (!object->Get(u"data", &data) || !data)
-        return Fail(error, "data value expected");
+        return WuFail(error, "data value expected");
     out->code = code;
     out->data = std::move(data);
     return true;
@@ -114,14 +114,14 @@ bool WuViewReadDragPayload(WuViewDragPayload* out, TString<char>* error, const T
 
 bool WuViewReadDropTarget(WuViewDropTarget* out, TString<char>* error, const TwWebValue* value) {
     if (!value || !value->IsObject())
-        return Fail(error, "Expected object type");
+        return WuFail(error, "Expected object type");
     const TRef<TwWebObject> object = value->GetObject();
     TRef<TwWebValue> id;
     object->Get(u"id", &id);
     out->id = std::move(id);
     TRef<TwWebValue> rect;
     if (!object->Get(u"rect", &rect) || !rect)
-        return NoMember(error, u"rect");
+        return WuNoMember(error, u"rect");
     if (!WuReadRect(&out->rect, error, rect.Get()))
         return false;
     TString<char16_t> effect;
@@ -136,10 +136,10 @@ void WuViewAddDropTarget(TArray<WuViewDropTarget>* targets, const WuViewDropTarg
 bool WuViewReadDropTargets(TArray<WuViewDropTarget>* out, TString<char>* error, const TwWebValue* value) {
     out->Clear();
     if (!value || !value->IsArray())
-        return Fail(error, "Invalid type; expected an array");
+        return WuFail(error, "Invalid type; expected an array");
     const TRef<TwWebArray> array = value->GetArray();
     if (array->Count() > WU_VIEW_DROP_TARGETS_MAX)
-        return Fail(error, "Too many drag targets");
+        return WuFail(error, "Too many drag targets");
     TArray<WuViewDropTarget> read;
     for (TwWebValue* element : *array) {
         WuViewDropTarget target;

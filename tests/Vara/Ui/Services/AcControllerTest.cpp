@@ -17,9 +17,9 @@
 namespace Ui {
 namespace {
 
-constexpr uint32_t HERO = 40, WOLF = 41, SECOND = 50;
+constexpr uint32_t AC_HERO = 40, AC_WOLF = 41, AC_SECOND = 50;
 
-struct Recorder final : IAnimControllerNotify {
+struct AcRecorder final : IAnimControllerNotify {
     std::vector<std::string> lines;
     void OnOverlayHighlight(float v) override { lines.push_back("overlay " + std::to_string(v > 0)); }
     void OnHidableFrame(uint32_t index) override { lines.push_back("hidable " + std::to_string(index)); }
@@ -34,9 +34,9 @@ struct Recorder final : IAnimControllerNotify {
     float lastTrim[4] = {};
 };
 
-float g_distance = 0, g_maximum = 0;
-bool g_camera = false;
-Coord2f g_facing{1, 0};
+float g_acDistance = 0, g_acMaximum = 0;
+bool g_acCamera = false;
+Coord2f g_acFacing{1, 0};
 
 class AcControllerTest : public CharCliLocalTest {
 protected:
@@ -44,19 +44,19 @@ protected:
         CharCliLocalTest::SetUp();
         AnimControllerHooks hooks;
         hooks.cameraDistance = [](float* d, float* m) {
-            *d = g_distance;
-            *m = g_maximum;
-            return g_camera;
+            *d = g_acDistance;
+            *m = g_acMaximum;
+            return g_acCamera;
         };
         hooks.cameraFacing = [](Coord2f* f) {
-            *f = g_facing;
-            return g_camera;
+            *f = g_acFacing;
+            return g_acCamera;
         };
         AnimControllerSetHooks(hooks);
-        g_camera = false;
-        g_facing = Coord2f{1, 0};
-        hero = JoinLocalPlayer(1, HERO);
-        Monster(WOLF);
+        g_acCamera = false;
+        g_acFacing = Coord2f{1, 0};
+        hero = JoinLocalPlayer(1, AC_HERO);
+        Monster(AC_WOLF);
         ASSERT_TRUE(hero);
         ac = AnimControllerGet();
         ac->Register(&rec);
@@ -81,7 +81,7 @@ protected:
     }
     CharClient::CCharacter* hero = nullptr;
     AcController* ac = nullptr;
-    Recorder rec;
+    AcRecorder rec;
 };
 
 TEST_F(AcControllerTest, ATargetIsToldFromTheAdvanceThatMovesItAndAllSevenFramesInOneCall) {
@@ -121,9 +121,9 @@ TEST_F(AcControllerTest, ATargetIsToldFromTheAdvanceThatMovesItAndAllSevenFrames
 }
 
 TEST_F(AcControllerTest, HitsLightTheTrimsByStrengthAndFromWhereTheyCame) {
-    Health(HERO, 400, 400);
-    CAgent* wolf = chartest::Find(WOLF);
-    chartest::SetPosition(chartest::Find(HERO), 0, 0);
+    Health(AC_HERO, 400, 400);
+    CAgent* wolf = chartest::Find(AC_WOLF);
+    chartest::SetPosition(chartest::Find(AC_HERO), 0, 0);
     chartest::SetPosition(wolf, 100, 0);  // straight ahead of a camera facing +x
     struct Case {
         bool camera;
@@ -136,7 +136,7 @@ TEST_F(AcControllerTest, HitsLightTheTrimsByStrengthAndFromWhereTheyCame) {
         {true, wolf, {0, 0, 0, 0.5f}},  // ahead: only the last
     };
     for (const Case& c : cases) {
-        g_camera = c.camera;
+        g_acCamera = c.camera;
         ac->OnHit(hero, -200, c.source);
         // The trim shown follows the hit's stage; read its peak.
         float peak[4] = {};
@@ -159,7 +159,7 @@ TEST_F(AcControllerTest, HitsLightTheTrimsByStrengthAndFromWhereTheyCame) {
     }
     // A heal lights nothing; a character without a maximum gives no measure.
     ac->OnHit(hero, 50, nullptr);
-    Health(HERO, 0, 0);
+    Health(AC_HERO, 0, 0);
     ac->OnHit(hero, -200, nullptr);
     for (int i = 0; i < 10; ++i)
         ac->Advance(0.01f, 0);
@@ -168,27 +168,27 @@ TEST_F(AcControllerTest, HitsLightTheTrimsByStrengthAndFromWhereTheyCame) {
 }
 
 TEST_F(AcControllerTest, TheCameraFadeRisesAsTheCameraClosesIn) {
-    g_camera = true;
+    g_acCamera = true;
     struct Case {
         float distance, maximum, target;
     } cases[] = {{100, 100, 0}, {10, 100, 1}, {50, 100, 0.5f}, {5, 0, 0}, {5, -1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance * 1000 + c.maximum);
-        g_distance = c.distance;
-        g_maximum = c.maximum;
+        g_acDistance = c.distance;
+        g_acMaximum = c.maximum;
         Settle();
         EXPECT_NEAR(ac->GetValue(6), c.target, 1e-3f);
     }
 }
 
 TEST_F(AcControllerTest, ANewControlledCharacterIsBoundAndThePreviousOneUnheard) {
-    Health(HERO, 400, 400);
-    CharClient::CCharacter* second = JoinLocalPlayer(2, SECOND, u"Other");
+    Health(AC_HERO, 400, 400);
+    CharClient::CCharacter* second = JoinLocalPlayer(2, AC_SECOND, u"Other");
     ASSERT_TRUE(second && second != hero);
     ASSERT_EQ(ac->GetCharacter(), second);
     EXPECT_FALSE(rec.lines.empty());
     EXPECT_EQ(rec.lines.front(), "binding");
-    Health(SECOND, 100, 100);
+    Health(AC_SECOND, 100, 100);
     ac->OnHit(hero, -400, nullptr);  // the previous character: ignored
     ac->Advance(0.01f, 0);
     EXPECT_EQ(ac->GetDamageTrim()[0], 0);

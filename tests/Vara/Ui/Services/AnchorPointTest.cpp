@@ -15,7 +15,7 @@
 namespace Ui {
 namespace {
 
-struct Listener final : IAnchorPointNotify {
+struct AnchorListener final : IAnchorPointNotify {
     std::vector<std::pair<uint32_t, uint32_t>> heard;  // id, flags
     IAnchorPointNotify* dropAtCall = nullptr;
     void OnAnchorPointChanged(const AnchorPointRecord& anchor, uint32_t id) override {
@@ -40,7 +40,7 @@ protected:
         AnchorPointReset();
         FrameTest::TearDown();
     }
-    Listener m_a, m_b;
+    AnchorListener m_a, m_b;
 };
 
 TEST_F(AnchorPointTest, EachWrittenAnchorIsToldOncePerFlushInIdOrder) {

@@ -79,14 +79,14 @@ TEST(MouseTest, DragTypesAndDropEffectsByName) {
 
 // ---- the frame tweens ----
 
-uint32_t g_nowMs = 0;
+uint32_t g_mouseNowMs = 0;
 
 class MouseTweenTest : public UiCtlTest {
 protected:
     void SetUp() override {
         UiCtlTest::SetUp();
-        g_nowMs = 0;
-        FrameSetTweenClock([] { return g_nowMs; });
+        g_mouseNowMs = 0;
+        FrameSetTweenClock([] { return g_mouseNowMs; });
         m_frame = FrameCreate(m_parent, 0, 40, UiTestPageProc, nullptr);
     }
     void TearDown() override {
@@ -95,7 +95,7 @@ protected:
         UiCtlTest::TearDown();
     }
     void Tick(uint32_t ms) {
-        g_nowMs += ms;
+        g_mouseNowMs += ms;
         Step(ms / 1000.0f);
     }
     uint32_t m_frame = 0;
