@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/UiContext.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 namespace Ui {
@@ -64,6 +66,14 @@ protected:
         rec.lines.clear();
     }
     void TearDown() override {
+        // The controller lives as long as the program: back to rest.
+        ac->SetHidableFrame(UI_HIDABLE_FRAMES, false, false);
+        ac->SetOverlayHighlight(false, false);
+        ac->SetHeroButton(false);
+        ac->SetGuildButton(false);
+        ac->SetInterfaceHidden(false);
+        g_acCamera = false;
+        Settle();
         ac->Unbind();
         ac->Unregister(&rec);
         AnimControllerResetHooks();
@@ -195,6 +205,23 @@ TEST_F(AcControllerTest, ANewControlledCharacterIsBoundAndThePreviousOneUnheard)
     ac->OnHit(second, -100, nullptr);
     ac->Advance(0.01f, 0);
     EXPECT_GT(ac->GetDamageTrim()[0], 0);
+}
+
+// The interface's play start and end and its frame steps reach the
+// controller through the services' hooks.
+TEST_F(AcControllerTest, TheInterfacesPlayBindsItAndItsFramesStepIt) {
+    ac->Unbind();
+    EXPECT_FALSE(ac->IsBound());
+    UiServicesPlay(UI_SERVICE_ANIMATION, true);
+    EXPECT_TRUE(ac->IsBound());
+    EXPECT_EQ(ac->GetCharacter(), hero);
+    ac->SetGuildButton(true);
+    for (int i = 0; i < 100; ++i)
+        UiServicesAdvance(UI_SERVICE_ANIMATION, 0.05f, 0);
+    EXPECT_FLOAT_EQ(ac->GetValue(12), 1);
+    UiServicesPlay(UI_SERVICE_ANIMATION, false);
+    EXPECT_FALSE(ac->IsBound());
+    EXPECT_EQ(ac->GetCharacter(), nullptr);
 }
 
 }  // namespace
