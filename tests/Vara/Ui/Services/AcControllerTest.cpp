@@ -117,7 +117,7 @@ TEST_F(AcControllerTest, ATargetIsToldFromTheAdvanceThatMovesItAndAllSevenFrames
     rec.lines.clear();
     ac->SetHidableFrame(1, false, false);  // at once, told at once
     EXPECT_EQ(rec.lines, std::vector<std::string>{"hidable 1"});
-    EXPECT_EQ(ac->GetHidableFrameTween(1), 1.0f - 1.0f);
+    EXPECT_EQ(ac->GetHidableFrameTween(1), 0.0f);
 
     rec.lines.clear();
     ac->SetHeroButton(true);
@@ -162,7 +162,10 @@ TEST_F(AcControllerTest, HitsLightTheTrimsByStrengthAndFromWhereTheyCame) {
             else
                 EXPECT_GT(peak[k], 0.05f);
         }
-        EXPECT_NEAR(peak[0], peak[3] * (c.expected[0] > 0), 1e-6f);
+        // The lit edges light alike: the hit's strength times their weight.
+        if (c.expected[0] > 0) {
+            EXPECT_NEAR(peak[0], peak[3], 1e-6f);
+        }
         Settle();
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(ac->GetDamageTrim()[k], 0);
