@@ -671,7 +671,8 @@ vl_library(eng_frame
 # output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
-               tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp)
+               tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
+               tools/UiDump/UiDumpServicesPop.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1031,11 +1032,11 @@ endforeach()
 # wipes and saved layouts, the game's buttons, tooltips, status icons,
 # message boxes and prompts (Vara/Ui/Controls), and the scene dialog
 # manager that hosts a scene's dialogs (Vara/Ui/Scenes).
-vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema vara_social
+vl_library(vara_ui ROOTS Vara/Ui DEPS eng_frame vara_view vara_game eng_cinema vara_social eng_web
   BENCH_DEPS PkgConfig::ICU
   SEPARATE Vara/Ui/Controls/CtlGameHooks.cpp Vara/Ui/Controls/CtlTextDataLink.cpp
   Vara/Ui/Controls/CtlModel.cpp Vara/Ui/Scenes/ScnCharSelect.cpp Vara/Ui/Scenes/ScnCharCreate.cpp
-  Vara/Ui/Scenes/ScnCharCreateDoll.cpp
+  Vara/Ui/Scenes/ScnCharCreateDoll.cpp Vara/Ui/Services/AnimController/AcController.cpp
   tests/Vara/Ui/Controls/CtlModelTest.cpp tests/Vara/Ui/Scenes/ScnCharSelectTest.cpp
   tests/Vara/Ui/Scenes/ScnCharCreateTest.cpp tests/Vara/Ui/GlUiCharSelectGoldenTest.cpp
   tests/Vara/Ui/Scenes/ScnCharCreateLoopbackTest.cpp
@@ -1073,6 +1074,7 @@ if(TARGET vara_ui_tests)
                              VL_UI_DUMP_GALLERY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-game-controls.txt"
                              VL_UI_DUMP_PRE_PLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-pre-play.txt"
                              VL_UI_DUMP_GAMEPLAY_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-gameplay.txt"
+                             VL_UI_DUMP_SERVICES_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Ui/Golden/ui-dump-services.txt"
                              VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 

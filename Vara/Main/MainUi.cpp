@@ -17,6 +17,8 @@
 #include "Vara/Param/Param.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
+#include "Vara/Ui/Controls/CtlGameHooks.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
 #include "Vara/Ui/Services/Screenshot/Screenshot.h"
@@ -139,7 +141,9 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.serviceAdvance = Ui::UiServicesAdvance;
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
     hooks.screenshot = Ui::ScreenshotFromBinding;
+    hooks.anchorAdvance = Ui::AnchorPointFlush;
     Ui::UiSetHooks(hooks);
+    CtlUiSetAnchorPoints(Ui::AnchorPointControls());
     Ui::ScreenshotHooks shots = {};
     shots.documentsFolder = ScreenshotFolder;
     Ui::ScreenshotSetHooks(shots);
@@ -174,6 +178,8 @@ void MainUiStop() {
             ui->VaraShutdown();
     }
     EvtUnregisterHandler(EVENT_WINDOW_SIZE, OnWindowSize);
+    CtlUiSetAnchorPoints(nullptr);
+    Ui::AnchorPointReset();
     // The services stay reachable for the context's own stop.
     Ui::UiHooks rest = {};
     rest.serviceRun = Ui::UiServicesRun;

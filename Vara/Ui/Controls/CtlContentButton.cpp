@@ -103,8 +103,8 @@ void CtlContentButton::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     (void)out;
     if (msgId == FRAME_MSG_CONTENT) {
         CtlArtBeginContent(m_frameId);
-        CtlButtonArtAdd(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, m_feedback.hover,
-                        m_feedback.press, m_feedback.disabled, m_tint, CONTENT_BUTTON_SHADE, BUTTON_ACCENT_ALPHA);
+        CtlButtonArtAdd(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, m_feedback.Hover(),
+                        m_feedback.Press(), m_feedback.Disabled(), m_tint, CONTENT_BUTTON_SHADE, BUTTON_ACCENT_ALPHA);
         return;
     }
     if (msgId == FRAME_MSG_ENABLE)
@@ -201,12 +201,12 @@ void CtlIconTextButton::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     switch (msgId) {
     case FRAME_MSG_CONTENT: {
         CtlArtBeginContent(m_frameId);
-        CtlButtonArtAdd(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, m_feedback.hover,
-                        m_feedback.press, m_feedback.disabled, m_tint, ICON_TEXT_BUTTON_SHADE, BUTTON_ACCENT_ALPHA);
+        CtlButtonArtAdd(m_frameId, static_cast<const FrameContentRecord*>(in)->rect, m_feedback.Hover(),
+                        m_feedback.Press(), m_feedback.Disabled(), m_tint, ICON_TEXT_BUTTON_SHADE, BUTTON_ACCENT_ALPHA);
         // The icon brightens, darkens and greys with the button.
         CtlArtImage* image = GetImage();
         if (image && image->GetShader() == CTL_ICON_TEXT_BUTTON_SHADER)
-            image->SetShaderParams(CtlButtonShading(m_feedback.hover, m_feedback.press, m_feedback.disabled));
+            image->SetShaderParams(CtlButtonShading(m_feedback.Hover(), m_feedback.Press(), m_feedback.Disabled()));
         return;
     }
     case FRAME_MSG_MOUSE_OVER:

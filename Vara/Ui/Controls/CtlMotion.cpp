@@ -38,37 +38,28 @@ void CtlWipe::Advance(float dt) {
 void CtlButtonFeedback::Init(uint32_t frame) {
     frameId = frame;
     pressed = 0;
-    disabled = 1;
-    hover = 0;
-    press = 0;
+    disabled.Init(frame, 1, 0, 0);
+    hover = Ui::MouseHoverGlow{};
+    hover.frameId = frame;
+    press = Ui::MouseHighlightTween{};
+    press.frameId = frame;
     SetDisabled(false);
 }
 
 void CtlButtonFeedback::Stop() {
-    FrameTweenStop(&disabled);
-    FrameTweenStop(&hover);
-    FrameTweenStop(&press);
+    disabled.Stop();
+    hover.Stop();
+    press.Stop();
 }
 
-void CtlButtonFeedback::SetDisabled(bool on) {
-    FrameTweenStop(&disabled);
-    FrameTweenStart(frameId, &disabled, CTL_FEEDBACK_DISABLED_SECONDS, on ? 1.0f : 0.0f, FRAME_TWEEN_SMOOTHERSTEP,
-                    FRAME_TWEEN_FLAG_INVALIDATE, nullptr, nullptr);
-}
+void CtlButtonFeedback::SetDisabled(bool on) { disabled.Set(on); }
 
 void CtlButtonFeedback::SetPressed(bool on) {
     pressed = on;
-    FrameTweenStop(&press);
-    FrameTweenStart(frameId, &press, CTL_FEEDBACK_PRESS_SECONDS, on ? 1.0f : 0.0f, FRAME_TWEEN_SMOOTHERSTEP,
-                    FRAME_TWEEN_FLAG_INVALIDATE, nullptr, nullptr);
+    press.Set(on);
 }
 
-void CtlButtonFeedback::UpdateHover() {
-    const bool over = FrameHasMouseFocus(frameId);
-    FrameTweenStop(&hover);
-    FrameTweenStart(frameId, &hover, over ? CTL_FEEDBACK_HOVER_IN_SECONDS : CTL_FEEDBACK_HOVER_OUT_SECONDS,
-                    over ? 1.0f : 0.0f, FRAME_TWEEN_SMOOTHERSTEP, FRAME_TWEEN_FLAG_INVALIDATE, nullptr, nullptr);
-}
+void CtlButtonFeedback::UpdateHover() { hover.Update(); }
 
 void CtlButtonFeedback::OnDrag(const FrameMouseRecord& record) {
     if (!(record.buttonState & 1))
@@ -76,22 +67,6 @@ void CtlButtonFeedback::OnDrag(const FrameMouseRecord& record) {
     const uint32_t now = FrameIsEffectivelyEnabled(frameId) && record.over;
     if (now != pressed)
         SetPressed(now != 0);
-}
-
-void CtlDragTracker::Begin(Coord2f point) {
-    running = true;
-    dragged = false;
-    start = point;
-}
-
-bool CtlDragTracker::Move(Coord2f point) {
-    if (!running || dragged)
-        return false;
-    const float dx = point.x - start.x, dy = point.y - start.y;
-    if (dx * dx + dy * dy <= threshold2)
-        return false;
-    dragged = true;
-    return true;
 }
 
 void CtlButtonArtAdd(uint32_t frameId, const Rect2f& rect, float hover, float press, float disabled, uint32_t tint,

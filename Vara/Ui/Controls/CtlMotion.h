@@ -1,7 +1,7 @@
 #pragma once
 // Motion pieces the game controls share: the spring (CtlSpring.h), the two-way wipe of
-// a highlight, the hover, press and disabled amounts of a textured button,
-// and the detector that tells a click from a drag.
+// a highlight and the hover, press and disabled amounts of a textured button
+// (on the mouse service's tweens).
 //
 // Client context thread only.
 
@@ -11,6 +11,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
+#include "Vara/Ui/Services/Mouse/Mouse.h"
 
 // A highlight that wipes in (state 0) to shown (1) and out (2) to hidden
 // (3), each way over the duration.
@@ -39,7 +40,6 @@ private:
 struct CtlButtonFeedback {
     uint32_t frameId = 0;
     uint32_t pressed = 0;
-    float disabled = 1, hover = 0, press = 0;
 
     // Starts disabled-looking and fades to enabled at once.
     void Init(uint32_t frame);
@@ -52,26 +52,21 @@ struct CtlButtonFeedback {
     // While the held-button bit is set: pressed follows the pointer over an
     // enabled frame.
     void OnDrag(const FrameMouseRecord& record);
+
+    float Disabled() const { return disabled.value; }
+    float Hover() const { return hover.value; }
+    float Press() const { return press.value; }
+
+private:
+    Ui::MouseValueTween disabled;
+    Ui::MouseHoverGlow hover;
+    Ui::MouseHighlightTween press;
 };
 
-constexpr float CTL_FEEDBACK_DISABLED_SECONDS = 0.15f;
-constexpr float CTL_FEEDBACK_PRESS_SECONDS = 0.03f;
-constexpr float CTL_FEEDBACK_HOVER_IN_SECONDS = 0.06f;
-constexpr float CTL_FEEDBACK_HOVER_OUT_SECONDS = 0.2f;
-
-// Reports a drag once the pointer has moved further than the square root of
-// the threshold from where the press began.
-struct CtlDragTracker {
-    float threshold2 = 20.0f;
-    bool running = false;
-    bool dragged = false;
-    Coord2f start{0, 0};
-
-    void Begin(Coord2f point);
-    // True on the move that first passes the threshold.
-    bool Move(Coord2f point);
-    void End() { running = false; }
-};
+constexpr float CTL_FEEDBACK_DISABLED_SECONDS = Ui::MOUSE_VALUE_SECONDS;
+constexpr float CTL_FEEDBACK_PRESS_SECONDS = Ui::MOUSE_HIGHLIGHT_SECONDS;
+constexpr float CTL_FEEDBACK_HOVER_IN_SECONDS = Ui::MOUSE_HOVER_IN_SECONDS;
+constexpr float CTL_FEEDBACK_HOVER_OUT_SECONDS = Ui::MOUSE_HOVER_OUT_SECONDS;
 
 // The shaded button art: one quad over the rect in the tint, its inner
 // rect the shading (hover, press, disabled, 1); the shade colour and the

@@ -338,7 +338,7 @@ void CtlQuantityInput::OnFrameMsg(uint32_t msgId, void* in, void* out) {
     }
     case FRAME_MSG_MOUSE_MOVE: {
         const auto* r = static_cast<const FrameMouseRecord*>(in);
-        if (m_drag.running && m_drag.Move(Coord2f{r->x, r->y})) {
+        if (m_drag.Update(Coord2f{r->x, r->y})) {
             if (const uint32_t edit = FrameGetChild(m_frameId, CTL_QUANTITY_CHILD_EDIT))
                 FrameDestroy(edit);
             FrameCaptureMouse(m_frameId);

@@ -103,7 +103,7 @@ private:
     ICtlQuantityInputNotify* m_owner = nullptr;
     float m_repeatTimer = 0;
     float m_dragAccumulator = 0;
-    CtlDragTracker m_drag;
+    Ui::MouseDragTracker m_drag{20.0f};
     uint8_t m_flags = 0;
     uint32_t m_minimum = 0, m_maximum = 0;
     int32_t m_font = 3;

@@ -208,9 +208,11 @@ ScnDialogManager::ScnDialogManager() {
     ASSERTMSG(!s_command, "!s_command");
     s_command = this;
     Ui::DialogManagerGet()->SetCommand(this);
+    Ui::AnchorPointRegister(this);
 }
 
 ScnDialogManager::~ScnDialogManager() {
+    Ui::AnchorPointUnregister(this);
     // Dialogs the scene took with it are closed.
     for (uint32_t id = 0; id < SCN_DIALOGS; ++id)
         if (m_held[id])
@@ -231,6 +233,10 @@ void ScnDialogManager::Initialize(uint32_t sceneFrameId, uint32_t first, uint32_
     m_nextDynamicId = first + CHILD_DIALOG_DYNAMIC_FIRST;
     m_depth = depth;
     m_sceneFrameId = sceneFrameId;
+}
+
+void ScnDialogManager::OnAnchorPointChanged(const Ui::AnchorPointRecord&, uint32_t anchorPointId) {
+    OnAnchorPointChanged(anchorPointId);
 }
 
 void ScnDialogManager::OnAnchorPointChanged(uint32_t anchorPointId) {

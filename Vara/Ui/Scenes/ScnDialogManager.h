@@ -14,6 +14,7 @@
 
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Controls/CtlPrompt.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 
 constexpr uint32_t SCN_DIALOGS = 94;
 constexpr uint32_t SCN_DIALOG_MESSAGE_BOX = 97;
@@ -116,7 +117,7 @@ struct ScnConductReport {
 };
 void ScnDialogSetHooks(const ScnDialogHooks& hooks);
 
-class ScnDialogManager final : public ICtlPromptNotify {
+class ScnDialogManager final : public ICtlPromptNotify, public Ui::IAnchorPointNotify {
 public:
     ScnDialogManager();
     ~ScnDialogManager();
@@ -126,7 +127,10 @@ public:
     void Initialize(uint32_t sceneFrameId, uint32_t allocatedChildCodesFirst, uint32_t allocatedChildCodesTerm,
                     uint32_t depth);
     void SetDialogArea(const Rect2f& rect);
+    // The dialog area's anchor moved: the scene arranges its dialogs again.
+    // The manager hears the anchor points from its construction on.
     void OnAnchorPointChanged(uint32_t anchorPointId);
+    void OnAnchorPointChanged(const Ui::AnchorPointRecord& anchor, uint32_t anchorPointId) override;
 
     // Slots 6 to 13.
     uint32_t CreateDynamicDialog(const ScnDynamicDialog& record);

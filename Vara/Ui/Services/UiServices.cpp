@@ -3,6 +3,7 @@
 #include "Vara/Ui/Services/UiServices.h"
 
 #include "Core/Basics/Assert.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
 #include "Vara/Ui/Services/CompassManager/CompassManager.h"
@@ -48,6 +49,12 @@ void UiServicesDialogRegister(IUiDialogMgrNotify* notify, bool add) {
 
 void UiServicesPlay(unsigned service, bool start) {
     switch (service) {
+        case UI_SERVICE_ANIMATION:
+            if (start)
+                AnimControllerGet()->Bind();
+            else
+                AnimControllerGet()->Unbind();
+            break;
         case UI_SERVICE_COMBAT_TRACKER: {
             CCombatTracker* tracker = CombatTrackerGet();
             if (start && !tracker->IsInitialized())
@@ -83,8 +90,9 @@ void UiServicesPlay(unsigned service, bool start) {
 }
 
 void UiServicesAdvance(unsigned service, float seconds, float value) {
-    (void)value;
-    if (service == UI_SERVICE_PORTRAITS)
+    if (service == UI_SERVICE_ANIMATION)
+        AnimControllerGet()->Advance(seconds, value);
+    else if (service == UI_SERVICE_PORTRAITS)
         PortraitManagerGet()->Advance(seconds);
     else if (service == UI_SERVICE_COMBAT_TRACKER)
         CombatTrackerGet()->Advance(seconds);

@@ -23,6 +23,8 @@
 #include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 #include "Vara/Ui/Scenes/Gameplay/GpParts.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
+#include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace {
@@ -200,6 +202,15 @@ public:
     float m_reticleAngle = 0;
     GpPart* m_parts[GP_PART_SLOTS] = {};
     ScnDialogManager m_dialogs;
+    // The HUD blend follows the animation controller's fades.
+    struct CHudAnimation final : Ui::IAnimControllerNotify {
+        CGameplaySceneFrame* scene = nullptr;
+        void OnInterfaceHiddenChanged(bool) override { scene->ApplyHudBlend(); }
+        void OnCharacterFlagFade(float) override { scene->ApplyHudBlend(); }
+        void OnCameraFade(float, const float*) override { scene->ApplyHudBlend(); }
+        void OnHidableFrame(uint32_t) override { scene->ApplyHudBlend(); }
+        void OnCharacterModeTwo(float) override { scene->ApplyHudBlend(); }
+    } m_hudAnimation;
 
     // ---- creation and destruction ----
     void OnCreate(void*) override {
@@ -400,6 +411,8 @@ public:
     void RegisterNotifications() {
         ASSERTMSG(!(m_flags & GP_FLAG_NOTIFICATIONS_REGISTERED), "!m_flags.TestBit(BIT_NOTIFICAIONS_REGISTERED)");
         m_flags |= GP_FLAG_MAIL_REGISTERED;
+        m_hudAnimation.scene = this;
+        Ui::AnimControllerGet()->Register(&m_hudAnimation);
         Follow(Game().ControlledCharacter());
         UpdateWorldViewOptions();
         m_flags |= GP_FLAG_NOTIFICATIONS_REGISTERED;
@@ -408,6 +421,7 @@ public:
         if (!(m_flags & GP_FLAG_NOTIFICATIONS_REGISTERED))
             return;
         m_flags &= ~GP_FLAG_MAIL_REGISTERED;
+        Ui::AnimControllerGet()->Unregister(&m_hudAnimation);
         Unfollow();
         m_flags &= ~GP_FLAG_NOTIFICATIONS_REGISTERED;
     }
@@ -1579,6 +1593,11 @@ public:
 };
 
 }  // namespace
+
+float IGameplayGame::HudBlend() { return Ui::AnimControllerGet()->GetValue(27); }
+float IGameplayGame::HudBlendKind6() { return Ui::AnimControllerGet()->GetValue(6); }
+Coord2f IGameplayGame::AnchorPoint(uint32_t id) { return Ui::AnchorPointGetPoint(id); }
+void IGameplayGame::SetAnchorPoint(uint32_t id, Coord2f point) { Ui::AnchorPointSet(id, point); }
 
 void GameplaySetGame(IGameplayGame* game) { s_game = game; }
 IGameplayGame& GameplayGame() { return s_game ? *s_game : s_neutralGame; }

@@ -147,14 +147,9 @@ public:
 
     // ---- screen ----
     virtual Rect2f SafeRect(float width, float height) { return Rect2f{0, 0, width, height}; }
-    virtual Coord2f AnchorPoint(uint32_t id) {
-        (void)id;
-        return Coord2f{0, 0};
-    }
-    virtual void SetAnchorPoint(uint32_t id, Coord2f point) {
-        (void)id;
-        (void)point;
-    }
+    // The interface's anchor points (Ui::AnchorPoint*).
+    virtual Coord2f AnchorPoint(uint32_t id);
+    virtual void SetAnchorPoint(uint32_t id, Coord2f point);
     virtual bool ChatInputOpen() { return false; }
 
     // ---- dialog manager ----
@@ -284,8 +279,10 @@ public:
 
     // ---- HUD blend and the world view's options ----
     // The UI animation controller's blend (0 to 1) and its blend of kind 6.
-    virtual float HudBlend() { return 0; }
-    virtual float HudBlendKind6() { return 0; }
+    // The animation controller's character-mode fade and its camera fade
+    // (the camera close in) by default.
+    virtual float HudBlend();
+    virtual float HudBlendKind6();
     // The controlled player's movement mode, camera mode and option lock.
     virtual uint32_t MovementMode() { return 1; }
     virtual uint32_t CameraMode() { return 0; }

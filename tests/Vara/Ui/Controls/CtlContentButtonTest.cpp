@@ -57,12 +57,12 @@ TEST_F(CtlContentButtonTest, ANewButtonFadesFromTheDisabledLook) {
     const uint32_t button = CtlContentButtonCreate(m_parent, 0, 3, &m_owner);
     const auto* ctl = static_cast<CtlContentButton*>(FrameGetInstance(button));
     Update();
-    EXPECT_GT(ctl->Feedback().disabled, 0.5f);
+    EXPECT_GT(ctl->Feedback().Disabled(), 0.5f);
     Run(200);
-    EXPECT_FLOAT_EQ(ctl->Feedback().disabled, 0);
+    EXPECT_FLOAT_EQ(ctl->Feedback().Disabled(), 0);
     FrameEnable(button, false);
     Run(200);
-    EXPECT_FLOAT_EQ(ctl->Feedback().disabled, 1);
+    EXPECT_FLOAT_EQ(ctl->Feedback().Disabled(), 1);
 }
 
 TEST_F(CtlContentButtonTest, DraggingOffAHeldButtonReleasesItAndAReleaseOutsideIsNoClick) {
@@ -70,10 +70,10 @@ TEST_F(CtlContentButtonTest, DraggingOffAHeldButtonReleasesItAndAReleaseOutsideI
     const auto* ctl = static_cast<CtlContentButton*>(FrameGetInstance(button));
     Down(0, 150, 130);
     Run(50);
-    EXPECT_FLOAT_EQ(ctl->Feedback().press, 1);
+    EXPECT_FLOAT_EQ(ctl->Feedback().Press(), 1);
     MoveTo(500, 500);
     Run(50);
-    EXPECT_FLOAT_EQ(ctl->Feedback().press, 0);
+    EXPECT_FLOAT_EQ(ctl->Feedback().Press(), 0);
     Up(0, 500, 500);
     EXPECT_TRUE(m_owner.codes.empty());
     EXPECT_EQ(g_uiSounds, (std::vector<uint32_t>{CTL_BUTTON_SOUND_PRESS}));
@@ -83,13 +83,13 @@ TEST_F(CtlContentButtonTest, DraggingOffAHeldButtonReleasesItAndAReleaseOutsideI
     MoveTo(500, 500);
     MoveTo(160, 130);
     Run(50);
-    EXPECT_FLOAT_EQ(ctl->Feedback().press, 1);
+    EXPECT_FLOAT_EQ(ctl->Feedback().Press(), 1);
     Up(0, 160, 130);
     EXPECT_EQ(m_owner.codes, (std::vector<uint32_t>{3}));
     EXPECT_EQ(g_uiSounds, (std::vector<uint32_t>{CTL_BUTTON_SOUND_PRESS, CTL_BUTTON_SOUND_CLICK}));
     // The content button takes no hover shading.
     Run(100);
-    EXPECT_FLOAT_EQ(ctl->Feedback().hover, 0);
+    EXPECT_FLOAT_EQ(ctl->Feedback().Hover(), 0);
 }
 
 TEST_F(CtlContentButtonTest, NewContentReplacesTheOldChildAndPaddingFollowsTheStyle) {
@@ -128,7 +128,7 @@ TEST_F(CtlContentButtonTest, TheIconTextButtonShowsItsTooltipOnlyWhileDisabled) 
     Update();
     EXPECT_FALSE(FrameGetChild(button, CTL_ICON_TEXT_BUTTON_CHILD_TOOLTIP));  // enabled
     Run(100);
-    EXPECT_FLOAT_EQ(ctl->Feedback().hover, 1);
+    EXPECT_FLOAT_EQ(ctl->Feedback().Hover(), 1);
     MoveTo(500, 500);
     FrameEnable(button, false);
     Update();

@@ -43,11 +43,11 @@ TEST(CtlMotion, TheSpringSnapsWithinItsEpsilonAndTheWipeRunsEachWayOnce) {
     EXPECT_EQ(wipe.State(), uint32_t{CtlWipe::HIDDEN});
     EXPECT_FLOAT_EQ(wipe.Params().y0, 1);
 
-    CtlDragTracker drag;
+    Ui::MouseDragTracker drag{20.0f};
     drag.Begin(Coord2f{0, 0});
-    EXPECT_FALSE(drag.Move(Coord2f{4, 2}));  // 20: not past the threshold
-    EXPECT_TRUE(drag.Move(Coord2f{4, 3}));
-    EXPECT_FALSE(drag.Move(Coord2f{9, 9}));  // reported once
+    EXPECT_FALSE(drag.Update(Coord2f{4, 2}));  // 20: not past the threshold
+    EXPECT_TRUE(drag.Update(Coord2f{4, 3}));
+    EXPECT_FALSE(drag.Update(Coord2f{9, 9}));  // reported once
 }
 
 }  // namespace

@@ -392,3 +392,46 @@ TEST_F(ScnCharSelectTest, TheDollYawFollowsTheRotationWidget) {
 }
 
 }  // namespace
+
+namespace {
+
+// Let go of the doll while it turns and it turns on, slowing, then stops;
+// held still before the release, it stops with the pointer.
+TEST_F(ScnCharSelectTest, TheDollTurnsOnAfterADragAndSlowsToAStop) {
+    Open();
+    const uint32_t widget = Child(SCN_CHAR_SELECT_ROTATION);
+    const Rect2f r = FrameGetScreenRect(widget);
+    ASSERT_GT(r.x1 - r.x0, 100);
+    const float x = (r.x0 + r.x1) / 2, y = (r.y0 + r.y1) / 2;
+    for (bool holdStill : {false, true}) {
+        SCOPED_TRACE(holdStill);
+        ScnDollRotationSetAngle(widget, 0);
+        Down(0, x, y);
+        for (int i = 1; i <= 4; ++i) {
+            MoveTo(x + 10 * i, y);
+            Step(0.016f);
+        }
+        for (int i = 0; holdStill && i < 60; ++i)
+            Step(0.016f);
+        const float released = ScnDollRotationGetAngle(widget);
+        ASSERT_GT(released, 0.0f);
+        Up(0, x + 40, y);
+        Step(0.016f);
+        const float next = ScnDollRotationGetAngle(widget);
+        for (int i = 0; i < 200; ++i)
+            Step(0.016f);
+        const float settled = ScnDollRotationGetAngle(widget);
+        Step(0.016f);
+        EXPECT_EQ(ScnDollRotationGetAngle(widget), settled);
+        if (holdStill) {
+            EXPECT_NEAR(settled, released, 1e-3f);
+        } else {
+            EXPECT_GT(next, released);
+            EXPECT_GT(settled, next);
+            // About nine more steps' worth of the last move, never a runaway.
+            EXPECT_LT(settled - released, 10 * (released / 4));
+        }
+    }
+}
+
+}  // namespace

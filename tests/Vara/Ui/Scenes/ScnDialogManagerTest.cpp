@@ -555,3 +555,33 @@ TEST_F(ScnDialogManagerTest, ModulePromptsAreMadeByTheirModule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The manager hears the anchor points: the dialog area's anchor (35) moving
+// has the scene arrange its dialogs again; other anchors do not.
+TEST_F(ScnDialogManagerTest, TheDialogAreasAnchorMovingArrangesTheSceneAgain) {
+    Restart();
+    const uint32_t scene = FrameCreate(m_parent, 0, 900, TestFrameProc<0>, nullptr);
+    FrameSetPosSize(scene, Coord2f{0, 0}, Coord2f{1024, 768});
+    m_manager.Initialize(scene, FIRST, TERM, 0);
+    Update();
+    auto arranged = [&] {
+        for (const auto& [frame, cls] : Got(FRAME_MSG_ARRANGE))
+            if (frame == scene)
+                return true;
+        return false;
+    };
+    g_frameLog.clear();
+    Ui::AnchorPointSet(34, Coord2f{10, 10});
+    Ui::AnchorPointFlush();
+    Update();
+    EXPECT_FALSE(arranged());
+    Ui::AnchorPointSetWithFlags(35, Coord2f{500, 40}, Ui::ANCHOR_POINT_FLAG_USABLE);
+    Ui::AnchorPointFlush();
+    Update();
+    EXPECT_TRUE(arranged());
+    Ui::AnchorPointReset();
+}
+
+}  // namespace

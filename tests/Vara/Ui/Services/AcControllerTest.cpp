@@ -1,0 +1,231 @@
+// The HUD's animation controller over the real character client: targets
+// notified once from the advance that moves them, the hidable frames' one
+// call for all, hits lighting the trims by strength and direction (and no
+// division by a zero maximum), the camera fade (and a camera without a
+// farthest zoom), and the rebinding to a new controlled character that
+// leaves the previous one unheard.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/UiContext.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+
+namespace Ui {
+namespace {
+
+constexpr uint32_t AC_HERO = 40, AC_WOLF = 41, AC_SECOND = 50;
+
+struct AcRecorder final : IAnimControllerNotify {
+    std::vector<std::string> lines;
+    void OnOverlayHighlight(float v) override { lines.push_back("overlay " + std::to_string(v > 0)); }
+    void OnHidableFrame(uint32_t index) override { lines.push_back("hidable " + std::to_string(index)); }
+    void OnInterfaceHiddenChanged(bool on) override { lines.push_back(on ? "hidden" : "shown"); }
+    void OnHeroButton(bool on) override { lines.push_back(on ? "hero on" : "hero off"); }
+    void OnBindingChanged() override { lines.push_back("binding"); }
+    void OnCameraFade(float v, const float* trim) override {
+        cameraFade = v;
+        std::memcpy(lastTrim, trim, sizeof lastTrim);
+    }
+    float cameraFade = -1;
+    float lastTrim[4] = {};
+};
+
+float g_acDistance = 0, g_acMaximum = 0;
+bool g_acCamera = false;
+Coord2f g_acFacing{1, 0};
+
+class AcControllerTest : public CharCliLocalTest {
+protected:
+    void SetUp() override {
+        CharCliLocalTest::SetUp();
+        AnimControllerHooks hooks;
+        hooks.cameraDistance = [](float* d, float* m) {
+            *d = g_acDistance;
+            *m = g_acMaximum;
+            return g_acCamera;
+        };
+        hooks.cameraFacing = [](Coord2f* f) {
+            *f = g_acFacing;
+            return g_acCamera;
+        };
+        AnimControllerSetHooks(hooks);
+        g_acCamera = false;
+        g_acFacing = Coord2f{1, 0};
+        hero = JoinLocalPlayer(1, AC_HERO);
+        Monster(AC_WOLF);
+        ASSERT_TRUE(hero);
+        ac = AnimControllerGet();
+        ac->Register(&rec);
+        ac->Bind();
+        rec.lines.clear();
+    }
+    void TearDown() override {
+        // The controller lives as long as the program: back to rest.
+        ac->SetHidableFrame(UI_HIDABLE_FRAMES, false, false);
+        ac->SetOverlayHighlight(false, false);
+        ac->SetHeroButton(false);
+        ac->SetGuildButton(false);
+        ac->SetInterfaceHidden(false);
+        g_acCamera = false;
+        Settle();
+        ac->Unbind();
+        ac->Unregister(&rec);
+        AnimControllerResetHooks();
+        CharCliLocalTest::TearDown();
+    }
+    void Health(uint32_t agentId, float health, float maximum) {
+        std::string bytes;
+        for (float f : {health, maximum, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+            bytes.append(reinterpret_cast<const char*>(&f), 4);
+        ASSERT_TRUE(Feed(MsgPeerWriter(187).Packed(agentId).Byte(0).Raw(bytes)));
+    }
+    void Settle() {
+        for (int i = 0; i < 200; ++i)
+            ac->Advance(0.05f, 0);
+    }
+    CharClient::CCharacter* hero = nullptr;
+    AcController* ac = nullptr;
+    AcRecorder rec;
+};
+
+TEST_F(AcControllerTest, ATargetIsToldFromTheAdvanceThatMovesItAndAllSevenFramesInOneCall) {
+    ac->SetOverlayHighlight(true, true);
+    ac->SetOverlayHighlight(true, true);  // the same target: nothing more
+    EXPECT_TRUE(rec.lines.empty());
+    ac->Advance(0.016f, 0);
+    EXPECT_EQ(rec.lines, std::vector<std::string>{"overlay 1"});
+    Settle();
+    rec.lines.clear();
+    ac->Advance(0.016f, 0);  // settled: silent
+    EXPECT_TRUE(rec.lines.empty());
+
+    ac->SetHidableFrame(UI_HIDABLE_FRAMES, true, true);
+    ac->Advance(0.016f, 0);
+    EXPECT_EQ(rec.lines, std::vector<std::string>{"hidable 7"});
+    Settle();
+    rec.lines.clear();
+    ac->SetHidableFrame(3, false, true);
+    ac->SetHidableFrame(5, false, true);
+    ac->Advance(0.016f, 0);
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"hidable 3", "hidable 5"}));
+    rec.lines.clear();
+    ac->SetHidableFrame(1, false, false);  // at once, told at once
+    EXPECT_EQ(rec.lines, std::vector<std::string>{"hidable 1"});
+    EXPECT_EQ(ac->GetHidableFrameTween(1), 0.0f);
+
+    rec.lines.clear();
+    ac->SetHeroButton(true);
+    ac->SetInterfaceHidden(true);
+    ac->SetInterfaceHidden(true);  // no change: nothing told
+    ac->SetInterfaceHidden(false);
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"hero on", "hidden", "shown"}));
+    EXPECT_TRUE(ac->GetFlag(AcController::FLAG_HERO_BUTTON));
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetValue(14), 1);
+}
+
+TEST_F(AcControllerTest, HitsLightTheTrimsByStrengthAndFromWhereTheyCame) {
+    Health(AC_HERO, 400, 400);
+    CAgent* wolf = chartest::Find(AC_WOLF);
+    chartest::SetPosition(chartest::Find(AC_HERO), 0, 0);
+    chartest::SetPosition(wolf, 100, 0);  // straight ahead of a camera facing +x
+    struct Case {
+        bool camera;
+        CAgent* source;
+        float expected[4];
+    };
+    const Case cases[] = {
+        {false, nullptr, {0.5f, 0.5f, 0.5f, 0.5f}},  // no source, no camera: all four
+        {true, nullptr, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {true, wolf, {0, 0, 0, 0.5f}},  // ahead: only the last
+    };
+    for (const Case& c : cases) {
+        g_acCamera = c.camera;
+        ac->OnHit(hero, -200, c.source);
+        // The trim shown follows the hit's stage; read its peak.
+        float peak[4] = {};
+        for (int i = 0; i < 10; ++i) {
+            ac->Advance(0.01f, 0);
+            for (int k = 0; k < 4; ++k)
+                peak[k] = std::max(peak[k], ac->GetDamageTrim()[k]);
+        }
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            if (c.expected[k] == 0)
+                EXPECT_EQ(peak[k], 0);
+            else
+                EXPECT_GT(peak[k], 0.05f);
+        }
+        // The lit edges light alike: the hit's strength times their weight.
+        if (c.expected[0] > 0) {
+            EXPECT_NEAR(peak[0], peak[3], 1e-6f);
+        }
+        Settle();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(ac->GetDamageTrim()[k], 0);
+    }
+    // A heal lights nothing; a character without a maximum gives no measure.
+    ac->OnHit(hero, 50, nullptr);
+    Health(AC_HERO, 0, 0);
+    ac->OnHit(hero, -200, nullptr);
+    for (int i = 0; i < 10; ++i)
+        ac->Advance(0.01f, 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(ac->GetDamageTrim()[k], 0);
+}
+
+TEST_F(AcControllerTest, TheCameraFadeRisesAsTheCameraClosesIn) {
+    g_acCamera = true;
+    struct Case {
+        float distance, maximum, target;
+    } cases[] = {{100, 100, 0}, {10, 100, 1}, {50, 100, 0.5f}, {5, 0, 0}, {5, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance * 1000 + c.maximum);
+        g_acDistance = c.distance;
+        g_acMaximum = c.maximum;
+        Settle();
+        EXPECT_NEAR(ac->GetValue(6), c.target, 1e-3f);
+    }
+}
+
+TEST_F(AcControllerTest, ANewControlledCharacterIsBoundAndThePreviousOneUnheard) {
+    Health(AC_HERO, 400, 400);
+    CharClient::CCharacter* second = JoinLocalPlayer(2, AC_SECOND, u"Other");
+    ASSERT_TRUE(second && second != hero);
+    ASSERT_EQ(ac->GetCharacter(), second);
+    EXPECT_FALSE(rec.lines.empty());
+    EXPECT_EQ(rec.lines.front(), "binding");
+    Health(AC_SECOND, 100, 100);
+    ac->OnHit(hero, -400, nullptr);  // the previous character: ignored
+    ac->Advance(0.01f, 0);
+    EXPECT_EQ(ac->GetDamageTrim()[0], 0);
+    ac->OnHit(second, -100, nullptr);
+    ac->Advance(0.01f, 0);
+    EXPECT_GT(ac->GetDamageTrim()[0], 0);
+}
+
+// The interface's play start and end and its frame steps reach the
+// controller through the services' hooks.
+TEST_F(AcControllerTest, TheInterfacesPlayBindsItAndItsFramesStepIt) {
+    ac->Unbind();
+    EXPECT_FALSE(ac->IsBound());
+    UiServicesPlay(UI_SERVICE_ANIMATION, true);
+    EXPECT_TRUE(ac->IsBound());
+    EXPECT_EQ(ac->GetCharacter(), hero);
+    ac->SetGuildButton(true);
+    for (int i = 0; i < 100; ++i)
+        UiServicesAdvance(UI_SERVICE_ANIMATION, 0.05f, 0);
+    EXPECT_FLOAT_EQ(ac->GetValue(12), 1);
+    UiServicesPlay(UI_SERVICE_ANIMATION, false);
+    EXPECT_FALSE(ac->IsBound());
+    EXPECT_EQ(ac->GetCharacter(), nullptr);
+}
+
+}  // namespace
+}  // namespace Ui
