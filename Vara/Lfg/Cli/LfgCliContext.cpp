@@ -7,6 +7,8 @@
 #include "Core/Platform/Common/Log.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
 #include "Vara/Lfg/Cli/LfgCliGroupData.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -136,15 +138,34 @@ const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level) {
 
 // What the listings ask of the portal model: contacts, the local user, the
 // player's party and squad, and the world the player is on.
+
+// Whether the user holds a membership role in the player's checked guild's
+// group (for a contact also: its own guild is that group).
+static bool IsGuildMate(const PortalClient::CUser* user, bool checkOwnGuild) {
+    GuildClient::CContext* guilds = GuildClientContext();
+    const GuildClient::CGuild* guild = guilds ? guilds->GetLocalCheckedGuild() : nullptr;
+    const PortalClient::CGroup* group = guild ? guild->GetGroup() : nullptr;
+    if (!group || !user)
+        return false;
+    const char16_t* role = user->GetGroupRole(group);
+    if (!role || !PortalConstIsMemberRoleText(role, StrLen(role) + 1))
+        return false;
+    return !checkOwnGuild || PlGuidEqual(user->GetGameData().guild, group->GetGroupId());
+}
+
 int PortalRelation(const Guid& member) {
     PortalClient::CContext* portal = PortalClientContextGet();
-    const PortalClient::CContact* contact = portal ? portal->FindContact(member) : nullptr;
-    if (!contact)
+    if (!portal)
         return LFG_RELATION_EMPTY;
-    const uint32_t kind = contact->GetState();
-    if (kind >= 6)
-        return 4;
-    return kind <= 1 ? 0 : LFG_RELATION_EMPTY;
+    if (const PortalClient::CContact* contact = portal->FindContact(member)) {
+        const uint32_t kind = contact->GetState();
+        if (kind >= 6)
+            return 4;
+        if (kind <= 1)
+            return 0;
+        return IsGuildMate(contact->GetTarget(), true) ? 2 : LFG_RELATION_EMPTY;
+    }
+    return IsGuildMate(portal->FindUser(member), false) ? 2 : LFG_RELATION_EMPTY;
 }
 
 const Guid* PortalLocalUser() {
@@ -254,6 +275,11 @@ const LfgPortal& LfgPortalModel() {
     return s_model;
 }
 
+const LfgServices& LfgPortalServices() {
+    static const LfgServices s_services{&PortalRelation, &PortalLocalUser, &PortalOwnGroupName, &NetCurrentWorld};
+    return s_services;
+}
+
 MsgFieldDef* const* LfgRequestDefs(unsigned* count);  // LfgCliSearch.cpp
 
 void RegisterMessages() {
@@ -287,8 +313,7 @@ void CContext::OpenDialog(const LfgReasonRecord* reason) {
 
 void LfgCliStartup() {
     CLfgContextSlot::Register();
-    LfgClient::LfgSetServices({&LfgClient::PortalRelation, &LfgClient::PortalLocalUser, &LfgClient::PortalOwnGroupName,
-                               &LfgClient::NetCurrentWorld});
+    LfgClient::LfgSetServices(LfgClient::LfgPortalServices());
     LfgClient::LfgSetPortal(LfgClient::LfgPortalModel());
     LfgClient::RegisterMessages();
 }

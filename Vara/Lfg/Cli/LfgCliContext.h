@@ -119,8 +119,10 @@ struct LfgPortal {
     uint32_t (*homeWorld)();
 };
 void LfgSetPortal(const LfgPortal& portal);
-// The portal model's own binding (LfgCliStartup installs it).
+// The portal model's own binding, and the listings' questions answered by
+// the portal model and the guild context (LfgCliStartup installs both).
 const LfgPortal& LfgPortalModel();
+const LfgServices& LfgPortalServices();
 
 class CContext {
 public:
