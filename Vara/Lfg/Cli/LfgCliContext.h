@@ -44,14 +44,10 @@ constexpr uint32_t LFG_REASON_CONTENT_MAX = 4096;
 constexpr uint32_t LFG_DIALOG_KIND = 27;
 constexpr uint32_t LFG_DIALOG_ARGUMENT = 1;
 
-// A reason record of the content (null: none).
-using LfgReasonRecord = void;
-
 // The reason table: the record at the index (null past the table), the index
 // of an enabled record (-1 for another or a disabled one).
 const LfgReasonRecord* LfgConstGetReasonByIndex(unsigned index);
 int LfgConstGetReasonIndex(const LfgReasonRecord* reason);
-uint32_t LfgConstGetGroupType(const LfgReasonRecord* reason);
 // The reason's value, which the portal query carries.
 uint32_t LfgConstGetReasonValue(const LfgReasonRecord* reason);
 // By the reason's group type: the portal channel type (4 party, 7 squad) and
@@ -222,7 +218,6 @@ private:
     unsigned m_pageCount = 0;
     const LfgReasonRecord* m_searchReason = nullptr;
     uint32_t m_searchValue = 0;
-    LfgReason m_searchRule{0};
     const LfgReasonRecord* m_ownReason = nullptr;
     TString<char16_t> m_publishedDescription;
     int32_t m_publishedLanguage = LFG_LANGUAGE_NONE;

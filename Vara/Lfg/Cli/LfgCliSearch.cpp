@@ -298,9 +298,10 @@ void CContext::PruneListings() {
     if (!m_pageCount)
         return;
     EmptyPage();
+    // Listings that left the reason or have no place left.
     TArray<CLfgGroupData*> closed;
     for (auto& entry : m_listings)
-        if (!entry.value->IsOpen())
+        if (!entry.value->HasRoom())
             closed.Add(entry.value);
     for (CLfgGroupData* listing : closed)
         DeleteListing(listing);
@@ -332,7 +333,6 @@ void CContext::SetSearchReason(const LfgReasonRecord* reason) {
         return;
     m_searchReason = reason;
     m_searchValue = LfgConstGetReasonValue(reason);
-    m_searchRule.groupType = LfgConstGetGroupType(reason);
     const uint32_t world = s_portal.homeWorld ? s_portal.homeWorld() : 0;
     m_queryName.Clear();
     if (s_portal.startQuery)
@@ -425,7 +425,7 @@ void CContext::OnIndexEntry(const PortalClient::ChannelListed& listed) {
     std::memcpy(change, &entry->changeId, sizeof change);
     listing->SetFirstTag(change);
     listing->SetOpen(1);
-    listing->SetReason(&m_searchRule);
+    listing->SetReason(reason);
     listing->SetStoredMemberCount(static_cast<int32_t>(entry->currentCount));
     listing->SetCapacity(static_cast<int32_t>(entry->maximumCount));
     uint8_t leader[16];

@@ -34,6 +34,7 @@ struct Entry {
     uint32_t reason = 0;
     std::u16string description = u"00000000-0000-0000-0000-000000000001;";
     std::vector<uint32_t> members;
+    uint32_t limit = 0;  // 0: the reason's
 };
 
 class LfgCliSearchTest : public WorldContextTest {
@@ -87,6 +88,7 @@ protected:
         entry.description = e.description.c_str();
         entry.worldId = 1002;
         entry.currentCount = static_cast<uint32_t>(e.members.size());
+        entry.maximumCount = e.limit;
         PortalClient::ChannelListed listed{};
         listed.query = query;
         listed.entry = &entry;
@@ -170,14 +172,17 @@ TEST_F(LfgCliSearchTest, PagesOfFiftyInOrderKeepTheirSlotsAndASecondFilterPrunes
     EXPECT_EQ(m_lfg->EnumerateListings(&position, &AcceptAll, record), nullptr);
 
     // A listing that moves to the squad reason after it was shown stays,
-    // closed; the same filter again keeps it (no prune), a new one prunes it.
+    // closed; the same filter again keeps it (no prune), a new one prunes it
+    // with a listing whose two places are taken.
     const std::string shown = page[20];
     Index({Name(static_cast<unsigned>(std::stoi(shown.substr(1)))), 1, u"", {}});
+    Index({u"full", 0, u"00000000-0000-0000-0000-000000000001;", {1100, 1101}, 2});
     EXPECT_EQ(Page(&AcceptAll), page);
     EXPECT_FALSE(m_lfg->FindListing(Name(static_cast<unsigned>(std::stoi(shown.substr(1)))).c_str())->IsOpen());
     const std::vector<std::string> pruned = Page(m_lfg->GetDefaultFilter());
     EXPECT_EQ(pruned.size(), 50u);
     EXPECT_EQ(std::find(pruned.begin(), pruned.end(), shown), pruned.end());
+    EXPECT_FALSE(m_lfg->FindListing(u"full"));
     EXPECT_EQ(m_lfg->ListingCount(), 59u);
 
     // A listing that moves before the enumeration reached it goes at once.

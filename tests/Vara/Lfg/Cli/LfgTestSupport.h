@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/StrGuid.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 
 namespace LfgTest {
@@ -69,6 +71,18 @@ inline const LfgPortal FAKE_PORTAL{
     },
     [] { return 1002u; },
 };
+
+// A reason record of the group type, alone in the content arena (it lasts
+// until content is released).
+inline const LfgReasonRecord* ReasonOfType(uint32_t groupType) {
+    if (!ContentArenaStartup())
+        return nullptr;
+    const uint32_t at = ContentArenaAlloc(LFG_REASON_RECORD_BYTES);
+    uint8_t* record = ContentArenaRange(at, LFG_REASON_RECORD_BYTES);
+    if (record)
+        BytesStoreLe32(record + LFG_REASON_GROUP_TYPE, groupType);
+    return record;
+}
 
 inline Guid Id(uint32_t n) { return Guid{n, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}; }
 
