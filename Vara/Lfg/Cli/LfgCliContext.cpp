@@ -5,6 +5,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -19,6 +20,12 @@ namespace LfgClient {
 namespace {
 
 CContext::OpenDialogHook s_openDialog = nullptr;
+
+// A world by its number, and the names of WvW teams 1 to 3.
+constexpr uint32_t WORLD_TEXT_NUMBER = 49780;
+constexpr uint32_t WVW_TEAM_1_TEXT = 48695;
+constexpr uint32_t WVW_TEAM_2_TEXT = 46374;
+constexpr uint32_t WVW_TEAM_3_TEXT = 48677;
 
 uint32_t Word(const void* record, uint32_t offset) {
     const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
@@ -289,6 +296,32 @@ void RegisterMessages() {
 }
 
 void CContext::SetOpenDialogHook(OpenDialogHook hook) { s_openDialog = hook; }
+
+TextCoded LfgWorldNameText(uint32_t worldId) {
+    if (worldId & 0xF0000000u) {
+        const uint32_t text = worldId & (1u << 30) ? 28412 : worldId & (1u << 31) ? 344953 : worldId & (1u << 29) ? 46890 : 49800;
+        return TextEncodeStr(text);
+    }
+    Content::CContext* content = ContentContext();
+    const void* world = content && worldId ? content->FindByDataId(CONTENT_TYPE_WORLD_RECORD, worldId) : nullptr;
+    if (const uint32_t name = world ? Word(world, WORLD_RECORD_NAME_TEXT) : 0)
+        return TextEncodeStr(name);
+    return TextEncodeStrWithParams(WORLD_TEXT_NUMBER, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, worldId)});
+}
+
+// The WvW teams' names are the constants' own while no WvW context names
+// their worlds.
+TextCoded CContext::FormatReasonParams(TextCoded coded) const {
+    return TextEncodeCodedWithParams(coded, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, LfgWorldNameText(LfgCurrentWorld())),
+                                             TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TextEncodeStr(WVW_TEAM_1_TEXT)),
+                                             TextParam::Coded(TEXT_PARAM_CODED_FIRST + 2, TextEncodeStr(WVW_TEAM_3_TEXT)),
+                                             TextParam::Coded(TEXT_PARAM_CODED_FIRST + 3, TextEncodeStr(WVW_TEAM_2_TEXT))});
+}
+
+TextCoded CContext::GetReasonText(const LfgReasonRecord* reason) const {
+    const uint32_t name = reason ? Word(reason, LFG_REASON_NAME_TEXT) : 0;
+    return name ? FormatReasonParams(TextEncodeStr(name)) : TextCoded{};
+}
 
 const LfgReasonRecord* CContext::FindReasonForContent(uint32_t contentId) const {
     Content::CContext* content = ContentContext();

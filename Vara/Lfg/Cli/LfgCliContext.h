@@ -15,6 +15,7 @@
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Text/TextFormat.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Lfg/Cli/LfgCliGroupData.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -58,6 +59,14 @@ uint32_t LfgConstGetGroupMaxSize(const LfgReasonRecord* reason);
 // The last enabled scaled-dungeon reason whose minimum level is at most the
 // level less 5; null when none.
 const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level);
+
+// A world's coded name (the world record of content type 294 whose data id
+// is the world id, its name text after the header): text 49780 with the id
+// for a world the content does not hold, a fixed text for the special ids
+// (any of the top four bits set).
+constexpr uint32_t CONTENT_TYPE_WORLD_RECORD = 294;
+constexpr uint32_t WORLD_RECORD_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES;
+TextCoded LfgWorldNameText(uint32_t worldId);
 
 // The module's server messages on the game channel (LfgCliStartup's; again
 // after the channel was rebuilt).
@@ -192,6 +201,12 @@ public:
     // record of the content id; null when none.
     const LfgReasonRecord* FindReasonForContent(uint32_t contentId) const;
     void OpenDialog(const LfgReasonRecord* reason);
+
+    // The coded text with its four coded parameters: the current world's
+    // name and the names of WvW teams 1, 3 and 2.
+    TextCoded FormatReasonParams(TextCoded coded) const;
+    // The reason's name text with those parameters; empty for no reason.
+    TextCoded GetReasonText(const LfgReasonRecord* reason) const;
     uint32_t GetServerAvailability() const { return m_serverAvailability; }
     void SetServerAvailability(uint32_t value) { m_serverAvailability = value; }
 

@@ -33,6 +33,8 @@ bool IsZero(const Guid& guid) { return std::memcmp(&guid, &ZERO_GUID, sizeof gui
 
 void LfgSetServices(const LfgServices& services) { s_services = services; }
 
+uint32_t LfgCurrentWorld() { return s_services.currentWorld ? s_services.currentWorld() : 0; }
+
 bool LfgGetGroupTypeRule(uint32_t groupType, uint32_t* capacity, uint32_t* kind) {
     // Reasons come from the content files: an unknown type is bad data.
     DATA_CHECK(groupType < LFG_GROUP_TYPES, false, "group-finding reason group type: %u", groupType);

@@ -46,6 +46,8 @@ struct LfgServices {
     uint32_t (*currentWorld)();
 };
 void LfgSetServices(const LfgServices& services);
+// The world the player plays on, by the services (0 without).
+uint32_t LfgCurrentWorld();
 
 class CLfgGroupData;
 // Sorts the listings into Compare's order (unstable), each listing's
