@@ -185,6 +185,11 @@ bool CharPlayLfgCall(const std::string& name, const std::vector<uint32_t>& n, bo
                               "</Channel><Type>vl2:Party.Ui?</Type><AppData><LFG-ON scope='vl2cn'>" +
                               std::to_string(n[0]) + "</LFG-ON></AppData></Event>");
         Print("own group channel %s", lfg->HasOwnGroupChannel() ? "present" : "absent");
+    } else if (name == "lfg-party-left") {
+        CharPlayPortalChannel(std::string("<Event><Channel>") + PARTY_ID +
+                              "</Channel><Type>vl2:Party.Ui?</Type><Members><User><UserId>" + CHARPLAY_PLAYER_ID +
+                              "</UserId><UserName>Hero</UserName><Role>none</Role></User></Members></Event>");
+        Print("own group channel %s", lfg->HasOwnGroupChannel() ? "present" : "absent");
     } else if (name == "lfg-index" && n.size() == 1) {
         // The own party first, then listings 1 to n - 1.
         std::string channels = OwnPartyXml();

@@ -8,6 +8,7 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/Cli/PlCliRequests.h"
 #include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -128,6 +129,8 @@ void CharPlayPortalStartup() {
     hooks.account = &s_account;
     PortalClientSetContextHooks(hooks);
     PortalClientContextStartup();
+    // The party's and squad's messages to the game server.
+    PlSquadMsgStartup();
 }
 
 void CharPlayPortalSetRolePrinter(CharPlayRoleRequestPrinter printer) { s_rolePrinter = printer; }

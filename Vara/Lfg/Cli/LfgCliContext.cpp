@@ -4,6 +4,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
@@ -244,14 +245,19 @@ uint32_t ModelCreateChannel(uint32_t channelType) {
     return 0;
 }
 
-uint32_t ModelJoinByName(uint32_t channelType, const char16_t* channelName, const Guid& leader) {
+// The game server takes the join by the channel's name (313 for a party,
+// 314 for a squad).
+uint32_t ModelJoinByName(uint32_t channelType, const char16_t* channelName) {
     PortalClient::CContext* portal = Portal();
     if (!portal)
         return 0;
+    char narrow[PortalClient::PL_SQUAD_TEXT_BYTES];
+    (void)StrConvertWideToUtf8(narrow, channelName ? channelName : u"", sizeof narrow);
     if (channelType == PORTAL_CHANNEL_TYPE_PARTY)
-        return portal->JoinPartyByChannelName(channelName);
-    // A squad is joined through its leader.
-    return portal->JoinSquadOfUserById(leader);
+        portal->SendPartyMessage313(narrow);
+    else
+        portal->SendSquadMessage314(narrow);
+    return 0;
 }
 
 uint32_t ModelRequestWithUser(uint32_t channelType, const Guid& user) {

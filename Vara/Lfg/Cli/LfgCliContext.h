@@ -118,7 +118,8 @@ struct LfgPortal {
     uint32_t (*stopQuery)(const char16_t* queryName);
     bool (*ownChannel)(uint32_t channelType, LfgOwnChannel* out);
     uint32_t (*createChannel)(uint32_t channelType);
-    uint32_t (*joinByName)(uint32_t channelType, const char16_t* channelName, const Guid& leader);
+    // Asks the game server to join the named channel (no transaction: 0).
+    uint32_t (*joinByName)(uint32_t channelType, const char16_t* channelName);
     uint32_t (*requestWithUser)(uint32_t channelType, const Guid& user);
     uint32_t (*leave)(uint32_t channelType);
     uint32_t (*homeWorld)();

@@ -52,12 +52,6 @@ constinit MsgFieldDef s_req231[] = {MsgId(231), MsgField(MP_BYTE16), MsgField(MP
 constinit MsgFieldDef s_req232[] = {MsgId(232), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
 MsgFieldDef* const LFG_REQUESTS[] = {s_req229, s_req230, s_req231, s_req232};
 
-Guid LeaderOf(const CLfgGroupData& listing) {
-    Guid id;
-    std::memcpy(&id, listing.GetSecondTag(), sizeof id);
-    return id;
-}
-
 uint32_t ReasonIndexOf(const LfgReasonRecord* reason) {
     const int index = LfgConstGetReasonIndex(reason);
     return index < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(index);
@@ -603,7 +597,7 @@ void CContext::JoinListing(const CLfgGroupData& listing) {
         const bool hasSquad = s_portal.ownChannel && s_portal.ownChannel(type, &own);
         if (hasParty || hasSquad) {
             if (s_portal.joinByName)
-                (void)s_portal.joinByName(type, listing.GetGroupName().Str(), LeaderOf(listing));
+                (void)s_portal.joinByName(type, listing.GetGroupName().Str());
         } else {
             for (unsigned i = 0; i < LFG_GROUP_RELATION_ENTRIES; ++i) {
                 const Guid& member = listing.GetMemberId(i);
@@ -621,7 +615,7 @@ void CContext::JoinListing(const CLfgGroupData& listing) {
                 (void)s_portal.requestWithUser(PORTAL_CHANNEL_TYPE_PARTY, member);
         }
     } else if (s_portal.joinByName) {
-        (void)s_portal.joinByName(PORTAL_CHANNEL_TYPE_PARTY, listing.GetGroupName().Str(), LeaderOf(listing));
+        (void)s_portal.joinByName(PORTAL_CHANNEL_TYPE_PARTY, listing.GetGroupName().Str());
     }
     NoteRequest();
 }

@@ -239,7 +239,7 @@ TEST_F(LfgCliSearchTest, JoiningAsksThePortalByGroupAndRepeatsBackOff) {
     m_lfg->JoinListing(*party);
     EXPECT_EQ(s_calls.back(), "with 4 " + GuidText(Id(2)));
     EXPECT_EQ(s_calls[s_calls.size() - 2], "with 4 " + GuidText(Id(1)));
-    EXPECT_EQ(s_calls[s_calls.size() - 3].substr(0, 13), "join 4 party ");
+    EXPECT_EQ(s_calls[s_calls.size() - 3], "join 4 party");
 
     // The two joins began a burst; four requests are free, then 5, 25,
     // 125 and from the eighth 300 seconds. More than back-off + 6 seconds

@@ -57,9 +57,9 @@ inline const LfgPortal FAKE_PORTAL{
         s_calls.push_back("create " + std::to_string(type));
         return 3u;
     },
-    [](uint32_t type, const char16_t* name, const Guid& leader) {
-        s_calls.push_back("join " + std::to_string(type) + " " + Narrow(name) + " " + GuidText(leader));
-        return 4u;
+    [](uint32_t type, const char16_t* name) {
+        s_calls.push_back("join " + std::to_string(type) + " " + Narrow(name));
+        return 0u;
     },
     [](uint32_t type, const Guid& user) {
         s_calls.push_back("with " + std::to_string(type) + " " + GuidText(user));
