@@ -125,6 +125,10 @@ struct LfgPortal {
     uint32_t (*homeWorld)();
 };
 void LfgSetPortal(const LfgPortal& portal);
+// Where the transaction that ends a query goes, so that its failure reaches
+// the player (the interface's error service; null: nowhere).
+using LfgTransactionWatch = void (*)(uint32_t transactionId);
+void LfgSetTransactionWatch(LfgTransactionWatch watch);
 // The portal model's own binding, and the listings' questions answered by
 // the portal model and the guild context (LfgCliStartup installs both).
 const LfgPortal& LfgPortalModel();

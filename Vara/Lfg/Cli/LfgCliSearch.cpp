@@ -22,6 +22,7 @@ namespace LfgClient {
 namespace {
 
 constinit LfgPortal s_portal{};
+constinit LfgTransactionWatch s_watch = nullptr;
 uint32_t NowMs() { return TimeGetMs(); }
 
 #pragma pack(push, 1)
@@ -65,6 +66,7 @@ MsgFieldDef* const* LfgRequestDefs(unsigned* count) {
 }
 
 void LfgSetPortal(const LfgPortal& portal) { s_portal = portal; }
+void LfgSetTransactionWatch(LfgTransactionWatch watch) { s_watch = watch; }
 
 // ---- The portal model's notifications ----
 
@@ -335,8 +337,11 @@ void CContext::SetSearchReason(const LfgReasonRecord* reason) {
 }
 
 void CContext::EndQuery(const char16_t* queryName) {
-    if (s_portal.stopQuery && queryName && *queryName)
-        (void)s_portal.stopQuery(queryName);
+    if (!s_portal.stopQuery || !queryName || !*queryName)
+        return;
+    const uint32_t transactionId = s_portal.stopQuery(queryName);
+    if (transactionId && s_watch)
+        s_watch(transactionId);
 }
 
 void CContext::ClearSearch() {

@@ -61,6 +61,7 @@ protected:
         m_lfg->ResetListings();
         LfgSetPortal({});
         LfgSetServices({});
+        LfgSetTransactionWatch(nullptr);
         TimeSetOverride(nullptr, nullptr);
         m_log.Take();
         WorldContextTest::TearDown();
@@ -123,8 +124,11 @@ protected:
 };
 
 int AcceptAll(const CLfgGroupData&, const LfgFilter&) { return 1; }
+std::vector<uint32_t> s_watched;
 
 TEST_F(LfgCliSearchTest, TheSearchStartsAndEndsThePortalsQueryAndIgnoresOthers) {
+    s_watched.clear();
+    LfgSetTransactionWatch([](uint32_t id) { s_watched.push_back(id); });
     m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));
     m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));  // the same: nothing
     // A listing of another query, and one before the query is known, adopts the name.
@@ -144,6 +148,8 @@ TEST_F(LfgCliSearchTest, TheSearchStartsAndEndsThePortalsQueryAndIgnoresOthers) 
     m_lfg->OnQueryStarted(u"5");
     m_lfg->OnQueryStarted(u"");
     EXPECT_EQ(s_calls, (std::vector<std::string>{"start 1 1002 12", "stop 1", "start 1 1002 12", "stop 5"}));
+    // Each end's transaction went to the watch.
+    EXPECT_EQ(s_watched, (std::vector<uint32_t>{2, 2}));
     EXPECT_EQ(m_lfg->GetSearchReason(), nullptr);
 }
 
