@@ -1153,6 +1153,13 @@ endif()
 vl_library(vara_lfg
   ROOTS Vara/Lfg
   DEPS vara_social vara_portal vara_content vara_world)
+target_link_libraries(vl2-charplay PRIVATE vara_lfg)
+if(TARGET vara_lfg_tests)
+  add_dependencies(vara_lfg_tests vl2-charplay)
+  target_compile_definitions(vara_lfg_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                    VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                    VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Lfg/Golden")
+endif()
 
 # The login context (the account login, its notifications and the
 # remembered login sealed by the user's data protection) and the launcher

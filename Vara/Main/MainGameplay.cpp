@@ -30,6 +30,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
@@ -372,6 +373,7 @@ public:
         if (MailClient::CContext* mail = MailClientContext())
             mail->AddNotify(this);
         LfgClient::CContext::SetOpenDialogHook(&OpenGroupFinding);
+        LfgClient::LfgSetTransactionWatch(&WatchPortalTransaction);
         if (View::CContext* view = ViewContextGet()) {
             view->RegisterNotify(this);
             m_view = view;
@@ -411,10 +413,16 @@ public:
             m_view->UnregisterNotify(this);
         InputBindingContext()->RemoveNotify(this);
         LfgClient::CContext::SetOpenDialogHook(nullptr);
+        LfgClient::LfgSetTransactionWatch(nullptr);
         if (MailClient::CContext* mail = MailClientContext())
             mail->RemoveNotify(this);
         if (CharClient::CContext* context = CharClientContext())
             context->RemoveNotify(this);
+    }
+
+    // A portal transaction whose failure the player reads.
+    static void WatchPortalTransaction(uint32_t transactionId) {
+        (void)Ui::ErrorContextGet()->RegisterPortalTransaction(transactionId);
     }
 
     // The game server offers group finding: the contacts dialog opens on its

@@ -360,6 +360,17 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[270] = {{PEER_STRING, 513}};
         s[271] = {{PEER_STRING, 73}, {PEER_STRING, 33}, var, word, var, byte};
         s[356] = {};
+        // Group finding (module 26): the own party or squad channel's
+        // description, language, listing and withdrawal, each with the
+        // reason's index.
+        const MsgPeerField channelId(PEER_BYTES, 16);
+        s[229] = {channelId, var, {PEER_STRING, 133}};
+        s[230] = {channelId, var, var};
+        s[231] = {channelId, var};
+        s[232] = {channelId, var};
+        // The party's and the squad's narrow texts.
+        s[313] = {{PEER_CSTRING, 128}};
+        s[314] = {{PEER_CSTRING, 128}};
         s[317] = {byte, {PEER_STRING, 384}, byte};               // a bug report's piece: kind, text, final
         s[295] = {byte};                                         // a redirect answered
         s[298] = {byte};                                         // the active queue entry answered

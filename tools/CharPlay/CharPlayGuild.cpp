@@ -4,14 +4,11 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "Services/RapidXml/XParser.h"
-#include "Services/TempHeap/TempHeap.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/Portal/Cli/PlCli.h"
-#include "Vara/Portal/PlEvent.h"
 #include "Vara/Portal/PlRole.h"
-#include "Vara/Portal/Portal.h"
+#include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -19,7 +16,7 @@ namespace {
 using namespace GuildClient;
 
 constexpr char GROUP_ID[] = "0000A001-0000-0000-0000-00000000A001";
-constexpr char PLAYER_ID[] = "11111111-1111-1111-1111-111111111111";
+constexpr const char* PLAYER_ID = CHARPLAY_PLAYER_ID;
 constexpr char AUTHOR_ID[] = "0000B002-0000-0000-0000-00000000B002";
 constexpr char HUB_A[] = "0000C003-0000-0000-0000-00000000C003";
 constexpr char HUB_B[] = "0000C004-0000-0000-0000-00000000C004";
@@ -77,23 +74,9 @@ private:
     UpgradeDef m_tech;
 };
 
-class CRoleRequestPrinter final : public PortalClient::IPlCliPortalRequests {
-public:
-    void ChannelMember(uint32_t, const PortalClient::PortalChannelRef&, uint32_t, const PortalClient::PlUserRef&,
-                       uint32_t) override {}
-    void ChannelInvite(uint32_t, const PortalClient::PortalChannelRef&, uint32_t, const PortalClient::PlUserRef&,
-                       const PortalClient::PlUserRef&) override {}
-    void ChannelJoinExisting(uint32_t, const PortalClient::PortalChannelRef&, uint32_t,
-                             const PortalClient::PlUserRef&) override {}
-    void ChannelSetRole(uint32_t, const char16_t*, const Guid&, uint32_t) override {}
-    void SetStatus(uint32_t, const Guid&, uint32_t) override {}
-    void ContactRelation(uint32_t, const PortalClient::PlUserRef&, const PortalClient::PlUserRef&, uint32_t) override {}
-    void GroupInvite(uint32_t, const Guid&, const PortalClient::PlUserRef&, uint32_t) override {}
-    void GroupRoleData(uint32_t, const Guid&, const char16_t* roleName, const char16_t*, uint32_t rank,
-                       uint32_t serviceFlags) override {
-        Print("portal role request '%s' rank %u flags 0x%X", Narrow(roleName).c_str(), rank, serviceFlags);
-    }
-};
+void PrintRoleRequest(const char16_t* roleName, uint32_t rank, uint32_t serviceFlags) {
+    Print("portal role request '%s' rank %u flags 0x%X", Narrow(roleName).c_str(), rank, serviceFlags);
+}
 
 bool PrintRequest(const GuildRequest& request) {
     std::string texts;
@@ -160,25 +143,12 @@ public:
 };
 
 CGuildContent s_content;
-CRoleRequestPrinter s_roleRequests;
 CPrinter s_printer;
-
-void Apply(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
-    TArray<uint8_t> payload;
-    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
-    if (PortalClient::CContext* portal = PortalClientContextGet())
-        portal->OnPortalNetEvent(kind, payload.Data(), payload.Count());
-}
 
 // A group event of the portal for the guild group.
 void Group(const std::string& body) {
-    std::string xml = std::string("<Event><GroupId>") + GROUP_ID +
-                      "</GroupId><GroupName>Night Watch</GroupName><Type>vl2:Guild</Type>" + body + "</Event>";
-    XParser parser(1 << 18, 1 << 18);
-    TArray<uint8_t> buffer;
-    CTempHeap heap(1 << 18);
-    if (const IXmlNode* root = parser.Parse(xml.data()))
-        PlEventPackGroup(root, &buffer, &heap, 0, &Apply, nullptr);
+    CharPlayPortalGroup(std::string("<Event><GroupId>") + GROUP_ID +
+                        "</GroupId><GroupName>Night Watch</GroupName><Type>vl2:Guild</Type>" + body + "</Event>");
 }
 
 std::string Ranks() {
@@ -256,16 +226,8 @@ void PrintCan(CGuild* guild) {
 }  // namespace
 
 void CharPlayGuildStartup() {
-    PortalModelStartup();
-    PortalClient::ContextHooks hooks = PortalClientGetGlueHooks();
-    hooks.clientUserId = [] {
-        Guid id = {};
-        GuidFromStr(PLAYER_ID, &id);
-        return id;
-    };
-    hooks.requests = &s_roleRequests;
-    PortalClientSetContextHooks(hooks);
-    PortalClientContextStartup();
+    CharPlayPortalStartup();
+    CharPlayPortalSetRolePrinter(&PrintRoleRequest);
     GldCliContextStartup();
 }
 
@@ -314,6 +276,8 @@ bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, 
     }
     return true;
 }
+
+void CharPlayGuildEvent(const std::string& body) { Group(body); }
 
 void CharPlayGuildStop() {
     CContext* guilds = GuildClientContext();

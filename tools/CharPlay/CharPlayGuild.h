@@ -13,5 +13,7 @@
 void CharPlayGuildStartup();
 // A guild step; false when the name is not one (*ok: whether it held).
 bool CharPlayGuildCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok);
+// A portal event of the guild group with this body (members, app data).
+void CharPlayGuildEvent(const std::string& body);
 // On the client context, before the model empties.
 void CharPlayGuildStop();

@@ -55,6 +55,7 @@
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayInstance.h"
+#include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
 #include "tools/CharPlay/CharPlayOrders.h"
@@ -381,6 +382,7 @@ public:
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
         CharPlayGuildStartup();
+        CharPlayLfgStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -390,6 +392,7 @@ public:
         CharPlayAgentStartup();
         CharPlayTravelMessages();
         CharPlayMailMessages();
+        CharPlayLfgMessages();
         CharPlayMoveMessages(&login);
         NetVaraClientSettings settings = {};
         settings.programId = 111;
@@ -443,6 +446,7 @@ public:
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
+            CharPlayLfgStop();
             CharPlayGuildStop();
             CharPlayGadgetStop();
             CharPlayWorldStop();
@@ -692,6 +696,8 @@ private:
         if (bool held = true; CharPlayCollectionsCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGuildCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayLfgCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;

@@ -15,6 +15,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Content/ContentTypes.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/World/Combat/CmbtSchema.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Frame/WldMsg.h"
@@ -224,6 +225,7 @@ bool WriteContent() {
     pack.SetU32(buff + CombatSchema::BUFF_STATUS_KEY, 20);
     pack.SetLocalSlot(skill + CombatSchema::SKILL_BUFF, buff);
     // Map 22, an instance outside the layout.
+    uint32_t crypt = 0;
     {
         Guid guid = {};
         guid.data1 = 22;
@@ -231,6 +233,7 @@ bool WriteContent() {
                                                                       u"Maps.Crypt", nullptr, MS::MAP_DEF_BYTES));
         pack.SetU32(def + MissionMap::MAP_DEF_TYPE, MissionMap::MAP_TYPE_INSTANCE);
         pack.SetU32(def + MissionMap::MAP_DEF_FLAGS, 1u << 25);
+        crypt = def;
     }
     const uint32_t maps[2][2] = {{20, 1}, {21, 2}};
     uint32_t layoutMaps[2];
@@ -286,6 +289,22 @@ bool WriteContent() {
                                                                       nullptr, nullptr, PoiSchema::POI_BYTES));
         pack.SetU32(poi + PoiSchema::POI_TYPE, PoiSchema::TYPE_RES_SHRINE);
         pack.SetLocalSlot(poi + PoiSchema::POI_MAP, pack.RecordOffset(mapEntries[0]));
+    }
+    // Two group-finding reasons for parties, value 11: the first covers the
+    // crypt (map 22).
+    pack.SetStandardTypeInfo(LfgClient::CONTENT_TYPE_LFG_REASON);
+    for (uint32_t r = 0; r < 2; ++r) {
+        const uint32_t reason = pack.RecordOffset(pack.AddStandardRecord(
+            LfgClient::CONTENT_TYPE_LFG_REASON, ns, nullptr, 0, 0, r ? u"Lfg.Wilds" : u"Lfg.Crypt", nullptr,
+            LfgClient::LFG_REASON_RECORD_BYTES));
+        pack.SetU32(reason + LfgClient::LFG_REASON_ENABLED, 1);
+        pack.SetU32(reason + LfgClient::LFG_REASON_VALUE, 11);
+        if (r == 0) {
+            const uint32_t covered = pack.AddBytes(4);
+            pack.SetLocalSlot(covered, crypt);
+            pack.SetLocalSlot(reason + LfgClient::LFG_REASON_CONTENT, covered);
+            pack.SetU32(reason + LfgClient::LFG_REASON_CONTENT_COUNT, 1);
+        }
     }
     return s_archive.Write(TRAVEL_FILE_ID, pack) && s_archive.Load(TRAVEL_FILE_ID);
 }

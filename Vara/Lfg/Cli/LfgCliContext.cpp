@@ -4,9 +4,13 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Basics/DataCheck.h"
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Text/TextApi.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
 #include "Vara/Lfg/Cli/LfgCliGroupData.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -17,6 +21,12 @@ namespace LfgClient {
 namespace {
 
 CContext::OpenDialogHook s_openDialog = nullptr;
+
+// A world by its number, and the names of WvW teams 1 to 3.
+constexpr uint32_t WORLD_TEXT_NUMBER = 49780;
+constexpr uint32_t WVW_TEAM_1_TEXT = 48695;
+constexpr uint32_t WVW_TEAM_2_TEXT = 46374;
+constexpr uint32_t WVW_TEAM_3_TEXT = 48677;
 
 uint32_t Word(const void* record, uint32_t offset) {
     const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
@@ -136,15 +146,34 @@ const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level) {
 
 // What the listings ask of the portal model: contacts, the local user, the
 // player's party and squad, and the world the player is on.
+
+// Whether the user holds a membership role in the player's checked guild's
+// group (for a contact also: its own guild is that group).
+static bool IsGuildMate(const PortalClient::CUser* user, bool checkOwnGuild) {
+    GuildClient::CContext* guilds = GuildClientContext();
+    const GuildClient::CGuild* guild = guilds ? guilds->GetLocalCheckedGuild() : nullptr;
+    const PortalClient::CGroup* group = guild ? guild->GetGroup() : nullptr;
+    if (!group || !user)
+        return false;
+    const char16_t* role = user->GetGroupRole(group);
+    if (!role || !PortalConstIsMemberRoleText(role, StrLen(role) + 1))
+        return false;
+    return !checkOwnGuild || PlGuidEqual(user->GetGameData().guild, group->GetGroupId());
+}
+
 int PortalRelation(const Guid& member) {
     PortalClient::CContext* portal = PortalClientContextGet();
-    const PortalClient::CContact* contact = portal ? portal->FindContact(member) : nullptr;
-    if (!contact)
+    if (!portal)
         return LFG_RELATION_EMPTY;
-    const uint32_t kind = contact->GetState();
-    if (kind >= 6)
-        return 4;
-    return kind <= 1 ? 0 : LFG_RELATION_EMPTY;
+    if (const PortalClient::CContact* contact = portal->FindContact(member)) {
+        const uint32_t kind = contact->GetState();
+        if (kind >= 6)
+            return 4;
+        if (kind <= 1)
+            return 0;
+        return IsGuildMate(contact->GetTarget(), true) ? 2 : LFG_RELATION_EMPTY;
+    }
+    return IsGuildMate(portal->FindUser(member), false) ? 2 : LFG_RELATION_EMPTY;
 }
 
 const Guid* PortalLocalUser() {
@@ -216,14 +245,19 @@ uint32_t ModelCreateChannel(uint32_t channelType) {
     return 0;
 }
 
-uint32_t ModelJoinByName(uint32_t channelType, const char16_t* channelName, const Guid& leader) {
+// The game server takes the join by the channel's name (313 for a party,
+// 314 for a squad).
+uint32_t ModelJoinByName(uint32_t channelType, const char16_t* channelName) {
     PortalClient::CContext* portal = Portal();
     if (!portal)
         return 0;
+    char narrow[PortalClient::PL_SQUAD_TEXT_BYTES];
+    (void)StrConvertWideToUtf8(narrow, channelName ? channelName : u"", sizeof narrow);
     if (channelType == PORTAL_CHANNEL_TYPE_PARTY)
-        return portal->JoinPartyByChannelName(channelName);
-    // A squad is joined through its leader.
-    return portal->JoinSquadOfUserById(leader);
+        portal->SendPartyMessage313(narrow);
+    else
+        portal->SendSquadMessage314(narrow);
+    return 0;
 }
 
 uint32_t ModelRequestWithUser(uint32_t channelType, const Guid& user) {
@@ -254,6 +288,11 @@ const LfgPortal& LfgPortalModel() {
     return s_model;
 }
 
+const LfgServices& LfgPortalServices() {
+    static const LfgServices s_services{&PortalRelation, &PortalLocalUser, &PortalOwnGroupName, &NetCurrentWorld};
+    return s_services;
+}
+
 MsgFieldDef* const* LfgRequestDefs(unsigned* count);  // LfgCliSearch.cpp
 
 void RegisterMessages() {
@@ -263,6 +302,32 @@ void RegisterMessages() {
 }
 
 void CContext::SetOpenDialogHook(OpenDialogHook hook) { s_openDialog = hook; }
+
+TextCoded LfgWorldNameText(uint32_t worldId) {
+    if (worldId & 0xF0000000u) {
+        const uint32_t text = worldId & (1u << 30) ? 28412 : worldId & (1u << 31) ? 344953 : worldId & (1u << 29) ? 46890 : 49800;
+        return TextEncodeStr(text);
+    }
+    Content::CContext* content = ContentContext();
+    const void* world = content && worldId ? content->FindByDataId(CONTENT_TYPE_WORLD_RECORD, worldId) : nullptr;
+    if (const uint32_t name = world ? Word(world, WORLD_RECORD_NAME_TEXT) : 0)
+        return TextEncodeStr(name);
+    return TextEncodeStrWithParams(WORLD_TEXT_NUMBER, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, worldId)});
+}
+
+// The WvW teams' names are the constants' own while no WvW context names
+// their worlds.
+TextCoded CContext::FormatReasonParams(TextCoded coded) const {
+    return TextEncodeCodedWithParams(coded, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, LfgWorldNameText(LfgCurrentWorld())),
+                                             TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TextEncodeStr(WVW_TEAM_1_TEXT)),
+                                             TextParam::Coded(TEXT_PARAM_CODED_FIRST + 2, TextEncodeStr(WVW_TEAM_3_TEXT)),
+                                             TextParam::Coded(TEXT_PARAM_CODED_FIRST + 3, TextEncodeStr(WVW_TEAM_2_TEXT))});
+}
+
+TextCoded CContext::GetReasonText(const LfgReasonRecord* reason) const {
+    const uint32_t name = reason ? Word(reason, LFG_REASON_NAME_TEXT) : 0;
+    return name ? FormatReasonParams(TextEncodeStr(name)) : TextCoded{};
+}
 
 const LfgReasonRecord* CContext::FindReasonForContent(uint32_t contentId) const {
     Content::CContext* content = ContentContext();
@@ -287,8 +352,7 @@ void CContext::OpenDialog(const LfgReasonRecord* reason) {
 
 void LfgCliStartup() {
     CLfgContextSlot::Register();
-    LfgClient::LfgSetServices({&LfgClient::PortalRelation, &LfgClient::PortalLocalUser, &LfgClient::PortalOwnGroupName,
-                               &LfgClient::NetCurrentWorld});
+    LfgClient::LfgSetServices(LfgClient::LfgPortalServices());
     LfgClient::LfgSetPortal(LfgClient::LfgPortalModel());
     LfgClient::RegisterMessages();
 }

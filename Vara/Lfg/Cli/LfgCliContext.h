@@ -15,6 +15,7 @@
 
 #include "Core/Basics/String.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Text/TextFormat.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Lfg/Cli/LfgCliGroupData.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -44,14 +45,10 @@ constexpr uint32_t LFG_REASON_CONTENT_MAX = 4096;
 constexpr uint32_t LFG_DIALOG_KIND = 27;
 constexpr uint32_t LFG_DIALOG_ARGUMENT = 1;
 
-// A reason record of the content (null: none).
-using LfgReasonRecord = void;
-
 // The reason table: the record at the index (null past the table), the index
 // of an enabled record (-1 for another or a disabled one).
 const LfgReasonRecord* LfgConstGetReasonByIndex(unsigned index);
 int LfgConstGetReasonIndex(const LfgReasonRecord* reason);
-uint32_t LfgConstGetGroupType(const LfgReasonRecord* reason);
 // The reason's value, which the portal query carries.
 uint32_t LfgConstGetReasonValue(const LfgReasonRecord* reason);
 // By the reason's group type: the portal channel type (4 party, 7 squad) and
@@ -62,6 +59,14 @@ uint32_t LfgConstGetGroupMaxSize(const LfgReasonRecord* reason);
 // The last enabled scaled-dungeon reason whose minimum level is at most the
 // level less 5; null when none.
 const LfgReasonRecord* LfgConstFindScaledDungeonReason(uint32_t level);
+
+// A world's coded name (the world record of content type 294 whose data id
+// is the world id, its name text after the header): text 49780 with the id
+// for a world the content does not hold, a fixed text for the special ids
+// (any of the top four bits set).
+constexpr uint32_t CONTENT_TYPE_WORLD_RECORD = 294;
+constexpr uint32_t WORLD_RECORD_NAME_TEXT = ContentSchema::RECORD_HEADER_BYTES;
+TextCoded LfgWorldNameText(uint32_t worldId);
 
 // The module's server messages on the game channel (LfgCliStartup's; again
 // after the channel was rebuilt).
@@ -113,14 +118,21 @@ struct LfgPortal {
     uint32_t (*stopQuery)(const char16_t* queryName);
     bool (*ownChannel)(uint32_t channelType, LfgOwnChannel* out);
     uint32_t (*createChannel)(uint32_t channelType);
-    uint32_t (*joinByName)(uint32_t channelType, const char16_t* channelName, const Guid& leader);
+    // Asks the game server to join the named channel (no transaction: 0).
+    uint32_t (*joinByName)(uint32_t channelType, const char16_t* channelName);
     uint32_t (*requestWithUser)(uint32_t channelType, const Guid& user);
     uint32_t (*leave)(uint32_t channelType);
     uint32_t (*homeWorld)();
 };
 void LfgSetPortal(const LfgPortal& portal);
-// The portal model's own binding (LfgCliStartup installs it).
+// Where the transaction that ends a query goes, so that its failure reaches
+// the player (the interface's error service; null: nowhere).
+using LfgTransactionWatch = void (*)(uint32_t transactionId);
+void LfgSetTransactionWatch(LfgTransactionWatch watch);
+// The portal model's own binding, and the listings' questions answered by
+// the portal model and the guild context (LfgCliStartup installs both).
 const LfgPortal& LfgPortalModel();
+const LfgServices& LfgPortalServices();
 
 class CContext {
 public:
@@ -194,6 +206,12 @@ public:
     // record of the content id; null when none.
     const LfgReasonRecord* FindReasonForContent(uint32_t contentId) const;
     void OpenDialog(const LfgReasonRecord* reason);
+
+    // The coded text with its four coded parameters: the current world's
+    // name and the names of WvW teams 1, 3 and 2.
+    TextCoded FormatReasonParams(TextCoded coded) const;
+    // The reason's name text with those parameters; empty for no reason.
+    TextCoded GetReasonText(const LfgReasonRecord* reason) const;
     uint32_t GetServerAvailability() const { return m_serverAvailability; }
     void SetServerAvailability(uint32_t value) { m_serverAvailability = value; }
 
@@ -220,7 +238,6 @@ private:
     unsigned m_pageCount = 0;
     const LfgReasonRecord* m_searchReason = nullptr;
     uint32_t m_searchValue = 0;
-    LfgReason m_searchRule{0};
     const LfgReasonRecord* m_ownReason = nullptr;
     TString<char16_t> m_publishedDescription;
     int32_t m_publishedLanguage = LFG_LANGUAGE_NONE;

@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
+#include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
 
 namespace LfgClient {
@@ -31,6 +32,8 @@ bool IsZero(const Guid& guid) { return std::memcmp(&guid, &ZERO_GUID, sizeof gui
 }  // namespace
 
 void LfgSetServices(const LfgServices& services) { s_services = services; }
+
+uint32_t LfgCurrentWorld() { return s_services.currentWorld ? s_services.currentWorld() : 0; }
 
 bool LfgGetGroupTypeRule(uint32_t groupType, uint32_t* capacity, uint32_t* kind) {
     // Reasons come from the content files: an unknown type is bad data.
@@ -112,7 +115,7 @@ bool CLfgGroupData::HasZeroRelationMember() const {
 unsigned CLfgGroupData::GetMemberCount() const {
     uint32_t capacity = 0;
     uint32_t kind = 0;
-    if (m_reason && LfgGetGroupTypeRule(m_reason->groupType, &capacity, &kind) && kind == LFG_GROUP_KIND_SQUAD)
+    if (m_reason && LfgGetGroupTypeRule(LfgConstGetGroupType(m_reason), &capacity, &kind) && kind == LFG_GROUP_KIND_SQUAD)
         return static_cast<unsigned>(m_storedMemberCount);
     unsigned count = 1;
     for (unsigned i = 1; i < LFG_GROUP_RELATION_ENTRIES && m_members[i].word; ++i)
@@ -123,7 +126,7 @@ unsigned CLfgGroupData::GetMemberCount() const {
 bool CLfgGroupData::HasRoom() const {
     uint32_t capacity = 0;
     uint32_t kind = 0;
-    if (!m_reason || !LfgGetGroupTypeRule(m_reason->groupType, &capacity, &kind))
+    if (!m_reason || !LfgGetGroupTypeRule(LfgConstGetGroupType(m_reason), &capacity, &kind))
         return false;
     if (m_capacity)
         capacity = static_cast<uint32_t>(m_capacity);
@@ -133,7 +136,7 @@ bool CLfgGroupData::HasRoom() const {
 bool CLfgGroupData::IsOwnGroup() const {
     uint32_t capacity = 0;
     uint32_t kind = 0;
-    if (!m_reason || !s_services.ownGroupName || !LfgGetGroupTypeRule(m_reason->groupType, &capacity, &kind))
+    if (!m_reason || !s_services.ownGroupName || !LfgGetGroupTypeRule(LfgConstGetGroupType(m_reason), &capacity, &kind))
         return false;
     const char16_t* name = nullptr;
     if (!s_services.ownGroupName(kind, &name))

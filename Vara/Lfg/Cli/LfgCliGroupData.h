@@ -23,10 +23,10 @@ constexpr uint32_t LFG_GROUP_KIND_PARTY = 4;
 constexpr uint32_t LFG_GROUP_KIND_SQUAD = 7;
 constexpr uint32_t LFG_GROUP_TYPES = 3;
 
-// The part of a reason's content definition that a listing reads.
-struct LfgReason {
-    uint32_t groupType;  // 0 party (5), 1 large squad (50), 2 squad (10)
-};
+// A reason record of the content (type 206; null: none). A listing reads
+// its group type: 0 party (5), 1 large squad (50), 2 squad (10).
+using LfgReasonRecord = void;
+uint32_t LfgConstGetGroupType(const LfgReasonRecord* reason);
 
 // Relation values of a member id to the local user.
 constexpr int LFG_RELATION_EMPTY = 1;
@@ -46,6 +46,8 @@ struct LfgServices {
     uint32_t (*currentWorld)();
 };
 void LfgSetServices(const LfgServices& services);
+// The world the player plays on, by the services (0 without).
+uint32_t LfgCurrentWorld();
 
 class CLfgGroupData;
 // Sorts the listings into Compare's order (unstable), each listing's
@@ -70,8 +72,8 @@ public:
     const TString<char16_t>& GetDescription() const { return m_description; }
     void SetListingWord(uint32_t word) { m_listingWord = word; }
     uint32_t GetListingWord() const { return m_listingWord; }
-    void SetReason(const LfgReason* reason) { m_reason = reason; }
-    const LfgReason* GetReason() const { return m_reason; }
+    void SetReason(const LfgReasonRecord* reason) { m_reason = reason; }
+    const LfgReasonRecord* GetReason() const { return m_reason; }
 
     // Index from the server: an index past the listing's size is refused
     // (false, logged) and nothing changes.
@@ -141,7 +143,7 @@ private:
     Guid m_listingGuid{};
     uint32_t m_open = 0;
     TString<char16_t> m_groupName;
-    const LfgReason* m_reason = nullptr;
+    const LfgReasonRecord* m_reason = nullptr;
     int32_t m_storedMemberCount = 0;
     int32_t m_capacity = 0;
     TString<char16_t> m_secondText;

@@ -22,6 +22,7 @@ namespace LfgClient {
 namespace {
 
 constinit LfgPortal s_portal{};
+constinit LfgTransactionWatch s_watch = nullptr;
 uint32_t NowMs() { return TimeGetMs(); }
 
 #pragma pack(push, 1)
@@ -52,12 +53,6 @@ constinit MsgFieldDef s_req231[] = {MsgId(231), MsgField(MP_BYTE16), MsgField(MP
 constinit MsgFieldDef s_req232[] = {MsgId(232), MsgField(MP_BYTE16), MsgField(MP_DWORD_PACKED), MsgEnd()};
 MsgFieldDef* const LFG_REQUESTS[] = {s_req229, s_req230, s_req231, s_req232};
 
-Guid LeaderOf(const CLfgGroupData& listing) {
-    Guid id;
-    std::memcpy(&id, listing.GetSecondTag(), sizeof id);
-    return id;
-}
-
 uint32_t ReasonIndexOf(const LfgReasonRecord* reason) {
     const int index = LfgConstGetReasonIndex(reason);
     return index < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(index);
@@ -71,6 +66,7 @@ MsgFieldDef* const* LfgRequestDefs(unsigned* count) {
 }
 
 void LfgSetPortal(const LfgPortal& portal) { s_portal = portal; }
+void LfgSetTransactionWatch(LfgTransactionWatch watch) { s_watch = watch; }
 
 // ---- The portal model's notifications ----
 
@@ -298,9 +294,10 @@ void CContext::PruneListings() {
     if (!m_pageCount)
         return;
     EmptyPage();
+    // Listings that left the reason or have no place left.
     TArray<CLfgGroupData*> closed;
     for (auto& entry : m_listings)
-        if (!entry.value->IsOpen())
+        if (!entry.value->HasRoom())
             closed.Add(entry.value);
     for (CLfgGroupData* listing : closed)
         DeleteListing(listing);
@@ -332,7 +329,6 @@ void CContext::SetSearchReason(const LfgReasonRecord* reason) {
         return;
     m_searchReason = reason;
     m_searchValue = LfgConstGetReasonValue(reason);
-    m_searchRule.groupType = LfgConstGetGroupType(reason);
     const uint32_t world = s_portal.homeWorld ? s_portal.homeWorld() : 0;
     m_queryName.Clear();
     if (s_portal.startQuery)
@@ -341,8 +337,11 @@ void CContext::SetSearchReason(const LfgReasonRecord* reason) {
 }
 
 void CContext::EndQuery(const char16_t* queryName) {
-    if (s_portal.stopQuery && queryName && *queryName)
-        (void)s_portal.stopQuery(queryName);
+    if (!s_portal.stopQuery || !queryName || !*queryName)
+        return;
+    const uint32_t transactionId = s_portal.stopQuery(queryName);
+    if (transactionId && s_watch)
+        s_watch(transactionId);
 }
 
 void CContext::ClearSearch() {
@@ -425,7 +424,7 @@ void CContext::OnIndexEntry(const PortalClient::ChannelListed& listed) {
     std::memcpy(change, &entry->changeId, sizeof change);
     listing->SetFirstTag(change);
     listing->SetOpen(1);
-    listing->SetReason(&m_searchRule);
+    listing->SetReason(reason);
     listing->SetStoredMemberCount(static_cast<int32_t>(entry->currentCount));
     listing->SetCapacity(static_cast<int32_t>(entry->maximumCount));
     uint8_t leader[16];
@@ -603,7 +602,7 @@ void CContext::JoinListing(const CLfgGroupData& listing) {
         const bool hasSquad = s_portal.ownChannel && s_portal.ownChannel(type, &own);
         if (hasParty || hasSquad) {
             if (s_portal.joinByName)
-                (void)s_portal.joinByName(type, listing.GetGroupName().Str(), LeaderOf(listing));
+                (void)s_portal.joinByName(type, listing.GetGroupName().Str());
         } else {
             for (unsigned i = 0; i < LFG_GROUP_RELATION_ENTRIES; ++i) {
                 const Guid& member = listing.GetMemberId(i);
@@ -621,7 +620,7 @@ void CContext::JoinListing(const CLfgGroupData& listing) {
                 (void)s_portal.requestWithUser(PORTAL_CHANNEL_TYPE_PARTY, member);
         }
     } else if (s_portal.joinByName) {
-        (void)s_portal.joinByName(PORTAL_CHANNEL_TYPE_PARTY, listing.GetGroupName().Str(), LeaderOf(listing));
+        (void)s_portal.joinByName(PORTAL_CHANNEL_TYPE_PARTY, listing.GetGroupName().Str());
     }
     NoteRequest();
 }

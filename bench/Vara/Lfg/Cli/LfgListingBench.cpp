@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "bench/Support/BenchPlatform.h"
 
@@ -30,7 +31,14 @@ const Guid* LocalUser() {
     return &self;
 }
 
-const LfgReason PARTY{0};
+// A party reason (group type 0: the arena's zeroed record).
+const LfgReasonRecord* PartyReason() {
+    static const LfgReasonRecord* s_party = [] {
+        const uint32_t at = ContentArenaStartup() ? ContentArenaAlloc(LFG_REASON_RECORD_BYTES) : 0;
+        return static_cast<const LfgReasonRecord*>(ContentArenaRange(at, LFG_REASON_RECORD_BYTES));
+    }();
+    return s_party;
+}
 
 struct CBenchListings {
     CBenchListings() {
@@ -50,7 +58,7 @@ struct CBenchListings {
             description += u" then ";
             description += WORDS[random() % 8];
             listing->SetEncodedDescription(description.c_str());
-            listing->SetReason(&PARTY);
+            listing->SetReason(PartyReason());
             listing->SetWorldId(1000 + random() % 4);
             listing->SetOpen(1);
             const unsigned members = 1 + random() % 4;
@@ -111,7 +119,7 @@ void FilterOwn(benchmark::State& state) {
     const CBenchListings& all = Listings();
     LfgFilter filter;
     // Any reason will do: without a portal there is no own group to show.
-    CContext::InitFilter(&filter, u"fractals", &PARTY);
+    CContext::InitFilter(&filter, u"fractals", PartyReason());
     unsigned shown = 0;
     for (auto _ : state)
         for (const CLfgGroupData* l : all.m_pointers)

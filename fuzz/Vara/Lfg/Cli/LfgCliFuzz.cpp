@@ -6,7 +6,10 @@
 // an index entry of the portal's channel listing (a reason byte, a channel
 // byte, then a description text and the member texts the portal's own
 // parser reads, split at the first 0 byte, UTF-8); 11 enumerates the page
-// (the bytes: a search text); 12 removes a channel. The record's fields
+// (the bytes: a search text); 12 removes a channel; 13 is the same index
+// entry as the portal sends it (its app data in a channel listing, packed
+// by the portal's own packer and applied to the portal model, which tells
+// the context). The record's fields
 // stay within their bounds (the description cut to a listing's size on a
 // character boundary, the leader's name terminated), the server's offers
 // only open the dialog, the listings stay within 5,000 and a page within
@@ -20,7 +23,11 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Lfg/Cli/LfgCliAppData.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/Portal.h"
 #include "Vara/Portal/PortalConst.h"
 #include "fuzz/Vara/World/WldFuzzFamily.h"
 
@@ -44,6 +51,10 @@ void MakeSeeds(CFuzzSeeds& seeds) {
                                text(10, std::string("\x00\x05", 2) + "0123ABCD-4567-89AB-CDEF-0123456789AB;Fractals" +
                                             '\0' + "0123ABCD-4567-89AB-CDEF-0123456789AB;Kes;1;"),
                                text(10, std::string("\x01\x05", 2)), text(11, "frac"), text(12, "cF")}));
+    seeds.Add(WldFuzz::Concat({text(9, "0"),
+                               text(13, std::string("\x00\x07", 2) + "0123ABCD-4567-89AB-CDEF-0123456789AB;Raid" + '\0' +
+                                            "0123ABCD-4567-89AB-CDEF-0123456789AB;Kes;1;"),
+                               text(11, ""), text(13, std::string("\x03\x07", 2))}));
     seeds.Add(WldFuzz::Concat({WldFuzz::Step(6, {0x81, 0x02}), WldFuzz::Step(7, {3, 0}),
                                WldFuzz::Step(8, {1, 2, 3, 4, 5, 6, 7, 8, 9})}));
 }
@@ -106,6 +117,48 @@ void IndexEntry(CContext* lfg, const std::string& bytes) {
         std::abort();
 }
 
+// Text the XML reader takes as it stands: markup characters dropped.
+std::string XmlText(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes)
+        if (c != '<' && c != '>' && c != '&' && c != '\0')
+            out += c;
+    return out;
+}
+
+void ApplyToPortal(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    TArray<uint8_t> payload;
+    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    if (PortalClient::CContext* portal = PortalClientContextGet())
+        portal->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+}
+
+// The bytes as step 10 reads them, as the app data of one listed channel.
+void PortalIndexEntry(CContext* lfg, const std::string& bytes) {
+    if (bytes.size() < 2)
+        return;
+    const std::string rest = bytes.substr(2);
+    const size_t split = rest.find('\0');
+    const std::string description = XmlText(rest.substr(0, split));
+    const std::string members = split == std::string::npos ? "" : XmlText(rest.substr(split + 1));
+    const uint8_t reason = static_cast<uint8_t>(bytes[0]);
+    std::string xml = "<Reply><Query>0</Query><Objects><Channel><Name>c" +
+                      std::string(1, static_cast<char>('A' + static_cast<uint8_t>(bytes[1]) % 26)) +
+                      "</Name><AppData><LFG-ON>" + std::to_string(reason % 4 == 3 ? reason * 1000u : reason % 4) +
+                      "</LFG-ON><DSC>" + description + "</DSC><MI>" + members + "</MI><CrCnt>" +
+                      std::to_string(static_cast<uint8_t>(bytes[1])) + "</CrCnt><MxCnt>" + std::to_string(reason >> 2) +
+                      "</MxCnt></AppData></Channel></Objects></Reply>";
+    XParser parser(1 << 16, 1 << 16);
+    CTempHeap heap(1 << 16);
+    TArray<uint8_t> buffer;
+    if (const IXmlNode* root = parser.Parse(xml.data()))
+        PlEventPackChannelListing(root, &buffer, &heap, 0, &ApplyToPortal, nullptr);
+    const std::u16string channel = u"c" + std::u16string(1, static_cast<char16_t>(u'A' + static_cast<uint8_t>(bytes[1]) % 26));
+    const CLfgGroupData* listing = lfg->FindListing(channel.c_str());
+    if (listing && listing->GetDescription().Count() > LFG_ENCODED_DESCRIPTION_MAX_COUNT)
+        std::abort();
+}
+
 void Enumerate(CContext* lfg, const std::string& bytes) {
     LfgFilter filter;
     CContext::InitFilter(&filter, Wide(bytes).c_str(), LfgConstGetReasonByIndex(0));
@@ -132,6 +185,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MsgStartup();
     WldContextsStartup();
     WldMsgsStartup();
+    // The portal model, whose channel listings reach the context.
+    PortalModelStartup();
+    PortalClient::ContextHooks hooks;
+    hooks.clientUserId = [] { return Guid{0x11111111, 0x1111, 0x1111, {1, 1, 1, 1, 1, 1, 1, 1}}; };
+    PortalClientSetContextHooks(hooks);
+    PortalClientContextStartup();
     LfgCliStartup();
     for (uint16_t id : {732, 733, 734})
         s_family.ids[s_family.count++] = id;
@@ -141,6 +200,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WldFuzz::PropContextForProcess();
     LoadReasons(archive);
     LfgSetPortal({});  // the portal's requests go nowhere
+    LfgClientContext()->Initialize();
+    // Off the portal model before the process's contexts go (the exit list
+    // runs backwards), as the client does when its game ends.
+    std::atexit([] { LfgClientContext()->Shutdown(); });
     CContext::SetOpenDialogHook([](const LfgReasonRecord*) { ++s_opened; });
     return 0;
 }
@@ -151,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CContext* lfg = LfgClientContext();
     lfg->SetSearchReason(LfgConstGetReasonByIndex(0));
     for (size_t at = 0; at + 2 <= size;) {
-        const uint8_t selector = data[at] % 13;
+        const uint8_t selector = data[at] % 14;
         const size_t length = std::min<size_t>(data[at + 1], size - at - 2);
         const std::string bytes(reinterpret_cast<const char*>(data + at + 2), length);
         at += 2 + length;
@@ -167,6 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Enumerate(lfg, bytes);
         } else if (selector == 12) {
             lfg->RemoveListing(Wide(bytes).c_str());
+        } else if (selector == 13) {
+            PortalIndexEntry(lfg, bytes);
         } else {
             const uint8_t step[2] = {static_cast<uint8_t>(selector - 6), static_cast<uint8_t>(length)};
             messages.append(reinterpret_cast<const char*>(step), 2).append(bytes);

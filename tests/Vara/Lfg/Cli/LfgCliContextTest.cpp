@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "Engine/Text/TextApi.h"
 
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -51,7 +54,12 @@ protected:
         CContentPackBuilder* pack = m_pack.get();
         pack->SetStandardTypeInfo(12);
         pack->SetStandardTypeInfo(CONTENT_TYPE_LFG_REASON);
+        pack->SetStandardTypeInfo(CONTENT_TYPE_WORLD_RECORD);
         const uint32_t ns = pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        // World 1002, named by text 5000.
+        const uint32_t world = pack->RecordOffset(pack->AddStandardRecord(
+            CONTENT_TYPE_WORLD_RECORD, ns, nullptr, 0, 1002, u"World", nullptr, WORLD_RECORD_NAME_TEXT + 4));
+        pack->SetU32(world + WORLD_RECORD_NAME_TEXT, 5000);
         uint32_t records[3];
         for (uint32_t i = 0; i < 3; ++i)
             records[i] = pack->RecordOffset(pack->AddStandardRecord(12, ns, nullptr, 0, COVERED_A + i, u"Map", nullptr));
@@ -67,6 +75,7 @@ protected:
             pack->SetU32(at + LFG_REASON_KIND, r.kind);
             pack->SetU32(at + LFG_REASON_MIN_LEVEL, r.minLevel);
             pack->SetU32(at + LFG_REASON_GROUP_TYPE, r.groupType);
+            pack->SetU32(at + LFG_REASON_NAME_TEXT, 6000 + r.minLevel);
             if (r.covers.empty())
                 continue;
             const uint32_t list = pack->AddBytes(static_cast<uint32_t>(r.covers.size() * 4));
@@ -121,6 +130,37 @@ TEST_F(LfgCliContextTest, GroupTypesGiveTheChannelAndSizeAndLevelsTheScaledDunge
         const void* found = LfgConstFindScaledDungeonReason(l.level);
         EXPECT_EQ(found, l.reason < 0 ? nullptr : LfgConstGetReasonByIndex(static_cast<unsigned>(l.reason)));
     }
+}
+
+std::u16string Words(TextCoded coded) { return coded.words ? coded.words : u""; }
+
+// The player's world by its record, an unknown world by its number, the
+// special ids by their fixed texts (bit 30 before 31, 31 before 29).
+TEST_F(LfgCliContextTest, ReasonTextsNameThePlayersWorldAndTheTeams) {
+    struct Case {
+        uint32_t world;
+        std::u16string name;
+    } cases[] = {
+        {1002, Words(TextEncodeStr(5000))},
+        {77, Words(TextEncodeStrWithParams(49780, {TextParam::Number(TEXT_PARAM_NUMBER_FIRST, 77)}))},
+        {0xC0000001u, Words(TextEncodeStr(28412))},
+        {0x40000000u, Words(TextEncodeStr(28412))},
+        {0xA0000000u, Words(TextEncodeStr(344953))},
+        {0x20000000u, Words(TextEncodeStr(46890))},
+        {0x10000000u, Words(TextEncodeStr(49800))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.world);
+        EXPECT_EQ(Words(LfgWorldNameText(c.world)), c.name);
+    }
+    // Reason 1 (minimum level 10) is named by text 6010; the teams 1, 3, 2.
+    LfgSetServices({nullptr, nullptr, nullptr, [] { return 1002u; }});
+    const std::u16string expected = Words(TextEncodeCodedWithParams(
+        TextEncodeStr(6010), {TextParam::Coded(13, TextEncodeStr(5000)), TextParam::Coded(14, TextEncodeStr(48695)),
+                              TextParam::Coded(15, TextEncodeStr(48677)), TextParam::Coded(16, TextEncodeStr(46374))}));
+    EXPECT_EQ(Words(LfgClientContext()->GetReasonText(LfgConstGetReasonByIndex(1))), expected);
+    EXPECT_TRUE(LfgClientContext()->GetReasonText(nullptr).IsEmpty());
+    LfgSetServices({});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/Support/LogCapture.h"
+#include "tests/Vara/Lfg/Cli/LfgTestSupport.h"
 
 using namespace LfgClient;
 
@@ -58,8 +59,7 @@ TEST_F(LfgListing, AnEncodedDescriptionSetsTheGuidAndTheTextOnlyInItsExactForm) 
 }
 
 TEST_F(LfgListing, PartiesCountConsecutiveFilledEntriesAndHaveRoomBelowFive) {
-    const LfgReason party{0};
-    m_data.SetReason(&party);
+    m_data.SetReason(LfgTest::ReasonOfType(0));
     m_data.SetOpen(1);
     Fill(1);
     Fill(3);
@@ -73,8 +73,7 @@ TEST_F(LfgListing, PartiesCountConsecutiveFilledEntriesAndHaveRoomBelowFive) {
 }
 
 TEST_F(LfgListing, SquadsCountTheStoredCountAgainstTheOverrideOrTheDefault) {
-    const LfgReason squad{1};
-    m_data.SetReason(&squad);
+    m_data.SetReason(LfgTest::ReasonOfType(1));
     m_data.SetOpen(1);
     m_data.SetStoredMemberCount(49);
     EXPECT_EQ(m_data.GetMemberCount(), 49u);
@@ -92,8 +91,7 @@ TEST_F(LfgListing, SquadsCountTheStoredCountAgainstTheOverrideOrTheDefault) {
 TEST_F(LfgListing, NoOrAnUnknownReasonHasNoRoom) {
     m_data.SetOpen(1);
     EXPECT_FALSE(m_data.HasRoom());
-    const LfgReason bad{7};
-    m_data.SetReason(&bad);
+    m_data.SetReason(LfgTest::ReasonOfType(7));
     CLogCapture log;
     EXPECT_FALSE(m_data.HasRoom());
     EXPECT_EQ(m_data.GetMemberCount(), 1u);
@@ -142,8 +140,7 @@ TEST_F(LfgListing, TheOwnGroupIsTheLocalGroupOfTheReasonsKindWithTheSameName) {
     };
     LfgSetServices(services);
     EXPECT_FALSE(m_data.IsOwnGroup());  // no reason
-    const LfgReason squad{2};
-    m_data.SetReason(&squad);
+    m_data.SetReason(LfgTest::ReasonOfType(2));
     m_data.SetGroupName(u"Raiders");
     EXPECT_TRUE(m_data.IsOwnGroup());
     EXPECT_EQ(s_kind, LFG_GROUP_KIND_SQUAD);
@@ -184,8 +181,7 @@ protected:
     // a description or none, its world.
     static void Make(CLfgGroupData* data, const char16_t* name, std::initializer_list<uint32_t> relations,
                      bool described, uint32_t world) {
-        static const LfgReason party{0};
-        data->SetReason(&party);
+        data->SetReason(LfgTest::ReasonOfType(0));
         data->SetGroupName(name);
         unsigned i = 0;
         for (uint32_t relation : relations) {

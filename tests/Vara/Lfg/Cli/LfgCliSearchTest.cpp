@@ -34,6 +34,7 @@ struct Entry {
     uint32_t reason = 0;
     std::u16string description = u"00000000-0000-0000-0000-000000000001;";
     std::vector<uint32_t> members;
+    uint32_t limit = 0;  // 0: the reason's
 };
 
 class LfgCliSearchTest : public WorldContextTest {
@@ -60,6 +61,7 @@ protected:
         m_lfg->ResetListings();
         LfgSetPortal({});
         LfgSetServices({});
+        LfgSetTransactionWatch(nullptr);
         TimeSetOverride(nullptr, nullptr);
         m_log.Take();
         WorldContextTest::TearDown();
@@ -87,6 +89,7 @@ protected:
         entry.description = e.description.c_str();
         entry.worldId = 1002;
         entry.currentCount = static_cast<uint32_t>(e.members.size());
+        entry.maximumCount = e.limit;
         PortalClient::ChannelListed listed{};
         listed.query = query;
         listed.entry = &entry;
@@ -121,8 +124,11 @@ protected:
 };
 
 int AcceptAll(const CLfgGroupData&, const LfgFilter&) { return 1; }
+std::vector<uint32_t> s_watched;
 
 TEST_F(LfgCliSearchTest, TheSearchStartsAndEndsThePortalsQueryAndIgnoresOthers) {
+    s_watched.clear();
+    LfgSetTransactionWatch([](uint32_t id) { s_watched.push_back(id); });
     m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));
     m_lfg->SetSearchReason(LfgConstGetReasonByIndex(1));  // the same: nothing
     // A listing of another query, and one before the query is known, adopts the name.
@@ -142,6 +148,8 @@ TEST_F(LfgCliSearchTest, TheSearchStartsAndEndsThePortalsQueryAndIgnoresOthers) 
     m_lfg->OnQueryStarted(u"5");
     m_lfg->OnQueryStarted(u"");
     EXPECT_EQ(s_calls, (std::vector<std::string>{"start 1 1002 12", "stop 1", "start 1 1002 12", "stop 5"}));
+    // Each end's transaction went to the watch.
+    EXPECT_EQ(s_watched, (std::vector<uint32_t>{2, 2}));
     EXPECT_EQ(m_lfg->GetSearchReason(), nullptr);
 }
 
@@ -170,14 +178,17 @@ TEST_F(LfgCliSearchTest, PagesOfFiftyInOrderKeepTheirSlotsAndASecondFilterPrunes
     EXPECT_EQ(m_lfg->EnumerateListings(&position, &AcceptAll, record), nullptr);
 
     // A listing that moves to the squad reason after it was shown stays,
-    // closed; the same filter again keeps it (no prune), a new one prunes it.
+    // closed; the same filter again keeps it (no prune), a new one prunes it
+    // with a listing whose two places are taken.
     const std::string shown = page[20];
     Index({Name(static_cast<unsigned>(std::stoi(shown.substr(1)))), 1, u"", {}});
+    Index({u"full", 0, u"00000000-0000-0000-0000-000000000001;", {1100, 1101}, 2});
     EXPECT_EQ(Page(&AcceptAll), page);
     EXPECT_FALSE(m_lfg->FindListing(Name(static_cast<unsigned>(std::stoi(shown.substr(1)))).c_str())->IsOpen());
     const std::vector<std::string> pruned = Page(m_lfg->GetDefaultFilter());
     EXPECT_EQ(pruned.size(), 50u);
     EXPECT_EQ(std::find(pruned.begin(), pruned.end(), shown), pruned.end());
+    EXPECT_FALSE(m_lfg->FindListing(u"full"));
     EXPECT_EQ(m_lfg->ListingCount(), 59u);
 
     // A listing that moves before the enumeration reached it goes at once.
@@ -234,7 +245,7 @@ TEST_F(LfgCliSearchTest, JoiningAsksThePortalByGroupAndRepeatsBackOff) {
     m_lfg->JoinListing(*party);
     EXPECT_EQ(s_calls.back(), "with 4 " + GuidText(Id(2)));
     EXPECT_EQ(s_calls[s_calls.size() - 2], "with 4 " + GuidText(Id(1)));
-    EXPECT_EQ(s_calls[s_calls.size() - 3].substr(0, 13), "join 4 party ");
+    EXPECT_EQ(s_calls[s_calls.size() - 3], "join 4 party");
 
     // The two joins began a burst; four requests are free, then 5, 25,
     // 125 and from the eighth 300 seconds. More than back-off + 6 seconds

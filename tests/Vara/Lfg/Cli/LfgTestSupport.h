@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/StrGuid.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 
 namespace LfgTest {
@@ -55,9 +57,9 @@ inline const LfgPortal FAKE_PORTAL{
         s_calls.push_back("create " + std::to_string(type));
         return 3u;
     },
-    [](uint32_t type, const char16_t* name, const Guid& leader) {
-        s_calls.push_back("join " + std::to_string(type) + " " + Narrow(name) + " " + GuidText(leader));
-        return 4u;
+    [](uint32_t type, const char16_t* name) {
+        s_calls.push_back("join " + std::to_string(type) + " " + Narrow(name));
+        return 0u;
     },
     [](uint32_t type, const Guid& user) {
         s_calls.push_back("with " + std::to_string(type) + " " + GuidText(user));
@@ -69,6 +71,18 @@ inline const LfgPortal FAKE_PORTAL{
     },
     [] { return 1002u; },
 };
+
+// A reason record of the group type, alone in the content arena (it lasts
+// until content is released).
+inline const LfgReasonRecord* ReasonOfType(uint32_t groupType) {
+    if (!ContentArenaStartup())
+        return nullptr;
+    const uint32_t at = ContentArenaAlloc(LFG_REASON_RECORD_BYTES);
+    uint8_t* record = ContentArenaRange(at, LFG_REASON_RECORD_BYTES);
+    if (record)
+        BytesStoreLe32(record + LFG_REASON_GROUP_TYPE, groupType);
+    return record;
+}
 
 inline Guid Id(uint32_t n) { return Guid{n, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}; }
 
