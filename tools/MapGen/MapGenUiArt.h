@@ -26,7 +26,7 @@ enum class MapGenUiLook : uint8_t {
     WIPE_OUT,      // from the middle out to both ends
     WIPE_DOWN,     // from the top-left corner to the bottom-right
     SWEEP,         // the spinner's: clockwise from the top
-    OUTLINE,       // a rim of a few texels, clear inside
+    OUTLINE,       // a line two texels thick along the strip's middle, the same all along (it tiles)
     DIALOG,        // a dark, blue-grey stone ground
     MASK,          // a band that fades from opaque to clear across its height
     TITLE,         // a bronze bar
@@ -95,7 +95,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             return MapGenArgb(order, order, order);
         }
         case MapGenUiLook::OUTLINE:
-            return edge < 0.09f ? 0xFFFFFFFF : 0x00FFFFFF;
+            // Laid as strips centred on a frame's edges: the line falls on the edge.
+            return std::fabs(v - 0.5f) < 0.07f ? 0xFFFFFFFF : 0x00FFFFFF;
         case MapGenUiLook::DIALOG: {
             const float g = 0.13f + 0.08f * grain;
             return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, 0.94f);
