@@ -283,7 +283,8 @@ const char16_t* UiCommonProfessionIcon(const UiSpecializationIcons* specializati
 
 TextCoded UiCommonFractionText(float value) {
     const float v = std::isfinite(value) && value > 0 ? std::min(value, 1e9f) : 0.0f;
-    uint32_t q = MathRoundToUnsigned(v * 4);
+    // Halves round up: 1.125 is five quarters.
+    uint32_t q = static_cast<uint32_t>(std::floor(static_cast<double>(v) * 4 + 0.5));
     if (v > 0 && q == 0)
         q = 1;
     TextCoded text = q < 4 ? TextEncodeStr(COMMON_TEXT_EMPTY)
@@ -315,7 +316,7 @@ TextCoded UiCommonFormatInputActionText(const UiInputActionText& record) {
             continue;
         const InputBinding::CAction* action = bindings ? bindings->GetAction(*def) : nullptr;
         const std::string text =
-            action ? action->GetText(0) : InputBinding::IbBindText(InputBinding::INPUT_BIND_NONE, 0, 0, 0);
+            action ? action->GetText(0) : InputBinding::IbUnboundText();
         StrConvertUtf8ToWide(keys[i], text.c_str(), 64);
         // A key name the text engine cannot carry is left out.
         if (!TextValidateLiteral(keys[i]))
