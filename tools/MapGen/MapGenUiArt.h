@@ -231,6 +231,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {MapGenUiPacked(0x01030BDE), 32, 32, L::ICON},
         // The message boxes' image list (three 64 x 64 images).
         {MapGenUiPacked(0x010302AA), 256, 64, L::ICON},
+        // The framed backdrop behind lists, tooltips and interior dialogs:
+        // two grounds, each with the mask that fades it toward the middle.
+        {197270, 256, 256, L::DIALOG},
+        {197271, 256, 256, L::MASK},
+        {197272, 256, 256, L::DIALOG},
+        {197273, 256, 256, L::MASK},
         // The dialog's fixed artwork.
         {197302, 32, 32, L::CLOSE},
         {197301, 32, 32, L::CLOSE_HOVER},

@@ -12,7 +12,8 @@
 // with --root the game's interface from start-up to shutdown (UiDumpRoot.cpp),
 // with --game-controls a tabbed gallery of the game's controls (UiDumpGallery.cpp),
 // with --pre-play the scenes before play (UiDumpPrePlay.cpp), with --gameplay
-// the gameplay scene played by script (UiDumpGameplay.cpp).
+// the gameplay scene played by script (UiDumpGameplay.cpp), with --services
+// the shared panel helpers on one page (UiDumpServices.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "tools/UiDump/UiDumpPrePlay.h"
 #include "tools/UiDump/UiDumpGameplay.h"
 #include "tools/UiDump/UiDumpRoot.h"
+#include "tools/UiDump/UiDumpServices.h"
 #include "tools/UiDump/UiDumpShared.h"
 
 using namespace uidump;
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
         UiDumpGalleryRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--gameplay"))
         UiDumpGameplayRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--services"))
+        UiDumpServicesRun();
     else
         UiDumpSampleRun();
     Stop();
