@@ -26,10 +26,17 @@ void SizingGrid(Coord2f* outSize, uint32_t parent, uint32_t firstCode, uint32_t 
     ASSERTMSG(SizingRectValid(rect), "MathRectIsValid(rect)");
     if (!parent || !SizingRectValid(rect))
         return;
+    // The children found while counting are placed from a table on the
+    // stack (a bag's hundreds); larger grids look them up again.
+    constexpr uint32_t KEPT = 512;
+    uint32_t kept[KEPT];
     uint32_t n = 0;
     for (uint32_t code = firstCode; code < endCode; ++code)
-        if (SizingCounted(parent, code, visibleOnly))
+        if (const uint32_t child = SizingCounted(parent, code, visibleOnly)) {
+            if (n < KEPT)
+                kept[n] = child;
             ++n;
+        }
     const float stepX = cell.x + spacingX, stepY = cell.y + spacingY;
     if (!n || !(stepX > 0))
         return;
@@ -41,8 +48,8 @@ void SizingGrid(Coord2f* outSize, uint32_t parent, uint32_t firstCode, uint32_t 
     if (arrange) {
         float x = rect.x0, y = rect.y1 + spacingY;
         uint32_t placed = 0;
-        for (uint32_t code = firstCode; code < endCode; ++code) {
-            const uint32_t child = SizingCounted(parent, code, visibleOnly);
+        for (uint32_t code = firstCode; code < endCode && placed < n; ++code) {
+            const uint32_t child = n <= KEPT ? kept[placed] : SizingCounted(parent, code, visibleOnly);
             if (!child)
                 continue;
             if (placed % cols == 0) {
