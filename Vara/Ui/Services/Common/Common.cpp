@@ -300,7 +300,7 @@ TextCoded UiCommonFormatInputActionText(const UiInputActionText& record) {
     uint32_t count = record.firstAction ? 1 + record.moreCount : 0;
     if (count > UI_COMMON_MAX_INPUT_ACTIONS) {
         static std::atomic<bool> s_logged{false};
-        if (!s_logged.exchange(true))
+        if (!s_logged.exchange(true, std::memory_order_relaxed))
             LogPrintfA(LOG_ERROR, "hint text %u names %u input actions: only the first %u are shown", record.textId,
                        count, UI_COMMON_MAX_INPUT_ACTIONS);
         count = UI_COMMON_MAX_INPUT_ACTIONS;
