@@ -198,7 +198,7 @@ TEST_F(UiCommonText, FractionsShowQuartersAfterTheWholeNumber) {
     } cases[] = {
         {0, u""},      {0.01f, u"\u00BC"}, {0.5f, u"\u00BD"},   {2.5f, u"2\u00BD"},
         {1.125f, u"1\u00BC"}, {3, u"3"},   {0.9f, u"1"}, {0.8f, u"\u00BE"},   {-1, u""},
-        {NAN, u""},
+        {NAN, u""},    {2.25f, u"2\u00BC"}, {3.8f, u"3\u00BE"}, {3.9f, u"4"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(UiCommonFractionText(c.value)), c.want) << c.value;
