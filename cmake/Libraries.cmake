@@ -667,12 +667,13 @@ vl_library(eng_frame
 # control, with --root the game's interface from start-up to shutdown and
 # with --game-controls a tabbed gallery of the game's controls and with
 # --pre-play the scenes before play and with --gameplay the gameplay scene
-# played by script (vara_ui, declared below). vara_ui's tests compare each
+# played by script and with --services the shared panel helpers on one page
+# (vara_ui, declared below). vara_ui's tests compare each
 # output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
                tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
-               tools/UiDump/UiDumpServicesPop.cpp)
+               tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1063,7 +1064,8 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
-  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp)
+  target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpServicesScene.cpp)
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)

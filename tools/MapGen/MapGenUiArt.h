@@ -26,7 +26,7 @@ enum class MapGenUiLook : uint8_t {
     WIPE_OUT,      // from the middle out to both ends
     WIPE_DOWN,     // from the top-left corner to the bottom-right
     SWEEP,         // the spinner's: clockwise from the top
-    OUTLINE,       // a rim of a few texels, clear inside
+    OUTLINE,       // a line two texels thick along the strip's middle, the same all along (it tiles)
     DIALOG,        // a dark, blue-grey stone ground
     MASK,          // a band that fades from opaque to clear across its height
     TITLE,         // a bronze bar
@@ -95,7 +95,8 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             return MapGenArgb(order, order, order);
         }
         case MapGenUiLook::OUTLINE:
-            return edge < 0.09f ? 0xFFFFFFFF : 0x00FFFFFF;
+            // Laid as strips centred on a frame's edges: the line falls on the edge.
+            return std::fabs(v - 0.5f) < 0.07f ? 0xFFFFFFFF : 0x00FFFFFF;
         case MapGenUiLook::DIALOG: {
             const float g = 0.13f + 0.08f * grain;
             return MapGenArgb(g * 0.85f, g * 0.95f, g * 1.2f, 0.94f);
@@ -230,6 +231,12 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {MapGenUiPacked(0x01030BDE), 32, 32, L::ICON},
         // The message boxes' image list (three 64 x 64 images).
         {MapGenUiPacked(0x010302AA), 256, 64, L::ICON},
+        // The framed backdrop behind lists, tooltips and interior dialogs:
+        // two grounds, each with the mask that fades it toward the middle.
+        {197270, 256, 256, L::DIALOG},
+        {197271, 256, 256, L::MASK},
+        {197272, 256, 256, L::DIALOG},
+        {197273, 256, 256, L::MASK},
         // The dialog's fixed artwork.
         {197302, 32, 32, L::CLOSE},
         {197301, 32, 32, L::CLOSE_HOVER},

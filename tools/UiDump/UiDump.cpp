@@ -13,7 +13,8 @@
 // with --game-controls a tabbed gallery of the game's controls (UiDumpGallery.cpp),
 // with --pre-play the scenes before play (UiDumpPrePlay.cpp), with --gameplay
 // the gameplay scene played by script (UiDumpGameplay.cpp), with --services
-// the interface's shared services (UiDumpServices.cpp).
+// the shared panel helpers on one page and the interface's services
+// (UiDumpServices.cpp).
 
 #include <cstdio>
 #include <cstring>

@@ -62,27 +62,6 @@ void PageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-void PrintPieces(uint32_t frameId) {
-    uint32_t count = 0;
-    const CtlArtPiece* pieces = CtlArtGetPieces(frameId, &count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const CtlArtPiece& p = pieces[i];
-        std::printf("  art %u: L%u kind %u files", frameId, p.layer, p.kind);
-        for (uint32_t f = 0; f < CTL_ART_MAX_FILES && p.files[f]; ++f)
-            std::printf("%s%u", f ? "," : " ", p.files[f]);
-        if (!p.files[0])
-            std::printf(" none");
-        std::printf(" color %08X %s\n", p.color, Rect(p.rect).c_str());
-    }
-    CtlDialogState state{};
-    if (FrameHasClass(frameId, CtlDialogProc) && CtlDialogGetState(frameId, &state))
-        std::printf("  dialog %u: wipe %u in %.3f out %.3f fade %.3f\n", frameId, state.wipeState, state.inTween,
-                    state.outTween, state.fade);
-    for (uint32_t child = FrameGetRelated(frameId, FRAME_REL_FIRST_CHILD, 0); child;
-         child = FrameGetRelated(frameId, FRAME_REL_NEXT_CHILD, child))
-        PrintPieces(child);
-}
-
 void RootStep(const char* what) {
     TextAdvance(1);
     Step(what);
@@ -91,7 +70,7 @@ void RootStep(const char* what) {
         std::printf(" [%s]", call.c_str());
     std::printf("%s\n", s_calls.empty() ? " none" : "");
     s_calls.clear();
-    PrintPieces(FrameGetRootId());
+    PrintArt(FrameGetRootId());
 }
 
 void ChangeView(uint32_t to) {

@@ -1,5 +1,5 @@
 #pragma once
-// The services form of vl2-ui-dump: the interface's shared services as the
-// panels use them, one section after another.
+// The services form of vl2-ui-dump: the shared panel helpers on one page
+// (UiDumpServices.cpp).
 
 void UiDumpServicesRun();

@@ -37,6 +37,8 @@
 #include "Engine/Text/TextRecord.h"
 #include "Services/File3/File.h"
 #include "Services/Timer/Timer.h"
+#include "Vara/Ui/Controls/CtlArt.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/UiFrameDump.h"
 #include "tools/SceneDemo/SceneDemoTexture.h"
 #include "tests/Support/TestNullDevice.h"
@@ -161,6 +163,29 @@ void Step(const char* what) {
     PrintMessages();
     PrintTree(FrameGetRootId(), 0);
     PrintDrawList();
+}
+
+// ---- the controls' art ----
+
+void PrintArt(uint32_t frameId) {
+    uint32_t count = 0;
+    const CtlArtPiece* pieces = CtlArtGetPieces(frameId, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const CtlArtPiece& p = pieces[i];
+        std::printf("  art %u: L%u kind %u files", frameId, p.layer, p.kind);
+        for (uint32_t f = 0; f < CTL_ART_MAX_FILES && p.files[f]; ++f)
+            std::printf("%s%u", f ? "," : " ", p.files[f]);
+        if (!p.files[0])
+            std::printf(" none");
+        std::printf(" color %08X %s\n", p.color, Rect(p.rect).c_str());
+    }
+    CtlDialogState state{};
+    if (FrameHasClass(frameId, CtlDialogProc) && CtlDialogGetState(frameId, &state))
+        std::printf("  dialog %u: wipe %u in %.3f out %.3f fade %.3f\n", frameId, state.wipeState, state.inTween,
+                    state.outTween, state.fade);
+    for (uint32_t child = FrameGetRelated(frameId, FRAME_REL_FIRST_CHILD, 0); child;
+         child = FrameGetRelated(frameId, FRAME_REL_NEXT_CHILD, child))
+        PrintArt(child);
 }
 
 // ---- texts ----

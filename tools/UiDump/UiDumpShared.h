@@ -36,6 +36,8 @@ std::string Rect(const Rect2f& r);
 
 // One update and render, then the messages, the tree and the draw list.
 void Step(const char* what);
+// The pieces of art the frame and its children drew (the controls' record).
+void PrintArt(uint32_t frameId);
 
 void Mouse(unsigned eventId, uint32_t button, Coord2f ui);
 void MoveTo(Coord2f ui);

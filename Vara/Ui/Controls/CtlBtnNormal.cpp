@@ -18,6 +18,8 @@
 #include "Vara/Ui/Controls/CtlStatusIcon.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/Common/Common.h"
+#include "Vara/Ui/Services/Sizing/Sizing.h"
 
 namespace {
 
@@ -186,7 +188,6 @@ public:
         if (r.y1 < r.y0)
             r.y1 = r.y0;
         const uint32_t label = FrameGetChild(m_frameId, CTL_BTN_NORMAL_CHILD_LABEL);
-        const uint32_t icon = FrameGetChild(m_frameId, CTL_BTN_NORMAL_CHILD_STATUS_ICON);
         if (IsLook(LOOK_NOT_PUSH)) {
             if (label) {
                 FrameMarginsParams params{};
@@ -197,19 +198,13 @@ public:
         // One centred row: the icon (a square of the label's height), then
         // the label.
         const Coord2f labelSize = label ? FrameGetNativeSizeOrZero(label) : Coord2f{0, 0};
-        const float iconSide = icon ? labelSize.y : 0;
-        const float rowWidth = std::min(r.x1 - r.x0, labelSize.x + iconSide);
-        float x = (r.x0 + r.x1 - rowWidth) / 2;
-        const float cy = (r.y0 + r.y1) / 2;
-        if (icon) {
-            FrameSetRect(icon, Rect2f{x, cy - iconSide / 2, x + iconSide, cy + iconSide / 2});
-            x += iconSide;
-        }
-        if (label) {
-            const float w = std::max(0.0f, std::min(labelSize.x, r.x1 - x));
-            const float h = std::min(labelSize.y, r.y1 - r.y0);
-            FrameSetRect(label, Rect2f{x, cy - h / 2, x + w, cy + h / 2});
-        }
+        FrameMarginsParams iconRule{FrameMarginsParams::INPUT_WIDTH_FIXED | FrameMarginsParams::INPUT_HEIGHT_FIXED,
+                                    labelSize.y, labelSize.y};
+        FrameMarginsParams* rules[] = {&iconRule, nullptr};
+        const uint32_t codes[] = {CTL_BTN_NORMAL_CHILD_STATUS_ICON, CTL_BTN_NORMAL_CHILD_LABEL};
+        Coord2f row{0, 0};
+        Ui::SizingStackChildren(&row, m_frameId, r, codes, 2, FRAME_MARGINS_PLACE_CENTER, FRAME_MARGINS_PLACE_CENTER, 0,
+                                false, rules);
     }
 
     bool m_muted = false;
@@ -322,15 +317,7 @@ private:
             const uint32_t files[] = {0x0103065B, 0x0103065C, 0x0103065E};
             CtlArtAddQuad(m_frameId, &params, 39, files, 3);
         }
-        {
-            FrameContentParams params;
-            params.SetLayer(4);
-            params.SetModelRect(inset);
-            params.materialDims = Coord2f{512, 16};
-            params.SetColor(!enabled ? 0xFF202020 : hovered ? 0xFF313131 : 0xFF101010);
-            const uint32_t file = 0x0103062E;
-            CtlArtAddQuad(m_frameId, &params, 6, &file, 1);
-        }
+        Ui::UiCommonAddTiledBorder(m_frameId, inset, !enabled ? 0xFF202020 : hovered ? 0xFF313131 : 0xFF101010, 4);
     }
 
     void RefreshToolTip() {

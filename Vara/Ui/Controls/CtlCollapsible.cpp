@@ -14,13 +14,14 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
 constexpr float SPRING_EPSILON = 0.01f;
 constexpr float LEAD = 5;
 constexpr float PI = 3.14159265358979f;
-constexpr uint32_t ART_FLASH = 0x0109A790, ART_ARROW = 0x01030670, ART_BORDER = 0x0103062E;
+constexpr uint32_t ART_FLASH = 0x0109A790, ART_ARROW = 0x01030670;
 constexpr CtlArtFileRecord DEFAULT_BACKGROUND{0x0109A792, 0}, DEFAULT_HOVERED{0x0109A791, 0};
 constexpr uint32_t HEADER_CHILD_CUSTOM = 0, HEADER_CHILD_TITLE = 2;
 constexpr uint32_t HEADER_MSG_STATE = 77, HEADER_MSG_CUSTOM = 78, HEADER_MSG_TEXT = 79, HEADER_MSG_SET = 80,
@@ -195,7 +196,7 @@ private:
         bg.materialDims = Coord2f{512, 32};
         CtlArtAddQuad(m_frameId, &bg, 2, &art->fileId, 1);
         if (FrameTestStyles(FrameGetParent(m_frameId), CTL_COLLAPSIBLE_STYLE_BORDER))
-            CtlArtAddFiles(m_frameId, 1, r, 0xFF000000, 6, {ART_BORDER}, Coord2f{512, 16});
+            Ui::UiCommonAddTiledBorder(m_frameId, r, 0xFF000000, 1);
         if (m_flash.value > 0) {
             FrameContentParams flash = bg;
             flash.SetLayer(2);

@@ -7,6 +7,7 @@
 #include "Core/Basics/Assert.h"
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialogInt.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr uint32_t CORNER_ICON_FILES[DIALOG_CORNER_ICON_TYPES] = {
     197323, 197329, 197325, 197326, 197324, 197328, 197330, 197333, 444841};
 constexpr uint32_t BORDER_COLORS[DIALOG_BORDER_TYPES] = {0, 0xff000000, 0xffffffff, 0xff000000, 0xff6699cc};
 
-constexpr uint32_t KIND_SINGLE = 2, KIND_TWO = 10, KIND_FOUR = 17, KIND_BORDER = 6, KIND_BACKDROP = 0;
+constexpr uint32_t KIND_SINGLE = 2, KIND_TWO = 10, KIND_FOUR = 17, KIND_BORDER = 6;
 constexpr float ART_TITLE_BAND = 32;
 constexpr float BORDER_THICKNESS = 16;
 
@@ -74,8 +75,7 @@ void CtlDialogCtl::Draw(const FrameContentRecord* record) {
 
     // 1. Background.
     if (interior) {
-        add(0, bg, white, KIND_BACKDROP, {}, Coord2f{4, 4});
-        add(1, bg, white, KIND_BACKDROP, {}, Coord2f{4, 4});
+        Ui::UiCommonAddBackdrop(m_frameId, 0, 1, bg, fade);
     } else {
         const float s = strips ? 40.0f : 30.0f;
         const float xl = bg.x0 - s, yt = bg.y1 + 24;
@@ -106,13 +106,12 @@ void CtlDialogCtl::Draw(const FrameContentRecord* record) {
     if (m_borderType != 0 && !hasTabs && !titled && !interior) {
         const uint32_t color = (CtlDialogBorderColor(m_borderType) & 0x00FFFFFF) |
                                (static_cast<uint32_t>(fade * 255) << 24);
-        const float t = BORDER_THICKNESS / 2;
-        const Rect2f edges[] = {{bg.x0 - t, bg.y1 - t, bg.x1 + t, bg.y1 + t},
-                                {bg.x0 - t, bg.y0 - t, bg.x1 + t, bg.y0 + t},
-                                {bg.x0 - t, bg.y0 - t, bg.x0 + t, bg.y1 + t},
-                                {bg.x1 - t, bg.y0 - t, bg.x1 + t, bg.y1 + t}};
-        for (const Rect2f& e : edges)
-            add(2, e, color, KIND_BORDER, {DIALOG_ART_BORDER}, Coord2f{512, 16});
+        FrameContentParams params;
+        params.SetLayer(2);
+        params.SetColor(color);
+        params.SetModelRect(bg);
+        params.materialDims = Coord2f{512, BORDER_THICKNESS};
+        Ui::UiCommonAddTiledEdgesAll(m_frameId, params, Ui::UiCommonArt{KIND_BORDER, {DIALOG_ART_BORDER}, 1});
     }
 
     // 3. Corner piece: texel square (96, 0)-(128, 32) over the grip square.

@@ -23,11 +23,12 @@
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/Controls/CtlVideoText.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
 constexpr float PAD_X = 6, PAD_Y = 3;
-constexpr uint32_t ART_BOX = 0x302F6, ART_BORDER = 0x3022F;
+constexpr uint32_t ART_BOX = 0x302F6;
 constexpr uint32_t IME_CELLS_PER_ROW = 7;  // 17 x 17 cells in the 128 x 128 texture
 constexpr float IME_CELL = 17;
 
@@ -130,7 +131,7 @@ private:
         const float f = Opacity();
         const uint32_t alpha = static_cast<uint32_t>(255 * f);
         CtlArtAddFiles(m_frameId, 0, r, alpha << 24 | 0xFFFFFF, 2, {ART_BOX}, Coord2f{1, 1});
-        CtlArtAddFiles(m_frameId, 1, r, alpha << 24, 6, {ART_BORDER}, Coord2f{512, 16});
+        Ui::UiCommonAddTiledBorder(m_frameId, r, alpha << 24, 1);
     }
 
     uint32_t m_color = CTL_EDIT_BOX_TEXT_COLOR;

@@ -16,6 +16,7 @@
 #include "Vara/Ui/Controls/CtlGameScroll.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr float FADE_SECONDS = 0.15f;
 constexpr uint32_t BORDER_COLOR = 0x32FFFFFF;
 constexpr uint32_t ART_ARROW = 0x010306E9, ART_ARROW_LIT = 0x010306EA;
 constexpr uint32_t ART_BOX = 0x010306EB, ART_FOCUS = 0x010306EC, ART_POPUP = 0x010306EE, ART_SELECTED = 0x010306ED;
-constexpr uint32_t ART_FADE_BOX = 0x010306F1, ART_FADE_HIGHLIGHT = 0x010306F2, ART_BORDER = 0x0103062E;
+constexpr uint32_t ART_FADE_BOX = 0x010306F1, ART_FADE_HIGHLIGHT = 0x010306F2;
 constexpr uint32_t CHILD_LABEL = 0, CHILD_TOOLTIP = 1;
 constexpr uint32_t TIMER_SCROLL = 0;
 
@@ -35,7 +36,7 @@ bool HasFocusWithin(uint32_t frameId) {
 }
 
 void Border(uint32_t frameId, uint32_t layer, const Rect2f& r, uint32_t color) {
-    CtlArtAddFiles(frameId, layer, r, color, 6, {ART_BORDER}, Coord2f{512, 16});
+    Ui::UiCommonAddTiledBorder(frameId, r, color, layer);
 }
 
 void Arrow(uint32_t frameId, uint32_t layer, const Rect2f& r, bool lit, uint32_t color) {

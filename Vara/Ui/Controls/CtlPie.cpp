@@ -12,6 +12,7 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
@@ -34,23 +35,6 @@ Rect2f Scaled(const Rect2f& r, float scale) {
 }
 
 }  // namespace
-
-void CtlFormatQuarters(float value, TArray<char16_t>* text) {
-    text->Clear();
-    const float v = SaneValue(value);
-    const double quarters = std::floor(static_cast<double>(v) * 4 + 0.5);
-    const double whole = std::floor(quarters / 4);
-    const int part = static_cast<int>(quarters - whole * 4);
-    char digits[32];
-    const int n = whole < 1e15 ? std::snprintf(digits, sizeof digits, "%.0f", whole) : 0;
-    if (whole > 0 || part == 0)
-        for (int i = 0; i < n; ++i)
-            text->Add(static_cast<char16_t>(digits[i]));
-    static constexpr char16_t PARTS[] = {0, u'\u00BC', u'\u00BD', u'\u00BE'};
-    if (part)
-        text->Add(PARTS[part]);
-    text->Add(0);
-}
 
 void CtlPie::OnCreate(void* createParam) {
     (void)createParam;
@@ -214,10 +198,7 @@ void CtlPie::UpdateLabel(CtlPieSlice* slice) {
         FrameDestroyIfValid(existing);
         return;
     }
-    TArray<char16_t> quarters, coded;
-    CtlFormatQuarters(slice->value, &quarters);
-    TextSetBufferStrWithParams(&coded, PIE_TEXT_PLAIN,
-                               {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{quarters.begin()})});
+    const TextCoded coded = Ui::UiCommonFractionText(SaneValue(slice->value));
     uint32_t label = existing;
     if (!label) {
         label = FrameCreate(m_frameId, FRAME_STYLE_PARENT_ARRANGES, code,
@@ -227,7 +208,7 @@ void CtlPie::UpdateLabel(CtlPieSlice* slice) {
         CtlTextSetFont(label, PIE_LABEL_FONT);
         CtlTextSetDrawFlags(label, PIE_LABEL_DRAW_FLAGS);
     }
-    CtlTextSetCodedText(label, coded.begin());
+    CtlTextSetCodedText(label, coded.words);
     FrameInvalidateArrange(m_frameId);
 }
 

@@ -130,5 +130,3 @@ private:
 void CtlPieProc(const FrameMsgHeader* hdr, void* in, void* out);
 inline CtlPie* CtlPieGet(uint32_t frameId) { return static_cast<CtlPie*>(FrameGetInstance(frameId)); }
 
-// A value in quarters: the whole part and "¼", "½" or "¾" for the nearest quarter.
-void CtlFormatQuarters(float value, TArray<char16_t>* text);

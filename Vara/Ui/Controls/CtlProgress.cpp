@@ -15,13 +15,14 @@
 #include "Vara/Ui/Controls/CtlArt.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlSpring.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
 constexpr float PI = 3.14159265358979f;
 constexpr float EPSILON = 0.001f;
 constexpr uint32_t ART_BACKGROUND = 0x010306FB, ART_FILL_A = 0x010306FC, ART_FILL_B = 0x010306FD;
-constexpr uint32_t ART_DIVIDER = 0x010306FE, ART_END = 0x010306FF, ART_BORDER = 0x0103062E;
+constexpr uint32_t ART_DIVIDER = 0x010306FE, ART_END = 0x010306FF;
 constexpr float END_WIDTH = 8, DIVIDER_WIDTH = 16;
 constexpr uint32_t TEXT_FONT = 6;
 
@@ -254,7 +255,8 @@ private:
             endMarker(4, m_main.value);
         if (m_overlayArt && m_overlayArt->fileId)
             Quad(5, r, 0xFFFFFFFF, 44, {m_overlayArt->fileId}, Coord2f{256, 32});
-        Quad(6, r, 0xFF000000, 6, {ART_BORDER}, Coord2f{512, 16});
+        if (r.x1 > r.x0 && r.y1 > r.y0)
+            Ui::UiCommonAddTiledBorder(m_frameId, r, 0xFF000000, 6);
         const uint32_t divider = m_dividerArt && m_dividerArt->fileId ? m_dividerArt->fileId : ART_DIVIDER;
         for (uint32_t i = 1; i <= m_dividers; ++i) {
             const float x = r.x0 + static_cast<float>(i) * w / static_cast<float>(m_dividers + 1);

@@ -14,6 +14,7 @@
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
@@ -277,7 +278,14 @@ void CtlPrompt::Draw(const FrameContentRecord* record) {
     };
     const float pulse = (std::sin(m_pulse) + 1) * 0.5f * 0.34f + 0.66f;
     quad(0, r, ScaleValue(m_color, pulse), 18, {0x87BCC, 0x87BC9, 0x87BCA, 0x30287}, Coord2f{1024, 1024});
-    quad(1, Rect2f{r.x0 - 4, r.y0 - 4, r.x1 + 4, r.y1 + 4}, 0xFFFFFFFF, 2, {0x87BCB}, Coord2f{512, 512});
+    {
+        FrameContentParams border;
+        border.SetLayer(1);
+        border.SetColor(0x00FFFFFF | alpha << 24);
+        border.SetModelRect(Rect2f{r.x0 - 4, r.y0 - 4, r.x1 + 4, r.y1 + 4});
+        border.materialDims = Coord2f{512, 512};
+        Ui::UiCommonAddNineSlice(m_frameId, border, Ui::UiCommonArt{2, {0x87BCB}, 1}, 8, 8);
+    }
     const uint32_t title = FrameGetChild(m_frameId, CTL_PROMPT_CHILD_TITLE);
     const Rect2f titleRect = title ? FrameGetRect(title) : Rect2f{r.x0, r.y1 - 40, r.x1, r.y1};
     if (!(m_flags & FLAG_NO_DIVIDER)) {

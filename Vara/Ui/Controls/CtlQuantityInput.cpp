@@ -16,6 +16,7 @@
 #include "Vara/Ui/Controls/CtlOwned.h"
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlTooltip.h"
+#include "Vara/Ui/Services/Common/Common.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ void CtlQuantityInput::Draw(const FrameContentRecord& record) {
     const Rect2f area = m_valueArea;
     if (!(area.x1 > area.x0) || !(area.y1 > area.y0))
         return;
-    CtlArtAddFiles(m_frameId, 1, area, 0xFFFFFFFF, 6, {CTL_QUANTITY_FRAME_ART}, Coord2f{512, 16});
+    Ui::UiCommonAddTiledBorder(m_frameId, area, 0xFFFFFFFF, 1);
     if (IsTypedOutOfRange())
         CtlArtAddFiles(m_frameId, 0, area, CTL_QUANTITY_OUT_OF_RANGE_COLOR, 0, {}, Coord2f{4, 4});
 }

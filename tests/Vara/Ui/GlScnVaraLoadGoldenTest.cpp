@@ -5,7 +5,8 @@
 // A map's load at 480 x 320 once its data is in, with the generated
 // interface art: the black page; at the top, the centred column of the
 // map's name, the progress bar (full: its orange fill over the whole dark
-// groove, a bright end at its right) and its text; below it the loading art,
+// groove from edge to edge, a bright end at its right, its border a line
+// along its edges) and its text; below it the loading art,
 // 2:1 and centred (dark blue-grey stone), framed by its four gilt edge strips, which stand 12 outside the
 // art. The page shows black to the art's left and right.
 
@@ -89,10 +90,11 @@ TEST_F(GlScnVaraLoadGolden, TheMapsArtSitsFramedBelowItsNameAndProgress) {
         if (orange(240, y))
             row = y;
     ASSERT_GE(row, 0) << "no orange fill";
-    // The bar stands 394 wide in the middle (43 to 437): full near both ends.
-    EXPECT_TRUE(orange(60, row + 2));
-    EXPECT_TRUE(orange(420, row + 2));
-    EXPECT_FALSE(orange(20, row + 2));
+    // The bar takes the column's whole width (480): full to both ends, its
+    // border only a line along its edges.
+    EXPECT_TRUE(orange(2, row + 2));
+    EXPECT_TRUE(orange(477, row + 2));
+    EXPECT_TRUE(orange(240, row + 6));
 }
 
 }  // namespace

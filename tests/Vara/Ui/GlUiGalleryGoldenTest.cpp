@@ -10,9 +10,11 @@
 // hides its text, the rows between show "Row 59 0 55", "Row 578 0 62",
 // "Row 544 0 71" ... (group 0, numbers rising). At the right the pie, its
 // three wedges white placeholders clipped by the wedge masks into a
-// star. Across the bottom three black bars with their fraction texts:
-// "30 / 100", "100 / 100" with the overfill mark at its right end, and
-// "2 / 4" cut in quarters by three white dividers.
+// star. Across the bottom three bars with their fraction texts, each under
+// its border: strips as thick as the border art (black placeholders) along
+// its four edges, through whose one-unit gap the white fill shows: "30 /
+// 100", "100 / 100" (its overfill mark under the right strip) and "2 / 4"
+// cut in quarters by three white dividers.
 
 #include <string>
 
@@ -72,10 +74,11 @@ TEST_F(GlUiGalleryGolden, TheFirstTabsGridPieAndBars) {
     EXPECT_EQ(frame.At(100, 50)[0], 0xFF) << "the first row's white band";
     EXPECT_EQ(frame.At(100, 66)[2], 0x40) << "the clear between two bands";
     EXPECT_EQ(frame.At(370, 110)[0], 0xFF) << "the middle of the pie";
-    EXPECT_EQ(frame.At(60, 254)[0], 0x00) << "the first bar";
-    EXPECT_EQ(frame.At(470, 277)[0], 0xFF) << "the overfilled bar's mark";
+    EXPECT_EQ(frame.At(60, 250)[0], 0x00) << "the first bar's border strip";
+    EXPECT_EQ(frame.At(60, 254)[0], 0xFF) << "its fill, seen between the strips";
+    EXPECT_LT(frame.At(300, 254)[0], 0x40) << "the first bar past its 30 of 100";
     EXPECT_EQ(frame.At(125, 298)[0], 0xFF) << "the first divider of the quarters bar";
-    EXPECT_EQ(frame.At(60, 298)[0], 0x00) << "the quarters bar left of its first divider";
+    EXPECT_EQ(frame.At(60, 302)[0], 0x00) << "the quarters bar's border strip left of its first divider";
 }
 
 }  // namespace

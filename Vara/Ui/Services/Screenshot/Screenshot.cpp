@@ -17,7 +17,9 @@
 #include "Engine/Gr/Img/ImgDecode.h"
 #include "Engine/Gr/Img/ImgFile.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Map/MapPrefs.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Frame/WldChat.h"
 
@@ -40,6 +42,11 @@ constinit uint32_t s_shotSourceDims[2] = {0, 0};
 constinit uint32_t s_shotOutputDims[2] = {0, 0};
 constinit uint32_t s_shotKind = SHOT_KIND_NORMAL;
 constinit bool s_shotCursorWas = true;
+// The map preferences detail mode 0 raises for the capture, as they were.
+constexpr unsigned SHOT_RAISED_PREFS[2] = {MAP_PREF_REFLECTION, MAP_PREF_TERRAIN_QUALITY};
+constexpr uint32_t SHOT_RAISED_LEVEL = 2;
+constinit uint32_t s_shotPrefsWere[2] = {0, 0};
+constinit bool s_shotRaised = false;
 TArray<uint32_t> s_shotOutput;
 TArray<uint32_t> s_shotSource;
 ScreenshotPostCallback s_shotPost = nullptr;
@@ -95,11 +102,37 @@ void ShotTell(const char16_t* text) {
 
 // ---- the capture ----
 
+// The interface hears of a capture (its compass markers stay out of the
+// picture) and, in detail mode 0, the maps draw at full detail until the
+// capture ends.
+void ShotBegin() {
+    s_shotCursorWas = FrameGetCursorVisible();
+    FrameShowCursor(false);
+    if (CContext* ui = UiContextGet())
+        ui->SetUnsaved(CContext::UNSAVED_COMPASS_MARKER, 1);
+    s_shotRaised = s_detailMode == 0;
+    if (s_shotRaised) {
+        for (unsigned i = 0; i < 2; ++i) {
+            s_shotPrefsWere[i] = MapPrefGet(SHOT_RAISED_PREFS[i]);
+            MapPrefSet(SHOT_RAISED_PREFS[i], SHOT_RAISED_LEVEL);
+        }
+        MapRefreshQuality();
+    }
+}
+
 void ShotEnd() {
     s_waitingForRenders = 0;
     s_shotOutput.Free();
     s_shotSource.Free();
     FrameShowCursor(s_shotCursorWas);
+    if (s_shotRaised) {
+        s_shotRaised = false;
+        for (unsigned i = 0; i < 2; ++i)
+            MapPrefSet(SHOT_RAISED_PREFS[i], s_shotPrefsWere[i]);
+        MapRefreshQuality();
+    }
+    if (CContext* ui = UiContextGet())
+        ui->SetUnsaved(CContext::UNSAVED_COMPASS_MARKER, 0);
 }
 
 void ShotFinish() {
@@ -227,8 +260,7 @@ bool ShotStart(uint32_t flags) {
     s_shotOutputDims[1] = static_cast<uint32_t>(height);
     s_shotOutput.SetCount(static_cast<unsigned>(width * height));
     s_shotSource.SetCount(size[0] * size[1]);
-    s_shotCursorWas = FrameGetCursorVisible();
-    FrameShowCursor(false);
+    ShotBegin();
     if (ShotPick(s_shotHooks.requestRender, &ShotDefaultRequest)(&ShotOnRendered, flags & SHOT_MODE_FLAGS))
         return true;
     ShotEnd();

@@ -5,6 +5,7 @@
 
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/Controls/CtlBtnNormal.h"
 #include "Vara/Ui/Controls/CtlStatusIcon.h"
 #include "tests/Support/TestAssertion.h"
@@ -77,7 +78,7 @@ TEST_F(CtlBtnNormalTest, HoverFadesInAndFadesOutOnlyAfterThePointerLeaves) {
     const uint32_t btn = MakeBtn(0);
     EXPECT_FALSE(HasOverlay(btn, 2));
     EXPECT_TRUE(CtlArtFindPiece(btn, 0, 0x01030659));
-    EXPECT_TRUE(CtlArtFindPiece(btn, 4, 0x0103062E));
+    EXPECT_TRUE(CtlArtFindPiece(btn, 4, Ui::UI_COMMON_BORDER_FILE));
     Enter();
     EXPECT_FALSE(HasOverlay(btn, 2));  // starts at 0
     Step(0.05f);

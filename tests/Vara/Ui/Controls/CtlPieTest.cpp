@@ -177,14 +177,4 @@ TEST_F(CtlPieTest, SlicesBelowOnePercentHaveNoLabelAndTheOthersSitInTheirOwnSlic
     EXPECT_FALSE(FrameGetChild(m_pie, 3));
 }
 
-TEST(CtlFormatQuarters, RoundsToTheNearestQuarter) {
-    const std::pair<float, std::u16string> cases[] = {
-        {0, u"0"}, {2.25f, u"2\u00BC"}, {0.5f, u"\u00BD"}, {3.8f, u"3\u00BE"}, {3.9f, u"4"}, {-1, u"0"}};
-    for (const auto& [value, text] : cases) {
-        TArray<char16_t> out;
-        CtlFormatQuarters(value, &out);
-        EXPECT_EQ(std::u16string(out.begin()), text) << value;
-    }
-}
-
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Engine/Controls/CtlEdit.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Vara/Ui/Services/Common/Common.h"
 #include "Vara/Ui/Controls/CtlQuantityInput.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -78,7 +79,7 @@ TEST_F(CtlQuantityInputTest, ATypedValueAboveTheMaximumShowsTheWashAndClampsOnCo
         return false;
     };
     EXPECT_TRUE(wash());
-    EXPECT_TRUE(CtlArtFindPiece(m_input, 1, CTL_QUANTITY_FRAME_ART));
+    EXPECT_TRUE(CtlArtFindPiece(m_input, 1, Ui::UI_COMMON_BORDER_FILE));
     Enter();
     EXPECT_FALSE(Child(CTL_QUANTITY_CHILD_EDIT));
     EXPECT_EQ(Input()->GetValue(), 10u);

@@ -17,7 +17,9 @@
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Map/MapPrefs.h"
 #include "Vara/Ui/Services/Screenshot/Screenshot.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewRender.h"
 #include "tests/Engine/Gr/Img/ImgDecodeTestSupport.h"
 #include "tests/Support/TestTempFolder.h"
@@ -99,6 +101,8 @@ struct CaptureRig {
     bool bmp = false;
     std::vector<std::string> lines;
     uint32_t reads = 0;
+    uint32_t prefsSeen[2] = {};
+    uint32_t markerSeen = 0;
     View::ViewServices services = {};
     class CWorld final : public View::IViewWorldView {
     public:
@@ -147,6 +151,9 @@ struct CaptureRig {
         };
         hooks.readFrame = [](const uint32_t dims[2], uint32_t* pixels) {
             const uint32_t read = current->reads++;
+            current->prefsSeen[0] = MapPrefGet(MAP_PREF_REFLECTION);
+            current->prefsSeen[1] = MapPrefGet(MAP_PREF_TERRAIN_QUALITY);
+            current->markerSeen = UiContextGet() ? UiContextGet()->GetUnsaved(Ui::CContext::UNSAVED_COMPASS_MARKER) : 9;
             for (uint32_t y = 0; y < dims[1]; ++y)
                 for (uint32_t x = 0; x < dims[0]; ++x)
                     pixels[y * dims[0] + x] = Pixel(read, current->world.eye, x);
@@ -255,6 +262,35 @@ TEST(ScreenshotCaptureTest, APairSitsSideBySideAndTilesFillTheirCellsRowByRow) {
                 ASSERT_EQ(big[(y0 + y) * 3840 + x0 + x] & 0xffffff, CaptureRig::Pixel(tile, 0, x))
                     << "tile " << tile << " at " << x << "," << y;
     }
+}
+
+TEST(ScreenshotCaptureTest, DetailModeZeroDrawsTheCaptureAtFullDetailAndTheInterfaceHearsOfIt) {
+    CTestTempFolder home;
+    CaptureRig rig;
+    rig.home = home.Path();
+    UiReset();
+    MapPrefSet(MAP_PREF_REFLECTION, 0);
+    MapPrefSet(MAP_PREF_TERRAIN_QUALITY, 1);
+    ASSERT_EQ(Ui::ScreenshotGetDetailMode(), 0u);
+    Ui::ScreenshotFromBinding(0);
+    EXPECT_EQ(UiContextGet()->GetUnsaved(Ui::CContext::UNSAVED_COMPASS_MARKER), 1u) << "told at the start";
+    rig.Frame();
+    EXPECT_EQ(rig.prefsSeen[0], 2u) << "reflections raised for the pass";
+    EXPECT_EQ(rig.prefsSeen[1], 2u) << "terrain quality raised";
+    EXPECT_EQ(rig.markerSeen, 1u);
+    EXPECT_EQ(MapPrefGet(MAP_PREF_REFLECTION), 0u) << "restored after";
+    EXPECT_EQ(MapPrefGet(MAP_PREF_TERRAIN_QUALITY), 1u);
+    EXPECT_EQ(UiContextGet()->GetUnsaved(Ui::CContext::UNSAVED_COMPASS_MARKER), 0u) << "told at the end";
+
+    // Mode 1 draws with the settings as they are.
+    Ui::ScreenshotSetDetailMode(1);
+    Ui::ScreenshotFromBinding(0);
+    rig.Frame();
+    EXPECT_EQ(rig.prefsSeen[0], 0u);
+    EXPECT_EQ(rig.prefsSeen[1], 1u);
+    Ui::ScreenshotSetDetailMode(0);
+    MapPrefReset();
+    UiReset();
 }
 
 TEST(ScreenshotCaptureTest, WithoutTheFlagAPairIsAJpsFile) {
