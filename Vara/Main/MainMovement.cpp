@@ -241,8 +241,8 @@ private:
         return character && character->GetOrders().IsControlled() ? &character->GetOrders() : nullptr;
     }
     void Jump() const {
-        if (CAgentChar* agent = AgentOf(Character()); agent && agent->IsClientControlled())
-            agent->IssueJump(0, nullptr);
+        if (CAgentChar* agent = AgentOf(Character()); agent && agent->IsClientControlled() && agent->IssueJump(0, nullptr))
+            MoveSay("Vl2: the character jumps");
     }
 
     static constexpr uint32_t GOING_START_FRAMES = 3;
