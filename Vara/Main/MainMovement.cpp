@@ -144,6 +144,10 @@ public:
         if (!orders)
             return;
         const uint8_t code = static_cast<uint8_t>(direction & 7);
+        char text[96];
+        StrPrintf(text, sizeof text, "Vl2: the character dodges (form %u, direction %u)", form,
+                  static_cast<unsigned>(code));
+        MoveSay(text);
         if (form == MovementClient::EVADE_TIMED)
             orders->RequestEvadeCommand9(code, flag);
         else if (form == MovementClient::EVADE_EFFECT)
@@ -241,8 +245,9 @@ private:
         return character && character->GetOrders().IsControlled() ? &character->GetOrders() : nullptr;
     }
     void Jump() const {
-        if (CAgentChar* agent = AgentOf(Character()); agent && agent->IsClientControlled())
-            agent->IssueJump(0, nullptr);
+        CAgentChar* agent = AgentOf(Character());
+        if (agent && agent->IsClientControlled() && agent->IssueJump(0, nullptr))
+            MoveSay("Vl2: the character jumps");
     }
 
     static constexpr uint32_t GOING_START_FRAMES = 3;

@@ -10,6 +10,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Frame/FrameInt.h"
+#include "Engine/Gr/EvtGr/EvtGr.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
@@ -132,6 +133,10 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
         return Coord2u{size[0], size[1]};
     });
     FrameInit(device, MAIN_UI_TEXT_STYLE);
+    // The event layer holds the device the interface draws with while the
+    // interface runs (a device it finds unusable is logged).
+    if (!EvtGrIsBound())
+        (void)EvtGrInitialize(device);
     Ui::UiHooks hooks = {};
     hooks.setInterfaceSize = FrameSetInterfaceSize;
     hooks.noUi = UiNoUi;
@@ -186,6 +191,13 @@ void MainUiStop() {
     Ui::UiSetHooks(rest);
     FrameShutdown();
     FrameSetClientSizeSource(nullptr);
+    // The event layer lets go of the device here, before the view releases
+    // it and closes its display, rather than when the event context goes
+    // at the very end.
+    if (EvtGrIsBound()) {
+        EvtSetDestroyHook(nullptr);
+        EvtGrShutdown();
+    }
 }
 
 bool MainUiIsRunning() { return s_uiRunning; }

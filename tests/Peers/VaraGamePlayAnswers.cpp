@@ -172,7 +172,8 @@ void GamePlayPeerAddLootRequests(MsgPeerSchema* schema) {
 
 std::string GamePlayPeerMessageName(uint16_t id) {
     static const std::map<uint16_t, const char*> NAMES = {
-        {9, "the hero's move"},          {18, "a command of the hero"},   {15, "the command delay"},
+        {8, "the hero's jump"},         {9, "the hero's move"},
+        {18, "a command of the hero"},  {15, "the command delay"},
         {5, "a correction's answer"},   {16, "the hero's state"},        {19, "the hero's position"},
         {145, "the skill bar's value"}, {146, "an engaged target"},      {233, "a lootable's refresh"},
         {234, "a lootable closed"},     {235, "a currency taken"},       {236, "an item taken"},

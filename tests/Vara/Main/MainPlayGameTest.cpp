@@ -186,6 +186,32 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
+// After the refusal the tour moves the hero by each of the movement keys: a
+// dodge while running forward is the character's own evade ahead (direction
+// 3), the jump goes to the server as the agent's jump (8), turning left and running
+// on by itself reach it through the movement link's input (107: bit 5, then
+// bit 0 until Escape stops the run), and a click on the ground walks the hero
+// to the point under the pointer, which the link reports (101).
+TEST(MainPlayGameTest, TheTourDodgesJumpsTurnsRunsOnAndWalksToAClickedPoint) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
+                                  "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
+                                  "Vl2: the character dodges (form 0, direction 3)\n", "Vl2: the character jumps\n",
+                                  "vl2-login-server: received 8 (the hero's jump)\n",
+                                  "vl2-login-server: the hero's movement input is 32 (107)\n",
+                                  "vl2-login-server: the hero's movement input is 1 (107)\n",
+                                  "vl2-login-server: the hero's movement input is 0 (107)\n",
+                                  "Vl2: the character goes from (",
+                                  "vl2-login-server: the hero moves to a point (101)\n",
+                                  "Vl2: the tour walks with the game pad's left stick\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    for (const char* once : {"Vl2: the character dodges (", "Vl2: the character jumps\n"})
+        EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
+}
+
 // The game server drops the first game connection at the hero's third move:
 // the game (its two items: the hero's and the pelt on the ground) is left
 // with no item, no player's PvP state and the PvP game at

@@ -681,6 +681,10 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     // The world camera follows the character: its poses differ and none is the
     // fixed answer of a link without a camera; it looks from above the
     // ground at the character, at a height above the character's feet.
+    // The tour jumps once: a pose taken before the character's next
+    // movement line looks at it in the air, up to a jump's height higher.
+    const size_t jumpAt = out.find("Vl2: the character jumps\n");
+    const size_t landAt = jumpAt == std::string::npos ? jumpAt : out.find("Vl2: the character ", jumpAt + 1);
     std::vector<std::string> poses;
     for (size_t at = out.find("Vl2: camera at ("); at != std::string::npos; at = out.find("Vl2: camera at (", at + 1)) {
         poses.push_back(out.substr(at, out.find('\n', at) - at));
@@ -691,7 +695,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
             << poses.back();
         const float lift = MapGenGroundHeight(target[0], target[1]) - target[2];
         EXPECT_GT(lift, 20.0f) << poses.back();
-        EXPECT_LT(lift, 100.0f) << poses.back();
+        const bool inJump = jumpAt != std::string::npos && at > jumpAt && at < landAt;
+        EXPECT_LT(lift, inJump ? 180.0f : 100.0f) << poses.back();
         EXPECT_LT(eye[2], MapGenGroundHeight(eye[0], eye[1])) << poses.back();
     }
     ASSERT_GE(poses.size(), 3u) << out;

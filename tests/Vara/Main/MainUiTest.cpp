@@ -21,6 +21,7 @@
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
+#include "Engine/Gr/EvtGr/EvtGr.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -129,7 +130,11 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     ASSERT_NE(device, nullptr);
     EXPECT_FALSE(MainUiStart(nullptr, Drawn)) << "no device, no interface";
     EXPECT_FALSE(MainUiIsRunning());
+    const uint32_t refs = device->GetRefCount();
     ASSERT_TRUE(MainUiStart(device, Drawn));
+    // The event layer holds the interface's device while the interface runs.
+    EXPECT_TRUE(EvtGrIsBound());
+    EXPECT_EQ(device->GetRefCount(), refs + 1);
     // The character scenes' hosts, as the play starts them.
     MainCharScenesStart(CreateLine);
     EXPECT_FALSE(MainUiStart(device, Drawn)) << "started once";
@@ -165,6 +170,8 @@ TEST_F(MainUiTest, EachScenesFirstFrameIsToldOnceAfterItIsPlacedAndDrawn) {
     // after it do nothing, and the interface starts again.
     MainUiStop();
     EXPECT_FALSE(MainUiIsRunning());
+    EXPECT_FALSE(EvtGrIsBound());
+    EXPECT_EQ(device->GetRefCount(), refs) << "the stop gives the device back";
     EXPECT_FALSE(FrameIsInitialized());
     EXPECT_FALSE(UiContextGet()->GetState() & Ui::CContext::FLAG_VARA_INITIALIZE);
     Frame();
