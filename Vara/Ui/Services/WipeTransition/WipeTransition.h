@@ -74,7 +74,7 @@ struct SpringTween {
     // 1 / (1 + x + x²/2 + x³/6) is s³ / (s³ + 2dt·s² + 2dt²·s + 4dt³/3): the
     // two quotients no longer wait for each other. Used while the powers stay
     // well inside a float's range; otherwise the series as written.
-    static void Step(float smoothTime, float dt, float target, float* value, float* velocity) {
+    [[gnu::always_inline]] static void Step(float smoothTime, float dt, float target, float* value, float* velocity) {
         const float s = smoothTime;
         const float change = *value - target;
         float omega, decay;
@@ -97,8 +97,9 @@ struct SpringTween {
         *value = target + (change + temp) * decay;
     }
 
-    // Stepped every frame for every eased value on screen: kept inline.
-    void Advance(float dt) {
+    // Stepped every frame for every eased value on screen: kept inline, in
+    // every build.
+    [[gnu::always_inline]] void Advance(float dt) {
         const float before = value;
         float v = value, vel = velocity;
         Step(smoothTime, dt, target, &v, &vel);
