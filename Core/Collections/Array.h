@@ -192,6 +192,21 @@ public:
         m_count = count;
     }
 
+    // Appends a copy of count elements, which may lie inside this array.
+    void Append(const T* data, unsigned count) {
+        if (!count)
+            return;
+        if (Inside(data) && m_alloc < m_count + count) {
+            const size_t at = static_cast<size_t>(data - m_data);  // the block moves when it grows
+            GrowFor(m_count + count);
+            data = m_data + at;
+        } else {
+            GrowFor(m_count + count);
+        }
+        Allocator::CopyConstruct(m_data + m_count, data, count);
+        m_count += count;
+    }
+
     void Sort()
         requires std::is_same_v<T, uint32_t>
     {

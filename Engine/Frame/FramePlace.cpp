@@ -33,23 +33,32 @@ bool RectDiffers(const Rect2f& a, const Rect2f& b) {
 
 float Round128(float v) { return std::floor(v * 128.0f + 0.5f) / 128.0f; }
 
-// One axis of the placement table: flags of the low and high anchor.
-void PlaceAxis(bool low, bool high, float size, float a, float b, float* v0, float* v1) {
+// One axis of the placement table: flags of the low and high anchor. The
+// two ends come back as values: written through pointers into the rectangle
+// they were read back wider than they were written, a stall per call.
+struct AxisSpan {
+    float v0, v1;
+};
+[[gnu::always_inline]] inline AxisSpan PlaceAxis(bool low, bool high, float size, float a, float b) {
+    float v0, v1;
     if (low && high) {
-        *v0 = a;
-        *v1 = std::fmax(size - b, a);
+        v0 = a;
+        // The larger, or the one that is a number (as fmax, without its call).
+        const float end = size - b;
+        v1 = (end > a || a != a) ? end : a;
     } else if (low) {
-        *v0 = a;
-        *v1 = b;
+        v0 = a;
+        v1 = b;
     } else if (high) {
-        *v0 = size - a;
-        *v1 = size - b;
+        v0 = size - a;
+        v1 = size - b;
     } else {
-        *v0 = size / 2 - a;
-        *v1 = size / 2 + b;
+        v0 = size / 2 - a;
+        v1 = size / 2 + b;
     }
-    if (*v0 > *v1)
-        *v0 = *v1;
+    if (v0 > v1)
+        v0 = v1;
+    return {v0, v1};
 }
 
 Coord2f ParentSize(const Frame* frame) {
@@ -59,15 +68,16 @@ Coord2f ParentSize(const Frame* frame) {
     return Coord2f{Width(s), Height(s)};
 }
 
-Rect2f RelativeRect(const Frame* frame) {
+// In line where it is used: measured on every typed character and every
+// placement, and returned through memory otherwise.
+[[gnu::always_inline]] inline Rect2f RelativeRect(const Frame* frame) {
     const Coord2f size = ParentSize(frame);
     if (!frame->parent || (frame->styles & FRAME_STYLE_FILL_PARENT))
         return Rect2f{0, 0, size.x, size.y};
     const FramePosition& p = frame->position;
-    Rect2f r;
-    PlaceAxis(p.flags & 1, p.flags & 4, size.x, p.left, p.right, &r.x0, &r.x1);
-    PlaceAxis(p.flags & 2, p.flags & 8, size.y, p.bottom, p.top, &r.y0, &r.y1);
-    return r;
+    const AxisSpan x = PlaceAxis(p.flags & 1, p.flags & 4, size.x, p.left, p.right);
+    const AxisSpan y = PlaceAxis(p.flags & 2, p.flags & 8, size.y, p.bottom, p.top);
+    return Rect2f{x.v0, y.v0, x.v1, y.v1};
 }
 
 void QueueChildren(Frame* frame) {

@@ -92,9 +92,7 @@ public:
             } else
                 MsgConnWriteBytes(conn, data, bytes);
         } else {
-            const unsigned at = m_context.buffer->Count();
-            m_context.buffer->SetCount(at + static_cast<unsigned>(bytes));
-            std::memcpy(m_context.buffer->Data() + at, data, bytes);
+            m_context.buffer->Append(static_cast<const uint8_t*>(data), static_cast<unsigned>(bytes));
         }
         m_packed += static_cast<uint32_t>(bytes);
     }
@@ -139,14 +137,19 @@ MsgResult PackElements(const MsgFieldDef* elem, const uint8_t* data, uint32_t co
     return MsgResult::Ok();
 }
 
-template <class C>
-uint32_t BoundedLength(const C* text, uint32_t limit) {
+uint32_t BoundedLength(const char16_t* text, uint32_t limit) {
     uint32_t n = 0;
     if (text) {
         while (n < limit && text[n])
             ++n;
     }
     return n;
+}
+
+// Narrow texts run to a hundred characters and more: the C library's
+// search reads them a vector at a time.
+uint32_t BoundedLength(const char* text, uint32_t limit) {
+    return text ? static_cast<uint32_t>(strnlen(text, limit)) : 0;
 }
 
 MsgResult PackString(const MsgFieldDef* def, const uint8_t* slot, CPackWriter& out) {
@@ -158,9 +161,13 @@ MsgResult PackString(const MsgFieldDef* def, const uint8_t* slot, CPackWriter& o
         // The units and the terminator go out little-endian: as they stand
         // on a little-endian host, otherwise a run of them at a time.
         if constexpr (std::endian::native == std::endian::little) {
-            out.Put(text, 2 * size_t{count});
-            const uint8_t terminator[2] = {};
-            out.Put(terminator, sizeof terminator);
+            // The search stopped short of the limit, on the terminator.
+            if (text) {
+                out.Put(text, 2 * size_t{count} + 2);
+            } else {
+                const uint8_t terminator[2] = {};
+                out.Put(terminator, sizeof terminator);
+            }
             return MsgResult::Ok();
         }
         constexpr uint32_t RUN_UNITS = 64;
@@ -182,8 +189,11 @@ MsgResult PackString(const MsgFieldDef* def, const uint8_t* slot, CPackWriter& o
     const uint32_t count = BoundedLength(text, def->param);
     if (count + 1 > def->param)
         return PackFail("MP_CSTRING too long", __LINE__);
-    out.Put(text, count);
-    out.PutByte(0);
+    if (text) {
+        out.Put(text, size_t{count} + 1);  // with its terminator, as above
+    } else {
+        out.PutByte(0);
+    }
     return MsgResult::Ok();
 }
 
@@ -564,10 +574,20 @@ MsgResult Msg::MsgPack(const MsgFieldDef* def, const MsgPackContext& context) {
             }
             break;
         }
-        // The common fields, which cannot fail, go straight out.
-        if (IsPlain(type))
-            out.Put(cursor, slot);
-        else if (type == MP_DWORD_PACKED)
+        // The common fields, which cannot fail, go straight out, a run of
+        // them at a time.
+        if (IsPlain(type)) {
+            uint32_t run = slot;
+            while (IsPlain(def[1].fieldType) &&
+                   (!context.end || cursor + run + MSG_SLOT_SIZES[def[1].fieldType] <= context.end)) {
+                ++def;
+                run += MSG_SLOT_SIZES[def->fieldType];
+            }
+            out.Put(cursor, run);
+            cursor += run;
+            continue;
+        }
+        if (type == MP_DWORD_PACKED)
             out.PutPacked(LoadAt<uint32_t>(cursor));
         else {
             result = PackField(def, cursor, context, out);

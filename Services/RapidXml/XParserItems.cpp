@@ -22,7 +22,19 @@ struct XSearchName {
 };
 
 bool NameIs(const char* itemName, size_t itemLength, const XSearchName& name) {
-    return !name.name || (itemLength == name.size && std::memcmp(itemName, name.name, name.size) == 0);
+    if (!name.name)
+        return true;
+    if (itemLength != name.size)
+        return false;
+    // Element and attribute names are a few bytes: compared here rather
+    // than through a call.
+    if (itemLength > 16)
+        return std::memcmp(itemName, name.name, itemLength) == 0;
+    for (size_t i = 0; i < itemLength; ++i) {
+        if (itemName[i] != name.name[i])
+            return false;
+    }
+    return true;
 }
 
 bool IsElement(const XRxNode* node, const XSearchName& name) {

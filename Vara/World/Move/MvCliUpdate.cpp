@@ -66,7 +66,13 @@ bool IsUnit(const float v[3]) {
     v[0] *= inverse, v[1] *= inverse, v[2] = 0;
     return true;
 }
-void Copy(const float from[3], float to[3]) { std::copy_n(from, 3, to); }
+// Element by element: a vector just written element by element is then
+// copied from its registers, where a block copy would read the stores back
+// wider than they were written and wait for them.
+void Copy(const float from[3], float to[3]) {
+    const float x = from[0], y = from[1], z = from[2];
+    to[0] = x, to[1] = y, to[2] = z;
+}
 
 float TurnRamp(float seconds) {
     return seconds < 0.5f ? 0.425f : seconds < 0.75f ? 0.565f : seconds < 1.0f ? 0.752f : 1.0f;

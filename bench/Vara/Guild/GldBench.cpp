@@ -208,7 +208,7 @@ void PackEvents_Vl(benchmark::State& state) {
     for (auto _ : state) {
         text.assign(xml.begin(), xml.end());
         text.push_back(0);
-        const IXmlNode* root = parser.Parse(text.data());
+        const IXmlNode* root = parser.ClearAndParse(text.data());
         const uint8_t* bytes = nullptr;
         uint32_t count = 0;
         Guild::GldPackEventListAt(1000000, root, true, &buffer, &bytes, &count);
@@ -224,7 +224,7 @@ void PackEvents_Peer(benchmark::State& state) {
     for (auto _ : state) {
         text.assign(xml.begin(), xml.end());
         text.push_back(0);
-        const IXmlNode* root = parser.Parse(text.data());
+        const IXmlNode* root = parser.ClearAndParse(text.data());
         benchmark::DoNotOptimize(root);
     }
     state.SetItemsProcessed(state.iterations() * 100);

@@ -139,6 +139,11 @@ TEST(Array, ObjectElementsAreMovedAndDestroyedOnce) {
         EXPECT_EQ(Values(array), (std::vector<int>{0, 9, 1, 3, 0}));
         array.Assign(array.Data() + 1, 3);  // source inside the array
         EXPECT_EQ(Values(array), (std::vector<int>{9, 1, 3}));
+        array.SetAlloc(3);
+        array.Append(array.Data(), 2);  // copies of elements that move as the block grows
+        EXPECT_EQ(Values(array), (std::vector<int>{9, 1, 3, 9, 1}));
+        EXPECT_EQ(Tracked::s_live, 5);
+        array.SetCount(3);
         Tracked::s_destroyed.clear();
         array.Free();
         EXPECT_EQ(Tracked::s_destroyed, "319");  // last to first
@@ -164,6 +169,14 @@ TEST(Array, InsertRemoveMoveAssignOnPlainData) {
     array.Assign(fresh, 2);
     EXPECT_EQ(Values(array), (std::vector<int>{7, 8}));
     EXPECT_EQ(array.Top(), 8);
+    // Appending copies, also from inside the array while its block grows.
+    array.Append(fresh, 0);
+    array.Append(fresh, 2);
+    EXPECT_EQ(Values(array), (std::vector<int>{7, 8, 7, 8}));
+    array.SetAlloc(array.Count());
+    array.Append(array.Data() + 1, 3);
+    EXPECT_EQ(Values(array), (std::vector<int>{7, 8, 7, 8, 8, 7, 8}));
+    array.SetCount(2);
 
     TArray<int> copy(array);
     copy.Add(9);

@@ -258,6 +258,21 @@ TEST(MsgPack, LimitsOfStringsArraysAndBuffers) {
     EXPECT_STREQ(PackOne(strings, StringRecord{1, u"abcd"}, &out).code, "MP_STRING too long");
     EXPECT_TRUE(PackOne(strings, StringRecord{1, nullptr}, &out).IsSuccess());
     EXPECT_EQ(out, std::string("\x01\x00\x00\x00", 4));
+    // Narrow text goes out with its terminator and nothing past it.
+    MsgFieldDef narrow[] = {MsgId(1), MsgField(MP_CSTRING, 4), MsgField(MP_BYTE), MsgEnd()};
+#pragma pack(push, 1)
+    struct NarrowRecord {
+        uint16_t id;
+        const char* text;
+        uint8_t after;
+    };
+#pragma pack(pop)
+    const char texts[] = "abc\0zz";
+    EXPECT_TRUE(PackOne(narrow, NarrowRecord{1, texts, 9}, &out).IsSuccess());
+    EXPECT_EQ(out, std::string("\x01\x00" "abc\x00\x09", 7));
+    EXPECT_TRUE(PackOne(narrow, NarrowRecord{1, nullptr, 9}, &out).IsSuccess());
+    EXPECT_EQ(out, std::string("\x01\x00\x00\x09", 4));
+    EXPECT_STREQ(PackOne(narrow, NarrowRecord{1, "abcd", 9}, &out).code, "MP_CSTRING too long");
 
     const uint8_t bytes[3] = {1, 2, 3};
     EXPECT_TRUE(PackOne(arrays, CountRecord{1, 0, nullptr}, &out).IsSuccess());
@@ -279,6 +294,18 @@ TEST(MsgPack, LimitsOfStringsArraysAndBuffers) {
     uint32_t count = 0;
     const MsgPackContext context = {nullptr, &buffer, &cursor, cursor + 4, &count, nullptr};
     EXPECT_STREQ(Msg::MsgPack(strings, context).code, "Bad size");
+    // Plain fields go out a run at a time, and a run that passes the
+    // record's end fails there too, after the fields that fit.
+    MsgFieldDef words[] = {MsgId(1), MsgField(MP_DWORD), MsgField(MP_DWORD), MsgEnd()};
+    const uint8_t wordRecord[10] = {1, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+    buffer.Clear();
+    count = 0;
+    cursor = wordRecord;
+    const MsgPackContext cut = {nullptr, &buffer, &cursor, wordRecord + 9, &count, nullptr};
+    EXPECT_STREQ(Msg::MsgPack(words, cut).code, "Bad size");
+    EXPECT_EQ(count, 6u);
+    EXPECT_TRUE(PackOne(words, wordRecord, &out).IsSuccess());
+    EXPECT_EQ(out, std::string(reinterpret_cast<const char*>(wordRecord), 10));
 }
 
 TEST(MsgPack, ServerEndPadsBufferedMessagesToWholeWords) {

@@ -69,34 +69,49 @@ struct SpringTween {
     // One critically damped step of the value and velocity over dt seconds
     // (the third-order series for the decay), without clamping or snapping.
     // A smoothing time that is not above 0 lands on the target at once.
-    static void Step(float smoothTime, float dt, float target, float* value, float* velocity) {
-        if (!(smoothTime > 0)) {
+    //
+    // With w = 2 / s (s the smoothing time) and x = w·dt the decay
+    // 1 / (1 + x + x²/2 + x³/6) is s³ / (s³ + 2dt·s² + 2dt²·s + 4dt³/3): the
+    // two quotients no longer wait for each other. Used while the powers stay
+    // well inside a float's range; otherwise the series as written.
+    [[gnu::always_inline]] static void Step(float smoothTime, float dt, float target, float* value, float* velocity) {
+        const float s = smoothTime;
+        const float change = *value - target;
+        float omega, decay;
+        if ((s >= 1e-6f) & (s <= 1e6f) & (std::fabs(dt) <= 1e6f)) [[likely]] {
+            const float s2 = s * s;
+            const float p = s2 * (s + 2.0f * dt) + (dt * dt) * (2.0f * s + 1.3333334f * dt);
+            omega = 2.0f / s;
+            decay = (s2 * s) / p;
+        } else if (s > 0) {
+            omega = 2.0f / s;
+            const float x = omega * dt;
+            decay = 1.0f / (((x * 0.16666667f + 0.5f) * x + 1.0f) * x + 1.0f);
+        } else {
             *value = target;
             *velocity = 0;
             return;
         }
-        const float omega = 2.0f / smoothTime;
-        const float x = omega * dt;
-        const float decay = 1.0f / (((x * 0.16666667f + 0.5f) * x + 1.0f) * x + 1.0f);
-        const float change = *value - target;
         const float temp = (*velocity + omega * change) * dt;
         *velocity = (*velocity - omega * temp) * decay;
         *value = target + (change + temp) * decay;
     }
 
-    // Stepped every frame for every eased value on screen: kept inline.
-    void Advance(float dt) {
+    // Stepped every frame for every eased value on screen: kept inline, in
+    // every build.
+    [[gnu::always_inline]] void Advance(float dt) {
         const float before = value;
         float v = value, vel = velocity;
         Step(smoothTime, dt, target, &v, &vel);
         // Past 0..1: clamped, at rest. Within epsilon, across the target, or
         // not a number (a broken dt): on the target. Selects rather than
         // branches: which way each goes depends on the value.
-        const bool outside = v < 0 || v > 1;
-        v = v < 0 ? 0.0f : (v > 1 ? 1.0f : v);
+        const bool outside = (v < 0) | (v > 1);
+        v = v < 0 ? 0.0f : v;
+        v = v > 1 ? 1.0f : v;
         vel = outside ? 0.0f : vel;
-        const bool crossed = (before < target) != (v < target) && v != target && before != target;
-        const bool snap = !(std::fabs(v - target) >= epsilon) || crossed;
+        const bool crossed = ((before < target) != (v < target)) & (v != target) & (before != target);
+        const bool snap = !(std::fabs(v - target) >= epsilon) | crossed;
         v = snap ? target : v;
         vel = snap ? 0.0f : vel;
         value = v;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -208,6 +209,27 @@ TEST(SpringTweenTest, ItConvergesWithoutOvershootAtAnyFrameRate) {
     SpringTween zero{0, 0, 0.7f, 0, 0.001f};
     zero.Advance(0.016f);
     EXPECT_TRUE(zero.Settled());
+}
+
+TEST(SpringTweenTest, ItsStepIsTheSeriesDecayForEveryTimeAndStep) {
+    // Against the series worked in doubles, from a hundredth of a millisecond
+    // of smoothing to days, including times and steps past the range where
+    // the step takes its rational form: value and velocity within a millionth
+    // (of the value, when above 1).
+    for (float s : {1e-7f, 1e-5f, 0.01f, 0.1f, 0.3f, 10.0f, 1e6f, 2e6f})
+        for (float dt : {0.0f, 1.0f / 240, 1.0f / 60, 0.5f, 100.0f, 2e6f})
+            for (float velocity : {-60.0f, 0.0f, 20.0f}) {
+                const float from = 0.2f, target = 0.9f;
+                float v = from, vel = velocity;
+                SpringTween::Step(s, dt, target, &v, &vel);
+                const double w = 2.0 / s, x = w * dt;
+                const double decay = 1 / (((x / 6 + 0.5) * x + 1) * x + 1);
+                const double temp = (velocity + w * (from - target)) * dt;
+                const double wantVel = (velocity - w * temp) * decay;
+                const double wantValue = target + (from - target + temp) * decay;
+                EXPECT_NEAR(v, wantValue, 1e-6 * std::max(1.0, std::fabs(wantValue))) << s << " " << dt;
+                EXPECT_NEAR(vel, wantVel, 1e-6 * std::max(1.0, std::fabs(wantVel))) << s << " " << dt;
+            }
 }
 
 struct Recorder : IWipeTransitionNotify {
