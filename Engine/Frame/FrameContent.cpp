@@ -537,6 +537,10 @@ void FrameAddContentModel(uint32_t frameId, const FrameContentParams& params) {
     GrModelSetColor(model, color);
     SetTextureTransforms(model, params);
 
+    // The quad's place goes through the world transform, which the models
+    // made after it read as their own (GrModelResetTransform): it is left
+    // as it was.
+    GrTransPush(GR_TRANSFORM_WORLD);
     GrTransLoadIdentity(GR_TRANSFORM_WORLD);
     if (params.rotation != 0) {
         const Coord3f to{r.x0 + centre.x, r.y0 + centre.y, 0};
@@ -550,6 +554,7 @@ void FrameAddContentModel(uint32_t frameId, const FrameContentParams& params) {
     const Coord3f offset{r.x0, r.y0, 0};
     GrTransScaleTranslate(GR_TRANSFORM_WORLD, &scale, &offset);
     GrModelResetTransform(model, 0);
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
 
     const float inner[4] = {params.innerRect.x0, params.innerRect.y0, params.innerRect.x1, params.innerRect.y1};
     GrModelSetShaderConstant(model, FRAME_CONTENT_INNER_RECT_TOKEN, inner);

@@ -402,11 +402,14 @@ void FrameCursorPlaceSoftware() {
     // Drawn through the root frame's transform, as the frames' content is.
     if (FrameRootExists())
         FrameContentLoadTransform(FrameGetRoot());
+    // The world transform is left as it was for the models made after.
+    GrTransPush(GR_TRANSFORM_WORLD);
     GrTransLoadIdentity(GR_TRANSFORM_WORLD);
     const Coord3f scale{size, size, 1};
     const Coord3f offset{p.x + dx, p.y + dy, 0};
     GrTransScaleTranslate(GR_TRANSFORM_WORLD, &scale, &offset);
     GrModelResetTransform(s_swModel, 0);
+    GrTransPop(GR_TRANSFORM_WORLD, 1);
     GrModelCaptureFrustum(s_swModel);
 }
 

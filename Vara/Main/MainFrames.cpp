@@ -280,6 +280,11 @@ bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char1
     return true;
 }
 
+bool MainFramesScreenshotWanted() {
+    char16_t value[ENV_MAX_PATH];
+    return EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, value) != 0;
+}
+
 void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text)) {
     char16_t value[ENV_MAX_PATH];
     const unsigned length = EnvGetVariable(u"VL_RUN_SCREENSHOT", ENV_MAX_PATH, value);

@@ -109,6 +109,8 @@ enum MainScreenshot : uint32_t {
 // The file of the screenshot for the variable's value; false when the
 // name does not fit in `chars`.
 bool MainFramesScreenshotPath(const char16_t* value, MainScreenshot which, char16_t* path, unsigned chars);
+// Whether VL_RUN_SCREENSHOT asks for the screenshots.
+bool MainFramesScreenshotWanted();
 // Writes the screenshot of the device's frame when VL_RUN_SCREENSHOT asks
 // for one, and says where (or why not) through `line`.
 void MainFramesScreenshotAt(MainScreenshot which, void (*line)(const char* text));

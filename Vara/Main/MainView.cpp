@@ -63,6 +63,7 @@
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
 #include "Vara/Ui/Scenes/ScnCharSelect.h"
+#include "Vara/Ui/Scenes/VaraLoad/ScnVaraLoad.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
 #include "Vara/WorldView/WvViewPort.h"
@@ -247,6 +248,18 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey);
 // which may come after the server's word.
 constinit bool s_gameplayAllowed = false;
 void ViewMissionMapLoaded() {}
+
+// The loading screen's screenshot for VL_RUN_SCREENSHOT: asked for once the
+// map is ready and taken of the first frame drawn after that which shows
+// the scene's bar (shown once the map's data is in), read back before the
+// frame is presented; the frame presented when the map got ready may be
+// one drawn before the bar came. The game is entered after it.
+struct LoadShot {
+    bool pending;     // asked for, no frame with the bar drawn yet
+    bool now;         // this frame is the one
+    uint32_t frames;  // drawn while pending
+};
+constinit LoadShot s_loadShot = {false, false, 0};
 
 // The common content the view loads once the account is in: the game
 // content's records, and the animation pack, whose machines choose the
@@ -545,10 +558,12 @@ void CViewLines::EndFrames() {
 void CViewLines::OnAdvance(float, float, float) {
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
-    // The loading screen's frame with its map loaded, once a load.
+    // The loading screen's frame with its map loaded, once a load: taken of
+    // the next frame that shows the loaded map's bar (LoadShotFrame).
     if (state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD && !m_loadShot) {
         m_loadShot = true;
-        MainFramesScreenshotAt(MAIN_SCREENSHOT_LOAD, PlayLine);
+        if (MainFramesScreenshotWanted())
+            s_loadShot = {true, false, 0};
         if (MainUiDumpWanted()) {
             ConsoleLine(CONSOLE_OUT, "Vl2: the vara_load scene with its map loaded:");
             MainUiDumpScene(MainUiCurrentScene(), PlayLine);
@@ -556,7 +571,9 @@ void CViewLines::OnAdvance(float, float, float) {
     }
     if (state != View::STATE_READY)
         m_loadShot = false;
-    if (s_gameplayAllowed && state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD) {
+    // The game waits for the loading screen's screenshot, when one is asked for.
+    if (s_gameplayAllowed && state == View::STATE_READY && view && view->GetView() == View::VIEW_VARA_LOAD &&
+        !s_loadShot.pending && !s_loadShot.now) {
         s_gameplayAllowed = false;
         view->EnterGameplay();
     }
@@ -743,6 +760,24 @@ constexpr uint32_t CHAR_SCREEN_CLEAR = 0xFF000000;
 
 bool IsCharScreen(uint32_t view) { return view == View::VIEW_CHAR_SELECT || view == View::VIEW_CHAR_CREATE; }
 
+// Whether the frame just drawn is the loading screen's with its bar (any
+// frame of the view without an interface); a scene that never shows one
+// holds the game no longer than a few hundred frames.
+constexpr uint32_t LOAD_SHOT_MOST_FRAMES = 600;
+void LoadShotFrame(uint32_t view) {
+    if (!s_loadShot.pending)
+        return;
+    if (view != View::VIEW_VARA_LOAD) {
+        s_loadShot = {};
+        return;
+    }
+    const uint32_t scene = MainUiIsRunning() ? MainUiCurrentScene() : 0;
+    const uint32_t bar = scene ? FrameGetChild(scene, SCN_VARA_LOAD_CHILD_PROGRESS) : 0;
+    const bool shown = !MainUiIsRunning() || (bar && FrameIsShown(bar));
+    if (shown || ++s_loadShot.frames >= LOAD_SHOT_MOST_FRAMES)
+        s_loadShot = {false, true, 0};
+}
+
 void ViewFrameRender() {
     // The character screens' frame begins with the world view's cinema
     // pass, which stages their characters on the device's own target
@@ -758,6 +793,7 @@ void ViewFrameRender() {
     MainUiFrameRender();
     MainDebugOverlayRender();
     DumpSettledScene();
+    LoadShotFrame(view);
     if (!s_selectShot.pending)
         return;
     if (view != View::VIEW_CHAR_SELECT) {
@@ -786,6 +822,10 @@ void ViewPresentFrame() {
             MainUiDumpScene(ScnCharSelectFrame(), PlayLine);
         }
         MainFramesScreenshotAt(MAIN_SCREENSHOT_SELECT, PlayLine);
+    }
+    if (s_loadShot.now) {
+        s_loadShot.now = false;
+        MainFramesScreenshotAt(MAIN_SCREENSHOT_LOAD, PlayLine);
     }
     // The size this frame was drawn at, read before the frame's end: the
     // end's window pump may reset the device to a new size after the present.

@@ -26,7 +26,13 @@ PortalClient::ContextHooks s_slotHooks = PortalClientGetGlueHooks();
 
 void* CreatePortalContext() { return MemNew<PortalClient::CContext>(MemCategoryGetVara(), s_slotHooks); }
 
-void DestroyPortalContext(void* object) { MemDelete(static_cast<PortalClient::CContext*>(object)); }
+// The slot is emptied first: the contexts of the lower slots, destroyed
+// after this one, ask for the portal in their destructors (to take their
+// listeners off) and find none rather than the freed context.
+void DestroyPortalContext(void* object) {
+    PropSet(PROP_SLOT_PORTAL_CLIENT, nullptr);
+    MemDelete(static_cast<PortalClient::CContext*>(object));
+}
 
 // Network events of the thread to its context.
 void PortalContextNetEvent(EvtArgs& args, const void* data) {

@@ -8,6 +8,7 @@
 
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameText.h"
+#include "Engine/Gr/GrTrans.h"
 #include "Engine/Input/InputEvtOs.h"
 #include "tests/Support/LogCapture.h"
 
@@ -419,6 +420,43 @@ TEST_F(FrameContentTest, WithTextDebugOnTheTextTrackedBitRedrawsItsFrame) {
     FrameUpdate(0.016f, 0, 0);
     EXPECT_EQ(Got(FRAME_MSG_CONTENT), std::vector<uint32_t>{f});
     FrameSetTextDebug(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The world transform's rows, against the identity's.
+bool WorldIsIdentity() {
+    float x[4], y[4], z[4];
+    GrTransGetRows(GR_TRANSFORM_WORLD, x, y, z);
+    const float rows[3][4] = {{x[0], x[1], x[2], x[3]}, {y[0], y[1], y[2], y[3]}, {z[0], z[1], z[2], z[3]}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (rows[r][c] != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+// A frame's quads are placed through the world transform; what a model
+// made after them takes as its transform (GrModelResetTransform) is the
+// transform that was there before, not the last quad's: the interface's
+// quads must not move the world's models built after them (the ground
+// cover's cards, made with that reset, stood where the last quad of the
+// interface's frame stood).
+TEST_F(FrameContentTest, PlacingQuadsLeavesTheWorldTransformAsItWas) {
+    const uint32_t f = MakeAt(0, 10, 20, 100, 50);
+    g_frameQuads[f] = {{0, {0, 0, 100, 50}}, {3, {5, 5, 21, 114}}};
+    GrTransLoadIdentity(GR_TRANSFORM_WORLD);
+    Settle();
+    ASSERT_EQ(ModelCount(f, 3), 1u);
+    EXPECT_TRUE(WorldIsIdentity());
+    GrModel* const* models = nullptr;
+    FrameGetContentModels(f, 3, &models);
+    Matrix43 quad;
+    GrModelGetGroupTransform(models[0], 0, 0, &quad);
+    EXPECT_FLOAT_EQ(quad.m[0][0], 16.0f) << "the quad keeps its own place";
+    EXPECT_FLOAT_EQ(quad.m[1][1], 109.0f);
 }
 
 }  // namespace

@@ -589,3 +589,37 @@ TEST_F(PortalAccountTest, TheClientsGemCountReachesTheAccountDataAndItsPlayersWa
     ASSERT_TRUE(Pump([] { return NetVaraClientAccountGetGemCount() == 30; }));
     EXPECT_EQ(s_wallet, std::vector<std::string>{"2 450"});
 }
+
+namespace {
+
+// What a lower slot's object asks of the portal while the thread's context
+// goes: the slots go from the highest down, the portal's (58) before those
+// below it, whose destructors ask for the portal (the group finder takes
+// its listener off): they find none, not the freed portal.
+TEST(PortalClientSlot, ContextsDestroyedAfterThePortalFindNone) {
+    PortalClientContextStartup();
+    constexpr unsigned LOWER_SLOT = 1;
+    static bool s_destroyed = false;
+    static const PortalClient::CContext* s_seen = nullptr;
+    s_destroyed = false;
+    PropRegisterCreator(LOWER_SLOT, []() -> void* {
+        static int object;
+        return &object;
+    });
+    PropRegisterDestroyer(LOWER_SLOT, [](void*) {
+        s_destroyed = true;
+        s_seen = PortalClientContextGet();
+    });
+    PropContext* remembered = PropContextGet();
+    PropContext* context = PropContextCreate(PROP_CONTEXT_CLIENT);
+    PropContextSet(context);
+    EXPECT_NE(PortalClientContextGet(), nullptr);
+    PropContextSet(remembered);
+    PropContextDestroy(context);
+    PropRegisterCreator(LOWER_SLOT, nullptr);
+    PropRegisterDestroyer(LOWER_SLOT, nullptr);
+    EXPECT_TRUE(s_destroyed);
+    EXPECT_EQ(s_seen, nullptr);
+}
+
+}  // namespace

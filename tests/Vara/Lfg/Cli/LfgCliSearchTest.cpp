@@ -49,7 +49,7 @@ protected:
         s_hasParty = s_hasSquad = false;
         s_partyMembers = 1;
         s_now = 1000000;
-        TimeSetOverride([] { return s_now; }, nullptr);
+        TimeSetOverride([] { return s_now.load(); }, nullptr);
         LfgSetPortal(FAKE_PORTAL);
         LfgSetServices({&Relation, &LocalUser, &OwnGroupName, [] { return 1002u; }});
         m_lfg = LfgClientContext();
@@ -259,7 +259,7 @@ TEST_F(LfgCliSearchTest, JoiningAsksThePortalByGroupAndRepeatsBackOff) {
         s_now += step.afterMs;
         if (step.waitMs != 299000)
             m_lfg->NoteRequest();
-        EXPECT_EQ(m_lfg->GetRequestWaitMs(), step.waitMs) << s_now;
+        EXPECT_EQ(m_lfg->GetRequestWaitMs(), step.waitMs) << s_now.load();
     }
 }
 

@@ -3,6 +3,8 @@
 // answers for the player's party, and the relations of member ids (100 and
 // up friends, 200 and up guild mates, 50 to 99 blocked, 900 the player).
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@ inline std::vector<std::string> s_calls;
 inline bool s_hasParty = false, s_hasSquad = false;
 inline const char16_t* s_partyName = u"00000000-0000-0000-0000-0000000000aa";
 inline uint32_t s_partyMembers = 1;
-inline uint32_t s_now = 0;
+// The fake clock the tests set, read through the time override by the
+// network threads too.
+inline std::atomic<uint32_t> s_now{0};
 
 inline std::string Narrow(const char16_t* text) {
     std::string out;
