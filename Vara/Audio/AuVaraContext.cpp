@@ -160,8 +160,14 @@ void CVaraContext::SetSceneState(int state) {
     m_sceneState = state;
     if (m_initialized)
         AudioContext().SetPropertyToken(AU_PROPERTY_SCENE_STATE, AU_SCENE_STATE_VALUES[state]);
-    char number[4] = {static_cast<char>('0' + state), 0};
-    Report("Vl2: audio scene state %s", number);
+}
+
+void CVaraContext::ReportScene(const char* scene) {
+    if (!m_report)
+        return;
+    char line[160];
+    StrPrintf(line, sizeof line, "Vl2: audio scene %s: state %d", scene, m_sceneState);
+    m_report(line);
 }
 
 // What every scene entry and the map load begin with. The reset passes
@@ -171,7 +177,7 @@ void CVaraContext::ResetScene() {
     m_instrumentMode = false;
     m_underWater = false;
     RemoveAllSnapshots();
-    LeaveStateThree();
+    EndStory();
 }
 
 void CVaraContext::EnterLogin() {
@@ -180,6 +186,7 @@ void CVaraContext::EnterLogin() {
     ResetScene();
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_SCREEN);
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_MUSIC);
+    ReportScene("login");
 }
 
 void CVaraContext::EnterCharacterSelect() {
@@ -189,6 +196,7 @@ void CVaraContext::EnterCharacterSelect() {
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_SCREEN);
     if (ParamIsStringEmpty(PARAM_STRING_CINEMA))
         Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_MUSIC);
+    ReportScene("character select");
 }
 
 void CVaraContext::BeginMapLoad() {
@@ -196,12 +204,14 @@ void CVaraContext::BeginMapLoad() {
     SetSnapshot(AU_SNAPSHOT_LOADING);
     if (m_initialized)
         AudioContext().RefreshMusic();
+    ReportScene("map load");
 }
 
 void CVaraContext::EndMapLoad() {
     ResetScene();
     Cue(AU_SCRIPT_FRONT_END, CUE_MAP_ENTRY);
     SetSnapshot(AU_SNAPSHOT_MAP);
+    ReportScene("map entry");
 }
 
 void CVaraContext::EnterStateOne() {
@@ -212,6 +222,7 @@ void CVaraContext::EnterStateOne() {
     Cue(AU_SCRIPT_INTERFACE, CUE_GAME_IN);
     Cue(AU_SCRIPT_INTERFACE, CUE_HUD_IN);
     Cue(AU_SCRIPT_FRONT_END, m_stateOneCue);
+    ReportScene("gameplay");
 }
 
 void CVaraContext::EnterStateTwo() {
@@ -221,6 +232,7 @@ void CVaraContext::EnterStateTwo() {
     RemoveAllSnapshots();
     SetSnapshot(AU_SNAPSHOT_PAUSED);
     Cue(AU_SCRIPT_INTERFACE, CUE_PAUSE_IN);
+    ReportScene("paused");
 }
 
 void CVaraContext::LeaveState() {
@@ -231,6 +243,7 @@ void CVaraContext::LeaveState() {
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_LEAVE);
     Cue(AU_SCRIPT_INTERFACE, CUE_GAME_OUT);
     Cue(AU_SCRIPT_INTERFACE, CUE_HUD_OUT);
+    ReportScene("left");
 }
 
 // A story scene: its own snapshot (the data has no story script of its own
@@ -242,11 +255,17 @@ void CVaraContext::EnterStateThree() {
     RemoveAllSnapshots();
     Cue(AU_SCRIPT_INTERFACE, CUE_STORY_IN);
     SetSnapshot(AU_SNAPSHOT_STORY);
+    ReportScene("story");
 }
 
 void CVaraContext::LeaveStateThree() {
     if (m_sceneState == 0)
         return;
+    EndStory();
+    ReportScene("story over");
+}
+
+void CVaraContext::EndStory() {
     SetSceneState(0);
     Cue(AU_SCRIPT_INTERFACE, CUE_STORY_OUT);
     RemoveSnapshot(AU_SNAPSHOT_STORY);

@@ -180,6 +180,8 @@ private:
     void Cue(Token64 script, Token64 cue);
     void CheckSnapshots();
     void Report(const char* format, const char* name);
+    void ReportScene(const char* scene);
+    void EndStory();
 
     AuVaraOptions m_options = AuVaraOptionsDefaults();
     IAuVolumeControl* m_volumes[AU_VOLUME_CHANNELS] = {};

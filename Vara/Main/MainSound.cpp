@@ -1,5 +1,6 @@
 #include "Vara/Main/MainSound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -261,6 +262,34 @@ void FollowView() {
     }
 }
 
+// The map's regions the player hears: a line whenever the set changes as
+// the player walks, each region with its kind.
+constinit uint64_t s_heardRegions = 0;
+
+void ReportRegions(const MapAudioManager& audio) {
+    uint32_t ids[16];
+    unsigned count = 0;
+    for (MapAudioRegion* region : audio.ActiveRegions())
+        if (region->IsAudible() && count < 16)
+            ids[count++] = region->Id();
+    std::sort(ids, ids + count);
+    uint64_t key = count;
+    for (unsigned i = 0; i < count; ++i)
+        key = key * 1000003u + ids[i];
+    if (key == s_heardRegions)
+        return;
+    s_heardRegions = key;
+    char line[600];
+    StrPrintf(line, sizeof line, "Vl2: audio regions heard:%s", count ? "" : " none");
+    for (unsigned i = 0; i < count; ++i) {
+        const MapAudioRegion* region = const_cast<MapAudioManager&>(audio).FindRegion(ids[i]);
+        char part[48];
+        StrPrintf(part, sizeof part, " %u (kind %u)", ids[i], region ? region->GetType() : 0u);
+        StrCat(line, part, sizeof line);
+    }
+    s_line(line);
+}
+
 // The camera of the world shown, when one is.
 bool CameraHeight(float* height) {
     if (!ShowsWorld(s_sceneView) || !WvCameraLinkGet())
@@ -292,6 +321,7 @@ void AudioStep(void*, const View::ViewStepArgs&) {
     audio->Advance(seconds, listener.eye, listener.direction, listener.up, 0.333f * map->GetViewDistance(listener.eye),
                    listener.focus);
     ReportHeard(seconds, listener);
+    ReportRegions(*audio);
 }
 
 }  // namespace
@@ -382,6 +412,7 @@ void MainSoundStop() {
     s_music = TOKEN64_INVALID;
     s_heardClock = 0;
     s_sceneView = View::VIEWS;
+    s_heardRegions = 0;
     MapHooksSet(&s_previousHooks);
     for (MapScript* script : s_scripts)
         ReleaseScript(script);
