@@ -15,6 +15,7 @@
 #include "Vara/Audio/AuMidiTest.h"
 #include "Vara/Audio/AuPresetSerializer.h"
 #include "Vara/Audio/AuTest.h"
+#include "Vara/Param/Param.h"
 #include "Vara/Pref/PrChunks.h"
 
 namespace Au {
@@ -27,7 +28,30 @@ const Token64 AU_VOLUME_GROUP_NAMES[AU_VOLUME_CHANNELS] = {
 const Token64 AU_CLOCK_PROPERTY_NAMES[5] = {Token64("clockday"), Token64("clockmonth"), Token64("clockyear"),
                                            Token64("clockhour"), Token64("clockyearpart")};
 
+const Token64 AU_SCENE_STATE_VALUES[AU_SCENE_STATES] = {Token64("scenenone"), Token64("scenegame"),
+                                                        Token64("scenepaused"), Token64("scenestory")};
+const Token64 AU_PROPERTY_SCENE_STATE("scenestate");
+const Token64 AU_PROPERTY_UNDER_WATER("camerawater");
+const Token64 AU_SCRIPT_FRONT_END("frontend");
+const Token64 AU_SCRIPT_INTERFACE("interface");
+
 namespace {
+
+// The cues of the scenes on the two global scripts.
+const Token64 CUE_FRONT_END_SCREEN("fescreen");
+const Token64 CUE_FRONT_END_MUSIC("femusic");
+const Token64 CUE_MAP_ENTRY("mapentry");
+const Token64 CUE_FRONT_END_LEAVE("feleave");
+const Token64 CUE_GAME_IN("gamein");
+const Token64 CUE_HUD_IN("hudin");
+const Token64 CUE_PAUSE_IN("pausein");
+const Token64 CUE_GAME_OUT("gameout");
+const Token64 CUE_HUD_OUT("hudout");
+const Token64 CUE_STORY_IN("storyin");
+const Token64 CUE_STORY_OUT("storyout");
+
+// The unnamed launch flag that starts the sound from its default options.
+constexpr uint32_t PARAM_FLAG_DEFAULTS = 10;
 
 constexpr uint32_t SECONDS_OF_365_DAYS = 31536000;
 
@@ -72,6 +96,7 @@ void CVaraContext::Advance(float seconds) {
         return;
     m_lastSeconds = seconds;
     DrainAudioMessages();
+    CheckSnapshots();
     AudioContext().SetStoredLevel(GetEffectVolumeScale());
     AuTestFlushCapture();
     AuMidiTestUpdate();
@@ -87,8 +112,216 @@ void CVaraContext::Shutdown() {
             volume->Release();
         volume = nullptr;
     }
+    LeaveStateThree();
     m_initialized = false;
     m_lastSeconds = 0.0f;
+    m_sceneState = 0;
+    m_instrumentMode = false;
+    m_underWater = false;
+}
+
+void CVaraContext::Report(const char* format, const char* name) {
+    if (!m_report)
+        return;
+    char line[160];
+    StrPrintf(line, sizeof line, format, name);
+    m_report(line);
+}
+
+void CVaraContext::SetSnapshot(uint32_t type) {
+    if (type >= AU_SNAPSHOTS || !m_initialized)
+        return;
+    char name[32];
+    Token64::ToString(name, sizeof name, AU_SNAPSHOT_NAMES[type]);
+    Report("Vl2: audio snapshot %s set", name);
+    AudioContext().SetMixerSnapshot(AU_SNAPSHOT_NAMES[type]);
+}
+
+void CVaraContext::RemoveSnapshot(uint32_t type) {
+    if (type >= AU_SNAPSHOTS || !m_initialized)
+        return;
+    AudioContext().RemoveMixerSnapshot(AU_SNAPSHOT_NAMES[type]);
+}
+
+// The invalid name takes every snapshot off the mixer.
+void CVaraContext::RemoveAllSnapshots() {
+    if (m_initialized)
+        AudioContext().RemoveMixerSnapshot(TOKEN64_INVALID);
+}
+
+void CVaraContext::Cue(Token64 script, Token64 cue) {
+    if (!m_initialized || !cue.IsValid())
+        return;
+    AudioContext().SendScriptCue(script, static_cast<uint32_t>(cue.Bits()), static_cast<uint32_t>(cue.Bits() >> 32),
+                                 0.0f);
+}
+
+void CVaraContext::SetSceneState(int state) {
+    m_sceneState = state;
+    if (m_initialized)
+        AudioContext().SetPropertyToken(AU_PROPERTY_SCENE_STATE, AU_SCENE_STATE_VALUES[state]);
+}
+
+void CVaraContext::ReportScene(const char* scene) {
+    if (!m_report)
+        return;
+    char line[160];
+    StrPrintf(line, sizeof line, "Vl2: audio scene %s: state %d", scene, m_sceneState);
+    m_report(line);
+}
+
+// What every scene entry and the map load begin with. The reset passes
+// through state 1 on its way to 0, as the scenes leave it.
+void CVaraContext::ResetScene() {
+    SetSceneState(1);
+    m_instrumentMode = false;
+    m_underWater = false;
+    RemoveAllSnapshots();
+    EndStory();
+}
+
+void CVaraContext::EnterLogin() {
+    if (ParamGetFlag(PARAM_FLAG_DEFAULTS))
+        ResetOptions();
+    ResetScene();
+    Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_SCREEN);
+    Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_MUSIC);
+    ReportScene("login");
+}
+
+void CVaraContext::EnterCharacterSelect() {
+    ResetScene();
+    if (m_initialized)
+        AudioContext().ClearMapScripts();
+    Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_SCREEN);
+    if (ParamIsStringEmpty(PARAM_STRING_CINEMA))
+        Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_MUSIC);
+    ReportScene("character select");
+}
+
+void CVaraContext::BeginMapLoad() {
+    ResetScene();
+    SetSnapshot(AU_SNAPSHOT_LOADING);
+    if (m_initialized)
+        AudioContext().RefreshMusic();
+    ReportScene("map load");
+}
+
+void CVaraContext::EndMapLoad() {
+    ResetScene();
+    Cue(AU_SCRIPT_FRONT_END, CUE_MAP_ENTRY);
+    SetSnapshot(AU_SNAPSHOT_MAP);
+    ReportScene("map entry");
+}
+
+void CVaraContext::EnterStateOne() {
+    if (m_sceneState == 1)
+        return;
+    SetSceneState(1);
+    SetSnapshot(AU_SNAPSHOT_GAMEPLAY);
+    Cue(AU_SCRIPT_INTERFACE, CUE_GAME_IN);
+    Cue(AU_SCRIPT_INTERFACE, CUE_HUD_IN);
+    Cue(AU_SCRIPT_FRONT_END, m_stateOneCue);
+    ReportScene("gameplay");
+}
+
+void CVaraContext::EnterStateTwo() {
+    if (m_sceneState == 2)
+        return;
+    SetSceneState(2);
+    RemoveAllSnapshots();
+    SetSnapshot(AU_SNAPSHOT_PAUSED);
+    Cue(AU_SCRIPT_INTERFACE, CUE_PAUSE_IN);
+    ReportScene("paused");
+}
+
+void CVaraContext::LeaveState() {
+    if (m_sceneState == 0)
+        return;
+    SetSceneState(0);
+    RemoveAllSnapshots();
+    Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_LEAVE);
+    Cue(AU_SCRIPT_INTERFACE, CUE_GAME_OUT);
+    Cue(AU_SCRIPT_INTERFACE, CUE_HUD_OUT);
+    ReportScene("left");
+}
+
+// A story scene: its own snapshot (the data has no story script of its own
+// to start).
+void CVaraContext::EnterStateThree() {
+    if (m_sceneState == 3)
+        return;
+    SetSceneState(3);
+    RemoveAllSnapshots();
+    Cue(AU_SCRIPT_INTERFACE, CUE_STORY_IN);
+    SetSnapshot(AU_SNAPSHOT_STORY);
+    ReportScene("story");
+}
+
+void CVaraContext::LeaveStateThree() {
+    if (m_sceneState == 0)
+        return;
+    EndStory();
+    ReportScene("story over");
+}
+
+void CVaraContext::EndStory() {
+    SetSceneState(0);
+    Cue(AU_SCRIPT_INTERFACE, CUE_STORY_OUT);
+    RemoveSnapshot(AU_SNAPSHOT_STORY);
+}
+
+void CVaraContext::RegisterSoundAgent(const IAuSoundAgent* agent) {
+    for (const IAuSoundAgent*& slot : m_soundAgents)
+        if (slot == agent)
+            return;
+    for (const IAuSoundAgent*& slot : m_soundAgents)
+        if (!slot) {
+            slot = agent;
+            return;
+        }
+}
+
+void CVaraContext::UnregisterSoundAgent(const IAuSoundAgent* agent) {
+    for (unsigned i = 0; i < 4; ++i)
+        if (m_soundAgents[i] == agent) {
+            for (unsigned k = i; k + 1 < 4; ++k)
+                m_soundAgents[k] = m_soundAgents[k + 1];
+            m_soundAgents[3] = nullptr;
+            return;
+        }
+}
+
+// The camera below the water's surface and the player's instrument choose
+// among the three snapshots of the water and the instrument.
+void CVaraContext::CheckSnapshots() {
+    float height = 0.0f;
+    const bool underWater = m_cameraHeight && m_cameraHeight(&height) && height > 0.0f;
+    const bool instrument = m_soundAgents[0] && m_soundAgents[0]->IsPlayingInstrument();
+    if (underWater == m_underWater && instrument == m_instrumentMode)
+        return;
+    if (underWater != m_underWater)
+        Report("Vl2: audio: the camera is %s", underWater ? "under water" : "above the water");
+    m_underWater = underWater;
+    m_instrumentMode = instrument;
+    AudioContext().SetPropertyFloatIfChanged(AU_PROPERTY_UNDER_WATER, underWater ? 1.0f : 0.0f);
+    if (instrument && underWater) {
+        RemoveSnapshot(AU_SNAPSHOT_UNDER_WATER);
+        RemoveSnapshot(AU_SNAPSHOT_INSTRUMENT);
+        SetSnapshot(AU_SNAPSHOT_INSTRUMENT_UNDER_WATER);
+    } else if (instrument) {
+        RemoveSnapshot(AU_SNAPSHOT_INSTRUMENT_UNDER_WATER);
+        RemoveSnapshot(AU_SNAPSHOT_UNDER_WATER);
+        SetSnapshot(AU_SNAPSHOT_INSTRUMENT);
+    } else if (underWater) {
+        RemoveSnapshot(AU_SNAPSHOT_INSTRUMENT_UNDER_WATER);
+        RemoveSnapshot(AU_SNAPSHOT_INSTRUMENT);
+        SetSnapshot(AU_SNAPSHOT_UNDER_WATER);
+    } else {
+        RemoveSnapshot(AU_SNAPSHOT_INSTRUMENT_UNDER_WATER);
+        RemoveSnapshot(AU_SNAPSHOT_INSTRUMENT);
+        RemoveSnapshot(AU_SNAPSHOT_UNDER_WATER);
+    }
 }
 
 void CVaraContext::SetClockProperties() {

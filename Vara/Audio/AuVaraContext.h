@@ -30,6 +30,58 @@ extern const Token64 AU_CLOCK_PROPERTY_NAMES[5];
 // Audio-to-game messages carry ids below this.
 constexpr uint32_t AU_TO_VARA_MESSAGES = 36;
 
+// The mixer snapshots the game sets, by type.
+enum EAuSnapshot : uint32_t {
+    AU_SNAPSHOT_INSTRUMENT = 0,
+    AU_SNAPSHOT_COMBAT = 1,
+    AU_SNAPSHOT_DIALOG = 2,
+    AU_SNAPSHOT_MENU = 3,
+    AU_SNAPSHOT_MAP = 4,
+    AU_SNAPSHOT_LOADING = 5,
+    AU_SNAPSHOT_GAMEPLAY = 6,
+    AU_SNAPSHOT_PAUSED = 7,
+    AU_SNAPSHOT_STORY = 8,
+    AU_SNAPSHOT_UNDER_WATER = 9,
+    AU_SNAPSHOT_INSTRUMENT_UNDER_WATER = 10,
+    AU_SNAPSHOT_CINEMATIC = 11,
+    AU_SNAPSHOTS = 12,
+};
+// Agreed with the audio settings, which hold a snapshot of each name.
+inline constexpr Token64 AU_SNAPSHOT_NAMES[AU_SNAPSHOTS] = {
+    Token64("instrument"), Token64("combat"),     Token64("dialog"),    Token64("menu"),
+    Token64("map"),        Token64("loading"),    Token64("gameplay"),  Token64("paused"),
+    Token64("story"),      Token64("underwater"), Token64("instwater"), Token64("cinematic"),
+};
+
+// The scene's audio state: 0 none (the front end), 1 the game, 2 the game
+// paused behind a screen, 3 a story scene. The engine's global property
+// AU_PROPERTY_SCENE_STATE holds the state's value.
+constexpr int AU_SCENE_STATES = 4;
+extern const Token64 AU_SCENE_STATE_VALUES[AU_SCENE_STATES];
+extern const Token64 AU_PROPERTY_SCENE_STATE;
+// 1 while the camera is below the water's surface, else 0.
+extern const Token64 AU_PROPERTY_UNDER_WATER;
+// The two global scripts the scenes cue.
+extern const Token64 AU_SCRIPT_FRONT_END;
+extern const Token64 AU_SCRIPT_INTERFACE;
+
+// A character's sound that can say whether its character plays an
+// instrument (the first registered one answers for the player).
+class IAuSoundAgent {
+public:
+    virtual bool IsPlayingInstrument() const = 0;
+
+protected:
+    ~IAuSoundAgent() = default;
+};
+
+// Where the world's camera is: false when no world is shown. The world's
+// height axis points down: a height above 0 is below the water's surface.
+using AuCameraHeightQuery = bool (*)(float* height);
+// One line for each scene state, snapshot and map-audio step the context
+// takes, for the program's own log.
+using AuSceneReport = void (*)(const char* text);
+
 class CVaraContext final : public IPrefNotify {
 public:
     // After the engine has started: the options reach it and the volume
@@ -80,6 +132,29 @@ public:
     void ForceMuteOn();
     void ForceMuteOff();
 
+    // The scenes. Each of the entries and the map load begins with a reset:
+    // state 0, every snapshot removed.
+    void EnterLogin();
+    void EnterCharacterSelect();
+    void BeginMapLoad();
+    void EndMapLoad();
+    void EnterStateOne();
+    void EnterStateTwo();
+    void LeaveState();
+    void EnterStateThree();
+    void LeaveStateThree();
+    int GetSceneState() const { return m_sceneState; }
+    void SetStateOneCue(Token64 cue) { m_stateOneCue = cue; }
+    void SetSnapshot(uint32_t type);
+    void RemoveSnapshot(uint32_t type);
+    // Each frame: the camera (under water or not) and the player's
+    // instrument choose the snapshot among 0, 9 and 10.
+    void SetCameraHeightQuery(AuCameraHeightQuery query) { m_cameraHeight = query; }
+    void RegisterSoundAgent(const IAuSoundAgent* agent);
+    void UnregisterSoundAgent(const IAuSoundAgent* agent);
+    bool IsUnderWater() const { return m_underWater; }
+    void SetSceneReport(AuSceneReport report) { m_report = report; }
+
     // The words after ".audio".
     void RunTestCommand(const char16_t* words);
     // Loads the DSP presets file (AuPresetSerializer.h).
@@ -99,6 +174,14 @@ private:
     void SetClockProperties();
     void DrainAudioMessages();
     void Mute(bool mute);
+    void ResetScene();
+    void SetSceneState(int state);
+    void RemoveAllSnapshots();
+    void Cue(Token64 script, Token64 cue);
+    void CheckSnapshots();
+    void Report(const char* format, const char* name);
+    void ReportScene(const char* scene);
+    void EndStory();
 
     AuVaraOptions m_options = AuVaraOptionsDefaults();
     IAuVolumeControl* m_volumes[AU_VOLUME_CHANNELS] = {};
@@ -109,6 +192,13 @@ private:
     bool m_minimized = false;
     bool m_active = true;
     float m_lastSeconds = 0.0f;
+    Token64 m_stateOneCue;
+    int m_sceneState = 0;
+    bool m_instrumentMode = false;
+    bool m_underWater = false;
+    const IAuSoundAgent* m_soundAgents[4] = {};
+    AuCameraHeightQuery m_cameraHeight = nullptr;
+    AuSceneReport m_report = nullptr;
 };
 
 CVaraContext* AuVaraContextGet();

@@ -1,5 +1,6 @@
 #include "Vara/Main/MainSound.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -221,8 +222,87 @@ void ReportHeard(float seconds, const MainSoundListenerFrame& listener) {
     s_line(line);
 }
 
+// The audio scene follows the view: the front end's screens, the map's
+// load and the game with its story scenes.
+constinit uint32_t s_sceneView = View::VIEWS;
+
+bool ShowsWorld(uint32_t view) {
+    return view == View::VIEW_GAMEPLAY || view == View::VIEW_VARA_MAP_CINEMATIC || view == View::VIEW_VARA_CINEMA_STORY;
+}
+
+bool IsStoryScene(uint32_t view) {
+    return view == View::VIEW_VARA_MAP_CINEMATIC || view == View::VIEW_VARA_CINEMA_STORY;
+}
+
+void FollowView() {
+    const View::CContext* context = ViewContextGet();
+    const uint32_t view = context ? context->GetView() : View::VIEWS;
+    const uint32_t previous = s_sceneView;
+    if (view == previous)
+        return;
+    s_sceneView = view;
+    Au::CVaraContext* audio = Au::AuVaraContextGet();
+    if (view == View::VIEW_LOGIN) {
+        audio->EnterLogin();
+    } else if (view == View::VIEW_CHAR_SELECT) {
+        audio->EnterCharacterSelect();
+    } else if (View::ViewIsMapLoading(view) || view == View::VIEW_VARA_CINEMA_STORY_LOAD) {
+        audio->BeginMapLoad();
+    } else if (view == View::VIEW_VARA_LEAVE) {
+        audio->LeaveState();
+    } else if (ShowsWorld(view)) {
+        if (previous >= View::VIEWS || View::ViewIsLoad(previous))
+            audio->EndMapLoad();
+        else if (IsStoryScene(previous))
+            audio->LeaveStateThree();
+        if (IsStoryScene(view))
+            audio->EnterStateThree();
+        else
+            audio->EnterStateOne();
+    }
+}
+
+// The map's regions the player hears: a line whenever the set changes as
+// the player walks, each region with its kind.
+constinit uint64_t s_heardRegions = 0;
+
+void ReportRegions(const MapAudioManager& audio) {
+    uint32_t ids[16];
+    unsigned count = 0;
+    for (MapAudioRegion* region : audio.ActiveRegions())
+        if (region->IsAudible() && count < 16)
+            ids[count++] = region->Id();
+    std::sort(ids, ids + count);
+    uint64_t key = count;
+    for (unsigned i = 0; i < count; ++i)
+        key = key * 1000003u + ids[i];
+    if (key == s_heardRegions)
+        return;
+    s_heardRegions = key;
+    char line[600];
+    StrPrintf(line, sizeof line, "Vl2: audio regions heard:%s", count ? "" : " none");
+    for (unsigned i = 0; i < count; ++i) {
+        const MapAudioRegion* region = const_cast<MapAudioManager&>(audio).FindRegion(ids[i]);
+        char part[48];
+        StrPrintf(part, sizeof part, " %u (kind %u)", ids[i], region ? region->GetType() : 0u);
+        StrCat(line, part, sizeof line);
+    }
+    s_line(line);
+}
+
+// The camera of the world shown, when one is.
+bool CameraHeight(float* height) {
+    if (!ShowsWorld(s_sceneView) || !WvCameraLinkGet())
+        return false;
+    WvCameraPose pose;
+    WvCameraLinkGet()->CameraGet(false, &pose);
+    *height = pose.eye.z;
+    return true;
+}
+
 void AudioStep(void*, const View::ViewStepArgs&) {
     AudioContext().Update();
+    FollowView();
     ReportMusic();
     const int64_t now = TimeGetPerfCounter();
     const float seconds =
@@ -241,6 +321,7 @@ void AudioStep(void*, const View::ViewStepArgs&) {
     audio->Advance(seconds, listener.eye, listener.direction, listener.up, 0.333f * map->GetViewDistance(listener.eye),
                    listener.focus);
     ReportHeard(seconds, listener);
+    ReportRegions(*audio);
 }
 
 }  // namespace
@@ -314,6 +395,8 @@ void MainSoundStart(void (*line)(const char* text)) {
     // The audio test console's texts become the program's lines.
     AuTestSetReportHook(&ConsoleLine);
     AuTestSetPrintHook(&ConsoleLine);
+    audio->SetSceneReport(line);
+    audio->SetCameraHeightQuery(&CameraHeight);
     audio->Initialize();
     InstallMapAudio();
     MainSoundScanStart();
@@ -328,6 +411,8 @@ void MainSoundStop() {
     s_lastStep = 0;
     s_music = TOKEN64_INVALID;
     s_heardClock = 0;
+    s_sceneView = View::VIEWS;
+    s_heardRegions = 0;
     MapHooksSet(&s_previousHooks);
     for (MapScript* script : s_scripts)
         ReleaseScript(script);
@@ -337,6 +422,8 @@ void MainSoundStop() {
     s_emitters.Free();
     MainSoundScanStop();
     Au::AuVaraContextGet()->Shutdown();
+    Au::AuVaraContextGet()->SetSceneReport(nullptr);
+    Au::AuVaraContextGet()->SetCameraHeightQuery(nullptr);
     AuTestSetReportHook(nullptr);
     AuTestSetPrintHook(nullptr);
     AudioContext().Shutdown();

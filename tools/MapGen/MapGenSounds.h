@@ -20,6 +20,7 @@
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Main/MainSound.h"
 #include "tools/AuDemo/AuDemo.h"
 #include "tools/MapGen/MapGenSoundWorld.h"
@@ -73,6 +74,28 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
     normal.buss = {1, &masterLevel};
     normal.category = {3, levels};
     normal.priority = 10;
+    // The game's snapshots (the scenes, the water, the instrument): each
+    // keeps the mix as it is, but under water and while the map loads the
+    // world's sounds and the ambience are held down, and the instrument's
+    // snapshots hold the music down for the notes.
+    SnapshotData snapshots[1 + Au::AU_SNAPSHOTS] = {normal};
+    CategoryDynamicData gameLevels[Au::AU_SNAPSHOTS][3] = {};
+    for (unsigned s = 0; s < Au::AU_SNAPSHOTS; ++s) {
+        const bool muffled = s == Au::AU_SNAPSHOT_UNDER_WATER || s == Au::AU_SNAPSHOT_INSTRUMENT_UNDER_WATER ||
+                             s == Au::AU_SNAPSHOT_LOADING;
+        const bool instrument = s == Au::AU_SNAPSHOT_INSTRUMENT || s == Au::AU_SNAPSHOT_INSTRUMENT_UNDER_WATER;
+        for (unsigned i = 0; i < 3; ++i) {
+            const bool music = categories[i].name == MAPGEN_MUSIC_CATEGORY;
+            const float level = music ? (instrument ? 0.5f : 1.0f) : (muffled ? 0.35f : 1.0f);
+            gameLevels[s][i] = {categories[i].name, level, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1, 0, 0, 0};
+        }
+        SnapshotData& snapshot = snapshots[1 + s];
+        snapshot.name = Au::AU_SNAPSHOT_NAMES[s];
+        snapshot.blendInTime = snapshot.blendOutTime = 0.5f;
+        snapshot.category = {3, gameLevels[s]};
+        snapshot.priority = static_cast<uint8_t>(20 + s);
+    }
+    MapGenSortByName(snapshots, 1 + Au::AU_SNAPSHOTS);
     // The theme: a melody, faded in over a second and out over two.
     static const MapGenFilePath themeSound(MAPGEN_THEME_SOUND_ID);
     static FileNameData themeFile{};
@@ -95,7 +118,7 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
     settings.dopplerScale = 1.0f;
     settings.buss = {1, &master};
     settings.category = {3, categories};
-    settings.snapshot = {1, &normal};
+    settings.snapshot = {1 + Au::AU_SNAPSHOTS, snapshots};
     settings.musicPlaylist = {1, &theme};
     settings.scriptRef = {2, scripts};
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);

@@ -14,6 +14,7 @@
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuModules.h"
 #include "Engine/Audio/Mix/AuMixDevice.h"
+#include "Vara/Audio/AuVaraContext.h"
 #include "tests/Engine/Audio/AuFakes.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
@@ -47,6 +48,10 @@ protected:
                              {AuTest::BussEntry("master", 1.0f), AuTest::BussEntry("world", 1.0f),
                               AuTest::BussEntry("music", 1.0f)},
                              {AuTest::CategoryEntry("steps", 1.0f), AuTest::CategoryEntry("song", 1.0f)}});
+        // The game's snapshots, which leave the mix as it is.
+        for (unsigned i = 0; i < Au::AU_SNAPSHOTS; ++i)
+            builder.AddSnapshot({Au::AU_SNAPSHOT_NAMES[i], static_cast<uint8_t>(20 + i), 0.0f, 0.0f,
+                                 {AuTest::BussEntry("master", 1.0f)}, {AuTest::CategoryEntry("steps", 1.0f)}});
         const std::vector<uint8_t> bytes = AuTest::WriteSettings(*builder.Build("normal"));
         TArray<uint8_t> copy;
         copy.Assign(bytes.data(), static_cast<unsigned>(bytes.size()));

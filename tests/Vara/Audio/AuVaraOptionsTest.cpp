@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMessage.h"
 #include "Engine/Audio/AuVolume.h"
 #include "Services/Packfile/Packfile.h"
@@ -221,6 +224,116 @@ TEST_F(AuVaraContextTest, TheWindowsStateMutesUnlessThePlayGoesOnInTheBackground
             (m_context.*c.steps[i].op)();
             EXPECT_EQ(AudioContext().IsMuted(), c.steps[i].mutedAfter) << c.what << " step " << i;
         }
+    }
+}
+
+// The player's sound: whether its character plays an instrument.
+class Player final : public Au::IAuSoundAgent {
+public:
+    bool IsPlayingInstrument() const override { return playing; }
+    bool playing = false;
+};
+
+// The camera's height (down is positive), the world always shown.
+float s_cameraHeight = -100.0f;
+bool CameraHeight(float* height) {
+    *height = s_cameraHeight;
+    return true;
+}
+
+// The mixer's active snapshots by name, sorted.
+std::vector<std::string> ActiveSnapshots() {
+    std::vector<std::string> names;
+    for (const MixerSnapshotTracker* tracker : AudioContextAudioThread().GetSnapshotTrackers())
+        if (tracker->active) {
+            char name[32];
+            Token64::ToString(name, sizeof name, tracker->name);
+            names.push_back(name);
+        }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(AuVaraContextTest, TheWaterAndThePlayersInstrumentChooseTheSnapshot) {
+    struct Step {
+        bool instrument, underWater;
+        std::vector<std::string> active;
+    };
+    // From one frame to the next, every pair of the two: leaving the water
+    // while playing takes 10 and 9 off and sets 0 in that frame.
+    const Step steps[] = {
+        {false, false, {}},
+        {false, true, {"underwater"}},
+        {true, true, {"instwater"}},
+        {true, false, {"instrument"}},
+        {false, false, {}},
+        {true, true, {"instwater"}},
+        {false, true, {"underwater"}},
+        {true, false, {"instrument"}},
+        {false, true, {"underwater"}},
+        {false, false, {}},
+    };
+    Player player;
+    m_context.Initialize();
+    m_context.RegisterSoundAgent(&player);
+    m_context.SetCameraHeightQuery(&CameraHeight);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        player.playing = steps[i].instrument;
+        s_cameraHeight = steps[i].underWater ? 5.0f : -100.0f;
+        m_context.Advance(0.016f);
+        EXPECT_EQ(m_context.IsUnderWater(), steps[i].underWater) << "step " << i;
+        EXPECT_TRUE(Until([&] { return ActiveSnapshots() == steps[i].active; })) << "step " << i;
+        if (i > 0) {
+            float property = -1.0f;
+            EXPECT_TRUE(AudioContext().GetPropertyFloat(Au::AU_PROPERTY_UNDER_WATER, &property)) << "step " << i;
+            EXPECT_EQ(property, steps[i].underWater ? 1.0f : 0.0f) << "step " << i;
+        }
+    }
+    // No world shown: the camera is not under water.
+    s_cameraHeight = 5.0f;
+    m_context.Advance(0.016f);
+    EXPECT_TRUE(m_context.IsUnderWater());
+    m_context.SetCameraHeightQuery(nullptr);
+    player.playing = false;
+    m_context.Advance(0.016f);
+    EXPECT_FALSE(m_context.IsUnderWater());
+    m_context.UnregisterSoundAgent(&player);
+}
+
+TEST_F(AuVaraContextTest, TheScenesStateAndSnapshotsFollowTheScreens) {
+    using Op = void (Au::CVaraContext::*)();
+    struct Step {
+        const char* what;
+        Op op;
+        int state;
+        std::vector<std::string> active;
+    };
+    const Step steps[] = {
+        {"login", &Au::CVaraContext::EnterLogin, 0, {}},
+        {"character select", &Au::CVaraContext::EnterCharacterSelect, 0, {}},
+        {"map load", &Au::CVaraContext::BeginMapLoad, 0, {"loading"}},
+        {"map loaded", &Au::CVaraContext::EndMapLoad, 0, {"map"}},
+        {"the game", &Au::CVaraContext::EnterStateOne, 1, {"gameplay", "map"}},
+        {"the game again", &Au::CVaraContext::EnterStateOne, 1, {"gameplay", "map"}},
+        {"paused", &Au::CVaraContext::EnterStateTwo, 2, {"paused"}},
+        {"back in the game", &Au::CVaraContext::EnterStateOne, 1, {"gameplay", "paused"}},
+        {"a story scene", &Au::CVaraContext::EnterStateThree, 3, {"story"}},
+        {"the story ends", &Au::CVaraContext::LeaveStateThree, 0, {}},
+        {"the game after it", &Au::CVaraContext::EnterStateOne, 1, {"gameplay"}},
+        {"leaving the map", &Au::CVaraContext::LeaveState, 0, {}},
+        {"left twice", &Au::CVaraContext::LeaveState, 0, {}},
+        {"a second map load", &Au::CVaraContext::BeginMapLoad, 0, {"loading"}},
+    };
+    m_context.Initialize();
+    for (const Step& step : steps) {
+        (m_context.*step.op)();
+        EXPECT_EQ(m_context.GetSceneState(), step.state) << step.what;
+        EXPECT_TRUE(Until([&] { return ActiveSnapshots() == step.active; })) << step.what;
+        Token64 value;
+        EXPECT_TRUE(Until([&] {
+            return AudioContext().GetPropertyToken(Au::AU_PROPERTY_SCENE_STATE, &value) &&
+                   value == Au::AU_SCENE_STATE_VALUES[step.state];
+        })) << step.what;
     }
 }
 

@@ -1099,6 +1099,19 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
                                   {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", disk}},
                                  false});
     ASSERT_EQ(run.code, 0) << run.out;
+    // The sound's scene follows the screens: the map loads under its
+    // snapshot, is entered, and the game plays in the map's mix; the walk
+    // stays on land, and the map's regions are heard from the entry on.
+    const size_t load = run.out.find("Vl2: audio snapshot loading set\nVl2: audio scene map load: state 0\n");
+    const size_t entry = run.out.find("Vl2: audio snapshot map set\nVl2: audio scene map entry: state 0\n");
+    const size_t game = run.out.find("Vl2: audio snapshot gameplay set\nVl2: audio scene gameplay: state 1\n");
+    ASSERT_NE(load, std::string::npos) << run.out;
+    ASSERT_NE(entry, std::string::npos) << run.out;
+    ASSERT_NE(game, std::string::npos) << run.out;
+    EXPECT_LT(load, entry);
+    EXPECT_LT(entry, game);
+    EXPECT_NE(run.out.find("Vl2: audio regions heard: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Vl2: audio: the camera is under water"), std::string::npos) << run.out;
     const std::string mix = MainTestReadFile(disk);
     const size_t frames = mix.size() / (2 * sizeof(float));
     const auto sample = [&](size_t frame, unsigned channel) {
