@@ -192,12 +192,12 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         },
         30000))
         << client.Out();
-    // Key 1 uses the skill on the Wolf, which stands behind the character:
+    // Key 1 uses the skill on the Wolf, which wanders near the character:
     // the character turns to it first.
     const size_t beforeSkill = client.Out().size();
     Xdo("key --window " + window.id + " 1");
     ASSERT_TRUE(client.WaitFor("Vl2: the skill in slot 5 is used on agent 51\n")) << client.Out();
-    EXPECT_TRUE(client.WaitFor("Vl2: the character turns to agent 51, facing (-", beforeSkill)) << client.Out();
+    EXPECT_TRUE(client.WaitFor("Vl2: the character turns to agent 51, facing (", beforeSkill)) << client.Out();
     ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 at agent 51 (command 25)") !=
                                            std::string::npos; }))
         << service.Log();
@@ -208,6 +208,9 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     const size_t beforeWalk = client.Out().size();
     Xdo(WindowPoint(window, 0.5f, 0.5f));
     Xdo("keydown --window " + window.id + " w");
+    // Held for a second from the moment the character walks: a loaded
+    // machine can take a good part of a second to see the press.
+    EXPECT_TRUE(client.WaitFor("Vl2: the character moves from (", beforeWalk)) << client.Out();
     InputShell("sleep 1");
     Xdo("keyup --window " + window.id + " w");
     ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", beforeWalk)) << client.Out();
