@@ -506,6 +506,13 @@ public:
             m_ground.SetCamera(pose.eye, pose.lookAt);
         if (seconds > 0)
             m_decalSeconds += seconds;
+        UpdatePointer();
+    }
+    // The pointer's ray through the last frame's view and the agent it
+    // picks: each frame, and again when the pointer moves, so that a press
+    // that comes with its motion in one frame's input acts on what is under
+    // the pointer where it was pressed.
+    void UpdatePointer() {
         Coord3f from, to;
         m_ground.SetPointer(m_hasCursor, PointerScreen());
         if (!m_hasCursor || !MainPickRay(PointerScreen(), &from, &to)) {
@@ -575,8 +582,11 @@ public:
 
     // ---- the agent selection ----
     void SetSelectionCursor(Coord2f normalised) override {
+        const bool moved = !m_hasCursor || normalised.x != m_cursor.x || normalised.y != m_cursor.y;
         m_cursor = normalised;
         m_hasCursor = true;
+        if (moved && !m_reticle)
+            UpdatePointer();
     }
     uint64_t AgentUnderCursor() override {
         CAgentWorld* world = AgentWorldGet();

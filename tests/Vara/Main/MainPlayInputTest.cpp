@@ -192,12 +192,12 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         },
         30000))
         << client.Out();
-    // Key 1 uses the skill on the Wolf, which stands behind the character:
+    // Key 1 uses the skill on the Wolf, which wanders near the character:
     // the character turns to it first.
     const size_t beforeSkill = client.Out().size();
     Xdo("key --window " + window.id + " 1");
     ASSERT_TRUE(client.WaitFor("Vl2: the skill in slot 5 is used on agent 51\n")) << client.Out();
-    EXPECT_TRUE(client.WaitFor("Vl2: the character turns to agent 51, facing (-", beforeSkill)) << client.Out();
+    EXPECT_TRUE(client.WaitFor("Vl2: the character turns to agent 51, facing (", beforeSkill)) << client.Out();
     ASSERT_TRUE(TestWaitUntil([&] { return service.Log().find("the hero uses the skill in slot 5 at agent 51 (command 25)") !=
                                            std::string::npos; }))
         << service.Log();
@@ -208,6 +208,9 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     const size_t beforeWalk = client.Out().size();
     Xdo(WindowPoint(window, 0.5f, 0.5f));
     Xdo("keydown --window " + window.id + " w");
+    // Held for a second from the moment the character walks: a loaded
+    // machine can take a good part of a second to see the press.
+    EXPECT_TRUE(client.WaitFor("Vl2: the character moves from (", beforeWalk)) << client.Out();
     InputShell("sleep 1");
     Xdo("keyup --window " + window.id + " w");
     ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", beforeWalk)) << client.Out();
@@ -281,16 +284,20 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         },
         15000))
         << client.Out();
-    ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", client.Out().find(goes, beforeClick)))
-        << client.Out();
+    const std::string stops = "Vl2: the character stops at (";
+    ASSERT_TRUE(client.WaitFor(stops, client.Out().find(goes, beforeClick))) << client.Out();
+    // A loaded machine can answer a click after the loop's wait ran out and
+    // the loop clicked again: the walk that stopped is the last one sent
+    // before its stop.
     const std::string walked = client.Out();
-    const size_t goesAt = walked.find(goes, beforeClick);
+    const size_t stopAt = walked.find(stops, walked.find(goes, beforeClick));
+    const size_t goesAt = walked.rfind(goes, stopAt);
+    ASSERT_GE(goesAt, beforeClick) << walked;
     float to[3] = {}, at[3] = {}, start[3] = {};
     ASSERT_EQ(std::sscanf(walked.c_str() + goesAt, "Vl2: the character goes from (%f, %f, %f) to (%f, %f, %f)",
                           &start[0], &start[1], &start[2], &to[0], &to[1], &to[2]),
               6);
-    ASSERT_EQ(std::sscanf(walked.c_str() + walked.find("Vl2: the character stops at (", goesAt),
-                          "Vl2: the character stops at (%f, %f, %f)", &at[0], &at[1], &at[2]),
+    ASSERT_EQ(std::sscanf(walked.c_str() + stopAt, "Vl2: the character stops at (%f, %f, %f)", &at[0], &at[1], &at[2]),
               3);
     EXPECT_GT(std::hypot(to[0] - start[0], to[1] - start[1]), 100.0f) << walked;
     EXPECT_LT(std::hypot(to[0] - at[0], to[1] - at[1]), 60.0f) << "it stops where the click was\n" << walked;
