@@ -108,12 +108,12 @@ void CLogFile::WriteDecoded() {
     unsigned done = 0;
     while (done < m_pending.Count() && m_pending[done]->decoded) {
         Pending* pending = m_pending[done++];
+        // The line end the decoding kept goes (the strings may lack it).
         const unsigned length = pending->text.Length();
-        if (length) {
+        if (length && pending->text.Str()[length - 1] == u'\n')
             pending->text.Data()[length - 1] = 0;
-            if (pending->text.Str()[0])
-                Write(pending->stamp, pending->text.Str());
-        }
+        if (pending->text.Str()[0])
+            Write(pending->stamp, pending->text.Str());
         MemDelete(pending);
     }
     for (unsigned i = 0; i < done; ++i)

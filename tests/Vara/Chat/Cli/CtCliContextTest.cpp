@@ -399,6 +399,14 @@ TEST_F(ChatContextTest, TheChatLogKeepsTheLoggedChannelsLinesStampedInOrderForTh
     m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
     EXPECT_EQ(ReadLog(path), first + "2044-08-23T00:54:21Z first line\r\n");
 
+    // Strings without the line end lose no character of the text.
+    CTestStrings bare;
+    bare.Set(0, 700, u"first line");
+    TextSetSource(&bare.Source());
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    TextSetSource(&strings.Source());
+    EXPECT_EQ(ReadLog(path), first + "2044-08-23T00:54:21Z first line\r\n2044-08-23T00:54:21Z first line\r\n");
+
     // A folder it cannot be made in leaves the chat unlogged.
     EXPECT_FALSE(m_chat->OpenLog(TestWide(folder.Path() + "/missing/ChatLog.txt").c_str()));
     m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
