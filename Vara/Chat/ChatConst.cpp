@@ -2,6 +2,8 @@
 
 #include "Vara/Chat/ChatConst.h"
 
+#include "Vara/Portal/PortalConst.h"
+
 namespace {
 
 constexpr uint32_t NONE = 0;
@@ -190,4 +192,48 @@ bool ChatConstDisplayTypeAlerts(uint32_t displayType) {
 }
 bool ChatConstDisplayTypeIsPlain(uint32_t displayType) {
     return displayType < CHAT_DISPLAY_TYPES && DISPLAY_TYPES[displayType].plain;
+}
+
+uint32_t ChatPortalChannelDisplayType(uint32_t portalType, int32_t subGroup) {
+    switch (portalType) {
+        case PORTAL_CHANNEL_TYPE_ALL:
+        case PORTAL_CHANNEL_TYPE_MATCH: return 5;
+        case PORTAL_CHANNEL_TYPE_GUILD: return CHAT_DISPLAY_TYPE_GUILD;
+        case PORTAL_CHANNEL_TYPE_PARTY: return 18;
+        case PORTAL_CHANNEL_TYPE_ROSTER:
+        case PORTAL_CHANNEL_TYPE_TEAM:
+        case PORTAL_CHANNEL_TYPE_WVW: return 20;
+        case PORTAL_CHANNEL_TYPE_SQUAD:
+        case PORTAL_CHANNEL_TYPE_SQUAD2: return subGroup == -1 ? 19 : 18;
+        default: return CHAT_DISPLAY_TYPES;
+    }
+}
+
+uint32_t ChatPortalChannelChatChannel(uint32_t portalType) {
+    switch (portalType) {
+        case PORTAL_CHANNEL_TYPE_ALL: return CHAT_CHANNEL_CUSTOM;
+        case PORTAL_CHANNEL_TYPE_GUILD: return CHAT_CHANNEL_GUILD;
+        case PORTAL_CHANNEL_TYPE_PARTY: return CHAT_CHANNEL_PARTY;
+        case PORTAL_CHANNEL_TYPE_SQUAD:
+        case PORTAL_CHANNEL_TYPE_SQUAD2: return CHAT_CHANNEL_SQUAD;
+        case PORTAL_CHANNEL_TYPE_TEAM: return CHAT_CHANNEL_TEAM;
+        default: return CHAT_CHANNELS;
+    }
+}
+
+uint32_t ChatPortalChannelNameText(uint32_t portalType) {
+    switch (portalType) {
+        case PORTAL_CHANNEL_TYPE_GUILD: return 46543;
+        case PORTAL_CHANNEL_TYPE_PARTY: return 46994;
+        case PORTAL_CHANNEL_TYPE_ROSTER:
+        case PORTAL_CHANNEL_TYPE_TEAM:
+        case PORTAL_CHANNEL_TYPE_WVW: return 46918;
+        case PORTAL_CHANNEL_TYPE_SQUAD:
+        case PORTAL_CHANNEL_TYPE_SQUAD2: return 178246;
+        default: return 0;
+    }
+}
+
+uint32_t ChatPortalGuildDisplayType(bool guildsAsOne, bool represented) {
+    return guildsAsOne || represented ? CHAT_DISPLAY_TYPE_GUILD : CHAT_DISPLAY_TYPE_GUILD_OTHER;
 }

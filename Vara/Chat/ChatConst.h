@@ -101,6 +101,20 @@ uint32_t ChatConstChannelCommandText(uint32_t channel);
 uint32_t ChatChannelNextChild(uint32_t parent, uint32_t* cursor, bool guildsAsOne);
 bool ChatChannelHasChildren(uint32_t parent, bool guildsAsOne);
 
+// The chat view of a portal channel by its portal type (EPortalChannelType):
+// the display type of its lines (subGroup: the squad sub-group a squad
+// channel stands for, -1 for the squad itself); the chat channel of a
+// portal channel given no number; the name text of one that has no name of
+// its own (0 for the custom and match types, which show the portal
+// channel's name). A type chat does not show gives CHAT_DISPLAY_TYPES,
+// CHAT_CHANNELS and 0.
+uint32_t ChatPortalChannelDisplayType(uint32_t portalType, int32_t subGroup);
+uint32_t ChatPortalChannelChatChannel(uint32_t portalType);
+uint32_t ChatPortalChannelNameText(uint32_t portalType);
+// A guild channel's lines (18-22): the represented guild's colours on the
+// represented guild's channel, and on every one while guilds show as one.
+uint32_t ChatPortalGuildDisplayType(bool guildsAsOne, bool represented);
+
 // Display types: ARGB colours (0 outside 0-21), alerts and plain text.
 uint32_t ChatConstDisplayTypeColor(uint32_t displayType);
 uint32_t ChatConstDisplayTypeColor2(uint32_t displayType);

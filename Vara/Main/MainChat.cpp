@@ -6,6 +6,8 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
+#include "Core/Platform/Common/Env.h"
+#include "Core/Platform/Common/FileSystem.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -18,6 +20,7 @@
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Main/MainDataLink.h"
+#include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/World/Frame/WldChat.h"
 
 namespace {
@@ -102,6 +105,27 @@ public:
 };
 CChatLines s_chatLines;
 
+// The channels the chat log keeps: what players say and do.
+constexpr uint32_t LOGGED_CHANNELS[] = {CHAT_CHANNEL_EMOTE, CHAT_CHANNEL_GUILD_FILTER, CHAT_CHANNEL_LOCAL,
+                                        CHAT_CHANNEL_MAP, CHAT_CHANNEL_TEAM};
+
+void OpenChatLog(ChatClient::CContext* chat) {
+    char16_t data[ENV_MAX_PATH];
+    EnvGetUserDataFolder(ENV_MAX_PATH, data);
+    FileCreateDirectoryTree(data, false);
+    char16_t path[ENV_MAX_PATH];
+    ChatClient::ChatLogDefaultPath(path, ENV_MAX_PATH);
+    if (!chat->OpenLog(path))
+        return;
+    for (uint32_t channel : LOGGED_CHANNELS)
+        chat->LogChannel(channel);
+}
+
+uint32_t ChatFilterLevel() {
+    const ChatClient::CContext* chat = ChatClientContext();
+    return chat ? chat->GetFilterLevel() : 0;
+}
+
 }  // namespace
 
 void MainChatAddText(uint32_t channel, uint32_t kind, uint32_t textId) {
@@ -125,6 +149,8 @@ void MainChatStart() {
         // tabs when it holds none), kept with them until the chat stops.
         chat->Pref().Register();
         chat->AddListener(&s_chatLines);
+        OpenChatLog(chat);
+        CtlUiSetChatFilterLevelHook(&ChatFilterLevel);
     }
 }
 
@@ -138,6 +164,7 @@ void MainChatStop() {
     CharClient::CombatLogSetChatSink(nullptr);
     MainDataLinkStop();
     ChatCommandSetAudioConsole(nullptr);
+    CtlUiSetChatFilterLevelHook(nullptr);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->RemoveListener(&s_chatLines);
         chat->Stop();

@@ -42,6 +42,11 @@ CFd FileOpenForRead(const char16_t* path, unsigned flags = 0);
 // one that exists (its mode kept), to write with FdWriteAll; the holder is
 // empty when it cannot be opened.
 CFd FileCreatePrivate(const char16_t* path);
+// Opens a file to add to its end with FdWriteAll, creating it so that only
+// this user may read or write it (0600). An existing file that others may
+// read or write is made private; a symbolic link, or anything but a regular
+// file of this user, does not open. outSize (may be null) gets its size.
+CFd FileOpenPrivateForAppend(const char16_t* path, uint64_t* outSize);
 
 // Files only.
 bool FileDelete(const char16_t* path);

@@ -2,6 +2,8 @@
 
 #include "Vara/Chat/Cli/CtCliContext.h"
 
+#include <algorithm>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
@@ -66,6 +68,8 @@ void CChannel::AddLine(TextCoded text, uint32_t displayType, int32_t argument, u
         if (!m_context->IsShownBySelectedTab(m_channel))
             SetUnread(true);
     }
+    if (m_sink)
+        m_sink->OnLine(line);
     m_context->Notify(&IContextNotify::OnLineAdded, this, static_cast<const CLine&>(line));
 }
 
@@ -115,6 +119,7 @@ void CContext::Stop() {
         return;
     m_started = false;
     m_pref.Unregister();
+    OpenLog(nullptr);
     GuildClient::GldSetChat(nullptr);
 }
 
@@ -137,9 +142,165 @@ void CContext::Reset() {
             m_channels[channel]->ClearLines();
     }
     ClearServerText();
+    HistoryClear();
     m_silenceMs = 0;
     m_silenceEnd = 0;
     m_options &= ~((1u << 0) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | OPTION_LANGUAGE_FILTER);
+}
+
+// ---- Options, colours, history ----
+
+namespace {
+
+// The colour with its lightness raised by a quarter (hue, saturation and
+// alpha kept).
+uint32_t Lighten(uint32_t color) {
+    const float r = ((color >> 16) & 0xFF) / 255.0f, g = ((color >> 8) & 0xFF) / 255.0f, b = (color & 0xFF) / 255.0f;
+    const float high = std::max({r, g, b}), low = std::min({r, g, b});
+    float hue = 0, saturation = 0, lightness = (high + low) / 2;
+    const float range = high - low;
+    if (range > 0) {
+        saturation = lightness > 0.5f ? range / (2 - high - low) : range / (high + low);
+        if (high == r)
+            hue = (g - b) / range + (g < b ? 6 : 0);
+        else if (high == g)
+            hue = (b - r) / range + 2;
+        else
+            hue = (r - g) / range + 4;
+        hue /= 6;
+    }
+    lightness = std::min(1.0f, lightness + 0.25f);
+    const auto channel = [](float p, float q, float t) {
+        if (t < 0)
+            t += 1;
+        if (t > 1)
+            t -= 1;
+        if (t < 1.0f / 6)
+            return p + (q - p) * 6 * t;
+        if (t < 0.5f)
+            return q;
+        if (t < 2.0f / 3)
+            return p + (q - p) * (2.0f / 3 - t) * 6;
+        return p;
+    };
+    float outR = lightness, outG = lightness, outB = lightness;
+    if (saturation > 0) {
+        const float q = lightness < 0.5f ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+        const float p = 2 * lightness - q;
+        outR = channel(p, q, hue + 1.0f / 3);
+        outG = channel(p, q, hue);
+        outB = channel(p, q, hue - 1.0f / 3);
+    }
+    const auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return (color & 0xFF000000u) | byte(outR) << 16 | byte(outG) << 8 | byte(outB);
+}
+
+}  // namespace
+
+void CContext::SetOption0(bool on) {
+    m_pref.MarkDirty();
+    if (GetOption0() == on)
+        return;
+    m_options ^= 1u;
+    Notify(&IContextNotify::OnOption0Changed, on ? 1u : 0u);
+}
+
+void CContext::SetOptionBit(unsigned bit, bool on, void (IContextNotify::*notify)(uint32_t, uint32_t)) {
+    m_pref.MarkDirty();
+    const uint32_t old = (m_options >> bit) & 1u;
+    m_options = on ? m_options | (1u << bit) : m_options & ~(1u << bit);
+    Notify(notify, old, on ? 1u : 0u);
+}
+
+bool CContext::SetFilterLevel(uint32_t level) {
+    if (level >= CHAT_LEVELS)
+        return false;
+    m_pref.MarkDirty();
+    const uint32_t old = m_tabSet.filterLevel;
+    m_tabSet.filterLevel = level;
+    Notify(&IContextNotify::OnFilterLevelChanged, old, level);
+    return true;
+}
+
+bool CContext::SetTextSize(uint32_t size) {
+    if (size >= CHAT_LEVELS)
+        return false;
+    m_pref.MarkDirty();
+    const uint32_t old = m_tabSet.textSize;
+    m_tabSet.textSize = size;
+    Notify(&IContextNotify::OnTextSizeChanged, old, size);
+    return true;
+}
+
+void CContext::SetWindowSize(uint32_t width, uint32_t height) {
+    m_pref.MarkDirty();
+    m_tabSet.width = width;
+    m_tabSet.height = height;
+}
+
+bool CContext::SetDisplayTypeColor(uint32_t displayType, uint32_t color) {
+    if (displayType >= CHAT_DISPLAY_TYPES)
+        return false;
+    m_pref.MarkDirty();
+    m_colors[displayType] = color;
+    Notify(&IContextNotify::OnDisplayTypeColorChanged, displayType, color);
+    return true;
+}
+
+uint32_t CContext::GetDisplayTypeColor(uint32_t displayType) const {
+    if (displayType >= CHAT_DISPLAY_TYPES)
+        return 0;
+    const uint32_t own = m_colors[displayType];
+    return (own >> 24) ? own : ChatConstDisplayTypeColor(displayType);
+}
+
+uint32_t CContext::GetDisplayTypeColor2(uint32_t displayType, uint32_t channel) const {
+    if (displayType >= CHAT_DISPLAY_TYPES)
+        return 0;
+    const uint32_t own = m_colors[displayType];
+    if (!own)
+        return ChatConstDisplayTypeColor2(displayType);
+    return channel < CHAT_CHANNELS && ConstChatChannelCanClientSend(channel) ? Lighten(own) : own;
+}
+
+void CContext::HistoryAdd(const char16_t* text) {
+    m_historyCursor = -1;
+    if (!text || !text[0])
+        return;
+    const unsigned count = m_history.Count();
+    if (count && m_historyLast >= 0 && m_history[count - 1 - m_historyLast] == text)
+        return;
+    TString<char16_t>& entry = m_history.Push();
+    entry = text;
+    m_historyLast = 0;
+}
+
+const char16_t* CContext::HistoryBrowse(int step) {
+    const int count = static_cast<int>(m_history.Count());
+    if (!count)
+        return nullptr;
+    if (m_historyCursor < 0)
+        m_historyCursor = std::clamp(m_historyLast, 0, count - 1);
+    else
+        m_historyCursor = std::clamp(m_historyCursor + step, 0, count - 1);
+    m_historyLast = m_historyCursor;
+    return m_history[count - 1 - m_historyCursor].Str();
+}
+
+void CContext::HistoryClear() {
+    m_history.Clear();
+    m_historyCursor = -1;
+    m_historyLast = -1;
+}
+
+bool CContext::OpenLog(const char16_t* path) {
+    m_log.Close();
+    return path ? m_log.Open(path) : false;
+}
+
+void CContext::LogChannel(uint32_t channel) {
+    if (CChannel* object = GetChannel(channel))
+        object->SetLineSink(&m_log);
 }
 
 CChannel* CContext::GetChannel(uint32_t channel) const {

@@ -26,6 +26,7 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Chat/ChatConst.h"
+#include "Vara/Chat/Cli/CtCliLog.h"
 #include "Vara/Chat/Cli/CtCliPref.h"
 #include "Vara/Chat/Cli/CtCliRingBuffer.h"
 #include "Vara/Chat/Cli/CtCliTab.h"
@@ -42,6 +43,10 @@ constexpr uint32_t CHAT_SOUND_WHISPER = 4;
 constexpr uint32_t ALERT_QUIET_SECONDS = 30;
 // Option bit 7: the language filter.
 constexpr uint32_t OPTION_LANGUAGE_FILTER = 1u << 7;
+// The typed lines kept for browsing.
+constexpr unsigned HISTORY_LINES = 50;
+// Filter levels and text sizes: 0-2.
+constexpr uint32_t CHAT_LEVELS = 3;
 // The longest server text the fragments build, in characters.
 constexpr unsigned SERVER_TEXT_CHARS_MAX = 8192;
 
@@ -89,6 +94,16 @@ public:
         (void)tab, (void)oldTarget, (void)newTarget;
     }
     virtual void OnTabNameChanged(CTab* tab) { (void)tab; }
+    // The options, colours, filter level and text size (old, new).
+    virtual void OnOption0Changed(uint32_t newValue) { (void)newValue; }
+    virtual void OnOption2Changed(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
+    virtual void OnOption3Changed(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
+    virtual void OnOption4Changed(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
+    virtual void OnOption5Changed(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
+    virtual void OnLanguageFilterChanged(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
+    virtual void OnDisplayTypeColorChanged(uint32_t displayType, uint32_t color) { (void)displayType, (void)color; }
+    virtual void OnFilterLevelChanged(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
+    virtual void OnTextSizeChanged(uint32_t oldValue, uint32_t newValue) { (void)oldValue, (void)newValue; }
 
 protected:
     ~IContextNotify() = default;
@@ -125,6 +140,9 @@ public:
     const Guid& GetUser() const { return m_user; }
     const char16_t* GetUserName() const { return m_userName.Str(); }
     FileTime GetLastLineTime() const { return m_lastLine; }
+    // What receives every line added from now on (the chat log), or null.
+    void SetLineSink(ILineSink* sink) { m_sink = sink; }
+    ILineSink* GetLineSink() const { return m_sink; }
 
 private:
     friend class CContext;
@@ -138,6 +156,7 @@ private:
     Guid m_user = {};
     TString<char16_t> m_userName;
     FileTime m_lastLine = 0;
+    ILineSink* m_sink = nullptr;
 };
 
 // The guild's lines (results, the message of the day) while the context
@@ -200,6 +219,60 @@ public:
 
     void SetOptions(uint32_t options) { m_options = options; }
     uint32_t GetOptions() const { return m_options; }
+
+    // The chat window's options, each announced with its old and new value
+    // and kept with the preferences: option bits 0, 2-5 and the language
+    // filter (7). Their meaning lies with the chat window.
+    void SetOption0(bool on);
+    void ClearOption0() { SetOption0(false); }
+    void ToggleOption0() { SetOption0(!GetOption0()); }
+    bool GetOption0() const { return m_options & 1u; }
+    void SetOption2(bool on) { SetOptionBit(2, on, &IContextNotify::OnOption2Changed); }
+    bool GetOption2() const { return m_options & (1u << 2); }
+    void SetOption3(bool on) { SetOptionBit(3, on, &IContextNotify::OnOption3Changed); }
+    bool GetOption3() const { return m_options & (1u << 3); }
+    void SetOption4(bool on) { SetOptionBit(4, on, &IContextNotify::OnOption4Changed); }
+    bool GetOption4() const { return m_options & (1u << 4); }
+    void SetOption5(bool on) { SetOptionBit(5, on, &IContextNotify::OnOption5Changed); }
+    bool GetOption5() const { return m_options & (1u << 5); }
+    void SetLanguageFilter(bool on) { SetOptionBit(7, on, &IContextNotify::OnLanguageFilterChanged); }
+    bool GetLanguageFilter() const { return m_options & OPTION_LANGUAGE_FILTER; }
+    // Filter level and text size, 0-2 (others are refused).
+    bool SetFilterLevel(uint32_t level);
+    uint32_t GetFilterLevel() const { return m_tabSet.filterLevel; }
+    bool SetTextSize(uint32_t size);
+    uint32_t GetTextSize() const { return m_tabSet.textSize; }
+    void SetWindowSize(uint32_t width, uint32_t height);
+
+    // The colour (0xAARRGGBB) a display type's lines are drawn in: the
+    // player's own when one was set, else the display type's first default
+    // colour. Display types past 21 are refused (false) and answer 0.
+    bool SetDisplayTypeColor(uint32_t displayType, uint32_t color);
+    void ResetDisplayTypeColor(uint32_t displayType) { SetDisplayTypeColor(displayType, 0); }
+    uint32_t GetDisplayTypeColor(uint32_t displayType) const;
+    // The second colour, for a line of a channel: the player's own
+    // (lightened by a quarter on a channel the player can send to) when
+    // set, else the display type's second default colour.
+    uint32_t GetDisplayTypeColor2(uint32_t displayType, uint32_t channel) const;
+
+    // ---- The typed-line history ----
+    // The newest 50 lines; a line equal to the one last browsed to is not
+    // kept twice. Browsing starts at the line last browsed to (the newest
+    // after a line was kept) and moves toward the newer or the older end,
+    // stopping there; null when the history is empty.
+    void HistoryAdd(const char16_t* text);
+    const char16_t* HistoryNewer() { return HistoryBrowse(-1); }
+    const char16_t* HistoryOlder() { return HistoryBrowse(1); }
+    unsigned GetHistoryCount() const { return m_history.Count(); }
+    void HistoryClear();
+
+    // ---- The chat log file ----
+    // Closes the chat log, then opens the one at path (null only closes);
+    // false when it cannot be opened. Stop closes it.
+    bool OpenLog(const char16_t* path);
+    // The lines of a static channel go to the chat log from now on.
+    void LogChannel(uint32_t channel);
+    CLogFile& Log() { return m_log; }
 
     // The context's tabs show the channels unless another view is given.
     void SetTabView(const ITabView* tabs) { m_tabs = tabs; }
@@ -274,6 +347,8 @@ public:
 
 private:
     bool PassesLanguageFilter(uint32_t channel, int32_t language, uint32_t senderId) const;
+    void SetOptionBit(unsigned bit, bool on, void (IContextNotify::*notify)(uint32_t, uint32_t));
+    const char16_t* HistoryBrowse(int step);
 
     uint32_t m_serial = 0;
     bool m_started = false;
@@ -293,6 +368,11 @@ private:
     uint32_t m_whisperTransaction = 0;
     CTabSet m_tabSet{this};
     CChatPref m_pref{this};
+    uint32_t m_colors[CHAT_DISPLAY_TYPES] = {};
+    TRingBuffer<TString<char16_t>, HISTORY_LINES> m_history;
+    int m_historyCursor = -1;
+    int m_historyLast = -1;
+    CLogFile m_log;
     TWorldListeners<IContextNotify> m_listeners;
 };
 

@@ -66,4 +66,28 @@ TEST(ChatConst, NumbersFromOutsideTheTableAnswerNothing) {
     EXPECT_EQ(send, (std::vector<uint32_t>{17, 18, 19, 20, 21, 22, 34, 35, 36, 37, 39, 40, 41}));
 }
 
+// Each portal channel type's colours, chat channel and name; a squad
+// channel standing for a sub-group draws as the party; the Vara type (1)
+// and types past the table have none.
+TEST(ChatConst, PortalChannelsTakeTheirLookFromTheirType) {
+    const struct {
+        uint32_t type;
+        uint32_t displayType, displayTypeOfSubGroup, channel, nameText;
+    } cases[] = {
+        {0, 5, 5, CHAT_CHANNEL_CUSTOM, 0},    {1, 22, 22, CHAT_CHANNELS, 0},     {2, 11, 11, CHAT_CHANNEL_GUILD, 46543},
+        {3, 5, 5, CHAT_CHANNELS, 0},          {4, 18, 18, CHAT_CHANNEL_PARTY, 46994}, {5, 20, 20, CHAT_CHANNELS, 46918},
+        {6, 19, 18, CHAT_CHANNEL_SQUAD, 178246}, {7, 19, 18, CHAT_CHANNEL_SQUAD, 178246},
+        {8, 20, 20, CHAT_CHANNEL_TEAM, 46918}, {9, 20, 20, CHAT_CHANNELS, 46918}, {10, 22, 22, CHAT_CHANNELS, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChatPortalChannelDisplayType(c.type, -1), c.displayType) << c.type;
+        EXPECT_EQ(ChatPortalChannelDisplayType(c.type, 7), c.displayTypeOfSubGroup) << c.type;
+        EXPECT_EQ(ChatPortalChannelChatChannel(c.type), c.channel) << c.type;
+        EXPECT_EQ(ChatPortalChannelNameText(c.type), c.nameText) << c.type;
+    }
+    EXPECT_EQ(ChatPortalGuildDisplayType(false, false), 12u);
+    EXPECT_EQ(ChatPortalGuildDisplayType(false, true), 11u);
+    EXPECT_EQ(ChatPortalGuildDisplayType(true, false), 11u);
+}
+
 }  // namespace

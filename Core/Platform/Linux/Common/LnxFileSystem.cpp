@@ -274,6 +274,22 @@ CFd FileCreatePrivate(const char16_t* path) {
     return system.ok ? CFd(open(system.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) : CFd();
 }
 
+CFd FileOpenPrivateForAppend(const char16_t* path, uint64_t* outSize) {
+    if (outSize)
+        *outSize = 0;
+    const SystemPath system(path);
+    if (!system.ok)
+        return CFd();
+    CFd fd(open(system.text, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    struct stat st;
+    if (!fd || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        ((st.st_mode & 077) && fchmod(fd.Get(), 0600) != 0))
+        return CFd();
+    if (outSize)
+        *outSize = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
 bool FileIsReadOnly(const char16_t* path) {
     struct stat st;
     return StatPath(path, &st) && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));

@@ -211,6 +211,31 @@ TEST_F(FileSystemTest, APrivateFileIsCreatedOrEmptiedForItsOwnerOnly) {
     EXPECT_FALSE(FileCreatePrivate(At("missing/below").c_str()));
 }
 
+TEST_F(FileSystemTest, AFileOpenedToAppendToIsPrivateAndNeverALinksTarget) {
+    Write(Path("log"), "old");
+    ASSERT_EQ(chmod(Path("log").c_str(), 0644), 0);
+    ASSERT_EQ(symlink(Path("log").c_str(), Path("link").c_str()), 0);
+    uint64_t size = 9;
+    {
+        const CFd fd = FileOpenPrivateForAppend(At("log").c_str(), &size);
+        ASSERT_TRUE(fd);
+        EXPECT_EQ(size, 3u);
+        EXPECT_TRUE(FdWriteAll(fd.Get(), "+new", 4));
+        EXPECT_EQ(Read(Path("log")), "old+new");
+        const CFd created = FileOpenPrivateForAppend(At("fresh").c_str(), &size);
+        ASSERT_TRUE(created);
+        EXPECT_EQ(size, 0u);
+    }
+    for (const char* name : {"log", "fresh"}) {
+        struct stat st = {};
+        ASSERT_EQ(stat(Path(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_FALSE(FileOpenPrivateForAppend(At("link").c_str(), &size));
+    EXPECT_FALSE(FileOpenPrivateForAppend(At("missing/below").c_str(), nullptr));
+    EXPECT_EQ(Read(Path("log")), "old+new");
+}
+
 TEST_F(FileSystemTest, FreeSpace) {
     uint64_t bytes = 1;
     EXPECT_TRUE(FileGetFreeSpace(TestWide(m_root).c_str(), &bytes));

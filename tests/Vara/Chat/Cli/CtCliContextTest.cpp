@@ -348,6 +348,180 @@ TEST_F(ChatContextTest, ADumpTakesTheNextNumberOrTheLowestFreeOneAndIsWrittenFor
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The chat log's bytes as text (UTF-16 units below 256) and its mode.
+std::string ReadLog(const std::string& path, unsigned* mode = nullptr) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return "(none)";
+    std::string bytes(1 << 16, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<uint8_t>(bytes[i]) == 0xFF && static_cast<uint8_t>(bytes[i + 1]) == 0xFE ? '^' : bytes[i];
+    struct stat st = {};
+    if (mode && stat(path.c_str(), &st) == 0)
+        *mode = st.st_mode & 0777;
+    return text;
+}
+
+TEST_F(ChatContextTest, TheChatLogKeepsTheLoggedChannelsLinesStampedInOrderForTheUserAlone) {
+    CTestTempFolder folder;
+    const std::string path = folder.Path() + "/ChatLog.txt";
+    s_now = 140000000000000000ull;
+    CTestStrings strings;
+    strings.Set(0, 49801, u"\n");
+    strings.Set(0, 700, u"first line");
+    strings.Set(0, 701, u"two\nrows");
+    strings.Set(0, 702, u"not logged");
+    TextSetSource(&strings.Source());
+    TextSetLanguage(0);
+    ASSERT_TRUE(m_chat->OpenLog(TestWide(path).c_str()));
+    m_chat->LogChannel(CHAT_CHANNEL_LOCAL);
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    m_chat->GetChannel(CHAT_CHANNEL_MAP)->AddText(TextEncodeStr(702), CHAT_DISPLAY_TYPE_CHANNEL);
+    s_now += 61 * TIME_TICKS_PER_SECOND;
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(701), CHAT_DISPLAY_TYPE_CHANNEL);
+    // The log starts with the byte-order mark; each line in UTC, its line
+    // feeds as line ends.
+    unsigned mode = 0;
+    const std::string first = "^2044-08-23T00:53:20Z first line\r\n2044-08-23T00:54:21Z two\r\nrows\r\n";
+    EXPECT_EQ(ReadLog(path, &mode), first);
+    EXPECT_EQ(mode, 0600u);
+    EXPECT_EQ(m_chat->Log().GetPosition(), 2 * first.size());
+
+    // Opened again it goes on at its end; Stop closes it.
+    m_chat->Stop();
+    EXPECT_FALSE(m_chat->Log().IsOpen());
+    m_chat->Start();
+    ASSERT_TRUE(m_chat->OpenLog(TestWide(path).c_str()));
+    m_chat->LogChannel(CHAT_CHANNEL_LOCAL);
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    EXPECT_EQ(ReadLog(path), first + "2044-08-23T00:54:21Z first line\r\n");
+
+    // Strings without the line end lose no character of the text.
+    CTestStrings bare;
+    bare.Set(0, 700, u"first line");
+    TextSetSource(&bare.Source());
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    TextSetSource(&strings.Source());
+    EXPECT_EQ(ReadLog(path), first + "2044-08-23T00:54:21Z first line\r\n2044-08-23T00:54:21Z first line\r\n");
+
+    // A folder it cannot be made in leaves the chat unlogged.
+    EXPECT_FALSE(m_chat->OpenLog(TestWide(folder.Path() + "/missing/ChatLog.txt").c_str()));
+    m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    TextSetSource(nullptr);
+}
+
+TEST_F(ChatContextTest, TheChatLogStopsAtItsBoundAndStartsAgainKeepingOneOlderFile) {
+    CTestTempFolder folder;
+    const std::string path = folder.Path() + "/ChatLog.txt";
+    s_now = 140000000000000000ull;
+    CTestStrings strings;
+    strings.Set(0, 49801, u"\n");
+    strings.Set(0, 700, u"line");
+    TextSetSource(&strings.Source());
+    TextSetLanguage(0);
+    ASSERT_TRUE(m_chat->OpenLog(TestWide(path).c_str()));
+    m_chat->LogChannel(CHAT_CHANNEL_LOCAL);
+    // A line is 27 units: the mark and 3 lines fit in 170 bytes, a fourth not.
+    m_chat->Log().SetBytesMax(170);
+    const std::string line = "2044-08-23T00:53:20Z line\r\n";
+    for (int i = 0; i < 10; ++i)
+        m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->AddText(TextEncodeStr(700), CHAT_DISPLAY_TYPE_CHANNEL);
+    TextSetSource(nullptr);
+    const std::string three = "^" + line + line + line;
+    EXPECT_EQ(ReadLog(path + ".old"), three);
+    EXPECT_EQ(ReadLog(path), "^" + line);
+    EXPECT_LE(m_chat->Log().GetPosition(), 170u);
+}
+
+TEST_F(ChatContextTest, TheTypedLineHistoryBrowsesFromTheLastLineAndKeepsARepeatOnce) {
+    EXPECT_EQ(m_chat->HistoryOlder(), nullptr);
+    for (const char16_t* text : {u"a", u"b", u"c", u"c", u""})
+        m_chat->HistoryAdd(text);
+    EXPECT_EQ(m_chat->GetHistoryCount(), 3u);
+    // -1: newer, +1: older; the ends hold.
+    const struct {
+        int step;
+        const char16_t* text;
+    } browse[] = {{1, u"c"}, {1, u"b"}, {1, u"a"}, {1, u"a"}, {-1, u"b"}, {-1, u"c"}, {-1, u"c"}, {1, u"b"}};
+    for (const auto& b : browse) {
+        const char16_t* text = b.step > 0 ? m_chat->HistoryOlder() : m_chat->HistoryNewer();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::u16string(text), b.text);
+    }
+    // Sending the line browsed to keeps no second copy and browsing starts
+    // there again; a new line is kept and browsing starts at it.
+    m_chat->HistoryAdd(u"b");
+    EXPECT_EQ(m_chat->GetHistoryCount(), 3u);
+    EXPECT_EQ(std::u16string(m_chat->HistoryOlder()), u"b");
+    m_chat->HistoryAdd(u"d");
+    EXPECT_EQ(std::u16string(m_chat->HistoryOlder()), u"d");
+    // The newest 50 stay.
+    for (int i = 0; i < 60; ++i)
+        m_chat->HistoryAdd(TestWide(std::to_string(i)).c_str());
+    EXPECT_EQ(m_chat->GetHistoryCount(), 50u);
+    const char16_t* oldest = nullptr;
+    for (int i = 0; i < 60; ++i)
+        oldest = m_chat->HistoryOlder();
+    EXPECT_EQ(std::u16string(oldest), u"10");
+    m_chat->Reset();
+    EXPECT_EQ(m_chat->HistoryNewer(), nullptr);
+}
+
+class COptionNotes final : public IContextNotify {
+public:
+    void OnOption0Changed(uint32_t v) override { notes.push_back("0:" + std::to_string(v)); }
+    void OnOption2Changed(uint32_t o, uint32_t v) override { Note("2", o, v); }
+    void OnLanguageFilterChanged(uint32_t o, uint32_t v) override { Note("lang", o, v); }
+    void OnFilterLevelChanged(uint32_t o, uint32_t v) override { Note("filter", o, v); }
+    void OnTextSizeChanged(uint32_t o, uint32_t v) override { Note("size", o, v); }
+    void OnDisplayTypeColorChanged(uint32_t t, uint32_t c) override { Note("color" + std::to_string(t), 0, c); }
+    void Note(const std::string& what, uint32_t o, uint32_t v) {
+        notes.push_back(what + ":" + std::to_string(o) + ">" + std::to_string(v));
+    }
+    std::vector<std::string> notes;
+};
+
+TEST_F(ChatContextTest, OptionsLevelsAndColoursAreAnnouncedAndAColourOfOurOwnIsLightenedWhereWeSpeak) {
+    COptionNotes notes;
+    m_chat->AddListener(&notes);
+    m_chat->ToggleOption0();
+    m_chat->ClearOption0();
+    m_chat->SetOption2(true);
+    m_chat->SetLanguageFilter(true);
+    EXPECT_TRUE(m_chat->GetLanguageFilter());
+    EXPECT_TRUE(m_chat->SetFilterLevel(2));
+    EXPECT_FALSE(m_chat->SetFilterLevel(3));
+    EXPECT_TRUE(m_chat->SetTextSize(0));
+    EXPECT_FALSE(m_chat->SetTextSize(7));
+    EXPECT_EQ(m_chat->GetFilterLevel(), 2u);
+    EXPECT_EQ(m_chat->GetTextSize(), 0u);
+
+    // Defaults: Local's type 15 draws 88FF88 and FFFFFF.
+    EXPECT_EQ(m_chat->GetDisplayTypeColor(15), 0xFF88FF88u);
+    EXPECT_EQ(m_chat->GetDisplayTypeColor2(15, CHAT_CHANNEL_LOCAL), 0xFFFFFFFFu);
+    EXPECT_TRUE(m_chat->SetDisplayTypeColor(15, 0x80336699));
+    EXPECT_FALSE(m_chat->SetDisplayTypeColor(22, 0xFF000000));
+    EXPECT_EQ(m_chat->GetDisplayTypeColor(22), 0u);
+    EXPECT_EQ(m_chat->GetDisplayTypeColor(15), 0x80336699u);
+    // 336699 is hue 210, saturation 0.5, lightness 0.4: at 0.65 it is
+    // 79A6D2 (the alpha kept); on a channel we cannot speak on unchanged.
+    EXPECT_EQ(m_chat->GetDisplayTypeColor2(15, CHAT_CHANNEL_LOCAL), 0x8079A6D2u);
+    EXPECT_EQ(m_chat->GetDisplayTypeColor2(15, CHAT_CHANNEL_FEEDBACK), 0x80336699u);
+    // White stays white; a colour without alpha is none of ours for the first.
+    m_chat->SetDisplayTypeColor(16, 0x00FFFFFF);
+    EXPECT_EQ(m_chat->GetDisplayTypeColor(16), 0xFFF36952u);
+    EXPECT_EQ(m_chat->GetDisplayTypeColor2(16, CHAT_CHANNEL_MAP), 0x00FFFFFFu);
+    m_chat->ResetDisplayTypeColor(15);
+    EXPECT_EQ(m_chat->GetDisplayTypeColor2(15, CHAT_CHANNEL_LOCAL), 0xFFFFFFFFu);
+    m_chat->RemoveListener(&notes);
+    EXPECT_EQ(notes.notes, (std::vector<std::string>{"0:1", "0:0", "2:0>1", "lang:0>1", "filter:1>2", "size:1>0",
+                                                     "color15:0>" + std::to_string(0x80336699u),
+                                                     "color16:0>" + std::to_string(0x00FFFFFFu), "color15:0>0"}));
+}
+
 }  // namespace
 
 namespace {
