@@ -137,7 +137,7 @@ float EffectiveOpacity(const Frame* frame) {
         if (StopsOpacity(frame))
             break;
     }
-    return std::fmin(std::fmax(product, 0.0f), 1.0f);
+    return FrameClamp01(product);
 }
 
 uint8_t ScaledAlpha(uint8_t alpha, float opacity) {
@@ -703,7 +703,7 @@ void FrameInvalidate(uint32_t frameId) { FrameContentQueue(FrameFromId(frameId))
 
 void FrameSetOpacity(uint32_t frameId, float opacity) {
     Frame* frame = FrameFromId(frameId);
-    opacity = std::fmin(std::fmax(opacity, 0.0f), 1.0f);
+    opacity = FrameClamp01(opacity);
     if (opacity == frame->opacity)
         return;
     frame->opacity = opacity;

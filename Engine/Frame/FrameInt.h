@@ -147,6 +147,10 @@ void FrameMsgNotify(Frame* frame, uint32_t notifyId, uint32_t value, void* data)
 void FrameMsgRelease(Frame* frame);
 bool FrameMsgAlive(const Frame* frame);  // still in the table under its id
 
+// v held to [0, 1], a NaN to 0: what fmin(fmax(v, 0), 1) gives, without
+// the two library calls (the compiler keeps them for their NaN rules).
+[[gnu::always_inline]] inline float FrameClamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
 // State (FrameApi.cpp).
 inline bool FrameStateIsVisible(const Frame* frame) {
     const uint32_t mask = (frame->styles & FRAME_STYLES_TOP) ? FRAME_HIDDEN_MASK_TOP : FRAME_HIDDEN_MASK;

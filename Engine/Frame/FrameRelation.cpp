@@ -22,6 +22,37 @@ uint64_t CodeKey(const Frame* parent, uint32_t code) {
     return (static_cast<uint64_t>(parent ? parent->frameId : 0) << 32) | code;
 }
 
+// The last answers of the code table, found without touching it: a scene
+// asks for the same few children of itself every update, and the table's
+// slots are spread over more memory than stays in the first-level cache.
+// A slot holds a key and the id the table gave for it (0: no such child).
+// A key's slot is emptied whenever a frame enters or leaves that key, and
+// a frame that leaves its parent takes every answer about its own children
+// with it, so that a stale parent id is never answered from here.
+struct CodeCacheSlot {
+    uint64_t key = EMPTY_KEY;
+    uint32_t frameId = 0;
+    static constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
+};
+constexpr unsigned CODE_CACHE_BITS = 6;
+CodeCacheSlot s_codeCache[1u << CODE_CACHE_BITS];
+
+CodeCacheSlot& CodeCacheSlotOf(uint64_t key) {
+    return s_codeCache[(key * 0x9E3779B97F4A7C15ull) >> (64 - CODE_CACHE_BITS)];
+}
+
+void CodeCacheForget(uint64_t key) {
+    CodeCacheSlot& slot = CodeCacheSlotOf(key);
+    if (slot.key == key)
+        slot = CodeCacheSlot{};
+}
+
+void CodeCacheForgetParent(uint32_t parentId) {
+    for (CodeCacheSlot& slot : s_codeCache)
+        if (slot.key != CodeCacheSlot::EMPTY_KEY && static_cast<uint32_t>(slot.key >> 32) == parentId)
+            slot = CodeCacheSlot{};
+}
+
 bool IsTooltip(const Frame* frame) { return frame->styles & FRAME_STYLE_TOOLTIP; }
 bool IsDragFrame(const Frame* frame) { return frame->childCode == DRAG_FRAME_CODE; }
 
@@ -141,7 +172,9 @@ void FrameRelationLink(Frame* frame, Frame* parent, uint32_t childCode) {
 // The newest frame entered with a code is the one the table finds; the
 // others of the same parent and code wait behind it in their chain.
 void FrameRelationEnterCode(Frame* frame) {
-    Frame*& entry = s_codeTable[CodeKey(frame->parent, frame->childCode)];
+    const uint64_t key = CodeKey(frame->parent, frame->childCode);
+    CodeCacheForget(key);
+    Frame*& entry = s_codeTable[key];
     frame->sameCodePrev = nullptr;
     frame->sameCodeNext = entry;
     if (entry)
@@ -151,6 +184,8 @@ void FrameRelationEnterCode(Frame* frame) {
 
 void FrameRelationUnlink(Frame* frame) {
     ASSERT(!s_popups.GetLink(frame)->IsLinked());
+    CodeCacheForget(CodeKey(frame->parent, frame->childCode));
+    CodeCacheForgetParent(frame->frameId);
     // Another child with the same code is found from now on.
     if (frame->sameCodePrev) {
         frame->sameCodePrev->sameCodeNext = frame->sameCodeNext;
@@ -172,6 +207,8 @@ void FrameRelationUnlink(Frame* frame) {
 }
 
 void FrameRelationReset() {
+    for (CodeCacheSlot& slot : s_codeCache)
+        slot = CodeCacheSlot{};
     s_codeTable.Free();
     s_popups.UnlinkAll();
     s_activePopup = nullptr;
@@ -183,9 +220,16 @@ uint32_t FrameGetParent(uint32_t frameId) {
 }
 
 uint32_t FrameGetChild(uint32_t frameId, uint32_t childCode) {
+    const uint64_t parentId = frameId ? frameId : FrameGetRoot()->frameId;
+    const uint64_t key = parentId << 32 | childCode;
+    CodeCacheSlot& slot = CodeCacheSlotOf(key);
+    if (slot.key == key)
+        return slot.frameId;
     const Frame* parent = frameId ? FrameFromId(frameId) : FrameGetRoot();
     Frame* const* entry = s_codeTable.Get(CodeKey(parent, childCode));
-    return entry ? (*entry)->frameId : 0;
+    slot.key = key;
+    slot.frameId = entry ? (*entry)->frameId : 0;
+    return slot.frameId;
 }
 
 uint32_t FrameGetRelated(uint32_t frameId, unsigned relation, uint32_t siblingId) {

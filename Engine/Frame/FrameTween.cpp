@@ -87,7 +87,7 @@ bool Step(FrameTween* tween, uint32_t nowMs) {
     const int32_t sinceStart = static_cast<int32_t>(nowMs - tween->startMs);
     const uint32_t elapsedMs = sinceStart > 0 ? static_cast<uint32_t>(sinceStart) : 0;
     const float t = tween->duration > 0 ? static_cast<float>(elapsedMs) / (tween->duration * 1000.0f) : 1.0f;
-    *tween->m_tweenValue = FrameTweenEase(tween->type, tween->start, tween->target, std::fmin(std::fmax(t, 0.0f), 1.0f));
+    *tween->m_tweenValue = FrameTweenEase(tween->type, tween->start, tween->target, FrameClamp01(t));
     const uint32_t owner = tween->m_ownerFrameId;
     if ((tween->flags & FRAME_TWEEN_FLAG_INVALIDATE) && FrameIsValid(owner))
         FrameInvalidate(owner);

@@ -79,11 +79,17 @@ void GrSortByKeyDescending(T* items, uint32_t count, KeyOf key) {
     // Every key now sits within INSERTION_RANGE of its place. The largest
     // key by a scan goes first: no key compares greater than it, so the
     // insertion below stops at the front without a bounds check.
+    // The largest key so far stays in a register: read back through the
+    // pointer, each step would wait for the last one's load.
     T* end = items + count;
     T* largest = items;
+    float largestKey = key(*items);
     for (T* at = items + 1; at < end; ++at) {
-        if (key(*largest) < key(*at))
+        const float atKey = key(*at);
+        if (largestKey < atKey) {
+            largestKey = atKey;
             largest = at;
+        }
     }
     std::swap(*items, *largest);
     for (T* i = items + 2; i < end; ++i) {

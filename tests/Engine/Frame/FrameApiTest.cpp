@@ -202,6 +202,53 @@ TEST_F(FrameTest, ChildrenSharingACodeAreFoundUntilTheLastGoes) {
     EXPECT_EQ(FrameGetChild(q, 7), other);
 }
 
+// A child looked up again and again gets the tree's answer of that moment:
+// after a child comes to a code that had none, after a newer child takes the
+// code and leaves it again, after its parent goes and a new frame gets the
+// parent's id, and for more parents and codes than are remembered at once.
+TEST_F(FrameTest, RepeatedChildLookupsFollowEveryChangeOfTheTree) {
+    const uint32_t p = Make(0);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(FrameGetChild(p, 4), 0u);
+    const uint32_t first = Make(p, 0, 4);
+    EXPECT_EQ(FrameGetChild(p, 4), first);
+    const uint32_t newer = Make(p, 0, 4);
+    EXPECT_EQ(FrameGetChild(p, 4), newer);
+    FrameDestroy(newer);
+    EXPECT_EQ(FrameGetChild(p, 4), first);
+    EXPECT_EQ(FrameGetChild(0, FrameGetChildCode(p)), p);
+
+    // The parent goes; a frame made next may get its id.
+    FrameDestroy(p);
+    const uint32_t again = Make(0);
+    if (again == p) {
+        EXPECT_EQ(FrameGetChild(again, 4), 0u) << "a child of the destroyed frame";
+    }
+    EXPECT_EQ(FrameGetChild(0, FrameGetChildCode(again)), again);
+
+    // Many parents and codes: every answer right, asked twice in turn.
+    std::vector<std::pair<uint32_t, U>> tree;
+    for (int i = 0; i < 12; ++i) {
+        const uint32_t parent = Make(0);
+        U children;
+        for (uint32_t code = 0; code < 20; ++code)
+            children.push_back(code % 3 ? Make(parent, 0, code) : 0);
+        tree.emplace_back(parent, children);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [parent, children] : tree)
+            for (uint32_t code = 0; code < 20; ++code)
+                EXPECT_EQ(FrameGetChild(parent, code), children[code]) << parent << "/" << code;
+    for (auto& [parent, children] : tree) {
+        FrameDestroy(children[1]);
+        children[1] = 0;
+        children[3] = Make(parent, 0, 3);
+    }
+    for (const auto& [parent, children] : tree)
+        for (uint32_t code = 0; code < 20; ++code)
+            EXPECT_EQ(FrameGetChild(parent, code), children[code]) << parent << "/" << code;
+}
+
 TEST_F(FrameTest, PopupsStackByActivationWithTooltipsOnTop) {
     const uint32_t a = Make(0, FRAME_STYLE_POPUP);
     const uint32_t b = Make(0, FRAME_STYLE_POPUP);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameText.h"
@@ -113,9 +114,16 @@ TEST_F(FrameContentTest, EffectiveOpacityStopsOnlyAtFramesThatArePopupsOrTooltip
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(FrameGetEffectiveOpacity(c.id), c.expected) << c.id;
-    // Own opacity is clamped.
-    FrameSetOpacity(plain, 3.0f);
-    EXPECT_EQ(FrameGetOpacity(plain), 1.0f);
+    // Own opacity is clamped to [0, 1]; a value that is not a number is 0.
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float set, kept;
+    } clamps[] = {{3.0f, 1.0f}, {-0.5f, 0.0f}, {inf, 1.0f}, {-inf, 0.0f}, {std::nanf(""), 0.0f}, {0.75f, 0.75f}};
+    for (const auto& c : clamps) {
+        FrameSetOpacity(plain, c.set);
+        EXPECT_EQ(FrameGetOpacity(plain), c.kept) << c.set;
+        EXPECT_FLOAT_EQ(FrameGetEffectiveOpacity(plain), 0.5f * c.kept) << c.set;
+    }
 }
 
 TEST_F(FrameContentTest, AFrameBelowOneStepOfAlphaIsTransparentAndNotDrawnUntilRaisedAgain) {
