@@ -3,6 +3,8 @@
 #include "Vara/World/Frame/WldStartup.h"
 
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/World/Account/AcctCliMsg.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -58,6 +60,7 @@
 #include "Vara/World/Vendor/VendCliMsg.h"
 
 void WldContextsStartup() {
+    AcctCliContextStartup();
     CfgTableStartup();
     CmbtCliContextStartup();
     CommerceContextStartup();
@@ -93,6 +96,7 @@ void WldContextsStartup() {
 }
 
 void WldMsgsStartup() {
+    AcctCliMsgStartup();
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
     CommCliMsgStartup();
