@@ -9,6 +9,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Core/Basics/StrGuid.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Engine/Text/TextNotation.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
@@ -25,7 +26,8 @@ using CharClient::CCharacter;
 class CPlayWatch final : public CharClient::IContextNotify,
                          public CharClient::ICharacterNotify,
                          public LootClient::IContextNotify,
-                         public CommerceCommon::ICommerceContextNotify {
+                         public CommerceCommon::ICommerceContextNotify,
+                         public AccountClient::IAccountFeatureNotify {
 public:
     void Start(MainPlayWatchSink sink) {
         m_sink = sink;
@@ -39,6 +41,7 @@ public:
         m_commerce = CommerceContext();
         if (m_commerce)
             m_commerce->AddNotify(this);
+        AccountCliRegisterFeatureNotify(this);
     }
     void Stop() {
         Follow(nullptr);
@@ -50,11 +53,29 @@ public:
         if (m_commerce)
             m_commerce->RemoveNotify(this);
         m_commerce = nullptr;
+        AccountCliUnregisterFeatureNotify(this);
         m_sink = nullptr;
     }
     void Say(const char* line) const {
         if (m_sink)
             m_sink(line);
+    }
+
+    // ---- The account ----
+    void OnConfigFlagsChanged() override {
+        unsigned on = 0;
+        for (uint32_t flag = 0; flag < AccountClient::CONFIG_FLAGS; ++flag)
+            on += AccountCliTestConfigFlag(flag) ? 1 : 0;
+        char line[128];
+        StrPrintf(line, sizeof line, "Vl2: account: %u configuration flag%s on, squads %s, squad marks %s", on,
+                  on == 1 ? "" : "s", AccountCliTestConfigFlag(32) ? "on" : "off",
+                  AccountCliTestConfigFlag(33) ? "on" : "off");
+        Say(line);
+    }
+    void OnFeatureChanged(const uint32_t& feature, const uint32_t& value, const uint32_t& value2) override {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: account: feature %u is %u, %u", feature, value, value2);
+        Say(line);
     }
 
     // ---- The controlled character ----

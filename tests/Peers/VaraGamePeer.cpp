@@ -249,6 +249,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     std::map<uint16_t, unsigned> received;
     uint32_t castDue = 0;
     uint32_t nextCast = 1000;
+    // The account as the server tells it at every join: its configuration
+    // words (squads and squad marks allowed, flags 32 and 33) and one
+    // account feature (3: set to 1).
+    Say("account flags and features sent");
+    session.Send(MsgPeerWriter(11).Word(5).Packed(0).Packed(0xC).Packed(0).Packed(0).Packed(0));
+    session.Send(MsgPeerWriter(13).Byte(3).Packed(1).Packed(0));
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
     Say("map " + std::to_string(m_options.mapId) + " sent");

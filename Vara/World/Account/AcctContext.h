@@ -6,7 +6,7 @@
 // client context thread, in property slot 12; panels ask it small yes/no
 // questions and listeners hear of every change.
 //
-//   AccountCliTestConfigFlag(ACCOUNT_FLAG_SQUADS);   // false before message 11
+//   AccountCliTestConfigFlag(32);   // squads: false before message 11
 //   AccountCliRegisterFeatureNotify(&listener);
 //
 // Everything runs on the client context thread.
