@@ -5,6 +5,7 @@
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/World/Account/AcctCliMsg.h"
 #include "Vara/World/Account/AcctContext.h"
+#include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -61,6 +62,7 @@
 
 void WldContextsStartup() {
     AcctCliContextStartup();
+    GaeCliContextStartup();
     CfgTableStartup();
     CmbtCliContextStartup();
     CommerceContextStartup();
@@ -97,6 +99,7 @@ void WldContextsStartup() {
 
 void WldMsgsStartup() {
     AcctCliMsgStartup();
+    GaeCliMsgStartup();
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
     CommCliMsgStartup();

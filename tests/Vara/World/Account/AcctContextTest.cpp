@@ -17,7 +17,7 @@
 
 namespace {
 
-using AccountClient::CContext;
+using CAccountContext = AccountClient::CContext;
 
 class CAccountRecorder : public AccountClient::IAccountFeatureNotify, public CTestLines {
 public:
@@ -46,7 +46,7 @@ protected:
         AccountCliUnregisterFeatureNotify(&m_recorder);
         WorldContextTest::TearDown();
     }
-    static CContext* Context() { return AccountClientContext(); }
+    static CAccountContext* Context() { return AccountClientContext(); }
     static std::string Words(const std::vector<uint32_t>& words) {
         MsgPeerWriter writer(11);
         writer.Word(static_cast<uint16_t>(words.size()));
@@ -205,7 +205,7 @@ TEST_F(AcctContextTest, TheLoginEventTakesAtMostTwoBytesAndReportsAnyOtherCount)
         const NetLoginMessage15 event = {600, c.bytes, {c.block[0], c.block[1]}, {}};
         AccountCliOnAuthConfig(NET_EVENT_LOGIN_MESSAGE_15, sizeof event, &event);
         EXPECT_EQ(AccountCliGetAuthFlag3(), c.bit3) << c.bytes;
-        EXPECT_EQ(Context()->GetAuthBit(CContext::AUTH_BIT_8), c.bit8) << c.bytes;
+        EXPECT_EQ(Context()->GetAuthBit(CAccountContext::AUTH_BIT_8), c.bit8) << c.bytes;
         bool logged = false;
         for (const std::string& line : m_log.Take())
             logged |= line.find("configuration bytes from the login server") != std::string::npos;
