@@ -10,6 +10,7 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Core/Basics/StrGuid.h"
 #include "Vara/World/Account/AcctContext.h"
+#include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Engine/Text/TextNotation.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
@@ -66,10 +67,14 @@ public:
         unsigned on = 0;
         for (uint32_t flag = 0; flag < AccountClient::CONFIG_FLAGS; ++flag)
             on += AccountCliTestConfigFlag(flag) ? 1 : 0;
-        char line[128];
-        StrPrintf(line, sizeof line, "Vl2: account: %u configuration flag%s on, squads %s, squad marks %s", on,
+        // The keys are secrets: only how many the server sent is said.
+        const AssetEncryptionClient::CContext* keys = AssetEncryptionClientContext();
+        const unsigned keyCount = keys ? keys->GetKeyCount() : 0;
+        char line[160];
+        StrPrintf(line, sizeof line,
+                  "Vl2: account: %u configuration flag%s on, squads %s, squad marks %s; %u content key%s held", on,
                   on == 1 ? "" : "s", AccountCliTestConfigFlag(32) ? "on" : "off",
-                  AccountCliTestConfigFlag(33) ? "on" : "off");
+                  AccountCliTestConfigFlag(33) ? "on" : "off", keyCount, keyCount == 1 ? "" : "s");
         Say(line);
     }
     void OnFeatureChanged(const uint32_t& feature, const uint32_t& value, const uint32_t& value2) override {

@@ -8,7 +8,7 @@
 // game's state):
 //   Vl2: skill: the server casts skill 2 from slot 1 at agent 51 (phase 0)
 //   Vl2: loot: lootable 7 of agent 51 (type 1) announced
-//   Vl2: account: 2 configuration flags on, squads on, squad marks on
+//   Vl2: account: 2 configuration flags on, squads on, squad marks on; 1 content key held
 //   Vl2: account: feature 3 is 1, 0
 //   Vl2: in the world: 1 item, 0 PvP states, PvP game state 3
 //   Vl2: the game is left: 0 items, 0 PvP states, PvP game state 0

@@ -48,6 +48,7 @@
 #include "Vara/World/Ride/RdCliContext.h"
 #include "Vara/World/Ride/RdCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
+#include "Vara/World/ServerStats/SsCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
@@ -92,6 +93,7 @@ void WldContextsStartup() {
     ScnCliContextStartup();
     SctCliContextStartup();
     SeCliRegisterContext();
+    SsCliContextStartup();
     TagCliContextStartup();
     TimeOfDayCliStartup();
     VendCliContextStartup();
@@ -121,6 +123,7 @@ void WldMsgsStartup() {
     SctCliMsgStartup();
     SeCliMsgStartup();
     SquadMsgStartup();
+    SsCliMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
 }
