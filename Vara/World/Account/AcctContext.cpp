@@ -121,42 +121,42 @@ void CContext::UnregisterFeatureNotify(IAccountFeatureNotify* notify) {
 
 namespace {
 
-using AccountClient::CContext;
+constexpr uint32_t ACCOUNT_SERVER_VALUE_NOTICE = 44;
+constexpr uint32_t ACCOUNT_SERVER_VALUE_FLAG_7 = 48;
 
-constexpr uint32_t SERVER_VALUE_NOTICE = 44;
-constexpr uint32_t SERVER_VALUE_FLAG_7 = 48;
-
-bool AuthBit(uint32_t bit) {
-    const CContext* context = AccountClientContext();
+bool AccountAuthBit(uint32_t bit) {
+    const AccountClient::CContext* context = AccountClientContext();
     return context && context->GetAuthBit(bit);
 }
 
 }  // namespace
 
+using CAccountContext = AccountClient::CContext;
+
 void AcctCliContextStartup() { CAccountContextSlot::Register(); }
 
 bool AccountCliTestConfigFlag(uint32_t flag) {
-    const CContext* context = AccountClientContext();
+    const CAccountContext* context = AccountClientContext();
     return context && context->TestConfigFlag(flag);
 }
 
 void AccountCliRegisterFeatureNotify(AccountClient::IAccountFeatureNotify* notify) {
-    if (CContext* context = AccountClientContext())
+    if (CAccountContext* context = AccountClientContext())
         context->RegisterFeatureNotify(notify);
 }
 
 void AccountCliUnregisterFeatureNotify(AccountClient::IAccountFeatureNotify* notify) {
-    if (CContext* context = AccountClientContext())
+    if (CAccountContext* context = AccountClientContext())
         context->UnregisterFeatureNotify(notify);
 }
 
 void AccountCliClearFeatures() {
-    if (CContext* context = AccountClientContext())
+    if (CAccountContext* context = AccountClientContext())
         context->ClearFeatures();
 }
 
 void AccountCliSetFeature(uint32_t feature, uint32_t value, uint32_t value2) {
-    if (CContext* context = AccountClientContext())
+    if (CAccountContext* context = AccountClientContext())
         context->SetFeature(feature, value, value2);
 }
 
@@ -167,26 +167,26 @@ bool AccountCliGetConfigFlag46OrOverride() {
     return AccountCliTestConfigFlag(46);
 }
 
-bool AccountCliGetAuthFlag3() { return AuthBit(CContext::AUTH_BIT_3); }
-bool AccountCliGetAuthFlag4() { return AuthBit(CContext::AUTH_BIT_4); }
-bool AccountCliGetAuthFlag5() { return AuthBit(CContext::AUTH_BIT_5); }
+bool AccountCliGetAuthFlag3() { return AccountAuthBit(CAccountContext::AUTH_BIT_3); }
+bool AccountCliGetAuthFlag4() { return AccountAuthBit(CAccountContext::AUTH_BIT_4); }
+bool AccountCliGetAuthFlag5() { return AccountAuthBit(CAccountContext::AUTH_BIT_5); }
 
 bool AccountCliIsAuthFlag7Active() {
-    const CContext* context = AccountClientContext();
-    return context && context->IsAuthFlag7Active(NetVaraClientGetAccountValue(SERVER_VALUE_FLAG_7));
+    const CAccountContext* context = AccountClientContext();
+    return context && context->IsAuthFlag7Active(NetVaraClientGetAccountValue(ACCOUNT_SERVER_VALUE_FLAG_7));
 }
 
 bool AccountCliIsAuthNoticeDue() {
-    const CContext* context = AccountClientContext();
+    const CAccountContext* context = AccountClientContext();
     return context && context->IsAuthNoticeDue(TimeGetSecondsSince2001Utc(),
-                                               NetVaraClientGetAccountValue(SERVER_VALUE_NOTICE),
-                                               NetVaraClientGetAccountValue(SERVER_VALUE_FLAG_7));
+                                               NetVaraClientGetAccountValue(ACCOUNT_SERVER_VALUE_NOTICE),
+                                               NetVaraClientGetAccountValue(ACCOUNT_SERVER_VALUE_FLAG_7));
 }
 
 void AccountCliOnAuthConfig(uint32_t subType, uint32_t bytes, const void* data) {
     if (subType != NET_EVENT_LOGIN_MESSAGE_15)
         return;
-    CContext* context = AccountClientContext();
+    CAccountContext* context = AccountClientContext();
     NetLoginMessage15 event;
     if (!context || !DATA_CHECK_OK(data && bytes >= sizeof event, "account: configuration event of %u bytes", bytes))
         return;
@@ -197,7 +197,7 @@ void AccountCliOnAuthConfig(uint32_t subType, uint32_t bytes, const void* data) 
 
 namespace {
 
-void OnNetEvent(EvtArgs& args, const void* data) {
+void OnAccountNetEvent(EvtArgs& args, const void* data) {
     EventNet net;
     if (args.bytes < sizeof net)
         return;
@@ -209,5 +209,5 @@ void OnNetEvent(EvtArgs& args, const void* data) {
 
 }  // namespace
 
-void AccountCliRegisterNetHandler() { EvtRegisterHandler(EVENT_NET, &OnNetEvent, 0); }
-void AccountCliUnregisterNetHandler() { EvtUnregisterHandler(EVENT_NET, &OnNetEvent); }
+void AccountCliRegisterNetHandler() { EvtRegisterHandler(EVENT_NET, &OnAccountNetEvent, 0); }
+void AccountCliUnregisterNetHandler() { EvtUnregisterHandler(EVENT_NET, &OnAccountNetEvent); }

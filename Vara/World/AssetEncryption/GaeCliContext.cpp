@@ -11,16 +11,16 @@ namespace AssetEncryptionClient {
 
 namespace {
 
-constexpr uint32_t CHAT_KIND_SYSTEM_NOTICE = 6;
+constexpr uint32_t ASSET_KEY_CHAT_KIND = 6;
 
 // A system line of plain ASCII.
-void ChatLine(const char* text) {
+void AssetKeyChatLine(const char* text) {
     char16_t wide[192];
     unsigned i = 0;
     for (; text[i] && i + 1 < sizeof wide / sizeof *wide; ++i)
         wide[i] = static_cast<unsigned char>(text[i]);
     wide[i] = 0;
-    WldChatAddLiteral(WLD_CHAT_CHANNEL_SYSTEM, CHAT_KIND_SYSTEM_NOTICE, wide);
+    WldChatAddLiteral(WLD_CHAT_CHANNEL_SYSTEM, ASSET_KEY_CHAT_KIND, wide);
 }
 
 }  // namespace
@@ -48,24 +48,24 @@ void CContext::OnMissingKey(uint32_t assetType, uint32_t contentId) {
         char line[128];
         StrPrintf(line, sizeof line, "Asset encryption warning: Missing decryption key for content id %u of asset type %u",
                   contentId, assetType);
-        ChatLine(line);
+        AssetKeyChatLine(line);
     }
 }
 
 void CContext::ToggleDebugLogging() {
     m_debugLogging = !m_debugLogging;
-    ChatLine(m_debugLogging ? "Asset encryption debug logging enabled." : "Asset encryption debug logging disabled.");
+    AssetKeyChatLine(m_debugLogging ? "Asset encryption debug logging enabled." : "Asset encryption debug logging disabled.");
 }
 
 }  // namespace AssetEncryptionClient
 
 namespace {
 
-constinit MsgFieldDef s_defSrv955_key[] = {MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD2), MsgEnd()};
-constinit MsgFieldDef s_defSrv955[] = {
-    MsgId(955), MsgField(MP_ARRAY_VAR_SMALL, ASSET_ENCRYPTION_KEYS_MAX, s_defSrv955_key), MsgEnd()};
+constinit MsgFieldDef s_assetKeySrv955_key[] = {MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD2), MsgEnd()};
+constinit MsgFieldDef s_assetKeySrv955[] = {
+    MsgId(955), MsgField(MP_ARRAY_VAR_SMALL, ASSET_ENCRYPTION_KEYS_MAX, s_assetKeySrv955_key), MsgEnd()};
 
-void RecvKeys(const void* record) {
+void RecvContentKeys(const void* record) {
     const auto* msg = static_cast<const GaeMsgSrv955*>(record);
     const unsigned count = msg->keysCount;
     if (!WLD_MSG_CHECK(msg->keys || !count, msg->msgId, "message.keys") ||
@@ -81,7 +81,7 @@ void RecvKeys(const void* record) {
 }
 
 constexpr WldMsgEntry ASSET_ENCRYPTION_MESSAGES[] = {
-    {955, s_defSrv955, sizeof(GaeMsgSrv955), &RecvKeys},
+    {955, s_assetKeySrv955, sizeof(GaeMsgSrv955), &RecvContentKeys},
 };
 MsgFieldDef* const ASSET_ENCRYPTION_SENDS[] = {g_assetEncryptionKeyRequestDef};
 

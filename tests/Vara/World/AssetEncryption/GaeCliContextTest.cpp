@@ -36,10 +36,10 @@ public:
     }
 };
 
-constexpr uint32_t KEY_LOW = 0x8BADF00D;
-constexpr uint32_t KEY_HIGH = 0x1BADB002;
+constexpr uint32_t CONTENT_KEY_LOW = 0x8BADF00D;
+constexpr uint32_t CONTENT_KEY_HIGH = 0x1BADB002;
 
-std::string Keys(const std::vector<std::pair<uint32_t, uint64_t>>& keys) {
+std::string ContentKeysMsg(const std::vector<std::pair<uint32_t, uint64_t>>& keys) {
     MsgPeerWriter writer(955);
     writer.Byte(static_cast<uint8_t>(keys.size()));
     for (const auto& [id, key] : keys)
@@ -65,12 +65,12 @@ protected:
 TEST_F(GaeCliContextTest, TheServersKeysDecipherTheirContentAndAZeroKeyLeavesItInClear) {
     const std::string plain = "a record of the content, stored enciphered";
     std::string sealed = plain;
-    AssetDecryptWithKey(static_cast<uint32_t>(sealed.size()), sealed.data(), {KEY_LOW, KEY_HIGH});
+    AssetDecryptWithKey(static_cast<uint32_t>(sealed.size()), sealed.data(), {CONTENT_KEY_LOW, CONTENT_KEY_HIGH});
     ASSERT_NE(sealed, plain);
 
-    ASSERT_TRUE(Feed(Keys({})));  // nothing
+    ASSERT_TRUE(Feed(ContentKeysMsg({})));  // nothing
     EXPECT_EQ(Context()->GetKeyCount(), 0u);
-    ASSERT_TRUE(Feed(Keys({{7, (uint64_t{KEY_HIGH} << 32) | KEY_LOW}, {9, 0}})));
+    ASSERT_TRUE(Feed(ContentKeysMsg({{7, (uint64_t{CONTENT_KEY_HIGH} << 32) | CONTENT_KEY_LOW}, {9, 0}})));
     EXPECT_TRUE(Context()->HasKey(1, 7));
     EXPECT_TRUE(Context()->HasKey(1, 9));
     EXPECT_FALSE(Context()->HasKey(2, 7));
@@ -91,7 +91,7 @@ TEST_F(GaeCliContextTest, TheServersKeysDecipherTheirContentAndAZeroKeyLeavesItI
     EXPECT_EQ(m_done.Take(), (std::vector<std::string>{"1 7 42 44 ok", "1 9 42 45 ok", "1 0 42 46 ok",
                                                        "1 8 42 47 failed"}));
     // The same id again replaces its key.
-    ASSERT_TRUE(Feed(Keys({{7, 0}})));
+    ASSERT_TRUE(Feed(ContentKeysMsg({{7, 0}})));
     data = sealed;
     EXPECT_TRUE(Context()->Decrypt(1, 7, data.data(), static_cast<uint32_t>(data.size()), 0, nullptr));
     EXPECT_EQ(data, sealed);
@@ -99,7 +99,7 @@ TEST_F(GaeCliContextTest, TheServersKeysDecipherTheirContentAndAZeroKeyLeavesItI
 }
 
 TEST_F(GaeCliContextTest, DebugLinesNameTheIdsOnlyAndTheToggleSaysWhichWay) {
-    ASSERT_TRUE(Feed(Keys({{7, (uint64_t{KEY_HIGH} << 32) | KEY_LOW}})));
+    ASSERT_TRUE(Feed(ContentKeysMsg({{7, (uint64_t{CONTENT_KEY_HIGH} << 32) | CONTENT_KEY_LOW}})));
     uint8_t byte = 0;
     Context()->Decrypt(1, 12, &byte, 1, 0, nullptr);  // quiet while logging is off
     EXPECT_TRUE(m_chat.Take().empty());
@@ -115,8 +115,8 @@ TEST_F(GaeCliContextTest, DebugLinesNameTheIdsOnlyAndTheToggleSaysWhichWay) {
                                         "of asset type 1",
                                         "14/6 Asset encryption debug logging disabled."}));
     // No chat or log line shows the key, in any notation.
-    for (const std::string& key : {std::string("8badf00d"), std::string("8BADF00D"), std::to_string(KEY_LOW),
-                                   std::to_string(KEY_HIGH)}) {
+    for (const std::string& key : {std::string("8badf00d"), std::string("8BADF00D"), std::to_string(CONTENT_KEY_LOW),
+                                   std::to_string(CONTENT_KEY_HIGH)}) {
         for (const std::string& line : lines)
             EXPECT_EQ(line.find(key), std::string::npos) << line;
         for (const std::string& line : m_log.Take())
@@ -129,7 +129,7 @@ TEST(GaeKeyStore, AStoreThatGrewAndWasClearedHoldsNoKeyAndDeciphersNothing) {
     CAssetKeyStore store;
     // Enough keys to grow the table several times.
     for (uint32_t id = 1; id <= 40; ++id)
-        store.SetKey({1, id}, {KEY_LOW ^ id, KEY_HIGH});
+        store.SetKey({1, id}, {CONTENT_KEY_LOW ^ id, CONTENT_KEY_HIGH});
     EXPECT_EQ(store.Count(), 40u);
     EXPECT_GT(store.Capacity(), 8u);
     store.Clear();
@@ -140,7 +140,7 @@ TEST(GaeKeyStore, AStoreThatGrewAndWasClearedHoldsNoKeyAndDeciphersNothing) {
     EXPECT_EQ(byte, 0x5A);
 }
 
-const MsgPeerSchema& KeyPeerSchema() {
+const MsgPeerSchema& ContentKeyPeerSchema() {
     static const MsgPeerSchema schema = [] {
         MsgPeerSchema s = GamePeerSchema();
         const MsgPeerField dword(PEER_DWORD);
@@ -152,7 +152,7 @@ const MsgPeerSchema& KeyPeerSchema() {
 
 class GaeCliKeyRequestTest : public WorldRequestTest {
 protected:
-    GaeCliKeyRequestTest() : WorldRequestTest(KeyPeerSchema()) {}
+    GaeCliKeyRequestTest() : WorldRequestTest(ContentKeyPeerSchema()) {}
 };
 
 TEST_F(GaeCliKeyRequestTest, EachMissingKeyAsksTheServerOncePerDecrypt) {
