@@ -950,6 +950,8 @@ vl_library(vara_world
   # and starts with them.
   ROOTS Vara/World Vara/Guild
   DEPS vara_charcli vara_net vara_game eng_install svc_portal vara_portal eng_frame eng_map_collide eng_model
+  # The content keys' context sends the key request.
+  vara_assetenc_cli
   # The gadget messages hand the server's words to the gadget's view.
   vara_agentview
   # The collision scene's header brings the map modules' names, which the

@@ -5,6 +5,7 @@
 #include "Core/Basics/Bytes.h"
 #include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Services/Crypt/CptCbc.h"
 #include "Services/Crypt/CptRc4.h"
 
 namespace {
@@ -18,7 +19,9 @@ uint32_t AssetKeyHash::Hash(const AssetKeyId& id) {
     return hash ? hash : HASH_OF_ZERO;
 }
 
-void CAssetKeyStore::SetKey(const AssetKeyId& id, const AssetKeyValue& value) { m_keys.Add(id, value); }
+CAssetKeyStore::StoredKey::~StoredKey() { CryptWipe(&value, sizeof value); }
+
+void CAssetKeyStore::SetKey(const AssetKeyId& id, const AssetKeyValue& value) { m_keys[id].value = value; }
 
 bool CAssetKeyStore::HasKey(const AssetKeyId& id) const {
     if (id == ASSET_KEY_OPEN)
@@ -29,11 +32,11 @@ bool CAssetKeyStore::HasKey(const AssetKeyId& id) const {
 unsigned CAssetKeyStore::Decrypt(const AssetKeyId& id, void* data, uint32_t bytes) const {
     if (id == ASSET_KEY_OPEN)
         return ASSET_KEY_READY;
-    const AssetKeyValue* value = m_keys.Get(id);
-    if (!value)
+    const StoredKey* stored = m_keys.Get(id);
+    if (!stored)
         return ASSET_KEY_MISSING;
-    if (value->low || value->high)
-        AssetDecryptWithKey(bytes, data, *value);
+    if (stored->value.low || stored->value.high)
+        AssetDecryptWithKey(bytes, data, stored->value);
     return ASSET_KEY_READY;
 }
 
@@ -45,4 +48,6 @@ void AssetDecryptWithKey(uint32_t bytes, void* data, const AssetKeyValue& value)
     CryptDeriveRc4Key(sizeof raw, raw, &derived);
     TMemOwner<CKeyRc4> key(CryptCreateKeyRc4(derived.Count(), derived.Data()));
     key->Process(data, data, bytes);
+    CryptWipe(raw, sizeof raw);
+    CryptWipe(derived.Data(), derived.Count());
 }

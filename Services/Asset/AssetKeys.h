@@ -44,13 +44,25 @@ public:
     // Decrypts in place: ASSET_KEY_READY when done (or nothing to do),
     // ASSET_KEY_MISSING when the store lacks the id (the data is untouched).
     unsigned Decrypt(const AssetKeyId& id, void* data, uint32_t bytes) const;
+    // Forgets every key; their bytes are overwritten first.
     void Clear() { m_keys.Free(); }
+    unsigned Count() const { return m_keys.Count(); }
     unsigned Capacity() const { return m_keys.Capacity(); }
 
 private:
+    // A key as the store holds it: its bytes are wiped wherever a copy dies
+    // (replaced, removed, moved when the table grows, or freed with the store).
+    struct StoredKey {
+        AssetKeyValue value{};
+        StoredKey() = default;
+        StoredKey(const StoredKey&) = default;
+        StoredKey& operator=(const StoredKey&) = default;
+        ~StoredKey();
+    };
     static constexpr unsigned INITIAL_SLOTS = 8;
-    TDictionary<AssetKeyId, AssetKeyValue, AssetKeyHash> m_keys;
+    TDictionary<AssetKeyId, StoredKey, AssetKeyHash> m_keys;
 };
 
-// RC4 with the key derived from the value's 8 bytes (low half first, little-endian).
+// RC4 with the key derived from the value's 8 bytes (low half first,
+// little-endian); the derived key is wiped afterwards.
 void AssetDecryptWithKey(uint32_t bytes, void* data, const AssetKeyValue& value);

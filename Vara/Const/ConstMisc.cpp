@@ -42,3 +42,8 @@ bool ConstAccountFeatureIs8Or9(uint32_t accountFeature) {
     ASSERTMSG(accountFeature < ACCOUNT_FEATURES, "accountFeature < ACCOUNT_FEATURES");
     return accountFeature == 8 || accountFeature == 9;
 }
+
+bool ConstAccountFeatureNeedsRefresh(uint32_t accountFeature) {
+    return accountFeature == 3 || accountFeature == 17 || accountFeature == 31 || accountFeature == 35 ||
+           accountFeature == 36;
+}

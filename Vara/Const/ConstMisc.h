@@ -25,3 +25,6 @@ void ConstGamepadGetButtons(unsigned variant, const ConstGamepadButton** buttonA
 constexpr uint32_t ACCOUNT_FEATURES = 39;
 // True for account features 8 and 9 (feature < ACCOUNT_FEATURES, asserted).
 bool ConstAccountFeatureIs8Or9(uint32_t accountFeature);
+// True for the account features after whose change the panels refresh as a
+// whole: 3, 17, 31, 35 and 36.
+bool ConstAccountFeatureNeedsRefresh(uint32_t accountFeature);

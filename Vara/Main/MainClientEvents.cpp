@@ -30,6 +30,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -111,6 +112,8 @@ void ClientOnCreate(EvtArgs& args, const void* data) {
     // Travel routes from a moving platform start where the platform is.
     MissionClient::MissionCliSetSectionToWorld(MainWorldSectionToWorld);
     MissionCliRegisterNetHandler();
+    // The login server's configuration bits reach the account context.
+    AccountCliRegisterNetHandler();
     // The inventory holds the world's items, which the item messages make.
     ItemCliInstallForInventory();
 }
@@ -209,6 +212,7 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
     CharClientContext()->VaraShutdown();
     // The agents go before the contexts their listeners live in.
     CharCliAgentsStop();
+    AccountCliUnregisterNetHandler();
     MissionCliUnregisterNetHandler();
     MissionCliSetJoinHooks(nullptr);
     NetVaraClientShutdown();

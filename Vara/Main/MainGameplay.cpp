@@ -48,6 +48,7 @@
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/WvContext.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Move/MvCliContext.h"
@@ -455,6 +456,8 @@ public:
     void OnParcelDeleted(MailClient::CParcel* parcel) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_MAIL_CHANGED, parcel->GetId(), 0, 0, nullptr});
     }
+    // The scaled dungeon's view stays off for accounts with flag 54.
+    bool AccountConfigFlag54() override { return AccountCliTestConfigFlag(54); }
     bool MailHasUnopenedParcel() override {
         const MailClient::CContext* mail = MailClientContext();
         return mail && mail->HasUnopenedParcel();

@@ -9,6 +9,8 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Core/Basics/StrGuid.h"
+#include "Vara/World/Account/AcctContext.h"
+#include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Engine/Text/TextNotation.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
@@ -25,7 +27,8 @@ using CharClient::CCharacter;
 class CPlayWatch final : public CharClient::IContextNotify,
                          public CharClient::ICharacterNotify,
                          public LootClient::IContextNotify,
-                         public CommerceCommon::ICommerceContextNotify {
+                         public CommerceCommon::ICommerceContextNotify,
+                         public AccountClient::IAccountFeatureNotify {
 public:
     void Start(MainPlayWatchSink sink) {
         m_sink = sink;
@@ -39,6 +42,7 @@ public:
         m_commerce = CommerceContext();
         if (m_commerce)
             m_commerce->AddNotify(this);
+        AccountCliRegisterFeatureNotify(this);
     }
     void Stop() {
         Follow(nullptr);
@@ -50,11 +54,33 @@ public:
         if (m_commerce)
             m_commerce->RemoveNotify(this);
         m_commerce = nullptr;
+        AccountCliUnregisterFeatureNotify(this);
         m_sink = nullptr;
     }
     void Say(const char* line) const {
         if (m_sink)
             m_sink(line);
+    }
+
+    // ---- The account ----
+    void OnConfigFlagsChanged() override {
+        unsigned on = 0;
+        for (uint32_t flag = 0; flag < AccountClient::CONFIG_FLAGS; ++flag)
+            on += AccountCliTestConfigFlag(flag) ? 1 : 0;
+        // The keys are secrets: only how many the server sent is said.
+        const AssetEncryptionClient::CContext* keys = AssetEncryptionClientContext();
+        const unsigned keyCount = keys ? keys->GetKeyCount() : 0;
+        char line[160];
+        StrPrintf(line, sizeof line,
+                  "Vl2: account: %u configuration flag%s on, squads %s, squad marks %s; %u content key%s held", on,
+                  on == 1 ? "" : "s", AccountCliTestConfigFlag(32) ? "on" : "off",
+                  AccountCliTestConfigFlag(33) ? "on" : "off", keyCount, keyCount == 1 ? "" : "s");
+        Say(line);
+    }
+    void OnFeatureChanged(const uint32_t& feature, const uint32_t& value, const uint32_t& value2) override {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: account: feature %u is %u, %u", feature, value, value2);
+        Say(line);
     }
 
     // ---- The controlled character ----

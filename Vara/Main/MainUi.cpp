@@ -16,6 +16,7 @@
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Param/Param.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
@@ -147,6 +148,7 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
     hooks.screenshot = Ui::ScreenshotFromBinding;
     hooks.anchorAdvance = Ui::AnchorPointFlush;
+    hooks.accountConfigFlag31 = [] { return AccountCliTestConfigFlag(31); };
     Ui::UiSetHooks(hooks);
     CtlUiSetAnchorPoints(Ui::AnchorPointControls());
     Ui::ScreenshotHooks shots = {};

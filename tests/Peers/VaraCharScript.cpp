@@ -411,6 +411,8 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[360] = {var, var};
         s[361] = {var, var, var};
         s[362] = {var};
+        // The key of an enciphered asset: asset type, content id.
+        s[320] = {f32, f32};
         return s;
     }();
     return schema;

@@ -249,6 +249,15 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     std::map<uint16_t, unsigned> received;
     uint32_t castDue = 0;
     uint32_t nextCast = 1000;
+    // The account as the server tells it at every join: its configuration
+    // words (squads and squad marks allowed, flags 32 and 33) and one
+    // account feature (3: set to 1).
+    Say("account flags and features sent");
+    // One content key (id 7, stored in clear) and the server's counts come first.
+    session.Send(MsgPeerWriter(955).Byte(1).Packed(7).Dword(0).Dword(0));
+    session.Send(MsgPeerWriter(6).Word(2).Word(1));
+    session.Send(MsgPeerWriter(11).Word(5).Packed(0).Packed(0xC).Packed(0).Packed(0).Packed(0));
+    session.Send(MsgPeerWriter(13).Byte(3).Packed(1).Packed(0));
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
     Say("map " + std::to_string(m_options.mapId) + " sent");

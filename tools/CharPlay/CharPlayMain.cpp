@@ -54,6 +54,7 @@
 #include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
+#include "tools/CharPlay/CharPlayAccount.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
@@ -383,6 +384,7 @@ public:
         CharPlayGadgetStartup();
         CharPlayGuildStartup();
         CharPlayLfgStartup();
+        CharPlayAccountStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -447,6 +449,7 @@ public:
             CharPlayStoryStop();
             CharPlayCollectionsStop();
             CharPlayLfgStop();
+            CharPlayAccountStop();
             CharPlayGuildStop();
             CharPlayGadgetStop();
             CharPlayWorldStop();
@@ -686,6 +689,8 @@ private:
         if (bool held = true; CharPlayMailCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayInstanceCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayAccountCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMoveCall(name, n, &held))
             return held;

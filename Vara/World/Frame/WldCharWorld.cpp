@@ -4,6 +4,7 @@
 
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Combat/CmbtCliBuff.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
 #include "Vara/World/Config/CfgContext.h"
@@ -52,6 +53,11 @@ bool CWorld::CharacterHasEffect(uint32_t agentId, uint32_t effect) const {
     const CombatClient::CBuffManager* buffs =
         character ? CombatClient::CombatGetBuffManager(character->GetCombatant()) : nullptr;
     return buffs && buffs->IsStatusKeyOn(effect);
+}
+
+// Flags the table does not know read as off, as before the first message.
+bool CWorld::AccountConfigFlag(uint32_t flag) const {
+    return flag < AccountClient::CONFIG_FLAGS && AccountCliTestConfigFlag(flag);
 }
 
 }  // namespace WorldCharQuery

@@ -15,8 +15,8 @@
 //  - the PvP build lock from the PvP game context's locked-builds query;
 //  - a character's effect from the status keys of its combatant's buffs,
 //    which the combat messages keep (a gadget's buffs are no character's).
-// The account context, which would answer AccountConfigFlag, does not exist
-// in the client yet: every account flag reads as off.
+//  - the account's configuration flags from the account context (off before
+//    the server's first configuration flags message).
 
 #include <cstdint>
 
@@ -37,6 +37,7 @@ public:
     bool IsPvpBuildLocked() const override;
     bool IsCurrentMapStoryInstance() const override;
     bool CharacterHasEffect(uint32_t agentId, uint32_t effect) const override;
+    bool AccountConfigFlag(uint32_t flag) const override;
 };
 
 }  // namespace WorldCharQuery

@@ -3,6 +3,9 @@
 #include "Vara/World/Frame/WldStartup.h"
 
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/World/Account/AcctCliMsg.h"
+#include "Vara/World/Account/AcctContext.h"
+#include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -45,6 +48,7 @@
 #include "Vara/World/Ride/RdCliContext.h"
 #include "Vara/World/Ride/RdCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
+#include "Vara/World/ServerStats/SsCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sector/SctCliMsg.h"
@@ -58,6 +62,8 @@
 #include "Vara/World/Vendor/VendCliMsg.h"
 
 void WldContextsStartup() {
+    AcctCliContextStartup();
+    GaeCliContextStartup();
     CfgTableStartup();
     CmbtCliContextStartup();
     CommerceContextStartup();
@@ -87,12 +93,15 @@ void WldContextsStartup() {
     ScnCliContextStartup();
     SctCliContextStartup();
     SeCliRegisterContext();
+    SsCliContextStartup();
     TagCliContextStartup();
     TimeOfDayCliStartup();
     VendCliContextStartup();
 }
 
 void WldMsgsStartup() {
+    AcctCliMsgStartup();
+    GaeCliMsgStartup();
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
     CommCliMsgStartup();
@@ -114,6 +123,7 @@ void WldMsgsStartup() {
     SctCliMsgStartup();
     SeCliMsgStartup();
     SquadMsgStartup();
+    SsCliMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
 }

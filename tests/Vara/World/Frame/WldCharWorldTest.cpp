@@ -139,7 +139,7 @@ TEST_F(WldCharWorldTest, ServerValuesAndTheConfigurationContextAnswerFromTheirCo
     EXPECT_FALSE(world.ConfigContextFlag1());
     config->SetFlags(flags);
     MissionClientContext()->ClearValues();
-    // No account context answers: every account flag is off.
+    // Before the account's flags arrive every account flag is off.
     EXPECT_FALSE(world.AccountConfigFlag(47));
 }
 
