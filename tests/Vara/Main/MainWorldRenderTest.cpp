@@ -54,8 +54,10 @@ protected:
         WorldViewCreate();
     }
     void TearDown() override {
-        MainWorldRenderRemove();
+        // The map hands its render objects back through the world's
+        // drawing, so it goes first (as when the game leaves a map).
         MapThunkDestroy();
+        MainWorldRenderRemove();
         JmShutdown();
         WorldViewDestroy();
         MapHooksSet(nullptr);
