@@ -205,9 +205,10 @@ bool CharPlayLfgCall(const std::string& name, const std::vector<uint32_t>& n, bo
         // Listings n[0] (shown) and n[1] (not reached) move to reason 1.
         CharPlayPortalListing(Listing(ListingXml(n[0], 1) + ListingXml(n[1], 1), false));
         for (uint32_t k : n) {
-            const std::u16string wide(ChannelName(k).begin(), ChannelName(k).end());
+            const std::string channel = ChannelName(k);
+            const std::u16string wide(channel.begin(), channel.end());
             const CLfgGroupData* listing = lfg->FindListing(wide.c_str());
-            Print("%s %s", ChannelName(k).c_str(), !listing ? "removed" : listing->IsOpen() ? "open" : "closed");
+            Print("%s %s", channel.c_str(), !listing ? "removed" : listing->IsOpen() ? "open" : "closed");
         }
     } else if (name == "lfg-join" && n.size() == 1) {
         const std::string channel = ChannelName(n[0]);
