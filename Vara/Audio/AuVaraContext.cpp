@@ -1,6 +1,7 @@
 #include "Vara/Audio/AuVaraContext.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
@@ -283,11 +284,12 @@ void CVaraContext::RegisterSoundAgent(const IAuSoundAgent* agent) {
 }
 
 void CVaraContext::UnregisterSoundAgent(const IAuSoundAgent* agent) {
-    for (unsigned i = 0; i < 4; ++i)
+    const unsigned slots = static_cast<unsigned>(std::size(m_soundAgents));
+    for (unsigned i = 0; i < slots; ++i)
         if (m_soundAgents[i] == agent) {
-            for (unsigned k = i; k + 1 < 4; ++k)
+            for (unsigned k = i; k + 1 < slots; ++k)
                 m_soundAgents[k] = m_soundAgents[k + 1];
-            m_soundAgents[3] = nullptr;
+            m_soundAgents[slots - 1] = nullptr;
             return;
         }
 }

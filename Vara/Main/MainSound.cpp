@@ -263,28 +263,30 @@ void FollowView() {
 }
 
 // The map's regions the player hears: a line whenever the set changes as
-// the player walks, each region with its kind.
-constinit uint64_t s_heardRegions = 0;
+// the player walks (none heard at first), each region with its kind.
+constexpr unsigned HEARD_REGIONS_MAX = 16;
+constinit uint32_t s_heardIds[HEARD_REGIONS_MAX] = {};
+constinit unsigned s_heardCount = 0;
 
 void ReportRegions(const MapAudioManager& audio) {
-    uint32_t ids[16];
+    const MapAudioRegion* heard[HEARD_REGIONS_MAX];
     unsigned count = 0;
-    for (MapAudioRegion* region : audio.ActiveRegions())
-        if (region->IsAudible() && count < 16)
-            ids[count++] = region->Id();
-    std::sort(ids, ids + count);
-    uint64_t key = count;
+    for (const MapAudioRegion* region : audio.ActiveRegions())
+        if (region->IsAudible() && count < HEARD_REGIONS_MAX)
+            heard[count++] = region;
+    std::sort(heard, heard + count, [](const MapAudioRegion* a, const MapAudioRegion* b) { return a->Id() < b->Id(); });
+    uint32_t ids[HEARD_REGIONS_MAX];
     for (unsigned i = 0; i < count; ++i)
-        key = key * 1000003u + ids[i];
-    if (key == s_heardRegions)
+        ids[i] = heard[i]->Id();
+    if (count == s_heardCount && std::equal(ids, ids + count, s_heardIds))
         return;
-    s_heardRegions = key;
+    s_heardCount = count;
+    std::copy(ids, ids + count, s_heardIds);
     char line[600];
     StrPrintf(line, sizeof line, "Vl2: audio regions heard:%s", count ? "" : " none");
     for (unsigned i = 0; i < count; ++i) {
-        const MapAudioRegion* region = const_cast<MapAudioManager&>(audio).FindRegion(ids[i]);
         char part[48];
-        StrPrintf(part, sizeof part, " %u (kind %u)", ids[i], region ? region->GetType() : 0u);
+        StrPrintf(part, sizeof part, " %u (kind %u)", ids[i], heard[i]->GetType());
         StrCat(line, part, sizeof line);
     }
     s_line(line);
@@ -412,7 +414,7 @@ void MainSoundStop() {
     s_music = TOKEN64_INVALID;
     s_heardClock = 0;
     s_sceneView = View::VIEWS;
-    s_heardRegions = 0;
+    s_heardCount = 0;
     MapHooksSet(&s_previousHooks);
     for (MapScript* script : s_scripts)
         ReleaseScript(script);

@@ -196,10 +196,8 @@ void MainUiStop() {
     // The event layer lets go of the device here, before the view releases
     // it and closes its display, rather than when the event context goes
     // at the very end.
-    if (EvtGrIsBound()) {
-        EvtSetDestroyHook(nullptr);
+    if (EvtGrIsBound())
         EvtGrShutdown();
-    }
 }
 
 bool MainUiIsRunning() { return s_uiRunning; }

@@ -28,18 +28,7 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_end(args);
 }
 
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
-Guid GroupGuid() {
-    Guid id = {};
-    GuidFromStr(GROUP_ID, &id);
-    return id;
-}
+Guid GroupGuid() { return CharPlayGuid(GROUP_ID); }
 
 // Permissions by bit index (bit n is permission n); bit 45 stands for 3 and 4.
 class CGuildContent final : public IGuildContent {
@@ -75,14 +64,14 @@ private:
 };
 
 void PrintRoleRequest(const char16_t* roleName, uint32_t rank, uint32_t serviceFlags) {
-    Print("portal role request '%s' rank %u flags 0x%X", Narrow(roleName).c_str(), rank, serviceFlags);
+    Print("portal role request '%s' rank %u flags 0x%X", CharPlayNarrow(roleName).c_str(), rank, serviceFlags);
 }
 
 bool PrintRequest(const GuildRequest& request) {
     std::string texts;
     for (const char16_t* text : request.texts)
         if (text)
-            texts += " '" + Narrow(text) + "'";
+            texts += " '" + CharPlayNarrow(text) + "'";
     Print("request %u icon %u enable %u index %u%s", unsigned{request.id}, unsigned{request.icon},
           unsigned{request.enable}, request.permissionIndex, texts.c_str());
     return true;
@@ -91,13 +80,13 @@ bool PrintRequest(const GuildRequest& request) {
 class CPrinter final : public IGuildNotify, public GuildClient::IContextNotify, public IGuildChat {
 public:
     void OnGuildAdded(CGuild* guild) override {
-        Print("guild added '%s'", Narrow(guild->GetName()).c_str());
+        Print("guild added '%s'", CharPlayNarrow(guild->GetName()).c_str());
         guild->AddNotify(this);
     }
     void OnGuildsChanged() override { Print("guilds changed"); }
     void OnClientOutOfDate(CGuild* guild) override { Print("build %u is newer than this client", guild->GetBuildStamp()); }
-    void OnMotdChanged(CGuild* guild) override { Print("motd '%s'", Narrow(guild->GetMotd()).c_str()); }
-    void OnTagChanged(CGuild* guild) override { Print("tag '%s'", Narrow(guild->GetTag()).c_str()); }
+    void OnMotdChanged(CGuild* guild) override { Print("motd '%s'", CharPlayNarrow(guild->GetMotd()).c_str()); }
+    void OnTagChanged(CGuild* guild) override { Print("tag '%s'", CharPlayNarrow(guild->GetTag()).c_str()); }
     void OnGuildHallComplete(CGuild* guild) override { Print("guild hall %u complete", guild->GetGuildHallUpgrade()); }
     void OnCurrencyChanged(CGuild* guild, uint32_t index) override {
         Print("currency %u: cap %u", index, guild->GetCurrency().GetCap());
@@ -125,7 +114,7 @@ public:
               e.GetColour(1), e.GetColour(2), e.GetFlags());
     }
     void OnRoleDataChanged(CGuild*, const CPlRole* role, uint32_t mask) override {
-        Print("rank '%s' app data changed (mask %u)", Narrow(role->GetName()).c_str(), mask);
+        Print("rank '%s' app data changed (mask %u)", CharPlayNarrow(role->GetName()).c_str(), mask);
     }
     void OnHistoryListReplaced(CGuild*, uint32_t list) override { Print("history list %u replaced", list); }
     void OnHistoryEventAdded(CGuild*, const CHistoryEvent* event) override {
@@ -133,7 +122,7 @@ public:
               event->GetChangeId());
     }
     void OnGuildDestroying(CGuild* guild) override {
-        Print("guild '%s' going", Narrow(guild->GetName()).c_str());
+        Print("guild '%s' going", CharPlayNarrow(guild->GetName()).c_str());
         guild->RemoveNotify(this);
     }
     void AddSystemLine(TextCoded) override { Print("chat: system line"); }

@@ -27,13 +27,6 @@ __attribute__((format(printf, 2, 3))) void Print(const char* prefix, const char*
     va_end(args);
 }
 
-std::string Narrow(const char16_t* text, unsigned limit) {
-    std::string out;
-    for (unsigned i = 0; i < limit && text[i]; ++i)
-        out += text[i] < 128 ? static_cast<char>(text[i]) : '?';
-    return out;
-}
-
 uint32_t RecordId(const void* record) {
     uint32_t id = 0;
     if (record)
@@ -47,11 +40,11 @@ public:
     void OnCanLeaveChanged(bool canLeave) override { Print("instance", "can leave: %s", canLeave ? "yes" : "no"); }
     void OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) override {
         Print("instance", "joinable group %d \"%s\" with %u entries", joinable.instanceEntryGroupIndex,
-              Narrow(joinable.name, InstanceClient::JOINABLE_NAME_CHARS).c_str(), joinable.entries.Count());
+              CharPlayNarrow(joinable.name, InstanceClient::JOINABLE_NAME_CHARS).c_str(), joinable.entries.Count());
         for (unsigned i = 0; i < joinable.entries.Count(); ++i) {
             const InstanceClient::InstanceJoinableEntry& entry = joinable.entries[i];
             Print("instance", "entry %u \"%s\" value %u", entry.entryIndex,
-                  Narrow(entry.name, InstanceClient::JOINABLE_NAME_CHARS).c_str(), entry.value);
+                  CharPlayNarrow(entry.name, InstanceClient::JOINABLE_NAME_CHARS).c_str(), entry.value);
         }
     }
     void OnJoinableEnded(int groupIndex) override { Print("instance", "joinable group %d ended", groupIndex); }

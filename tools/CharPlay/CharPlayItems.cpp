@@ -15,27 +15,21 @@
 #include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliItem.h"
+#include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
-
-std::string Ascii(const char16_t* text, unsigned chars) {
-    std::string out;
-    for (unsigned i = 0; i < chars && text[i]; ++i)
-        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
-    return out;
-}
 
 std::string NotationOf(TextCoded coded) {
     if (coded.IsEmpty())
         return "(none)";
     TArray<char16_t> notation;
     TextNotationFormat(coded.words, 8192, &notation);
-    return Ascii(notation.Data(), notation.Count());
+    return CharPlayNarrow(notation.Data(), notation.Count());
 }
 
 // The chat side while a code is made: keeps the code inserted.
 struct CLinkCatcher final : Ui::IUiChatLinkTarget {
-    void InsertLinkCode(const char16_t* code, unsigned chars) override { m_code = Ascii(code, chars); }
+    void InsertLinkCode(const char16_t* code, unsigned chars) override { m_code = CharPlayNarrow(code, chars); }
     bool HasSendTarget() override { return false; }
     void SendLinkText(const char16_t*) override {}
     std::string m_code;

@@ -25,13 +25,6 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_end(args);
 }
 
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
 // Users by kind and number: friends (F), guild mates (G), strangers (S).
 std::string UserId(char kind, unsigned n) {
     char text[40];
@@ -45,6 +38,13 @@ std::string ChannelName(unsigned n) {
     char text[16];
     std::snprintf(text, sizeof text, "party-%02u", n);
     return text;
+}
+
+// The cached listing of channel party-n, or null.
+const CLfgGroupData* FindListingNumbered(CContext* lfg, unsigned n) {
+    const std::string channel = ChannelName(n);
+    const std::u16string wide(channel.begin(), channel.end());
+    return lfg->FindListing(wide.c_str());
 }
 
 // Listing n: every third recruits friends, the next guild mates, the next
@@ -94,10 +94,10 @@ CPrinter s_printer;
 
 void PrintListing(int slot, const CLfgGroupData& listing) {
     Print("%2d: %s, %u members (%u friends, %u guild mates), world %s, %s%s", slot,
-          Narrow(listing.GetGroupName().Str()).c_str(), listing.GetMemberCount(),
+          CharPlayNarrow(listing.GetGroupName().Str()).c_str(), listing.GetMemberCount(),
           listing.CountMembersRelationAtLeast4(), listing.CountMembersRelation2(),
           listing.GetWorldId() == NetVaraClientAccountGetCurrentWorldId() ? "ours" : "other",
-          listing.GetDescription().IsEmpty() ? "no description" : ("'" + Narrow(listing.GetDescription().Str()) + "'").c_str(),
+          listing.GetDescription().IsEmpty() ? "no description" : ("'" + CharPlayNarrow(listing.GetDescription().Str()) + "'").c_str(),
           listing.IsOpen() ? "" : ", closed");
 }
 
@@ -205,19 +205,15 @@ bool CharPlayLfgCall(const std::string& name, const std::vector<uint32_t>& n, bo
         // Listings n[0] (shown) and n[1] (not reached) move to reason 1.
         CharPlayPortalListing(Listing(ListingXml(n[0], 1) + ListingXml(n[1], 1), false));
         for (uint32_t k : n) {
-            const std::string channel = ChannelName(k);
-            const std::u16string wide(channel.begin(), channel.end());
-            const CLfgGroupData* listing = lfg->FindListing(wide.c_str());
-            Print("%s %s", channel.c_str(), !listing ? "removed" : listing->IsOpen() ? "open" : "closed");
+            const CLfgGroupData* listing = FindListingNumbered(lfg, k);
+            Print("%s %s", ChannelName(k).c_str(), !listing ? "removed" : listing->IsOpen() ? "open" : "closed");
         }
     } else if (name == "lfg-join" && n.size() == 1) {
-        const std::string channel = ChannelName(n[0]);
-        const std::u16string wide(channel.begin(), channel.end());
-        const CLfgGroupData* listing = lfg->FindListing(wide.c_str());
+        const CLfgGroupData* listing = FindListingNumbered(lfg, n[0]);
         *ok = listing != nullptr;
         if (listing) {
             lfg->JoinListing(*listing);
-            Print("joined %s; next request in %u ms", channel.c_str(), lfg->GetRequestWaitMs());
+            Print("joined %s; next request in %u ms", ChannelName(n[0]).c_str(), lfg->GetRequestWaitMs());
         }
     } else if (name == "lfg-withdraw") {
         lfg->UnlistOwnGroup();

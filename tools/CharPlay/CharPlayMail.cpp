@@ -22,13 +22,6 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_end(args);
 }
 
-std::string Ascii(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += *text < 128 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
 class CMailPrinter final : public IContextNotify {
 public:
     void OnMailReset() override {
@@ -38,7 +31,7 @@ public:
     }
     void OnParcelAdded(CParcel* p) override {
         Print("parcel %u added: from \"%s\" \"%s\" \"%s\", %u coins, flags 0x%x, %u items", p->GetId(),
-              Ascii(p->GetSenderRaw()).c_str(), Ascii(p->GetSubjectRaw()).c_str(), Ascii(p->GetTextRaw()).c_str(),
+              CharPlayNarrow(p->GetSenderRaw()).c_str(), CharPlayNarrow(p->GetSubjectRaw()).c_str(), CharPlayNarrow(p->GetTextRaw()).c_str(),
               p->GetCoins(), p->GetFlags(), p->GetItemCount());
     }
     void OnParcelRemoved(CParcel* p, unsigned index) override { Print("parcel %u removed at %u", p->GetId(), index); }

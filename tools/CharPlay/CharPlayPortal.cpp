@@ -23,13 +23,6 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_end(args);
 }
 
-std::string Narrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
 std::string IdText(const Guid& id) {
     char text[40];
     GuidToStr(id, text, sizeof text);
@@ -47,14 +40,14 @@ public:
     }
     void ChannelInvite(uint32_t, const PortalChannelRef& channel, uint32_t type, const PlUserRef&,
                        const PlUserRef& target) override {
-        Print("invite %s into '%s' of type %u", IdText(target.id).c_str(), Narrow(channel.channel).c_str(), type);
+        Print("invite %s into '%s' of type %u", IdText(target.id).c_str(), CharPlayNarrow(channel.channel).c_str(), type);
     }
     void ChannelJoinExisting(uint32_t, const PortalChannelRef& channel, uint32_t type, const PlUserRef&) override {
-        Print("join channel '%s' of user '%s' %s, type %u", Narrow(channel.channel).c_str(),
-              Narrow(channel.name).c_str(), IdText(channel.id).c_str(), type);
+        Print("join channel '%s' of user '%s' %s, type %u", CharPlayNarrow(channel.channel).c_str(),
+              CharPlayNarrow(channel.name).c_str(), IdText(channel.id).c_str(), type);
     }
     void ChannelSetRole(uint32_t, const char16_t* channelName, const Guid& userId, uint32_t role) override {
-        Print("role %u for %s in '%s'", role, IdText(userId).c_str(), Narrow(channelName).c_str());
+        Print("role %u for %s in '%s'", role, IdText(userId).c_str(), CharPlayNarrow(channelName).c_str());
     }
     void SetStatus(uint32_t, const Guid&, uint32_t status) override { Print("status %u", status); }
     void ContactRelation(uint32_t, const PlUserRef&, const PlUserRef& target, uint32_t relation) override {

@@ -38,6 +38,8 @@ uint32_t EvtGrInitialize(CGrDevice* device) {
 
 void EvtGrShutdown() {
     ASSERT(s_grDevice);
+    // Let go of the binding once: the context's end no longer needs to.
+    EvtSetDestroyHook(nullptr);
     GrDeviceRelease(s_grDevice);
     s_grDevice = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
+#include "Services/Color/Color.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Chat/CtApi.h"
@@ -155,44 +156,9 @@ namespace {
 // The colour with its lightness raised by a quarter (hue, saturation and
 // alpha kept).
 uint32_t Lighten(uint32_t color) {
-    const float r = ((color >> 16) & 0xFF) / 255.0f, g = ((color >> 8) & 0xFF) / 255.0f, b = (color & 0xFF) / 255.0f;
-    const float high = std::max({r, g, b}), low = std::min({r, g, b});
-    float hue = 0, saturation = 0, lightness = (high + low) / 2;
-    const float range = high - low;
-    if (range > 0) {
-        saturation = lightness > 0.5f ? range / (2 - high - low) : range / (high + low);
-        if (high == r)
-            hue = (g - b) / range + (g < b ? 6 : 0);
-        else if (high == g)
-            hue = (b - r) / range + 2;
-        else
-            hue = (r - g) / range + 4;
-        hue /= 6;
-    }
-    lightness = std::min(1.0f, lightness + 0.25f);
-    const auto channel = [](float p, float q, float t) {
-        if (t < 0)
-            t += 1;
-        if (t > 1)
-            t -= 1;
-        if (t < 1.0f / 6)
-            return p + (q - p) * 6 * t;
-        if (t < 0.5f)
-            return q;
-        if (t < 2.0f / 3)
-            return p + (q - p) * (2.0f / 3 - t) * 6;
-        return p;
-    };
-    float outR = lightness, outG = lightness, outB = lightness;
-    if (saturation > 0) {
-        const float q = lightness < 0.5f ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
-        const float p = 2 * lightness - q;
-        outR = channel(p, q, hue + 1.0f / 3);
-        outG = channel(p, q, hue);
-        outB = channel(p, q, hue - 1.0f / 3);
-    }
-    const auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return (color & 0xFF000000u) | byte(outR) << 16 | byte(outG) << 8 | byte(outB);
+    ColorHsla hsla = ColorPackedToHsla(color);
+    hsla.l = std::min(1.0f, hsla.l + 0.25f);
+    return ColorHslaToPacked(hsla);
 }
 
 }  // namespace

@@ -116,11 +116,15 @@ void CLogFile::WriteDecoded() {
             Write(pending->stamp, pending->text.Str());
         MemDelete(pending);
     }
-    for (unsigned i = 0; i < done; ++i)
-        m_pending.RemoveAt(0);
+    if (done) {
+        m_pending.Move(0, done, m_pending.Count() - done);
+        m_pending.SetCount(m_pending.Count() - done);
+    }
 }
 
 void CLogFile::Write(FileTime stamp, const char16_t* text) {
+    if (!IsOpen())
+        return;
     TimeDesc utc = {};
     TimeFileTimeToDesc(&utc, stamp);
     char16_t head[32];
@@ -136,8 +140,6 @@ void CLogFile::Write(FileTime stamp, const char16_t* text) {
     }
     PutUnit(&bytes, u'\r');
     PutUnit(&bytes, u'\n');
-    if (!IsOpen())
-        return;
     if (m_position + bytes.Count() > m_bytesMax && m_position > sizeof BYTE_ORDER_MARK && !Reopen(true))
         return;
     if (!FdWriteAll(m_fd.Get(), bytes.Data(), bytes.Count())) {

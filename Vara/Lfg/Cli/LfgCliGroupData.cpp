@@ -174,7 +174,7 @@ int CLfgGroupData::Compare(const CLfgGroupData& other) const {
     const bool otherDescribed = other.m_description.Count() && other.m_description.Str()[0];
     if (described != otherDescribed)
         return described ? -1 : 1;
-    const uint32_t world = s_services.currentWorld ? s_services.currentWorld() : 0;
+    const uint32_t world = LfgCurrentWorld();
     if ((m_worldId == world) != (other.m_worldId == world))
         return m_worldId == world ? -1 : 1;
     // The tie-break: the listing's name hashed, mixed with the local user.

@@ -24,9 +24,8 @@ constexpr uint32_t CORNER_ICON_FILES[DIALOG_CORNER_ICON_TYPES] = {
     197323, 197329, 197325, 197326, 197324, 197328, 197330, 197333, 444841};
 constexpr uint32_t BORDER_COLORS[DIALOG_BORDER_TYPES] = {0, 0xff000000, 0xffffffff, 0xff000000, 0xff6699cc};
 
-constexpr uint32_t KIND_SINGLE = 2, KIND_TWO = 10, KIND_FOUR = 17, KIND_BORDER = 6;
+constexpr uint32_t KIND_SINGLE = 2, KIND_TWO = 10, KIND_FOUR = 17;
 constexpr float ART_TITLE_BAND = 32;
-constexpr float BORDER_THICKNESS = 16;
 
 uint32_t WithAlpha(uint32_t color, uint32_t alpha) { return (color & 0x00FFFFFF) | (alpha << 24); }
 
@@ -106,12 +105,7 @@ void CtlDialogCtl::Draw(const FrameContentRecord* record) {
     if (m_borderType != 0 && !hasTabs && !titled && !interior) {
         const uint32_t color = (CtlDialogBorderColor(m_borderType) & 0x00FFFFFF) |
                                (static_cast<uint32_t>(fade * 255) << 24);
-        FrameContentParams params;
-        params.SetLayer(2);
-        params.SetColor(color);
-        params.SetModelRect(bg);
-        params.materialDims = Coord2f{512, BORDER_THICKNESS};
-        Ui::UiCommonAddTiledEdgesAll(m_frameId, params, Ui::UiCommonArt{KIND_BORDER, {DIALOG_ART_BORDER}, 1});
+        Ui::UiCommonAddTiledBorder(m_frameId, bg, color, 2);
     }
 
     // 3. Corner piece: texel square (96, 0)-(128, 32) over the grip square.

@@ -63,11 +63,6 @@ private:
     Ui::MouseHighlightTween press;
 };
 
-constexpr float CTL_FEEDBACK_DISABLED_SECONDS = Ui::MOUSE_VALUE_SECONDS;
-constexpr float CTL_FEEDBACK_PRESS_SECONDS = Ui::MOUSE_HIGHLIGHT_SECONDS;
-constexpr float CTL_FEEDBACK_HOVER_IN_SECONDS = Ui::MOUSE_HOVER_IN_SECONDS;
-constexpr float CTL_FEEDBACK_HOVER_OUT_SECONDS = Ui::MOUSE_HOVER_OUT_SECONDS;
-
 // The shaded button art: one quad over the rect in the tint, its inner
 // rect the shading (hover, press, disabled, 1); the shade colour and the
 // accent alpha go with the art's own material once it exists.

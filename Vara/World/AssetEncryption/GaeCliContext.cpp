@@ -16,10 +16,7 @@ constexpr uint32_t ASSET_KEY_CHAT_KIND = 6;
 // A system line of plain ASCII.
 void AssetKeyChatLine(const char* text) {
     char16_t wide[192];
-    unsigned i = 0;
-    for (; text[i] && i + 1 < sizeof wide / sizeof *wide; ++i)
-        wide[i] = static_cast<unsigned char>(text[i]);
-    wide[i] = 0;
+    StrConvertAsciiToWide(wide, text, sizeof wide / sizeof *wide);
     WldChatAddLiteral(WLD_CHAT_CHANNEL_SYSTEM, ASSET_KEY_CHAT_KIND, wide);
 }
 

@@ -36,7 +36,6 @@ public:
     CContext() = default;
     CContext(const CContext&) = delete;
     CContext& operator=(const CContext&) = delete;
-    ~CContext() { m_keys.Clear(); }
 
     // Stores or replaces the key; a key of 0 marks content stored in clear.
     void AddKey(uint32_t assetType, uint32_t contentId, uint32_t keyLow, uint32_t keyHigh);

@@ -202,13 +202,11 @@ public:
     float m_reticleAngle = 0;
     GpPart* m_parts[GP_PART_SLOTS] = {};
     ScnDialogManager m_dialogs;
-    // The HUD blend follows the animation controller's fades.
+    // The HUD blend follows the two animation controller values it reads
+    // (the camera fade and character mode two).
     struct CHudAnimation final : Ui::IAnimControllerNotify {
         CGameplaySceneFrame* scene = nullptr;
-        void OnInterfaceHiddenChanged(bool) override { scene->ApplyHudBlend(); }
-        void OnCharacterFlagFade(float) override { scene->ApplyHudBlend(); }
         void OnCameraFade(float, const float*) override { scene->ApplyHudBlend(); }
-        void OnHidableFrame(uint32_t) override { scene->ApplyHudBlend(); }
         void OnCharacterModeTwo(float) override { scene->ApplyHudBlend(); }
     } m_hudAnimation;
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "Core/Basics/Str.h"
@@ -240,12 +239,7 @@ void UiCommonCoinsSplitOut(uint32_t amount, uint32_t* copper, uint32_t* silver, 
 void UiCommonFormatHexColor(uint32_t color, char16_t* buffer, unsigned chars) {
     if (!buffer || !chars)
         return;
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-    unsigned i = 0;
-    for (; i + 1 < chars && text[i]; ++i)
-        buffer[i] = static_cast<char16_t>(text[i]);
-    buffer[i] = 0;
+    StrPrintf(buffer, chars, u"#%02X%02X%02X", (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
 uint32_t UiCommonModifierAttributeIndex(uint32_t modifierType) {

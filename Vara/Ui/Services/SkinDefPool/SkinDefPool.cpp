@@ -8,6 +8,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Bytes.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContent.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
@@ -178,10 +179,6 @@ namespace {
 
 constexpr uint32_t CONTENT_TYPE_SKIN = 49;
 
-uint32_t RecordWord(const void* record, uint32_t offset) {
-    const uint8_t* field = ContentArenaRange(ContentArenaOffsetOf(record) + offset, 4);
-    return field ? BytesLoadLe32(field) : 0;
-}
 uint32_t DataWord(uint32_t data, uint32_t field) {
     const uint8_t* word = data ? ContentArenaRange(data + field, 4) : nullptr;
     return word ? BytesLoadLe32(word) : 0;
@@ -192,14 +189,14 @@ uint32_t DataWord(uint32_t data, uint32_t field) {
 bool SkinPoolReadSkin(const void* record, SkinPoolSkin* out) {
     using namespace ContentSchema;
     *out = {};
-    if (!record || RecordWord(record, RECORD_TYPE) != CONTENT_TYPE_SKIN)
+    if (!record || CharClient::CharCliContentWord(record, RECORD_TYPE) != CONTENT_TYPE_SKIN)
         return false;
     out->record = record;
     out->id = UiChatLinkRecordId(record);
-    out->def.itemType = RecordWord(record, SKIN_TYPE);
-    out->def.flags = RecordWord(record, ITEM_FLAGS);
-    out->def.rarity = RecordWord(record, ITEM_RARITY);
-    const uint32_t data = RecordWord(record, SKIN_TYPE_DATA);
+    out->def.itemType = CharClient::CharCliContentWord(record, SKIN_TYPE);
+    out->def.flags = CharClient::CharCliContentWord(record, ITEM_FLAGS);
+    out->def.rarity = CharClient::CharCliContentWord(record, ITEM_RARITY);
+    const uint32_t data = CharClient::CharCliContentWord(record, SKIN_TYPE_DATA);
     switch (out->def.itemType) {
         case ConstItem::ITEM_TYPE_ARMOR:
             out->def.armorType = DataWord(data, ARMOR_DATA_TYPE);
