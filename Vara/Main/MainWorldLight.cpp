@@ -26,9 +26,13 @@ struct LightState {
 };
 constinit LightState s_light;
 
-// The light a rig gives a surface facing `n`.
+// The light a rig gives a surface facing `n`. A sun below the horizon
+// lights no side, as it lights no ground: it fades in over its first few
+// degrees (the props' and characters' pixels do the same).
 void LitBy(const MainWorldLightRig& rig, const float n[3], float out[3]) {
-    const float facing = std::fmax(0.0f, n[0] * rig.toSun[0] + n[1] * rig.toSun[1] + n[2] * rig.toSun[2]);
+    const float risen = std::fmin(1.0f, std::fmax(0.0f, -8.0f * rig.toSun[2]));
+    const float facing =
+        risen * std::fmax(0.0f, n[0] * rig.toSun[0] + n[1] * rig.toSun[1] + n[2] * rig.toSun[2]);
     for (unsigned c = 0; c < 3; ++c)
         out[c] = rig.ambient[c] + rig.sunColour[c] * facing;
 }

@@ -40,7 +40,8 @@ inline constexpr MainWorldLightRig MAIN_WORLD_LIGHT_BAKED = {
     {0.4506f, -0.3505f, -0.8211f}, {0.62f, 0.58f, 0.50f}, {0.40f, 0.44f, 0.50f}};
 
 // That ratio for a surface facing `normal` (a unit vector, map frame), per
-// channel, at most MAIN_WORLD_LIGHT_MAX_RATIO.
+// channel, at most MAIN_WORLD_LIGHT_MAX_RATIO: what the props' and
+// characters' pixels take their baked colours times.
 inline constexpr float MAIN_WORLD_LIGHT_MAX_RATIO = 2.0f;
 void MainWorldLightRatio(const float normal[3], float ratio[3]);
 

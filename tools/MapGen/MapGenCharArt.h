@@ -715,27 +715,28 @@ inline MapGenCharMesh MapGenStageMesh() {
 
 // ---- Materials, textures and the animation pack -------------------------------------------
 
-// A slot's material: texture 0 times the slot's colour times the vertex
-// colour (baked in the default light, scaled by the environment's light
-// over it: c1) plus the map's local lights at the vertex (t1).
+// A slot's material: texture 0 times the slot's colour (c0) times the
+// vertex colour in the light of now (MapGenSunLitPixelLines).
 inline bool MapGenCharMaterialImage(uint32_t slot, TArray<uint8_t>* image) {
     TArray<uint32_t> pixel;
     D3d9TokError error{};
-    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\n"
-                         "mul r1.xyz, v0, c1\nadd r1.xyz, r1, t1\nmov r1.w, v0.w\nmul r0, r0, r1\nmul r0, r0, c0\n"
-                         "mov oC0, r0\n",
-                         &pixel, &error))
+    const std::string text = "ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\ndcl_2d s0\n" +
+                             MapGenSunLitPixelLines() +
+                             "texld r0, t0, s0\nmul r0, r0, r1\nmul r0, r0, c0\nmov oC0, r0\n";
+    if (!D3d9TokAssemble(text.c_str(), &pixel, &error))
         return false;
-    const uint32_t texGen[3] = {0, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
-    const MainShaderConstant colour[2] = {{MAIN_CHAR_SLOT_TOKENS[slot], 0, 1}, {MAIN_LIGHT_ART_SCALE_TOKEN, 1, 1}};
+    MainShaderConstant constants[4] = {{MAIN_CHAR_SLOT_TOKENS[slot], 0, 1}};
+    for (unsigned i = 0; i < 3; ++i)
+        constants[1 + i] = MAPGEN_SUN_LIT_CONSTANTS[i];
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
-    desc.texGen = texGen;
-    desc.texGenCount = 3;
+    desc.texGen = MAPGEN_SUN_LIT_TEXGEN;
+    desc.texGenCount = 4;
+    desc.vsGenFlags = VS_GEN_NO_PACKING;
     desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
-    desc.pixelConstants = colour;
-    desc.pixelConstantCount = 2;
+    desc.pixelConstants = constants;
+    desc.pixelConstantCount = 4;
     desc.textureCount = 1;
     desc.depthWrite = true;
     desc.sortOrder = 10;

@@ -19,6 +19,7 @@
 // cloud layer, the moon by day and night and the sky card.
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ inline MapGenMesh MapGenRockMesh(float radius, uint32_t seed) {
         for (unsigned s = 0; s < SEGMENTS; ++s) {
             float a[3], b[3], c[3], d[3];
             at(ring, s, a), at(ring, s + 1, b), at(ring + 1, s + 1, c), at(ring + 1, s, d);
-            mesh.Quad(a, d, c, b, grey, 1.0f / 64.0f);
+            mesh.Quad(a, b, c, d, grey, 1.0f / 64.0f);  // outward, as the frustums'
         }
     return mesh;
 }
@@ -257,26 +258,63 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
     });
 }
 
-// The props' material: texture 0 at set 0 times the vertex colour, baked
-// in the default light and scaled by the environment's light over it (c1),
-// plus the map's local lights at the vertex (t1; nothing by day when the
-// lamp is out).
+// Baked art in the light of now, per pixel: the vertex colour (v0) was
+// baked in MAIN_WORLD_LIGHT_BAKED for the surface's normal; the pixel
+// takes it times what the environment's light gives that normal over what
+// the baked light gave it (at most MAIN_WORLD_LIGHT_MAX_RATIO), so a wall
+// turned from the evening sun darkens while one facing it keeps its
+// colour; a sun below the horizon lights no side (as it lights no
+// ground). Reads the world normal at t2 and the environment's sun
+// direction, sun colour and ambient at c1, c2, c3; leaves the lit colour
+// in r1.xyz and the vertex's alpha in r1.w (t1, the map's local lights at
+// the vertex, added). Uses r2 to r6 and c4 to c7.
+inline std::string MapGenSunLitPixelLines() {
+    const MainWorldLightRig& b = MAIN_WORLD_LIGHT_BAKED;
+    char defs[320];
+    std::snprintf(defs, sizeof(defs),
+                  "def c4, %.6f, %.6f, %.6f, 0\ndef c5, %.6f, %.6f, %.6f, 0\ndef c6, %.6f, %.6f, %.6f, 0\n"
+                  "def c7, 0, %.6f, -8, 1\n",
+                  b.toSun[0], b.toSun[1], b.toSun[2], b.sunColour[0], b.sunColour[1], b.sunColour[2], b.ambient[0],
+                  b.ambient[1], b.ambient[2], MAIN_WORLD_LIGHT_MAX_RATIO);
+    return std::string(defs) +
+           "dp3 r3.w, t2, t2\nrsq r3.w, r3.w\nmul r2.xyz, t2, r3.w\n"
+           // the light on this side now, and when it was baked (at least
+           // the baked ambient: never zero)
+           "dp3 r3.x, r2, c1\nmax r3.x, r3.x, c7.x\n"
+           // a sun below the horizon lights no side, as it lights no
+           // ground: it fades in over its first few degrees
+           "mul r3.z, c1.z, c7.z\nmax r3.z, r3.z, c7.x\nmin r3.z, r3.z, c7.w\nmul r3.x, r3.x, r3.z\n"
+           "mad r4.xyz, c2, r3.x, c3\n"
+           "dp3 r3.y, r2, c4\nmax r3.y, r3.y, c7.x\nmad r5.xyz, c5, r3.y, c6\n"
+           "rcp r6.x, r5.x\nrcp r6.y, r5.y\nrcp r6.z, r5.z\nmul r4.xyz, r4, r6\nmin r4.xyz, r4, c7.y\n"
+           "mul r1.xyz, v0, r4\nadd r1.xyz, r1, t1\nmov r1.w, v0.w\n";
+}
+
+// The texture-generation words of a sun-lit material: texture set 0 (t0),
+// the local lights' sum (t1), the world normal (t2), the vertex colour (v0,
+// after the others).
+inline constexpr uint32_t MAPGEN_SUN_LIT_TEXGEN[4] = {0, MAIN_TEXGEN_LIGHT_SUM, 11 | 3u << 5,
+                                                      25 | VS_TEXGEN_EXTRA};
+inline constexpr MainShaderConstant MAPGEN_SUN_LIT_CONSTANTS[3] = {
+    {MAIN_LIGHT_SUN_DIRECTION_TOKEN, 1, 1}, {MAIN_LIGHT_SUN_COLOUR_TOKEN, 2, 1}, {MAIN_LIGHT_AMBIENT_TOKEN, 3, 1}};
+
+// The props' material: texture 0 at set 0 times the vertex colour in the
+// light of now (MapGenSunLitPixelLines).
 inline bool MapGenPropMaterialImage(TArray<uint8_t>* image) {
     TArray<uint32_t> pixel;
     D3d9TokError error{};
-    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\n"
-                         "mul r1.xyz, v0, c1\nadd r1.xyz, r1, t1\nmov r1.w, v0.w\nmul r0, r0, r1\nmov oC0, r0\n",
-                         &pixel, &error))
+    const std::string text = "ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\ndcl_2d s0\n" +
+                             MapGenSunLitPixelLines() + "texld r0, t0, s0\nmul r0, r0, r1\nmov oC0, r0\n";
+    if (!D3d9TokAssemble(text.c_str(), &pixel, &error))
         return false;
-    const uint32_t texGen[3] = {0, MAIN_TEXGEN_LIGHT_SUM, 25 | VS_TEXGEN_EXTRA};
-    const MainShaderConstant scale = {MAIN_LIGHT_ART_SCALE_TOKEN, 1, 1};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
-    desc.texGen = texGen;
-    desc.texGenCount = 3;
-    desc.pixelConstants = &scale;
-    desc.pixelConstantCount = 1;
+    desc.texGen = MAPGEN_SUN_LIT_TEXGEN;
+    desc.texGenCount = 4;
+    desc.vsGenFlags = VS_GEN_NO_PACKING;
+    desc.pixelConstants = MAPGEN_SUN_LIT_CONSTANTS;
+    desc.pixelConstantCount = 3;
     desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
     desc.textureCount = 1;
     desc.depthWrite = true;

@@ -528,6 +528,50 @@ TEST_F(GlMainWorldArt, TheMapsLampLightsTheGroundAroundItAtNight) {
     MapPrefReset();
 }
 
+// Each side of the mill takes the light of its own side: in the evening
+// the wall turned toward the low sun keeps more of its day colour than the
+// wall turned away from it, which the sky alone lights (one light for every
+// surface would darken both alike).
+TEST_F(GlMainWorldArt, TheMillsWallsTakeTheEveningLightOfTheirOwnSide) {
+    ASSERT_TRUE(StartWorld(ART_WIDTH, ART_HEIGHT));
+    ASSERT_TRUE(Load());
+    MapPrefSet(MAP_PREF_SHADOW, 0);
+    MapRefreshQuality();
+    LightSetTime(0);
+    MapThunkSetEnvironmentTime(0.5f);
+    Frames({{-1200, 1600, -400}, {-1200, 1200, -400}, {0, 0, -1}, 0.87266463f}, 20);
+    const MainWorldLightRig dusk = MainWorldLightCurrent();
+    ASSERT_LT(dusk.toSun[2], -0.15f) << "the evening's sun is up";
+    // The walls square to the sun's way and against it, at mid height.
+    const float along = std::hypot(dusk.toSun[0], dusk.toSun[1]);
+    ASSERT_GT(along, 0.1f);
+    const float sx = dusk.toSun[0] / along, sy = dusk.toSun[1] / along;
+    const float ground = MapGenGroundHeight(-1200, 1200);
+    const auto wall = [&](float side, float timeOfDay) {
+        MapThunkSetEnvironmentTime(timeOfDay);
+        const WvCameraPose pose = {{-1200 + side * sx * 400, 1200 + side * sy * 400, ground - 180},
+                                   {-1200, 1200, ground - 180},
+                                   {0, 0, -1},
+                                   0.87266463f};
+        Frames(pose, 30);
+        const TestImage image = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
+        int sum = 0;
+        for (int dy = -7; dy <= 7; ++dy)
+            for (int dx = -7; dx <= 7; ++dx)
+                sum += Brightness(image, ART_WIDTH / 2 + dx, ART_HEIGHT / 2 + dy);
+        return sum / 225.0f;
+    };
+    const float litDay = wall(1, 1.0f), litDusk = wall(1, 0.5f);
+    const float shadeDay = wall(-1, 1.0f), shadeDusk = wall(-1, 0.5f);
+    std::printf("the sunny wall %.0f by day, %.0f at dusk; the shaded wall %.0f by day, %.0f at dusk\n", litDay,
+                litDusk, shadeDay, shadeDusk);
+    ASSERT_GT(litDay, 20.0f);
+    ASSERT_GT(shadeDay, 20.0f);
+    EXPECT_GT(litDusk / litDay, shadeDusk / shadeDay + 0.15f);
+    MapThunkSetEnvironmentTime(1.0f);
+    MapPrefReset();
+}
+
 // The mill's plaster takes the lamp's light through its model file's
 // material: the wall that faces the lamp is warm at night and plain by day
 // (the props' colour is their texture times their vertex colour in the
@@ -561,15 +605,21 @@ TEST_F(GlMainWorldArt, TheMapsLampLightsTheMillsWallThatFacesItAtNight) {
     wall(1.0f, day);
     const TestImage lit = wall(0.0f, night);
     EXPECT_GE(MainWorldLocalLightsLive().enabled, 1u) << "the lamp is on";
-    static constexpr float UP[3] = {0, 0, -1};
-    float dark[3];
+    // The wall faces the camera, leaning back a little as the tower tapers.
+    static constexpr float UP[3] = {0, 0, -1}, WALL[3] = {-0.7049f, 0.7049f, -0.0786f};
+    float dark[3], wallDark[3];
     MainWorldLightRatio(UP, dark);
-    std::printf("the mill's wall by day %d %d %d, at night %d %d %d (the night's scale %.2f)\n", day[0], day[1],
-                day[2], night[0], night[1], night[2], dark[0]);
+    MainWorldLightRatio(WALL, wallDark);
+    std::printf("the mill's wall by day %d %d %d, at night %d %d %d (the night's scale %.2f, on the wall %.2f)\n",
+                day[0], day[1], day[2], night[0], night[1], night[2], dark[0], wallDark[0]);
     ASSERT_LT(dark[0], 0.5f) << "night";
-    // The wall stands near the lamp's reach: a faint but warm light.
-    EXPECT_GT(night[0], static_cast<int>(day[0] * dark[0]) + 8) << "the lamp's red on the wall";
-    EXPECT_GT(night[0] - night[2], day[0] - day[2] + 10) << "a warm light";
+    // The wall stands near the lamp's reach: a faint but warm light over
+    // what the night alone gives the wall.
+    int lamp[3];
+    for (unsigned c = 0; c < 3; ++c)
+        lamp[c] = night[c] - static_cast<int>(std::lround(day[c] * wallDark[c]));
+    EXPECT_GT(lamp[0], 8) << "the lamp's red on the wall";
+    EXPECT_GT(lamp[0], lamp[2] + 5) << "a warm light";
     EXPECT_TRUE(TestMatchesGolden(lit, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-lamp-mill.png",
                                   2, 0.01, "/tmp/vl-gl-world-lamp-mill-seen.png"));
     MapThunkSetEnvironmentTime(1.0f);
