@@ -353,6 +353,7 @@ constexpr uint32_t SKILL_ABILITY = 36;  // slot: ability block
 constexpr uint32_t SKILL_FLAGS = 48;    // u32
 constexpr uint32_t SKILL_FLAG_GROUND_TARGETED = 0x1000;  // aimed at a place: the ability has a ground block
 constexpr uint32_t SKILL_PALETTE = 52;  // slot: skill palette record (0 none)
+constexpr uint32_t SKILL_ICON_FILE = 56;  // slot: text, the icon's file name (0 none)
 constexpr uint32_t SKILL_RECORD_BYTES = 68;
 // An ability block (not a record of its own).
 constexpr uint32_t ABILITY_RANGE = 0;              // float, > 0 for attacks

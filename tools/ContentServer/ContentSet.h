@@ -58,6 +58,10 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTENT_SET_SKILL_FLARE = 3;
 constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
+// The icons the skills and the item name (64 x 64 textures vl2-mapgen
+// writes with the interface's art): Mend, Bolt and Flare, then the pelt.
+constexpr uint32_t CONTENT_SET_ICON_MEND = 291240, CONTENT_SET_ICON_BOLT = 291241, CONTENT_SET_ICON_FLARE = 291242;
+constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a

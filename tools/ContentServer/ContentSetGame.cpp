@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Core/Basics/Str.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
@@ -24,12 +25,20 @@ struct GameSkill {
     const char16_t* name;
     float range;
     float groundRadius;
+    uint32_t iconFile;
 };
 constexpr GameSkill GAME_SKILLS[] = {
-    {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f, 0.0f},
-    {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f},
-    {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS},
+    {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f, 0.0f, CONTENT_SET_ICON_MEND},
+    {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f, CONTENT_SET_ICON_BOLT},
+    {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS, CONTENT_SET_ICON_FLARE},
 };
+
+// A file id's name as the archive knows it, for a record's icon slot.
+void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
+    char16_t name[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(fileId, 0, name);
+    pack->SetTextSlot(slot, name);
+}
 // The area's models face along x (orientation 1).
 constexpr uint32_t GROUND_ORIENTATION_X = 1;
 
@@ -54,6 +63,7 @@ void FillSkills(CContentPackBuilder* pack) {
             Content::CONTENT_TYPE_SKILL, global, nullptr, 0, skill.id, skill.name, nullptr, SKILL_RECORD_BYTES));
         const bool ground = skill.groundRadius > 0;
         pack->SetU32(record + SKILL_FLAGS, SKILL_FLAG_LAND | (ground ? SKILL_FLAG_GROUND_TARGETED : 0));
+        SetIconSlot(pack, record + SKILL_ICON_FILE, skill.iconFile);
         const uint32_t ability = pack->AddBytes(ground ? ABILITY_GROUND_BYTES : ABILITY_BYTES);
         pack->SetU32(ability + ABILITY_RANGE, FloatBits(skill.range));
         pack->SetLocalSlot(record + SKILL_ABILITY, ability);
@@ -89,6 +99,7 @@ void FillItems(CContentPackBuilder* pack, uint32_t global) {
                                                                       nullptr, ITEM_RECORD_BYTES));
     pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
     pack->SetU32(record + ITEM_RARITY, 1);
+    SetIconSlot(pack, record + ITEM_ICON_FILE, CONTENT_SET_ICON_PELT);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // vl2-content-server serves as the client's archive knows them).
 //
 // The world art's file ids: 291000 to 291199 (see MapGenTerrainArt.h and
-// MapGenPropArt.h; the cube-map probes' images from 291100).
+// MapGenPropArt.h; the cube-map probes' images from 291100); the skills' and
+// items' icons 291240 to 291243 (tools/ContentServer/ContentSet.h).
 
 // The map decals' scorch mark.
 constexpr uint32_t MAPGEN_ART_SCORCH_ID = 291076;
@@ -19,7 +20,9 @@ constexpr uint32_t MAPGEN_BLOCK_FILE_ID = 291400;
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Collections/Array.h"
@@ -152,10 +155,24 @@ inline std::vector<uint8_t> MapGenTextureDds(uint32_t side, uint32_t format, con
 }
 
 // Writes DIR/content/<fileId>; false (with a line on the error output) when it could not.
+// The files written in this run under each folder, by id: two different
+// pieces of art given one id would leave only the last one written, so the
+// second is refused (the same bytes again, as the map's twin writes its
+// probes, are not).
+inline std::map<std::pair<std::string, uint32_t>, std::string>& MapGenWrittenIds() {
+    static std::map<std::pair<std::string, uint32_t>, std::string> written;
+    return written;
+}
 inline bool MapGenWriteContent(const std::string& dir, uint32_t fileId, const uint8_t* bytes, size_t count) {
     std::error_code error;
     std::filesystem::create_directories(dir + "/content", error);
     const std::string path = dir + "/content/" + std::to_string(fileId);
+    const std::string content(reinterpret_cast<const char*>(bytes), count);
+    const auto [at, added] = MapGenWrittenIds().emplace(std::make_pair(dir, fileId), content);
+    if (!added && at->second != content) {
+        std::fprintf(stderr, "vl2-mapgen: file id %u is written twice (%s)\n", fileId, path.c_str());
+        return false;
+    }
     FILE* out = std::fopen(path.c_str(), "wb");
     bool ok = count && out && std::fwrite(bytes, 1, count, out) == count;
     if (out)

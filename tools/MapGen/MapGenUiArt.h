@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenArt.h"
 
 enum class MapGenUiLook : uint8_t {
@@ -46,6 +47,10 @@ enum class MapGenUiLook : uint8_t {
     ARROW,         // the pointer
     CROSS,         // the other cursors: a ring with a cross
     ICON,          // a round emblem
+    SKILL_MEND,    // the skills' and the item's icons: a green cross,
+    SKILL_BOLT,    // a yellow bolt, an orange burst and a brown hide,
+    SKILL_FLARE,   // each on a dark framed square
+    ITEM_PELT,
 };
 
 struct MapGenUiPiece {
@@ -177,6 +182,38 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const float b = (r > 0.82f ? 0.8f : 0.45f + 0.3f * grain) * (1.1f - 0.4f * v);
             return MapGenArgb(b * 0.6f, b * 0.75f, b);
         }
+        case MapGenUiLook::SKILL_MEND:
+        case MapGenUiLook::SKILL_BOLT:
+        case MapGenUiLook::SKILL_FLARE:
+        case MapGenUiLook::ITEM_PELT: {
+            if (edge < 0.06f)
+                return MapGenArgb(0.75f, 0.66f, 0.45f);  // the gilt frame
+            bool mark = false;
+            float c[3] = {};
+            if (look == MapGenUiLook::SKILL_MEND) {
+                mark = (std::fabs(dx) < 0.11f || std::fabs(dy) < 0.11f) && std::fmax(std::fabs(dx), std::fabs(dy)) < 0.32f;
+                c[0] = 0.35f, c[1] = 0.9f, c[2] = 0.4f;
+            } else if (look == MapGenUiLook::SKILL_BOLT) {
+                // A zigzag down the middle: three strokes leaning right, left, right.
+                const float lean = v < 0.4f ? 0.5f - 0.6f * (v - 0.15f) : v < 0.6f ? 0.35f + 0.9f * (v - 0.4f)
+                                                                                  : 0.53f - 0.6f * (v - 0.6f);
+                mark = v > 0.15f && v < 0.85f && std::fabs(u - lean) < 0.08f;
+                c[0] = 1.0f, c[1] = 0.9f, c[2] = 0.3f;
+            } else if (look == MapGenUiLook::SKILL_FLARE) {
+                const float a = std::atan2(dy, dx);
+                mark = r < 0.3f || (r < 0.75f && std::cos(8 * a) > 0.6f);
+                c[0] = 1.0f, c[1] = 0.55f + 0.4f * std::fmax(0.0f, 1 - r * 2), c[2] = 0.15f;
+            } else {
+                const float ax = dx / 0.36f, ay = dy / 0.3f;
+                mark = ax * ax + ay * ay < 1 - 0.25f * std::sin(9 * std::atan2(dy, dx)) * std::fmin(1.0f, r * 3);
+                c[0] = 0.55f, c[1] = 0.38f, c[2] = 0.22f;
+            }
+            const float light = 0.8f + 0.2f * grain;
+            if (mark)
+                return MapGenArgb(c[0] * light, c[1] * light, c[2] * light);
+            const float ground = (0.16f + 0.06f * grain) * (1.1f - 0.3f * v);
+            return MapGenArgb(ground, ground * 1.05f, ground * 1.2f);
+        }
     }
     return 0xFFFFFFFF;
 }
@@ -279,6 +316,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
                         197322u, 465793u, 197323u, 197329u, 197325u, 197326u, 197324u, 197328u, 197330u, 197333u,
                         444841u})
         pieces.push_back({id, 64, 64, L::ICON});
+    // The icons the game content's skills and item name.
+    pieces.push_back({CONTENT_SET_ICON_MEND, 64, 64, L::SKILL_MEND});
+    pieces.push_back({CONTENT_SET_ICON_BOLT, 64, 64, L::SKILL_BOLT});
+    pieces.push_back({CONTENT_SET_ICON_FLARE, 64, 64, L::SKILL_FLARE});
+    pieces.push_back({CONTENT_SET_ICON_PELT, 64, 64, L::ITEM_PELT});
     return pieces;
 }
 
