@@ -537,7 +537,7 @@ constexpr FileTime MINUTE = FileTime{60} * TIME_TICKS_PER_SECOND;
 TEST_F(ChatContextTest, AWhisperConversationIsKeptByUserAndGoesAfter45QuietMinutes) {
     const Guid ann = GuidOf('\x33');
     m_chat->ReceiveWhisper(u"Ann.1234", ann, u"psst", 0, CContext::WHISPER_IN, 0);
-    CChannel* conversation = m_chat->FindWhisper(ann);
+    CChannelWhisper* conversation = m_chat->FindWhisper(ann);
     ASSERT_NE(conversation, nullptr);
     EXPECT_EQ(m_chat->FindWhisperByName(u"ann.1234"), conversation);
     EXPECT_EQ(m_chat->GetReplyChannel(), conversation);
