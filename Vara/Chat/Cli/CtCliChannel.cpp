@@ -21,6 +21,7 @@ ChatSoundHook s_sound = nullptr;
 constexpr uint32_t TEXT_SILENCED_FOR = 19013;
 constexpr uint32_t TEXT_CANNOT_SEND = 56793;
 constexpr uint32_t TEXT_CANNOT_SEND_TEAM = 169658;
+constexpr uint32_t TEXT_GUILD_TAG = 189995;
 
 }  // namespace
 
@@ -119,6 +120,15 @@ const char16_t* CChannelPortal::GetOwnName() const {
     return !ConstChatChannelIsGuild(m_channel) && !ChatPortalChannelNameText(m_portal->GetType())
                ? m_portal->GetName()
                : nullptr;
+}
+
+TextCoded CChannelPortal::GetGuildTag() const {
+    if (!ConstChatChannelIsGuild(m_channel) || m_context->GuildsAsOne())
+        return TextCoded();
+    const char16_t* name = m_context->Guilds()->GetGuildName(m_context->GetGuildOfChannel(m_channel));
+    if (!name || !*name || !TextValidateLiteral(name))
+        return TextCoded();
+    return TextEncodeStrWithParams(TEXT_GUILD_TAG, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
 }
 
 bool CChannelPortal::Send(const char16_t* text) {

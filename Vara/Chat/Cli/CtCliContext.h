@@ -219,6 +219,9 @@ public:
     const char16_t* GetOwnName() const override;
     bool CanSend() const override { return true; }
     bool Send(const char16_t* text) override;
+    // A guild channel's guild tag (text 189995 with the guild's name), empty
+    // for the other channels and while the guilds show as one.
+    TextCoded GetGuildTag() const;
 
 protected:
     uint32_t LineDisplayType(uint32_t displayType) override;
@@ -352,7 +355,8 @@ public:
     PortalClient::CContext* Portal() const { return m_portal; }
     bool GuildsAsOne() const;
     void SetGuilds(const IChatGuilds* guilds);
-    const IChatGuilds* GetGuilds() const { return m_chatGuilds; }
+    // The guilds bound, else the guild context's answers.
+    const IChatGuilds* Guilds() const;
     // The portal's guild data arrived: stale stored guilds are zeroed and
     // the player's guild channels mapped to 18-22.
     void PortalReady();
@@ -515,7 +519,6 @@ private:
     bool GuildSlotIsStale(const Guid& guild) const;
     CChannelPortal* NewPortalChannel(uint32_t channel, PortalClient::CChannel* portal, int32_t subGroup);
     void LookupUser(const Guid& user, const char16_t* name, const char16_t* text);
-    const IChatGuilds* Guilds() const;
     // What the portal follower hears.
     void OnPortalReset();
     void OnPortalChannelAdded(PortalClient::CChannel* portal);

@@ -128,6 +128,7 @@ public:
     }
     void OnReset() override { m_chat->OnPortalReset(); }
     void OnContextDestroying() override { m_chat->AttachPortal(nullptr); }
+    void OnContextDestroying(PortalClient::CChannel*) override {}
 
 private:
     CContext* m_chat;
@@ -244,6 +245,7 @@ void CContext::OnPortalChannelRemoved(PortalClient::CChannel* portal) {
                 }
             }
             // Removing a channel chat never had changes nothing.
+            LogPrintfA(LOG_ERROR, "Chat: a custom channel chat does not have was removed; ignored");
             return;
         case PORTAL_CHANNEL_TYPE_GUILD: UnmapGuildChannel(portal); return;
         default:

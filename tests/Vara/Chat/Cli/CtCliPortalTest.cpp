@@ -218,6 +218,9 @@ TEST_F(ChatPortalTest, FiveGuildsTakeTheGuildChannelsAStaleStoredGuildIsReusedAn
     ASSERT_TRUE(Pump([&] { return m_heard.Has(CHAT_CHANNEL_G2, u"seen"); }));
     EXPECT_FALSE(m_heard.Has(CHAT_CHANNEL_G2, u"unseen"));
     EXPECT_EQ(m_heard.lines.size(), 1u);
+    // A guild channel names its guild.
+    const auto* second = static_cast<const CChannelPortal*>(m_chat.GetChannel(CHAT_CHANNEL_G2));
+    EXPECT_NE(std::u16string(second->GetGuildTag().words).find(u"Night Watch"), std::u16string::npos);
     // A guild that is not the represented one shows its own colours.
     EXPECT_EQ(m_heard.lines[0].displayType, uint32_t{CHAT_DISPLAY_TYPE_GUILD_OTHER});
 }
