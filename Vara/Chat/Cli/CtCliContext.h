@@ -33,6 +33,8 @@
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/World/Frame/WldContext.h"
 
+class IXmlNode;
+
 namespace PortalClient {
 class CContext;
 class CChannel;
@@ -528,6 +530,7 @@ private:
                                 const char16_t* characterName, const char16_t* text, int32_t subGroup,
                                 bool broadcast);
     void OnUserLookedUp(uint32_t transaction, PortalClient::CUser* user);
+    void OnPortalNotice(const Guid& sender, const char16_t* senderName, uint32_t kind, const IXmlNode* body);
     void OnLookupReply(uint32_t transaction, uint32_t result);
 
 public:

@@ -10,6 +10,8 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Services/RapidXml/XParser.h"
 #include "Vara/Chat/CtApi.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
@@ -42,6 +44,9 @@ constexpr uint32_t CONFIG_SQUADS = 32;
 // A line's name flag: the squad's leader speaks.
 constexpr uint32_t LINKED_NAME_LEADER = 8;
 constexpr int32_t NO_SUBGROUP = -1;
+// The portal's notices: a user's (megaphone) and one of named fields.
+constexpr uint32_t NOTICE_USER = 0, NOTICE_FIELDS = 1;
+constexpr unsigned NOTICE_LANGUAGES = 6;
 
 bool Same(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool IsZeroGuid(const Guid& guid) { return Same(guid, Guid{}); }
@@ -125,6 +130,10 @@ public:
                            const char16_t* characterName, const char16_t* text) override {
         const char16_t* name = characterName && *characterName ? characterName : senderName;
         m_chat->ReceiveWhisper(name, senderId, text, flags, CContext::WHISPER_IN, 0);
+    }
+    void OnBroadcast(const Guid& senderId, const char16_t* senderName, uint32_t kind,
+                     const IXmlNode* body) override {
+        m_chat->OnPortalNotice(senderId, senderName, kind, body);
     }
     void OnReset() override { m_chat->OnPortalReset(); }
     void OnContextDestroying() override { m_chat->AttachPortal(nullptr); }
@@ -449,6 +458,36 @@ void CContext::OnPortalChannelMessage(PortalClient::CChannel* portal, const Guid
         Notify(&IContextNotify::OnUserSpoke, sender, senderName, coded);
     else if (type == PORTAL_CHANNEL_TYPE_SQUAD2)
         Notify(&IContextNotify::OnSquadMemberSpoke, sender, senderName, coded);
+}
+
+// ---- The portal's notices ----
+
+void CContext::OnPortalNotice(const Guid& sender, const char16_t* senderName, uint32_t kind, const IXmlNode* body) {
+    if (!m_started || !body || !m_portal)
+        return;
+    const auto wide = [](const char* utf8, TArray<char16_t>* out) {
+        out->SetCount(StrLen(utf8) + 1);
+        StrConvertUtf8ToWide(out->Data(), utf8, out->Count());
+        return out->Data();
+    };
+    TArray<char16_t> text;
+    if (kind == NOTICE_USER) {
+        // A user the player blocks or ignores is not heard.
+        if (const PortalClient::CContact* contact = m_portal->FindContact(sender); contact && contact->GetState() <= 1)
+            return;
+        if (IsZeroGuid(sender) || !TextValidateLiteral(wide(body->Value(), &text)) || !text[0])
+            return;
+        AddMessage(CHAT_CHANNEL_MAP, CHAT_DISPLAY_TYPE_PORTAL_MAP, Literal(text.Data()), senderName, sender, -1, 0);
+    } else if (kind == NOTICE_FIELDS) {
+        const IXmlNode* language = body->FindChild("Lang");
+        const IXmlNode* words = body->FindChild("Text");
+        if (!language || !words || language->ValueAsUnsigned() >= NOTICE_LANGUAGES ||
+            language->ValueAsUnsigned() != TextGetLanguage())
+            return;
+        if (!TextValidateLiteral(wide(words->Value(), &text)) || !text[0])
+            return;
+        AddText(CHAT_CHANNEL_GOD, Literal(text.Data()));
+    }
 }
 
 // ---- Whisper lookups ----

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlueRequests.h"
@@ -310,6 +311,37 @@ TEST_F(ChatPortalTest, AnIncomingWhisperOpensItsConversationAsTheReplyTarget) {
                      "f:$" + Id(7002) + ";Warden.0001\r\n");
     ASSERT_TRUE(Pump([&] { return m_heard.lines.size() == 2; }));
     EXPECT_EQ(m_heard.lines[1].displayType, uint32_t{CHAT_DISPLAY_TYPE_GOD});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatPortalTest, ThePortalsNoticesReachMapAndGodButNotFromABlockedUser) {
+    // Rook is blocked (relation 4).
+    SendClient("", "");
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><Contacts><User><UserId>" + Id(7001) +
+                         "</UserId><UserName>Rook</UserName><Relation><Block/></Relation></User></Contacts></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->ContactCount() == 1; }));
+    const auto notice = [&](unsigned sender, const std::string& name, const std::string& document) {
+        m_peer.SendEvent("Presence", "Broadcast", "<Event><Text>" + document + "</Text></Event>",
+                         "f:$" + Id(sender) + ";" + name + "\r\n");
+    };
+    notice(7001, "Rook", "&lt;M&gt;&lt;Type&gt;Megaphone&lt;/Type&gt;&lt;Body&gt;buy my pelts&lt;/Body&gt;&lt;/M&gt;");
+    notice(7002, "Wren", "&lt;M&gt;&lt;Type&gt;Megaphone&lt;/Type&gt;&lt;Body&gt;caravan leaves&lt;/Body&gt;&lt;/M&gt;");
+    // A notice of named fields in the client's language, and one in another.
+    notice(42, "Staff", "&lt;M&gt;&lt;Type&gt;Message&lt;/Type&gt;&lt;Body&gt;&lt;Lang&gt;" + std::to_string(TextGetLanguage()) +
+                            "&lt;/Lang&gt;&lt;Text&gt;Servers restart&lt;/Text&gt;&lt;/Body&gt;&lt;/M&gt;");
+    notice(42, "Staff", "&lt;M&gt;&lt;Type&gt;Message&lt;/Type&gt;&lt;Body&gt;&lt;Lang&gt;" +
+                            std::to_string((TextGetLanguage() + 1) % 6) +
+                            "&lt;/Lang&gt;&lt;Text&gt;Autre langue&lt;/Text&gt;&lt;/Body&gt;&lt;/M&gt;");
+    ASSERT_TRUE(Pump([&] { return m_heard.Has(CHAT_CHANNEL_GOD, u"Servers restart"); }));
+    ASSERT_EQ(m_heard.lines.size(), 2u);
+    EXPECT_TRUE(m_heard.Has(CHAT_CHANNEL_MAP, u"caravan leaves"));
+    EXPECT_EQ(m_heard.lines[0].displayType, uint32_t{CHAT_DISPLAY_TYPE_PORTAL_MAP});
+    EXPECT_FALSE(m_heard.Has(CHAT_CHANNEL_MAP, u"buy my pelts"));
+    EXPECT_FALSE(m_heard.Has(CHAT_CHANNEL_GOD, u"Autre langue"));
 }
 
 }  // namespace
