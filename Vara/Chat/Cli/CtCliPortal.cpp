@@ -374,10 +374,15 @@ void CContext::PortalReady() {
     }
     m_portalReady = true;
     const PortalClient::CUser* client = m_portal->GetClientUser();
+    // The channels the player was in before chat followed the portal.
     for (unsigned i = 0; i < client->ChannelCount(); ++i) {
         PortalClient::CChannel* portal = client->ChannelAt(i).channel;
-        if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD && !GuildSlotIsStale(portal->GetGroupId()))
-            MapGuildChannel(portal);
+        if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD) {
+            if (!GuildSlotIsStale(portal->GetGroupId()))
+                MapGuildChannel(portal);
+        } else if (PortalConstIsMember(client->ChannelAt(i).role) && !FindPortalChannel(portal)) {
+            OnPortalChannelAdded(portal);
+        }
     }
     UpdateRepresentedGuild();
 }

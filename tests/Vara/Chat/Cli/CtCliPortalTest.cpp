@@ -192,6 +192,9 @@ TEST_F(ChatPortalTest, CustomPartyAndSquadChannelsFollowThePlayersPortalChannels
     EXPECT_TRUE(m_chat.GetChannel(CHAT_CHANNEL_PARTY));
     m_chat.Reset();
     EXPECT_FALSE(m_chat.GetChannel(CHAT_CHANNEL_PARTY));
+    // Chat that starts following the portal later finds the player's channels.
+    m_chat.PortalReady();
+    EXPECT_TRUE(m_chat.GetChannel(CHAT_CHANNEL_PARTY));
 }
 
 TEST_F(ChatPortalTest, FiveGuildsTakeTheGuildChannelsAStaleStoredGuildIsReusedAndASixthHasNone) {
