@@ -135,6 +135,8 @@ public:
                      const IXmlNode* body) override {
         m_chat->OnPortalNotice(senderId, senderName, kind, body);
     }
+    // The controlled player's guild changed: the represented guild may have.
+    void OnClientPlayerGuild(uint32_t) override { m_chat->UpdateRepresentedGuild(); }
     void OnReset() override { m_chat->OnPortalReset(); }
     void OnContextDestroying() override { m_chat->AttachPortal(nullptr); }
     void OnContextDestroying(PortalClient::CChannel*) override {}
