@@ -975,8 +975,9 @@ endif()
 # (Vara/Chat) and the mailbox (parcels, the trading-post pickup box and the
 # mail requests).
 vl_library(vara_social
-  ROOTS Vara/Chat Vara/DataLink Vara/Mail
-  DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text)
+  ROOTS Vara/Chat Vara/DataLink Vara/Mail Vara/Emote
+  DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text
+  TEST_DEPS pugixml::pugixml)
 target_link_libraries(vl2-charplay PRIVATE vara_social)
 if(TARGET vara_social_tests)
   add_dependencies(vara_social_tests vl2-charplay)

@@ -19,6 +19,7 @@
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Main/MainDataLink.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/World/Frame/WldChat.h"
@@ -151,6 +152,13 @@ void MainChatStart() {
         chat->AddListener(&s_chatLines);
         OpenChatLog(chat);
         CtlUiSetChatFilterLevelHook(&ChatFilterLevel);
+        // Custom, guild, party and squad chat and the whispers go through
+        // the portal; its guild data may be there already.
+        if (PortalClient::CContext* portal = PortalClientContextGet()) {
+            chat->AttachPortal(portal);
+            if (portal->GetClientUser())
+                chat->PortalReady();
+        }
     }
 }
 

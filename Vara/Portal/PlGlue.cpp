@@ -108,6 +108,13 @@ public:
         if (const uint8_t* bytes = PlEventPackMessage(msg, body, &buffer, &count))
             Post(PL_EVENT_MESSAGE, nullptr, 0, bytes, count);
     }
+    // A whisper to the account: the chat module's record.
+    void OnPresenceWhisper(CInetMsg* msg, const IXmlNode* body) override {
+        TArray<uint8_t> buffer;
+        uint32_t count = 0;
+        if (const uint8_t* bytes = PlEventPackChatMessage(msg, body, &buffer, &count))
+            Post(PL_EVENT_CHAT_MESSAGE, nullptr, 0, bytes, count);
+    }
     void OnPresenceBroadcast(CInetMsg* msg, const IXmlNode* body) override {
         TArray<uint8_t> buffer;
         uint32_t count = 0;

@@ -408,6 +408,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                                       GAME_PEER_CHAT_SPEAKER, 0xFFFFFFFF, u"Wolves by the mill today."));
                     Say("a letter from Ilsa with a pelt and 25 coins sent");
                     session.Send(GamePlayPeerLetter());
+                    if (m_options.arrived)
+                        m_options.arrived();
                     Say("the world clock at " + std::to_string(m_options.worldClockMs) + " ms sent");
                     session.Send(GamePlayPeerWorldClock(m_options.worldClockMs, 1.0f, false));
                     if (m_options.mapCinematic) {

@@ -63,6 +63,9 @@ struct GamePlayPeerOptions {
     // The world clock sent once the player is in (966), in milliseconds
     // of the two-hour day: 10:00 by default.
     uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;
+    // The player is in and the greetings went out (the run's portal then
+    // whispers the player).
+    std::function<void()> arrived;
 };
 
 // The game peer's schema: the character, agent and session requests, and

@@ -19,6 +19,9 @@
 #include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Services/Url/Url.h"
 
 namespace {
 
@@ -28,7 +31,21 @@ constexpr uint32_t DISPLAY_TYPE_NOTICE = 6;
 constexpr uint64_t USAGE_STAFF_ONLY = 0x20;
 
 enum : uint32_t {
+    TYPE_BLOCK = 1,
+    TYPE_FRIEND = 2,
+    TYPE_UNBLOCK = 3,
+    TYPE_UNFRIEND = 4,
+    TYPE_GUILD_INVITE = 6,
+    TYPE_GUILD_REPRESENT = 8,
+    TYPE_INVITE = 9,
+    TYPE_JOIN = 11,
     TYPE_KICK = 12,
+    TYPE_WIKI = 13,
+    TYPE_LEAVE = 14,
+    TYPE_SQUAD_INVITE = 17,
+    TYPE_SQUAD_JOIN = 18,
+    TYPE_SQUAD_LEAVE = 19,
+    TYPE_PORTAL_CLIENT = 166,
     TYPE_AUDIO = 114,
     TYPE_CHANNEL_FIRST = 37,
     TYPE_CHANNEL_LAST = 51,
@@ -293,6 +310,91 @@ bool ChatCommandCheckAccess(uint64_t accessFlags, uint64_t usageFlags) {
     }
 }
 
+namespace {
+
+PortalClient::CContext* Portal() {
+    ChatClient::CContext* chat = ChatClientContext();
+    return chat ? chat->Portal() : nullptr;
+}
+
+// Contacts: follow (8), block (4), remove (0).
+constexpr uint32_t RELATION_FOLLOW = 8, RELATION_BLOCK = 4, RELATION_REMOVE = 0;
+
+void ContactRequest(uint32_t type, const char16_t* name) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal || !*name)
+        return;
+    const uint32_t relation = type == TYPE_FRIEND ? RELATION_FOLLOW : type == TYPE_BLOCK ? RELATION_BLOCK
+                                                                                         : RELATION_REMOVE;
+    portal->ContactRequestByName(name, relation);
+}
+
+// The help pages: the search for the words, or the wiki's main page. The
+// words are percent-encoded into the address, which only goes to the
+// browser as an http or https address.
+void OpenWiki(const char16_t* words) {
+    if (!*words) {
+        UrlOpen(URL_ID_WIKI);
+        return;
+    }
+    char url[URL_CHARS * 4];
+    UrlBuildWikiSearch(words, sizeof url, url);
+    UrlOpenA(url);
+}
+
+void Represent(const char16_t* name) {
+    GuildClient::CContext* guilds = GuildClientContext();
+    if (!guilds)
+        return;
+    char16_t line[256];
+    const GuildClient::CGuild* current = guilds->GetLocalCheckedGuild();
+    unsigned cursor = 0;
+    while (const GuildClient::CGuild* guild = guilds->EnumLocalGuilds(&cursor)) {
+        if (StrCmpI(guild->GetName(), name) != 0)
+            continue;
+        if (guild == current) {
+            StrPrintf(line, 256, u"Already repping guild: %s", guild->GetName());
+        } else {
+            guilds->SendRepresent(guild);
+            StrPrintf(line, 256, u"Requesting to represent guild: %s", guild->GetName());
+        }
+        Say(CHAT_CHANNEL_FEEDBACK, line);
+        return;
+    }
+    StrPrintf(line, 256, u"Unable to find guild: %s", name);
+    Say(CHAT_CHANNEL_FEEDBACK, line);
+    Say(CHAT_CHANNEL_FEEDBACK, u"Available guilds:");
+    cursor = 0;
+    while (const GuildClient::CGuild* guild = guilds->EnumLocalGuilds(&cursor)) {
+        StrPrintf(line, 256, u"    %s", guild->GetName());
+        Say(CHAT_CHANNEL_FEEDBACK, line);
+    }
+}
+
+void PortalClientStatus(const char16_t* argument) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return;
+    TString<char16_t> output;
+    if (StrCmpI(argument, u"enum ", 5) == 0) {
+        portal->DebugEnum(argument + 5, &output);
+    } else if (StrCmpI(argument, u"info", 4) == 0) {
+        portal->DebugInfo(argument[4] ? argument + 5 : u"", &output);
+    } else if (StrCmpI(argument, u"refs") == 0) {
+        char16_t line[128];
+        StrPrintf(line, 128, u"Portal Client Status:\n  Users (%u):\n  Channels (%u):\n  Groups (%u):\n",
+                  portal->UserCount(), portal->ChannelCount(), portal->GroupCount());
+        output = line;
+    } else {
+        output = u"Usage:\n    /.portalClient enum <channels|groups|users|leaders|leaderboards>\n"
+                 u"    /.portalClient refs\n    /.portalClient info";
+    }
+    if (output.Length())
+        Say(CHAT_CHANNEL_FEEDBACK, output.Str());
+}
+
+}  // namespace
+
 bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
     if (!text || text[0] != u'/')
         return false;
@@ -335,6 +437,52 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
             return true;
         case TYPE_EXECUTE_FILE:
             ExecuteFile(argument, targetId);
+            return true;
+        case TYPE_BLOCK:
+        case TYPE_FRIEND:
+        case TYPE_UNBLOCK:
+        case TYPE_UNFRIEND:
+            ContactRequest(type, argument);
+            return true;
+        case TYPE_GUILD_INVITE:
+            if (PortalClient::CContext* portal = Portal(); portal && *argument)
+                portal->InviteToGuildByName(argument);
+            return true;
+        case TYPE_GUILD_REPRESENT:
+            Represent(argument);
+            return true;
+        case TYPE_INVITE:
+        case TYPE_JOIN:
+            // Without a name the player's target would be asked; the target's
+            // portal user is not known here yet.
+            if (PortalClient::CContext* portal = Portal(); portal && *argument) {
+                if (type == TYPE_INVITE)
+                    portal->InviteToPartyByName(argument);
+                else
+                    portal->JoinPartyOfUserByName(argument);
+            }
+            return true;
+        case TYPE_WIKI:
+            OpenWiki(argument);
+            return true;
+        case TYPE_LEAVE:
+            if (PortalClient::CContext* portal = Portal(); portal && portal->GetClientParty())
+                portal->RemoveFromParty(portal->GetClientUserId());
+            return true;
+        case TYPE_SQUAD_INVITE:
+            if (PortalClient::CContext* portal = Portal(); portal && *argument)
+                portal->SendSquadMessage309ByName(argument);
+            return true;
+        case TYPE_SQUAD_JOIN:
+            if (PortalClient::CContext* portal = Portal(); portal && *argument)
+                portal->JoinSquadOfUserByName(argument);
+            return true;
+        case TYPE_SQUAD_LEAVE:
+            if (PortalClient::CContext* portal = Portal(); portal && portal->GetClientSquad())
+                portal->LeaveSquad();
+            return true;
+        case TYPE_PORTAL_CLIENT:
+            PortalClientStatus(argument);
             return true;
         default:
             CommSendCommand(text, targetId);

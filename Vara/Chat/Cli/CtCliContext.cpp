@@ -28,7 +28,6 @@ constexpr uint32_t DISPLAY_TYPE_EMOTE = 7;
 // The most characters of a typed line the game's chat messages carry.
 constexpr unsigned SEND_TEXT_CHARS = 200;
 
-ChatSoundHook s_sound = nullptr;
 ChatOwnAgentHook s_ownAgent = nullptr;
 
 bool IsZero(const Guid& guid) {
@@ -43,45 +42,6 @@ bool IsPortalBacked(uint32_t channel) {
 
 }  // namespace
 
-// ---- Channels ----
-
-void CChannel::AddLine(TextCoded text, uint32_t displayType, int32_t argument, uint32_t flag) {
-    if (displayType >= CHAT_DISPLAY_TYPES)
-        displayType = ChatConstChannelDisplayType(m_channel);
-    const FileTime stamp = m_context->NextStamp();
-    const CLine* newest = m_lines.Newest();
-    const bool quiet = !newest || (stamp - newest->stamp) / TIME_TICKS_PER_SECOND > ALERT_QUIET_SECONDS;
-    const bool alert =
-        (ChatConstDisplayTypeAlerts(displayType) && m_context->IsShownByAnyTab(m_channel) && quiet) || flag;
-
-    CLine& line = m_lines.Push();
-    line.channel = m_channel;
-    line.displayType = displayType;
-    line.stamp = stamp;
-    line.text = text.words ? text.words : u"";
-    line.argument = argument;
-    line.flag = flag;
-    m_lastLine = stamp;
-
-    if (alert) {
-        if (s_sound)
-            s_sound(displayType == CHAT_DISPLAY_TYPE_WHISPER ? CHAT_SOUND_WHISPER : CHAT_SOUND_LINE);
-        if (!m_context->IsShownBySelectedTab(m_channel))
-            SetUnread(true);
-    }
-    if (m_sink)
-        m_sink->OnLine(line);
-    m_context->Notify(&IContextNotify::OnLineAdded, this, static_cast<const CLine&>(line));
-}
-
-void CChannel::SetUnread(bool unread) {
-    if (IsUnread() == unread)
-        return;
-    m_flags ^= 1;
-    m_context->Tabs().OnChannelUnread(this, unread);
-    m_context->Notify(&IContextNotify::OnChannelUnreadChanged, this, unread ? 0u : 1u, unread ? 1u : 0u);
-}
-
 // ---- Context ----
 
 CContext::~CContext() {
@@ -94,13 +54,50 @@ void CContext::DestroyChannels() {
         DestroyWhisper(m_whispers.Count() - 1);
     m_recentA.Clear();
     m_recentB.Clear();
+    m_lookups.Clear();
+    DestroyPortalChannels();
     for (CChannel*& channel : m_channels) {
         if (channel)
             m_tabSet.OnChannelRemoved(channel);
         MemDelete(channel);
         channel = nullptr;
     }
+    if (m_guildChannel)
+        m_tabSet.OnChannelRemoved(m_guildChannel);
+    MemDelete(m_guildChannel);
+    m_guildChannel = nullptr;
+    m_representedChannel = -1;
 }
+
+void CContext::DestroyChannel(CChannel* channel) {
+    if (!channel)
+        return;
+    for (unsigned i = 0; CTab* tab = m_tabSet.Get(i); ++i) {
+        if (tab->GetTargetDynamic() == channel)
+            tab->SetTarget(CHAT_CHANNEL_LOCAL);
+    }
+    Notify(&IContextNotify::OnChannelDestroyed, channel);
+    m_tabSet.OnChannelRemoved(channel);
+    MemDelete(channel);
+}
+
+CChannel* CContext::FindChannel(uint32_t serialId) const {
+    for (CChannel* channel : m_channels) {
+        if (channel && channel->GetId() == serialId)
+            return channel;
+    }
+    for (CChannel* channel : m_whispers) {
+        if (channel->GetId() == serialId)
+            return channel;
+    }
+    for (CChannel* channel : m_customs) {
+        if (channel->GetId() == serialId)
+            return channel;
+    }
+    return m_guildChannel && m_guildChannel->GetId() == serialId ? m_guildChannel : nullptr;
+}
+
+bool CContext::GuildsAsOne() const { return CharWorld().AccountConfigFlag(CHAT_CONFIG_GUILDS_AS_ONE); }
 
 void CContext::Start() {
     if (m_started)
@@ -109,8 +106,9 @@ void CContext::Start() {
     DestroyChannels();
     for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
         if (!IsPortalBacked(channel))
-            m_channels[channel] = MemNew<CChannel>(WldMemCategory(), this, channel, NextSerial());
+            m_channels[channel] = MemNew<CChannelStatic>(WldMemCategory(), this, channel, NextSerial());
     }
+    m_guildChannel = MemNew<CChannelGuild>(WldMemCategory(), this, CHAT_CHANNEL_GUILD, NextSerial());
     m_tabSet.DeriveAllEdges();
     GuildClient::GldSetChat(this);
 }
@@ -118,6 +116,7 @@ void CContext::Start() {
 void CContext::Stop() {
     if (!m_started)
         return;
+    AttachPortal(nullptr);
     m_started = false;
     m_pref.Unregister();
     OpenLog(nullptr);
@@ -138,6 +137,8 @@ void CContext::AddGuildLine(const Guid& groupId, TextCoded text) {
 void CContext::Reset() {
     while (m_whispers.Count())
         DestroyWhisper(m_whispers.Count() - 1);
+    m_lookups.Clear();
+    DestroyPortalChannels();
     for (uint32_t channel = 0; channel < CHAT_CHANNEL_STATIC_COUNT; ++channel) {
         if (m_channels[channel])
             m_channels[channel]->ClearLines();
@@ -270,6 +271,8 @@ void CContext::LogChannel(uint32_t channel) {
 }
 
 CChannel* CContext::GetChannel(uint32_t channel) const {
+    if (channel == CHAT_CHANNEL_GUILD)
+        return m_representedChannel >= 0 && m_channels[m_representedChannel] ? m_guildChannel : nullptr;
     return channel < CHAT_CHANNEL_STATIC_COUNT ? m_channels[channel] : nullptr;
 }
 
@@ -330,6 +333,8 @@ bool CContext::CanSend(uint32_t channel) const {
 
 const Guid& CContext::GetGuildOfChannel(uint32_t channel) const {
     static constexpr Guid ZERO = {};
+    if (channel == CHAT_CHANNEL_GUILD)
+        return m_representedChannel >= 0 ? m_guilds[m_representedChannel - CHAT_CHANNEL_G1] : ZERO;
     return ConstChatChannelIsGuild(channel) ? m_guilds[channel - CHAT_CHANNEL_G1] : ZERO;
 }
 
@@ -378,16 +383,11 @@ bool CContext::AppendServerText(const char16_t* fragment) {
 // ---- Whispers ----
 
 void CContext::DestroyWhisper(unsigned index) {
-    CChannel* channel = m_whispers[index];
+    CChannelWhisper* channel = m_whispers[index];
     m_whispers.RemoveAt(index);
     if (m_replyWhisper == channel)
         m_replyWhisper = nullptr;
-    for (unsigned i = 0; CTab* tab = m_tabSet.Get(i); ++i) {
-        if (tab->GetTargetDynamic() == channel)
-            tab->SetTarget(CHAT_CHANNEL_LOCAL);
-    }
-    m_tabSet.OnChannelRemoved(channel);
-    MemDelete(channel);
+    DestroyChannel(channel);
 }
 
 void CContext::ExpireWhispers() {
@@ -398,44 +398,51 @@ void CContext::ExpireWhispers() {
     }
 }
 
-CChannel* CContext::FindWhisper(const Guid& user) {
+CChannelWhisper* CContext::FindWhisper(const Guid& user) {
     ExpireWhispers();
-    for (CChannel* channel : m_whispers) {
+    for (CChannelWhisper* channel : m_whispers) {
         if (std::memcmp(&channel->m_user, &user, sizeof user) == 0)
             return channel;
     }
     return nullptr;
 }
 
-CChannel* CContext::FindWhisperByName(const char16_t* name) {
+CChannelWhisper* CContext::FindWhisperByName(const char16_t* name) {
     ExpireWhispers();
     if (!name || !*name)
         return nullptr;
-    for (CChannel* channel : m_whispers) {
+    for (CChannelWhisper* channel : m_whispers) {
         if (StrCmpI(channel->m_userName.Str(), name) == 0)
             return channel;
     }
     return nullptr;
 }
 
-CChannel* CContext::FindOrCreateWhisper(const Guid& user, const char16_t* name, uint32_t flags) {
+CChannelWhisper* CContext::FindOrCreateWhisper(const Guid& user, const char16_t* name, uint32_t flags) {
     if (!m_started || IsZero(user))
         return nullptr;
     char16_t cleaned[WHISPER_NAME_CHARS + 1] = {};
     if (name)
         StrCopy(cleaned, name, WHISPER_NAME_CHARS + 1);
-    CChannel* channel = FindWhisper(user);
-    if (!channel) {
-        channel = MemNew<CChannel>(WldMemCategory(), this, CHAT_CHANNEL_WHISPER, NextSerial());
-        channel->m_user = user;
+    CChannelWhisper* channel = FindWhisper(user);
+    const bool created = !channel;
+    if (created) {
+        channel = MemNew<CChannelWhisper>(WldMemCategory(), this, NextSerial(), user);
         channel->m_lastLine = TimeGetFileTimeUtc();
         m_whispers.Add(channel);
         m_tabSet.OnChannelAdded(channel);
     }
-    if (*cleaned && StrCmp(channel->m_userName.Str(), cleaned) != 0)
+    if (*cleaned && StrCmp(channel->m_userName.Str(), cleaned) != 0) {
         channel->m_userName = cleaned;
-    if ((flags & WHISPER_FLAG_TARGET) && m_tabSet.Selected())
+        if (!created)
+            Notify(&IContextNotify::OnChannelChanged, static_cast<CChannel*>(channel));
+    }
+    if (created)
+        Notify(&IContextNotify::OnChannelCreated, static_cast<CChannel*>(channel));
+    if ((flags & WHISPER_FLAG_TARGET) && m_tabSet.Selected() && channel->CanSend())
         m_tabSet.Selected()->SetTargetChannel(channel);
+    if (flags & WHISPER_FLAG_FOCUS)
+        Notify(&IContextNotify::OnFocusRequested);
     return channel;
 }
 
@@ -443,7 +450,7 @@ void CContext::ReceiveWhisper(const char16_t* name, const Guid& user, const char
                               uint32_t direction, uint32_t channelFlags) {
     if (direction == WHISPER_IN)
         MarkRecentA(user);
-    CChannel* channel = FindOrCreateWhisper(user, name, channelFlags);
+    CChannelWhisper* channel = FindOrCreateWhisper(user, name, channelFlags);
     if (!channel)
         return;
     m_replyWhisper = channel;
@@ -476,20 +483,21 @@ bool CContext::WhisperToUser(const Guid& user, const char16_t* text) {
         return true;
     if (IsSilenced())
         return false;
-    CChannel* channel = FindWhisper(user);
+    CChannelWhisper* channel = FindWhisper(user);
     if (!channel) {
         // A user the portal knows is whispered at once; the others wait for
         // the portal's lookup.
-        PortalClient::CContext* portal = PortalClientContextGet();
+        PortalClient::CContext* portal = Portal();
         const PortalClient::CUser* known = portal ? portal->FindUser(user) : nullptr;
-        if (!known)
-            return false;
+        if (!known) {
+            LookupUser(user, nullptr, text);
+            return portal != nullptr;
+        }
         channel = FindOrCreateWhisper(user, known->GetDisplayName(), WHISPER_FLAG_TARGET);
     }
     if (!channel || !MayWhisperUser(user))
         return false;
-    MarkRecentB(user);
-    return SendWhisper(user, text);
+    return channel->Send(text);
 }
 
 bool CContext::IsRecentA(const Guid& user) {
@@ -536,7 +544,6 @@ bool CContext::MayWhisperUser(const Guid& user) {
 
 ChatClient::CContext* ChatClientContext() { return ChatClient::CChatSlot::Get(); }
 
-void ChatSetSoundHook(ChatSoundHook hook) { ChatClient::s_sound = hook; }
 void ChatSetOwnAgentHook(ChatOwnAgentHook hook) { ChatClient::s_ownAgent = hook; }
 
 void ChatCliRegisterContext() { ChatClient::CChatSlot::Register(); }

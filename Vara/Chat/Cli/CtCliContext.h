@@ -33,6 +33,14 @@
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/World/Frame/WldContext.h"
 
+class IXmlNode;
+
+namespace PortalClient {
+class CContext;
+class CChannel;
+class CUser;
+}  // namespace PortalClient
+
 namespace ChatClient {
 
 constexpr unsigned CHANNEL_LINES = 100;
@@ -69,6 +77,10 @@ constexpr FileTime WHISPER_RECENT_A = FileTime{30} * 60 * TIME_TICKS_PER_SECOND;
 // The pause between whispers to two strangers.
 constexpr FileTime WHISPER_STRANGER_PAUSE = FileTime{30} * TIME_TICKS_PER_SECOND;
 constexpr unsigned WHISPER_NAME_CHARS = 72;
+// The most characters of a whisper kept while its user is looked up.
+constexpr unsigned WHISPER_PENDING_CHARS = 500;
+// Account configuration flag: the guild channels show as one.
+constexpr uint32_t CHAT_CONFIG_GUILDS_AS_ONE = 36;
 
 class IContextNotify {
 public:
@@ -80,6 +92,18 @@ public:
     virtual void OnUserSpoke(const Guid& user, const char16_t* name, TextCoded text) {
         (void)user, (void)name, (void)text;
     }
+    // A squad member spoke on the squad's channel.
+    virtual void OnSquadMemberSpoke(const Guid& user, const char16_t* name, TextCoded text) {
+        (void)user, (void)name, (void)text;
+    }
+    // Portal channel objects came and went; a whisper channel was renamed,
+    // or 17 stands for another guild channel (then also OnChannelGuildChanged).
+    virtual void OnChannelCreated(CChannel* channel) { (void)channel; }
+    virtual void OnChannelDestroyed(CChannel* channel) { (void)channel; }
+    virtual void OnChannelChanged(CChannel* channel) { (void)channel; }
+    virtual void OnChannelGuildChanged(CChannel* channel) { (void)channel; }
+    // A conversation asks for the chat input.
+    virtual void OnFocusRequested() {}
     // The tabs (CtCliTab.h).
     virtual void OnTabAdded(CTab* tab) { (void)tab; }
     virtual void OnTabRemoved(CTab* tab) { (void)tab; }
@@ -119,33 +143,51 @@ protected:
     ~ITabView() = default;
 };
 
-// A static chat channel: its number, serial id and last 100 lines.
+// A chat channel: its number, serial id, last 100 lines and unread mark.
+// The four kinds below differ in name, sending and where their lines live.
 class CChannel {
 public:
     CChannel(CContext* context, uint32_t channel, uint32_t serialId)
         : m_context(context), m_channel(channel), m_serialId(serialId) {}
+    virtual ~CChannel() = default;
+    CChannel(const CChannel&) = delete;
+    CChannel& operator=(const CChannel&) = delete;
 
     uint32_t GetId() const { return m_serialId; }
     uint32_t GetChatChannel() const { return m_channel; }
-    const CLine& GetLine(unsigned index) const { return m_lines[index]; }
-    unsigned GetLineCount() const { return m_lines.Count(); }
-    uint32_t GetNameText() const { return ChatConstChannelLabelText(m_channel); }
-    bool IsUnread() const { return m_flags & 1; }
-    void ClearLines() { m_lines.Clear(); }
+    virtual const CLine& GetLine(unsigned index) const { return m_lines[index]; }
+    virtual unsigned GetLineCount() const { return m_lines.Count(); }
+    virtual bool IsUnread() const { return m_flags & 1; }
+    // The name: a text of the string files, or for a channel named by its
+    // portal channel or its user, that name (GetNameText then answers 0).
+    virtual uint32_t GetNameText() const { return ChatConstChannelLabelText(m_channel); }
+    virtual const char16_t* GetOwnName() const { return nullptr; }
+    // The name shown for the channel as coded text.
+    TextCoded GetName() const;
+    virtual bool CanSend() const;
+    // A slash command runs instead; a silenced player's line is refused
+    // with the silence's text on the channel. False when nothing was sent.
+    virtual bool Send(const char16_t* text);
+    // Why the player cannot send here (coded text, empty when it can).
+    TextCoded GetCannotSendReason() const;
+    virtual void ClearLines() { m_lines.Clear(); }
     // Display type CHAT_DISPLAY_TYPE_CHANNEL (or any above 21): the channel's.
     void AddLine(TextCoded text, uint32_t displayType, int32_t argument, uint32_t flag);
     void AddText(TextCoded text, uint32_t displayType) { AddLine(text, displayType, -1, 0); }
     void MarkRead() { SetUnread(false); }
-    // A whisper conversation (channel 41): the other player and its name.
-    const Guid& GetUser() const { return m_user; }
-    const char16_t* GetUserName() const { return m_userName.Str(); }
     FileTime GetLastLineTime() const { return m_lastLine; }
     // What receives every line added from now on (the chat log), or null.
     void SetLineSink(ILineSink* sink) { m_sink = sink; }
     ILineSink* GetLineSink() const { return m_sink; }
 
-private:
+protected:
     friend class CContext;
+    virtual bool KeepsLines() const { return true; }
+    virtual uint32_t LineDisplayType(uint32_t displayType) {
+        return displayType >= CHAT_DISPLAY_TYPES ? ChatConstChannelDisplayType(m_channel) : displayType;
+    }
+    // The silenced player's line: the silence's text here; true when silenced.
+    bool RefuseSilenced();
     void SetUnread(bool unread);
 
     CContext* m_context;
@@ -153,11 +195,99 @@ private:
     uint32_t m_serialId;
     uint32_t m_flags = 0;
     TRingBuffer<CLine, CHANNEL_LINES> m_lines;
-    Guid m_user = {};
-    TString<char16_t> m_userName;
     FileTime m_lastLine = 0;
     ILineSink* m_sink = nullptr;
 };
+
+// A static channel (0-39 but 17, 18-22 and 36-38): sends through the
+// game server.
+class CChannelStatic final : public CChannel {
+public:
+    using CChannel::CChannel;
+};
+
+// A channel the portal carries: a custom channel (40), a guild's (18-22),
+// the party's (36) or the squad's (37). Its lines take their look from
+// the portal channel's type; a guild channel's colours follow whether it
+// is the represented guild's.
+class CChannelPortal final : public CChannel {
+public:
+    CChannelPortal(CContext* context, uint32_t channel, uint32_t serialId, PortalClient::CChannel* portal,
+                   int32_t subGroup);
+    PortalClient::CChannel* GetPortalChannel() const { return m_portal; }
+    int32_t GetSubGroup() const { return m_subGroup; }
+    uint32_t GetDisplayType() const { return m_displayType; }
+    uint32_t GetNameText() const override;
+    const char16_t* GetOwnName() const override;
+    bool CanSend() const override { return true; }
+    bool Send(const char16_t* text) override;
+    // A guild channel's guild tag (text 189995 with the guild's name), empty
+    // for the other channels and while the guilds show as one.
+    TextCoded GetGuildTag() const;
+
+protected:
+    uint32_t LineDisplayType(uint32_t displayType) override;
+
+private:
+    PortalClient::CChannel* m_portal;
+    int32_t m_subGroup;
+    uint32_t m_displayType;
+};
+
+// A whisper conversation (41) with one portal user: it lasts 45 minutes
+// after its last line.
+class CChannelWhisper final : public CChannel {
+public:
+    CChannelWhisper(CContext* context, uint32_t serialId, const Guid& user);
+    const Guid& GetUser() const { return m_user; }
+    const char16_t* GetUserName() const { return m_userName.Str(); }
+    uint32_t GetNameText() const override { return 0; }
+    const char16_t* GetOwnName() const override { return m_userName.Str(); }
+    bool CanSend() const override;
+    bool Send(const char16_t* text) override;
+
+protected:
+    uint32_t LineDisplayType(uint32_t displayType) override {
+        return displayType >= CHAT_DISPLAY_TYPES ? CHAT_DISPLAY_TYPE_WHISPER : displayType;
+    }
+
+private:
+    friend class CContext;
+    Guid m_user = {};
+    TString<char16_t> m_userName;
+};
+
+// The represented guild's channel (17): it keeps no lines, it shows those
+// of the guild channel (18-22) of the represented guild; without one it
+// has none.
+class CChannelGuild final : public CChannel {
+public:
+    using CChannel::CChannel;
+    const CLine& GetLine(unsigned index) const override;
+    unsigned GetLineCount() const override;
+    bool IsUnread() const override;
+    bool Send(const char16_t* text) override;
+
+protected:
+    bool KeepsLines() const override { return false; }
+
+private:
+    CChannel* Target() const;
+};
+
+// The guilds chat shows: the one the player represents, a guild's name
+// and its portal channel. The program's answers come from the guild
+// context and the portal; tests bind their own.
+class IChatGuilds {
+public:
+    virtual bool GetRepresentedGuild(Guid* guild) const = 0;
+    virtual const char16_t* GetGuildName(const Guid& guild) const = 0;
+
+protected:
+    ~IChatGuilds() = default;
+};
+
+class CPortalFollower;
 
 // The guild's lines (results, the message of the day) while the context
 // runs: system lines on Feedback (14); a guild's own lines on the channel
@@ -213,9 +343,41 @@ public:
     FileTime NextStamp();
     uint32_t NextSerial() { return ++m_serial; }
 
-    // Guild i (0-4) is shown on channel 18 + i.
+    // Guild i (0-4) is shown on channel 18 + i (the stored mapping; no
+    // channel object is made or dropped).
     void SetGuild(unsigned index, const Guid& guild) { m_guilds[index] = guild; }
+    // 17: the represented guild; 18-22: the guild mapped there; else zero.
     const Guid& GetGuildOfChannel(uint32_t channel) const;
+
+    // ---- Portal channels ----
+    // Follows the portal's channels (custom, guild, party, squad) and its
+    // whispers from now on; null stops and destroys their objects.
+    void AttachPortal(PortalClient::CContext* portal);
+    PortalClient::CContext* GetPortal() const { return m_portal; }
+    PortalClient::CContext* Portal() const { return m_portal; }
+    bool GuildsAsOne() const;
+    void SetGuilds(const IChatGuilds* guilds);
+    // The guilds bound, else the guild context's answers.
+    const IChatGuilds* Guilds() const;
+    // The portal's guild data arrived: stale stored guilds are zeroed and
+    // the player's guild channels mapped to 18-22.
+    void PortalReady();
+    bool IsPortalReady() const { return m_portalReady; }
+    void ClearPortalReady() { m_portalReady = false; }
+    // 18 + i when guild i is the guild, else 17.
+    uint32_t GetGuildChannelOfGuild(const Guid& guild) const;
+    // channel 18-22 shows the guild from now on (others are refused).
+    bool SetGuildChannel(const Guid& guild, uint32_t channel);
+    void ClearGuildChannels();
+    // The guild channel (18-22) the represented guild's lines are on, or -1.
+    int32_t GetRepresentedGuildChannel() const { return m_representedChannel; }
+    void UpdateRepresentedGuild();
+    // The portal channel objects.
+    unsigned GetCustomCount() const { return m_customs.Count(); }
+    CChannelPortal* GetCustom(unsigned index) const { return m_customs[index]; }
+    CChannelPortal* FindPortalChannel(const PortalClient::CChannel* portal) const;
+    // The channel object of a serial id, or null.
+    CChannel* FindChannel(uint32_t serialId) const;
 
     void SetOptions(uint32_t options) { m_options = options; }
     uint32_t GetOptions() const { return m_options; }
@@ -303,14 +465,14 @@ public:
     // ---- Whispers ----
     // The conversation with a user, by id or by name (case-insensitive),
     // after the expired ones went; null when there is none.
-    CChannel* FindWhisper(const Guid& user);
-    CChannel* FindWhisperByName(const char16_t* name);
+    CChannelWhisper* FindWhisper(const Guid& user);
+    CChannelWhisper* FindWhisperByName(const char16_t* name);
     unsigned GetWhisperCount() const { return m_whispers.Count(); }
-    CChannel* GetWhisper(unsigned index) const { return m_whispers[index]; }
+    CChannelWhisper* GetWhisper(unsigned index) const { return m_whispers[index]; }
     // Found or made (name cut to 72 characters, and renamed when it
     // differs); flags: WHISPER_FLAG_TARGET makes it the selected tab's target.
     static constexpr uint32_t WHISPER_FLAG_TARGET = 1, WHISPER_FLAG_FOCUS = 2;
-    CChannel* FindOrCreateWhisper(const Guid& user, const char16_t* name, uint32_t flags);
+    CChannelWhisper* FindOrCreateWhisper(const Guid& user, const char16_t* name, uint32_t flags);
     // A whisper line: direction 1 from the user (marked recent), 2 to it
     // (the server's confirmation); the conversation becomes the reply
     // target; a god's line (flag 2) shows with display type 10.
@@ -320,8 +482,21 @@ public:
     // The player's whisper to a user it has a conversation with, or one
     // the portal knows: message 173. False when not sent.
     bool WhisperToUser(const Guid& user, const char16_t* text);
+    // A whisper to a name: at once to a conversation with that name, else
+    // after the portal found the user (a name it does not find gets the
+    // Feedback channel's "not found" line and the text is dropped). True
+    // when sent or the lookup started.
+    bool WhisperToName(const char16_t* name, const char16_t* text);
+    // A conversation made the selected tab's target (after the lookup when
+    // there is none yet).
+    bool StartWhisperToUser(const Guid& user);
+    bool StartWhisperToName(const char16_t* name);
+    unsigned GetPendingLookupCount() const { return m_lookups.Count(); }
+    // The server's (or the portal's) word on a whisper sent: 0 shows the
+    // player's line in the conversation, 3002 and 3007 the Feedback lines.
+    void OnWhisperResult(uint32_t result, const Guid& recipient, const char16_t* text);
     bool SendWhisper(const Guid& user, const char16_t* text);
-    CChannel* GetReplyChannel() const { return m_replyWhisper; }
+    CChannelWhisper* GetReplyChannel() const { return m_replyWhisper; }
     // The whisper pacing: a user who whispered the player in the last 30
     // minutes may always be answered; another only 30 seconds after the
     // last whisper to someone else.
@@ -336,8 +511,27 @@ public:
     void AddGuildLine(const Guid& groupId, TextCoded text) override;
 
 private:
+    friend class CPortalFollower;
     void DestroyChannels();
     void DestroyWhisper(unsigned index);
+    void DestroyChannel(CChannel* channel);
+    void DestroyPortalChannels();
+    void MapGuildChannel(PortalClient::CChannel* portal);
+    void UnmapGuildChannel(const PortalClient::CChannel* portal);
+    bool GuildSlotIsStale(const Guid& guild) const;
+    CChannelPortal* NewPortalChannel(uint32_t channel, PortalClient::CChannel* portal, int32_t subGroup);
+    void LookupUser(const Guid& user, const char16_t* name, const char16_t* text);
+    // What the portal follower hears.
+    void OnPortalReset();
+    void OnPortalChannelAdded(PortalClient::CChannel* portal);
+    void OnPortalChannelRemoved(PortalClient::CChannel* portal);
+    void OnPortalGuildMembership(PortalClient::CChannel* portal, const Guid& groupId);
+    void OnPortalChannelMessage(PortalClient::CChannel* portal, const Guid& sender, const char16_t* senderName,
+                                const char16_t* characterName, const char16_t* text, int32_t subGroup,
+                                bool broadcast);
+    void OnUserLookedUp(uint32_t transaction, PortalClient::CUser* user);
+    void OnPortalNotice(const Guid& sender, const char16_t* senderName, uint32_t kind, const IXmlNode* body);
+    void OnLookupReply(uint32_t transaction, uint32_t result);
 
 public:
     struct Recent {
@@ -361,8 +555,20 @@ private:
     FileTime m_silenceEnd = 0;
     Guid m_guilds[5] = {};
     const ITabView* m_tabs = nullptr;
-    TArray<CChannel*> m_whispers;
-    CChannel* m_replyWhisper = nullptr;
+    TArray<CChannelWhisper*> m_whispers;
+    CChannelWhisper* m_replyWhisper = nullptr;
+    struct Pending {
+        uint32_t transaction;
+        TString<char16_t> text;
+    };
+    TArray<Pending> m_lookups;
+    PortalClient::CContext* m_portal = nullptr;
+    CPortalFollower* m_follower = nullptr;
+    const IChatGuilds* m_chatGuilds = nullptr;
+    bool m_portalReady = false;
+    int32_t m_representedChannel = -1;
+    CChannelGuild* m_guildChannel = nullptr;
+    TArray<CChannelPortal*> m_customs;
     TArray<Recent> m_recentA;
     TArray<Recent> m_recentB;
     uint32_t m_whisperTransaction = 0;

@@ -144,31 +144,19 @@ void RecvLine(const void* record) {
                      msg->flags);
 }
 
-// Whisper results the player is told of: the recipient is offline (3002),
-// there is no such user (3007).
-constexpr int16_t WHISPER_RESULT_OFFLINE = 3002, WHISPER_RESULT_NO_USER = 3007;
-constexpr uint32_t TEXT_WHISPER_OFFLINE = 56776, TEXT_WHISPER_NO_USER = 140390;
-
+// The whisper's result: the context shows the player's line (0) or tells
+// why it went nowhere.
 void RecvWhisperResult(const void* record) {
     const auto* msg = static_cast<const ChatMsgWhisperResult*>(record);
     ++s_whisperResults;
     s_lastWhisperResult = static_cast<int16_t>(msg->result & 0xFFFF);
-    const uint32_t text = s_lastWhisperResult == WHISPER_RESULT_OFFLINE   ? TEXT_WHISPER_OFFLINE
-                          : s_lastWhisperResult == WHISPER_RESULT_NO_USER ? TEXT_WHISPER_NO_USER
-                                                                          : 0;
     ChatClient::CContext* chat = ChatClientContext();
-    if (!s_lastWhisperResult && chat) {
-        // The server took the player's whisper: it shows in the conversation.
-        // The record's id may sit at any address.
-        Guid recipient;
-        std::memcpy(&recipient, &msg->recipient, sizeof recipient);
-        if (ChatClient::CChannel* channel = chat->FindWhisper(recipient))
-            chat->ReceiveWhisper(channel->GetUserName(), recipient, msg->text, 0, ChatClient::CContext::WHISPER_OUT,
-                                 ChatClient::CContext::WHISPER_FLAG_TARGET);
+    if (!chat)
         return;
-    }
-    if (text && chat)
-        chat->AddMessage(CHAT_CHANNEL_FEEDBACK, CHAT_DISPLAY_TYPE_ERROR, TextEncodeStr(text), nullptr, Guid{}, -1, 0);
+    // The record's id may sit at any address.
+    Guid recipient;
+    std::memcpy(&recipient, &msg->recipient, sizeof recipient);
+    chat->OnWhisperResult(static_cast<uint16_t>(s_lastWhisperResult), recipient, msg->text);
 }
 
 constexpr WldMsgEntry MESSAGES[] = {

@@ -396,9 +396,12 @@ void CTabSet::OnChannelRemoved(CChannel* channel) { m_edges.RemoveChannel(channe
 
 void CTabSet::DeriveEdges(CTab* tab) {
     const unsigned whispers = m_context->GetWhisperCount();
-    for (uint32_t index = 0; index < CHAT_CHANNEL_STATIC_COUNT + whispers; ++index) {
+    const unsigned customs = m_context->GetCustomCount();
+    for (uint32_t index = 0; index < CHAT_CHANNEL_STATIC_COUNT + whispers + customs; ++index) {
         CChannel* channel = index < CHAT_CHANNEL_STATIC_COUNT ? m_context->GetChannel(index)
-                                                              : m_context->GetWhisper(index - CHAT_CHANNEL_STATIC_COUNT);
+                            : index < CHAT_CHANNEL_STATIC_COUNT + whispers
+                                ? static_cast<CChannel*>(m_context->GetWhisper(index - CHAT_CHANNEL_STATIC_COUNT))
+                                : m_context->GetCustom(index - CHAT_CHANNEL_STATIC_COUNT - whispers);
         if (!channel)
             continue;
         const bool shown = tab->ShowsChannel(channel->GetChatChannel());

@@ -133,6 +133,12 @@ struct IContextNotify {
     virtual void OnClientPlayerGuild(uint32_t guildValue) { (void)guildValue; }
     // A character of the player bound to the user was finalized, or removed.
     virtual void OnUserCharacterFinalized(CUser* user) { (void)user; }
+    // A whisper to the account (its sender, the message flags, the sender's
+    // account and character names, the text).
+    virtual void OnWhisperReceived(const Guid& senderId, uint32_t flags, const char16_t* senderName,
+                                   const char16_t* characterName, const char16_t* text) {
+        (void)senderId, (void)flags, (void)senderName, (void)characterName, (void)text;
+    }
     virtual void OnUserCharacterRemoved(CUser* user) { (void)user; }
 
 protected:
@@ -1024,6 +1030,7 @@ private:
 
     // Application of the records.
     void ApplyUserInfo(const PlEventUnpacked& event);
+    void ApplyWhisper(const void* payload, uint32_t payloadBytes);
     void ApplyUserChannel(const PlEventUnpacked& event);
     void ApplyContact(const PlEventUnpacked& event);
     void ApplyUserGroup(const PlEventUnpacked& event);

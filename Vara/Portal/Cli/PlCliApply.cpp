@@ -41,6 +41,10 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         ApplyReply(payload, payloadBytes);
         return true;
     }
+    if (subType == PL_EVENT_CHAT_MESSAGE) {
+        ApplyWhisper(payload, payloadBytes);
+        return true;
+    }
     if (subType < PL_EVENT_KIND_FIRST || subType > NET_EVENT_PORTAL_REPLY)
         return false;
     PlEventUnpacked event;
@@ -81,6 +85,16 @@ bool CContext::OnPortalNetEvent(uint32_t subType, const void* payload, uint32_t 
         default: break;  // app data and the kinds of other modules
     }
     return true;
+}
+
+void CContext::ApplyWhisper(const void* payload, uint32_t payloadBytes) {
+    PlEventUnpacked event;
+    if (!PlEventUnpack(PL_EVENT_CHAT_MESSAGE, payload, payloadBytes, &m_unpackHeap, &event))
+        return;  // logged and dropped
+    const auto& record = *static_cast<const PlEvChatMessage*>(event.record);
+    m_contextNotify.Notify(&IContextNotify::OnWhisperReceived, PlField(record.senderId),
+                           static_cast<uint32_t>(record.flags), record.senderName, record.senderCharacterName,
+                           record.text);
 }
 
 void CContext::ApplyReply(const void* payload, uint32_t payloadBytes) {

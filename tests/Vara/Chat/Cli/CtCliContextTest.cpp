@@ -537,7 +537,7 @@ constexpr FileTime MINUTE = FileTime{60} * TIME_TICKS_PER_SECOND;
 TEST_F(ChatContextTest, AWhisperConversationIsKeptByUserAndGoesAfter45QuietMinutes) {
     const Guid ann = GuidOf('\x33');
     m_chat->ReceiveWhisper(u"Ann.1234", ann, u"psst", 0, CContext::WHISPER_IN, 0);
-    CChannel* conversation = m_chat->FindWhisper(ann);
+    CChannelWhisper* conversation = m_chat->FindWhisper(ann);
     ASSERT_NE(conversation, nullptr);
     EXPECT_EQ(m_chat->FindWhisperByName(u"ann.1234"), conversation);
     EXPECT_EQ(m_chat->GetReplyChannel(), conversation);
@@ -603,3 +603,33 @@ TEST_F(ChatContextTest, AStrangerWaitsHalfAMinuteAfterAnotherStrangerButAWhisper
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string CodedWords(TextCoded text) { return text.words ? text.words : u""; }
+
+}  // namespace
+
+TEST_F(ChatContextTest, ChannelsTellWhyThePlayerCannotSendAndASilencedWhisperIsRefusedOnItsChannel) {
+    m_chat->ReceiveWhisper(u"Ann.1234", GuidOf('\x33'), u"psst", 0, CContext::WHISPER_IN, 0);
+    CChannelWhisper* whisper = m_chat->FindWhisper(GuidOf('\x33'));
+    ASSERT_NE(whisper, nullptr);
+    EXPECT_TRUE(whisper->GetCannotSendReason().IsEmpty());
+    EXPECT_TRUE(m_chat->GetChannel(CHAT_CHANNEL_LOCAL)->GetCannotSendReason().IsEmpty());
+    // Team off a team map, and a channel no one sends to.
+    EXPECT_EQ(CodedWords(m_chat->GetChannel(CHAT_CHANNEL_TEAM)->GetCannotSendReason()), CodedWords(TextEncodeStr(169658)));
+    EXPECT_EQ(CodedWords(m_chat->GetChannel(CHAT_CHANNEL_FEEDBACK)->GetCannotSendReason()), CodedWords(TextEncodeStr(56793)));
+    // 17 stands for no guild channel yet: there is none to send to.
+    EXPECT_EQ(m_chat->GetChannel(CHAT_CHANNEL_GUILD), nullptr);
+
+    m_chat->SetSilence(90000);
+    EXPECT_FALSE(whisper->GetCannotSendReason().IsEmpty());
+    EXPECT_FALSE(whisper->CanSend());
+    const size_t lines = m_lines.lines.size();
+    EXPECT_FALSE(whisper->Send(u"let me talk"));
+    ASSERT_EQ(m_lines.lines.size(), lines + 1);
+    EXPECT_EQ(m_lines.lines.back().channel, uint32_t(CHAT_CHANNEL_WHISPER));
+    EXPECT_EQ(m_lines.lines.back().displayType, uint32_t(CHAT_DISPLAY_TYPE_ERROR));
+    m_chat->SetSilence(0);
+    EXPECT_TRUE(whisper->CanSend());
+}

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <cstring>
 #include <vector>
@@ -12,6 +18,7 @@
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
 #include "Vara/Const/ConstChat.h"
+#include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
@@ -218,3 +225,53 @@ TEST(ChatCommandAccess, LevelsFollowTheFlagsAndTheUserType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in browser opener first in PATH that writes its arguments down.
+class ChatWikiTest : public ChatSendTest {
+protected:
+    void SetUp() override {
+        ChatSendTest::SetUp();
+        const std::string opener = m_folder.Path() + "/xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$0.args.tmp\"\n"
+                                 "mv \"$0.args.tmp\" \"$0.args\"\n";
+        chmod(opener.c_str(), 0700);
+        m_path = getenv("PATH") ? getenv("PATH") : "";
+        setenv("PATH", (m_folder.Path() + ":" + m_path).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", m_path.c_str(), 1);
+        ChatSendTest::TearDown();
+    }
+    std::string Opened() {
+        const std::string args = m_folder.Path() + "/xdg-open.args";
+        if (!TestWaitUntil([&] { return std::filesystem::exists(args); }))
+            return "<not run>";
+        std::ifstream in(args);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::filesystem::remove(args);
+        return text.str();
+    }
+    CTestTempFolder m_folder;
+    std::string m_path;
+};
+
+}  // namespace
+
+TEST_F(ChatWikiTest, WikiOpensTheHelpSearchWithTheWordsEncodedInOneArgument) {
+    // Words that a shell or the address would take for their own stay
+    // inside the one search argument.
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(ChatCommandProcess(u"/wiki dodge roll & $(rm -rf ~)", 0));
+    }));
+    EXPECT_TRUE(sent.empty());
+    const std::string opened = Opened();
+    EXPECT_EQ(opened.find('\n'), opened.size() - 1) << opened;
+    EXPECT_EQ(opened.rfind("http", 0), 0u) << opened;
+    EXPECT_NE(opened.find("dodge+roll+%26+%24%28rm+-rf+%7E%29"), std::string::npos) << opened;
+    // Without words, the wiki's main page.
+    EXPECT_TRUE(ChatCommandProcess(u"/wiki", 0));
+    EXPECT_NE(Opened().find("Main_Page"), std::string::npos);
+}

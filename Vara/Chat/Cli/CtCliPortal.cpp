@@ -1,0 +1,608 @@
+// The chat context over the portal: custom, guild, party and squad channels
+// follow the portal's channels the player is in; the player's guilds are
+// mapped to the five guild channels (18-22) and the represented guild's
+// to 17; portal channel messages become lines; whispers are looked up,
+// received and confirmed.
+
+#include <cstring>
+
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
+#include "Services/RapidXml/XParser.h"
+#include "Vara/Chat/CtApi.h"
+#include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlAppData.h"
+#include "Vara/Portal/PortalConst.h"
+#include "Vara/World/Account/AcctContext.h"
+#include "Vara/World/Frame/WldChat.h"
+
+namespace ChatClient {
+
+namespace {
+
+// Texts of the string files.
+constexpr uint32_t TEXT_USER_NOT_FOUND = 140390;
+constexpr uint32_t TEXT_WHISPER_REFUSED = 56776;
+constexpr uint32_t TEXT_CHANNEL_SEND_REFUSED = 47092;
+constexpr uint32_t TEXT_BROADCAST_FROM = 691060;
+constexpr uint32_t TEXT_BROADCAST = 615205;
+constexpr uint32_t TEXT_BROADCAST_SUBGROUP = 615940;
+// Portal results.
+constexpr uint32_t RESULT_WHISPER_REFUSED = 3002;
+constexpr uint32_t RESULT_USER_OFFLINE = 3007;
+constexpr uint32_t RESULT_CHANNEL_SEND_REFUSED = 3020;
+// The portal's lookup of a user to whisper.
+constexpr uint32_t WHISPER_LOOKUP_FLAGS = 3;
+// Account configuration flag: squads are run by the game server.
+constexpr uint32_t CONFIG_SQUADS = 32;
+// A line's name flag: the squad's leader speaks.
+constexpr uint32_t LINKED_NAME_LEADER = 8;
+constexpr int32_t NO_SUBGROUP = -1;
+// The portal's notices: a user's (megaphone) and one of named fields.
+constexpr uint32_t NOTICE_USER = 0, NOTICE_FIELDS = 1;
+constexpr unsigned NOTICE_LANGUAGES = 6;
+
+bool Same(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool IsZeroGuid(const Guid& guid) { return Same(guid, Guid{}); }
+
+bool IsSquad(uint32_t type) { return type == PORTAL_CHANNEL_TYPE_SQUAD || type == PORTAL_CHANNEL_TYPE_SQUAD2; }
+
+TextCoded Literal(const char16_t* text) {
+    return TextEncodeStrWithParams(WLD_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))});
+}
+
+// The guilds from the guild context; a guild's portal channel is the
+// player's guild channel of its group.
+class CDefaultGuilds final : public IChatGuilds {
+public:
+    bool GetRepresentedGuild(Guid* guild) const override {
+        const GuildClient::CContext* guilds = GuildClientContext();
+        const GuildClient::CGuild* represented = guilds ? guilds->GetLocalCheckedGuild() : nullptr;
+        if (!represented)
+            return false;
+        *guild = represented->GetGroupId();
+        return true;
+    }
+    const char16_t* GetGuildName(const Guid& guild) const override {
+        const GuildClient::CContext* guilds = GuildClientContext();
+        const GuildClient::CGuild* found = guilds ? guilds->FindGuild(guild) : nullptr;
+        return found ? found->GetName() : u"";
+    }
+};
+const CDefaultGuilds s_defaultGuilds;
+
+}  // namespace
+
+// The listener the context puts on the portal while it follows it.
+class CPortalFollower final : public PortalClient::IContextNotify, public PortalClient::IChannelNotify {
+public:
+    CPortalFollower(CContext* chat, PortalClient::CContext* portal) : m_chat(chat), m_portal(portal) {
+        portal->RegisterContextNotify(this);
+        portal->RegisterChannelNotify(this);
+    }
+    ~CPortalFollower() {
+        m_portal->UnregisterContextNotify(this);
+        m_portal->UnregisterChannelNotify(this);
+    }
+    CPortalFollower(const CPortalFollower&) = delete;
+    CPortalFollower& operator=(const CPortalFollower&) = delete;
+
+    // ---- Channels ----
+    void OnClientJoined(PortalClient::CChannel* channel, PortalClient::CUser*, uint32_t) override {
+        m_chat->OnPortalChannelAdded(channel);
+    }
+    void OnClientLeft(PortalClient::CChannel* channel, PortalClient::CUser*, uint32_t) override {
+        m_chat->OnPortalChannelRemoved(channel);
+    }
+    void OnChannelDeleted(PortalClient::CChannel* channel) override { m_chat->OnPortalChannelRemoved(channel); }
+    void OnChannelGroup(PortalClient::CChannel* channel, const Guid& groupId) override {
+        m_chat->OnPortalGuildMembership(channel, groupId);
+    }
+    void OnChatMessage(PortalClient::CChannel* channel, const Guid& senderId, const char16_t* senderName,
+                       const char16_t* characterName, const char16_t* text, uint32_t subgroup,
+                       uint8_t important) override {
+        m_chat->OnPortalChannelMessage(channel, senderId, senderName, characterName, text,
+                                       static_cast<int32_t>(subgroup), important != 0);
+    }
+    void OnChannelText(PortalClient::CChannel* channel, const char16_t*, const NetErrorInfo& result) override {
+        if (result.error != RESULT_CHANNEL_SEND_REFUSED)
+            return;
+        if (CChannelPortal* object = m_chat->FindPortalChannel(channel))
+            object->AddText(TextEncodeStr(TEXT_CHANNEL_SEND_REFUSED), CHAT_DISPLAY_TYPE_ERROR);
+    }
+
+    // ---- The portal ----
+    void OnUserMembershipsPruned(PortalClient::CUser* user) override {
+        if (user->IsClient())
+            m_chat->PortalReady();
+    }
+    void OnUserUpdateEnd(uint32_t tag, PortalClient::CUser* user) override { m_chat->OnUserLookedUp(tag, user); }
+    void OnTransactionReply(uint32_t tag, const NetErrorInfo& reply) override {
+        m_chat->OnLookupReply(tag, reply.error);
+    }
+    void OnWhisperReceived(const Guid& senderId, uint32_t flags, const char16_t* senderName,
+                           const char16_t* characterName, const char16_t* text) override {
+        const char16_t* name = characterName && *characterName ? characterName : senderName;
+        m_chat->ReceiveWhisper(name, senderId, text, flags, CContext::WHISPER_IN, 0);
+    }
+    void OnBroadcast(const Guid& senderId, const char16_t* senderName, uint32_t kind,
+                     const IXmlNode* body) override {
+        m_chat->OnPortalNotice(senderId, senderName, kind, body);
+    }
+    // The controlled player's guild changed: the represented guild may have.
+    void OnClientPlayerGuild(uint32_t) override { m_chat->UpdateRepresentedGuild(); }
+    void OnReset() override { m_chat->OnPortalReset(); }
+    void OnContextDestroying() override { m_chat->AttachPortal(nullptr); }
+    void OnContextDestroying(PortalClient::CChannel*) override {}
+
+private:
+    CContext* m_chat;
+    PortalClient::CContext* m_portal;
+};
+
+void CContext::AttachPortal(PortalClient::CContext* portal) {
+    if (portal == m_portal)
+        return;
+    if (m_follower) {
+        OnPortalReset();
+        MemDelete(m_follower);
+        m_follower = nullptr;
+    }
+    m_portal = portal;
+    if (portal)
+        m_follower = MemNew<CPortalFollower>(WldMemCategory(), this, portal);
+}
+
+void CContext::SetGuilds(const IChatGuilds* guilds) { m_chatGuilds = guilds; }
+
+const IChatGuilds* CContext::Guilds() const { return m_chatGuilds ? m_chatGuilds : &s_defaultGuilds; }
+
+void CContext::OnPortalReset() {
+    DestroyPortalChannels();
+    m_lookups.Clear();
+    m_portalReady = false;
+}
+
+// ---- Channel objects ----
+
+CChannelPortal* CContext::NewPortalChannel(uint32_t channel, PortalClient::CChannel* portal, int32_t subGroup) {
+    CChannelPortal* object = MemNew<CChannelPortal>(WldMemCategory(), this, channel, NextSerial(), portal, subGroup);
+    if (channel < CHAT_CHANNEL_STATIC_COUNT)
+        m_channels[channel] = object;
+    else
+        m_customs.Add(object);
+    m_tabSet.OnChannelAdded(object);
+    Notify(&IContextNotify::OnChannelCreated, static_cast<CChannel*>(object));
+    return object;
+}
+
+void CContext::DestroyPortalChannels() {
+    while (m_customs.Count()) {
+        CChannelPortal* custom = m_customs.Top();
+        m_customs.Pop();
+        DestroyChannel(custom);
+    }
+    for (uint32_t channel : {CHAT_CHANNEL_PARTY, CHAT_CHANNEL_SQUAD}) {
+        DestroyChannel(m_channels[channel]);
+        m_channels[channel] = nullptr;
+    }
+    UnmapGuildChannel(nullptr);
+}
+
+CChannelPortal* CContext::FindPortalChannel(const PortalClient::CChannel* portal) const {
+    if (!portal)
+        return nullptr;
+    for (CChannelPortal* custom : m_customs) {
+        if (custom->GetPortalChannel() == portal)
+            return custom;
+    }
+    for (uint32_t channel = CHAT_CHANNEL_G1; channel <= CHAT_CHANNEL_G5; ++channel) {
+        auto* object = static_cast<CChannelPortal*>(m_channels[channel]);
+        if (object && object->GetPortalChannel() == portal)
+            return object;
+    }
+    for (uint32_t channel : {CHAT_CHANNEL_PARTY, CHAT_CHANNEL_SQUAD}) {
+        auto* object = static_cast<CChannelPortal*>(m_channels[channel]);
+        if (object && object->GetPortalChannel() == portal)
+            return object;
+    }
+    return nullptr;
+}
+
+void CContext::OnPortalChannelAdded(PortalClient::CChannel* portal) {
+    if (!m_started || !portal)
+        return;
+    switch (portal->GetType()) {
+        case PORTAL_CHANNEL_TYPE_ALL:
+            // The portal reports a channel the player is in once; a second
+            // report of the same one is not a second channel.
+            if (FindPortalChannel(portal)) {
+                LogPrintfA(LOG_ERROR, "Chat: the custom channel was added twice; the second is ignored");
+                return;
+            }
+            NewPortalChannel(CHAT_CHANNEL_CUSTOM, portal, NO_SUBGROUP);
+            return;
+        case PORTAL_CHANNEL_TYPE_GUILD: MapGuildChannel(portal); return;
+        case PORTAL_CHANNEL_TYPE_PARTY:
+            if (!m_channels[CHAT_CHANNEL_PARTY] && m_portal && m_portal->GetClientParty() == portal)
+                NewPortalChannel(CHAT_CHANNEL_PARTY, portal, NO_SUBGROUP);
+            return;
+        case PORTAL_CHANNEL_TYPE_SQUAD:
+        case PORTAL_CHANNEL_TYPE_SQUAD2:
+            if (!m_channels[CHAT_CHANNEL_SQUAD] && m_portal && m_portal->GetClientSquad() == portal)
+                NewPortalChannel(CHAT_CHANNEL_SQUAD, portal, NO_SUBGROUP);
+            return;
+        default: return;  // the other types have no chat channel
+    }
+}
+
+void CContext::OnPortalChannelRemoved(PortalClient::CChannel* portal) {
+    if (!portal)
+        return;
+    switch (portal->GetType()) {
+        case PORTAL_CHANNEL_TYPE_ALL:
+            for (unsigned i = 0; i < m_customs.Count(); ++i) {
+                if (m_customs[i]->GetPortalChannel() == portal) {
+                    CChannelPortal* custom = m_customs[i];
+                    m_customs.RemoveAt(i);
+                    DestroyChannel(custom);
+                    return;
+                }
+            }
+            // Removing a channel chat never had changes nothing.
+            LogPrintfA(LOG_ERROR, "Chat: a custom channel chat does not have was removed; ignored");
+            return;
+        case PORTAL_CHANNEL_TYPE_GUILD: UnmapGuildChannel(portal); return;
+        default:
+            for (uint32_t channel : {CHAT_CHANNEL_PARTY, CHAT_CHANNEL_SQUAD}) {
+                auto* object = static_cast<CChannelPortal*>(m_channels[channel]);
+                if (object && object->GetPortalChannel() == portal) {
+                    m_channels[channel] = nullptr;
+                    DestroyChannel(object);
+                }
+            }
+            return;
+    }
+}
+
+// ---- Guild channels ----
+
+bool CContext::GuildSlotIsStale(const Guid& guild) const {
+    if (IsZeroGuid(guild) || !m_portal)
+        return true;
+    const PortalClient::CGroup* group = m_portal->FindGroup(guild);
+    const PortalClient::CUser* client = m_portal->GetClientUser();
+    if (!group || !client)
+        return true;
+    const char16_t* role = client->GetGroupRole(group);
+    return !role || !PortalConstIsMemberRoleText(role, StrLen(role));
+}
+
+uint32_t CContext::GetGuildChannelOfGuild(const Guid& guild) const {
+    for (unsigned i = 0; i < 5; ++i) {
+        if (Same(m_guilds[i], guild))
+            return CHAT_CHANNEL_G1 + i;
+    }
+    return CHAT_CHANNEL_GUILD;
+}
+
+void CContext::MapGuildChannel(PortalClient::CChannel* portal) {
+    if (!portal || portal->GetType() != PORTAL_CHANNEL_TYPE_GUILD || !m_portalReady || !m_started)
+        return;
+    const Guid& guild = portal->GetGroupId();
+    if (IsZeroGuid(guild))
+        return;
+    int slot = -1;
+    for (unsigned i = 0; i < 5 && slot < 0; ++i) {
+        if (Same(m_guilds[i], guild))
+            slot = static_cast<int>(i);
+    }
+    for (unsigned i = 0; i < 5 && slot < 0; ++i) {
+        if (GuildSlotIsStale(m_guilds[i])) {
+            slot = static_cast<int>(i);
+            m_guilds[i] = guild;
+            m_pref.MarkDirty();
+        }
+    }
+    if (slot < 0)
+        return;  // five guilds already have the channels
+    const uint32_t channel = CHAT_CHANNEL_G1 + static_cast<uint32_t>(slot);
+    if (m_channels[channel])
+        return;
+    NewPortalChannel(channel, portal, NO_SUBGROUP);
+    UpdateRepresentedGuild();
+}
+
+void CContext::UnmapGuildChannel(const PortalClient::CChannel* portal) {
+    bool any = false;
+    for (uint32_t channel = CHAT_CHANNEL_G1; channel <= CHAT_CHANNEL_G5; ++channel) {
+        auto* object = static_cast<CChannelPortal*>(m_channels[channel]);
+        if (object && (!portal || object->GetPortalChannel() == portal)) {
+            m_channels[channel] = nullptr;
+            DestroyChannel(object);
+            any = true;
+        }
+    }
+    if (any)
+        UpdateRepresentedGuild();
+}
+
+bool CContext::SetGuildChannel(const Guid& guild, uint32_t channel) {
+    if (!ConstChatChannelIsGuild(channel))
+        return false;
+    Guid& slot = m_guilds[channel - CHAT_CHANNEL_G1];
+    const Guid old = slot;
+    slot = guild;
+    m_pref.MarkDirty();
+    if (auto* object = static_cast<CChannelPortal*>(m_channels[channel]); object && !IsZeroGuid(old)) {
+        m_channels[channel] = nullptr;
+        DestroyChannel(object);
+        UpdateRepresentedGuild();
+    }
+    if (!IsZeroGuid(guild) && m_portal) {
+        if (const PortalClient::CUser* client = m_portal->GetClientUser()) {
+            for (unsigned i = 0; i < client->ChannelCount(); ++i) {
+                PortalClient::CChannel* portal = client->ChannelAt(i).channel;
+                if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD && Same(portal->GetGroupId(), guild)) {
+                    UnmapGuildChannel(portal);
+                    MapGuildChannel(portal);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void CContext::ClearGuildChannels() {
+    for (Guid& guild : m_guilds)
+        guild = Guid{};
+    UnmapGuildChannel(nullptr);
+}
+
+void CContext::PortalReady() {
+    if (!m_portal || !m_portal->GetClientUser() || !m_started)
+        return;
+    for (Guid& guild : m_guilds) {
+        if (!IsZeroGuid(guild) && GuildSlotIsStale(guild)) {
+            guild = Guid{};
+            m_pref.MarkDirty();
+        }
+    }
+    m_portalReady = true;
+    const PortalClient::CUser* client = m_portal->GetClientUser();
+    // The channels the player was in before chat followed the portal.
+    for (unsigned i = 0; i < client->ChannelCount(); ++i) {
+        PortalClient::CChannel* portal = client->ChannelAt(i).channel;
+        if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD) {
+            if (!GuildSlotIsStale(portal->GetGroupId()))
+                MapGuildChannel(portal);
+        } else if (PortalConstIsMember(client->ChannelAt(i).role) && !FindPortalChannel(portal)) {
+            OnPortalChannelAdded(portal);
+        }
+    }
+    UpdateRepresentedGuild();
+}
+
+void CContext::OnPortalGuildMembership(PortalClient::CChannel* portal, const Guid& groupId) {
+    if (!portal || portal->GetType() != PORTAL_CHANNEL_TYPE_GUILD || !m_portal)
+        return;
+    const PortalClient::CUser* client = m_portal->GetClientUser();
+    if (client && client->GetChannelRole(portal) != PORTAL_CHANNEL_ROLE_NONE && !GuildSlotIsStale(groupId))
+        MapGuildChannel(portal);
+}
+
+void CContext::UpdateRepresentedGuild() {
+    Guid represented = {};
+    int32_t channel = -1;
+    if (Guilds()->GetRepresentedGuild(&represented) && !IsZeroGuid(represented)) {
+        for (uint32_t i = CHAT_CHANNEL_G1; i <= CHAT_CHANNEL_G5 && channel < 0; ++i) {
+            const auto* object = static_cast<const CChannelPortal*>(m_channels[i]);
+            if (object && Same(object->GetPortalChannel()->GetGroupId(), represented))
+                channel = static_cast<int32_t>(i);
+        }
+    }
+    // A represented guild none of the five channels shows has no channel 17
+    // (17 would show the lines of a channel that is gone).
+    if (channel == m_representedChannel)
+        return;
+    m_representedChannel = channel;
+    if (m_guildChannel) {
+        Notify(&IContextNotify::OnChannelChanged, static_cast<CChannel*>(m_guildChannel));
+        Notify(&IContextNotify::OnChannelGuildChanged, static_cast<CChannel*>(m_guildChannel));
+    }
+}
+
+// ---- Channel messages ----
+
+void CContext::OnPortalChannelMessage(PortalClient::CChannel* portal, const Guid& sender, const char16_t* senderName,
+                                      const char16_t* characterName, const char16_t* text, int32_t subGroup,
+                                      bool broadcast) {
+    if (!m_started || !portal || !text || !*text || !TextValidateLiteral(text))
+        return;
+    const uint32_t type = portal->GetType();
+    auto* party = static_cast<CChannelPortal*>(m_channels[CHAT_CHANNEL_PARTY]);
+    CChannelPortal* object = nullptr;
+    if (subGroup != NO_SUBGROUP && AccountCliTestConfigFlag(CONFIG_SQUADS)) {
+        if (type == PORTAL_CHANNEL_TYPE_SQUAD2 && party && party->GetSubGroup() == subGroup)
+            object = party;
+    } else {
+        object = FindPortalChannel(portal);
+    }
+    const PortalClient::CUser* leader = m_portal ? m_portal->GetLeaderMember(portal) : nullptr;
+    if (!object) {
+        if (broadcast && type == PORTAL_CHANNEL_TYPE_SQUAD2 && leader && leader->IsClient() && party)
+            object = party;
+        else
+            return;
+    }
+    uint32_t flags = 0;
+    if (IsSquad(type) && leader && Same(leader->GetUserId(), sender))
+        flags |= LINKED_NAME_LEADER;
+    const char16_t* name = characterName && *characterName ? characterName : senderName;
+    const TextCoded coded = Literal(text);
+    const auto linked = [&](TextCoded line) {
+        if (!name || !*name || IsZeroGuid(sender))
+            return line;
+        const TextCoded withName = EncodeLinkedUser(name, sender, line, flags);
+        return withName.IsEmpty() ? line : withName;
+    };
+    TextCoded spoken = linked(coded);
+    if (broadcast) {
+        object->AddLine(linked(TextEncodeStr(TEXT_BROADCAST_FROM)), CHAT_DISPLAY_TYPE_CHANNEL, -1, 0);
+        spoken = TextEncodeStrWithParams(subGroup == NO_SUBGROUP ? TEXT_BROADCAST : TEXT_BROADCAST_SUBGROUP,
+                                         {TextParam::Coded(TEXT_PARAM_CODED_FIRST, coded)});
+        object->AddLine(spoken, CHAT_DISPLAY_TYPE_CHANNEL, -1, 1);
+    } else {
+        object->AddLine(spoken, CHAT_DISPLAY_TYPE_CHANNEL, -1, 0);
+    }
+    if (type == PORTAL_CHANNEL_TYPE_PARTY)
+        Notify(&IContextNotify::OnUserSpoke, sender, senderName, coded);
+    else if (type == PORTAL_CHANNEL_TYPE_SQUAD2)
+        Notify(&IContextNotify::OnSquadMemberSpoke, sender, senderName, coded);
+}
+
+// ---- The portal's notices ----
+
+void CContext::OnPortalNotice(const Guid& sender, const char16_t* senderName, uint32_t kind, const IXmlNode* body) {
+    if (!m_started || !body || !m_portal)
+        return;
+    const auto wide = [](const char* utf8, TArray<char16_t>* out) {
+        out->SetCount(StrLen(utf8) + 1);
+        StrConvertUtf8ToWide(out->Data(), utf8, out->Count());
+        return out->Data();
+    };
+    TArray<char16_t> text;
+    if (kind == NOTICE_USER) {
+        // A user the player blocks or ignores is not heard.
+        if (const PortalClient::CContact* contact = m_portal->FindContact(sender); contact && contact->GetState() <= 1)
+            return;
+        if (IsZeroGuid(sender) || !TextValidateLiteral(wide(body->Value(), &text)) || !text[0])
+            return;
+        AddMessage(CHAT_CHANNEL_MAP, CHAT_DISPLAY_TYPE_PORTAL_MAP, Literal(text.Data()), senderName, sender, -1, 0);
+    } else if (kind == NOTICE_FIELDS) {
+        const IXmlNode* language = body->FindChild("Lang");
+        const IXmlNode* words = body->FindChild("Text");
+        if (!language || !words || language->ValueAsUnsigned() >= NOTICE_LANGUAGES ||
+            language->ValueAsUnsigned() != TextGetLanguage())
+            return;
+        if (!TextValidateLiteral(wide(words->Value(), &text)) || !text[0])
+            return;
+        AddText(CHAT_CHANNEL_GOD, Literal(text.Data()));
+    }
+}
+
+// ---- Whisper lookups ----
+
+void CContext::LookupUser(const Guid& user, const char16_t* name, const char16_t* text) {
+    if (!m_portal)
+        return;
+    uint32_t transaction = 0;
+    if (name) {
+        char16_t cut[WHISPER_NAME_CHARS + 1];
+        StrCopy(cut, name, WHISPER_NAME_CHARS + 1);
+        transaction = m_portal->WatchUserByName(cut, WHISPER_LOOKUP_FLAGS);
+    } else {
+        transaction = m_portal->WatchUserById(user, WHISPER_LOOKUP_FLAGS);
+    }
+    if (!transaction)
+        return;
+    Pending pending;
+    pending.transaction = transaction;
+    char16_t cut[WHISPER_PENDING_CHARS + 1] = {};
+    if (text)
+        StrCopy(cut, text, WHISPER_PENDING_CHARS + 1);
+    pending.text = cut;
+    m_lookups.Add(pending);
+}
+
+bool CContext::WhisperToName(const char16_t* name, const char16_t* text) {
+    if (!m_started || !name || !*name || !text || !*text)
+        return false;
+    if (ChatCommandTryProcess(text))
+        return true;
+    if (CChannelWhisper* channel = FindWhisperByName(name))
+        return channel->Send(text);
+    LookupUser(Guid{}, name, text);
+    return m_portal != nullptr;
+}
+
+bool CContext::StartWhisperToUser(const Guid& user) {
+    if (!m_started || IsZeroGuid(user))
+        return false;
+    if (CChannelWhisper* channel = FindWhisper(user)) {
+        if (m_tabSet.Selected())
+            m_tabSet.Selected()->SetTargetChannel(channel);
+        return true;
+    }
+    LookupUser(user, nullptr, nullptr);
+    return m_portal != nullptr;
+}
+
+bool CContext::StartWhisperToName(const char16_t* name) {
+    if (!m_started || !name || !*name)
+        return false;
+    if (CChannelWhisper* channel = FindWhisperByName(name)) {
+        if (m_tabSet.Selected())
+            m_tabSet.Selected()->SetTargetChannel(channel);
+        return true;
+    }
+    LookupUser(Guid{}, name, nullptr);
+    return m_portal != nullptr;
+}
+
+void CContext::OnUserLookedUp(uint32_t transaction, PortalClient::CUser* user) {
+    for (unsigned i = 0; i < m_lookups.Count(); ++i) {
+        if (m_lookups[i].transaction != transaction)
+            continue;
+        const TString<char16_t> text = m_lookups[i].text;
+        m_lookups.RemoveAt(i);
+        if (!user)
+            return;
+        const char16_t* name = user->GetAlias()[0] ? user->GetAlias() : user->GetName();
+        CChannelWhisper* channel =
+            FindOrCreateWhisper(user->GetUserId(), name, WHISPER_FLAG_TARGET | WHISPER_FLAG_FOCUS);
+        if (channel && text.Length() && MayWhisperUser(user->GetUserId()))
+            channel->Send(text.Str());
+        return;
+    }
+}
+
+void CContext::OnLookupReply(uint32_t transaction, uint32_t result) {
+    for (unsigned i = 0; i < m_lookups.Count(); ++i) {
+        if (m_lookups[i].transaction != transaction)
+            continue;
+        // The user's record came first when the portal knows the user; a
+        // lookup still waiting here found nobody.
+        m_lookups.RemoveAt(i);
+        AddMessage(CHAT_CHANNEL_FEEDBACK, CHAT_DISPLAY_TYPE_ERROR, TextEncodeStr(TEXT_USER_NOT_FOUND), nullptr,
+                   Guid{}, -1, 0);
+        (void)result;
+        return;
+    }
+}
+
+void CContext::OnWhisperResult(uint32_t result, const Guid& recipient, const char16_t* text) {
+    if (result == RESULT_WHISPER_REFUSED || result == RESULT_USER_OFFLINE) {
+        AddMessage(CHAT_CHANNEL_FEEDBACK, CHAT_DISPLAY_TYPE_ERROR,
+                   TextEncodeStr(result == RESULT_WHISPER_REFUSED ? TEXT_WHISPER_REFUSED : TEXT_USER_NOT_FOUND),
+                   nullptr, Guid{}, -1, 0);
+        return;
+    }
+    if (result)
+        return;
+    CChannelWhisper* channel = FindWhisper(recipient);
+    if (!channel)
+        return;
+    const PortalClient::CUser* self = m_portal ? m_portal->GetClientUser() : nullptr;
+    const uint32_t flags = self && (self->GetFlagBits() & PL_USER_FLAG_GM) ? 2u : 0u;
+    const TString<char16_t> name = channel->GetUserName();
+    ReceiveWhisper(name.Str(), recipient, text, flags, WHISPER_OUT, WHISPER_FLAG_TARGET);
+}
+
+}  // namespace ChatClient
