@@ -45,8 +45,12 @@ PexHooks PexDefaultHooks() {
     hooks.portal = &PortalClientContextGet;
     hooks.region = &NetVaraClientAccountGetHomeRegion;
     hooks.sendGame = &MissionCliSendRecord;
+    // The reply's body goes to the result's OnReply; failures to OnResult.
     hooks.sendService = [](CInetMsgOut* msg, IPortalCliResultNotify* result) {
-        PortalCliSendTransaction(msg, PORTAL_CLI_REPLY_ANY, result);
+        PortalCliSendTransactionEx(msg, PORTAL_CLI_REPLY_ANY, result,
+                                   [](IPortalCliResultNotify* to, CInetMsg* reply, const IXmlNode* body) {
+                                       to->OnReply(reply, body);
+                                   });
     };
     hooks.isPvpMap = &MissionIsCurrentMapPvp;
     hooks.isOtherModeMap = &MissionIsCurrentMapOtherMode;

@@ -197,10 +197,7 @@ private:
 bool PexSend(CInetMsgOut* msg, const PexSvcRequest& request) {
     const PvpExternalClient::PexHooks& hooks = PvpExternalClient::PexGetHooks();
     const TRef<CPexSvcResult> result = MemNew<CPexSvcResult>(WldMemCategory(), request);
-    if (hooks.sendService)
-        hooks.sendService(msg, result.Get());
-    else
-        PortalCliSendTransaction(msg, PORTAL_CLI_REPLY_ANY, result.Get());
+    hooks.sendService(msg, result.Get());
     return true;
 }
 
