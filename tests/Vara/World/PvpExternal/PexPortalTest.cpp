@@ -79,6 +79,7 @@ public:
 struct PexPortalWorld {
     std::vector<std::string> sent;
     bool pvpMap = false;
+    bool matchEntry = true;
     uint32_t* clock = nullptr;
 };
 PexPortalWorld* s_world = nullptr;
@@ -121,7 +122,7 @@ protected:
         };
         hooks.isPvpMap = [] { return s_world->pvpMap; };
         hooks.isOtherModeMap = [] { return false; };
-        hooks.mapAllowsMatchEntry = [] { return true; };
+        hooks.mapAllowsMatchEntry = [] { return s_world->matchEntry; };
         hooks.inVara = [] { return true; };
         hooks.requestPvpMap = [] {
             s_world->sent.emplace_back("301");
@@ -184,6 +185,23 @@ protected:
     }
     static std::string Value(const char* key, const std::string& value) {
         return std::string("<") + key + " scope='vl2cn'>" + value + "</" + key + ">";
+    }
+
+    void LogIn() {
+        m_peer.SendEvent("Presence", "UserInfo",
+                         std::string("<Event><UserId>") + CLIENT_ID +
+                             "</UserId><UserName>Kestrel.4021</UserName><Status>online</Status><NewBeginning/></Event>");
+        ASSERT_TRUE(Pump([&] { return m_model->GetClientUser() != nullptr; }));
+    }
+    unsigned SentCount(uint16_t id) const {
+        unsigned count = 0;
+        for (const std::string& record : m_world.sent) {
+            uint16_t recordId = 301;
+            if (record != "301")
+                std::memcpy(&recordId, record.data(), sizeof recordId);
+            count += recordId == id;
+        }
+        return count;
     }
 
     PexPortalWorld m_world;
@@ -264,6 +282,73 @@ TEST_F(PexPortalTest, AQueueJoinedAndAMatchAndRosterFollowedThroughTheirChannels
     std::stringstream golden;
     golden << file.rdbuf();
     EXPECT_EQ(text.str(), golden.str());
+}
+
+TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepTheirClocks) {
+    m_clockMs = 500000;
+    LogIn();
+    Pex()->StartUp();
+    ASSERT_TRUE(Pump([&] { return Pex()->TolmCount() == 2; }));
+
+    // The roster's watch waits for a PvP map: 301, then the watch starts by itself.
+    const std::string submitted = Value("Tolm", PORTAL_PVP_QUEUE_1) + Value("State", "Submitted");
+    m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:roster", "vl2:Roster?", submitted, true));
+    ASSERT_TRUE(Pump([&] { return Pex()->GetRoster() && Pex()->GetRoster()->IsSubmitted(); }));
+    PexCliRoster* roster = Pex()->GetRoster();
+    PortalClient::CChannel* rosterChannel = roster->GetChannel();
+    roster->WatchChannel();
+    EXPECT_EQ(SentCount(301), 1u);
+    EXPECT_TRUE(roster->IsWatchWaiting());
+    EXPECT_EQ(rosterChannel->GetWatchFlags(), 0u);
+    Pex()->OnMapLoaded();
+    EXPECT_TRUE(roster->IsWatchWaiting());
+    m_world.pvpMap = true;
+    Pex()->OnMapLoaded();
+    EXPECT_FALSE(roster->IsWatchWaiting());
+    EXPECT_EQ(rosterChannel->GetWatchFlags(), PORTAL_CHANNEL_WATCH_MASK);
+    // Submitted time runs on the clock; leaving Submitted resets it.
+    const uint32_t submittedMs = roster->GetSubmittedMs();
+    m_clockMs += 5000;
+    EXPECT_EQ(roster->GetSubmittedMs(), submittedMs + 5000);
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     Channel("vl2cn:roster", "vl2:Roster?", Value("Tolm", PORTAL_PVP_QUEUE_1) + Value("State", "Ready"),
+                             true));
+    ASSERT_TRUE(Pump([&] { return roster->state == PVP_ROSTER_STATE_READY; }));
+    EXPECT_EQ(roster->GetSubmittedMs(), 0u);
+
+    // The match: a pending watch holds back the next channel request until
+    // the channel's next full update answers it.
+    const std::string pending = Value("Id", PORTAL_PVP_MATCH) + Value("State", "Pending");
+    m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", pending, true));
+    ASSERT_TRUE(Pump([&] { return Pex()->GetMatch() && Pex()->GetMatch()->State == PVP_MATCH_STATE_PENDING; }));
+    PexCliMatch* match = Pex()->GetMatch();
+    match->WatchChannel();
+    ASSERT_TRUE(match->HasPendingRequest());
+    const uint32_t watches = match->GetChannel()->GetWatchFlags();
+    match->CreateSession();
+    EXPECT_FALSE(roster->IsSessionRequested());
+    m_clockMs += 3000;
+    EXPECT_GE(match->GetElapsedMs(), 3000u);
+    m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", pending, true));
+    ASSERT_TRUE(Pump([&] { return !match->HasPendingRequest(); }));
+    // The state was set again: the elapsed time starts again.
+    EXPECT_LT(match->GetElapsedMs(), 3000u);
+    match->CreateSession();
+    EXPECT_TRUE(match->HasPendingRequest());
+    EXPECT_TRUE(roster->IsSessionRequested());
+    EXPECT_EQ(match->GetChannel()->GetWatchFlags(), watches);
+
+    // Playing on a map that never enters a match's game sends no 246; on
+    // another map it does.
+    m_world.matchEntry = false;
+    const std::string playing = Value("Id", PORTAL_PVP_MATCH) + Value("State", "Playing") +
+                                Value("Map", PORTAL_PVP_MAP) + Value("Session", SESSION_ID);
+    m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", playing, true));
+    ASSERT_TRUE(Pump([&] { return match->State == PVP_MATCH_STATE_PLAYING && roster->IsMatchPlaying(); }));
+    EXPECT_EQ(SentCount(246), 0u);
+    m_world.matchEntry = true;
+    Pex()->OnMapLoaded();
+    EXPECT_EQ(SentCount(246), 1u);
 }
 
 }  // namespace
