@@ -209,7 +209,7 @@ class PexCliMatch final : public PvpMatchChannelData,
                           public PortalClient::IChannelNotify,
                           public PortalClient::IContextNotify {
 public:
-    using PortalClient::IChannelNotify::OnChannelUpdateEnd;
+    using PortalClient::IContextNotify::OnChannelUpdateEnd;
     PexCliMatch(CContext* context, PortalClient::CContext* portal, PortalClient::CChannel* channel);
     ~PexCliMatch() override;
     PexCliMatch(const PexCliMatch&) = delete;
