@@ -107,15 +107,41 @@ void PvpLife(void*, View::ViewLifecycle op) {
     }
 }
 
-// Competitive play outside the world starts and stops with the view, hears
-// each map the player enters and advances every frame.
+// What the player's PvP service said, once the player's stats arrive.
+class CPexWatch final : public PvpExternalClient::IContextNotify {
+public:
+    void OwnStatsChanged() override {
+        const PvpExternalClient::CContext* pex = PvpExternalClientContext();
+        if (!pex)
+            return;
+        unsigned modes = 0;
+        for (uint32_t mode = 1; mode <= PVP_VARA_MODES; ++mode)
+            modes += pex->GetVaraMode(mode) != 0;
+        const PvpStatAggregate& own = pex->GetAggregateStats();
+        ConsoleLine(CONSOLE_OUT, "Vl2: pvp: %u queue%s, %u game mode%s ranked; own stats: %u wins, %u losses",
+                    pex->TolmCount(), pex->TolmCount() == 1 ? "" : "s", modes, modes == 1 ? "" : "s",
+                    own.WinCount(), own.LossCount());
+    }
+};
+CPexWatch s_pexWatch;
+
+// Competitive play outside the world starts and stops with the view, asks
+// the PvP service again once the game is joined, hears each map the player
+// enters and advances every frame.
 void PvpExternalLife(void*, View::ViewLifecycle op) {
     PvpExternalClient::CContext* pex = PvpExternalClientContext();
     if (!pex)
         return;
     switch (op) {
-    case View::LIFE_START: pex->StartUp(); break;
-    case View::LIFE_STOP: pex->ShutDown(); break;
+    case View::LIFE_START:
+        pex->AddContextNotify(&s_pexWatch);
+        pex->StartUp();
+        break;
+    case View::LIFE_STOP:
+        pex->ShutDown();
+        pex->RemoveContextNotify(&s_pexWatch);
+        break;
+    case View::LIFE_GAME_JOINED: pex->OnGameJoined(); break;
     case View::LIFE_ENTER_GAME: pex->OnMapLoaded(); break;
     default: break;
     }

@@ -312,6 +312,13 @@ void CContext::StartUp() {
         TakeChannel(client->ChannelAt(i).channel);
 }
 
+void CContext::OnGameJoined() {
+    if (!m_started)
+        return;
+    RequestVaraModes();
+    RequestAllStats();
+}
+
 void CContext::ShutDown() {
     if (!m_started)
         return;
@@ -556,4 +563,9 @@ void CContext::OnStats(const PexSvcMsg106& msg) {
 
 }  // namespace PvpExternalClient
 
-void PexCliContextStartup() { CPvpExternalClientSlot::Register(); }
+void PexCliContextStartup() {
+    CPvpExternalClientSlot::Register();
+    // The PvP records' token tables (states, types, ladders) that the
+    // service's replies and the match and roster values are read with.
+    PvpRosterStartup();
+}

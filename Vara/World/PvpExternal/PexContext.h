@@ -329,6 +329,9 @@ public:
     void RequestStatsDump(uint32_t mask);
     void OnMapLoaded();
     void StartUp();
+    // The game connection is up: the service's region is known now, so the
+    // game modes and the player's stats are asked for again.
+    void OnGameJoined();
     void ShutDown();
     bool IsStartedUp() const { return m_started; }
     uint32_t RequestTeamStats(const StatsKey& team);
