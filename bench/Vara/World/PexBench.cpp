@@ -21,9 +21,7 @@
 
 namespace {
 
-using namespace PvpExternalClient;
-
-constexpr uint32_t MASK = STATS_AGGREGATE | STATS_DISHONOR | STATS_HISTORY | STATS_GAMES | STATS_SEASON;
+constexpr uint32_t MASK = PvpExternalClient::STATS_AGGREGATE | PvpExternalClient::STATS_DISHONOR | PvpExternalClient::STATS_HISTORY | PvpExternalClient::STATS_GAMES | PvpExternalClient::STATS_SEASON;
 
 std::string Guid36(unsigned n) {
     char text[40];

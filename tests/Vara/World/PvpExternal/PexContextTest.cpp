@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace PvpExternalClient;
-
 struct PexWorld {
     std::vector<std::string> sent;  // game records
     unsigned serviceRequests = 0;
@@ -34,9 +32,9 @@ struct PexWorld {
     uint64_t now = 130000000000000000ull;
     std::vector<std::string> chat;
 };
-PexWorld* s_world = nullptr;
+PexWorld* s_pexWorld = nullptr;
 
-class CPexRecorder final : public IContextNotify {
+class CPexRecorder final : public PvpExternalClient::IContextNotify {
 public:
     std::vector<std::string> lines;
     void TolmsChanged() override { lines.push_back("tolms"); }
@@ -44,23 +42,23 @@ public:
     void VaraModesChanged() override { lines.push_back("modes"); }
     void ServerNotice(uint64_t value) override { lines.push_back("notice " + std::to_string(value)); }
     void OwnStatsChanged() override { lines.push_back("own stats"); }
-    void TeamStatsReceived(const StatsKey& key, const TeamStats& stats) override {
+    void TeamStatsReceived(const PvpExternalClient::StatsKey& key, const PvpExternalClient::TeamStats& stats) override {
         lines.push_back("team " + std::to_string(key.number) + " wins " + std::to_string(stats.aggregate.Wins));
     }
 };
 
-Guid Id(unsigned n) {
+Guid PexId(unsigned n) {
     Guid id{};
     id.data1 = n;
     id.data4[7] = static_cast<uint8_t>(n);
     return id;
 }
 
-bool SameId(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool PexSameId(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-std::string IdText(unsigned n) {
+std::string PexIdText(unsigned n) {
     char text[40];
-    GuidToStr(Id(n), text, sizeof text);
+    GuidToStr(PexId(n), text, sizeof text);
     return text;
 }
 
@@ -74,36 +72,36 @@ protected:
         }();
         (void)started;
         WorldContextTest::SetUp();
-        s_world = &m_world;
-        PexHooks hooks;
+        s_pexWorld = &m_world;
+        PvpExternalClient::PexHooks hooks;
         hooks.portal = [] { return static_cast<PortalClient::CContext*>(nullptr); };
-        hooks.region = [] { return s_world->region; };
+        hooks.region = [] { return s_pexWorld->region; };
         hooks.sendGame = [](uint32_t bytes, const void* record) {
-            s_world->sent.emplace_back(static_cast<const char*>(record), bytes);
+            s_pexWorld->sent.emplace_back(static_cast<const char*>(record), bytes);
             return true;
         };
-        hooks.sendService = [](CInetMsgOut*, IPortalCliResultNotify*) { ++s_world->serviceRequests; };
-        hooks.isPvpMap = [] { return s_world->pvpMap; };
+        hooks.sendService = [](CInetMsgOut*, IPortalCliResultNotify*) { ++s_pexWorld->serviceRequests; };
+        hooks.isPvpMap = [] { return s_pexWorld->pvpMap; };
         hooks.isOtherModeMap = [] { return false; };
-        hooks.localPvpValue = [] { return s_world->pvpValue; };
+        hooks.localPvpValue = [] { return s_pexWorld->pvpValue; };
         hooks.requestPvpMap = [] {
-            s_world->sent.emplace_back("301");
+            s_pexWorld->sent.emplace_back("301");
             return true;
         };
-        hooks.fileTimeUtc = [] { return s_world->now; };
-        hooks.chatLine = [](const char* text) { s_world->chat.emplace_back(text); };
+        hooks.fileTimeUtc = [] { return s_pexWorld->now; };
+        hooks.chatLine = [](const char* text) { s_pexWorld->chat.emplace_back(text); };
         hooks.prefs = [] { return static_cast<CPrefContext*>(nullptr); };
-        PexSetHooks(hooks);
+        PvpExternalClient::PexSetHooks(hooks);
         Context()->AddContextNotify(&m_recorder);
     }
     void TearDown() override {
         Context()->RemoveContextNotify(&m_recorder);
         Context()->ShutDown();
-        PexSetHooks(PexHooks{});
-        s_world = nullptr;
+        PvpExternalClient::PexSetHooks(PvpExternalClient::PexHooks{});
+        s_pexWorld = nullptr;
         WorldContextTest::TearDown();
     }
-    static CContext* Context() { return PvpExternalClientContext(); }
+    static PvpExternalClient::CContext* Context() { return PvpExternalClientContext(); }
 
     // The reply body converted on "the portal thread" and delivered here.
     static bool Reply(const PexSvcRequest& request, std::string xml, int16_t status = 0) {
@@ -126,7 +124,7 @@ protected:
                "'/></VaraMode><VaraMode mode='Conquest'><Rank min='3'/></VaraMode></Reply>";
     }
     static std::string Tolm(unsigned n, const std::string& extra = "") {
-        return "<Arena id='" + IdText(n) + "'><MapId>" + IdText(900) + "</MapId><UniqueMapId>" + IdText(901) +
+        return "<Arena id='" + PexIdText(n) + "'><MapId>" + PexIdText(900) + "</MapId><UniqueMapId>" + PexIdText(901) +
                "</UniqueMapId><TeamSize>5</TeamSize><Flags><SeasonVara/></Flags><Timeout pending='30s'/>" + extra +
                "</Arena>";
     }
@@ -162,15 +160,15 @@ TEST_F(PexContextTest, TheQueueBitsLeaveOutModesAboveTheCharacterAndThePexChunkK
     EXPECT_EQ(Context()->GetVaraMode(PVP_VARA_MODE_ACTIVITY), 50u);
     EXPECT_EQ(Context()->GetVaraMode(PVP_VARA_MODE_STRONGHOLD), 0u);
     // No character: every preferred bit goes.
-    Context()->JoinQueue(Id(7));
+    Context()->JoinQueue(PexId(7));
     EXPECT_EQ(Last247Bits(), 0xFFFFFFFFu);
     // A character below mode 2's value (and above mode 3's) loses bit 1 only.
     m_world.pvpValue = 10;
-    Context()->JoinQueue(Id(7));
+    Context()->JoinQueue(PexId(7));
     EXPECT_EQ(Last247Bits(), 0xFFFFFFFFu & ~0x2u);
     PexMsgCli247 msg;
     std::memcpy(&msg, m_world.sent.back().data(), sizeof msg);
-    EXPECT_TRUE(SameId(msg.game, Id(7)));
+    EXPECT_TRUE(PexSameId(msg.game, PexId(7)));
     EXPECT_EQ(msg.joinValue, 0u);
 
     // Written to the account pack and read back: only modes 3 and 4 stay.
@@ -192,7 +190,7 @@ TEST_F(PexContextTest, TheQueueBitsLeaveOutModesAboveTheCharacterAndThePexChunkK
 
 TEST_F(PexContextTest, TheRequestCounterSkipsZeroAndRegionsOutsideOneTo63SendNothing) {
     Context()->SetRequestCounter(0xFFFFFFFE);
-    const StatsKey team = {Id(3), 2};
+    const PvpExternalClient::StatsKey team = {PexId(3), 2};
     EXPECT_EQ(Context()->RequestTeamStats(team), 0xFFFFFFFFu);
     EXPECT_EQ(Context()->RequestTeamStats(team), 1u);
     EXPECT_EQ(m_world.serviceRequests, 2u);
@@ -201,7 +199,7 @@ TEST_F(PexContextTest, TheRequestCounterSkipsZeroAndRegionsOutsideOneTo63SendNot
         m_world.serviceRequests = 0;
         Context()->RequestAllStats();
         Context()->RequestVaraModes();
-        EXPECT_FALSE(PexSvcRequestWaitTimes(Id(1)));
+        EXPECT_FALSE(PexSvcRequestWaitTimes(PexId(1)));
         EXPECT_EQ(m_world.serviceRequests, 0u) << region;
     }
     m_world.region = 63;
@@ -212,23 +210,23 @@ TEST_F(PexContextTest, TheRequestCounterSkipsZeroAndRegionsOutsideOneTo63SendNot
 TEST_F(PexContextTest, EveryReplyCodeIsConvertedFromXmlAndAFailedStatusChangesNothing) {
     // A failed reply of each code reaches the context and is ignored.
     for (uint16_t code : {PEX_SVC_QUEUES, PEX_SVC_WAIT_TIMES, PEX_SVC_MODES, PEX_SVC_STATS})
-        ASSERT_TRUE(Reply(Request(code, STATS_STORED), "", 1)) << code;
+        ASSERT_TRUE(Reply(Request(code, PvpExternalClient::STATS_STORED), "", 1)) << code;
     EXPECT_TRUE(m_recorder.lines.empty());
     EXPECT_EQ(Context()->TolmCount(), 0u);
 
     // 99: the queue list; a second list keeps the objects and updates them.
     ASSERT_TRUE(Reply(Request(PEX_SVC_QUEUES), "<Reply>" + Tolm(1) + Tolm(2) + "</Reply>"));
     ASSERT_EQ(Context()->TolmCount(), 2u);
-    PexTolm* first = Context()->FindTolm(Id(1));
+    PvpExternalClient::PexTolm* first = Context()->FindTolm(PexId(1));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Info().teamSize, 5u);
     EXPECT_EQ(first->Info().timeouts[2], 30000u);
     EXPECT_TRUE(first->IsSeasonVara());
-    EXPECT_TRUE(first->HasUniqueMap(Id(901)));
-    EXPECT_FALSE(first->HasUniqueMap(Id(900)));
+    EXPECT_TRUE(first->HasUniqueMap(PexId(901)));
+    EXPECT_FALSE(first->HasUniqueMap(PexId(900)));
     EXPECT_EQ(m_world.serviceRequests, 2u);  // each new queue asks for its wait times
     ASSERT_TRUE(Reply(Request(PEX_SVC_QUEUES), "<Reply>" + Tolm(1, "<MaxGames>7</MaxGames>") + "</Reply>"));
-    EXPECT_EQ(Context()->FindTolm(Id(1)), first);
+    EXPECT_EQ(Context()->FindTolm(PexId(1)), first);
     EXPECT_EQ(first->Info().maxGames, 7u);
     EXPECT_EQ(Context()->TolmCount(), 2u);
     EXPECT_EQ(m_world.serviceRequests, 2u);
@@ -239,7 +237,7 @@ TEST_F(PexContextTest, EveryReplyCodeIsConvertedFromXmlAndAFailedStatusChangesNo
 
     // 100: wait times in seconds, kept in milliseconds.
     PexSvcRequest wait = Request(PEX_SVC_WAIT_TIMES);
-    wait.id = Id(1);
+    wait.id = PexId(1);
     ASSERT_TRUE(Reply(wait, "<Reply><WaitAverage>42</WaitAverage><WaitMin>3</WaitMin><WaitMax>99</WaitMax></Reply>"));
     EXPECT_EQ(first->GetWaitAverageMs(), 42000u);
     EXPECT_EQ(first->GetWaitMinMs(), 3000u);
@@ -250,16 +248,16 @@ TEST_F(PexContextTest, EveryReplyCodeIsConvertedFromXmlAndAFailedStatusChangesNo
     EXPECT_EQ(Context()->GetVaraMode(PVP_VARA_MODE_CONQUEST), 3u);
 
     // 106: the local player's stats; a guild team's are told, not kept.
-    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, STATS_STORED),
+    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, PvpExternalClient::STATS_STORED),
                       "<Reply><Aggregate><Wins>5</Wins><Losses>2</Losses></Aggregate><Rating><Type>Ranked</Type>"
-                      "<Value>1500</Value></Rating><Season><SeasonId>" + IdText(77) +
+                      "<Value>1500</Value></Rating><Season><SeasonId>" + PexIdText(77) +
                           "</SeasonId><Aggregate><Wins>1</Wins></Aggregate></Season></Reply>"));
     EXPECT_EQ(Context()->GetAggregateStats().Wins, 5u);
     ASSERT_EQ(Context()->GetRatings().Count(), 1u);
     EXPECT_EQ(Context()->GetRatings()[0].Value, 1500u);
     EXPECT_EQ(Context()->GetSeasonStats().seasons.Count(), 1u);
-    PexSvcRequest teamStats = Request(PEX_SVC_STATS, STATS_TEAM);
-    teamStats.id = Id(3);
+    PexSvcRequest teamStats = Request(PEX_SVC_STATS, PvpExternalClient::STATS_TEAM);
+    teamStats.id = PexId(3);
     teamStats.number = 2;
     ASSERT_TRUE(Reply(teamStats, "<Reply><Aggregate><Wins>9</Wins></Aggregate></Reply>"));
     EXPECT_EQ(Context()->GetAggregateStats().Wins, 5u);
@@ -277,7 +275,7 @@ TEST_F(PexContextTest, ServiceValuesOutsideAByteDropTheirEntryAndMalformedRecord
                                                    Tolm(2, "<MinRank>-1</MinRank>") + Tolm(3) +
                                                    "<Arena id='not-a-guid'/></Reply>"));
     EXPECT_EQ(Context()->TolmCount(), 1u);
-    EXPECT_NE(Context()->FindTolm(Id(3)), nullptr);
+    EXPECT_NE(Context()->FindTolm(PexId(3)), nullptr);
     unsigned narrowed = 0;
     for (const std::string& line : CLogCapture::Take())
         narrowed += line.find("does not fit in a byte") != std::string::npos;
@@ -296,7 +294,7 @@ TEST_F(PexContextTest, ServiceValuesOutsideAByteDropTheirEntryAndMalformedRecord
 TEST_F(PexContextTest, DishonorExpiresOnTheClockAndAMaskFourReplyWithoutItEmptiesIt) {
     const std::string dishonor = "<Reply><Dishonor><Stacks>2</Stacks><TimeoutDuration>10s</TimeoutDuration>"
                                  "</Dishonor></Reply>";
-    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, STATS_DISHONOR), dishonor));
+    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, PvpExternalClient::STATS_DISHONOR), dishonor));
     EXPECT_EQ(Context()->GetDishonorStats().Stacks, 2u);
     EXPECT_EQ(Context()->GetDishonorRemainingMs(), 10000u);
     m_world.now += 4000 * 10000ull;
@@ -310,15 +308,15 @@ TEST_F(PexContextTest, DishonorExpiresOnTheClockAndAMaskFourReplyWithoutItEmptie
     EXPECT_EQ(Context()->GetDishonorStats().TimeoutDuration, 0u);
 
     // Dishonor asked for and not in the reply: the held record empties.
-    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, STATS_DISHONOR), "<Reply/>"));
+    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, PvpExternalClient::STATS_DISHONOR), "<Reply/>"));
     EXPECT_EQ(Context()->GetDishonorStats().Stacks, 0u);
     EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"own stats", "dishonor expired", "own stats"}));
 }
 
 TEST_F(PexContextTest, AStatsDumpWritesTheKindsOfTheReplyIntoTheChatLogOnce) {
-    Context()->RequestStatsDump(STATS_AGGREGATE | STATS_LADDER);
-    EXPECT_EQ(Context()->GetDumpMask(), STATS_AGGREGATE | STATS_LADDER);
-    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, STATS_AGGREGATE | STATS_LADDER),
+    Context()->RequestStatsDump(PvpExternalClient::STATS_AGGREGATE | PvpExternalClient::STATS_LADDER);
+    EXPECT_EQ(Context()->GetDumpMask(), PvpExternalClient::STATS_AGGREGATE | PvpExternalClient::STATS_LADDER);
+    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, PvpExternalClient::STATS_AGGREGATE | PvpExternalClient::STATS_LADDER),
                       "<Reply><Aggregate><Wins>4</Wins></Aggregate></Reply>"));
     ASSERT_EQ(m_world.chat.size(), 1u);
     std::string dump;
@@ -328,15 +326,15 @@ TEST_F(PexContextTest, AStatsDumpWritesTheKindsOfTheReplyIntoTheChatLogOnce) {
     EXPECT_EQ(dump, "<PvpStats><m_statsAggregate><Aggregate><Wins>4</Wins></Aggregate></m_statsAggregate>"
                     "<m_statsLadder/></PvpStats>");
     EXPECT_EQ(Context()->GetDumpMask(), 0u);
-    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, STATS_AGGREGATE), "<Reply/>"));
+    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, PvpExternalClient::STATS_AGGREGATE), "<Reply/>"));
     EXPECT_EQ(m_world.chat.size(), 1u);
 }
 
 TEST_F(PexContextTest, AJoinOffAPvpMapAsksForOneAndSendsOnceAfterTheMapLoads) {
     ASSERT_TRUE(Reply(Request(PEX_SVC_QUEUES), "<Reply>" + Tolm(1) + "</Reply>"));
-    PexTolm* tolm = Context()->FindTolm(Id(1));
+    PvpExternalClient::PexTolm* tolm = Context()->FindTolm(PexId(1));
     ASSERT_NE(tolm, nullptr);
-    const GuildTeamId team = {Id(40), 3};
+    const GuildTeamId team = {PexId(40), 3};
     tolm->Join(&team);
     EXPECT_EQ(Sent(301), 1u);
     EXPECT_EQ(Sent(247), 0u);
@@ -348,8 +346,8 @@ TEST_F(PexContextTest, AJoinOffAPvpMapAsksForOneAndSendsOnceAfterTheMapLoads) {
     ASSERT_EQ(Sent(247), 1u);
     PexMsgCli247 msg;
     std::memcpy(&msg, m_world.sent.back().data(), sizeof msg);
-    EXPECT_TRUE(SameId(msg.game, Id(1)));
-    EXPECT_TRUE(SameId(msg.join, Id(40)));
+    EXPECT_TRUE(PexSameId(msg.game, PexId(1)));
+    EXPECT_TRUE(PexSameId(msg.join, PexId(40)));
     EXPECT_EQ(msg.joinValue, 3u);
     // On a PvP map a solo join goes at once.
     tolm->JoinSolo();

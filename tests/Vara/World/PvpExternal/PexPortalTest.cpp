@@ -23,14 +23,12 @@
 
 namespace {
 
-using namespace PvpExternalClient;
+constexpr char PEX_CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
+constexpr char PEX_OTHER_ID[] = "C0000000-0000-0000-0000-000000000002";
+constexpr char PEX_SESSION_ID[] = "7a000000-0000-4000-8000-0000000000e1";
+constexpr uint32_t PEX_REGION = 5;
 
-constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
-constexpr char OTHER_ID[] = "C0000000-0000-0000-0000-000000000002";
-constexpr char SESSION_ID[] = "7a000000-0000-4000-8000-0000000000e1";
-constexpr uint32_t REGION = 5;
-
-std::string Hex(const std::string& bytes) {
+std::string PexHex(const std::string& bytes) {
     static constexpr char DIGITS[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -40,7 +38,7 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-std::string Text(const Guid& id) {
+std::string PexText(const Guid& id) {
     char text[40];
     GuidToStr(id, text, sizeof text);
     return text;
@@ -51,26 +49,26 @@ public:
     std::vector<std::string> lines;
     void TolmsChanged() override { lines.push_back("queues changed"); }
     void VaraModesChanged() override { lines.push_back("game modes changed"); }
-    void MatchCreated(PexCliMatch*) override { lines.push_back("match created"); }
-    void MatchRemoved(PexCliMatch*) override { lines.push_back("match removed"); }
-    void MatchMapChanged(PexCliMatch* m) override { lines.push_back("match map " + Text(m->Map)); }
-    void MatchServerReceived(PexCliMatch* m) override { lines.push_back("match server " + Text(m->GetServerGuid())); }
-    void MatchOwnerChanged(PexCliMatch* m) override { lines.push_back("match owner " + Text(m->Owner)); }
-    void MatchMembersChanged(PexCliMatch* m) override {
+    void MatchCreated(PvpExternalClient::PexCliMatch*) override { lines.push_back("match created"); }
+    void MatchRemoved(PvpExternalClient::PexCliMatch*) override { lines.push_back("match removed"); }
+    void MatchMapChanged(PvpExternalClient::PexCliMatch* m) override { lines.push_back("match map " + PexText(m->Map)); }
+    void MatchServerReceived(PvpExternalClient::PexCliMatch* m) override { lines.push_back("match server " + PexText(m->GetServerGuid())); }
+    void MatchOwnerChanged(PvpExternalClient::PexCliMatch* m) override { lines.push_back("match owner " + PexText(m->Owner)); }
+    void MatchMembersChanged(PvpExternalClient::PexCliMatch* m) override {
         lines.push_back("match members " + std::to_string(m->GetMemberCount()));
     }
-    void MatchSessionChanged(PexCliMatch* m) override { lines.push_back("match session " + Text(m->Session)); }
-    void MatchStateChanged(PexCliMatch* m) override { lines.push_back("match state " + std::to_string(m->State)); }
-    void MatchStartReceived(PexCliMatch* m) override {
+    void MatchSessionChanged(PvpExternalClient::PexCliMatch* m) override { lines.push_back("match session " + PexText(m->Session)); }
+    void MatchStateChanged(PvpExternalClient::PexCliMatch* m) override { lines.push_back("match state " + std::to_string(m->State)); }
+    void MatchStartReceived(PvpExternalClient::PexCliMatch* m) override {
         lines.push_back("match start: elapsed " + std::to_string(m->GetElapsedMs()) + " ms");
     }
-    void RosterCreated(PexCliRoster*) override { lines.push_back("roster created"); }
-    void RosterRemoved(PexCliRoster*) override { lines.push_back("roster removed"); }
-    void RosterValuesSettled(PexCliRoster* r) override {
+    void RosterCreated(PvpExternalClient::PexCliRoster*) override { lines.push_back("roster created"); }
+    void RosterRemoved(PvpExternalClient::PexCliRoster*) override { lines.push_back("roster removed"); }
+    void RosterValuesSettled(PvpExternalClient::PexCliRoster* r) override {
         lines.push_back(std::string("roster settled, queue ") + (r->GetTolm() ? "known" : "unknown"));
     }
-    void RosterMembersChanged(PexCliRoster*) override { lines.push_back("roster members"); }
-    void RosterStateChanged(PexCliRoster* r) override {
+    void RosterMembersChanged(PvpExternalClient::PexCliRoster*) override { lines.push_back("roster members"); }
+    void RosterStateChanged(PvpExternalClient::PexCliRoster* r) override {
         lines.push_back("roster state " + std::to_string(r->state) + (r->IsSubmitted() ? " submitted" : ""));
     }
     void OwnStatsChanged() override { lines.push_back("own stats changed"); }
@@ -82,8 +80,8 @@ struct PexPortalWorld {
     bool matchEntry = true;
     uint32_t* clock = nullptr;
 };
-PexPortalWorld* s_world = nullptr;
-PortalClient::CContext* s_model = nullptr;
+PexPortalWorld* s_portalWorld = nullptr;
+PortalClient::CContext* s_portalModel = nullptr;
 
 class PexPortalTest : public PortalPeerTest {
 protected:
@@ -97,40 +95,40 @@ protected:
             return true;
         }();
         (void)started;
-        PortalPeerAnswerPvp(&m_peer, REGION);
+        PortalPeerAnswerPvp(&m_peer, PEX_REGION);
     }
 
     void SetUp() override {
         PortalPeerTest::SetUp();
         if (HasFatalFailure())
             return;
-        s_world = &m_world;
+        s_portalWorld = &m_world;
         m_world.clock = &m_clockMs;
         PortalClient::ContextHooks portalHooks;
-        portalHooks.clientUserId = [] { return PlTestGuid(CLIENT_ID); };
+        portalHooks.clientUserId = [] { return PlTestGuid(PEX_CLIENT_ID); };
         portalHooks.sender = PlGlueRequestSender();
         portalHooks.requests = PlGluePortalRequests();
-        portalHooks.clock = [] { return *s_world->clock; };
+        portalHooks.clock = [] { return *s_portalWorld->clock; };
         m_model = std::make_unique<PortalClient::CContext>(portalHooks);
-        s_model = m_model.get();
-        PexHooks hooks;
-        hooks.portal = [] { return s_model; };
-        hooks.region = [] { return REGION; };
+        s_portalModel = m_model.get();
+        PvpExternalClient::PexHooks hooks;
+        hooks.portal = [] { return s_portalModel; };
+        hooks.region = [] { return PEX_REGION; };
         hooks.sendGame = [](uint32_t bytes, const void* record) {
-            s_world->sent.emplace_back(static_cast<const char*>(record), bytes);
+            s_portalWorld->sent.emplace_back(static_cast<const char*>(record), bytes);
             return true;
         };
-        hooks.isPvpMap = [] { return s_world->pvpMap; };
+        hooks.isPvpMap = [] { return s_portalWorld->pvpMap; };
         hooks.isOtherModeMap = [] { return false; };
-        hooks.mapAllowsMatchEntry = [] { return s_world->matchEntry; };
+        hooks.mapAllowsMatchEntry = [] { return s_portalWorld->matchEntry; };
         hooks.inVara = [] { return true; };
         hooks.requestPvpMap = [] {
-            s_world->sent.emplace_back("301");
+            s_portalWorld->sent.emplace_back("301");
             return true;
         };
-        hooks.ms = [] { return *s_world->clock; };
+        hooks.ms = [] { return *s_portalWorld->clock; };
         hooks.prefs = [] { return static_cast<CPrefContext*>(nullptr); };
-        PexSetHooks(hooks);
+        PvpExternalClient::PexSetHooks(hooks);
         Pex()->AddContextNotify(&m_transcript);
     }
 
@@ -139,10 +137,10 @@ protected:
             Pex()->RemoveContextNotify(&m_transcript);
             Pex()->ShutDown();
         }
-        PexSetHooks(PexHooks{});
+        PvpExternalClient::PexSetHooks(PvpExternalClient::PexHooks{});
         m_model.reset();
-        s_model = nullptr;
-        s_world = nullptr;
+        s_portalModel = nullptr;
+        s_portalWorld = nullptr;
         PortalPeerTest::TearDown();
     }
 
@@ -156,8 +154,8 @@ protected:
     static void OnNet(EvtArgs&, const void* data) {
         EventNet net;
         std::memcpy(&net, data, sizeof net);
-        if (s_model)
-            s_model->OnPortalNetEvent(net.subType, static_cast<const uint8_t*>(data) + sizeof net, net.dataBytes);
+        if (s_portalModel)
+            s_portalModel->OnPortalNetEvent(net.subType, static_cast<const uint8_t*>(data) + sizeof net, net.dataBytes);
     }
 
     bool Heard(const std::string& line) const {
@@ -169,7 +167,7 @@ protected:
     // The game records sent, each as a transcript line.
     void TakeSent() {
         for (const std::string& record : m_world.sent)
-            m_transcript.lines.push_back(record == "301" ? "send 301" : "send " + Hex(record));
+            m_transcript.lines.push_back(record == "301" ? "send 301" : "send " + PexHex(record));
         m_world.sent.clear();
     }
 
@@ -177,9 +175,9 @@ protected:
         std::string xml = std::string("<Event><Channel>") + name + "</Channel><Type>" + type +
                           "</Type><NewBeginning/><AppData>" + appData + "</AppData><Members>";
         if (withClient)
-            xml += std::string("<User><UserId>") + CLIENT_ID + "</UserId><UserName>Kestrel.4021</UserName>"
+            xml += std::string("<User><UserId>") + PEX_CLIENT_ID + "</UserId><UserName>Kestrel.4021</UserName>"
                    "<Role>member</Role></User>";
-        xml += std::string("<User><UserId>") + OTHER_ID + "</UserId><UserName>Rook.1180</UserName>"
+        xml += std::string("<User><UserId>") + PEX_OTHER_ID + "</UserId><UserName>Rook.1180</UserName>"
                "<Role>member</Role></User></Members></Event>";
         return xml;
     }
@@ -189,7 +187,7 @@ protected:
 
     void LogIn() {
         m_peer.SendEvent("Presence", "UserInfo",
-                         std::string("<Event><UserId>") + CLIENT_ID +
+                         std::string("<Event><UserId>") + PEX_CLIENT_ID +
                              "</UserId><UserName>Kestrel.4021</UserName><Status>online</Status><NewBeginning/></Event>");
         ASSERT_TRUE(Pump([&] { return m_model->GetClientUser() != nullptr; }));
     }
@@ -212,7 +210,7 @@ protected:
 TEST_F(PexPortalTest, AQueueJoinedAndAMatchAndRosterFollowedThroughTheirChannelsPrintTheGoldenTranscript) {
     m_clockMs = 500000;
     m_peer.SendEvent("Presence", "UserInfo",
-                     std::string("<Event><UserId>") + CLIENT_ID +
+                     std::string("<Event><UserId>") + PEX_CLIENT_ID +
                          "</UserId><UserName>Kestrel.4021</UserName><Status>online</Status><NewBeginning/></Event>");
     ASSERT_TRUE(Pump([&] { return m_model->GetClientUser() != nullptr; }));
 
@@ -223,7 +221,7 @@ TEST_F(PexPortalTest, AQueueJoinedAndAMatchAndRosterFollowedThroughTheirChannels
                Pex()->FindTolm(PlTestGuid(PORTAL_PVP_QUEUE_1))->GetWaitAverageMs() != 0 &&
                Pex()->FindTolm(PlTestGuid(PORTAL_PVP_QUEUE_2))->GetWaitAverageMs() != 0;
     }));
-    PexTolm* queue = Pex()->FindTolm(PlTestGuid(PORTAL_PVP_QUEUE_1));
+    PvpExternalClient::PexTolm* queue = Pex()->FindTolm(PlTestGuid(PORTAL_PVP_QUEUE_1));
     char line[200];
     std::snprintf(line, sizeof line, "queue 1: team size %u, %u maps, wait %u ms, season %s; wins %u, rating %u",
                   queue->Info().teamSize, queue->GetMapCount(), queue->GetWaitAverageMs(),
@@ -251,11 +249,11 @@ TEST_F(PexPortalTest, AQueueJoinedAndAMatchAndRosterFollowedThroughTheirChannels
 
     // The match: its values arrive, the game is entered with its map and session.
     const std::string match = Value("Id", PORTAL_PVP_MATCH) + Value("Type", "Arena") + Value("Owner", PORTAL_PVP_QUEUE_1) +
-                              Value("State", "Playing") + Value("Map", PORTAL_PVP_MAP) + Value("Session", SESSION_ID);
+                              Value("State", "Playing") + Value("Map", PORTAL_PVP_MAP) + Value("Session", PEX_SESSION_ID);
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", match, true));
     ASSERT_TRUE(Pump([&] { return Heard("match created") && !m_world.sent.empty(); }));
     ASSERT_TRUE(Pump([&] { return Heard("match start: elapsed 120000 ms"); }));
-    PexCliMatch* held = Pex()->GetMatch();
+    PvpExternalClient::PexCliMatch* held = Pex()->GetMatch();
     ASSERT_NE(held, nullptr);
     std::snprintf(line, sizeof line, "match: %u players at most, %u members, owner queue %s", held->GetMaxPlayers(),
                   held->GetMemberCount(), held->GetTolm() ? "known" : "unknown");
@@ -264,7 +262,7 @@ TEST_F(PexPortalTest, AQueueJoinedAndAMatchAndRosterFollowedThroughTheirChannels
     // A server reply of another match is dropped.
     PexSvcRequest other;
     other.code = PEX_SVC_MATCH_SERVER;
-    other.id = PlTestGuid(SESSION_ID);
+    other.id = PlTestGuid(PEX_SESSION_ID);
     TArray<uint8_t> buffer;
     uint32_t bytes = 0;
     ASSERT_TRUE(PexSvcConvert(other, nullptr, StsErrorPacked{}, &buffer, &bytes));
@@ -294,7 +292,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     const std::string submitted = Value("Tolm", PORTAL_PVP_QUEUE_1) + Value("State", "Submitted");
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:roster", "vl2:Roster?", submitted, true));
     ASSERT_TRUE(Pump([&] { return Pex()->GetRoster() && Pex()->GetRoster()->IsSubmitted(); }));
-    PexCliRoster* roster = Pex()->GetRoster();
+    PvpExternalClient::PexCliRoster* roster = Pex()->GetRoster();
     PortalClient::CChannel* rosterChannel = roster->GetChannel();
     roster->WatchChannel();
     EXPECT_EQ(SentCount(301), 1u);
@@ -321,7 +319,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     const std::string pending = Value("Id", PORTAL_PVP_MATCH) + Value("State", "Pending");
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", pending, true));
     ASSERT_TRUE(Pump([&] { return Pex()->GetMatch() && Pex()->GetMatch()->State == PVP_MATCH_STATE_PENDING; }));
-    PexCliMatch* match = Pex()->GetMatch();
+    PvpExternalClient::PexCliMatch* match = Pex()->GetMatch();
     match->WatchChannel();
     ASSERT_TRUE(match->HasPendingRequest());
     const uint32_t watches = match->GetChannel()->GetWatchFlags();
@@ -342,7 +340,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     // another map it does.
     m_world.matchEntry = false;
     const std::string playing = Value("Id", PORTAL_PVP_MATCH) + Value("State", "Playing") +
-                                Value("Map", PORTAL_PVP_MAP) + Value("Session", SESSION_ID);
+                                Value("Map", PORTAL_PVP_MAP) + Value("Session", PEX_SESSION_ID);
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", playing, true));
     ASSERT_TRUE(Pump([&] { return match->State == PVP_MATCH_STATE_PLAYING && roster->IsMatchPlaying(); }));
     EXPECT_EQ(SentCount(246), 0u);
