@@ -310,7 +310,16 @@ TEST_F(PexContextTest, DishonorExpiresOnTheClockAndAMaskFourReplyWithoutItEmptie
     // Dishonor asked for and not in the reply: the held record empties.
     ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, PvpExternalClient::STATS_DISHONOR), "<Reply/>"));
     EXPECT_EQ(Context()->GetDishonorStats().Stacks, 0u);
-    EXPECT_EQ(m_recorder.lines, (std::vector<std::string>{"own stats", "dishonor expired", "own stats"}));
+    // One more penalty under the configuration: a reason without one gives -1.
+    ASSERT_TRUE(Reply(Request(PEX_SVC_STATS, PvpExternalClient::STATS_DISHONOR_CONFIG),
+                      "<Reply><DishonorConfig><Enabled/><TimeoutDuration>1m</TimeoutDuration><TimeoutExponent>1"
+                      "</TimeoutExponent><Penalty><Reason>AFK</Reason><Stacks>1</Stacks></Penalty></DishonorConfig>"
+                      "</Reply>"));
+    EXPECT_EQ(Context()->GetDishonorConfigValue(), 1u);
+    EXPECT_EQ(Context()->GetDishonorPenalty(PvpDishonorReasonFromStr("AFK", 0)), 60000);
+    EXPECT_EQ(Context()->GetDishonorPenalty(99), -1);
+    EXPECT_EQ(m_recorder.lines,
+              (std::vector<std::string>{"own stats", "dishonor expired", "own stats", "own stats"}));
 }
 
 TEST_F(PexContextTest, AStatsDumpWritesTheKindsOfTheReplyIntoTheChatLogOnce) {
