@@ -956,7 +956,11 @@ vl_library(vara_world
   vara_agentview
   # The collision scene's header brings the map modules' names, which the
   # mission's map types share.
-  SEPARATE Vara/World/Combat/CombatScene.cpp)
+  SEPARATE Vara/World/Combat/CombatScene.cpp
+  # The loopback portal peer reads the requests with pugixml, which is also
+  # the statistics conversion benchmark's peer.
+  TEST_DEPS pugixml::pugixml
+  BENCH_DEPS pugixml::pugixml)
 # The movement frame's vectors arrive from the camera and the agent one
 # component at a time; loading two of them at once, as the vectoriser pairs
 # them, waits until those writes have left the store buffer.

@@ -21,6 +21,7 @@
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
+#include "Vara/World/PvpExternal/PexContext.h"
 
 namespace {
 
@@ -106,6 +107,51 @@ void PvpLife(void*, View::ViewLifecycle op) {
     }
 }
 
+// What the player's PvP service said, once the player's stats arrive.
+class CPexWatch final : public PvpExternalClient::IContextNotify {
+public:
+    void OwnStatsChanged() override {
+        const PvpExternalClient::CContext* pex = PvpExternalClientContext();
+        if (!pex)
+            return;
+        unsigned modes = 0;
+        for (uint32_t mode = 1; mode <= PVP_VARA_MODES; ++mode)
+            modes += pex->GetVaraMode(mode) != 0;
+        const PvpStatAggregate& own = pex->GetAggregateStats();
+        ConsoleLine(CONSOLE_OUT, "Vl2: pvp: %u queue%s, %u game mode%s ranked; own stats: %u wins, %u losses",
+                    pex->TolmCount(), pex->TolmCount() == 1 ? "" : "s", modes, modes == 1 ? "" : "s",
+                    own.WinCount(), own.LossCount());
+    }
+};
+CPexWatch s_pexWatch;
+
+// Competitive play outside the world starts and stops with the view, asks
+// the PvP service again once the game is joined, hears each map the player
+// enters and advances every frame.
+void PvpExternalLife(void*, View::ViewLifecycle op) {
+    PvpExternalClient::CContext* pex = PvpExternalClientContext();
+    if (!pex)
+        return;
+    switch (op) {
+    case View::LIFE_START:
+        pex->AddContextNotify(&s_pexWatch);
+        pex->StartUp();
+        break;
+    case View::LIFE_STOP:
+        pex->ShutDown();
+        pex->RemoveContextNotify(&s_pexWatch);
+        break;
+    case View::LIFE_GAME_JOINED: pex->OnGameJoined(); break;
+    case View::LIFE_ENTER_GAME: pex->OnMapLoaded(); break;
+    default: break;
+    }
+}
+
+void PvpExternalStep(void*, const View::ViewStepArgs&) {
+    if (PvpExternalClient::CContext* pex = PvpExternalClientContext())
+        pex->Advance();
+}
+
 void CharLife(void*, View::ViewLifecycle op) {
     if (op != View::LIFE_ENTER_GAME)
         return;
@@ -124,6 +170,7 @@ constexpr PlayContextFill PLAY_CONTEXT_FILLS[] = {
     {View::CTX_CHAT, ChatLife},       {View::CTX_COMMERCE, CommerceLife},
     {View::CTX_LOOT, LootLife},       {View::CTX_PVP_VARA, PvpLife},
     {View::CTX_CHAR, CharLife},       {View::CTX_MAP_PORTAL_LOADER, MainPortalLoaderLife},
+    {View::CTX_PVP_EXTERNAL, PvpExternalLife},
 };
 
 }  // namespace
@@ -132,12 +179,14 @@ void MainPlayContextsInstall() {
     for (const PlayContextFill& fill : PLAY_CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, fill.fn, nullptr);
     View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, MainPortalLoaderStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_PVP_EXTERNAL, PvpExternalStep, nullptr);
 }
 
 void MainPlayContextsRemove() {
     for (const PlayContextFill& fill : PLAY_CONTEXT_FILLS)
         View::ViewSetContextSlot(fill.id, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_MAP_PORTAL_LOADER, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_PVP_EXTERNAL, nullptr, nullptr);
     s_lootOptions.Listen(false);
     MainChatStop();
 }

@@ -11,6 +11,11 @@
 //    the game is joined and follows their changes, and forgets its
 //    lootables when the game is left or the account logs out;
 //  - the PvP game context returns to no game when the game is left;
+//  - competitive play outside the world (PvpExternal) starts and stops with
+//    the view, asks the PvP service again when the game is joined, hears
+//    each map the player enters and advances every frame; the player's
+//    stats arriving print what the service said
+//    ("Vl2: pvp: 2 queues, 2 game modes ranked; own stats: 12 wins, 8 losses");
 //  - entering the world, the controlled player's quests check that a story
 //    instance is the one of the active goal.
 // Installed with the play, before the view starts; removed once the view

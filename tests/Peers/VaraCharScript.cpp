@@ -413,6 +413,11 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[362] = {var};
         // The key of an enciphered asset: asset type, content id.
         s[320] = {f32, f32};
+        // Competitive play: entering a match's game (map, session) and
+        // joining a queue (queue, join id, queue bits, join value).
+        const MsgPeerField guid(PEER_BYTES, 16);
+        s[246] = {guid, guid};
+        s[247] = {guid, guid, var, var};
         return s;
     }();
     return schema;

@@ -55,6 +55,7 @@
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayAccount.h"
+#include "tools/CharPlay/CharPlayPex.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
@@ -383,6 +384,7 @@ public:
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
         CharPlayGuildStartup();
+        CharPlayPexStartup();
         CharPlayLfgStartup();
         CharPlayAccountStartup();
         CharCliSetItemContext(&m_items);
@@ -448,6 +450,7 @@ public:
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
+            CharPlayPexStop();
             CharPlayLfgStop();
             CharPlayAccountStop();
             CharPlayGuildStop();
@@ -689,6 +692,8 @@ private:
         if (bool held = true; CharPlayMailCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayInstanceCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayPexCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayAccountCall(name, n, &held))
             return held;

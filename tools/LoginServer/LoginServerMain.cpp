@@ -62,6 +62,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Services/Base64/Base64.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Peers/PortalPvpAnswers.h"
 #include "tests/Peers/PortalStoreAnswers.h"
 #include "tests/Peers/VaraGamePeer.h"
 #include "tests/Peers/VaraNetPeer.h"
@@ -365,6 +366,8 @@ int main(int argc, char** argv) {
     PortalPeerAnswerStore(&portal);
 
     CLoginPeer login;
+    // The PvP service of the account's home region.
+    PortalPeerAnswerPvp(&portal, login.Account().homeWorld / 1000);
     if (!options.characters.empty()) {
         login.Account().characterName = options.characters.front();
         login.Account().moreCharacters.assign(options.characters.begin() + 1, options.characters.end());

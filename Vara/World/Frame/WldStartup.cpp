@@ -42,6 +42,8 @@
 #include "Vara/World/Poi/PoiCliMsg.h"
 #include "Vara/World/Pvp/PvpCliMsg.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
+#include "Vara/World/PvpExternal/PexCliMsg.h"
+#include "Vara/World/PvpExternal/PexContext.h"
 #include "Vara/World/Qa/QaCliContext.h"
 #include "Vara/World/Qa/QaCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
@@ -87,6 +89,7 @@ void WldContextsStartup() {
     MvCliContextStartup();
     PoiCliContextStartup();
     PvpCliContextStartup();
+    PexCliContextStartup();
     QaCliContextStartup();
     QstCliContextStartup();
     RdCliContextStartup();
@@ -117,6 +120,7 @@ void WldMsgsStartup() {
     MsCliMsgStartup();
     PoiCliMsgStartup();
     PvpCliMsgStartup();
+    PexCliMsgStartup();
     QaCliMsgStartup();
     RdCliMsgStartup();
     ScnCliMsgStartup();
