@@ -19,6 +19,7 @@
 #include "Engine/Gr/D3d9/Gl/GlThread.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Agent/AgChar.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Agent/AgCharCollider.h"
 #include "Engine/Agent/AgConnSender.h"
 #include "Engine/Agent/AgWorld.h"
@@ -402,6 +403,12 @@ public:
             char name[64];
             StrConvertWideToUtf8(name, View::ViewTextName(view), sizeof name);
             ConsoleLine(CONSOLE_OUT, "Vl2: the %s screen: %s", name, pace);
+            // The select screen keeps its stage between frames: how often
+            // it had to be drawn.
+            const View::CContext* context = ViewContextGet();
+            const Cinema::CRenderer* renderer = context ? context->GetCinemaRenderer() : nullptr;
+            if (view == View::VIEW_CHAR_SELECT && renderer)
+                ConsoleLine(CONSOLE_OUT, "Vl2: the character-select stage was drawn %u times", renderer->SceneryDraws());
         }
         m_pace.Reset();
     }

@@ -31,6 +31,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Map/Env/EnvData.h"
 #include "Engine/Model/Fx/ModelFxPort.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
@@ -278,10 +280,10 @@ TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageInTheLookOfItsSummary) 
 
 // The select screen keeps its stage between frames: the picture is the
 // golden of the stage drawn every frame, the stage is not drawn again while
-// nothing it is drawn with changes, and another projection of the camera
-// or a frame of another size draws it again: the kept picture then equals the one drawn
+// nothing it is drawn with changes, and another projection of the camera,
+// another time of day or a frame of another size draws it again: the kept picture then equals the one drawn
 // in full (the same animation time: frames of 0 ms).
-TEST_F(GlMainCharStage, TheKeptStageIsTheSamePictureAndIsDrawnAgainWhenTheCameraOrTheSizeChanges) {
+TEST_F(GlMainCharStage, TheKeptStageIsTheSamePictureAndIsDrawnAgainWhenWhatItIsDrawnWithChanges) {
     const CharSelectSummary summary = HeroSummary();
     MainCharLook look;
     MainCharLookFromSummary(summary, &look);
@@ -313,6 +315,15 @@ TEST_F(GlMainCharStage, TheKeptStageIsTheSamePictureAndIsDrawnAgainWhenTheCamera
     EXPECT_GT(m_renderer->SceneryDraws(), draws) << "the camera's projection changed";
     EXPECT_GT(TestImageDifference(kept, regionDrawn, 16), 0.05) << "another projection, another picture";
     EXPECT_LE(TestImageDifference(regionKept, regionDrawn, 2), 0.002) << "the stage drawn again for the camera";
+
+    // Night on the stage: the time-of-day constant its shaders read.
+    const unsigned beforeNight = m_renderer->SceneryDraws();
+    const float night[4] = {0, 0, 0, 0};
+    GrModelSetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, night);
+    TestImage nightKept, nightDrawn;
+    keptAndDrawn(&nightKept, &nightDrawn);
+    EXPECT_GT(m_renderer->SceneryDraws(), beforeNight) << "the time of day changed";
+    EXPECT_LE(TestImageDifference(nightKept, nightDrawn, 2), 0.002) << "the stage drawn again at night";
 
     const unsigned beforeResize = m_renderer->SceneryDraws();
     ASSERT_TRUE(Resize(STAGE_WIDTH + 64, STAGE_HEIGHT + 40));
