@@ -392,8 +392,16 @@ public:
     void PaceFrame(double wall, double cpu) {
         if (m_pace.Started())
             m_pace.Frame(wall, cpu);
-        else if (!MainUiIsRunning() || MainUiSettledScene())
+        else if (!MainUiIsRunning() || MainUiSettledScene()) {
             m_pace.Start(wall, cpu);
+            m_sceneryDraws = SceneryDraws();
+        }
+    }
+    // How often the view's cinema renderer has drawn a kept stage.
+    static unsigned SceneryDraws() {
+        const View::CContext* context = ViewContextGet();
+        const Cinema::CRenderer* renderer = context ? context->GetCinemaRenderer() : nullptr;
+        return renderer ? renderer->SceneryDraws() : 0;
     }
     // The pace of a screen, as the player leaves it: its frames, their
     // rate and the processor time they took.
@@ -404,11 +412,10 @@ public:
             StrConvertWideToUtf8(name, View::ViewTextName(view), sizeof name);
             ConsoleLine(CONSOLE_OUT, "Vl2: the %s screen: %s", name, pace);
             // The select screen keeps its stage between frames: how often
-            // it had to be drawn.
-            const View::CContext* context = ViewContextGet();
-            const Cinema::CRenderer* renderer = context ? context->GetCinemaRenderer() : nullptr;
-            if (view == View::VIEW_CHAR_SELECT && renderer)
-                ConsoleLine(CONSOLE_OUT, "Vl2: the character-select stage was drawn %u times", renderer->SceneryDraws());
+            // it was drawn in those frames.
+            if (view == View::VIEW_CHAR_SELECT)
+                ConsoleLine(CONSOLE_OUT, "Vl2: the character-select stage was drawn %u times in those frames",
+                            SceneryDraws() - m_sceneryDraws);
         }
         m_pace.Reset();
     }
@@ -429,6 +436,7 @@ private:
     GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0};
     double m_framesMs = 0;
     CMainFramePace m_pace;
+    unsigned m_sceneryDraws = 0;  // at the start of the screen's pace
     CMainFramePace m_summaryPace;
 };
 
