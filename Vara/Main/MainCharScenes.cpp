@@ -103,11 +103,20 @@ public:
             return;
         m_sequence = cinema->LoadScene(m_file[0] ? m_file : ScnCinemaFilePath(SCN_CINEMA_FILE_CHAR_SELECT).text, this);
         m_playing = false;
+        // The stage stands still behind the idle characters: it is drawn
+        // once and kept while the camera and its light hold.
+        if (Cinema::CRenderer* renderer = m_sequence ? Renderer() : nullptr) {
+            renderer->KeepScenery(true);
+            m_keeping = renderer;
+        }
     }
     void SequenceRelease() override {
         Cinema::CScene* sequence = m_sequence;
         m_sequence = nullptr;
         m_playing = false;
+        if (m_keeping && m_keeping == Renderer())
+            m_keeping->KeepScenery(false);
+        m_keeping = nullptr;
         if (!sequence)
             return;
         // Once the context has gone, the scene is no longer in its list:
@@ -284,6 +293,8 @@ private:
     static constexpr unsigned FILE_PATH_CHARS = 260;
     void (*m_line)(const char* text) = nullptr;
     Cinema::CScene* m_sequence = nullptr;
+    // The renderer that keeps the stage for this sequence.
+    Cinema::CRenderer* m_keeping = nullptr;
     bool m_playing = false;
     char16_t m_file[FILE_PATH_CHARS] = {};
 };

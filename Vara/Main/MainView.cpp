@@ -19,6 +19,7 @@
 #include "Engine/Gr/D3d9/Gl/GlThread.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Agent/AgChar.h"
+#include "Engine/Cinema/Render/CinRenderer.h"
 #include "Engine/Agent/AgCharCollider.h"
 #include "Engine/Agent/AgConnSender.h"
 #include "Engine/Agent/AgWorld.h"
@@ -391,8 +392,16 @@ public:
     void PaceFrame(double wall, double cpu) {
         if (m_pace.Started())
             m_pace.Frame(wall, cpu);
-        else if (!MainUiIsRunning() || MainUiSettledScene())
+        else if (!MainUiIsRunning() || MainUiSettledScene()) {
             m_pace.Start(wall, cpu);
+            m_sceneryDraws = SceneryDraws();
+        }
+    }
+    // How often the view's cinema renderer has drawn a kept stage.
+    static unsigned SceneryDraws() {
+        const View::CContext* context = ViewContextGet();
+        const Cinema::CRenderer* renderer = context ? context->GetCinemaRenderer() : nullptr;
+        return renderer ? renderer->SceneryDraws() : 0;
     }
     // The pace of a screen, as the player leaves it: its frames, their
     // rate and the processor time they took.
@@ -402,6 +411,11 @@ public:
             char name[64];
             StrConvertWideToUtf8(name, View::ViewTextName(view), sizeof name);
             ConsoleLine(CONSOLE_OUT, "Vl2: the %s screen: %s", name, pace);
+            // The select screen keeps its stage between frames: how often
+            // it was drawn in those frames.
+            if (view == View::VIEW_CHAR_SELECT)
+                ConsoleLine(CONSOLE_OUT, "Vl2: the character-select stage was drawn %u times in those frames",
+                            SceneryDraws() - m_sceneryDraws);
         }
         m_pace.Reset();
     }
@@ -422,6 +436,7 @@ private:
     GlThreadWaits m_glWaitsAtStart = {0, 0, 0, 0};
     double m_framesMs = 0;
     CMainFramePace m_pace;
+    unsigned m_sceneryDraws = 0;  // at the start of the screen's pace
     CMainFramePace m_summaryPace;
 };
 

@@ -54,6 +54,10 @@ struct ModelShadow {
 struct ModelBatch {
     void* const* models;
     const float* opacities;
+    // Per model, 1 for the sequence's own scenery (a model it loads from a
+    // file: a backdrop, a floor) and 0 for the host's characters; null
+    // when unknown (all characters).
+    const uint8_t* scenery;
     unsigned count;
     float keyColor[4];
     Coord3f keyDirection;

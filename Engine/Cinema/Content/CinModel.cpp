@@ -30,6 +30,7 @@ constexpr uint32_t HIGHLIGHT_CONSTANT_SET = 1;
 struct PendingBatch {
     TArray<void*> models;
     TArray<float> opacities;
+    TArray<uint8_t> scenery;
     CModel* last = nullptr;
 };
 PendingBatch s_batch;
@@ -78,7 +79,7 @@ Coord3f CLightHolder::Point(unsigned which, bool converted) const {
 
 CModel::~CModel() {
     if (s_batch.last == this) {
-        s_batch.models.Clear(), s_batch.opacities.Clear();
+        s_batch.models.Clear(), s_batch.opacities.Clear(), s_batch.scenery.Clear();
         s_batch.last = nullptr;
     }
     Unload();
@@ -387,6 +388,7 @@ void CModel::Render(unsigned pass) {
 
     s_batch.models.Add(m_model);
     s_batch.opacities.Add(opacity);
+    s_batch.scenery.Add(m_fromHost ? 0 : 1);
     s_batch.last = this;
     if (!DefersToNext(opacity))
         DrawBatch(pass);
@@ -396,6 +398,7 @@ void CModel::DrawBatch(unsigned pass) {
     ModelBatch batch = {};
     batch.models = s_batch.models.Data();
     batch.opacities = s_batch.opacities.Data();
+    batch.scenery = s_batch.scenery.Data();
     batch.count = s_batch.models.Count();
     if (m_namedLights) {
         const CLightHolder* key = LightNamed(GetProperty(6).value);
@@ -418,7 +421,7 @@ void CModel::DrawBatch(unsigned pass) {
     batch.shadow.value47 = static_cast<float>(GetProperty(47).value);
     batch.opaquePostProcess = pass == 0 && !Flag(*this, 17);
     s_render->ModelDrawBatch(batch);
-    s_batch.models.Clear(), s_batch.opacities.Clear();
+    s_batch.models.Clear(), s_batch.opacities.Clear(), s_batch.scenery.Clear();
     s_batch.last = nullptr;
 }
 

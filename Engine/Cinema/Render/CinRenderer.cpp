@@ -21,6 +21,7 @@
 #include "Engine/Gr/GrGeo.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -124,6 +125,7 @@ CRenderer::~CRenderer() {
         GrFontRelease(m_defaultFont);
     if (m_environment)
         m_environment->Release();
+    ReleaseScenery();
     if (m_camera)
         m_camera->Release();
     if (m_scene)
@@ -253,6 +255,7 @@ void CRenderer::FramePixels(float* width, float* height) const {
 void CRenderer::Render(unsigned pass) {
     // Without a device the contents still run their timelines.
     CinemaContextGet()->Render(pass);
+    DrawHeld();
     if (m_environmentBound) {
         GrDeviceSetTexture(nullptr, 1);
         m_environmentBound = false;
@@ -261,11 +264,10 @@ void CRenderer::Render(unsigned pass) {
 
 // The render side of the model runtime's models.
 
-void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count,
-                                 const ModelBatch& batch) {
+bool CRenderer::BeginModelDraws() {
     CScreen* screen = CinemaContextGet()->GetScreen();
-    if (!screen || !count || !GrDeviceIsAvailable())
-        return;
+    if (!screen || !GrDeviceIsAvailable())
+        return false;
     // The cinema camera: the screen's view and frustum.
     GetScene();
     for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
@@ -284,20 +286,172 @@ void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities
     }
     GrCameraCaptureFrustum(m_camera);
     GrPerfBeginTask("CinBatchRender");
-    for (unsigned i = 0; i < count; ++i) {
-        GrModel* render = renders[i];
-        const float opacity = opacities ? opacities[i] : 1.0f;
-        GrModelSetAlpha(render, static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
-        const float direction[4] = {batch.keyDirection.x, batch.keyDirection.y, batch.keyDirection.z, 0};
-        GrModelSetShaderConstant(render, KEY_LIGHT_COLOR, batch.keyColor);
-        GrModelSetShaderConstant(render, KEY_LIGHT_DIRECTION, direction);
-        IGrModelQueueRenderItems(render, m_camera->m_frustum, 0xFF, m_frame, 0, nullptr);
-        ++m_counts.models;
-    }
-    IGrDeviceRenderGroups(IGrDeviceGet(), 0);
+    return true;
+}
+
+void CRenderer::EndModelDraws() {
     GrPerfEndTask();
     for (uint32_t t = 0; t < GR_TRANSFORMS; ++t)
         GrTransPop(t, 1);
+}
+
+void CRenderer::QueueModel(GrModel* render, float opacity, const float keyColor[4], const Coord3f& keyDirection) {
+    GrModelSetAlpha(render, static_cast<uint8_t>(std::lround(std::clamp(opacity, 0.0f, 1.0f) * 255.0f)));
+    const float direction[4] = {keyDirection.x, keyDirection.y, keyDirection.z, 0};
+    GrModelSetShaderConstant(render, KEY_LIGHT_COLOR, keyColor);
+    GrModelSetShaderConstant(render, KEY_LIGHT_DIRECTION, direction);
+    IGrModelQueueRenderItems(render, m_camera->m_frustum, 0xFF, m_frame, 0, nullptr);
+    ++m_counts.models;
+}
+
+void CRenderer::DrawRenderModels(GrModel* const* renders, const float* opacities, const uint8_t* scenery,
+                                 unsigned count, const ModelBatch& batch) {
+    if (!count || !CinemaContextGet()->GetScreen() || !GrDeviceIsAvailable())
+        return;
+    if (m_keepScenery) {
+        // Drawn when the pass ends, the scenery first.
+        for (unsigned i = 0; i < count; ++i) {
+            HeldModel held = {renders[i], opacities ? opacities[i] : 1.0f, scenery && scenery[i] != 0, {},
+                              batch.keyDirection};
+            std::copy(batch.keyColor, batch.keyColor + 4, held.keyColor);
+            m_held.Add(held);
+        }
+        return;
+    }
+    if (!BeginModelDraws())
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        QueueModel(renders[i], opacities ? opacities[i] : 1.0f, batch.keyColor, batch.keyDirection);
+    IGrDeviceRenderGroups(IGrDeviceGet(), 0);
+    EndModelDraws();
+}
+
+// The kept scenery.
+
+void CRenderer::KeepScenery(bool on) {
+    m_keepScenery = on;
+    m_held.Clear();
+    if (!on)
+        ReleaseScenery();
+}
+
+void CRenderer::ReleaseScenery() {
+    if (m_sceneryColor)
+        m_sceneryColor->Release();
+    if (m_sceneryDepth)
+        m_sceneryDepth->Release();
+    m_sceneryColor = m_sceneryDepth = nullptr;
+    m_scenerySize[0] = m_scenerySize[1] = 0;
+    m_sceneryValid = false;
+}
+
+bool CRenderer::SceneryTargets(const uint32_t size[2]) {
+    // The copies go whole target to whole target, single-sampled, and the
+    // depth needs a depth texture.
+    if (!size[0] || !size[1] || GrDeviceGetMetricValue(GR_METRIC_MULTISAMPLE, false) != 0 ||
+        !(static_cast<uint32_t>(GrDeviceGetMetricValue(GR_METRIC_DEV_CAPS, false)) & GR_DEVCAP_DEPTH_TEXTURE)) {
+        ReleaseScenery();
+        return false;
+    }
+    if (m_sceneryColor && m_sceneryDepth && m_scenerySize[0] == size[0] && m_scenerySize[1] == size[1])
+        return true;
+    ReleaseScenery();
+    const Coord2u dims = {size[0], size[1]};
+    m_sceneryColor = GrTex2dCreateRenderTarget(dims, false);
+    m_sceneryDepth = GrTex2dCreateDepth(GR_FORMAT_D24, dims, MemCategoryGetCinema());
+    if (!m_sceneryColor || !m_sceneryDepth) {
+        ReleaseScenery();
+        return false;
+    }
+    m_scenerySize[0] = size[0], m_scenerySize[1] = size[1];
+    return true;
+}
+
+namespace {
+
+void Fold(uint64_t* hash, const void* bytes, size_t count) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < count; ++i)
+        *hash = (*hash ^ p[i]) * 0x100000001B3ull;
+}
+
+}  // namespace
+
+uint64_t CRenderer::ScenerySignature(const uint32_t size[2]) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    const CScreen* screen = CinemaContextGet()->GetScreen();
+    Fold(&hash, &screen->GetView(), sizeof(Matrix43));
+    Fold(&hash, screen->GetFrustum(), 6 * sizeof(float));
+    Fold(&hash, size, 2 * sizeof(uint32_t));
+    const uint32_t resets = GrDeviceGetResetCount();
+    Fold(&hash, &resets, sizeof resets);
+    for (const GrModelGlobalConstant& constant : IGrModelGlobals()) {
+        Fold(&hash, &constant.token, sizeof constant.token);
+        Fold(&hash, constant.value, sizeof constant.value);
+    }
+    for (const HeldModel& held : m_held) {
+        if (!held.scenery)
+            continue;
+        Fold(&hash, &held.render, sizeof held.render);
+        Fold(&hash, &held.opacity, sizeof held.opacity);
+        Fold(&hash, held.keyColor, sizeof held.keyColor);
+        Fold(&hash, &held.keyDirection, sizeof held.keyDirection);
+        Matrix43* transforms = nullptr;
+        const uint32_t count = GrModelGetWorldTransforms(held.render, &transforms);
+        Fold(&hash, &count, sizeof count);
+        if (transforms)
+            Fold(&hash, transforms, count * sizeof(Matrix43));
+    }
+    return hash;
+}
+
+void CRenderer::DrawHeld() {
+    if (!m_held.Count())
+        return;
+    if (!BeginModelDraws()) {
+        m_held.Clear();
+        return;
+    }
+    bool anyScenery = false;
+    for (const HeldModel& held : m_held)
+        anyScenery |= held.scenery;
+    uint32_t size[2];
+    GrDeviceGetTargetSize(size);
+    // What is still loading would be missing from the kept picture.
+    const bool keep = anyScenery && GrTex2dGetPendingLoadCount() == 0 && SceneryTargets(size);
+    if (keep) {
+        const uint64_t signature = ScenerySignature(size);
+        if (!m_sceneryValid || signature != m_scenerySignature) {
+            // The frame so far (its clear) under the scenery, on a depth
+            // buffer cleared as the frame's was.
+            GrDeviceCopySurface(nullptr, m_sceneryColor);
+            GrTexture* target = m_sceneryColor;
+            GrDeviceSetRenderTargetsDepth(1, &target, m_sceneryDepth);
+            GrDeviceClear(GR_CLEAR_DEPTH | GR_CLEAR_STENCIL, nullptr);
+            for (const HeldModel& held : m_held)
+                if (held.scenery)
+                    QueueModel(held.render, held.opacity, held.keyColor, held.keyDirection);
+            IGrDeviceRenderGroups(IGrDeviceGet(), 0);
+            GrDeviceSetRenderTarget(nullptr, true);
+            m_scenerySignature = signature;
+            m_sceneryValid = true;
+            ++m_sceneryDraws;
+        } else {
+            // In the picture all the same.
+            for (const HeldModel& held : m_held)
+                m_counts.models += held.scenery ? 1 : 0;
+        }
+        GrDeviceCopySurface(m_sceneryColor, nullptr);
+        GrDeviceCopySurface(m_sceneryDepth, nullptr);
+    } else {
+        m_sceneryValid = false;
+    }
+    for (const HeldModel& held : m_held)
+        if (!keep || !held.scenery)
+            QueueModel(held.render, held.opacity, held.keyColor, held.keyDirection);
+    IGrDeviceRenderGroups(IGrDeviceGet(), 0);
+    EndModelDraws();
+    m_held.Clear();
 }
 
 // Quads, bars and texts.

@@ -117,6 +117,22 @@ public:
     // Whether installing started the post-processing manager (it stops
     // it again when uninstalled).
     bool StartedPostProcess() const { return m_startedPostProcess; }
+    // The scenery kept between frames (a screen whose backdrop and floor
+    // stand still while only its characters move, drawn first on the
+    // device's own target after its clear): while on, a pass's model
+    // batches are held until the pass ends; the scenery's models are then
+    // drawn into a colour and depth target of the frame's size, which is
+    // copied into the frame (colour and depth) on this and later frames
+    // while what the scenery is drawn with holds: the camera, the frame's
+    // size, the device (a reset), the global shader constants (time of
+    // day, lights), the scenery's models, their placement, opacity and key
+    // light, and no texture still loading. The characters draw over the
+    // copy. Off, or where the device cannot keep it (multisampling, no
+    // depth textures), every model draws each frame.
+    void KeepScenery(bool on);
+    bool IsKeepingScenery() const { return m_keepScenery; }
+    // How many times the kept scenery has been drawn.
+    unsigned SceneryDraws() const { return m_sceneryDraws; }
 
 private:
     struct Font {
@@ -129,7 +145,17 @@ private:
     void Draw(GrModel* model);
     void ReleaseDrawn();
     // The render models of a batch, drawn with the cinema camera.
-    void DrawRenderModels(GrModel* const* renders, const float* opacities, unsigned count, const ModelBatch& batch);
+    void DrawRenderModels(GrModel* const* renders, const float* opacities, const uint8_t* scenery, unsigned count,
+                          const ModelBatch& batch);
+    // The cinema camera set up (and put back) around the model draws.
+    bool BeginModelDraws();
+    void EndModelDraws();
+    void QueueModel(GrModel* render, float opacity, const float keyColor[4], const Coord3f& keyDirection);
+    // The held batches drawn at the end of a pass (KeepScenery).
+    void DrawHeld();
+    bool SceneryTargets(const uint32_t size[2]);
+    uint64_t ScenerySignature(const uint32_t size[2]);
+    void ReleaseScenery();
     // The image material over a texture, made once per texture.
     GrMaterial* TextureMaterial(GrTexture* texture);
     // The archive's material file over a quad's textures (a video's planes),
@@ -172,6 +198,21 @@ private:
     uint32_t m_frame = 0;
     bool m_startedPostProcess = false;
     RenderCounts m_counts = {};
+    struct HeldModel {
+        GrModel* render;
+        float opacity;
+        bool scenery;
+        float keyColor[4];
+        Coord3f keyDirection;
+    };
+    TArray<HeldModel> m_held;
+    bool m_keepScenery = false;
+    GrTexture* m_sceneryColor = nullptr;
+    GrTexture* m_sceneryDepth = nullptr;
+    uint32_t m_scenerySize[2] = {};
+    bool m_sceneryValid = false;
+    uint64_t m_scenerySignature = 0;
+    unsigned m_sceneryDraws = 0;
 };
 
 }  // namespace Cinema

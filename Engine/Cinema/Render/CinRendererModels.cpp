@@ -140,6 +140,7 @@ void CRenderer::ModelDrawBatch(const ModelBatch& batch) {
     // The batch's models that have render models and are shown.
     TArray<GrModel*> renders;
     TArray<float> opacities;
+    TArray<uint8_t> scenery;
     for (unsigned i = 0; i < batch.count; ++i) {
         RenderModel* model = Handle(batch.models[i]);
         GrModel* render = model ? model->model->GetRenderModel() : nullptr;
@@ -147,8 +148,9 @@ void CRenderer::ModelDrawBatch(const ModelBatch& batch) {
             continue;
         renders.Add(render);
         opacities.Add(batch.opacities ? batch.opacities[i] : 1.0f);
+        scenery.Add(batch.scenery ? batch.scenery[i] : 0);
     }
-    DrawRenderModels(renders.Data(), opacities.Data(), renders.Count(), batch);
+    DrawRenderModels(renders.Data(), opacities.Data(), scenery.Data(), renders.Count(), batch);
 }
 
 }  // namespace Cinema

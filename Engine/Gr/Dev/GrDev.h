@@ -164,7 +164,8 @@ void GrDeviceUseMaterial(uint32_t materialId);
 // device when a render model applies the material to a submodel: the
 // material command above. Nothing without an active device.
 void GrDeviceUseProgram(uint32_t programId);
-// Null is the back buffer.
+// Null is the back buffer; a depth texture copied to null goes into the
+// device's own depth buffer (of the same size, 24-bit depth with stencil).
 void GrDeviceCopySurface(GrTexture* source, GrTexture* dest);
 void GrDeviceCopyDepth(GrTexture* restore, GrTexture* depth, GrTexture* dest, const float range[2]);
 // The frame (or the first render target) in an uncompressed format.

@@ -380,9 +380,21 @@ uint32_t DxCmdCopySurface(DxContext* context, const DdiCmdCopySurface& cmd) {
     uint32_t result = TextureOrBackBuffer(context, cmd.source, &source);
     if (result != DDI_RESULT_OK)
         return result;
-    result = TextureOrBackBuffer(context, cmd.dest, &dest);
-    if (result != DDI_RESULT_OK)
-        return result;
+    if (!cmd.dest && source.format == GR_FORMAT_D24) {
+        // A depth texture goes into the device's own depth buffer, which
+        // must hold the same kind of depth (a D16 buffer takes no copy).
+        if (!context->defaultDepth)
+            context->device->GetDepthStencilSurface(&context->defaultDepth);
+        if (!context->defaultDepth || context->depthFormat != D3DFMT_D24S8)
+            return DDI_RESULT_FAILED;
+        dest.surface = context->defaultDepth;
+        dest.surface->AddRef();
+        dest.format = GR_FORMAT_D24;
+    } else {
+        result = TextureOrBackBuffer(context, cmd.dest, &dest);
+        if (result != DDI_RESULT_OK)
+            return result;
+    }
     if (!dest.surface)
         return DDI_RESULT_FAILED;
     const D3d9Result copied = context->device->StretchRect(source.surface, nullptr, dest.surface, nullptr, D3DTEXF_NONE);

@@ -31,6 +31,8 @@
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Map/Env/EnvData.h"
 #include "Engine/Model/Fx/ModelFxPort.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
@@ -228,7 +230,14 @@ protected:
     TestImage Shot(int frames, uint32_t ms) {
         for (int i = 0; i < frames; ++i)
             Frame(ms);
-        return FrameGlReadBack(STAGE_WIDTH, STAGE_HEIGHT);
+        return FrameGlReadBack(m_width, m_height);
+    }
+    // The device's frame at another size (a window resized: a reset).
+    bool Resize(uint32_t width, uint32_t height) {
+        GrDeviceSetMetric(GR_MODE_HIDDEN, GR_METRIC_WIDTH, static_cast<int32_t>(width));
+        GrDeviceSetMetric(GR_MODE_HIDDEN, GR_METRIC_HEIGHT, static_cast<int32_t>(height));
+        m_width = width, m_height = height;
+        return GrDeviceApplySettings();
     }
     void Unstage() {
         ModelAnimFrameSync();
@@ -247,6 +256,7 @@ protected:
     CStaging m_staging;
     bool m_interface = false;
     bool m_frameSystem = false;
+    uint32_t m_width = STAGE_WIDTH, m_height = STAGE_HEIGHT;
     Cinema::CScene* m_scene = nullptr;
     bool m_started = false;
 };
@@ -266,6 +276,62 @@ TEST_F(GlMainCharStage, HeroStandsOnTheSelectScreensStageInTheLookOfItsSummary) 
     EXPECT_GE(m_renderer->GetCounts().models, 2u) << "the stage and Hero";
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_MAIN_GOLDENS) + "/gl-char-stage.png", 2, 0.002,
                                   "/tmp/vl-gl-char-stage-seen.png"));
+}
+
+// The select screen keeps its stage between frames: the picture is the
+// golden of the stage drawn every frame, the stage is not drawn again while
+// nothing it is drawn with changes, and another projection of the camera,
+// another time of day or a frame of another size draws it again: the kept picture then equals the one drawn
+// in full (the same animation time: frames of 0 ms).
+TEST_F(GlMainCharStage, TheKeptStageIsTheSamePictureAndIsDrawnAgainWhenWhatItIsDrawnWithChanges) {
+    const CharSelectSummary summary = HeroSummary();
+    MainCharLook look;
+    MainCharLookFromSummary(summary, &look);
+    m_renderer->KeepScenery(true);
+    ASSERT_TRUE(Stage(SCN_CINEMA_FILE_CHAR_SELECT, SCN_CINEMA_ACTOR_SELECT_RACE[summary.Race()], look,
+                      MAIN_CHAR_ANIM_IDLE));
+    const TestImage kept = Shot(20, 40);
+    EXPECT_GE(m_renderer->GetCounts().models, 2u) << "the stage and Hero";
+    EXPECT_TRUE(TestMatchesGolden(kept, std::string(VL_MAIN_GOLDENS) + "/gl-char-stage.png", 2, 0.002,
+                                  "/tmp/vl-gl-char-stage-kept-seen.png"));
+    const unsigned draws = m_renderer->SceneryDraws();
+    EXPECT_GE(draws, 1u);
+    Shot(5, 40);
+    EXPECT_EQ(m_renderer->SceneryDraws(), draws) << "Hero idles: the stage is kept";
+
+    // Each change: the kept frame, then the same frame drawn in full.
+    const auto keptAndDrawn = [&](TestImage* keptShot, TestImage* drawnShot) {
+        *keptShot = Shot(1, 0);
+        m_renderer->KeepScenery(false);
+        *drawnShot = Shot(1, 0);
+        m_renderer->KeepScenery(true);
+        Frame(0);  // kept again
+    };
+    // The picture in a region of the frame: the camera's projection
+    // changes (as its field of view would).
+    TestImage regionKept, regionDrawn;
+    Cinema::CinemaContextGet()->GetScreen()->SetDisplayRegion(0.25f, 0.25f, 1.0f, 1.0f);
+    keptAndDrawn(&regionKept, &regionDrawn);
+    EXPECT_GT(m_renderer->SceneryDraws(), draws) << "the camera's projection changed";
+    EXPECT_GT(TestImageDifference(kept, regionDrawn, 16), 0.05) << "another projection, another picture";
+    EXPECT_LE(TestImageDifference(regionKept, regionDrawn, 2), 0.002) << "the stage drawn again for the camera";
+
+    // Night on the stage: the time-of-day constant its shaders read.
+    const unsigned beforeNight = m_renderer->SceneryDraws();
+    const float night[4] = {0, 0, 0, 0};
+    GrModelSetGlobalShaderConstant(ENV_TIME_OF_DAY_CONSTANT, night);
+    TestImage nightKept, nightDrawn;
+    keptAndDrawn(&nightKept, &nightDrawn);
+    EXPECT_GT(m_renderer->SceneryDraws(), beforeNight) << "the time of day changed";
+    EXPECT_LE(TestImageDifference(nightKept, nightDrawn, 2), 0.002) << "the stage drawn again at night";
+
+    const unsigned beforeResize = m_renderer->SceneryDraws();
+    ASSERT_TRUE(Resize(STAGE_WIDTH + 64, STAGE_HEIGHT + 40));
+    TestImage largerKept, largerDrawn;
+    keptAndDrawn(&largerKept, &largerDrawn);
+    EXPECT_GT(m_renderer->SceneryDraws(), beforeResize) << "the frame's size changed";
+    EXPECT_EQ(largerKept.width, static_cast<int>(STAGE_WIDTH + 64));
+    EXPECT_LE(TestImageDifference(largerKept, largerDrawn, 2), 0.002) << "the stage drawn again at the new size";
 }
 
 // The creation's doll in its profession's sequence, in the look of the

@@ -361,9 +361,15 @@ D3d9Result CNullDevice::StretchRect(IDirect3DSurface9* source, const D3d9Rect* s
     CNullSurface* from = NullExact<CNullSurface>(source);
     CNullSurface* to = NullExact<CNullSurface>(dest);
     NullFormatInfo info{};
+    // INTZ is the readable form of D24S8: depth copies go between the two.
+    const auto depthKind = [](D3DFORMAT format) { return format == D3DFMT_INTZ ? D3DFMT_D24S8 : format; };
+    const bool sameFormat = from && to &&
+                            (from->Image().format == to->Image().format ||
+                             (from->IsDepth() && to->IsDepth() &&
+                              depthKind(from->Image().format) == depthKind(to->Image().format)));
     if (result == D3D_OK &&
         (!from || !to || from == to || from->m_pool != D3DPOOL_DEFAULT || to->m_pool != D3DPOOL_DEFAULT ||
-         from->Image().format != to->Image().format || to->m_multiSample != D3DMULTISAMPLE_NONE ||
+         !sameFormat || to->m_multiSample != D3DMULTISAMPLE_NONE ||
          (to->m_container && !to->IsRenderTarget()) || from->IsDepth() != to->IsDepth() ||
          !NullGetFormatInfo(from->Image().format, &info) || filter > D3DTEXF_LINEAR))
         result = D3DERR_INVALIDCALL;

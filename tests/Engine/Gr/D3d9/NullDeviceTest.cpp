@@ -442,6 +442,35 @@ TEST_F(NullDevice, ClearAndCopiesMoveRealBytes) {
     d16->Release();
 }
 
+// A depth texture (INTZ, the readable form of D24S8) copies whole into a
+// D24S8 depth buffer of its size (the OpenGL back end's test of the
+// character-select stage shows the depth arrive); a D16 buffer or another
+// size takes no copy.
+TEST_F(NullDevice, ADepthTextureCopiesIntoADepthBufferOfItsKind) {
+    TRef<IDirect3DTexture9> texture = Texture(64, 32, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_INTZ, D3DPOOL_DEFAULT);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+    TRef<IDirect3DSurface9> depth = TRef<IDirect3DSurface9>::Adopt(level);
+    struct Case {
+        uint32_t width, height;
+        D3DFORMAT format;
+        D3d9Result result;
+    };
+    const Case cases[] = {
+        {64, 32, D3DFMT_D24S8, D3D_OK},
+        {64, 32, D3DFMT_D16, D3DERR_INVALIDCALL},
+        {32, 32, D3DFMT_D24S8, D3DERR_INVALIDCALL},
+    };
+    for (const Case& c : cases) {
+        IDirect3DSurface9* made = nullptr;
+        ASSERT_EQ(m_device->CreateDepthStencilSurface(c.width, c.height, c.format, D3DMULTISAMPLE_NONE, 0, 0, &made),
+                  D3D_OK);
+        TRef<IDirect3DSurface9> buffer = TRef<IDirect3DSurface9>::Adopt(made);
+        EXPECT_EQ(m_device->StretchRect(depth.Get(), nullptr, buffer.Get(), nullptr, D3DTEXF_NONE), c.result)
+            << c.width << " " << c.format;
+    }
+}
+
 // Clears write each pixel's value over whole runs of pixels of every width:
 // a depth clear within a rectangle, a wide float target, a pattern of
 // unequal bytes.
