@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMessage.h"
+#include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuVolume.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuVaraContext.h"
@@ -241,18 +244,57 @@ bool CameraHeight(float* height) {
     return true;
 }
 
-// The mixer's active snapshots by name, sorted.
+// The mixer's active snapshots by name, sorted, as the audio thread reads
+// them: a command of a type the engine has no handler for goes there and is
+// destroyed there, and its destructor takes the names (the trackers are the
+// audio thread's own, never read from the test's thread).
+class SnapshotRead final : public AuMessageData {
+public:
+    struct Result {
+        std::mutex mutex;
+        bool done = false;
+        std::vector<std::string> names;
+    };
+    explicit SnapshotRead(std::shared_ptr<Result> result) : m_result(std::move(result)) {}
+    ~SnapshotRead() override {
+        if (!AuIsAudioThread())
+            return;
+        std::vector<std::string> names;
+        for (const MixerSnapshotTracker* tracker : AudioContextAudioThread().GetSnapshotTrackers())
+            if (tracker->active) {
+                char name[32];
+                Token64::ToString(name, sizeof name, tracker->name);
+                names.push_back(name);
+            }
+        std::sort(names.begin(), names.end());
+        std::lock_guard<std::mutex> lock(m_result->mutex);
+        m_result->names = std::move(names);
+        m_result->done = true;
+    }
+    void* Payload() override { return nullptr; }
+
+private:
+    std::shared_ptr<Result> m_result;
+};
+constexpr uint32_t SNAPSHOT_READ_COMMAND = 0xfff0;
+
 std::vector<std::string> ActiveSnapshots() {
-    std::vector<std::string> names;
-    for (const MixerSnapshotTracker* tracker : AudioContextAudioThread().GetSnapshotTrackers())
-        if (tracker->active) {
-            char name[32];
-            Token64::ToString(name, sizeof name, tracker->name);
-            names.push_back(name);
-        }
-    std::sort(names.begin(), names.end());
-    return names;
+    auto result = std::make_shared<SnapshotRead::Result>();
+    if (!AudioContext().PostAudioCommand(SNAPSHOT_READ_COMMAND,
+                                         MemNew<SnapshotRead>(MemCategoryGetAudio(), result), 0))
+        return {"(not posted)"};
+    const bool done = TestWaitUntil([&] {
+        AudioContext().Wake();
+        AudioContext().Update();
+        std::lock_guard<std::mutex> lock(result->mutex);
+        return result->done;
+    });
+    if (!done)
+        return {"(not read)"};
+    std::lock_guard<std::mutex> lock(result->mutex);
+    return result->names;
 }
+
 
 TEST_F(AuVaraContextTest, TheWaterAndThePlayersInstrumentChooseTheSnapshot) {
     struct Step {
