@@ -11,6 +11,7 @@
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuInstrument.h"
 #include "Engine/Audio/AuMessage.h"
+#include "Engine/Audio/Platform/AuPlatform.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuMidiTest.h"
@@ -119,6 +120,15 @@ void CVaraContext::Shutdown() {
     m_sceneState = 0;
     m_instrumentMode = false;
     m_underWater = false;
+}
+
+void CVaraContext::UpdatePositionalVoice() {
+    auto* record = static_cast<AuVoiceLinkRecord*>(AuPlatformGetMumbleLink());
+    if (!record || !m_initialized || !m_voiceLink)
+        return;
+    AuVoiceLinkState state;
+    if (m_voiceLink(&state))
+        AuVoiceLinkWrite(record, state);
 }
 
 void CVaraContext::Report(const char* format, const char* name) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Vara/Audio/AuVaraOptions.h"
+#include "Vara/Audio/AuVoiceLink.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/Pref.h"
 
@@ -91,6 +92,11 @@ public:
     void Advance(float seconds);
     // Before the engine stops.
     void Shutdown();
+    // Each frame with a world: the positional-voice record, when the
+    // platform maps its block (AuVoiceLink.h) and the query says where the
+    // player is.
+    void UpdatePositionalVoice();
+    void SetVoiceLinkQuery(AuVoiceLinkQuery query) { m_voiceLink = query; }
     bool IsInitialized() const { return m_initialized; }
 
     void RegisterPrefNotify();
@@ -199,6 +205,7 @@ private:
     const IAuSoundAgent* m_soundAgents[4] = {};
     AuCameraHeightQuery m_cameraHeight = nullptr;
     AuSceneReport m_report = nullptr;
+    AuVoiceLinkQuery m_voiceLink = nullptr;
 };
 
 CVaraContext* AuVaraContextGet();

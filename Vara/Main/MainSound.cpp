@@ -302,6 +302,9 @@ bool CameraHeight(float* height) {
     return true;
 }
 
+// The view runs it in the states that show a world.
+void VoiceLinkStep(void*, const View::ViewStepArgs&) { Au::AuVaraContextGet()->UpdatePositionalVoice(); }
+
 void AudioStep(void*, const View::ViewStepArgs&) {
     AudioContext().Update();
     FollowView();
@@ -403,6 +406,7 @@ void MainSoundStart(void (*line)(const char* text)) {
     InstallMapAudio();
     MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, &VoiceLinkStep, nullptr);
     s_soundStarted = true;
 }
 
@@ -410,6 +414,7 @@ void MainSoundStop() {
     if (!s_soundStarted)
         return;
     View::ViewSetStepSlot(View::STEP_AUDIO, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, nullptr, nullptr);
     s_lastStep = 0;
     s_music = TOKEN64_INVALID;
     s_heardClock = 0;
