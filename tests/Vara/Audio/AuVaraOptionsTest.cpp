@@ -283,7 +283,9 @@ std::vector<std::string> ActiveSnapshots() {
     if (!AudioContext().PostAudioCommand(SNAPSHOT_READ_COMMAND,
                                          MemNew<SnapshotRead>(MemCategoryGetAudio(), result), 0))
         return {"(not posted)"};
+    // The engine's frames follow the test's clock.
     const bool done = TestWaitUntil([&] {
+        AuTest::FakeClockAdvance(25);
         AudioContext().Wake();
         AudioContext().Update();
         std::lock_guard<std::mutex> lock(result->mutex);
@@ -324,7 +326,9 @@ TEST_F(AuVaraContextTest, TheWaterAndThePlayersInstrumentChooseTheSnapshot) {
         s_cameraHeight = steps[i].underWater ? 5.0f : -100.0f;
         m_context.Advance(0.016f);
         EXPECT_EQ(m_context.IsUnderWater(), steps[i].underWater) << "step " << i;
-        EXPECT_TRUE(Until([&] { return ActiveSnapshots() == steps[i].active; })) << "step " << i;
+        std::vector<std::string> seen;
+        EXPECT_TRUE(Until([&] { return (seen = ActiveSnapshots()) == steps[i].active; }))
+            << "step " << i << ": " << testing::PrintToString(seen);
         if (i > 0) {
             float property = -1.0f;
             EXPECT_TRUE(AudioContext().GetPropertyFloat(Au::AU_PROPERTY_UNDER_WATER, &property)) << "step " << i;
