@@ -14,6 +14,7 @@
 #include "Engine/Audio/Platform/AuPlatform.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
+#include "Vara/Audio/AuBandManager.h"
 #include "Vara/Audio/AuMidiTest.h"
 #include "Vara/Audio/AuPresetSerializer.h"
 #include "Vara/Audio/AuTest.h"
@@ -84,6 +85,8 @@ void CVaraContext::Initialize() {
     }
     SetClockProperties();
     AuTestStart();
+    // The musical instruments' side on the audio thread.
+    AuInstrumentHostGet()->Start();
     m_initialized = true;
     // The data's DSP presets, when it has the file.
     if (AssetKnownName(AU_PRESET_FILE_NAME, nullptr))
@@ -100,6 +103,8 @@ void CVaraContext::Advance(float seconds) {
     DrainAudioMessages();
     CheckSnapshots();
     AudioContext().SetStoredLevel(GetEffectVolumeScale());
+    // The local player's notes, for the server.
+    AuBandManagerGet()->PumpToVara();
     AuTestFlushCapture();
     AuMidiTestUpdate();
     AuTestAdvance();
