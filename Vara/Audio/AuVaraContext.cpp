@@ -20,6 +20,7 @@
 #include "Vara/Audio/AuTest.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 
 namespace Au {
 
@@ -35,6 +36,7 @@ const Token64 AU_SCENE_STATE_VALUES[AU_SCENE_STATES] = {Token64("scenenone"), To
                                                         Token64("scenepaused"), Token64("scenestory")};
 const Token64 AU_PROPERTY_SCENE_STATE("scenestate");
 const Token64 AU_PROPERTY_UNDER_WATER("camerawater");
+const Token64 AU_PROPERTY_TIME_OF_DAY("timeofday");
 const Token64 AU_SCRIPT_FRONT_END("frontend");
 const Token64 AU_SCRIPT_INTERFACE("interface");
 
@@ -102,6 +104,10 @@ void CVaraContext::Advance(float seconds) {
     m_lastSeconds = seconds;
     DrainAudioMessages();
     CheckSnapshots();
+    // The game's hour, for scripts that follow the day.
+    if (const TimeOfDayClient::CContext* clock = TimeOfDayClientContext())
+        AudioContext().SetPropertyFloatIfChanged(AU_PROPERTY_TIME_OF_DAY,
+                                                 ContentTimeOfDayToHours(clock->GetTimeOfDay()));
     AudioContext().SetStoredLevel(GetEffectVolumeScale());
     // The local player's notes, for the server.
     AuBandManagerGet()->PumpToVara();

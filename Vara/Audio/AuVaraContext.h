@@ -62,6 +62,8 @@ extern const Token64 AU_SCENE_STATE_VALUES[AU_SCENE_STATES];
 extern const Token64 AU_PROPERTY_SCENE_STATE;
 // 1 while the camera is below the water's surface, else 0.
 extern const Token64 AU_PROPERTY_UNDER_WATER;
+// The game's time of day in hours (0 to 24), set each frame.
+extern const Token64 AU_PROPERTY_TIME_OF_DAY;
 // The two global scripts the scenes cue.
 extern const Token64 AU_SCRIPT_FRONT_END;
 extern const Token64 AU_SCRIPT_INTERFACE;

@@ -19,6 +19,7 @@
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Vara/Audio/AuVaraFixture.h"
 
@@ -381,6 +382,22 @@ TEST_F(AuVaraContextTest, TheScenesStateAndSnapshotsFollowTheScreens) {
                    value == Au::AU_SCENE_STATE_VALUES[step.state];
         })) << step.what;
     }
+}
+
+TEST_F(AuVaraContextTest, TheGamesHourReachesTheTimeOfDayProperty) {
+    m_context.Initialize();
+    TimeOfDayClient::CContext clock;
+    PropSet(PROP_SLOT_TIME_OF_DAY_CLIENT, &clock);
+    for (uint32_t ms : {0u, 1234567u, 5400000u}) {
+        clock.SetClock(ms, 1.0f, true);
+        m_context.Advance(0.016f);
+        float hours = -1.0f;
+        EXPECT_TRUE(AudioContext().GetPropertyFloat(Au::AU_PROPERTY_TIME_OF_DAY, &hours)) << ms;
+        EXPECT_FLOAT_EQ(hours, ContentTimeOfDayToHours(clock.GetTimeOfDay())) << ms;
+        EXPECT_GE(hours, 0.0f);
+        EXPECT_LT(hours, 24.0f);
+    }
+    PropSet(PROP_SLOT_TIME_OF_DAY_CLIENT, nullptr);
 }
 
 }  // namespace
