@@ -9,9 +9,11 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Engine/Audio/AuUtil.h"
+#include "Vara/Audio/AuBandLink.h"
 #include "Vara/Audio/AuBandManager.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "tests/Vara/Audio/AuVaraFixture.h"
@@ -308,6 +310,53 @@ TEST_F(AuBandTest, TheLocalPlayersNotesSoundAndReachTheFirstListener) {
     for (const Heard& h : heard)
         EXPECT_EQ(h.instrument, 2u);
     EXPECT_FLOAT_EQ(heard[0].gain, 120.0f / 128.0f);
+}
+
+// What the character client's instrument play asks, through the link.
+class Sender final : public CharClient::IInstrumentSender {
+public:
+    bool SendNotes(uint8_t, uint8_t, uint8_t, const uint32_t*, uint32_t) override { return true; }
+    bool SendTiming(float time, uint8_t a, uint8_t b) override {
+        lines.push_back("32 " + std::to_string(static_cast<int>(time * 1000.0f + 0.5f)) + " " + std::to_string(a) +
+                        " " + std::to_string(b));
+        return true;
+    }
+    bool SendTimingShort(float time, uint8_t a) override {
+        lines.push_back("33 " + std::to_string(static_cast<int>(time * 1000.0f + 0.5f)) + " " + std::to_string(a));
+        return true;
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(AuBandTest, TheCharacterClientsPlayReachesTheMusiciansAndTheHerosNotesTheServer) {
+    Au::CBandLink link;
+    m_context.RegisterSoundAgent(&link);
+    Bands()->SetNoteListener(&link);
+    link.Equip(1, 5, true);
+    link.Equip(2, 5, false);
+    EXPECT_TRUE(link.IsPlayingInstrument());
+    Sender sender;
+    link.PlayNotes(1, 5, {64, 90, 0, 0}, true, &sender);
+    link.PlayNotes(2, 5, {66, 90, 0, 0}, false, &sender);  // not the hero's: nothing
+    link.RelayNote(2, 3.0f, 60, 80, true);
+    link.RelayNote(2, 3.5f, 60, 0, false);
+    Frames(30);
+    ASSERT_EQ(sender.lines.size(), 1u);
+    EXPECT_EQ(sender.lines[0].substr(0, 3), "32 ");
+    EXPECT_NE(sender.lines[0].find(" 64 90"), std::string::npos) << sender.lines[0];
+    std::vector<std::string> heard;
+    for (const Heard& h : HeardNotes())
+        heard.push_back(std::to_string(h.instrument) + (h.on ? " on " : " off ") + std::to_string(h.note));
+    // Both players' musicians play instrument 5; the relayed notes come 500 ms apart.
+    const std::vector<std::string> expected = {"5 on 64", "5 on 60", "5 off 60"};
+    EXPECT_EQ(heard, expected);
+    // The instrument snapshot follows the hero's instrument.
+    link.ReleaseBand(1);
+    EXPECT_FALSE(link.IsPlayingInstrument());
+    link.ReleaseBand(2);
+    Frames(2);
+    Bands()->ClearNoteListener();
+    m_context.UnregisterSoundAgent(&link);
 }
 
 }  // namespace
