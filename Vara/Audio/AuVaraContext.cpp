@@ -15,6 +15,7 @@
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuBandManager.h"
+#include "Vara/Audio/AuCues.h"
 #include "Vara/Audio/AuMidiTest.h"
 #include "Vara/Audio/AuPresetSerializer.h"
 #include "Vara/Audio/AuTest.h"
@@ -169,6 +170,48 @@ void CVaraContext::RemoveSnapshot(uint32_t type) {
 void CVaraContext::RemoveAllSnapshots() {
     if (m_initialized)
         AudioContext().RemoveMixerSnapshot(TOKEN64_INVALID);
+}
+
+void CVaraContext::Event(Token64 name, Token64 value) {
+    if (m_initialized)
+        AudioContext().SendScriptEventToken(AU_SCRIPT_INTERFACE, name.Low(), name.High(), value);
+}
+
+void CVaraContext::PlayUiCue(uint32_t type) { Cue(AU_SCRIPT_INTERFACE, AuCueName(type)); }
+
+void CVaraContext::PlayItemCue(Token64 cue, uint32_t itemType, uint32_t armorWeight, uint32_t weaponType) {
+    Event(AU_EVENT_ITEM_TYPE, AuItemTypeValue(itemType));
+    Event(AU_EVENT_ITEM_CLASS, AuItemClassValue(itemType));
+    if (itemType == AU_ITEM_TYPE_ARMOR)
+        Event(AU_EVENT_ARMOR_CLASS, AuArmorClassValue(armorWeight));
+    else if (itemType == AU_ITEM_TYPE_WEAPON)
+        Event(AU_EVENT_WEAPON_CLASS, AuWeaponClassValue(weaponType));
+    Cue(AU_SCRIPT_INTERFACE, cue);
+    Event(AU_EVENT_ITEM_TYPE, AU_VALUE_NONE);
+    Event(AU_EVENT_ARMOR_CLASS, AU_VALUE_NONE);
+    Event(AU_EVENT_WEAPON_CLASS, AU_VALUE_NONE);
+}
+
+void CVaraContext::PlayAlertCue(Token64 value) {
+    Event(AU_EVENT_ALERT, value);
+    Cue(AU_SCRIPT_INTERFACE, AU_CUE_ALERT);
+}
+
+void CVaraContext::PlayRewardCue(uint32_t type, Token64 value) {
+    Event(AU_EVENT_REWARD, value);
+    PlayUiCue(type);
+}
+
+void CVaraContext::PlayRewardKindCue(uint32_t type, uint32_t kind) { PlayRewardCue(type, AuRewardKindValue(kind)); }
+
+void CVaraContext::PlayRewardDefaultCue(uint32_t type) { PlayRewardCue(type, AU_VALUE_REWARD_DEFAULT); }
+
+void CVaraContext::PlayProfessionCue(uint32_t type, uint32_t profession, uint32_t tier) {
+    Event(AU_EVENT_PROFESSION, AuProfessionValue(profession));
+    if (m_initialized)
+        AudioContext().SendScriptEvent(AU_SCRIPT_INTERFACE, AU_EVENT_TIER.Low(), AU_EVENT_TIER.High(),
+                                       static_cast<float>(tier) + 1.0f);
+    PlayUiCue(type);
 }
 
 void CVaraContext::Cue(Token64 script, Token64 cue) {

@@ -155,6 +155,17 @@ public:
     void SetStateOneCue(Token64 cue) { m_stateOneCue = cue; }
     void SetSnapshot(uint32_t type);
     void RemoveSnapshot(uint32_t type);
+    // The interface's sounds (AuCues.h); a type beyond its table plays and
+    // sends "none".
+    void PlayUiCue(uint32_t type);
+    // The item's type and class, with the armour's weight class (type 0) or
+    // the weapon's type (type 18), around the cue; then "none" again.
+    void PlayItemCue(Token64 cue, uint32_t itemType, uint32_t armorWeight, uint32_t weaponType);
+    void PlayAlertCue(Token64 value);
+    void PlayRewardCue(uint32_t type, Token64 value);
+    void PlayRewardKindCue(uint32_t type, uint32_t kind);
+    void PlayRewardDefaultCue(uint32_t type);
+    void PlayProfessionCue(uint32_t type, uint32_t profession, uint32_t tier);
     // Each frame: the camera (under water or not) and the player's
     // instrument choose the snapshot among 0, 9 and 10.
     void SetCameraHeightQuery(AuCameraHeightQuery query) { m_cameraHeight = query; }
@@ -186,6 +197,7 @@ private:
     void SetSceneState(int state);
     void RemoveAllSnapshots();
     void Cue(Token64 script, Token64 cue);
+    void Event(Token64 name, Token64 value);
     void CheckSnapshots();
     void Report(const char* format, const char* name);
     void ReportScene(const char* scene);
