@@ -29,9 +29,13 @@ bool CTimeStampEventQueue::Push(double stamp, uint8_t note, uint8_t velocity, bo
     const double at = m_startClock + (stamp - m_firstStamp);
     // The server's stamps are not bounded: what lies too far ahead, or beyond
     // the queue's room, would wait (and hold memory) without end.
-    if (!(at - now <= AU_NOTE_QUEUE_AHEAD_SECONDS) || m_events.Count() >= AU_NOTE_QUEUE_LIMIT)
+    if (!(at - now <= AU_NOTE_QUEUE_AHEAD_SECONDS) || Count() >= AU_NOTE_QUEUE_LIMIT)
         return false;
-    m_events.Add(Event{at, note, velocity, on});
+    // Stamps mostly arrive in order: the place is found from the end.
+    unsigned index = m_events.Count();
+    while (index > m_head && m_events[index - 1].at > at)
+        --index;
+    m_events.InsertAt(index) = Event{at, note, velocity, on};
     return true;
 }
 

@@ -82,23 +82,29 @@ public:
     };
     // now: the queue's clock in seconds. False when dropped.
     bool Push(double stamp, uint8_t note, uint8_t velocity, bool on, double now);
-    // Fires, in arrival order, every event due before now.
+    // Fires every event due before now, earliest first (arrival order among
+    // equal times).
     template <class F>
     void Update(double now, F fire) {
-        for (unsigned i = 0; i < m_events.Count();) {
-            if (m_events[i].at < now) {
-                const Event event = m_events[i];
-                m_events.RemoveAt(i);
-                fire(event);
-            } else {
-                ++i;
-            }
+        while (m_head < m_events.Count() && m_events[m_head].at < now)
+            fire(m_events[m_head++]);
+        // The fired ones go once they are half the array: a queue that
+        // never runs empty still holds at most twice its notes.
+        if (m_head == m_events.Count()) {
+            m_events.Clear();
+            m_head = 0;
+        } else if (m_head >= 32 && m_head * 2 >= m_events.Count()) {
+            m_events.Move(0, m_head, m_events.Count() - m_head);
+            m_events.SetCount(m_events.Count() - m_head);
+            m_head = 0;
         }
     }
-    unsigned Count() const { return m_events.Count(); }
+    unsigned Count() const { return m_events.Count() - m_head; }
 
 private:
+    // Sorted by time from m_head on; the fired ones before it.
     TArray<Event> m_events;
+    unsigned m_head = 0;
     bool m_started = false;
     double m_startClock = 0.0;
     double m_firstStamp = 0.0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -148,6 +149,37 @@ TEST(AuBandTick, MusicABandCannotPlayIsNamed) {
         EXPECT_EQ(Au::AuSheetMusicFault(music) != nullptr, c.fault) << c.what;
     }
     EXPECT_NE(Au::AuSheetMusicFault(Au::AuSheetMusic{120, {}}), nullptr);
+}
+
+// A queue that never runs empty: every note fires once, in time order,
+// late-arriving earlier stamps before later ones.
+TEST(AuNoteQueue, AStreamThatNeverRunsEmptyLosesAndRepeatsNothing) {
+    Au::CTimeStampEventQueue queue;
+    std::vector<int> fired;
+    double now = 0.0;
+    int next = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        // Five notes a frame, 5 ms apart, the second of each five a little
+        // earlier than the first; always some still ahead.
+        for (int i = 0; i < 5; ++i, ++next) {
+            const int n = i == 1 ? next - 1 : i == 0 ? next + 1 : next;
+            ASSERT_TRUE(queue.Push(n * 0.005, 60, 90, true, now)) << n;
+        }
+        now += 0.025;
+        queue.Update(now, [&](const Au::CTimeStampEventQueue::Event& e) {
+            // The clock starts with the first arrival, stamp 1.
+            fired.push_back(static_cast<int>(std::lround(e.at / 0.005)) + 1);
+        });
+        ASSERT_LE(queue.Count(), 10u);
+    }
+    now += 1.0;
+    queue.Update(now, [&](const Au::CTimeStampEventQueue::Event& e) {
+        fired.push_back(static_cast<int>(std::lround(e.at / 0.005)) + 1);
+    });
+    ASSERT_EQ(fired.size(), 2000u);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(fired[static_cast<size_t>(i)], i);
+    EXPECT_EQ(queue.Count(), 0u);
 }
 
 TEST_F(AuBandTest, MembersTakeThePartsInTurnAndAMissingTypePlaysTheLowestOther) {
