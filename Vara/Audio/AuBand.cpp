@@ -1,5 +1,7 @@
 #include "Vara/Audio/AuBand.h"
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Audio/AuBandManager.h"
 
 namespace Au {
@@ -54,9 +56,24 @@ unsigned ClampVelocity(unsigned velocity) {
 CMusician::CMusician(CBandManager* manager, uint32_t playerId, const AuInstrumentDef& def, IAuNotePlayer* player)
     : m_manager(manager), m_playerId(playerId), m_def(def), m_player(player) {}
 
+CMusician::CMusician(CBandManager* manager, uint32_t playerId, const AuDrumDef* drums, IAuNotePlayer* player)
+    : m_manager(manager), m_playerId(playerId), m_player(player) {
+    m_def.id = drums->id;
+    m_def.partType = AU_SHEET_PART_BEAT;
+    IAuGrooveOutput* output = this;
+    m_groove = MemNew<CGroovePlayer>(MemCategoryGetAudio(), drums, output, playerId * 2654435761u + drums->id);
+}
+
 CMusician::~CMusician() {
+    if (m_groove)
+        MemDelete(m_groove);
     if (m_player)
         m_player->Release();
+}
+
+void CMusician::PlayCue(Token64 cue, float velocity) {
+    if (m_player)
+        m_player->PlayCue(cue, velocity);
 }
 
 bool CMusician::IsLeader() const { return m_band && m_band->GetLeader() == this; }
@@ -91,6 +108,8 @@ void CMusician::Tick(uint32_t tick) {
     // Drum parts play through the kit's groove, not measure by measure.
     if (m_part && m_part->type != AU_SHEET_PART_BEAT)
         PlayMeasure(tick);
+    else if (m_groove)
+        m_groove->Tick(tick);
 }
 
 void CMusician::PlayMeasure(uint32_t tick) {

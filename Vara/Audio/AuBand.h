@@ -10,6 +10,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Engine/Audio/AuInstrument.h"
+#include "Vara/Audio/AuGroove.h"
 
 namespace Au {
 
@@ -57,6 +58,8 @@ class IAuNotePlayer {
 public:
     virtual void PlayNote(uint8_t note, float gain) = 0;
     virtual void StopNote(uint8_t note) = 0;
+    // A drum kit's hit.
+    virtual void PlayCue(Token64 cue, float velocity) = 0;
     virtual void Release() = 0;
 
 protected:
@@ -113,9 +116,11 @@ private:
 class CBand;
 class CBandManager;
 
-class CMusician final : public Audio::IAuMusician {
+class CMusician final : public Audio::IAuMusician, private IAuGrooveOutput {
 public:
     CMusician(CBandManager* manager, uint32_t playerId, const AuInstrumentDef& def, IAuNotePlayer* player);
+    // A drummer: plays his kit's groove (part type 3).
+    CMusician(CBandManager* manager, uint32_t playerId, const AuDrumDef* drums, IAuNotePlayer* player);
     ~CMusician();
     CMusician(const CMusician&) = delete;
     CMusician& operator=(const CMusician&) = delete;
@@ -131,6 +136,7 @@ public:
     }
     void UpdateQueue(double now);
     unsigned QueuedNotes() const { return m_queue.Count(); }
+    CGroovePlayer* GetGroove() { return m_groove; }
 
     // Band play.
     uint32_t m_partType = AU_PART_TYPE_OWN;
@@ -148,11 +154,13 @@ public:
 private:
     void PlayMeasure(uint32_t tick);
     void Play(uint8_t note, unsigned velocity);
+    void PlayCue(Token64 cue, float velocity) override;
 
     CBandManager* m_manager;
     uint32_t m_playerId;
     AuInstrumentDef m_def;
     IAuNotePlayer* m_player;
+    CGroovePlayer* m_groove = nullptr;
     CTimeStampEventQueue m_queue;
 };
 

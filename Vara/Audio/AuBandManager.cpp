@@ -25,6 +25,9 @@ enum CommandType : uint32_t {
     CMD_NOTE_ON,
     CMD_NOTE_OFF,
     CMD_LOCAL_NOTE,
+    CMD_ADD_DRUMMER,
+    CMD_GROOVE_MODE,
+    CMD_STOP_GROOVE,
 };
 
 constexpr uint32_t TO_VARA_LOCAL_NOTE = 1;
@@ -63,31 +66,40 @@ void CBandManager::Post(const Command& command) {
 }
 
 void CBandManager::CreateBand(uint32_t leaderId, const AuSheetMusic* music) {
-    Post(Command{CMD_CREATE_BAND, leaderId, 0, 0.0, 0, 0, music, {}});
+    Post(Command{CMD_CREATE_BAND, leaderId, 0, 0.0, 0, 0, music, {}, nullptr});
 }
-void CBandManager::DisbandBand(uint32_t leaderId) { Post(Command{CMD_DISBAND_BAND, leaderId, 0, 0.0, 0, 0, nullptr, {}}); }
+void CBandManager::DisbandBand(uint32_t leaderId) { Post(Command{CMD_DISBAND_BAND, leaderId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
 void CBandManager::JoinBand(uint32_t leaderId, uint32_t playerId) {
-    Post(Command{CMD_JOIN_BAND, leaderId, playerId, 0.0, 0, 0, nullptr, {}});
+    Post(Command{CMD_JOIN_BAND, leaderId, playerId, 0.0, 0, 0, nullptr, {}, nullptr});
 }
-void CBandManager::LeaveBand(uint32_t playerId) { Post(Command{CMD_LEAVE_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}}); }
-void CBandManager::StartBand(uint32_t playerId) { Post(Command{CMD_START_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}}); }
-void CBandManager::StopBand(uint32_t playerId) { Post(Command{CMD_STOP_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}}); }
-void CBandManager::PauseBand(uint32_t playerId) { Post(Command{CMD_PAUSE_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}}); }
-void CBandManager::ResumeBand(uint32_t playerId) { Post(Command{CMD_RESUME_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}}); }
+void CBandManager::LeaveBand(uint32_t playerId) { Post(Command{CMD_LEAVE_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
+void CBandManager::StartBand(uint32_t playerId) { Post(Command{CMD_START_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
+void CBandManager::StopBand(uint32_t playerId) { Post(Command{CMD_STOP_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
+void CBandManager::PauseBand(uint32_t playerId) { Post(Command{CMD_PAUSE_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
+void CBandManager::ResumeBand(uint32_t playerId) { Post(Command{CMD_RESUME_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
 void CBandManager::AddMusician(uint32_t playerId, const AuInstrumentDef& def, bool local) {
-    Post(Command{local ? CMD_ADD_LOCAL_MUSICIAN : CMD_ADD_MUSICIAN, playerId, 0, 0.0, 0, 0, nullptr, def});
+    Post(Command{local ? CMD_ADD_LOCAL_MUSICIAN : CMD_ADD_MUSICIAN, playerId, 0, 0.0, 0, 0, nullptr, def, nullptr});
+}
+void CBandManager::AddDrummer(uint32_t playerId, const AuDrumDef* drums) {
+    Post(Command{CMD_ADD_DRUMMER, playerId, 0, 0.0, 0, 0, nullptr, {}, drums});
+}
+void CBandManager::SetGrooveMode(uint32_t playerId, uint32_t mode) {
+    Post(Command{CMD_GROOVE_MODE, playerId, mode, 0.0, 0, 0, nullptr, {}, nullptr});
+}
+void CBandManager::StopGroove(uint32_t playerId) {
+    Post(Command{CMD_STOP_GROOVE, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr});
 }
 void CBandManager::RemoveMusician(uint32_t playerId) {
-    Post(Command{CMD_REMOVE_MUSICIAN, playerId, 0, 0.0, 0, 0, nullptr, {}});
+    Post(Command{CMD_REMOVE_MUSICIAN, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr});
 }
 void CBandManager::QueueNoteOn(uint32_t playerId, double stamp, uint8_t note, uint8_t velocity) {
-    Post(Command{CMD_NOTE_ON, playerId, 0, stamp, note, velocity, nullptr, {}});
+    Post(Command{CMD_NOTE_ON, playerId, 0, stamp, note, velocity, nullptr, {}, nullptr});
 }
 void CBandManager::QueueNoteOff(uint32_t playerId, double stamp, uint8_t note) {
-    Post(Command{CMD_NOTE_OFF, playerId, 0, stamp, note, 0, nullptr, {}});
+    Post(Command{CMD_NOTE_OFF, playerId, 0, stamp, note, 0, nullptr, {}, nullptr});
 }
 void CBandManager::PlayLocalNote(uint64_t timestamp, uint8_t note, uint8_t velocity, bool on) {
-    Post(Command{CMD_LOCAL_NOTE, 0, on ? 1u : 0u, static_cast<double>(timestamp), note, velocity, nullptr, {}});
+    Post(Command{CMD_LOCAL_NOTE, 0, on ? 1u : 0u, static_cast<double>(timestamp), note, velocity, nullptr, {}, nullptr});
 }
 
 // ---- The audio thread's side ----
@@ -227,6 +239,30 @@ void CBandManager::Run(const Command& c) {
         }
         return;
     }
+    case CMD_ADD_DRUMMER: {
+        if (!c.drums)
+            return;
+        if (musician)
+            DestroyMusician(musician);
+        AuInstrumentDef def;
+        def.id = c.drums->id;
+        def.partType = AU_SHEET_PART_BEAT;
+        IAuNotePlayer* player = m_factory ? m_factory(def) : nullptr;
+        auto* created = MemNew<CMusician>(MemCategoryGetAudio(), this, c.playerId, c.drums, player);
+        unsigned index = 0;
+        m_playerToMusician.Find(c.playerId, &index);
+        m_playerToMusician.InsertAt(index, c.playerId).value = created;
+        return;
+    }
+    case CMD_GROOVE_MODE:
+    case CMD_STOP_GROOVE:
+        if (musician && musician->GetGroove()) {
+            if (c.type == CMD_GROOVE_MODE)
+                musician->GetGroove()->SetMode(c.otherId);
+            else
+                musician->GetGroove()->Stop();
+        }
+        return;
     case CMD_REMOVE_MUSICIAN:
         if (musician)
             DestroyMusician(musician);
@@ -270,6 +306,14 @@ void CBandManager::UpdateQueues() {
     const double now = CInstrumentHost::Now();
     for (unsigned i = 0; i < m_playerToMusician.Count(); ++i)
         m_playerToMusician[i].value->UpdateQueue(now);
+}
+
+void CBandManager::TickSoloGrooves(uint32_t tickCount) {
+    for (unsigned i = 0; i < m_playerToMusician.Count(); ++i) {
+        CMusician* musician = m_playerToMusician[i].value;
+        if (!musician->m_band && musician->GetGroove())
+            musician->GetGroove()->Tick(tickCount);
+    }
 }
 
 void CBandManager::ReportLocalNote(uint64_t timestamp, uint8_t note, uint8_t velocity, bool on) {
@@ -374,6 +418,7 @@ void CInstrumentHost::AudioUpdate() {
         TArray<CBand*> tickers = m_tickers;
         for (CBand* band : tickers)
             band->Tick();
+        m_bands->TickSoloGrooves(m_tickCount);
         // The next tick keeps the cadence (a restart from the frame's time
         // would stretch every tick to a whole number of frames); after a
         // stall it starts again from now.

@@ -52,7 +52,11 @@ public:
     // A local musician replaces the one before (whose band it leaves) and
     // hears the MIDI keyboard.
     void AddMusician(uint32_t playerId, const AuInstrumentDef& def, bool local);
+    void AddDrummer(uint32_t playerId, const AuDrumDef* drums);
     void RemoveMusician(uint32_t playerId);
+    // A drummer's groove (AuGroove.h): modes 0 to 8; stop.
+    void SetGrooveMode(uint32_t playerId, uint32_t mode);
+    void StopGroove(uint32_t playerId);
     // Stamps in seconds, as the server relays them.
     void QueueNoteOn(uint32_t playerId, double stamp, uint8_t note, uint8_t velocity);
     void QueueNoteOff(uint32_t playerId, double stamp, uint8_t note);
@@ -68,6 +72,8 @@ public:
     // Audio thread.
     void PumpToAudio();
     void UpdateQueues();
+    // The host's tick for the grooves of drummers outside a band.
+    void TickSoloGrooves(uint32_t tickCount);
     void ShutdownAudio();
     void ReportLocalNote(uint64_t timestamp, uint8_t note, uint8_t velocity, bool on);
     void SetNotePlayerFactory(AuNotePlayerFactory factory) { m_factory = factory; }
@@ -84,6 +90,7 @@ private:
         uint8_t velocity;
         const AuSheetMusic* music;
         AuInstrumentDef def;
+        const AuDrumDef* drums;
     };
     struct LocalNote {
         uint64_t timestamp;

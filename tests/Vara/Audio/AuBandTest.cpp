@@ -37,6 +37,10 @@ public:
     explicit Instrument(uint32_t id) : m_id(id) {}
     void PlayNote(uint8_t note, float gain) override { Add(note, gain, true); }
     void StopNote(uint8_t note) override { Add(note, 0.0f, false); }
+    // A drum hit is heard as note 200 + the cue's number.
+    void PlayCue(Token64 cue, float velocity) override {
+        Add(static_cast<uint8_t>(200 + cue.Number()), velocity, true);
+    }
     void Release() override { delete this; }
 
 private:
@@ -235,6 +239,45 @@ TEST_F(AuBandTest, MeasuresFollowInTimeAndABeatCountOfZeroKeepsThePreviousOne) {
     Bands()->StartBand(1);
     Frames(8);
     EXPECT_EQ(HeardNotes().size(), 5u);
+}
+
+TEST_F(AuBandTest, ADrummerPlaysHisGrooveInTheBandAndAloneWhenStarted) {
+    Au::AuDrumDef kit;
+    kit.id = 30;
+    Au::AuGrooveTrack kick;
+    kick.cue = Token64("kick").WithNumber(1);
+    kick.seed = 3;
+    for (uint8_t c : {100, 0, 0, 0})
+        kick.chance.Add(c);
+    kit.patterns[0].Add(kick);
+    Au::AuSheetMusic music;
+    music.tempoBpm = 240;
+    music.parts.Add(Part(0, 4, {Measure(1, 2, {{60, 0}})}));
+    music.parts.Add(Part(3, 4, {}));
+    Bands()->AddMusician(1, Def(1, 0), false);
+    Bands()->AddDrummer(2, &kit);
+    Bands()->CreateBand(1, &music);
+    Bands()->JoinBand(1, 2);
+    Bands()->StartBand(1);
+    Frames(10);
+    EXPECT_TRUE(HeardNotes().size() == 1u) << "the groove waits for its mode";
+    Bands()->SetGrooveMode(2, 1);
+    Frames(20);
+    unsigned kicks = 0;
+    for (const Heard& h : HeardNotes())
+        kicks += h.instrument == 30 && h.note == 201;
+    EXPECT_GE(kicks, 1u);
+    // Out of the band the host ticks the groove itself; mode 8 stops it.
+    Bands()->LeaveBand(2);
+    Frames(2);
+    const size_t before = HeardNotes().size();
+    Frames(20);
+    EXPECT_GT(HeardNotes().size(), before);
+    Bands()->SetGrooveMode(2, 8);
+    Frames(2);
+    const size_t stopped = HeardNotes().size();
+    Frames(20);
+    EXPECT_EQ(HeardNotes().size(), stopped);
 }
 
 TEST_F(AuBandTest, BandsThatCannotPlayAreRefusedAndJoiningMovesAPlayer) {
