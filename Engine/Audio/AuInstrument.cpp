@@ -26,7 +26,8 @@ private:
     IAuMusician* m_musician;
 };
 
-IAuInstrumentSystem* s_instrumentSystem = nullptr;
+// Registered from the game thread, read by the audio thread.
+constinit std::atomic<IAuInstrumentSystem*> s_instrumentSystem{nullptr};
 CMidiInput* s_midiInput = nullptr;
 CNoteListener* s_listener = nullptr;
 constinit std::atomic<uint8_t> s_requestedDevice{AU_MIDI_NO_DEVICE};
@@ -49,13 +50,15 @@ void DropListener() {
 }  // namespace
 
 bool AuInstrumentSystemRegister(IAuInstrumentSystem* host) {
-    if (s_instrumentSystem && host)
-        return false;
-    s_instrumentSystem = host;
-    return true;
+    if (!host) {
+        s_instrumentSystem.store(nullptr, std::memory_order_release);
+        return true;
+    }
+    IAuInstrumentSystem* none = nullptr;
+    return s_instrumentSystem.compare_exchange_strong(none, host, std::memory_order_acq_rel);
 }
 
-IAuInstrumentSystem* AuInstrumentSystemGet() { return s_instrumentSystem; }
+IAuInstrumentSystem* AuInstrumentSystemGet() { return s_instrumentSystem.load(std::memory_order_acquire); }
 
 void AuMidiSetDeviceIndex(uint8_t index) { s_requestedDevice.store(index, std::memory_order_relaxed); }
 
@@ -89,8 +92,8 @@ void AuMidiListDevices(TArray<AuMidiDeviceEntry>* out) {
 
 void AuInstrumentsUpdate() {
     AU_ASSERT_AUDIO_THREAD();
-    if (s_instrumentSystem)
-        s_instrumentSystem->AudioUpdate();
+    if (IAuInstrumentSystem* host = AuInstrumentSystemGet())
+        host->AudioUpdate();
     if (!s_midiInput) {
         s_midiInput = MemNew<CMidiInput>(MemCategoryGetAudio());
         s_midiInput->Listen();
@@ -126,9 +129,9 @@ void AuInstrumentsUpdate() {
 
 void AuInstrumentsShutdown() {
     AU_ASSERT_AUDIO_THREAD();
-    if (s_instrumentSystem)
-        s_instrumentSystem->AudioShutdown();
-    s_instrumentSystem = nullptr;
+    if (IAuInstrumentSystem* host = AuInstrumentSystemGet())
+        host->AudioShutdown();
+    s_instrumentSystem.store(nullptr, std::memory_order_release);
     if (!s_midiInput)
         return;
     DropListener();
@@ -142,10 +145,11 @@ void AuInstrumentsShutdown() {
 }
 
 void AuInstrumentReleaseScript(CScript* script) {
-    if (!s_instrumentSystem)
+    IAuInstrumentSystem* host = AuInstrumentSystemGet();
+    if (!host)
         return;
-    if (void* player = s_instrumentSystem->FindPlayer(script))
-        s_instrumentSystem->ReleasePlayer(player);
+    if (void* player = host->FindPlayer(script))
+        host->ReleasePlayer(player);
 }
 
 }  // namespace Audio

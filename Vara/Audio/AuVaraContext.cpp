@@ -11,13 +11,17 @@
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuInstrument.h"
 #include "Engine/Audio/AuMessage.h"
+#include "Engine/Audio/Platform/AuPlatform.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
+#include "Vara/Audio/AuBandManager.h"
+#include "Vara/Audio/AuCues.h"
 #include "Vara/Audio/AuMidiTest.h"
 #include "Vara/Audio/AuPresetSerializer.h"
 #include "Vara/Audio/AuTest.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 
 namespace Au {
 
@@ -33,6 +37,7 @@ const Token64 AU_SCENE_STATE_VALUES[AU_SCENE_STATES] = {Token64("scenenone"), To
                                                         Token64("scenepaused"), Token64("scenestory")};
 const Token64 AU_PROPERTY_SCENE_STATE("scenestate");
 const Token64 AU_PROPERTY_UNDER_WATER("camerawater");
+const Token64 AU_PROPERTY_TIME_OF_DAY("timeofday");
 const Token64 AU_SCRIPT_FRONT_END("frontend");
 const Token64 AU_SCRIPT_INTERFACE("interface");
 
@@ -83,6 +88,8 @@ void CVaraContext::Initialize() {
     }
     SetClockProperties();
     AuTestStart();
+    // The musical instruments' side on the audio thread.
+    AuInstrumentHostGet()->Start();
     m_initialized = true;
     // The data's DSP presets, when it has the file.
     if (AssetKnownName(AU_PRESET_FILE_NAME, nullptr))
@@ -98,7 +105,13 @@ void CVaraContext::Advance(float seconds) {
     m_lastSeconds = seconds;
     DrainAudioMessages();
     CheckSnapshots();
+    // The game's hour, for scripts that follow the day.
+    if (const TimeOfDayClient::CContext* clock = TimeOfDayClientContext())
+        AudioContext().SetPropertyFloatIfChanged(AU_PROPERTY_TIME_OF_DAY,
+                                                 ContentTimeOfDayToHours(clock->GetTimeOfDay()));
     AudioContext().SetStoredLevel(GetEffectVolumeScale());
+    // The local player's notes, for the server.
+    AuBandManagerGet()->PumpToVara();
     AuTestFlushCapture();
     AuMidiTestUpdate();
     AuTestAdvance();
@@ -119,6 +132,15 @@ void CVaraContext::Shutdown() {
     m_sceneState = 0;
     m_instrumentMode = false;
     m_underWater = false;
+}
+
+void CVaraContext::UpdatePositionalVoice() {
+    auto* record = static_cast<AuVoiceLinkRecord*>(AuPlatformGetMumbleLink());
+    if (!record || !m_initialized || !m_voiceLink)
+        return;
+    AuVoiceLinkState state;
+    if (m_voiceLink(&state))
+        AuVoiceLinkWrite(record, state);
 }
 
 void CVaraContext::Report(const char* format, const char* name) {
@@ -148,6 +170,48 @@ void CVaraContext::RemoveSnapshot(uint32_t type) {
 void CVaraContext::RemoveAllSnapshots() {
     if (m_initialized)
         AudioContext().RemoveMixerSnapshot(TOKEN64_INVALID);
+}
+
+void CVaraContext::Event(Token64 name, Token64 value) {
+    if (m_initialized)
+        AudioContext().SendScriptEventToken(AU_SCRIPT_INTERFACE, name.Low(), name.High(), value);
+}
+
+void CVaraContext::PlayUiCue(uint32_t type) { Cue(AU_SCRIPT_INTERFACE, AuCueName(type)); }
+
+void CVaraContext::PlayItemCue(Token64 cue, uint32_t itemType, uint32_t armorWeight, uint32_t weaponType) {
+    Event(AU_EVENT_ITEM_TYPE, AuItemTypeValue(itemType));
+    Event(AU_EVENT_ITEM_CLASS, AuItemClassValue(itemType));
+    if (itemType == AU_ITEM_TYPE_ARMOR)
+        Event(AU_EVENT_ARMOR_CLASS, AuArmorClassValue(armorWeight));
+    else if (itemType == AU_ITEM_TYPE_WEAPON)
+        Event(AU_EVENT_WEAPON_CLASS, AuWeaponClassValue(weaponType));
+    Cue(AU_SCRIPT_INTERFACE, cue);
+    Event(AU_EVENT_ITEM_TYPE, AU_VALUE_NONE);
+    Event(AU_EVENT_ARMOR_CLASS, AU_VALUE_NONE);
+    Event(AU_EVENT_WEAPON_CLASS, AU_VALUE_NONE);
+}
+
+void CVaraContext::PlayAlertCue(Token64 value) {
+    Event(AU_EVENT_ALERT, value);
+    Cue(AU_SCRIPT_INTERFACE, AU_CUE_ALERT);
+}
+
+void CVaraContext::PlayRewardCue(uint32_t type, Token64 value) {
+    Event(AU_EVENT_REWARD, value);
+    PlayUiCue(type);
+}
+
+void CVaraContext::PlayRewardKindCue(uint32_t type, uint32_t kind) { PlayRewardCue(type, AuRewardKindValue(kind)); }
+
+void CVaraContext::PlayRewardDefaultCue(uint32_t type) { PlayRewardCue(type, AU_VALUE_REWARD_DEFAULT); }
+
+void CVaraContext::PlayProfessionCue(uint32_t type, uint32_t profession, uint32_t tier) {
+    Event(AU_EVENT_PROFESSION, AuProfessionValue(profession));
+    if (m_initialized)
+        AudioContext().SendScriptEvent(AU_SCRIPT_INTERFACE, AU_EVENT_TIER.Low(), AU_EVENT_TIER.High(),
+                                       static_cast<float>(tier) + 1.0f);
+    PlayUiCue(type);
 }
 
 void CVaraContext::Cue(Token64 script, Token64 cue) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Vara/Audio/AuVaraOptions.h"
+#include "Vara/Audio/AuVoiceLink.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/Pref.h"
 
@@ -61,6 +62,8 @@ extern const Token64 AU_SCENE_STATE_VALUES[AU_SCENE_STATES];
 extern const Token64 AU_PROPERTY_SCENE_STATE;
 // 1 while the camera is below the water's surface, else 0.
 extern const Token64 AU_PROPERTY_UNDER_WATER;
+// The game's time of day in hours (0 to 24), set each frame.
+extern const Token64 AU_PROPERTY_TIME_OF_DAY;
 // The two global scripts the scenes cue.
 extern const Token64 AU_SCRIPT_FRONT_END;
 extern const Token64 AU_SCRIPT_INTERFACE;
@@ -91,6 +94,11 @@ public:
     void Advance(float seconds);
     // Before the engine stops.
     void Shutdown();
+    // Each frame with a world: the positional-voice record, when the
+    // platform maps its block (AuVoiceLink.h) and the query says where the
+    // player is.
+    void UpdatePositionalVoice();
+    void SetVoiceLinkQuery(AuVoiceLinkQuery query) { m_voiceLink = query; }
     bool IsInitialized() const { return m_initialized; }
 
     void RegisterPrefNotify();
@@ -147,6 +155,17 @@ public:
     void SetStateOneCue(Token64 cue) { m_stateOneCue = cue; }
     void SetSnapshot(uint32_t type);
     void RemoveSnapshot(uint32_t type);
+    // The interface's sounds (AuCues.h); a type beyond its table plays and
+    // sends "none".
+    void PlayUiCue(uint32_t type);
+    // The item's type and class, with the armour's weight class (type 0) or
+    // the weapon's type (type 18), around the cue; then "none" again.
+    void PlayItemCue(Token64 cue, uint32_t itemType, uint32_t armorWeight, uint32_t weaponType);
+    void PlayAlertCue(Token64 value);
+    void PlayRewardCue(uint32_t type, Token64 value);
+    void PlayRewardKindCue(uint32_t type, uint32_t kind);
+    void PlayRewardDefaultCue(uint32_t type);
+    void PlayProfessionCue(uint32_t type, uint32_t profession, uint32_t tier);
     // Each frame: the camera (under water or not) and the player's
     // instrument choose the snapshot among 0, 9 and 10.
     void SetCameraHeightQuery(AuCameraHeightQuery query) { m_cameraHeight = query; }
@@ -178,6 +197,7 @@ private:
     void SetSceneState(int state);
     void RemoveAllSnapshots();
     void Cue(Token64 script, Token64 cue);
+    void Event(Token64 name, Token64 value);
     void CheckSnapshots();
     void Report(const char* format, const char* name);
     void ReportScene(const char* scene);
@@ -199,6 +219,7 @@ private:
     const IAuSoundAgent* m_soundAgents[4] = {};
     AuCameraHeightQuery m_cameraHeight = nullptr;
     AuSceneReport m_report = nullptr;
+    AuVoiceLinkQuery m_voiceLink = nullptr;
 };
 
 CVaraContext* AuVaraContextGet();

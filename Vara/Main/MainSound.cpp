@@ -21,6 +21,7 @@
 #include "Engine/Map/MapHooks.h"
 #include "Engine/Map/MapThunk.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Audio/AuBandLink.h"
 #include "Vara/Audio/AuTest.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
@@ -302,6 +303,12 @@ bool CameraHeight(float* height) {
     return true;
 }
 
+// The character client's instrument play, joined to the band manager.
+Au::CBandLink s_bandLink;
+
+// The view runs it in the states that show a world.
+void VoiceLinkStep(void*, const View::ViewStepArgs&) { Au::AuVaraContextGet()->UpdatePositionalVoice(); }
+
 void AudioStep(void*, const View::ViewStepArgs&) {
     AudioContext().Update();
     FollowView();
@@ -400,9 +407,14 @@ void MainSoundStart(void (*line)(const char* text)) {
     audio->SetSceneReport(line);
     audio->SetCameraHeightQuery(&CameraHeight);
     audio->Initialize();
+    s_bandLink.SetReport(line);
+    CharClient::CharSetBandManager(&s_bandLink);
+    audio->RegisterSoundAgent(&s_bandLink);
+    Au::AuBandManagerGet()->SetNoteListener(&s_bandLink);
     InstallMapAudio();
     MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, &VoiceLinkStep, nullptr);
     s_soundStarted = true;
 }
 
@@ -410,6 +422,7 @@ void MainSoundStop() {
     if (!s_soundStarted)
         return;
     View::ViewSetStepSlot(View::STEP_AUDIO, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, nullptr, nullptr);
     s_lastStep = 0;
     s_music = TOKEN64_INVALID;
     s_heardClock = 0;
@@ -423,6 +436,10 @@ void MainSoundStop() {
     s_scripts.Free();
     s_emitters.Free();
     MainSoundScanStop();
+    Au::AuBandManagerGet()->ClearNoteListener();
+    Au::AuVaraContextGet()->UnregisterSoundAgent(&s_bandLink);
+    CharClient::CharSetBandManager(nullptr);
+    s_bandLink.SetReport(nullptr);
     Au::AuVaraContextGet()->Shutdown();
     Au::AuVaraContextGet()->SetSceneReport(nullptr);
     Au::AuVaraContextGet()->SetCameraHeightQuery(nullptr);

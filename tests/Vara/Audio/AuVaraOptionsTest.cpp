@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,12 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMessage.h"
+#include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuVolume.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Vara/Audio/AuVaraFixture.h"
 
@@ -241,18 +245,59 @@ bool CameraHeight(float* height) {
     return true;
 }
 
-// The mixer's active snapshots by name, sorted.
+// The mixer's active snapshots by name, sorted, as the audio thread reads
+// them: a command of a type the engine has no handler for goes there and is
+// destroyed there, and its destructor takes the names (the trackers are the
+// audio thread's own, never read from the test's thread).
+class SnapshotRead final : public AuMessageData {
+public:
+    struct Result {
+        std::mutex mutex;
+        bool done = false;
+        std::vector<std::string> names;
+    };
+    explicit SnapshotRead(std::shared_ptr<Result> result) : m_result(std::move(result)) {}
+    ~SnapshotRead() override {
+        if (!AuIsAudioThread())
+            return;
+        std::vector<std::string> names;
+        for (const MixerSnapshotTracker* tracker : AudioContextAudioThread().GetSnapshotTrackers())
+            if (tracker->active) {
+                char name[32];
+                Token64::ToString(name, sizeof name, tracker->name);
+                names.push_back(name);
+            }
+        std::sort(names.begin(), names.end());
+        std::lock_guard<std::mutex> lock(m_result->mutex);
+        m_result->names = std::move(names);
+        m_result->done = true;
+    }
+    void* Payload() override { return nullptr; }
+
+private:
+    std::shared_ptr<Result> m_result;
+};
+constexpr uint32_t SNAPSHOT_READ_COMMAND = 0xfff0;
+
 std::vector<std::string> ActiveSnapshots() {
-    std::vector<std::string> names;
-    for (const MixerSnapshotTracker* tracker : AudioContextAudioThread().GetSnapshotTrackers())
-        if (tracker->active) {
-            char name[32];
-            Token64::ToString(name, sizeof name, tracker->name);
-            names.push_back(name);
-        }
-    std::sort(names.begin(), names.end());
-    return names;
+    auto result = std::make_shared<SnapshotRead::Result>();
+    if (!AudioContext().PostAudioCommand(SNAPSHOT_READ_COMMAND,
+                                         MemNew<SnapshotRead>(MemCategoryGetAudio(), result), 0))
+        return {"(not posted)"};
+    // The engine's frames follow the test's clock.
+    const bool done = TestWaitUntil([&] {
+        AuTest::FakeClockAdvance(25);
+        AudioContext().Wake();
+        AudioContext().Update();
+        std::lock_guard<std::mutex> lock(result->mutex);
+        return result->done;
+    });
+    if (!done)
+        return {"(not read)"};
+    std::lock_guard<std::mutex> lock(result->mutex);
+    return result->names;
 }
+
 
 TEST_F(AuVaraContextTest, TheWaterAndThePlayersInstrumentChooseTheSnapshot) {
     struct Step {
@@ -282,7 +327,9 @@ TEST_F(AuVaraContextTest, TheWaterAndThePlayersInstrumentChooseTheSnapshot) {
         s_cameraHeight = steps[i].underWater ? 5.0f : -100.0f;
         m_context.Advance(0.016f);
         EXPECT_EQ(m_context.IsUnderWater(), steps[i].underWater) << "step " << i;
-        EXPECT_TRUE(Until([&] { return ActiveSnapshots() == steps[i].active; })) << "step " << i;
+        std::vector<std::string> seen;
+        EXPECT_TRUE(Until([&] { return (seen = ActiveSnapshots()) == steps[i].active; }))
+            << "step " << i << ": " << testing::PrintToString(seen);
         if (i > 0) {
             float property = -1.0f;
             EXPECT_TRUE(AudioContext().GetPropertyFloat(Au::AU_PROPERTY_UNDER_WATER, &property)) << "step " << i;
@@ -335,6 +382,22 @@ TEST_F(AuVaraContextTest, TheScenesStateAndSnapshotsFollowTheScreens) {
                    value == Au::AU_SCENE_STATE_VALUES[step.state];
         })) << step.what;
     }
+}
+
+TEST_F(AuVaraContextTest, TheGamesHourReachesTheTimeOfDayProperty) {
+    m_context.Initialize();
+    TimeOfDayClient::CContext clock;
+    PropSet(PROP_SLOT_TIME_OF_DAY_CLIENT, &clock);
+    for (uint32_t ms : {0u, 1234567u, 5400000u}) {
+        clock.SetClock(ms, 1.0f, true);
+        m_context.Advance(0.016f);
+        float hours = -1.0f;
+        EXPECT_TRUE(AudioContext().GetPropertyFloat(Au::AU_PROPERTY_TIME_OF_DAY, &hours)) << ms;
+        EXPECT_FLOAT_EQ(hours, ContentTimeOfDayToHours(clock.GetTimeOfDay())) << ms;
+        EXPECT_GE(hours, 0.0f);
+        EXPECT_LT(hours, 24.0f);
+    }
+    PropSet(PROP_SLOT_TIME_OF_DAY_CLIENT, nullptr);
 }
 
 }  // namespace

@@ -1112,6 +1112,12 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     EXPECT_LT(entry, game);
     EXPECT_NE(run.out.find("Vl2: audio regions heard: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Vl2: audio: the camera is under water"), std::string::npos) << run.out;
+    // Another player's performance, relayed by the server, reaches the band
+    // manager for that player, in the order sent.
+    const size_t noteOn = run.out.find("Vl2: instrument note 60 on for player 2 at 1.00 s\n");
+    const size_t noteOff = run.out.find("Vl2: instrument note 60 off for player 2 at 1.50 s\n");
+    ASSERT_NE(noteOn, std::string::npos) << run.out;
+    EXPECT_LT(noteOn, noteOff);
     const std::string mix = MainTestReadFile(disk);
     const size_t frames = mix.size() / (2 * sizeof(float));
     const auto sample = [&](size_t frame, unsigned channel) {
