@@ -58,6 +58,8 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTENT_SET_SKILL_FLARE = 3;
 constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
+// The recipe that takes two pelts (discipline 2, from rating 25).
+constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a
