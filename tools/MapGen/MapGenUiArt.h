@@ -50,6 +50,8 @@ enum class MapGenUiLook : uint8_t {
     DISC,          // the pie's light round face, shaded toward its rim
     DISC_MASK,     // opaque inside the circle the square holds
     RADIUS,        // a thin dark line from the middle up to the top edge
+    BEVEL,         // a framed well's rim: light outer texels, dark inner ones, clear inside
+    SHADE,         // a soft shadow darkest at the bottom-left corner
 };
 
 struct MapGenUiPiece {
@@ -187,6 +189,11 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             return MapGenArgb(1, 1, 1, std::clamp((1 - r) * 40, 0.0f, 1.0f));
         case MapGenUiLook::RADIUS:
             return v < 0.5f && std::fabs(dx) < 0.008f ? MapGenArgb(0.1f, 0.08f, 0.05f) : 0x00000000;
+        case MapGenUiLook::BEVEL:
+            return edge < 0.07f ? MapGenArgb(0.7f, 0.6f, 0.42f) : edge < 0.19f ? MapGenArgb(0.08f, 0.07f, 0.06f)
+                                                                              : 0x00000000;
+        case MapGenUiLook::SHADE:
+            return MapGenArgb(0, 0, 0, 0.35f * std::fmax(0.0f, 1 - std::sqrt(u * u + (1 - v) * (1 - v))));
         case MapGenUiLook::ICON: {
             if (r > 0.95f)
                 return 0x00000000;
@@ -283,6 +290,11 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {198260, 256, 256, L::RADIUS},
         {198263, 256, 256, L::SWEEP},
         {555985, 256, 256, L::DISC_MASK},
+        // The framed well behind models, pies and statistics: its rim, the
+        // inner rim and the shade in its corner.
+        {197360, 16, 16, L::BEVEL},
+        {197361, 16, 16, L::BEVEL},
+        {197362, 128, 128, L::SHADE},
         // The cursors: the pointer, then the others.
         {MapGenUiPacked(0x0103076F), 32, 32, L::ARROW},
         {MapGenUiPacked(0x0103078A), 32, 32, L::ARROW},

@@ -2,9 +2,12 @@
 // Small item questions of the item preview, the training and PvP panels
 // and the item tooltip: whether a character may preview an item or a skin
 // on itself, and whether an equipped armour piece's look is the one the
-// character shows. Client context thread only.
+// character shows; and the framed well those panels draw behind models,
+// pies and statistics. Client context thread only.
 
 #include <cstdint>
+
+#include "Engine/Frame/Frame.h"
 
 namespace CharClient {
 class CCharacter;
@@ -59,5 +62,28 @@ uint64_t ItemArmorAppearanceId(const ItemClient::CItem* item);
 // items that are not equipped or no armour.
 bool ItemAppearanceShown(const ItemClient::CItem* item, CharClient::CCharacter* character,
                          const IItemAppearance& appearance);
+
+// The framed well's art: a stone ground tiled across it, the bevelled
+// frame laid as nine slices around it and inside it, and the square shade
+// in its lower left.
+constexpr uint32_t UI_WELL_TILE_FILE = 197270;
+constexpr float UI_WELL_TILE_SIZE = 256;
+constexpr uint32_t UI_WELL_FRAME_FILE = 197360;
+constexpr uint32_t UI_WELL_INNER_FILE = 197361;
+constexpr uint32_t UI_WELL_SHADE_FILE = 197362;
+constexpr float UI_WELL_FRAME_SIZE = 16;
+constexpr float UI_WELL_INSET = 5;
+
+// Where the well's tiled ground starts, stable for a frame id; each axis in [0, 1).
+void UiFramedWellOffset(uint32_t frameId, float* u, float* v);
+
+// Five layers into the frame's content (call it in the content message):
+// the ground tiled from the frame's own offset, tinted (highlight, press
+// and the tint weight) and coloured from white toward the tint colour by
+// the weight; the fill colour over it; the frame; the inner frame 5 units
+// in (a line when the rect is too small); and twice the square shade of
+// the inner rect's height or width, at its lower left.
+void UiDrawFramedWell(uint32_t frameId, const Rect2f& rect, float highlight, float press, float tintWeight,
+                      uint32_t fillColor, uint32_t tintColor);
 
 }  // namespace Ui
