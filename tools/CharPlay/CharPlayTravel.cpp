@@ -237,6 +237,24 @@ bool WriteContent() {
         pack.SetLocalSlot(newHelmData + ContentSchema::ARMOR_DATA_EQUIPMENT + ContentSchema::EQUIPMENT_DEFAULT_STATS,
                           stat);
     }
+    // A recipe sheet (item definition 405) that teaches recipe 470
+    // (discipline 3, from rating 50).
+    {
+        pack.SetStandardTypeInfo(11);
+        const uint32_t recipe = pack.RecordOffset(pack.AddStandardRecord(11, ns, nullptr, 0, 470, u"Play.Recipe",
+                                                                         nullptr, ContentSchema::RECIPE_RECORD_BYTES));
+        pack.SetU32(recipe + ContentSchema::RECIPE_DISCIPLINES, 1u << 3);
+        pack.SetU32(recipe + ContentSchema::RECIPE_RATING, 50);
+        const uint32_t sheet = pack.RecordOffset(
+            pack.AddStandardRecord(25, ns, nullptr, 0, 405, u"Play.Sheet", nullptr, ContentSchema::ITEM_RECORD_BYTES));
+        pack.SetU32(sheet + ContentSchema::ITEM_TYPE, 3);
+        pack.SetU32(sheet + ContentSchema::ITEM_RARITY, 1);
+        const uint32_t data = pack.AddBytes(ContentSchema::CONSUMABLE_DATA_BYTES);
+        pack.SetU32(data + ContentSchema::CONSUMABLE_DATA_KIND, 10);
+        pack.SetU32(data + ContentSchema::CONSUMABLE_DATA_UNLOCK_TYPE, 2);
+        pack.SetLocalSlot(data + ContentSchema::CONSUMABLE_DATA_UNLOCKED, recipe);
+        pack.SetLocalSlot(sheet + ContentSchema::ITEM_TYPE_DATA, data);
+    }
     // Skill 90, a buff holding status key 20.
     pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);
     const uint32_t skill = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, 90,

@@ -124,11 +124,14 @@ TextCoded IsTextEncodeItemTooltipFor(const ItemClient::CItem* item, CharClient::
     const ItemConstDef& def = item->GetDef();
     if (def.itemType == ConstItem::ITEM_TYPE_CONSUMABLE && def.consumableType == IS_CONSUMABLE_UNLOCK &&
         def.unlockType == IS_UNLOCK_RECIPE) {
-        MaterialRecipe recipe;
+        std::vector<MaterialRecipe> recipes;
         std::vector<MaterialIngredient> ingredients;
-        const MaterialRecipe* taught[1] = {&recipe};
-        if (MaterialRecipeRead(def.unlocked, &recipe, &ingredients)) {
-            const TextCoded unlocks = IsTextEncodeUnlockDisciplines(taught, 1, ratings);
+        std::vector<const MaterialRecipe*> taught;
+        if (MaterialRecipesTaughtBy(item->GetDefRecord(), &recipes, &ingredients)) {
+            for (const MaterialRecipe& recipe : recipes)
+                taught.push_back(&recipe);
+            const TextCoded unlocks =
+                IsTextEncodeUnlockDisciplines(taught.data(), static_cast<unsigned>(taught.size()), ratings);
             if (!unlocks.IsEmpty())
                 body = TextAppendCoded(TextAppendStr(TextAppendStr(body, 49801), 49801), unlocks);
         }

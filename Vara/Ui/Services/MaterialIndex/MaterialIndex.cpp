@@ -166,6 +166,45 @@ bool MaterialRecipeRead(const void* record, MaterialRecipe* out, std::vector<Mat
     return true;
 }
 
+namespace {
+
+uint32_t DataWord(uint32_t data, uint32_t field) {
+    const uint8_t* word = data ? ContentArenaRange(data + field, 4) : nullptr;
+    return word ? BytesLoadLe32(word) : 0;
+}
+
+}  // namespace
+
+unsigned MaterialRecipesTaughtBy(const void* itemRecord, std::vector<MaterialRecipe>* recipes,
+                                 std::vector<MaterialIngredient>* ingredients) {
+    using namespace ContentSchema;
+    recipes->clear();
+    ingredients->clear();
+    if (!itemRecord || CharClient::CharCliContentWord(itemRecord, RECORD_TYPE) != CONTENT_TYPE_ITEM)
+        return 0;
+    const uint32_t data = CharClient::CharCliContentWord(itemRecord, ITEM_TYPE_DATA);
+    std::vector<uint32_t> slots = {DataWord(data, CONSUMABLE_DATA_UNLOCKED)};
+    // The further recipes: the whole list must lie in the content.
+    const uint32_t count = DataWord(data, CONSUMABLE_DATA_LIST_COUNT);
+    const uint32_t list = DataWord(data, CONSUMABLE_DATA_LIST);
+    const uint8_t* entries = list && count && count <= UINT32_MAX / 4 ? ContentArenaRange(list, count * 4) : nullptr;
+    for (uint32_t i = 0; entries && i < count; ++i)
+        slots.push_back(BytesLoadLe32(entries + 4 * i));
+    std::vector<size_t> firsts;
+    for (const uint32_t slot : slots) {
+        MaterialRecipe recipe;
+        const size_t first = ingredients->size();
+        if (slot && MaterialRecipeRead(ContentArenaRange(slot, RECIPE_RECORD_BYTES), &recipe, ingredients)) {
+            recipes->push_back(recipe);
+            firsts.push_back(first);
+        }
+    }
+    for (size_t r = 0; r < recipes->size(); ++r)
+        if ((*recipes)[r].ingredientCount)
+            (*recipes)[r].ingredients = &(*ingredients)[firsts[r]];
+    return static_cast<unsigned>(recipes->size());
+}
+
 void CContentMaterialRecipes::Clear() {
     m_recipes.clear();
     m_ingredients.clear();

@@ -109,5 +109,10 @@ private:
 // the list (the recipe's pointer is left null: the caller sets it once the
 // list stops growing). False for a record that is no recipe.
 bool MaterialRecipeRead(const void* record, MaterialRecipe* out, std::vector<MaterialIngredient>* ingredients);
+// The recipes a recipe-unlock item (an item record) teaches: the record it
+// unlocks and those of its record list that are recipes, with their
+// ingredients (the recipes' pointers set); the count.
+unsigned MaterialRecipesTaughtBy(const void* itemRecord, std::vector<MaterialRecipe>* recipes,
+                                 std::vector<MaterialIngredient>* ingredients);
 
 }  // namespace Ui

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
@@ -155,8 +156,8 @@ protected:
             return record;
         };
         const uint32_t ingot = recipe(1, 1u << 1 | 1u << 3, 50, items[1], {}, 0);
-        recipe(2, 1u << 2 | Ui::MAT_RECIPE_FLAG_ONLY, 0xFFFFFFFF, items[2], {{items[1], 1}}, 1);
-        recipe(3, 1u << 4, 10, 0, {{items[0], 1}}, 0x10000000);
+        m_gem = recipe(2, 1u << 2 | Ui::MAT_RECIPE_FLAG_ONLY, 0xFFFFFFFF, items[2], {{items[1], 1}}, 1);
+        m_broken = recipe(3, 1u << 4, 10, 0, {{items[0], 1}}, 0x10000000);
         // The ingots' list: two ores, then an entry naming the recipe itself.
         const uint32_t list = pack.AddBytes(2 * RECIPE_INGREDIENT_BYTES);
         pack.SetLocalSlot(list + RECIPE_INGREDIENT_ITEM, items[0]);
@@ -164,6 +165,22 @@ protected:
         pack.SetLocalSlot(list + RECIPE_INGREDIENT_BYTES + RECIPE_INGREDIENT_ITEM, ingot);
         pack.SetLocalSlot(ingot + RECIPE_INGREDIENTS, list);
         pack.SetU32(ingot + RECIPE_INGREDIENT_COUNT, 2);
+        // A recipe sheet (item 103): it unlocks the ingot recipe and lists
+        // the gem recipe, the ore (no recipe) and the broken recipe.
+        const uint32_t sheet =
+            pack.RecordOffset(pack.AddStandardRecord(25, global, nullptr, 0, 103, nullptr, nullptr, ITEM_RECORD_BYTES));
+        pack.SetU32(sheet + ITEM_TYPE, 3);
+        const uint32_t data = pack.AddBytes(CONSUMABLE_DATA_BYTES);
+        pack.SetU32(data + CONSUMABLE_DATA_KIND, 10);
+        pack.SetU32(data + CONSUMABLE_DATA_UNLOCK_TYPE, 2);
+        pack.SetLocalSlot(data + CONSUMABLE_DATA_UNLOCKED, ingot);
+        const uint32_t further = pack.AddBytes(3 * 4);
+        pack.SetLocalSlot(further, m_gem);
+        pack.SetLocalSlot(further + 4, items[0]);
+        pack.SetLocalSlot(further + 8, m_broken);
+        pack.SetLocalSlot(data + CONSUMABLE_DATA_LIST, further);
+        pack.SetU32(data + CONSUMABLE_DATA_LIST_COUNT, 3);
+        pack.SetLocalSlot(sheet + ITEM_TYPE_DATA, data);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
     }
@@ -172,6 +189,7 @@ protected:
         ContentArchiveTest::TearDown();
     }
     CLogCapture m_log;
+    uint32_t m_gem = 0, m_broken = 0;
 };
 
 }  // namespace
@@ -206,5 +224,19 @@ TEST_F(MaterialIndexContent, TheContentsRecipesMakeTheirIngredientsMaterials) {
     EXPECT_EQ(recipes.GetRecipe(0)->ingredientCount, 1u);
     EXPECT_EQ(recipes.GetRecipe(0)->ingredients[0].count, 2u);
     EXPECT_EQ(recipes.GetRecipe(3), nullptr);
+    m_log.Take();
+
+    // The sheet teaches the ingot, the gem and the broken recipe (the ore is none).
+    std::vector<Ui::MaterialRecipe> taught;
+    std::vector<Ui::MaterialIngredient> ingredients;
+    ASSERT_EQ(Ui::MaterialRecipesTaughtBy(ContentContext()->FindByDataId(25, 103), &taught, &ingredients), 3u);
+    EXPECT_EQ(taught[0].outputItemId, 101u);
+    EXPECT_EQ(taught[1].requiredRating, 60u);
+    ASSERT_EQ(taught[1].ingredientCount, 1u);
+    EXPECT_EQ(taught[1].ingredients[0].id, 101u);
+    EXPECT_EQ(taught[2].disciplines, 1u << 4);
+    // An item that is no sheet, and no item, teach nothing.
+    EXPECT_EQ(Ui::MaterialRecipesTaughtBy(ContentContext()->FindByDataId(25, 100), &taught, &ingredients), 0u);
+    EXPECT_EQ(Ui::MaterialRecipesTaughtBy(nullptr, &taught, &ingredients), 0u);
     m_log.Take();
 }
