@@ -168,7 +168,7 @@ bool MaterialRecipeRead(const void* record, MaterialRecipe* out, std::vector<Mat
 
 namespace {
 
-uint32_t DataWord(uint32_t data, uint32_t field) {
+uint32_t RecipeSheetWord(uint32_t data, uint32_t field) {
     const uint8_t* word = data ? ContentArenaRange(data + field, 4) : nullptr;
     return word ? BytesLoadLe32(word) : 0;
 }
@@ -183,10 +183,10 @@ unsigned MaterialRecipesTaughtBy(const void* itemRecord, std::vector<MaterialRec
     if (!itemRecord || CharClient::CharCliContentWord(itemRecord, RECORD_TYPE) != CONTENT_TYPE_ITEM)
         return 0;
     const uint32_t data = CharClient::CharCliContentWord(itemRecord, ITEM_TYPE_DATA);
-    std::vector<uint32_t> slots = {DataWord(data, CONSUMABLE_DATA_UNLOCKED)};
+    std::vector<uint32_t> slots = {RecipeSheetWord(data, CONSUMABLE_DATA_UNLOCKED)};
     // The further recipes: the whole list must lie in the content.
-    const uint32_t count = DataWord(data, CONSUMABLE_DATA_LIST_COUNT);
-    const uint32_t list = DataWord(data, CONSUMABLE_DATA_LIST);
+    const uint32_t count = RecipeSheetWord(data, CONSUMABLE_DATA_LIST_COUNT);
+    const uint32_t list = RecipeSheetWord(data, CONSUMABLE_DATA_LIST);
     const uint8_t* entries = list && count && count <= UINT32_MAX / 4 ? ContentArenaRange(list, count * 4) : nullptr;
     for (uint32_t i = 0; entries && i < count; ++i)
         slots.push_back(BytesLoadLe32(entries + 4 * i));
