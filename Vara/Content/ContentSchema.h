@@ -454,14 +454,20 @@ constexpr uint32_t ATTRIBUTE_LAYOUT_RECORD_BYTES = 48;
 constexpr uint32_t VALUE_KIND_INTEGER_ARRAY = 1;
 constexpr uint32_t VALUE_CELL_BYTES = 40;
 constexpr uint32_t VALUE_CELL_PAYLOAD = 8;
-// A recipe: type, discipline mask, output item, required rating, value, name.
+// A recipe: type, discipline mask, output item, required rating, value,
+// name, and its counted ingredients (an item record and how many).
 constexpr uint32_t RECIPE_TYPE = 36;         // u32
-constexpr uint32_t RECIPE_DISCIPLINES = 40;  // u32, bits 0-8, bit 11 a flag
+constexpr uint32_t RECIPE_DISCIPLINES = 40;  // u32, bits 0-8, bits 10 and 11 flags
 constexpr uint32_t RECIPE_OUTPUT = 44;       // slot: item record
 constexpr uint32_t RECIPE_RATING = 48;       // u32, 0xFFFFFFFF: from the output item
 constexpr uint32_t RECIPE_VALUE = 52;        // u32
 constexpr uint32_t RECIPE_NAME_TEXT = 56;    // u32 text id, 0 none
-constexpr uint32_t RECIPE_RECORD_BYTES = 60;
+constexpr uint32_t RECIPE_INGREDIENTS = 60;  // slot: ingredient entries
+constexpr uint32_t RECIPE_INGREDIENT_COUNT = 64;  // u32
+constexpr uint32_t RECIPE_RECORD_BYTES = 68;
+constexpr uint32_t RECIPE_INGREDIENT_ITEM = 0;    // slot: item record
+constexpr uint32_t RECIPE_INGREDIENT_AMOUNT = 4;  // u32
+constexpr uint32_t RECIPE_INGREDIENT_BYTES = 8;
 // A dye colour: its counted per-material shift entries (five floats holding
 // byte values: brightness, contrast, hue in degrees, saturation, lightness;
 // then the material number).

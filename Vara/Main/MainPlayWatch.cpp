@@ -13,6 +13,7 @@
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Engine/Text/TextNotation.h"
+#include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
@@ -218,18 +219,45 @@ void SayCoded(const char* format, uint32_t id, TextCoded coded) {
 
 }  // namespace
 
-// Each item the client holds as an item list names it and as its tooltip
-// reads it to the controlled character (coded, in its notation).
+namespace {
+
+// Keeps the link code an item would put into the chat input.
+struct CLinkCode final : Ui::IUiChatLinkTarget {
+    void InsertLinkCode(const char16_t* code, unsigned chars) override {
+        unsigned n = 0;
+        for (; n + 1 < sizeof m_code && n + 1 < chars && code[n]; ++n)
+            m_code[n] = code[n] < 0x80 ? static_cast<char>(code[n]) : '?';
+        m_code[n] = '\0';
+    }
+    bool HasSendTarget() override { return false; }
+    void SendLinkText(const char16_t*) override {}
+    char m_code[Ui::UI_CHAT_LINK_SEND_CHARS] = {};
+};
+
+}  // namespace
+
+// Each item the client holds as an item list names it, as its tooltip
+// reads it to the controlled character (coded, in its notation) and as
+// the link code a player puts into chat for it.
 void SayItemNames() {
     const ItemClient::CContext* items = ItemClient::ItemClientContext();
     if (!items)
         return;
     CharClient::CContext* characters = CharClientContext();
     CharClient::CCharacter* hero = characters ? characters->GetControlledCharacter() : nullptr;
-    items->ForEachItem([hero](const ItemClient::CItem* item) {
+    CLinkCode link;
+    Ui::IUiChatLinkTarget* const chat = Ui::UiChatLinkGetTarget();
+    Ui::UiChatLinkSetTarget(&link);
+    items->ForEachItem([hero, &link](const ItemClient::CItem* item) {
         SayCoded("Vl2: item %u reads %s", item->GetId(), Ui::IsTextEncodeItemObjectNameDefault(item));
         SayCoded("Vl2: item %u tooltip %s", item->GetId(), Ui::IsTextEncodeItemTooltipFor(item, hero));
+        link.m_code[0] = '\0';
+        Ui::UiChatLinkInsertItemObject(item);
+        char line[Ui::UI_CHAT_LINK_SEND_CHARS + 48];
+        StrPrintf(line, sizeof line, "Vl2: item %u link [&%s]", item->GetId(), link.m_code);
+        s_watch.Say(line);
     });
+    Ui::UiChatLinkSetTarget(chat);
 }
 
 // The wardrobe's groups of the content's skins, as the controlled

@@ -9,6 +9,8 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 
 namespace {
 
@@ -112,6 +114,22 @@ void UiDumpFrameTree(uint32_t frameId, unsigned depth, UiDumpLineFn line, void* 
         if (const uint32_t count = FrameGetContentModels(frameId, layer, &list)) {
             out.Add("%s L%u:%u", models ? "" : " models", layer, count);
             models += count;
+        }
+    }
+    // With the interface's material cache running, each quad's material.
+    if (models && MaterialCacheGet()->IsInitialized()) {
+        bool any = false;
+        for (uint32_t layer = 0; layer < FRAME_CONTENT_LAYERS; ++layer) {
+            GrModel* const* list = nullptr;
+            const uint32_t count = FrameGetContentModels(frameId, layer, &list);
+            for (uint32_t m = 0; m < count && list; ++m) {
+                char name[160];
+                GrMaterial* material = list[m] ? GrModelGetSubmodelMaterial(list[m], 0) : nullptr;
+                if (!MaterialCacheGet()->DescribeMaterial(material, name, sizeof name))
+                    StrCopy(name, material ? "other" : "none", sizeof name);
+                out.Add("%s L%u:%s", any ? "," : " materials", layer, name);
+                any = true;
+            }
         }
     }
     TArray<char16_t> text;

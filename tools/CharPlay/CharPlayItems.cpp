@@ -9,9 +9,11 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
+#include "Vara/Ui/Services/MaterialIndex/ItemHelpers.h"
 #include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliItem.h"
@@ -58,6 +60,9 @@ bool PrintTexts() {
         catcher.m_code.clear();
         Ui::UiChatLinkInsertItemObject(item);
         std::printf("  items: item %u link [&%s]\n", item->GetId(), catcher.m_code.c_str());
+        std::printf("  items: item %u preview %s, look shown %s\n", item->GetId(),
+                    Ui::ItemCanPreviewOn(hero, item->GetDefRecord(), item->GetSkinDef()) ? "yes" : "no",
+                    Ui::ItemAppearanceShown(item, hero, Ui::CItemCharacterAppearance(hero)) ? "yes" : "no");
     }
     Ui::UiChatLinkSetTarget(nullptr);
     // The wardrobe's groups of the content's skins.
@@ -77,6 +82,12 @@ bool PrintTexts() {
         say("armor", i, armor[i]);
     for (size_t i = 0; i < weapons.size(); ++i)
         say("weapon", i, weapons[i]);
+    // Which of the content's skins the hero may try on.
+    const Content::CContext* content = ContentContext();
+    uint32_t cursor = 0;
+    while (const void* record = content ? content->GetNext(49, &cursor) : nullptr)
+        std::printf("  items: skin %u preview %s\n", Ui::UiChatLinkRecordId(record),
+                    Ui::SkinCanPreviewOn(hero, record) ? "yes" : "no");
     return true;
 }
 

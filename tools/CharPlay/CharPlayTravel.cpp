@@ -20,6 +20,7 @@
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Frame/WldStartup.h"
+#include "Vara/World/Item/ItemConst.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Layout/MlConst.h"
 #include "Vara/World/Layout/MlSchema.h"
@@ -174,6 +175,7 @@ bool WriteContent() {
     const struct {
         uint32_t id, rarity, defense, level, races, name;
     } helms[] = {{402, 4, 120, 80, 0x04 | 0x10, 9402}, {403, 2, 60, 0, 0, 9403}};
+    uint32_t newHelmData = 0, wornHelmData = 0;
     for (const auto& helm : helms) {
         const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(25, ns, nullptr, 0, helm.id, u"Play.Helm",
                                                                        nullptr, ContentSchema::ITEM_RECORD_BYTES));
@@ -188,6 +190,7 @@ bool WriteContent() {
         pack.SetU32(data + ContentSchema::ARMOR_DATA_NORMAL, 1);
         pack.SetU32(data + ContentSchema::ARMOR_DATA_FIXED_DEFENSE, helm.defense);
         pack.SetLocalSlot(item + ContentSchema::ITEM_TYPE_DATA, data);
+        (helm.id == 402 ? newHelmData : wornHelmData) = data;
     }
     {
         const uint32_t item = pack.RecordOffset(pack.AddStandardRecord(25, ns, nullptr, 0, 404, u"Play.Harpoon",
@@ -216,6 +219,41 @@ bool WriteContent() {
         if (skin.type == 0)
             pack.SetU32(data + ContentSchema::ARMOR_DATA_WEIGHT, 3);
         pack.SetLocalSlot(record + ContentSchema::SKIN_TYPE_DATA, data);
+        // Both helms wear the heavy helm skin.
+        if (skin.id == 450)
+            for (uint32_t helmData : {newHelmData, wornHelmData})
+                pack.SetLocalSlot(helmData + ContentSchema::ITEM_DATA_SKIN, record);
+    }
+    // The new helm's attribute set: no attributes, one bonus effect (its
+    // description text 9405).
+    {
+        pack.SetStandardTypeInfo(29);
+        const uint32_t stat = pack.RecordOffset(
+            pack.AddStandardRecord(29, ns, nullptr, 0, 460, u"Play.Stats", nullptr, ConstItem::STAT_RECORD_BYTES));
+        const uint32_t bonus = pack.AddBytes(4);
+        pack.SetU32(bonus, 9405);
+        pack.SetLocalSlot(stat + ConstItem::STAT_BONUSES, bonus);
+        pack.SetU32(stat + ConstItem::STAT_BONUS_COUNT, 1);
+        pack.SetLocalSlot(newHelmData + ContentSchema::ARMOR_DATA_EQUIPMENT + ContentSchema::EQUIPMENT_DEFAULT_STATS,
+                          stat);
+    }
+    // A recipe sheet (item definition 405) that teaches recipe 470
+    // (discipline 3, from rating 50).
+    {
+        pack.SetStandardTypeInfo(11);
+        const uint32_t recipe = pack.RecordOffset(pack.AddStandardRecord(11, ns, nullptr, 0, 470, u"Play.Recipe",
+                                                                         nullptr, ContentSchema::RECIPE_RECORD_BYTES));
+        pack.SetU32(recipe + ContentSchema::RECIPE_DISCIPLINES, 1u << 3);
+        pack.SetU32(recipe + ContentSchema::RECIPE_RATING, 50);
+        const uint32_t sheet = pack.RecordOffset(
+            pack.AddStandardRecord(25, ns, nullptr, 0, 405, u"Play.Sheet", nullptr, ContentSchema::ITEM_RECORD_BYTES));
+        pack.SetU32(sheet + ContentSchema::ITEM_TYPE, 3);
+        pack.SetU32(sheet + ContentSchema::ITEM_RARITY, 1);
+        const uint32_t data = pack.AddBytes(ContentSchema::CONSUMABLE_DATA_BYTES);
+        pack.SetU32(data + ContentSchema::CONSUMABLE_DATA_KIND, 10);
+        pack.SetU32(data + ContentSchema::CONSUMABLE_DATA_UNLOCK_TYPE, 2);
+        pack.SetLocalSlot(data + ContentSchema::CONSUMABLE_DATA_UNLOCKED, recipe);
+        pack.SetLocalSlot(sheet + ContentSchema::ITEM_TYPE_DATA, data);
     }
     // Skill 90, a buff holding status key 20.
     pack.SetStandardTypeInfo(Content::CONTENT_TYPE_SKILL);

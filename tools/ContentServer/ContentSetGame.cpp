@@ -89,10 +89,12 @@ void FillSkills(CContentPackBuilder* pack) {
 }
 
 // The trophy the game server gives the player: a stackable item of its own
-// (item type 16).
+// (item type 16), and a recipe of discipline 2 (from rating 25) that takes
+// two of them, so the trophy is a crafting material.
 void FillItems(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     constexpr uint32_t ITEM_TYPE_TROPHY = 16;
+    constexpr uint32_t CONTENT_TYPE_RECIPE = 11;
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_ITEM);
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(Content::CONTENT_TYPE_ITEM, global, nullptr, 0,
                                                                       CONTENT_SET_ITEM_PELT, u"Items.Wolf Pelt",
@@ -100,6 +102,17 @@ void FillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(record + ITEM_TYPE, ITEM_TYPE_TROPHY);
     pack->SetU32(record + ITEM_RARITY, 1);
     SetIconSlot(pack, record + ITEM_ICON_FILE, CONTENT_SET_ICON_PELT);
+    pack->SetStandardTypeInfo(CONTENT_TYPE_RECIPE);
+    const uint32_t recipe = pack->RecordOffset(pack->AddStandardRecord(CONTENT_TYPE_RECIPE, global, nullptr, 0,
+                                                                      CONTENT_SET_RECIPE_PELT, u"Recipes.Pelt",
+                                                                      nullptr, RECIPE_RECORD_BYTES));
+    pack->SetU32(recipe + RECIPE_DISCIPLINES, 1u << 2);
+    pack->SetU32(recipe + RECIPE_RATING, 25);
+    const uint32_t ingredient = pack->AddBytes(RECIPE_INGREDIENT_BYTES);
+    pack->SetLocalSlot(ingredient + RECIPE_INGREDIENT_ITEM, record);
+    pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
+    pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
+    pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ enum class MapGenUiLook : uint8_t {
     SKILL_BOLT,    // a yellow bolt, an orange burst and a brown hide,
     SKILL_FLARE,   // each on a dark framed square
     ITEM_PELT,
+    SORT_ARROW,    // a list header's sort arrow: a light triangle pointing up
+    DISC,          // the pie's light round face, shaded toward its rim
+    DISC_MASK,     // opaque inside the circle the square holds
+    RADIUS,        // a thin dark line from the middle up to the top edge
+    BEVEL,         // a framed well's rim: light outer texels, dark inner ones, clear inside
+    SHADE,         // a soft shadow darkest at the bottom-left corner
 };
 
 struct MapGenUiPiece {
@@ -176,6 +182,23 @@ inline uint32_t MapGenUiTexel(MapGenUiLook look, float u, float v, const CMapGen
             const bool cross = (std::fabs(dx) < 0.04f || std::fabs(dy) < 0.04f) && r < 0.8f && r > 0.2f;
             return ring || cross ? MapGenArgb(0.97f, 0.95f, 0.88f) : 0x00000000;
         }
+        case MapGenUiLook::SORT_ARROW: {
+            const bool in = v > 0.2f && v < 0.8f && std::fabs(dx) < (v - 0.2f) * 0.75f;
+            return in ? MapGenArgb(0.95f, 0.88f, 0.66f) : 0x00000000;
+        }
+        case MapGenUiLook::DISC: {
+            const float b = (0.98f - 0.3f * r * r) * (0.94f + 0.06f * grain);
+            return r > 1 ? 0x00000000 : MapGenArgb(b, b, b);
+        }
+        case MapGenUiLook::DISC_MASK:
+            return MapGenArgb(1, 1, 1, std::clamp((1 - r) * 40, 0.0f, 1.0f));
+        case MapGenUiLook::RADIUS:
+            return v < 0.5f && std::fabs(dx) < 0.008f ? MapGenArgb(0.1f, 0.08f, 0.05f) : 0x00000000;
+        case MapGenUiLook::BEVEL:
+            return edge < 0.07f ? MapGenArgb(0.7f, 0.6f, 0.42f) : edge < 0.19f ? MapGenArgb(0.08f, 0.07f, 0.06f)
+                                                                              : 0x00000000;
+        case MapGenUiLook::SHADE:
+            return MapGenArgb(0, 0, 0, 0.35f * std::fmax(0.0f, 1 - std::sqrt(u * u + (1 - v) * (1 - v))));
         case MapGenUiLook::ICON: {
             if (r > 0.95f)
                 return 0x00000000;
@@ -289,6 +312,26 @@ inline std::vector<MapGenUiPiece> MapGenUiPieces() {
         {197343, 256, 32, L::TITLE},
         {197346, 64, 32, L::CAP},
         {197345, 64, 32, L::CAP},
+        // Lists: the striped list's band, the row divider and the grid
+        // header's sort arrows (sorted, then the other columns').
+        {197370, 16, 16, L::STRIP},
+        {197349, 128, 16, L::LINE},
+        {196246, 32, 32, L::SORT_ARROW},
+        {196247, 32, 32, L::SORT_ARROW},
+        // The pie: its backdrop, the face its wedges are cut from (tinted
+        // by their colours), the radius drawn along each wedge's edge, the
+        // wedge mask (the angle clockwise from the top, as the spinner's
+        // sweep) and the circle mask.
+        {198259, 256, 256, L::ICON},
+        {198262, 256, 256, L::DISC},
+        {198260, 256, 256, L::RADIUS},
+        {198263, 256, 256, L::SWEEP},
+        {555985, 256, 256, L::DISC_MASK},
+        // The framed well behind models, pies and statistics: its rim, the
+        // inner rim and the shade in its corner.
+        {197360, 16, 16, L::BEVEL},
+        {197361, 16, 16, L::BEVEL},
+        {197362, 128, 128, L::SHADE},
         // The cursors: the pointer, then the others.
         {MapGenUiPacked(0x0103076F), 32, 32, L::ARROW},
         {MapGenUiPacked(0x0103078A), 32, 32, L::ARROW},

@@ -22,6 +22,7 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Services/File3/FileId.h"
+#include "Services/File3/FileId.h"
 #include "Services/FileNameTable/FileNameTable.h"
 #include "Vara/Ui/Controls/CtlShaderData.h"
 
@@ -276,6 +277,40 @@ uint32_t CMaterialCache::PendingFileCount() const {
         for (auto& entry : s_caches->fileTextures)
             pending += entry.value->texture && !GrTextureIsReady(entry.value->texture) ? 1 : 0;
     return pending;
+}
+
+bool CMaterialCache::DescribeMaterial(const GrMaterial* material, char* out, unsigned chars) const {
+    if (!out || !chars)
+        return false;
+    out[0] = 0;
+    if (!s_caches || !material)
+        return false;
+    for (auto& entry : s_caches->solidMaterials)
+        if (entry.value == material) {
+            StrPrintf(out, chars, "s%u #%08X", static_cast<uint32_t>(entry.key >> 32),
+                      static_cast<uint32_t>(entry.key));
+            return true;
+        }
+    for (auto& entry : s_caches->fileMaterials) {
+        if (entry.value->material != material)
+            continue;
+        unsigned length = static_cast<unsigned>(StrPrintf(out, chars, "s%u", entry.key.shader));
+        for (uint32_t i = 0; i < MATERIAL_TEXTURE_COUNT_MAX && entry.key.names[i] && length + 1 < chars; ++i) {
+            const uint32_t id = FileConvertPathToId(entry.key.names[i], nullptr);
+            char name[96];
+            if (id) {
+                StrPrintf(name, sizeof name, "%u", id);
+            } else {
+                unsigned n = 0;
+                for (const char16_t* c = entry.key.names[i]; *c && n + 1 < sizeof name; ++c)
+                    name[n++] = *c < 0x80 ? static_cast<char>(*c) : '?';
+                name[n] = 0;
+            }
+            length += static_cast<unsigned>(StrPrintf(out + length, chars - length, "%c%s", i ? '+' : ' ', name));
+        }
+        return true;
+    }
+    return false;
 }
 
 GrTexture* CMaterialCache::GetFileTexture(const char16_t* name) {

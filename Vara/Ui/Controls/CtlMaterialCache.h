@@ -99,6 +99,11 @@ public:
     // Art files whose texture failed to load, and those not loaded yet.
     uint32_t FailedFileCount() const;
     uint32_t PendingFileCount() const;
+    // What a material of the cache is, for frame dumps: "s<shader>" and its
+    // art files' ids (a name where it has no id) joined by '+', or
+    // "s<shader> #AARRGGBB" for a solid one; false (out empty) for a
+    // material the cache did not make. A scan of the cache: not for frames.
+    bool DescribeMaterial(const GrMaterial* material, char* out, unsigned chars) const;
 };
 
 CMaterialCache* MaterialCacheGet();

@@ -18,10 +18,13 @@
 
 namespace ConstItem {
 
-// A stat record: its counted {attribute u32, multiplier float} entries.
+// A stat record: its counted {attribute u32, multiplier float} entries and
+// its counted bonus effects (each the text id of its description).
 constexpr uint32_t STAT_ATTRIBUTES = 36;      // slot
 constexpr uint32_t STAT_ATTRIBUTE_COUNT = 40; // u32
-constexpr uint32_t STAT_RECORD_BYTES = 44;
+constexpr uint32_t STAT_BONUSES = 44;         // slot: u32 text ids
+constexpr uint32_t STAT_BONUS_COUNT = 48;     // u32
+constexpr uint32_t STAT_RECORD_BYTES = 52;
 constexpr uint32_t STAT_ENTRY_ATTRIBUTE = 0;
 constexpr uint32_t STAT_ENTRY_MULTIPLIER = 4;
 constexpr uint32_t STAT_ENTRY_BYTES = 8;
@@ -261,6 +264,9 @@ float ItemConstGetAttributeBase(const ItemConstDef& def, uint32_t rarity, uint32
 // each {attribute, multiplier} entry adds round(max(multiplier × base, 1)).
 // Attributes past the array are logged and skipped.
 void ItemConstAddStatAttributes(const void* statDef, float base, int32_t* attributes, unsigned attributeCount);
+// The description text of the stat record's first bonus effect; 0 when it
+// carries none (or there is no record).
+uint32_t ItemConstGetStatBonusText(const void* statDef);
 float ItemConstGetAttributeFactor(const ItemConstDef& def);
 // The attributes an item adds: the base at its rarity and item level (at
 // the given level for armour and weapons that scale by the selected

@@ -117,6 +117,13 @@ void ItemConstAddStatAttributes(const void* statDef, float base, int32_t* attrib
     }
 }
 
+uint32_t ItemConstGetStatBonusText(const void* statDef) {
+    if (!statDef || !WldContentListCount(statDef, STAT_BONUS_COUNT))
+        return 0;
+    const void* first = CharClient::ProgressContentElement(statDef, STAT_BONUSES, 0, 4);
+    return first ? CharClient::ProgressContentU32(first, 0) : 0;
+}
+
 float ItemConstGetAttributeFactor(const ItemConstDef& def) {
     switch (def.itemType) {
     case ITEM_TYPE_ARMOR:

@@ -11,7 +11,10 @@
 // bytes), the two weapon masks (a byte each, shifted), set counts
 // (equipped, members), choice bits (compare, unlock state, skin, player,
 // description, known), the damage kind, three discipline ratings, a
-// mini pet's stacks and seconds (two bytes), the skin's flags.
+// mini pet's stacks and seconds (two bytes), the skin's flags. The high
+// bits of bytes 24-27 choose a bonus effect, a trait text and the trait's
+// known and relearn states; bytes 24-30 also make the three recipes a
+// recipe sheet teaches.
 
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         in.damageKind = r[23] & 7;
         if (r[23] & 0x20)
             in.description = TextEncodeStr(900);
+        if (r[24] & 0x80)
+            in.bonusDescription = TextEncodeStr(904);
+        if (r[25] & 0x80)
+            in.traitText = TextEncodeStr(7200);
+        in.traitKnown = r[26] & 0x80;
+        in.traitRelearnRefused = r[27] & 0x80;
         CheckBody(Ui::IsTextEncodeItemDefDescription(def, (r[22] & 0x20) ? &skin : nullptr,
                                                      (r[22] & 0x20) ? &record : nullptr, in));
         CheckLine(Ui::IsTextEncodeItemHeader(def, r[22] & 0x80, in.character));
@@ -146,6 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             own[d] = (r[26] >> d) & 1 ? r[25] : -1;
         }
         CheckLine(Ui::IsTextEncodeDisciplineList(ratings, own));
+        // Three recipes a sheet teaches, of the bytes' disciplines and ratings.
+        Ui::MaterialRecipe taught[3];
+        const Ui::MaterialRecipe* list[3];
+        for (int i = 0; i < 3; ++i) {
+            taught[i].disciplines = (r[24 + i] | r[27 + i] << 8) & 0x5FF;
+            taught[i].requiredRating = (r[28 + i] & 0x80) ? 0xFFFFFFFFu - r[25 + i] : r[25 + i];
+            list[i] = (r[29] >> i) & 1 ? nullptr : &taught[i];
+        }
+        CheckLine(Ui::IsTextEncodeUnlockDisciplines(list, r[30] % 4, own));
 
         // The same definition as a skin and an outfit of the wardrobe.
         wardrobe.bits = r[31] | r[30] << 8;

@@ -147,12 +147,18 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                         &missing))
         << missing << "\n" << out;
     // The hero's item as an item list names it (its name in its rarity's
-    // colour) and as its tooltip reads (a trophy's body: its type name), and
-    // the wardrobe's groups of the content's skins (it has none).
+    // colour) and as its tooltip reads (a trophy's body: its type name; then
+    // the crafting discipline whose recipe takes it, grey as the hero has
+    // not that discipline, its rating red), the link code a player puts
+    // into chat for it (one pelt of definition 900), and the wardrobe's
+    // groups of the content's skins (it has none).
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: in the world: ",
                          "Vl2: item 5001 reads {49467 s1=\"#FFFFFF\" c2=({49787 s1=\"Items.Wolf Pelt\"})}\n",
-                         "Vl2: item 5001 tooltip {49789}{183178}\n", "Vl2: wardrobe: 0 skins in 0 groups, 0 unlocked\n"},
+                         "Vl2: item 5001 tooltip {49789}{183178}{49801}{49801}{272495 c1=({72086}) c2=({49789}{122300 "
+                         "c1=({47773 s1=\"#AAAAAA\" c2=({48283})}) c2=({47773 s1=\"#FF0000\" c2=({288610 c1=({49780 "
+                         "n1=25})})})})}\n",
+                         "Vl2: item 5001 link [&AgGEAwAA]\n", "Vl2: wardrobe: 0 skins in 0 groups, 0 unlocked\n"},
                         &missing))
         << missing << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out,

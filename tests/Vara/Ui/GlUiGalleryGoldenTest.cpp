@@ -1,20 +1,19 @@
 // The controls of the game-controls gallery's first tab drawn through the
-// OpenGL back end (Mesa's software rasteriser), read back and compared
-// with a PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it
-// again). Art files are white placeholders here.
+// OpenGL back end (Mesa's software rasteriser) with the generated interface
+// art through the material cache, read back and compared with a PNG golden
+// at 2/255 a channel (VL_UPDATE_GOLDENS=1 writes it again).
 //
 // On a dark blue clear: at the left the grid of 1,000 rows, sorted by
 // group and then number, under the header arrows of its two sortable
-// columns (the sorted group column's white, the number column's dimmed)
-// and beside the grey scroll bar at the list's right; every other row is a white band that
-// hides its text, the rows between show "Row 59 0 55", "Row 578 0 62",
-// "Row 544 0 71" ... (group 0, numbers rising). At the right the pie, its
-// three wedges white placeholders clipped by the wedge masks into a
-// star. Across the bottom three bars with their fraction texts, each under
-// its border: strips as thick as the border art (black placeholders) along
-// its four edges, through whose one-unit gap the white fill shows: "30 /
-// 100", "100 / 100" (its overfill mark under the right strip) and "2 / 4"
-// cut in quarters by three white dividers.
+// columns (the sorted group column's light, the number column's dimmed)
+// and beside the grey scroll bar at the list's right; every other row lies
+// on a dark striped band: "Row 502 0 28", "Row 59 0 55", "Row 371 0 61" ...
+// (group 0, numbers rising). At the right the pie: its shaded face cut by
+// the wedge mask into a red, a blue and a green wedge, a dark radius along
+// each wedge's edge. Across the bottom three bars over their dark grooves
+// with their fraction texts, each under its border: "30 / 100", "100 /
+// 100" (its overfill mark at the right end) and "2 / 4" cut in quarters by
+// three bright dividers.
 
 #include <string>
 
@@ -22,6 +21,7 @@
 #include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Controls/CtlDialogTabs.h"
 #include "Vara/Ui/Controls/CtlGridView.h"
+#include "Vara/Ui/Controls/CtlMaterialCache.h"
 #include "Vara/Ui/Controls/CtlProgress.h"
 #include "Vara/Ui/Controls/CtlSamples.h"
 #include "tests/Vara/Ui/GlUiGoldenFixture.h"
@@ -39,11 +39,27 @@ void GalleryTabPageProc(const FrameMsgHeader* hdr, void* in, void* out) {
     FrameDefaultProc(hdr, in, out);
 }
 
-using GlUiGalleryGolden = GlUiGoldenTest;
+// The generated interface art through the material cache, as the game draws.
+class GlUiGalleryGolden : public GlUiGoldenTest {
+protected:
+    void SetUp() override {
+        GlUiGoldenTest::SetUp();
+        if (!m_started)
+            return;
+        GlUiGeneratedArt::Start();
+        MaterialCacheGet()->Initialize();
+    }
+    void StopUi() override {
+        FrameDestroy(m_page);
+        MaterialCacheGet()->Shutdown();
+        GlUiGeneratedArt::Stop();
+    }
+    uint32_t m_page = 0;
+};
 
 TEST_F(GlUiGalleryGolden, TheFirstTabsGridPieAndBars) {
     m_strings.Set(0, 49787, u"%str1%");  // the samples' plain texts
-    const uint32_t page = FrameCreate(FrameGetRootId(), 0, 3, GalleryTabPageProc, nullptr);
+    const uint32_t page = m_page = FrameCreate(FrameGetRootId(), 0, 3, GalleryTabPageProc, nullptr);
     FrameSetPosSize(page, Coord2f{0, 0}, Coord2f{480, 320});
     const uint32_t grid = CtlSampleGridView(page, 1, 1000);
     FrameSetPosSize(grid, Coord2f{10, 80}, Coord2f{240, 230});
@@ -54,10 +70,7 @@ TEST_F(GlUiGalleryGolden, TheFirstTabsGridPieAndBars) {
         const float y = 56.0f - 22.0f * static_cast<float>(i);
         CtlProgressBuildSample(page, 3 + i, Rect2f{10, y, 470, y + 17}, values[i][0], values[i][1], values[i][2]);
     }
-    for (int i = 0; i < 30; ++i) {
-        TextAdvance(1);
-        FrameUpdate(0.05f, 0, 0);
-    }
+    GlUiGeneratedArt::Settle();
     ASSERT_EQ(CtlGridViewGet(grid)->GetSortColumn(), 1u);
 
     GrDeviceSetRenderTarget(nullptr, true);
@@ -69,16 +82,20 @@ TEST_F(GlUiGalleryGolden, TheFirstTabsGridPieAndBars) {
     EXPECT_TRUE(TestMatchesGolden(frame, golden, GALLERY_TOLERANCE, 0.0, "/tmp/vl-gl-ui-gallery-seen.png"));
     // Rows from the top.
     EXPECT_EQ(frame.At(2, 5)[2], 0x40) << "the clear, above the grid's left end";
-    EXPECT_EQ(frame.At(140, 20)[0], 0xFF) << "the sorted column's arrow";
-    EXPECT_LT(frame.At(200, 20)[0], 0xC0) << "the dimmed arrow of the number column";
-    EXPECT_EQ(frame.At(100, 50)[0], 0xFF) << "the first row's white band";
+    EXPECT_GE(frame.At(144, 25)[0], 0xE0) << "the sorted column's arrow";
+    EXPECT_LT(frame.At(198, 25)[0], 0x80) << "the dimmed arrow of the number column";
+    EXPECT_LT(frame.At(100, 50)[2], 0x30) << "the first row's dark band";
     EXPECT_EQ(frame.At(100, 66)[2], 0x40) << "the clear between two bands";
-    EXPECT_EQ(frame.At(370, 110)[0], 0xFF) << "the middle of the pie";
-    EXPECT_EQ(frame.At(60, 250)[0], 0x00) << "the first bar's border strip";
-    EXPECT_EQ(frame.At(60, 254)[0], 0xFF) << "its fill, seen between the strips";
-    EXPECT_LT(frame.At(300, 254)[0], 0x40) << "the first bar past its 30 of 100";
-    EXPECT_EQ(frame.At(125, 298)[0], 0xFF) << "the first divider of the quarters bar";
-    EXPECT_EQ(frame.At(60, 302)[0], 0x00) << "the quarters bar's border strip left of its first divider";
+    const uint8_t* red = frame.At(400, 60);
+    const uint8_t* blue = frame.At(430, 150);
+    const uint8_t* green = frame.At(300, 150);
+    EXPECT_GT(red[0], 3 * red[1]) << "the pie's red wedge";
+    EXPECT_GT(blue[2], 3 * blue[0]) << "its blue wedge";
+    EXPECT_GT(green[1], 2 * green[0]) << "its green wedge";
+    EXPECT_LT(frame.At(370, 110)[0], 0x40) << "the radii meeting at the pie's middle";
+    EXPECT_GE(frame.At(60, 254)[0], 0xC0) << "the first bar's fill";
+    EXPECT_LT(frame.At(300, 254)[0], 0x40) << "the first bar's groove past its 30 of 100";
+    EXPECT_GE(frame.At(125, 298)[0], 0xF0) << "the first divider of the quarters bar";
 }
 
 }  // namespace

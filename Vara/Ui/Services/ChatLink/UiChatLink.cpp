@@ -93,6 +93,7 @@ void ObjectiveIds(EHand hand, uint32_t objectiveId, uint32_t mapId) {
 }  // namespace
 
 void UiChatLinkSetTarget(IUiChatLinkTarget* target) { s_target = target; }
+IUiChatLinkTarget* UiChatLinkGetTarget() { return s_target; }
 
 uint32_t UiChatLinkRecordId(const void* record) {
     uint32_t id = 0;

@@ -28,6 +28,8 @@ protected:
     ~IUiChatLinkTarget() = default;
 };
 void UiChatLinkSetTarget(IUiChatLinkTarget* target);
+// The installed chat side, null for none.
+IUiChatLinkTarget* UiChatLinkGetTarget();
 
 // A sent link text is at most this many characters with its terminator.
 constexpr unsigned UI_CHAT_LINK_SEND_CHARS = 200;

@@ -2,12 +2,19 @@
 
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliCraft.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliInv.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
+#include "Vara/Ui/Services/MaterialIndex/ItemHelpers.h"
 #include "Vara/World/Item/ItCliItem.h"
 
 namespace Ui {
@@ -95,11 +102,40 @@ TextCoded IsTextEncodeItemTooltipFor(const ItemClient::CItem* item, CharClient::
         in.compareTo = &worn->GetDef();
     }
     TextCoded body = IsTextEncodeItemDescription(item, in);
-    // A crafting material says which disciplines use it (the character's
-    // own ratings are not known here: every discipline reads as unknown).
-    const TextCoded disciplines = IsTextEncodeMaterialDisciplines(UiChatLinkRecordId(item->GetDefRecord()), nullptr);
+    if (!item)
+        return body;
+    // An equipped armour piece whose look the character shows says so.
+    if (player && ItemAppearanceShown(item, character, CItemCharacterAppearance(character)))
+        body = TextAppendStr(TextAppendStr(TextAppendStr(body, 49801), 49801), IS_TEXT_APPEARANCE_SHOWN);
+    // The character's crafting ratings: -1 for a discipline it has not.
+    int32_t ratings[MAT_DISCIPLINES];
+    std::fill(std::begin(ratings), std::end(ratings), -1);
+    if (const CharClient::CPlayer* owner = player ? character->GetPlayer() : nullptr) {
+        const CharClient::CCraftingMgr& crafting = owner->GetCraftingMgr();
+        for (uint32_t d = 0; d < MAT_DISCIPLINES; ++d)
+            if (crafting.IsDisciplineActive(d))
+                ratings[d] = static_cast<int32_t>(std::min<uint32_t>(crafting.GetDisciplineRating(d), INT32_MAX));
+    }
+    // A crafting material says which disciplines use it.
+    const TextCoded disciplines = IsTextEncodeMaterialDisciplines(UiChatLinkRecordId(item->GetDefRecord()), ratings);
     if (!disciplines.IsEmpty())
         body = TextAppendCoded(TextAppendStr(TextAppendStr(body, 49801), 49801), disciplines);
+    // A recipe sheet says which disciplines its recipe is for, from which rating.
+    const ItemConstDef& def = item->GetDef();
+    if (def.itemType == ConstItem::ITEM_TYPE_CONSUMABLE && def.consumableType == IS_CONSUMABLE_UNLOCK &&
+        def.unlockType == IS_UNLOCK_RECIPE) {
+        std::vector<MaterialRecipe> recipes;
+        std::vector<MaterialIngredient> ingredients;
+        std::vector<const MaterialRecipe*> taught;
+        if (MaterialRecipesTaughtBy(item->GetDefRecord(), &recipes, &ingredients)) {
+            for (const MaterialRecipe& recipe : recipes)
+                taught.push_back(&recipe);
+            const TextCoded unlocks =
+                IsTextEncodeUnlockDisciplines(taught.data(), static_cast<unsigned>(taught.size()), ratings);
+            if (!unlocks.IsEmpty())
+                body = TextAppendCoded(TextAppendStr(TextAppendStr(body, 49801), 49801), unlocks);
+        }
+    }
     return body;
 }
 

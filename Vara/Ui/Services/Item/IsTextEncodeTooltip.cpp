@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
@@ -13,6 +14,7 @@
 #include "Vara/Char/CharConst.h"
 #include "Vara/Ui/Services/Item/IsTextEncode.h"
 #include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
+#include "Vara/Ui/Services/SkinDefPool/SkinDefPool.h"
 #include "Vara/World/Item/ItCliItem.h"
 
 namespace Ui {
@@ -46,8 +48,8 @@ constexpr uint32_t TIP_PROFICIENCY_NAMES[24] = {46518, 47230, 46869, 48132, 4715
 
 constexpr uint32_t TIP_CONSUMABLE_BOOST = 1;
 constexpr uint32_t TIP_CONSUMABLE_TRANSMUTE = 9;
-constexpr uint32_t TIP_CONSUMABLE_UNLOCK = 10;
-constexpr uint32_t TIP_UNLOCK_RECIPE = 2;
+constexpr uint32_t TIP_CONSUMABLE_UNLOCK = IS_CONSUMABLE_UNLOCK;
+constexpr uint32_t TIP_UNLOCK_RECIPE = IS_UNLOCK_RECIPE;
 
 TextParam Lit(uint32_t n, const char16_t* text) {
     return TextParam::Literal(TEXT_PARAM_LITERAL_FIRST + n - 1, TextLiteral(text));
@@ -279,6 +281,7 @@ TextCoded IsTextEncodeItemStats(const ItemConstDef& def, uint32_t level, const I
         if (value || (compared && in.performStatComparison))
             lines.Add(IsTextEncodeStatLine(a, value, in.performStatComparison && in.compareTo, compared));
     }
+    lines.Add(in.bonusDescription);
     for (unsigned s = 0; s < in.setCount && in.sets; ++s)
         lines.Add(IsTextEncodeUpgradeSetProgress(in.sets[s]));
     return lines.Get();
@@ -383,6 +386,31 @@ TextCoded IsTextEncodeMinipetEffect(uint32_t stacks, TextCoded name, uint32_t se
     return TextEncodeStrWithParams(0, {Num(1, stacks), Coded(1, name), Num(2, minutes), Coded(2, unit), Num(3, value)});
 }
 
+namespace {
+
+// One discipline's entry of a crafting list: its name, white when the
+// character has the discipline and grey otherwise, joined to the rating
+// (none for 0), red while the character's rating is below it; the
+// separator follows unless it is the last entry.
+TextCoded DisciplineEntry(uint32_t discipline, int32_t rating, bool last, const int32_t characterRatings[9]) {
+    const bool known = characterRatings && characterRatings[discipline] != -1;
+    TextCoded name = TextEncodeStr(TIP_DISCIPLINE_NAMES[discipline]);
+    if (rating <= 0) {
+        if (!last)
+            name = TextAppendStr(name, TIP_TEXT_SEPARATOR);
+        return Span(known ? TIP_KNOWN : TIP_UNKNOWN, name);
+    }
+    TextCoded ratingText = TextEncodeStrWithParams(
+        IS_TEXT_BRACKETS, {Coded(1, TextEncodeStrWithParams(49780, {Num(1, static_cast<uint32_t>(rating))}))});
+    if (!last)
+        ratingText = TextAppendStr(ratingText, TIP_TEXT_SEPARATOR);
+    const bool below = !characterRatings || characterRatings[discipline] < rating;
+    return TextEncodeStrWithParams(IS_TEXT_JOIN, {Coded(1, Span(known ? TIP_KNOWN : TIP_UNKNOWN, name)),
+                                                  Coded(2, Span(below ? TIP_RED : TIP_GREEN, ratingText))});
+}
+
+}  // namespace
+
 TextCoded IsTextEncodeDisciplineList(const int32_t ratings[9], const int32_t characterRatings[9]) {
     int last = -1;
     for (int d = 0; d < 9; ++d)
@@ -391,26 +419,36 @@ TextCoded IsTextEncodeDisciplineList(const int32_t ratings[9], const int32_t cha
     if (last < 0)
         return TextCoded();
     TextCoded list = Empty();
-    for (int d = 0; d <= last; ++d) {
-        if (ratings[d] == -1)
-            continue;
-        const bool known = characterRatings && characterRatings[d] != -1;
-        TextCoded name = TextEncodeStr(TIP_DISCIPLINE_NAMES[d]);
-        if (ratings[d] <= 0) {
-            if (d != last)
-                name = TextAppendStr(name, TIP_TEXT_SEPARATOR);
-            list = TextAppendCoded(list, Span(known ? TIP_KNOWN : TIP_UNKNOWN, name));
-            continue;
-        }
-        TextCoded rating = TextEncodeStrWithParams(
-            IS_TEXT_BRACKETS, {Coded(1, TextEncodeStrWithParams(49780, {Num(1, static_cast<uint32_t>(ratings[d]))}))});
-        if (d != last)
-            rating = TextAppendStr(rating, TIP_TEXT_SEPARATOR);
-        const bool below = !characterRatings || characterRatings[d] < ratings[d];
-        list = TextAppendCoded(list, TextEncodeStrWithParams(IS_TEXT_JOIN, {Coded(1, Span(known ? TIP_KNOWN : TIP_UNKNOWN, name)),
-                                                                            Coded(2, Span(below ? TIP_RED : TIP_GREEN, rating))}));
-    }
+    for (int d = 0; d <= last; ++d)
+        if (ratings[d] != -1)
+            list = TextAppendCoded(list, DisciplineEntry(d, ratings[d], d == last, characterRatings));
     return TextEncodeStrWithParams(272495, {Coded(1, TextEncodeStr(72086)), Coded(2, list)});
+}
+
+TextCoded IsTextEncodeUnlockDisciplines(const MaterialRecipe* const* recipes, unsigned count,
+                                        const int32_t characterRatings[9]) {
+    std::vector<int32_t> ratings[9];
+    for (unsigned r = 0; r < count && recipes; ++r) {
+        if (!recipes[r])
+            continue;
+        for (uint32_t d = 0; d < 9; ++d)
+            if (recipes[r]->disciplines >> d & 1)
+                ratings[d].push_back(static_cast<int32_t>(std::min<uint32_t>(recipes[r]->requiredRating, INT32_MAX)));
+    }
+    unsigned total = 0;
+    for (std::vector<int32_t>& list : ratings) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        total += static_cast<unsigned>(list.size());
+    }
+    if (!total)
+        return TextCoded();
+    TextCoded text = Empty();
+    unsigned written = 0;
+    for (uint32_t d = 0; d < 9; ++d)
+        for (const int32_t rating : ratings[d])
+            text = TextAppendCoded(text, DisciplineEntry(d, rating, ++written == total, characterRatings));
+    return text;
 }
 
 TextCoded IsTextEncodeMaterialDisciplines(uint32_t itemId, const int32_t characterRatings[9]) {
@@ -464,7 +502,7 @@ TextCoded EquipmentBody(const ItemConstDef& def, const ItemConstDef* skin, const
             body = TextAppendCoded(body, defense);
     }
     bool bonuses = Carries(in.upgrade1) || Carries(in.upgrade2) || in.statRecord || in.setCount ||
-                   (in.compareTo && in.compareTo->defaultStats);
+                   !in.bonusDescription.IsEmpty() || (in.compareTo && in.compareTo->defaultStats);
     for (unsigned i = 0; i < in.infusionCount && in.infusions; ++i)
         bonuses = bonuses || Carries(in.infusions[i]);
     if (bonuses) {
@@ -589,8 +627,18 @@ TextCoded IsTextEncodeItemDefDescription(const ItemConstDef& def, const ItemCons
                 body = TextAppendStr(Blank(body), 300362);
             return body;
         }
+        case ConstItem::ITEM_TYPE_TRAIT_GUIDE: {
+            TextCoded body = Description(in);
+            if (body.IsEmpty())
+                body = TextAppendCoded(
+                    TextEncodeStrWithParams(300447, {Coded(1, in.traitText.IsEmpty() ? Empty() : in.traitText)}),
+                    Literal(u"\n"));
+            const TextCoded state = in.traitRelearnRefused && in.traitKnown ? Span(TIP_RED, TextEncodeStr(300450))
+                                                                             : TextEncodeStr(300433);
+            return TextAppendCoded(TextAppendCoded(Empty(), body), state);
+        }
         default: {
-            if (def.itemType != ConstItem::ITEM_TYPE_TRAIT_GUIDE && def.itemType != ConstItem::ITEM_TYPE_BAG)
+            if (def.itemType != ConstItem::ITEM_TYPE_BAG)
                 SayUnknownType(def.itemType);
             const TextCoded description = Description(in);
             return description.IsEmpty() ? Empty() : description;
@@ -602,20 +650,26 @@ TextCoded IsTextEncodeItemDescription(const ItemClient::CItem* item, const IsToo
     ASSERTMSG(item, "item != NULL");
     if (!item)
         return Empty();
-    ItemConstDef skin;
-    const void* skinRecord = item->GetSkinDef();
-    const bool hasSkin = skinRecord && ItemConstReadDef(skinRecord, &skin);
+    // The skin the item wears (its own or a transmuted one) is a skin
+    // record, read as the wardrobe reads it.
+    SkinPoolSkin skin;
+    const bool hasSkin = SkinPoolReadSkin(item->GetSkinDef(), &skin);
     IsTooltipInputs inputs = in;
     if (inputs.itemName.IsEmpty())
         inputs.itemName = item->GetName();
+    if (inputs.skinName.IsEmpty() && hasSkin)
+        inputs.skinName = SkinPoolSkinName(skin.record);
     inputs.transmuted = inputs.transmuted || item->GetTransmutedSkinDef() != nullptr;
     if (!inputs.statRecord)
         if (const ItemClient::CUpgradeable* upgrades = item->GetUpgradeable())
             inputs.statRecord = upgrades->GetStats();
     if (!inputs.statRecord)
         inputs.statRecord = item->GetDef().defaultStats;
-    return IsTextEncodeItemDefDescription(item->GetDef(), hasSkin ? &skin : nullptr, hasSkin ? skinRecord : nullptr,
-                                          inputs);
+    if (inputs.bonusDescription.IsEmpty())
+        if (const uint32_t bonus = ItemConstGetStatBonusText(inputs.statRecord))
+            inputs.bonusDescription = TextEncodeStr(bonus);
+    return IsTextEncodeItemDefDescription(item->GetDef(), hasSkin ? &skin.def : nullptr,
+                                          hasSkin ? skin.record : nullptr, inputs);
 }
 
 }  // namespace Ui

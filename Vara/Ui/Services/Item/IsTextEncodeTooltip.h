@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Engine/Text/TextFormat.h"
+#include "Vara/Ui/Services/MaterialIndex/MaterialIndex.h"
 #include "Vara/World/Item/ItemConst.h"
 
 namespace ItemClient {
@@ -56,6 +57,11 @@ enum : uint32_t {
 constexpr uint32_t IS_USE_BLOCKING = 0x01 | 0x40 | 0x80 | 0x100 | 0x200;
 
 constexpr uint32_t IS_ATTRIBUTES = 11;
+// Consumables that unlock something, and the kind of unlock that teaches recipes.
+constexpr uint32_t IS_CONSUMABLE_UNLOCK = 10;
+constexpr uint32_t IS_UNLOCK_RECIPE = 2;
+// The note of an equipped armour piece whose look the character shows.
+constexpr uint32_t IS_TEXT_APPEARANCE_SHOWN = 57472;
 
 // An item set an upgrade belongs to, with what the character's equipment reports.
 struct IsItemSet {
@@ -96,6 +102,15 @@ struct IsTooltipInputs {
     uint32_t unlockCounts[2] = {};
     // Mini pets: whether the collection owns it.
     bool miniPetOwned = false;
+    // The description of the first bonus effect of the item's attribute set
+    // (empty: it carries none).
+    TextCoded bonusDescription;
+    // Trait guides: the trait's text, whether the character knows the trait
+    // already, and whether the account keeps a known trait from being
+    // learnt again.
+    TextCoded traitText;
+    bool traitKnown = false;
+    bool traitRelearnRefused = false;
 };
 
 // Body builders.
@@ -144,5 +159,10 @@ TextCoded IsTextEncodeDisciplineList(const int32_t ratings[9], const int32_t cha
 // nothing does.
 TextCoded IsTextEncodeMaterialDisciplines(uint32_t itemId, const int32_t characterRatings[9]);
 TextCoded IsTextEncodeUpgradeDisciplines(uint32_t upgradeId, const int32_t characterRatings[9]);
+// The recipes a recipe-unlock item teaches, discipline by discipline with
+// each discipline's distinct ratings lowest first; none when no recipe has
+// a discipline.
+TextCoded IsTextEncodeUnlockDisciplines(const MaterialRecipe* const* recipes, unsigned count,
+                                        const int32_t characterRatings[9]);
 
 }  // namespace Ui

@@ -7,6 +7,7 @@
 // hash lookup. Client context thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Core/Collections/Dictionary.h"
 
@@ -83,8 +84,35 @@ private:
 };
 
 CMaterialIndex* MaterialIndexGet();
-// The recipes Rebuild reads by default (the game's crafting content
-// installs its own; null: none).
+// The recipes Rebuild reads by default (null: the content database's).
 void MaterialIndexSetRecipes(const IMaterialRecipes* recipes);
+
+// The recipes of the content database's recipe records: each one's
+// disciplines word, required rating, ingredients and output item. The
+// records carry no guild-upgrade ingredients or outputs: none are read.
+// Ingredients that name no item record, or none of them, are skipped.
+class CContentMaterialRecipes final : public IMaterialRecipes {
+public:
+    // Every recipe record of the loaded content (none without content).
+    void Load();
+    void Clear();
+    uint32_t GetRecipeCount() const override { return static_cast<uint32_t>(m_recipes.size()); }
+    const MaterialRecipe* GetRecipe(uint32_t index) const override {
+        return index < m_recipes.size() ? &m_recipes[index] : nullptr;
+    }
+
+private:
+    std::vector<MaterialRecipe> m_recipes;
+    std::vector<MaterialIngredient> m_ingredients;
+};
+// A recipe record as the index reads it; its ingredients are appended to
+// the list (the recipe's pointer is left null: the caller sets it once the
+// list stops growing). False for a record that is no recipe.
+bool MaterialRecipeRead(const void* record, MaterialRecipe* out, std::vector<MaterialIngredient>* ingredients);
+// The recipes a recipe-unlock item (an item record) teaches: the record it
+// unlocks and those of its record list that are recipes, with their
+// ingredients (the recipes' pointers set); the count.
+unsigned MaterialRecipesTaughtBy(const void* itemRecord, std::vector<MaterialRecipe>* recipes,
+                                 std::vector<MaterialIngredient>* ingredients);
 
 }  // namespace Ui

@@ -178,6 +178,7 @@ void CSkinDefPool::GetMiniatureGroups(std::vector<const MiniatureGroup*>* out) c
 namespace {
 
 constexpr uint32_t CONTENT_TYPE_SKIN = 49;
+constexpr uint32_t SKIN_POOL_TEXT_LITERAL = 49787;  // a literal name
 
 uint32_t DataWord(uint32_t data, uint32_t field) {
     const uint8_t* word = data ? ContentArenaRange(data + field, 4) : nullptr;
@@ -212,6 +213,17 @@ bool SkinPoolReadSkin(const void* record, SkinPoolSkin* out) {
             break;
     }
     return true;
+}
+
+TextCoded SkinPoolSkinName(const void* record) {
+    using namespace ContentSchema;
+    const uint32_t nameRecord = record ? CharClient::CharCliContentWord(record, RECORD_NAME) : 0;
+    const uint8_t* name = nameRecord ? ContentArenaRange(nameRecord, NAME_RECORD_BYTES) : nullptr;
+    const char16_t* text = name ? ContentArenaText(BytesLoadLe32(name + NAME_TEXT)) : nullptr;
+    if (!text || !text[0] || !TextValidateLiteral(text))
+        return TextCoded();
+    return TextEncodeStrWithParams(SKIN_POOL_TEXT_LITERAL,
+                                   {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(text))});
 }
 
 void SkinDefPoolAddContentSkins(CSkinDefPool* pool) {

@@ -120,6 +120,8 @@ namespace Ui {
 // A skin record (content type 49) as the pool reads it; false for a record
 // that is none.
 bool SkinPoolReadSkin(const void* record, SkinPoolSkin* out);
+// A skin record's name: its internal name as literal text (none: empty).
+TextCoded SkinPoolSkinName(const void* record);
 // Every skin of the content database into the pool.
 void SkinDefPoolAddContentSkins(CSkinDefPool* pool);
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
@@ -196,3 +198,27 @@ TEST(CtlConfidenceColor, LevelsTakeTheirColoursAndUnknownLevelsAreGrey) {
 }
 
 }  // namespace
+
+TEST_F(CtlMaterialCacheTest, AMaterialIsDescribedByItsShaderAndFilesOrColour) {
+    CTexAssets::s_files[u"ui/plate.dds"] = GrTestDds({32, 32}, 1);
+    CTexAssets::s_files[u"ui/mask.dds"] = GrTestDds({32, 32}, 1);
+    CMaterialCache* cache = MaterialCacheGet();
+    GrMaterial* pair = Files({u"ui/plate.dds", u"ui/mask.dds"}, 10);
+    GrMaterial* solid = cache->GetSolidMaterial(0xFF808080, 3);
+    ASSERT_TRUE(pair && solid);
+    char text[64];
+    EXPECT_TRUE(cache->DescribeMaterial(pair, text, sizeof text));
+    EXPECT_STREQ(text, "s10 ui/plate.dds+ui/mask.dds");
+    EXPECT_TRUE(cache->DescribeMaterial(solid, text, sizeof text));
+    EXPECT_STREQ(text, "s3 #FF808080");
+    // A short buffer is cut, not overrun; a material of its own is none of the cache's.
+    char shortText[8];
+    EXPECT_TRUE(cache->DescribeMaterial(pair, shortText, sizeof shortText));
+    EXPECT_EQ(std::string(shortText).size(), 7u);
+    const int notCached = 0;
+    EXPECT_FALSE(cache->DescribeMaterial(reinterpret_cast<const GrMaterial*>(&notCached), text, sizeof text));
+    EXPECT_STREQ(text, "");
+    EXPECT_FALSE(cache->DescribeMaterial(nullptr, text, sizeof text));
+    pair->Release();
+    solid->Release();
+}

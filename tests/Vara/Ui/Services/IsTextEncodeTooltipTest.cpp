@@ -345,3 +345,63 @@ TEST_F(IsTextEncodeTooltip, AnArmorBodyComparesItsDefenseAndAttributesWithTheEqu
     const std::vector<std::string> lines = m_log.Take();
     ASSERT_EQ(lines.size(), 1u) << lines[0] << lines[1];
 }
+
+TEST_F(IsTextEncodeTooltip, ARecipeSheetListsEachDisciplinesDistinctRatingsLowestFirst) {
+    // Discipline 0 at 400, 75 and 75 again; discipline 3 at 75 and 0 (the
+    // name alone); the last entry has no separator.
+    Ui::MaterialRecipe recipes[4];
+    recipes[0].disciplines = 1u << 0;
+    recipes[0].requiredRating = 400;
+    recipes[1].disciplines = 1u << 0 | Ui::MAT_RECIPE_FLAG_ONLY;
+    recipes[1].requiredRating = 75;
+    recipes[2].disciplines = 1u << 0 | 1u << 3;
+    recipes[2].requiredRating = 75;
+    recipes[3].disciplines = 1u << 3;
+    recipes[3].requiredRating = 0;
+    const Ui::MaterialRecipe* taught[] = {&recipes[0], &recipes[1], nullptr, &recipes[2], &recipes[3]};
+    const int32_t hero[9] = {100, -1, -1, 5, -1, -1, -1, -1, -1};
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeUnlockDisciplines(taught, 5, hero)),
+              "{49789}"
+              "{122300 c1=({47773 s1=\"#FFFFFF\" c2=({48982})}) c2=({47773 s1=\"#00FF00\" c2=({288610 c1=({49780 n1=75})}{49779})})}"
+              "{122300 c1=({47773 s1=\"#FFFFFF\" c2=({48982})}) c2=({47773 s1=\"#FF0000\" c2=({288610 c1=({49780 n1=400})}{49779})})}"
+              "{47773 s1=\"#FFFFFF\" c2=({47101}{49779})}"
+              "{122300 c1=({47773 s1=\"#FFFFFF\" c2=({47101})}) c2=({47773 s1=\"#FF0000\" c2=({288610 c1=({49780 n1=75})})})}");
+    // Recipes of no discipline, or none: no list.
+    Ui::MaterialRecipe none;
+    const Ui::MaterialRecipe* nothing[] = {&none};
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeUnlockDisciplines(nothing, 1, hero)), "");
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeUnlockDisciplines(nullptr, 0, hero)), "");
+}
+
+TEST_F(IsTextEncodeTooltip, TraitGuidesSayWhetherTheTraitMayStillBeLearnt) {
+    const ItemConstDef guide = TipDef(ConstItem::ITEM_TYPE_TRAIT_GUIDE, 1);
+    Ui::IsTooltipInputs in;
+    in.traitText = TextEncodeStr(7200);
+    const struct {
+        bool description, known, refused;
+        const char* body;
+    } cases[] = {
+        {false, false, false, "{49789}{300447 c1=({7200})}{49787 s1=\"\\u000a\"}{300433}"},
+        {false, true, false, "{49789}{300447 c1=({7200})}{49787 s1=\"\\u000a\"}{300433}"},
+        {false, true, true, "{49789}{300447 c1=({7200})}{49787 s1=\"\\u000a\"}{47773 s1=\"#FF0000\" c2=({300450})}"},
+        {true, false, true, "{49789}{903}{300433}"},
+    };
+    for (const auto& c : cases) {
+        in.description = c.description ? TextEncodeStr(903) : TextCoded();
+        in.traitKnown = c.known;
+        in.traitRelearnRefused = c.refused;
+        EXPECT_EQ(TipNote(Ui::IsTextEncodeItemDefDescription(guide, nullptr, nullptr, in)), c.body)
+            << c.description << c.known << c.refused;
+    }
+    // A guide is a known kind: nothing is logged.
+    EXPECT_TRUE(m_log.Take().empty());
+}
+
+TEST_F(IsTextEncodeTooltip, TheAttributeSetsBonusEffectFollowsItsAttributes) {
+    ItemConstDef cape = TipDef(ConstItem::ITEM_TYPE_BACK, 1);
+    Ui::IsTooltipInputs in;
+    in.character = &m_hero;
+    in.bonusDescription = TextEncodeStr(904);
+    EXPECT_EQ(TipNote(Ui::IsTextEncodeItemDefDescription(cape, nullptr, nullptr, in)),
+              "{49789}{49789}{237414}{49801}{49789}{904}");
+}
