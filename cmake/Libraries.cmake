@@ -956,7 +956,10 @@ vl_library(vara_world
   vara_agentview
   # The collision scene's header brings the map modules' names, which the
   # mission's map types share.
-  SEPARATE Vara/World/Combat/CombatScene.cpp)
+  SEPARATE Vara/World/Combat/CombatScene.cpp
+  # The leaderboards are fetched from the loopback portal peer, which reads
+  # its requests with pugixml.
+  TEST_DEPS pugixml::pugixml)
 # The movement frame's vectors arrive from the camera and the agent one
 # component at a time; loading two of them at once, as the vectoriser pairs
 # them, waits until those writes have left the store buffer.

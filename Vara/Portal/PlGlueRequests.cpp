@@ -330,7 +330,11 @@ public:
     }
     void SendLadder(uint32_t id, const Guid& boardId, CInetMsgOut* msg) override {
         const TRef<CLadderResult> result = MemNew<CLadderResult>(MemCategoryGetUncategorized(), id, boardId);
-        PortalCliSendTransaction(msg, PORTAL_CLI_REPLY_ANY, result.Get());
+        // The board comes as the reply's body.
+        PortalCliSendTransactionEx(msg, PORTAL_CLI_REPLY_ANY, result.Get(),
+                                   [](IPortalCliResultNotify* notify, CInetMsg* reply, const IXmlNode* body) {
+                                       notify->OnReply(reply, body);
+                                   });
     }
     void SetGroupRole(const Guid& groupId, const Guid& userId, const char16_t* role) override {
         const TRef<CAccountResult> result = NewAccountResult(0, CAccountResult::SILENT);
