@@ -465,6 +465,7 @@ public:
         PropContextSet(nullptr);
         CharPlaySkillStop();
         CharPlayStoryRelease();
+        CharPlayAccountRelease();
         CharPlayTravelStop();
     }
 

@@ -13,17 +13,18 @@
 #include <cstdint>
 
 #include "Core/Basics/StrGuid.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Frame/WldMsg.h"
 
 namespace LbClient {
 
-constexpr uint32_t CONTENT_TYPE_LEADERBOARD = 197;
-// The definition's ladder type after the record header: 0 personal, 1 and 3
-// group boards, any other fetched without a window.
-constexpr uint32_t LEADERBOARD_DEF_LADDER_TYPE = 36;
-constexpr uint32_t LEADERBOARD_DEF_BYTES = 40;
+// The definition's layout (ContentSchema); a ladder type other than 0, 1
+// and 3 is fetched without a window.
+using ContentSchema::CONTENT_TYPE_LEADERBOARD;
+using ContentSchema::LEADERBOARD_DEF_BYTES;
+using ContentSchema::LEADERBOARD_DEF_LADDER_TYPE;
 constexpr uint32_t LADDER_TYPE_PERSONAL = 0;
 
 class CLeaderboard;

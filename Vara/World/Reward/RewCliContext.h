@@ -14,22 +14,22 @@
 #include <cstdint>
 
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Frame/WldMsg.h"
 
 namespace RewClient {
 
-constexpr uint32_t CONTENT_TYPE_REWARD_COORDINATOR = 278;
-// The coordinator record: its entries (slot, then count) after the header,
-// 20 bytes each: word 1 the points the entry adds (signed), word 3 its kind.
-constexpr uint32_t COORDINATOR_ENTRIES = 36;
-constexpr uint32_t COORDINATOR_ENTRY_COUNT = 40;
-constexpr uint32_t COORDINATOR_BYTES = 44;
-constexpr uint32_t COORDINATOR_ENTRY_BYTES = 20;
-constexpr uint32_t COORDINATOR_ENTRY_POINTS = 4;
-constexpr uint32_t COORDINATOR_ENTRY_KIND = 12;
-constexpr uint32_t COORDINATOR_ENTRY_KIND_TIER = 1;
+// The coordinator record's layout (ContentSchema).
+using ContentSchema::CONTENT_TYPE_REWARD_COORDINATOR;
+using ContentSchema::COORDINATOR_BYTES;
+using ContentSchema::COORDINATOR_ENTRIES;
+using ContentSchema::COORDINATOR_ENTRY_BYTES;
+using ContentSchema::COORDINATOR_ENTRY_COUNT;
+using ContentSchema::COORDINATOR_ENTRY_KIND;
+using ContentSchema::COORDINATOR_ENTRY_KIND_TIER;
+using ContentSchema::COORDINATOR_ENTRY_POINTS;
 // Account flag 57 set turns rewards off.
 constexpr uint32_t ACCOUNT_FLAG_REWARDS_OFF = 57;
 

@@ -15,12 +15,13 @@
 #include <cstdint>
 
 #include "Core/Platform/Common/Time.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Frame/WldMsg.h"
 
 namespace SeasonClient {
 
-constexpr uint32_t CONTENT_TYPE_SEASON = 292;
+using ContentSchema::CONTENT_TYPE_SEASON;
 constexpr uint32_t SEASON_TYPES = 2;
 constexpr uint32_t SEASON_CYCLES = 2;
 // The account flags that hide a season type: 43 type 0, 54 type 1.
