@@ -3,6 +3,7 @@
 
 #include "Vara/World/Leaderboard/LbCliContext.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Core/Platform/Common/MemNew.h"
@@ -227,9 +228,16 @@ LbClient::CLeaderboard* LbMessageBoard(uint16_t msgId, const Guid& defGuid) {
     return WLD_MSG_CHECK(board, msgId, "leaderboardDef") ? board : nullptr;
 }
 
+// A Guid of a packed record, copied out (the record keeps it unaligned).
+Guid LbGuidAt(const void* record, size_t offset) {
+    Guid guid;
+    std::memcpy(&guid, static_cast<const uint8_t*>(record) + offset, sizeof guid);
+    return guid;
+}
+
 void RecvBoardValue(const void* record) {
     const auto* msg = static_cast<const LbMsgSrv730*>(record);
-    LbClient::CLeaderboard* board = LbMessageBoard(msg->msgId, msg->board);
+    LbClient::CLeaderboard* board = LbMessageBoard(msg->msgId, LbGuidAt(record, offsetof(LbMsgSrv730, board)));
     if (!board)
         return;
     board->SetValue(msg->value);
@@ -240,11 +248,11 @@ void RecvBoardEntries(const void* record) {
     const auto* msg = static_cast<const LbMsgSrv731*>(record);
     if (!WLD_MSG_CHECK(msg->entries || !msg->entriesCount, msg->msgId, "message.entries"))
         return;
-    LbClient::CLeaderboard* board = LbMessageBoard(msg->msgId, msg->board);
+    LbClient::CLeaderboard* board = LbMessageBoard(msg->msgId, LbGuidAt(record, offsetof(LbMsgSrv731, board)));
     if (!board)
         return;
     for (unsigned i = 0; i < msg->entriesCount; ++i)
-        board->SetEntryValue(msg->entries[i].member, msg->entries[i].value);
+        board->SetEntryValue(LbGuidAt(&msg->entries[i], offsetof(LbMsgSrv731_entry, member)), msg->entries[i].value);
     board->Request(msg->reason, 1, nullptr, 0);
 }
 
