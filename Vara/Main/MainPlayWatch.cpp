@@ -143,6 +143,19 @@ public:
     void OnSeasonChanged(const SeasonClient::CSeason* season) override {
         SaySeason(season, season->IsEnding() ? "set, in its final period" : season->IsActive() ? "set, running"
                                                                                                 : "set, not running");
+        // The state text the interface shows, in its notation.
+        TArray<char16_t> notation;
+        const TextCoded text = season->GetStateText();
+        if (!text.IsEmpty())
+            TextNotationFormat(text.words, 4096, &notation);
+        char ascii[512];
+        unsigned n = 0;
+        for (; n + 1 < sizeof ascii && n < notation.Count() && notation[n]; ++n)
+            ascii[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
+        ascii[n] = '\0';
+        char line[640];
+        StrPrintf(line, sizeof line, "Vl2: season: season %u reads %s", RecordId(season->GetDef()), ascii);
+        Say(line);
     }
     void OnSeasonStarted(const SeasonClient::CSeason* season) override { SaySeason(season, "started"); }
     void OnSeasonEnded(const SeasonClient::CSeason* season) override { SaySeason(season, "ended"); }

@@ -238,7 +238,7 @@ bool CharPlayAccountCall(const std::string& name, const std::vector<uint32_t>& n
         if (season)
             Print("season slot %u/%u: season %u, %s, state text %u", n[0], n[1], AccountRecordId(season->GetDef()),
                   season->IsEnding() ? "in its final period" : season->IsActive() ? "running" : "not running",
-                  season->GetStateText().textId);
+                  season->GetState().textId);
         else
             Print("season slot %u/%u: none", n[0], n[1]);
     } else if (name == "account-flag" && n.size() == 1) {

@@ -3,6 +3,8 @@
 #include "Vara/World/Season/SeasonContext.h"
 
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Const/ConstTime.h"
 #include "Vara/Content/Content.h"
 #include "Vara/World/Account/AcctContext.h"
 
@@ -18,7 +20,7 @@ FileTime SeasonAddOffset(FileTime now, int64_t offset) {
     return now > down ? now - down : 1;
 }
 
-SeasonStateText CSeason::GetStateText() const {
+SeasonStateText CSeason::GetState() const {
     const FileTime now = TimeGetFileTimeUtc();
     if (now < m_start)
         return {TEXT_SEASON_STARTS, m_start};
@@ -27,6 +29,15 @@ SeasonStateText CSeason::GetStateText() const {
     if (now < m_end)
         return {TEXT_SEASON_ENDING, 0};
     return {TEXT_SEASON_ENDED, 0};
+}
+
+TextCoded CSeason::GetStateText() const {
+    const SeasonStateText state = GetState();
+    if (!state.time)
+        return TextEncodeStr(state.textId);
+    const TextCoded when =
+        TextAppendCoded(ConstTimeFormatDate(state.time), ConstTimeFormatTimeOfDay(state.time, CONST_TIME_SHOW_AM_PM));
+    return TextEncodeStrWithParams(state.textId, {TextParam::Coded(13, when)});
 }
 
 bool CSeason::IsActive() const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Text/TextFormat.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Frame/WldMsg.h"
@@ -45,7 +46,11 @@ class CSeason {
 public:
     CSeason(uint32_t type, uint32_t cycle, FileTime now) : m_cycle(cycle), m_lastCheck(now), m_type(type) {}
 
-    SeasonStateText GetStateText() const;
+    // The state's text id and the time it names.
+    SeasonStateText GetState() const;
+    // The state as coded text (the time as a local date and time, parameter
+    // 1); a scratch result of the calling thread.
+    TextCoded GetStateText() const;
     uint64_t GetLead() const { return m_lead; }
     bool IsActive() const;
     bool IsEnding() const;

@@ -69,21 +69,22 @@ TEST_F(SeasonContextTest, ASeasonOfTenDaysEntersItsFinalPeriodAfterNineAndEndsAf
     ASSERT_TRUE(season);
     EXPECT_TRUE(season->IsActive());
     EXPECT_FALSE(season->IsEnding());
-    EXPECT_EQ(season->GetStateText().textId, TEXT_SEASON_ENDS);
-    EXPECT_EQ(season->GetStateText().time, NOW + 10 * DAY);
+    EXPECT_EQ(season->GetState().textId, TEXT_SEASON_ENDS);
+    EXPECT_EQ(season->GetState().time, NOW + 10 * DAY);
+    EXPECT_FALSE(season->GetStateText().IsEmpty());
     EXPECT_EQ(m_seasons.Take(), (std::vector<std::string>{"changed 0/0"}));
     // A start equal to the last check is no crossing.
     Advance(NOW + 9 * DAY - 1);
     EXPECT_TRUE(m_seasons.Take().empty());
     Advance(NOW + 9 * DAY + 1);
     EXPECT_TRUE(season->IsEnding());
-    EXPECT_EQ(season->GetStateText().textId, TEXT_SEASON_ENDING);
+    EXPECT_EQ(season->GetState().textId, TEXT_SEASON_ENDING);
     Advance(NOW + 9 * DAY + 2);
     EXPECT_EQ(m_seasons.Take(), (std::vector<std::string>{"ending 0/0"}));
     Advance(NOW + 10 * DAY + 1);
     Advance(NOW + 11 * DAY);
     EXPECT_FALSE(season->IsActive());
-    EXPECT_EQ(season->GetStateText().textId, TEXT_SEASON_ENDED);
+    EXPECT_EQ(season->GetState().textId, TEXT_SEASON_ENDED);
     EXPECT_EQ(m_seasons.Take(), (std::vector<std::string>{"ended 0/0"}));
 }
 
@@ -92,7 +93,7 @@ TEST_F(SeasonContextTest, AMessageThatMovesATimeIntoThePastAnnouncesItAtOnce) {
     ASSERT_TRUE(Feed(Season(1, 1, 2, DAY, 20 * DAY, DAY)));
     ASSERT_TRUE(Feed(Season(1, 0, 1, -DAY, 5 * DAY, DAY)));
     EXPECT_EQ(Context()->GetActiveSeason(1), Context()->GetSeason(1, 0));
-    EXPECT_EQ(Context()->GetSeason(1, 1)->GetStateText().textId, TEXT_SEASON_STARTS);
+    EXPECT_EQ(Context()->GetSeason(1, 1)->GetState().textId, TEXT_SEASON_STARTS);
     m_seasons.Take();
     // The next one starts now after all; the current one ends an hour ago.
     ASSERT_TRUE(Feed(Season(1, 1, 2, -1, 20 * DAY, DAY)));
