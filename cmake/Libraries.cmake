@@ -957,8 +957,9 @@ vl_library(vara_world
   # The collision scene's header brings the map modules' names, which the
   # mission's map types share.
   SEPARATE Vara/World/Combat/CombatScene.cpp
-  # The loopback portal peer reads the requests with pugixml, which is also
-  # the statistics conversion benchmark's peer.
+  # The loopback portal peer reads the requests with pugixml (the PvP
+  # service's answers and the leaderboards), which is also the statistics
+  # conversion benchmark's peer.
   TEST_DEPS pugixml::pugixml
   BENCH_DEPS pugixml::pugixml)
 # The movement frame's vectors arrive from the camera and the agent one

@@ -648,4 +648,22 @@ constexpr uint32_t DYNCAM_CURVE_APPLICATION = 0;
 constexpr uint32_t DYNCAM_CURVE_TYPE = 4;
 constexpr uint32_t DYNCAM_CURVE_FLOATS = 16;
 constexpr uint32_t DYNCAM_CURVE_BYTES = 44;
+// A leaderboard definition (type 197, found by Guid): its ladder type (0 a
+// personal board, 1 and 3 group boards).
+constexpr uint32_t CONTENT_TYPE_LEADERBOARD = 197;
+constexpr uint32_t LEADERBOARD_DEF_LADDER_TYPE = RECORD_HEADER_BYTES;  // u32
+constexpr uint32_t LEADERBOARD_DEF_BYTES = RECORD_HEADER_BYTES + 4;
+// A reward coordinator (type 278, found by data id): its entries of 20
+// bytes, each with the points it adds (signed, word 1) and its kind (word
+// 3; kind 1 is a tier).
+constexpr uint32_t CONTENT_TYPE_REWARD_COORDINATOR = 278;
+constexpr uint32_t COORDINATOR_ENTRIES = RECORD_HEADER_BYTES;           // slot: entries
+constexpr uint32_t COORDINATOR_ENTRY_COUNT = RECORD_HEADER_BYTES + 4;   // u32
+constexpr uint32_t COORDINATOR_BYTES = RECORD_HEADER_BYTES + 8;
+constexpr uint32_t COORDINATOR_ENTRY_POINTS = 4;
+constexpr uint32_t COORDINATOR_ENTRY_KIND = 12;
+constexpr uint32_t COORDINATOR_ENTRY_BYTES = 20;
+constexpr uint32_t COORDINATOR_ENTRY_KIND_TIER = 1;
+// A season (type 292, found by data id): the header only.
+constexpr uint32_t CONTENT_TYPE_SEASON = 292;
 }  // namespace ContentSchema

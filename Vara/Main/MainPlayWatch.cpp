@@ -2,6 +2,7 @@
 
 #include "Vara/Main/MainPlayWatch.h"
 
+#include <cstring>
 #include <vector>
 
 #include "Core/Basics/Str.h"
@@ -11,7 +12,11 @@
 #include "Core/Basics/StrGuid.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Commerce/CommerceContext.h"
+#include "Vara/World/Leaderboard/LbCliContext.h"
+#include "Vara/World/Reward/RewCliContext.h"
+#include "Vara/World/Season/SeasonContext.h"
 #include "Engine/Text/TextNotation.h"
 #include "Vara/Ui/Services/ChatLink/UiChatLink.h"
 #include "Vara/Ui/Services/Item/IsItemCharacter.h"
@@ -29,7 +34,10 @@ class CPlayWatch final : public CharClient::IContextNotify,
                          public CharClient::ICharacterNotify,
                          public LootClient::IContextNotify,
                          public CommerceCommon::ICommerceContextNotify,
-                         public AccountClient::IAccountFeatureNotify {
+                         public AccountClient::IAccountFeatureNotify,
+                         public LbClient::ILeaderboardContextNotify,
+                         public RewClient::IRewardContextNotify,
+                         public SeasonClient::IContextNotify {
 public:
     void Start(MainPlayWatchSink sink) {
         m_sink = sink;
@@ -44,8 +52,31 @@ public:
         if (m_commerce)
             m_commerce->AddNotify(this);
         AccountCliRegisterFeatureNotify(this);
+        m_boards = LbClient::LbClientContext();
+        if (m_boards)
+            m_boards->AddNotify(this);
+        // The rewards follow the player from the view's start.
+        m_rewards = RewClient::RewClientContext();
+        if (m_rewards) {
+            m_rewards->AddNotify(this);
+            m_rewards->OnConnect();
+        }
+        m_seasons = SeasonClient::SeasonContext();
+        if (m_seasons)
+            m_seasons->AddNotify(this);
     }
     void Stop() {
+        if (m_boards)
+            m_boards->RemoveNotify(this);
+        m_boards = nullptr;
+        if (m_rewards) {
+            m_rewards->OnDisconnect();
+            m_rewards->RemoveNotify(this);
+        }
+        m_rewards = nullptr;
+        if (m_seasons)
+            m_seasons->RemoveNotify(this);
+        m_seasons = nullptr;
         Follow(nullptr);
         if (CharClient::CContext* characters = CharClientContext())
             characters->RemoveNotify(this);
@@ -83,6 +114,53 @@ public:
         StrPrintf(line, sizeof line, "Vl2: account: feature %u is %u, %u", feature, value, value2);
         Say(line);
     }
+
+    // ---- Leaderboards, rewards and seasons ----
+    void OnBoardReceived(LbClient::CLeaderboard* board, uint32_t reason) override {
+        const PortalClient::CLeaderboard* ladder = board->GetLadderBoard();
+        const unsigned entries = ladder ? ladder->EntryCount() : 0;
+        char line[160];
+        StrPrintf(line, sizeof line, "Vl2: leaderboard: board %u fetched (reason %u): %u entr%s, board value %u",
+                  RecordId(board->GetDef()), reason, entries, entries == 1 ? "y" : "ies", board->GetValue());
+        Say(line);
+    }
+    void OnRewardProgress(const RewClient::RewardReport& report, bool accepted) override {
+        int reached = 0;
+        const uint8_t* highest = nullptr;
+        if (m_rewards)
+            m_rewards->GetTierState(report.progress, &highest, nullptr, &reached);
+        char line[160];
+        StrPrintf(line, sizeof line, "Vl2: reward: coordinator %u at %d points (%s), %d tier%s reached",
+                  RecordId(report.progress.coordinator), static_cast<int>(report.progress.points),
+                  accepted ? "taken" : "refused", reached, reached == 1 ? "" : "s");
+        Say(line);
+    }
+    void OnRewardResult(const RewClient::RewardResult& result, bool completed) override {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: reward: coordinator %u %s", RecordId(result.coordinator),
+                  completed ? "completed" : "ended without being current");
+        Say(line);
+    }
+    void OnSeasonChanged(const SeasonClient::CSeason* season) override {
+        SaySeason(season, season->IsEnding() ? "set, in its final period" : season->IsActive() ? "set, running"
+                                                                                                : "set, not running");
+        // The state text the interface shows, in its notation.
+        TArray<char16_t> notation;
+        const TextCoded text = season->GetStateText();
+        if (!text.IsEmpty())
+            TextNotationFormat(text.words, 4096, &notation);
+        char ascii[512];
+        unsigned n = 0;
+        for (; n + 1 < sizeof ascii && n < notation.Count() && notation[n]; ++n)
+            ascii[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
+        ascii[n] = '\0';
+        char line[640];
+        StrPrintf(line, sizeof line, "Vl2: season: season %u reads %s", RecordId(season->GetDef()), ascii);
+        Say(line);
+    }
+    void OnSeasonStarted(const SeasonClient::CSeason* season) override { SaySeason(season, "started"); }
+    void OnSeasonEnded(const SeasonClient::CSeason* season) override { SaySeason(season, "ended"); }
+    void OnSeasonEnding(const SeasonClient::CSeason* season) override { SaySeason(season, "entered its final period"); }
 
     // ---- The controlled character ----
     void OnControlledCharacterChanged(CCharacter*) override {
@@ -158,6 +236,19 @@ public:
     }
 
 private:
+    // A record's data id (0 for none).
+    static uint32_t RecordId(const void* record) {
+        uint32_t id = 0;
+        if (record)
+            std::memcpy(&id, static_cast<const uint8_t*>(record) + ContentSchema::RECORD_DATA_ID, sizeof id);
+        return id;
+    }
+    void SaySeason(const SeasonClient::CSeason* season, const char* what) const {
+        char line[128];
+        StrPrintf(line, sizeof line, "Vl2: season: season %u (type %u, cycle %u) %s", RecordId(season->GetDef()),
+                  season->GetType(), season->GetCycle(), what);
+        Say(line);
+    }
     void Follow(CCharacter* character) {
         if (character == m_followed)
             return;
@@ -172,6 +263,9 @@ private:
     CCharacter* m_followed = nullptr;
     LootClient::CContext* m_loot = nullptr;
     CommerceCommon::CCommerceContext* m_commerce = nullptr;
+    LbClient::CContext* m_boards = nullptr;
+    RewClient::CContext* m_rewards = nullptr;
+    SeasonClient::CContext* m_seasons = nullptr;
 };
 CPlayWatch s_watch;
 

@@ -70,6 +70,7 @@
 #include "Vara/WorldView/WvViewPort.h"
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
+#include "Vara/World/Season/SeasonContext.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
@@ -697,6 +698,12 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
 }
 
 // The gadgets' health and barriers move on each frame.
+// The seasons that crossed a start, an end or a final period since the last frame.
+void PlaySeasonStep(void*, const View::ViewStepArgs&) {
+    if (SeasonClient::CContext* seasons = SeasonClient::SeasonContext())
+        seasons->AdvanceSeasons();
+}
+
 void PlayGadgetStep(void*, const View::ViewStepArgs&) {
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
         gadgets->Advance();
@@ -887,6 +894,7 @@ void PlayStart(View::CContext* view) {
     view->RegisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_SEASONS, PlaySeasonStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
     MainPlayWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
@@ -945,6 +953,7 @@ void PlayStop(View::CContext* view) {
     view->UnregisterNotify(&s_play->lines);
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_SEASONS, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
     MainPlayWatchStop();
     view->SetMapLoader(nullptr);

@@ -23,6 +23,7 @@
 #include "Services/PortalHelpers/PhGroup.h"
 #include "Services/PortalHelpers/PhStore.h"
 #include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlue.h"
@@ -213,6 +214,41 @@ private:
     CRefCount m_refs{0};
 };
 
+// A ladder query's answer: the board's records (its end names the tag),
+// then the reply.
+class CLadderResult final : public IPortalCliResultNotify {
+public:
+    CLadderResult(uint32_t tag, const Guid& boardId) : m_tag(tag), m_boardId(boardId) {}
+    void AddRef() override { m_refs.AddRef(); }
+    void Release() override {
+        if (m_refs.Release())
+            MemDelete(this);
+    }
+    void OnResult(const StsError& error) override {
+        PlGluePostReply(m_tag, error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+    void OnReply(CInetMsg*, const IXmlNode* body) override {
+        if (body) {
+            TArray<uint8_t> buffer;
+            CTempHeap heap(16384);
+            PlEventPackLeaderboard(body, m_boardId, &buffer, &heap, 0, m_tag, &PostBoardRecord, nullptr);
+        }
+        PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+
+private:
+    static void PostBoardRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
+                                uint32_t count) {
+        TArray<uint8_t> payload;
+        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+        PlGluePost(kind, payload.Data(), payload.Count());
+    }
+
+    uint32_t m_tag;
+    Guid m_boardId;
+    CRefCount m_refs{0};
+};
+
 // A new result, held for the call; the transaction takes its own reference.
 TRef<CAccountResult> NewAccountResult(uint32_t tag, CAccountResult::Kind kind) {
     return MemNew<CAccountResult>(MemCategoryGetUncategorized(), tag, kind);
@@ -291,6 +327,14 @@ public:
         StrPrintf(entry, sizeof entry, "%u", b);
         const TRef<CAccountResult> result = NewAccountResult(id, CAccountResult::PLAIN);
         PortalCliIndexSetWatch(entry, center, worldId, d != 0, e, result.Get());
+    }
+    void SendLadder(uint32_t id, const Guid& boardId, CInetMsgOut* msg) override {
+        const TRef<CLadderResult> result = MemNew<CLadderResult>(MemCategoryGetUncategorized(), id, boardId);
+        // The board comes as the reply's body.
+        PortalCliSendTransactionEx(msg, PORTAL_CLI_REPLY_ANY, result.Get(),
+                                   [](IPortalCliResultNotify* notify, CInetMsg* reply, const IXmlNode* body) {
+                                       notify->OnReply(reply, body);
+                                   });
     }
     void SetGroupRole(const Guid& groupId, const Guid& userId, const char16_t* role) override {
         const TRef<CAccountResult> result = NewAccountResult(0, CAccountResult::SILENT);

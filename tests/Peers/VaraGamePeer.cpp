@@ -263,6 +263,23 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     session.Send(MsgPeerWriter(6).Word(2).Word(1));
     session.Send(MsgPeerWriter(11).Word(5).Packed(0).Packed(0xC).Packed(0).Packed(0).Packed(0));
     session.Send(MsgPeerWriter(13).Byte(3).Packed(1).Packed(0));
+    // The generated content's guild ladder (leaderboard 1) gets a value and
+    // one member's value, so the client asks the portal for the board
+    // twice; reward coordinator 1 stands at 25 points, then completes; season 1 runs from a
+    // day ago for ten days more, its last day its final period.
+    Say("leaderboard, reward and season sent");
+    std::string ladder(16, '\0');
+    ladder[11] = static_cast<char>(197);
+    ladder[15] = 1;
+    std::string member(16, '\0');
+    member[15] = 0x42;
+    session.Send(MsgPeerWriter(730).Raw(ladder).Byte(3));
+    session.Send(MsgPeerWriter(731).Raw(ladder).Byte(1).Raw(member).Dword(0).Byte(7).Byte(2));
+    session.Send(MsgPeerWriter(940).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(25.0f)).Dword(0));
+    session.Send(MsgPeerWriter(939).Dword(0).Dword(1).Dword(std::bit_cast<uint32_t>(1.0f)));
+    constexpr uint64_t SEASON_DAY = uint64_t{86400} * 10000000;
+    session.Send(MsgPeerWriter(943).Byte(0).Byte(0).Packed(1).Qword(~SEASON_DAY + 1).Qword(10 * SEASON_DAY)
+                     .Qword(SEASON_DAY));
     // The map the player is on (player 1, world 2004, instance 0), then the
     // spawn the loader takes.
     Say("map " + std::to_string(m_options.mapId) + " sent");

@@ -1,9 +1,12 @@
 #pragma once
-// The account steps of vl2-charplay: the account, content key and server
-// statistics contexts' property slots, and what they hear printed as
-// "account:" lines (configuration flags, features, the login server's
-// bits), the answers to flag questions, deciphering with the server's keys
-// (a miss asks the server: request 320) and the server's counts.
+// The account steps of vl2-charplay: the account, content key, server
+// statistics, leaderboard, reward and season contexts' property slots, and
+// what they hear printed as "account:" lines (configuration flags, features,
+// the login server's bits, boards received, reward progress and results,
+// seasons), the answers to flag questions, deciphering with the server's
+// keys (a miss asks the server: request 320), the server's counts, and the
+// account's content (boards, a reward coordinator, seasons) with the licence
+// agreement read back from its file.
 
 #include <cstdint>
 #include <string>
@@ -15,3 +18,5 @@ void CharPlayAccountStartup();
 bool CharPlayAccountCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok);
 // On the client context, before the contexts go: the printer leaves.
 void CharPlayAccountStop();
+// After the client context: the account's content archive goes.
+void CharPlayAccountRelease();

@@ -468,6 +468,7 @@ public:
         PropContextSet(nullptr);
         CharPlaySkillStop();
         CharPlayStoryRelease();
+        CharPlayAccountRelease();
         CharPlayTravelStop();
     }
 

@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 
+#include "Services/InetMsg/InetMsgOut.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -82,6 +83,22 @@ public:
         Print("list channels %u in centre %u, world %u, value %u, %u", b, center, worldId, d, e);
     }
     void SetGroupRole(const Guid&, const Guid&, const char16_t*) override {}
+    // A board query: its board and its window, kept for the script's answer.
+    void SendLadder(uint32_t id, const Guid& board, CInetMsgOut* msg) override {
+        TArray<uint8_t> bytes;
+        msg->CopyBytes(&bytes);
+        const std::string text(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+        std::string window = "no window";
+        if (text.find("type=\"Page\"") != std::string::npos)
+            window = "the first 10";
+        else if (text.find("type=\"Focus\"") != std::string::npos)
+            window = "around a leader";
+        Print("ladder query %u for board %s: %s", id, IdText(board).c_str(), window.c_str());
+        lastLadder = id;
+        lastBoard = board;
+    }
+    uint32_t lastLadder = 0;
+    Guid lastBoard = {};
 };
 
 CRequestPrinter s_requests;
@@ -131,6 +148,20 @@ void CharPlayPortalSetRolePrinter(CharPlayRoleRequestPrinter printer) { s_rolePr
 void CharPlayPortalGroup(const std::string& xml) {
     PackAndApply(xml, [](const IXmlNode* root, TArray<uint8_t>* buffer, CTempHeap* heap) {
         PlEventPackGroup(root, buffer, heap, 0, &Apply, nullptr);
+    });
+}
+
+void CharPlayPortalLadderAnswer(unsigned leaders) {
+    std::string xml = "<Reply><Window><Id>00000000-0000-0000-0000-0000000000f1</Id><Session>1</Session>";
+    for (unsigned i = 0; i < leaders; ++i)
+        xml += "<Leader><Key>Group:00000000-0000-0000-0000-0000000000a" + std::to_string(i) +
+               "</Key><Name>Guild " + std::to_string(i + 1) + "</Name><Entry><Rank>" + std::to_string(i + 1) +
+               "</Rank></Entry></Leader>";
+    xml += "</Window></Reply>";
+    const uint32_t tag = s_account.lastLadder;
+    const Guid board = s_account.lastBoard;
+    PackAndApply(xml, [&](const IXmlNode* root, TArray<uint8_t>* buffer, CTempHeap* heap) {
+        PlEventPackLeaderboard(root, board, buffer, heap, 0, tag, &Apply, nullptr);
     });
 }
 

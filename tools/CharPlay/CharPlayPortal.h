@@ -22,5 +22,7 @@ void CharPlayPortalSetRolePrinter(CharPlayRoleRequestPrinter printer);
 // user (with its channels, contacts and groups), a channel listing.
 void CharPlayPortalGroup(const std::string& xml);
 void CharPlayPortalChannel(const std::string& xml);
+// The portal's answer to the last board query: one window of that many guilds.
+void CharPlayPortalLadderAnswer(unsigned leaders);
 void CharPlayPortalUser(const std::string& xml);
 void CharPlayPortalListing(const std::string& xml);

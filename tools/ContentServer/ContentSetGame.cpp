@@ -1,6 +1,7 @@
 // The game content of a playable build: the 32 packs of the common set,
-// the first holding the skills the play's character can use and the
-// movement settings it runs under.
+// the first holding the skills the play's character can use, the movement
+// settings it runs under and the account's records (a leaderboard, a reward
+// coordinator, a season); and the licence agreement's file.
 
 #include "tools/ContentServer/ContentSet.h"
 
@@ -12,6 +13,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Account/AcctEula.h"
 #include "tools/DataGen/DataGenMovement.h"
 
 namespace {
@@ -50,6 +52,50 @@ uint32_t FloatBits(float value) {
 
 void FillItems(CContentPackBuilder* pack, uint32_t global);
 
+// The account's records the game server names: the guild ladder
+// (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
+// reward coordinator 1 with tiers at 10, 30 and 60 points, and season 1.
+void FillAccount(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    for (uint32_t type : {CONTENT_TYPE_LEADERBOARD, CONTENT_TYPE_REWARD_COORDINATOR, CONTENT_TYPE_SEASON})
+        pack->SetStandardTypeInfo(type);
+    Guid ladder = {};
+    reinterpret_cast<uint8_t*>(&ladder)[11] = static_cast<uint8_t>(CONTENT_TYPE_LEADERBOARD);
+    reinterpret_cast<uint8_t*>(&ladder)[15] = 1;
+    const uint32_t board = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_TYPE_LEADERBOARD, global, &ladder, 0, 1, u"Leaderboards.Guild Ladder", nullptr, LEADERBOARD_DEF_BYTES));
+    pack->SetU32(board + LEADERBOARD_DEF_LADDER_TYPE, 1);
+    const uint32_t coordinator = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_TYPE_REWARD_COORDINATOR, global, nullptr, 0, 1, u"Rewards.Season Track", nullptr, COORDINATOR_BYTES));
+    const uint32_t entries = pack->AddBytes(3 * COORDINATOR_ENTRY_BYTES);
+    for (uint32_t i = 0; i < 3; ++i) {
+        pack->SetU32(entries + i * COORDINATOR_ENTRY_BYTES + COORDINATOR_ENTRY_POINTS, 10 * (i + 1));
+        pack->SetU32(entries + i * COORDINATOR_ENTRY_BYTES + COORDINATOR_ENTRY_KIND, COORDINATOR_ENTRY_KIND_TIER);
+    }
+    pack->SetLocalSlot(coordinator + COORDINATOR_ENTRIES, entries);
+    pack->SetU32(coordinator + COORDINATOR_ENTRY_COUNT, 3);
+    pack->AddStandardRecord(CONTENT_TYPE_SEASON, global, nullptr, 0, 1, u"Seasons.First Season", nullptr);
+}
+
+// The licence agreement of territory 0 (the launcher shows it), in English.
+bool AgreementFile(std::vector<ContentSetFile>* extra) {
+    AccountClient::PackEulaLanguageV0 english = {
+        0, const_cast<char16_t*>(u"VORLANE 2 USER AGREEMENT. By pressing Accept you agree to play fair, to keep your "
+                                 u"account to yourself and to follow the rules of conduct of the game's worlds.")};
+    AccountClient::PackEulaV0 root = {1, &english, 1};
+    IPackFile* pack = PackFileCreateEmpty(AccountClient::EULA_FILE_TYPE);
+    pack->WriteChunk(AccountClient::EULA_CHUNK, 0, AccountClient::PACK_EULA_V0, &root);
+    TArray<uint8_t> bytes;
+    const bool written = pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
+    pack->Release();
+    char16_t name[3];
+    AccountClient::EulaFileName(0, false, name);
+    if (written)
+        extra->push_back({FileConvertPathToId(name, nullptr), 0,
+                          std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
+    return written;
+}
+
 void FillSkills(CContentPackBuilder* pack) {
     using namespace ContentSchema;
     using Candidate = CContentPackBuilder::PaletteCandidate;
@@ -84,6 +130,7 @@ void FillSkills(CContentPackBuilder* pack) {
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
     }
     FillItems(pack, global);
+    FillAccount(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
 }
@@ -135,5 +182,5 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
         extra->push_back({ContentCommonFileId(file), 0,
                           std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
     }
-    return true;
+    return AgreementFile(extra);
 }

@@ -36,9 +36,10 @@
 // client then plays from character selection again and joins anew). With
 // --world-time the game server's world clock stands at HH:MM (24-hour, a
 // game hour five real minutes) when the player comes in; 10:00 without. The
-// portal answers store searches with one item (PortalStoreAnswers.h). The client connects to the game
-// server's port as its "clientPort" (the address the login server offers
-// carries the host).
+// portal answers store searches with one item (PortalStoreAnswers.h) and
+// board queries with three guilds (PortalLadderAnswers.h). The client
+// connects to the game server's port as its "clientPort" (the address the
+// login server offers carries the host).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -62,6 +63,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Services/Base64/Base64.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Peers/PortalLadderAnswers.h"
 #include "tests/Peers/PortalPvpAnswers.h"
 #include "tests/Peers/PortalStoreAnswers.h"
 #include "tests/Peers/VaraGamePeer.h"
@@ -364,6 +366,7 @@ int main(int argc, char** argv) {
     portal.Respond("Auth/RequestVaraToken", [&](const std::string& body) { return service.IssueToken(body); });
     portal.Answer("Auth/LogoutMyClient", PORTAL_PEER_PASS);
     PortalPeerAnswerStore(&portal);
+    PortalPeerAnswerLadder(&portal);
 
     CLoginPeer login;
     // The PvP service of the account's home region.

@@ -15,13 +15,18 @@
 #include "Vara/Login/Login.h"
 #include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainClient.h"
+#include "Vara/Main/MainLayers.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlue.h"
+#include "Vara/World/Account/AcctEula.h"
 
 namespace {
+
+// The launcher's own agreement text, for a build without the agreement file.
+void (*s_builtInAgreement)(int language, TString<char16_t>* text) = nullptr;
 
 // The launcher and the window it draws in live as long as a reference does.
 struct LaunchPageState {
@@ -127,6 +132,20 @@ bool DriverWarning(const char** vendor, const char** current, const char** recom
     return GrDeviceIsAvailable() && GrDeviceCheckDriver(vendor, current, recommended);
 }
 
+// The user agreement of the product's territory in the language, from the
+// agreement file; the built-in text when the file gives none.
+void AgreementText(int language, TString<char16_t>* text) {
+    const MainLayerHooks& layers = MainGetLayerHooks();
+    const uint32_t territory = layers.uiDefaultTerritory ? layers.uiDefaultTerritory() : 0;
+    AccountCliGetEulaString(territory < AccountClient::TERRITORIES ? territory : 0,
+                            language >= 0 && static_cast<uint32_t>(language) < AccountClient::LANGUAGES
+                                ? static_cast<uint32_t>(language)
+                                : 0,
+                            text);
+    if (!text->Length() && s_builtInAgreement)
+        s_builtInAgreement(language, text);
+}
+
 }  // namespace
 
 void LaunchPageStartup() {
@@ -139,6 +158,8 @@ void LaunchPageStartup() {
     LauncherServices launcher = LauncherGetClientServices();
     launcher.sendVerifyEmail = SendVerifyEmail;
     launcher.driverWarning = DriverWarning;
+    s_builtInAgreement = launcher.agreementText;
+    launcher.agreementText = AgreementText;
     LauncherSetServices(launcher);
     s_loginBuilt = true;
 }

@@ -969,6 +969,9 @@ public:
     // Each takes a transaction id and returns it; 0: nothing was sent.
     uint32_t SendPortalRequest(CInetMsgOut* msg);
     uint32_t SendAccountRequest(const Guid& identifier, CInetMsgOut* msg);
+    // A ladder query for the board: its answer is the board's records (the
+    // listeners hear OnLeaderboardUpdateEnd with the returned id), then the reply.
+    uint32_t SendLadderRequest(const Guid& boardId, CInetMsgOut* msg);
     uint32_t ResendMail();
     uint32_t ChangeMyLoginName(const char16_t* newLoginName, const char16_t* password, uint32_t passwordType);
     uint32_t PhoneRegisterStart(const char16_t* phoneNumber, uint32_t contactKind);

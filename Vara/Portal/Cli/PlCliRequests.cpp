@@ -36,6 +36,13 @@ uint32_t CContext::SendAccountRequest(const Guid& identifier, CInetMsgOut* msg) 
     return transactionId;
 }
 
+uint32_t CContext::SendLadderRequest(const Guid& boardId, CInetMsgOut* msg) {
+    const uint32_t transactionId = m_ids.Next();
+    if (m_hooks.account)
+        m_hooks.account->SendLadder(transactionId, boardId, msg);
+    return transactionId;
+}
+
 uint32_t CContext::ResendMail() {
     const uint32_t transactionId = m_ids.Next();
     if (m_hooks.account)

@@ -52,6 +52,13 @@ public:
                               uint32_t e) = 0;
     // The member's role in the group ("none" without one); no reply follows.
     virtual void SetGroupRole(const Guid& groupId, const Guid& userId, const char16_t* role) = 0;
+    // A ladder query (built with CLadderRequest) for the board: the board's
+    // windows, entries and end arrive as records, the end carrying the
+    // transaction id, before the reply.
+    virtual void SendLadder(uint32_t transactionId, const Guid& boardId, CInetMsgOut* msg) {
+        (void)boardId;
+        SendRecord(transactionId, msg);
+    }
 
 protected:
     ~IPlCliAccountRequests() = default;

@@ -15,14 +15,6 @@
 
 namespace AccountClient {
 
-bool CContext::TestConfigFlag(uint32_t flag) const {
-    ASSERTMSG(flag < CONFIG_FLAGS, "flag < (unsigned)CONFIG_FLAGS");
-    if (flag >= CONFIG_FLAGS)
-        return false;
-    const ConfigFlagBit bit = ConfigFlagPosition(flag);
-    return bit.word < m_configWords.Count() && (m_configWords[bit.word] & bit.mask) != 0;
-}
-
 void CContext::StoreConfigWords(const uint32_t* words, unsigned count) {
     const unsigned taken = count < CONFIG_WORDS ? count : CONFIG_WORDS;
     if (taken && m_configWords.Count() != CONFIG_WORDS) {
@@ -33,11 +25,28 @@ void CContext::StoreConfigWords(const uint32_t* words, unsigned count) {
     }
     for (unsigned i = 0; i < taken; ++i)
         m_configWords[i] = words[i];
+    if (!taken)
+        return;
+    std::memset(m_flagBits, 0, sizeof m_flagBits);
+    for (uint32_t flag = 0; flag < CONFIG_FLAGS; ++flag) {
+        const ConfigFlagBit bit = ConfigFlagPosition(flag);
+        if (m_configWords[bit.word] & bit.mask)
+            m_flagBits[flag >> 5] |= 1u << (flag & 31);
+    }
 }
 
 void CContext::NotifyConfigFlagsChanged() { m_listeners.Notify(&IAccountFeatureNotify::OnConfigFlagsChanged); }
 
 unsigned CContext::FeatureLowerBound(uint32_t feature) const {
+    if (feature < FEATURE_MASK_IDS) {
+        // Every entry below a marked id is marked too: the place is their count.
+        const unsigned word = feature / 64;
+        unsigned below = static_cast<unsigned>(
+            __builtin_popcountll(m_featureMask[word] & ((uint64_t{1} << (feature % 64)) - 1)));
+        for (unsigned w = 0; w < word; ++w)
+            below += static_cast<unsigned>(__builtin_popcountll(m_featureMask[w]));
+        return below;
+    }
     unsigned low = 0;
     unsigned high = m_features.Count();
     while (low < high) {
@@ -48,6 +57,13 @@ unsigned CContext::FeatureLowerBound(uint32_t feature) const {
             high = mid;
     }
     return low;
+}
+
+void CContext::MarkFeature(uint32_t feature, bool present) {
+    if (feature >= FEATURE_MASK_IDS)
+        return;
+    const uint64_t bit = uint64_t{1} << (feature % 64);
+    m_featureMask[feature / 64] = present ? (m_featureMask[feature / 64] | bit) : (m_featureMask[feature / 64] & ~bit);
 }
 
 const AccountFeatureEntry* CContext::FindFeature(uint32_t feature) const {
@@ -63,6 +79,7 @@ void CContext::SetFeature(uint32_t feature, uint32_t value, uint32_t value2) {
         if (zero)
             return;
         m_features.InsertAt(at) = {feature, 0, 0};
+        MarkFeature(feature, true);
     } else if (m_features[at].value == value && m_features[at].value2 == value2) {
         return;
     }
@@ -76,8 +93,10 @@ void CContext::SetFeature(uint32_t feature, uint32_t value, uint32_t value2) {
     if (zero) {
         at = FeatureLowerBound(feature);
         if (at < m_features.Count() && m_features[at].feature == feature &&
-            m_features[at].value == 0 && m_features[at].value2 == 0)
+            m_features[at].value == 0 && m_features[at].value2 == 0) {
             m_features.RemoveAt(at);
+            MarkFeature(feature, false);
+        }
     }
 }
 
@@ -134,11 +153,6 @@ bool AccountAuthBit(uint32_t bit) {
 using CAccountContext = AccountClient::CContext;
 
 void AcctCliContextStartup() { CAccountContextSlot::Register(); }
-
-bool AccountCliTestConfigFlag(uint32_t flag) {
-    const CAccountContext* context = AccountClientContext();
-    return context && context->TestConfigFlag(flag);
-}
 
 void AccountCliRegisterFeatureNotify(AccountClient::IAccountFeatureNotify* notify) {
     if (CAccountContext* context = AccountClientContext())

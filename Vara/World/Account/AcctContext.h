@@ -79,7 +79,10 @@ public:
 
     // ---- Configuration flags ----
     // Flag n (below CONFIG_FLAGS); false while the server sent no words.
-    bool TestConfigFlag(uint32_t flag) const;
+    bool TestConfigFlag(uint32_t flag) const {
+        ASSERTMSG(flag < CONFIG_FLAGS, "flag < (unsigned)CONFIG_FLAGS");
+        return flag < CONFIG_FLAGS && ((m_flagBits[flag >> 5] >> (flag & 31)) & 1) != 0;
+    }
     // Takes the first min(count, 5) words; later words keep their values and
     // no words change nothing (the message still tells the listeners after).
     void StoreConfigWords(const uint32_t* words, unsigned count);
@@ -94,7 +97,11 @@ public:
     const AccountFeatureEntry* FindFeature(uint32_t feature) const;
     unsigned GetFeatureCount() const { return m_features.Count(); }
     // Empties the table without telling anyone.
-    void ClearFeatures() { m_features.Clear(); }
+    void ClearFeatures() {
+        m_features.Clear();
+        for (uint64_t& word : m_featureMask)
+            word = 0;
+    }
 
     // ---- Login server configuration ----
     // The event's bytes (at most CLI2AUTH_CONFIG_BYTES are taken; another
@@ -114,10 +121,18 @@ public:
 
 private:
     unsigned FeatureLowerBound(uint32_t feature) const;
+    void MarkFeature(uint32_t feature, bool present);
 
     uint8_t m_authBits[CLI2AUTH_CONFIG_BYTES] = {};
     TArray<AccountFeatureEntry> m_features;
     TArray<uint32_t> m_configWords;
+    // The flags by number (flag n is bit n % 32 of word n / 32), made from
+    // the words as they arrive: a question is one bit test.
+    uint32_t m_flagBits[(CONFIG_FLAGS + 31) / 32] = {};
+    // The features below 256 the table holds (bit f % 64 of word f / 64): an
+    // entry's place is the count of those below it, without a search.
+    static constexpr uint32_t FEATURE_MASK_IDS = 256;
+    uint64_t m_featureMask[FEATURE_MASK_IDS / 64] = {};
     TWorldListeners<IAccountFeatureNotify> m_listeners;
     uint32_t m_noticeDeadline = 0;
 };
@@ -137,7 +152,10 @@ void AccountCliRegisterNetHandler();
 void AccountCliUnregisterNetHandler();
 
 // ---- The calling thread's account (neutral answers without a context) ----
-bool AccountCliTestConfigFlag(uint32_t flag);
+inline bool AccountCliTestConfigFlag(uint32_t flag) {
+    const AccountClient::CContext* context = AccountClientContext();
+    return context && context->TestConfigFlag(flag);
+}
 void AccountCliRegisterFeatureNotify(AccountClient::IAccountFeatureNotify* notify);
 void AccountCliUnregisterFeatureNotify(AccountClient::IAccountFeatureNotify* notify);
 void AccountCliClearFeatures();

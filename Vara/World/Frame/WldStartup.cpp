@@ -31,6 +31,7 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Item/ItCliMsg.h"
 #include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Leaderboard/LbCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrCliProgress.h"
@@ -48,8 +49,10 @@
 #include "Vara/World/Qa/QaCliMsg.h"
 #include "Vara/World/Quest/QstCliContext.h"
 #include "Vara/World/Ride/RdCliContext.h"
+#include "Vara/World/Reward/RewCliContext.h"
 #include "Vara/World/Ride/RdCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
+#include "Vara/World/Season/SeasonContext.h"
 #include "Vara/World/ServerStats/SsCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -81,6 +84,7 @@ void WldContextsStartup() {
     HintContextStartup();
     InsCliContextStartup();
     ItemCliContextStartup();
+    LbCliContextStartup();
     LootCliContextStartup();
     MkrCliContextStartup();
     MkrCliProgressStartup();
@@ -93,7 +97,9 @@ void WldContextsStartup() {
     QaCliContextStartup();
     QstCliContextStartup();
     RdCliContextStartup();
+    RewCliContextStartup();
     ScnCliContextStartup();
+    SeasonCliContextStartup();
     SctCliContextStartup();
     SeCliRegisterContext();
     SsCliContextStartup();
@@ -115,6 +121,7 @@ void WldMsgsStartup() {
     GdCliMsgStartup();
     InsCliMsgStartup();
     ItemCliMsgStartup();
+    LbCliMsgStartup();
     LootCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
@@ -123,7 +130,9 @@ void WldMsgsStartup() {
     PexCliMsgStartup();
     QaCliMsgStartup();
     RdCliMsgStartup();
+    RewCliMsgStartup();
     ScnCliMsgStartup();
+    SeasonCliMsgStartup();
     SctCliMsgStartup();
     SeCliMsgStartup();
     SquadMsgStartup();

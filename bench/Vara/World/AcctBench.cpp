@@ -1,8 +1,10 @@
 // The account context's two hot paths. Panels ask configuration flags every
-// frame: AccountCliTestConfigFlag (the thread's context, the flag table, the
-// word count) against a plain bit test of the same five words, the floor.
-// Feature updates as message 13 brings them (insert, repeat, change, clear)
-// into the sorted feature table, against a std::map of the same entries.
+// frame: AccountCliTestConfigFlag (the thread's context and its flags by
+// number, made from the words as they arrived) against a plain bit test of
+// the same five words through the flag table, the floor. Feature updates as
+// message 13 brings them (insert, repeat, change, clear) into the sorted
+// feature table (its place counted from the mask of ids it holds), against a
+// std::map of the same entries.
 
 #include <benchmark/benchmark.h>
 

@@ -45,6 +45,11 @@ public:
         m_archive->Flush();
         return true;
     }
+    // Writes bytes of any kind under the file id.
+    void WriteBytes(uint32_t fileId, const TArray<uint8_t>& bytes) {
+        m_archive->Write(fileId, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        m_archive->Flush();
+    }
     // Makes the pack under the file id the common set.
     static bool Load(uint32_t fileId) {
         char16_t name[FILE_ID_PATH_CHARS];

@@ -156,6 +156,27 @@ TEST_F(AcctContextTest, FeaturesAreToldOnlyWhenTheyChangeAndZerosRemoveThemAfter
     AccountCliClearFeatures();
     EXPECT_EQ(Context()->GetFeatureCount(), 0u);
     EXPECT_TRUE(m_recorder.Take().empty());
+
+    // Ids on both sides of each 64-id word and past the byte keep one sorted
+    // table, whatever order they come and go in.
+    const uint32_t ids[] = {300, 63, 64, 0, 255, 128, 1000, 127, 256};
+    for (const uint32_t id : ids)
+        AccountCliSetFeature(id, id + 1, 0);
+    AccountCliSetFeature(64, 0, 0);
+    AccountCliSetFeature(300, 0, 0);
+    AccountCliSetFeature(64, 5, 0);
+    std::vector<uint32_t> held;
+    for (const uint32_t id : {0u, 63u, 64u, 127u, 128u, 255u, 256u, 300u, 1000u})
+        if (const AccountClient::AccountFeatureEntry* entry = Context()->FindFeature(id)) {
+            EXPECT_EQ(entry->feature, id);
+            held.push_back(id);
+        }
+    EXPECT_EQ(held, (std::vector<uint32_t>{0, 63, 64, 127, 128, 255, 256, 1000}));
+    EXPECT_EQ(Context()->GetFeatureCount(), 8u);
+    EXPECT_EQ(Context()->FindFeature(64)->value, 5u);
+    EXPECT_EQ(Context()->FindFeature(1), nullptr);
+    AccountCliClearFeatures();
+    m_recorder.Take();
 }
 
 TEST_F(AcctContextTest, TheNoticeBitStartsADeadlineInsideTheWindowThatLaterEventsDoNotMove) {
