@@ -7,7 +7,11 @@
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/World/Hint/HintContext.h"
+#include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 
 namespace Ui {
@@ -70,6 +74,46 @@ bool AcNormalise(Coord2f* v) {
 }
 
 }  // namespace
+
+// The controller's ears on the instance and hint contexts of the thread,
+// registered while it is bound; a context that goes first says so.
+class AcController::CContextListeners final : private InstanceClient::IContextNotify,
+                                                private HintClient::IHintContextNotify {
+public:
+    explicit CContextListeners(AcController* owner) : m_owner(owner) {
+        if ((m_instance = InstanceClientContext()))
+            m_instance->AddListener(static_cast<InstanceClient::IContextNotify*>(this));
+        if ((m_hints = HintClientContext()))
+            m_hints->AddNotify(static_cast<HintClient::IHintContextNotify*>(this));
+    }
+    ~CContextListeners() {
+        // Only from the contexts still in place.
+        if (m_instance && m_instance == InstanceClientContext())
+            m_instance->RemoveListener(static_cast<InstanceClient::IContextNotify*>(this));
+        if (m_hints && m_hints == HintClientContext() &&
+            m_hints->IsRegistered(static_cast<HintClient::IHintContextNotify*>(this)))
+            m_hints->RemoveNotify(static_cast<HintClient::IHintContextNotify*>(this));
+    }
+    CContextListeners(const CContextListeners&) = delete;
+    CContextListeners& operator=(const CContextListeners&) = delete;
+
+private:
+    void OnCanLeaveChanged(bool canLeave) override { m_owner->OnInstanceLeaveChanged(canLeave); }
+    // Slots 0 and 1 are the two frames hints may force to show.
+    void OnDisplaySlotChanged(uint32_t slot) override {
+        if (m_hints && slot < UI_FORCE_SHOW_FOR_HINT_FRAMES)
+            m_owner->OnHintForceShowChanged(slot, m_hints->IsDisplaySlot(slot));
+    }
+    void OnContextDestroyed() override {
+        if (m_hints)
+            m_hints->RemoveNotify(static_cast<HintClient::IHintContextNotify*>(this));
+        m_hints = nullptr;
+    }
+
+    AcController* m_owner;
+    InstanceClient::CContext* m_instance = nullptr;
+    HintClient::CContext* m_hints = nullptr;
+};
 
 AcController::AcController() {
     for (uint32_t n = 0; n < ANIM_VALUES; ++n)
@@ -346,6 +390,7 @@ void AcController::Bind() {
         return;
     m_bound = true;
     context->AddNotify(this);
+    m_contexts = MemNew<CContextListeners>(MemCategoryGetUI(), this);
     BindCharacter();
     BindPlayer();
     SetInterfaceHidden(false);
@@ -365,6 +410,8 @@ void AcController::Unbind() {
         return;
     UnbindCharacter();
     UnbindPlayer();
+    MemDelete(m_contexts);
+    m_contexts = nullptr;
     if (CharClient::CContext* context = CharClientContext())
         context->RemoveNotify(this);
     m_bound = false;
