@@ -178,6 +178,7 @@ private:
     void OnDied(CharClient::CCharacter* character, uint32_t previousLifeState) override;
     void OnRevived(CharClient::CCharacter* character, uint32_t previousLifeState, uint8_t) override;
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    void OnCoreStatsReady(CharClient::CCharacter* character) override;
     // IPlayerNotify
     void OnPlayerDeleted(CharClient::CPlayer* player) override;
 
@@ -199,6 +200,11 @@ private:
     // While bound: the listeners of the instance and hint contexts.
     class CContextListeners;
     CContextListeners* m_contexts = nullptr;
+    // While bound: the listener of the bound character's core stats (its
+    // profession).
+    class CStatsListener;
+    CStatsListener* m_stats = nullptr;
+    void OnProfessionChanged(CharClient::CCharacter* character, uint32_t previous);
     TTagList<IAnimControllerNotify> m_notifier;
     uint32_t m_flags = FLAG_0;
     CharClient::CCharacter* m_character = nullptr;

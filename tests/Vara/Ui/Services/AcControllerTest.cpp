@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/Ui/Services/UiServices.h"
@@ -226,6 +227,36 @@ TEST_F(AcControllerTest, TheInterfacesPlayBindsItAndItsFramesStepIt) {
     UiServicesPlay(UI_SERVICE_ANIMATION, false);
     EXPECT_FALSE(ac->IsBound());
     EXPECT_EQ(ac->GetCharacter(), nullptr);
+}
+
+// Value 25 follows the bound character's profession 5: raised when the
+// character takes it, dropped when it leaves it, and snapped at a new bind;
+// stats that come after the bind are heard too.
+TEST_F(AcControllerTest, ValueTwentyFiveFollowsProfessionFive) {
+    ac->Unbind();
+    if (hero->GetCoreStats()) {
+        ASSERT_TRUE(hero->DestroyCoreStats());
+    }
+    ac->Bind();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 0) << "no stats: not the profession";
+    CharClient::CCoreStats* stats = hero->CreateCoreStats();
+    ASSERT_NE(stats, nullptr);
+    hero->Notify(&CharClient::ICharacterNotify::OnCoreStatsReady);
+    stats->SetProfession(5);
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 1) << "took profession 5";
+    stats->SetProfession(3);
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 0) << "left it";
+    stats->SetProfession(5);
+    ac->Unbind();
+    ac->Bind();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 1) << "snapped at the bind";
+    ac->Unbind();
+    stats->SetProfession(3);
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 1) << "unbound: not heard";
+    ASSERT_TRUE(hero->DestroyCoreStats()) << "no listener left behind";
+    ac->Bind();
 }
 
 // With the thread's hint context: the frame of the slot a shown hint names
