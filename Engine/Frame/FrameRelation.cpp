@@ -1,6 +1,7 @@
 // The frame tree: children in creation order and in depth order, the table
 // that finds a child by its code, and the stacking of top-level pop-ups.
 
+#include <algorithm>
 #include <cstddef>
 
 #include "Core/Basics/Assert.h"
@@ -230,6 +231,28 @@ uint32_t FrameGetChild(uint32_t frameId, uint32_t childCode) {
     slot.key = key;
     slot.frameId = entry ? (*entry)->frameId : 0;
     return slot.frameId;
+}
+
+unsigned FrameGetChildrenByCode(uint32_t frameId, uint32_t firstCode, uint32_t endCode, bool shownOnly,
+                                uint32_t* out) {
+    if (endCode <= firstCode)
+        return 0;
+    ASSERT(out);
+    std::fill(out, out + (endCode - firstCode), 0u);
+    const Frame* parent = frameId ? FrameFromId(frameId) : FrameGetRoot();
+    unsigned found = 0;
+    // Of children sharing a code the code table's entry (first of its chain)
+    // is the one FrameGetChild answers; markers and frames not yet entered
+    // have no id.
+    for (const Frame* child = parent->childList.Head(); child; child = parent->childList.Next(child)) {
+        if (!child->frameId || child->sameCodePrev || child->childCode < firstCode || child->childCode >= endCode)
+            continue;
+        if (shownOnly && (child->state & FRAME_STATE_HIDDEN))
+            continue;
+        out[child->childCode - firstCode] = child->frameId;
+        ++found;
+    }
+    return found;
 }
 
 uint32_t FrameGetRelated(uint32_t frameId, unsigned relation, uint32_t siblingId) {

@@ -1,6 +1,7 @@
 // The grid layout at a bag's size: 500 children of one panel placed in
-// cells of 54 x 54 with 5 between (SizingGridArrange: the children looked
-// up by code and counted, the columns that fit, every child placed),
+// cells of 54 x 54 with 5 between (SizingGridArrange: the children of the
+// codes gathered and counted in one walk of the panel's children, the
+// columns that fit, every child placed),
 // against the plain loop a panel would otherwise write over the same
 // children it already holds in an array (x and y stepped by hand, every
 // child placed): the floor, as placing the frames is the work either way.

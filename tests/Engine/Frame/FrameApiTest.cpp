@@ -202,6 +202,42 @@ TEST_F(FrameTest, ChildrenSharingACodeAreFoundUntilTheLastGoes) {
     EXPECT_EQ(FrameGetChild(q, 7), other);
 }
 
+// The children of a range of codes gathered in one walk are the ones
+// FrameGetChild finds, code by code: the newest of children sharing a code
+// (and the older one once it goes), none for a code without a child or
+// outside the range, hidden ones only when asked for.
+TEST_F(FrameTest, ChildrenGatheredByCodeAreTheOnesLookedUpOneByOne) {
+    const uint32_t p = Make(0);
+    for (uint32_t code : {3u, 5u, 6u, 9u, 12u, 2u})
+        Make(p, 0, code);
+    const uint32_t older = FrameGetChild(p, 5);
+    const uint32_t newer = Make(p, 0, 5);
+    FrameShow(FrameGetChild(p, 6), false);
+    auto expectAgree = [&](const char* when) {
+        for (const bool shownOnly : {false, true}) {
+            uint32_t out[8] = {};
+            unsigned expected = 0;
+            const unsigned found = FrameGetChildrenByCode(p, 3, 11, shownOnly, out);
+            for (uint32_t code = 3; code < 11; ++code) {
+                uint32_t child = FrameGetChild(p, code);
+                if (child && shownOnly && !FrameIsShown(child))
+                    child = 0;
+                EXPECT_EQ(out[code - 3], child) << when << ", code " << code << ", shown only " << shownOnly;
+                expected += child ? 1 : 0;
+            }
+            EXPECT_EQ(found, expected) << when;
+        }
+    };
+    EXPECT_EQ(FrameGetChild(p, 5), newer);
+    expectAgree("shared code");
+    FrameDestroy(newer);
+    EXPECT_EQ(FrameGetChild(p, 5), older);
+    expectAgree("newer gone");
+    uint32_t none[1] = {77};
+    EXPECT_EQ(FrameGetChildrenByCode(p, 7, 7, false, none), 0u);
+    EXPECT_EQ(none[0], 77u) << "an empty range writes nothing";
+}
+
 // A child looked up again and again gets the tree's answer of that moment:
 // after a child comes to a code that had none, after a newer child takes the
 // code and leaves it again, after its parent goes and a new frame gets the

@@ -4,10 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/World/Hint/HintContext.h"
+#include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 
 namespace Ui {
@@ -25,6 +31,7 @@ constexpr float AC_CAMERA_NEAR_RATIO = 0.85f;
 constexpr float AC_CAMERA_FADE_SPAN = -0.70000005f;
 constexpr float AC_NO_DIRECTION = 0.010000001f;
 constexpr float AC_TRIM_EASE = 0.001f * 0.001f;
+constexpr uint32_t AC_PROFESSION_FIVE = 5;
 
 void AcAgentXy(const CAgent* agent, Coord2f* out) {
     float p[3] = {0, 0, 0};
@@ -70,6 +77,78 @@ bool AcNormalise(Coord2f* v) {
 }
 
 }  // namespace
+
+// The controller's ears on the instance and hint contexts of the thread,
+// registered while it is bound; a context that goes first says so.
+class AcController::CContextListeners final : private InstanceClient::IContextNotify,
+                                                private HintClient::IHintContextNotify {
+public:
+    explicit CContextListeners(AcController* owner) : m_owner(owner) {
+        if ((m_instance = InstanceClientContext()))
+            m_instance->AddListener(static_cast<InstanceClient::IContextNotify*>(this));
+        if ((m_hints = HintClientContext()))
+            m_hints->AddNotify(static_cast<HintClient::IHintContextNotify*>(this));
+    }
+    ~CContextListeners() {
+        // Only from the contexts still in place.
+        if (m_instance && m_instance == InstanceClientContext())
+            m_instance->RemoveListener(static_cast<InstanceClient::IContextNotify*>(this));
+        if (m_hints && m_hints == HintClientContext() &&
+            m_hints->IsRegistered(static_cast<HintClient::IHintContextNotify*>(this)))
+            m_hints->RemoveNotify(static_cast<HintClient::IHintContextNotify*>(this));
+    }
+    CContextListeners(const CContextListeners&) = delete;
+    CContextListeners& operator=(const CContextListeners&) = delete;
+
+private:
+    void OnCanLeaveChanged(bool canLeave) override { m_owner->OnInstanceLeaveChanged(canLeave); }
+    // Slots 0 and 1 are the two frames hints may force to show.
+    void OnDisplaySlotChanged(uint32_t slot) override {
+        if (m_hints && slot < UI_FORCE_SHOW_FOR_HINT_FRAMES)
+            m_owner->OnHintForceShowChanged(slot, m_hints->IsDisplaySlot(slot));
+    }
+    void OnContextDestroyed() override {
+        if (m_hints)
+            m_hints->RemoveNotify(static_cast<HintClient::IHintContextNotify*>(this));
+        m_hints = nullptr;
+    }
+
+    AcController* m_owner;
+    InstanceClient::CContext* m_instance = nullptr;
+    HintClient::CContext* m_hints = nullptr;
+};
+
+// The bound character's core stats, heard from when they report (at the
+// bind, or when the character's stats come later) until they go.
+class AcController::CStatsListener final : private CharClient::ICoreStatsNotify {
+public:
+    explicit CStatsListener(AcController* owner) : m_owner(owner) {}
+    ~CStatsListener() { Detach(); }
+    CStatsListener(const CStatsListener&) = delete;
+    CStatsListener& operator=(const CStatsListener&) = delete;
+
+    void Attach(CharClient::CCharacter* character) {
+        CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+        if (stats == m_stats)
+            return;
+        Detach();
+        if ((m_stats = stats))
+            m_stats->RegisterNotify(this);
+    }
+    void Detach() {
+        if (m_stats)
+            std::exchange(m_stats, nullptr)->UnregisterNotify(this);
+    }
+
+private:
+    void OnProfessionChanged(CharClient::CCharacter* character, uint32_t previous) override {
+        m_owner->OnProfessionChanged(character, previous);
+    }
+    void OnCoreStatsUnreport(CharClient::CCharacter*) override { Detach(); }
+
+    AcController* m_owner;
+    CharClient::CCoreStats* m_stats = nullptr;
+};
 
 AcController::AcController() {
     for (uint32_t n = 0; n < ANIM_VALUES; ++n)
@@ -346,6 +425,8 @@ void AcController::Bind() {
         return;
     m_bound = true;
     context->AddNotify(this);
+    m_contexts = MemNew<CContextListeners>(MemCategoryGetUI(), this);
+    m_stats = MemNew<CStatsListener>(MemCategoryGetUI(), this);
     BindCharacter();
     BindPlayer();
     SetInterfaceHidden(false);
@@ -365,6 +446,10 @@ void AcController::Unbind() {
         return;
     UnbindCharacter();
     UnbindPlayer();
+    MemDelete(m_contexts);
+    m_contexts = nullptr;
+    MemDelete(m_stats);
+    m_stats = nullptr;
     if (CharClient::CContext* context = CharClientContext())
         context->RemoveNotify(this);
     m_bound = false;
@@ -400,10 +485,17 @@ void AcController::BindCharacter() {
     m_values[10].Snap();
     m_values[8].target = m_character ? 1.0f : 0.0f;
     m_values[8].Snap();
+    const CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr;
+    m_values[25].target = stats && stats->GetProfession() == AC_PROFESSION_FIVE ? 1.0f : 0.0f;
+    m_values[25].Snap();
+    if (m_stats)
+        m_stats->Attach(m_character);
     m_notifier.Notify(&IAnimControllerNotify::OnBindingChanged);
 }
 
 void AcController::UnbindCharacter() {
+    if (m_stats)
+        m_stats->Detach();
     if (!m_character)
         return;
     m_character->RemoveNotify(this);
@@ -444,6 +536,23 @@ void AcController::OnCharacterRemoved(CharClient::CCharacter* character) {
 }
 
 void AcController::OnCharacterDestroyed(CharClient::CCharacter* character) { OnCharacterRemoved(character); }
+
+void AcController::OnCoreStatsReady(CharClient::CCharacter* character) {
+    if (m_stats && character && character == m_character)
+        m_stats->Attach(character);
+}
+
+// Value 25 follows whether the character plays profession 5: leaving it
+// drops the value, taking it raises it.
+void AcController::OnProfessionChanged(CharClient::CCharacter* character, uint32_t previous) {
+    if (!character || character != m_character)
+        return;
+    const CharClient::CCoreStats* stats = character->GetCoreStats();
+    if (previous == AC_PROFESSION_FIVE)
+        m_values[25].target = 0;
+    if (stats && stats->GetProfession() == AC_PROFESSION_FIVE)
+        m_values[25].target = 1;
+}
 
 void AcController::OnPlayerDeleted(CharClient::CPlayer* player) {
     if (player && player == m_player) {

@@ -125,6 +125,9 @@ public:
     void SetHidableFrame(uint32_t frameIndex, bool hidden, bool animate);
     // The hint context's news of a force-shown frame (index 0 or 1).
     void OnHintForceShowChanged(uint32_t index, bool forced);
+    // The instance context's news of whether the player may leave the
+    // instance: the interface shows while one may and hides while not.
+    void OnInstanceLeaveChanged(bool canLeave) { SetInterfaceHidden(!canLeave); }
 
     // ---- the character's events (also the tests' way in) ----
     // A hit of amount on the bound character (damage is negative) from the
@@ -137,8 +140,8 @@ public:
 
     // ---- life ----
     void Advance(float dt, float dt2);
-    // Play starts: listens to the character context and binds the
-    // controlled character and player.
+    // Play starts: listens to the character, instance and hint contexts
+    // and binds the controlled character and player.
     void Bind();
     void Reset();
     void Unbind();
@@ -175,6 +178,7 @@ private:
     void OnDied(CharClient::CCharacter* character, uint32_t previousLifeState) override;
     void OnRevived(CharClient::CCharacter* character, uint32_t previousLifeState, uint8_t) override;
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+    void OnCoreStatsReady(CharClient::CCharacter* character) override;
     // IPlayerNotify
     void OnPlayerDeleted(CharClient::CPlayer* player) override;
 
@@ -193,6 +197,14 @@ private:
     SpringTween m_hintForceShow[UI_FORCE_SHOW_FOR_HINT_FRAMES];
     Trim m_trim2{0.1f, {}, {}, {}};
     Trim m_trim1{0.25f, {}, {}, {}};
+    // While bound: the listeners of the instance and hint contexts.
+    class CContextListeners;
+    CContextListeners* m_contexts = nullptr;
+    // While bound: the listener of the bound character's core stats (its
+    // profession).
+    class CStatsListener;
+    CStatsListener* m_stats = nullptr;
+    void OnProfessionChanged(CharClient::CCharacter* character, uint32_t previous);
     TTagList<IAnimControllerNotify> m_notifier;
     uint32_t m_flags = FLAG_0;
     CharClient::CCharacter* m_character = nullptr;

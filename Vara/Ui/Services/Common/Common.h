@@ -129,6 +129,48 @@ void UiCommonCoinsSplitOut(uint32_t amount, uint32_t* copper, uint32_t* silver, 
 // "#RRGGBB" into a buffer of chars characters (cut to fit, always ended).
 void UiCommonFormatHexColor(uint32_t color, char16_t* buffer, unsigned chars);
 
+// A dye colour definition's colour for a material, as a panel shows it:
+// the interface's base colour record shifted by the definition's shift
+// for the material (its saturation times scale), alpha 255. Without the
+// base record the base is black.
+void UiCommonColorFromColorDef(uint32_t* out, const void* colorDef, uint32_t materialId, float scale);
+inline void UiCommonColorFromColorDefDefault(uint32_t* out, const void* colorDef) {
+    UiCommonColorFromColorDef(out, colorDef, 1, 1.0f);
+}
+
+// How far the controlled character has come on a map: (done, total) of
+// points of interest of kind 0, character challenges, tasks, points of
+// interest of kind 1 and of kind 3, then the sums of the five. All zero
+// without a controlled character; pairs of a map the content does not lay
+// out stay zero.
+struct UiMapCompletion {
+    uint32_t poi0Done, poi0Total;
+    uint32_t challengesDone, challengesTotal;
+    uint32_t tasksDone, tasksTotal;
+    uint32_t poi1Done, poi1Total;
+    uint32_t poi3Done, poi3Total;
+    uint32_t done, total;
+};
+static_assert(sizeof(UiMapCompletion) == 12 * sizeof(uint32_t));
+void UiCommonGetMapCompletion(UiMapCompletion* completion, uint32_t mapId);
+
+// The name of an area type (0 to 9) and of a territory (1 to 8). Content
+// naming another value gets an empty text (area types) or the territories'
+// fallback text, and one data-check line.
+constexpr uint32_t UI_COMMON_AREA_TYPES = 10;
+constexpr uint32_t UI_COMMON_TERRITORY_FIRST = 1, UI_COMMON_TERRITORIES = 9;
+TextCoded UiCommonAreaTypeText(uint32_t areaType);
+TextCoded UiCommonTerritoryText(uint32_t territory);
+
+// A world's name: its world record's (content type 294, found by the world
+// id) or, for a world the content does not hold, the id as a number.
+TextCoded UiCommonWorldName(uint32_t worldId);
+
+// The record (content type 22) a configuration value names: the one its
+// configuration record refers to, or the record itself; null when the
+// content holds none of that type.
+const void* UiCommonResolveConfigRecord(uint32_t config);
+
 // The attribute column an item modifier type sums into (0: none).
 uint32_t UiCommonModifierAttributeIndex(uint32_t modifierType);
 

@@ -335,6 +335,22 @@ void ScreenshotSetFilenameMode(uint32_t mode) {
     s_filenameMode = mode;
 }
 
+bool ScreenshotToggleDetailMode() {
+    if (s_waitingForRenders)
+        return false;
+    ScreenshotSetDetailMode((s_detailMode + 1) % SCREENSHOT_DETAIL_MODES);
+    ShotTell(s_detailMode == 0 ? u"Screen shots will now use a standard high-detail rendering for each capture."
+                               : u"Screen shots will now use raw detail settings. For example: Imposters will be "
+                                 u"present in each capture (instead of being replaced with the full model).");
+    return true;
+}
+
+void ScreenshotToggleFilenameMode() {
+    ScreenshotSetFilenameMode((s_filenameMode + 1) % SCREENSHOT_FILENAME_MODES);
+    ShotTell(s_filenameMode == 0 ? u"Screen shot names will now use the position of the player as the file name."
+                                 : u"Screen shot names will now use the standard sequencing scheme.");
+}
+
 void ScreenshotFromBinding(uint32_t mode) { ScreenshotTake(mode); }
 
 bool ScreenshotMakeFileName(const char16_t* folder, uint32_t filenameMode, const float* position, char16_t* path,

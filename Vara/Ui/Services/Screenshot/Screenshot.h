@@ -62,6 +62,12 @@ void ScreenshotSetDetailMode(uint32_t mode);
 uint32_t ScreenshotGetFilenameMode();
 void ScreenshotSetFilenameMode(uint32_t mode);
 
+// The developer toggles of the two modes: each flips its mode and tells the
+// player what captures do now (the system chat line). The detail mode does
+// not change while a capture runs (false, nothing said).
+bool ScreenshotToggleDetailMode();
+void ScreenshotToggleFilenameMode();
+
 // The key bindings' capture modes (0 normal, 2 stereoscopic, 5 high
 // resolution), for the interface's screenshot hook.
 void ScreenshotFromBinding(uint32_t mode);

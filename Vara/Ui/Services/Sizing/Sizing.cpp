@@ -6,6 +6,10 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Vara/Param/Param.h"
+#include "Vara/View/ViewContext.h"
+#include "Vara/View/ViewTypes.h"
 
 namespace Ui {
 
@@ -26,17 +30,19 @@ void SizingGrid(Coord2f* outSize, uint32_t parent, uint32_t firstCode, uint32_t 
     ASSERTMSG(SizingRectValid(rect), "MathRectIsValid(rect)");
     if (!parent || !SizingRectValid(rect))
         return;
-    // The children found while counting are placed from a table on the
-    // stack (a bag's hundreds); larger grids look them up again.
-    constexpr uint32_t KEPT = 512;
-    uint32_t kept[KEPT];
+    // A range of codes up to a large bag's is gathered in one walk of the
+    // parent's children into a table by code; wider ranges (codes spread
+    // far apart) look each code up.
+    constexpr uint32_t BY_CODE = 2048;
+    uint32_t byCode[BY_CODE];
+    const bool gathered = endCode > firstCode && endCode - firstCode <= BY_CODE;
     uint32_t n = 0;
-    for (uint32_t code = firstCode; code < endCode; ++code)
-        if (const uint32_t child = SizingCounted(parent, code, visibleOnly)) {
-            if (n < KEPT)
-                kept[n] = child;
-            ++n;
-        }
+    if (gathered) {
+        n = FrameGetChildrenByCode(parent, firstCode, endCode, visibleOnly, byCode);
+    } else {
+        for (uint32_t code = firstCode; code < endCode; ++code)
+            n += SizingCounted(parent, code, visibleOnly) ? 1 : 0;
+    }
     const float stepX = cell.x + spacingX, stepY = cell.y + spacingY;
     if (!n || !(stepX > 0))
         return;
@@ -49,7 +55,7 @@ void SizingGrid(Coord2f* outSize, uint32_t parent, uint32_t firstCode, uint32_t 
         float x = rect.x0, y = rect.y1 + spacingY;
         uint32_t placed = 0;
         for (uint32_t code = firstCode; code < endCode && placed < n; ++code) {
-            const uint32_t child = n <= KEPT ? kept[placed] : SizingCounted(parent, code, visibleOnly);
+            const uint32_t child = gathered ? byCode[code - firstCode] : SizingCounted(parent, code, visibleOnly);
             if (!child)
                 continue;
             if (placed % cols == 0) {
@@ -197,6 +203,27 @@ void SizingStackMeasureList(Coord2f* outSize, uint32_t parent, const Rect2f& rec
                             float spacing, bool visibleOnly, FrameMarginsParams* const* rules) {
     SizingStack(outSize, parent, rect, codes.begin(), codes.Count(), FRAME_MARGINS_PLACE_CENTER, FRAME_MARGINS_PLACE_CENTER,
           spacing, visibleOnly, rules, false);
+}
+
+void SizingGetUiDisplayRect(Rect2f* outRect, const Rect2f& uiRect) {
+    ASSERTMSG(outRect, "outRect");
+    if (!outRect)
+        return;
+    *outRect = uiRect;
+    if (ParamGetFlag(PARAM_FLAG_UISPANALLMONITORS)) {
+        const View::CContext* view = ViewContextGet();
+        if (view && view->GetView() == View::VIEW_GAMEPLAY)
+            return;
+    }
+    int32_t display[4] = {};
+    GrDeviceGetWindowRect(display);
+    const int32_t width = GrDeviceGetMetricValue(GR_METRIC_WIDTH, false);
+    // No display, or no back buffer to scale from: the whole interface.
+    if (!(display[0] < display[2] && display[1] < display[3]) || width <= 0)
+        return;
+    const float scale = uiRect.x1 / static_cast<float>(width);
+    *outRect = Rect2f{static_cast<float>(display[0]) * scale, static_cast<float>(display[1]) * scale,
+                      static_cast<float>(display[2]) * scale, static_cast<float>(display[3]) * scale};
 }
 
 }  // namespace Ui

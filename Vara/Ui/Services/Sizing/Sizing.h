@@ -46,4 +46,10 @@ void SizingStackMeasure(Coord2f* outSize, uint32_t parent, const Rect2f& rect, c
 void SizingStackMeasureList(Coord2f* outSize, uint32_t parent, const Rect2f& rect, const TArray<uint32_t>& codes,
                             float spacing, bool visibleOnly, FrameMarginsParams* const* rules = nullptr);
 
+// The part of the screen the interface lays itself out on, in the units of
+// uiRect (the root's rectangle): the device's centre display scaled from
+// back-buffer pixels, or uiRect itself when the device names no display or
+// the interface spans all monitors (the `uispanallmonitors` flag, in play).
+void SizingGetUiDisplayRect(Rect2f* outRect, const Rect2f& uiRect);
+
 }  // namespace Ui

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/World/Hint/HintContext.h"
 #include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -225,6 +227,77 @@ TEST_F(AcControllerTest, TheInterfacesPlayBindsItAndItsFramesStepIt) {
     UiServicesPlay(UI_SERVICE_ANIMATION, false);
     EXPECT_FALSE(ac->IsBound());
     EXPECT_EQ(ac->GetCharacter(), nullptr);
+}
+
+// Value 25 follows the bound character's profession 5: raised when the
+// character takes it, dropped when it leaves it, and snapped at a new bind;
+// stats that come after the bind are heard too.
+TEST_F(AcControllerTest, ValueTwentyFiveFollowsProfessionFive) {
+    ac->Unbind();
+    if (hero->GetCoreStats()) {
+        ASSERT_TRUE(hero->DestroyCoreStats());
+    }
+    ac->Bind();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 0) << "no stats: not the profession";
+    CharClient::CCoreStats* stats = hero->CreateCoreStats();
+    ASSERT_NE(stats, nullptr);
+    hero->Notify(&CharClient::ICharacterNotify::OnCoreStatsReady);
+    stats->SetProfession(5);
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 1) << "took profession 5";
+    stats->SetProfession(3);
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 0) << "left it";
+    stats->SetProfession(5);
+    ac->Unbind();
+    ac->Bind();
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 1) << "snapped at the bind";
+    ac->Unbind();
+    stats->SetProfession(3);
+    EXPECT_FLOAT_EQ(ac->GetValue(25), 1) << "unbound: not heard";
+    ASSERT_TRUE(hero->DestroyCoreStats()) << "no listener left behind";
+    ac->Bind();
+}
+
+// With the thread's hint context: the frame of the slot a shown hint names
+// is forced to show (its tween rises), the slot it leaves falls, a hint of
+// no slot forces nothing; the instance context's leave news shows or hides
+// the interface.
+class AcControllerContextsTest : public AcControllerTest {
+protected:
+    void SetUp() override {
+        HintContextStartup();  // the hint context comes with the property context
+        AcControllerTest::SetUp();
+    }
+};
+
+TEST_F(AcControllerContextsTest, TheHintsDisplaySlotForcesItsFrameToShow) {
+    HintClient::CContext* hints = HintClientContext();
+    ASSERT_NE(hints, nullptr);
+    HintClient::HintDef inFirst, inSecond, nowhere;
+    inFirst.id = 1, inFirst.displaySlot = 0;
+    inSecond.id = 2, inSecond.displaySlot = 1;
+    nowhere.id = 3;  // HINT_SLOT_NONE
+    struct Step {
+        const HintClient::HintDef* hint;
+        float first, second;
+    } steps[] = {{&inFirst, 1, 0}, {&inSecond, 0, 1}, {&nowhere, 0, 0}, {&inFirst, 1, 0}};
+    for (const Step& step : steps) {
+        hints->HintShow(step.hint);
+        Settle();
+        EXPECT_FLOAT_EQ(ac->GetHintForceShowTween(0), step.first) << "hint " << step.hint->id;
+        EXPECT_FLOAT_EQ(ac->GetHintForceShowTween(1), step.second) << "hint " << step.hint->id;
+    }
+    ac->Unbind();
+    hints->HintShow(&inSecond);
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetHintForceShowTween(1), 0) << "unbound: not heard";
+    ac->Bind();
+
+    rec.lines.clear();
+    ac->OnInstanceLeaveChanged(false);
+    ac->OnInstanceLeaveChanged(true);
+    EXPECT_EQ(rec.lines, (std::vector<std::string>{"hidden", "shown"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Hash.h"
 #include "Engine/Text/TextApi.h"
 #include "Services/File3/FileId.h"
@@ -202,6 +203,30 @@ TEST_F(UiCommonText, FractionsShowQuartersAfterTheWholeNumber) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Text(UiCommonFractionText(c.value)), c.want) << c.value;
+}
+
+// Each area type and territory has its own name; content naming another
+// value gets the empty text or the territories' fallback and a data-check
+// line, not a stop.
+TEST_F(UiCommonText, AreaTypesAndTerritoriesHaveNamesAndUnknownOnesTheFallback) {
+    for (uint32_t id = 73000; id <= 73018; ++id)
+        m_strings.Set(0, id, u"T" + std::u16string(1, static_cast<char16_t>(u'a' + (id - 73000))));
+    std::vector<std::u16string> names;
+    for (uint32_t type = 0; type < UI_COMMON_AREA_TYPES; ++type)
+        names.push_back(Text(UiCommonAreaTypeText(type)));
+    for (uint32_t territory = 1; territory <= 8; ++territory)
+        names.push_back(Text(UiCommonTerritoryText(territory)));
+    std::vector<std::u16string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "every value its own name";
+    for (const std::u16string& name : names)
+        EXPECT_FALSE(name.empty());
+    const unsigned failures = DataCheckGetFailures();
+    EXPECT_TRUE(UiCommonAreaTypeText(10).IsEmpty());
+    const std::u16string fallback = Text(UiCommonTerritoryText(0));
+    EXPECT_EQ(fallback, u"Ts");
+    EXPECT_EQ(Text(UiCommonTerritoryText(9)), fallback);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 3);
 }
 
 TEST_F(UiCommonText, AHintNamesTheKeysOfItsActionsAndNoMoreThanSix) {

@@ -23,6 +23,7 @@
 #include "Engine/Model/Model.h"
 #include "Services/Token/Token.h"
 #include "Vara/Ui/Services/Portraits/PortraitManager.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Engine/Model/Scene/ModelSceneBoxes.h"
 #include "tests/Engine/Model/Scene/ModelSceneGlDevice.h"
 #include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
@@ -90,7 +91,7 @@ class GlPortraitManager : public CModelSceneGlTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
-        OpenGlDevice(PORTRAIT_DEVICE_WIDTH, PORTRAIT_DEVICE_HEIGHT);
+        OpenGlDevice(m_deviceSize.x, m_deviceSize.y);
         if (!GlOpen())
             return;
         JmSetupData setup;
@@ -170,6 +171,7 @@ protected:
     }
 
     CPortraitManager m_manager;
+    Coord2u m_deviceSize{PORTRAIT_DEVICE_WIDTH, PORTRAIT_DEVICE_HEIGHT};
 };
 
 TEST_F(GlPortraitManager, AFramedModelsPortraitIsRenderedOffScreenOnATransparentBackground) {
@@ -216,6 +218,36 @@ TEST_F(GlPortraitManager, AModelWithoutFramingPointsGetsTheTranslucentBlackBackg
     EXPECT_EQ(m_manager.RenderCount(), renders + 1);
     m_manager.ReleaseToken(&forced);
     m_manager.ReleaseToken(&token);
+}
+
+// On a screen smaller than the targets both shrink to it: sizes are held
+// against the target as made, a large portrait takes that target whole,
+// and one wider than it gets no token (and a line), not a place outside.
+class GlPortraitManagerSmallScreen : public GlPortraitManager {
+protected:
+    GlPortraitManagerSmallScreen() { m_deviceSize = Coord2u{200, 150}; }
+};
+
+TEST_F(GlPortraitManagerSmallScreen, SizesAreHeldAgainstTheShrunkTargets) {
+    if (!GlOpen())
+        return;
+    CLogCapture log;
+    CPortrait* large = m_manager.GetPortrait(1, 129, 64, 0, 0);
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(large->IsLarge());
+    EXPECT_EQ(large->GetRect().x1, 200) << "the large target as made, not 256";
+    EXPECT_EQ(large->GetRect().y1, 150);
+    EXPECT_EQ(m_manager.GetPortrait(2, 220, 64, 0, 0), nullptr) << "wider than the target";
+    bool reported = false;
+    for (const std::string& line : CLogCapture::Take())
+        reported |= line.find("does not fit its target of 200 x 150") != std::string::npos;
+    EXPECT_TRUE(reported);
+    CPortrait* small = m_manager.GetPortrait(2, 128, 128, 0, 0);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->GetRect().x1, 127);
+    EXPECT_EQ(m_manager.GetPortrait(3, 128, 128, 0, 0), nullptr) << "no second place in 200 x 150";
+    m_manager.ReleaseToken(&small);
+    m_manager.ReleaseToken(&large);
 }
 
 }  // namespace

@@ -293,6 +293,41 @@ TEST(ScreenshotCaptureTest, DetailModeZeroDrawsTheCaptureAtFullDetailAndTheInter
     UiReset();
 }
 
+// The developer toggles flip their mode and say so; the file-name toggle
+// names the next picture by the position (none here), and the detail mode
+// stays while a capture runs.
+TEST(ScreenshotCaptureTest, TheModeTogglesFlipTheirModeAndTellThePlayer) {
+    CTestTempFolder home;
+    CaptureRig rig;
+    rig.home = home.Path();
+    ASSERT_EQ(Ui::ScreenshotGetDetailMode(), 0u);
+    ASSERT_EQ(Ui::ScreenshotGetFilenameMode(), 1u);
+    EXPECT_TRUE(Ui::ScreenshotToggleDetailMode());
+    EXPECT_EQ(Ui::ScreenshotGetDetailMode(), 1u);
+    EXPECT_TRUE(Ui::ScreenshotToggleDetailMode());
+    EXPECT_EQ(Ui::ScreenshotGetDetailMode(), 0u);
+    Ui::ScreenshotToggleFilenameMode();
+    EXPECT_EQ(Ui::ScreenshotGetFilenameMode(), 0u);
+    const std::vector<std::string> said{
+        "Screen shots will now use raw detail settings. For example: Imposters will be present in each capture "
+        "(instead of being replaced with the full model).",
+        "Screen shots will now use a standard high-detail rendering for each capture.",
+        "Screen shot names will now use the position of the player as the file name."};
+    EXPECT_EQ(rig.lines, said);
+
+    rig.lines.clear();
+    Ui::ScreenshotFromBinding(0);
+    EXPECT_FALSE(Ui::ScreenshotToggleDetailMode()) << "refused while capturing";
+    EXPECT_EQ(Ui::ScreenshotGetDetailMode(), 0u);
+    EXPECT_TRUE(rig.lines.empty());
+    rig.Frame();
+    ASSERT_EQ(rig.lines.size(), 1u);
+    EXPECT_EQ(rig.lines[0], "Screenshot saved to " + home.Path() + "/Screens/NO_POSITION.jpg.");
+    Ui::ScreenshotToggleFilenameMode();
+    EXPECT_EQ(Ui::ScreenshotGetFilenameMode(), 1u);
+    EXPECT_EQ(rig.lines.back(), "Screen shot names will now use the standard sequencing scheme.");
+}
+
 TEST(ScreenshotCaptureTest, WithoutTheFlagAPairIsAJpsFile) {
     CTestTempFolder home;
     CaptureRig rig;

@@ -7,6 +7,9 @@
 #include <map>
 #include <vector>
 
+#include "Engine/Gr/Dev/GrDev.h"
+#include "Engine/Gr/Dev/GrDevInt.h"
+#include "Vara/Param/Param.h"
 #include "Vara/Ui/Services/Sizing/Sizing.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -167,6 +170,41 @@ TEST_F(SizingTest, RowRulesBoundWidthsAndFixHeights) {
     EXPECT_FLOAT_EQ(measured.x, size.x);
     SizingStackMeasure(&measured, m_panel, Rect2f{0, 0, 400, 100}, codes, 0, 5, true);
     EXPECT_FLOAT_EQ(measured.x, 0) << "no codes";
+}
+
+// The display the device names, from back-buffer pixels into the root's
+// units; the whole interface without one. Out of play the flag that spans
+// all monitors changes nothing.
+TEST_F(SizingTest, TheDisplayRectIsTheDevicesDisplayScaledToTheInterface) {
+    const int32_t width = GrDeviceGetMetricValue(GR_METRIC_WIDTH, false);
+    ASSERT_GT(width, 0);
+    const Rect2f ui{0, 0, 1024, 768};
+    const float k = 1024.0f / static_cast<float>(width);
+    struct Case {
+        const char* name;
+        int32_t display[4];
+        uint32_t spanAll;
+        Rect2f expected;
+    };
+    const Case cases[] = {
+        {"no display", {0, 0, 0, 0}, 0, ui},
+        {"an empty display", {100, 50, 100, 400}, 0, ui},
+        {"the centre display", {200, 100, 600, 400}, 0, Rect2f{200 * k, 100 * k, 600 * k, 400 * k}},
+        {"spanning, out of play", {200, 100, 600, 400}, 1, Rect2f{200 * k, 100 * k, 600 * k, 400 * k}},
+    };
+    for (const Case& c : cases) {
+        IGrDeviceSetWindowRect(c.display);
+        ParamSetFlag(PARAM_FLAG_UISPANALLMONITORS, c.spanAll);
+        Rect2f out{-1, -1, -1, -1};
+        SizingGetUiDisplayRect(&out, ui);
+        EXPECT_FLOAT_EQ(out.x0, c.expected.x0) << c.name;
+        EXPECT_FLOAT_EQ(out.y0, c.expected.y0) << c.name;
+        EXPECT_FLOAT_EQ(out.x1, c.expected.x1) << c.name;
+        EXPECT_FLOAT_EQ(out.y1, c.expected.y1) << c.name;
+    }
+    const int32_t none[4] = {};
+    IGrDeviceSetWindowRect(none);
+    ParamSetFlag(PARAM_FLAG_UISPANALLMONITORS, 0);
 }
 
 }  // namespace
