@@ -21,7 +21,12 @@ class MainGameArt : public ContentArchiveTest {};
 TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
     std::vector<ContentSetFile> files;
     ASSERT_TRUE(ContentSetGameFiles(&files));
+    std::set<uint32_t> packs;
+    for (unsigned i = 0; i < CONTENT_COMMON_FILES; ++i)
+        packs.insert(ContentCommonFileId(i));
     for (const ContentSetFile& file : files) {
+        if (!packs.count(file.baseId))
+            continue;  // the licence agreement's file
         TArray<uint8_t> bytes;
         bytes.Append(reinterpret_cast<const uint8_t*>(file.bytes.data()), static_cast<uint32_t>(file.bytes.size()));
         WriteBytes(file.baseId, bytes);
