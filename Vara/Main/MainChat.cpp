@@ -22,6 +22,7 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Main/MainDataLink.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
+#include "Vara/View/ViewContext.h"
 #include "Vara/World/Frame/WldChat.h"
 
 namespace {
@@ -122,6 +123,12 @@ void OpenChatLog(ChatClient::CContext* chat) {
         chat->LogChannel(channel);
 }
 
+// /.return: back to character selection (the view acts only in play).
+void ReturnToCharSelect() {
+    if (View::CContext* view = ViewContextGet())
+        view->ReturnToCharSelect();
+}
+
 uint32_t ChatFilterLevel() {
     const ChatClient::CContext* chat = ChatClientContext();
     return chat ? chat->GetFilterLevel() : 0;
@@ -144,6 +151,7 @@ void MainChatStart() {
     CharClient::CombatLogSetChatSink(&CombatLine);
     MainDataLinkStart();
     ChatCommandSetAudioConsole(&AuVaraRunDebugCommand);
+    ChatCommandSetReturnHook(&ReturnToCharSelect);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->Start();
         // The tabs and options from the account's preferences (the default
@@ -172,6 +180,7 @@ void MainChatStop() {
     CharClient::CombatLogSetChatSink(nullptr);
     MainDataLinkStop();
     ChatCommandSetAudioConsole(nullptr);
+    ChatCommandSetReturnHook(nullptr);
     CtlUiSetChatFilterLevelHook(nullptr);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->RemoveListener(&s_chatLines);

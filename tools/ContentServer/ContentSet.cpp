@@ -15,6 +15,7 @@
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Main/Launch/LaunchCrcList.h"
 #include "Vara/Main/Launch/LaunchPatcher.h"
+#include "Vara/Chat/CtApi.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
@@ -66,8 +67,11 @@ constexpr SetText SET_TEXTS[] = {
     {48538, u"Next"},
     {46398, u"Skip"},
     {CONTENT_SET_PLAY_MAP_NAME_TEXT, u"Coast"},
-    // A chat line led by its speaker's link.
-    {47557, u"%str1%: %str2%"},
+    // A chat line led by its speaker's link, and the speaker's link as a
+    // whisper's sender or recipient.
+    {CHAT_TEXT_LINKED_LINE, u"%str1%: %str2%"},
+    {CHAT_TEXT_WHISPER_FROM, u"From %str1%"},
+    {CHAT_TEXT_WHISPER_TO, u"To %str1%"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 constexpr uint32_t SET_TEXT_FILES_PER_LANGUAGE = 32;

@@ -20,6 +20,7 @@
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/World/Hint/HintContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Services/Url/Url.h"
 
@@ -46,6 +47,8 @@ enum : uint32_t {
     TYPE_SQUAD_JOIN = 18,
     TYPE_SQUAD_LEAVE = 19,
     TYPE_PORTAL_CLIENT = 166,
+    TYPE_RETURN = 167,
+    TYPE_TUTORIAL_INFO = 168,
     TYPE_AUDIO = 114,
     TYPE_CHANNEL_FIRST = 37,
     TYPE_CHANNEL_LAST = 51,
@@ -58,6 +61,7 @@ enum : uint32_t {
 ChatCommandAccess DefaultAccess() { return ChatCommandAccess{MissionCliIsVaraMaster(), false, nullptr}; }
 ChatCommandAccessHook s_access = &DefaultAccess;
 ChatCommandConsoleHook s_audioConsole = nullptr;
+ChatCommandReturnHook s_return = nullptr;
 // Set while a file's lines run: a file does not run another.
 bool s_inFile = false;
 
@@ -393,7 +397,37 @@ void PortalClientStatus(const char16_t* argument) {
         Say(CHAT_CHANNEL_FEEDBACK, output.Str());
 }
 
+// The hint state: whether contextual hints are held back and the hint on
+// screen with its category.
+void TutorialInfo() {
+    HintClient::CContext* hints = HintClientContext();
+    if (!hints)
+        return;
+    static constexpr const char16_t* CATEGORIES[] = {u"combat", u"events", u"items",  u"map",  u"movement", u"PvP",
+                                                     u"skills", u"social", u"story",  u"WvW",  u"other"};
+    TString<char16_t> output;
+    char16_t line[256];
+    output = u"\n*** TUTORIAL INFO ***\n";
+    StrPrintf(line, 256, u"* Contextual hints %s suppressed.\n", hints->IsSuppressed() ? u"are" : u"are not");
+    output.Append(line);
+    if (const HintClient::HintDef* hint = hints->GetCurrentHint()) {
+        // The definitions carry coded text only: a plain one is shown.
+        const char16_t* name = hint->text && TextValidateLiteral(hint->text) ? hint->text : u"";
+        StrPrintf(line, 256, u"* '%s' (ID %d) is the current hint.\n", name, static_cast<int>(hint->id));
+        output.Append(line);
+        const uint32_t count = sizeof CATEGORIES / sizeof CATEGORIES[0];
+        StrPrintf(line, 256, u"  Its category is '%s.'\n", hint->category < count ? CATEGORIES[hint->category]
+                                                                                   : u"unknown");
+        output.Append(line);
+    } else {
+        output.Append(u"* There is no current hint.\n");
+    }
+    Say(CHAT_CHANNEL_FEEDBACK, output.Str());
+}
+
 }  // namespace
+
+void ChatCommandSetReturnHook(ChatCommandReturnHook hook) { s_return = hook; }
 
 bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
     if (!text || text[0] != u'/')
@@ -483,6 +517,15 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
             return true;
         case TYPE_PORTAL_CLIENT:
             PortalClientStatus(argument);
+            return true;
+        case TYPE_RETURN:
+            if (s_return)
+                s_return();
+            else
+                CommSendCommand(text, targetId);
+            return true;
+        case TYPE_TUTORIAL_INFO:
+            TutorialInfo();
             return true;
         default:
             CommSendCommand(text, targetId);

@@ -9,7 +9,8 @@
 // Performed here: /kick (only off the default game mode and PvP),
 // /.chatClear [all | channel name], /.shout text (on Map), /.chatDump [dev]
 // (the static channels' lines, decoded, into a new "vlNNN.txt" of the
-// user data folder's ChatDumps, private to the user) and
+// user data folder's ChatDumps, private to the user), /.return (back to
+// character selection), /.tutorialinfo (the hint state) and
 // /.executefile path (each line of an 8-bit file processed in turn, at most
 // 64 KiB, files do not run further files). The client's own messages go to
 // the Feedback channel (14), those of /.executefile to Dev (12).
@@ -48,6 +49,10 @@ constexpr uint32_t CHAT_TEXT_LINE_END = 49801;
 // one); without a hook they go to the server as any command.
 using ChatCommandConsoleHook = bool (*)(const char16_t* line);
 void ChatCommandSetAudioConsole(ChatCommandConsoleHook hook);
+// /.return: the view's way back to character selection (the program
+// installs it); without one the line goes to the server.
+using ChatCommandReturnHook = void (*)();
+void ChatCommandSetReturnHook(ChatCommandReturnHook hook);
 
 // The most bytes of a file /.executefile reads.
 constexpr unsigned CHAT_COMMAND_FILE_BYTES_MAX = 64 * 1024;

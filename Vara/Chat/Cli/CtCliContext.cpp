@@ -398,6 +398,22 @@ void CContext::ExpireWhispers() {
     }
 }
 
+void CContext::GetWhisperNames(TArray<char16_t>* names) {
+    names->Clear();
+    ExpireWhispers();
+    for (const CChannelWhisper* channel : m_whispers) {
+        const char16_t* name = channel->m_userName.Str();
+        if (!name || !*name || !TextValidateLiteral(name))
+            continue;
+        const TextCoded coded = TextEncodeStrWithParams(
+            WLD_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
+        for (const char16_t* c = coded.words; *c; ++c)
+            names->Add(*c);
+        names->Add(0);
+    }
+    names->Add(0);
+}
+
 CChannelWhisper* CContext::FindWhisper(const Guid& user) {
     ExpireWhispers();
     for (CChannelWhisper* channel : m_whispers) {

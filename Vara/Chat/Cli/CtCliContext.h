@@ -23,6 +23,7 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Core/Basics/String.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Text/TextFormat.h"
 #include "Vara/Chat/ChatConst.h"
@@ -469,6 +470,10 @@ public:
     CChannelWhisper* FindWhisperByName(const char16_t* name);
     unsigned GetWhisperCount() const { return m_whispers.Count(); }
     CChannelWhisper* GetWhisper(unsigned index) const { return m_whispers[index]; }
+    // The conversations' names for the whisper menu: each name as coded
+    // text (the literal line), zero-terminated, then a final zero. A name
+    // that is no valid literal is left out.
+    void GetWhisperNames(TArray<char16_t>* names);
     // Found or made (name cut to 72 characters, and renamed when it
     // differs); flags: WHISPER_FLAG_TARGET makes it the selected tab's target.
     static constexpr uint32_t WHISPER_FLAG_TARGET = 1, WHISPER_FLAG_FOCUS = 2;

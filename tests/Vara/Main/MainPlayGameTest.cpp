@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
+#include "Vara/DataLink/DlDecode.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
@@ -241,6 +243,30 @@ TEST(MainPlayGameTest, TheGameServersChatLineReachesTheChatLog) {
     EXPECT_EQ(line.rfind("Vl2: chat (channel 34, kind 15): [&CB", 0), 0u) << line;
     EXPECT_NE(line.find("]: Wolves by the mill today."), std::string::npos) << line;
     EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 34, kind 15): "), 1u);
+}
+
+// The account service's whisper (the portal's event) shows in the whisper
+// channel led by its sender: "From" and the sender's user link, which
+// reads back as Ilse's id and name.
+TEST(MainPlayGameTest, ThePortalsWhisperShowsFromItsSendersLink) {
+    const std::string& out = ScriptedGamePlay();
+    constexpr const char* WHISPER = "Vl2: chat (channel 41, kind 21): ";
+    const size_t at = out.find(WHISPER);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at + std::strlen(WHISPER), out.find('\n', at) - at - std::strlen(WHISPER));
+    ASSERT_EQ(line.rfind("From [&", 0), 0u) << line;
+    const size_t end = line.find("]: Meet me at the mill at dusk.");
+    ASSERT_NE(end, std::string::npos) << line;
+    const std::string code = line.substr(7, end - 7);
+    CDataLink* link = DataLinkDecode(std::u16string(code.begin(), code.end()).c_str());
+    ASSERT_NE(link, nullptr) << code;
+    ASSERT_NE(link->User(), nullptr);
+    EXPECT_EQ(std::u16string(link->User()->name), u"Ilse.4821");
+    char id[40];
+    GuidToStr(link->User()->userId, id, sizeof id);
+    EXPECT_STRCASEEQ(id, "11111111-2222-3333-4953-4C4534383231");
+    link->Release();
+    EXPECT_EQ(GameLineCount(out, WHISPER), 1u);
 }
 
 TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpStateAnew) {

@@ -575,6 +575,31 @@ TEST_F(ChatContextTest, AWhisperConversationIsKeptByUserAndGoesAfter45QuietMinut
     EXPECT_EQ(m_lines.lines.size(), lines);
 }
 
+// The whisper menu's names: each conversation's name as coded text, each
+// ended by a zero, then an empty one; a gone conversation is not listed.
+TEST_F(ChatContextTest, TheWhisperNamesAreTheConversationsCodedNamesEndedByAnEmptyOne) {
+    TArray<char16_t> names;
+    m_chat->GetWhisperNames(&names);
+    ASSERT_EQ(names.Count(), 1u);
+    EXPECT_EQ(names[0], u'\0');
+
+    m_chat->ReceiveWhisper(u"Ann.1234", GuidOf('\x33'), u"psst", 0, CContext::WHISPER_IN, 0);
+    s_now += 30 * MINUTE;
+    m_chat->ReceiveWhisper(u"Bo.77", GuidOf('\x34'), u"hi", 0, CContext::WHISPER_IN, 0);
+    const auto coded = [](const char16_t* name) {
+        return std::u16string(
+            TextEncodeStrWithParams(49787, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))}).words);
+    };
+    const auto listed = [&] {
+        m_chat->GetWhisperNames(&names);
+        return std::u16string(names.Data(), names.Count());
+    };
+    EXPECT_EQ(listed(), coded(u"Ann.1234") + u'\0' + coded(u"Bo.77") + u'\0' + u'\0');
+    // Ann's conversation goes after 45 quiet minutes, Bo's stays.
+    s_now += 16 * MINUTE;
+    EXPECT_EQ(listed(), coded(u"Bo.77") + u'\0' + u'\0');
+}
+
 TEST_F(ChatContextTest, AStrangerWaitsHalfAMinuteAfterAnotherStrangerButAWhispererIsAlwaysAnswered) {
     const Guid first = GuidOf('\x01'), second = GuidOf('\x02'), whisperer = GuidOf('\x03');
     EXPECT_TRUE(m_chat->MayWhisperUser(second));

@@ -18,6 +18,7 @@
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
 #include "Vara/Const/ConstChat.h"
+#include "Vara/World/Hint/HintContext.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
@@ -190,6 +191,48 @@ TEST_F(ChatSendTest, SlashCommandsRunHereGoToTheServerOrStayWithTheChatInput) {
     EXPECT_TRUE(has(u"All channels cleared!"));
     EXPECT_TRUE(has(u"File Error: a file's lines do not run files"));
     EXPECT_TRUE(has(u"File Error: File not found"));
+    chat->Stop();
+}
+
+// /.return takes the view's way back (the server's line without one);
+// /.tutorialinfo tells the hint state on the Feedback channel.
+TEST_F(ChatSendTest, ReturnAndTutorialInfoRunHere) {
+    static const bool registered = (HintContextStartup(), true);
+    (void)registered;
+    ChatClient::CContext* chat = ChatClientContext();
+    HintClient::CContext* hints = HintClientContext();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(hints, nullptr);
+    chat->Start();
+    ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+    static unsigned s_returns;
+    s_returns = 0;
+    const auto feedback = [&] {
+        std::u16string all;
+        ChatClient::CChannel* object = chat->GetChannel(CHAT_CHANNEL_FEEDBACK);
+        for (unsigned i = 0; i < object->GetLineCount(); ++i)
+            all += object->GetLine(i).text.Str();
+        return all;
+    };
+    static const HintClient::HintDef s_hint = {.id = 42, .category = 5};
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(ChatCommandProcess(u"/.return", 0));
+        ChatCommandSetReturnHook([] { ++s_returns; });
+        EXPECT_TRUE(ChatCommandProcess(u"/.return", 0));
+        ChatCommandSetReturnHook(nullptr);
+        EXPECT_TRUE(ChatCommandProcess(u"/.tutorialinfo", 0));
+        hints->HintSetSuppressed(true);
+        hints->HintShow(&s_hint);
+        ASSERT_EQ(hints->GetCurrentHint(), &s_hint);
+        EXPECT_TRUE(ChatCommandProcess(u"/.tutorialinfo", 0));
+    }));
+    EXPECT_EQ(sent, (std::vector<std::string>{"176 '/.return'/8 0"}));
+    EXPECT_EQ(s_returns, 1u);
+    const std::u16string said = feedback();
+    for (const char16_t* text :
+         {u"*** TUTORIAL INFO ***", u"* Contextual hints are not suppressed.", u"* There is no current hint.",
+          u"* Contextual hints are suppressed.", u"* '' (ID 42) is the current hint.", u"  Its category is 'PvP.'"})
+        EXPECT_NE(said.find(text), std::u16string::npos) << Narrow(std::u16string(text));
     chat->Stop();
 }
 
