@@ -697,13 +697,13 @@ void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
     AgentCharSetControllerMaker(s_play->colliders);
 }
 
-// The gadgets' health and barriers move on each frame.
 // The seasons that crossed a start, an end or a final period since the last frame.
 void PlaySeasonStep(void*, const View::ViewStepArgs&) {
     if (SeasonClient::CContext* seasons = SeasonClient::SeasonContext())
         seasons->AdvanceSeasons();
 }
 
+// The gadgets' health and barriers move on each frame.
 void PlayGadgetStep(void*, const View::ViewStepArgs&) {
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
         gadgets->Advance();

@@ -218,6 +218,9 @@ constinit MsgFieldDef s_lbSrv731_entry[] = {MsgField(MP_BYTE16), MsgField(MP_DWO
 constinit MsgFieldDef s_lbSrv731[] = {MsgId(731), MsgField(MP_BYTE16),
                                       MsgField(MP_ARRAY_VAR_SMALL, LEADERBOARD_ENTRIES_MAX, s_lbSrv731_entry),
                                       MsgField(MP_BYTE), MsgEnd()};
+// The module's one client message: 228, no fields (the boards never send it).
+constinit MsgFieldDef s_lbCli228[] = {MsgId(228), MsgEnd()};
+MsgFieldDef* const LEADERBOARD_SENDS[] = {s_lbCli228};
 
 LbClient::CLeaderboard* LbMessageBoard(uint16_t msgId, const Guid& defGuid) {
     LbClient::CContext* context = LbClient::LbClientContext();
@@ -266,5 +269,6 @@ constexpr WldMsgEntry LEADERBOARD_MESSAGES[] = {
 void LbCliContextStartup() { CLeaderboardContextSlot::Register(); }
 
 void LbCliMsgStartup() {
-    WldMsgRegister(LEADERBOARD_MSG_MODULE, LEADERBOARD_MESSAGES, sizeof LEADERBOARD_MESSAGES / sizeof *LEADERBOARD_MESSAGES);
+    WldMsgRegister(LEADERBOARD_MSG_MODULE, LEADERBOARD_MESSAGES, sizeof LEADERBOARD_MESSAGES / sizeof *LEADERBOARD_MESSAGES,
+                   LEADERBOARD_SENDS, sizeof LEADERBOARD_SENDS / sizeof *LEADERBOARD_SENDS);
 }

@@ -122,7 +122,8 @@ namespace LbClient {
 inline CContext* LbClientContext() { return CLeaderboardContextSlot::Get(); }
 }  // namespace LbClient
 
-// Module 25 on the game channel, server only: 730 a board's value {board:
+// Module 25 on the game channel. The client's 228 (no fields) is known to
+// the channel but nothing sends it. From the server: 730 a board's value {board:
 // 16 bytes, value: byte}, then the board is asked for again (reason 1); 731
 // per-member values {board: 16 bytes, entries: at most 255 of {member: 16
 // bytes, u32 (unread), value: byte}, reason: byte}, then the same.

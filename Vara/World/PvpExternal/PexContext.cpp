@@ -10,6 +10,8 @@
 #include "Services/PortalCli/PortalCli.h"
 #include "Services/RapidXml/XBuilder.h"
 #include "Services/TempHeap/TempHeap.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/World/Frame/WldChat.h"
@@ -116,6 +118,18 @@ bool PexTolm::HasUniqueMap(const Guid& map) const {
         if (std::memcmp(&id, &map, sizeof id) == 0)
             return true;
     return false;
+}
+
+const void* PexTolm::GetMap(unsigned index) const {
+    if (index >= m_info.maps.Count())
+        return nullptr;
+    const Content::CContext* content = ContentContext();
+    const void* record = content ? content->FindByGuid(m_info.maps[index]) : nullptr;
+    if (!record)
+        return nullptr;
+    uint32_t type;
+    std::memcpy(&type, static_cast<const uint8_t*>(record) + ContentSchema::RECORD_TYPE, sizeof type);
+    return type == Content::CONTENT_TYPE_MAP ? record : nullptr;
 }
 
 void PexTolm::SetInfo(const PexSvcQueueEntry& entry) {

@@ -164,6 +164,9 @@ public:
     bool HasUniqueMap(const Guid& map) const;
     bool IsSeasonVara() const { return (m_info.flags & PVP_VARA_FLAG_SEASON_VARA) != 0; }
     unsigned GetMapCount() const { return m_info.maps.Count(); }
+    // The content record of the tolm's map at the index: null past the list,
+    // for a map the content lacks and for a record that is not a map.
+    const void* GetMap(unsigned index) const;
     // Joins with the guild team (null: solo); nothing while a roster is held.
     void Join(const GuildTeamId* team);
     void JoinSolo() { Join(nullptr); }

@@ -171,7 +171,8 @@ TEST_F(MainCliStartupDeathTest, StartupBuildsTheCoreAndSealsItsRegistries) {
         << ReadLog();
 }
 
-// The real start-up registers the character messages on the game channel,
+// The real start-up registers the character messages (and the leaderboard
+// module's client message) on the game channel,
 // and a lost game connection (and no other network event) empties the
 // character model. Runs in the child of a death test; the exit code names
 // the step that failed.
@@ -183,7 +184,10 @@ int RunStartupAndLoseTheGame() {
     MsgChannel* channel = MsgChannelOpen(MSG_PROTOCOL_GAME, 0, &maxSize);
     const MsgRecvEntry* playerAdded = channel ? MsgChannelGetRecv(channel, 313) : nullptr;
     const MsgSendEntry* moveItem = channel ? MsgChannelGetSend(channel, 59) : nullptr;
-    if (!playerAdded || playerAdded->moduleId != 7 || !moveItem || moveItem->moduleId != 7)
+    // The leaderboard module's client message sits beside the others.
+    const MsgSendEntry* boardMessage = channel ? MsgChannelGetSend(channel, 228) : nullptr;
+    if (!playerAdded || playerAdded->moduleId != 7 || !moveItem || moveItem->moduleId != 7 || !boardMessage ||
+        boardMessage->moduleId != 25)
         return 2;
     MsgChannelRelease(channel);
     CharClient::CContext* context = CharClientContext();

@@ -14,6 +14,7 @@
 #include "Services/PortalHelpers/PhCommon.h"
 #include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
+#include "Vara/Portal/PlEvent.h"
 #include "Vara/Portal/Portal.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -187,6 +188,45 @@ TEST_F(LbCliContextTest, EachBoardTypeAsksForItsWindowWithTheFourParts) {
     other->GetFocus(&focus);
     EXPECT_TRUE(PlGuidIsZero(focus));
     EXPECT_EQ(Context()->BoardCount(), 3u);
+}
+
+TEST_F(LbCliContextTest, APersonalBoardIncludesTheUsersFriendsAndGroupsWhenAskedAndTheUserIsKnown) {
+    const auto includes = [](const LadderSent& sent) {
+        std::vector<std::string> found;
+        for (size_t at = sent.body.find("<Include type="); at != std::string::npos;
+             at = sent.body.find("<Include type=", at + 1))
+            found.push_back(sent.body.substr(at, sent.body.find("</Include>", at) - at));
+        return found;
+    };
+    // The portal does not know the client user yet: no includes, a plain board.
+    Context()->RequestBoard(Def(PERSONAL), 1);
+    // The user's own record arrives with two groups.
+    PortalClient::CContext* portal = PortalClientContextGet();
+    portal->OnPortalNetEvent(91, nullptr, 0);
+    std::string user = std::string("<Event><UserId>") + LB_USER +
+                             "</UserId><UserName>Kestrel.4021</UserName><Status>online</Status><NewBeginning/>"
+                             "<Groups><Group><Name>$" + GuidText(300) + ";Night Watch</Name><Type>vl2:Guild</Type>"
+                             "<Role>member</Role></Group><Group><Name>$" + GuidText(301) +
+                             ";Dawn</Name><Type>vl2:Guild</Type><Role>leader</Role></Group></Groups></Event>";
+    XParser parser(1 << 16, 1 << 16);
+    TArray<uint8_t> buffer;
+    PlEventPackUser(parser.Parse(user.data()), &buffer, 0, 0, &LbCollect, portal);
+    ASSERT_TRUE(portal->GetClientUser());
+    ASSERT_EQ(portal->GetClientUser()->GroupCount(), 2u);
+    Context()->RequestBoard(Def(PERSONAL), 0);  // not asked for
+    Context()->RequestBoardDefault(Def(PERSONAL));
+    ASSERT_EQ(s_ladder.sent.size(), 3u);
+    EXPECT_TRUE(includes(s_ladder.sent[0]).empty()) << s_ladder.sent[0].body;
+    EXPECT_TRUE(includes(s_ladder.sent[1]).empty()) << s_ladder.sent[1].body;
+    const std::vector<std::string> found = includes(s_ladder.sent[2]);
+    ASSERT_EQ(found.size(), 3u) << s_ladder.sent[2].body;
+    EXPECT_NE(found[0].find("\"Group\">$" + GuidText(300)), std::string::npos) << found[0];
+    EXPECT_NE(found[1].find("\"Group\">$" + GuidText(301)), std::string::npos) << found[1];
+    EXPECT_NE(found[2].find(std::string("\"Friends\">$") + LB_USER), std::string::npos) << found[2];
+    // Includes make the board a virtual one; the focus stays on the user.
+    EXPECT_EQ(s_ladder.sent[1].target.find("Virtual"), std::string::npos) << s_ladder.sent[1].target;
+    EXPECT_NE(s_ladder.sent[2].target.find("Virtual"), std::string::npos) << s_ladder.sent[2].target;
+    EXPECT_NE(s_ladder.sent[2].body.find("User:" + std::string(LB_USER)), std::string::npos) << s_ladder.sent[2].body;
 }
 
 TEST_F(LbCliContextTest, OnlyTheNewestRequestsAnswerIsTakenAndAnotherBoardIsIgnored) {

@@ -269,6 +269,30 @@ TEST_F(PexContextTest, EveryReplyCodeIsConvertedFromXmlAndAFailedStatusChangesNo
               (std::vector<std::string>{"tolms", "tolms", "modes", "own stats", "team 2 wins 9"}));
 }
 
+TEST_F(PexContextTest, AQueuesMapsAreTheContentsMapRecordsAndNothingElse) {
+    // The content holds map 900 and an item record under 902; 903 is unknown.
+    CContentPackBuilder pack(0);
+    const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
+    pack.SetStandardTypeInfo(25);
+    const Guid map = PexId(900), item = PexId(902);
+    pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &map, 0, 1, nullptr, nullptr);
+    pack.AddStandardRecord(25, ns, &item, 0, 2, nullptr, nullptr);
+    WritePacks({&pack});
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(Reply(Request(PEX_SVC_QUEUES), "<Reply><Arena id='" + PexIdText(1) + "'><MapId>" + PexIdText(900) +
+                                                   "</MapId><MapId>" + PexIdText(902) + "</MapId><MapId>" +
+                                                   PexIdText(903) + "</MapId></Arena></Reply>"));
+    const PvpExternalClient::PexTolm* tolm = Context()->FindTolm(PexId(1));
+    ASSERT_NE(tolm, nullptr);
+    ASSERT_EQ(tolm->GetMapCount(), 3u);
+    EXPECT_EQ(tolm->GetMap(0), ContentContext()->FindByGuid(map));
+    EXPECT_NE(tolm->GetMap(0), nullptr);
+    EXPECT_EQ(tolm->GetMap(1), nullptr);  // not a map record
+    EXPECT_EQ(tolm->GetMap(2), nullptr);  // not in the content
+    EXPECT_EQ(tolm->GetMap(3), nullptr);  // past the list
+}
+
 TEST_F(PexContextTest, ServiceValuesOutsideAByteDropTheirEntryAndMalformedRecordsAreRefused) {
     // A team size of 300 and a negative one fail the narrowing: only queue 3 is kept.
     ASSERT_TRUE(Reply(Request(PEX_SVC_QUEUES), "<Reply>" + Tolm(1, "<MaxRoster>300</MaxRoster>") +

@@ -288,6 +288,15 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     Pex()->StartUp();
     ASSERT_TRUE(Pump([&] { return Pex()->TolmCount() == 2; }));
 
+    // A channel of another type that the player joins is neither a match nor a roster.
+    m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:party", "vl2:Party.Ui?", "", true));
+    ASSERT_TRUE(Pump([&] {
+        const PortalClient::CChannel* party = m_model->FindChannel(u"vl2cn:party");
+        return party && party->MemberCount() == 2;
+    }));
+    EXPECT_EQ(Pex()->GetMatch(), nullptr);
+    EXPECT_EQ(Pex()->GetRoster(), nullptr);
+
     // The roster's watch waits for a PvP map: 301, then the watch starts by itself.
     const std::string submitted = Value("Tolm", PORTAL_PVP_QUEUE_1) + Value("State", "Submitted");
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:roster", "vl2:Roster?", submitted, true));
