@@ -16,6 +16,7 @@
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstChat.h"
+#include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -46,6 +47,7 @@ enum : uint32_t {
     TYPE_SQUAD_INVITE = 17,
     TYPE_SQUAD_JOIN = 18,
     TYPE_SQUAD_LEAVE = 19,
+    TYPE_ASSET_ENCRYPTION_DEBUG = 161,
     TYPE_PORTAL_CLIENT = 166,
     TYPE_RETURN = 167,
     TYPE_TUTORIAL_INFO = 168,
@@ -526,6 +528,12 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
             return true;
         case TYPE_TUTORIAL_INFO:
             TutorialInfo();
+            return true;
+        case TYPE_ASSET_ENCRYPTION_DEBUG:
+            // The content keys' misses are told in the chat (their ids,
+            // never a key) until the command is given again.
+            if (AssetEncryptionClient::CContext* keys = AssetEncryptionClientContext())
+                keys->ToggleDebugLogging();
             return true;
         default:
             CommSendCommand(text, targetId);

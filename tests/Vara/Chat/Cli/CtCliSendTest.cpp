@@ -18,6 +18,7 @@
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliMsg.h"
 #include "Vara/Const/ConstChat.h"
+#include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
@@ -234,6 +235,26 @@ TEST_F(ChatSendTest, ReturnAndTutorialInfoRunHere) {
           u"* Contextual hints are suppressed.", u"* '' (ID 42) is the current hint.", u"  Its category is 'PvP.'"})
         EXPECT_NE(said.find(text), std::u16string::npos) << Narrow(std::u16string(text));
     chat->Stop();
+}
+
+// /.assetencryptiondebug turns the content keys' debug lines on and off
+// here; nothing goes to the server.
+TEST_F(ChatSendTest, TheKeysDebugCommandTogglesTheirDebugLines) {
+    static const bool registered = (GaeCliContextStartup(), true);
+    (void)registered;
+    AssetEncryptionClient::CContext* keys = AssetEncryptionClientContext();
+    ASSERT_NE(keys, nullptr);
+    ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+    const bool before = keys->IsDebugLogging();
+    bool middle = before;
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(ChatCommandProcess(u"/.assetencryptiondebug", 0));
+        middle = keys->IsDebugLogging();
+        EXPECT_TRUE(ChatCommandProcess(u"/.assetencryptiondebug", 0));
+    }));
+    EXPECT_NE(middle, before);
+    EXPECT_EQ(keys->IsDebugLogging(), before);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST(ChatCommandAccess, LevelsFollowTheFlagsAndTheUserType) {
