@@ -319,6 +319,7 @@ void AudioStep(void*, const View::ViewStepArgs&) {
                    : 0.0f;
     s_lastStep = now;
     Au::AuVaraContextGet()->Advance(seconds);
+    s_bandLink.ReportPlayed();
     auto* audio = dynamic_cast<MapAudioManager*>(MapThunkGetAudio());
     CMap* map = MapThunkGetMap();
     if (!audio || !map || !(seconds > 0))
@@ -411,6 +412,7 @@ void MainSoundStart(void (*line)(const char* text)) {
     CharClient::CharSetBandManager(&s_bandLink);
     audio->RegisterSoundAgent(&s_bandLink);
     Au::AuBandManagerGet()->SetNoteListener(&s_bandLink);
+    Au::AuBandManagerGet()->SetNotePlayerFactory(&Au::AuBandLinkMakeInstrument);
     InstallMapAudio();
     MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
@@ -437,6 +439,7 @@ void MainSoundStop() {
     s_emitters.Free();
     MainSoundScanStop();
     Au::AuBandManagerGet()->ClearNoteListener();
+    Au::AuBandManagerGet()->SetNotePlayerFactory(nullptr);
     Au::AuVaraContextGet()->UnregisterSoundAgent(&s_bandLink);
     CharClient::CharSetBandManager(nullptr);
     s_bandLink.SetReport(nullptr);
