@@ -108,6 +108,9 @@ void CBandLink::PlayNotes(uint32_t playerId, uint32_t, const uint32_t (&values)[
 }
 
 void CBandLink::RelayNote(uint32_t playerId, float stamp, uint8_t note, uint8_t velocity, bool on) {
+    // The server's bytes: a note past the keyboard's last (127) is no note.
+    if (note > 127)
+        return;
     if (on)
         AuBandManagerGet()->QueueNoteOn(playerId, stamp, note, velocity);
     else

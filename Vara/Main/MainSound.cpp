@@ -29,6 +29,7 @@
 #include "Vara/Main/MainSoundScan.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/WorldView/WvCameraLink.h"
 
@@ -252,8 +253,11 @@ void FollowView() {
     } else if (view == View::VIEW_VARA_LEAVE) {
         audio->LeaveState();
     } else if (ShowsWorld(view)) {
-        if (previous >= View::VIEWS || View::ViewIsLoad(previous))
+        if (previous >= View::VIEWS || View::ViewIsLoad(previous)) {
             audio->EndMapLoad();
+            const void* mapDef = MissionCliGetMapDef();
+            audio->ApplyMapKind(mapDef ? MissionMapDefGetType(mapDef) : 0);
+        }
         else if (IsStoryScene(previous))
             audio->LeaveStateThree();
         if (IsStoryScene(view))
