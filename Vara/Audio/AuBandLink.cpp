@@ -2,8 +2,71 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Audio/AuUtil.h"
 
 namespace Au {
+
+namespace {
+
+struct PlayedNote {
+    uint32_t instrument;
+    uint8_t note;
+    bool on;
+    float gain;
+    float time;
+};
+
+// Written on the audio thread, read on the game thread. Bounded: a game
+// thread that stops reading loses the newest lines, never memory.
+constexpr uint32_t PLAYED_NOTES_KEPT = 64;
+CCriticalSection s_playedLock;
+PlayedNote s_played[PLAYED_NOTES_KEPT];
+uint32_t s_playedCount = 0;
+
+void KeepPlayed(const PlayedNote& played) {
+    CCriticalSectionScope lock(s_playedLock);
+    if (s_playedCount < PLAYED_NOTES_KEPT)
+        s_played[s_playedCount++] = played;
+}
+
+class CLinkInstrument final : public IAuNotePlayer {
+public:
+    explicit CLinkInstrument(uint32_t id) : m_id(id) {}
+    void PlayNote(uint8_t note, float gain) override { KeepPlayed({m_id, note, true, gain, AuTimeGetTotal()}); }
+    void StopNote(uint8_t note) override { KeepPlayed({m_id, note, false, 0.0f, AuTimeGetTotal()}); }
+    void PlayCue(Token64, float velocity) override { KeepPlayed({m_id, 0, true, velocity, AuTimeGetTotal()}); }
+    void Release() override { delete this; }
+
+private:
+    uint32_t m_id;
+};
+
+}  // namespace
+
+IAuNotePlayer* AuBandLinkMakeInstrument(const AuInstrumentDef& def) { return new CLinkInstrument(def.id); }
+
+void CBandLink::ReportPlayed() {
+    PlayedNote played[PLAYED_NOTES_KEPT];
+    uint32_t count = 0;
+    {
+        CCriticalSectionScope lock(s_playedLock);
+        count = s_playedCount;
+        for (uint32_t i = 0; i < count; ++i)
+            played[i] = s_played[i];
+        s_playedCount = 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const PlayedNote& p = played[i];
+        char line[112];
+        if (p.on)
+            StrPrintf(line, sizeof line, "Vl2: instrument %u sounds note %u at gain %.2f (%.2f s)", p.instrument, p.note,
+                      static_cast<double>(p.gain), static_cast<double>(p.time));
+        else
+            StrPrintf(line, sizeof line, "Vl2: instrument %u ends note %u (%.2f s)", p.instrument, p.note,
+                      static_cast<double>(p.time));
+        Report(line);
+    }
+}
 
 void CBandLink::Report(const char* text) {
     if (m_report)
@@ -45,6 +108,9 @@ void CBandLink::PlayNotes(uint32_t playerId, uint32_t, const uint32_t (&values)[
 }
 
 void CBandLink::RelayNote(uint32_t playerId, float stamp, uint8_t note, uint8_t velocity, bool on) {
+    // The server's bytes: a note past the keyboard's last (127) is no note.
+    if (note > 127)
+        return;
     if (on)
         AuBandManagerGet()->QueueNoteOn(playerId, stamp, note, velocity);
     else

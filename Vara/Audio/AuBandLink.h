@@ -36,6 +36,11 @@ public:
     void OnNoteOn(uint64_t timestamp, uint8_t note, uint8_t velocity) override;
     void OnNoteOff(uint64_t timestamp, uint8_t note) override;
 
+    // The notes the musicians' instruments sounded on the audio thread since
+    // the last call, one line each ("Vl2: instrument 1 sounds note 60 at
+    // gain 0.70 (2.03 s)"), in the order they sounded.
+    void ReportPlayed();
+
 private:
     void Report(const char* text);
 
@@ -43,5 +48,10 @@ private:
     CharClient::IInstrumentSender* m_sender = nullptr;
     AuSceneReport m_report = nullptr;
 };
+
+// The instruments of the link's musicians: each keeps what it sounds for
+// CBandLink::ReportPlayed. Install with
+// AuBandManagerGet()->SetNotePlayerFactory(&AuBandLinkMakeInstrument).
+IAuNotePlayer* AuBandLinkMakeInstrument(const AuInstrumentDef& def);
 
 }  // namespace Au

@@ -21,6 +21,7 @@
 #include "Vara/Audio/AuTest.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 
 namespace Au {
@@ -277,6 +278,11 @@ void CVaraContext::EndMapLoad() {
     Cue(AU_SCRIPT_FRONT_END, CUE_MAP_ENTRY);
     SetSnapshot(AU_SNAPSHOT_MAP);
     ReportScene("map entry");
+}
+
+void CVaraContext::ApplyMapKind(uint32_t mapType) {
+    if (m_initialized)
+        AudioContext().SetMapId(MapTypeIsWvw(mapType) ? AU_MAP_ID_WVW : 0);
 }
 
 void CVaraContext::EnterStateOne() {

@@ -85,6 +85,8 @@ using AuCameraHeightQuery = bool (*)(float* height);
 // takes, for the program's own log.
 using AuSceneReport = void (*)(const char* text);
 
+constexpr uint32_t AU_MAP_ID_WVW = 912;
+
 class CVaraContext final : public IPrefNotify {
 public:
     // After the engine has started: the options reach it and the volume
@@ -146,6 +148,9 @@ public:
     void EnterCharacterSelect();
     void BeginMapLoad();
     void EndMapLoad();
+    // The engine's map id for the map entered: AU_MAP_ID_WVW for the maps of
+    // the world-versus-world types, else 0.
+    void ApplyMapKind(uint32_t mapType);
     void EnterStateOne();
     void EnterStateTwo();
     void LeaveState();

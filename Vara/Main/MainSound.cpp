@@ -29,6 +29,7 @@
 #include "Vara/Main/MainSoundScan.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/WorldView/WvCameraLink.h"
 
@@ -252,8 +253,11 @@ void FollowView() {
     } else if (view == View::VIEW_VARA_LEAVE) {
         audio->LeaveState();
     } else if (ShowsWorld(view)) {
-        if (previous >= View::VIEWS || View::ViewIsLoad(previous))
+        if (previous >= View::VIEWS || View::ViewIsLoad(previous)) {
             audio->EndMapLoad();
+            const void* mapDef = MissionCliGetMapDef();
+            audio->ApplyMapKind(mapDef ? MissionMapDefGetType(mapDef) : 0);
+        }
         else if (IsStoryScene(previous))
             audio->LeaveStateThree();
         if (IsStoryScene(view))
@@ -319,6 +323,7 @@ void AudioStep(void*, const View::ViewStepArgs&) {
                    : 0.0f;
     s_lastStep = now;
     Au::AuVaraContextGet()->Advance(seconds);
+    s_bandLink.ReportPlayed();
     auto* audio = dynamic_cast<MapAudioManager*>(MapThunkGetAudio());
     CMap* map = MapThunkGetMap();
     if (!audio || !map || !(seconds > 0))
@@ -411,6 +416,7 @@ void MainSoundStart(void (*line)(const char* text)) {
     CharClient::CharSetBandManager(&s_bandLink);
     audio->RegisterSoundAgent(&s_bandLink);
     Au::AuBandManagerGet()->SetNoteListener(&s_bandLink);
+    Au::AuBandManagerGet()->SetNotePlayerFactory(&Au::AuBandLinkMakeInstrument);
     InstallMapAudio();
     MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
@@ -437,6 +443,7 @@ void MainSoundStop() {
     s_emitters.Free();
     MainSoundScanStop();
     Au::AuBandManagerGet()->ClearNoteListener();
+    Au::AuBandManagerGet()->SetNotePlayerFactory(nullptr);
     Au::AuVaraContextGet()->UnregisterSoundAgent(&s_bandLink);
     CharClient::CharSetBandManager(nullptr);
     s_bandLink.SetReport(nullptr);

@@ -157,9 +157,11 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
                        "send 68 u16:50\n"
-                       // Another player on the map, a bard, whose performance the
+                       // Another player on the map, a bard, who takes up the
+                       // content's lute (instrument 1) and whose performance the
                        // server relays: a note at 1 s, its end half a second later.
                        "send 313 var:2 wstr:\"Bard\" guid:b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2b2 var:78\n"
+                       "send 103 var:2 var:1 var:0\n"
                        "send 108 var:2 f32:1 byte:60 byte:90\n"
                        "send 109 var:2 f32:1.5 byte:60\n");
 }

@@ -58,6 +58,8 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTENT_SET_SKILL_FLARE = 3;
 constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
+// The lute the game peer's bard plays (an instrument record, content type 90).
+constexpr uint32_t CONTENT_SET_INSTRUMENT_LUTE = 1;
 // The icons the skills and the item name (64 x 64 textures vl2-mapgen
 // writes with the interface's art): Mend, Bolt and Flare, then the pelt.
 constexpr uint32_t CONTENT_SET_ICON_MEND = 291240, CONTENT_SET_ICON_BOLT = 291241, CONTENT_SET_ICON_FLARE = 291242;

@@ -51,6 +51,7 @@ uint32_t FloatBits(float value) {
 }
 
 void FillItems(CContentPackBuilder* pack, uint32_t global);
+void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
@@ -130,6 +131,7 @@ void FillSkills(CContentPackBuilder* pack) {
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
     }
     FillItems(pack, global);
+    FillInstruments(pack, global);
     FillAccount(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
@@ -160,6 +162,14 @@ void FillItems(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(ingredient + RECIPE_INGREDIENT_AMOUNT, 2);
     pack->SetLocalSlot(recipe + RECIPE_INGREDIENTS, ingredient);
     pack->SetU32(recipe + RECIPE_INGREDIENT_COUNT, 1);
+}
+
+// The instruments players of the world take up: the bard's lute.
+void FillInstruments(CContentPackBuilder* pack, uint32_t global) {
+    constexpr uint32_t CONTENT_TYPE_INSTRUMENT = 90;
+    pack->SetStandardTypeInfo(CONTENT_TYPE_INSTRUMENT);
+    pack->AddStandardRecord(CONTENT_TYPE_INSTRUMENT, global, nullptr, 0, CONTENT_SET_INSTRUMENT_LUTE,
+                            u"Instruments.Lute", nullptr);
 }
 
 }  // namespace

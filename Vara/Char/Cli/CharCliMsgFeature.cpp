@@ -13,6 +13,7 @@
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliMsgInt.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliMsgRecords.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Content/Content.h"
@@ -116,6 +117,8 @@ bool Recv101(void*, const void* r) {
     CPlayer* player = nullptr;
     if (BandState* band = Band(101, Rec<CharMsgSrv101>(r).playerId, false, &player)) {
         band->playing = false;
+        if (player)
+            player->GetInstrumentMgr().UnequipInstrument();
         BandOperation(band, 0, player);
     }
     return true;
@@ -131,6 +134,8 @@ bool Recv102(void*, const void* r) {
     // The band manager takes (a, c, b, d).
     const uint32_t values[4] = {m.a, m.c, m.b, m.d};
     std::memcpy(band->values, values, sizeof values);
+    if (player)
+        player->GetInstrumentMgr().PlayInstrumentNotes(m.recordId, values);
     BandOperation(band, 1, player);
     return true;
 }
@@ -144,6 +149,10 @@ bool Recv103(void*, const void* r) {
     band->playing = true;
     band->recordId = m.a;
     band->storedB = m.b;
+    // The player takes up the instrument: its notes, and those the server
+    // relays for it, reach the band manager from now on.
+    if (player)
+        player->GetInstrumentMgr().EquipInstrument(m.a);
     BandOperation(band, 7, player);
     return true;
 }
@@ -199,6 +208,8 @@ bool Recv119(void*, const void* r) {
     // Without the song record the operation does nothing.
     if (band && s_contentCheck(CONTENT_BAND_SONG, m.recordId)) {
         band->recordId = m.recordId;
+        if (player)
+            player->GetInstrumentMgr().SetInstrumentPart(m.recordId);
         BandOperation(band, 16, player);
     }
     return true;

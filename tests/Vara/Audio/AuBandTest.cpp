@@ -415,6 +415,8 @@ TEST_F(AuBandTest, TheCharacterClientsPlayReachesTheMusiciansAndTheHerosNotesThe
     link.PlayNotes(2, 5, {66, 90, 0, 0}, false, &sender);  // not the hero's: nothing
     link.RelayNote(2, 3.0f, 60, 80, true);
     link.RelayNote(2, 3.5f, 60, 0, false);
+    link.RelayNote(2, 3.2f, 200, 80, true);  // past the keyboard: dropped
+    link.RelayNote(2, 3.3f, 255, 0, false);
     Frames(30);
     ASSERT_EQ(sender.lines.size(), 1u);
     EXPECT_EQ(sender.lines[0].substr(0, 3), "32 ");

@@ -400,4 +400,15 @@ TEST_F(AuVaraContextTest, TheGamesHourReachesTheTimeOfDayProperty) {
     PropSet(PROP_SLOT_TIME_OF_DAY_CLIENT, nullptr);
 }
 
+TEST_F(AuVaraContextTest, TheWorldVersusWorldMapsHaveTheirOwnMapIdAndOthersNone) {
+    m_context.Initialize();
+    const struct {
+        uint32_t type, id;
+    } cases[] = {{9, 912}, {2, 0}, {12, 912}, {13, 0}, {14, 912}, {15, 912}, {16, 0}, {8, 0}};
+    for (const auto& c : cases) {
+        m_context.ApplyMapKind(c.type);
+        EXPECT_EQ(AudioContext().GetMapId(), c.id) << c.type;
+    }
+}
+
 }  // namespace

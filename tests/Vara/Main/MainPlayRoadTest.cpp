@@ -1112,12 +1112,25 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     EXPECT_LT(entry, game);
     EXPECT_NE(run.out.find("Vl2: audio regions heard: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Vl2: audio: the camera is under water"), std::string::npos) << run.out;
-    // Another player's performance, relayed by the server, reaches the band
-    // manager for that player, in the order sent.
+    // Another player takes up the content's lute; his performance, relayed
+    // by the server, reaches his musician in the order sent, and the lute
+    // sounds the note on the audio thread and ends it (the 0.5 s between
+    // the stamps, within the host's 0.2 s tick).
+    const size_t equip = run.out.find("Vl2: instrument 1 equipped by player 2\n");
     const size_t noteOn = run.out.find("Vl2: instrument note 60 on for player 2 at 1.00 s\n");
     const size_t noteOff = run.out.find("Vl2: instrument note 60 off for player 2 at 1.50 s\n");
+    ASSERT_NE(equip, std::string::npos) << run.out;
     ASSERT_NE(noteOn, std::string::npos) << run.out;
+    EXPECT_LT(equip, noteOn);
     EXPECT_LT(noteOn, noteOff);
+    const size_t sounds = run.out.find("Vl2: instrument 1 sounds note 60 at gain 0.70 (");
+    const size_t ends = run.out.find("Vl2: instrument 1 ends note 60 (");
+    ASSERT_NE(sounds, std::string::npos) << run.out;
+    ASSERT_NE(ends, std::string::npos) << run.out;
+    EXPECT_LT(noteOn, sounds);
+    const double soundsAt = std::atof(run.out.c_str() + run.out.find('(', sounds) + 1);
+    const double endsAt = std::atof(run.out.c_str() + run.out.find('(', ends) + 1);
+    EXPECT_NEAR(endsAt - soundsAt, 0.5, 0.25) << run.out;
     const std::string mix = MainTestReadFile(disk);
     const size_t frames = mix.size() / (2 * sizeof(float));
     const auto sample = [&](size_t frame, unsigned channel) {

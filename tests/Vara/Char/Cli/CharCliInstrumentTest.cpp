@@ -8,6 +8,7 @@
 
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliInstrument.h"
+#include "Vara/Char/Cli/CharCliMsgFeature.h"
 #include "tests/Vara/Char/Cli/CharCliRequestFixture.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
@@ -76,6 +77,26 @@ TEST_F(CharCliInstruments, CommandsNeedAnInstrumentAndOnlyOtherPlayersPerformanc
                      MsgPeerWriter(109).Packed(2).Dword(0).Byte(4).Bytes()));
     EXPECT_EQ(m_bands.calls, (std::vector<std::string>{"equip 1 5 1", "part 1 3", "stop local", "release 1",
                                                        "stop local", "release 1", "relay 2 2 1 2", "relay 2 0 4"}));
+}
+
+// The server's band messages are how another player takes up, plays and puts
+// down an instrument: only then does the band manager know a musician whose
+// relayed notes it can play.
+TEST_F(CharCliInstruments, TheServersBandMessagesEquipPlayAndPutDownAPlayersInstrument) {
+    CharFeatureSetContentCheck([](uint32_t, uint32_t id) { return id != 999; });
+    m_bands.calls.clear();
+    const bool fed = Feed(MsgPeerWriter(102).Packed(5).Packed(2).Byte(60).Byte(1).Byte(90).Byte(0).Bytes() +  // not playing
+                          MsgPeerWriter(103).Packed(2).Packed(999).Packed(0).Bytes() +  // no such instrument
+                          MsgPeerWriter(103).Packed(2).Packed(5).Packed(0).Bytes() +
+                          MsgPeerWriter(119).Packed(2).Packed(3).Bytes() +
+                          MsgPeerWriter(108).Packed(2).Dword(0x3F800000).Byte(60).Byte(90).Bytes() +
+                          MsgPeerWriter(101).Packed(2).Bytes() +
+                          MsgPeerWriter(119).Packed(2).Packed(3).Bytes());  // put down: ignored
+    CharFeatureSetContentCheck(nullptr);
+    ASSERT_TRUE(fed);
+    EXPECT_FALSE(Context()->PlayerFind(2)->GetInstrumentMgr().IsInstrumentEquipped());
+    EXPECT_EQ(m_bands.calls,
+              (std::vector<std::string>{"equip 2 5 0", "part 2 3", "relay 2 1 60 90", "release 2"}));
 }
 
 class CharCliInstrumentRequests : public CharCliRequestTest {};
