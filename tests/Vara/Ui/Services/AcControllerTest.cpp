@@ -2,8 +2,9 @@
 // notified once from the advance that moves them, the hidable frames' one
 // call for all, hits lighting the trims by strength and direction (and no
 // division by a zero maximum), the camera fade (and a camera without a
-// farthest zoom), and the rebinding to a new controlled character that
-// leaves the previous one unheard.
+// farthest zoom), the rebinding to a new controlled character that leaves
+// the previous one unheard, and the character's and player's events that
+// drive their values.
 
 #include <gtest/gtest.h>
 
