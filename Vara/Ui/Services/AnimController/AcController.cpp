@@ -10,6 +10,7 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/Char/CharCommon.h"
 #include "Vara/Char/Cli/CharCliHealth.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -462,9 +463,11 @@ void AcController::BindCharacter() {
         return;
     UnbindCharacter();
     m_character = character;
-    if (m_character)
+    if (m_character) {
         m_character->AddNotify(this);
-    for (uint32_t n : {1u, 7u, 13u, 26u, 6u, 27u, 28u}) {
+        m_character->GetCombatant()->AddCombatantNotify(this);
+    }
+    for (uint32_t n : {1u, 7u, 13u, 26u, 6u}) {
         m_values[n].target = 0;
         m_values[n].Snap();
     }
@@ -481,10 +484,16 @@ void AcController::BindCharacter() {
     m_values[13].target = down && m_character->IsDead() ? 1.0f : 0.0f;
     m_values[7].Snap();
     m_values[13].Snap();
-    m_values[10].target = m_character ? 0.0f : 1.0f;
+    // Value 10 rests at 1 and drops while the character's agent runs a
+    // sequence; value 8 stands while its agent is revealed.
+    m_values[10].target = m_character && m_character->IsSequenceRunning() ? 0.0f : 1.0f;
     m_values[10].Snap();
-    m_values[8].target = m_character ? 1.0f : 0.0f;
+    const CAgent* agent = m_character ? m_character->GetAgent() : nullptr;
+    m_values[8].target = agent && agent->TestFlags(AGENT_FLAG_REVEALED) ? 1.0f : 0.0f;
     m_values[8].Snap();
+    LocaleTargets();
+    m_values[27].Snap();
+    m_values[28].Snap();
     const CharClient::CCoreStats* stats = m_character ? m_character->GetCoreStats() : nullptr;
     m_values[25].target = stats && stats->GetProfession() == AC_PROFESSION_FIVE ? 1.0f : 0.0f;
     m_values[25].Snap();
@@ -498,6 +507,7 @@ void AcController::UnbindCharacter() {
         m_stats->Detach();
     if (!m_character)
         return;
+    m_character->GetCombatant()->RemoveCombatantNotify(this);
     m_character->RemoveNotify(this);
     m_character = nullptr;
 }
@@ -511,7 +521,7 @@ void AcController::BindPlayer() {
     m_player = player;
     if (m_player)
         m_player->AddNotify(this);
-    m_values[24].target = m_player ? 1.0f : 0.0f;
+    m_values[24].target = m_player && m_player->HasLocation() ? 1.0f : 0.0f;
     m_values[24].Snap();
     m_values[23].target = 0;
     m_values[23].Snap();
@@ -581,6 +591,72 @@ void AcController::OnDied(CharClient::CCharacter* character, uint32_t) {
 void AcController::OnRevived(CharClient::CCharacter* character, uint32_t, uint8_t) {
     if (character && character == m_character)
         m_values[7].target = m_values[13].target = 0;
+}
+
+// The character's state 0x20 (the locked state of combat) fades value 5.
+void AcController::OnState20Changed(CharClient::CCharacter* character, bool on) {
+    if (character && character == m_character)
+        m_values[5].target = on ? 1.0f : 0.0f;
+}
+
+void AcController::OnCharacterEvent135(CharClient::CCharacter* character) {
+    if (character && character == m_character)
+        m_values[8].target = 0;
+}
+
+void AcController::OnCharacterEvent136(CharClient::CCharacter* character) {
+    if (character && character == m_character)
+        m_values[8].target = 1;
+}
+
+void AcController::OnAgentState61(CharClient::CCharacter* character, bool started, uint32_t, const uint8_t*) {
+    if (character && character == m_character)
+        m_values[10].target = started ? 0.0f : 1.0f;
+}
+
+// Value 28 stands while the character is in water, value 27 in the second
+// in-water locale.
+void AcController::LocaleTargets() {
+    const uint32_t locale = m_character ? m_character->GetLocale() : ::CHAR_LOCALE_LAND;
+    m_values[27].target = locale == ::CHAR_LOCALE_WATER_OTHER ? 1.0f : 0.0f;
+    m_values[28].target = locale != ::CHAR_LOCALE_LAND ? 1.0f : 0.0f;
+}
+
+void AcController::OnLocaleChanged(CharClient::CCharacter* character, uint32_t) {
+    if (character && character == m_character)
+        LocaleTargets();
+}
+
+void AcController::OnLocationSet(CharClient::CPlayer* player) {
+    if (player && player == m_player)
+        m_values[24].target = 1;
+}
+
+void AcController::OnLocationCleared(CharClient::CPlayer* player) {
+    if (player && player == m_player)
+        m_values[24].target = 0;
+}
+
+bool AcController::IsBoundCombatant(const CombatClient::ICombatant* combatant) const {
+    return combatant && m_character && combatant == m_character->GetCombatant();
+}
+
+// A buff coming on pulses value 1; one going lets it fall.
+void AcController::OnBuffActivated(CombatClient::ICombatant* combatant, const CombatClient::BuffData&) {
+    if (IsBoundCombatant(combatant))
+        m_values[1].target = 1;
+}
+
+void AcController::OnBuffRemoved(CombatClient::ICombatant* combatant, const CombatClient::BuffData&) {
+    if (IsBoundCombatant(combatant))
+        m_values[1].target = 0;
+}
+
+void AcController::OnCombatantDestroyed(CombatClient::ICombatant* combatant) {
+    if (IsBoundCombatant(combatant)) {
+        UnbindCharacter();
+        m_notifier.Notify(&IAnimControllerNotify::OnBindingChanged);
+    }
 }
 
 AcController* AnimControllerGet() {

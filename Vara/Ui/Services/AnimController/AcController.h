@@ -84,7 +84,8 @@ struct AnimControllerHooks {
 
 class AcController final : private CharClient::IContextNotify,
                            private CharClient::ICharacterNotify,
-                           private CharClient::IPlayerNotify {
+                           private CharClient::IPlayerNotify,
+                           private CombatClient::ICombatantNotify {
 public:
     AcController();
     ~AcController();
@@ -179,13 +180,28 @@ private:
     void OnRevived(CharClient::CCharacter* character, uint32_t previousLifeState, uint8_t) override;
     void OnCharacterDestroyed(CharClient::CCharacter* character) override;
     void OnCoreStatsReady(CharClient::CCharacter* character) override;
+    void OnState20Changed(CharClient::CCharacter* character, bool on) override;
+    // The agent hidden (135) and revealed (136).
+    void OnCharacterEvent135(CharClient::CCharacter* character) override;
+    void OnCharacterEvent136(CharClient::CCharacter* character) override;
+    void OnAgentState61(CharClient::CCharacter* character, bool started, uint32_t, const uint8_t*) override;
+    void OnLocaleChanged(CharClient::CCharacter* character, uint32_t previous) override;
     // IPlayerNotify
     void OnPlayerDeleted(CharClient::CPlayer* player) override;
+    void OnLocationSet(CharClient::CPlayer* player) override;
+    void OnLocationCleared(CharClient::CPlayer* player) override;
+    // ICombatantNotify
+    void OnBuffActivated(CombatClient::ICombatant* combatant, const CombatClient::BuffData&) override;
+    void OnBuffRemoved(CombatClient::ICombatant* combatant, const CombatClient::BuffData&) override;
+    void OnCombatantDestroyed(CombatClient::ICombatant* combatant) override;
 
     void BindCharacter();
     void UnbindCharacter();
     void BindPlayer();
     void UnbindPlayer();
+    // The bound character's locale sets the targets of values 27 and 28.
+    void LocaleTargets();
+    bool IsBoundCombatant(const CombatClient::ICombatant* combatant) const;
     void Button(uint32_t flag, uint32_t value, bool on, void (IAnimControllerNotify::*notify)(bool));
     float CameraTarget() const;
     // Advances the springs; true when any of them moved.

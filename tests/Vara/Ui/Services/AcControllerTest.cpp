@@ -2,12 +2,14 @@
 // notified once from the advance that moves them, the hidable frames' one
 // call for all, hits lighting the trims by strength and direction (and no
 // division by a zero maximum), the camera fade (and a camera without a
-// farthest zoom), and the rebinding to a new controlled character that
-// leaves the previous one unheard.
+// farthest zoom), the rebinding to a new controlled character that leaves
+// the previous one unheard, and the character's and player's events that
+// drive their values.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,97 @@ TEST_F(AcControllerTest, ValueTwentyFiveFollowsProfessionFive) {
     stats->SetProfession(3);
     EXPECT_FLOAT_EQ(ac->GetValue(25), 1) << "unbound: not heard";
     ASSERT_TRUE(hero->DestroyCoreStats()) << "no listener left behind";
+    ac->Bind();
+}
+
+// The bound character's and player's events set their values' targets,
+// and a new bind snaps them from the state: a buff on the character's
+// combatant pulses value 1 (its removal lets it fall), the locked state of
+// combat fades value 5, the agent revealed and hidden moves value 8, an
+// agent sequence drops value 10, the locale sets 27 (second in-water
+// locale) and 28 (any water), the player's location value 24. The wolf's
+// events move nothing.
+TEST_F(AcControllerTest, TheBoundCharactersAndPlayersEventsDriveTheirValues) {
+    CharClient::CCharacter* wolf = Context()->CharacterGet(AC_WOLF);
+    ASSERT_NE(wolf, nullptr);
+    CharClient::CPlayer* player = Context()->GetControlledPlayer();
+    ASSERT_EQ(ac->GetPlayer(), player);
+    const int opaque = 0;
+    const auto& buff = reinterpret_cast<const CombatClient::BuffData&>(opaque);
+    auto settled = [&](uint32_t value) {
+        Settle();
+        return ac->GetValue(value);
+    };
+    std::vector<uint8_t> sequence(22);
+    sequence[0] = 61;
+    sequence[1] = 0x1;
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        uint32_t value;
+        float expected;
+    };
+    const Step steps[] = {
+        {"the wolf's buff", [&] { wolf->GetCombatant()->ForwardBuffEvent(3, buff); }, 1, 0},
+        {"a buff on", [&] { hero->GetCombatant()->ForwardBuffEvent(3, buff); }, 1, 1},
+        {"a buff gone", [&] { hero->GetCombatant()->ForwardBuffEvent(6, buff); }, 1, 0},
+        {"the wolf locked", [&] { ASSERT_TRUE(Feed(Flag(143, AC_WOLF, 1))); }, 5, 0},
+        {"locked", [&] { ASSERT_TRUE(Feed(Flag(143, AC_HERO, 1))); }, 5, 1},
+        {"unlocked", [&] { ASSERT_TRUE(Feed(Flag(143, AC_HERO, 0))); }, 5, 0},
+        {"hidden", [&] { hero->GetAgent()->Hide(); }, 8, 0},
+        {"revealed", [&] { hero->GetAgent()->Reveal(); }, 8, 1},
+        {"a sequence runs",
+         [&] {
+             chartest::SetMovementState(hero->GetAgent(), 4);
+             ASSERT_TRUE(chartest::PostEvent(AC_HERO, 0x10, sequence));
+             ASSERT_TRUE(hero->IsSequenceRunning());
+         },
+         10, 0},
+        {"second water locale", [&] { chartest::SetMovementState(hero->GetAgent(), 9, 3); }, 27, 1},
+        {"  in water", [] {}, 28, 1},
+        {"aquatic", [&] { chartest::SetMovementState(hero->GetAgent(), 7, 9); }, 27, 0},
+        {"  in water", [] {}, 28, 1},
+        {"a location", [&] { player->SetLocation(AC_HERO, 15, 2); }, 24, 1},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_FLOAT_EQ(settled(step.value), step.expected) << step.what;
+    }
+    ASSERT_EQ(hero->GetLocale(), 1u);
+
+    // A new bind starts every value from the state, without easing.
+    ac->Unbind();
+    hero->GetAgent()->Hide();
+    ac->Bind();
+    EXPECT_FLOAT_EQ(ac->GetValue(10), 0) << "the sequence still runs";
+    EXPECT_FLOAT_EQ(ac->GetValue(8), 0) << "hidden at the bind";
+    EXPECT_FLOAT_EQ(ac->GetValue(27), 0);
+    EXPECT_FLOAT_EQ(ac->GetValue(28), 1) << "aquatic at the bind";
+    EXPECT_FLOAT_EQ(ac->GetValue(24), 1) << "the player has a location";
+    EXPECT_FLOAT_EQ(ac->GetValue(5), 0);
+
+    sequence[1] = 0;
+    ASSERT_TRUE(chartest::PostEvent(AC_HERO, 0x10, sequence));
+    chartest::SetMovementState(hero->GetAgent(), 3, 7);
+    player->ClearLocation();
+    hero->GetAgent()->Reveal();
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetValue(10), 1) << "the sequence ended";
+    EXPECT_FLOAT_EQ(ac->GetValue(28), 0) << "on land";
+    EXPECT_FLOAT_EQ(ac->GetValue(24), 0) << "the location cleared";
+
+    // Unbound, the character's and the player's news is not heard.
+    ac->Unbind();
+    hero->GetAgent()->Hide();
+    player->SetLocation(AC_HERO, 15, 2);
+    hero->GetCombatant()->ForwardBuffEvent(3, buff);
+    Settle();
+    EXPECT_FLOAT_EQ(ac->GetValue(8), 1);
+    EXPECT_FLOAT_EQ(ac->GetValue(24), 0);
+    EXPECT_FLOAT_EQ(ac->GetValue(1), 0);
+    player->ClearLocation();
+    hero->GetAgent()->Reveal();
     ac->Bind();
 }
 
