@@ -58,7 +58,8 @@ inline constexpr PackVersion VERSIONS[] = {
 const char16_t* CopyText(const char16_t* text, CTempHeap* heap) {
     if (!text)
         return nullptr;
-    const size_t chars = StrLen(text) + 1;
+    // The old chunk's texts lie at any byte: their length is read unit by unit.
+    const size_t chars = PackTextLength(text) + 1;
     auto* copy = static_cast<char16_t*>(heap->Alloc(chars * sizeof(char16_t)));
     std::memcpy(copy, text, chars * sizeof(char16_t));
     return copy;

@@ -70,8 +70,12 @@ bool Adopt(IPackFile* packFile) {
             TArray<ModelIndex>& models = data->models[i];
             models.SetCount(emote.TimingCount);
             for (uint32_t j = 0; j < emote.TimingCount; ++j) {
+                // The file name lies in the chunk at any byte: the id is read
+                // from an aligned copy (a name too long for any file has none).
                 const char16_t* file = emote.Timing[j].ModelFile;
-                models[j] = {file ? FileConvertPathToId(file, nullptr) : 0, j};
+                char16_t name[1024];
+                const bool whole = file && PackTextCopy(file, name, sizeof name / sizeof name[0]);
+                models[j] = {whole ? FileConvertPathToId(name, nullptr) : 0, j};
             }
             std::stable_sort(models.begin(), models.end(),
                              [](const ModelIndex& a, const ModelIndex& b) { return a.fileId < b.fileId; });

@@ -7,6 +7,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/StrGuid.h"
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Log.h"
 #include "Services/Url/Url.h"
 #include "Vara/Content/Content.h"
@@ -62,9 +63,15 @@ bool EulaRead(IPackFile* pack, uint32_t language, TString<char16_t>* text, uint3
             continue;
         texts[entry.language] = entry.text;
     }
-    const char16_t* chosen = language < LANGUAGES && texts[language] && *texts[language] ? texts[language] : texts[0];
-    if (chosen)
-        text->Assign(chosen);
+    // The texts lie in the chunk at any byte: they are read unit by unit.
+    const char16_t* chosen =
+        language < LANGUAGES && texts[language] && PackTextUnit(texts[language], 0) ? texts[language] : texts[0];
+    if (chosen) {
+        TArray<char16_t> copy;
+        copy.SetCount(static_cast<unsigned>(PackTextLength(chosen)) + 1);
+        PackTextCopy(chosen, copy.Data(), copy.Count());
+        text->Assign(copy.Data());
+    }
     *version = eula->version;
     pack->UnlockChunk(EULA_CHUNK);
     return true;

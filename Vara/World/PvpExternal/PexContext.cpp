@@ -139,7 +139,7 @@ void PexTolm::SetInfo(const PexSvcQueueEntry& entry) {
     m_info.ladderType = entry.ladderType;
     m_info.maps.Clear();
     for (unsigned i = 0; i < entry.mapCount && entry.maps; ++i)
-        m_info.maps.Add(entry.maps[i].id);
+        m_info.maps.Add(Guid{entry.maps[i].id});
     m_info.maxGames = entry.maxGames;
     m_info.maxRoster = entry.maxRoster;
     m_info.minPlayers = entry.minPlayers;
@@ -149,7 +149,7 @@ void PexTolm::SetInfo(const PexSvcQueueEntry& entry) {
     m_info.teamSize = entry.teamSize;
     m_info.uniqueMaps.Clear();
     for (unsigned i = 0; i < entry.uniqueMapCount && entry.uniqueMaps; ++i)
-        m_info.uniqueMaps.Add(entry.uniqueMaps[i].id);
+        m_info.uniqueMaps.Add(Guid{entry.uniqueMaps[i].id});
 }
 
 void PexTolm::SetWaitTimes(uint32_t averageSeconds, uint32_t minSeconds, uint32_t maxSeconds) {
@@ -455,9 +455,11 @@ void CContext::OnTolmList(const PexSvcMsg99& msg) {
         return;
     for (unsigned i = 0; i < msg.count && msg.entries; ++i) {
         const PexSvcQueueEntry& entry = msg.entries[i];
-        PexTolm* tolm = FindTolm(entry.id);
+        // The records are packed: their Guids are read as copies, never bound in place.
+        const Guid id = entry.id;
+        PexTolm* tolm = FindTolm(id);
         if (!tolm) {
-            tolm = MemNew<PexTolm>(WldMemCategory(), this, entry.id);
+            tolm = MemNew<PexTolm>(WldMemCategory(), this, id);
             tolm->RequestWaitTimes();
             AddTolm(tolm);
         }
@@ -469,7 +471,7 @@ void CContext::OnTolmList(const PexSvcMsg99& msg) {
 void CContext::OnWaitTimes(const PexSvcMsg100& msg) {
     if (msg.status.code)
         return;
-    if (PexTolm* tolm = FindTolm(msg.id))
+    if (PexTolm* tolm = FindTolm(Guid{msg.id}))
         tolm->SetWaitTimes(msg.waitAverage, msg.waitMin, msg.waitMax);
 }
 
@@ -486,7 +488,7 @@ void CContext::OnMatchServer(const PexSvcMsg103& msg) {
     if (!m_match || !DATA_CHECK_OK(std::memcmp(&msg.match, &m_match->GetId(), sizeof(Guid)) == 0,
                                    "pvp service: a match server reply of another match"))
         return;
-    m_match->OnServerReply(msg.server);
+    m_match->OnServerReply(Guid{msg.server});
 }
 
 void CContext::OnMatchStart(const PexSvcMsg104& msg) {
