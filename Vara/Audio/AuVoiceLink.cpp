@@ -34,6 +34,28 @@ void WriteWord(uint8_t* at, uint32_t value) {
         at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// The name as a JSON string's contents: quotes, backslashes and control
+// characters escaped, so a name cannot end the string or break the record.
+void EscapeJson(const char16_t* text, char16_t* out, unsigned capacity) {
+    unsigned at = 0;
+    for (; *text; ++text) {
+        char16_t escaped[7] = {};
+        if (*text == u'"' || *text == u'\\') {
+            escaped[0] = u'\\', escaped[1] = *text;
+        } else if (*text < 0x20) {
+            StrPrintf(escaped, 7, u"\\u%04x", static_cast<unsigned>(*text));
+        } else {
+            escaped[0] = *text;
+        }
+        const unsigned length = StrLen(escaped);
+        if (at + length >= capacity)
+            break;
+        for (unsigned i = 0; i < length; ++i)
+            out[at++] = escaped[i];
+    }
+    out[at] = 0;
+}
+
 }  // namespace
 
 bool AuVoiceLinkWrite(AuVoiceLinkRecord* record, const AuVoiceLinkState& state) {
@@ -66,8 +88,9 @@ bool AuVoiceLinkWrite(AuVoiceLinkRecord* record, const AuVoiceLinkState& state) 
     // The facing lies in the ground plane: (x, y) becomes (x, 0, y).
     WriteDirection(record->fAvatarFront, state.avatarFacing[0], state.avatarFacing[1], 0.0f);
 
-    const char16_t* name =
-        state.characterName && state.characterName[0] ? state.characterName : u"Unknown character name.";
+    char16_t name[256];
+    EscapeJson(state.characterName && state.characterName[0] ? state.characterName : u"Unknown character name.",
+               name, 256);
     StrPrintf(record->identity, 256,
               u"{\"name\": \"%s\",\"profession\": %i,\"race\": %i,\"map_id\": %u,\"world_id\": %u,"
               u"\"team_color_id\": %u,\"commander\": %s,\"fov\": %.3f}",

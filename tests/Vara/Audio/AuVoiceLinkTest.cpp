@@ -79,6 +79,14 @@ TEST(AuVoiceLink, AFrameInTheGameFillsTheRecordInMetresWithTheHeightUp) {
     EXPECT_EQ(record->uiTick, 2u);
     EXPECT_NE(Text(record->identity).find(u"\"name\": \"Unknown character name.\""), std::u16string::npos);
     EXPECT_NE(Text(record->identity).find(u"\"commander\": true"), std::u16string::npos);
+
+    // A name is the string's contents, whatever it holds: the record stays
+    // one JSON object with the name's quote, backslash and tab escaped.
+    later.characterName = u"Ay\"la\\\tX\",\"race\": 9";
+    ASSERT_TRUE(Au::AuVoiceLinkWrite(record.get(), later));
+    EXPECT_NE(Text(record->identity).find(u"\"name\": \"Ay\\\"la\\\\\\u0009X\\\",\\\"race\\\": 9\",\"profession\": 4,\"race\": 2,"),
+              std::u16string::npos)
+        << std::string(Text(record->identity).begin(), Text(record->identity).end());
 }
 
 TEST(AuVoiceLink, WithoutAGameOrACharacterTheRecordIsLeftAsItWas) {
