@@ -92,9 +92,12 @@ void CContext::ApplyWhisper(const void* payload, uint32_t payloadBytes) {
     if (!PlEventUnpack(PL_EVENT_CHAT_MESSAGE, payload, payloadBytes, &m_unpackHeap, &event))
         return;  // logged and dropped
     const auto& record = *static_cast<const PlEvChatMessage*>(event.record);
+    // The record is packed: its texts are read as copies, never bound in place.
+    const char16_t* const senderName = record.senderName;
+    const char16_t* const characterName = record.senderCharacterName;
+    const char16_t* const text = record.text;
     m_contextNotify.Notify(&IContextNotify::OnWhisperReceived, PlField(record.senderId),
-                           static_cast<uint32_t>(record.flags), record.senderName, record.senderCharacterName,
-                           record.text);
+                           static_cast<uint32_t>(record.flags), senderName, characterName, text);
 }
 
 void CContext::ApplyReply(const void* payload, uint32_t payloadBytes) {

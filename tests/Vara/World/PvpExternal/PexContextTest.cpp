@@ -54,7 +54,8 @@ Guid PexId(unsigned n) {
     return id;
 }
 
-bool PexSameId(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// By value: the sent records are packed, so their Guids are copied out.
+bool PexSameId(Guid a, Guid b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 std::string PexIdText(unsigned n) {
     char text[40];
