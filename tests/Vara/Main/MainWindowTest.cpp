@@ -294,7 +294,10 @@ TEST(MainWindowTest, TheGameIsDrawnInItsWindowOfTheSettingsSizeAndClosesWithItsW
         double share;
     } goldens[] = {
         {"/road-select.png", "/vl2-window-select.png", 0.002},
-        {"/road-load.png", "/vl2-window-load.png", 0.002},
+        // The load bar's fill eases toward its end by each frame's time:
+        // how far it came in the frame the picture is taken of depends on
+        // how long the frames took (up to 0.3% of the picture at load 50).
+        {"/road-load.png", "/vl2-window-load.png", 0.005},
         {"/road.png", "/vl2-window-world.png", WINDOW_MOVING_SHARE},
     };
     for (const auto& g : goldens) {
