@@ -133,7 +133,7 @@ const void* PexTolm::GetMap(unsigned index) const {
 }
 
 void PexTolm::SetInfo(const PexSvcQueueEntry& entry) {
-    m_info.id = entry.id;
+    m_info.id = Guid{entry.id};
     std::memcpy(m_info.timeouts, entry.timeouts, sizeof m_info.timeouts);
     m_info.flags = entry.flags;
     m_info.ladderType = entry.ladderType;

@@ -170,7 +170,7 @@ TEST_F(PexContextTest, TheQueueBitsLeaveOutModesAboveTheCharacterAndThePexChunkK
     PexMsgCli247 msg;
     std::memcpy(&msg, m_world.sent.back().data(), sizeof msg);
     EXPECT_TRUE(PexSameId(msg.game, PexId(7)));
-    EXPECT_EQ(msg.joinValue, 0u);
+    EXPECT_EQ(uint32_t{msg.joinValue}, 0u);
 
     // Written to the account pack and read back: only modes 3 and 4 stay.
     Context()->SetQueuePrefs(0xFFFFFFFF);
@@ -382,7 +382,7 @@ TEST_F(PexContextTest, AJoinOffAPvpMapAsksForOneAndSendsOnceAfterTheMapLoads) {
     std::memcpy(&msg, m_world.sent.back().data(), sizeof msg);
     EXPECT_TRUE(PexSameId(msg.game, PexId(1)));
     EXPECT_TRUE(PexSameId(msg.join, PexId(40)));
-    EXPECT_EQ(msg.joinValue, 3u);
+    EXPECT_EQ(uint32_t{msg.joinValue}, 3u);
     // On a PvP map a solo join goes at once.
     tolm->JoinSolo();
     EXPECT_EQ(Sent(247), 2u);

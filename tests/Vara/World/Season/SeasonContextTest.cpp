@@ -130,8 +130,8 @@ TEST_F(SeasonContextTest, TheAccountFlagsHideTheirTypeAndNoDefinitionEmptiesTheS
 }
 
 TEST_F(SeasonContextTest, TypesAndCyclesPastOneAreDroppedAndTheTimesSaturate) {
-    for (const auto& [type, cycle] : {std::pair<uint8_t, uint8_t>{2, 0}, {0, 2}, {255, 255}})
-        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Season(type, cycle, 1, 0, DAY, 0))); }), 1u);
+    for (const std::pair<uint8_t, uint8_t>& kind : {std::pair<uint8_t, uint8_t>{2, 0}, {0, 2}, {255, 255}})
+        EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Season(kind.first, kind.second, 1, 0, DAY, 0))); }), 1u);
     EXPECT_TRUE(m_seasons.Take().empty());
     // An end past the clock's range stays the largest time; a start before its beginning the first.
     ASSERT_TRUE(Feed(Season(0, 0, 1, INT64_MIN, INT64_MAX, INT64_MAX)));
