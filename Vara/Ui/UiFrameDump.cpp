@@ -9,6 +9,7 @@
 #include "Engine/Controls/CtlText.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Vara/Ui/Controls/CtlMaterialCache.h"
 
@@ -127,6 +128,9 @@ void UiDumpFrameTree(uint32_t frameId, unsigned depth, UiDumpLineFn line, void* 
                 GrMaterial* material = list[m] ? GrModelGetSubmodelMaterial(list[m], 0) : nullptr;
                 if (!MaterialCacheGet()->DescribeMaterial(material, name, sizeof name))
                     StrCopy(name, material ? "other" : "none", sizeof name);
+                // The model handed out a reference with its material.
+                if (material)
+                    material->Release();
                 out.Add("%s L%u:%s", any ? "," : " materials", layer, name);
                 any = true;
             }
