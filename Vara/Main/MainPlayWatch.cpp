@@ -30,6 +30,17 @@ namespace {
 
 using CharClient::CCharacter;
 
+// Coded text in its notation, in ASCII (characters above 127 as '?').
+void CodedAscii(const TextCoded& coded, char* out, unsigned chars) {
+    TArray<char16_t> notation;
+    if (!coded.IsEmpty())
+        TextNotationFormat(coded.words, 4096, &notation);
+    if (notation.Count())
+        StrConvertWideToAscii(out, notation.Data(), chars, notation.Count());
+    else if (chars)
+        out[0] = '\0';
+}
+
 class CPlayWatch final : public CharClient::IContextNotify,
                          public CharClient::ICharacterNotify,
                          public LootClient::IContextNotify,
@@ -145,15 +156,8 @@ public:
         SaySeason(season, season->IsEnding() ? "set, in its final period" : season->IsActive() ? "set, running"
                                                                                                 : "set, not running");
         // The state text the interface shows, in its notation.
-        TArray<char16_t> notation;
-        const TextCoded text = season->GetStateText();
-        if (!text.IsEmpty())
-            TextNotationFormat(text.words, 4096, &notation);
         char ascii[512];
-        unsigned n = 0;
-        for (; n + 1 < sizeof ascii && n < notation.Count() && notation[n]; ++n)
-            ascii[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
-        ascii[n] = '\0';
+        CodedAscii(season->GetStateText(), ascii, sizeof ascii);
         char line[640];
         StrPrintf(line, sizeof line, "Vl2: season: season %u reads %s", RecordId(season->GetDef()), ascii);
         Say(line);
@@ -298,14 +302,8 @@ namespace {
 
 // Coded text in its notation, ASCII.
 void SayCoded(const char* format, uint32_t id, TextCoded coded) {
-    TArray<char16_t> notation;
-    if (!coded.IsEmpty())
-        TextNotationFormat(coded.words, 4096, &notation);
     char text[1024];
-    unsigned n = 0;
-    for (; n + 1 < sizeof text && n < notation.Count() && notation[n]; ++n)
-        text[n] = notation[n] < 0x80 ? static_cast<char>(notation[n]) : '?';
-    text[n] = '\0';
+    CodedAscii(coded, text, sizeof text);
     char line[1152];
     StrPrintf(line, sizeof line, format, id, text);
     s_watch.Say(line);
@@ -318,10 +316,7 @@ namespace {
 // Keeps the link code an item would put into the chat input.
 struct CLinkCode final : Ui::IUiChatLinkTarget {
     void InsertLinkCode(const char16_t* code, unsigned chars) override {
-        unsigned n = 0;
-        for (; n + 1 < sizeof m_code && n + 1 < chars && code[n]; ++n)
-            m_code[n] = code[n] < 0x80 ? static_cast<char>(code[n]) : '?';
-        m_code[n] = '\0';
+        StrConvertWideToAscii(m_code, code, sizeof m_code, chars);
     }
     bool HasSendTarget() override { return false; }
     void SendLinkText(const char16_t*) override {}

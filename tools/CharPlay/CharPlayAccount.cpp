@@ -151,13 +151,6 @@ bool AccountWriteContent() {
     return written;
 }
 
-std::string AccountNarrow(const char16_t* text) {
-    std::string out;
-    for (; text && *text; ++text)
-        out += *text < 0x80 ? static_cast<char>(*text) : '?';
-    return out;
-}
-
 }  // namespace
 
 void CharPlayAccountStartup() {
@@ -196,7 +189,7 @@ bool CharPlayAccountCall(const std::string& name, const std::vector<uint32_t>& n
             TString<char16_t> text;
             AccountCliGetEulaString(n[0], n[1], &text);
             Print("agreement of territory %u in language %u, version %u: \"%s\"", n[0], n[1],
-                  AccountCliGetEulaVersion(n[0]), AccountNarrow(text.Str()).c_str());
+                  AccountCliGetEulaVersion(n[0]), CharPlayNarrow(text.Str()).c_str());
         }
     } else if (name == "account-board-answer" && n.size() == 1) {
         CharPlayPortalLadderAnswer(n[0]);

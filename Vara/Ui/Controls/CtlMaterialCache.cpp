@@ -301,10 +301,7 @@ bool CMaterialCache::DescribeMaterial(const GrMaterial* material, char* out, uns
             if (id) {
                 StrPrintf(name, sizeof name, "%u", id);
             } else {
-                unsigned n = 0;
-                for (const char16_t* c = entry.key.names[i]; *c && n + 1 < sizeof name; ++c)
-                    name[n++] = *c < 0x80 ? static_cast<char>(*c) : '?';
-                name[n] = 0;
+                StrConvertWideToAscii(name, entry.key.names[i], sizeof name);
             }
             length += static_cast<unsigned>(StrPrintf(out + length, chars - length, "%c%s", i ? '+' : ' ', name));
         }
