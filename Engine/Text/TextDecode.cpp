@@ -148,7 +148,7 @@ void TextDecodeOnString(TextDecodeRequest* request, uint32_t textId, const uint8
             key = *filed;
     }
     TextWordArray* text = &context->recordText;
-    TextDecodeRecord(record, key, &context->recordBytes, text);
+    TextDecodeRecord(record, key, &context->recordBytes, text, context->decipherer, textId);
     if (HasWordBelowCharacters(*text)) {
         // The whole result becomes the empty text; the coded string stays valid.
         TextLogInvalidString(text->Data(), text->Count() - 1);
@@ -199,6 +199,10 @@ uint64_t TextGetStringKey(uint32_t textId) {
     const uint64_t* key = TextContextGet()->keys.Get(textId);
     return key ? *key : 0;
 }
+
+void TextSetAssetDecipherer(ITextDecipherer* decipherer) { TextContextGet()->decipherer = decipherer; }
+
+ITextDecipherer* TextGetAssetDecipherer() { return TextContextGet()->decipherer; }
 
 void TextSetLanguage(unsigned language) {
     ASSERT(language < TEXT_LANGUAGES);

@@ -56,6 +56,23 @@ void TextSetStringKey(uint32_t textId, uint64_t key);
 // 0 when none is filed.
 uint64_t TextGetStringKey(uint32_t textId);
 
+// Opens string records that carry no key of their own (none in their coded
+// string, none filed): the game's store of content keys, which the server
+// hands out at run time under the text id. Given a copy of the record's
+// data to decipher in place; false when it holds no key for the id (it may
+// ask the server for one), and the record then decodes to the empty text.
+class ITextDecipherer {
+public:
+    virtual bool DecipherText(uint32_t textId, uint8_t* data, uint32_t bytes) = 0;
+
+protected:
+    ~ITextDecipherer() = default;
+};
+// The calling thread's decipherer (null: none; records without a key then
+// decode to the empty text).
+void TextSetAssetDecipherer(ITextDecipherer* decipherer);
+ITextDecipherer* TextGetAssetDecipherer();
+
 // The language (0 to 5) and default gender that new requests take.
 void TextSetLanguage(unsigned language);
 unsigned TextGetLanguage();

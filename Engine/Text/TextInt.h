@@ -94,6 +94,7 @@ struct CTextContext {
     THash<TextDecodeRequest, TextDecodeKey, TextDecodeKeyTraits> requestHash;
     TextIdArray decodeIdArray{TEXT_ID_ARRAY_CHUNK};
     TDictionary<uint32_t, uint64_t> keys;
+    ITextDecipherer* decipherer = nullptr;
     bool showIds = false;
     TArray<uint8_t> recordBytes;
     TextWordArray recordText{TEXT_WORD_ARRAY_CHUNK};

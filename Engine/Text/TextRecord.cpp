@@ -2,6 +2,7 @@
 
 #include "Core/Basics/Bytes.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Text/TextDecode.h"
 #include "Services/Crypt/CptRc4.h"
 
 // The most frequent characters of the game's texts, their fix-up brackets
@@ -75,21 +76,28 @@ TextRecordHeader TextRecordReadHeader(const uint8_t* record) {
     return TextRecordHeader{BytesLoadLe16(record), BytesLoadLe16(record + 2), record[4], record[5]};
 }
 
-void TextDecodeRecord(const uint8_t* record, uint64_t key, TArray<uint8_t>* bytes, TextWordArray* text) {
+void TextDecodeRecord(const uint8_t* record, uint64_t key, TArray<uint8_t>* bytes, TextWordArray* text,
+                      ITextDecipherer* decipherer, uint32_t textId) {
     text->SetCount(0);
     const TextRecordHeader header = record ? TextRecordReadHeader(record) : TextRecordHeader{};
-    if (!record || header.size < TEXT_RECORD_HEADER_BYTES || (header.base && !key) || !header.bits ||
+    const bool opened = key || (header.base && decipherer);
+    if (!record || header.size < TEXT_RECORD_HEADER_BYTES || (header.base && !opened) || !header.bits ||
         header.bits > TEXT_RECORD_MAX_BITS) {
         text->Add(0);
         return;
     }
     const unsigned count = header.size - TEXT_RECORD_HEADER_BYTES;
     const uint8_t* data = record + TEXT_RECORD_HEADER_BYTES;
-    if (key) {
+    if (opened) {
         bytes->SetCount(count);
         for (unsigned i = 0; i < count; ++i)
             (*bytes)[i] = data[i];
-        ApplyKey(key, bytes->Data(), count);
+        if (key) {
+            ApplyKey(key, bytes->Data(), count);
+        } else if (!decipherer->DecipherText(textId, bytes->Data(), count)) {
+            text->Add(0);
+            return;
+        }
         data = bytes->Data();
     }
     if (!header.base && header.bits == 16 && !(count & 1)) {

@@ -20,6 +20,8 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Text/TextApi.h"
 
+class ITextDecipherer;
+
 constexpr unsigned TEXT_RECORD_HEADER_BYTES = 6;
 constexpr unsigned TEXT_RECORD_MAX_BYTES = 0xFFFF;
 constexpr unsigned TEXT_RECORD_MAX_BITS = 16;
@@ -39,8 +41,11 @@ TextRecordHeader TextRecordReadHeader(const uint8_t* record);
 
 // The record's text, terminated, into text (replacing what it held); bytes
 // is working space. No record, a size below 6, a base without a key or bits
-// outside 1-16 give the empty text.
-void TextDecodeRecord(const uint8_t* record, uint64_t key, TArray<uint8_t>* bytes, TextWordArray* text);
+// outside 1-16 give the empty text. A record with a base and no key is
+// opened by the decipherer, when given, under textId (the empty text when
+// it cannot).
+void TextDecodeRecord(const uint8_t* record, uint64_t key, TArray<uint8_t>* bytes, TextWordArray* text,
+                      ITextDecipherer* decipherer = nullptr, uint32_t textId = 0);
 
 // Appends the record of length characters of text: packed when that is
 // smaller, enciphered under key unless it is 0 (then always packed with a

@@ -3,7 +3,9 @@
 
 #include "Vara/Main/MainPlayContexts.h"
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
+#include "Engine/Text/TextDecode.h"
 #include "Engine/Event/Evt.h"
 #include "Services/File3/File.h"
 #include "Vara/Char/Cli/CharCliContext.h"
@@ -121,7 +123,31 @@ public:
         ConsoleLine(CONSOLE_OUT, "Vl2: pvp: %u queue%s, %u game mode%s ranked; own stats: %u wins, %u losses",
                     pex->TolmCount(), pex->TolmCount() == 1 ? "" : "s", modes, modes == 1 ? "" : "s",
                     own.WinCount(), own.LossCount());
+        // What the queue panel shows as each queue's type (the first few).
+        if (!TextGetSource())
+            return;
+        uint32_t cursor = 0;
+        for (unsigned i = 0; i < QUEUE_TEXTS; ++i) {
+            const PvpExternalClient::PexTolm* tolm = pex->NextTolm(&cursor);
+            if (!tolm)
+                break;
+            m_queues[i] = i + 1;
+            TextDecodeAsync(tolm->GetTypeText(), &QueueTypeRead, &m_queues[i]);
+        }
     }
+    void Stop() {
+        for (unsigned& queue : m_queues)
+            TextDecodeCancel(&QueueTypeRead, &queue);
+    }
+
+private:
+    static void QueueTypeRead(void* param, const char16_t* text) {
+        char narrow[64];
+        StrConvertWideToAscii(narrow, text, sizeof narrow);
+        ConsoleLine(CONSOLE_OUT, "Vl2: pvp: queue %u shows as \"%s\"", *static_cast<const unsigned*>(param), narrow);
+    }
+    static constexpr unsigned QUEUE_TEXTS = 4;
+    unsigned m_queues[QUEUE_TEXTS] = {};
 };
 CPexWatch s_pexWatch;
 
@@ -140,6 +166,7 @@ void PvpExternalLife(void*, View::ViewLifecycle op) {
     case View::LIFE_STOP:
         pex->ShutDown();
         pex->RemoveContextNotify(&s_pexWatch);
+        s_pexWatch.Stop();
         break;
     case View::LIFE_GAME_JOINED: pex->OnGameJoined(); break;
     case View::LIFE_ENTER_GAME: pex->OnMapLoaded(); break;

@@ -63,6 +63,10 @@ public:
         if (m_commerce)
             m_commerce->AddNotify(this);
         AccountCliRegisterFeatureNotify(this);
+        // The login server's configuration usually arrives with the login,
+        // before the view starts.
+        if (const AccountClient::CContext* account = AccountClientContext(); account && account->HasAuthConfig())
+            OnAuthConfigChanged();
         m_boards = LbClient::LbClientContext();
         if (m_boards)
             m_boards->AddNotify(this);
@@ -119,6 +123,12 @@ public:
                   on == 1 ? "" : "s", AccountCliTestConfigFlag(32) ? "on" : "off",
                   AccountCliTestConfigFlag(33) ? "on" : "off", keyCount, keyCount == 1 ? "" : "s");
         Say(line);
+    }
+    void OnAuthConfigChanged() override {
+        const AccountClient::CContext* account = AccountClientContext();
+        Say(account && account->GetAuthBit(AccountClient::CContext::AUTH_BIT_NOTICE)
+                ? "Vl2: account: the login server's configuration arrived (a notice is wanted)"
+                : "Vl2: account: the login server's configuration arrived");
     }
     void OnFeatureChanged(const uint32_t& feature, const uint32_t& value, const uint32_t& value2) override {
         char line[96];

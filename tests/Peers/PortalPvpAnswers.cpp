@@ -9,7 +9,7 @@ std::string PortalPeerPvpPath(const char* service, const char* command, uint32_t
 void PortalPeerAnswerPvp(CPortalPeer* portal, uint32_t region) {
     const std::string queue = [](const char* id, const char* extra) {
         return std::string("<Arena id='") + id + "'><MapId>" + PORTAL_PVP_MAP +
-               "</MapId><TeamSize>5</TeamSize><MaxRoster>5</MaxRoster><MinPlayers>2</MinPlayers>"
+               "</MapId><RatingType>Ranked</RatingType><TeamSize>5</TeamSize><MaxRoster>5</MaxRoster><MinPlayers>2</MinPlayers>"
                "<Timeout pending='45s' voting='20s'/><Flags><ReadyButton/>" + extra + "</Flags></Arena>";
     }(PORTAL_PVP_QUEUE_1, "<SeasonVara/>") + [](const char* id) {
         return std::string("<Arena id='") + id + "'><TeamSize>1</TeamSize></Arena>";

@@ -213,6 +213,8 @@ std::string LoginPeerAccountReply(uint32_t transId, const LoginPeerAccount& acco
                    .Raw(std::string(32, 'c'))
                    .Bytes();
         out += MsgPeerWriter(10).Packed(transId).Buffer16(account.config).Bytes();
+        const std::string authConfig = (account.authConfig + std::string(2, '\0')).substr(0, 2);
+        out += MsgPeerWriter(15).Word(account.authWindow).Raw(authConfig).Bytes();
         out += MsgPeerWriter(16).Packed(transId).Raw(account.accountId).Packed(111).Packed(222).Packed(0).Packed(0).Packed(
             0);
         out += LoginPeerCharacterRecords(transId, account);

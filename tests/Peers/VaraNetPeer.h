@@ -44,6 +44,11 @@ struct LoginPeerAccount {
     std::string config = "config bytes";
     // The first 32-byte block of the account data: the content key.
     std::string contentKey = std::string(32, 'b');
+    // The login server's configuration (message 15, after the account's
+    // configuration): the notice window in seconds and the two bits bytes
+    // (bit 6: a notice is wanted within the window).
+    uint16_t authWindow = 600;
+    std::string authConfig = std::string("\x40\x00", 2);
 };
 
 std::string LoginPeerErrorFields(uint32_t error, uint32_t module = 1, uint32_t line = 100);

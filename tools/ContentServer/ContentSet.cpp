@@ -20,6 +20,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/World/Mission/MsCliJoin.h"
+#include "Vara/World/Pvp/PvpConst.h"
 #include "Services/File3/FileId.h"
 #include "Engine/Text/TextWrite.h"
 #include "Vara/Ui/UiConst.h"
@@ -72,6 +73,12 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_LINKED_LINE, u"%str1%: %str2%"},
     {CHAT_TEXT_WHISPER_FROM, u"From %str1%"},
     {CHAT_TEXT_WHISPER_TO, u"To %str1%"},
+    // The rating types of the PvP service's queues.
+    {PVP_TEXT_QUEUE_UNRANKED, u"Unranked arena"},
+    {PVP_TEXT_QUEUE_RANKED, u"Ranked arena"},
+    {PVP_TEXT_QUEUE_TEAM_RATED, u"Rated team arena"},
+    {PVP_TEXT_QUEUE_SOLO_RATED, u"Rated solo arena"},
+    {PVP_TEXT_QUEUE_OTHER, u"Arena"},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 constexpr uint32_t SET_TEXT_FILES_PER_LANGUAGE = 32;

@@ -109,6 +109,7 @@ void CContext::SetAuthConfig(uint32_t window, uint32_t bytes, const uint8_t* dat
     std::memset(m_authBits, 0, sizeof m_authBits);
     if (data && taken)
         std::memcpy(m_authBits, data, taken);
+    m_authConfigReceived = true;
     m_listeners.Notify(&IAccountFeatureNotify::OnAuthConfigChanged);
     if (!noticeBefore && GetAuthBit(AUTH_BIT_NOTICE)) {
         // Clients that get the bit together spread their notices over the window.

@@ -111,6 +111,8 @@ public:
     void SetAuthConfig(uint32_t window, uint32_t bytes, const uint8_t* data, uint32_t now);
     bool GetAuthBit(uint32_t bit) const { return bit < 16 && ((m_authBits[bit / 8] >> (bit % 8)) & 1) != 0; }
     uint32_t GetNoticeDeadline() const { return m_noticeDeadline; }
+    // Whether a configuration event arrived since the context was made.
+    bool HasAuthConfig() const { return m_authConfigReceived; }
     // Server values 44 and 48 come from the login reply.
     bool IsAuthNoticeDue(uint32_t now, uint32_t serverValue44, uint32_t serverValue48) const;
     bool IsAuthFlag7Active(uint32_t serverValue48) const;
@@ -135,6 +137,7 @@ private:
     uint64_t m_featureMask[FEATURE_MASK_IDS / 64] = {};
     TWorldListeners<IAccountFeatureNotify> m_listeners;
     uint32_t m_noticeDeadline = 0;
+    bool m_authConfigReceived = false;
 };
 
 }  // namespace AccountClient

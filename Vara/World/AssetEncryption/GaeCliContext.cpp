@@ -49,6 +49,10 @@ void CContext::OnMissingKey(uint32_t assetType, uint32_t contentId) {
     }
 }
 
+bool CContext::DecipherText(uint32_t textId, uint8_t* data, uint32_t bytes) {
+    return Decrypt(ASSET_TYPE_CONTENT, textId, data, bytes, 0, nullptr);
+}
+
 void CContext::ToggleDebugLogging() {
     m_debugLogging = !m_debugLogging;
     AssetKeyChatLine(m_debugLogging ? "Asset encryption debug logging enabled." : "Asset encryption debug logging disabled.");
@@ -82,9 +86,29 @@ constexpr WldMsgEntry ASSET_ENCRYPTION_MESSAGES[] = {
 };
 MsgFieldDef* const ASSET_ENCRYPTION_SENDS[] = {g_assetEncryptionKeyRequestDef};
 
+// The slot's creator and destroyer: each thread's context is the decipherer
+// of the same thread's text context (a lower slot, made first and destroyed
+// after it) for as long as it lives.
+void* CreateKeyContext() {
+    auto* context = MemNew<AssetEncryptionClient::CContext>(WldMemCategory());
+    TextSetAssetDecipherer(context);
+    return context;
+}
+
+void DestroyKeyContext(void* object) {
+    auto* context = static_cast<AssetEncryptionClient::CContext*>(object);
+    if (TextGetAssetDecipherer() == context)
+        TextSetAssetDecipherer(nullptr);
+    PropSet(PROP_SLOT_ASSET_ENCRYPTION_CLIENT, nullptr);
+    MemDelete(context);
+}
+
 }  // namespace
 
-void GaeCliContextStartup() { CAssetEncryptionContextSlot::Register(); }
+void GaeCliContextStartup() {
+    PropRegisterCreator(PROP_SLOT_ASSET_ENCRYPTION_CLIENT, &CreateKeyContext);
+    PropRegisterDestroyer(PROP_SLOT_ASSET_ENCRYPTION_CLIENT, &DestroyKeyContext);
+}
 
 void GaeCliMsgStartup() {
     WldMsgRegister(ASSET_ENCRYPTION_MSG_MODULE, ASSET_ENCRYPTION_MESSAGES, 1, ASSET_ENCRYPTION_SENDS, 1);

@@ -10,9 +10,14 @@
 //   context->Decrypt(1, contentId, data, bytes, callerValue, &completion);
 //
 // A missing key asks the server (message 320) on every Decrypt that misses.
+//
+// The context also opens the text engine's enciphered string records: the
+// start-up's creator makes it the decipherer of its thread's text context,
+// and a record without a key of its own is deciphered under (1, text id).
 
 #include <cstdint>
 
+#include "Engine/Text/TextDecode.h"
 #include "Services/Asset/AssetKeys.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Frame/WldMsg.h"
@@ -31,7 +36,7 @@ protected:
     ~IDecryptCompletion() = default;
 };
 
-class CContext {
+class CContext final : public ITextDecipherer {
 public:
     CContext() = default;
     CContext(const CContext&) = delete;
@@ -55,6 +60,10 @@ public:
     unsigned GetKeyCount() const { return m_keys.Count(); }
     // Forgets every key (wiped).
     void ClearKeys() { m_keys.Clear(); }
+
+    // The text engine's records under the text id, as content (type 1):
+    // Decrypt without a completion, so a missing key asks the server.
+    bool DecipherText(uint32_t textId, uint8_t* data, uint32_t bytes) override;
 
 private:
     bool m_debugLogging = false;

@@ -17,6 +17,7 @@
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/Pvp/PvpConst.h"
 #include "Vara/World/PvpExternal/PexService.h"
 
 namespace PvpExternalClient {
@@ -119,6 +120,8 @@ bool PexTolm::HasUniqueMap(const Guid& map) const {
             return true;
     return false;
 }
+
+TextCoded PexTolm::GetTypeText() const { return PvpQuadText(m_info.ratingType); }
 
 const void* PexTolm::GetMap(unsigned index) const {
     if (index >= m_info.maps.Count())

@@ -16,6 +16,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Text/TextApi.h"
 #include "Protocols/Srv2PvpStat/Srv2PvpStat.h"
 #include "Services/Pvp/PvpMatch.h"
 #include "Services/Pvp/PvpRoster.h"
@@ -167,6 +168,9 @@ public:
     // The content record of the tolm's map at the index: null past the list,
     // for a map the content lacks and for a record that is not a map.
     const void* GetMap(unsigned index) const;
+    // The display text of the queue's rating type (1 to 4 have their own
+    // texts, any other the general one), in a scratch buffer.
+    TextCoded GetTypeText() const;
     // Joins with the guild team (null: solo); nothing while a roster is held.
     void Join(const GuildTeamId* team);
     void JoinSolo() { Join(nullptr); }

@@ -1,7 +1,9 @@
 // Arbitrary bytes as a string file: every record the reader accepts decodes
-// to terminated text, plain, packed or deciphered under a key.
+// to terminated text, plain, packed, deciphered under a key or opened by a
+// decipherer.
 
 #include "Engine/Text/Text.h"
+#include "Engine/Text/TextDecode.h"
 #include "Engine/Text/TextRecord.h"
 #include "Engine/Text/TextStringFile.h"
 #include "fuzz/FuzzSeeds.h"
@@ -12,13 +14,27 @@
 
 namespace {
 
+// Opens the records of odd ids (any change of the bytes will do) and
+// refuses the others, as a store without their keys does.
+class COddDecipherer final : public ITextDecipherer {
+public:
+    bool DecipherText(uint32_t textId, uint8_t* data, uint32_t bytes) override {
+        if (!(textId & 1))
+            return false;
+        for (uint32_t i = 0; i < bytes; ++i)
+            data[i] ^= static_cast<uint8_t>(0x5A + i);
+        return true;
+    }
+};
+
 struct Decoder {
     TArray<uint8_t> bytes;
     TextWordArray text;
     uint64_t key = 0;
+    COddDecipherer decipherer;
 };
 
-void DecodeRecord(void* user, uint32_t, const uint8_t* record, uint32_t size) {
+void DecodeRecord(void* user, uint32_t textId, const uint8_t* record, uint32_t size) {
     auto* decoder = static_cast<Decoder*>(user);
     if (TextRecordReadHeader(record).size != size)
         __builtin_trap();
@@ -27,6 +43,10 @@ void DecodeRecord(void* user, uint32_t, const uint8_t* record, uint32_t size) {
         if (!decoder->text.Count() || decoder->text.Top() != 0)
             __builtin_trap();
     }
+    // Records without a key go to the decipherer, which opens or refuses them.
+    TextDecodeRecord(record, 0, &decoder->bytes, &decoder->text, &decoder->decipherer, textId);
+    if (!decoder->text.Count() || decoder->text.Top() != 0)
+        __builtin_trap();
 }
 
 FuzzBytes StringFile(const std::u16string* texts, size_t count, uint64_t key, bool signature) {

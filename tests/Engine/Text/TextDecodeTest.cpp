@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Core/Basics/Bytes.h"
+#include "Services/Crypt/CptRc4.h"
 #include "tests/Engine/Text/TextTestSupport.h"
 
 namespace {
@@ -100,6 +101,51 @@ TEST_F(TextDecoding, EncipheredRecordsNeedTheirKey) {
     EXPECT_NE(Decode(u"{31#99999}"), u"Hidden");
     TextSetStringKey(0, KEY);
     EXPECT_EQ(TextGetStringKey(0), 0u);
+}
+
+// A decipherer that holds keys by text id (RC4 under the key's derived
+// bytes, as records are enciphered) and records which ids it was asked.
+class CTestDecipherer final : public ITextDecipherer {
+public:
+    bool DecipherText(uint32_t textId, uint8_t* data, uint32_t bytes) override {
+        asked.push_back(textId);
+        const auto found = keys.find(textId);
+        if (found == keys.end())
+            return false;
+        uint8_t value[8];
+        BytesStoreLe64(value, found->second);
+        TArray<uint8_t> derived;
+        CryptDeriveRc4Key(sizeof value, value, &derived);
+        CKeyRc4 cipher;
+        cipher.SetKey(derived.Count(), derived.Data());
+        cipher.Process(data, data, bytes);
+        return true;
+    }
+    std::map<uint32_t, uint64_t> keys;
+    std::vector<uint32_t> asked;
+};
+
+TEST_F(TextDecoding, RecordsWithoutAKeyOfTheirOwnAreOpenedByTheDecipherer) {
+    constexpr uint64_t KEY = 0x0123456789ABCDEFull;
+    m_strings.Set(0, 30, u"Secret \u00e9\u4e2d", KEY);
+    m_strings.Set(0, 31, u"Hidden", KEY);
+    m_strings.Set(0, 32, u"Plain");
+    CTestDecipherer decipherer;
+    TextSetAssetDecipherer(&decipherer);
+    EXPECT_EQ(TextGetAssetDecipherer(), &decipherer);
+    // Without its key the record stays unreadable (and plain records are
+    // never handed over).
+    EXPECT_EQ(Decode(u"{32}\"/\"{30}"), u"Plain/");
+    EXPECT_EQ(decipherer.asked, (std::vector<uint32_t>{30}));
+    decipherer.keys[30] = KEY;
+    EXPECT_EQ(Decode(u"{30}\"/\"{32}"), u"Secret \u00e9\u4e2d/Plain");
+    // A key of the coded string's own or one filed for the id comes first.
+    decipherer.asked.clear();
+    TextSetStringKey(31, KEY);
+    EXPECT_EQ(Decode(u"{31}{30#81985529216486895}"), u"HiddenSecret \u00e9\u4e2d");
+    EXPECT_TRUE(decipherer.asked.empty());
+    TextSetAssetDecipherer(nullptr);
+    EXPECT_EQ(Decode(u"{30}"), u"");
 }
 
 TEST_F(TextDecoding, OddSixteenBitRecordsAreReadAsIndices) {

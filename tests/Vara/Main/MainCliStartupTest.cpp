@@ -18,6 +18,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Error/Linux/ErrLinux.h"
 #include "Engine/Event/Evt.h"
+#include "Engine/Text/TextDecode.h"
 #include "Services/Msg/MsgChannel.h"
 #include "Services/RapidXml/XParser.h"
 #include "tests/Vara/Char/CharTestAgents.h"
@@ -29,6 +30,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
+#include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "tests/Support/TestDisplay.h"
 #include "tests/Support/TestDataHome.h"
 
@@ -172,7 +174,8 @@ TEST_F(MainCliStartupDeathTest, StartupBuildsTheCoreAndSealsItsRegistries) {
 }
 
 // The real start-up registers the character messages (and the leaderboard
-// module's client message) on the game channel,
+// module's client message) on the game channel, makes the content keys the
+// text engine's decipherer,
 // and a lost game connection (and no other network event) empties the
 // character model. Runs in the child of a death test; the exit code names
 // the step that failed.
@@ -190,6 +193,9 @@ int RunStartupAndLoseTheGame() {
         boardMessage->moduleId != 25)
         return 2;
     MsgChannelRelease(channel);
+    // The client context's text engine deciphers through its content keys.
+    if (!AssetEncryptionClientContext() || TextGetAssetDecipherer() != AssetEncryptionClientContext())
+        return 6;
     CharClient::CContext* context = CharClientContext();
     if (!context || !context->PlayerCreate(5, u"Tamsin", Guid{}, 9))
         return 3;

@@ -245,6 +245,33 @@ TEST(MainPlayGameTest, TheGameServersChatLineReachesTheChatLog) {
     EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 34, kind 15): "), 1u);
 }
 
+// The login server's configuration (login message 15, with the account's
+// data) reaches the account context through the client's network event
+// handler: the notice bit it carries is seen once, before the game server's
+// account flags.
+TEST(MainPlayGameTest, TheLoginServersConfigurationReachesTheAccount) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: account: the login server's configuration arrived (a notice is wanted)\n",
+                                  "Vl2: account: 2 configuration flags on, "},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: account: the login server's configuration arrived"), 1u);
+}
+
+// The PvP service's queues show their types as the game's texts name them:
+// the first queue is ranked, the second names no rating type.
+TEST(MainPlayGameTest, ThePvpQueuesShowTheirTypesInTheGamesTexts) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"Vl2: pvp: 2 queues, ", "Vl2: pvp: queue 1 shows as \"Ranked arena\"\n",
+                                  "Vl2: pvp: queue 2 shows as \"Arena\"\n"},
+                                 &missing))
+        << missing << "\n" << out;
+}
+
 // The account service's whisper (the portal's event) shows in the whisper
 // channel led by its sender: "From" and the sender's user link, which
 // reads back as Ilse's id and name.

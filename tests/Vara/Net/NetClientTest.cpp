@@ -38,6 +38,14 @@ TEST_F(NetClientTest, AccountLoginSaysHelloSwitchesToRc4AndFillsTheAccountState)
     EXPECT_EQ(result.homeWorld, 2003u);
     EXPECT_EQ(result.status[0], 31u);
     EXPECT_EQ(std::u16string(result.characterName), u"");
+    // The login server's configuration comes with the account's data: its
+    // window and two bits bytes, carried in the event itself.
+    ASSERT_EQ(EventCount(NET_EVENT_LOGIN_MESSAGE_15), 1u);
+    const NetLoginMessage15 loginConfig = Events(NET_EVENT_LOGIN_MESSAGE_15)[0].As<NetLoginMessage15>();
+    EXPECT_EQ(loginConfig.value, 600u);
+    EXPECT_EQ(loginConfig.blockBytes, 2u);
+    EXPECT_EQ(loginConfig.block[0], 0x40);
+    EXPECT_EQ(loginConfig.block[1], 0x00);
 
     // The hello: the connect data, then names and build with the machine
     // identifier, all enciphered after the seed exchange.

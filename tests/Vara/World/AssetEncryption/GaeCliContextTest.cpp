@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Text/TextPack.h"
+#include "Engine/Text/TextWrite.h"
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "tests/Engine/Text/TextTestSupport.h"
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
@@ -124,6 +127,55 @@ TEST_F(GaeCliContextTest, DebugLinesNameTheIdsOnlyAndTheToggleSaysWhichWay) {
     }
 }
 
+constexpr uint64_t CONTENT_KEY = (uint64_t{CONTENT_KEY_HIGH} << 32) | CONTENT_KEY_LOW;
+
+// The texts of the coded string once the text engine has them all.
+std::u16string DecodeNow(const char16_t* notation) {
+    TextResults results;
+    TextDecodeAsync(TextCoded(Coded(notation).c_str()), &TextResults::Store, &results);
+    EXPECT_TRUE(TestWaitUntil([&] {
+        TextAdvance(0);
+        return !results.texts.empty();
+    }));
+    return results.texts.empty() ? u"<none>" : results.texts[0];
+}
+
+// String files in the archive with a text stored enciphered under a content
+// key: the text engine opens it through this thread's key context once the
+// server has sent the key, and cannot before.
+TEST_F(GaeCliContextTest, AnEncipheredTextOfTheArchiveIsReadOnceItsContentKeyArrives) {
+    EXPECT_EQ(TextGetAssetDecipherer(), Context());
+    CTextDataWriter writer(16, 9000, 8);
+    ASSERT_TRUE(writer.SetText(0, 1, u"Open"));
+    ASSERT_TRUE(writer.SetText(0, 21, u"The sealed offer", CONTENT_KEY));
+    ASSERT_TRUE(writer.WriteStringFiles(m_archive));
+    writer.WritePackFiles(m_archive);
+    m_archive->Flush();
+    TextReleasePackFiles();
+    uint32_t mask = 0;
+    uint32_t failed = 0;
+    ASSERT_TRUE(TextLoadPackFiles(TEXT_PACK_MANIFEST_FILE_ID, TEXT_PACK_VOICES_FILE_ID, TEXT_PACK_VARIANTS_FILE_ID,
+                                  &mask, &failed))
+        << failed;
+    TextSetLanguage(0);
+
+    // Before the key: the entry reads as nothing, and the miss is the
+    // content id's (the plain text is never handed to the keys).
+    Context()->ToggleDebugLogging();
+    m_chat.Take();
+    EXPECT_EQ(DecodeNow(u"{1}\"|\"{21}"), u"Open|");
+    EXPECT_EQ(m_chat.Take(), (std::vector<std::string>{
+                                 "14/6 Asset encryption warning: Missing decryption key for content id 21 of asset type 1"}));
+    // Another id's key does not open it.
+    ASSERT_TRUE(Feed(ContentKeysMsg({{22, CONTENT_KEY}})));
+    EXPECT_EQ(DecodeNow(u"{21}"), u"");
+    ASSERT_TRUE(Feed(ContentKeysMsg({{21, CONTENT_KEY}})));
+    EXPECT_EQ(DecodeNow(u"{21}\"|\"{1}"), u"The sealed offer|Open");
+    EXPECT_EQ(m_chat.Take().size(), 1u);  // the miss while only id 22 had a key
+    Context()->ToggleDebugLogging();
+    TextReleasePackFiles();
+}
+
 // A store of keys that grew (its keys moved, each old copy wiped) and emptied.
 TEST(GaeKeyStore, AStoreThatGrewAndWasClearedHoldsNoKeyAndDeciphersNothing) {
     CAssetKeyStore store;
@@ -167,6 +219,20 @@ TEST_F(GaeCliKeyRequestTest, EachMissingKeyAsksTheServerOncePerDecrypt) {
                   context->Decrypt(3, 0x12345, &byte, 1, 0, nullptr);
               }),
               (std::vector<std::string>{"320 1 8", "320 1 8", "320 3 74565"}));
+}
+
+TEST_F(GaeCliKeyRequestTest, AnEncipheredTextWithoutItsKeyAsksTheServerForTheTextsContentKey) {
+    CTestStrings strings;
+    strings.Set(0, 1, u"Open");
+    strings.Set(0, 21, u"The sealed offer", CONTENT_KEY);
+    ITextSource* before = TextGetSource();
+    TextSetSource(&strings.Source());
+    TextSetLanguage(0);
+    EXPECT_EQ(TextGetAssetDecipherer(), AssetEncryptionClientContext());
+    std::u16string read;
+    EXPECT_EQ(Sent([&] { read = DecodeNow(u"{1}\"|\"{21}"); }), (std::vector<std::string>{"320 1 21"}));
+    EXPECT_EQ(read, u"Open|");
+    TextSetSource(before);
 }
 
 }  // namespace

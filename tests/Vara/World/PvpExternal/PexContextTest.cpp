@@ -17,6 +17,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/World/PvpExternal/PexCliMsg.h"
+#include "Vara/World/Pvp/PvpConst.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Vara/World/PvpExternal/PexService.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -292,6 +293,32 @@ TEST_F(PexContextTest, AQueuesMapsAreTheContentsMapRecordsAndNothingElse) {
     EXPECT_EQ(tolm->GetMap(1), nullptr);  // not a map record
     EXPECT_EQ(tolm->GetMap(2), nullptr);  // not in the content
     EXPECT_EQ(tolm->GetMap(3), nullptr);  // past the list
+}
+
+// Each queue shows its rating type: the four the service names have their
+// own texts, a queue without one (or with a type the client does not know)
+// the general one.
+TEST_F(PexContextTest, AQueuesTypeTextFollowsItsRatingType) {
+    const struct {
+        const char* rating;
+        uint32_t textId;
+    } CASES[] = {{"<RatingType>Unranked</RatingType>", PVP_TEXT_QUEUE_UNRANKED},
+                 {"<RatingType>Ranked</RatingType>", PVP_TEXT_QUEUE_RANKED},
+                 {"<RatingType>TeamArenaRated</RatingType>", PVP_TEXT_QUEUE_TEAM_RATED},
+                 {"<RatingType>SoloArenaRated</RatingType>", PVP_TEXT_QUEUE_SOLO_RATED},
+                 {"", PVP_TEXT_QUEUE_OTHER},
+                 {"<RatingType>Casual</RatingType>", PVP_TEXT_QUEUE_OTHER}};
+    std::string reply = "<Reply>";
+    for (unsigned i = 0; i < std::size(CASES); ++i)
+        reply += Tolm(i + 1, CASES[i].rating);
+    ASSERT_TRUE(Reply(Request(PEX_SVC_QUEUES), reply + "</Reply>"));
+    for (unsigned i = 0; i < std::size(CASES); ++i) {
+        const PvpExternalClient::PexTolm* tolm = Context()->FindTolm(PexId(i + 1));
+        ASSERT_NE(tolm, nullptr) << i;
+        const std::u16string shown(tolm->GetTypeText().words);
+        EXPECT_EQ(shown, std::u16string(TextEncodeStr(CASES[i].textId).words)) << CASES[i].rating;
+    }
+    EXPECT_EQ(PvpQuadTextId(5), PVP_TEXT_QUEUE_OTHER);
 }
 
 TEST_F(PexContextTest, ServiceValuesOutsideAByteDropTheirEntryAndMalformedRecordsAreRefused) {
