@@ -1,11 +1,14 @@
 // A leaderboard fetched from the loopback portal peer's ladder service over
 // the real portal client and the glue: the query the peer receives, the
 // board the portal model makes of the answer and the notification the
-// listeners hear, for the newest of two queries only.
+// listeners hear, for the newest of two queries only, against the golden
+// transcript tests/Vara/World/Golden/leaderboard-portal.txt.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,8 +89,16 @@ TEST_F(LbCliPeerTest, AGroupBoardIsFetchedFromThePortalAndOnlyTheNewestQueryIsHe
         ASSERT_TRUE(Pump([&] { return !m_lines.lines.empty() && board.GetPendingTransaction() == 0; }));
         for (unsigned i = 0; i < 10; ++i)
             Frame();
-        EXPECT_EQ(m_lines.lines,
-                  (std::vector<std::string>{"reason 4: Night Watch #1 Ember Court #2 Low Tide #3"}));
+        // The transcript: what the peer was asked, then every board heard.
+        std::ostringstream text;
+        text << "asked " << message.service << " " << message.command << " limit "
+             << (body.find("<Limit>10</Limit>") != std::string::npos ? "10" : "?") << "\n";
+        for (const std::string& heard : m_lines.lines)
+            text << heard << "\n";
+        std::ifstream file(VL_WORLD_GOLDEN "/leaderboard-portal.txt");
+        std::stringstream golden;
+        golden << file.rdbuf();
+        EXPECT_EQ(text.str(), golden.str());
         ASSERT_TRUE(board.GetLadderBoard());
         EXPECT_TRUE(PlGuidEqual(board.GetLadderBoard()->GetBoardId(), board.GetDefGuid()));
     }
