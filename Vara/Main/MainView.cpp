@@ -33,6 +33,7 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/SystemInfo/SysInfoHwTest.h"
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Animation/AnimManager.h"
@@ -53,6 +54,7 @@
 #include "Vara/Main/MainPlayContexts.h"
 #include "Vara/Main/MainPlayWatch.h"
 #include "Vara/Main/MainPortalLoader.h"
+#include "Vara/Main/MainProduct.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
@@ -312,6 +314,13 @@ View::ViewServices ProgramServices() {
     s.createDevice = ViewCreateDevice;
     s.setWindowTitle = GrDeviceSetTitle;
     s.messageBox = MainFramesMessageBox;
+    // The self-test runs about 5 ms a frame on the idle screens; a machine
+    // that fails it is told so by the view's box and ends.
+    char appName[HWTEST_NAME_CHARS];
+    StrConvertWideToUtf8(appName, ProductDisplayName(), sizeof appName);
+    HwTestSetAppName(appName, 0);
+    s.hardwareSelfTest = [] { return !HwTestRun(5); };
+    s.endProcess = [](int) { HwTestFail(false); };
     s.postShutdown = ViewPostShutdown;
     s.audioMute = MainSoundMute;
     s.frameStart = ViewFrameStart;
