@@ -50,6 +50,7 @@
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
+#include "Vara/Main/MainInstance.h"
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainPlayContexts.h"
 #include "Vara/Main/MainPlayWatch.h"
@@ -334,6 +335,13 @@ View::ViewServices ProgramServices() {
 
 uint32_t PlayCurrentView();
 
+// A second client started by the player wants this one in front.
+void RaiseGameWindow() {
+    ConsoleLine(CONSOLE_OUT, "Vl2: another client was started: this one's window comes to the front");
+    if (GrDeviceIsAvailable())
+        GrDeviceRaiseWindow();
+}
+
 // What the player would see, in the terminal.
 class CViewLines final : public View::CViewContextNotify {
 public:
@@ -581,6 +589,7 @@ void CViewLines::EndFrames() {
 }
 
 void CViewLines::OnAdvance(float, float, float) {
+    WindowMutexAnswer(RaiseGameWindow);
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
     // The loading screen's frame with its map loaded, once a load: taken of
