@@ -49,6 +49,7 @@
 #include "Vara/World/Ride/RdCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sequence/SeqContext.h"
+#include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Tag/TagCliContext.h"
 
 namespace {
@@ -142,7 +143,8 @@ constexpr StepFill STEP_FILLS[] = {
 
 // ---- The lifecycle ----
 // What the server announced goes with the game: items, points of interest,
-// revealed sectors and tags, and the movement's hold on the character.
+// revealed sectors and tags, special events, and the movement's hold on the
+// character.
 
 void ItemLife(void*, View::ViewLifecycle op) {
     if (op != View::LIFE_GAME_LEFT)
@@ -170,6 +172,13 @@ void TagLife(void*, View::ViewLifecycle op) {
         return;
     if (TagClient::CContext* tags = TagClientContext())
         tags->Reset();
+}
+
+void SpecialEventLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (SeCliContext* events = SeCliContextGet())
+        events->Reset();
 }
 
 // The debug information stops forwarding with the game. It is not connected
@@ -210,6 +219,7 @@ constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_LANGUAGE, LanguageLife}, {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},
     {View::CTX_POI, PoiLife},           {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},
     {View::CTX_FONT, MainFontsLife},     {View::CTX_GRAPHICS_SETTINGS, MainFramesSettingsLife},
+    {View::CTX_SPECIAL_EVENT, SpecialEventLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
