@@ -12,14 +12,13 @@
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/Char/Cli/CharCliProgressFixture.h"
+#include "tests/Vara/World/SpecialEvent/SeTestContent.h"
 
 namespace {
 
 namespace DS = SeDirectiveSchema;
 using SpecialEventClient::CDirectiveList;
 using SpecialEventClient::DIRECTIVE_NO_STEP;
-
-constexpr uint32_t STEP_TYPE = 147;
 
 class CDirectiveRecorder final : public SpecialEventClient::IEventDirectiveListNotify, public CTestLines {
 public:
@@ -53,10 +52,9 @@ class SeCliDirectives : public CharCliContentTest {
 protected:
     void SetUp() override {
         CharCliContentTest::SetUp();
-        m_content.pack.SetStandardTypeInfo(DS::CONTENT_TYPE_DIRECTIVE_SET);
-        m_content.pack.SetStandardTypeInfo(STEP_TYPE);
+        setest::DeclareTypes(m_content.pack);
         for (uint32_t id = 501; id <= 509; ++id)
-            Progress(id, Content::PROGRESS_DATA_TYPE_BIT, 0x1);
+            setest::WriteProgressFlag(m_content.pack, id);
         Set(20, {{501, 502}, {503}, {504}});
         Set(21, {{505, 506, 507}});
         Set(22, std::vector<std::vector<uint32_t>>(40, {508}));
@@ -65,24 +63,7 @@ protected:
     }
 
     void Set(uint32_t id, const std::vector<std::vector<uint32_t>>& directives) {
-        CContentPackBuilder& pack = m_content.pack;
-        const uint32_t set = m_content.Record(DS::CONTENT_TYPE_DIRECTIVE_SET, id, DS::SET_BYTES);
-        const uint32_t defs = pack.AddBytes(static_cast<uint32_t>(directives.size()) * DS::DEF_BYTES);
-        pack.SetLocalSlot(set + DS::SET_DIRECTIVES, defs);
-        pack.SetU32(set + DS::SET_DIRECTIVE_COUNT, static_cast<uint32_t>(directives.size()));
-        for (uint32_t d = 0; d < directives.size(); ++d) {
-            const uint32_t def = defs + d * DS::DEF_BYTES;
-            const uint32_t steps = pack.AddBytes(static_cast<uint32_t>(directives[d].size()) * DS::STEP_BYTES);
-            pack.SetLocalSlot(def + DS::DEF_STEPS, steps);
-            pack.SetU32(def + DS::DEF_STEP_COUNT, static_cast<uint32_t>(directives[d].size()));
-            for (uint32_t s = 0; s < directives[d].size(); ++s) {
-                if (!directives[d][s])
-                    continue;  // a step without its record
-                const uint32_t step = m_content.Record(STEP_TYPE, ++m_stepIds, DS::STEP_RECORD_BYTES);
-                pack.SetU32(step + DS::STEP_PROGRESS_ID, directives[d][s]);
-                pack.SetLocalSlot(steps + s * DS::STEP_BYTES + DS::STEP_RECORD, step);
-            }
-        }
+        setest::WriteDirectiveSet(m_content.pack, id, directives, &m_stepIds);
     }
     static const void* FindSet(uint32_t id) {
         return ContentContext()->FindByDataId(DS::CONTENT_TYPE_DIRECTIVE_SET, id);
