@@ -108,7 +108,7 @@ void DispatchFloor(benchmark::State& state) {
         ++set.record.bits;
         SeCliContext* context = SeCliContextGet();
         benchmark::DoNotOptimize(context);
-        context->SetDirectiveValue(set.record.eventId, set.record.value);
+        context->SetDirectiveMask(set.record.eventId, set.record.bits);
     }
 }
 
