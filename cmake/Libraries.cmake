@@ -960,6 +960,9 @@ vl_library(vara_world
   # The collision scene's header brings the map modules' names, which the
   # mission's map types share.
   SEPARATE Vara/World/Combat/CombatScene.cpp
+           # The special-event directives' test stands on the character
+           # model's fixture, whose helpers share names with the guild tests'.
+           tests/Vara/World/SpecialEvent/SeCliDirectivesTest.cpp
   # The loopback portal peer reads the requests with pugixml (the PvP
   # service's answers and the leaderboards), which is also the statistics
   # conversion benchmark's peer.

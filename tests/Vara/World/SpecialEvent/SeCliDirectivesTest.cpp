@@ -20,7 +20,7 @@ namespace DS = SeDirectiveSchema;
 using SpecialEventClient::CDirectiveList;
 using SpecialEventClient::DIRECTIVE_NO_STEP;
 
-class CDirectiveRecorder final : public SpecialEventClient::IEventDirectiveListNotify, public CTestLines {
+class CSeDirectiveRecorder final : public SpecialEventClient::IEventDirectiveListNotify, public CTestLines {
 public:
     void OnDirectiveChanged(CDirectiveList* list, unsigned index) override {
         lines.push_back("changed " + std::to_string(index) + (list->GetDirective(index).IsEnabled() ? " on" : " off"));
@@ -30,9 +30,9 @@ public:
     }
 };
 
-class CEventRecorder final : public SpecialEventClient::IContextNotify, public CTestLines {
+class CSeEventRecorder final : public SpecialEventClient::IContextNotify, public CTestLines {
 public:
-    explicit CEventRecorder(SeCliContext* events) : m_events(events) {}
+    explicit CSeEventRecorder(SeCliContext* events) : m_events(events) {}
     void OnEventReady(uint32_t id) override { lines.push_back("ready " + std::to_string(id)); }
     void OnEventTextChanged(uint32_t id) override { lines.push_back("text " + std::to_string(id)); }
     void OnEventRemoved(uint32_t id) override {
@@ -77,7 +77,7 @@ protected:
     }
 
     uint32_t m_stepIds = 1000;
-    CDirectiveRecorder m_recorder;
+    CSeDirectiveRecorder m_recorder;
 };
 
 TEST_F(SeCliDirectives, EnabledDirectivesFollowTheirStepsAsTheyAreCompleted) {
@@ -167,7 +167,7 @@ TEST_F(SeCliDirectives, WithoutAPlayerNothingIsEvaluatedAndAPlayerThatGoesIsLeft
 TEST_F(SeCliDirectives, TheContextTellsOfReadyEventsTextsAndRemovalsAndDrivesTheEventsDirectives) {
     JoinLocalPlayer(1, 40);
     SeCliContext events;
-    CEventRecorder recorder(&events);
+    CSeEventRecorder recorder(&events);
     events.AddNotify(&recorder);
     events.AddEvent(7, 0x81, 300, 20);
     events.AddEvent(8, 0, 0, 99);  // no such set
