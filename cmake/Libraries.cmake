@@ -343,6 +343,9 @@ vl_library(client_runtime
            Services/TimeEvent/TimeEvent.cpp Services/TlsResource/TlsResource.cpp
            tests/Engine/Dialog/DialogTest.cpp tests/Services/MessageBox/MbDlgTest.cpp
            tests/Engine/Window/WinX11Test.cpp)
+# The hardware self-test's table of expected words is written by this tool
+# and committed; the self-test's test recomputes it and compares.
+add_executable(vl2-hwtestgen tools/HwTestGen/HwTestGenMain.cpp Engine/SystemInfo/SysInfoHwWork.cpp)
 
 # Image library: pixel formats, image memory, the DXT block codec, the
 # decoding front with the TTEX and DDS readers and writers, the blits and
@@ -957,6 +960,9 @@ vl_library(vara_world
   # The collision scene's header brings the map modules' names, which the
   # mission's map types share.
   SEPARATE Vara/World/Combat/CombatScene.cpp
+           # The special-event directives' test stands on the character
+           # model's fixture, whose helpers share names with the guild tests'.
+           tests/Vara/World/SpecialEvent/SeCliDirectivesTest.cpp
   # The loopback portal peer reads the requests with pugixml (the PvP
   # service's answers and the leaderboards), which is also the statistics
   # conversion benchmark's peer.

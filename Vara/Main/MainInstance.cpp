@@ -19,6 +19,18 @@ constexpr uint32_t INSTANCE_STEP_MS = 250;
 // the system lets it go when the process ends, however it ends.
 alignas(CNamedMutex) unsigned char s_instanceStorage[sizeof(CNamedMutex)];
 CNamedMutex* s_instance = nullptr;
+// The doorbell beside it, while this process holds the mutex.
+alignas(CNamedMutexBell) unsigned char s_bellStorage[sizeof(CNamedMutexBell)];
+CNamedMutexBell* s_bell = nullptr;
+
+// This process holds the mutex: later clients ring its doorbell.
+void ListenForRings(const char16_t* name) {
+    if (!s_bell)
+        s_bell = new (s_bellStorage) CNamedMutexBell();
+    if (!s_bell->Listen(name))
+        LogPrintf(LOG_ERROR, u"The doorbell of '%s' could not be made: a second client cannot ask for this one.",
+                  name);
+}
 
 }  // namespace
 
@@ -37,19 +49,37 @@ bool WindowMutexCheck(const char16_t* title, bool* timedOut) {
         *timedOut = true;
         return true;
     }
-    if (!heldElsewhere)
+    if (!heldElsewhere) {
+        ListenForRings(name);
         return false;
-    // The other client's window stands for the process that holds the lock.
+    }
+    // The other client brings its window to the front when its doorbell
+    // rings; a holder that does not listen yet still stands for a client.
     for (uint32_t waited = 0; waited < INSTANCE_WAIT_MS; waited += INSTANCE_STEP_MS) {
+        if (NamedMutexRing(name)) {
+            LogPrintfA(LOG_PERF, "Another client runs: it was asked to come to the front.");
+            return true;
+        }
         const uint32_t holder = s_instance->FindHolder();
         if (holder && holder != ProcessGetCurrentId()) {
             LogPrintfA(LOG_PERF, "Another client runs (process %u).", holder);
             return true;
         }
-        if (s_instance->Wait(INSTANCE_STEP_MS))
+        if (s_instance->Wait(INSTANCE_STEP_MS)) {
+            ListenForRings(name);
             return false;
+        }
     }
     s_instance->Close();
     *timedOut = true;
     return true;
+}
+
+unsigned WindowMutexAnswer(WindowMutexRaise raise) {
+    if (!s_bell || !s_bell->IsListening())
+        return 0;
+    const unsigned rings = s_bell->Take();
+    if (rings && raise)
+        raise();
+    return rings;
 }

@@ -33,6 +33,7 @@
 #include "Engine/Event/Evt.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameContent.h"
+#include "Engine/SystemInfo/SysInfoHwTest.h"
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Animation/AnimManager.h"
@@ -49,10 +50,12 @@
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainGameplay.h"
+#include "Vara/Main/MainInstance.h"
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainPlayContexts.h"
 #include "Vara/Main/MainPlayWatch.h"
 #include "Vara/Main/MainPortalLoader.h"
+#include "Vara/Main/MainProduct.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
@@ -312,6 +315,13 @@ View::ViewServices ProgramServices() {
     s.createDevice = ViewCreateDevice;
     s.setWindowTitle = GrDeviceSetTitle;
     s.messageBox = MainFramesMessageBox;
+    // The self-test runs about 5 ms a frame on the idle screens; a machine
+    // that fails it is told so by the view's box and ends.
+    char appName[HWTEST_NAME_CHARS];
+    StrConvertWideToUtf8(appName, ProductDisplayName(), sizeof appName);
+    HwTestSetAppName(appName, 0);
+    s.hardwareSelfTest = [] { return !HwTestRun(5); };
+    s.endProcess = [](int) { HwTestFail(false); };
     s.postShutdown = ViewPostShutdown;
     s.audioMute = MainSoundMute;
     s.frameStart = ViewFrameStart;
@@ -324,6 +334,13 @@ View::ViewServices ProgramServices() {
 }
 
 uint32_t PlayCurrentView();
+
+// A second client started by the player wants this one in front.
+void RaiseGameWindow() {
+    ConsoleLine(CONSOLE_OUT, "Vl2: another client was started: this one's window comes to the front");
+    if (GrDeviceIsAvailable())
+        GrDeviceRaiseWindow();
+}
 
 // What the player would see, in the terminal.
 class CViewLines final : public View::CViewContextNotify {
@@ -572,6 +589,7 @@ void CViewLines::EndFrames() {
 }
 
 void CViewLines::OnAdvance(float, float, float) {
+    WindowMutexAnswer(RaiseGameWindow);
     const uint32_t state = s_play ? static_cast<uint32_t>(s_play->loader.State()) : 0u;
     View::CContext* view = ViewContextGet();
     // The loading screen's frame with its map loaded, once a load: taken of

@@ -36,6 +36,7 @@
 #include "Vara/Main/MainFonts.h"
 #include "Vara/Main/MainFrames.h"
 #include "Vara/Main/MainMovement.h"
+#include "Vara/World/Alert/AlertContext.h"
 #include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Dialog/DlgCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
@@ -49,6 +50,7 @@
 #include "Vara/World/Ride/RdCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Sequence/SeqContext.h"
+#include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Tag/TagCliContext.h"
 
 namespace {
@@ -142,7 +144,8 @@ constexpr StepFill STEP_FILLS[] = {
 
 // ---- The lifecycle ----
 // What the server announced goes with the game: items, points of interest,
-// revealed sectors and tags, and the movement's hold on the character.
+// revealed sectors and tags, special events, and the movement's hold on the
+// character.
 
 void ItemLife(void*, View::ViewLifecycle op) {
     if (op != View::LIFE_GAME_LEFT)
@@ -170,6 +173,62 @@ void TagLife(void*, View::ViewLifecycle op) {
         return;
     if (TagClient::CContext* tags = TagClientContext())
         tags->Reset();
+}
+
+// What the alert trays would show, in the terminal.
+class CAlertLines final : public Alert::IAlertNotify {
+public:
+    void OnAlertAdded(const Alert::CAlert* alert) override { Line("added", alert); }
+    void OnAlertDismissed(const Alert::CAlert* alert) override { Line("dismissed", alert); }
+
+private:
+    static void Line(const char* what, const Alert::CAlert* alert) {
+        ConsoleLine(CONSOLE_OUT, "Vl2: alert %u %s: type %u, group %u, \"%S\"", alert->GetId(), what,
+                    alert->GetType(), alert->GetGroup(), alert->GetText());
+    }
+};
+CAlertLines s_alertLines;
+
+// The alerts live with the view; they follow their sources from the
+// world's entry to the game's cleanup and are forgotten at log-out.
+void AlertLife(void*, View::ViewLifecycle op) {
+    Alert::CContext* alerts = Alert::AlertContextGet();
+    switch (op) {
+        case View::LIFE_START:
+            if (!alerts->IsInitialized()) {
+                alerts->Initialize();
+                alerts->AddNotify(&s_alertLines);
+            }
+            break;
+        case View::LIFE_ENTER_GAME:
+            if (alerts->IsInitialized())
+                alerts->Activate();
+            break;
+        case View::LIFE_GAME_CLEANUP:
+            if (alerts->IsInitialized())
+                alerts->Deactivate();
+            break;
+        case View::LIFE_LOGGED_OUT:
+            if (alerts->IsInitialized())
+                alerts->Reset();
+            break;
+        case View::LIFE_STOP:
+            if (alerts->IsInitialized()) {
+                alerts->Deactivate();
+                alerts->RemoveNotify(&s_alertLines);
+                alerts->Shutdown();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void SpecialEventLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (SeCliContext* events = SeCliContextGet())
+        events->Reset();
 }
 
 // The debug information stops forwarding with the game. It is not connected
@@ -210,6 +269,8 @@ constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_LANGUAGE, LanguageLife}, {View::CTX_DEBUG_INFO, DebugInfoLife}, {View::CTX_ITEM, ItemLife},
     {View::CTX_POI, PoiLife},           {View::CTX_SECTOR, SectorLife},        {View::CTX_TAG, TagLife},
     {View::CTX_FONT, MainFontsLife},     {View::CTX_GRAPHICS_SETTINGS, MainFramesSettingsLife},
+    {View::CTX_SPECIAL_EVENT, SpecialEventLife},
+    {View::CTX_ALERT, AlertLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }

@@ -63,6 +63,7 @@
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayStory.h"
+#include "tools/CharPlay/CharPlayEvents.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
 
@@ -387,6 +388,7 @@ public:
         CharPlayPexStartup();
         CharPlayLfgStartup();
         CharPlayAccountStartup();
+        CharPlayEventsStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -449,6 +451,7 @@ public:
             CharPlayMailStop();
             CharPlayInstanceStop();
             CharPlayStoryStop();
+            CharPlayEventsStop();
             CharPlayCollectionsStop();
             CharPlayPexStop();
             CharPlayLfgStop();
@@ -468,6 +471,7 @@ public:
         PropContextSet(nullptr);
         CharPlaySkillStop();
         CharPlayStoryRelease();
+        CharPlayEventsRelease();
         CharPlayAccountRelease();
         CharPlayTravelStop();
     }
@@ -701,6 +705,8 @@ private:
         if (bool held = true; CharPlayMoveCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayOrderCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayEventsCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayStoryCall(name, n, &held))
             return held;

@@ -47,3 +47,39 @@ private:
 // The lock file of a name, into chars characters; false when no folder
 // for it can be had.
 bool NamedMutexGetPath(const char16_t* name, unsigned chars, char16_t* path);
+
+// A doorbell beside a named mutex's lock file ("<name>.bell", a local
+// socket kept 0600 in the same private folder): the mutex's holder listens,
+// and another process of the same user rings it, so that the holder learns
+// that someone wants it (a second client wants the first one's window in
+// front). Rings from processes of another user are taken and not counted.
+class CNamedMutexBell {
+public:
+    CNamedMutexBell() = default;
+    ~CNamedMutexBell() { Close(); }
+    CNamedMutexBell(const CNamedMutexBell&) = delete;
+    CNamedMutexBell& operator=(const CNamedMutexBell&) = delete;
+
+    // Listens on the name's bell, replacing a bell left by a holder that
+    // ended (only the mutex's holder may call it). False when the bell
+    // cannot be made (its path does not fit a local socket, or the folder
+    // refuses).
+    bool Listen(const char16_t* name);
+    // Takes the rings that wait, without waiting: the number of rings by
+    // processes of this user.
+    unsigned Take();
+    // Stops listening and removes the bell.
+    void Close();
+
+    bool IsListening() const { return m_fd.IsValid(); }
+    // Readable while rings wait (for a wait on descriptors).
+    int GetFd() const { return m_fd.Get(); }
+
+private:
+    CFd m_fd;
+    char m_path[108] = {};
+};
+
+// Rings the name's bell: true when a listener of this same user took the
+// connection and the ring.
+bool NamedMutexRing(const char16_t* name);

@@ -123,6 +123,8 @@ uint32_t GrDeviceMinimize();
 // The device window's id.
 uint32_t GrDeviceGetWindow();
 void GrDeviceFlashWindow();
+// Brings the device window to the front (restored when minimised).
+void GrDeviceRaiseWindow();
 void GrDeviceSetTitle(const char16_t* title);
 using GrDeviceTimerCallback = void (*)();
 void GrDeviceSetTimerCallback(GrDeviceTimerCallback callback);

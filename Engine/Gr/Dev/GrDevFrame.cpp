@@ -165,6 +165,7 @@ uint32_t GrDeviceGetWindow() {
 }
 
 void GrDeviceFlashWindow() { DxFlashWindow(GrDeviceGetWindow()); }
+void GrDeviceRaiseWindow() { DxRaiseWindow(GrDeviceGetWindow()); }
 
 uint32_t GrDeviceImeCommand(uint32_t command, uintptr_t pointer, uint32_t value) {
     CGrDevice* device = IGrDeviceGet();

@@ -150,3 +150,5 @@ void IGrDeviceReadPixelsCallback(void* callerBits, uint32_t format, const uint32
 
 // The flash of the device window's task-bar entry (the driver's window).
 void DxFlashWindow(uint32_t window);
+// Shows the window, restored, in front of the others.
+void DxRaiseWindow(uint32_t window);

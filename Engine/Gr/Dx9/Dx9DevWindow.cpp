@@ -465,3 +465,13 @@ void DxFlashWindow(uint32_t window) {
     if (SDL_Window* sdlWindow = SDL_GetWindowFromID(window))
         SDL_FlashWindow(sdlWindow, SDL_FLASH_UNTIL_FOCUSED);
 }
+
+void DxRaiseWindow(uint32_t window) {
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(window);
+    if (!sdlWindow)
+        return;
+    if (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(sdlWindow);
+    SDL_ShowWindow(sdlWindow);
+    SDL_RaiseWindow(sdlWindow);
+}

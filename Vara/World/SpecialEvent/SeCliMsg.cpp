@@ -4,9 +4,9 @@
 
 namespace {
 
-constinit MsgFieldDef s_defSeListEntry[] = {MsgField(MP_DWORD_PACKED), MsgEnd()};
+constinit MsgFieldDef s_defSeObjective[] = {MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_defSrv956[] = {MsgId(956), MsgField(MP_DWORD_PACKED),
-                                       MsgField(MP_ARRAY_VAR_SMALL, SE_CLI_LIST_MAX, s_defSeListEntry), MsgEnd()};
+                                       MsgField(MP_ARRAY_VAR_SMALL, SE_CLI_LIST_MAX, s_defSeObjective), MsgEnd()};
 constinit MsgFieldDef s_defSrv957[] = {MsgId(957), MsgField(MP_DWORD_PACKED), MsgField(MP_DWORD_PACKED), MsgEnd()};
 constinit MsgFieldDef s_defSrv958[] = {MsgId(958), MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgField(MP_BYTE),
                                        MsgEnd()};
@@ -17,27 +17,28 @@ constinit MsgFieldDef s_defSrv961[] = {MsgId(961), MsgField(MP_DWORD_PACKED),
                                        MsgField(MP_STRING, SE_CLI_TEXT_CHARS + 1), MsgEnd()};
 constinit MsgFieldDef s_defSrv962[] = {MsgId(962), MsgField(MP_DWORD_PACKED), MsgEnd()};
 
-static_assert(sizeof(SeMsgEntry) == sizeof(uint32_t));
+static_assert(sizeof(SeMsgObjective) == sizeof(uint32_t));
 
-void SeRecvList(const void* record) {
+void SeRecvObjectives(const void* record) {
     const auto* msg = static_cast<const SeMsgSrv956*>(record);
-    const SeMsgEntry* entries = msg->entries;
-    SeCliContextGet()->SetEventList(msg->eventId, msg->entryCount, reinterpret_cast<const uint32_t*>(entries));
+    const SeMsgObjective* objectives = msg->objectives;
+    SeCliContextGet()->SetObjectives(msg->eventId, msg->objectiveCount,
+                                     reinterpret_cast<const uint32_t*>(objectives));
 }
 
-void SeRecvDirectiveValue(const void* record) {
+void SeRecvDirectiveMask(const void* record) {
     const auto* msg = static_cast<const SeMsgSrv957*>(record);
-    SeCliContextGet()->SetDirectiveValue(msg->eventId, msg->value);
+    SeCliContextGet()->SetDirectiveMask(msg->eventId, msg->bits);
 }
 
-void SeRecvDirectiveEntry(const void* record) {
+void SeRecvDirectiveEnabled(const void* record) {
     const auto* msg = static_cast<const SeMsgSrv958*>(record);
-    SeCliContextGet()->SetDirectiveEntry(msg->eventId, msg->entryIndex, msg->value);
+    SeCliContextGet()->SetDirectiveEnabled(msg->eventId, msg->index, msg->disabled);
 }
 
 void SeRecvAdd(const void* record) {
     const auto* msg = static_cast<const SeMsgSrv959*>(record);
-    SeCliContextGet()->AddEvent(msg->eventId, msg->kind, msg->value, msg->directiveContentId);
+    SeCliContextGet()->AddEvent(msg->eventId, msg->flags, msg->value, msg->directiveSetId);
 }
 
 void SeRecvReady(const void* record) {
@@ -54,9 +55,9 @@ void SeRecvRemove(const void* record) {
 }
 
 constexpr WldMsgEntry SE_MESSAGES[] = {
-    {956, s_defSrv956, sizeof(SeMsgSrv956), &SeRecvList},
-    {957, s_defSrv957, sizeof(SeMsgSrv957), &SeRecvDirectiveValue},
-    {958, s_defSrv958, sizeof(SeMsgSrv958), &SeRecvDirectiveEntry},
+    {956, s_defSrv956, sizeof(SeMsgSrv956), &SeRecvObjectives},
+    {957, s_defSrv957, sizeof(SeMsgSrv957), &SeRecvDirectiveMask},
+    {958, s_defSrv958, sizeof(SeMsgSrv958), &SeRecvDirectiveEnabled},
     {959, s_defSrv959, sizeof(SeMsgSrv959), &SeRecvAdd},
     {960, s_defSrv960, sizeof(SeMsgSrvEvent), &SeRecvReady},
     {961, s_defSrv961, sizeof(SeMsgSrv961), &SeRecvText},

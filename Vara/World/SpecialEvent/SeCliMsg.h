@@ -17,32 +17,32 @@ constexpr uint16_t SE_MSG_FIRST = 956;
 constexpr uint16_t SE_MSG_LAST = 962;
 
 #pragma pack(push, 1)
-struct SeMsgEntry {
-    uint32_t value;
+struct SeMsgObjective {
+    uint32_t id;
 };
 struct SeMsgSrv956 {
     uint16_t msgId;
     uint32_t eventId;
-    uint8_t entryCount;
-    const SeMsgEntry* entries;
+    uint8_t objectiveCount;
+    const SeMsgObjective* objectives;
 };
 struct SeMsgSrv957 {
     uint16_t msgId;
     uint32_t eventId;
-    uint32_t value;
+    uint32_t bits;
 };
 struct SeMsgSrv958 {
     uint16_t msgId;
     uint32_t eventId;
-    uint8_t entryIndex;
-    uint8_t value;
+    uint8_t index;
+    uint8_t disabled;
 };
 struct SeMsgSrv959 {
     uint16_t msgId;
     uint32_t eventId;
-    uint8_t kind;
+    uint8_t flags;
     uint32_t value;
-    uint32_t directiveContentId;
+    uint32_t directiveSetId;
 };
 struct SeMsgSrvEvent {  // 960, 962
     uint16_t msgId;

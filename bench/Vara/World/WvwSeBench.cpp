@@ -96,7 +96,7 @@ void DispatchOwn(benchmark::State& state) {
     const CBenchUseContext use(WldBenchContext());
     CEventSet& set = Events();
     for (auto _ : state) {
-        ++set.record.value;
+        ++set.record.bits;
         benchmark::DoNotOptimize(WldMsgDispatch(&set.record));
     }
 }
@@ -105,10 +105,10 @@ void DispatchFloor(benchmark::State& state) {
     const CBenchUseContext use(WldBenchContext());
     CEventSet& set = Events();
     for (auto _ : state) {
-        ++set.record.value;
+        ++set.record.bits;
         SeCliContext* context = SeCliContextGet();
         benchmark::DoNotOptimize(context);
-        context->SetDirectiveValue(set.record.eventId, set.record.value);
+        context->SetDirectiveMask(set.record.eventId, set.record.bits);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Vara/Main/MainViewSlots.h"
+#include "Vara/World/Alert/AlertContext.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -133,4 +134,28 @@ TEST_F(MainViewSlotsTest, LeavingTheGameForgetsTheRevealedSectors) {
         m_view->OnVaraLeave(none, 0, u"");
         EXPECT_EQ(sectors->IsRevealed(2), !slots) << slots;
     }
+}
+
+// The alert context lives with the view's lifecycle: started with the
+// view, following its sources from the world's entry to the game's
+// cleanup, forgotten at log-out and shut down with the view.
+TEST_F(MainViewSlotsTest, TheAlertsFollowTheirSourcesFromTheWorldsEntryToTheGamesCleanup) {
+    MainViewSlotsInstall();
+    const View::ViewContextSlot& slot = View::ViewGetContextSlot(View::CTX_ALERT);
+    ASSERT_NE(slot.fn, nullptr);
+    Alert::CContext* alerts = Alert::AlertContextGet();
+    slot.fn(slot.self, View::LIFE_START);
+    ASSERT_TRUE(alerts->IsInitialized());
+    EXPECT_FALSE(alerts->IsActive());
+    slot.fn(slot.self, View::LIFE_ENTER_GAME);
+    EXPECT_TRUE(alerts->IsActive());
+    ASSERT_TRUE(alerts->AddAlert(Alert::CAlert(9).SetText(u"Harbor")));
+    EXPECT_EQ(alerts->GetAlertCount(5), 1u);
+    slot.fn(slot.self, View::LIFE_GAME_CLEANUP);
+    EXPECT_FALSE(alerts->IsActive());
+    EXPECT_EQ(alerts->GetAlertCount(5), 1u);
+    slot.fn(slot.self, View::LIFE_LOGGED_OUT);
+    EXPECT_EQ(alerts->GetAlertCount(5), 0u);
+    slot.fn(slot.self, View::LIFE_STOP);
+    EXPECT_FALSE(alerts->IsInitialized());
 }

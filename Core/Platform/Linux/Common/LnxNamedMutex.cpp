@@ -4,14 +4,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
@@ -75,6 +78,14 @@ bool CNamedMutex::Create(const char16_t* name, bool* heldElsewhere) {
     m_fd.Reset(open(system, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LOCK_FILE_MODE));
     if (!m_fd)
         return false;
+    // The lock is the user's own: a file of another owner, or no regular
+    // file, is no lock of this user's processes; a wider mode is narrowed.
+    struct stat file = {};
+    if (fstat(m_fd.Get(), &file) != 0 || !S_ISREG(file.st_mode) || file.st_uid != geteuid() ||
+        ((file.st_mode & 07777) != LOCK_FILE_MODE && fchmod(m_fd.Get(), LOCK_FILE_MODE) != 0)) {
+        m_fd.Reset();
+        return false;
+    }
     m_owned = TryLock(m_fd.Get());
     *heldElsewhere = !m_owned;
     return true;
@@ -142,4 +153,112 @@ uint32_t CNamedMutex::FindHolder() const {
 void CNamedMutex::Close() {
     m_owned = false;
     m_fd.Reset();
+}
+
+namespace {
+
+constexpr unsigned BELL_MODE = 0600;
+constexpr char BELL_RING = 'R';
+constexpr int BELL_BACKLOG = 8;
+// How long a taken connection may take to deliver its ring.
+constexpr long BELL_RING_WAIT_US = 200000;
+
+// The bell's socket address beside the name's lock file; false when no
+// folder can be had or the path does not fit a local socket.
+bool GetBellAddress(const char16_t* name, sockaddr_un* address) {
+    char16_t path[ENV_MAX_PATH];
+    char system[ENV_MAX_PATH];
+    if (!NamedMutexGetPath(name, ENV_MAX_PATH, path) || !LnxPathToSystem(path, system, sizeof system))
+        return false;
+    const size_t length = strlen(system);
+    constexpr size_t LOCK_SUFFIX = 5;  // ".lock"
+    if (length < LOCK_SUFFIX || length - LOCK_SUFFIX + 6 > sizeof address->sun_path)
+        return false;
+    *address = {};
+    address->sun_family = AF_UNIX;
+    memcpy(address->sun_path, system, length - LOCK_SUFFIX);
+    memcpy(address->sun_path + length - LOCK_SUFFIX, ".bell", 6);
+    return true;
+}
+
+bool SameUser(int socket) {
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == geteuid();
+}
+
+}  // namespace
+
+bool CNamedMutexBell::Listen(const char16_t* name) {
+    Close();
+    sockaddr_un address;
+    if (!GetBellAddress(name, &address))
+        return false;
+    // A bell left by a holder that ended is a socket nobody listens on; what
+    // is no socket is not ours to remove.
+    struct stat old = {};
+    if (lstat(address.sun_path, &old) == 0 && (!S_ISSOCK(old.st_mode) || unlink(address.sun_path) != 0))
+        return false;
+    CFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    if (chmod(address.sun_path, BELL_MODE) != 0 || listen(fd.Get(), BELL_BACKLOG) != 0) {
+        unlink(address.sun_path);
+        return false;
+    }
+    memcpy(m_path, address.sun_path, sizeof m_path);
+    m_fd = std::move(fd);
+    return true;
+}
+
+unsigned CNamedMutexBell::Take() {
+    unsigned rings = 0;
+    while (m_fd) {
+        CFd caller(accept4(m_fd.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!caller) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;
+        }
+        if (!SameUser(caller.Get()))
+            continue;
+        // The ring follows the connection at once; a caller that sends
+        // nothing is not waited for long.
+        timeval wait = {0, BELL_RING_WAIT_US};
+        setsockopt(caller.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char ring = 0;
+        if (FdRead(caller.Get(), &ring, 1) == 1 && ring == BELL_RING)
+            ++rings;
+    }
+    return rings;
+}
+
+void CNamedMutexBell::Close() {
+    if (!m_fd)
+        return;
+    m_fd.Reset();
+    unlink(m_path);
+    m_path[0] = 0;
+}
+
+bool NamedMutexRing(const char16_t* name) {
+    sockaddr_un address;
+    if (!GetBellAddress(name, &address))
+        return false;
+    CFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd)
+        return false;
+    // A listener whose queue is full is not waited for long.
+    timeval wait = {1, 0};
+    setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    int result;
+    do
+        result = connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    while (result != 0 && errno == EINTR);
+    // The listener must be this user's: a ring goes to nobody else.
+    if (result != 0 || !SameUser(fd.Get()))
+        return false;
+    const char ring = BELL_RING;
+    return FdWriteAll(fd.Get(), &ring, 1);
 }

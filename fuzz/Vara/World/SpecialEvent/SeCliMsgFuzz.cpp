@@ -1,8 +1,10 @@
 // Arbitrary runs of special-event messages (956-962) through the world
 // dispatcher into a context that checks what each operation receives and
 // then keeps the events as the real context does: a list holds at most 16
-// entries, a text ends within 8 units, and every message is taken whatever
-// event it names.
+// objectives, a text ends within 8 units, and every message is taken
+// whatever event it names. A listener checks what the context tells: an
+// event is ready once, its text changes are told only once it is ready, and
+// it is still held while its removal is told.
 
 #include <cstdlib>
 
@@ -19,31 +21,31 @@ class CSeFuzzContext : public SeCliContext {
 public:
     unsigned calls = 0;
 
-    void SetEventList(uint32_t eventId, uint32_t count, const uint32_t* entries) override {
-        if (count > SE_CLI_LIST_MAX || (count && !entries))
+    void SetObjectives(uint32_t eventId, uint32_t count, const uint32_t* ids) override {
+        if (count > SE_CLI_LIST_MAX || (count && !ids))
             std::abort();
         uint32_t sum = 0;
         for (uint32_t i = 0; i < count; ++i)
-            sum += entries[i];
+            sum += ids[i];
         (void)sum;
         Called();
-        SeCliContext::SetEventList(eventId, count, entries);
+        SeCliContext::SetObjectives(eventId, count, ids);
     }
-    void SetDirectiveValue(uint32_t eventId, uint32_t value) override {
+    void SetDirectiveMask(uint32_t eventId, uint32_t bits) override {
         Called();
-        SeCliContext::SetDirectiveValue(eventId, value);
+        SeCliContext::SetDirectiveMask(eventId, bits);
     }
-    void SetDirectiveEntry(uint32_t eventId, uint32_t index, uint32_t value) override {
-        if (index > 0xFF || value > 0xFF)
+    void SetDirectiveEnabled(uint32_t eventId, uint32_t index, uint32_t disabled) override {
+        if (index > 0xFF || disabled > 0xFF)
             std::abort();
         Called();
-        SeCliContext::SetDirectiveEntry(eventId, index, value);
+        SeCliContext::SetDirectiveEnabled(eventId, index, disabled);
     }
-    void AddEvent(uint32_t eventId, uint32_t kind, uint32_t value, uint32_t content) override {
-        if (kind > 0xFF)
+    void AddEvent(uint32_t eventId, uint32_t flags, uint32_t value, uint32_t setId) override {
+        if (flags > 0xFF)
             std::abort();
         Called();
-        SeCliContext::AddEvent(eventId, kind, value, content);
+        SeCliContext::AddEvent(eventId, flags, value, setId);
     }
     void SetEventReady(uint32_t eventId) override {
         Called();
@@ -64,6 +66,24 @@ public:
 
 private:
     void Called() { ++calls; }
+};
+
+class CSeFuzzListener final : public SpecialEventClient::IContextNotify {
+public:
+    explicit CSeFuzzListener(const SeCliContext* events) : m_events(events) {}
+    void OnEventReady(uint32_t eventId) override {
+        const SeCliEvent* event = m_events->FindEvent(eventId);
+        if (!event || !event->IsReady())
+            std::abort();
+    }
+    void OnEventTextChanged(uint32_t eventId) override { OnEventReady(eventId); }
+    void OnEventRemoved(uint32_t eventId) override {
+        if (!m_events->FindEvent(eventId))
+            std::abort();
+    }
+
+private:
+    const SeCliContext* m_events;
 };
 
 void MakeSeeds(CFuzzSeeds& seeds) {
@@ -88,10 +108,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SeCliContext* saved = SeCliContextGet();
     CSeFuzzContext context;
+    CSeFuzzListener listener(&context);
+    context.AddNotify(&listener);
     PropSet(PROP_SLOT_SPECIAL_EVENT_CLIENT, &context);
     const uint32_t handled = WldMsgGetHandled();
     WldFuzz::RunFamily(s_family, data, size);
     PropSet(PROP_SLOT_SPECIAL_EVENT_CLIENT, saved);
+    context.RemoveNotify(&listener);
     // Every message the dispatcher took reached its operation.
     if (WldMsgGetHandled() - handled != context.calls)
         std::abort();

@@ -23,22 +23,22 @@ std::string SeUtf8(const char16_t* text) {
 // Stands in the slot for the test and writes one line per operation.
 class CSeRecorder : public SeCliContext, public CTestLines {
 public:
-    void SetEventList(uint32_t eventId, uint32_t count, const uint32_t* entries) override {
-        std::string line = "list " + std::to_string(eventId) + " n" + std::to_string(count);
+    void SetObjectives(uint32_t eventId, uint32_t count, const uint32_t* ids) override {
+        std::string line = "objectives " + std::to_string(eventId) + " n" + std::to_string(count);
         for (uint32_t i = 0; i < count; ++i)
-            line += " " + std::to_string(entries[i]);
+            line += " " + std::to_string(ids[i]);
         lines.push_back(line);
     }
-    void SetDirectiveValue(uint32_t eventId, uint32_t value) override {
-        lines.push_back("value " + std::to_string(eventId) + " " + std::to_string(value));
+    void SetDirectiveMask(uint32_t eventId, uint32_t bits) override {
+        lines.push_back("mask " + std::to_string(eventId) + " " + std::to_string(bits));
     }
-    void SetDirectiveEntry(uint32_t eventId, uint32_t index, uint32_t value) override {
-        lines.push_back("entry " + std::to_string(eventId) + " " + std::to_string(index) + " " +
-                        std::to_string(value));
+    void SetDirectiveEnabled(uint32_t eventId, uint32_t index, uint32_t disabled) override {
+        lines.push_back("directive " + std::to_string(eventId) + " " + std::to_string(index) + " " +
+                        std::to_string(disabled));
     }
-    void AddEvent(uint32_t eventId, uint32_t kind, uint32_t value, uint32_t content) override {
-        lines.push_back("add " + std::to_string(eventId) + " " + std::to_string(kind) + " " + std::to_string(value) +
-                        " " + std::to_string(content));
+    void AddEvent(uint32_t eventId, uint32_t flags, uint32_t value, uint32_t setId) override {
+        lines.push_back("add " + std::to_string(eventId) + " " + std::to_string(flags) + " " + std::to_string(value) +
+                        " " + std::to_string(setId));
     }
     void SetEventReady(uint32_t eventId) override { lines.push_back("ready " + std::to_string(eventId)); }
     void SetEventText(uint32_t eventId, const char16_t* text) override {
@@ -87,11 +87,11 @@ TEST_F(SeCliMsgTest, EveryMessageHandsItsFieldsInOrderToItsOperation) {
         std::string message;
         const char* line;
     } cases[] = {
-        {SeList(9, {70000, 0, 3}), "list 9 n3 70000 0 3"},
-        {SeList(9, {}), "list 9 n0"},
-        {SeList(9, sixteen), "list 9 n16 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 4294967295"},
-        {MsgPeerWriter(957).Packed(9).Packed(123456), "value 9 123456"},
-        {MsgPeerWriter(958).Packed(9).Byte(255).Byte(200), "entry 9 255 200"},
+        {SeList(9, {70000, 0, 3}), "objectives 9 n3 70000 0 3"},
+        {SeList(9, {}), "objectives 9 n0"},
+        {SeList(9, sixteen), "objectives 9 n16 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 4294967295"},
+        {MsgPeerWriter(957).Packed(9).Packed(123456), "mask 9 123456"},
+        {MsgPeerWriter(958).Packed(9).Byte(255).Byte(200), "directive 9 255 200"},
         {SeAdd(0x80000001u, 250), "add 2147483649 250 500 77"},
         {SeEvent(960, 4), "ready 4"},
         {MsgPeerWriter(961).Packed(9).String(u"Harvest"), "text 9 [Harvest]"},
@@ -135,15 +135,13 @@ TEST_F(SeCliMsgTest, TheContextKeepsItsEventsAndDropsMessagesForEventsItCannotTa
                      MsgPeerWriter(961).Packed(3).String(u"Night").Bytes() + SeEvent(960, 3)));
     const SeCliEvent* event = events->FindEvent(3);
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->kind, 1u);
-    EXPECT_EQ(event->value, 500u);
-    EXPECT_EQ(event->directiveContentId, 77u);
-    EXPECT_EQ(event->listCount, 2u);
-    EXPECT_EQ(event->list[1], 6u);
-    EXPECT_EQ(event->directiveValue, 40u);
-    EXPECT_EQ(event->directiveEntries[2], 9u);
-    EXPECT_EQ(std::u16string(event->text), u"Night");
-    EXPECT_TRUE(event->isReady);
+    EXPECT_EQ(event->GetFlags(), 1u);
+    EXPECT_EQ(event->GetValue(), 500u);
+    EXPECT_EQ(event->GetDirectives(), nullptr);  // the content has no set 77
+    EXPECT_EQ(event->GetObjectiveCount(), 2u);
+    EXPECT_EQ(event->GetObjectiveId(1), 6u);
+    EXPECT_EQ(std::u16string(event->GetText()), u"Night");
+    EXPECT_TRUE(event->IsReady());
 
     // Messages for an event not there, a second add and a second ready: each
     // is dropped with a line, and the event is as it was.
@@ -156,7 +154,7 @@ TEST_F(SeCliMsgTest, TheContextKeepsItsEventsAndDropsMessagesForEventsItCannotTa
         EXPECT_FALSE(m_log.Take().empty());
     }
     EXPECT_EQ(events->GetEventCount(), 1u);
-    EXPECT_EQ(events->FindEvent(3)->kind, 1u);
+    EXPECT_EQ(events->FindEvent(3)->GetFlags(), 1u);
 
     ASSERT_TRUE(Feed(SeEvent(962, 3)));
     EXPECT_EQ(events->FindEvent(3), nullptr);
@@ -177,10 +175,10 @@ TEST_F(SeCliMsgTest, TheGameServersSevenMessagesArePrintedAsTheyArriveAndRunTheE
     ASSERT_TRUE(Feed(GamePlayPeerSpecialEventMessages()));
     SeCliSetReceivedSink(nullptr);
     EXPECT_EQ(g_seReceived, (std::vector<std::string>{
-                                "special event 959: event 7 added, kind 1, value 100, directive 9",
-                                "special event 956: event 7, a list of 2",
-                                "special event 957: event 7, directive value 40",
-                                "special event 958: event 7, directive entry 2 = 9",
+                                "special event 959: event 7 added, flags 0x01, value 100, directive set 9",
+                                "special event 956: event 7, 2 objectives",
+                                "special event 957: event 7, directive mask 0x28",
+                                "special event 958: event 7, directive 2 disabled",
                                 "special event 961: event 7, text \"Harvest\"",
                                 "special event 960: event 7 ready",
                                 "special event 962: event 7 removed",

@@ -1,0 +1,220 @@
+// The alert context: its groups by type, the rules by which an alert joins
+// its group (voiced banners by key and priority, group 2 replacing an equal
+// alert), dismissal until the purge, and the sources it follows while
+// active: the sector and point-of-interest contexts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Alert/AlertContext.h"
+#include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Poi/PoiSchema.h"
+#include "Vara/World/Sector/SctCliContext.h"
+#include "tests/Support/TestLines.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+
+namespace {
+
+using Alert::CAlert;
+
+class CAlertRecorder final : public Alert::IAlertNotify, public CTestLines {
+public:
+    void OnAlertAdded(const CAlert* alert) override { lines.push_back("added " + Describe(alert)); }
+    void OnAlertDismissed(const CAlert* alert) override { lines.push_back("dismissed " + Describe(alert)); }
+    static std::string Describe(const CAlert* alert) {
+        std::string text = "type " + std::to_string(alert->GetType());
+        if (const Alert::VoicedBanner* banner = alert->GetBanner())
+            text += " banner " + std::to_string(banner->key) + "/" + std::to_string(banner->priority);
+        for (const char16_t* c = alert->GetText(); *c; ++c)
+            text += c == alert->GetText() ? " " + std::string(1, static_cast<char>(*c)) : std::string(1, static_cast<char>(*c));
+        return text;
+    }
+};
+
+class AlertContextTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_alerts.Initialize();
+        m_alerts.AddNotify(&m_recorder);
+    }
+    void TearDown() override {
+        m_alerts.RemoveNotify(&m_recorder);
+        if (m_alerts.IsInitialized())
+            m_alerts.Shutdown();
+    }
+    static CAlert Banner(uint32_t key, uint32_t priority) {
+        return CAlert(2).SetBanner({key, priority});
+    }
+    std::vector<std::string> Group(uint32_t group) const {
+        std::vector<std::string> held;
+        for (uint32_t i = 0; i < m_alerts.GetAlertCount(group); ++i)
+            held.push_back(CAlertRecorder::Describe(m_alerts.GetAlert(group, i)));
+        return held;
+    }
+
+    Alert::CContext m_alerts;
+    CAlertRecorder m_recorder;
+};
+
+TEST_F(AlertContextTest, EveryTypeHasItsGroupAndAnUnknownTypeMakesNoAlert) {
+    const std::vector<std::vector<uint32_t>> groups = {{2, 8, 13, 19, 31, 33},
+                                                       {5},
+                                                       {11},
+                                                       {0, 1, 4, 6, 7, 10, 15, 16, 17, 18, 20, 22, 23, 24, 25, 27, 29},
+                                                       {12},
+                                                       {3, 9, 14, 21, 26, 28, 30, 32}};
+    unsigned types = 0;
+    for (uint32_t group = 0; group < groups.size(); ++group)
+        for (uint32_t type : groups[group]) {
+            EXPECT_EQ(Alert::AlertGroupOfType(type), group) << type;
+            ++types;
+        }
+    EXPECT_EQ(types, Alert::ALERT_TYPES);
+    ASSERT_TRUE(m_alerts.AddAlert(CAlert(12)));
+    ASSERT_TRUE(m_alerts.AddAlert(CAlert(11)));
+    EXPECT_EQ(m_alerts.GetAlertCount(4), 1u);
+    EXPECT_EQ(m_alerts.GetAlertCount(2), 1u);
+    m_recorder.Take();
+    const unsigned checks = DataCheckGetFailures();
+    EXPECT_FALSE(m_alerts.AddAlert(CAlert(34)));
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    EXPECT_TRUE(m_recorder.Take().empty());
+}
+
+TEST_F(AlertContextTest, AnEqualGroupTwoAlertDismissesTheOneHeld) {
+    const CAlert first = CAlert(11).SetText(u"Duel");
+    const CAlert second = CAlert(11).SetText(u"Duel");
+    ASSERT_TRUE(m_alerts.AddAlert(first));
+    ASSERT_TRUE(m_alerts.AddAlert(second));
+    ASSERT_TRUE(m_alerts.AddAlert(CAlert(11).SetText(u"Other")));
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added type 11 Duel", "dismissed type 11 Duel",
+                                                          "added type 11 Duel", "added type 11 Other"}));
+    EXPECT_EQ(m_alerts.GetAlertCount(2), 3u);
+    EXPECT_EQ(m_alerts.GetFirstAlert(2)->GetId(), second.GetId());
+    // Values alerts compare by their first value only.
+    EXPECT_TRUE(CAlert(32).SetValues(4, 1, 2).Equals(CAlert(32).SetValues(4, 9, 9)));
+    EXPECT_FALSE(CAlert(32).SetValues(4, 1, 2).Equals(CAlert(32).SetValues(5, 1, 2)));
+}
+
+TEST_F(AlertContextTest, VoicedBannersGiveWayByKeyAndPriority) {
+    // Each case: the banners held (key/priority), the new one, what the
+    // group then holds in order and what was dismissed.
+    const struct {
+        std::vector<std::pair<uint32_t, uint32_t>> held;
+        std::pair<uint32_t, uint32_t> added;
+        std::vector<std::string> group;
+        std::vector<std::string> told;
+    } cases[] = {
+        // The key is held at a smaller priority value: not added.
+        {{{1, 5}}, {1, 7}, {"type 2 banner 1/5"}, {}},
+        // Held at an equal value: the new one comes after and the old goes.
+        {{{1, 5}}, {1, 5}, {"type 2 banner 1/5", "type 2 banner 1/5"}, {"added type 2 banner 1/5", "dismissed type 2 banner 1/5"}},
+        // Held at a greater value: the new one goes before it.
+        {{{1, 5}}, {1, 3}, {"type 2 banner 1/3", "type 2 banner 1/5"}, {"added type 2 banner 1/3", "dismissed type 2 banner 1/5"}},
+        // Another key: by priority among the banners.
+        {{{1, 2}, {2, 8}}, {3, 4}, {"type 2 banner 1/2", "type 2 banner 3/4", "type 2 banner 2/8"}, {"added type 2 banner 3/4"}},
+    };
+    for (const auto& c : cases) {
+        Alert::CContext alerts;
+        alerts.Initialize();
+        for (const auto& [key, priority] : c.held)
+            ASSERT_TRUE(alerts.AddAlert(Banner(key, priority)));
+        CAlertRecorder recorder;
+        alerts.AddNotify(&recorder);
+        EXPECT_EQ(alerts.AddAlert(Banner(c.added.first, c.added.second)), !c.told.empty());
+        std::vector<std::string> group;
+        for (uint32_t i = 0; i < alerts.GetAlertCount(0); ++i)
+            group.push_back(CAlertRecorder::Describe(alerts.GetAlert(0, i)));
+        EXPECT_EQ(group, c.group);
+        EXPECT_EQ(recorder.Take(), c.told);
+        alerts.RemoveNotify(&recorder);
+        alerts.Shutdown();
+    }
+    // Only the banners at the head of the group are ordered: after a plain
+    // alert, a banner is appended, and one of its key is not looked for.
+    ASSERT_TRUE(m_alerts.AddAlert(CAlert(8)));
+    ASSERT_TRUE(m_alerts.AddAlert(Banner(1, 4)));
+    ASSERT_TRUE(m_alerts.AddAlert(Banner(1, 9)));
+    EXPECT_EQ(Group(0), (std::vector<std::string>{"type 8", "type 2 banner 1/4", "type 2 banner 1/9"}));
+}
+
+TEST_F(AlertContextTest, ADismissedAlertIsCountedUntilThePurgeAndToldOnce) {
+    const CAlert a = CAlert(5).SetText(u"Hello");
+    const CAlert b = CAlert(5).SetText(u"World");
+    ASSERT_TRUE(m_alerts.AddAlert(a) && m_alerts.AddAlert(b));
+    m_recorder.Take();
+    m_alerts.DismissAlertById(a.GetId());
+    m_alerts.DismissAlertById(a.GetId());
+    m_alerts.DismissAlertById(0xFFFFFF);  // no such alert
+    EXPECT_EQ(m_recorder.Take(), std::vector<std::string>{"dismissed type 5 Hello"});
+    EXPECT_EQ(m_alerts.GetAlertCount(1), 2u);
+    EXPECT_EQ(m_alerts.GetFirstAlert(1)->GetId(), b.GetId());
+    ASSERT_NE(m_alerts.GetAlertById(a.GetId()), nullptr);
+    m_alerts.Purge();
+    EXPECT_EQ(m_alerts.GetAlertCount(1), 1u);
+    EXPECT_EQ(m_alerts.GetAlertById(a.GetId()), nullptr);
+    m_alerts.DismissAlertById(b.GetId());
+    m_alerts.Reset();
+    EXPECT_EQ(m_alerts.GetAlertCount(1), 0u);
+    EXPECT_EQ(m_alerts.GetFirstAlert(1), nullptr);
+}
+
+// Sectors 12 ("Harbor") and 40; points 7 (a vista, "Lookout") and 8 (an
+// unlock).
+class AlertSourcesTest : public WorldContextTest {
+protected:
+    void SetUp() override {
+        WorldContextTest::SetUp();
+        CContentPackBuilder pack(0);
+        pack.SetStandardTypeInfo(46);
+        pack.SetStandardTypeInfo(PoiSchema::CONTENT_TYPE_POI);
+        const uint32_t global = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        for (const auto& [dataId, name] : {std::pair{12u, u"Harbor"}, {40u, u"Quarry"}})
+            pack.AddStandardRecord(46, global, nullptr, 0, dataId, name, nullptr, SectorClient::SECTOR_DEF_BYTES);
+        for (const auto& [dataId, type, name] : {std::tuple{7u, 4u, u"Lookout"}, {8u, PoiSchema::TYPE_UNLOCK, u"Gate"}}) {
+            const uint32_t poi = pack.RecordOffset(pack.AddStandardRecord(PoiSchema::CONTENT_TYPE_POI, global, nullptr,
+                                                                          0, dataId, name, nullptr, PoiSchema::POI_BYTES));
+            pack.SetU32(poi + PoiSchema::POI_TYPE, type);
+        }
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+        m_alerts.Initialize();
+        m_alerts.AddNotify(&m_recorder);
+    }
+    void TearDown() override {
+        m_alerts.RemoveNotify(&m_recorder);
+        m_alerts.Deactivate();
+        m_alerts.Shutdown();
+        WorldContextTest::TearDown();
+    }
+    static const void* Poi(uint32_t id) { return ContentContext()->FindByDataId(PoiSchema::CONTENT_TYPE_POI, id); }
+
+    Alert::CContext m_alerts;
+    CAlertRecorder m_recorder;
+};
+
+TEST_F(AlertSourcesTest, WhileActiveSectorsAndDiscoveredPointsAreAnnouncedOnce) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(952).Packed(12)));  // not active yet
+    m_alerts.Activate();
+    m_alerts.Activate();  // each source is joined once
+    ASSERT_TRUE(Feed(MsgPeerWriter(952).Packed(40).Bytes() + MsgPeerWriter(952).Packed(0).Bytes()));
+    PoiClientContext()->SetUnlocked(Poi(7), 1);
+    PoiClientContext()->SetUnlocked(Poi(8), 1);
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added type 9 Quarry", "added type 22 Lookout"}));
+    EXPECT_EQ(m_alerts.GetAlertCount(5), 1u);
+    EXPECT_EQ(m_alerts.GetAlertCount(3), 1u);
+
+    // Deactivated, the context hears nothing and purges what was dismissed.
+    m_alerts.DismissAlertById(m_alerts.GetFirstAlert(5)->GetId());
+    m_recorder.Take();
+    m_alerts.Deactivate();
+    EXPECT_EQ(m_alerts.GetAlertCount(5), 0u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(952).Packed(12)));
+    EXPECT_TRUE(m_recorder.Take().empty());
+}
+
+}  // namespace
