@@ -1022,6 +1022,10 @@ if(TARGET vara_audio_tests)
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 endif()
+if(TARGET vara_audio_bench)
+  # The sound step's benchmark serves the data from memory with the tests' helper.
+  target_sources(vara_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
+endif()
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)
   add_dependencies(vara_view_tests vl2-mapgen)

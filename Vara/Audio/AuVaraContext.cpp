@@ -12,6 +12,7 @@
 #include "Engine/Audio/AuInstrument.h"
 #include "Engine/Audio/AuMessage.h"
 #include "Engine/Audio/Platform/AuPlatform.h"
+#include "Engine/Map/MapThunk.h"
 #include "Services/Asset/Asset.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuBandManager.h"
@@ -21,6 +22,7 @@
 #include "Vara/Audio/AuTest.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 
@@ -88,6 +90,7 @@ void CVaraContext::Initialize() {
             m_volumes[i]->SetValues(m_options.volumes[i], 1.0f);
     }
     SetClockProperties();
+    AudioContext().SetScanner(&m_mapQuery);
     AuTestStart();
     // The musical instruments' side on the audio thread.
     AuInstrumentHostGet()->Start();
@@ -105,6 +108,7 @@ void CVaraContext::Advance(float seconds) {
         return;
     m_lastSeconds = seconds;
     DrainAudioMessages();
+    AdvanceMapQuery(seconds);
     CheckSnapshots();
     // The game's hour, for scripts that follow the day.
     if (const TimeOfDayClient::CContext* clock = TimeOfDayClientContext())
@@ -122,6 +126,9 @@ void CVaraContext::Shutdown() {
     if (!m_initialized)
         return;
     AuTestStop();
+    AudioContext().SetScanner(nullptr);
+    m_mapQuery.Clear();
+    m_probeText[0] = 0;
     for (IAuVolumeControl*& volume : m_volumes) {
         if (volume)
             volume->Release();
@@ -280,6 +287,19 @@ void CVaraContext::EndMapLoad() {
     ReportScene("map entry");
 }
 
+void CVaraContext::OnMapLoaderReady() {
+    const int speakers = m_initialized ? AudioContext().GetOutputSpeakerMode() : 0;
+    if (DebugInfoClient::CContext* debugInfo = DebugInfoClientContext()) {
+        debugInfo->SendMetric2(AU_METRIC_ID, AU_METRIC_KIND_LOADED, 0);
+        debugInfo->SendMetric2(AU_METRIC_ID, AU_METRIC_KIND_SPEAKERS, static_cast<uint32_t>(speakers));
+    }
+    if (m_report) {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: audio: the map is ready, speaker mode %d", speakers);
+        m_report(line);
+    }
+}
+
 void CVaraContext::ApplyMapKind(uint32_t mapType) {
     if (m_initialized)
         AudioContext().SetMapId(MapTypeIsWvw(mapType) ? AU_MAP_ID_WVW : 0);
@@ -405,6 +425,22 @@ void CVaraContext::SetClockProperties() {
         static_cast<float>(TimeGetSecondsSince2001Utc() % SECONDS_OF_365_DAYS) / static_cast<float>(SECONDS_OF_365_DAYS)};
     for (unsigned i = 0; i < 5; ++i)
         AudioContext().SetPropertyFloat(AU_CLOCK_PROPERTY_NAMES[i], values[i]);
+}
+
+// The debug lines age; with the scan switch on and a map loaded the probe
+// runs along the listener's facing, and its text is reported when it
+// changes.
+void CVaraContext::AdvanceMapQuery(float seconds) {
+    const AuTestSwitches& switches = AuTestGetSwitches();
+    Coord3f at, facing;
+    if (!m_mapQuery.Advance(seconds, switches.visualize != 0, switches.scan != 0) || !MapThunkGetMap() || !m_listener ||
+        !m_listener(&at, &facing))
+        return;
+    m_mapQuery.Probe(at, facing);
+    if (std::strcmp(m_probeText, m_mapQuery.GetProbeText()) == 0)
+        return;
+    StrCopy(m_probeText, m_mapQuery.GetProbeText(), sizeof m_probeText);
+    Report("Vl2: audio terrain probe: %s", m_probeText);
 }
 
 // Nothing the engine sends the game has an effect here: each message is

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Vara/Audio/AuMapQuery.h"
 #include "Vara/Audio/AuVaraOptions.h"
 #include "Vara/Audio/AuVoiceLink.h"
 #include "Services/Token/Token.h"
@@ -84,8 +85,17 @@ using AuCameraHeightQuery = bool (*)(float* height);
 // One line for each scene state, snapshot and map-audio step the context
 // takes, for the program's own log.
 using AuSceneReport = void (*)(const char* text);
+// Where the listener stands and faces (game units), for the terrain probe:
+// false when no world is shown.
+using AuListenerQuery = bool (*)(Coord3f* position, Coord3f* facing);
 
 constexpr uint32_t AU_MAP_ID_WVW = 912;
+// The debug-info client's metric of the sound at a map's load: the two
+// words of its name folded into one id.
+inline constexpr Token64 AU_METRIC_NAME = Token64("audiomapload");
+constexpr uint32_t AU_METRIC_ID = static_cast<uint32_t>(AU_METRIC_NAME.Bits() ^ (AU_METRIC_NAME.Bits() >> 32));
+constexpr uint32_t AU_METRIC_KIND_LOADED = 8;
+constexpr uint32_t AU_METRIC_KIND_SPEAKERS = 9;
 
 class CVaraContext final : public IPrefNotify {
 public:
@@ -148,6 +158,9 @@ public:
     void EnterCharacterSelect();
     void BeginMapLoad();
     void EndMapLoad();
+    // The map loader has the map ready: the debug-info client hears the
+    // sound's metric (kind 8 with 0, kind 9 with the output's speaker mode).
+    void OnMapLoaderReady();
     // The engine's map id for the map entered: AU_MAP_ID_WVW for the maps of
     // the world-versus-world types, else 0.
     void ApplyMapKind(uint32_t mapType);
@@ -178,6 +191,11 @@ public:
     void UnregisterSoundAgent(const IAuSoundAgent* agent);
     bool IsUnderWater() const { return m_underWater; }
     void SetSceneReport(AuSceneReport report) { m_report = report; }
+    void SetListenerQuery(AuListenerQuery query) { m_listener = query; }
+
+    // The engine's scanner, from Initialize to Shutdown: the map's rays and
+    // terrain (AuMapQuery.h), with their debug lines.
+    CMapQuery* GetMapQuery() { return &m_mapQuery; }
 
     // The words after ".audio".
     void RunTestCommand(const char16_t* words);
@@ -197,6 +215,7 @@ private:
     void SendDeviceConfig();
     void SetClockProperties();
     void DrainAudioMessages();
+    void AdvanceMapQuery(float seconds);
     void Mute(bool mute);
     void ResetScene();
     void SetSceneState(int state);
@@ -225,6 +244,9 @@ private:
     AuCameraHeightQuery m_cameraHeight = nullptr;
     AuSceneReport m_report = nullptr;
     AuVoiceLinkQuery m_voiceLink = nullptr;
+    AuListenerQuery m_listener = nullptr;
+    CMapQuery m_mapQuery;
+    char m_probeText[64] = {};
 };
 
 CVaraContext* AuVaraContextGet();
