@@ -1021,6 +1021,8 @@ if(TARGET vara_audio_tests)
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
+  # The instrument's sound is heard from vl2-mapgen's own lute, written with its writer.
+  target_sources(vara_audio_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/AuDemo/AuDemoTone.cpp)
 endif()
 if(TARGET vara_audio_bench)
   # The sound step's benchmark serves the data from memory with the tests' helper.
