@@ -128,7 +128,7 @@ void CBandLink::Equip(uint32_t playerId, uint32_t instrumentId, bool controlling
     char16_t file[260];
     if (AudioSettingsGetScriptFile(AuInstrumentScriptName(instrumentId), file, 260)) {
         char narrow[260];
-        StrConvertWideToAscii(narrow, file, sizeof narrow);
+        AuFileNameText(file, narrow, sizeof narrow);
         char sounds[340];
         StrPrintf(sounds, sizeof sounds, "Vl2: instrument %u plays on its script %s", instrumentId, narrow);
         Report(sounds);

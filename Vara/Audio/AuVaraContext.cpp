@@ -14,12 +14,16 @@
 #include "Engine/Audio/Platform/AuPlatform.h"
 #include "Engine/Map/MapThunk.h"
 #include "Services/Asset/Asset.h"
+#include "Services/File3/FileId.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuBandManager.h"
 #include "Vara/Audio/AuCues.h"
 #include "Vara/Audio/AuMidiTest.h"
 #include "Vara/Audio/AuPresetSerializer.h"
 #include "Vara/Audio/AuTest.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/World/Debug/DiCliContext.h"
@@ -272,11 +276,51 @@ void CVaraContext::EnterCharacterSelect() {
     ReportScene("character select");
 }
 
+void AuFileNameText(const char16_t* path, char* out, unsigned chars) {
+    if (const uint32_t id = path ? FileConvertPathToId(path, nullptr) : 0)
+        StrPrintf(out, chars, "file %u", id);
+    else
+        StrConvertWideToAscii(out, path ? path : u"", chars);
+}
+
+bool AuContentAudioDef(const Guid& guid, AuAudioDef* out) {
+    const Content::CContext* content = ContentContext();
+    const void* record = content ? content->FindByGuid(guid) : nullptr;
+    if (!record)
+        return false;
+    uint32_t words[2];
+    std::memcpy(words, static_cast<const uint8_t*>(record) + ContentSchema::AUDIO_DEF_SCRIPT, sizeof words);
+    uint32_t file = 0;
+    std::memcpy(&file, static_cast<const uint8_t*>(record) + ContentSchema::AUDIO_DEF_FILE, sizeof file);
+    out->script = Token64(uint64_t{words[0]} | uint64_t{words[1]} << 32);
+    out->file = ContentArenaText(file);
+    return out->script.IsValid() && out->file && out->file[0];
+}
+
+// The world's global audio; a content without it is logged once and the
+// maps play without the world's script.
+bool CVaraContext::GlobalAudio(AuAudioDef* def) {
+    if (m_initialized && m_audioDefs && m_audioDefs(ContentSchema::AUDIO_DEF_GLOBAL_GUID, def))
+        return true;
+    if (m_initialized && !m_globalMissingLogged) {
+        m_globalMissingLogged = true;
+        LogPrintfA(LOG_ERROR, "The content has no global audio definition: the maps play without the world's script.");
+    }
+    return false;
+}
+
+bool CVaraContext::StoryAudio(AuAudioDef* def) {
+    return m_initialized && m_audioDefs && m_audioDefs(ContentSchema::AUDIO_DEF_STORY_GUID, def);
+}
+
 void CVaraContext::BeginMapLoad() {
     ResetScene();
     SetSnapshot(AU_SNAPSHOT_LOADING);
     if (m_initialized)
         AudioContext().RefreshMusic();
+    AuAudioDef world;
+    if (GlobalAudio(&world))
+        AudioContext().StopScript(world.script);
     ReportScene("map load");
 }
 
@@ -284,6 +328,11 @@ void CVaraContext::EndMapLoad() {
     ResetScene();
     Cue(AU_SCRIPT_FRONT_END, CUE_MAP_ENTRY);
     SetSnapshot(AU_SNAPSHOT_MAP);
+    AuAudioDef world;
+    if (GlobalAudio(&world)) {
+        AudioContext().PlayScriptFile(world.script, world.file);
+        ReportScript("the world's", world);
+    }
     ReportScene("map entry");
 }
 
@@ -346,6 +395,12 @@ void CVaraContext::EnterStateThree() {
     RemoveAllSnapshots();
     Cue(AU_SCRIPT_INTERFACE, CUE_STORY_IN);
     SetSnapshot(AU_SNAPSHOT_STORY);
+    AuAudioDef story;
+    if (StoryAudio(&story)) {
+        AudioContext().StopScript(story.script);
+        AudioContext().PlayScriptFile(story.script, story.file);
+        ReportScript("the story's", story);
+    }
     ReportScene("story");
 }
 
@@ -360,6 +415,21 @@ void CVaraContext::EndStory() {
     SetSceneState(0);
     Cue(AU_SCRIPT_INTERFACE, CUE_STORY_OUT);
     RemoveSnapshot(AU_SNAPSHOT_STORY);
+    AuAudioDef story;
+    if (StoryAudio(&story))
+        AudioContext().StopScript(story.script);
+}
+
+void CVaraContext::ReportScript(const char* whose, const AuAudioDef& def) {
+    if (!m_report)
+        return;
+    char name[32];
+    Token64::ToString(name, sizeof name, def.script);
+    char file[128];
+    AuFileNameText(def.file, file, sizeof file);
+    char line[240];
+    StrPrintf(line, sizeof line, "Vl2: audio: %s script %s plays %s", whose, name, file);
+    m_report(line);
 }
 
 void CVaraContext::RegisterSoundAgent(const IAuSoundAgent* agent) {

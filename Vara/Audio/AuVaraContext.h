@@ -14,6 +14,7 @@
 #include "Vara/Audio/AuMapQuery.h"
 #include "Vara/Audio/AuVaraOptions.h"
 #include "Vara/Audio/AuVoiceLink.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/Pref.h"
 
@@ -88,6 +89,20 @@ using AuSceneReport = void (*)(const char* text);
 // Where the listener stands and faces (game units), for the terrain probe:
 // false when no world is shown.
 using AuListenerQuery = bool (*)(Coord3f* position, Coord3f* facing);
+
+// An audio definition of the content (the world's global audio, the story
+// scenes' audio): the handle its script plays under and the script's file.
+struct AuAudioDef {
+    Token64 script;
+    const char16_t* file;
+};
+// Finds the definition of a Guid; false when there is none.
+using AuAudioDefQuery = bool (*)(const Guid& guid, AuAudioDef* out);
+// The content context's records (ContentSchema's AUDIO_DEF layout).
+bool AuContentAudioDef(const Guid& guid, AuAudioDef* out);
+// A file name for the program's lines: "file N" for a name that encodes a
+// file id, else the name in ASCII.
+void AuFileNameText(const char16_t* path, char* out, unsigned chars);
 
 constexpr uint32_t AU_MAP_ID_WVW = 912;
 // The debug-info client's metric of the sound at a map's load: the two
@@ -192,6 +207,9 @@ public:
     bool IsUnderWater() const { return m_underWater; }
     void SetSceneReport(AuSceneReport report) { m_report = report; }
     void SetListenerQuery(AuListenerQuery query) { m_listener = query; }
+    // Where the world's and the story scenes' scripts come from (the
+    // content by default).
+    void SetAudioDefQuery(AuAudioDefQuery query) { m_audioDefs = query; }
 
     // The engine's scanner, from Initialize to Shutdown: the map's rays and
     // terrain (AuMapQuery.h), with their debug lines.
@@ -226,6 +244,9 @@ private:
     void Report(const char* format, const char* name);
     void ReportScene(const char* scene);
     void EndStory();
+    bool GlobalAudio(AuAudioDef* def);
+    bool StoryAudio(AuAudioDef* def);
+    void ReportScript(const char* whose, const AuAudioDef& def);
 
     AuVaraOptions m_options = AuVaraOptionsDefaults();
     IAuVolumeControl* m_volumes[AU_VOLUME_CHANNELS] = {};
@@ -245,6 +266,8 @@ private:
     AuSceneReport m_report = nullptr;
     AuVoiceLinkQuery m_voiceLink = nullptr;
     AuListenerQuery m_listener = nullptr;
+    AuAudioDefQuery m_audioDefs = &AuContentAudioDef;
+    bool m_globalMissingLogged = false;
     CMapQuery m_mapQuery;
     char m_probeText[64] = {};
 };

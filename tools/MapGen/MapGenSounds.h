@@ -25,6 +25,7 @@
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Main/MainSound.h"
 #include "tools/AuDemo/AuDemo.h"
+#include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenSoundWorld.h"
 
 constexpr uint32_t MAPGEN_AMBIENCE_SCRIPT_ID = 286861;
@@ -191,6 +192,13 @@ inline std::vector<uint8_t> MapGenLuteScript() {
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
 }
 
+// The world's global script: no sounds of its own.
+inline std::vector<uint8_t> MapGenWorldAudioScript() {
+    ScriptFileData script{};
+    script.volume = 1.0f;
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
+}
+
 inline std::vector<uint8_t> MapGenAmbienceScript() {
     const MapGenFilePath sound(MAPGEN_AMBIENCE_SOUND_ID);
     return AuDemoLoopScriptFile(sound.text, "ambience", "ambient");
@@ -221,7 +229,8 @@ inline bool MapGenWriteSounds(const std::string& dir) {
                  {MAPGEN_CINEMA_CHIME_SCRIPT_ID, MapGenCinemaChimeScript()},
                  {MAPGEN_CINEMA_CHIME_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(1.5, {MAPGEN_CINEMA_CHIME_HZ}))},
                  {MAPGEN_LUTE_SCRIPT_ID, MapGenLuteScript()},
-                 {MAPGEN_LUTE_SOUND_ID, AuDemoSoundFile(MapGenLutePcm())}};
+                 {MAPGEN_LUTE_SOUND_ID, AuDemoSoundFile(MapGenLutePcm())},
+                 {MAPGEN_WORLD_AUDIO_SCRIPT_ID, MapGenWorldAudioScript()}};
     for (const auto& f : files) {
         const std::string path = dir + "/content/" + std::to_string(f.fileId);
         FILE* out = std::fopen(path.c_str(), "wb");
