@@ -61,6 +61,10 @@ const Token64 CUE_PAUSE_IN("pausein");
 const Token64 CUE_GAME_OUT("gameout");
 const Token64 CUE_HUD_OUT("hudout");
 const Token64 CUE_STORY_IN("storyin");
+// The map's scripts hear the scenes: the game, its pause and leaving it.
+const Token64 CUE_MAP_GAME("mapgame");
+const Token64 CUE_MAP_PAUSED("mappaused");
+const Token64 CUE_MAP_LEAVE("mapleave");
 const Token64 CUE_STORY_OUT("storyout");
 
 // The unnamed launch flag that starts the sound from its default options.
@@ -132,6 +136,7 @@ void CVaraContext::Shutdown() {
     AuTestStop();
     AudioContext().SetScanner(nullptr);
     m_mapQuery.Clear();
+    m_mapScriptCount = 0;
     m_probeText[0] = 0;
     for (IAuVolumeControl*& volume : m_volumes) {
         if (volume)
@@ -270,6 +275,7 @@ void CVaraContext::EnterCharacterSelect() {
     ResetScene();
     if (m_initialized)
         AudioContext().ClearMapScripts();
+    m_mapScriptCount = 0;
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_SCREEN);
     if (ParamIsStringEmpty(PARAM_STRING_CINEMA))
         Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_MUSIC);
@@ -295,6 +301,29 @@ bool AuContentAudioDef(const Guid& guid, AuAudioDef* out) {
     out->script = Token64(uint64_t{words[0]} | uint64_t{words[1]} << 32);
     out->file = ContentArenaText(file);
     return out->script.IsValid() && out->file && out->file[0];
+}
+
+unsigned AuMapDefAudioScripts(const void* mapDef, AuAudioDef* out, unsigned max) {
+    if (!mapDef)
+        return 0;
+    const auto* map = static_cast<const uint8_t*>(mapDef);
+    uint32_t count = 0;
+    std::memcpy(&count, map + ContentSchema::MAP_AUDIO_SCRIPT_COUNT, sizeof count);
+    const uint32_t slot = ContentLoadSlot<uint8_t>(mapDef, ContentSchema::MAP_AUDIO_SCRIPTS).Offset();
+    // A count past what any map holds is a damaged record: none.
+    const uint8_t* scripts = count && count <= 1024
+                                 ? ContentArenaRange(slot, count * ContentSchema::MAP_AUDIO_SCRIPT_BYTES)
+                                 : nullptr;
+    unsigned found = 0;
+    for (uint32_t i = 0; scripts && i < count && found < max; ++i) {
+        const uint8_t* entry = scripts + i * ContentSchema::MAP_AUDIO_SCRIPT_BYTES;
+        uint32_t words[3];
+        std::memcpy(words, entry, sizeof words);
+        const AuAudioDef def = {Token64(uint64_t{words[0]} | uint64_t{words[1]} << 32), ContentArenaText(words[2])};
+        if (def.script.IsValid() && def.file && def.file[0])
+            out[found++] = def;
+    }
+    return found;
 }
 
 // The world's global audio; a content without it is logged once and the
@@ -336,6 +365,27 @@ void CVaraContext::EndMapLoad() {
     ReportScene("map entry");
 }
 
+void CVaraContext::ApplyMapAudio(const void* mapDef) {
+    if (!m_initialized)
+        return;
+    // Only the previous map's own scripts stop: the settings' scripts (the
+    // music, the instruments) and the world's script play on.
+    for (unsigned i = 0; i < m_mapScriptCount; ++i)
+        AudioContext().StopScript(m_mapScripts[i]);
+    AuAudioDef scripts[MAP_SCRIPTS_MAX];
+    m_mapScriptCount = AuMapDefAudioScripts(mapDef, scripts, MAP_SCRIPTS_MAX);
+    for (unsigned i = 0; i < m_mapScriptCount; ++i) {
+        m_mapScripts[i] = scripts[i].script;
+        AudioContext().PlayScriptFile(scripts[i].script, scripts[i].file);
+        ReportScript("the map's", scripts[i]);
+    }
+}
+
+void CVaraContext::CueMapScripts(Token64 cue) {
+    for (unsigned i = 0; i < m_mapScriptCount; ++i)
+        Cue(m_mapScripts[i], cue);
+}
+
 void CVaraContext::OnMapLoaderReady() {
     const int speakers = m_initialized ? AudioContext().GetOutputSpeakerMode() : 0;
     if (DebugInfoClient::CContext* debugInfo = DebugInfoClientContext()) {
@@ -362,6 +412,7 @@ void CVaraContext::EnterStateOne() {
     Cue(AU_SCRIPT_INTERFACE, CUE_GAME_IN);
     Cue(AU_SCRIPT_INTERFACE, CUE_HUD_IN);
     Cue(AU_SCRIPT_FRONT_END, m_stateOneCue);
+    CueMapScripts(CUE_MAP_GAME);
     ReportScene("gameplay");
 }
 
@@ -372,6 +423,7 @@ void CVaraContext::EnterStateTwo() {
     RemoveAllSnapshots();
     SetSnapshot(AU_SNAPSHOT_PAUSED);
     Cue(AU_SCRIPT_INTERFACE, CUE_PAUSE_IN);
+    CueMapScripts(CUE_MAP_PAUSED);
     ReportScene("paused");
 }
 
@@ -383,6 +435,7 @@ void CVaraContext::LeaveState() {
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_LEAVE);
     Cue(AU_SCRIPT_INTERFACE, CUE_GAME_OUT);
     Cue(AU_SCRIPT_INTERFACE, CUE_HUD_OUT);
+    CueMapScripts(CUE_MAP_LEAVE);
     ReportScene("left");
 }
 

@@ -100,6 +100,10 @@ struct AuAudioDef {
 using AuAudioDefQuery = bool (*)(const Guid& guid, AuAudioDef* out);
 // The content context's records (ContentSchema's AUDIO_DEF layout).
 bool AuContentAudioDef(const Guid& guid, AuAudioDef* out);
+// A map definition's audio scripts (ContentSchema's MAP_AUDIO_SCRIPT
+// layout), at most max of them; those without a handle or a file are left
+// out.
+unsigned AuMapDefAudioScripts(const void* mapDef, AuAudioDef* out, unsigned max);
 // A file name for the program's lines: "file N" for a name that encodes a
 // file id, else the name in ASCII.
 void AuFileNameText(const char16_t* path, char* out, unsigned chars);
@@ -173,6 +177,10 @@ public:
     void EnterCharacterSelect();
     void BeginMapLoad();
     void EndMapLoad();
+    // At map entry: the previous map's audio scripts stop and the map
+    // definition's play (none without a definition); the scenes' map cues
+    // reach them.
+    void ApplyMapAudio(const void* mapDef);
     // The map loader has the map ready: the debug-info client hears the
     // sound's metric (kind 8 with 0, kind 9 with the output's speaker mode).
     void OnMapLoaderReady();
@@ -247,6 +255,7 @@ private:
     bool GlobalAudio(AuAudioDef* def);
     bool StoryAudio(AuAudioDef* def);
     void ReportScript(const char* whose, const AuAudioDef& def);
+    void CueMapScripts(Token64 cue);
 
     AuVaraOptions m_options = AuVaraOptionsDefaults();
     IAuVolumeControl* m_volumes[AU_VOLUME_CHANNELS] = {};
@@ -268,6 +277,9 @@ private:
     AuListenerQuery m_listener = nullptr;
     AuAudioDefQuery m_audioDefs = &AuContentAudioDef;
     bool m_globalMissingLogged = false;
+    static constexpr unsigned MAP_SCRIPTS_MAX = 8;
+    Token64 m_mapScripts[MAP_SCRIPTS_MAX] = {};
+    unsigned m_mapScriptCount = 0;
     CMapQuery m_mapQuery;
     char m_probeText[64] = {};
 };

@@ -202,7 +202,15 @@ constexpr uint32_t RECORD_NAME = 28;        // slot: name record
 constexpr uint32_t RECORD_FULL_NAME = 32;   // slot: full-name record
 constexpr uint32_t RECORD_HEADER_BYTES = 36;
 constexpr uint32_t MAP_NAMESPACE_NAME = 112;  // slot: text
-constexpr uint32_t MAP_RECORD_BYTES = 116;
+// The map's audio scripts: a slot of MAP_AUDIO_SCRIPT_BYTES entries (the
+// handle each plays under, a Token64 low word first, then the slot of its
+// file name's text), and their count.
+constexpr uint32_t MAP_AUDIO_SCRIPTS = 116;       // slot
+constexpr uint32_t MAP_AUDIO_SCRIPT_COUNT = 120;  // u32
+constexpr uint32_t MAP_RECORD_BYTES = 124;
+constexpr uint32_t MAP_AUDIO_SCRIPT_HANDLE = 0;  // 2 u32
+constexpr uint32_t MAP_AUDIO_SCRIPT_FILE = 8;    // slot: text
+constexpr uint32_t MAP_AUDIO_SCRIPT_BYTES = 12;
 
 // A list of a table record (VIP tables, rotation sets): slot, then count.
 constexpr uint32_t LIST_SLOT = RECORD_HEADER_BYTES;

@@ -255,6 +255,7 @@ void FollowView() {
         if (previous >= View::VIEWS || View::ViewIsLoad(previous)) {
             audio->EndMapLoad();
             const void* mapDef = MissionCliGetMapDef();
+            audio->ApplyMapAudio(mapDef);
             audio->ApplyMapKind(mapDef ? MissionMapDefGetType(mapDef) : 0);
         }
         else if (IsStoryScene(previous))

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuHooks.h"
@@ -20,6 +21,7 @@
 #include "Engine/Audio/AuVolume.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -490,6 +492,70 @@ TEST_F(AuVaraContextTest, TheWorldsScriptPlaysFromMapEntryToTheNextLoadAndTheSto
     EXPECT_EQ(missing, 1u);
     m_context.SetAudioDefQuery(&Au::AuContentAudioDef);
     s_haveAudioDefs = true;
+}
+
+}  // namespace
+
+namespace {
+
+// A map definition in the content arena with its audio scripts (handle and
+// file; an empty handle is a record's damaged entry).
+struct MapScript {
+    const char* handle;
+    const char16_t* file;
+};
+const void* ArenaMapDef(std::vector<MapScript> scripts, uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t map = ContentArenaAlloc(MAP_RECORD_BYTES);
+    const uint32_t entries = ContentArenaAlloc(MAP_AUDIO_SCRIPT_BYTES * scripts.size() + 4);
+    uint8_t* record = ContentArenaRange(map, MAP_RECORD_BYTES);
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const size_t chars = StrLen(scripts[i].file) + 1;
+        const uint32_t text = ContentArenaAlloc(chars * 2);
+        std::memcpy(ContentArenaRange(text, static_cast<uint32_t>(chars * 2)), scripts[i].file, chars * 2);
+        const uint64_t handle = scripts[i].handle[0] ? Token64(scripts[i].handle).Bits() : 0;
+        const uint32_t words[3] = {static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32), text};
+        std::memcpy(ContentArenaRange(entries, static_cast<uint32_t>(MAP_AUDIO_SCRIPT_BYTES * scripts.size())) +
+                        i * MAP_AUDIO_SCRIPT_BYTES,
+                    words, sizeof words);
+    }
+    std::memcpy(record + MAP_AUDIO_SCRIPTS, &entries, 4);
+    std::memcpy(record + MAP_AUDIO_SCRIPT_COUNT, &count, 4);
+    return record;
+}
+
+TEST_F(AuVaraContextTest, AMapsOwnScriptsReplaceThePreviousMapsAndTheWorldsPlaysOn) {
+    ASSERT_TRUE(ContentArenaStartup());
+    const uint32_t mark = ContentArenaMark();
+    ScriptFileData empty{};
+    empty.volume = 1.0f;
+    for (const char16_t* name : {u"Script\\world.amx", u"Script\\a.amx", u"Script\\b.amx"})
+        m_assets->Put(name, AuTest::WriteScript(empty));
+    s_haveAudioDefs = true;
+    m_context.SetAudioDefQuery(&TestAudioDefs);
+    m_context.Initialize();
+    const void* first = ArenaMapDef({{"mapone", u"Script\\a.amx"}, {"", u"Script\\b.amx"}, {"maptwo", u"Script\\b.amx"}}, 3);
+    const void* second = ArenaMapDef({{"mapthree", u"Script\\a.amx"}}, 1);
+    const void* damaged = ArenaMapDef({{"mapfour", u"Script\\a.amx"}}, 5000);
+    const std::vector<const char*> handles = {"worldaudio", "mapone", "maptwo", "mapthree", "mapfour"};
+    using Playing = std::vector<std::string>;
+
+    m_context.BeginMapLoad();
+    m_context.EndMapLoad();
+    m_context.ApplyMapAudio(first);
+    EXPECT_EQ(ScriptsPlaying(handles), (Playing{"worldaudio", "mapone", "maptwo"}));
+    m_context.EnterStateOne();  // cues the map's scripts
+    m_context.BeginMapLoad();
+    m_context.EndMapLoad();
+    m_context.ApplyMapAudio(second);
+    EXPECT_EQ(ScriptsPlaying(handles), (Playing{"worldaudio", "mapthree"}));
+    m_context.ApplyMapAudio(damaged);
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{"worldaudio"});
+    m_context.ApplyMapAudio(second);
+    m_context.ApplyMapAudio(nullptr);  // no map definition: none of a map's own
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{"worldaudio"});
+    m_context.SetAudioDefQuery(&Au::AuContentAudioDef);
+    ContentArenaRollback(mark);
 }
 
 }  // namespace
