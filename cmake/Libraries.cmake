@@ -930,6 +930,9 @@ vl_library(vara_charcli
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
 add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
 target_link_libraries(vl2-charplay PRIVATE vara_charcli vara_world vara_ui test_support)
+# The music steps start the game's sound on the null sink, its data from memory.
+target_link_libraries(vl2-charplay PRIVATE vara_audio)
+target_sources(vl2-charplay PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 if(TARGET vara_charcli_tests)
   add_dependencies(vara_charcli_tests vl2-charplay)
   target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
