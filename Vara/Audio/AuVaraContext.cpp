@@ -357,12 +357,12 @@ void CVaraContext::EndMapLoad() {
     ResetScene();
     Cue(AU_SCRIPT_FRONT_END, CUE_MAP_ENTRY);
     SetSnapshot(AU_SNAPSHOT_MAP);
+    ReportScene("map entry");
     AuAudioDef world;
     if (GlobalAudio(&world)) {
         AudioContext().PlayScriptFile(world.script, world.file);
         ReportScript("the world's", world);
     }
-    ReportScene("map entry");
 }
 
 void CVaraContext::ApplyMapAudio(const void* mapDef) {
@@ -448,13 +448,13 @@ void CVaraContext::EnterStateThree() {
     RemoveAllSnapshots();
     Cue(AU_SCRIPT_INTERFACE, CUE_STORY_IN);
     SetSnapshot(AU_SNAPSHOT_STORY);
+    ReportScene("story");
     AuAudioDef story;
     if (StoryAudio(&story)) {
         AudioContext().StopScript(story.script);
         AudioContext().PlayScriptFile(story.script, story.file);
         ReportScript("the story's", story);
     }
-    ReportScene("story");
 }
 
 void CVaraContext::LeaveStateThree() {
