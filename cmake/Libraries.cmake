@@ -933,6 +933,9 @@ vl_library(vara_charcli
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
 add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
 target_link_libraries(vl2-charplay PRIVATE vara_charcli vara_world vara_ui test_support)
+# The music steps start the game's sound on the null sink, its data from memory.
+target_link_libraries(vl2-charplay PRIVATE vara_audio)
+target_sources(vl2-charplay PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 if(TARGET vara_charcli_tests)
   add_dependencies(vara_charcli_tests vl2-charplay)
   target_compile_definitions(vara_charcli_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
@@ -1027,6 +1030,12 @@ if(TARGET vara_audio_tests)
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuTestSupport.cpp
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuVorbisEncode.cpp
                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
+  # The instrument's sound is heard from vl2-mapgen's own lute, written with its writer.
+  target_sources(vara_audio_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/AuDemo/AuDemoTone.cpp)
+endif()
+if(TARGET vara_audio_bench)
+  # The sound step's benchmark serves the data from memory with the tests' helper.
+  target_sources(vara_audio_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
 endif()
 # The loader's tests stream vl2-mapgen's map through the real loader.
 if(TARGET vara_view_tests)

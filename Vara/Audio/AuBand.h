@@ -53,6 +53,12 @@ struct AuInstrumentDef {
     const char16_t* script = nullptr;
 };
 
+// The audio settings name each instrument's script "instrument" numbered
+// with the instrument's id (1 to 15; other ids have none).
+constexpr Token64 AuInstrumentScriptName(uint32_t instrumentId) {
+    return instrumentId >= 1 && instrumentId <= 15 ? Token64("instrument").WithNumber(instrumentId) : TOKEN64_INVALID;
+}
+
 // The engine's instrument that sounds a musician's notes.
 class IAuNotePlayer {
 public:

@@ -2,6 +2,8 @@
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuSettings.h"
 #include "Engine/Audio/AuUtil.h"
 
 namespace Au {
@@ -29,21 +31,60 @@ void KeepPlayed(const PlayedNote& played) {
         s_played[s_playedCount++] = played;
 }
 
+// Audio thread: the musicians make, play and release their instruments there.
 class CLinkInstrument final : public IAuNotePlayer {
 public:
-    explicit CLinkInstrument(uint32_t id) : m_id(id) {}
-    void PlayNote(uint8_t note, float gain) override { KeepPlayed({m_id, note, true, gain, AuTimeGetTotal()}); }
-    void StopNote(uint8_t note) override { KeepPlayed({m_id, note, false, 0.0f, AuTimeGetTotal()}); }
-    void PlayCue(Token64, float velocity) override { KeepPlayed({m_id, 0, true, velocity, AuTimeGetTotal()}); }
-    void Release() override { delete this; }
+    CLinkInstrument(uint32_t id, Audio::CScript* script) : m_id(id), m_script(script) {}
+    void PlayNote(uint8_t note, float gain) override {
+        if (m_script)
+            m_script->PlayNote(note, gain);
+        KeepPlayed({m_id, note, true, gain, AuTimeGetTotal()});
+    }
+    void StopNote(uint8_t note) override {
+        if (m_script)
+            m_script->StopNote(note);
+        KeepPlayed({m_id, note, false, 0.0f, AuTimeGetTotal()});
+    }
+    void PlayCue(Token64 cue, float velocity) override {
+        if (m_script)
+            m_script->PlayMetaSoundEx(cue, AuLinearToDb(velocity), 0.0f, 0.0f);
+        KeepPlayed({m_id, 0, true, velocity, AuTimeGetTotal()});
+    }
+    void Release() override {
+        if (m_script) {
+            m_script->Stop();
+            m_script->Release();
+        }
+        delete this;
+    }
 
 private:
     uint32_t m_id;
+    Audio::CScript* m_script;
 };
+
+// An instance of the instrument's script, playing (it waits for its notes).
+Audio::CScript* InstrumentScript(uint32_t instrumentId) {
+    const Token64 name = AuInstrumentScriptName(instrumentId);
+    char16_t file[260];
+    if (!name.IsValid() || !AudioSettingsGetScriptFile(name, file, 260))
+        return nullptr;
+    Audio::CScript* script = Audio::CScript::Create();
+    if (!script)
+        return nullptr;
+    if (!script->InitFromFile(file, nullptr, nullptr, 0)) {
+        script->Release();
+        return nullptr;
+    }
+    script->Play();
+    return script;
+}
 
 }  // namespace
 
-IAuNotePlayer* AuBandLinkMakeInstrument(const AuInstrumentDef& def) { return new CLinkInstrument(def.id); }
+IAuNotePlayer* AuBandLinkMakeInstrument(const AuInstrumentDef& def) {
+    return new CLinkInstrument(def.id, InstrumentScript(def.id));
+}
 
 void CBandLink::ReportPlayed() {
     PlayedNote played[PLAYED_NOTES_KEPT];
@@ -83,6 +124,18 @@ void CBandLink::Equip(uint32_t playerId, uint32_t instrumentId, bool controlling
     StrPrintf(line, sizeof line, "Vl2: instrument %u equipped by player %u%s", instrumentId, playerId,
               controlling ? " (the hero)" : "");
     Report(line);
+    // Whether the audio settings give the instrument a sound.
+    char16_t file[260];
+    if (AudioSettingsGetScriptFile(AuInstrumentScriptName(instrumentId), file, 260)) {
+        char narrow[260];
+        AuFileNameText(file, narrow, sizeof narrow);
+        char sounds[340];
+        StrPrintf(sounds, sizeof sounds, "Vl2: instrument %u plays on its script %s", instrumentId, narrow);
+        Report(sounds);
+    } else {
+        StrPrintf(line, sizeof line, "Vl2: instrument %u has no script: it plays silently", instrumentId);
+        Report(line);
+    }
 }
 
 void CBandLink::ReleaseBand(uint32_t playerId) {

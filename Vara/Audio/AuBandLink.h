@@ -49,8 +49,11 @@ private:
     AuSceneReport m_report = nullptr;
 };
 
-// The instruments of the link's musicians: each keeps what it sounds for
-// CBandLink::ReportPlayed. Install with
+// The instruments of the link's musicians: each plays its notes on an
+// instance of its instrument's script (AuInstrumentScriptName) (the metasound whose note range holds
+// the note, pitched from its base note) and keeps what it sounds for
+// CBandLink::ReportPlayed; without a script in the settings it plays
+// silently. Install with
 // AuBandManagerGet()->SetNotePlayerFactory(&AuBandLinkMakeInstrument).
 IAuNotePlayer* AuBandLinkMakeInstrument(const AuInstrumentDef& def);
 

@@ -12,15 +12,21 @@
 #include "Engine/Audio/AuInstrument.h"
 #include "Engine/Audio/AuMessage.h"
 #include "Engine/Audio/Platform/AuPlatform.h"
+#include "Engine/Map/MapThunk.h"
 #include "Services/Asset/Asset.h"
+#include "Services/File3/FileId.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuBandManager.h"
 #include "Vara/Audio/AuCues.h"
 #include "Vara/Audio/AuMidiTest.h"
 #include "Vara/Audio/AuPresetSerializer.h"
 #include "Vara/Audio/AuTest.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/Debug/DiCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 
@@ -55,6 +61,10 @@ const Token64 CUE_PAUSE_IN("pausein");
 const Token64 CUE_GAME_OUT("gameout");
 const Token64 CUE_HUD_OUT("hudout");
 const Token64 CUE_STORY_IN("storyin");
+// The map's scripts hear the scenes: the game, its pause and leaving it.
+const Token64 CUE_MAP_GAME("mapgame");
+const Token64 CUE_MAP_PAUSED("mappaused");
+const Token64 CUE_MAP_LEAVE("mapleave");
 const Token64 CUE_STORY_OUT("storyout");
 
 // The unnamed launch flag that starts the sound from its default options.
@@ -88,6 +98,7 @@ void CVaraContext::Initialize() {
             m_volumes[i]->SetValues(m_options.volumes[i], 1.0f);
     }
     SetClockProperties();
+    AudioContext().SetScanner(&m_mapQuery);
     AuTestStart();
     // The musical instruments' side on the audio thread.
     AuInstrumentHostGet()->Start();
@@ -105,6 +116,7 @@ void CVaraContext::Advance(float seconds) {
         return;
     m_lastSeconds = seconds;
     DrainAudioMessages();
+    AdvanceMapQuery(seconds);
     CheckSnapshots();
     // The game's hour, for scripts that follow the day.
     if (const TimeOfDayClient::CContext* clock = TimeOfDayClientContext())
@@ -122,6 +134,10 @@ void CVaraContext::Shutdown() {
     if (!m_initialized)
         return;
     AuTestStop();
+    AudioContext().SetScanner(nullptr);
+    m_mapQuery.Clear();
+    m_mapScriptCount = 0;
+    m_probeText[0] = 0;
     for (IAuVolumeControl*& volume : m_volumes) {
         if (volume)
             volume->Release();
@@ -259,10 +275,71 @@ void CVaraContext::EnterCharacterSelect() {
     ResetScene();
     if (m_initialized)
         AudioContext().ClearMapScripts();
+    m_mapScriptCount = 0;
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_SCREEN);
     if (ParamIsStringEmpty(PARAM_STRING_CINEMA))
         Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_MUSIC);
     ReportScene("character select");
+}
+
+void AuFileNameText(const char16_t* path, char* out, unsigned chars) {
+    if (const uint32_t id = path ? FileConvertPathToId(path, nullptr) : 0)
+        StrPrintf(out, chars, "file %u", id);
+    else
+        StrConvertWideToAscii(out, path ? path : u"", chars);
+}
+
+bool AuContentAudioDef(const Guid& guid, AuAudioDef* out) {
+    const Content::CContext* content = ContentContext();
+    const void* record = content ? content->FindByGuid(guid) : nullptr;
+    if (!record)
+        return false;
+    uint32_t words[2];
+    std::memcpy(words, static_cast<const uint8_t*>(record) + ContentSchema::AUDIO_DEF_SCRIPT, sizeof words);
+    uint32_t file = 0;
+    std::memcpy(&file, static_cast<const uint8_t*>(record) + ContentSchema::AUDIO_DEF_FILE, sizeof file);
+    out->script = Token64(uint64_t{words[0]} | uint64_t{words[1]} << 32);
+    out->file = ContentArenaText(file);
+    return out->script.IsValid() && out->file && out->file[0];
+}
+
+unsigned AuMapDefAudioScripts(const void* mapDef, AuAudioDef* out, unsigned max) {
+    if (!mapDef)
+        return 0;
+    const auto* map = static_cast<const uint8_t*>(mapDef);
+    uint32_t count = 0;
+    std::memcpy(&count, map + ContentSchema::MAP_AUDIO_SCRIPT_COUNT, sizeof count);
+    const uint32_t slot = ContentLoadSlot<uint8_t>(mapDef, ContentSchema::MAP_AUDIO_SCRIPTS).Offset();
+    // A count past what any map holds is a damaged record: none.
+    const uint8_t* scripts = count && count <= 1024
+                                 ? ContentArenaRange(slot, count * ContentSchema::MAP_AUDIO_SCRIPT_BYTES)
+                                 : nullptr;
+    unsigned found = 0;
+    for (uint32_t i = 0; scripts && i < count && found < max; ++i) {
+        const uint8_t* entry = scripts + i * ContentSchema::MAP_AUDIO_SCRIPT_BYTES;
+        uint32_t words[3];
+        std::memcpy(words, entry, sizeof words);
+        const AuAudioDef def = {Token64(uint64_t{words[0]} | uint64_t{words[1]} << 32), ContentArenaText(words[2])};
+        if (def.script.IsValid() && def.file && def.file[0])
+            out[found++] = def;
+    }
+    return found;
+}
+
+// The world's global audio; a content without it is logged once and the
+// maps play without the world's script.
+bool CVaraContext::GlobalAudio(AuAudioDef* def) {
+    if (m_initialized && m_audioDefs && m_audioDefs(ContentSchema::AUDIO_DEF_GLOBAL_GUID, def))
+        return true;
+    if (m_initialized && !m_globalMissingLogged) {
+        m_globalMissingLogged = true;
+        LogPrintfA(LOG_ERROR, "The content has no global audio definition: the maps play without the world's script.");
+    }
+    return false;
+}
+
+bool CVaraContext::StoryAudio(AuAudioDef* def) {
+    return m_initialized && m_audioDefs && m_audioDefs(ContentSchema::AUDIO_DEF_STORY_GUID, def);
 }
 
 void CVaraContext::BeginMapLoad() {
@@ -270,6 +347,9 @@ void CVaraContext::BeginMapLoad() {
     SetSnapshot(AU_SNAPSHOT_LOADING);
     if (m_initialized)
         AudioContext().RefreshMusic();
+    AuAudioDef world;
+    if (GlobalAudio(&world))
+        AudioContext().StopScript(world.script);
     ReportScene("map load");
 }
 
@@ -278,6 +358,45 @@ void CVaraContext::EndMapLoad() {
     Cue(AU_SCRIPT_FRONT_END, CUE_MAP_ENTRY);
     SetSnapshot(AU_SNAPSHOT_MAP);
     ReportScene("map entry");
+    AuAudioDef world;
+    if (GlobalAudio(&world)) {
+        AudioContext().PlayScriptFile(world.script, world.file);
+        ReportScript("the world's", world);
+    }
+}
+
+void CVaraContext::ApplyMapAudio(const void* mapDef) {
+    if (!m_initialized)
+        return;
+    // Only the previous map's own scripts stop: the settings' scripts (the
+    // music, the instruments) and the world's script play on.
+    for (unsigned i = 0; i < m_mapScriptCount; ++i)
+        AudioContext().StopScript(m_mapScripts[i]);
+    AuAudioDef scripts[MAP_SCRIPTS_MAX];
+    m_mapScriptCount = AuMapDefAudioScripts(mapDef, scripts, MAP_SCRIPTS_MAX);
+    for (unsigned i = 0; i < m_mapScriptCount; ++i) {
+        m_mapScripts[i] = scripts[i].script;
+        AudioContext().PlayScriptFile(scripts[i].script, scripts[i].file);
+        ReportScript("the map's", scripts[i]);
+    }
+}
+
+void CVaraContext::CueMapScripts(Token64 cue) {
+    for (unsigned i = 0; i < m_mapScriptCount; ++i)
+        Cue(m_mapScripts[i], cue);
+}
+
+void CVaraContext::OnMapLoaderReady() {
+    const int speakers = m_initialized ? AudioContext().GetOutputSpeakerMode() : 0;
+    if (DebugInfoClient::CContext* debugInfo = DebugInfoClientContext()) {
+        debugInfo->SendMetric2(AU_METRIC_ID, AU_METRIC_KIND_LOADED, 0);
+        debugInfo->SendMetric2(AU_METRIC_ID, AU_METRIC_KIND_SPEAKERS, static_cast<uint32_t>(speakers));
+    }
+    if (m_report) {
+        char line[96];
+        StrPrintf(line, sizeof line, "Vl2: audio: the map is ready, speaker mode %d", speakers);
+        m_report(line);
+    }
 }
 
 void CVaraContext::ApplyMapKind(uint32_t mapType) {
@@ -293,6 +412,7 @@ void CVaraContext::EnterStateOne() {
     Cue(AU_SCRIPT_INTERFACE, CUE_GAME_IN);
     Cue(AU_SCRIPT_INTERFACE, CUE_HUD_IN);
     Cue(AU_SCRIPT_FRONT_END, m_stateOneCue);
+    CueMapScripts(CUE_MAP_GAME);
     ReportScene("gameplay");
 }
 
@@ -303,6 +423,7 @@ void CVaraContext::EnterStateTwo() {
     RemoveAllSnapshots();
     SetSnapshot(AU_SNAPSHOT_PAUSED);
     Cue(AU_SCRIPT_INTERFACE, CUE_PAUSE_IN);
+    CueMapScripts(CUE_MAP_PAUSED);
     ReportScene("paused");
 }
 
@@ -314,6 +435,7 @@ void CVaraContext::LeaveState() {
     Cue(AU_SCRIPT_FRONT_END, CUE_FRONT_END_LEAVE);
     Cue(AU_SCRIPT_INTERFACE, CUE_GAME_OUT);
     Cue(AU_SCRIPT_INTERFACE, CUE_HUD_OUT);
+    CueMapScripts(CUE_MAP_LEAVE);
     ReportScene("left");
 }
 
@@ -327,6 +449,12 @@ void CVaraContext::EnterStateThree() {
     Cue(AU_SCRIPT_INTERFACE, CUE_STORY_IN);
     SetSnapshot(AU_SNAPSHOT_STORY);
     ReportScene("story");
+    AuAudioDef story;
+    if (StoryAudio(&story)) {
+        AudioContext().StopScript(story.script);
+        AudioContext().PlayScriptFile(story.script, story.file);
+        ReportScript("the story's", story);
+    }
 }
 
 void CVaraContext::LeaveStateThree() {
@@ -340,6 +468,21 @@ void CVaraContext::EndStory() {
     SetSceneState(0);
     Cue(AU_SCRIPT_INTERFACE, CUE_STORY_OUT);
     RemoveSnapshot(AU_SNAPSHOT_STORY);
+    AuAudioDef story;
+    if (StoryAudio(&story))
+        AudioContext().StopScript(story.script);
+}
+
+void CVaraContext::ReportScript(const char* whose, const AuAudioDef& def) {
+    if (!m_report)
+        return;
+    char name[32];
+    Token64::ToString(name, sizeof name, def.script);
+    char file[128];
+    AuFileNameText(def.file, file, sizeof file);
+    char line[240];
+    StrPrintf(line, sizeof line, "Vl2: audio: %s script %s plays %s", whose, name, file);
+    m_report(line);
 }
 
 void CVaraContext::RegisterSoundAgent(const IAuSoundAgent* agent) {
@@ -405,6 +548,22 @@ void CVaraContext::SetClockProperties() {
         static_cast<float>(TimeGetSecondsSince2001Utc() % SECONDS_OF_365_DAYS) / static_cast<float>(SECONDS_OF_365_DAYS)};
     for (unsigned i = 0; i < 5; ++i)
         AudioContext().SetPropertyFloat(AU_CLOCK_PROPERTY_NAMES[i], values[i]);
+}
+
+// The debug lines age; with the scan switch on and a map loaded the probe
+// runs along the listener's facing, and its text is reported when it
+// changes.
+void CVaraContext::AdvanceMapQuery(float seconds) {
+    const AuTestSwitches& switches = AuTestGetSwitches();
+    Coord3f at, facing;
+    if (!m_mapQuery.Advance(seconds, switches.visualize != 0, switches.scan != 0) || !MapThunkGetMap() || !m_listener ||
+        !m_listener(&at, &facing))
+        return;
+    m_mapQuery.Probe(at, facing);
+    if (std::strcmp(m_probeText, m_mapQuery.GetProbeText()) == 0)
+        return;
+    StrCopy(m_probeText, m_mapQuery.GetProbeText(), sizeof m_probeText);
+    Report("Vl2: audio terrain probe: %s", m_probeText);
 }
 
 // Nothing the engine sends the game has an effect here: each message is

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
+#include "Vara/Audio/AuMapQuery.h"
 #include "Vara/Audio/AuVaraOptions.h"
 #include "Vara/Audio/AuVoiceLink.h"
+#include "Core/Basics/StrGuid.h"
 #include "Services/Token/Token.h"
 #include "Vara/Pref/Pref.h"
 
@@ -84,8 +86,35 @@ using AuCameraHeightQuery = bool (*)(float* height);
 // One line for each scene state, snapshot and map-audio step the context
 // takes, for the program's own log.
 using AuSceneReport = void (*)(const char* text);
+// Where the listener stands and faces (game units), for the terrain probe:
+// false when no world is shown.
+using AuListenerQuery = bool (*)(Coord3f* position, Coord3f* facing);
+
+// An audio definition of the content (the world's global audio, the story
+// scenes' audio): the handle its script plays under and the script's file.
+struct AuAudioDef {
+    Token64 script;
+    const char16_t* file;
+};
+// Finds the definition of a Guid; false when there is none.
+using AuAudioDefQuery = bool (*)(const Guid& guid, AuAudioDef* out);
+// The content context's records (ContentSchema's AUDIO_DEF layout).
+bool AuContentAudioDef(const Guid& guid, AuAudioDef* out);
+// A map definition's audio scripts (ContentSchema's MAP_AUDIO_SCRIPT
+// layout), at most max of them; those without a handle or a file are left
+// out.
+unsigned AuMapDefAudioScripts(const void* mapDef, AuAudioDef* out, unsigned max);
+// A file name for the program's lines: "file N" for a name that encodes a
+// file id, else the name in ASCII.
+void AuFileNameText(const char16_t* path, char* out, unsigned chars);
 
 constexpr uint32_t AU_MAP_ID_WVW = 912;
+// The debug-info client's metric of the sound at a map's load: the two
+// words of its name folded into one id.
+inline constexpr Token64 AU_METRIC_NAME = Token64("audiomapload");
+constexpr uint32_t AU_METRIC_ID = static_cast<uint32_t>(AU_METRIC_NAME.Bits() ^ (AU_METRIC_NAME.Bits() >> 32));
+constexpr uint32_t AU_METRIC_KIND_LOADED = 8;
+constexpr uint32_t AU_METRIC_KIND_SPEAKERS = 9;
 
 class CVaraContext final : public IPrefNotify {
 public:
@@ -148,6 +177,13 @@ public:
     void EnterCharacterSelect();
     void BeginMapLoad();
     void EndMapLoad();
+    // At map entry: the previous map's audio scripts stop and the map
+    // definition's play (none without a definition); the scenes' map cues
+    // reach them.
+    void ApplyMapAudio(const void* mapDef);
+    // The map loader has the map ready: the debug-info client hears the
+    // sound's metric (kind 8 with 0, kind 9 with the output's speaker mode).
+    void OnMapLoaderReady();
     // The engine's map id for the map entered: AU_MAP_ID_WVW for the maps of
     // the world-versus-world types, else 0.
     void ApplyMapKind(uint32_t mapType);
@@ -178,6 +214,14 @@ public:
     void UnregisterSoundAgent(const IAuSoundAgent* agent);
     bool IsUnderWater() const { return m_underWater; }
     void SetSceneReport(AuSceneReport report) { m_report = report; }
+    void SetListenerQuery(AuListenerQuery query) { m_listener = query; }
+    // Where the world's and the story scenes' scripts come from (the
+    // content by default).
+    void SetAudioDefQuery(AuAudioDefQuery query) { m_audioDefs = query; }
+
+    // The engine's scanner, from Initialize to Shutdown: the map's rays and
+    // terrain (AuMapQuery.h), with their debug lines.
+    CMapQuery* GetMapQuery() { return &m_mapQuery; }
 
     // The words after ".audio".
     void RunTestCommand(const char16_t* words);
@@ -197,6 +241,7 @@ private:
     void SendDeviceConfig();
     void SetClockProperties();
     void DrainAudioMessages();
+    void AdvanceMapQuery(float seconds);
     void Mute(bool mute);
     void ResetScene();
     void SetSceneState(int state);
@@ -207,6 +252,10 @@ private:
     void Report(const char* format, const char* name);
     void ReportScene(const char* scene);
     void EndStory();
+    bool GlobalAudio(AuAudioDef* def);
+    bool StoryAudio(AuAudioDef* def);
+    void ReportScript(const char* whose, const AuAudioDef& def);
+    void CueMapScripts(Token64 cue);
 
     AuVaraOptions m_options = AuVaraOptionsDefaults();
     IAuVolumeControl* m_volumes[AU_VOLUME_CHANNELS] = {};
@@ -225,6 +274,14 @@ private:
     AuCameraHeightQuery m_cameraHeight = nullptr;
     AuSceneReport m_report = nullptr;
     AuVoiceLinkQuery m_voiceLink = nullptr;
+    AuListenerQuery m_listener = nullptr;
+    AuAudioDefQuery m_audioDefs = &AuContentAudioDef;
+    bool m_globalMissingLogged = false;
+    static constexpr unsigned MAP_SCRIPTS_MAX = 8;
+    Token64 m_mapScripts[MAP_SCRIPTS_MAX] = {};
+    unsigned m_mapScriptCount = 0;
+    CMapQuery m_mapQuery;
+    char m_probeText[64] = {};
 };
 
 CVaraContext* AuVaraContextGet();

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
 #include "Services/Packfile/Packfile.h"
 
 constexpr uint32_t CONTENT_PACK_FILE_TYPE = PackFourCC("cntc");
@@ -201,7 +202,15 @@ constexpr uint32_t RECORD_NAME = 28;        // slot: name record
 constexpr uint32_t RECORD_FULL_NAME = 32;   // slot: full-name record
 constexpr uint32_t RECORD_HEADER_BYTES = 36;
 constexpr uint32_t MAP_NAMESPACE_NAME = 112;  // slot: text
-constexpr uint32_t MAP_RECORD_BYTES = 116;
+// The map's audio scripts: a slot of MAP_AUDIO_SCRIPT_BYTES entries (the
+// handle each plays under, a Token64 low word first, then the slot of its
+// file name's text), and their count.
+constexpr uint32_t MAP_AUDIO_SCRIPTS = 116;       // slot
+constexpr uint32_t MAP_AUDIO_SCRIPT_COUNT = 120;  // u32
+constexpr uint32_t MAP_RECORD_BYTES = 124;
+constexpr uint32_t MAP_AUDIO_SCRIPT_HANDLE = 0;  // 2 u32
+constexpr uint32_t MAP_AUDIO_SCRIPT_FILE = 8;    // slot: text
+constexpr uint32_t MAP_AUDIO_SCRIPT_BYTES = 12;
 
 // A list of a table record (VIP tables, rotation sets): slot, then count.
 constexpr uint32_t LIST_SLOT = RECORD_HEADER_BYTES;
@@ -212,6 +221,16 @@ constexpr uint32_t LIST_COUNT = RECORD_HEADER_BYTES + 4;
 constexpr uint32_t TEAM_COLOR_RGB = RECORD_HEADER_BYTES;       // 3 bytes
 constexpr uint32_t TEAM_COLOR_DYE = RECORD_HEADER_BYTES + 4;   // slot: dye colour record
 constexpr uint32_t TEAM_COLOR_BYTES = RECORD_HEADER_BYTES + 8;
+
+// An audio definition (the world's global audio, type 167; the story
+// scenes' audio, type 168): the handle the engine plays its script under
+// (a Token64, low word first) and the script's file name.
+constexpr uint32_t AUDIO_DEF_SCRIPT = RECORD_HEADER_BYTES;       // 2 u32
+constexpr uint32_t AUDIO_DEF_FILE = RECORD_HEADER_BYTES + 8;     // slot: text
+constexpr uint32_t AUDIO_DEF_BYTES = RECORD_HEADER_BYTES + 12;
+// The two records, found by their Guids.
+constexpr Guid AUDIO_DEF_GLOBAL_GUID = {0x3920EF95, 0x0CF7, 0x4537, {0xB3, 0xAD, 0xEC, 0xFF, 0xF5, 0x2A, 0xF4, 0xC4}};
+constexpr Guid AUDIO_DEF_STORY_GUID = {0x89B3D9E5, 0x3BFE, 0x41CD, {0x81, 0xDC, 0x12, 0x99, 0xE2, 0x98, 0xB5, 0x70}};
 
 // A name record: four 32-bit words.
 constexpr uint32_t NAME_TEXT = 0;         // slot: text

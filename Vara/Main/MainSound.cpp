@@ -26,7 +26,6 @@
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Main/MainSoundScan.h"
 #include "Vara/Param/Param.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -256,6 +255,7 @@ void FollowView() {
         if (previous >= View::VIEWS || View::ViewIsLoad(previous)) {
             audio->EndMapLoad();
             const void* mapDef = MissionCliGetMapDef();
+            audio->ApplyMapAudio(mapDef);
             audio->ApplyMapKind(mapDef ? MissionMapDefGetType(mapDef) : 0);
         }
         else if (IsStoryScene(previous))
@@ -307,6 +307,16 @@ bool CameraHeight(float* height) {
     return true;
 }
 
+// Where the world's camera hears from and looks, when a world is shown.
+bool ListenerFacing(Coord3f* position, Coord3f* facing) {
+    if (!ShowsWorld(s_sceneView) || !WvCameraLinkGet())
+        return false;
+    const MainSoundListenerFrame listener = MainSoundListener();
+    *position = listener.eye;
+    *facing = listener.direction;
+    return true;
+}
+
 // The character client's instrument play, joined to the band manager.
 Au::CBandLink s_bandLink;
 
@@ -348,6 +358,11 @@ void MainSoundMute(uint32_t reason, bool on) {
     case View::VIEW_MUTE_LOCKED: on ? audio->ForceMuteOn() : audio->ForceMuteOff(); break;
     default: break;
     }
+}
+
+void MainSoundMapReady() {
+    if (s_soundStarted)
+        Au::AuVaraContextGet()->OnMapLoaderReady();
 }
 
 void MainSoundPrefsStart() { Au::AuVaraContextGet()->RegisterPrefNotify(); }
@@ -411,6 +426,7 @@ void MainSoundStart(void (*line)(const char* text)) {
     AuTestSetPrintHook(&ConsoleLine);
     audio->SetSceneReport(line);
     audio->SetCameraHeightQuery(&CameraHeight);
+    audio->SetListenerQuery(&ListenerFacing);
     audio->Initialize();
     s_bandLink.SetReport(line);
     CharClient::CharSetBandManager(&s_bandLink);
@@ -418,7 +434,6 @@ void MainSoundStart(void (*line)(const char* text)) {
     Au::AuBandManagerGet()->SetNoteListener(&s_bandLink);
     Au::AuBandManagerGet()->SetNotePlayerFactory(&Au::AuBandLinkMakeInstrument);
     InstallMapAudio();
-    MainSoundScanStart();
     View::ViewSetStepSlot(View::STEP_AUDIO, &AudioStep, nullptr);
     View::ViewSetStepSlot(View::STEP_AUDIO_MUMBLE, &VoiceLinkStep, nullptr);
     s_soundStarted = true;
@@ -441,7 +456,6 @@ void MainSoundStop() {
         emitter->Release();
     s_scripts.Free();
     s_emitters.Free();
-    MainSoundScanStop();
     Au::AuBandManagerGet()->ClearNoteListener();
     Au::AuBandManagerGet()->SetNotePlayerFactory(nullptr);
     Au::AuVaraContextGet()->UnregisterSoundAgent(&s_bandLink);
@@ -450,6 +464,7 @@ void MainSoundStop() {
     Au::AuVaraContextGet()->Shutdown();
     Au::AuVaraContextGet()->SetSceneReport(nullptr);
     Au::AuVaraContextGet()->SetCameraHeightQuery(nullptr);
+    Au::AuVaraContextGet()->SetListenerQuery(nullptr);
     AuTestSetReportHook(nullptr);
     AuTestSetPrintHook(nullptr);
     AudioContext().Shutdown();

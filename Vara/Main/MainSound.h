@@ -8,7 +8,7 @@
 // emitters of its own where they come from a place, and the loaded map's
 // audio module is advanced in the view's audio step, heard from the world
 // camera. The engine's rays for occlusion and reverb go through the map's
-// collision layer (MainSoundScan). The program's lines say the music when
+// collision layer (Vara/Audio/AuMapQuery.h). The program's lines say the music when
 // it changes and, while SDL's output plays, where in its stream the map was
 // heard from where.
 
@@ -24,6 +24,8 @@ constexpr uint32_t MAIN_SOUND_SETTINGS_FILE_ID = 286863;
 // inactive or minimised window mutes unless the player lets the game play
 // in the background; a locked desktop always does.
 void MainSoundMute(uint32_t reason, bool on);
+// The map loader has the map ready.
+void MainSoundMapReady();
 // The sound options take part in the local preferences ('audo') from the
 // launch on, before the sound itself starts.
 void MainSoundPrefsStart();

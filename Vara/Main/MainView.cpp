@@ -694,6 +694,8 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
 // on the map's collision scene, which steps it, and the characters made
 // from now on stand and walk on the scene.
 void PlayLoaderEvent(IMapLoaderHost::Event event, uint32_t mapId) {
+    if (event == IMapLoaderHost::EVENT_READY)
+        MainSoundMapReady();
     if (event != IMapLoaderHost::EVENT_MAP_CREATED || !s_play)
         return;
     MainPortalLoaderMapLoaded(mapId);

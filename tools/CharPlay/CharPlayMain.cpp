@@ -52,6 +52,7 @@
 #include "tools/CharPlay/CharPlayGadget.h"
 #include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayItems.h"
+#include "tools/CharPlay/CharPlayMusic.h"
 #include "tools/CharPlay/CharPlayQa.h"
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayAccount.h"
@@ -462,6 +463,7 @@ public:
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
             chartest::RemoveAll();
+            CharPlayMusicStop();
         });
         CharCliSetItemContext(nullptr);
         CharCliSetKennelContent(nullptr);
@@ -723,6 +725,8 @@ private:
         if (bool held = true; CharPlayCombatCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayItemsCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayMusicCall(name, n, &held))
             return held;
         if (name == "target" && n.size() == 1 && player) {
             player->SetTarget(n[0]);

@@ -9,12 +9,14 @@
 
 #include "Core/Basics/Str.h"
 #include "Services/File3/FileId.h"
+#include "Services/Token/Token.h"
 #include "Vara/Char/CharSkillbar.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "tools/DataGen/DataGenMovement.h"
+#include "tools/MapGen/MapGenAudioDefs.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ uint32_t FloatBits(float value) {
 
 void FillItems(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
+void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
@@ -132,6 +135,7 @@ void FillSkills(CContentPackBuilder* pack) {
     }
     FillItems(pack, global);
     FillInstruments(pack, global);
+    FillAudioDefs(pack, global);
     FillAccount(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
@@ -170,6 +174,31 @@ void FillInstruments(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_INSTRUMENT);
     pack->AddStandardRecord(CONTENT_TYPE_INSTRUMENT, global, nullptr, 0, CONTENT_SET_INSTRUMENT_LUTE,
                             u"Instruments.Lute", nullptr);
+}
+
+// The world's global audio and the story scenes' audio: each names the
+// script vl2-mapgen writes for it and the handle it plays under.
+void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    const struct {
+        uint32_t type;
+        Guid guid;
+        const char16_t* name;
+        const char* handle;
+        uint32_t scriptFile;
+    } defs[] = {{Content::CONTENT_TYPE_AUDIO_DEF, AUDIO_DEF_GLOBAL_GUID, u"Audio.World", MAPGEN_WORLD_AUDIO_HANDLE,
+                 MAPGEN_WORLD_AUDIO_SCRIPT_ID},
+                {Content::CONTENT_TYPE_STORY_AUDIO, AUDIO_DEF_STORY_GUID, u"Audio.Story", MAPGEN_STORY_AUDIO_HANDLE,
+                 MAPGEN_STORY_AUDIO_SCRIPT_ID}};
+    for (const auto& def : defs) {
+        pack->SetStandardTypeInfo(def.type);
+        const uint32_t record = pack->RecordOffset(
+            pack->AddStandardRecord(def.type, global, &def.guid, 0, 0, def.name, nullptr, AUDIO_DEF_BYTES));
+        const uint64_t handle = Token64(def.handle).Bits();
+        pack->SetU32(record + AUDIO_DEF_SCRIPT, static_cast<uint32_t>(handle));
+        pack->SetU32(record + AUDIO_DEF_SCRIPT + 4, static_cast<uint32_t>(handle >> 32));
+        SetIconSlot(pack, record + AUDIO_DEF_FILE, def.scriptFile);
+    }
 }
 
 }  // namespace

@@ -17,10 +17,13 @@
 #include <cstring>
 
 #include "Services/File3/File.h"
+#include "Services/File3/FileId.h"
+#include "Services/Token/Token.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "tools/DataGen/DataGen.h"
 #include "tools/DataGen/DataGenMovement.h"
+#include "tools/MapGen/MapGenAudioDefs.h"
 
 namespace {
 
@@ -63,6 +66,19 @@ void AddItem(CContentPackBuilder* pack, uint32_t space, uint32_t id, const char1
     pack->AddStandardRecord(CONTENT_TYPE_ITEM, space, &guid, 0, id, name, nullptr);
 }
 
+// A map's audio script (MapGenAudioDefs.h).
+void AddMapAudioScript(CContentPackBuilder* pack, uint32_t map) {
+    const uint32_t script = pack->AddBytes(MAP_AUDIO_SCRIPT_BYTES);
+    const uint64_t handle = Token64(MAPGEN_MAP_AUDIO_HANDLE).Bits();
+    pack->SetU32(script + MAP_AUDIO_SCRIPT_HANDLE, static_cast<uint32_t>(handle));
+    pack->SetU32(script + MAP_AUDIO_SCRIPT_HANDLE + 4, static_cast<uint32_t>(handle >> 32));
+    char16_t file[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(MAPGEN_MAP_AUDIO_SCRIPT_ID, 0, file);
+    pack->SetTextSlot(script + MAP_AUDIO_SCRIPT_FILE, file);
+    pack->SetLocalSlot(map + MAP_AUDIO_SCRIPTS, script);
+    pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
+}
+
 // The first pack: the shared tables, the maps and the map namespaces' items.
 void FillFirst(CContentPackBuilder* pack) {
     for (uint32_t type : {CONTENT_TYPE_ITEM, CONTENT_TYPE_SKILL, CONTENT_TYPE_MAP, CONTENT_TYPE_EFFECT,
@@ -85,6 +101,7 @@ void FillFirst(CContentPackBuilder* pack) {
         const uint32_t entry =
             pack->AddStandardRecord(CONTENT_TYPE_MAP, 0, &guid, 0, MAPS[m].mapId, name, nullptr, MAP_RECORD_BYTES);
         pack->SetTextSlot(pack->RecordOffset(entry) + MAP_NAMESPACE_NAME, MAPS[m].name);
+        AddMapAudioScript(pack, pack->RecordOffset(entry));
     }
     DataGenFillAppearance(pack);
     DataGenFillCameras(pack);

@@ -11,6 +11,7 @@
 // encoded. vl2-content-server serves the folder with the map.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -20,13 +21,20 @@
 #include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuSettingsData.h"
 #include "Services/File3/FileId.h"
+#include "Vara/Audio/AuBand.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Main/MainSound.h"
 #include "tools/AuDemo/AuDemo.h"
+#include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenSoundWorld.h"
 
 constexpr uint32_t MAPGEN_AMBIENCE_SCRIPT_ID = 286861;
 constexpr uint32_t MAPGEN_AMBIENCE_SOUND_ID = 286862;
+// The lute's script (the audio settings name it for instrument 1) and its
+// plucked note.
+constexpr uint32_t MAPGEN_LUTE_SCRIPT_ID = 291320;
+constexpr uint32_t MAPGEN_LUTE_SOUND_ID = 291321;
+constexpr double MAPGEN_LUTE_HZ = 261.63;  // its base note, 60
 
 // The path that names a file id, as the client's archive reads it.
 struct MapGenFilePath {
@@ -110,9 +118,11 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
     theme.volume.value = 0.6f;
     static const MapGenFilePath musicScript(MAPGEN_MUSIC_SCRIPT_ID);
     static const MapGenFilePath chimeScript(MAPGEN_CINEMA_CHIME_SCRIPT_ID);
-    ScriptRefData scripts[2] = {{MAPGEN_MUSIC_SCRIPT, musicScript.text},
-                                {Token64(MAPGEN_CINEMA_CHIME), chimeScript.text}};
-    MapGenSortByName(scripts, 2);
+    static const MapGenFilePath luteScript(MAPGEN_LUTE_SCRIPT_ID);
+    ScriptRefData scripts[3] = {{MAPGEN_MUSIC_SCRIPT, musicScript.text},
+                                {Token64(MAPGEN_CINEMA_CHIME), chimeScript.text},
+                                {Au::AuInstrumentScriptName(1), luteScript.text}};
+    MapGenSortByName(scripts, 3);
     AudioSettingsData settings{};
     settings.defaultSnapshot = Token64("normal");
     settings.dopplerScale = 1.0f;
@@ -120,7 +130,7 @@ inline std::vector<uint8_t> MapGenSoundSettings() {
     settings.category = {3, categories};
     settings.snapshot = {1 + Au::AU_SNAPSHOTS, snapshots};
     settings.musicPlaylist = {1, &theme};
-    settings.scriptRef = {2, scripts};
+    settings.scriptRef = {3, scripts};
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SETTINGS, &settings);
 }
 
@@ -141,6 +151,51 @@ inline std::vector<uint8_t> MapGenCinemaChimeScript() {
     ScriptFileData script{};
     script.volume = 1.0f;
     script.metaSound = {1, &chime};
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
+}
+
+// A plucked string at the lute's base note: three partials that die away
+// over a second and a half (stereo).
+inline std::vector<float> MapGenLutePcm() {
+    constexpr unsigned FRAMES = 72000;
+    std::vector<float> pcm(FRAMES * 2);
+    for (unsigned i = 0; i < FRAMES; ++i) {
+        const double t = i / 48000.0;
+        const double w = 2 * 3.14159265358979 * MAPGEN_LUTE_HZ * t;
+        const double attack = std::fmin(1.0, t / 0.005);
+        const double v = attack * std::exp(-3.0 * t) * (0.6 * std::sin(w) + 0.25 * std::sin(2 * w) + 0.1 * std::sin(3 * w));
+        pcm[i * 2] = pcm[i * 2 + 1] = static_cast<float>(0.5 * v);
+    }
+    return pcm;
+}
+
+// The lute: one metasound whose file plays every note from 36 to 96,
+// pitched from its base note 60; nothing starts with the script.
+inline std::vector<uint8_t> MapGenLuteScript() {
+    static const MapGenFilePath sound(MAPGEN_LUTE_SOUND_ID);
+    FileNameData file{};
+    file.fileName = sound.text;
+    file.volume = file.weight = 1.0f;
+    file.noteBase = 60;
+    file.noteMin = 36;
+    file.noteMax = 96;
+    MetaSoundData lute{};
+    lute.name = Token64("lute");
+    lute.category = Token64("ambient");
+    lute.fileName = {1, &file};
+    lute.loopCount = 1;
+    lute.volume.value = 1.0f;
+    lute.pitch.value = 1.0f;
+    ScriptFileData script{};
+    script.volume = 1.0f;
+    script.metaSound = {1, &lute};
+    return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
+}
+
+// The world's global script: no sounds of its own.
+inline std::vector<uint8_t> MapGenWorldAudioScript() {
+    ScriptFileData script{};
+    script.volume = 1.0f;
     return AuDemoPackFile(AU_CHUNK_SETTINGS, AU_CHUNK_SETTINGS, AU_SETTINGS_VERSION, AU_SCHEMA_SCRIPT, &script);
 }
 
@@ -172,7 +227,10 @@ inline bool MapGenWriteSounds(const std::string& dir) {
                   AuDemoLoopScriptFile(MapGenFilePath(MAPGEN_CINEMA_MUSIC_SOUND_ID).text, "cinema", "music")},
                  {MAPGEN_CINEMA_MUSIC_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(2.0, {MAPGEN_CINEMA_MUSIC_HZ}))},
                  {MAPGEN_CINEMA_CHIME_SCRIPT_ID, MapGenCinemaChimeScript()},
-                 {MAPGEN_CINEMA_CHIME_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(1.5, {MAPGEN_CINEMA_CHIME_HZ}))}};
+                 {MAPGEN_CINEMA_CHIME_SOUND_ID, AuDemoSoundFile(MapGenMelodyPcm(1.5, {MAPGEN_CINEMA_CHIME_HZ}))},
+                 {MAPGEN_LUTE_SCRIPT_ID, MapGenLuteScript()},
+                 {MAPGEN_LUTE_SOUND_ID, AuDemoSoundFile(MapGenLutePcm())},
+                 {MAPGEN_WORLD_AUDIO_SCRIPT_ID, MapGenWorldAudioScript()}};
     for (const auto& f : files) {
         const std::string path = dir + "/content/" + std::to_string(f.fileId);
         FILE* out = std::fopen(path.c_str(), "wb");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -141,8 +142,9 @@ TEST_F(AuTestConsoleTest, DspWordsWorkThePresetsAndItsFile) {
     EXPECT_EQ(Run(u".audio dsp midi bind hall"),
               std::vector<std::u16string>{u"Unable to bind midi controller because preset 'hall' doesn't exist."});
     const std::vector<std::u16string> categories = Run(u".audio dsp pitchscale nothing 2 1");
-    ASSERT_EQ(categories.size(), 4u);
-    EXPECT_EQ(categories[2], u"   steps");
+    ASSERT_EQ(categories.size(), 5u);
+    EXPECT_NE(std::find(categories.begin(), categories.end(), u"   steps"), categories.end());
+    EXPECT_NE(std::find(categories.begin(), categories.end(), u"   ambient"), categories.end());
     // Saved, all deleted, loaded back ("dsp" takes the rest of its line).
     Run(u".audio dsp save");
     Run(u".audio dsp delete all");

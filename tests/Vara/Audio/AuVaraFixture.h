@@ -44,15 +44,20 @@ protected:
         builder.AddBuss("music", "master");
         builder.AddCategory("steps", "effects");
         builder.AddCategory("song", "tunes");
+        builder.AddCategory("ambient", "effects");  // the generated data's lute plays in it
         builder.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f,
                              {AuTest::BussEntry("master", 1.0f), AuTest::BussEntry("world", 1.0f),
                               AuTest::BussEntry("music", 1.0f)},
-                             {AuTest::CategoryEntry("steps", 1.0f), AuTest::CategoryEntry("song", 1.0f)}});
+                             {AuTest::CategoryEntry("steps", 1.0f), AuTest::CategoryEntry("song", 1.0f),
+                              AuTest::CategoryEntry("ambient", 1.0f)}});
         // The game's snapshots, which leave the mix as it is.
         for (unsigned i = 0; i < Au::AU_SNAPSHOTS; ++i)
             builder.AddSnapshot({Au::AU_SNAPSHOT_NAMES[i], static_cast<uint8_t>(20 + i), 0.0f, 0.0f,
-                                 {AuTest::BussEntry("master", 1.0f)}, {AuTest::CategoryEntry("steps", 1.0f)}});
-        const std::vector<uint8_t> bytes = AuTest::WriteSettings(*builder.Build("normal"));
+                                 {AuTest::BussEntry("master", 1.0f)},
+                                 {AuTest::CategoryEntry("steps", 1.0f), AuTest::CategoryEntry("ambient", 1.0f)}});
+        AudioSettingsData settings = *builder.Build("normal");
+        AddToSettings(&settings);
+        const std::vector<uint8_t> bytes = AuTest::WriteSettings(settings);
         TArray<uint8_t> copy;
         copy.Assign(bytes.data(), static_cast<unsigned>(bytes.size()));
         AuModulesInstall();
@@ -66,6 +71,8 @@ protected:
         AudioDeviceInstall(nullptr);
         m_assets.reset();
     }
+    // A test's own records in the settings (its data put in m_assets).
+    virtual void AddToSettings(AudioSettingsData* settings) { (void)settings; }
     // Runs engine frames (and the game side's update) until the condition holds.
     template <class F>
     bool Until(F condition) {

@@ -5,21 +5,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuHooks.h"
 #include "Engine/Audio/AuMessage.h"
+#include "Engine/Audio/AuScriptData.h"
 #include "Engine/Audio/AuThreads.h"
 #include "Engine/Audio/AuVolume.h"
 #include "Services/Packfile/Packfile.h"
 #include "Vara/Audio/AuVaraContext.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
+#include "tests/Support/LogCapture.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Vara/Audio/AuVaraFixture.h"
 
@@ -245,44 +251,39 @@ bool CameraHeight(float* height) {
     return true;
 }
 
-// The mixer's active snapshots by name, sorted, as the audio thread reads
-// them: a command of a type the engine has no handler for goes there and is
-// destroyed there, and its destructor takes the names (the trackers are the
-// audio thread's own, never read from the test's thread).
-class SnapshotRead final : public AuMessageData {
+// What the audio thread reads of its own state (the trackers, the scripts
+// by handle are the audio thread's, never read from the test's thread): a
+// command of a type the engine has no handler for goes there and is
+// destroyed there, and its destructor runs the read.
+class AudioThreadRead final : public AuMessageData {
 public:
+    using Read = std::function<std::vector<std::string>()>;
     struct Result {
         std::mutex mutex;
         bool done = false;
-        std::vector<std::string> names;
+        std::vector<std::string> lines;
     };
-    explicit SnapshotRead(std::shared_ptr<Result> result) : m_result(std::move(result)) {}
-    ~SnapshotRead() override {
+    AudioThreadRead(std::shared_ptr<Result> result, Read read) : m_result(std::move(result)), m_read(std::move(read)) {}
+    ~AudioThreadRead() override {
         if (!AuIsAudioThread())
             return;
-        std::vector<std::string> names;
-        for (const MixerSnapshotTracker* tracker : AudioContextAudioThread().GetSnapshotTrackers())
-            if (tracker->active) {
-                char name[32];
-                Token64::ToString(name, sizeof name, tracker->name);
-                names.push_back(name);
-            }
-        std::sort(names.begin(), names.end());
+        std::vector<std::string> lines = m_read();
         std::lock_guard<std::mutex> lock(m_result->mutex);
-        m_result->names = std::move(names);
+        m_result->lines = std::move(lines);
         m_result->done = true;
     }
     void* Payload() override { return nullptr; }
 
 private:
     std::shared_ptr<Result> m_result;
+    Read m_read;
 };
-constexpr uint32_t SNAPSHOT_READ_COMMAND = 0xfff0;
+constexpr uint32_t AUDIO_THREAD_READ_COMMAND = 0xfff0;
 
-std::vector<std::string> ActiveSnapshots() {
-    auto result = std::make_shared<SnapshotRead::Result>();
-    if (!AudioContext().PostAudioCommand(SNAPSHOT_READ_COMMAND,
-                                         MemNew<SnapshotRead>(MemCategoryGetAudio(), result), 0))
+std::vector<std::string> OnAudioThread(AudioThreadRead::Read read) {
+    auto result = std::make_shared<AudioThreadRead::Result>();
+    if (!AudioContext().PostAudioCommand(AUDIO_THREAD_READ_COMMAND,
+                                         MemNew<AudioThreadRead>(MemCategoryGetAudio(), result, std::move(read)), 0))
         return {"(not posted)"};
     // The engine's frames follow the test's clock.
     const bool done = TestWaitUntil([&] {
@@ -295,9 +296,34 @@ std::vector<std::string> ActiveSnapshots() {
     if (!done)
         return {"(not read)"};
     std::lock_guard<std::mutex> lock(result->mutex);
-    return result->names;
+    return result->lines;
 }
 
+// The mixer's active snapshots by name, sorted.
+std::vector<std::string> ActiveSnapshots() {
+    return OnAudioThread([] {
+        std::vector<std::string> names;
+        for (const MixerSnapshotTracker* tracker : AudioContextAudioThread().GetSnapshotTrackers())
+            if (tracker->active) {
+                char name[32];
+                Token64::ToString(name, sizeof name, tracker->name);
+                names.push_back(name);
+            }
+        std::sort(names.begin(), names.end());
+        return names;
+    });
+}
+
+// Which of the handles have a script playing under them.
+std::vector<std::string> ScriptsPlaying(std::vector<const char*> handles) {
+    return OnAudioThread([handles] {
+        std::vector<std::string> playing;
+        for (const char* handle : handles)
+            if (AudioContextAudioThread().GetScriptByHandle(Token64(handle)))
+                playing.push_back(handle);
+        return playing;
+    });
+}
 
 TEST_F(AuVaraContextTest, TheWaterAndThePlayersInstrumentChooseTheSnapshot) {
     struct Step {
@@ -409,6 +435,127 @@ TEST_F(AuVaraContextTest, TheWorldVersusWorldMapsHaveTheirOwnMapIdAndOthersNone)
         m_context.ApplyMapKind(c.type);
         EXPECT_EQ(AudioContext().GetMapId(), c.id) << c.type;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The content's two audio definitions, or none (the world's missing).
+constinit bool s_haveAudioDefs = true;
+bool TestAudioDefs(const Guid& guid, Au::AuAudioDef* out) {
+    if (!s_haveAudioDefs)
+        return false;
+    const bool world = std::memcmp(&guid, &ContentSchema::AUDIO_DEF_GLOBAL_GUID, sizeof guid) == 0;
+    const bool story = std::memcmp(&guid, &ContentSchema::AUDIO_DEF_STORY_GUID, sizeof guid) == 0;
+    if (world)
+        *out = {Token64("worldaudio"), u"Script\\world.amx"};
+    else if (story)
+        *out = {Token64("storyaudio"), u"Script\\story.amx"};
+    return world || story;
+}
+
+TEST_F(AuVaraContextTest, TheWorldsScriptPlaysFromMapEntryToTheNextLoadAndTheStorysInItsScenes) {
+    ScriptFileData empty{};
+    empty.volume = 1.0f;
+    m_assets->Put(u"Script\\world.amx", AuTest::WriteScript(empty));
+    m_assets->Put(u"Script\\story.amx", AuTest::WriteScript(empty));
+    s_haveAudioDefs = true;
+    m_context.SetAudioDefQuery(&TestAudioDefs);
+    m_context.Initialize();
+    const std::vector<const char*> handles = {"worldaudio", "storyaudio"};
+    using Playing = std::vector<std::string>;
+
+    m_context.BeginMapLoad();
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{});
+    m_context.EndMapLoad();
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{"worldaudio"});
+    m_context.EnterStateThree();
+    EXPECT_EQ(ScriptsPlaying(handles), (Playing{"worldaudio", "storyaudio"}));
+    m_context.LeaveStateThree();
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{"worldaudio"});
+    m_context.EnterStateThree();
+    m_context.BeginMapLoad();  // a load ends the story too
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{});
+
+    // Without the world's definition the maps play on without its script,
+    // and the content's fault is logged once.
+    s_haveAudioDefs = false;
+    CLogCapture log;
+    m_context.EndMapLoad();
+    m_context.BeginMapLoad();
+    m_context.EndMapLoad();
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{});
+    unsigned missing = 0;
+    for (const std::string& line : log.Take())
+        missing += line.find("no global audio definition") != std::string::npos;
+    EXPECT_EQ(missing, 1u);
+    m_context.SetAudioDefQuery(&Au::AuContentAudioDef);
+    s_haveAudioDefs = true;
+}
+
+}  // namespace
+
+namespace {
+
+// A map definition in the content arena with its audio scripts (handle and
+// file; an empty handle is a record's damaged entry).
+struct MapScript {
+    const char* handle;
+    const char16_t* file;
+};
+const void* ArenaMapDef(std::vector<MapScript> scripts, uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t map = ContentArenaAlloc(MAP_RECORD_BYTES);
+    const uint32_t entries = ContentArenaAlloc(MAP_AUDIO_SCRIPT_BYTES * scripts.size() + 4);
+    uint8_t* record = ContentArenaRange(map, MAP_RECORD_BYTES);
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const size_t chars = StrLen(scripts[i].file) + 1;
+        const uint32_t text = ContentArenaAlloc(chars * 2);
+        std::memcpy(ContentArenaRange(text, static_cast<uint32_t>(chars * 2)), scripts[i].file, chars * 2);
+        const uint64_t handle = scripts[i].handle[0] ? Token64(scripts[i].handle).Bits() : 0;
+        const uint32_t words[3] = {static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32), text};
+        std::memcpy(ContentArenaRange(entries, static_cast<uint32_t>(MAP_AUDIO_SCRIPT_BYTES * scripts.size())) +
+                        i * MAP_AUDIO_SCRIPT_BYTES,
+                    words, sizeof words);
+    }
+    std::memcpy(record + MAP_AUDIO_SCRIPTS, &entries, 4);
+    std::memcpy(record + MAP_AUDIO_SCRIPT_COUNT, &count, 4);
+    return record;
+}
+
+TEST_F(AuVaraContextTest, AMapsOwnScriptsReplaceThePreviousMapsAndTheWorldsPlaysOn) {
+    ASSERT_TRUE(ContentArenaStartup());
+    const uint32_t mark = ContentArenaMark();
+    ScriptFileData empty{};
+    empty.volume = 1.0f;
+    for (const char16_t* name : {u"Script\\world.amx", u"Script\\a.amx", u"Script\\b.amx"})
+        m_assets->Put(name, AuTest::WriteScript(empty));
+    s_haveAudioDefs = true;
+    m_context.SetAudioDefQuery(&TestAudioDefs);
+    m_context.Initialize();
+    const void* first = ArenaMapDef({{"mapone", u"Script\\a.amx"}, {"", u"Script\\b.amx"}, {"maptwo", u"Script\\b.amx"}}, 3);
+    const void* second = ArenaMapDef({{"mapthree", u"Script\\a.amx"}}, 1);
+    const void* damaged = ArenaMapDef({{"mapfour", u"Script\\a.amx"}}, 5000);
+    const std::vector<const char*> handles = {"worldaudio", "mapone", "maptwo", "mapthree", "mapfour"};
+    using Playing = std::vector<std::string>;
+
+    m_context.BeginMapLoad();
+    m_context.EndMapLoad();
+    m_context.ApplyMapAudio(first);
+    EXPECT_EQ(ScriptsPlaying(handles), (Playing{"worldaudio", "mapone", "maptwo"}));
+    m_context.EnterStateOne();  // cues the map's scripts
+    m_context.BeginMapLoad();
+    m_context.EndMapLoad();
+    m_context.ApplyMapAudio(second);
+    EXPECT_EQ(ScriptsPlaying(handles), (Playing{"worldaudio", "mapthree"}));
+    m_context.ApplyMapAudio(damaged);
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{"worldaudio"});
+    m_context.ApplyMapAudio(second);
+    m_context.ApplyMapAudio(nullptr);  // no map definition: none of a map's own
+    EXPECT_EQ(ScriptsPlaying(handles), Playing{"worldaudio"});
+    m_context.SetAudioDefQuery(&Au::AuContentAudioDef);
+    ContentArenaRollback(mark);
 }
 
 }  // namespace

@@ -1120,6 +1120,8 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     const size_t noteOn = run.out.find("Vl2: instrument note 60 on for player 2 at 1.00 s\n");
     const size_t noteOff = run.out.find("Vl2: instrument note 60 off for player 2 at 1.50 s\n");
     ASSERT_NE(equip, std::string::npos) << run.out;
+    // The generated audio settings give the lute its script.
+    EXPECT_NE(run.out.find("Vl2: instrument 1 plays on its script "), std::string::npos) << run.out;
     ASSERT_NE(noteOn, std::string::npos) << run.out;
     EXPECT_LT(equip, noteOn);
     EXPECT_LT(noteOn, noteOff);

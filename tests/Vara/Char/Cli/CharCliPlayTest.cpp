@@ -146,6 +146,11 @@ TEST_F(CharPlayTool, TheItemsScriptNamesTheHeldItemsAndComparesTheirTooltipsWith
 // the summon and deposit requests reach the peer byte for byte.
 TEST_F(CharPlayTool, TheCollectionsScriptPlaysAsTheGoldenTranscriptHasIt) { ExpectGolden("collections"); }
 
+// The sound starts headless on the script's clock: the hero's note reaches
+// the server as its timing, the relayed note plays half a second long on
+// the audio thread, and a band of two plays its sheet tick by tick.
+TEST_F(CharPlayTool, TheMusicScriptPlaysAsTheGoldenTranscriptHasIt) { ExpectGolden("music"); }
+
 // The story script: a quest of two goals runs to its end, a specialization
 // and a major trait are chosen, a reward is claimed, the forge learns a
 // recipe and combines four items; the story managers'
