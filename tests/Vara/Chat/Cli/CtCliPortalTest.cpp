@@ -18,7 +18,10 @@
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Chat/CtApi.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Const/ConstChat.h"
+#include "Core/Common/Prop.h"
 #include "Vara/DataLink/DlApi.h"
 #include "Vara/DataLink/DlDecode.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -81,6 +84,21 @@ public:
     Guid represented = {};
 };
 
+// The game server's side of the portal's party and squad requests.
+class CSquadMessages final : public PortalClient::IPlSquadMessages {
+public:
+    bool SendStatusLfg(bool lfg) override { return lfgs.push_back(lfg), true; }
+    bool SendSquadUser(const Guid&) override { return true; }
+    bool SendSquadObject(uint32_t, uint32_t, bool) override { return true; }
+    bool SendSquadInvite(uint32_t, const Guid&, const char16_t*) override { return true; }
+    bool SendSquadJoin(uint32_t, const Guid&, const char16_t*) override { return true; }
+    bool SendSquadLead(uint32_t, uint32_t) override { return true; }
+    bool SendSquadValue(uint32_t, uint32_t) override { return true; }
+    bool SendPartyText(const char*) override { return true; }
+    bool SendSquadText(const char*) override { return true; }
+    std::vector<bool> lfgs;
+};
+
 class ChatPortalTest : public PortalPeerTest {
 protected:
     ChatPortalTest() : PortalPeerTest(&OnNet) {}
@@ -96,6 +114,8 @@ protected:
         hooks.sender = PlGlueRequestSender();
         hooks.requests = PlGluePortalRequests();
         hooks.clock = [] { return s_self->m_clockMs; };
+        hooks.squadMessages = &m_squadMessages;
+        hooks.hasPlayerFlags = [] { return true; };
         m_model = std::make_unique<PortalClient::CContext>(hooks);
         m_chat.Start();
         m_chat.SetGuilds(&m_guilds);
@@ -159,6 +179,7 @@ protected:
     ChatClient::CContext m_chat;
     CGuilds m_guilds;
     CHeard m_heard;
+    CSquadMessages m_squadMessages;
 };
 
 TEST_F(ChatPortalTest, CustomPartyAndSquadChannelsFollowThePlayersPortalChannels) {
@@ -447,4 +468,37 @@ TEST_F(ChatPortalTest, ASquadTellsItsLeadersVoteInTheSquadForm) {
     EXPECT_EQ(m_heard.lines[0].channel, uint32_t{CHAT_CHANNEL_GOD});
     EXPECT_EQ(m_heard.lines[0].displayType, uint32_t{CHAT_DISPLAY_TYPE_SQUAD_ROSTER});
     EXPECT_EQ(m_heard.lines[0].text, Notice(CHAT_TEXT_SQUAD_VOTE, {LinkOf(7002, u"Wren"), LinkOf(7001, u"Rook")}));
+}
+
+// The slash commands reach the portal of the chat the program runs: /lfg
+// turns looking for group on and, once the portal says so, off again; a
+// party invitation goes by the name given, and without one only for a
+// target that is a player's character.
+TEST_F(ChatPortalTest, LfgTurnsThePlayersStatusOnAndOffAndInvitationsNeedANameOrAPlayer) {
+    // The chat context's property slot.
+    constexpr unsigned CHAT_SLOT = 19;
+    void* const made = PropContextGetSafe()->slots[CHAT_SLOT];
+    PropSet(CHAT_SLOT, &m_chat);
+    ASSERT_EQ(ChatClientContext(), &m_chat);
+    ConstChatStartup();
+    SendClient(Channel("vl2cn:party", "vl2:Party.Ui?", "admin"), "");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientParty() != nullptr; }));
+    EXPECT_TRUE(ChatCommandProcess(u"/lfg", 0));
+    EXPECT_TRUE(m_peer.WaitFor("SetStatus", nullptr, nullptr));
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><AppData><LFG scope='vl2cn'>1</LFG>"
+                     "</AppData></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientUser()->GetStatus() == PORTAL_STATUS_LFG; }));
+    EXPECT_TRUE(ChatCommandProcess(u"/lfg", 0));
+    EXPECT_TRUE(m_peer.WaitFor("SetStatus", nullptr, nullptr, 1));
+    EXPECT_EQ(m_squadMessages.lfgs, (std::vector<bool>{true, false}));
+
+    EXPECT_TRUE(ChatCommandProcess(u"/invite", 0));
+    EXPECT_TRUE(ChatCommandProcess(u"/invite", 4242));
+    EXPECT_TRUE(ChatCommandProcess(u"/invite Rook", 0));
+    PropSet(CHAT_SLOT, made);
+    std::string invited;
+    ASSERT_TRUE(m_peer.WaitFor("Invite", nullptr, &invited));
+    EXPECT_NE(invited.find("Rook"), std::string::npos) << invited;
+    EXPECT_FALSE(m_peer.WaitFor("Invite", nullptr, nullptr, 1, 300)) << "one invitation, by the name";
 }
