@@ -57,6 +57,7 @@
 #include "tools/CharPlay/CharPlayAccount.h"
 #include "tools/CharPlay/CharPlayPex.h"
 #include "tools/CharPlay/CharPlayInstance.h"
+#include "tools/CharPlay/CharPlayChat.h"
 #include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
@@ -386,6 +387,7 @@ public:
         CharPlayGuildStartup();
         CharPlayPexStartup();
         CharPlayLfgStartup();
+        CharPlayChatStartup();
         CharPlayAccountStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
@@ -397,6 +399,7 @@ public:
         CharPlayTravelMessages();
         CharPlayMailMessages();
         CharPlayLfgMessages();
+        CharPlayChatMessages();
         CharPlayMoveMessages(&login);
         NetVaraClientSettings settings = {};
         settings.programId = 111;
@@ -452,6 +455,7 @@ public:
             CharPlayCollectionsStop();
             CharPlayPexStop();
             CharPlayLfgStop();
+            CharPlayChatStop();
             CharPlayAccountStop();
             CharPlayGuildStop();
             CharPlayGadgetStop();
@@ -709,6 +713,8 @@ private:
         if (bool held = true; CharPlayGuildCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayLfgCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayChatCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;
