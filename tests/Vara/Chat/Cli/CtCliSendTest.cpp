@@ -19,6 +19,7 @@
 #include "Vara/Chat/Cli/CtCliMsg.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
+#include "Vara/World/Debug/MoveHist.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
@@ -276,6 +277,24 @@ TEST_F(ChatSendTest, TypedCommandsCarryTheTargetAndTheClientsOwnToolsAnswerHere)
         ++usages;
     EXPECT_EQ(usages, 1u);
     chat->Stop();
+}
+
+// /.moveHist takes the file and then the character's name; "clear" empties
+// the histories.
+TEST_F(ChatSendTest, TheMovementHistoryCommandLoadsAFilesCharacterAndClears) {
+    ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+    CTestTempFolder folder;
+    const std::string path = folder.Path() + "/history.xml";
+    std::ofstream(path) << "<Histories><Row><CharName>Hero</CharName><MapID>0</MapID><HistoryData>S\n100 0 0 0 0 0\n"
+                           "110 0 10 0 0 0\n</HistoryData></Row></Histories>";
+    const std::u16string line = u"/.moveHist " + std::u16string(path.begin(), path.end()) + u"  Hero";
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(ChatCommandProcess(line.c_str(), 0));
+        EXPECT_EQ(MovementHistoryCount(), 1u);
+        EXPECT_TRUE(ChatCommandProcess(u"/.moveHist clear", 0));
+        EXPECT_EQ(MovementHistoryCount(), 0u);
+    }));
+    EXPECT_TRUE(sent.empty());
 }
 
 // /.assetencryptiondebug turns the content keys' debug lines on and off
