@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "Core/Common/Prop.h"
 #include "Engine/Text/TextApi.h"
@@ -18,14 +20,29 @@
 
 namespace {
 
-void Decoded(void* param, const char16_t* text) { *static_cast<std::u16string*>(param) = text ? text : u"(none)"; }
+struct Result {
+    bool done = false;
+    std::u16string text;
+};
 
+void Decoded(void* param, const char16_t* text) {
+    auto* result = static_cast<Result*>(param);
+    result->text = text ? text : u"(none)";
+    result->done = true;
+}
+
+// The string files load on the file layer's threads: the decode is
+// advanced until it answers (a minute at most, for a loaded machine).
 std::u16string Decode(TextCoded coded) {
-    std::u16string got;
-    TextDecodeAsync(coded, &Decoded, &got);
-    for (int i = 0; i < 5000 && got.empty(); ++i)
+    Result result;
+    TextDecodeAsync(coded, &Decoded, &result);
+    for (int i = 0; i < 60000 && !result.done; ++i) {
         TextAdvance(1);
-    return got;
+        if (!result.done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(result.done);
+    return result.text;
 }
 
 // The texts' own words (their parameter, the speaker's link, is given
