@@ -20,6 +20,20 @@ constexpr uint32_t CHAT_TEXT_WHISPER_FROM = 47356;
 constexpr uint32_t CHAT_TEXT_WHISPER_TO = 47248;
 constexpr uint32_t CHAT_TEXT_LEADER = 317629;
 constexpr uint32_t CHAT_TEXT_SPECIAL = 616382;
+// A portal channel's broadcast: the sender's line, then the text (on the
+// whole channel or on a sub-group).
+constexpr uint32_t CHAT_TEXT_BROADCAST_FROM = 691060;
+constexpr uint32_t CHAT_TEXT_BROADCAST = 615205;
+constexpr uint32_t CHAT_TEXT_BROADCAST_SUBGROUP = 615940;
+// Party notices, each with the user's link: invited, joined, left.
+constexpr uint32_t CHAT_TEXT_PARTY_INVITED = 242575;
+constexpr uint32_t CHAT_TEXT_PARTY_JOINED = 242574;
+constexpr uint32_t CHAT_TEXT_PARTY_LEFT = 488759;
+// Votes to remove a member: in a party (the member, the voter), its
+// withdrawal (the member), in a squad (the voter, the member).
+constexpr uint32_t CHAT_TEXT_PARTY_VOTE = 549987;
+constexpr uint32_t CHAT_TEXT_PARTY_VOTE_WITHDRAWN = 518792;
+constexpr uint32_t CHAT_TEXT_SQUAD_VOTE = 691504;
 
 // The user's display name (the part after the last dot, at most 72
 // characters) linked to the user. A name that is not a valid literal, or a

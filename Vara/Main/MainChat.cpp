@@ -21,6 +21,7 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Main/MainDataLink.h"
+#include "Vara/Main/MainGameplay.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Frame/WldChat.h"
@@ -129,6 +130,9 @@ void ReturnToCharSelect() {
         view->ReturnToCharSelect();
 }
 
+// Typed commands carry the gameplay scene's target.
+uint32_t CommandTarget() { return static_cast<uint32_t>(MainGameplaySelected()); }
+
 uint32_t ChatFilterLevel() {
     const ChatClient::CContext* chat = ChatClientContext();
     return chat ? chat->GetFilterLevel() : 0;
@@ -152,6 +156,7 @@ void MainChatStart() {
     MainDataLinkStart();
     ChatCommandSetAudioConsole(&AuVaraRunDebugCommand);
     ChatCommandSetReturnHook(&ReturnToCharSelect);
+    ChatCommandSetTargetHook(&CommandTarget);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->Start();
         // The tabs and options from the account's preferences (the default
@@ -181,6 +186,7 @@ void MainChatStop() {
     MainDataLinkStop();
     ChatCommandSetAudioConsole(nullptr);
     ChatCommandSetReturnHook(nullptr);
+    ChatCommandSetTargetHook(nullptr);
     CtlUiSetChatFilterLevelHook(nullptr);
     if (ChatClient::CContext* chat = ChatClientContext()) {
         chat->RemoveListener(&s_chatLines);

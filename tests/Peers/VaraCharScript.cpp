@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 
 namespace {
@@ -242,6 +243,8 @@ bool VaraCharScriptParse(const std::string& text, std::vector<VaraCharStep>* ste
 const MsgPeerSchema& VaraCharPeerSchema() {
     static const MsgPeerSchema schema = [] {
         MsgPeerSchema s = GamePeerSchema();
+        // The chat's requests: guild, megaphone, channel and whisper lines, commands.
+        GamePlayPeerAddChatRequests(&s);
         const MsgPeerField var(PEER_PACKED), byte(PEER_BYTE), word(PEER_WORD), f32(PEER_DWORD);
         const MsgPeerField vec2(PEER_BYTES, 8);
         // The agent reports of module 1: head (agent, tick, flags), behaviour

@@ -58,6 +58,7 @@
 #include "tools/CharPlay/CharPlayAccount.h"
 #include "tools/CharPlay/CharPlayPex.h"
 #include "tools/CharPlay/CharPlayInstance.h"
+#include "tools/CharPlay/CharPlayChat.h"
 #include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
@@ -388,6 +389,7 @@ public:
         CharPlayGuildStartup();
         CharPlayPexStartup();
         CharPlayLfgStartup();
+        CharPlayChatStartup();
         CharPlayAccountStartup();
         CharPlayEventsStartup();
         CharCliSetItemContext(&m_items);
@@ -400,6 +402,7 @@ public:
         CharPlayTravelMessages();
         CharPlayMailMessages();
         CharPlayLfgMessages();
+        CharPlayChatMessages();
         CharPlayMoveMessages(&login);
         NetVaraClientSettings settings = {};
         settings.programId = 111;
@@ -456,6 +459,7 @@ public:
             CharPlayCollectionsStop();
             CharPlayPexStop();
             CharPlayLfgStop();
+            CharPlayChatStop();
             CharPlayAccountStop();
             CharPlayGuildStop();
             CharPlayGadgetStop();
@@ -717,6 +721,8 @@ private:
         if (bool held = true; CharPlayGuildCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayLfgCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayChatCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;

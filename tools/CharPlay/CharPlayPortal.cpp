@@ -182,3 +182,7 @@ void CharPlayPortalListing(const std::string& xml) {
         PlEventPackChannelListing(root, buffer, heap, 0, &Apply, nullptr);
     });
 }
+
+void CharPlayPortalPost(uint32_t kind, const uint8_t* bytes, uint32_t count) {
+    Apply(nullptr, kind, nullptr, 0, bytes, count);
+}

@@ -26,3 +26,5 @@ void CharPlayPortalChannel(const std::string& xml);
 void CharPlayPortalLadderAnswer(unsigned leaders);
 void CharPlayPortalUser(const std::string& xml);
 void CharPlayPortalListing(const std::string& xml);
+// A packed portal event (the glue's record of the kind) applied to the model.
+void CharPlayPortalPost(uint32_t kind, const uint8_t* bytes, uint32_t count);

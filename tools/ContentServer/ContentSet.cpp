@@ -22,6 +22,7 @@
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Pvp/PvpConst.h"
 #include "Services/File3/FileId.h"
+#include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextWrite.h"
 #include "Vara/Ui/UiConst.h"
 #include "tests/Peers/ContentServerPeer.h"
@@ -79,9 +80,24 @@ constexpr SetText SET_TEXTS[] = {
     {PVP_TEXT_QUEUE_TEAM_RATED, u"Rated team arena"},
     {PVP_TEXT_QUEUE_SOLO_RATED, u"Rated solo arena"},
     {PVP_TEXT_QUEUE_OTHER, u"Arena"},
+    // The speaker's link as a squad's leader or a staff member, broadcasts
+    // and the party's notices.
+    {CHAT_TEXT_LEADER, u"%str1% (Leader)"},
+    {CHAT_TEXT_SPECIAL, u"%str1% (Staff)"},
+    {CHAT_TEXT_BROADCAST_FROM, u"Broadcast"},
+    {CHAT_TEXT_BROADCAST, u"*** %str1% ***"},
+    {CHAT_TEXT_BROADCAST_SUBGROUP, u"*** (subgroup) %str1% ***"},
+    {CHAT_TEXT_PARTY_INVITED, u"%str1% was invited to the party."},
+    {CHAT_TEXT_PARTY_JOINED, u"%str1% joined the party."},
+    {CHAT_TEXT_PARTY_LEFT, u"%str1% left the party."},
+    {CHAT_TEXT_PARTY_VOTE, u"%str2% voted to remove %str1% from the party."},
+    {CHAT_TEXT_PARTY_VOTE_WITHDRAWN, u"The vote to remove %str1% was withdrawn."},
+    {CHAT_TEXT_SQUAD_VOTE, u"%str1% voted to remove %str2% from the squad."},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
-constexpr uint32_t SET_TEXT_FILES_PER_LANGUAGE = 32;
+// Room for every text id the client knows (TEXT_MAX_TEXT_STRS).
+constexpr uint32_t SET_TEXT_FILES_PER_LANGUAGE = (TEXT_MAX_TEXT_STRS + SET_TEXT_STRINGS_PER_FILE - 1) /
+                                                 SET_TEXT_STRINGS_PER_FILE;
 
 // Random bytes (so that their compressed form is the bytes themselves).
 std::string SetFileBytes(uint32_t fileId) {

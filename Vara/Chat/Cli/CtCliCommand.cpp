@@ -3,6 +3,7 @@
 #include "Vara/Chat/Cli/CtCliCommand.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
@@ -12,14 +13,21 @@
 #include "Core/Platform/Common/Handle.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
+#include "Vara/Char/CharConstRules.h"
 #include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliStats.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
 #include "Vara/World/Comm/CommCli.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Debug/MoveHist.h"
 #include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Qa/QaCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -47,6 +55,11 @@ enum : uint32_t {
     TYPE_SQUAD_INVITE = 17,
     TYPE_SQUAD_JOIN = 18,
     TYPE_SQUAD_LEAVE = 19,
+    TYPE_BUG = 21,
+    TYPE_LFG = 22,
+    TYPE_LOD = 137,
+    TYPE_MOVE_HISTORY = 165,
+    TYPE_WATCH_ALL_SCRIPTS_DUMP = 169,
     TYPE_ASSET_ENCRYPTION_DEBUG = 161,
     TYPE_PORTAL_CLIENT = 166,
     TYPE_RETURN = 167,
@@ -64,6 +77,7 @@ ChatCommandAccess DefaultAccess() { return ChatCommandAccess{MissionCliIsVaraMas
 ChatCommandAccessHook s_access = &DefaultAccess;
 ChatCommandConsoleHook s_audioConsole = nullptr;
 ChatCommandReturnHook s_return = nullptr;
+ChatCommandTargetHook s_target = nullptr;
 // Set while a file's lines run: a file does not run another.
 bool s_inFile = false;
 
@@ -427,7 +441,106 @@ void TutorialInfo() {
     Say(CHAT_CHANNEL_FEEDBACK, output.Str());
 }
 
+// The portal user of the target's player; false for no target, a target
+// that is no player's character, or a player without a portal user.
+bool TargetUser(uint32_t targetId, Guid* user) {
+    CharClient::CContext* characters = targetId ? CharClientContext() : nullptr;
+    const CharClient::CCharacter* character = characters ? characters->CharacterGet(targetId) : nullptr;
+    const CharClient::CPlayer* player = character ? character->GetPlayer() : nullptr;
+    if (!player)
+        return false;
+    *user = *player->GetPortalUserId();
+    static constexpr Guid NONE = {};
+    return std::memcmp(user, &NONE, sizeof NONE) != 0;
+}
+
+// Party and squad requests: by the name given, else for the target's player.
+void GroupRequest(uint32_t type, const char16_t* name, uint32_t targetId) {
+    PortalClient::CContext* portal = Portal();
+    if (!portal)
+        return;
+    if (*name) {
+        switch (type) {
+            case TYPE_INVITE: portal->InviteToPartyByName(name); break;
+            case TYPE_JOIN: portal->JoinPartyOfUserByName(name); break;
+            case TYPE_SQUAD_INVITE: portal->SendSquadMessage309ByName(name); break;
+            default: portal->JoinSquadOfUserByName(name); break;
+        }
+        return;
+    }
+    Guid user;
+    if (!TargetUser(targetId, &user))
+        return;
+    switch (type) {
+        case TYPE_INVITE: portal->InviteToPartyById(user); break;
+        case TYPE_JOIN: portal->JoinPartyOfUserById(user); break;
+        case TYPE_SQUAD_INVITE: portal->SendSquadMessage309ById(user); break;
+        default: portal->JoinSquadOfUserById(user); break;
+    }
+}
+
+// The controlled character as the level restrictions see it; the account's
+// highest level is not kept apart from the character's own.
+class CLevelSubject final : public ICharLevelSubject {
+public:
+    explicit CLevelSubject(const CharClient::CCharacter& character) : m_character(character) {}
+    bool IsPlayer() const override { return m_character.IsPlayer(); }
+    uint32_t GetBaseLevel() const override { return Stats() ? Stats()->GetLevel(true) : 0; }
+    uint32_t GetEffectiveLevel() const override { return Stats() ? Stats()->GetLevelForMap() : 0; }
+    uint32_t GetAccountHighestLevel() const override { return GetBaseLevel(); }
+
+private:
+    const CharClient::CCoreStats* Stats() const { return m_character.GetCoreStats(); }
+    const CharClient::CCharacter& m_character;
+};
+
+constexpr uint32_t LEVEL_RESTRICTION_LFG = 20;
+
+// Looking for group on or off: the player's portal status.
+void LookingForGroup() {
+    if (CharClient::CContext* characters = CharClientContext()) {
+        if (const CharClient::CCharacter* own = characters->GetControlledCharacter();
+            own && CharIsLevelRestricted(LEVEL_RESTRICTION_LFG, CLevelSubject(*own)))
+            return;
+    }
+    PortalClient::CContext* portal = Portal();
+    const PortalClient::CUser* user = portal ? portal->GetClientUser() : nullptr;
+    if (!user)
+        return;
+    portal->SetStatus(user->GetStatus() == PORTAL_STATUS_LFG ? PORTAL_STATUS_ONLINE : PORTAL_STATUS_LFG);
+}
+
+void BugReport() {
+    QaClient::CContext* qa = QaClientContext();
+    if (!qa || !qa->OpenSupportDialog())
+        Say(CHAT_CHANNEL_FEEDBACK, u"The support dialog cannot be opened in this client.");
+}
+
+// ".moveHist clear" or ".moveHist file charName".
+void MoveHistory(const char16_t* argument) {
+    if (StrCmpI(argument, u"clear") == 0) {
+        MovementHistoryClearAll();
+        return;
+    }
+    const char16_t* space = argument;
+    while (*space && *space != u' ')
+        ++space;
+    const char16_t* name = space;
+    while (*name == u' ')
+        ++name;
+    const unsigned fileChars = static_cast<unsigned>(space - argument);
+    if (fileChars && fileChars < ENV_MAX_PATH && *name) {
+        char16_t file[ENV_MAX_PATH];
+        StrCopy(file, argument, fileChars + 1);
+        MovementHistoryLoad(file, name);
+        return;
+    }
+    Say(CHAT_CHANNEL_FEEDBACK, u"Usage:\n     /.moveHist file charName");
+}
+
 }  // namespace
+
+void ChatCommandSetTargetHook(ChatCommandTargetHook hook) { s_target = hook; }
 
 void ChatCommandSetReturnHook(ChatCommandReturnHook hook) { s_return = hook; }
 
@@ -489,14 +602,9 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
             return true;
         case TYPE_INVITE:
         case TYPE_JOIN:
-            // Without a name the player's target would be asked; the target's
-            // portal user is not known here yet.
-            if (PortalClient::CContext* portal = Portal(); portal && *argument) {
-                if (type == TYPE_INVITE)
-                    portal->InviteToPartyByName(argument);
-                else
-                    portal->JoinPartyOfUserByName(argument);
-            }
+        case TYPE_SQUAD_INVITE:
+        case TYPE_SQUAD_JOIN:
+            GroupRequest(type, argument, targetId);
             return true;
         case TYPE_WIKI:
             OpenWiki(argument);
@@ -505,20 +613,27 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
             if (PortalClient::CContext* portal = Portal(); portal && portal->GetClientParty())
                 portal->RemoveFromParty(portal->GetClientUserId());
             return true;
-        case TYPE_SQUAD_INVITE:
-            if (PortalClient::CContext* portal = Portal(); portal && *argument)
-                portal->SendSquadMessage309ByName(argument);
-            return true;
-        case TYPE_SQUAD_JOIN:
-            if (PortalClient::CContext* portal = Portal(); portal && *argument)
-                portal->JoinSquadOfUserByName(argument);
-            return true;
         case TYPE_SQUAD_LEAVE:
             if (PortalClient::CContext* portal = Portal(); portal && portal->GetClientSquad())
                 portal->LeaveSquad();
             return true;
         case TYPE_PORTAL_CLIENT:
             PortalClientStatus(argument);
+            return true;
+        case TYPE_BUG:
+            BugReport();
+            return true;
+        case TYPE_LFG:
+            LookingForGroup();
+            return true;
+        case TYPE_LOD:
+            Say(CHAT_CHANNEL_FEEDBACK, u"This client has no level-of-detail display to show.");
+            return true;
+        case TYPE_MOVE_HISTORY:
+            MoveHistory(argument);
+            return true;
+        case TYPE_WATCH_ALL_SCRIPTS_DUMP:
+            Say(CHAT_CHANNEL_FEEDBACK, u"This client watches no scripts: there is nothing to dump.");
             return true;
         case TYPE_RETURN:
             if (s_return)
@@ -541,4 +656,4 @@ bool ChatCommandProcess(const char16_t* text, uint32_t targetId) {
     }
 }
 
-bool ChatCommandTryProcess(const char16_t* text) { return ChatCommandProcess(text, 0); }
+bool ChatCommandTryProcess(const char16_t* text) { return ChatCommandProcess(text, s_target ? s_target() : 0); }

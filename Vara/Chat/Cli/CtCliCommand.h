@@ -10,9 +10,13 @@
 // /.chatClear [all | channel name], /.shout text (on Map), /.chatDump [dev]
 // (the static channels' lines, decoded, into a new "vlNNN.txt" of the
 // user data folder's ChatDumps, private to the user), /.return (back to
-// character selection), /.tutorialinfo (the hint state) and
+// character selection), /.tutorialinfo (the hint state),
 // /.executefile path (each line of an 8-bit file processed in turn, at most
-// 64 KiB, files do not run further files). The client's own messages go to
+// 64 KiB, files do not run further files), /bug (the support dialog),
+// /lfg (the portal status looking for group, on or off), /.moveHist
+// (clear, or a file and a character's name), the contact, guild, party and
+// squad requests (/invite, /join, /squadinvite and /squadjoin without a
+// name: for the current target's player). The client's own messages go to
 // the Feedback channel (14), those of /.executefile to Dev (12).
 
 #include <cstdint>
@@ -49,6 +53,10 @@ constexpr uint32_t CHAT_TEXT_LINE_END = 49801;
 // one); without a hook they go to the server as any command.
 using ChatCommandConsoleHook = bool (*)(const char16_t* line);
 void ChatCommandSetAudioConsole(ChatCommandConsoleHook hook);
+// The current target: the selected agent's id (0: none), which typed
+// commands carry; the program installs it (without one there is none).
+using ChatCommandTargetHook = uint32_t (*)();
+void ChatCommandSetTargetHook(ChatCommandTargetHook hook);
 // /.return: the view's way back to character selection (the program
 // installs it); without one the line goes to the server.
 using ChatCommandReturnHook = void (*)();

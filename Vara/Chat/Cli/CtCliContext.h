@@ -536,6 +536,11 @@ private:
                                 bool broadcast);
     void OnUserLookedUp(uint32_t transaction, PortalClient::CUser* user);
     void OnPortalNotice(const Guid& sender, const char16_t* senderName, uint32_t kind, const IXmlNode* body);
+    // A user invited to, joining or leaving a party channel; a vote to
+    // remove a member (voter null: withdrawn).
+    enum class PartyNotice { INVITED, JOINED, LEFT };
+    void OnPortalPartyNotice(PortalClient::CChannel* portal, PortalClient::CUser* user, PartyNotice notice);
+    void OnPortalRosterNotice(PortalClient::CChannel* portal, PortalClient::CUser* member, PortalClient::CUser* voter);
     void OnLookupReply(uint32_t transaction, uint32_t result);
 
 public:

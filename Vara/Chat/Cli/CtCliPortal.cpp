@@ -16,6 +16,8 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
+#include "Vara/DataLink/DlApi.h"
+#include "Vara/DataLink/DlDecode.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlAppData.h"
 #include "Vara/Portal/PortalConst.h"
@@ -30,9 +32,6 @@ namespace {
 constexpr uint32_t TEXT_USER_NOT_FOUND = 140390;
 constexpr uint32_t TEXT_WHISPER_REFUSED = 56776;
 constexpr uint32_t TEXT_CHANNEL_SEND_REFUSED = 47092;
-constexpr uint32_t TEXT_BROADCAST_FROM = 691060;
-constexpr uint32_t TEXT_BROADCAST = 615205;
-constexpr uint32_t TEXT_BROADCAST_SUBGROUP = 615940;
 // Portal results.
 constexpr uint32_t RESULT_WHISPER_REFUSED = 3002;
 constexpr uint32_t RESULT_USER_OFFLINE = 3007;
@@ -115,6 +114,20 @@ public:
             return;
         if (CChannelPortal* object = m_chat->FindPortalChannel(channel))
             object->AddText(TextEncodeStr(TEXT_CHANNEL_SEND_REFUSED), CHAT_DISPLAY_TYPE_ERROR);
+    }
+
+    // ---- Party members and votes ----
+    void OnUserInvited(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t) override {
+        m_chat->OnPortalPartyNotice(channel, user, CContext::PartyNotice::INVITED);
+    }
+    void OnUserJoined(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t) override {
+        m_chat->OnPortalPartyNotice(channel, user, CContext::PartyNotice::JOINED);
+    }
+    void OnUserLeft(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t) override {
+        m_chat->OnPortalPartyNotice(channel, user, CContext::PartyNotice::LEFT);
+    }
+    void OnVote(PortalClient::CChannel* channel, const PortalClient::ChannelVote& vote) override {
+        m_chat->OnPortalRosterNotice(channel, vote.member, vote.voter);
     }
 
     // ---- The portal ----
@@ -454,8 +467,8 @@ void CContext::OnPortalChannelMessage(PortalClient::CChannel* portal, const Guid
     };
     TextCoded spoken = linked(coded);
     if (broadcast) {
-        object->AddLine(linked(TextEncodeStr(TEXT_BROADCAST_FROM)), CHAT_DISPLAY_TYPE_CHANNEL, -1, 0);
-        spoken = TextEncodeStrWithParams(subGroup == NO_SUBGROUP ? TEXT_BROADCAST : TEXT_BROADCAST_SUBGROUP,
+        object->AddLine(linked(TextEncodeStr(CHAT_TEXT_BROADCAST_FROM)), CHAT_DISPLAY_TYPE_CHANNEL, -1, 0);
+        spoken = TextEncodeStrWithParams(subGroup == NO_SUBGROUP ? CHAT_TEXT_BROADCAST : CHAT_TEXT_BROADCAST_SUBGROUP,
                                          {TextParam::Coded(TEXT_PARAM_CODED_FIRST, coded)});
         object->AddLine(spoken, CHAT_DISPLAY_TYPE_CHANNEL, -1, 1);
     } else {
@@ -495,6 +508,89 @@ void CContext::OnPortalNotice(const Guid& sender, const char16_t* senderName, ui
             return;
         AddText(CHAT_CHANNEL_GOD, Literal(text.Data()));
     }
+}
+
+// ---- Party and roster notices ----
+
+namespace {
+
+// The user's cleaned display name linked to the user; empty without a
+// user or a name that can be shown.
+TextCoded UserLink(const PortalClient::CUser* user) {
+    if (!user || !user->GetName())
+        return TextCoded();
+    char16_t name[DATA_LINK_USER_NAME_CHARS + 1] = {};
+    PlUtilGetUserDisplayName(user->GetName(), name, DATA_LINK_USER_NAME_CHARS + 1, false);
+    DataLinkText base64;
+    if (!name[0] || !TextValidateLiteral(name) || !DataLinkEncodeUser(&base64, user->GetUserId(), name))
+        return TextCoded();
+    return DataLinkEncodeLinkText(base64.Data());
+}
+
+}  // namespace
+
+void CContext::OnPortalPartyNotice(PortalClient::CChannel* portal, PortalClient::CUser* user, PartyNotice notice) {
+    if (!m_started || !m_portal || !portal || !user || portal->GetType() != PORTAL_CHANNEL_TYPE_PARTY)
+        return;
+    // The player's own party tells of everyone; another party only of the
+    // player (invited to it, or gone from it). Others joining are told,
+    // the player joining is not.
+    const bool ownParty = portal == m_portal->GetClientParty();
+    const bool player = user->IsClient();
+    uint32_t textId = 0;
+    switch (notice) {
+        case PartyNotice::INVITED: textId = ownParty || player ? CHAT_TEXT_PARTY_INVITED : 0; break;
+        case PartyNotice::JOINED: textId = ownParty && !player ? CHAT_TEXT_PARTY_JOINED : 0; break;
+        case PartyNotice::LEFT: textId = ownParty || player ? CHAT_TEXT_PARTY_LEFT : 0; break;
+    }
+    const TextCoded link = UserLink(user);
+    if (!textId || link.IsEmpty())
+        return;
+    AddMessage(CHAT_CHANNEL_LFG, CHAT_DISPLAY_TYPE_PARTY_NOTICE,
+               TextEncodeStrWithParams(textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, link)}), nullptr, Guid{},
+               -1, 0);
+}
+
+void CContext::OnPortalRosterNotice(PortalClient::CChannel* portal, PortalClient::CUser* member,
+                                    PortalClient::CUser* voter) {
+    if (!m_started || !portal || !member)
+        return;
+    // A withdrawn vote on someone still listed is told only while the
+    // member's record holds.
+    if (!voter) {
+        const int index = portal->FindMember(member);
+        if (index >= 0 && portal->MemberAt(static_cast<unsigned>(index)).stale)
+            return;
+    }
+    const EPortalChannelType type = portal->GetType();
+    bool squadForm = false;
+    if (type == PORTAL_CHANNEL_TYPE_SQUAD2) {
+        const EPortalChannelRole role = member->GetChannelRole(portal);
+        squadForm = role == PORTAL_CHANNEL_ROLE_CAPTAIN || role == PORTAL_CHANNEL_ROLE_ADMIN;
+    } else if (type != PORTAL_CHANNEL_TYPE_PARTY) {
+        return;
+    }
+    const TextCoded first = UserLink(member);
+    if (first.IsEmpty())
+        return;
+    const TextCoded second = voter ? UserLink(voter) : TextCoded();
+    if (voter && second.IsEmpty())
+        return;
+    TextCoded text;
+    if (squadForm) {
+        if (!voter)
+            return;
+        text = TextEncodeStrWithParams(CHAT_TEXT_SQUAD_VOTE, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, second),
+                                                              TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, first)});
+    } else if (voter) {
+        text = TextEncodeStrWithParams(CHAT_TEXT_PARTY_VOTE, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, first),
+                                                              TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, second)});
+    } else {
+        text = TextEncodeStrWithParams(CHAT_TEXT_PARTY_VOTE_WITHDRAWN,
+                                       {TextParam::Coded(TEXT_PARAM_CODED_FIRST, first)});
+    }
+    AddMessage(CHAT_CHANNEL_GOD, squadForm ? CHAT_DISPLAY_TYPE_SQUAD_ROSTER : CHAT_DISPLAY_TYPE_PARTY_ROSTER, text,
+               nullptr, Guid{}, -1, 0);
 }
 
 // ---- Whisper lookups ----

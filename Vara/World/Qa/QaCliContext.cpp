@@ -250,7 +250,7 @@ void CContext::Advance(uint32_t elapsedMs) {
     }
 }
 
-void CContext::OpenSupportDialog() { s_host->OpenSupportDialog(); }
+bool CContext::OpenSupportDialog() { return s_host->OpenSupportDialog(); }
 
 void CContext::SubmitBugReport(const BugReportTexts& texts, const void* screenshot, uint32_t screenshotBytes) {
     ASSERTMSG(texts.subject && texts.description && (screenshot || !screenshotBytes),

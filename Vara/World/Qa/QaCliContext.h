@@ -43,7 +43,8 @@ public:
         (void)pagePath, (void)pageName;
         return nullptr;
     }
-    virtual void OpenSupportDialog() {}
+    // False when there is no support dialog to open.
+    virtual bool OpenSupportDialog() { return false; }
     // The name of a skill or buff definition (content type 47); null when
     // there is none.
     virtual const char16_t* GetSkillName(uint32_t skillId) { return (void)skillId, nullptr; }
@@ -111,7 +112,8 @@ public:
     CContext& operator=(const CContext&) = delete;
 
     void Advance(uint32_t elapsedMs);
-    void OpenSupportDialog();
+    // False when the host has no support dialog.
+    bool OpenSupportDialog();
     // Subject, description and the screenshot bytes must be given (the
     // screenshot may be empty).
     void SubmitBugReport(const BugReportTexts& texts, const void* screenshot, uint32_t screenshotBytes);

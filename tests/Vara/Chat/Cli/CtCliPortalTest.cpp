@@ -3,7 +3,8 @@
 // player's portal channels; the player's guilds take the five guild
 // channels (a sixth none, a stored guild the player left is reused) and the
 // represented guild's becomes 17; channel messages become lines; whispers
-// are looked up by name, received, and a name nobody has is told.
+// are looked up by name, received, and a name nobody has is told; the
+// party's members and the votes to remove one are told.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,13 @@
 
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextDecode.h"
+#include "Vara/Chat/CtApi.h"
+#include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Const/ConstChat.h"
+#include "Core/Common/Prop.h"
+#include "Vara/DataLink/DlApi.h"
+#include "Vara/DataLink/DlDecode.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlueRequests.h"
 #include "tests/Vara/Portal/PlPeerFixture.h"
@@ -77,6 +84,21 @@ public:
     Guid represented = {};
 };
 
+// The game server's side of the portal's party and squad requests.
+class CSquadMessages final : public PortalClient::IPlSquadMessages {
+public:
+    bool SendStatusLfg(bool lfg) override { return lfgs.push_back(lfg), true; }
+    bool SendSquadUser(const Guid&) override { return true; }
+    bool SendSquadObject(uint32_t, uint32_t, bool) override { return true; }
+    bool SendSquadInvite(uint32_t, const Guid&, const char16_t*) override { return true; }
+    bool SendSquadJoin(uint32_t, const Guid&, const char16_t*) override { return true; }
+    bool SendSquadLead(uint32_t, uint32_t) override { return true; }
+    bool SendSquadValue(uint32_t, uint32_t) override { return true; }
+    bool SendPartyText(const char*) override { return true; }
+    bool SendSquadText(const char*) override { return true; }
+    std::vector<bool> lfgs;
+};
+
 class ChatPortalTest : public PortalPeerTest {
 protected:
     ChatPortalTest() : PortalPeerTest(&OnNet) {}
@@ -92,6 +114,8 @@ protected:
         hooks.sender = PlGlueRequestSender();
         hooks.requests = PlGluePortalRequests();
         hooks.clock = [] { return s_self->m_clockMs; };
+        hooks.squadMessages = &m_squadMessages;
+        hooks.hasPlayerFlags = [] { return true; };
         m_model = std::make_unique<PortalClient::CContext>(hooks);
         m_chat.Start();
         m_chat.SetGuilds(&m_guilds);
@@ -155,6 +179,7 @@ protected:
     ChatClient::CContext m_chat;
     CGuilds m_guilds;
     CHeard m_heard;
+    CSquadMessages m_squadMessages;
 };
 
 TEST_F(ChatPortalTest, CustomPartyAndSquadChannelsFollowThePlayersPortalChannels) {
@@ -348,3 +373,132 @@ TEST_F(ChatPortalTest, ThePortalsNoticesReachMapAndGodButNotFromABlockedUser) {
 }
 
 }  // namespace
+
+// The user's link as the notices carry it.
+TextCoded LinkOf(unsigned id, const char16_t* name) {
+    DataLinkText base64;
+    EXPECT_TRUE(DataLinkEncodeUser(&base64, PlTestGuid(Id(id).c_str()), name));
+    return DataLinkEncodeLinkText(base64.Data());
+}
+std::u16string Notice(uint32_t textId, std::initializer_list<TextCoded> links) {
+    const TextCoded* link = links.begin();
+    if (links.size() == 1)
+        return TextEncodeStrWithParams(textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, link[0])}).words;
+    return TextEncodeStrWithParams(textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, link[0]),
+                                            TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, link[1])})
+        .words;
+}
+
+TEST_F(ChatPortalTest, ThePartyTellsWhoIsInvitedJoinsLeavesAndIsVotedOut) {
+    SendClient(Channel("vl2cn:party", "vl2:Party.Ui?", "admin"), "");
+    ASSERT_TRUE(Pump([&] { return m_chat.GetChannel(CHAT_CHANNEL_PARTY) != nullptr; }));
+    const auto party = [&](const std::string& members) {
+        m_peer.SendEvent("Channel", "ChannelInfo",
+                         "<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/><Members>"
+                         "<User><UserId>" + std::string(CLIENT_ID) + "</UserId><UserName>Kestrel.4021</UserName>"
+                         "<Role>admin</Role></User>" + members + "</Members></Event>");
+    };
+    const auto user = [&](unsigned id, const std::string& name, const std::string& role, const std::string& vote = "") {
+        return "<User><UserId>" + Id(id) + "</UserId><UserName>" + name + "</UserName><Role>" + role + "</Role>" +
+               vote + "</User>";
+    };
+    // Rook joins and Wren is invited; the player's own joining is not told.
+    party(user(7001, "Rook.1234", "member") + user(7002, "Wren.5678", "invited"));
+    ASSERT_TRUE(Pump([&] { return m_heard.lines.size() >= 2; }));
+    const std::u16string rook = Notice(CHAT_TEXT_PARTY_JOINED, {LinkOf(7001, u"Rook")});
+    const std::u16string wren = Notice(CHAT_TEXT_PARTY_INVITED, {LinkOf(7002, u"Wren")});
+    ASSERT_EQ(m_heard.lines.size(), 2u);
+    for (const CHeard::Line& line : m_heard.lines) {
+        EXPECT_EQ(line.channel, uint32_t{CHAT_CHANNEL_LFG});
+        EXPECT_EQ(line.displayType, uint32_t{CHAT_DISPLAY_TYPE_PARTY_NOTICE});
+        EXPECT_TRUE(line.text == rook || line.text == wren);
+    }
+    EXPECT_NE(m_heard.lines[0].text, m_heard.lines[1].text);
+
+    // Wren votes Rook out: the party form names the member, then the voter.
+    m_heard.lines.clear();
+    const std::string voteByWren = "<Vote><UserId>" + Id(7002) + "</UserId><Role>member</Role></Vote>";
+    party(user(7001, "Rook.1234", "member", voteByWren) + user(7002, "Wren.5678", "member"));
+    ASSERT_TRUE(Pump([&] { return m_heard.Has(CHAT_CHANNEL_GOD, u""); }));
+    const std::u16string vote = Notice(CHAT_TEXT_PARTY_VOTE, {LinkOf(7001, u"Rook"), LinkOf(7002, u"Wren")});
+    const auto told = [&](uint32_t channel, uint32_t displayType, const std::u16string& text) {
+        return std::any_of(m_heard.lines.begin(), m_heard.lines.end(), [&](const CHeard::Line& line) {
+            return line.channel == channel && line.displayType == displayType && line.text == text;
+        });
+    };
+    EXPECT_TRUE(told(CHAT_CHANNEL_GOD, CHAT_DISPLAY_TYPE_PARTY_ROSTER, vote));
+    EXPECT_TRUE(told(CHAT_CHANNEL_LFG, CHAT_DISPLAY_TYPE_PARTY_NOTICE,
+                     Notice(CHAT_TEXT_PARTY_JOINED, {LinkOf(7002, u"Wren")})));
+
+    // Rook leaves: told; the vote on the member who is gone is not.
+    m_heard.lines.clear();
+    party(user(7002, "Wren.5678", "member"));
+    ASSERT_TRUE(Pump([&] { return !m_heard.lines.empty(); }));
+    EXPECT_TRUE(told(CHAT_CHANNEL_LFG, CHAT_DISPLAY_TYPE_PARTY_NOTICE,
+                     Notice(CHAT_TEXT_PARTY_LEFT, {LinkOf(7001, u"Rook")})));
+    EXPECT_FALSE(told(CHAT_CHANNEL_GOD, CHAT_DISPLAY_TYPE_PARTY_ROSTER,
+                      Notice(CHAT_TEXT_PARTY_VOTE_WITHDRAWN, {LinkOf(7001, u"Rook")})));
+
+    // Another party's members are not the player's concern.
+    m_heard.lines.clear();
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     "<Event><Channel>vl2cn:other</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/><Members>" +
+                         user(7003, "Lark.1111", "member") + "</Members></Event>");
+    Talk("vl2cn:party", 7002, "Wren", "after");
+    ASSERT_TRUE(Pump([&] { return m_heard.Has(CHAT_CHANNEL_PARTY, u"after"); }));
+    EXPECT_EQ(m_heard.lines.size(), 1u);
+}
+
+TEST_F(ChatPortalTest, ASquadTellsItsLeadersVoteInTheSquadForm) {
+    SendClient(Channel("vl2cn:squad", "vl2:Squad2.Ui?"), "");
+    ASSERT_TRUE(Pump([&] { return m_chat.GetChannel(CHAT_CHANNEL_SQUAD) != nullptr; }));
+    const auto squad = [&](const std::string& firstRole, const std::string& vote) {
+        m_peer.SendEvent("Channel", "ChannelInfo",
+                         "<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad?</Type><NewBeginning/><Members>"
+                         "<User><UserId>" + std::string(CLIENT_ID) + "</UserId><Role>member</Role></User>"
+                         "<User><UserId>" + Id(7001) + "</UserId><UserName>Rook.1234</UserName><Role>" + firstRole +
+                         "</Role>" + vote + "</User><User><UserId>" + Id(7002) + "</UserId><UserName>Wren.5678"
+                         "</UserName><Role>member</Role></User></Members></Event>");
+    };
+    const std::string voteByWren = "<Vote><UserId>" + Id(7002) + "</UserId><Role>member</Role></Vote>";
+    // A vote on the squad's captain names the voter first.
+    squad("captain", voteByWren);
+    ASSERT_TRUE(Pump([&] { return !m_heard.lines.empty(); }));
+    ASSERT_EQ(m_heard.lines.size(), 1u) << "squad members joining tell nothing";
+    EXPECT_EQ(m_heard.lines[0].channel, uint32_t{CHAT_CHANNEL_GOD});
+    EXPECT_EQ(m_heard.lines[0].displayType, uint32_t{CHAT_DISPLAY_TYPE_SQUAD_ROSTER});
+    EXPECT_EQ(m_heard.lines[0].text, Notice(CHAT_TEXT_SQUAD_VOTE, {LinkOf(7002, u"Wren"), LinkOf(7001, u"Rook")}));
+}
+
+// The slash commands reach the portal of the chat the program runs: /lfg
+// turns looking for group on and, once the portal says so, off again; a
+// party invitation goes by the name given, and without one only for a
+// target that is a player's character.
+TEST_F(ChatPortalTest, LfgTurnsThePlayersStatusOnAndOffAndInvitationsNeedANameOrAPlayer) {
+    // The chat context's property slot.
+    constexpr unsigned CHAT_SLOT = 19;
+    void* const made = PropContextGetSafe()->slots[CHAT_SLOT];
+    PropSet(CHAT_SLOT, &m_chat);
+    ASSERT_EQ(ChatClientContext(), &m_chat);
+    ConstChatStartup();
+    SendClient(Channel("vl2cn:party", "vl2:Party.Ui?", "admin"), "");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientParty() != nullptr; }));
+    EXPECT_TRUE(ChatCommandProcess(u"/lfg", 0));
+    EXPECT_TRUE(m_peer.WaitFor("SetStatus", nullptr, nullptr));
+    m_peer.SendEvent("Presence", "UserInfo",
+                     std::string("<Event><UserId>") + CLIENT_ID + "</UserId><AppData><LFG scope='vl2cn'>1</LFG>"
+                     "</AppData></Event>");
+    ASSERT_TRUE(Pump([&] { return m_model->GetClientUser()->GetStatus() == PORTAL_STATUS_LFG; }));
+    EXPECT_TRUE(ChatCommandProcess(u"/lfg", 0));
+    EXPECT_TRUE(m_peer.WaitFor("SetStatus", nullptr, nullptr, 1));
+    EXPECT_EQ(m_squadMessages.lfgs, (std::vector<bool>{true, false}));
+
+    EXPECT_TRUE(ChatCommandProcess(u"/invite", 0));
+    EXPECT_TRUE(ChatCommandProcess(u"/invite", 4242));
+    EXPECT_TRUE(ChatCommandProcess(u"/invite Rook", 0));
+    PropSet(CHAT_SLOT, made);
+    std::string invited;
+    ASSERT_TRUE(m_peer.WaitFor("Invite", nullptr, &invited));
+    EXPECT_NE(invited.find("Rook"), std::string::npos) << invited;
+    EXPECT_FALSE(m_peer.WaitFor("Invite", nullptr, nullptr, 1, 300)) << "one invitation, by the name";
+}

@@ -19,6 +19,7 @@
 #include "Vara/Chat/Cli/CtCliMsg.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
+#include "Vara/World/Debug/MoveHist.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
@@ -235,6 +236,65 @@ TEST_F(ChatSendTest, ReturnAndTutorialInfoRunHere) {
           u"* Contextual hints are suppressed.", u"* '' (ID 42) is the current hint.", u"  Its category is 'PvP.'"})
         EXPECT_NE(said.find(text), std::u16string::npos) << Narrow(std::u16string(text));
     chat->Stop();
+}
+
+// Typed commands carry the current target to the server; the client's
+// own tools answer here and send nothing: the support dialog, the
+// level-of-detail display and the script dump that this client has none
+// of, and the movement history's usage; a party request without a name
+// and without a target's player asks nothing.
+TEST_F(ChatSendTest, TypedCommandsCarryTheTargetAndTheClientsOwnToolsAnswerHere) {
+    ChatClient::CContext* chat = ChatClientContext();
+    ASSERT_NE(chat, nullptr);
+    chat->Start();
+    ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+    const auto feedback = [&] {
+        std::u16string all;
+        ChatClient::CChannel* object = chat->GetChannel(CHAT_CHANNEL_FEEDBACK);
+        for (unsigned i = 0; i < object->GetLineCount(); ++i)
+            all += object->GetLine(i).text.Str();
+        return all;
+    };
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(chat->Send(CHAT_CHANNEL_MAP, u"/age"));
+        ChatCommandSetTargetHook([] { return 77u; });
+        EXPECT_TRUE(chat->Send(CHAT_CHANNEL_MAP, u"/age"));
+        for (const char16_t* line : {u"/bug", u"/.lod", u"/.watchallscriptsdump", u"/.moveHist", u"/.moveHist clear",
+                                     u"/invite", u"/join", u"/squadinvite", u"/squadjoin", u"/lfg"})
+            EXPECT_TRUE(chat->Send(CHAT_CHANNEL_MAP, line)) << Narrow(line);
+        ChatCommandSetTargetHook(nullptr);
+    }));
+    EXPECT_EQ(sent, (std::vector<std::string>{"176 '/age'/4 0", "176 '/age'/4 77"}));
+    const std::u16string said = feedback();
+    for (const char16_t* text : {u"The support dialog cannot be opened in this client.",
+                                 u"This client has no level-of-detail display to show.",
+                                 u"This client watches no scripts: there is nothing to dump.",
+                                 u"Usage:\n     /.moveHist file charName"})
+        EXPECT_NE(said.find(text), std::u16string::npos) << Narrow(std::u16string(text));
+    // "clear" is no usage.
+    size_t usages = 0;
+    for (size_t at = said.find(u"Usage:"); at != std::u16string::npos; at = said.find(u"Usage:", at + 1))
+        ++usages;
+    EXPECT_EQ(usages, 1u);
+    chat->Stop();
+}
+
+// /.moveHist takes the file and then the character's name; "clear" empties
+// the histories.
+TEST_F(ChatSendTest, TheMovementHistoryCommandLoadsAFilesCharacterAndClears) {
+    ChatCommandSetAccessHook([] { return ChatCommandAccess{true, true, nullptr}; });
+    CTestTempFolder folder;
+    const std::string path = folder.Path() + "/history.xml";
+    std::ofstream(path) << "<Histories><Row><CharName>Hero</CharName><MapID>0</MapID><HistoryData>S\n100 0 0 0 0 0\n"
+                           "110 0 10 0 0 0\n</HistoryData></Row></Histories>";
+    const std::u16string line = u"/.moveHist " + std::u16string(path.begin(), path.end()) + u"  Hero";
+    const std::vector<std::string> sent = Lines(SentTo(m_worldGame, [&] {
+        EXPECT_TRUE(ChatCommandProcess(line.c_str(), 0));
+        EXPECT_EQ(MovementHistoryCount(), 1u);
+        EXPECT_TRUE(ChatCommandProcess(u"/.moveHist clear", 0));
+        EXPECT_EQ(MovementHistoryCount(), 0u);
+    }));
+    EXPECT_TRUE(sent.empty());
 }
 
 // /.assetencryptiondebug turns the content keys' debug lines on and off
