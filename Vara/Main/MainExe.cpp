@@ -10,6 +10,24 @@
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainOptions.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define VL_MAIN_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VL_MAIN_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef VL_MAIN_THREAD_SANITIZER
+// A ThreadSanitizer build of the client draws through Mesa on a display.
+// Mesa's shader compiler (LLVM) holds more locks at once than the
+// sanitizer's deadlock detector can track: its own check then ends the
+// client in the middle of a frame. And Mesa's drivers, not built with the
+// sanitizer, synchronise in ways it cannot see. The client runs as the
+// OpenGL tests do: without deadlock detection, Mesa's races suppressed.
+extern "C" const char* __tsan_default_options() { return "detect_deadlocks=0"; }
+extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\ncalled_from_lib:swrast_dri.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
     // A crashed copy of the program starts it again to show its crash dialog.
     if (argc > 1 && StrCmp(argv[1], CRASH_REPORTER_ARGUMENT) == 0) {

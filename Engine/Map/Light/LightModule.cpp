@@ -44,7 +44,9 @@ void ImportLight(CLightModule* module, const Record& record, bool storeParams, c
 
 }  // namespace
 
-CLightModule::CLightModule(CMap* map) : m_map(map), m_params(8), m_leavingLights(64) {}
+// A map's lights run their curves on a clock that starts with the map: what
+// the lights of the maps before it ran up would set where every flicker is.
+CLightModule::CLightModule(CMap* map) : m_map(map), m_params(8), m_leavingLights(64) { LightSetTime(0); }
 
 CLightModule::~CLightModule() {
     DestroyLights();

@@ -38,7 +38,8 @@ uint32_t LightFormatFromPack(uint32_t code);
 // Ear clipping in x, y; false (indices unchanged) when it fails.
 bool LightTriangulate(const Coord3f* points, unsigned count, TArray<uint16_t>* indices);
 
-// The light time every light's curve runs on (seconds, process-wide).
+// The light time every light's curve runs on (seconds, process-wide; a
+// new map's light module starts it at 0).
 float LightGetTime();
 void LightAddTime(float dt);
 void LightSetTime(float time);

@@ -162,7 +162,10 @@ void MapPropContext::Update(float timeStep, const Coord3f& focus, const MapRect&
         for (const uint32_t id : m_ids)
             if (PrProp* prop = PropAt(id))
                 m_visibleProps.Add(prop);
-        std::sort(m_visibleProps.begin(), m_visibleProps.end());
+        // The map's order, not the heap's: the fade budget below goes to the
+        // first of them, so which props move on a frame depends on the map alone.
+        std::sort(m_visibleProps.begin(), m_visibleProps.end(),
+                  [](const PrProp* a, const PrProp* b) { return a->m_listIndex < b->m_listIndex; });
         const BpRect& r = m_queryRect;
         for (PrProp* prop : m_unpackedProps) {
             const Coord3f& p = prop->GetPosition();

@@ -280,7 +280,10 @@ TEST_F(GlMainWorldArt, AResetAtAnotherSizeAndBackDrawsTheSameShadowedGround) {
     const WvCameraPose above = {{x - 250, y - 10, ground - 700}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
     MapPrefSet(MAP_PREF_SHADOW, 2);
     MapRefreshQuality();
-    Frames(above, 60);
+    // With the four frames around the resets, the shot after them is the
+    // map's 90th frame, as the shadow test's is: the lamp beside the mill
+    // flickers on the map's clock, and the golden is that frame's.
+    Frames(above, 86);
     const TestImage before = FrameGlReadBack(ART_WIDTH, ART_HEIGHT);
     const uint32_t resets = GrDeviceGetResetCount();
     const auto resize = [](uint32_t width, uint32_t height) {

@@ -125,12 +125,13 @@ protected:
     }
     // One frame of the world view through the camera: what loads comes in,
     // the map and the agents update, the world draws (through the screen
-    // tint while one shows), the frame ends.
-    static void Frame(const WvCameraPose& pose) {
+    // tint while one shows), the frame ends. A frame of no time moves no
+    // clock of the world's (the lights' flicker, the animations).
+    static void Frame(const WvCameraPose& pose, float seconds = 1.0f / 60.0f) {
         IWvFrameLink* link = WvFrameLinkGet();
         GrTex2dAdvance();
         GrMaterialAdvanceLoads();
-        link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
+        link->MapUpdateView(pose, seconds, nullptr);
         link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
         link->MapEndRender();
         GrDeviceEndFrame();
@@ -190,11 +191,12 @@ protected:
                                        207.3f));
         ASSERT_TRUE(this->Feed(this->One(136, 51)));
         // The model files load on the job threads, their materials over
-        // frames.
+        // frames. How many frames that takes is the machine's timing, so
+        // those frames take no time: the world's clocks start together after.
         for (int i = 0; i < 2000 && !(Loaded(50) && Loaded(51)); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             this->m_assets.Finish();
-            this->Frame(pose);
+            this->Frame(pose, 0.0f);
         }
         ASSERT_TRUE(Loaded(50)) << "the player's base model";
         ASSERT_TRUE(Loaded(51)) << "the creature's species model";

@@ -1717,9 +1717,11 @@ TEST(MainPlayParamsTest, FpsHoldsTheLoadingFramesToItsRateAndLeavesTheGamesFrame
         EXPECT_GE(times[i] - times[i - 1], 240u) << "state " << i << "\n" << run.out;
     // The game's frames (30, or fewer when the tour's game ended sooner on
     // a busy machine) ran without -fps's wait: their median is far below a
-    // quarter of a second.
+    // quarter of a second, on a slower machine (a sanitizer build) as many
+    // times longer as it is slower.
     constexpr char kSummary[] = ", frame time median ";
     const size_t summary = run.out.find(kSummary, run.out.find("Vl2: frames "));
     ASSERT_NE(summary, std::string::npos) << run.out;
-    EXPECT_LT(std::strtod(run.out.c_str() + summary + sizeof kSummary - 1, nullptr), 100.0) << run.out;
+    EXPECT_LT(std::strtod(run.out.c_str() + summary + sizeof kSummary - 1, nullptr), 100.0 * TestTimeScale())
+        << run.out;
 }

@@ -265,6 +265,27 @@ TEST_F(LightTest, FlickeringLightsFollowTheirCurveShape) {
     EXPECT_NEAR(light.GetBrightness(), MathCurveEvaluate(0, 0.75f), 1e-5f);
 }
 
+// The clock of a map's lights starts with the map: a flickering light is
+// where its curve puts it after the map's own time, whatever the lights of
+// an earlier map ran the clock up to.
+TEST_F(LightTest, ANewMapsLightsRunTheirCurvesFromTheMapsStart) {
+    PackMapLight groups[2] = {{{0, 0, 0}, {0, 0, 0}, 0.0f, 1, 10, 0}, {{0, 0, 0}, {0, 0, 0}, 0.0f, 1, 10, 0}};
+    PackMapCurve curve = {0, 0, 0, 4, 0, 1, 0x2};  // the rising shape alone, phase 4 s
+    PackMapPointLightgroups record = {1, 2, groups, 1, &curve, 1};
+    for (const float earlier : {0.0f, 37.5f, 1000.25f}) {
+        SCOPED_TRACE(earlier);
+        LightSetTime(earlier);
+        CLightModule module(nullptr);
+        module.Import(nullptr);
+        CMapPointLight light;
+        ASSERT_TRUE(light.InitPoint(record, {0, 0, 0}));
+        light.Activate();
+        module.Update({0, 0, 0}, 1.0f, 1);  // one second of the map
+        light.Update(0.01f, 1);
+        EXPECT_NEAR(light.GetBrightness(), MathCurveEvaluate(1, 0.25f), 1e-5f);
+    }
+}
+
 TEST_F(LightTest, ARenderLightGoesOffWhileItsBrightnessOffsetIsZeroAndComesBack) {
     // Shared groups, no flicker: brightness = intensity + 1.
     PackMapLight groups[2] = {{{0, 0, 0}, {0, 0, 0}, 0.0f, 1, 10, 0x3}, {{0, 0, 0}, {0, 0, 0}, 0.0f, 1, 10, 0x3}};

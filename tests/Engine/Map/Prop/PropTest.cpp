@@ -262,6 +262,52 @@ TEST_F(PropTest, PooledModelsWait300UpdatesAndAtMostTenSlotsGoPerUpdate) {
     }
 }
 
+// The visible props keep the map's order, wherever the heap put them: a
+// context made and freed first leaves its blocks to be handed out again
+// in another order. Each frame's fade budget (half the visible props and
+// one) goes to the first of them in that order, so which prop's fade and
+// level of detail move on a frame depends on the map alone.
+TEST_F(PropTest, TheFadeBudgetGoesToTheVisiblePropsInTheMapsOrder) {
+    std::vector<PackMapPropObjV21> props;
+    for (unsigned i = 0; i < 8; ++i)
+        props.push_back(Prop(i + 1, 100.0f * static_cast<float>(i), 0, static_cast<uint16_t>(i + 1)));
+    {
+        CMapWriter writer(1, 0);
+        WriteParams(&writer);
+        PackMapPropV21 chunk = {};
+        chunk.propCount = static_cast<uint32_t>(props.size());
+        chunk.propArray = props.data();
+        writer.WriteProps(chunk);
+        MapPropContext* first = MemNew<MapPropContext>(MemCategoryGetProps(), m_map);
+        IPackFile* pack = maptest::OpenTestPack(Bytes(&writer));
+        ASSERT_NE(pack, nullptr);
+        EXPECT_TRUE(first->Import(pack));
+        pack->Release();
+        MemDelete(first);
+        m_rec.models.clear();
+    }
+    ImportProps(props);
+    Step({0, 0, 0});
+    const TArray<PrProp*>& visible = m_context->GetVisibleProps();
+    ASSERT_EQ(visible.Count(), 8u);
+    for (unsigned i = 0; i < visible.Count(); ++i)
+        EXPECT_EQ(visible[i]->GetGuid(), i + 1) << "visible prop " << i;
+    for (int i = 0; i < 3; ++i)
+        Step({0, 0, 0}, 2.0f);  // their fades in end
+    const auto lodUpdates = [&] {
+        std::vector<unsigned> counts;
+        for (uint64_t guid = 1; guid <= 8; ++guid)
+            counts.push_back(ModelOf(m_context->FindProp(guid)->GetModel()).lodUpdates);
+        return counts;
+    };
+    const std::vector<unsigned> before = lodUpdates();
+    Step({200, 0, 0});  // far enough to query again: every prop waits for its check
+    std::vector<unsigned> checked = lodUpdates();
+    for (unsigned i = 0; i < checked.size(); ++i)
+        checked[i] -= before[i];
+    EXPECT_EQ(checked, (std::vector<unsigned>{1, 1, 1, 1, 1, 0, 0, 0})) << "a budget of five, first in map order";
+}
+
 TEST_F(PropTest, FadesStartAtTheirThresholdsAndTakeOneTimeUnit) {
     const float edge = std::sqrt(PROP_FADE_IN_DIST2);
     ImportProps({Prop(1, 0, 0, 1), Prop(2, 2000, 0, 2)});
