@@ -420,6 +420,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
                     Say("the seven special-event messages sent");
                     session.Send(GamePlayPeerSpecialEventMessages());
+                    Say("the player stands in sector 1");
+                    session.Send(MsgPeerWriter(952).Packed(1).Bytes());
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
                     Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
