@@ -1,6 +1,7 @@
 // Achievement alerts over the controlled player's achievement manager: the
 // filters a restricted character and a done achievement pass, and the tiers
-// of item-set achievements announced while the alerts are active.
+// of item-set achievements announced while the alerts are active; the
+// controlled character's wardrobe unlocks.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,37 @@ private:
     }
 };
 
+// Glider skins 3 and 4 and outfits 30 and 31, of which the content holds
+// glider skin 3 ("Kite") and outfit 31 ("Pilgrim").
+class CAlertWardrobeContent final : public CharClient::IWardrobeContent {
+public:
+    bool FindSkin(uint32_t, CharClient::WardrobeSkinDef*) override { return false; }
+    const CharClient::WardrobeOutfitDef* FindOutfit(uint32_t id) override {
+        for (const CharClient::WardrobeOutfitDef& outfit : m_outfits)
+            if (outfit.id == id)
+                return &outfit;
+        return nullptr;
+    }
+    bool HasGliderSkin(uint32_t id) override { return id == 3 || id == 4; }
+    bool HasMailCarrier(uint32_t) override { return false; }
+    uint32_t NextMailCarrier(uint32_t) override { return 0; }
+    const CharClient::WardrobeDyeDef* FindDye(uint32_t) override { return nullptr; }
+    uint32_t GetDefaultDye() override { return 0; }
+    uint32_t GetDefaultGliderSkin() override { return 0; }
+    uint32_t GetDefaultMailCarrier() override { return 0; }
+    bool IsMailCarrierUnlocked(uint32_t) override { return false; }
+    uint32_t GetChannelMode(uint32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+    uint32_t GetTeamColorDye(const CharClient::CCharacter*, uint32_t) override { return 0; }
+    uint32_t GetTeamColorOption() override { return 0; }
+    CharClient::EWardrobeMapKind GetMapKind() override { return CharClient::WARDROBE_MAP_OTHER; }
+    bool HasControlledCharacter() override { return true; }
+    bool IsWvwTeamMatch(const CharClient::CCharacter*) override { return false; }
+    uint32_t GetAttitudeToward(const CharClient::CCharacter*) override { return 0; }
+
+private:
+    CharClient::WardrobeOutfitDef m_outfits[2] = {{30, 0, nullptr, 0}, {31, 0, nullptr, 0}};
+};
+
 // Achievements 5 (category 20, no flags), 6 (category 21, flag bit 5), 7
 // (category 22, flag bit 7), 8 (no category), and the item sets 9 and 10 of
 // category 20 ("Anglers", "Smiths"); 11 is a plain achievement of it.
@@ -64,7 +96,14 @@ protected:
         category(21, 0x20, {achievement(6, 0)});
         category(22, 0x80, {achievement(7, 0)});
         achievement(8, 0);
+        for (uint32_t type : {CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, CharClient::CONTENT_TYPE_OUTFIT_DEF})
+            m_content.pack.SetStandardTypeInfo(type);
+        m_content.Record(CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, 3, ContentSchema::RECORD_HEADER_BYTES, nullptr,
+                         u"Kite");
+        m_content.Record(CharClient::CONTENT_TYPE_OUTFIT_DEF, 31, ContentSchema::RECORD_HEADER_BYTES, nullptr,
+                         u"Pilgrim");
         ASSERT_TRUE(LoadContent());
+        CharClient::CharSetWardrobeContent(&m_wardrobeContent);
         JoinLocalPlayer(1, 40);
         m_achievements = &Context()->GetControlledPlayer()->GetAchievementMgr();
         m_alerts.Initialize();
@@ -75,11 +114,13 @@ protected:
         m_alerts.Deactivate();
         m_alerts.Shutdown();
         CharCliContentTest::TearDown();
+        CharClient::CharSetWardrobeContent(nullptr);
     }
     static const void* Achievement(uint32_t id) {
         return ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, id);
     }
 
+    CAlertWardrobeContent m_wardrobeContent;
     CharClient::CAchievementMgr* m_achievements = nullptr;
     Alert::CContext m_alerts;
     CAchievementAlertLines m_lines;
@@ -142,6 +183,26 @@ TEST_F(AlertAchievement, WhileActiveTheTiersOfItemSetAchievementsAreAnnounced) {
     m_alerts.Deactivate();
     m_achievements->SetTier(9, 3, 0);
     EXPECT_TRUE(m_lines.Take().empty());
+}
+
+TEST_F(AlertAchievement, TheControlledCharactersWardrobeAnnouncesGliderSkinsAndOutfitsItsContentHolds) {
+    CharClient::CWardrobeMgr& first = Context()->GetControlledCharacter()->GetWardrobeMgr();
+    m_alerts.Activate();
+    ASSERT_TRUE(first.UnlockGliderSkin(3));
+    const unsigned checks = DataCheckGetFailures();
+    ASSERT_TRUE(first.UnlockOutfit(30));  // the wardrobe knows it, the content does not
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"added type 10 Kite 0 0"});
+
+    // The registration moves to the newly controlled character.
+    CharClient::CCharacter* next = JoinLocalPlayer(2, 41, u"Second");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(&next->GetWardrobeMgr(), &first);
+    ASSERT_TRUE(first.UnlockOutfit(31));
+    EXPECT_TRUE(m_lines.Take().empty());
+    ASSERT_TRUE(next->GetWardrobeMgr().UnlockOutfit(31));
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"added type 18 Pilgrim 0 0"});
+    EXPECT_EQ(m_alerts.GetAlertCount(3), 2u);
 }
 
 }  // namespace
