@@ -420,8 +420,6 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
                     Say("the seven special-event messages sent");
                     session.Send(GamePlayPeerSpecialEventMessages());
-                    Say("the player stands in sector 1");
-                    session.Send(MsgPeerWriter(952).Packed(1).Bytes());
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
                     Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
@@ -510,6 +508,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 }
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
+                // The first steps take the hero into sector 1 (the content
+                // server's "Coast Quay").
+                if (moves == 1) {
+                    Say("the hero enters sector 1");
+                    session.Send(MsgPeerWriter(952).Packed(1).Bytes());
+                }
                 // Early in the walk the hero's strike hits the Wolf behind it.
                 if (moves == 2) {
                     Say("the Wolf is hit by the hero");

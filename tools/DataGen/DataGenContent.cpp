@@ -9,8 +9,7 @@
 //               effects by uid 1-32, maps 10, 11, 12, 20 (their namespaces
 //               named at byte 112), configuration values, dynamic cameras
 //               1-3 (DataGenCameras.cpp), and in each map namespace an
-//               item 5000 + n ("Maps.<map>.Token"), and sector 1 of map 10
-//               ("Harbor Vale Quay"), where the loopback world puts the player
+//               item 5000 + n ("Maps.<map>.Token")
 //   GUIDs       {00000000-0000-0000-0000-TTTTIIIIIIII}: type and id in the last group
 //   map types   10 -> 2, 11 -> 2, 12 -> 4, 20 -> 5
 
@@ -31,10 +30,6 @@ using namespace ContentSchema;
 constexpr unsigned ITEMS_PER_PACK = 20;
 constexpr unsigned ENCIPHERED_FROM = CONTENT_COMMON_FILES - 2;
 constexpr uint32_t MAP_ITEM_FIRST = 5000;
-constexpr uint32_t CONTENT_TYPE_SECTOR = 46;
-constexpr uint32_t SECTOR_QUAY = 1;
-constexpr uint32_t SECTOR_RECORD_BYTES = RECORD_HEADER_BYTES + 8;  // name text id, map id
-constexpr uint32_t SECTOR_MAP_ID = RECORD_HEADER_BYTES + 4;
 
 const char16_t* const KINDS[] = {u"Weapons", u"Armor", u"Trinkets", u"Food"};
 const char16_t* const NOUNS[] = {u"Sword", u"Helm", u"Ring", u"Bread", u"Bow", u"Boots", u"Amulet", u"Stew"};
@@ -71,7 +66,7 @@ void AddItem(CContentPackBuilder* pack, uint32_t space, uint32_t id, const char1
 // The first pack: the shared tables, the maps and the map namespaces' items.
 void FillFirst(CContentPackBuilder* pack) {
     for (uint32_t type : {CONTENT_TYPE_ITEM, CONTENT_TYPE_SKILL, CONTENT_TYPE_MAP, CONTENT_TYPE_EFFECT,
-                          CONTENT_TYPE_CONFIGURATION, CONTENT_TYPE_MOVEMENT_SETTINGS, CONTENT_TYPE_SECTOR})
+                          CONTENT_TYPE_CONFIGURATION, CONTENT_TYPE_MOVEMENT_SETTINGS})
         pack->SetStandardTypeInfo(type);
     pack->AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
     pack->AddNamespace(u"Shared", 1, CONTENT_NO_OFFSET);
@@ -90,12 +85,6 @@ void FillFirst(CContentPackBuilder* pack) {
         const uint32_t entry =
             pack->AddStandardRecord(CONTENT_TYPE_MAP, 0, &guid, 0, MAPS[m].mapId, name, nullptr, MAP_RECORD_BYTES);
         pack->SetTextSlot(pack->RecordOffset(entry) + MAP_NAMESPACE_NAME, MAPS[m].name);
-    }
-    {
-        const Guid guid = MakeGuid(CONTENT_TYPE_SECTOR, SECTOR_QUAY);
-        const uint32_t entry = pack->AddStandardRecord(CONTENT_TYPE_SECTOR, firstMap + 2, &guid, 0, SECTOR_QUAY,
-                                                       u"Harbor Vale Quay", nullptr, SECTOR_RECORD_BYTES);
-        pack->SetU32(pack->RecordOffset(entry) + SECTOR_MAP_ID, MAPS[2].mapId);
     }
     DataGenFillAppearance(pack);
     DataGenFillCameras(pack);
