@@ -38,6 +38,7 @@ constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_UNLOCK = 1;
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
 constexpr uint32_t ALERT_TYPE_GLIDER_SKIN = 10;
 constexpr uint32_t ALERT_TYPE_OUTFIT = 18;
+constexpr uint32_t ALERT_TYPE_TASK = 29;
 constexpr uint32_t ALERT_TYPE_POINT_OF_INTEREST = 22;
 constexpr uint32_t ALERT_TYPE_VALUES = 32;
 

@@ -117,11 +117,15 @@ void CSources::FollowCharacter(CharClient::CCharacter* character) {
 void CSources::FollowPlayer(CharClient::CPlayer* player) {
     if (player == m_player)
         return;
-    if (m_player)
+    if (m_player) {
         m_player->GetAchievementMgr().RemoveNotify(&m_achievementListener);
+        m_player->GetTaskMgr().UnregisterNotify(&m_taskListener);
+    }
     m_player = player;
-    if (m_player)
+    if (m_player) {
         m_player->GetAchievementMgr().AddNotify(&m_achievementListener);
+        m_player->GetTaskMgr().RegisterNotify(&m_taskListener);
+    }
 }
 
 void CSources::Leave() {
@@ -211,6 +215,15 @@ void CSources::CWardrobeListener::OnWardrobeMgrDestroyed(CharClient::CWardrobeMg
         m_owner->m_wardrobe = nullptr;
         wardrobe->UnregisterNotify(this);
     }
+}
+
+void CSources::CTaskListener::OnTaskCompleted(CharClient::CTaskMgr*, uint32_t dataId) {
+    const void* task = ContentContext()->FindByDataId(CharTaskSchema::CONTENT_TYPE_SUB_REGION, dataId);
+    if (!DATA_CHECK_OK(task, "task %u: taskDef", dataId))
+        return;
+    CAlert alert(ALERT_TYPE_TASK);
+    alert.SetRecord(task).SetText(RecordName(task));
+    m_owner->m_alerts->AddAlert(alert);
 }
 
 // A tier reached of an item-set achievement: the achievement, the tier and

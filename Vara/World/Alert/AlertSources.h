@@ -4,7 +4,8 @@
 // type 9) and the point-of-interest context (a point discovered, unless it
 // is an unlock, announces its name and the point, type 22) and the
 // controlled player's achievement manager (a tier of an item-set
-// achievement reached, type 0), moved to each new controlled player, and
+// achievement reached, type 0) and task manager (a task completed, type
+// 29), moved to each new controlled player, and
 // the controlled character's wardrobe (a glider skin unlocked, type 10; an
 // outfit unlocked, type 18), moved to each new controlled character. Each
 // source is joined once; a source that goes first is let go; an unlock
@@ -12,6 +13,7 @@
 
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -90,6 +92,14 @@ private:
         CSources* m_owner;
     };
 
+    class CTaskListener final : public CharClient::ITaskMgrNotify {
+    public:
+        explicit CTaskListener(CSources* owner) : m_owner(owner) {}
+        void OnTaskCompleted(CharClient::CTaskMgr*, uint32_t dataId) override;
+
+    private:
+        CSources* m_owner;
+    };
     class CWardrobeListener final : public CharClient::IWardrobeMgrNotify {
     public:
         explicit CWardrobeListener(CSources* owner) : m_owner(owner) {}
@@ -108,6 +118,7 @@ private:
     CPointListener m_pointListener;
     CCharacterListener m_characterListener{this};
     CAchievementListener m_achievementListener{this};
+    CTaskListener m_taskListener{this};
     CWardrobeListener m_wardrobeListener{this};
     CContext* m_alerts;
     SectorClient::CContext* m_sectors = nullptr;

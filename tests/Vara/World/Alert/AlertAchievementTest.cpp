@@ -1,7 +1,7 @@
 // Achievement alerts over the controlled player's achievement manager: the
 // filters a restricted character and a done achievement pass, and the tiers
 // of item-set achievements announced while the alerts are active; the
-// controlled character's wardrobe unlocks.
+// controlled character's wardrobe unlocks; the player's completed tasks.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +102,7 @@ protected:
                          u"Kite");
         m_content.Record(CharClient::CONTENT_TYPE_OUTFIT_DEF, 31, ContentSchema::RECORD_HEADER_BYTES, nullptr,
                          u"Pilgrim");
+        m_content.SubRegion(6, 0);  // a task
         ASSERT_TRUE(LoadContent());
         CharClient::CharSetWardrobeContent(&m_wardrobeContent);
         JoinLocalPlayer(1, 40);
@@ -203,6 +204,22 @@ TEST_F(AlertAchievement, TheControlledCharactersWardrobeAnnouncesGliderSkinsAndO
     ASSERT_TRUE(next->GetWardrobeMgr().UnlockOutfit(31));
     EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"added type 18 Pilgrim 0 0"});
     EXPECT_EQ(m_alerts.GetAlertCount(3), 2u);
+}
+
+TEST_F(AlertAchievement, ThePlayersCompletedTasksAreAnnouncedWhenTheContentHoldsThem) {
+    CharClient::CTaskMgr& tasks = Context()->GetControlledPlayer()->GetTaskMgr();
+    ASSERT_TRUE(tasks.AddTaskRegion(100, 0));
+    m_alerts.Activate();
+    ASSERT_TRUE(tasks.CompleteTask(100, 6, 0));
+    const unsigned checks = DataCheckGetFailures();
+    ASSERT_TRUE(tasks.CompleteTask(100, 7, 0));  // no task record
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"added type 29  0 0"});
+    EXPECT_EQ(m_alerts.GetAlert(3, 0)->GetRecord(),
+              ContentContext()->FindByDataId(CharTaskSchema::CONTENT_TYPE_SUB_REGION, 6));
+    m_alerts.Deactivate();
+    ASSERT_TRUE(tasks.CompleteTask(100, 6, 0));
+    EXPECT_TRUE(m_lines.Take().empty());
 }
 
 }  // namespace
