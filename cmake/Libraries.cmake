@@ -966,6 +966,7 @@ vl_library(vara_world
            # The special-event directives' test stands on the character
            # model's fixture, whose helpers share names with the guild tests'.
            tests/Vara/World/SpecialEvent/SeCliDirectivesTest.cpp
+           tests/Vara/World/Alert/AlertAchievementTest.cpp
   # The loopback portal peer reads the requests with pugixml (the PvP
   # service's answers and the leaderboards), which is also the statistics
   # conversion benchmark's peer.

@@ -508,6 +508,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 }
                 if (moves == 1 || moves % 10 == 0)
                     Say("the hero's move " + std::to_string(moves) + " answered");
+                // The first steps take the hero into sector 1 (the content
+                // server's "Coast Quay").
+                if (moves == 1) {
+                    Say("the hero enters sector 1");
+                    session.Send(MsgPeerWriter(952).Packed(1).Bytes());
+                }
                 // Early in the walk the hero's strike hits the Wolf behind it.
                 if (moves == 2) {
                     Say("the Wolf is hit by the hero");

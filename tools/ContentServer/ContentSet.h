@@ -66,6 +66,8 @@ constexpr uint32_t CONTENT_SET_ICON_MEND = 291240, CONTENT_SET_ICON_BOLT = 29124
 constexpr uint32_t CONTENT_SET_ICON_PELT = 291243;
 // The recipe that takes two pelts (discipline 2, from rating 25).
 constexpr uint32_t CONTENT_SET_RECIPE_PELT = 910;
+// The sector of the played map the game peer's hero walks into ("Coast Quay").
+constexpr uint32_t CONTENT_SET_SECTOR_QUAY = 1;
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra);
 // The files of folder/content that the map plays (vl2-mapgen's sound
 // content) and the screens before play show (vl2-cinegen's), each named by its file id in decimal, as extra files of a

@@ -56,6 +56,18 @@ void FillItems(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
 
+// The played map's sector (content type 46): its name text id (none: the
+// record's name is shown) and the map it lies on.
+constexpr uint32_t CONTENT_TYPE_SECTOR = 46;
+constexpr uint32_t SECTOR_MAP_ID = ContentSchema::RECORD_HEADER_BYTES + 4;
+constexpr uint32_t SECTOR_BYTES = SECTOR_MAP_ID + 4;
+void FillSectors(CContentPackBuilder* pack, uint32_t global) {
+    pack->SetStandardTypeInfo(CONTENT_TYPE_SECTOR);
+    const uint32_t sector = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_TYPE_SECTOR, global, nullptr, 0, CONTENT_SET_SECTOR_QUAY, u"Coast Quay", nullptr, SECTOR_BYTES));
+    pack->SetU32(sector + SECTOR_MAP_ID, CONTENT_SET_PLAY_MAP_ID);
+}
+
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
 // reward coordinator 1 with tiers at 10, 30 and 60 points, and season 1.
@@ -137,6 +149,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillAccount(pack, global);
+    FillSectors(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
 }

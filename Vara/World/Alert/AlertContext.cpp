@@ -206,7 +206,8 @@ bool CContext::AddAlert(const CAlert& alert) {
     const uint32_t group = alert.GetGroup();
     if (!m_initialized ||
         !DATA_CHECK_OK(group < ALERT_GROUPS, "No valid case for switch variable 'type' of value %i",
-                       static_cast<int>(alert.GetType())))
+                       static_cast<int>(alert.GetType())) ||
+        !AlertAchievementAdmits(alert))
         return false;
     TArray<CAlert*>& alerts = m_groups[group];
     if (group == ALERT_GROUP_BANNER && alert.GetBanner()) {

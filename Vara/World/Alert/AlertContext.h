@@ -9,8 +9,10 @@
 // One context for the process (AlertContextGet). The view initialises,
 // activates, deactivates and resets it; while active it follows the
 // sources it knows (AlertSources.cpp) on the calling thread. Alerts of a
-// type the table does not know, and voiced alerts without their banner,
-// are refused with a data-check and announce nothing.
+// type the table does not know, voiced alerts without their banner and
+// achievement alerts without their achievement are refused with a
+// data-check and announce nothing; achievement alerts also pass the
+// filters of AlertAchievementAdmits (AlertSources.h).
 
 #include <cstdint>
 
@@ -31,7 +33,12 @@ constexpr uint32_t ALERT_GROUP_UNIQUE = 2;
 uint32_t AlertGroupOfType(uint32_t type);
 
 // Alert types the sources below make.
+constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_PROGRESS = 0;
+constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_UNLOCK = 1;
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
+constexpr uint32_t ALERT_TYPE_GLIDER_SKIN = 10;
+constexpr uint32_t ALERT_TYPE_OUTFIT = 18;
+constexpr uint32_t ALERT_TYPE_TASK = 29;
 constexpr uint32_t ALERT_TYPE_POINT_OF_INTEREST = 22;
 constexpr uint32_t ALERT_TYPE_VALUES = 32;
 

@@ -3,8 +3,16 @@
 #include "Vara/World/Alert/AlertSources.h"
 
 #include "Core/Basics/Bytes.h"
+#include "Core/Basics/DataCheck.h"
+#include "Vara/Char/CharConstRules.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Alert/AlertContext.h"
 #include "Vara/World/Poi/PoiSchema.h"
 
@@ -25,13 +33,99 @@ uint32_t RecordU32(const void* record, uint32_t offset) {
     return field ? BytesLoadLe32(field) : 0;
 }
 
+// The first level restriction keeps the early achievements quiet.
+constexpr uint32_t RESTRICTION_ACHIEVEMENT_ALERTS = 0;
+constexpr uint32_t ACHIEVEMENT_KIND_ITEM_SET = 1;
+
+// The controlled character as the level restrictions see it; the account's
+// best level is not known on the client.
+class CLevelSubject final : public ICharLevelSubject {
+public:
+    CLevelSubject(const CharClient::CCharacter& character, const CharClient::CCoreStats& stats)
+        : m_character(character), m_stats(stats) {}
+    bool IsPlayer() const override { return m_character.IsPlayer(); }
+    uint32_t GetBaseLevel() const override { return m_stats.GetLevel(true); }
+    uint32_t GetEffectiveLevel() const override { return m_stats.GetLevelForMap(); }
+    uint32_t GetAccountHighestLevel() const override { return 0; }
+
+private:
+    const CharClient::CCharacter& m_character;
+    const CharClient::CCoreStats& m_stats;
+};
+
 }  // namespace
+
+bool AlertAchievementAdmits(const CAlert& alert, const CharClient::CAchievementMgr* achievements,
+                            bool levelRestricted) {
+    const void* achievement = alert.GetRecord();
+    switch (alert.GetType()) {
+        case ALERT_TYPE_ACHIEVEMENT_PROGRESS: {
+            if (!DATA_CHECK_OK(achievement, "achievementDef"))
+                return false;
+            if (!levelRestricted || alert.GetValue(1) != 0)
+                return true;
+            const void* category = achievements ? achievements->FindCategoryOf(achievement, false) : nullptr;
+            return (RecordU32(category, CharAchieveSchema::CATEGORY_FLAGS) & CATEGORY_FLAGS_SHOWN_WHEN_RESTRICTED) != 0;
+        }
+        case ALERT_TYPE_ACHIEVEMENT_UNLOCK:
+            if (!DATA_CHECK_OK(achievement, "achievementDef"))
+                return false;
+            return !achievements || !achievements->IsDone(achievement) || achievements->HasTier(achievement);
+        default:
+            return true;
+    }
+}
+
+bool AlertAchievementAdmits(const CAlert& alert) {
+    const uint32_t type = alert.GetType();
+    if (type != ALERT_TYPE_ACHIEVEMENT_PROGRESS && type != ALERT_TYPE_ACHIEVEMENT_UNLOCK)
+        return true;
+    CharClient::CContext* characters = CharClientContext();
+    CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+    const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
+    const CharClient::CCoreStats* stats = character ? character->GetCoreStats() : nullptr;
+    const bool restricted =
+        stats && CharIsLevelRestricted(RESTRICTION_ACHIEVEMENT_ALERTS, CLevelSubject(*character, *stats));
+    return AlertAchievementAdmits(alert, player ? &player->GetAchievementMgr() : nullptr, restricted);
+}
 
 void CSources::Join() {
     if (!m_sectors && (m_sectors = SectorClientContext()))
         m_sectors->AddListener(&m_sectorListener);
     if (!m_points && (m_points = PoiClientContext()))
         m_points->AddListener(&m_pointListener);
+    if (!m_characters && (m_characters = CharClientContext())) {
+        m_characters->AddNotify(&m_characterListener);
+        FollowPlayer(m_characters->GetControlledPlayer());
+        FollowCharacter(m_characters->GetControlledCharacter());
+    }
+}
+
+// The wardrobe registration goes with the controlled character.
+void CSources::FollowCharacter(CharClient::CCharacter* character) {
+    CharClient::CWardrobeMgr* wardrobe = character ? &character->GetWardrobeMgr() : nullptr;
+    if (wardrobe == m_wardrobe)
+        return;
+    if (m_wardrobe)
+        m_wardrobe->UnregisterNotify(&m_wardrobeListener);
+    m_wardrobe = wardrobe;
+    if (m_wardrobe)
+        m_wardrobe->RegisterNotify(&m_wardrobeListener);
+}
+
+// The achievement registration goes with the controlled player.
+void CSources::FollowPlayer(CharClient::CPlayer* player) {
+    if (player == m_player)
+        return;
+    if (m_player) {
+        m_player->GetAchievementMgr().RemoveNotify(&m_achievementListener);
+        m_player->GetTaskMgr().UnregisterNotify(&m_taskListener);
+    }
+    m_player = player;
+    if (m_player) {
+        m_player->GetAchievementMgr().AddNotify(&m_achievementListener);
+        m_player->GetTaskMgr().RegisterNotify(&m_taskListener);
+    }
 }
 
 void CSources::Leave() {
@@ -41,6 +135,11 @@ void CSources::Leave() {
     if (m_points)
         m_points->RemoveListener(&m_pointListener);
     m_points = nullptr;
+    FollowPlayer(nullptr);
+    FollowCharacter(nullptr);
+    if (m_characters)
+        m_characters->RemoveNotify(&m_characterListener);
+    m_characters = nullptr;
 }
 
 void CSources::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) {
@@ -75,6 +174,70 @@ void CSources::CPointListener::OnContextDestroyed() {
         m_owner->m_points = nullptr;
         points->RemoveListener(this);
     }
+}
+
+void CSources::CCharacterListener::OnControlledPlayerChanged(CharClient::CPlayer* previous) {
+    (void)previous;
+    m_owner->FollowPlayer(m_owner->m_characters->GetControlledPlayer());
+}
+
+void CSources::CCharacterListener::OnPlayerRemoved(CharClient::CPlayer* player) {
+    if (player == m_owner->m_player)
+        m_owner->FollowPlayer(nullptr);
+}
+
+void CSources::CCharacterListener::OnControlledCharacterChanged(CharClient::CCharacter* previous) {
+    (void)previous;
+    m_owner->FollowCharacter(m_owner->m_characters->GetControlledCharacter());
+}
+
+void CSources::CWardrobeListener::OnGliderSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t gliderSkinId) {
+    const void* gliderSkin =
+        ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_GLIDER_SKIN_DEF, gliderSkinId);
+    if (!DATA_CHECK_OK(gliderSkin, "glider skin %u: gliderSkinDef", gliderSkinId))
+        return;
+    CAlert alert(ALERT_TYPE_GLIDER_SKIN);
+    alert.SetRecord(gliderSkin).SetText(RecordName(gliderSkin));
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CWardrobeListener::OnOutfitUnlocked(CharClient::CWardrobeMgr*, uint32_t outfitId) {
+    const void* outfit = ContentContext()->FindByDataId(CharClient::CONTENT_TYPE_OUTFIT_DEF, outfitId);
+    if (!DATA_CHECK_OK(outfit, "outfit %u: outfitDef", outfitId))
+        return;
+    CAlert alert(ALERT_TYPE_OUTFIT);
+    alert.SetRecord(outfit).SetText(RecordName(outfit));
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CWardrobeListener::OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) {
+    if (wardrobe == m_owner->m_wardrobe) {
+        m_owner->m_wardrobe = nullptr;
+        wardrobe->UnregisterNotify(this);
+    }
+}
+
+void CSources::CTaskListener::OnTaskCompleted(CharClient::CTaskMgr*, uint32_t dataId) {
+    const void* task = ContentContext()->FindByDataId(CharTaskSchema::CONTENT_TYPE_SUB_REGION, dataId);
+    if (!DATA_CHECK_OK(task, "task %u: taskDef", dataId))
+        return;
+    CAlert alert(ALERT_TYPE_TASK);
+    alert.SetRecord(task).SetText(RecordName(task));
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+// A tier reached of an item-set achievement: the achievement, the tier and
+// the server's extra value.
+void CSources::CAchievementListener::OnTierChanged(uint32_t id, uint32_t extra) {
+    const void* achievement = ContentContext()->FindByDataId(Content::CONTENT_TYPE_ACHIEVEMENT, id);
+    if (!DATA_CHECK_OK(achievement, "achievement %u: achievementDef", id) ||
+        RecordU32(achievement, CharAchieveSchema::KIND) != ACHIEVEMENT_KIND_ITEM_SET)
+        return;
+    uint32_t tier = 0;
+    m_owner->m_player->GetAchievementMgr().GetTierById(id, &tier);
+    CAlert alert(ALERT_TYPE_ACHIEVEMENT_PROGRESS);
+    alert.SetRecord(achievement).SetText(RecordName(achievement)).SetValues(tier, extra, 0);
+    m_owner->m_alerts->AddAlert(alert);
 }
 
 }  // namespace Alert

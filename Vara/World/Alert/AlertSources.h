@@ -2,15 +2,41 @@
 // What the alert context follows while it is active, on the thread that
 // activated it: the sector context (entering a sector announces its name,
 // type 9) and the point-of-interest context (a point discovered, unless it
-// is an unlock, announces its name and the point, type 22). Each source is
-// joined once; a source that goes first is let go.
+// is an unlock, announces its name and the point, type 22) and the
+// controlled player's achievement manager (a tier of an item-set
+// achievement reached, type 0) and task manager (a task completed, type
+// 29), moved to each new controlled player, and
+// the controlled character's wardrobe (a glider skin unlocked, type 10; an
+// outfit unlocked, type 18), moved to each new controlled character. Each
+// source is joined once; a source that goes first is let go; an unlock
+// whose record the content lacks announces nothing.
 
+#include "Vara/Char/Cli/CharCliAchieve.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliTask.h"
+#include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
 namespace Alert {
 
+class CAlert;
 class CContext;
+
+// The achievement categories whose alerts are shown to a character still
+// under the first level restriction (flag bits 5 and 7).
+constexpr uint32_t CATEGORY_FLAGS_SHOWN_WHEN_RESTRICTED = 0x20 | 0x80;
+
+// Whether an achievement alert may be shown; every other alert may. A
+// progress alert (type 0) needs its achievement, and a character under the
+// first level restriction sees it only for a category that is shown then or
+// when the alert's second value is set. An unlock alert (type 1) needs its
+// record, and is left out when the manager holds the achievement done but
+// has no tier of it. Without a manager the manager's test is skipped.
+bool AlertAchievementAdmits(const CAlert& alert, const CharClient::CAchievementMgr* achievements,
+                            bool levelRestricted);
+// The same for the controlled player and character of this thread.
+bool AlertAchievementAdmits(const CAlert& alert);
 
 class CSources final {
 public:
@@ -24,6 +50,8 @@ public:
 
     bool HasJoinedSectors() const { return m_sectors != nullptr; }
     bool HasJoinedPoints() const { return m_points != nullptr; }
+    const CharClient::CPlayer* GetAchievementPlayer() const { return m_player; }
+    const CharClient::CWardrobeMgr* GetWardrobe() const { return m_wardrobe; }
 
 private:
     class CSectorListener final : public SectorClient::ISectorNotify {
@@ -45,11 +73,59 @@ private:
         CSources* m_owner;
     };
 
+    class CCharacterListener final : public CharClient::IContextNotify {
+    public:
+        explicit CCharacterListener(CSources* owner) : m_owner(owner) {}
+        void OnControlledPlayerChanged(CharClient::CPlayer* previous) override;
+        void OnPlayerRemoved(CharClient::CPlayer* player) override;
+        void OnControlledCharacterChanged(CharClient::CCharacter* previous) override;
+
+    private:
+        CSources* m_owner;
+    };
+    class CAchievementListener final : public CharClient::IAchievementMgrNotify {
+    public:
+        explicit CAchievementListener(CSources* owner) : m_owner(owner) {}
+        void OnTierChanged(uint32_t id, uint32_t extra) override;
+
+    private:
+        CSources* m_owner;
+    };
+
+    class CTaskListener final : public CharClient::ITaskMgrNotify {
+    public:
+        explicit CTaskListener(CSources* owner) : m_owner(owner) {}
+        void OnTaskCompleted(CharClient::CTaskMgr*, uint32_t dataId) override;
+
+    private:
+        CSources* m_owner;
+    };
+    class CWardrobeListener final : public CharClient::IWardrobeMgrNotify {
+    public:
+        explicit CWardrobeListener(CSources* owner) : m_owner(owner) {}
+        void OnGliderSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t gliderSkinId) override;
+        void OnOutfitUnlocked(CharClient::CWardrobeMgr*, uint32_t outfitId) override;
+        void OnWardrobeMgrDestroyed(CharClient::CWardrobeMgr* wardrobe) override;
+
+    private:
+        CSources* m_owner;
+    };
+
+    void FollowPlayer(CharClient::CPlayer* player);
+    void FollowCharacter(CharClient::CCharacter* character);
+
     CSectorListener m_sectorListener;
     CPointListener m_pointListener;
+    CCharacterListener m_characterListener{this};
+    CAchievementListener m_achievementListener{this};
+    CTaskListener m_taskListener{this};
+    CWardrobeListener m_wardrobeListener{this};
     CContext* m_alerts;
     SectorClient::CContext* m_sectors = nullptr;
     PointOfInterestClient::CContext* m_points = nullptr;
+    CharClient::CContext* m_characters = nullptr;
+    CharClient::CPlayer* m_player = nullptr;
+    CharClient::CWardrobeMgr* m_wardrobe = nullptr;
 };
 
 }  // namespace Alert
