@@ -45,9 +45,9 @@ void MissileViewsDisconnect() {
 }
 
 void MissileViewsAdvance(float seconds) {
+    // The views follow with the agent views' own advance.
     if (CContext* missiles = MissileClientContext())
         missiles->Advance(seconds);
-    AgentView::AvMissileManager().Advance(seconds);
 }
 
 }  // namespace MissileClient

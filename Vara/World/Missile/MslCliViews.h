@@ -2,7 +2,7 @@
 // The missile views of the missile client's missiles: a view
 // (Vara/AgentView/AvMissile.h) is made for each missile when it is first
 // launched and goes when the missile does; once a frame the missiles' times
-// move on and the views follow them. Started and stopped with the game
+// move on (the views follow them in the agent views' advance). Started and stopped with the game
 // connection by the client's view.
 
 namespace MissileClient {
@@ -12,7 +12,7 @@ namespace MissileClient {
 void MissileViewsConnect();
 // The connection went: every missile and its view go.
 void MissileViewsDisconnect();
-// One frame of seconds.
+// One frame of seconds of the missiles' flights.
 void MissileViewsAdvance(float seconds);
 
 }  // namespace MissileClient
