@@ -89,7 +89,7 @@ bool CMissile::UsesCreationPoint() const {
 }
 
 void CMissile::SetLaunchPoint(const SectionPoint& point) {
-    if (m_motion.GetMotion() != MISSILE_MOTION_NONE || !MissileIsValidPoint(point))
+    if (m_motion.GetMotion() != MISSILE_MOTION_NONE || !MissileIsWorldPoint(point))
         return;
     m_launchPoint = point;
     m_hasLaunchPoint = true;
@@ -296,7 +296,7 @@ void CContext::Create(const MissileCreate& create) {
              create.flags);
     if (!WLD_MSG_CHECK(!MissileFind(create.missileId), 779, "!missile") ||
         !WLD_MSG_CHECK(create.skillDef, 779, "skillDef") ||
-        !WLD_MSG_CHECK(MissileIsValidPoint(create.position), 779, "IsValidPoint(position)"))
+        !WLD_MSG_CHECK(MissileIsWorldPoint(create.position), 779, "IsValidPoint(position)"))
         return;
     CMissile* missile = MemNew<CMissile>(WldMemCategory(), create);
     m_missiles.Insert(create.missileId).value = missile;
@@ -327,9 +327,9 @@ void CContext::Launch(uint32_t missileId, const MissileLaunch& launch) {
              static_cast<double>(launch.speed), launch.flags, launch.startOffsetMs, static_cast<double>(launch.radius));
     CMissile* missile = MissileFind(missileId);
     if (!WLD_MSG_CHECK(missile, 782, "missile") ||
-        !WLD_MSG_CHECK(launch.speed > 0.0f && std::isfinite(launch.speed), 782, "speed > 0.0f") ||
+        !WLD_MSG_CHECK(launch.speed > 0.0f && launch.speed <= MISSILE_WORLD_LIMIT, 782, "speed > 0.0f") ||
         !WLD_MSG_CHECK(launch.kind <= MISSILE_MOTION_ORBIT, 782, "motion") ||
-        !WLD_MSG_CHECK(MissileIsValidPoint(launch.targetPoint) || launch.targetAgentId, 782, "IsValidPoint(target)"))
+        !WLD_MSG_CHECK(MissileIsWorldPoint(launch.targetPoint) || launch.targetAgentId, 782, "IsValidPoint(target)"))
         return;
     const bool extrapolate = m_flags & FLAG_EXTRAPOLATE;
     (void)WLD_MSG_CHECK(missile->Launch(launch, extrapolate, m_notify), 782, "launch");

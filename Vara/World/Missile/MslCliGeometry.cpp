@@ -91,6 +91,11 @@ bool MissileIsValidPoint(const SectionPoint& point) {
     return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
 
+bool MissileIsWorldPoint(const SectionPoint& point) {
+    return std::fabs(point.x) <= MISSILE_WORLD_LIMIT && std::fabs(point.y) <= MISSILE_WORLD_LIMIT &&
+           std::fabs(point.z) <= MISSILE_WORLD_LIMIT;
+}
+
 Coord3f MissileBallisticVelocity(const SectionPoint& from, const SectionPoint& to, float speed, float* t) {
     const Coord3f d = MissileDelta(from, to);
     float dx, dy;

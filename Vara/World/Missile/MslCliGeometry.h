@@ -41,6 +41,11 @@ SectionPoint MissileToWorld(const SectionPoint& point);
 SectionPoint MissileRelativeTo(const SectionPoint& point, uint32_t ref);
 // All three coordinates finite.
 bool MissileIsValidPoint(const SectionPoint& point);
+// The server's points and speeds lie well within this many units: past it
+// the flight's arithmetic would overflow to infinities, so such a point or
+// speed is refused where it arrives.
+constexpr float MISSILE_WORLD_LIMIT = 1e9f;
+bool MissileIsWorldPoint(const SectionPoint& point);
 
 // The start velocity from `from` that reaches `to` at horizontal speed s
 // under gravity; *t the flight time. A target straight below or above (or

@@ -157,10 +157,11 @@ Coord3f CMissileMotion::VelocityAt(float t) const {
 }
 
 bool CMissileMotion::Prepare(uint32_t kind, float speed, float* radius) {
-    if (!IsKind(kind) || !(speed > 0.0f) || !std::isfinite(speed))
+    if (!IsKind(kind) || !(speed > 0.0f) || !(speed <= MISSILE_WORLD_LIMIT))
         return false;
     if (!std::isfinite(*radius))
         *radius = 0.0f;
+    *radius = std::clamp(*radius, -MISSILE_WORLD_LIMIT, MISSILE_WORLD_LIMIT);
     const uint32_t now = AgentWorldGetTime();
     if (m_motion != MISSILE_MOTION_NONE) {
         Clear();
@@ -202,7 +203,7 @@ void CMissileMotion::Begin(uint32_t kind, float speed, uint32_t flags, uint32_t 
 
 bool CMissileMotion::LaunchAtPoint(uint32_t kind, const SectionPoint& point, float speed, uint32_t flags,
                                    uint32_t offsetMs, float radius) {
-    if (!MissileIsValidPoint(point) || !Prepare(kind, speed, &radius))
+    if (!MissileIsWorldPoint(point) || !Prepare(kind, speed, &radius))
         return false;
     if (m_motion != MISSILE_MOTION_NONE && kind == MISSILE_MOTION_ORBIT)
         kind = MISSILE_MOTION_DIRECT;
@@ -218,7 +219,7 @@ bool CMissileMotion::LaunchAtAgent(uint32_t kind, uint32_t agentId, float speed,
     if (!agent)
         return false;
     const SectionPoint aim = MissileTargetPoint(agent);
-    if (!MissileIsValidPoint(aim) || !Prepare(kind, speed, &radius))
+    if (!MissileIsWorldPoint(aim) || !Prepare(kind, speed, &radius))
         return false;
     if (m_motion != MISSILE_MOTION_NONE && kind == MISSILE_MOTION_ORBIT)
         kind = MISSILE_MOTION_DIRECT;

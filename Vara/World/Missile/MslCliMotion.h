@@ -67,9 +67,10 @@ public:
 
     void SetOwner(IMissileMotionOwner* owner) { m_owner = owner; }
 
-    // Both refuse (false, the motion as it was) a kind outside 0..4 and a
-    // speed that is not finite and above 0; a radius that is not finite is
-    // taken as 0 (the distance to the target). An agent that is not there
+    // Both refuse (false, the motion as it was) a kind outside 0..4, a
+    // speed that is not above 0 and within MISSILE_WORLD_LIMIT and a target
+    // point past it; a radius that is not finite is taken as 0 (the
+    // distance to the target), one past the limit as the limit. An agent that is not there
     // flies at the point where it stood, which the caller passes.
     bool LaunchAtPoint(uint32_t kind, const SectionPoint& point, float speed, uint32_t flags, uint32_t offsetMs,
                        float radius);
