@@ -105,7 +105,14 @@ Coord3f MissileBallisticVelocity(const SectionPoint& from, const SectionPoint& t
         *t = 0.0f;
         return {0.0f, 0.0f, 0.0f};
     }
-    return {speed * dx, speed * dy, d.z / *t - MISSILE_HALF_GRAVITY * *t};
+    const Coord3f v{speed * dx, speed * dy, d.z / *t - MISSILE_HALF_GRAVITY * *t};
+    // A crawl over a long way takes longer than gravity's arithmetic
+    // reaches: no solution either.
+    if (!std::isfinite(v.z)) {
+        *t = 0.0f;
+        return {0.0f, 0.0f, 0.0f};
+    }
+    return v;
 }
 
 Coord3f MissileGroundVelocity(const CMissileMotion& motion, float* t) {

@@ -49,7 +49,8 @@ bool MissileIsWorldPoint(const SectionPoint& point);
 
 // The start velocity from `from` that reaches `to` at horizontal speed s
 // under gravity; *t the flight time. A target straight below or above (or
-// nearer than s microseconds) gives (0, 0, 0) and t = 0.
+// nearer than s microseconds), or one so far for the speed that the start
+// velocity overflows, gives (0, 0, 0) and t = 0.
 Coord3f MissileBallisticVelocity(const SectionPoint& from, const SectionPoint& to, float speed, float* t);
 
 // The velocity that carries the motion one step on at its clearance above

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
 #include "Core/Common/Random.h"
 #include "Engine/Agent/AgIAgent.h"
 #include "Engine/Agent/AgWorld.h"
@@ -111,7 +112,7 @@ SectionPoint CMissileMotion::OrbitCenter() const {
     return m_center;
 }
 
-SectionPoint CMissileMotion::PositionAt(float t) const {
+SectionPoint CMissileMotion::ClosedPosition(float t) const {
     const Coord3f& v = m_localVelocity;
     switch (m_motion) {
         case MISSILE_MOTION_ARC: {
@@ -134,7 +135,13 @@ SectionPoint CMissileMotion::PositionAt(float t) const {
     }
 }
 
-Coord3f CMissileMotion::VelocityAt(float t) const {
+SectionPoint CMissileMotion::PositionAt(float t) const {
+    // Never past what floats hold: a flight that would be is where it is.
+    const SectionPoint p = ClosedPosition(t);
+    return MissileIsValidPoint(p) ? p : m_currPoint;
+}
+
+Coord3f CMissileMotion::ClosedVelocity(float t) const {
     const Coord3f& v = m_localVelocity;
     switch (m_motion) {
         case MISSILE_MOTION_ARC:
@@ -154,6 +161,13 @@ Coord3f CMissileMotion::VelocityAt(float t) const {
             // Not launched: standing still.
             return {0.0f, 0.0f, 0.0f};
     }
+}
+
+Coord3f CMissileMotion::VelocityAt(float t) const {
+    const Coord3f v = ClosedVelocity(t);
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+        return v;
+    return {0.0f, 0.0f, 0.0f};
 }
 
 bool CMissileMotion::Prepare(uint32_t kind, float speed, float* radius) {
@@ -265,7 +279,7 @@ void CMissileMotion::StartArc() {
     m_localVelocity = v;
     m_nextPoint = Offset(m_currPoint, v, STEP_LONG);
     m_nextPoint.z += MISSILE_STEP_DROP;
-    ASSERTMSG(MissileIsValidPoint(m_nextPoint), "IsValidPoint(m_nextPoint)");
+    KeepFinite();
     if (!m_targetAgentId)
         AddTimer(TIMER_ARRIVAL, MissileDelayMs(t));
 }
@@ -278,7 +292,7 @@ void CMissileMotion::StartLine() {
     if (t <= STEP_SHORT)
         m_flags &= ~MISSILE_FLAG_TRACK;
     m_nextPoint = Offset(m_currPoint, m_localVelocity, STEP_SHORT);
-    ASSERTMSG(MissileIsValidPoint(m_nextPoint), "IsValidPoint(m_nextPoint)");
+    KeepFinite();
     if (!m_targetAgentId) {
         const Coord3f d = MissileDelta(m_currPoint, m_targetPoint);
         AddTimer(TIMER_ARRIVAL, MissileDelayMs(std::sqrt(d.x * d.x + d.y * d.y) / m_speed));
@@ -295,7 +309,7 @@ void CMissileMotion::StartDirect() {
     if ((m_flags & MISSILE_FLAG_TRACK) && length / m_speed <= STEP_LONG)
         m_flags &= ~MISSILE_FLAG_TRACK;
     m_nextPoint = Offset(m_currPoint, m_localVelocity, STEP_LONG);
-    ASSERTMSG(MissileIsValidPoint(m_nextPoint), "IsValidPoint(m_nextPoint)");
+    KeepFinite();
     if (!m_targetAgentId)
         AddTimer(TIMER_ARRIVAL, MissileDelayMs(std::sqrt(d.x * d.x + d.y * d.y) / m_speed));
 }
@@ -305,6 +319,17 @@ void CMissileMotion::StartOrbit() {
     m_currPoint = m_nextPoint = {c.x + m_radius, c.y, c.z - MISSILE_ORBIT_RISE, c.section};
     StepOrbit();
     AddTimer(TIMER_ARRIVAL, MissileDelayMs(m_radius * TWO_PI / m_speed));
+}
+
+void CMissileMotion::KeepFinite() {
+    if (MissileIsValidPoint(m_nextPoint))
+        return;
+    // The server's numbers took the flight past what floats hold (a speed
+    // of a few atoms a second over a long way): the missile stays where it
+    // is rather than flying to infinity.
+    (void)DataCheckFailed(__FILE__, __LINE__, "missile flight past the float range: it stops");
+    m_nextPoint = m_currPoint;
+    m_localVelocity = {0.0f, 0.0f, 0.0f};
 }
 
 void CMissileMotion::RefreshTarget() {
@@ -365,7 +390,7 @@ void CMissileMotion::StepArc() {
     }
     m_nextPoint = Offset(m_currPoint, m_localVelocity, STEP_LONG);
     m_nextPoint.z += MISSILE_STEP_DROP;
-    ASSERTMSG(MissileIsValidPoint(m_nextPoint), "IsValidPoint(m_nextPoint)");
+    KeepFinite();
 }
 
 void CMissileMotion::StepLine() {
@@ -377,7 +402,7 @@ void CMissileMotion::StepLine() {
     if (t <= STEP_SHORT)
         m_flags &= ~MISSILE_FLAG_TRACK;
     m_nextPoint = Offset(m_currPoint, m_localVelocity, STEP_SHORT);
-    ASSERTMSG(MissileIsValidPoint(m_nextPoint), "IsValidPoint(m_nextPoint)");
+    KeepFinite();
 }
 
 void CMissileMotion::StepDirect() {
@@ -391,7 +416,7 @@ void CMissileMotion::StepDirect() {
             m_flags &= ~MISSILE_FLAG_TRACK;
     }
     m_nextPoint = Offset(m_currPoint, m_localVelocity, STEP_LONG);
-    ASSERTMSG(MissileIsValidPoint(m_nextPoint), "IsValidPoint(m_nextPoint)");
+    KeepFinite();
 }
 
 void CMissileMotion::StepOrbit() {
@@ -406,7 +431,7 @@ void CMissileMotion::StepOrbit() {
     float t;
     m_localVelocity = MissileGroundVelocity(*this, &t);
     m_nextPoint.z += dt / 1000.0f * m_localVelocity.z;
-    ASSERTMSG(MissileIsValidPoint(m_nextPoint), "IsValidPoint(m_nextPoint)");
+    KeepFinite();
 }
 
 }  // namespace MissileClient

@@ -77,7 +77,8 @@ public:
     bool LaunchAtAgent(uint32_t kind, uint32_t agentId, float speed, uint32_t flags, uint32_t offsetMs, float radius);
     void SetPoint(const SectionPoint& point);
 
-    // t seconds after the last step.
+    // t seconds after the last step; never past what floats hold (the
+    // last step's point then, and no velocity).
     SectionPoint PositionAt(float t) const;
     Coord3f VelocityAt(float t) const;
     // The step timer's interval in ms.
@@ -108,6 +109,8 @@ protected:
     void OnTimer(uint32_t key, ICallback* callback) override;
 
 private:
+    SectionPoint ClosedPosition(float t) const;
+    Coord3f ClosedVelocity(float t) const;
     bool Prepare(uint32_t kind, float speed, float* radius);
     void Begin(uint32_t kind, float speed, uint32_t flags, uint32_t offsetMs, float radius);
     void Start();
@@ -121,6 +124,9 @@ private:
     void StartDirect();
     void StartOrbit();
     void RefreshTarget();
+    // After each step's computation: a next point that is not finite
+    // becomes the current one, and the missile stands.
+    void KeepFinite();
     void AddTimer(uint32_t key, uint32_t delayMs);
 
     IMissileMotionOwner* m_owner = nullptr;

@@ -49,6 +49,13 @@ TEST_F(MissileMotionTest, ATargetStraightBelowHasNoBallisticSolutionAndTheArcFli
     EXPECT_EQ(v.x, 0.0f);
     EXPECT_EQ(v.y, 0.0f);
     EXPECT_EQ(v.z, 0.0f);
+    // So does a crawl whose flight time overflows gravity's term.
+    const Coord3f crawl = MissileBallisticVelocity({0, 0, 0, 0}, {1e4f, 0, 0, 0}, 1e-33f, &t);
+    EXPECT_EQ(t, 0.0f);
+    EXPECT_EQ(crawl.z, 0.0f);
+    CMissileMotion slow({0, 0, 0, 0}, 0, 0);
+    ASSERT_TRUE(slow.LaunchAtPoint(MISSILE_MOTION_ARC, {1e4f, 0, 0, 0}, 1e-33f, 0, 0, 0));
+    EXPECT_TRUE(MissileIsValidPoint(slow.GetNextPoint()));
     // The launch moves such a target off the start; a target that stays on
     // it (a speed too high for a flight time) starts level at speed.
     CMissileMotion motion({0, 0, -300, 0}, 0, 0);
@@ -120,6 +127,17 @@ TEST_F(MissileMotionTest, DegenerateOrbitsAndSpeedsAreRefusedOrClampedNeverInfin
     }
     CMissileMotion kind({0, 0, 0, 0}, 0, 0);
     EXPECT_FALSE(kind.LaunchAtPoint(7, {100, 0, 0, 0}, 100, 0, 0, 0));
+    // A crawl whose arc climbs past what floats hold stops where it got to.
+    CMissileMotion crawl({0, 0, 0, 0}, 0, 0);
+    ASSERT_TRUE(crawl.LaunchAtPoint(MISSILE_MOTION_ARC, {2, 0, 0, 0}, 1.5e-36f, 0, 0, 0));
+    ASSERT_TRUE(std::isfinite(crawl.GetLocalVelocity().z));
+    for (int i = 0; i < 4; ++i) {
+        Step(480);
+        EXPECT_TRUE(MissileIsValidPoint(crawl.GetNextPoint()));
+        EXPECT_TRUE(MissileIsValidPoint(crawl.PositionAt(0.3f)));
+        EXPECT_TRUE(std::isfinite(crawl.VelocityAt(0.3f).z));
+    }
+    m_log.Take();
     EXPECT_EQ(MissileDelayMs(NaN), MISSILE_MAX_DELAY_MS);
     EXPECT_EQ(MissileDelayMs(-1.0f), 0u);
     EXPECT_EQ(MissileDelayMs(1.7455f), 1746u);
