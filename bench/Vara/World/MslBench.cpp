@@ -15,7 +15,10 @@
 
 namespace {
 
-using namespace MissileClient;
+using MissileClient::CMissileMotion;
+using MissileClient::MISSILE_MOTION_ARC;
+using MissileClient::MISSILE_MOTION_DIRECT;
+using MissileClient::MISSILE_MOTION_ORBIT;
 
 constexpr unsigned MISSILES = 2000;
 

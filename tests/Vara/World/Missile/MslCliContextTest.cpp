@@ -11,7 +11,15 @@
 
 namespace {
 
-using namespace MissileClient;
+using MissileClient::CMissile;
+using MissileClient::CMissileMotion;
+using MissileClient::MissileClientContext;
+using MissileClient::MISSILE_FLAG_TRACK;
+using MissileClient::MISSILE_LAUNCH_TYPE_UNSET;
+using MissileClient::MISSILE_MOTION_DIRECT;
+using MissileClient::MISSILE_MOTION_LINE;
+using MissileClient::MISSILE_MOTION_LINE_LOW;
+using MissileClient::MISSILE_MOTION_ORBIT;
 using MslTest::Create;
 using MslTest::Launch;
 using MslTest::LaunchMsg;
@@ -19,7 +27,7 @@ using MslTest::MissileTest;
 
 // Listens to the context and to every missile it hears of; places the
 // launch point, as the missile views do, when one is set.
-class CRecorder final : public IContextNotify, public AgentView::IAvMissileNotify, public CTestLines {
+class CRecorder final : public MissileClient::IContextNotify, public AgentView::IAvMissileNotify, public CTestLines {
 public:
     bool placeLaunchPoint = false;
     SectionPoint launchPoint{};
@@ -64,7 +72,7 @@ protected:
         Missiles()->RemoveNotify(&m_recorder);
         MissileTest::TearDown();
     }
-    static CContext* Missiles() { return MissileClientContext(); }
+    static MissileClient::CContext* Missiles() { return MissileClientContext(); }
     static std::string Missile(uint16_t msgId, uint32_t id) { return MsgPeerWriter(msgId).Packed(id); }
     static std::string EffectStart(uint32_t id, uint32_t effect, uint32_t number, uint32_t target,
                                    bool hasPoint = false) {
@@ -187,7 +195,7 @@ TEST_F(MissileContextTest, StraightMissilesFlyFromTheLaunchPointAlongTheLineFrom
             "MissileEnableExtrapolateForStraightLineProjectiles") + '\0').Packed(c.clientValue ? 1 : 0);
         Missiles()->OnConnect();
         ASSERT_TRUE(Feed(value));
-        EXPECT_EQ(Missiles()->GetFlags() & CContext::FLAG_EXTRAPOLATE, c.clientValue ? 1u : 0u);
+        EXPECT_EQ(Missiles()->GetFlags() & MissileClient::CContext::FLAG_EXTRAPOLATE, c.clientValue ? 1u : 0u);
         ASSERT_TRUE(Feed(Create(id, 0, 0, 0, -100)));
         Launch l;
         l.kind = c.kind;

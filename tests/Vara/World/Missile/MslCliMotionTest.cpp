@@ -10,7 +10,22 @@
 
 namespace {
 
-using namespace MissileClient;
+using MissileClient::CMissileMotion;
+using MissileClient::MissileBallisticVelocity;
+using MissileClient::MissileDelayMs;
+using MissileClient::MissileInterceptPoint;
+using MissileClient::MissileIsValidPoint;
+using MissileClient::MissileTargetPoint;
+using MissileClient::MISSILE_FLAG_TRACK;
+using MissileClient::MISSILE_LEAD_MAX_SECONDS;
+using MissileClient::MISSILE_MAX_DELAY_MS;
+using MissileClient::MISSILE_MOTION_ARC;
+using MissileClient::MISSILE_MOTION_DIRECT;
+using MissileClient::MISSILE_MOTION_LINE;
+using MissileClient::MISSILE_MOTION_LINE_LOW;
+using MissileClient::MISSILE_MOTION_NONE;
+using MissileClient::MISSILE_MOTION_ORBIT;
+using MissileClient::MISSILE_ORBIT_MIN_RADIUS;
 using MslTest::MissileTest;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
