@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Vara/Char/Cli/CharCliMsg.h"
 #include "tests/Vara/World/Missile/MslCliTestSupport.h"
 
 namespace {
@@ -202,6 +203,41 @@ TEST_F(MissileMotionTest, ATrackingDirectMissileStopsReAimingWithinOneStepOfItsT
     EXPECT_EQ(still.GetTargetPoint().y, aim.y);
     // An agent that is not there cannot be flown at.
     EXPECT_FALSE(still.LaunchAtAgent(MISSILE_MOTION_DIRECT, 61, 300, 0, 0, 0));
+}
+
+TEST_F(MissileMotionTest, ACharacterIsAimedAtEightyPercentOfItsHeightFromItsFeetOtherAgentsAtTheirCentre) {
+    // The character messages go first on the game channel, as in the
+    // client; then the controlled player 3 with its character agent 10.
+    m_conn.reset();
+    MsgChannelUnregister(MSG_PROTOCOL_GAME, 0);
+    CharCliMsgStartup();
+    WldMsgsStartup();
+    m_conn = std::make_unique<CMsgLocalConn>(MSG_PROTOCOL_GAME);
+    ASSERT_TRUE(m_conn->Setup().IsSuccess());
+    ASSERT_TRUE(Feed(MsgPeerWriter(313).Packed(3).String(u"Hero").Raw(std::string(16, '\x5A')).Packed(7).Bytes()));
+    CAgent* agent = chartest::CreateChar(10, (3u << 28) | 3);
+    ASSERT_NE(agent, nullptr);
+    ASSERT_TRUE(Feed(MsgPeerWriter(136).Packed(10).Bytes() + MsgPeerWriter(319).Packed(3).Packed(10).Bytes() +
+                     MsgPeerWriter(320).Packed(3).Packed(10).Bytes()));
+    chartest::SetPosition(agent, 100, 200, 0);
+    const IAgent* character = AgentGetOuter(10);
+    ASSERT_NE(character, nullptr);
+    ASSERT_NE(CharClientContext()->CharacterFromAgent(agent), nullptr);
+    float centre[3];
+    character->GetCentre(centre);
+    const float height = character->GetHeight();
+    ASSERT_GT(height, 0.0f);
+    const SectionPoint aim = MissileTargetPoint(character);
+    EXPECT_FLOAT_EQ(aim.x, centre[0]);
+    EXPECT_FLOAT_EQ(aim.z, centre[2] - height * (0.8f - 0.5f));
+    m_log.Take();
+
+    ASSERT_NE(chartest::CreateKeyframed(61, 10), nullptr);
+    chartest::Collect();
+    const IAgent* gadget = AgentGetOuter(61);
+    gadget->GetCentre(centre);
+    EXPECT_FLOAT_EQ(MissileTargetPoint(gadget).z, centre[2]);
+    CharClientContext()->RemoveAll();
 }
 
 TEST_F(MissileMotionTest, TheLeadMeetsAMovingTargetIsCappedAndNeverLeadsAStillOrNearOne) {
