@@ -196,8 +196,11 @@ CContext::CContext() { m_missiles.Entries().SetChunk(32); }
 CContext::~CContext() {
     if (m_connected)
         MissionCliRemoveNotify(this);
-    for (unsigned i = 0; i < m_missiles.Count(); ++i)
-        MemDelete(m_missiles[i].value);
+    // Missiles left when the context goes (the client ended in the game)
+    // go as a disconnect takes them, so that no view keeps a freed one.
+    TArray<TSortedArray<CMissile*>::Entry> missiles(std::move(m_missiles.Entries()));
+    for (unsigned i = 0; i < missiles.Count(); ++i)
+        DestroyMissile(missiles[i].value);
 }
 
 void CContext::Advance(float seconds) {

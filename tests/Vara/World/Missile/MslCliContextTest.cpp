@@ -171,6 +171,27 @@ TEST_F(MissileContextTest, AMissileNeverLaunchedIsDestroyedWithoutARemovalAndThe
     EXPECT_EQ(Missiles()->GetMissileCount(), 0u);
 }
 
+TEST_F(MissileContextTest, AContextThatGoesWithMissilesLeftTellsTheirListenersAsADisconnectWould) {
+    CRecorder recorder;
+    {
+        MissileClient::CContext local;
+        local.AddNotify(&recorder);
+        MissileClient::MissileCreate create;
+        create.missileId = 8;
+        create.skillDef = &create;  // any record
+        local.Create(create);
+        MissileClient::MissileLaunch launch;
+        launch.kind = MISSILE_MOTION_DIRECT;
+        launch.targetPoint = {300, 0, 0, 0};
+        launch.speed = 400;
+        local.Launch(8, launch);
+        ASSERT_TRUE(local.MissileFind(8)->IsLaunched());
+        recorder.Take();
+    }
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"destroyed", "removed 8"}));
+    m_log.Take();  // the listener left in the list is reported
+}
+
 TEST_F(MissileContextTest, StraightMissilesFlyFromTheLaunchPointAlongTheLineFromWhereTheyWereMade) {
     m_recorder.placeLaunchPoint = true;
     m_recorder.launchPoint = {0, 30, -100, 0};
