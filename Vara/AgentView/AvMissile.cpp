@@ -21,9 +21,6 @@ namespace AgentView {
 namespace {
 
 constexpr float kMissileInf = std::numeric_limits<float>::infinity();
-// Missile ids index the manager's array: ids past this are refused rather
-// than grown to.
-constexpr uint32_t kMaxMissileId = 1u << 20;
 
 CAvMissileManager s_missiles;
 
@@ -41,48 +38,38 @@ CAvMissileManager& AvMissileManager() { return s_missiles; }
 
 void CAvMissileManager::Add(CAvMissile* view) {
     const uint32_t id = view->GetMissileId();
-    if (id >= m_missiles.Count()) {
-        const unsigned old = m_missiles.Count();
-        m_missiles.SetCount(id + 1);
-        for (unsigned i = old; i <= id; ++i)
-            m_missiles[i] = nullptr;
-    }
-    ASSERT(!m_missiles[id]);
-    m_missiles[id] = view;
+    ASSERT(!Get(id));
+    m_missiles.Add(id, view);
 }
 
 void CAvMissileManager::Remove(CAvMissile* view) {
     const uint32_t id = view->GetMissileId();
-    ASSERT(id < m_missiles.Count());
-    if (m_missiles[id] == view)
-        m_missiles[id] = nullptr;
+    if (Get(id) == view)
+        m_missiles.Remove(id);
 }
 
 void CAvMissileManager::Advance(float dt) {
-    for (unsigned i = 0; i < m_missiles.Count(); ++i)
-        if (CAvMissile* view = m_missiles[i])
-            view->AdvanceMissile(dt);
+    for (auto& entry : m_missiles)
+        entry.value->AdvanceMissile(dt);
 }
 
 void CAvMissileManager::DestroyAll() {
-    for (unsigned i = 0; i < m_missiles.Count(); ++i)
-        if (CAvMissile* view = m_missiles[i]) {
-            m_missiles[i] = nullptr;
-            MemDelete(view);
+    // Each view takes itself out of the table as it goes.
+    while (m_missiles.Count()) {
+        CAvMissile* view = nullptr;
+        for (auto& entry : m_missiles) {
+            view = entry.value;
+            break;
         }
-    m_missiles.Free();
+        m_missiles.Remove(view->GetMissileId());
+        MemDelete(view);
+    }
 }
 
-unsigned CAvMissileManager::GetCount() const {
-    unsigned count = 0;
-    for (CAvMissile* view : m_missiles)
-        count += view != nullptr;
-    return count;
-}
+unsigned CAvMissileManager::GetCount() const { return m_missiles.Count(); }
 
 CAvMissile* AvMissileCreate(IAvMissileSource* missile) {
     const uint32_t id = missile->GetMissileId();
-    DATA_CHECK(id < kMaxMissileId, nullptr, "missile id %u past %u: no view", id, kMaxMissileId);
     DATA_CHECK(missile->GetSkill(), nullptr, "missile %u without a skill: no view", id);
     if (CAvMissile* old = s_missiles.Get(id)) {
         // The server reused a filed id: the old view goes first.
@@ -268,7 +255,7 @@ void CAvMissile::OnPlayEffect(AvEffectDef def, uint32_t param, uint32_t otherMis
     const AvEffect effect = effects->Create(def, AV_EFFECT_DURATION_UNTIL_STOPPED, Mode(), source, source, 1.0f, param);
     if (!effect)
         return;
-    m_effects.Add({effect, second ? 0x1u : 0u});
+    m_effects.Add({effect, (second ? 0x1u : 0u) | 0x2u, param});
     if (second)
         effects->Connect(effect, first, second.Get(), token);
 }
@@ -276,6 +263,13 @@ void CAvMissile::OnPlayEffect(AvEffectDef def, uint32_t param, uint32_t otherMis
 void CAvMissile::OnStopEffect(AvEffect effect) {
     if (AvEffects()->IsAlive(effect))
         AvEffects()->Stop(effect, 0);
+}
+
+void CAvMissile::OnEndEffect(uint32_t param) {
+    IAvEffects* effects = AvEffects();
+    for (const Entry& entry : m_effects)
+        if ((entry.flags & 0x2) && entry.param == param && effects->IsAlive(entry.effect))
+            effects->Stop(entry.effect, 0);
 }
 
 void CAvMissile::OnImpact() {

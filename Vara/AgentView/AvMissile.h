@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Dictionary.h"
 #include "Engine/Agent/AgPath.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGadgetPort.h"
@@ -42,8 +43,12 @@ public:
         (void)def, (void)param, (void)otherMissileId, (void)otherAgentId, (void)token;
     }
     virtual void OnStopEffect(AvEffect effect) { (void)effect; }
+    // The effects played with the number (OnPlayEffect's param) end.
+    virtual void OnEndEffect(uint32_t param) { (void)param; }
     virtual void OnAcknowledge() {}
     virtual void OnImpact() {}
+    // The missile is going; its record is freed after the call.
+    virtual void OnMissileDestroyed() {}
 
 protected:
     ~IAvMissileNotify() = default;
@@ -97,13 +102,17 @@ public:
     void OnPlayEffect(AvEffectDef def, uint32_t param, uint32_t otherMissileId, uint32_t otherAgentId,
                       uint64_t token) override;
     void OnStopEffect(AvEffect effect) override;
+    void OnEndEffect(uint32_t param) override;
     void OnAcknowledge() override { m_missile->Acknowledge(); }
     void OnImpact() override;
 
 private:
+    // Flags: 0x1 a beam between two models (it does not follow the
+    // missile), 0x2 played by the missile client under its param.
     struct Entry {
         AvEffect effect;
         uint32_t flags;
+        uint32_t param = 0;
     };
 
     void FollowMissile(const SectionPoint& p, const SectionPoint& ahead);
@@ -119,16 +128,18 @@ private:
     CAvMorpher m_morpher;
 };
 
+// Filed by missile id, any 32-bit value.
 class CAvMissileManager {
 public:
-    CAvMissileManager() { m_missiles.SetChunk(64); }
+    CAvMissileManager() = default;
     ~CAvMissileManager() { DestroyAll(); }
     CAvMissileManager(const CAvMissileManager&) = delete;
     CAvMissileManager& operator=(const CAvMissileManager&) = delete;
 
     void Add(CAvMissile* view);
     CAvMissile* Get(uint32_t missileId) const {
-        return missileId < m_missiles.Count() ? m_missiles[missileId] : nullptr;
+        CAvMissile* const* view = m_missiles.Get(missileId);
+        return view ? *view : nullptr;
     }
     void Remove(CAvMissile* view);
     void Advance(float dt);
@@ -136,7 +147,7 @@ public:
     unsigned GetCount() const;
 
 private:
-    TArray<CAvMissile*> m_missiles;
+    TDictionary<uint32_t, CAvMissile*> m_missiles;
 };
 
 CAvMissileManager& AvMissileManager();

@@ -76,6 +76,7 @@
 #include "Vara/World/Season/SeasonContext.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Missile/MslCliContext.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -732,6 +733,9 @@ void PlayGadgetStep(void*, const View::ViewStepArgs&) {
 // The special events the game server runs, as the client receives them.
 void SpecialEventLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
 
+// The missiles the game server makes, launches and ends, likewise.
+void MissileLine(const char* line) { ConsoleLine(CONSOLE_OUT, "Vl2: %s", line); }
+
 // The agent world steps on the map's collision scene, or by its ticks
 // without one; the world camera follows.
 void PlayWorldStep(void*, const View::ViewStepArgs& args) {
@@ -916,6 +920,7 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
     View::ViewSetStepSlot(View::STEP_SEASONS, PlaySeasonStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
+    MissileClient::MissileSetReceivedSink(MissileLine);
     MainPlayWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
     // start made, with OpenGL on a display and the null device without one;
@@ -975,6 +980,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_SEASONS, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
+    MissileClient::MissileSetReceivedSink(nullptr);
     MainPlayWatchStop();
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);

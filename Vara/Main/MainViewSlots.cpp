@@ -44,6 +44,7 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/World/Marker/MkrCliContext.h"
+#include "Vara/World/Missile/MslCliViews.h"
 #include "Vara/World/Move/MvCliContext.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Qa/QaCliContext.h"
@@ -109,6 +110,9 @@ void LfgStep(void*, const View::ViewStepArgs& args) {
         lfg->Advance(args.a);
 }
 
+// The missiles' flights move on by the frame's time and their views follow.
+void MissileStep(void*, const View::ViewStepArgs& args) { MissileClient::MissileViewsAdvance(args.a); }
+
 void QaStep(void*, const View::ViewStepArgs& args) {
     if (QaClient::CContext* qa = QaClientContext())
         qa->Advance(args.ms);
@@ -140,6 +144,7 @@ constexpr StepFill STEP_FILLS[] = {
     {View::STEP_TEXTURE, TextureStep},
     {View::STEP_LFG, LfgStep},
     {View::STEP_QUALITY_ASSURANCE, QaStep},
+    {View::STEP_MISSILE, MissileStep},
 };
 
 // ---- The lifecycle ----
@@ -166,6 +171,14 @@ void SectorLife(void*, View::ViewLifecycle op) {
         return;
     if (SectorClient::CContext* sectors = SectorClientContext())
         sectors->Reset();
+}
+
+// The missiles come and go with the game connection, and their views with them.
+void MissileLife(void*, View::ViewLifecycle op) {
+    if (op == View::LIFE_GAME_JOINED)
+        MissileClient::MissileViewsConnect();
+    else if (op == View::LIFE_GAME_LEFT)
+        MissileClient::MissileViewsDisconnect();
 }
 
 void TagLife(void*, View::ViewLifecycle op) {
@@ -271,6 +284,7 @@ constexpr ContextFill CONTEXT_FILLS[] = {
     {View::CTX_FONT, MainFontsLife},     {View::CTX_GRAPHICS_SETTINGS, MainFramesSettingsLife},
     {View::CTX_SPECIAL_EVENT, SpecialEventLife},
     {View::CTX_ALERT, AlertLife},
+    {View::CTX_MISSILE, MissileLife},
 };
 
 void SlotLine(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }

@@ -314,9 +314,17 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     };
     // A cast ends with the hero's next report, or once its time is over.
     int64_t castEndsAt = 0;
+    // A skill cast at an agent flies there as a missile, which hits and
+    // goes when the cast is finished.
+    uint32_t nextMissile = 1, missileDue = 0;
     const auto finishCast = [&](bool reported) {
         if (!castDue || (!reported && NowMs() < castEndsAt))
             return;
+        if (missileDue) {
+            Say("missile " + std::to_string(missileDue) + " hits");
+            session.Send(GamePlayPeerMissileEnd(missileDue));
+            missileDue = 0;
+        }
         Say("the cast " + std::to_string(castDue) + " is finished");
         session.Send(GamePlayPeerSkillFinished(HERO_AGENT, tick + 2, castDue));
         castDue = 0;
@@ -376,6 +384,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 std::to_string(command.command) + "): skill " + std::to_string(skill) + " is cast");
             session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
             castDue = nextCast++;
+            if (command.command == CMD_USE_SKILL && command.target && !missileDue) {
+                const float from[3] = {0.0f, 0.0f, MapGenGroundHeight(0, 0)};
+                missileDue = nextMissile++;
+                Say("skill " + std::to_string(skill) + " flies at agent " + std::to_string(command.target) +
+                    " as missile " + std::to_string(missileDue));
+                session.Send(GamePlayPeerMissileLaunch(missileDue, HERO_AGENT, skill, from, command.target));
+            }
             castEndsAt = NowMs() + GAME_PEER_CAST_MS;
             // The Wolf fights back: the hero goes down, is defeated and
             // revived, once, as a fight would send it.

@@ -113,6 +113,44 @@ std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t se
     return cast + recharge;
 }
 
+std::string GamePlayPeerMissileLaunch(uint32_t missileId, uint32_t casterAgent, uint32_t skill, const float from[3],
+                                      uint32_t targetAgent) {
+    // A missile 80 units up from the caster's feet (z grows downwards),
+    // flying direct (kind 2) at 900 a second with the track flag (2).
+    const std::string create = MsgPeerWriter(779)
+                                   .Packed(missileId)
+                                   .Packed(casterAgent)
+                                   .Packed(skill)
+                                   .Packed(0)
+                                   .Dword(std::bit_cast<uint32_t>(from[0]))
+                                   .Dword(std::bit_cast<uint32_t>(from[1]))
+                                   .Dword(std::bit_cast<uint32_t>(from[2] - 80.0f))
+                                   .Packed(0)
+                                   .Byte(0)
+                                   .Byte(0)
+                                   .Bytes();
+    const std::string launch = MsgPeerWriter(782)
+                                   .Packed(missileId)
+                                   .Byte(2)
+                                   .Packed(0)
+                                   .Packed(targetAgent)
+                                   .Dword(0)
+                                   .Dword(0)
+                                   .Dword(0)
+                                   .Packed(0)
+                                   .Dword(std::bit_cast<uint32_t>(900.0f))
+                                   .Packed(2)
+                                   .Qword(0)
+                                   .Byte(0)
+                                   .Byte(0)
+                                   .Bytes();
+    return create + launch;
+}
+
+std::string GamePlayPeerMissileEnd(uint32_t missileId) {
+    return MsgPeerWriter(781).Packed(missileId).Bytes() + MsgPeerWriter(780).Packed(missileId).Bytes();
+}
+
 std::string GamePlayPeerSkillFinished(uint16_t heroAgent, uint32_t tick, uint32_t sequence) {
     std::string instant;
     instant += static_cast<char>(INSTANT_SKILL_FINISHED);

@@ -43,6 +43,12 @@ bool GamePlayPeerReadCommand(const MsgPeerMessage& message, GamePlayPeerCommand*
 // on the bar (461).
 std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t sequence, uint32_t skill, uint8_t slot,
                                   uint32_t target);
+// The missile of a skill cast at an agent: made at the caster's point
+// (779) and launched straight at the target, tracking it (782); and its
+// impact and end (781, 780).
+std::string GamePlayPeerMissileLaunch(uint32_t missileId, uint32_t casterAgent, uint32_t skill, const float from[3],
+                                      uint32_t targetAgent);
+std::string GamePlayPeerMissileEnd(uint32_t missileId);
 // The cast is finished (instant behaviour 54 of the same sequence).
 std::string GamePlayPeerSkillFinished(uint16_t heroAgent, uint32_t tick, uint32_t sequence);
 // The lootable of an agent (735) and, once the client asks to open it

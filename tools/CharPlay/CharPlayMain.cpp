@@ -50,6 +50,7 @@
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayMissile.h"
 #include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayMusic.h"
@@ -386,6 +387,7 @@ public:
         CharPlayMailStartup();
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
+        CharPlayMissileStartup();
         CharPlayGuildStartup();
         CharPlayPexStartup();
         CharPlayLfgStartup();
@@ -463,6 +465,7 @@ public:
             CharPlayAccountStop();
             CharPlayGuildStop();
             CharPlayGadgetStop();
+            CharPlayMissileStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -725,6 +728,8 @@ private:
         if (bool held = true; CharPlayChatCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayMissileCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;

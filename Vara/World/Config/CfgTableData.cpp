@@ -52,6 +52,11 @@ constinit const CfgRow g_cfgRows[] = {
     // The god shrines' markers while usable (342) and while not (343).
     Rec(342, MARKER),
     Rec(343, MARKER),
+    // The height missiles aim at on a character, as a fraction of its
+    // height from the feet: most characters (399), and those with the
+    // character flag 0x40 (400) (read by the missile client).
+    Num(399, 0.8f),
+    Num(400, 0.825f),
     // The character levels from which rarer finds drop (read by the item
     // rules' rarity cap).
     Int(493, 0),

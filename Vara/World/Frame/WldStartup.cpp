@@ -52,6 +52,8 @@
 #include "Vara/World/Reward/RewCliContext.h"
 #include "Vara/World/Ride/RdCliMsg.h"
 #include "Vara/World/Scene/ScnCliContext.h"
+#include "Vara/World/Missile/MslCliContext.h"
+#include "Vara/World/Missile/MslCliMsg.h"
 #include "Vara/World/Season/SeasonContext.h"
 #include "Vara/World/ServerStats/SsCliContext.h"
 #include "Vara/World/Scene/ScnCliMsg.h"
@@ -99,6 +101,7 @@ void WldContextsStartup() {
     RdCliContextStartup();
     RewCliContextStartup();
     ScnCliContextStartup();
+    MslCliContextStartup();
     SeasonCliContextStartup();
     SctCliContextStartup();
     SeCliRegisterContext();
@@ -125,6 +128,7 @@ void WldMsgsStartup() {
     LootCliMsgStartup();
     MkrCliMsgStartup();
     MsCliMsgStartup();
+    MslCliMsgStartup();
     PoiCliMsgStartup();
     PvpCliMsgStartup();
     PexCliMsgStartup();

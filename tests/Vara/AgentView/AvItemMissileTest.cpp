@@ -317,7 +317,7 @@ TEST_F(AvMissileTest, AGadgetSourceLaunchesFromItsModelPointAndAnExplicitStartIs
     MemDelete(gadgetView);
 }
 
-TEST_F(AvMissileTest, AFiledMissileIdReplacesTheOldViewAndBadRecordsGetNone) {
+TEST_F(AvMissileTest, AFiledMissileIdReplacesTheOldViewAndARecordWithoutASkillGetsNone) {
     FakeMissile& first = Missile(9, &skill, 0);
     FakeMissile& second = Missile(9, &skill, 0);
     CAvMissile* a = AvMissileCreate(&first);
@@ -329,10 +329,37 @@ TEST_F(AvMissileTest, AFiledMissileIdReplacesTheOldViewAndBadRecordsGetNone) {
     EXPECT_EQ(first.notify, nullptr);
 
     FakeMissile& noSkill = Missile(10, nullptr, 0);
-    FakeMissile& farId = Missile(0xFFFFFFF0u, &skill, 0);
     EXPECT_EQ(AvMissileCreate(&noSkill), nullptr);
-    EXPECT_EQ(AvMissileCreate(&farId), nullptr);
     EXPECT_EQ(AvMissileManager().GetCount(), 1u);
+
+    // Any 32-bit id is filed under itself: the largest ones too, and ids
+    // far apart cost no room between them.
+    FakeMissile& last = Missile(0xFFFFFFFFu, &skill, 0);
+    FakeMissile& zero = Missile(0, &skill, 0);
+    CAvMissile* lastView = AvMissileCreate(&last);
+    CAvMissile* zeroView = AvMissileCreate(&zero);
+    ASSERT_NE(lastView, nullptr);
+    EXPECT_EQ(AvMissileManager().Get(0xFFFFFFFFu), lastView);
+    EXPECT_EQ(AvMissileManager().Get(0), zeroView);
+    EXPECT_EQ(AvMissileManager().Get(0xFFFFFFFEu), nullptr);
+    EXPECT_EQ(AvMissileManager().GetCount(), 3u);
+    AvMissileDestroy(lastView);
+    EXPECT_EQ(AvMissileManager().Get(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(last.notify, nullptr);
+    EXPECT_EQ(AvMissileManager().GetCount(), 2u);
+}
+
+TEST_F(AvMissileTest, AnEffectEndStopsTheEffectsPlayedUnderItsNumberAndNeverTheProjectile) {
+    FakeMissile& missile = Missile(15, &skill, 0);
+    CAvMissile* view = AvMissileCreate(&missile);
+    missile.notify->OnPlayEffect(70, 4, 0, 0, 0);
+    missile.notify->OnPlayEffect(71, 5, 0, 0, 0);
+    missile.notify->OnEndEffect(4);
+    missile.notify->OnEndEffect(0);
+    ASSERT_EQ(view->GetEffectCount(), 3u);
+    EXPECT_TRUE(effects.At(view->GetEffect(0)).alive) << "the projectile";
+    EXPECT_FALSE(effects.At(view->GetEffect(1)).alive);
+    EXPECT_TRUE(effects.At(view->GetEffect(2)).alive);
 }
 
 TEST_F(AvMissileTest, AnImpactPlaysWhereTheStepMeetsTheGroundAndBeamsNeedASecondModel) {

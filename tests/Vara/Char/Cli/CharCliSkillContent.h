@@ -23,6 +23,8 @@
 //
 // Companion 1 (content type 9) has skill 2's palette and a species whose
 // weapon item has skill 3's palette; companion 2 has neither.
+//
+// Effect 1 (content type 150, by its uid) is a missile's effect.
 
 #include <cstring>
 #include <string>
@@ -46,6 +48,7 @@ constexpr uint32_t HEAL = 1, BOLT = 2, STRIKE = 3, GROUND = 4, HOSTILE = 5, CHAR
                    IGNORED = 9, SKILLS = 9;
 constexpr uint32_t PROFESSION = 3, PROFESSION_CONTENT_TYPE = 255, OFFERED = STRIKE;
 constexpr uint32_t COMPANION = 1, BARE_COMPANION = 2, COMPANION_CONTENT_TYPE = 9;
+constexpr uint32_t EFFECT = 1;
 constexpr float ATTACK_RANGE = 600.0f;
 constexpr uint32_t FILE_ID = 7400;
 constexpr uint32_t LAND = 1u << 26;
@@ -192,6 +195,10 @@ inline void BuildPack(CContentPackBuilder& pack) {
             pack.SetLocalSlot(companion + RECORD_HEADER_BYTES + 4, species);
         }
     }
+
+    // The effect the missile scripts play on their missiles.
+    pack.SetStandardTypeInfo(Content::CONTENT_TYPE_EFFECT);
+    pack.AddStandardRecord(Content::CONTENT_TYPE_EFFECT, global, nullptr, EFFECT, 0, nullptr, nullptr);
 }
 
 // The archive with the pack, its job manager and file layer; Load makes the

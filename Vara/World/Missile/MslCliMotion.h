@@ -1,0 +1,153 @@
+#pragma once
+// A missile's flight between the game server's messages. The server says
+// where a missile starts, what it flies at, how fast and in which of five
+// ways; the motion turns that into points computed at fixed steps on the
+// agent world's clock (its timers), and answers position and velocity for
+// any moment in between, so that the missile's view can follow it every
+// frame at the cost of one closed-form evaluation.
+//
+// Times are seconds as floats, or agent-world milliseconds. z points down:
+// gravity increases z.
+
+#include <cstdint>
+
+#include "Core/Basics/MathTypes.h"
+#include "Engine/Agent/AgPath.h"
+#include "Engine/Agent/AgTimer.h"
+
+class IAgent;
+
+namespace MissileClient {
+
+enum : uint32_t {
+    MISSILE_MOTION_ARC = 0,       // a ballistic arc under gravity
+    MISSILE_MOTION_LINE = 1,      // straight on, 39 above the ground
+    MISSILE_MOTION_DIRECT = 2,    // straight at the target in 3D
+    MISSILE_MOTION_LINE_LOW = 3,  // straight on, 24 above the ground
+    MISSILE_MOTION_ORBIT = 4,     // a circle 45 above the ground
+    MISSILE_MOTION_NONE = 5,      // not launched
+};
+
+// Launch flags: re-aim at the target agent while more than a step of flight
+// remains (an orbit at a point circles its owner); a direct missile ignores
+// the height difference when it starts.
+constexpr uint32_t MISSILE_FLAG_TRACK = 0x2;
+constexpr uint32_t MISSILE_FLAG_LEVEL = 0x40;
+
+// Gravity's gain in a 0.48 s step, and its drop in one.
+constexpr float MISSILE_STEP_GAIN = 185.18399f;
+constexpr float MISSILE_STEP_DROP = 44.444157f;
+constexpr uint32_t MISSILE_STEP_LONG_MS = 480;
+constexpr uint32_t MISSILE_STEP_SHORT_MS = 120;
+// An orbit starts this far above its centre; radii below the minimum are
+// flown at it.
+constexpr float MISSILE_ORBIT_RISE = 45.0f;
+constexpr float MISSILE_ORBIT_MIN_RADIUS = 1.0f;
+// The longest timer delay a motion sets.
+constexpr uint32_t MISSILE_MAX_DELAY_MS = 0x7FFFFFFFu;
+
+// What the motion tells the missile that owns it.
+class IMissileMotionOwner {
+public:
+    virtual void OnMotionStep() = 0;
+    virtual void OnMotionArrival() = 0;
+
+protected:
+    ~IMissileMotionOwner() = default;
+};
+
+class CMissileMotion final : public CAgentTimerSet {
+public:
+    enum : uint32_t { TIMER_STEP = 0, TIMER_ARRIVAL = 1 };
+
+    CMissileMotion(const SectionPoint& creation, uint32_t motionByte, uint32_t ownerAgentId);
+    ~CMissileMotion() override;
+    CMissileMotion(const CMissileMotion&) = delete;
+    CMissileMotion& operator=(const CMissileMotion&) = delete;
+
+    void SetOwner(IMissileMotionOwner* owner) { m_owner = owner; }
+
+    // Both refuse (false, the motion as it was) a kind outside 0..4, a
+    // speed that is not above 0 and within MISSILE_WORLD_LIMIT and a target
+    // point past it; a radius that is not finite is taken as 0 (the
+    // distance to the target), one past the limit as the limit. An agent that is not there
+    // flies at the point where it stood, which the caller passes.
+    bool LaunchAtPoint(uint32_t kind, const SectionPoint& point, float speed, uint32_t flags, uint32_t offsetMs,
+                       float radius);
+    bool LaunchAtAgent(uint32_t kind, uint32_t agentId, float speed, uint32_t flags, uint32_t offsetMs, float radius);
+    void SetPoint(const SectionPoint& point);
+
+    // t seconds after the last step; never past what floats hold (the
+    // last step's point then, and no velocity).
+    SectionPoint PositionAt(float t) const;
+    Coord3f VelocityAt(float t) const;
+    // The step timer's interval in ms.
+    uint32_t StepInterval() const;
+    // The orbit's angular speed, rad/s.
+    float OrbitOmega() const;
+    SectionPoint OrbitCenter() const;
+    // While the track flag is set and the target agent is there.
+    bool FollowsTarget() const;
+
+    uint32_t GetMotion() const { return m_motion; }
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetMotionByte() const { return m_motionByte; }
+    float GetRadius() const { return m_radius; }
+    float GetSpeed() const { return m_speed; }
+    const SectionPoint& GetCurrPoint() const { return m_currPoint; }
+    const SectionPoint& GetNextPoint() const { return m_nextPoint; }
+    const SectionPoint& GetTargetPoint() const { return m_targetPoint; }
+    const SectionPoint& GetCenter() const { return m_center; }
+    const Coord3f& GetLocalVelocity() const { return m_localVelocity; }
+    uint32_t GetLastStepTime() const { return m_lastStepTime; }
+    uint32_t GetStartTime() const { return m_startTime; }
+    uint32_t GetOwnerAgentId() const { return m_ownerAgentId; }
+    uint32_t GetTargetAgentId() const { return m_targetAgentId; }
+    IAgent* GetTargetAgent() const;
+
+protected:
+    void OnTimer(uint32_t key, ICallback* callback) override;
+
+private:
+    SectionPoint ClosedPosition(float t) const;
+    Coord3f ClosedVelocity(float t) const;
+    bool Prepare(uint32_t kind, float speed, float* radius);
+    void Begin(uint32_t kind, float speed, uint32_t flags, uint32_t offsetMs, float radius);
+    void Start();
+    void Step();
+    void StepArc();
+    void StepLine();
+    void StepDirect();
+    void StepOrbit();
+    void StartArc();
+    void StartLine();
+    void StartDirect();
+    void StartOrbit();
+    void RefreshTarget();
+    // After each step's computation: a next point that is not finite
+    // becomes the current one, and the missile stands.
+    void KeepFinite();
+    void AddTimer(uint32_t key, uint32_t delayMs);
+
+    IMissileMotionOwner* m_owner = nullptr;
+    uint32_t m_motion = MISSILE_MOTION_NONE;
+    float m_radius = 0.0f;
+    uint32_t m_flags = 0;
+    SectionPoint m_center;
+    SectionPoint m_currPoint;
+    SectionPoint m_nextPoint;
+    Coord3f m_localVelocity{0.0f, 0.0f, 0.0f};
+    uint32_t m_motionByte;
+    uint32_t m_ownerAgentId;
+    float m_speed = 0.0f;
+    uint32_t m_targetAgentId = 0;
+    SectionPoint m_targetPoint{0.0f, 0.0f, 0.0f, 0};
+    uint32_t m_lastStepTime = 0;
+    uint32_t m_startTime = 0;
+};
+
+// Milliseconds for a time in seconds, rounded; times that are not finite
+// or past MISSILE_MAX_DELAY_MS give that, negative ones 0.
+uint32_t MissileDelayMs(float seconds);
+
+}  // namespace MissileClient
