@@ -50,6 +50,7 @@
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayTargeting.h"
 #include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayQa.h"
@@ -455,6 +456,7 @@ public:
             CharPlayAccountStop();
             CharPlayGuildStop();
             CharPlayGadgetStop();
+            CharPlayTargetingStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -711,6 +713,8 @@ private:
         if (bool held = true; CharPlayLfgCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayTargetingCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;

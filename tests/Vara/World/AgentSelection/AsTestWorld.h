@@ -66,8 +66,17 @@ public:
         return agent;
     }
 
-    Coord3f Right() const { return Coord3f{-forward.y, forward.x, 0}; }
-    static constexpr Coord3f UP{0, 0, -1};
+    // The view's axes: right level, up toward -z, both square to forward.
+    Coord3f Right() const {
+        Coord3f r{-forward.y, forward.x, 0};
+        r.Normalize(1e-6f);
+        return r;
+    }
+    Coord3f Up() const {
+        const Coord3f r = Right();
+        return Coord3f{r.y * forward.z - r.z * forward.y, r.z * forward.x - r.x * forward.z,
+                       r.x * forward.y - r.y * forward.x};
+    }
     static float Dot(const Coord3f& a, const Coord3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
     bool GetCamera(AsCamera* camera) override {
@@ -82,14 +91,14 @@ public:
         const Coord3f rel = world - eye;
         const float depth = Dot(rel, forward);
         const float d = std::fabs(depth) > 1e-3f ? depth : 1e-3f;
-        *screen = Coord3f{Dot(rel, Right()) / d, Dot(rel, UP) / d, depth};
+        *screen = Coord3f{Dot(rel, Right()) / d, Dot(rel, Up()) / d, depth};
         return true;
     }
     bool CursorRay(Coord2f screen, Coord3f* origin, Coord3f* direction) override {
         if (!haveView)
             return false;
         *origin = eye;
-        Coord3f d = forward + Right() * screen.x + UP * screen.y;
+        Coord3f d = forward + Right() * screen.x + Up() * screen.y;
         d.Normalize(1e-6f);
         *direction = d;
         return true;
