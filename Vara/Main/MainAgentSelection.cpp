@@ -26,19 +26,17 @@
 
 namespace {
 
-using namespace AgentSelection;
-
 // Interface flag 30: auto-targeting.
-constexpr unsigned AUTO_TARGETING_UI_FLAG = 30;
+constexpr unsigned SELECTION_AUTO_TARGETING_UI_FLAG = 30;
 // The character model has no weapon ranges yet: the auto-target range.
-constexpr float DEFAULT_WEAPON_RANGE = AUTO_TARGET_RANGE;
+constexpr float SELECTION_WEAPON_RANGE = AgentSelection::AUTO_TARGET_RANGE;
 
-CharClient::CCharacter* ControlledCharacter() {
+CharClient::CCharacter* SelectionControlled() {
     CharClient::CContext* context = CharClientContext();
     return context ? context->GetControlledCharacter() : nullptr;
 }
 
-bool AgentPlace(const CAgent* agent, Coord3f* at, float* height) {
+bool SelectionAgentPlace(const CAgent* agent, Coord3f* at, float* height) {
     float p[3];
     *height = 0;
     if (CAgentChar* character = const_cast<CAgent*>(agent)->AsChar()) {
@@ -53,15 +51,15 @@ bool AgentPlace(const CAgent* agent, Coord3f* at, float* height) {
     return std::isfinite(p[0] + p[1] + p[2]);
 }
 
-class CMainAsEnv final : public IAsEnv {
+class CMainAsEnv final : public AgentSelection::IAsEnv {
 public:
-    bool GetCamera(AsCamera* camera) override {
+    bool GetCamera(AgentSelection::AsCamera* camera) override {
         WvCameraPose pose;
         CWvContext* view = WorldViewPeek();
         if (view && view->GetRenderCamera(WV_EYE_CENTER, &pose)) {
             Coord3f forward = pose.lookAt - pose.eye;
             if (forward.Normalize(1e-6f)) {
-                *camera = AsCamera{pose.eye, forward};
+                *camera = AgentSelection::AsCamera{pose.eye, forward};
                 return true;
             }
         }
@@ -70,7 +68,7 @@ public:
         Coord3f origin, direction;
         if (!CursorRay(Coord2f{0, 0}, &origin, &direction))
             return false;
-        *camera = AsCamera{origin, direction};
+        *camera = AgentSelection::AsCamera{origin, direction};
         return true;
     }
     bool Project(const Coord3f& world, Coord3f* screen) override { return MainPickProject(world, screen); }
@@ -89,17 +87,17 @@ public:
             const CAgent* agent = world->GetAgent(id);
             Coord3f at;
             float height;
-            if (!agent || !AgentPlace(agent, &at, &height))
+            if (!agent || !SelectionAgentPlace(agent, &at, &height))
                 continue;
             const Coord3f d = at - centre;
             if (d.x * d.x + d.y * d.y + d.z * d.z <= radius * radius)
                 ids->Add(id);
         }
     }
-    bool GetAgent(uint32_t id, AsAgent* out) override {
+    bool GetAgent(uint32_t id, AgentSelection::AsAgent* out) override {
         CAgentWorld* world = AgentWorldGet();
         CAgent* agent = world ? world->GetAgent(id) : nullptr;
-        if (!agent || !AgentPlace(agent, &out->position, &out->height))
+        if (!agent || !SelectionAgentPlace(agent, &out->position, &out->height))
             return false;
         out->id = id;
         out->type = agent->GetType();
@@ -113,7 +111,7 @@ public:
             // Characters answer through the character context; one it does
             // not know is no selection.
             CharClient::CCharacter* character = characters ? characters->CharacterGet(id) : nullptr;
-            out->type = AGENT_TYPE_CHARACTER;
+            out->type = AgentSelection::AGENT_TYPE_CHARACTER;
             if (!character)
                 return true;
             out->hasCharacter = true;
@@ -122,7 +120,7 @@ public:
             out->category = characters->GetAgentRelation(agent);
             out->player = character->IsPlayer();
             out->charFlags = character->GetFlags();
-            out->life = character->IsDowned() ? LIFE_DOWNED : character->IsDead() ? LIFE_DEAD : LIFE_ALIVE;
+            out->life = character->IsDowned() ? AgentSelection::LIFE_DOWNED : character->IsDead() ? AgentSelection::LIFE_DEAD : AgentSelection::LIFE_ALIVE;
             return true;
         }
         out->attitude = characters ? characters->GetAttitudeToward(agent) : 3;
@@ -140,15 +138,15 @@ public:
         return true;
     }
     uint32_t ControlledAgent() override {
-        const CharClient::CCharacter* character = ControlledCharacter();
+        const CharClient::CCharacter* character = SelectionControlled();
         return character ? character->GetAgentId() : 0;
     }
     bool Spectating() override { return false; }
-    float WeaponRange() override { return DEFAULT_WEAPON_RANGE; }
+    float WeaponRange() override { return SELECTION_WEAPON_RANGE; }
     void GadgetParts(uint32_t, TArray<uint32_t>*) override {}
     // The map's surfaces, and the agents as spheres of their radius standing
     // on their place (the controlled character's own is never in the way).
-    bool RayHits(const Coord3f& from, const Coord3f& to, uint32_t mask, TArray<AsRayHit>* hits) override {
+    bool RayHits(const Coord3f& from, const Coord3f& to, uint32_t mask, TArray<AgentSelection::AsRayHit>* hits) override {
         Coord3f direction = to - from;
         float length = 0;
         if (!direction.Normalize(1e-6f, &length))
@@ -157,7 +155,7 @@ public:
             TArray<CollideHit> found;
             CollideCastRayAll(scene, CollideToPhysics(from), CollideToPhysics(to), mask, &found);
             for (const CollideHit& hit : found)
-                hits->Add(AsRayHit{hit.distance, from + direction * hit.distance, hit.normal, 0});
+                hits->Add(AgentSelection::AsRayHit{hit.distance, from + direction * hit.distance, hit.normal, 0});
         }
         CAgentWorld* world = AgentWorldGet();
         const uint32_t controlled = ControlledAgent();
@@ -165,7 +163,7 @@ public:
             const CAgent* agent = world->GetAgent(id);
             Coord3f at;
             float height;
-            if (!agent || id == controlled || !agent->GetCollider() || !AgentPlace(agent, &at, &height))
+            if (!agent || id == controlled || !agent->GetCollider() || !SelectionAgentPlace(agent, &at, &height))
                 continue;
             const float r = std::fmax(agent->GetRadius(), MAIN_PICK_MIN_RADIUS);
             const Coord3f centre{at.x, at.y, at.z - r};
@@ -177,7 +175,7 @@ public:
             Coord3f normal = from + direction * t - centre;
             if (!normal.Normalize(1e-6f))
                 normal = direction * -1.0f;
-            hits->Add(AsRayHit{t, from + direction * t, normal, id});
+            hits->Add(AgentSelection::AsRayHit{t, from + direction * t, normal, id});
         }
         return true;
     }
@@ -199,33 +197,33 @@ public:
     }
     void ToggleAutoTargeting() override {
         if (Ui::CContext* ui = UiContextGet())
-            ui->SetUiFlag(AUTO_TARGETING_UI_FLAG, !ui->IsUiFlagSet(AUTO_TARGETING_UI_FLAG));
+            ui->SetUiFlag(SELECTION_AUTO_TARGETING_UI_FLAG, !ui->IsUiFlagSet(SELECTION_AUTO_TARGETING_UI_FLAG));
     }
 };
 
-constinit CMainAsEnv* s_env = nullptr;
+constinit CMainAsEnv* s_selectionEnv = nullptr;
 
-void AdvanceStep(void*, const View::ViewStepArgs& args) { AgentSelectionContext()->Advance(args.a); }
+void SelectionAdvanceStep(void*, const View::ViewStepArgs& args) { AgentSelection::AgentSelectionContext()->Advance(args.a); }
 
 }  // namespace
 
 void MainAgentSelectionInstall() {
     static CMainAsEnv env;
-    if (s_env)
+    if (s_selectionEnv)
         return;
-    s_env = &env;
-    AgentSelectionContext()->SetEnv(s_env);
-    AgentSelectionContext()->Activate();
-    View::ViewSetStepSlot(View::STEP_AGENT_SELECT, AdvanceStep, nullptr);
+    s_selectionEnv = &env;
+    AgentSelection::AgentSelectionContext()->SetEnv(s_selectionEnv);
+    AgentSelection::AgentSelectionContext()->Activate();
+    View::ViewSetStepSlot(View::STEP_AGENT_SELECT, SelectionAdvanceStep, nullptr);
 }
 
 void MainAgentSelectionRemove() {
-    if (!s_env)
+    if (!s_selectionEnv)
         return;
     View::ViewSetStepSlot(View::STEP_AGENT_SELECT, nullptr, nullptr);
-    AgentSelectionContext()->Deactivate();
-    AgentSelectionContext()->SetEnv(nullptr);
-    s_env = nullptr;
+    AgentSelection::AgentSelectionContext()->Deactivate();
+    AgentSelection::AgentSelectionContext()->SetEnv(nullptr);
+    s_selectionEnv = nullptr;
 }
 
-AgentSelection::IAsEnv* MainAgentSelectionEnv() { return s_env; }
+AgentSelection::IAsEnv* MainAgentSelectionEnv() { return s_selectionEnv; }
