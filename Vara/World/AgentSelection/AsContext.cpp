@@ -98,7 +98,12 @@ bool CContext::GadgetRule(const AsAgent& agent) {
 bool CContext::AgentCanBeSelection(uint32_t id) {
     AsAgent agent;
     AsCamera camera;
-    if (m_mode != CONTEXT_MODE_ACTIVE || !Facts(id, &agent) || !Camera(&camera) || m_env->Spectating())
+    return m_mode == CONTEXT_MODE_ACTIVE && Facts(id, &agent) && Camera(&camera) && Selectable(agent, camera);
+}
+
+bool CContext::Selectable(const AsAgent& agent, const AsCamera& camera) {
+    const uint32_t id = agent.id;
+    if (m_mode != CONTEXT_MODE_ACTIVE || m_env->Spectating())
         return false;
     const float range = RangeOf(agent);
     if (!(Horizontal2(agent.position, camera.position) <= range * range))
@@ -194,7 +199,11 @@ bool CContext::AgentIsRevivableAlly(uint32_t id, bool skipDowned) {
 float CContext::InteractionScore(uint32_t id) {
     AsAgent agent;
     AsCamera camera;
-    if (m_mode != CONTEXT_MODE_ACTIVE || !Facts(id, &agent) || !Camera(&camera) || !InteractionRule(agent))
+    return Facts(id, &agent) && Camera(&camera) ? InteractionScoreOf(agent, camera) : 0;
+}
+
+float CContext::InteractionScoreOf(const AsAgent& agent, const AsCamera& camera) {
+    if (m_mode != CONTEXT_MODE_ACTIVE || !InteractionRule(agent))
         return 0;
     float range = 0;
     if (agent.type == AGENT_TYPE_GADGET)
@@ -337,7 +346,7 @@ bool CContext::Visible(const AsAgent& agent, const Coord3f& from) {
 
 bool CContext::CycleEligible(const AsAgent& agent, uint32_t kind) {
     AsCamera camera;
-    if (!AgentCanBeSelection(agent.id) || agent.lootable || !Camera(&camera) ||
+    if (agent.lootable || !Camera(&camera) || !Selectable(agent, camera) ||
         !(Horizontal2(agent.position, camera.position) <= CYCLE_RADIUS * CYCLE_RADIUS))
         return false;
     if (kind == KIND_ENEMY)
@@ -869,7 +878,7 @@ void CContext::RefreshHover() {
         float bestScore = 0;
         for (uint32_t id : ids) {
             AsAgent agent;
-            if (!AgentCanBeSelection(id) || !Facts(id, &agent))
+            if (!Facts(id, &agent) || !Selectable(agent, camera))
                 continue;
             const float score = HoverScore(agent, pick.origin, pick.direction, length, 1);
             if (score > bestScore) {
@@ -1078,13 +1087,13 @@ void CContext::CandidatePass(float seconds, bool autoMayChange) {
         if (!Facts(id, &agent))
             continue;
         if (seed <= 0 && (agent.type != AGENT_TYPE_CHARACTER || agent.hasCharacter)) {
-            const float score = InteractionScore(id);
+            const float score = InteractionScoreOf(agent, camera);
             if (score > bestInteractionScore) {
                 bestInteraction = id;
                 bestInteractionScore = score;
             }
         }
-        if (!AgentCanBeSelection(id))
+        if (!Selectable(agent, camera))
             continue;
         if (doAuto && hasForward) {
             const float score = AutoTargetScore(agent, forward, camera.position, AUTO_THRESHOLD);

@@ -261,6 +261,9 @@ private:
     void SetFlag(uint32_t flag, bool on) { m_flags = on ? m_flags | flag : m_flags & ~flag; }
     void SetContextMode(AsContextMode mode);
     bool GadgetRule(const AsAgent& agent);
+    // The selection rule and the interaction score over facts already read.
+    bool Selectable(const AsAgent& agent, const AsCamera& camera);
+    float InteractionScoreOf(const AsAgent& agent, const AsCamera& camera);
     bool InteractionRule(const AsAgent& agent);
     bool OnScreen(const Coord3f& point);
     bool Visible(const AsAgent& agent, const Coord3f& from);
