@@ -50,7 +50,6 @@
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
-#include "tools/CharPlay/CharPlayTargeting.h"
 #include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayQa.h"
@@ -61,6 +60,7 @@
 #include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
+#include "tools/CharPlay/CharPlayTargeting.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayStory.h"
@@ -448,6 +448,7 @@ public:
             CharPlayMoveStop();
             CharPlayVendorStop();
             CharPlayMailStop();
+            CharPlayTargetingStop();
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayCollectionsStop();
@@ -456,7 +457,6 @@ public:
             CharPlayAccountStop();
             CharPlayGuildStop();
             CharPlayGadgetStop();
-            CharPlayTargetingStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -692,6 +692,8 @@ private:
             return held;
         if (bool held = true; CharPlayVendorCall(name, n, &held))
             return held;
+        if (bool held = true; CharPlayTargetingCall(name, n, &held))
+            return held;
         if (bool held = true; CharPlayMailCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayInstanceCall(name, n, &held))
@@ -713,8 +715,6 @@ private:
         if (bool held = true; CharPlayLfgCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
-            return held;
-        if (bool held = true; CharPlayTargetingCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;
