@@ -34,6 +34,7 @@
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
+#include "Vara/Main/MainAgentSelection.h"
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainChat.h"
 #include "Vara/Main/MainPostProc.h"
@@ -364,6 +365,7 @@ class CMainGameplayGame final : public IGameplayGame,
                                 public CharClient::ISkillbarNotify,
                                 public InputBinding::IContextNotify,
                                 public MailClient::IContextNotify,
+                                public AgentSelection::IAgentSelectionNotify,
                                 public View::CViewContextNotify {
 public:
     CMainGameplayGame() {
@@ -395,8 +397,10 @@ public:
         GpHostedInstall(envs);
         GameplaySetGame(this);
         UpdateGround();
+        AgentSelection::AgentSelectionContext()->RegisterNotify(this);
     }
     ~CMainGameplayGame() override {
+        AgentSelection::AgentSelectionContext()->UnregisterNotify(this);
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
@@ -590,12 +594,17 @@ public:
         m_hasCursor = true;
         if (moved && !m_reticle)
             UpdatePointer();
+        const Coord2f pointer = PointerScreen();
+        AgentSelection::AgentSelectionContext()->SetCursorPosition(pointer.x, pointer.y);
     }
     uint64_t AgentUnderCursor() override {
         CAgentWorld* world = AgentWorldGet();
         return m_hovered && world && world->GetAgent(m_hovered) ? m_hovered : 0;
     }
-    void SetReticleMode(bool on) override { m_reticle = on; }
+    void SetReticleMode(bool on) override {
+        m_reticle = on;
+        AgentSelection::AgentSelectionContext()->SetReticleMode(on);
+    }
     bool CursorDepth(float* depth) override {
         return m_hasCursor && MainPickDepth(m_mapScene, PointerScreen(), depth);
     }
@@ -639,25 +648,37 @@ public:
     bool ActionLook() const { return m_actionLook; }
     float ReticleOffset() override { return m_reticleOffset; }
     void SetReticleOffset(float offset) override { m_reticleOffset = offset; }
-    // An agent the world no longer has is selected no more.
+    // The scene's selection is the agent selection's lock; an agent the
+    // world no longer has is selected no more.
     uint64_t Target() override {
+        AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
         CAgentWorld* world = AgentWorldGet();
-        if (m_selected && (!world || !world->GetAgent(static_cast<uint32_t>(m_selected))))
-            ClearSelection();
-        return m_selected;
+        const uint32_t locked = selection->GetLockedSelection();
+        if (locked && (!world || !world->GetAgent(locked)))
+            selection->DropAgent(locked);
+        return selection->GetLockedSelection();
     }
+    // Only what the selection's rule allows is locked.
     bool SelectTarget(uint64_t agent) override {
-        CAgentWorld* world = AgentWorldGet();
-        if (agent == Target() || agent >= MAIN_GAMEPLAY_PLAYER_TAG || !world ||
-            !world->GetAgent(static_cast<uint32_t>(agent)))
+        if (agent == Target() || agent >= MAIN_GAMEPLAY_PLAYER_TAG)
             return false;
-        m_selected = agent;
+        AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+        selection->SetLockedSelection(static_cast<uint32_t>(agent));
+        return selection->GetLockedSelection() == agent;
+    }
+    // Every change of the lock, whoever made it (a click, the targeting
+    // keys, the selection's own advance), is the scene's.
+    void OnLockedSelectionChanged(uint32_t) override {
+        const uint32_t agent = AgentSelection::AgentSelectionContext()->GetLockedSelection();
         Parts(GP_NOTIFY_AGENT_SELECTED, agent);
+        if (!agent) {
+            Line("Vl2: the selection is cleared");
+            return;
+        }
         char name[64] = "";
         if (const CCharacter* character = Character(agent); character && character->GetName())
             StrConvertWideToUtf8(name, character->GetName(), sizeof name);
-        ConsoleLine(CONSOLE_OUT, "Vl2: agent %u (%s) selected", static_cast<uint32_t>(agent), name[0] ? name : "no name");
-        return true;
+        ConsoleLine(CONSOLE_OUT, "Vl2: agent %u (%s) selected", agent, name[0] ? name : "no name");
     }
     // The ground under the cursor, as far as the movement looks (the ray
     // of the world's last frame, cast through the map's collision scene);
@@ -681,12 +702,12 @@ public:
     static constexpr float MOVE_RAY_LENGTH = 100000.0f;
 
     bool ClearSelection() override {
-        if (!m_selected)
+        AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+        const uint32_t before = selection->GetLockedSelection();
+        if (!before)
             return false;
-        m_selected = 0;
-        Parts(GP_NOTIFY_AGENT_SELECTED, 0);
-        Line("Vl2: the selection is cleared");
-        return true;
+        selection->SetLockedSelection(0);
+        return selection->GetLockedSelection() != before;
     }
 
     void Watch(uint32_t id, bool on) {
@@ -716,8 +737,7 @@ public:
     }
     void OnCharacterRemoved(CCharacter* character) override {
         m_watched.Forget(this, character);
-        if (character->GetAgentId() == m_selected)
-            ClearSelection();
+        AgentSelection::AgentSelectionContext()->OnCharacterRemoved(character->GetAgentId());
     }
     void OnCreditsReceived(uint32_t creditsId) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_CREDITS, creditsId, 0, 0, nullptr});
@@ -743,8 +763,7 @@ public:
     // selection's) are the game's own.
     void OnActionActivate(uint32_t action) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 1, 0, nullptr});
-        if (action >= ACTION_TARGET_ENEMY_NEAREST && action <= ACTION_TARGET_ENEMY_PREV)
-            TargetNext(action);
+        AgentSelection::AgentSelectionContext()->OnActionPressed(action);
         if (action == ACTION_CAMERA_ACTION_MODE)
             m_cameraToSay = true;
         if (action == ACTION_UI_COMMERCE)
@@ -752,6 +771,7 @@ public:
     }
     void OnActionRelease(uint32_t action) override {
         GameplaySceneEvent(GameplayEvent{GP_EVENT_BINDING, action, 0, 0, nullptr});
+        AgentSelection::AgentSelectionContext()->OnActionReleased(action);
     }
 
     // ---- the skill bar ----
@@ -766,7 +786,8 @@ public:
         if (!character)
             return;
         CAgentWorld* world = AgentWorldGet();
-        CAgent* target = m_selected && world ? world->GetAgent(static_cast<uint32_t>(m_selected)) : nullptr;
+        const uint64_t selected = Target();
+        CAgent* target = selected && world ? world->GetAgent(static_cast<uint32_t>(selected)) : nullptr;
         CharClient::CSkillbar* bar = character->GetSkillbar();
         // A ground-targeted press aims from where the caster stands now.
         ListenToSkillbar(bar);
@@ -906,9 +927,9 @@ public:
         if (id == MAIN_GAMEPLAY_PAD_MENU)
             OpenGameMenu();
         else if (id == MAIN_GAMEPLAY_PAD_NEXT_TARGET)
-            TargetNext(ACTION_TARGET_ENEMY_NEXT);
+            AgentSelection::AgentSelectionContext()->OnActionPressed(AgentSelection::ACTION_TARGET_ENEMY_NEXT);
         else if (id == MAIN_GAMEPLAY_PAD_PREVIOUS_TARGET)
-            TargetNext(ACTION_TARGET_ENEMY_PREV);
+            AgentSelection::AgentSelectionContext()->OnActionPressed(AgentSelection::ACTION_TARGET_ENEMY_PREV);
     }
     // A jumps as the jump action does.
     void MovementPadButton(uint32_t id, bool down) override {
@@ -941,9 +962,6 @@ public:
 private:
     static constexpr uint32_t ACTION_CAMERA_ACTION_MODE = 18;
     static constexpr uint32_t ACTION_UI_COMMERCE = 49;
-    static constexpr uint32_t ACTION_TARGET_ENEMY_NEAREST = 38;
-    static constexpr uint32_t ACTION_TARGET_ENEMY_NEXT = 39;
-    static constexpr uint32_t ACTION_TARGET_ENEMY_PREV = 40;
 
     // The store's key: this build has no store panel to open; what the
     // panel asks for as it opens is asked all the same, the records of the
@@ -953,46 +971,6 @@ private:
             commerce->RequestKind(0);
             Line("Vl2: the store's records of kind 0 are asked for");
         }
-    }
-    // The agents by their distance from the controlled character: the
-    // nearest, or the one after (or before) the selected agent.
-    void TargetNext(uint32_t action) {
-        const uint32_t controlled = static_cast<uint32_t>(ControlledCharacter());
-        Coord3f at;
-        CAgentWorld* world = AgentWorldGet();
-        if (!world || !controlled || !AgentPosition(controlled, &at))
-            return;
-        struct Candidate {
-            uint32_t id;
-            float distance;
-        };
-        TArray<Candidate> agents;
-        for (unsigned id = 0; id < world->GetTableSize(); ++id) {
-            const CAgent* agent = world->GetAgent(id);
-            const IAgentCollider* body = agent ? agent->GetCollider() : nullptr;
-            if (!body || id == controlled || !Character(id))
-                continue;
-            float p[3];
-            body->GetPosition(p);
-            const float dx = p[0] - at.x, dy = p[1] - at.y, dz = p[2] - at.z;
-            const Candidate candidate{id, dx * dx + dy * dy + dz * dz};
-            unsigned where = 0;
-            while (where < agents.Count() && agents[where].distance <= candidate.distance)
-                ++where;
-            agents.InsertAt(where) = candidate;
-        }
-        if (!agents.Count())
-            return;
-        unsigned pick = 0;
-        if (action != ACTION_TARGET_ENEMY_NEAREST)
-            for (unsigned i = 0; i < agents.Count(); ++i)
-                if (agents[i].id == m_selected) {
-                    pick = action == ACTION_TARGET_ENEMY_NEXT ? (i + 1) % agents.Count()
-                                                              : (i + agents.Count() - 1) % agents.Count();
-                    break;
-                }
-        const uint32_t id = agents[pick].id;
-        SelectTarget(id);
     }
     // The action camera's toggle says what the player asked for; whether
     // the camera is on also depends on what the scene lets it (open
@@ -1029,7 +1007,6 @@ private:
     CWvwEnv& m_wvw = Envs().wvw;
     CGpNeutralDebugPropEnv& m_debugProp = Envs().debugProp;
     View::CContext* m_view = nullptr;
-    uint64_t m_selected = 0;
     bool m_cameraToSay = false;
     uint32_t m_cameraFrames = 0;
     uint32_t m_moveButtons = 0;
@@ -1071,6 +1048,7 @@ void QuitFromMenu() {
 
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
+        MainAgentSelectionInstall();
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
         MainWorldRenderSetDecalDraw(DrawWorld);
         ScnDialogPanel menu;
@@ -1100,6 +1078,7 @@ void MainGameplayUninstall() {
         DlgVaraMenuSetQuit(nullptr);
     }
     MemDelete(std::exchange(s_game, nullptr));
+    MainAgentSelectionRemove();
     MainPickForget();
 }
 

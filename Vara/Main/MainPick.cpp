@@ -42,6 +42,28 @@ void MainPickCapture(GrCamera* camera) {
 
 void MainPickForget() { s_view.valid = false; }
 
+void MainPickLookAt(const Coord3f& eye, const Coord3f& target) {
+    Coord3f f = target - eye;
+    const Coord3f up{0, 0, -1};
+    if (!f.Normalize(1e-6f))
+        return;
+    Coord3f r{up.y * f.z - up.z * f.y, up.z * f.x - up.x * f.z, up.x * f.y - up.y * f.x};
+    if (!r.Normalize(1e-6f))
+        return;
+    const Coord3f u{f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x};
+    auto dot = [](const Coord3f& a, const Coord3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const float view[16] = {r.x, u.x, f.x, 0, r.y, u.y, f.y, 0, r.z, u.z, f.z, 0, -dot(r, eye), -dot(u, eye), -dot(f, eye), 1};
+    const float zn = 1, zf = 100000, q = zf / (zf - zn);
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, q, 1, 0, 0, -zn * q, 0};
+    for (unsigned row = 0; row < 4; ++row)
+        RowTimes(&view[row * 4], projection, &s_view.viewProjection[row * 4]);
+    Matrix44 source, inverse;
+    std::memcpy(source.m, s_view.viewProjection, sizeof source.m);
+    s_view.valid = MathMatrixInvert(&inverse, source);
+    if (s_view.valid)
+        std::memcpy(s_view.inverse, inverse.m, sizeof inverse.m);
+}
+
 bool MainPickRay(const Coord2f& screen, Coord3f* from, Coord3f* to) {
     if (!s_view.valid)
         return false;
@@ -66,6 +88,19 @@ bool MainPickScreenPoint(const Coord3f& world, Coord2f* screen) {
         return false;
     *screen = Coord2f{c[0] / c[3], c[1] / c[3]};
     return true;
+}
+
+bool MainPickProject(const Coord3f& world, Coord3f* screen) {
+    if (!s_view.valid)
+        return false;
+    const float point[4] = {world.x, world.y, world.z, 1};
+    float c[4];
+    RowTimes(point, s_view.viewProjection, c);
+    if (!(std::fabs(c[3]) > 1e-6f))
+        return false;
+    const float w = std::fabs(c[3]);
+    *screen = Coord3f{c[0] / w, c[1] / w, c[3]};
+    return std::isfinite(screen->x + screen->y);
 }
 
 bool MainPickDepth(CCollideScene* scene, const Coord2f& screen, float* depth) {

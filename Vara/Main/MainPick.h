@@ -17,6 +17,10 @@ struct GrCamera;
 void MainPickCapture(GrCamera* camera);
 // Forgets them: no ray until the next frame is drawn.
 void MainPickForget();
+// A view of its own in place of a drawn frame's (tools and tests): the eye
+// looking at the target, map up (-z) up, a 90-degree square projection from
+// 1 to 100000 units.
+void MainPickLookAt(const Coord3f& eye, const Coord3f& target);
 // The ray under a screen point (normalised: -1 to 1 on both axes, y up),
 // from the near plane to the far plane of the last frame; false before
 // the first frame or when the view cannot be inverted.
@@ -24,6 +28,10 @@ bool MainPickRay(const Coord2f& screen, Coord3f* from, Coord3f* to);
 // The screen point (normalised) a world point was drawn at; false behind
 // the eye or before the first frame.
 bool MainPickScreenPoint(const Coord3f& world, Coord2f* screen);
+// The screen point (normalised) with the depth (the clip space w, positive
+// in front of the eye) in z, behind the eye too; false before the first
+// frame or for a point at the eye's plane.
+bool MainPickProject(const Coord3f& world, Coord3f* screen);
 
 // How far along the ray under a screen point the world lies (from the near
 // plane, game units): the collision scene's surfaces, which the drawn

@@ -63,6 +63,7 @@
 #include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
+#include "tools/CharPlay/CharPlayTargeting.h"
 #include "tools/CharPlay/CharPlayOrders.h"
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayStory.h"
@@ -455,6 +456,7 @@ public:
             CharPlayMoveStop();
             CharPlayVendorStop();
             CharPlayMailStop();
+            CharPlayTargetingStop();
             CharPlayInstanceStop();
             CharPlayStoryStop();
             CharPlayEventsStop();
@@ -702,6 +704,8 @@ private:
         if (bool held = true; CharPlayAgentCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayVendorCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayTargetingCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMailCall(name, n, &held))
             return held;

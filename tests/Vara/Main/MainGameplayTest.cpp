@@ -8,11 +8,13 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/AgentView/AvSelection.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/Main/MainCamera.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
 #include "Vara/Mail/Cli/MailCliContext.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPick.h"
+#include "Vara/Main/MainAgentSelection.h"
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpDownedManager.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
@@ -55,6 +57,17 @@ protected:
     void MakeScene() {
         m_scene = FrameCreate(FrameGetRootId(), FRAME_STYLE_FILL_PARENT, 10, GameplaySceneProc, nullptr);
         FrameUpdate(0, 0, 0);
+        // The view a drawn frame would leave: the agents (at the origin) in
+        // the middle of the screen.
+        MainPickLookAt(Coord3f{-600, 0, -200}, Coord3f{0, 0, 0});
+    }
+    // A monster the player fights (attitude 1), its creation finished: an
+    // enemy to target.
+    void Hostile(uint32_t agentId) {
+        CharClient::CCharacter* character = CharClientContext()->CharacterGet(agentId);
+        ASSERT_TRUE(character);
+        EXPECT_TRUE(Feed(One(136, agentId)));
+        character->SetAttitude(1);
     }
     static bool Life(uint32_t agentId, uint8_t event) {
         // A revival is the event and its kind; downs and defeats carry 12.
@@ -245,7 +258,7 @@ TEST_F(MainGameplayTest, TheInputBindingsActionsReachTheScene) {
 }
 
 // The player's keys on the joined player's character: Tab targets the
-// nearest other agent and then the next; the first weapon skill's key
+// best enemy on screen and then the next; the first weapon skill's key
 // (slot 5) uses the skill on the target (the use goes to the game server,
 // which the run command's tour shows). Escape walks
 // the cancel chain: with nothing aimed the selection, then the game menu
@@ -264,8 +277,10 @@ TEST_F(MainGameplayTest, TheSkillTargetingAndEscapeKeysActForTheControlledCharac
     ASSERT_TRUE(JoinLocalPlayer(5, 50));
     Monster(51);
     Monster(52);
+    Hostile(51);
+    Hostile(52);
     testing::internal::CaptureStdout();
-    // Tab (engine key 22): the nearest, then the next.
+    // Tab (engine key 22): the best enemy on screen, then the next.
     InputBindingContext()->OnKeyDown(22, false);
     InputBindingContext()->OnKeyUp(22);
     const uint64_t first = MainGameplaySelected();
@@ -314,6 +329,7 @@ TEST_F(MainGameplayTest, TheGamePadsButtonsPickTargetsUseSkillsAndOpenTheMenu) {
     MakeScene();
     ASSERT_TRUE(JoinLocalPlayer(5, 50));
     Monster(51);
+    Hostile(51);
     testing::internal::CaptureStdout();
     const auto press = [](uint32_t code) {
         const uint32_t words[3] = {1, code, 0};
@@ -344,13 +360,15 @@ TEST_F(MainGameplayTest, TheSelectedAgentsViewCarriesTheSelectionCircleUntilTheS
     MainGameplayInstall();
     MakeScene();
     ASSERT_TRUE(JoinLocalPlayer(5, 40));
-    CAvCharFactory factory;
-    factory.Register();
     avtest::FakeMaker maker;
     AvSetModelMaker(&maker);
     CContext* views = AgentViewContextGet();
     views->Connect();
+    // The wolf is the character client's, its view made as the client
+    // announces it.
+    AvCharClientConnect();
     Monster(51);
+    EXPECT_TRUE(Feed(One(136, 51)));
     ASSERT_TRUE(AvCharacterFromAgent(AgentGetOuter(51))) << "the wolf's view";
     IAvModel* circle = CAvSelectionEffect::GetCircleModel();
     ASSERT_TRUE(circle);
@@ -379,9 +397,10 @@ TEST_F(MainGameplayTest, TheSelectedAgentsViewCarriesTheSelectionCircleUntilTheS
     FrameDestroyIfValid(std::exchange(m_scene, 0));
     MainGameplayUninstall();
     EXPECT_EQ(AvHooks()->GetSelectedAgentId(), 0u);
+    AvCharClientDisconnect();
     views->Disconnect();
     chartest::Remove(51);
-    factory.Unregister();
+    AvCharClientRelease();
     AvSetModelMaker(nullptr);
 }
 

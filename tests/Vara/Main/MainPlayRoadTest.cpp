@@ -317,7 +317,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: agent 51 (Wolf) selected\n", "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
           "Vl2: the character moves from (", "Vl2: the character stops at (",
           "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n", "Vl2: chat (channel 8, kind 1): text 48175\n",
-          "Vl2: the store's records of kind 0 are asked for\n", "Vl2: the selection is cleared\n",
+          // The click on the ground lets go of the Wolf; Tab finds no enemy.
+          "Vl2: the selection is cleared\n", "Vl2: the store's records of kind 0 are asked for\n",
           "Vl2: the ground skill in slot 2 (skill 3) is aimed: aiming yes\n", "Vl2: the skill in slot 2 is cast at (",
           "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
