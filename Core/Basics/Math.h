@@ -123,6 +123,15 @@ inline float MathCeilFloat(float val) { return std::ceil(val); }
 inline int MathFloorToIntLarge(float val) { return static_cast<int>(std::floor(val)); }
 inline float MathRoundHalfUp(float val) { return std::floor(val + 0.5f); }
 
+// Rounds half away from zero, as std::lround does, without the call into the
+// C library. The fraction val - trunc(val) is exact for every float, so the
+// tie test sees the true fraction. Meant for |val| < 2^63, as lround is.
+inline long MathRoundHalfAwayToLong(float val) {
+    const long whole = static_cast<long>(val);
+    const float fraction = val - static_cast<float>(whole);
+    return whole + (fraction >= 0.5f) - (fraction <= -0.5f);
+}
+
 inline float MathSqrt(float val) { return std::sqrt(val); }
 
 // Index of the lowest set bit; 32 for 0.

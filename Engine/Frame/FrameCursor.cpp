@@ -215,10 +215,17 @@ void Upload(FrameArt* art) {
     art->dirty = true;
 }
 
+// Whether Upload has anything to do for the record: most frames, no record
+// waits for an image.
+bool Waits(const FrameArt* art) { return art->unloaded || art->pending; }
+
 void UploadAll() {
+    if (!DeviceUp())
+        return;
     for (FrameArt& art : s_sysArt)
-        Upload(&art);
-    if (s_activeArt)
+        if (Waits(&art))
+            Upload(&art);
+    if (s_activeArt && Waits(s_activeArt))
         Upload(s_activeArt);
 }
 

@@ -34,6 +34,29 @@ TArray<uint32_t> s_released;  // ids freed at the next update
 unsigned s_liveCount;
 TArray<FrameProc> s_procs;    // sorted by address
 TDictionary<uint32_t, FrameSubscription*> s_subscriptions;
+// Broadcasts ask for the same few messages every frame (the update above
+// all, and some that nobody subscribed to): the answers found last, by the
+// message's low bits, in front of the dictionary. A record lives until
+// FrameTableReset, which empties these too; the first subscription to a
+// message writes its new record here, over a kept "nobody".
+constexpr uint32_t RECENT_SUBSCRIPTIONS = 16;
+struct RecentSubscription {
+    uint32_t msgId;
+    bool known;
+    FrameSubscription* record;  // null: nobody subscribed
+};
+RecentSubscription s_recentSubscriptions[RECENT_SUBSCRIPTIONS];
+
+RecentSubscription& RecentSlot(uint32_t msgId) { return s_recentSubscriptions[msgId % RECENT_SUBSCRIPTIONS]; }
+
+FrameSubscription* FindSubscription(uint32_t msgId) {
+    RecentSubscription& recent = RecentSlot(msgId);
+    if (recent.known && recent.msgId == msgId)
+        return recent.record;
+    FrameSubscription** record = s_subscriptions.Get(msgId);
+    recent = RecentSubscription{msgId, true, record ? *record : nullptr};
+    return recent.record;
+}
 
 uintptr_t ProcKey(FrameProc proc) { return reinterpret_cast<uintptr_t>(proc); }
 
@@ -148,6 +171,8 @@ void FrameTableReset() {
     for (auto& entry : s_subscriptions)
         MemDelete(entry.value);
     s_subscriptions.Free();
+    for (RecentSubscription& recent : s_recentSubscriptions)
+        recent = RecentSubscription{};
 }
 
 bool FrameMsgAlive(const Frame* frame) {
@@ -288,8 +313,10 @@ void FrameSubscribeMsg(uint32_t frameId, uint32_t msgId) {
     if (FindSubscriber(frame, msgId))
         return;
     FrameSubscription*& record = s_subscriptions[msgId];
-    if (!record)
+    if (!record) {
         record = MemNew<FrameSubscription>(MemCategoryGetUI());
+        RecentSlot(msgId) = RecentSubscription{msgId, true, record};
+    }
     FrameSubscriber* node = MemNew<FrameSubscriber>(MemCategoryGetUI());
     node->frame = frame;
     node->msgId = msgId;
@@ -302,10 +329,10 @@ void FrameUnsubscribeMsg(uint32_t frameId, uint32_t msgId) {
 }
 
 void FrameMsgBroadcast(uint32_t msgId, void* in, void* out) {
-    FrameSubscription** record = s_subscriptions.Get(msgId);
-    if (!record || (*record)->list.IsEmpty())
+    FrameSubscription* record = FindSubscription(msgId);
+    if (!record || record->list.IsEmpty())
         return;
-    TList<FrameSubscriber>& list = (*record)->list;
+    TList<FrameSubscriber>& list = record->list;
     TList<FrameSubscriber> pending(list.LinkOffset());
     pending.LinkRange(&list, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
     while (FrameSubscriber* node = pending.Head()) {

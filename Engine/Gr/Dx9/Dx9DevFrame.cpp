@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Math.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Log.h"
@@ -286,10 +287,10 @@ uint32_t DxApplyViewport(DxContext* context) {
     }
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
-    const long left = std::lround(context->viewport[0] * w);
-    const long right = std::lround(context->viewport[2] * w);
-    const long top = std::lround((1.0f - context->viewport[3]) * h);
-    const long bottom = std::lround((1.0f - context->viewport[1]) * h);
+    const long left = MathRoundHalfAwayToLong(context->viewport[0] * w);
+    const long right = MathRoundHalfAwayToLong(context->viewport[2] * w);
+    const long top = MathRoundHalfAwayToLong((1.0f - context->viewport[3]) * h);
+    const long bottom = MathRoundHalfAwayToLong((1.0f - context->viewport[1]) * h);
     if (right - left <= 0 || bottom - top <= 0) {
         context->emptyViewport = true;
         return DDI_RESULT_OK;

@@ -92,6 +92,25 @@ TEST(Math, UnboundedRoundingGoesThroughTheCLibrary) {
     EXPECT_EQ(MathSqrt(16.0f), 4.0f);
 }
 
+TEST(Math, HalfAwayRoundingIsTheCLibrarysLround) {
+    // Ties, the float just below a tie, where floats stop holding halves
+    // (2^23) and stop holding odd integers (2^24), and large values.
+    const float cases[] = {0.0f,       -0.0f,      0.5f,        -0.5f,       1.5f,         2.5f,
+                           -2.5f,      0.49999997f, -0.49999997f, 0.50000006f, 8388607.5f,   -8388607.5f,
+                           8388608.0f, 16777217.0f, 3e9f,         -3e9f,       1e18f,        -1e18f,
+                           0.3f * 1600.0f, (1.0f - 0.7f) * 1000.0f, 1e-30f,   -1e-30f};
+    for (const float x : cases)
+        EXPECT_EQ(MathRoundHalfAwayToLong(x), std::lround(x)) << x;
+    for (float x = -5000.0f; x <= 5000.0f; x += 0.03125f)
+        ASSERT_EQ(MathRoundHalfAwayToLong(x), std::lround(x)) << x;
+    for (uint32_t bits = 0x3E000000; bits < 0x4B800000; bits += 0x1FFF) {  // 0.125 .. 2^24
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        ASSERT_EQ(MathRoundHalfAwayToLong(x), std::lround(x)) << x;
+        ASSERT_EQ(MathRoundHalfAwayToLong(-x), std::lround(-x)) << -x;
+    }
+}
+
 TEST(Math, LowBitPosition) {
     EXPECT_EQ(MathLowBitPos(0u), 32u);
     EXPECT_EQ(MathLowBitPos(0x80000000u), 31u);

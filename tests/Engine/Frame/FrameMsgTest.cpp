@@ -136,6 +136,49 @@ TEST_F(FrameTest, BroadcastReachesSubscribersOnceInOrderAndSkipsThoseThatLeave) 
     FrameBroadcastMsg(MSG_A + 1, nullptr, nullptr);  // nobody subscribed
 }
 
+TEST_F(FrameTest, BroadcastsFollowFirstSubscriptionsSharedSlotsAndARestartedSystem) {
+    // MSG_A and MSG_A + 16 are asked about in turn, first while nobody has
+    // subscribed to either, then as each gets its first subscriber.
+    using V = std::vector<std::pair<uint32_t, int>>;
+    const uint32_t a = Make(0), b = Make(0);
+    for (int round = 0; round < 2; ++round) {
+        FrameBroadcastMsg(MSG_A + 16, nullptr, nullptr);
+        FrameBroadcastMsg(MSG_A, nullptr, nullptr);
+    }
+    EXPECT_TRUE(Got(MSG_A).empty());
+    EXPECT_TRUE(Got(MSG_A + 16).empty());
+    FrameSubscribeMsg(a, MSG_A);
+    FrameBroadcastMsg(MSG_A, nullptr, nullptr);
+    FrameBroadcastMsg(MSG_A + 16, nullptr, nullptr);
+    EXPECT_EQ(Got(MSG_A), (V{{a, 0}}));
+    EXPECT_TRUE(Got(MSG_A + 16).empty());
+    FrameSubscribeMsg(b, MSG_A + 16);
+    g_frameLog.clear();
+    for (int round = 0; round < 2; ++round) {
+        FrameBroadcastMsg(MSG_A + 16, nullptr, nullptr);
+        FrameBroadcastMsg(MSG_A, nullptr, nullptr);
+    }
+    EXPECT_EQ(Got(MSG_A), (V{{a, 0}, {a, 0}}));
+    EXPECT_EQ(Got(MSG_A + 16), (V{{b, 0}, {b, 0}}));
+
+    // A restarted frame system keeps no answer about the old one's records
+    // (a kept one would be read after it was freed).
+    FrameShutdown();
+    FrameStartForClient(1024, 768);
+    g_frameLog.clear();
+    FrameBroadcastMsg(MSG_A, nullptr, nullptr);
+    FrameBroadcastMsg(MSG_A + 16, nullptr, nullptr);
+    EXPECT_TRUE(Got(MSG_A).empty());
+    EXPECT_TRUE(Got(MSG_A + 16).empty());
+    const uint32_t c = Make(0);
+    FrameSubscribeMsg(c, MSG_A + 16);
+    g_frameLog.clear();
+    FrameBroadcastMsg(MSG_A + 16, nullptr, nullptr);
+    FrameBroadcastMsg(MSG_A, nullptr, nullptr);
+    EXPECT_EQ(Got(MSG_A + 16), (V{{c, 0}}));
+    EXPECT_TRUE(Got(MSG_A).empty());
+}
+
 class FrameAssertTest : public FrameTest {};
 
 TEST_F(FrameAssertTest, MisuseStopsWithItsText) {
