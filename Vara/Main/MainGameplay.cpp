@@ -55,6 +55,7 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
 #include "Engine/Event/Evt.h"
 
@@ -1077,6 +1078,9 @@ void MainGameplayInstall() {
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
         DlgVaraMenuSetQuit(QuitFromMenu);
+        // The hero dialog and the inventory show stand-in pages.
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
     }
     // The agent views follow the scene's selection.
     if (s_game)
@@ -1097,6 +1101,8 @@ void MainGameplayUninstall() {
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         DlgVaraMenuSetQuit(nullptr);
     }
     MemDelete(std::exchange(s_game, nullptr));

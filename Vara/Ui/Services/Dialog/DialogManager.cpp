@@ -128,6 +128,8 @@ void CDialogManager::LeaveVara() {
 }
 
 void CDialogManager::VaraReady() {
+    if (m_view == View::VIEW_GAMEPLAY)
+        ReopenSaved();
     if (m_flags & FLAG_SLOT_97_PENDING)
         Open(97);
     if (m_flags & FLAG_DIALOG_66_PENDING)
@@ -413,23 +415,7 @@ void CDialogManager::ViewChanged(uint32_t previousView, uint32_t newView) {
             m_flags &= ~FLAG_DIALOG_66_PENDING;
             break;
         case View::VIEW_GAMEPLAY:
-            // The dialogs the player left open come back; their bits come
-            // from the saved layouts and hold nothing yet.
-            for (const Reopen& reopen : REOPEN) {
-                if (!IsDialogOpen(reopen.dialogId) || m_holders[reopen.dialogId])
-                    continue;
-                m_open[reopen.dialogId / 8] &= static_cast<uint8_t>(~(1u << (reopen.dialogId % 8)));
-                if (m_command && !IsDialogOpen(DIALOG_BLOCKING))
-                    m_command->Open(reopen.slot, {});
-            }
-            if (IsDialogOpen(12) && !m_holders[12]) {
-                m_open[12 / 8] &= static_cast<uint8_t>(~(1u << (12 % 8)));
-                Open(31);
-            }
-            if (IsDialogOpen(53) && !m_holders[53]) {
-                m_open[53 / 8] &= static_cast<uint8_t>(~(1u << (53 % 8)));
-                Open(69);
-            }
+            ReopenSaved();
             if (world)
                 Add(DIALOG_TIMER_ENTRY_POPUP, DIALOG_ENTRY_POPUP_DELAY_MS, nullptr);
             OfferVote();
@@ -437,6 +423,26 @@ void CDialogManager::ViewChanged(uint32_t previousView, uint32_t newView) {
         default:
             break;
     }
+}
+
+// The dialogs the player left open come back; their bits come from the
+// saved layouts and hold nothing yet. Without a handler they wait for it.
+void CDialogManager::ReopenSaved() {
+    if (!m_command)
+        return;
+    const auto restored = [this](uint32_t dialogId) {
+        if (!IsDialogOpen(dialogId) || m_holders[dialogId])
+            return false;
+        m_open[dialogId / 8] &= static_cast<uint8_t>(~(1u << (dialogId % 8)));
+        return true;
+    };
+    for (const Reopen& reopen : REOPEN)
+        if (restored(reopen.dialogId) && !IsDialogOpen(DIALOG_BLOCKING))
+            m_command->Open(reopen.slot, {});
+    if (restored(12))
+        Open(31);
+    if (restored(53))
+        Open(69);
 }
 
 void CDialogManager::CloseDialog(uint32_t dialogId) {

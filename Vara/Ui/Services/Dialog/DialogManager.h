@@ -168,6 +168,7 @@ private:
     void RunRequest(uint32_t kind);
     void StartOpenDelay(uint32_t dialogId);
     void CancelOpenDelays();
+    void ReopenSaved();
     void OfferVote();
     void OnTimer(uint32_t key, ICallback* callback) override;
     void OnActionActivate(uint32_t action) override;
