@@ -77,6 +77,23 @@ void Parts(uint32_t kind, uint64_t a, uint64_t b = 0) {
 
 void Line(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
 
+// The stand-in dialogs' comings and goings, for the player's log.
+struct CDialogLog final : Ui::IDialogMgrNotify {
+    static const char* Name(uint32_t dialogId) {
+        return dialogId == MAIN_GAMEPLAY_HERO_DIALOG ? "the hero dialog"
+               : dialogId == MAIN_GAMEPLAY_INVENTORY_DIALOG ? "the inventory" : nullptr;
+    }
+    void DialogOpened(uint32_t dialogId) override {
+        if (const char* name = Name(dialogId))
+            ConsoleLine(CONSOLE_OUT, "Vl2: %s opens", name);
+    }
+    void DialogClosed(uint32_t dialogId) override {
+        if (const char* name = Name(dialogId))
+            ConsoleLine(CONSOLE_OUT, "Vl2: %s closes", name);
+    }
+};
+CDialogLog s_dialogLog;
+
 const char* DownedStateName(uint32_t state) {
     static constexpr const char* NAMES[] = {"spectate camera", "profession", "going downed", "downed",
                                             "alive",           "defeated",   "none"};
@@ -1081,6 +1098,7 @@ void MainGameplayInstall() {
         // The hero dialog and the inventory show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
+        Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
     if (s_game)
@@ -1103,6 +1121,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
+        Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
     }
     MemDelete(std::exchange(s_game, nullptr));

@@ -33,6 +33,8 @@ constexpr uint32_t MAIN_GAMEPLAY_MENU_SLOT = 14;
 // pages until their panels come.
 constexpr uint32_t MAIN_GAMEPLAY_HERO_SLOT = 45;
 constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_SLOT = 55;
+constexpr uint32_t MAIN_GAMEPLAY_HERO_DIALOG = 30;
+constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_DIALOG = 42;
 constexpr uint32_t MAIN_GAMEPLAY_MENU_DIALOG = 0;
 
 // The game pad (the frame system's pad codes, Engine/Input/InputPadSdl.h):
