@@ -57,6 +57,8 @@
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
 namespace {
@@ -1081,10 +1083,20 @@ void DrawWorld(GrCamera* camera) {
 
 }  // namespace
 
-// Exit on the game menu ends the client in order.
-void QuitFromMenu() {
+// Exit on the game menu ends the client in order, after the prompt manager
+// asked whether a pending PvP match may go.
+void Quit() {
     Line("Vl2: Exit was chosen on the game menu: the client ends");
     EvtPostQuitEvent();
+}
+void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }
+
+// The player queues for a match of the PvP service outside the world, and
+// no match of it is being played yet.
+bool PvpMatchPending() {
+    const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+    const PvpExternalClient::PexCliRoster* roster = pvp ? pvp->GetRoster() : nullptr;
+    return roster && !roster->IsMatchPlaying();
 }
 
 void MainGameplayInstall() {
@@ -1095,6 +1107,10 @@ void MainGameplayInstall() {
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
         DlgVaraMenuSetQuit(QuitFromMenu);
+        Ui::PromptServices prompts;
+        prompts.quit = Quit;
+        prompts.pvpMatchPending = PvpMatchPending;
+        Ui::PromptManagerGet()->SetServices(prompts);
         // The hero dialog and the inventory show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
@@ -1123,6 +1139,7 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
+        Ui::PromptManagerGet()->SetServices({});
     }
     MemDelete(std::exchange(s_game, nullptr));
     MainPickForget();

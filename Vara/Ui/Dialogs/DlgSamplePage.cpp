@@ -16,8 +16,8 @@ struct SamplePage {
     const char16_t* line;
     uint32_t layout;
 };
-constexpr SamplePage HERO = {u"Hero", u"The hero's equipment, skills and story", 4};
-constexpr SamplePage INVENTORY = {u"Inventory", u"The bags and the wallet", 7};
+constexpr SamplePage HERO = {u"Hero", u"Equipment, skills and story", 4};
+constexpr SamplePage INVENTORY = {u"Inventory", u"Bags and wallet", 7};
 
 constexpr float PAGE_WIDTH = 360;
 constexpr float PAGE_HEIGHT = 240;
