@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Platform/Common/Address.h"
 #include "Services/Msg/MsgConn.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -85,6 +86,24 @@ const char16_t* ErrorCodeText(const NetErrorInfo& record, const char16_t* addres
                               TArray<char16_t>* buffer);
 // The standard error text: the code's message and the error identifier.
 const char16_t* ErrorRecordText(const NetErrorInfo& record, TArray<char16_t>* buffer);
+// What a failed operation of the login and portal layers reports: its
+// error record, the name it concerns (a server's or a user's), the address
+// of the server it asked (all zero for none), the mission's server address
+// (for code 7), a suspension's minutes and reason, and a flag.
+struct ErrorOperationInfo {
+    NetErrorInfo record{};
+    const char16_t* name = nullptr;
+    NetAddress address;
+    NetAddress missionAddress;
+    uint32_t minutes = 0;
+    uint32_t reason = 0;
+    bool flag = false;
+};
+// The failed operation's text by its kind (10, 12, 14, 21, 25, 35, 37, 88,
+// 90, others) with the server addresses it names appended; *record gets the
+// info's error record when given.
+const char16_t* ErrorOperationText(uint32_t operationKind, const ErrorOperationInfo* info, NetErrorInfo* record,
+                                   TArray<char16_t>* buffer);
 // The text of an account suspension of the minutes for the reason: timed
 // (in whole hours, at least 1) below a year, permanent from a year on.
 const char16_t* ErrorSuspensionText(uint32_t minutes, uint32_t reason, TArray<char16_t>* buffer);
