@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 
 namespace Ui {
 namespace {
@@ -250,6 +251,70 @@ const char16_t* ErrorOperationText(uint32_t operationKind, const ErrorOperationI
                                        TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, firstText),
                                        TextParam::Coded(TEXT_PARAM_CODED_FIRST + 2, secondText)})
         .words;
+}
+
+// ---- error boxes ----
+
+namespace {
+
+constexpr uint32_t TEXT_OK = 48058;
+constexpr uint32_t TEXT_RETRY = 49022;
+constexpr uint32_t CODE_RETRY = 104;
+
+}  // namespace
+
+uint32_t ErrorShowMessageBox(uint32_t parent, uint32_t childCode, const char16_t* text, const NetErrorInfo& record) {
+    TArray<char16_t> shown, button;
+    TextSetBufferStr(&button, TEXT_OK);
+    if (record.error == CODE_RETRY) {
+        TextSetBufferStr(&shown, TEXT_RETRY);
+    } else {
+        char16_t identifier[32];
+        ErrorIdentifier(record, identifier);
+        TextSetBufferStrWithParams(&shown, TEXT_ERROR_WITH_ID,
+                                   {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{text ? text : u""}),
+                                    TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{identifier})});
+    }
+    return CtlMessageBoxCreate(parent, 0, childCode, shown.Data(), button.Data());
+}
+
+uint32_t ErrorShowCodeMessageBox(uint32_t parent, uint32_t childCode, const NetErrorInfo& record) {
+    TArray<char16_t> message;
+    ErrorCodeText(record, nullptr, nullptr, &message);
+    return ErrorShowMessageBox(parent, childCode, message.Data(), record);
+}
+
+uint32_t ErrorShowRecordMessageBox(uint32_t parent, uint32_t childCode, const NetErrorInfo& record,
+                                   const char16_t* kindText) {
+    const uint32_t text = record.error == 25 ? 47973 : record.error == 29 ? 46964 : record.error == 31 ? 274800 : 0;
+    if (!text)
+        return ErrorShowCodeMessageBox(parent, childCode, record);
+    TArray<char16_t> message;
+    TextSetBufferStrWithParams(&message, text,
+                               {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{kindText ? kindText : u""})});
+    return ErrorShowMessageBox(parent, childCode, message.Data(), record);
+}
+
+// The records the interface shows begin with the servers' error record (a
+// view's error, join failure or disconnection).
+void ErrorShowRecord(uint32_t parent, uint32_t childCode, uint32_t kind, const void* record, uint32_t bytes) {
+    (void)kind;
+    NetErrorInfo info{};
+    if (record && bytes >= sizeof info) {
+        std::memcpy(&info, record, sizeof info);
+    } else if (record && bytes == sizeof(uint32_t)) {
+        uint32_t code;
+        std::memcpy(&code, record, sizeof code);
+        info.error = static_cast<uint16_t>(code);
+    } else {
+        LogPrintfA(LOG_ERROR, "errors: an error record of %u bytes is not shown", bytes);
+        return;
+    }
+    // Code 1 is a connection that ended as asked (the character creation's
+    // game left, a log-out): no error to show, as the root's own checks have it.
+    if (static_cast<int16_t>(info.error) <= 1)
+        return;
+    ErrorShowCodeMessageBox(parent, childCode, info);
 }
 
 const char16_t* CErrorDefaultHandler::TextFor(const NetErrorInfo& record, TArray<char16_t>* buffer) {

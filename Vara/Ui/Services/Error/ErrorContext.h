@@ -108,4 +108,20 @@ const char16_t* ErrorOperationText(uint32_t operationKind, const ErrorOperationI
 // (in whole hours, at least 1) below a year, permanent from a year on.
 const char16_t* ErrorSuspensionText(uint32_t minutes, uint32_t reason, TArray<char16_t>* buffer);
 
+// ---- error boxes ----
+// A message box under the parent at the child code with the text and the
+// error identifier of the record (code 104 asks to retry, without one),
+// and an OK button; the box's frame id, 0 when none was made.
+uint32_t ErrorShowMessageBox(uint32_t parent, uint32_t childCode, const char16_t* text, const NetErrorInfo& record);
+// The same with the code's message.
+uint32_t ErrorShowCodeMessageBox(uint32_t parent, uint32_t childCode, const NetErrorInfo& record);
+// A portal record's box: codes 25, 29 and 31 name the kind's text.
+uint32_t ErrorShowRecordMessageBox(uint32_t parent, uint32_t childCode, const NetErrorInfo& record,
+                                   const char16_t* kindText);
+// The interface's error display: a record that begins with the servers'
+// error record (8 bytes or more) or an error code alone (4 bytes) under the
+// parent; codes 0 and 1 (no error, an ending asked for) show nothing, and a
+// record too short to read is logged.
+void ErrorShowRecord(uint32_t parent, uint32_t childCode, uint32_t kind, const void* record, uint32_t bytes);
+
 }  // namespace Ui
