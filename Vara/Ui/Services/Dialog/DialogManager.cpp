@@ -28,7 +28,7 @@ constexpr uint32_t DIALOG_REDIRECT_QUEUE = 73;
 constexpr uint32_t DIALOG_REDIRECT_READY = 74;
 constexpr uint32_t DIALOG_66 = 66;
 
-bool Ask(bool (*source)()) { return source && source(); }
+bool SourceSays(bool (*source)()) { return source && source(); }
 
 // The key commands' dialogs and the open slot each calls when closed.
 struct ToggleEntry {
@@ -135,11 +135,11 @@ void CDialogManager::VaraReady() {
     if (m_flags & FLAG_DIALOG_66_PENDING)
         Open(83);
     OfferVote();
-    if (Ask(s_sources.guestCompletionAvailable))
+    if (SourceSays(s_sources.guestCompletionAvailable))
         Open(90);
     if (AgentWorldGet())
         Add(DIALOG_TIMER_QUIET, DIALOG_QUIET_DELAY_MS, nullptr);
-    if (!Ask(s_sources.redirectReady) && Ask(s_sources.redirectQueued))
+    if (!SourceSays(s_sources.redirectReady) && SourceSays(s_sources.redirectQueued))
         Open(91);
 }
 
@@ -189,15 +189,15 @@ void CDialogManager::ReleaseDialog(uint32_t dialogId) {
     m_notify.Notify(&IDialogMgrNotify::DialogClosed, dialogId);
     switch (dialogId) {
         case DIALOG_INSTANCE_KICK:
-            if (Ask(s_sources.instanceWantsBoundary))
+            if (SourceSays(s_sources.instanceWantsBoundary))
                 StartOpenDelay(DIALOG_INSTANCE_BOUNDARY);
             break;
         case DIALOG_REDIRECT_QUEUE:
-            if (Ask(s_sources.redirectReady))
+            if (SourceSays(s_sources.redirectReady))
                 StartOpenDelay(DIALOG_REDIRECT_READY);
             break;
         case DIALOG_REDIRECT_READY:
-            if (Ask(s_sources.redirectQueued))
+            if (SourceSays(s_sources.redirectQueued))
                 StartOpenDelay(DIALOG_REDIRECT_QUEUE);
             break;
         case DIALOG_VOTE:
@@ -277,19 +277,19 @@ bool CDialogManager::OpenChecked(uint32_t slot, const ScnDialogArgs& args) {
             m_notify.Notify(&IDialogMgrNotify::DialogRequested, DIALOG_OPTIONS);
             return true;
         case 90:
-            if (!Ask(s_sources.guestCompletionAvailable)) {
+            if (!SourceSays(s_sources.guestCompletionAvailable)) {
                 LogPrintfA(LOG_ERROR, "dialog manager: guest completion asked for without an active quest offering it");
                 return false;
             }
             break;
         case 91:
-            if (!Ask(s_sources.redirectQueued))
+            if (!SourceSays(s_sources.redirectQueued))
                 return false;
             break;
         case 92:
-            if (!Ask(s_sources.redirectReady))
+            if (!SourceSays(s_sources.redirectReady))
                 return false;
-            if (!Ask(s_sources.redirectToWvw) && Contains(DIALOG_TIMER_QUIET))
+            if (!SourceSays(s_sources.redirectToWvw) && Contains(DIALOG_TIMER_QUIET))
                 return false;
             break;
         case 94: {
@@ -381,7 +381,7 @@ void CDialogManager::OnTimer(uint32_t key, ICallback*) {
             OfferVote();
             return;
         case DIALOG_INSTANCE_BOUNDARY + DIALOG_TIMER_OPEN_DELAY_BEGIN:
-            if (Ask(s_sources.instanceWantsBoundary))
+            if (SourceSays(s_sources.instanceWantsBoundary))
                 Open(50);
             return;
         case DIALOG_REDIRECT_QUEUE + DIALOG_TIMER_OPEN_DELAY_BEGIN:

@@ -35,7 +35,7 @@ constexpr NoticeText NOTICES[] = {
     {PROMPT_NOTICE_PVP, PROMPT_NOTICE, 708763, 709038},
 };
 
-bool Ask(bool (*source)()) { return source && source(); }
+bool PromptAsk(bool (*source)()) { return source && source(); }
 
 }  // namespace
 
@@ -62,13 +62,13 @@ bool CPromptManager::Pending(uint32_t kind) const {
         case PROMPT_LEAVE_VARA:
         case PROMPT_QUIT:
         case PROMPT_LOG_OUT:
-            return Ask(m_services.pvpMatchPending);
+            return PromptAsk(m_services.pvpMatchPending);
         case PROMPT_USER_6:
         case PROMPT_USER_7:
         case PROMPT_GUILD_TEAM:
         case PROMPT_ACTION_9:
         case PROMPT_USER_JOIN:
-            return Ask(m_services.pvpQueuedWithoutOffer);
+            return PromptAsk(m_services.pvpQueuedWithoutOffer);
         default:
             return false;
     }
@@ -110,7 +110,7 @@ void CPromptManager::RequestForUser(uint32_t kind, const PromptUserRef& user) {
 }
 
 void CPromptManager::RequestPvpNotice() {
-    if (Ask(m_services.pvpQueuedWithoutOffer))
+    if (PromptAsk(m_services.pvpQueuedWithoutOffer))
         m_noticeReasons |= PROMPT_NOTICE_PVP;
     Request(PROMPT_NOTICE);
 }
@@ -150,8 +150,8 @@ void CPromptManager::ShowNotice() {
 
 void CPromptManager::ShowPvpNotice() {
     const bool wanted = (m_characterReasons & 2) &&
-                        ((m_characterReasons & 1) || Ask(m_services.characterReady)) &&
-                        !Ask(m_services.characterBlocked);
+                        ((m_characterReasons & 1) || PromptAsk(m_services.characterReady)) &&
+                        !PromptAsk(m_services.characterBlocked);
     const char16_t* content = m_services.noticeContentName ? m_services.noticeContentName() : nullptr;
     if (wanted && content && m_display)
         Display(PROMPT_PVP_NOTICE, TEXT_PVP_NOTICE_TITLE, TEXT_PVP_NOTICE_BODY, content);

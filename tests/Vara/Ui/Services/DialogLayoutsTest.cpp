@@ -25,7 +25,7 @@ using Ui::DlmgLayout;
 struct UiSize {
     float w, h;
 };
-std::vector<UiSize> UiSizes() {
+std::vector<UiSize> DlogUiSizes() {
     std::vector<UiSize> sizes;
     for (const UiSize screen : {UiSize{1024, 768}, UiSize{1920, 1080}, UiSize{2560, 1440}})
         for (const float scale : {1.0f, 1.5f})
@@ -37,7 +37,7 @@ std::vector<UiSize> UiSizes() {
 // edge they were stored against at every other UI size; at the size they
 // were stored at they come back unchanged.
 TEST(DialogLayouts, AnAnchoredEdgeKeepsItsDistanceAtEveryUiSize) {
-    const std::vector<UiSize> sizes = UiSizes();
+    const std::vector<UiSize> sizes = DlogUiSizes();
     for (const UiSize from : sizes) {
         struct Case {
             Rect2f rect;
@@ -91,7 +91,7 @@ TEST(DialogLayouts, AnAnchoredEdgeKeepsItsDistanceAtEveryUiSize) {
 }
 
 // The account pack as the preference context hands it to its owners.
-std::vector<uint8_t> Pack(const std::vector<PrefPackDialogEntry>* entries) {
+std::vector<uint8_t> DlogPack(const std::vector<PrefPackDialogEntry>* entries) {
     IPackFile* writer = PackFileCreateEmpty(PrefLocationFileType(PREF_LOCATION_ACCOUNT));
     if (entries) {
         PrefPackDialog record{static_cast<uint32_t>(entries->size()),
@@ -104,7 +104,7 @@ std::vector<uint8_t> Pack(const std::vector<PrefPackDialogEntry>* entries) {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-std::vector<PrefPackDialogEntry> Entries(const std::vector<uint8_t>& bytes) {
+std::vector<PrefPackDialogEntry> DlogEntries(const std::vector<uint8_t>& bytes) {
     std::vector<PrefPackDialogEntry> entries;
     IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
     uint32_t size = 0;
@@ -120,7 +120,7 @@ std::vector<PrefPackDialogEntry> Entries(const std::vector<uint8_t>& bytes) {
     return entries;
 }
 
-std::vector<uint8_t> Exported(CDialogManager* manager) {
+std::vector<uint8_t> DlogExported(CDialogManager* manager) {
     IPackFile* writer = PackFileCreateEmpty(PrefLocationFileType(PREF_LOCATION_ACCOUNT));
     CTempHeap heap(1024);
     manager->ExportLayouts(writer, &heap);
@@ -130,7 +130,7 @@ std::vector<uint8_t> Exported(CDialogManager* manager) {
     return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-void Import(CDialogManager* manager, const std::vector<uint8_t>& bytes) {
+void DlogImport(CDialogManager* manager, const std::vector<uint8_t>& bytes) {
     IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(bytes.size()), bytes.data());
     manager->ImportLayouts(pack);
     manager->ImportLayoutsDone();
@@ -138,7 +138,7 @@ void Import(CDialogManager* manager, const std::vector<uint8_t>& bytes) {
         pack->Release();
 }
 
-PrefPackDialogEntry Entry(uint8_t flags, int16_t left, int16_t right, int16_t top, int16_t bottom) {
+PrefPackDialogEntry DlogEntry(uint8_t flags, int16_t left, int16_t right, int16_t top, int16_t bottom) {
     return PrefPackDialogEntry{flags, static_cast<uint16_t>(left), static_cast<uint16_t>(right),
                                static_cast<uint16_t>(top), static_cast<uint16_t>(bottom)};
 }
@@ -156,15 +156,15 @@ protected:
 // contacts' (record 1) though both are open. Record 17 is zeros. Read back
 // and written again, the bytes are the same.
 TEST_F(DialogLayoutsChunkTest, TheChunkIsWrittenAndReadBackByteForByte) {
-    std::vector<PrefPackDialogEntry> stored(Ui::DLMG_RECORDS, Entry(0, 0, -1, -1, 0));
-    stored[0] = Entry(Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_LEFT | Ui::DLMG_ANCHOR_TOP), 12, 412, 30, 530);
-    stored[1] = Entry(1 | Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_RIGHT), 300, 20, -100, 200);
-    stored[3] = Entry(1 | Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_RIGHT | Ui::DLMG_ANCHOR_BOTTOM), 500, 10, 600, 40);
-    stored[17] = Entry(0, 0, 0, 0, 0);
-    const std::vector<uint8_t> bytes = Pack(&stored);
+    std::vector<PrefPackDialogEntry> stored(Ui::DLMG_RECORDS, DlogEntry(0, 0, -1, -1, 0));
+    stored[0] = DlogEntry(Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_LEFT | Ui::DLMG_ANCHOR_TOP), 12, 412, 30, 530);
+    stored[1] = DlogEntry(1 | Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_RIGHT), 300, 20, -100, 200);
+    stored[3] = DlogEntry(1 | Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_RIGHT | Ui::DLMG_ANCHOR_BOTTOM), 500, 10, 600, 40);
+    stored[17] = DlogEntry(0, 0, 0, 0, 0);
+    const std::vector<uint8_t> bytes = DlogPack(&stored);
 
     CDialogManager manager;
-    Import(&manager, bytes);
+    DlogImport(&manager, bytes);
     EXPECT_TRUE(manager.IsDialogOpen(30)) << "the hero dialog was open";
     EXPECT_FALSE(manager.IsDialogOpen(9)) << "the contacts' open state is not kept";
     const DlmgLayout& hero = manager.GetLayout(4);
@@ -172,11 +172,11 @@ TEST_F(DialogLayoutsChunkTest, TheChunkIsWrittenAndReadBackByteForByte) {
     EXPECT_EQ(hero.anchors, Ui::DLMG_ANCHOR_RIGHT | Ui::DLMG_ANCHOR_BOTTOM);
 
     manager.HoldDialog(9);  // open now: still written without the bit
-    const std::vector<PrefPackDialogEntry> written = Entries(Exported(&manager));
+    const std::vector<PrefPackDialogEntry> written = DlogEntries(DlogExported(&manager));
     ASSERT_EQ(written.size(), Ui::DLMG_RECORDS);
     stored[1].flags &= ~1;
     EXPECT_EQ(std::memcmp(written.data(), stored.data(), written.size() * sizeof(PrefPackDialogEntry)), 0);
-    EXPECT_EQ(Exported(&manager), Pack(&stored));
+    EXPECT_EQ(DlogExported(&manager), DlogPack(&stored));
     manager.ReleaseDialog(9);
 }
 
@@ -185,19 +185,19 @@ TEST_F(DialogLayoutsChunkTest, TheChunkIsWrittenAndReadBackByteForByte) {
 // placement; records past the eighteenth are not read.
 TEST_F(DialogLayoutsChunkTest, DegenerateRecordsAreResetAndExtraRecordsIgnored) {
     CDialogManager manager;
-    Import(&manager, Pack(nullptr));
+    DlogImport(&manager, DlogPack(nullptr));
     for (uint32_t layout = 0; layout < Ui::DLMG_LAYOUTS; ++layout)
         EXPECT_EQ(manager.GetLayout(layout).right, -1.0f) << layout;
 
-    std::vector<PrefPackDialogEntry> stored(40, Entry(Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_LEFT), 10, 200, 10, 300));
-    stored[1] = Entry(0, 50, 50, 0, 100);    // contacts: left = right
-    stored[5] = Entry(0, 0, 100, 70, 70);    // loot: top = bottom
-    Import(&manager, Pack(&stored));
+    std::vector<PrefPackDialogEntry> stored(40, DlogEntry(Ui::DlmgFlagsToStored(Ui::DLMG_ANCHOR_LEFT), 10, 200, 10, 300));
+    stored[1] = DlogEntry(0, 50, 50, 0, 100);    // contacts: left = right
+    stored[5] = DlogEntry(0, 0, 100, 70, 70);    // loot: top = bottom
+    DlogImport(&manager, DlogPack(&stored));
     EXPECT_EQ(manager.GetLayout(1).right, -1.0f);
     EXPECT_EQ(manager.GetLayoutPlacement(1), 0u) << "reset with the centred placement";
     EXPECT_EQ(manager.GetLayout(11).top, -1.0f);
     EXPECT_EQ(manager.GetLayout(4).right, 200.0f);
-    const std::vector<PrefPackDialogEntry> written = Entries(Exported(&manager));
+    const std::vector<PrefPackDialogEntry> written = DlogEntries(DlogExported(&manager));
     ASSERT_EQ(written.size(), Ui::DLMG_RECORDS);
     EXPECT_EQ(written[17].left, 0u);
     EXPECT_EQ(written[17].flags, 0u);

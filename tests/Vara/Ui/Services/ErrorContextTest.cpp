@@ -116,7 +116,7 @@ TEST_F(ErrorContextTest, PendingTransactionsArePhrasedByTheirHandlerOnceAndOther
     errors.RemoveNotify(&listener);
 }
 
-NetAddress Address(uint8_t last, uint16_t port) {
+NetAddress TestAddress(uint8_t last, uint16_t port) {
     NetAddress address;
     address.family = NET_FAMILY_IPV4;
     address.ipv4 = 0x0A000000u | last;
@@ -124,7 +124,7 @@ NetAddress Address(uint8_t last, uint16_t port) {
     return address;
 }
 
-std::u16string AddressText(const NetAddress& address) {
+std::u16string TestAddressText(const NetAddress& address) {
     char16_t text[ADDRESS_TEXT_CHARS];
     AddressToString(address, ADDRESS_TEXT_CHARS, text, ADDRESS_FORMAT_ADDRESS_PORT);
     const TextCoded literal = TextEncodeStrWithParams(49787, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{text})});
@@ -136,7 +136,7 @@ std::u16string AddressText(const NetAddress& address) {
 // and the mission's for code 7 (one only when the two are equal); code 8
 // takes the kind's address into its own message instead.
 TEST_F(ErrorContextTest, OperationTextsPhraseByKindAndNameTheirAddresses) {
-    const NetAddress login = Address(1, 6112), mission = Address(2, 6112);
+    const NetAddress login = TestAddress(1, 6112), mission = TestAddress(2, 6112);
     Ui::ErrorOperationInfo info;
     info.name = u"Westreach";
     TArray<char16_t> buffer;
@@ -163,18 +163,18 @@ TEST_F(ErrorContextTest, OperationTextsPhraseByKindAndNameTheirAddresses) {
     const std::u16string five = message(5);
     EXPECT_EQ(text(25, 5), WithParams(49388, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{five.c_str()}),
                                               TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
-                                                               TextCoded{AddressText(login).c_str()})}));
+                                                               TextCoded{TestAddressText(login).c_str()})}));
     info.missionAddress = mission;
     const std::u16string seven = message(7);
     EXPECT_EQ(text(25, 7), WithParams(47050, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{seven.c_str()}),
                                               TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
-                                                               TextCoded{AddressText(login).c_str()}),
+                                                               TextCoded{TestAddressText(login).c_str()}),
                                               TextParam::Coded(TEXT_PARAM_CODED_FIRST + 2,
-                                                               TextCoded{AddressText(mission).c_str()})}));
+                                                               TextCoded{TestAddressText(mission).c_str()})}));
     info.missionAddress = login;
     EXPECT_EQ(text(25, 7), WithParams(49388, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{seven.c_str()}),
                                               TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
-                                                               TextCoded{AddressText(login).c_str()})}));
+                                                               TextCoded{TestAddressText(login).c_str()})}));
     // Code 8 names the address in its message: not appended again.
     char16_t loginText[ADDRESS_TEXT_CHARS];
     AddressToString(login, ADDRESS_TEXT_CHARS, loginText, ADDRESS_FORMAT_ADDRESS_PORT);
@@ -188,7 +188,7 @@ TEST_F(ErrorContextTest, OperationTextsPhraseByKindAndNameTheirAddresses) {
     const std::u16string suspended = Ui::ErrorSuspensionText(61, 4, &suspension);
     EXPECT_EQ(text(12, 45), WithParams(49388, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{suspended.c_str()}),
                                                TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
-                                                                TextCoded{AddressText(login).c_str()})}));
+                                                                TextCoded{TestAddressText(login).c_str()})}));
 }
 
 }  // namespace

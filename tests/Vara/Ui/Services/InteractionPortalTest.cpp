@@ -15,7 +15,7 @@
 
 namespace {
 
-std::u16string MinutesSeconds(const char16_t* minutes, const char16_t* seconds) {
+std::u16string TimerText(const char16_t* minutes, const char16_t* seconds) {
     TArray<char16_t> buffer;
     return TextSetBufferStrWithParams(&buffer, 49119,
                                       {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{minutes}),
@@ -37,7 +37,7 @@ TEST_F(InteractionPortalTest, TheSecondsTimerCountsWholeSecondsAndShowsTheirMagn
         Ui::SecondsTimer timer;
         timer.Advance(c.time);
         TArray<char16_t> buffer;
-        EXPECT_EQ(std::u16string(timer.GetText(&buffer)), MinutesSeconds(c.minutes, c.seconds)) << c.time;
+        EXPECT_EQ(std::u16string(timer.GetText(&buffer)), TimerText(c.minutes, c.seconds)) << c.time;
     }
     Ui::SecondsTimer timer;
     timer.Advance(9.9f);
@@ -48,7 +48,7 @@ TEST_F(InteractionPortalTest, TheSecondsTimerCountsWholeSecondsAndShowsTheirMagn
     EXPECT_EQ(timer.GetSeconds(), -3);
 }
 
-uint32_t g_members = 0, g_second = 0;
+uint32_t g_guildMembers = 0, g_guildSecond = 0;
 
 // A guild transaction failing with 3011 reads as full when the guild is;
 // 3040 has its own text; an unknown guild or another code, the standard
@@ -58,9 +58,9 @@ TEST_F(InteractionPortalTest, AGuildTransactionsFailureReadsAsTheGuildsState) {
                                 uint32_t* secondLimit) {
         if (guild.data1 != 5)
             return false;
-        *members = g_members;
+        *members = g_guildMembers;
         *limit = 500;
-        *second = g_second;
+        *second = g_guildSecond;
         *secondLimit = 3;
         return true;
     });
@@ -81,8 +81,8 @@ TEST_F(InteractionPortalTest, AGuildTransactionsFailureReadsAsTheGuildsState) {
                           {unknown, 500, 3, 3011, 0},    {known, 500, 3, 3040, 22892}, {known, 500, 3, 5, 0}};
     uint32_t transaction = 40;
     for (const Case& c : cases) {
-        g_members = c.members;
-        g_second = c.second;
+        g_guildMembers = c.members;
+        g_guildSecond = c.second;
         errors.RegisterPortalHandler(++transaction, Ui::PortalGuildErrorHandlerCreate(c.guild));
         const NetErrorInfo record{c.code, 1, 2, 3};
         errors.OnTransactionReply(transaction, record);

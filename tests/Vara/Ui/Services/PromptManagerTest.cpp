@@ -14,43 +14,43 @@ namespace {
 
 using Ui::CPromptManager;
 
-std::vector<std::string> g_lines;
-bool g_pending = false, g_queued = false, g_ready = false, g_blocked = false;
-const char16_t* g_content = nullptr;
-const char16_t* g_map = nullptr;
+std::vector<std::string> g_prompted;
+bool g_pvpPending = false, g_pvpQueued = false, g_characterReady = false, g_characterBlocked = false;
+const char16_t* g_noticeContent = nullptr;
+const char16_t* g_noticeMap = nullptr;
 
-void Record(const Ui::PromptDisplayRecord& record) {
-    g_lines.push_back("show " + std::to_string(record.kind) + " " + std::to_string(record.titleText) + "/" +
+void RecordPrompt(const Ui::PromptDisplayRecord& record) {
+    g_prompted.push_back("show " + std::to_string(record.kind) + " " + std::to_string(record.titleText) + "/" +
                       std::to_string(record.bodyText));
 }
 
 class PromptManagerTest : public testing::Test {
 protected:
     void SetUp() override {
-        g_lines.clear();
-        g_pending = g_queued = g_ready = g_blocked = false;
-        g_content = g_map = nullptr;
+        g_prompted.clear();
+        g_pvpPending = g_pvpQueued = g_characterReady = g_characterBlocked = false;
+        g_noticeContent = g_noticeMap = nullptr;
         Ui::PromptServices services;
-        services.leaveVara = [] { g_lines.push_back("leave"); };
-        services.quit = [] { g_lines.push_back("quit"); };
-        services.logOut = [] { g_lines.push_back("log out"); };
-        services.pvpMatchPending = [] { return g_pending; };
+        services.leaveVara = [] { g_prompted.push_back("leave"); };
+        services.quit = [] { g_prompted.push_back("quit"); };
+        services.logOut = [] { g_prompted.push_back("log out"); };
+        services.pvpMatchPending = [] { return g_pvpPending; };
         services.pvpSecondsLeft = [] { return 75u; };
-        services.pvpQueuedWithoutOffer = [] { return g_queued; };
-        services.sendNoticeAnswer = [](uint32_t flag) { g_lines.push_back("notice answer " + std::to_string(flag)); };
-        services.acceptNotice = [] { g_lines.push_back("notice accepted"); };
-        services.answerNotice = [](uint32_t value) { g_lines.push_back("notice declined " + std::to_string(value)); };
-        services.pendingMapName = [] { return g_map; };
-        services.characterReady = [] { return g_ready; };
-        services.characterBlocked = [] { return g_blocked; };
-        services.noticeContentName = [] { return g_content; };
+        services.pvpQueuedWithoutOffer = [] { return g_pvpQueued; };
+        services.sendNoticeAnswer = [](uint32_t flag) { g_prompted.push_back("notice answer " + std::to_string(flag)); };
+        services.acceptNotice = [] { g_prompted.push_back("notice accepted"); };
+        services.answerNotice = [](uint32_t value) { g_prompted.push_back("notice declined " + std::to_string(value)); };
+        services.pendingMapName = [] { return g_noticeMap; };
+        services.characterReady = [] { return g_characterReady; };
+        services.characterBlocked = [] { return g_characterBlocked; };
+        services.noticeContentName = [] { return g_noticeContent; };
         services.userAction = [](uint32_t kind, const Ui::PromptUserRef&) {
-            g_lines.push_back("user action " + std::to_string(kind));
+            g_prompted.push_back("user action " + std::to_string(kind));
         };
-        services.openNoticeDialog = [] { g_lines.push_back("dialog 68"); };
+        services.openNoticeDialog = [] { g_prompted.push_back("dialog 68"); };
         prompts.SetServices(services);
     }
-    std::vector<std::string> Lines() { return std::exchange(g_lines, {}); }
+    std::vector<std::string> Lines() { return std::exchange(g_prompted, {}); }
 
     CPromptManager prompts;
 };
@@ -59,14 +59,14 @@ protected:
 // the log-out too. With a match pending the display asks; the answer acts,
 // a refusal does nothing; another request meanwhile acts at once.
 TEST_F(PromptManagerTest, RequestsAskOnlyWithADisplayAndAMatchPending) {
-    g_pending = true;
+    g_pvpPending = true;
     prompts.RequestQuit();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"quit"}));
-    prompts.SetDisplay(&Record);
-    g_pending = false;
+    prompts.SetDisplay(&RecordPrompt);
+    g_pvpPending = false;
     prompts.RequestLogOut();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"log out"}));
-    g_pending = true;
+    g_pvpPending = true;
     prompts.RequestQuit();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"show 1 313728/313718"}));
     EXPECT_EQ(prompts.GetCurrentKind(), uint32_t{Ui::PROMPT_QUIT});
@@ -85,7 +85,7 @@ TEST_F(PromptManagerTest, RequestsAskOnlyWithADisplayAndAMatchPending) {
 // first, then one answer with the flag. Reason 1 is the dialog manager's.
 // A map notice without a map shows nothing and is not asked again.
 TEST_F(PromptManagerTest, NoticesAreShownOneAtATimeAndAnsweredOnce) {
-    prompts.SetDisplay(&Record);
+    prompts.SetDisplay(&RecordPrompt);
     prompts.OnMissionNotice(8 | 2);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"show 3 515404/520477"}));
     prompts.Answer(Ui::PROMPT_NOTICE, true);
@@ -103,7 +103,7 @@ TEST_F(PromptManagerTest, NoticesAreShownOneAtATimeAndAnsweredOnce) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68"}));
     prompts.OnNoticeMoved();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"notice answer 1"})) << "no map pending: nothing shown";
-    g_map = u"Hollowmere";
+    g_noticeMap = u"Hollowmere";
     prompts.OnMissionNotice(1);
     prompts.OnNoticeMoved();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68", "show 3 18355/284384"}));
@@ -113,7 +113,7 @@ TEST_F(PromptManagerTest, NoticesAreShownOneAtATimeAndAnsweredOnce) {
 // or a ready character, nothing blocks and the mission names a content
 // record; either way its reasons are spent.
 TEST_F(PromptManagerTest, ThePvpNoticeFollowsItsCondition) {
-    prompts.SetDisplay(&Record);
+    prompts.SetDisplay(&RecordPrompt);
     struct Case {
         uint32_t value;
         bool ready, blocked, content, shown;
@@ -123,9 +123,9 @@ TEST_F(PromptManagerTest, ThePvpNoticeFollowsItsCondition) {
         {2, false, true, true, false},  {2, false, false, false, false},
     };
     for (const Case& c : cases) {
-        g_ready = c.ready;
-        g_blocked = c.blocked;
-        g_content = c.content ? u"The Arena" : nullptr;
+        g_characterReady = c.ready;
+        g_characterBlocked = c.blocked;
+        g_noticeContent = c.content ? u"The Arena" : nullptr;
         prompts.OnCharacterReason(c.value);
         EXPECT_EQ(Lines(), c.shown ? std::vector<std::string>{"show 5 503596/496261"} : std::vector<std::string>{})
             << c.value << c.ready << c.blocked << c.content;
@@ -147,8 +147,8 @@ TEST_F(PromptManagerTest, AUserPromptWithoutItsUserIsRefused) {
     prompts.RequestUserAction10(named);
     EXPECT_TRUE(Lines().empty()) << "the join needs the user's id";
     named.id.data1 = 7;
-    prompts.SetDisplay(&Record);
-    g_queued = true;
+    prompts.SetDisplay(&RecordPrompt);
+    g_pvpQueued = true;
     prompts.RequestUserAction10(named);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"show 10 48486/313714"}));
     prompts.Answer(Ui::PROMPT_USER_JOIN, true);
