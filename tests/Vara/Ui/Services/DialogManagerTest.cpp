@@ -295,6 +295,36 @@ TEST_F(DialogKindsTest, OpenSlotsKeepTheirGuards) {
     EXPECT_FALSE(dialogs->Open(91)) << "no redirect queued";
 }
 
+// The key commands' nineteen toggles: each opens its dialog through its slot
+// and closes it again; dialog 31's slot opens nothing; dialogs 62 and 83
+// are asked of their owners whatever their state.
+TEST_F(DialogKindsTest, TheNineteenTogglesOpenAndCloseTheirDialogs) {
+    CDialogManager* dialogs = DialogManagerGet();
+    const uint32_t toggles[] = {0, 6, 9, 12, 13, 17, 18, 25, 30, 31, 42, 49, 53, 56, 62, 67, 71, 83, 89};
+    for (const uint32_t id : toggles) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(dialogs->Toggle(id));
+        if (id == Ui::DIALOG_OPTIONS || id == Ui::DIALOG_REQUESTED_83) {
+            EXPECT_EQ(Lines(), (std::vector<std::string>{"requested " + std::to_string(id)}));
+            continue;
+        }
+        if (id == 31) {
+            EXPECT_FALSE(dialogs->IsDialogOpen(31)) << "reserved";
+            continue;
+        }
+        const uint32_t frame = Dialog(id);
+        ASSERT_NE(frame, 0u);
+        EXPECT_TRUE(dialogs->IsDialogOpen(id));
+        EXPECT_TRUE(dialogs->Toggle(id));
+        // Closing: a game dialog wipes out, a plain frame goes at once.
+        EXPECT_TRUE(!FrameIsValid(frame) || FrameIsDestroying(frame) ||
+                    State(frame).wipeState == CTL_DIALOG_WIPE_CLOSING);
+        DestroyAll();
+        EXPECT_FALSE(dialogs->IsDialogOpen(id));
+    }
+    EXPECT_FALSE(dialogs->Toggle(1)) << "no key command";
+}
+
 // Slots 73 and 78 make their dialog anew: the open one goes first.
 TEST_F(DialogKindsTest, SlotsThatRecreateTheirDialogReplaceTheOpenOne) {
     CDialogManager* dialogs = DialogManagerGet();
