@@ -56,7 +56,10 @@
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Dialogs/DlgSamplePage.h"
 #include "Vara/Ui/Dialogs/DlgVaraMenu.h"
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/World/PvpExternal/PexContext.h"
 #include "Engine/Event/Evt.h"
 
 namespace {
@@ -76,6 +79,23 @@ void Parts(uint32_t kind, uint64_t a, uint64_t b = 0) {
 }
 
 void Line(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
+
+// The stand-in dialogs' comings and goings, for the player's log.
+struct CDialogLog final : Ui::IDialogMgrNotify {
+    static const char* Name(uint32_t dialogId) {
+        return dialogId == MAIN_GAMEPLAY_HERO_DIALOG ? "the hero dialog"
+               : dialogId == MAIN_GAMEPLAY_INVENTORY_DIALOG ? "the inventory" : nullptr;
+    }
+    void DialogOpened(uint32_t dialogId) override {
+        if (const char* name = Name(dialogId))
+            ConsoleLine(CONSOLE_OUT, "Vl2: %s opens", name);
+    }
+    void DialogClosed(uint32_t dialogId) override {
+        if (const char* name = Name(dialogId))
+            ConsoleLine(CONSOLE_OUT, "Vl2: %s closes", name);
+    }
+};
+CDialogLog s_dialogLog;
 
 const char* DownedStateName(uint32_t state) {
     static constexpr const char* NAMES[] = {"spectate camera", "profession", "going downed", "downed",
@@ -1040,10 +1060,20 @@ void DrawWorld(GrCamera* camera) {
 
 }  // namespace
 
-// Exit on the game menu ends the client in order.
-void QuitFromMenu() {
+// Exit on the game menu ends the client in order, after the prompt manager
+// asked whether a pending PvP match may go.
+void Quit() {
     Line("Vl2: Exit was chosen on the game menu: the client ends");
     EvtPostQuitEvent();
+}
+void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }
+
+// The player queues for a match of the PvP service outside the world, and
+// no match of it is being played yet.
+bool PvpMatchPending() {
+    const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+    const PvpExternalClient::PexCliRoster* roster = pvp ? pvp->GetRoster() : nullptr;
+    return roster && !roster->IsMatchPlaying();
 }
 
 void MainGameplayInstall() {
@@ -1055,6 +1085,14 @@ void MainGameplayInstall() {
         menu.proc = DlgVaraMenuProc;
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, menu);
         DlgVaraMenuSetQuit(QuitFromMenu);
+        Ui::PromptServices prompts;
+        prompts.quit = Quit;
+        prompts.pvpMatchPending = PvpMatchPending;
+        Ui::PromptManagerGet()->SetServices(prompts);
+        // The hero dialog and the inventory show stand-in pages.
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
+        Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
     if (s_game)
@@ -1075,7 +1113,11 @@ void MainGameplayUninstall() {
     if (s_game) {
         MainWorldRenderSetDecalDraw(nullptr);
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
+        Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
+        Ui::PromptManagerGet()->SetServices({});
     }
     MemDelete(std::exchange(s_game, nullptr));
     MainAgentSelectionRemove();

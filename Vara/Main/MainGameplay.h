@@ -29,6 +29,12 @@ void MainGameplayDumpParts(void (*line)(const char* text));
 
 // The dialog manager's slot of the game menu (dialog 0).
 constexpr uint32_t MAIN_GAMEPLAY_MENU_SLOT = 14;
+// The open slots of the hero dialog and the inventory, which show stand-in
+// pages until their panels come.
+constexpr uint32_t MAIN_GAMEPLAY_HERO_SLOT = 45;
+constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_SLOT = 55;
+constexpr uint32_t MAIN_GAMEPLAY_HERO_DIALOG = 30;
+constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_DIALOG = 42;
 constexpr uint32_t MAIN_GAMEPLAY_MENU_DIALOG = 0;
 
 // The game pad (the frame system's pad codes, Engine/Input/InputPadSdl.h):

@@ -75,6 +75,8 @@ CPrefContext* PrefContextGet() {
     return s_context;
 }
 
+CPrefContext* PrefContextFind() { return s_context; }
+
 CPrefContext::~CPrefContext() {
     ASSERT(m_notify.IsEmpty());
     for (Location& location : m_locations) {

@@ -158,6 +158,8 @@ private:
 };
 
 CPrefContext* PrefContextGet();
+// The same, or null before the preference start-up and after its exit.
+CPrefContext* PrefContextFind();
 // Registers a chunk of a location: during start-up only ("Must add chunks at
 // static initialization time using AUTO_INIT_FUNC()"), each code once per
 // location ("Duplicate chunkId detected, chunkIds must be unique.").

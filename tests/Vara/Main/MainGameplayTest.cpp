@@ -20,6 +20,7 @@
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include <cstring>
@@ -167,6 +168,59 @@ TEST_F(MainGameplayTest, TheServersGroupFindingOfferOpensTheContactsDialogOnlyWh
     EXPECT_EQ(dialogs->GetDialogFrame(9), 0u);
     TextSetSource(nullptr);
     ScnDialogKindSetPanel(LfgClient::LFG_DIALOG_KIND, ScnDialogPanel{});
+}
+
+// The hero dialog's key (H) and the inventory's (I) toggle their dialogs
+// through the interface's dialog manager, with their stand-in pages; the
+// hero dialog opens where its saved layout puts it.
+TEST_F(MainGameplayTest, TheHeroAndInventoryKeysToggleTheirDialogsWhereTheirLayoutsPutThem) {
+    using namespace InputBinding;
+    InputBindingContext()->ReloadActions(nullptr, 0);
+    InputBindingContext()->PushGroup(4);
+    CTestStrings strings;
+    TextSetSource(&strings.Source());
+    Ui::CDialogManager* manager = Ui::DialogManagerGet();
+    manager->StartUp();
+    MainGameplayInstall();
+    MakeScene();
+    ScnDialogManager* dialogs = ScnDialogManagerGetCommand();
+    ASSERT_TRUE(dialogs);
+    const Coord2f screen = FrameGetScreenSize();
+    manager->SaveLayout(4, Rect2f{screen.x - 400, 30, screen.x - 40, 300});
+    // (This fixture has no graphics device to draw dialogs with: none is
+    // drawn, and the closing ones are taken down by hand.)
+    const auto key = [](uint32_t code) {
+        InputBindingContext()->OnKeyDown(code, false);
+        InputBindingContext()->OnKeyUp(code);
+    };
+    const auto closing = [](uint32_t frame) {
+        CtlDialogState state{};
+        return CtlDialogGetState(frame, &state) && state.wipeState == CTL_DIALOG_WIPE_CLOSING;
+    };
+    key('H');
+    ASSERT_TRUE(manager->IsDialogOpen(30)) << "the hero dialog";
+    const uint32_t hero = dialogs->GetDialogFrame(30);
+    ASSERT_NE(hero, 0u);
+    const uint32_t parent = FrameGetParent(hero);
+    const Coord2f corner = FrameScreenToLocal(parent, Coord2f{screen.x - 400, 30});
+    EXPECT_NEAR(FrameGetPos(hero).x, corner.x, 1) << "where its layout puts it";
+    EXPECT_NEAR(FrameGetPos(hero).y, corner.y, 1);
+    key('I');
+    EXPECT_TRUE(manager->IsDialogOpen(42)) << "the inventory";
+    const uint32_t inventory = dialogs->GetDialogFrame(42);
+    ASSERT_NE(inventory, 0u);
+    key('H');
+    key('I');
+    EXPECT_TRUE(closing(hero)) << "closed by its key";
+    EXPECT_TRUE(closing(inventory));
+    dialogs->DestroyDialog(30);
+    dialogs->DestroyDialog(42);
+    EXPECT_FALSE(manager->IsDialogOpen(30));
+    EXPECT_FALSE(manager->IsDialogOpen(42));
+    MainGameplayUninstall();
+    manager->ShutDown();
+    TextSetSource(nullptr);
+    InputBindingContext()->ReloadActions(nullptr, 0);
 }
 
 TEST_F(MainGameplayTest, TheSceneFollowsTheJoinedPlayerAndTheDownedPartItsCharactersLife) {

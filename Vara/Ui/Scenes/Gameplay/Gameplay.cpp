@@ -25,6 +25,7 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace {
@@ -60,6 +61,10 @@ constexpr uint32_t DIALOG_NONE = 94;
 constexpr uint32_t DIALOG_WORLD_MAP = 88;
 constexpr uint32_t DIALOG_COUNTDOWN = 58;
 constexpr uint32_t DIALOG_MENU = 0;
+constexpr uint32_t DIALOG_HERO = 30;
+constexpr uint32_t DIALOG_INVENTORY = 42;
+constexpr uint32_t BINDING_UI_HERO = 52;
+constexpr uint32_t BINDING_UI_INVENTORY = 53;
 constexpr uint32_t PRIMARY_SLOT = 5;
 constexpr float REPEAT_SECONDS = 0.5f;
 
@@ -226,6 +231,7 @@ public:
             if (slot == GP_PART_DEBUG_PROP) {
                 m_dialogs.Initialize(m_frameId, DIALOG_CODES_FIRST, DIALOG_CODES_TERM, DIALOG_DEPTH);
                 Game().DialogSceneReady();
+                Ui::DialogManagerGet()->VaraReady();
             }
             if (slot == GP_PART_WORLD_TRIMMING && Game().InMarkedRegion())
                 if (GpWorldTrimming* trims = Own<GpWorldTrimming>(GP_PART_WORLD_TRIMMING))
@@ -838,6 +844,9 @@ public:
             case 19: m_flags |= (m_flags & GP_FLAG_ACTION_ALLOWED) ? uint32_t{GP_FLAG_HOLD_SUPPRESS} : uint32_t{GP_FLAG_HOLD_FORCE}; break;
             case 91: WorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP)); break;
             case 98: SendInteract(FRAME_MSG_EX); break;
+            // The hero dialog's and the inventory's keys toggle them.
+            case BINDING_UI_HERO: Ui::DialogManagerGet()->Toggle(DIALOG_HERO); break;
+            case BINDING_UI_INVENTORY: Ui::DialogManagerGet()->Toggle(DIALOG_INVENTORY); break;
             default: break;
             }
         } else {

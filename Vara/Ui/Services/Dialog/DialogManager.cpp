@@ -1,17 +1,34 @@
-// The dialog manager: the open set, the dialog values, the listeners, the
-// command handler and the key commands' toggles.
+// The dialog manager: the open set, the open slots' guards, the deferred
+// requests and open delays, the dialog values, the listeners, the command
+// handler, the key commands' toggles and the saved layouts.
 
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/DataCheck.h"
+#include "Core/Platform/Common/Log.h"
+#include "Engine/Frame/Frame.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Pref/PrChunks.h"
+#include "Vara/View/ViewContext.h"
 
 namespace Ui {
 namespace {
 
 CDialogManager s_manager;
+DialogSources s_sources;
 
 constexpr uint32_t DIALOG_INSTANCE_BOUNDARY = 35;
-constexpr uint32_t DIALOG_INSTANCE_JOIN = 38;
+constexpr uint32_t DIALOG_INSTANCE_KICK = 38;
+constexpr uint32_t DIALOG_SUPPORT = 14;
+constexpr uint32_t DIALOG_VOTE = 19;
+constexpr uint32_t DIALOG_REDIRECT_QUEUE = 73;
+constexpr uint32_t DIALOG_REDIRECT_READY = 74;
+constexpr uint32_t DIALOG_66 = 66;
+
+bool SourceSays(bool (*source)()) { return source && source(); }
 
 // The key commands' dialogs and the open slot each calls when closed.
 struct ToggleEntry {
@@ -25,9 +42,51 @@ constexpr ToggleEntry TOGGLES[] = {
     {DIALOG_OPTIONS, ASK_LISTENERS},  {67, 86}, {71, 89}, {DIALOG_REQUESTED_83, ASK_LISTENERS}, {89, 111},
 };
 
+// The open slots' guards: OWN, nothing while the slot's own dialog is open;
+// B88, nothing while the blocking dialog is open.
+enum Guard : uint8_t { FREE = 0, OWN = 1, B88 = 2, BOTH = 3 };
+struct SlotGuard {
+    uint8_t slot;
+    uint8_t dialogId;
+    uint8_t guard;
+};
+constexpr SlotGuard GUARDS[] = {
+    {14, 0, BOTH},   {15, 1, BOTH},   {21, 6, BOTH},   {23, 8, OWN},    {24, 8, OWN},    {25, 8, OWN},
+    {26, 8, OWN},    {27, 9, B88},    {28, 10, OWN},   {29, 11, BOTH},  {31, 12, B88},   {32, 13, BOTH},
+    {33, 14, OWN},   {34, 16, OWN},   {35, 17, BOTH},  {36, 18, B88},   {37, 19, OWN},   {39, 22, BOTH},
+    {40, 27, BOTH},  {41, 24, BOTH},  {42, 25, OWN},   {43, 26, OWN},   {44, 29, OWN},   {45, 30, B88},
+    {46, 30, B88},   {47, 31, B88},   {48, 32, B88},   {49, 34, B88},   {50, 35, BOTH},  {51, 36, OWN},
+    {54, 40, OWN},   {55, 42, B88},   {62, 48, BOTH},  {63, 49, BOTH},  {69, 53, B88},   {71, 55, OWN},
+    {72, 56, B88},   {77, 57, BOTH},  {79, 61, BOTH},  {80, 62, BOTH},  {81, 63, OWN},   {82, 64, BOTH},
+    {84, 65, BOTH},  {85, 68, BOTH},  {86, 67, BOTH},  {87, 69, BOTH},  {88, 70, BOTH},  {89, 71, BOTH},
+    {93, 46, OWN},   {95, 75, B88},   {96, 76, OWN},   {99, 78, B88},   {103, 47, BOTH}, {104, 82, B88},
+    {106, 85, BOTH},
+};
+
+const SlotGuard* FindGuard(uint32_t slot) {
+    for (const SlotGuard& guard : GUARDS)
+        if (guard.slot == slot)
+            return &guard;
+    return nullptr;
+}
+
+// The dialogs the gameplay view reopens from their saved open state, by
+// the slot that opens each.
+struct Reopen {
+    uint8_t dialogId, slot;
+};
+constexpr Reopen REOPEN[] = {{6, 21}, {9, 27}, {25, 42}, {30, 45}, {42, 55}, {56, 72}};
+
 }  // namespace
 
 CDialogManager* DialogManagerGet() { return &s_manager; }
+
+void DialogManagerSetSources(const DialogSources& sources) { s_sources = sources; }
+
+CDialogManager::CDialogManager() {
+    for (uint32_t layout = 0; layout < DLMG_LAYOUTS; ++layout)
+        m_layouts[layout] = DlmgUnsetLayout(layout);
+}
 
 void CDialogManager::StartUp() {
     if (m_started)
@@ -37,14 +96,30 @@ void CDialogManager::StartUp() {
         value = 0;
     if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
         bindings->AddNotify(this);
+    if (CPrefContext* prefs = PrefContextFind())
+        prefs->AddNotify(this);
+    if (View::CContext* view = ViewContextGet()) {
+        view->RegisterNotify(this);
+        m_view = view->GetView();
+    }
+    CtlDialogSetLayoutStore(this);
 }
 
 void CDialogManager::ShutDown() {
     if (!m_started)
         return;
     m_started = false;
+    if (CtlDialogGetLayoutStore() == this)
+        CtlDialogSetLayoutStore(nullptr);
     if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
         bindings->RemoveNotify(this);
+    if (CPrefContext* prefs = PrefContextFind())
+        prefs->RemoveNotify(this);
+    if (View::CContext* view = ViewContextGet())
+        view->UnregisterNotify(this);
+    if (AgentWorldGet())
+        Clear();
+    m_pending.Clear();
 }
 
 void CDialogManager::LeaveVara() {
@@ -52,9 +127,28 @@ void CDialogManager::LeaveVara() {
     m_lastEntry = -1;
 }
 
+void CDialogManager::VaraReady() {
+    if (m_view == View::VIEW_GAMEPLAY)
+        ReopenSaved();
+    if (m_flags & FLAG_SLOT_97_PENDING)
+        Open(97);
+    if (m_flags & FLAG_DIALOG_66_PENDING)
+        Open(83);
+    OfferVote();
+    if (SourceSays(s_sources.guestCompletionAvailable))
+        Open(90);
+    if (AgentWorldGet())
+        Add(DIALOG_TIMER_QUIET, DIALOG_QUIET_DELAY_MS, nullptr);
+    if (!SourceSays(s_sources.redirectReady) && SourceSays(s_sources.redirectQueued))
+        Open(91);
+}
+
 void CDialogManager::SetCommand(ScnDialogManager* command) {
     ASSERTMSG((m_command || command) && !(m_command && command), "(m_command || command) && !(m_command && command)");
     m_command = command;
+    // Slot 97 asked for while no handler was set runs now.
+    if (m_command && (m_flags & FLAG_SLOT_97_PENDING))
+        Open(97);
 }
 
 bool CDialogManager::IsDialogOpen(uint32_t dialogId) const {
@@ -65,10 +159,16 @@ void CDialogManager::HoldDialog(uint32_t dialogId) {
     ASSERTMSG(dialogId < DIALOGS, "dialog < DIALOGS");
     if (dialogId >= DIALOGS)
         return;
+    if (m_holders[dialogId] == UINT8_MAX) {
+        LogPrintfA(LOG_ERROR, "dialog manager: too many holders of dialog %u", dialogId);
+        return;
+    }
+    if (m_holders[dialogId]++ && IsDialogOpen(dialogId))
+        return;
     m_open[dialogId / 8] |= static_cast<uint8_t>(1u << (dialogId % 8));
     m_notify.Notify(&IDialogMgrNotify::DialogOpened, dialogId);
-    // The instance's boundary dialog gives way to its join dialog.
-    if (dialogId == DIALOG_INSTANCE_JOIN && IsDialogOpen(DIALOG_INSTANCE_BOUNDARY))
+    // The instance's kick dialog takes the place of its boundary dialog.
+    if (dialogId == DIALOG_INSTANCE_KICK && IsDialogOpen(DIALOG_INSTANCE_BOUNDARY))
         CloseDialog(DIALOG_INSTANCE_BOUNDARY);
 }
 
@@ -76,17 +176,278 @@ void CDialogManager::ReleaseDialog(uint32_t dialogId) {
     ASSERTMSG(dialogId < DIALOGS, "dialog < DIALOGS");
     if (dialogId >= DIALOGS)
         return;
+    if (m_holders[dialogId] > 1) {
+        --m_holders[dialogId];
+        return;
+    }
+    m_holders[dialogId] = 0;
+    // A bit restored from the saved layouts has no holder: its release
+    // clears it all the same.
+    if (!IsDialogOpen(dialogId))
+        return;
     m_open[dialogId / 8] &= static_cast<uint8_t>(~(1u << (dialogId % 8)));
     m_notify.Notify(&IDialogMgrNotify::DialogClosed, dialogId);
+    switch (dialogId) {
+        case DIALOG_INSTANCE_KICK:
+            if (SourceSays(s_sources.instanceWantsBoundary))
+                StartOpenDelay(DIALOG_INSTANCE_BOUNDARY);
+            break;
+        case DIALOG_REDIRECT_QUEUE:
+            if (SourceSays(s_sources.redirectReady))
+                StartOpenDelay(DIALOG_REDIRECT_READY);
+            break;
+        case DIALOG_REDIRECT_READY:
+            if (SourceSays(s_sources.redirectQueued))
+                StartOpenDelay(DIALOG_REDIRECT_QUEUE);
+            break;
+        case DIALOG_VOTE:
+            StartOpenDelay(DIALOG_VOTE);
+            break;
+        default:
+            break;
+    }
 }
 
 bool CDialogManager::Open(uint32_t slot, const ScnDialogArgs& args) {
-    if (!m_command || IsDialogOpen(DIALOG_BLOCKING))
+    if (slot < 14 || slot >= 114)
         return false;
+    // Slot 97 is remembered until a handler can show it.
+    if (slot == 97)
+        m_flags |= FLAG_SLOT_97_PENDING;
+    if (slot == 30)
+        return QueueRequest(static_cast<uint32_t>(args.a), args.b != 0);
+    if (!m_command)
+        return false;
+    return OpenChecked(slot, args);
+}
+
+bool CDialogManager::OpenChecked(uint32_t slot, const ScnDialogArgs& args) {
+    const bool blocked = IsDialogOpen(DIALOG_BLOCKING);
+    if (const SlotGuard* guard = FindGuard(slot)) {
+        if ((guard->guard & OWN) && IsDialogOpen(guard->dialogId))
+            return false;
+        if ((guard->guard & B88) && blocked)
+            return false;
+    }
+    switch (slot) {
+        case 37:
+            if (m_view != View::VIEW_GAMEPLAY)
+                return false;
+            break;
+        case 46:
+            // The hero dialog at its tab 5, open already or not.
+            SetDialogValue(DIALOG_VALUE_HERO_TAB, 5);
+            return Open(45);
+        case 47:
+            // Dialog 31 is reserved: nothing opens it.
+            return false;
+        case 50:
+            if (IsDialogOpen(DIALOG_INSTANCE_KICK))
+                return false;
+            break;
+        case 52:
+            if (Contains(DIALOG_TIMER_REQUESTS))
+                return false;
+            if (!args.record) {
+                LogPrintfA(LOG_ERROR, "dialog manager: an instance entry without its joinable record");
+                return false;
+            }
+            break;
+        case 53:
+            if (IsDialogOpen(DIALOG_SUPPORT) || Contains(DIALOG_TIMER_REQUESTS))
+                return false;
+            break;
+        case 65:
+            if (!args.a && !args.record) {
+                LogPrintfA(LOG_ERROR, "dialog manager: a leaderboard dialog without its leaderboard");
+                return false;
+            }
+            break;
+        case 73:
+        case 78: {
+            // Made anew: an open one goes first.
+            const uint32_t dialogId = slot == 73 ? 58 : 60;
+            DestroyOpenDialog(dialogId);
+            break;
+        }
+        case 74:
+            DestroyOpenDialog(58);
+            return true;
+        case 80:
+            m_notify.Notify(&IDialogMgrNotify::DialogRequested, DIALOG_OPTIONS);
+            return true;
+        case 90:
+            if (!SourceSays(s_sources.guestCompletionAvailable)) {
+                LogPrintfA(LOG_ERROR, "dialog manager: guest completion asked for without an active quest offering it");
+                return false;
+            }
+            break;
+        case 91:
+            if (!SourceSays(s_sources.redirectQueued))
+                return false;
+            break;
+        case 92:
+            if (!SourceSays(s_sources.redirectReady))
+                return false;
+            if (!SourceSays(s_sources.redirectToWvw) && Contains(DIALOG_TIMER_QUIET))
+                return false;
+            break;
+        case 94: {
+            ScnDialogArgs soulbind = args;
+            soulbind.b = 11;
+            soulbind.c = static_cast<uint64_t>(-1);
+            soulbind.d = 0;
+            return Open(93, soulbind);
+        }
+        case 97:
+            m_flags &= ~FLAG_SLOT_97_PENDING;
+            break;
+        case 100:
+            // The only slot that needs the blocking dialog open.
+            if (!blocked)
+                return false;
+            break;
+        default:
+            break;
+    }
     return m_command->Open(slot, args);
 }
 
+bool CDialogManager::QueueRequest(uint32_t kind, bool defer) {
+    if (kind != DIALOG_REQUEST_COMMERCE && kind != DIALOG_REQUEST_ECONOMY && kind != DIALOG_REQUEST_83)
+        return false;
+    if (defer && m_view != View::VIEW_GAMEPLAY) {
+        m_pending.Add(kind);
+        return true;
+    }
+    RunRequest(kind);
+    return true;
+}
+
+void CDialogManager::RunRequest(uint32_t kind) {
+    if (kind == DIALOG_REQUEST_COMMERCE) {
+        Open(21);
+    } else if (kind == DIALOG_REQUEST_ECONOMY) {
+        ScnDialogArgs args;
+        args.a = 1;
+        Open(34, args);
+    } else if (kind == DIALOG_REQUEST_83) {
+        Toggle(DIALOG_REQUESTED_83);
+    }
+}
+
+void CDialogManager::StartOpenDelay(uint32_t dialogId) {
+    const uint32_t key = dialogId + DIALOG_TIMER_OPEN_DELAY_BEGIN;
+    ASSERTMSG(DIALOG_TIMER_OPEN_DELAY_BEGIN <= key, "TIMER_DIALOG_OPEN_DELAY_BEGIN <= timer");
+    ASSERTMSG(key < DIALOG_TIMER_OPEN_DELAY_END, "timer < TIMER_DIALOG_OPEN_DELAY_END");
+    if (AgentWorldGet())
+        Add(key, DIALOG_OPEN_DELAY_MS, nullptr);
+}
+
+void CDialogManager::CancelOpenDelays() {
+    if (!AgentWorldGet())
+        return;
+    Remove(DIALOG_TIMER_ENTRY_POPUP);
+    Remove(DIALOG_TIMER_REQUESTS);
+    for (uint32_t key = DIALOG_TIMER_OPEN_DELAY_BEGIN; key < DIALOG_TIMER_OPEN_DELAY_BEGIN + DIALOGS; ++key)
+        Remove(key);
+}
+
+void CDialogManager::OfferVote() {
+    const uint64_t vote = s_sources.pendingVote ? s_sources.pendingVote() : 0;
+    if (!vote || !m_command || IsDialogOpen(DIALOG_VOTE) || m_view != View::VIEW_GAMEPLAY)
+        return;
+    ScnDialogArgs args;
+    args.a = vote;
+    Open(37, args);
+}
+
+void CDialogManager::OnTimer(uint32_t key, ICallback*) {
+    switch (key) {
+        case DIALOG_TIMER_REQUESTS: {
+            TArray<uint32_t> pending;
+            pending.Append(m_pending.begin(), m_pending.Count());
+            m_pending.Clear();
+            for (uint32_t kind : pending)
+                RunRequest(kind);
+            return;
+        }
+        case DIALOG_TIMER_ENTRY_POPUP:
+            Open(77);
+            return;
+        case DIALOG_TIMER_QUIET:
+            return;
+        case DIALOG_VOTE + DIALOG_TIMER_OPEN_DELAY_BEGIN:
+            OfferVote();
+            return;
+        case DIALOG_INSTANCE_BOUNDARY + DIALOG_TIMER_OPEN_DELAY_BEGIN:
+            if (SourceSays(s_sources.instanceWantsBoundary))
+                Open(50);
+            return;
+        case DIALOG_REDIRECT_QUEUE + DIALOG_TIMER_OPEN_DELAY_BEGIN:
+            Open(91);
+            return;
+        case DIALOG_REDIRECT_READY + DIALOG_TIMER_OPEN_DELAY_BEGIN:
+            Open(92);
+            return;
+        default:
+            if (key >= DIALOG_TIMER_OPEN_DELAY_BEGIN && key < DIALOG_TIMER_OPEN_DELAY_BEGIN + DIALOGS)
+                LogPrintfA(LOG_ERROR, "dialog manager: no open delay for dialog %u", key - DIALOG_TIMER_OPEN_DELAY_BEGIN);
+            return;
+    }
+}
+
+void CDialogManager::ViewChanged(uint32_t previousView, uint32_t newView) {
+    m_view = newView;
+    if (previousView == View::VIEW_GAMEPLAY)
+        CancelOpenDelays();
+    const bool world = AgentWorldGet() != nullptr;
+    if ((previousView == View::VIEW_VARA_LOAD || previousView == View::VIEW_VARA_TELEPORT_LOAD) &&
+        newView == View::VIEW_GAMEPLAY && world)
+        Add(DIALOG_TIMER_REQUESTS, DIALOG_REQUESTS_DELAY_MS, nullptr);
+    switch (newView) {
+        case View::VIEW_CHAR_SELECT:
+            if (m_command && IsDialogOpen(9) && !IsDialogOpen(DIALOG_BLOCKING))
+                m_command->Open(27, {});
+            break;
+        case View::VIEW_VARA_LEAVE:
+        case View::VIEW_VARA_LOAD:
+            m_flags &= ~FLAG_DIALOG_66_PENDING;
+            break;
+        case View::VIEW_GAMEPLAY:
+            ReopenSaved();
+            if (world)
+                Add(DIALOG_TIMER_ENTRY_POPUP, DIALOG_ENTRY_POPUP_DELAY_MS, nullptr);
+            OfferVote();
+            break;
+        default:
+            break;
+    }
+}
+
+// The dialogs the player left open come back; their bits come from the
+// saved layouts and hold nothing yet. Without a handler they wait for it.
+void CDialogManager::ReopenSaved() {
+    if (!m_command)
+        return;
+    const auto restored = [this](uint32_t dialogId) {
+        if (!IsDialogOpen(dialogId) || m_holders[dialogId])
+            return false;
+        m_open[dialogId / 8] &= static_cast<uint8_t>(~(1u << (dialogId % 8)));
+        return true;
+    };
+    for (const Reopen& reopen : REOPEN)
+        if (restored(reopen.dialogId) && !IsDialogOpen(DIALOG_BLOCKING))
+            m_command->Open(reopen.slot, {});
+    if (restored(12))
+        Open(31);
+    if (restored(53))
+        Open(69);
+}
+
 void CDialogManager::CloseDialog(uint32_t dialogId) {
+    if (dialogId == DIALOG_66)
+        m_flags &= ~FLAG_DIALOG_66_PENDING;
     if (!IsDialogOpen(dialogId))
         return;
     if (dialogId == DIALOG_OPTIONS) {
@@ -143,6 +504,135 @@ void CDialogManager::AddNotify(IDialogMgrNotify* notify) {
 void CDialogManager::OnActionActivate(uint32_t action) {
     if (action == DIALOG_ACTION_OPTIONS)
         Toggle(DIALOG_OPTIONS);
+}
+
+// ---- the saved layouts ----
+
+void CDialogManager::SaveLayout(uint32_t layoutIndex, const Rect2f& rect) {
+    ASSERTMSG(layoutIndex < DLMG_LAYOUTS, "layoutIndex < DIALOG_LAYOUTS");
+    if (layoutIndex >= DLMG_LAYOUTS || rect.x0 == rect.x1 || rect.y0 == rect.y1)
+        return;
+    const Coord2f size = FrameGetScreenSize();
+    DlmgRectToLayout(rect, size.x, size.y, &m_layouts[layoutIndex]);
+    if (CPrefContext* prefs = PrefContextFind())
+        prefs->SetDirty(PREF_LOCATION_ACCOUNT, 2);
+}
+
+Rect2f CDialogManager::GetLayoutRect(uint32_t layoutIndex) {
+    if (layoutIndex >= DLMG_LAYOUTS)
+        return Rect2f{0, 0, -1, -1};
+    const Coord2f size = FrameGetScreenSize();
+    Rect2f rect;
+    DlmgLayoutToRect(m_layouts[layoutIndex], size.x, size.y, &rect);
+    // A layout that lies wholly outside the UI now (a smaller screen, or a
+    // record the server holds that was never on one) gives way to the
+    // dialog's default placement.
+    const bool set = rect.x0 < rect.x1 && rect.y0 < rect.y1;
+    if (set && (rect.x1 <= 0 || rect.y1 <= 0 || rect.x0 >= size.x || rect.y0 >= size.y)) {
+        m_layouts[layoutIndex] = DlmgUnsetLayout(layoutIndex);
+        DlmgLayoutToRect(m_layouts[layoutIndex], size.x, size.y, &rect);
+    }
+    return rect;
+}
+
+uint32_t CDialogManager::GetLayoutPlacement(uint32_t layoutIndex) {
+    return layoutIndex < DLMG_LAYOUTS ? m_layouts[layoutIndex].placement : 0;
+}
+
+const DlmgLayout& CDialogManager::GetLayout(uint32_t layoutIndex) const {
+    ASSERTMSG(layoutIndex < DLMG_LAYOUTS, "layoutIndex < DIALOG_LAYOUTS");
+    return m_layouts[layoutIndex < DLMG_LAYOUTS ? layoutIndex : 0];
+}
+
+void CDialogManager::ImportLayouts(IPackFile* pack) {
+    for (uint32_t layout = 0; layout < DLMG_LAYOUTS; ++layout)
+        m_layouts[layout] = DlmgUnsetLayout(layout);
+    uint32_t bytes = 0;
+    const void* chunk = pack ? pack->LockChunk(PREF_CHUNK_DIALOG, PREF_DIALOG_VERSION, &bytes) : nullptr;
+    if (!chunk)
+        return;
+    if (!DATA_CHECK_OK(bytes >= sizeof(PrefPackDialog), "dialog chunk: %u bytes", bytes)) {
+        pack->UnlockChunk(PREF_CHUNK_DIALOG);
+        return;
+    }
+    PrefPackDialog record;
+    std::memcpy(&record, chunk, sizeof record);
+    // The chunk is the server's to keep: at most the records this client
+    // knows are read.
+    const uint32_t count = record.entryArray ? record.entryCount : 0;
+    if (count > DLMG_RECORDS)
+        LogPrintfA(LOG_ERROR, "dialog chunk: %u records, %u read", count, DLMG_RECORDS);
+    for (uint32_t i = 0; i < count && i < DLMG_RECORDS; ++i) {
+        const uint32_t layout = DlmgRecordLayout(i);
+        if (layout == DLMG_LAYOUT_NONE)
+            continue;
+        PrefPackDialogEntry entry;
+        std::memcpy(&entry, reinterpret_cast<const uint8_t*>(record.entryArray) + i * sizeof entry, sizeof entry);
+        DlmgLayout& target = m_layouts[layout];
+        target.left = static_cast<int16_t>(entry.left);
+        target.right = static_cast<int16_t>(entry.right);
+        target.top = static_cast<int16_t>(entry.top);
+        target.bottom = static_cast<int16_t>(entry.bottom);
+        target.anchors = DlmgStoredToFlags(entry.flags);
+        if (DlmgLayoutSavesOpen(layout)) {
+            const uint32_t dialogId = DlmgLayoutDialog(layout);
+            const uint8_t bit = static_cast<uint8_t>(1u << (dialogId % 8));
+            if ((entry.flags & 1) || m_holders[dialogId])
+                m_open[dialogId / 8] |= bit;
+            else
+                m_open[dialogId / 8] &= static_cast<uint8_t>(~bit);
+        }
+    }
+    pack->UnlockChunk(PREF_CHUNK_DIALOG);
+}
+
+void CDialogManager::ImportLayoutsDone() {
+    for (DlmgLayout& layout : m_layouts)
+        if (DlmgIsDegenerate(layout))
+            layout = DlmgLayout{};
+}
+
+void CDialogManager::ExportLayouts(IPackFile* writer, CTempHeap* heap) {
+    if (!writer || !heap)
+        return;
+    auto* entries = static_cast<PrefPackDialogEntry*>(heap->Alloc(DLMG_RECORDS * sizeof(PrefPackDialogEntry)));
+    if (!entries)
+        return;
+    std::memset(entries, 0, DLMG_RECORDS * sizeof(PrefPackDialogEntry));
+    for (uint32_t position = 0; position < DLMG_RECORDS; ++position) {
+        const uint32_t layoutIndex = DlmgRecordLayout(position);
+        if (layoutIndex == DLMG_LAYOUT_NONE)
+            continue;
+        const DlmgLayout& layout = m_layouts[layoutIndex];
+        PrefPackDialogEntry entry;
+        entry.flags = DlmgFlagsToStored(layout.anchors);
+        if (DlmgLayoutSavesOpen(layoutIndex) && IsDialogOpen(DlmgLayoutDialog(layoutIndex)))
+            entry.flags |= 1;
+        entry.left = static_cast<uint16_t>(DlmgStoredValue(layout.left));
+        entry.right = static_cast<uint16_t>(DlmgStoredValue(layout.right));
+        entry.top = static_cast<uint16_t>(DlmgStoredValue(layout.top));
+        entry.bottom = static_cast<uint16_t>(DlmgStoredValue(layout.bottom));
+        std::memcpy(&entries[position], &entry, sizeof entry);
+    }
+    PrefPackDialog record;
+    record.entryCount = DLMG_RECORDS;
+    record.entryArray = entries;
+    writer->WriteChunk(PREF_CHUNK_DIALOG, PREF_DIALOG_VERSION, PREF_PACK_DIALOG_V0, &record);
+}
+
+void CDialogManager::OnPrefImport(EPrefLocation location, IPackFile* pack) {
+    if (location == PREF_LOCATION_ACCOUNT)
+        ImportLayouts(pack);
+}
+
+void CDialogManager::OnPrefImportDone(EPrefLocation location, uint32_t) {
+    if (location == PREF_LOCATION_ACCOUNT)
+        ImportLayoutsDone();
+}
+
+void CDialogManager::OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap* heap) {
+    if (location == PREF_LOCATION_ACCOUNT)
+        ExportLayouts(writer, heap);
 }
 
 }  // namespace Ui

@@ -3,14 +3,22 @@
 // opens, closes, toggles and asks about its top-level dialogs. It keeps the
 // set of open dialogs (each open dialog's frame holds its id), thirteen
 // dialog values the panels pass each other (tab or page to show), and its
-// listeners; it hands opening and closing to the command handler that the
-// scene dialog manager registers. The interface starts it with the game and
-// stops it with the game. Client context thread only.
+// listeners; it checks whether a dialog may open now and hands opening and
+// closing to the command handler that the scene dialog manager registers.
+// It defers some requests until the gameplay view is up, reopens a few
+// dialogs a moment after others close, and keeps the seventeen saved dialog
+// layouts with their account chunk "dlog". The interface starts it with the
+// game and stops it with the game. Client context thread only.
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
+#include "Engine/Agent/AgTimer.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Pref/Pref.h"
+#include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DlmgInt.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Input/IbContext.h"
 
@@ -25,6 +33,28 @@ constexpr uint32_t DIALOG_REQUESTED_83 = 83;
 constexpr uint32_t DIALOG_BLOCKING = 88;
 // The key command that asks for the options.
 constexpr uint32_t DIALOG_ACTION_OPTIONS = 57;
+// The hero dialog's value: the tab it opens at.
+constexpr uint32_t DIALOG_VALUE_HERO_TAB = 5;
+
+// The manager's timers: the deferred requests run a second after the
+// gameplay view is up; the map-entry popup five seconds after; a minute of
+// quiet after play is ready; and a dialog's open delay (a quarter second) at
+// its id + DIALOG_TIMER_OPEN_DELAY_BEGIN.
+constexpr uint32_t DIALOG_TIMER_REQUESTS = 0;
+constexpr uint32_t DIALOG_TIMER_ENTRY_POPUP = 1;
+constexpr uint32_t DIALOG_TIMER_QUIET = 2;
+constexpr uint32_t DIALOG_TIMER_OPEN_DELAY_BEGIN = 3;
+constexpr uint32_t DIALOG_TIMER_OPEN_DELAY_END = DIALOG_TIMER_OPEN_DELAY_BEGIN + DIALOGS + 2;
+constexpr uint32_t DIALOG_REQUESTS_DELAY_MS = 1000;
+constexpr uint32_t DIALOG_ENTRY_POPUP_DELAY_MS = 5000;
+constexpr uint32_t DIALOG_QUIET_DELAY_MS = 60000;
+constexpr uint32_t DIALOG_OPEN_DELAY_MS = 250;
+
+// The requests QueueRequest (slot 30) can defer: the commerce dialog, the
+// economy restriction prompt and the listener-owned dialog 83.
+constexpr uint32_t DIALOG_REQUEST_COMMERCE = 6;
+constexpr uint32_t DIALOG_REQUEST_ECONOMY = 16;
+constexpr uint32_t DIALOG_REQUEST_83 = 83;
 
 struct IDialogMgrNotify {
     virtual void DialogOpened(uint32_t dialogId) { (void)dialogId; }
@@ -37,34 +67,63 @@ protected:
     ~IDialogMgrNotify() = default;
 };
 
-class CDialogManager final : private InputBinding::IContextNotify {
+// What the manager asks of the game's contexts before it opens or reopens
+// a dialog. Each is installed by its context; one that is not answers no.
+struct DialogSources {
+    // The instance still asks for its boundary dialog (35).
+    bool (*instanceWantsBoundary)() = nullptr;
+    // The mission context's redirect: one ready (dialog 74), one queued
+    // (dialog 73), and whether the ready one's map is a world-versus-world
+    // map.
+    bool (*redirectReady)() = nullptr;
+    bool (*redirectQueued)() = nullptr;
+    bool (*redirectToWvw)() = nullptr;
+    // The controlled player's active quest offers guest completion (72).
+    bool (*guestCompletionAvailable)() = nullptr;
+    // The first vote the player may answer (0 for none), for dialog 19.
+    uint64_t (*pendingVote)() = nullptr;
+};
+void DialogManagerSetSources(const DialogSources& sources);
+
+class CDialogManager final : public ICtlDialogLayoutStore,
+                             private CAgentTimerSet,
+                             private InputBinding::IContextNotify,
+                             private IPrefNotify,
+                             private View::CViewContextNotify {
 public:
-    CDialogManager() = default;
+    CDialogManager();
     CDialogManager(const CDialogManager&) = delete;
     CDialogManager& operator=(const CDialogManager&) = delete;
 
-    // With the interface's start-up and shutdown.
+    // With the interface's start-up and shutdown: the key commands, the
+    // view, the preferences and the dialogs' layout store.
     void StartUp();
     void ShutDown();
     bool IsStarted() const { return m_started; }
     // Play starts and ends; leaving forgets the last entry value.
     void EnterVara() { m_flags |= FLAG_REGISTERED; }
     void LeaveVara();
+    // The gameplay scene's view is up: the requests that waited for it.
+    void VaraReady();
 
     // Exactly one of the old and the new handler is null.
     void SetCommand(ScnDialogManager* command);
     ScnDialogManager* GetCommand() const { return m_command; }
 
-    // An open dialog's frame holds its id from creation to destruction; one
-    // bit per id, so the first release of an id clears it.
+    // An open dialog's frame holds its id from creation to destruction. The
+    // holders are counted: the id is open while any holder lives.
     void HoldDialog(uint32_t dialogId);
     void ReleaseDialog(uint32_t dialogId);
     bool IsDialogOpen(uint32_t dialogId) const;
     const uint8_t* GetOpenSet() const { return m_open; }
 
-    // Opens through the handler's open operation (slot 14 to 113): nothing
-    // without a handler or while the blocking dialog is open.
+    // The open operations (slots 14 to 113): their guards, then the
+    // handler's slot. Nothing without a handler; most slots do nothing
+    // while their own dialog or the blocking dialog is open.
     bool Open(uint32_t slot, const ScnDialogArgs& args = {});
+    // Slot 30: a request that waits for the gameplay view when defer is set
+    // and the view is not up; false for a kind it does not know.
+    bool QueueRequest(uint32_t kind, bool defer);
     void CloseDialog(uint32_t dialogId);
     // Hides or shows an open dialog's frame; a closed one is left alone.
     void CallIfOpen(uint32_t dialogId, bool hidden);
@@ -81,17 +140,54 @@ public:
     void AddNotify(IDialogMgrNotify* notify);
     void RemoveNotify(IDialogMgrNotify* notify) { m_notify.Remove(notify); }
 
+    // The view moved from one view to another (the view context's
+    // notification; View::VIEW_GAMEPLAY is play).
+    void ViewChanged(uint32_t previousView, uint32_t newView);
+    uint32_t GetView() const { return m_view; }
+    bool IsTimerPending(uint32_t key) const { return Contains(key); }
+
+    // ---- the saved layouts ----
+    void SaveLayout(uint32_t layoutIndex, const Rect2f& rect);
+    // For the current UI size; inverted (x0 > x1) while unset.
+    Rect2f GetLayoutRect(uint32_t layoutIndex) override;
+    void SaveLayoutRect(uint32_t layoutIndex, const Rect2f& rect) override { SaveLayout(layoutIndex, rect); }
+    uint32_t GetLayoutPlacement(uint32_t layoutIndex) override;
+    const DlmgLayout& GetLayout(uint32_t layoutIndex) const;
+    // The account chunk: read (the pack may be null: no chunk), the import's
+    // end, written.
+    void ImportLayouts(IPackFile* pack);
+    void ImportLayoutsDone();
+    void ExportLayouts(IPackFile* writer, CTempHeap* heap);
+
     static constexpr uint32_t FLAG_REGISTERED = 0x1;
+    static constexpr uint32_t FLAG_DIALOG_66_PENDING = 0x40;
+    static constexpr uint32_t FLAG_SLOT_97_PENDING = 0x80;
 
 private:
+    bool OpenChecked(uint32_t slot, const ScnDialogArgs& args);
+    void RunRequest(uint32_t kind);
+    void StartOpenDelay(uint32_t dialogId);
+    void CancelOpenDelays();
+    void ReopenSaved();
+    void OfferVote();
+    void OnTimer(uint32_t key, ICallback* callback) override;
     void OnActionActivate(uint32_t action) override;
+    void OnViewChanged(uint32_t previousView, uint32_t newView) override { ViewChanged(previousView, newView); }
+    void OnPrefImport(EPrefLocation location, IPackFile* pack) override;
+    void OnPrefImportDone(EPrefLocation location, uint32_t build) override;
+    void OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap* heap) override;
+    void OnPrefCharacterData(const void*, uint32_t) override {}
 
+    TArray<uint32_t> m_pending;
     TTagList<IDialogMgrNotify> m_notify;
     uint8_t m_open[12] = {};
+    uint8_t m_holders[DIALOGS] = {};
     uint32_t m_flags = 0;
     ScnDialogManager* m_command = nullptr;
     int32_t m_lastEntry = -1;
+    DlmgLayout m_layouts[DLMG_LAYOUTS];
     int32_t m_values[DIALOG_VALUES] = {};
+    uint32_t m_view = View::VIEWS;
     bool m_started = false;
 };
 

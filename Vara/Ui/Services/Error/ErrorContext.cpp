@@ -2,10 +2,15 @@
 
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlDialogMessageBox.h"
 
 namespace Ui {
 namespace {
@@ -143,6 +148,175 @@ const char16_t* ErrorSuspensionText(uint32_t minutes, uint32_t reason, TArray<ch
         .words;
 }
 
+namespace {
+
+constexpr uint32_t TEXT_ONE_ADDRESS = 49388;
+constexpr uint32_t TEXT_TWO_ADDRESSES = 47050;
+constexpr uint32_t CODE_MISSION_ADDRESS = 7;
+
+// The phrase of a kind for a code; 0: the code's own message. NAMED phrases
+// take the info's name; SUSPENSION is the suspension text.
+constexpr uint32_t SUSPENSION = 1;
+struct OperationPhrase {
+    uint16_t kind, code;
+    uint32_t text;
+    bool named;
+};
+constexpr OperationPhrase PHRASES[] = {
+    {10, 22, 47126, true},  {12, 18, 46874, false}, {12, 21, 47542, true},  {12, 32, 333812, false},
+    {12, 45, SUSPENSION, false}, {14, 22, 47126, true}, {14, 70, 46948, false}, {21, 21, 47542, true},
+    {21, 67, 49526, true},  {21, 68, 47038, false}, {35, 33, 46796, false}, {90, 25, 47973, true},
+    {90, 29, 46964, true},  {90, 31, 274800, true},
+};
+// The kinds that append the address they asked.
+constexpr uint16_t ADDRESS_KINDS[] = {10, 12, 25, 35, 37, 88};
+
+bool IsNoAddress(const NetAddress& address) {
+    static const NetAddress ZERO;
+    return std::memcmp(&address, &ZERO, sizeof address) == 0;
+}
+
+TextCoded AddressCoded(const NetAddress& address, TArray<char16_t>* buffer) {
+    char16_t text[ADDRESS_TEXT_CHARS];
+    AddressToString(address, ADDRESS_TEXT_CHARS, text, ADDRESS_FORMAT_ADDRESS_PORT);
+    return TextSetBufferStrWithParams(buffer, TEXT_LITERAL,
+                                      {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{text})});
+}
+
+}  // namespace
+
+const char16_t* ErrorOperationText(uint32_t operationKind, const ErrorOperationInfo* info, NetErrorInfo* record,
+                                   TArray<char16_t>* buffer) {
+    ASSERTMSG(info, "errInfo");
+    static const ErrorOperationInfo NONE;
+    if (!info)
+        info = &NONE;
+    if (record)
+        *record = info->record;
+    const uint32_t code = info->record.error;
+    const bool kindHasAddress =
+        std::find(std::begin(ADDRESS_KINDS), std::end(ADDRESS_KINDS), operationKind) != std::end(ADDRESS_KINDS) &&
+        !IsNoAddress(info->address);
+
+    TArray<char16_t> message;
+    bool addressTaken = false;
+    uint32_t phrase = 0;
+    bool named = false;
+    for (const OperationPhrase& entry : PHRASES)
+        if (entry.kind == operationKind && entry.code == code) {
+            phrase = entry.text;
+            named = entry.named;
+        }
+    if (operationKind == 35 && code == 19)
+        phrase = info->flag ? 46924 : 47715;
+    if (phrase == SUSPENSION) {
+        ErrorSuspensionText(info->minutes, info->reason, &message);
+    } else if (phrase && named) {
+        TextSetBufferStrWithParams(&message, phrase,
+                                   {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{info->name ? info->name : u""})});
+    } else if (phrase) {
+        TextSetBufferStr(&message, phrase);
+    } else {
+        char16_t address[ADDRESS_TEXT_CHARS] = {};
+        if (kindHasAddress)
+            AddressToString(info->address, ADDRESS_TEXT_CHARS, address, ADDRESS_FORMAT_ADDRESS_PORT);
+        ErrorCodeText(info->record, address, &addressTaken, &message);
+    }
+
+    // The addresses the text names: the kind's (unless the code's message
+    // took it), then for code 7 the mission's server when it differs.
+    const NetAddress* addresses[2] = {};
+    unsigned count = 0;
+    if (kindHasAddress && !addressTaken)
+        addresses[count++] = &info->address;
+    if (code == CODE_MISSION_ADDRESS && !IsNoAddress(info->missionAddress) &&
+        !(kindHasAddress && std::memcmp(&info->missionAddress, &info->address, sizeof(NetAddress)) == 0))
+        addresses[count++] = &info->missionAddress;
+    if (!count) {
+        buffer->Assign(message.Data(), message.Count());
+        if (!buffer->Count() || (*buffer)[buffer->Count() - 1] != 0)
+            buffer->Add(0);
+        return buffer->Data();
+    }
+    TArray<char16_t> first, second;
+    const TextCoded firstText = AddressCoded(*addresses[0], &first);
+    if (count == 1)
+        return TextSetBufferStrWithParams(buffer, TEXT_ONE_ADDRESS,
+                                          {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{message.Data()}),
+                                           TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, firstText)})
+            .words;
+    const TextCoded secondText = AddressCoded(*addresses[1], &second);
+    return TextSetBufferStrWithParams(buffer, TEXT_TWO_ADDRESSES,
+                                      {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{message.Data()}),
+                                       TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, firstText),
+                                       TextParam::Coded(TEXT_PARAM_CODED_FIRST + 2, secondText)})
+        .words;
+}
+
+// ---- error boxes ----
+
+namespace {
+
+constexpr uint32_t TEXT_OK = 48058;
+constexpr uint32_t TEXT_RETRY = 49022;
+constexpr uint32_t CODE_RETRY = 104;
+
+}  // namespace
+
+uint32_t ErrorShowMessageBox(uint32_t parent, uint32_t childCode, const char16_t* text, const NetErrorInfo& record) {
+    TArray<char16_t> shown, button;
+    TextSetBufferStr(&button, TEXT_OK);
+    if (record.error == CODE_RETRY) {
+        TextSetBufferStr(&shown, TEXT_RETRY);
+    } else {
+        char16_t identifier[32];
+        ErrorIdentifier(record, identifier);
+        TextSetBufferStrWithParams(&shown, TEXT_ERROR_WITH_ID,
+                                   {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{text ? text : u""}),
+                                    TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{identifier})});
+    }
+    return CtlMessageBoxCreate(parent, 0, childCode, shown.Data(), button.Data());
+}
+
+uint32_t ErrorShowCodeMessageBox(uint32_t parent, uint32_t childCode, const NetErrorInfo& record) {
+    TArray<char16_t> message;
+    ErrorCodeText(record, nullptr, nullptr, &message);
+    return ErrorShowMessageBox(parent, childCode, message.Data(), record);
+}
+
+uint32_t ErrorShowRecordMessageBox(uint32_t parent, uint32_t childCode, const NetErrorInfo& record,
+                                   const char16_t* kindText) {
+    const uint32_t text = record.error == 25 ? 47973 : record.error == 29 ? 46964 : record.error == 31 ? 274800 : 0;
+    if (!text)
+        return ErrorShowCodeMessageBox(parent, childCode, record);
+    TArray<char16_t> message;
+    TextSetBufferStrWithParams(&message, text,
+                               {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{kindText ? kindText : u""})});
+    return ErrorShowMessageBox(parent, childCode, message.Data(), record);
+}
+
+// The records the interface shows begin with the servers' error record (a
+// view's error, join failure or disconnection).
+void ErrorShowRecord(uint32_t parent, uint32_t childCode, uint32_t kind, const void* record, uint32_t bytes) {
+    (void)kind;
+    NetErrorInfo info{};
+    if (record && bytes >= sizeof info) {
+        std::memcpy(&info, record, sizeof info);
+    } else if (record && bytes == sizeof(uint32_t)) {
+        uint32_t code;
+        std::memcpy(&code, record, sizeof code);
+        info.error = static_cast<uint16_t>(code);
+    } else {
+        LogPrintfA(LOG_ERROR, "errors: an error record of %u bytes is not shown", bytes);
+        return;
+    }
+    // Code 1 is a connection that ended as asked (the character creation's
+    // game left, a log-out): no error to show, as the root's own checks have it.
+    if (static_cast<int16_t>(info.error) <= 1)
+        return;
+    ErrorShowCodeMessageBox(parent, childCode, info);
+}
+
 const char16_t* CErrorDefaultHandler::TextFor(const NetErrorInfo& record, TArray<char16_t>* buffer) {
     const uint32_t text = Lookup(DEFAULT_HANDLER_TEXTS, record.error, 0);
     return text ? TextSetBufferStr(buffer, text).words : nullptr;
@@ -186,10 +360,14 @@ int CErrorContext::Find(uint32_t transactionId) const {
 void CErrorContext::RegisterPortalHandler(uint32_t transactionId, IErrorHandler* handler) {
     ASSERTMSG(handler, "handler");
     ASSERTMSG(transactionId, "transactionId");
-    ASSERTMSG(Find(transactionId) < 0, "!m_portal.Find(transactionId)");
     if (!handler)
         return;
+    // Transaction ids come with the server's messages: one registered
+    // already keeps its first handler.
     if (!transactionId || Find(transactionId) >= 0) {
+        if (transactionId)
+            LogPrintfA(LOG_ERROR, "errors: transaction %u is registered already; its first handler stays",
+                       transactionId);
         MemDelete(handler);
         return;
     }

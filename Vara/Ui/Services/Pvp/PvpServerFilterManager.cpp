@@ -81,11 +81,13 @@ uint32_t PvpFilterUnpackFlags(uint32_t storedFlags) {
     return flags;
 }
 
+// A bound past the field's width is kept at its largest value rather than
+// wrapped round to a small one.
 uint32_t PvpFilterPackRange(PvpRange range, unsigned lowBits) {
     const uint32_t lowMask = (1u << lowBits) - 1;
-    ASSERTMSG(range.min <= lowMask, "min <= lowMask");
-    ASSERTMSG(range.max <= lowMask, "max <= lowMask");
-    return (range.min & lowMask) | (range.max & lowMask) << lowBits;
+    const uint32_t min = range.min < lowMask ? range.min : lowMask;
+    const uint32_t max = range.max < lowMask ? range.max : lowMask;
+    return min | max << lowBits;
 }
 
 PvpRange PvpFilterUnpackRange(uint32_t packed, unsigned lowBits) {
@@ -251,7 +253,9 @@ void CPvpServerFilterManager::ImportPrefs(EPrefLocation location, IPackFile* pac
     const uint32_t favorites = record.favorites ? record.favoriteCount : 0;
     for (uint32_t i = 0; i < favorites && m_favorites.Count() < PVP_SERVER_FAVORITES_MAX; ++i) {
         const Guid id = IdOf(reinterpret_cast<const uint8_t*>(record.favorites) + i * sizeof(Guid));
-        if (FindFavorite(id) < 0)
+        // A zero id names no server.
+        static constexpr Guid NONE{};
+        if (std::memcmp(&id, &NONE, sizeof id) != 0 && FindFavorite(id) < 0)
             m_favorites.Add(id);
     }
     m_recentlyPlayed.Clear();

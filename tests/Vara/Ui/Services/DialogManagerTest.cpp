@@ -1,14 +1,21 @@
 // The dialog manager against a real scene dialog manager on a scene frame:
-// the open set follows the dialogs' frames (one bit per id), the key
-// commands' toggles, closing, the listeners and the dialog values.
+// the open set follows the dialogs' frames (holders counted), the key
+// commands' toggles, closing, the listeners and the dialog values; the open
+// slots' guards; the deferred requests and open delays on the game world's
+// clock; the saved layouts against the UI.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/View/ViewTypes.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -110,15 +117,19 @@ TEST_F(DialogManagerTest, TheOpenSetFollowsTheDialogsFramesAndTogglesOpenAndClos
     EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 0", "closed 0"}));
 }
 
-// One bit per id: a second hold of an open id is released by the first
-// release. Opening the instance's join dialog closes its boundary dialog.
-TEST_F(DialogManagerTest, OneBitPerIdAndTheJoinDialogClosesTheBoundaryDialog) {
+// The holders of an id are counted: a second frame that holds an open id
+// keeps it open when the first goes. Opening the instance's kick dialog
+// closes its boundary dialog.
+TEST_F(DialogManagerTest, HoldersAreCountedAndTheKickDialogClosesTheBoundaryDialog) {
     CDialogManager* dialogs = DialogManagerGet();
     dialogs->HoldDialog(40);
     dialogs->HoldDialog(40);
     dialogs->ReleaseDialog(40);
+    EXPECT_TRUE(dialogs->IsDialogOpen(40)) << "the second holder lives";
+    dialogs->ReleaseDialog(40);
     EXPECT_FALSE(dialogs->IsDialogOpen(40));
-    Lines();
+    dialogs->ReleaseDialog(40);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 40", "closed 40"}));
 
     ASSERT_TRUE(dialogs->Open(50));
     const uint32_t boundary = Dialog(35);
@@ -175,6 +186,242 @@ TEST_F(DialogManagerTest, CommandHandlersAlternate) {
     EXPECT_ASSERTION(DialogManagerGet()->SetCommand(scene), "(m_command || command) && !(m_command && command)");
     DropScene();
     EXPECT_ASSERTION(DialogManagerGet()->SetCommand(nullptr), "(m_command || command) && !(m_command && command)");
+}
+
+// With every slot's panel a test page and the game world's clock, stepped
+// by hand.
+class DialogKindsTest : public DialogManagerTest {
+protected:
+    void SetUp() override {
+        static const bool started = [] {
+            AgentStartup();
+            return true;
+        }();
+        (void)started;
+        DialogManagerTest::SetUp();
+        // Random offsets draw from the thread's state.
+        RandomMinStdInit(&m_random.minStd, 1);
+        RandomMwcInit(&m_random.mwc, 0x1F123BB5, 0x159A55E5);
+        m_context->slots[PROP_SLOT_RANDOM] = &m_random;
+        ASSERT_NE(AgentWorldGet(), nullptr);
+        AgentWorldGet()->Start(AgentContextGet(), nullptr);
+        for (uint32_t slot = 14; slot < 114; ++slot)
+            ScnDialogKindSetPanel(slot, ScnDialogPanel{UiTestPageProc, nullptr});
+        DialogManagerGet()->StartUp();
+        DialogManagerGet()->ViewChanged(View::VIEWS, View::VIEW_GAMEPLAY);
+        Ui::DialogManagerSetSources(m_sources);
+    }
+    void TearDown() override {
+        DialogManagerGet()->ShutDown();
+        Ui::DialogManagerSetSources({});
+        AgentWorldGet()->Stop();
+        DialogManagerTest::TearDown();
+    }
+    // Every dialog goes at once.
+    void DestroyAll() {
+        for (uint32_t id = 0; id < Ui::DIALOGS; ++id)
+            FrameDestroyIfValid(Dialog(id));
+        Lines();
+    }
+    void Run(uint32_t ms) { AgentWorldStepBy(ms, 50); }
+
+    static inline bool s_boundaryWanted = false;
+    Ui::DialogSources m_sources{[] { return s_boundaryWanted; }};
+    RandomContext m_random{};
+};
+
+// The slots' guards: with the blocking dialog open, with their own dialog
+// open, and the slots with a rule of their own.
+TEST_F(DialogKindsTest, OpenSlotsKeepTheirGuards) {
+    CDialogManager* dialogs = DialogManagerGet();
+    enum : uint8_t { FREE = 0, OWN = 1, B88 = 2, BOTH = 3 };
+    struct Case {
+        uint32_t slot, dialogId;
+        uint8_t guard;
+    };
+    const Case cases[] = {
+        {14, 0, BOTH},  {15, 1, BOTH},  {20, 5, FREE},  {27, 9, B88},  {32, 13, BOTH}, {42, 25, OWN},
+        {45, 30, B88},  {55, 42, B88},  {56, 44, FREE}, {64, 50, FREE}, {71, 55, OWN},  {72, 56, B88},
+        {86, 67, BOTH}, {96, 76, OWN},  {99, 78, B88},  {106, 85, BOTH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        dialogs->HoldDialog(Ui::DIALOG_BLOCKING);
+        EXPECT_EQ(dialogs->Open(c.slot), !(c.guard & B88));
+        EXPECT_EQ(Dialog(c.dialogId) != 0, !(c.guard & B88));
+        dialogs->ReleaseDialog(Ui::DIALOG_BLOCKING);
+        DestroyAll();
+        // Its own dialog open (held without a frame here): opens nothing
+        // when guarded.
+        dialogs->HoldDialog(c.dialogId);
+        EXPECT_EQ(Dialog(c.dialogId) != 0 || dialogs->Open(c.slot), !(c.guard & OWN));
+        EXPECT_EQ(Dialog(c.dialogId) != 0, !(c.guard & OWN));
+        DestroyAll();
+        dialogs->ReleaseDialog(c.dialogId);
+        Lines();
+    }
+
+    // Slot 47 opens nothing; slot 100 only while the blocking dialog is open.
+    EXPECT_FALSE(dialogs->Open(47));
+    EXPECT_EQ(Dialog(31), 0u);
+    EXPECT_FALSE(dialogs->Open(100));
+    EXPECT_EQ(Dialog(79), 0u);
+    dialogs->HoldDialog(Ui::DIALOG_BLOCKING);
+    EXPECT_TRUE(dialogs->Open(100));
+    EXPECT_NE(Dialog(79), 0u);
+    dialogs->ReleaseDialog(Ui::DIALOG_BLOCKING);
+    DestroyAll();
+    // Slot 53 waits while the support dialog is open.
+    dialogs->HoldDialog(14);
+    EXPECT_FALSE(dialogs->Open(53));
+    dialogs->ReleaseDialog(14);
+    EXPECT_TRUE(dialogs->Open(53));
+    DestroyAll();
+    // Slot 46 leaves the hero dialog's tab at 5, open already or not.
+    dialogs->SetDialogValue(Ui::DIALOG_VALUE_HERO_TAB, 2);
+    EXPECT_TRUE(dialogs->Open(46));
+    EXPECT_NE(Dialog(30), 0u);
+    EXPECT_EQ(dialogs->GetDialogValue(Ui::DIALOG_VALUE_HERO_TAB), 5);
+    dialogs->SetDialogValue(Ui::DIALOG_VALUE_HERO_TAB, 2);
+    EXPECT_TRUE(dialogs->Open(46));
+    EXPECT_EQ(dialogs->GetDialogValue(Ui::DIALOG_VALUE_HERO_TAB), 5);
+    DestroyAll();
+    // Slot 80 asks the options' owner; a record the server drives that is
+    // missing opens nothing (slot 52 without its joinable record).
+    EXPECT_TRUE(dialogs->Open(80));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"requested 62"}));
+    EXPECT_FALSE(dialogs->Open(52));
+    EXPECT_FALSE(dialogs->Open(90)) << "no active quest offers guest completion";
+    EXPECT_FALSE(dialogs->Open(91)) << "no redirect queued";
+}
+
+// The key commands' nineteen toggles: each opens its dialog through its slot
+// and closes it again; dialog 31's slot opens nothing; dialogs 62 and 83
+// are asked of their owners whatever their state.
+TEST_F(DialogKindsTest, TheNineteenTogglesOpenAndCloseTheirDialogs) {
+    CDialogManager* dialogs = DialogManagerGet();
+    const uint32_t toggles[] = {0, 6, 9, 12, 13, 17, 18, 25, 30, 31, 42, 49, 53, 56, 62, 67, 71, 83, 89};
+    for (const uint32_t id : toggles) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(dialogs->Toggle(id));
+        if (id == Ui::DIALOG_OPTIONS || id == Ui::DIALOG_REQUESTED_83) {
+            EXPECT_EQ(Lines(), (std::vector<std::string>{"requested " + std::to_string(id)}));
+            continue;
+        }
+        if (id == 31) {
+            EXPECT_FALSE(dialogs->IsDialogOpen(31)) << "reserved";
+            continue;
+        }
+        const uint32_t frame = Dialog(id);
+        ASSERT_NE(frame, 0u);
+        EXPECT_TRUE(dialogs->IsDialogOpen(id));
+        EXPECT_TRUE(dialogs->Toggle(id));
+        // Closing: a game dialog wipes out, a plain frame goes at once.
+        EXPECT_TRUE(!FrameIsValid(frame) || FrameIsDestroying(frame) ||
+                    State(frame).wipeState == CTL_DIALOG_WIPE_CLOSING);
+        DestroyAll();
+        EXPECT_FALSE(dialogs->IsDialogOpen(id));
+    }
+    EXPECT_FALSE(dialogs->Toggle(1)) << "no key command";
+}
+
+// Slots 73 and 78 make their dialog anew: the open one goes first.
+TEST_F(DialogKindsTest, SlotsThatRecreateTheirDialogReplaceTheOpenOne) {
+    CDialogManager* dialogs = DialogManagerGet();
+    struct Remade {
+        uint32_t slot, dialogId;
+    };
+    for (const Remade& remade : {Remade{73, 58}, Remade{78, 60}}) {
+        const uint32_t slot = remade.slot, dialogId = remade.dialogId;
+        ASSERT_TRUE(dialogs->Open(slot));
+        const uint32_t first = Dialog(dialogId);
+        ASSERT_NE(first, 0u);
+        ASSERT_TRUE(dialogs->Open(slot));
+        const uint32_t second = Dialog(dialogId);
+        EXPECT_NE(second, 0u);
+        EXPECT_NE(second, first);
+        EXPECT_FALSE(FrameIsValid(first) && !FrameIsDestroying(first));
+        EXPECT_TRUE(dialogs->IsDialogOpen(dialogId));
+    }
+    // Slot 74 closes the redirect dialog and opens nothing.
+    EXPECT_TRUE(dialogs->Open(74));
+    EXPECT_FALSE(dialogs->IsDialogOpen(58));
+}
+
+// The kick dialog closes the boundary dialog; the boundary dialog comes
+// back 250 ms after the kick dialog goes, while the instance still asks for
+// it. Leaving play cancels the delay.
+TEST_F(DialogKindsTest, TheBoundaryDialogReopensAQuarterSecondAfterTheKickDialog) {
+    CDialogManager* dialogs = DialogManagerGet();
+    s_boundaryWanted = true;
+    ASSERT_TRUE(dialogs->Open(50));
+    ASSERT_TRUE(dialogs->Open(53));
+    FrameDestroyIfValid(Dialog(35));
+    FrameDestroyIfValid(Dialog(38));
+    EXPECT_FALSE(dialogs->IsDialogOpen(35));
+    Run(200);
+    EXPECT_FALSE(dialogs->IsDialogOpen(35));
+    Run(100);
+    EXPECT_TRUE(dialogs->IsDialogOpen(35)) << "reopened after 250 ms";
+    DestroyAll();
+
+    ASSERT_TRUE(dialogs->Open(53));
+    FrameDestroyIfValid(Dialog(38));
+    dialogs->ViewChanged(View::VIEW_GAMEPLAY, View::VIEW_VARA_LEAVE);
+    dialogs->ViewChanged(View::VIEW_VARA_LEAVE, View::VIEW_GAMEPLAY);
+    Run(500);
+    EXPECT_FALSE(dialogs->IsDialogOpen(35)) << "leaving play cancelled the delay";
+
+    s_boundaryWanted = false;
+    ASSERT_TRUE(dialogs->Open(53));
+    FrameDestroyIfValid(Dialog(38));
+    Run(500);
+    EXPECT_FALSE(dialogs->IsDialogOpen(35)) << "the instance no longer asks";
+    s_boundaryWanted = false;
+}
+
+// Requests deferred before the gameplay view run in order a second after
+// it; an unknown kind is refused; the kick dialog waits for them.
+TEST_F(DialogKindsTest, DeferredRequestsRunASecondAfterTheGameplayView) {
+    CDialogManager* dialogs = DialogManagerGet();
+    dialogs->ViewChanged(View::VIEW_GAMEPLAY, View::VIEW_VARA_LOAD);
+    ScnDialogArgs args;
+    for (const uint32_t kind : {Ui::DIALOG_REQUEST_83, Ui::DIALOG_REQUEST_COMMERCE, Ui::DIALOG_REQUEST_ECONOMY}) {
+        args.a = kind;
+        args.b = 1;
+        EXPECT_TRUE(dialogs->Open(30, args));
+    }
+    args.a = 7;
+    EXPECT_FALSE(dialogs->Open(30, args));
+    EXPECT_FALSE(dialogs->QueueRequest(7, false));
+    EXPECT_TRUE(Lines().empty());
+    dialogs->ViewChanged(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
+    EXPECT_FALSE(dialogs->Open(53)) << "not while the requests wait";
+    Run(950);
+    EXPECT_TRUE(Lines().empty());
+    Run(100);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"requested 83", "opened 6", "opened 16"}));
+    EXPECT_TRUE(dialogs->Open(53));
+    // Not deferred, or deferred in play: at once.
+    DestroyAll();
+    EXPECT_TRUE(dialogs->QueueRequest(Ui::DIALOG_REQUEST_COMMERCE, true));
+    EXPECT_TRUE(dialogs->IsDialogOpen(6));
+}
+
+// The layouts against the UI: a saved rectangle comes back where it was;
+// one wholly off screen gives way to the default placement.
+TEST_F(DialogKindsTest, SavedLayoutsComeBackAndOffScreenOnesAreReset) {
+    CDialogManager* dialogs = DialogManagerGet();
+    const Coord2f screen = FrameGetScreenSize();
+    const Rect2f rect{screen.x - 320, 40, screen.x - 20, 340};
+    dialogs->SaveLayout(7, rect);
+    const Rect2f back = dialogs->GetLayoutRect(7);
+    EXPECT_FLOAT_EQ(back.x0, rect.x0);
+    EXPECT_FLOAT_EQ(back.y0, rect.y0);
+    EXPECT_FLOAT_EQ(back.x1, rect.x1);
+    dialogs->SaveLayout(7, Rect2f{screen.x + 100, 40, screen.x + 400, 340});
+    const Rect2f off = dialogs->GetLayoutRect(7);
+    EXPECT_GT(off.x0, off.x1) << "unset: the dialog's default place";
 }
 
 }  // namespace

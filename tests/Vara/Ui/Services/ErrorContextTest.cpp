@@ -100,9 +100,11 @@ TEST_F(ErrorContextTest, PendingTransactionsArePhrasedByTheirHandlerOnceAndOther
     EXPECT_FALSE(errors.RegisterPortalTransaction(7));  // the entry stays as it was
     errors.RegisterPortalHandler(8, MemNew<Ui::CErrorDefaultHandler>(MemCategoryGetUI()));
     errors.RegisterPortalHandler(9, MemNew<Ui::CErrorDefaultHandler>(MemCategoryGetUI()));
+    // A repeated id keeps its first entry (7 has no handler: still no text).
+    errors.RegisterPortalHandler(7, MemNew<Ui::CErrorDefaultHandler>(MemCategoryGetUI()));
     EXPECT_EQ(errors.PendingCount(), 3u);
 
-    errors.OnTransactionReply(7, {5, 1, 2, 4});     // registered without a handler: no text
+    errors.OnTransactionReply(7, {3011, 1, 2, 4});  // registered without a handler: no text
     errors.OnTransactionReply(8, {3011, 0, 0, 0});  // the handler's text
     errors.OnTransactionReply(9, {5, 0, 0, 0});     // the handler has none for this code
     errors.OnTransactionReply(8, {5, 1, 2, 4});     // gone now: the standard text
@@ -112,6 +114,81 @@ TEST_F(ErrorContextTest, PendingTransactionsArePhrasedByTheirHandlerOnceAndOther
     EXPECT_EQ(listener.texts, (std::vector<std::u16string>{Text(48091), Ui::ErrorRecordText({5, 1, 2, 4}, &buffer)}));
     EXPECT_EQ(errors.PendingCount(), 0u);
     errors.RemoveNotify(&listener);
+}
+
+NetAddress TestAddress(uint8_t last, uint16_t port) {
+    NetAddress address;
+    address.family = NET_FAMILY_IPV4;
+    address.ipv4 = 0x0A000000u | last;
+    address.port = port;
+    return address;
+}
+
+std::u16string TestAddressText(const NetAddress& address) {
+    char16_t text[ADDRESS_TEXT_CHARS];
+    AddressToString(address, ADDRESS_TEXT_CHARS, text, ADDRESS_FORMAT_ADDRESS_PORT);
+    const TextCoded literal = TextEncodeStrWithParams(49787, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{text})});
+    return literal.words;
+}
+
+// A failed operation's phrase by its kind and code, then the addresses it
+// names: none (a kind without one, or all zero), the kind's, or the kind's
+// and the mission's for code 7 (one only when the two are equal); code 8
+// takes the kind's address into its own message instead.
+TEST_F(ErrorContextTest, OperationTextsPhraseByKindAndNameTheirAddresses) {
+    const NetAddress login = TestAddress(1, 6112), mission = TestAddress(2, 6112);
+    Ui::ErrorOperationInfo info;
+    info.name = u"Westreach";
+    TArray<char16_t> buffer;
+    NetErrorInfo record{};
+    const auto text = [&](uint32_t kind, uint16_t code) {
+        info.record = Record(code);
+        return std::u16string(Ui::ErrorOperationText(kind, &info, &record, &buffer));
+    };
+    const auto message = [&](uint16_t code) {
+        TArray<char16_t> b;
+        return std::u16string(Ui::ErrorCodeText(Record(code), nullptr, nullptr, &b));
+    };
+    // No address: the phrase or the code's message alone.
+    EXPECT_EQ(text(14, 70), Text(46948));
+    EXPECT_EQ(text(21, 21), WithParams(47542, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{u"Westreach"})}));
+    EXPECT_EQ(text(10, 5), message(5)) << "an address of all zeros is none";
+    EXPECT_EQ(record.error, 5u);
+    info.minutes = 61;
+    info.reason = 4;
+    TArray<char16_t> suspension;
+    EXPECT_EQ(text(99, 45), message(45)) << "another kind: the code's message";
+    // One address, then two, then equal ones.
+    info.address = login;
+    const std::u16string five = message(5);
+    EXPECT_EQ(text(25, 5), WithParams(49388, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{five.c_str()}),
+                                              TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
+                                                               TextCoded{TestAddressText(login).c_str()})}));
+    info.missionAddress = mission;
+    const std::u16string seven = message(7);
+    EXPECT_EQ(text(25, 7), WithParams(47050, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{seven.c_str()}),
+                                              TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
+                                                               TextCoded{TestAddressText(login).c_str()}),
+                                              TextParam::Coded(TEXT_PARAM_CODED_FIRST + 2,
+                                                               TextCoded{TestAddressText(mission).c_str()})}));
+    info.missionAddress = login;
+    EXPECT_EQ(text(25, 7), WithParams(49388, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{seven.c_str()}),
+                                              TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
+                                                               TextCoded{TestAddressText(login).c_str()})}));
+    // Code 8 names the address in its message: not appended again.
+    char16_t loginText[ADDRESS_TEXT_CHARS];
+    AddressToString(login, ADDRESS_TEXT_CHARS, loginText, ADDRESS_FORMAT_ADDRESS_PORT);
+    TArray<char16_t> named;
+    bool took = false;
+    const std::u16string eight = Ui::ErrorCodeText(Record(8), loginText, &took, &named);
+    EXPECT_TRUE(took);
+    EXPECT_EQ(text(25, 8), eight);
+    // Kind 12's code 45 is the suspension (61 minutes: 2 hours), with the
+    // kind's address after it.
+    const std::u16string suspended = Ui::ErrorSuspensionText(61, 4, &suspension);
+    EXPECT_EQ(text(12, 45), WithParams(49388, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{suspended.c_str()}),
+                                               TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
+                                                                TextCoded{TestAddressText(login).c_str()})}));
 }
 
 }  // namespace

@@ -191,4 +191,25 @@ TEST_F(PvpServerFilterManagerTest, AnImportReplacesTheFiltersAndReadsTwentyFiveO
     EXPECT_EQ(Filters(), 25u);
 }
 
+// Stored favourites that are zero name no server and are skipped; a range
+// past its field's width is kept at the field's largest value.
+TEST_F(PvpServerFilterManagerTest, ZeroFavouritesAreSkippedAndWideRangesClamped) {
+    uint32_t favorites[3][4] = {{0, 0, 0, 0}, {7, 0, 0, 0}, {0, 0, 0, 0}};
+    PrefPackPvp record = {};
+    record.favoriteCount = 3;
+    record.favorites = favorites;
+    const CLocalPack pack(record);
+    manager.ImportPrefs(PREF_LOCATION_LOCAL, pack.Get());
+    unsigned at = 0;
+    unsigned count = 0;
+    while (const Guid* id = manager.EnumFavorites(&at)) {
+        EXPECT_EQ(id->data1, 7u);
+        ++count;
+    }
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(Ui::PvpFilterUnpackRange(Ui::PvpFilterPackRange({20, 300}, 4), 4).min, 15u);
+    EXPECT_EQ(Ui::PvpFilterUnpackRange(Ui::PvpFilterPackRange({3, 300}, 8), 8).max, 255u);
+    EXPECT_EQ(Ui::PvpFilterUnpackRange(Ui::PvpFilterPackRange({3, 9}, 8), 8).min, 3u);
+}
+
 }  // namespace

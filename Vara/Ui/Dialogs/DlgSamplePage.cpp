@@ -1,0 +1,65 @@
+// The stand-in pages of the hero dialog and the inventory.
+
+#include "Vara/Ui/Dialogs/DlgSamplePage.h"
+
+#include "Core/Collections/Array.h"
+#include "Engine/Controls/CtlInstance.h"
+#include "Engine/Controls/CtlText.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Ui/Controls/CtlDialog.h"
+#include "Vara/Ui/UiConst.h"
+
+namespace {
+
+struct SamplePage {
+    const char16_t* title;
+    const char16_t* line;
+    uint32_t layout;
+};
+constexpr SamplePage HERO = {u"Hero", u"Equipment, skills and story", 4};
+constexpr SamplePage INVENTORY = {u"Inventory", u"Bags and wallet", 7};
+
+constexpr float PAGE_WIDTH = 360;
+constexpr float PAGE_HEIGHT = 240;
+constexpr float LINE_HEIGHT = 28;
+constexpr float MARGIN = 12;
+
+void SetLiteral(uint32_t frame, const char16_t* text) {
+    TArray<char16_t> coded;
+    TextSetBufferStrWithParams(&coded, UI_TEXT_LITERAL_LINE,
+                               {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{text})});
+    CtlTextSetCodedText(frame, coded.Data());
+}
+
+template <const SamplePage& PAGE>
+class CSamplePage final : public CCtlController {
+public:
+    void OnCreate(void*) override {
+        const uint32_t title = FrameCreate(m_frameId, 0, DLG_SAMPLE_PAGE_TITLE, CtlTextProc, nullptr);
+        CtlTextSetFont(title, 1);
+        SetLiteral(title, PAGE.title);
+        const uint32_t line = FrameCreate(m_frameId, 0, DLG_SAMPLE_PAGE_LINE, CtlTextProc, nullptr);
+        SetLiteral(line, PAGE.line);
+        if (const uint32_t dialog = FrameGetParent(m_frameId))
+            CtlDialogSetLayoutSlot(dialog, PAGE.layout);
+    }
+    void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{PAGE_WIDTH, PAGE_HEIGHT}; }
+    void OnArrange(FrameArrangeRecord* record) override {
+        // From the top of the page down (y grows upward).
+        const float width = record->width - 2 * MARGIN;
+        FrameSetPosSize(FrameGetChild(m_frameId, DLG_SAMPLE_PAGE_TITLE),
+                        Coord2f{MARGIN, record->height - MARGIN - LINE_HEIGHT}, Coord2f{width, LINE_HEIGHT});
+        FrameSetPosSize(FrameGetChild(m_frameId, DLG_SAMPLE_PAGE_LINE),
+                        Coord2f{MARGIN, record->height - MARGIN - 2 * LINE_HEIGHT}, Coord2f{width, LINE_HEIGHT});
+    }
+};
+
+}  // namespace
+
+void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSamplePage<HERO>>::Proc(hdr, in, out);
+}
+
+void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSamplePage<INVENTORY>>::Proc(hdr, in, out);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Stand-in pages for the dialogs whose panels this build does not have yet:
+// the hero dialog (30) and the inventory (42). Each shows its name and a
+// line that says the panel is to come, and binds its dialog to the dialog's
+// saved layout, so the dialog opens, moves, is saved and comes back as the
+// real panel's will. Client context thread only.
+
+#include <cstdint>
+
+#include "Engine/Frame/Frame.h"
+
+enum DlgSamplePageChild : uint32_t {
+    DLG_SAMPLE_PAGE_TITLE = 1,
+    DLG_SAMPLE_PAGE_LINE = 2,
+};
+
+// The hero dialog's page (layout 4) and the inventory's (layout 7).
+void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out);
+void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -1,0 +1,158 @@
+// The prompt manager: a request asks only with a display and something
+// pending, else acts at once; the mission's notices are shown one at a time
+// by preference and answered once; the PvP notice of kind 5 follows its
+// condition; a user prompt without its user is refused.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
+
+namespace {
+
+using Ui::CPromptManager;
+
+std::vector<std::string> g_prompted;
+bool g_pvpPending = false, g_pvpQueued = false, g_characterReady = false, g_characterBlocked = false;
+const char16_t* g_noticeContent = nullptr;
+const char16_t* g_noticeMap = nullptr;
+
+void RecordPrompt(const Ui::PromptDisplayRecord& record) {
+    g_prompted.push_back("show " + std::to_string(record.kind) + " " + std::to_string(record.titleText) + "/" +
+                      std::to_string(record.bodyText));
+}
+
+class PromptManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_prompted.clear();
+        g_pvpPending = g_pvpQueued = g_characterReady = g_characterBlocked = false;
+        g_noticeContent = g_noticeMap = nullptr;
+        Ui::PromptServices services;
+        services.leaveVara = [] { g_prompted.push_back("leave"); };
+        services.quit = [] { g_prompted.push_back("quit"); };
+        services.logOut = [] { g_prompted.push_back("log out"); };
+        services.pvpMatchPending = [] { return g_pvpPending; };
+        services.pvpSecondsLeft = [] { return 75u; };
+        services.pvpQueuedWithoutOffer = [] { return g_pvpQueued; };
+        services.sendNoticeAnswer = [](uint32_t flag) { g_prompted.push_back("notice answer " + std::to_string(flag)); };
+        services.acceptNotice = [] { g_prompted.push_back("notice accepted"); };
+        services.answerNotice = [](uint32_t value) { g_prompted.push_back("notice declined " + std::to_string(value)); };
+        services.pendingMapName = [] { return g_noticeMap; };
+        services.characterReady = [] { return g_characterReady; };
+        services.characterBlocked = [] { return g_characterBlocked; };
+        services.noticeContentName = [] { return g_noticeContent; };
+        services.userAction = [](uint32_t kind, const Ui::PromptUserRef&) {
+            g_prompted.push_back("user action " + std::to_string(kind));
+        };
+        services.openNoticeDialog = [] { g_prompted.push_back("dialog 68"); };
+        prompts.SetServices(services);
+    }
+    std::vector<std::string> Lines() { return std::exchange(g_prompted, {}); }
+
+    CPromptManager prompts;
+};
+
+// Without a display the quit acts at once; with one but nothing pending,
+// the log-out too. With a match pending the display asks; the answer acts,
+// a refusal does nothing; another request meanwhile acts at once.
+TEST_F(PromptManagerTest, RequestsAskOnlyWithADisplayAndAMatchPending) {
+    g_pvpPending = true;
+    prompts.RequestQuit();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"quit"}));
+    prompts.SetDisplay(&RecordPrompt);
+    g_pvpPending = false;
+    prompts.RequestLogOut();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"log out"}));
+    g_pvpPending = true;
+    prompts.RequestQuit();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 1 313728/313718"}));
+    EXPECT_EQ(prompts.GetCurrentKind(), uint32_t{Ui::PROMPT_QUIT});
+    prompts.RequestLeaveVara();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"leave"})) << "one question at a time";
+    prompts.RequestQuit();
+    prompts.Answer(Ui::PROMPT_QUIT, false);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 1 313728/313718"}));
+    EXPECT_EQ(prompts.GetCurrentKind(), uint32_t{Ui::PROMPT_IDLE});
+    prompts.RequestQuit();
+    prompts.Answer(Ui::PROMPT_QUIT, true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 1 313728/313718", "quit"}));
+}
+
+// Notices 8 and 4 (the mission's flags 8 and 2) one after the other, 8
+// first, then one answer with the flag. Reason 1 is the dialog manager's.
+// A map notice without a map shows nothing and is not asked again.
+TEST_F(PromptManagerTest, NoticesAreShownOneAtATimeAndAnsweredOnce) {
+    prompts.SetDisplay(&RecordPrompt);
+    prompts.OnMissionNotice(8 | 2);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 3 515404/520477"}));
+    prompts.Answer(Ui::PROMPT_NOTICE, true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 3 708763/709038"}));
+    prompts.Answer(Ui::PROMPT_NOTICE, true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice answer 1"}));
+    EXPECT_EQ(prompts.GetNoticeReasons(), 0u);
+
+    prompts.OnMissionNotice(4);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 4 415320/475953"}));
+    prompts.Answer(Ui::PROMPT_NOTICE_ACCEPT, false);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice declined 0"}));
+
+    prompts.OnMissionNotice(1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68"}));
+    prompts.OnNoticeMoved();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice answer 1"})) << "no map pending: nothing shown";
+    g_noticeMap = u"Hollowmere";
+    prompts.OnMissionNotice(1);
+    prompts.OnNoticeMoved();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"dialog 68", "show 3 18355/284384"}));
+}
+
+// Kind 5 shows when the character client's reason holds with its value 2
+// or a ready character, nothing blocks and the mission names a content
+// record; either way its reasons are spent.
+TEST_F(PromptManagerTest, ThePvpNoticeFollowsItsCondition) {
+    prompts.SetDisplay(&RecordPrompt);
+    struct Case {
+        uint32_t value;
+        bool ready, blocked, content, shown;
+    };
+    const Case cases[] = {
+        {2, false, false, true, true},  {1, true, false, true, true},   {1, false, false, true, false},
+        {2, false, true, true, false},  {2, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        g_characterReady = c.ready;
+        g_characterBlocked = c.blocked;
+        g_noticeContent = c.content ? u"The Arena" : nullptr;
+        prompts.OnCharacterReason(c.value);
+        EXPECT_EQ(Lines(), c.shown ? std::vector<std::string>{"show 5 503596/496261"} : std::vector<std::string>{})
+            << c.value << c.ready << c.blocked << c.content;
+        prompts.OnCharacterChanged();
+        EXPECT_TRUE(Lines().empty()) << "the reasons were spent";
+    }
+    prompts.Answer(Ui::PROMPT_PVP_NOTICE, false);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"notice declined 1"}));
+}
+
+// The user prompts name their user; one without it is refused, not sent.
+TEST_F(PromptManagerTest, AUserPromptWithoutItsUserIsRefused) {
+    Ui::PromptUserRef nobody;
+    prompts.RequestUserAction6(nobody);
+    prompts.RequestGuildTeamAction8(nobody);
+    EXPECT_TRUE(Lines().empty());
+    Ui::PromptUserRef named;
+    named.name[0] = u'K';
+    prompts.RequestUserAction10(named);
+    EXPECT_TRUE(Lines().empty()) << "the join needs the user's id";
+    named.id.data1 = 7;
+    prompts.SetDisplay(&RecordPrompt);
+    g_pvpQueued = true;
+    prompts.RequestUserAction10(named);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"show 10 48486/313714"}));
+    prompts.Answer(Ui::PROMPT_USER_JOIN, true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"user action 10"}));
+}
+
+}  // namespace
