@@ -21,9 +21,13 @@ constinit CCriticalSection s_messageLock;
 
 }  // namespace
 
+// The first thread to ask becomes the game thread. Once it is set, a plain
+// load answers: the exchange, a locked instruction, only runs while unset.
 bool AuIsVaraThread() {
     const uint64_t self = ThreadGetCurrentId();
-    uint64_t stored = 0;
+    uint64_t stored = s_varaThread.load(std::memory_order_acquire);
+    if (stored)
+        return stored == self;
     if (s_varaThread.compare_exchange_strong(stored, self, std::memory_order_acq_rel))
         return true;
     return stored == self;

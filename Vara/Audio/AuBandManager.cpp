@@ -328,6 +328,7 @@ void CBandManager::ReportLocalNote(uint64_t timestamp, uint8_t note, uint8_t vel
     }
     const LocalNote record{timestamp, note, velocity, on};
     m_toVara.Push(TO_VARA_LOCAL_NOTE, nullptr, nullptr, &record, sizeof record);
+    m_toVaraPending.store(true, std::memory_order_release);
 }
 
 void CBandManager::ShutdownAudio() {
@@ -354,6 +355,10 @@ void CBandManager::ClearNoteListener() {
 
 void CBandManager::PumpToVara() {
     AU_ASSERT_VARA_THREAD();
+    // A frame without a note takes no lock: the flag is raised after each
+    // push, so a note pushed after this test waits for the next frame.
+    if (!m_toVaraPending.load(std::memory_order_acquire) || !m_toVaraPending.exchange(false, std::memory_order_acq_rel))
+        return;
     uint32_t id = 0;
     AuMessageData* data = nullptr;
     TArray<uint8_t> bytes;

@@ -112,6 +112,7 @@ private:
     CCriticalSection m_toVaraLock;
     AuMessageQueue m_toAudio{&m_toAudioLock};
     AuMessageQueue m_toVara{&m_toVaraLock};
+    std::atomic<bool> m_toVaraPending{false};  // raised after a push to m_toVara
     // Audio thread.
     TArray<CBand*> m_bands;
     TSortedArray<CBand*> m_playerToBand;

@@ -1,5 +1,6 @@
 #include "Vara/Audio/AuTest.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Str.h"
@@ -64,12 +65,14 @@ public:
 private:
     CCriticalSection m_portLock;
     AuMessagePort* m_port = nullptr;  // under m_portLock until made
+    std::atomic<bool> m_pending{false};  // raised after each push to the port
 };
 
 struct Capture {
     CCriticalSection lock;
     TArray<TString<char16_t>> lines;  // under lock
     bool on = false;                  // under lock
+    std::atomic<bool> any{false};     // lines holds a line (written under lock)
 };
 
 constinit AuTestSwitches s_switches{};
@@ -105,9 +108,13 @@ void CConsole::Write(const char16_t* text) {
         port = m_port;
     }
     port->PushBytes(MESSAGE_PRINT, text, static_cast<unsigned>((StrLen(text) + 1) * sizeof(char16_t)));
+    m_pending.store(true, std::memory_order_release);
 }
 
+// A frame in which the audio thread printed nothing takes no lock.
 void CConsole::Drain() {
+    if (!m_pending.load(std::memory_order_acquire) || !m_pending.exchange(false, std::memory_order_acq_rel))
+        return;
     AuMessagePort* port;
     {
         CCriticalSectionScope scope(m_portLock);
@@ -380,6 +387,7 @@ void AuTestCaptureLine(const char16_t* text) {
         return;
     const unsigned length = StrLen(text);
     capture.lines.New().Append(text, length < AU_TEST_CAPTURE_CHARS ? length : AU_TEST_CAPTURE_CHARS);
+    capture.any.store(true, std::memory_order_release);
 }
 
 unsigned AuTestCapturedLines() {
@@ -390,8 +398,11 @@ unsigned AuTestCapturedLines() {
 
 void AuTestFlushCapture() {
     Capture& capture = CaptureGet();
+    if (!capture.any.load(std::memory_order_acquire))
+        return;
     CCriticalSectionScope scope(capture.lock);
     capture.lines.Free();
+    capture.any.store(false, std::memory_order_relaxed);
 }
 
 void AuTestAdvance() {
@@ -405,6 +416,7 @@ void AuTestStop() {
         CCriticalSectionScope scope(capture.lock);
         capture.on = false;
         capture.lines.Free();
+        capture.any.store(false, std::memory_order_relaxed);
     }
     AuMidiTestShutdown();
     AuDspPresetRemoveAll();

@@ -122,7 +122,12 @@ void CVaraContext::Advance(float seconds) {
     if (const TimeOfDayClient::CContext* clock = TimeOfDayClientContext())
         AudioContext().SetPropertyFloatIfChanged(AU_PROPERTY_TIME_OF_DAY,
                                                  ContentTimeOfDayToHours(clock->GetTimeOfDay()));
-    AudioContext().SetStoredLevel(GetEffectVolumeScale());
+    // The effects' level, given the engine again only when the volumes move.
+    const float volumes = m_options.volumes[AU_VOLUME_CHANNEL_MASTER] * m_options.volumes[AU_VOLUME_CHANNEL_EFFECT];
+    if (volumes != m_storedVolumes) {
+        AudioContext().SetStoredLevel(GetEffectVolumeScale());
+        m_storedVolumes = volumes;
+    }
     // The local player's notes, for the server.
     AuBandManagerGet()->PumpToVara();
     AuTestFlushCapture();
@@ -146,6 +151,7 @@ void CVaraContext::Shutdown() {
     LeaveStateThree();
     m_initialized = false;
     m_lastSeconds = 0.0f;
+    m_storedVolumes = -1.0f;
     m_sceneState = 0;
     m_instrumentMode = false;
     m_underWater = false;

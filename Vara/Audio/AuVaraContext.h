@@ -266,6 +266,7 @@ private:
     bool m_minimized = false;
     bool m_active = true;
     float m_lastSeconds = 0.0f;
+    float m_storedVolumes = -1.0f;  // master × effect when the engine last had the level (-1: never)
     Token64 m_stateOneCue;
     int m_sceneState = 0;
     bool m_instrumentMode = false;

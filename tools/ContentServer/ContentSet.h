@@ -48,7 +48,9 @@ bool ContentSetGenerate(uint32_t buildId, uint32_t fileCount, ContentSet* set, b
 constexpr uint32_t CONTENT_SET_PLAY_MAP_ID = 10;
 // The played map's name in the language pack ("Coast").
 constexpr uint32_t CONTENT_SET_PLAY_MAP_NAME_TEXT = 61234;
-constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 3;
+// A public map (type 5): open to explore, no PvP game, no instance. The map
+// table and the map's record (in the first game pack) agree on it.
+constexpr uint8_t CONTENT_SET_PLAY_MAP_TYPE = 5;
 bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile>* extra);
 // The game content a playable build holds (ContentSetPlayFiles adds it):
 // the 32 packs of the common set, the first with three skills, each with a

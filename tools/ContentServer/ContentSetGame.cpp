@@ -15,6 +15,7 @@
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/World/Account/AcctEula.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
@@ -55,6 +56,7 @@ uint32_t FloatBits(float value) {
 void FillItems(CContentPackBuilder* pack, uint32_t global);
 void FillInstruments(CContentPackBuilder* pack, uint32_t global);
 void FillAudioDefs(CContentPackBuilder* pack, uint32_t global);
+void FillPlayMap(CContentPackBuilder* pack, uint32_t global);
 
 // The played map's sector (content type 46): its name text id (none: the
 // record's name is shown) and the map it lies on.
@@ -148,6 +150,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillItems(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
+    FillPlayMap(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);
     // The run the game peer gives the player's character.
@@ -212,6 +215,26 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
         pack->SetU32(record + AUDIO_DEF_SCRIPT + 4, static_cast<uint32_t>(handle >> 32));
         SetIconSlot(pack, record + AUDIO_DEF_FILE, def.scriptFile);
     }
+}
+
+// The played map's definition: its type as the map table has it, no flags,
+// no PvP game, and its audio script (MapGenAudioDefs.h), which the game
+// plays under the map's handle from map entry on.
+void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
+    const uint32_t map = pack->RecordOffset(pack->AddStandardRecord(
+        Content::CONTENT_TYPE_MAP, global, nullptr, 0, CONTENT_SET_PLAY_MAP_ID, u"Maps.Coast", nullptr, MAP_RECORD_BYTES));
+    pack->SetU32(map + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
+    pack->SetU32(map + MissionMap::MAP_DEF_FLAGS, 0);
+    pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
+    const uint32_t script = pack->AddBytes(MAP_AUDIO_SCRIPT_BYTES);
+    const uint64_t handle = Token64(MAPGEN_MAP_AUDIO_HANDLE).Bits();
+    pack->SetU32(script + MAP_AUDIO_SCRIPT_HANDLE, static_cast<uint32_t>(handle));
+    pack->SetU32(script + MAP_AUDIO_SCRIPT_HANDLE + 4, static_cast<uint32_t>(handle >> 32));
+    SetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);
+    pack->SetLocalSlot(map + MAP_AUDIO_SCRIPTS, script);
+    pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
 }
 
 }  // namespace

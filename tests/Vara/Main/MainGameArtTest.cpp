@@ -1,7 +1,8 @@
 // The game content a playable build holds names its icons: each skill the
 // played character can use and the item the game server hands out name a
 // texture the generated interface art holds, 64 x 64, that the image
-// library reads back with the look it was drawn with.
+// library reads back with the look it was drawn with. Its played map has a
+// definition of its own.
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,58 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Content/ContentSchema.h"
 #include "tests/Vara/Content/ContentTestSupport.h"
+#include "Vara/Audio/AuVaraContext.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "tools/ContentServer/ContentSet.h"
+#include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenUiArt.h"
 
 namespace {
 
-class MainGameArt : public ContentArchiveTest {};
+class MainGameArt : public ContentArchiveTest {
+protected:
+    // The playable build's game packs, loaded.
+    bool LoadGameFiles() {
+        std::vector<ContentSetFile> files;
+        if (!ContentSetGameFiles(&files))
+            return false;
+        std::set<uint32_t> packs;
+        for (unsigned i = 0; i < CONTENT_COMMON_FILES; ++i)
+            packs.insert(ContentCommonFileId(i));
+        for (const ContentSetFile& file : files) {
+            if (!packs.count(file.baseId))
+                continue;  // the licence agreement's file
+            TArray<uint8_t> bytes;
+            bytes.Append(reinterpret_cast<const uint8_t*>(file.bytes.data()), static_cast<uint32_t>(file.bytes.size()));
+            WriteBytes(file.baseId, bytes);
+            m_names.push_back(Name(file.baseId));
+        }
+        return Load();
+    }
+};
+
+// The played map is a public map like the map table says, no PvP game and
+// no instance, with its flags clear, and names the audio script the game
+// plays at its entry.
+TEST_F(MainGameArt, ThePlayedMapIsAPublicMapWithItsAudioScript) {
+    ASSERT_TRUE(LoadGameFiles());
+    const void* mapDef = ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID);
+    ASSERT_NE(mapDef, nullptr);
+    EXPECT_EQ(MissionMapDefGetType(mapDef), CONTENT_SET_PLAY_MAP_TYPE);
+    EXPECT_TRUE(MapTypeIs5Or16(MissionMapDefGetType(mapDef)));
+    EXPECT_FALSE(MapTypeIsInstance(MissionMapDefGetType(mapDef)));
+    EXPECT_EQ(MissionMapDefGetFlags(mapDef), 0u);
+    EXPECT_EQ(MissionMapDefGetPvpType(mapDef), MissionMap::PVP_TYPES) << "not an activity (0) nor PvP";
+    Au::AuAudioDef scripts[8];
+    ASSERT_EQ(Au::AuMapDefAudioScripts(mapDef, scripts, 8), 1u);
+    EXPECT_EQ(scripts[0].script, Token64(MAPGEN_MAP_AUDIO_HANDLE));
+    ASSERT_NE(scripts[0].file, nullptr);
+    EXPECT_EQ(FileConvertPathToId(scripts[0].file, nullptr), MAPGEN_MAP_AUDIO_SCRIPT_ID);
+    EXPECT_EQ(ContentContext()->GetMapDef(CONTENT_SET_PLAY_MAP_ID + 1), nullptr);
+}
 
 TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
-    std::vector<ContentSetFile> files;
-    ASSERT_TRUE(ContentSetGameFiles(&files));
-    std::set<uint32_t> packs;
-    for (unsigned i = 0; i < CONTENT_COMMON_FILES; ++i)
-        packs.insert(ContentCommonFileId(i));
-    for (const ContentSetFile& file : files) {
-        if (!packs.count(file.baseId))
-            continue;  // the licence agreement's file
-        TArray<uint8_t> bytes;
-        bytes.Append(reinterpret_cast<const uint8_t*>(file.bytes.data()), static_cast<uint32_t>(file.bytes.size()));
-        WriteBytes(file.baseId, bytes);
-        m_names.push_back(Name(file.baseId));
-    }
-    ASSERT_TRUE(Load());
+    ASSERT_TRUE(LoadGameFiles());
     const struct {
         const char* what;
         const void* record;

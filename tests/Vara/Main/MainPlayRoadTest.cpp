@@ -1118,6 +1118,11 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     ASSERT_NE(game, std::string::npos) << run.out;
     EXPECT_LT(load, entry);
     EXPECT_LT(entry, game);
+    // The map's own script starts with the entry, before the game plays.
+    const size_t mapScript = run.out.find("Vl2: audio: the map's script mapaudio plays file ");
+    ASSERT_NE(mapScript, std::string::npos) << run.out;
+    EXPECT_LT(entry, mapScript);
+    EXPECT_LT(mapScript, game);
     EXPECT_NE(run.out.find("Vl2: audio regions heard: "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Vl2: audio: the camera is under water"), std::string::npos) << run.out;
     // Another player takes up the content's lute; his performance, relayed
