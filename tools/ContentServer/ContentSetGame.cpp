@@ -205,7 +205,8 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
     }
 }
 
-// The wave: its animation's key; no chat texts, hides no equipment.
+// The wave: its animation's key and its two chat texts; it hides no
+// equipment.
 void FillEmotes(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     constexpr uint32_t CONTENT_TYPE_EMOTE = 15;
@@ -215,6 +216,8 @@ void FillEmotes(CContentPackBuilder* pack, uint32_t global) {
     const uint64_t key = Token64(CONTENT_SET_EMOTE_WAVE_KEY).Bits();
     pack->SetU32(record + EMOTE_KEY, static_cast<uint32_t>(key));
     pack->SetU32(record + EMOTE_KEY + 4, static_cast<uint32_t>(key >> 32));
+    pack->SetU32(record + EMOTE_TEXT, CONTENT_SET_TEXT_EMOTE_WAVE);
+    pack->SetU32(record + EMOTE_TEXT_TARGET, CONTENT_SET_TEXT_EMOTE_WAVE_AT);
 }
 
 // The emote table: the wave's timings on the characters' base model.

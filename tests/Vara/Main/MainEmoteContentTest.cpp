@@ -58,8 +58,8 @@ TEST_F(MainEmoteContent, TheWavesRecordNamesTheKeyWhoseTimingsTheTableHoldsForTh
     const uint32_t low = EmoteRecordWord(wave, EMOTE_KEY), high = EmoteRecordWord(wave, EMOTE_KEY + 4);
     EXPECT_EQ((uint64_t{high} << 32) | low, key);
     EXPECT_EQ(EmoteRecordWord(wave, EMOTE_FLAGS), 0u);
-    EXPECT_EQ(EmoteRecordWord(wave, EMOTE_TEXT), 0u);
-    EXPECT_EQ(EmoteRecordWord(wave, EMOTE_TEXT_TARGET), 0u);
+    EXPECT_EQ(EmoteRecordWord(wave, EMOTE_TEXT), CONTENT_SET_TEXT_EMOTE_WAVE);
+    EXPECT_EQ(EmoteRecordWord(wave, EMOTE_TEXT_TARGET), CONTENT_SET_TEXT_EMOTE_WAVE_AT);
 
     ASSERT_NE(table, nullptr) << "the build carries no emote table";
     ASSERT_TRUE(EmoteManagerLoadImage(table->bytes.data(), static_cast<uint32_t>(table->bytes.size())));

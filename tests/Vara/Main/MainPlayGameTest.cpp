@@ -109,14 +109,16 @@ GamePlay RunWith(const std::vector<std::string>& options) {
 
 // Once the map's cinematic has ended the game server orders the hero's
 // wave (an emote action): the hero's view plays it with the emote's record
-// and the timings the build's emote table holds for the hero's model.
+// and the timings the build's emote table holds for the hero's model, and
+// the chat's emote channel tells it with the record's text.
 TEST(MainPlayGameTest, TheServersEmotePlaysOnTheHeroWithTheTablesTimings) {
     const std::string& out = ScriptedGamePlay();
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
                                  {"vl2-login-server: the client's map cinematic 31 ended (272)\n",
                                   "vl2-login-server: the hero waves\n",
-                                  "Vl2: agent 50 plays emote 1 (wave, blend 0.40 s in, 0.30 s out)\n"},
+                                  "Vl2: agent 50 plays emote 1 (wave, blend 0.40 s in, 0.30 s out)\n",
+                                  "Vl2: chat (channel 13, kind 0): Tamsin waves.\n"},
                                  &missing))
         << missing << "\n" << out;
     EXPECT_EQ(GameLineCount(out, "Vl2: agent 50 plays emote 1 ("), 1u) << out;
