@@ -265,6 +265,7 @@ void CAvCharacter::OnEmote(uint32_t emoteId, uint32_t durationMs) {
     m_gear.Effects().PlayEmote(emoteId);
     if (known)
         m_gear.Equipment().HideEquipmentFor(emote.contentFlags);
+    AvHooks()->OnEmotePlayed(GetAgentId(), emoteId, emote.token, known);
 }
 
 void CAvCharacter::OnWeaponStateChanged(uint32_t bits) {

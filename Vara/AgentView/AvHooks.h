@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "Services/Token/Token.h"
+
 namespace AgentView {
 
 // A base-model content record: the model file of a level-of-detail proxy and
@@ -86,6 +88,11 @@ public:
     virtual void SetBobbleHead(bool on) { (void)on; }
     // The mission client's "ModelEnableSpringy" value.
     virtual uint32_t GetSpringySetting() { return 0; }
+    // A character's view has played an emote the server ordered (known:
+    // the content has its record, and its animation went to the machine).
+    virtual void OnEmotePlayed(uint32_t agentId, uint32_t emoteId, Token64 token, bool known) {
+        (void)agentId, (void)emoteId, (void)token, (void)known;
+    }
 
 protected:
     ~IAvHooks() = default;

@@ -222,6 +222,16 @@ constexpr uint32_t TEAM_COLOR_RGB = RECORD_HEADER_BYTES;       // 3 bytes
 constexpr uint32_t TEAM_COLOR_DYE = RECORD_HEADER_BYTES + 4;   // slot: dye colour record
 constexpr uint32_t TEAM_COLOR_BYTES = RECORD_HEADER_BYTES + 8;
 
+// An emote (type 15, found by its id): the key of its animation (a Token64,
+// low word first), by which the emote table keeps its per-model timings;
+// its chat texts without and with a target (text ids, 0: none); and the
+// content flags by which the equipment hides while it plays.
+constexpr uint32_t EMOTE_KEY = RECORD_HEADER_BYTES;               // 2 u32
+constexpr uint32_t EMOTE_TEXT = RECORD_HEADER_BYTES + 8;          // u32 text id
+constexpr uint32_t EMOTE_TEXT_TARGET = RECORD_HEADER_BYTES + 12;  // u32 text id
+constexpr uint32_t EMOTE_FLAGS = RECORD_HEADER_BYTES + 16;        // u32
+constexpr uint32_t EMOTE_RECORD_BYTES = RECORD_HEADER_BYTES + 20;
+
 // An audio definition (the world's global audio, type 167; the story
 // scenes' audio, type 168): the handle the engine plays its script under
 // (a Token64, low word first) and the script's file name.
@@ -283,6 +293,7 @@ constexpr uint32_t MOVE_CURVE_BYTES = 40;
 constexpr uint32_t MOVE_CONSTANT_BYTES = 8;
 constexpr uint32_t ContentFixedRecordBytes(uint32_t type) {
     return type == 25    ? ITEM_RECORD_BYTES
+           : type == 15  ? EMOTE_RECORD_BYTES
            : type == 247 ? MOVE_SETTINGS_RECORD_BYTES
            : type == 246 ? MOVE_MODIFIER_RECORD_BYTES
                          : 0;

@@ -3,6 +3,8 @@
 
 #include "Vara/Main/MainChat.h"
 
+#include <cstring>
+
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Console.h"
@@ -15,10 +17,13 @@
 #include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliCollections.h"
 #include "Vara/Char/Cli/CharCliCombatLog.h"
+#include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Audio/AuVaraContext.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Main/MainDataLink.h"
 #include "Vara/Main/MainGameplay.h"
@@ -76,8 +81,19 @@ void AddCoded(uint32_t channel, uint32_t kind, const char16_t* coded, uint32_t t
     TextDecodeAsync(TextCoded(coded), &Decoded, pending);
 }
 
-class CWorldChat final : public IWldChat, public CharClient::ICharChatLines {
+class CWorldChat final : public IWldChat, public CharClient::ICharChatLines, public CharClient::IEmoteChat {
 public:
+    // An emote's texts are its content record's.
+    bool FindEmote(uint32_t emoteId, uint32_t* textWithoutTarget, uint32_t* textWithTarget) override {
+        const Content::CContext* content = ContentContext();
+        const auto* record = content ? static_cast<const uint8_t*>(content->GetEmoteDef(emoteId)) : nullptr;
+        if (!record)
+            return false;
+        std::memcpy(textWithoutTarget, record + ContentSchema::EMOTE_TEXT, sizeof *textWithoutTarget);
+        std::memcpy(textWithTarget, record + ContentSchema::EMOTE_TEXT_TARGET, sizeof *textWithTarget);
+        return true;
+    }
+    void Print(uint32_t channel, TextCoded text) override { ::AddCoded(channel, 0, text.words, 0); }
     void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t* literal) override {
         if (literal && s_chatStarted) {
             Write(PendingLine{channel, kind, 0}, literal);
@@ -151,6 +167,7 @@ void MainChatStart() {
     s_chatStarted = true;
     WldSetChat(&s_chat);
     CharClient::CharSetChatLines(&s_chat);
+    CharClient::CharCliSetEmoteChat(&s_chat);
     CharClient::CharCliSetSkillChatSink(&SkillLine);
     CharClient::CombatLogSetChatSink(&CombatLine);
     MainDataLinkStart();
@@ -181,6 +198,7 @@ void MainChatStop() {
     s_chatStarted = false;
     WldSetChat(nullptr);
     CharClient::CharSetChatLines(nullptr);
+    CharClient::CharCliSetEmoteChat(nullptr);
     CharClient::CharCliSetSkillChatSink(nullptr);
     CharClient::CombatLogSetChatSink(nullptr);
     MainDataLinkStop();

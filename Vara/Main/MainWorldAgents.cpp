@@ -5,6 +5,8 @@
 
 #include "Vara/Main/MainWorldAgents.h"
 
+#include <cstring>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -23,6 +25,9 @@
 #include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Emote/EmManager.h"
 #include "Vara/Main/MainWorldObjects.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
@@ -72,12 +77,50 @@ public:
         const View::CContext* view = ViewContextGet();
         return view ? view->GetView() : 0;
     }
+    void OnEmotePlayed(uint32_t agentId, uint32_t emoteId, Token64 token, bool known) override {
+        if (!known) {
+            ConsoleLine(CONSOLE_OUT, "Vl2: agent %u was ordered emote %u, which the content does not know", agentId,
+                        emoteId);
+            return;
+        }
+        char animation[32];
+        Token64::ToString(animation, sizeof animation, token);
+        float blendIn = 0.25f, blendOut = 0.25f;
+        IAvCharContent* content = AvCharContent();
+        AvCharEmote emote;
+        if (content->GetEmote(emoteId, &emote)) {
+            blendIn = emote.blendIn;
+            blendOut = emote.blendOut;
+        }
+        ConsoleLine(CONSOLE_OUT, "Vl2: agent %u plays emote %u (%s, blend %.2f s in, %.2f s out)", agentId, emoteId,
+                    animation, blendIn, blendOut);
+    }
     unsigned GetBaseModelCount() override { return 1; }
     const AvBaseModelDef* GetBaseModel(unsigned index) override { return index ? nullptr : &s_baseModel; }
 };
 
 class CContent final : public IAvCharContent {
 public:
+    // The emote's record gives its animation's key and the equipment it
+    // hides; the emote table its timings on the characters' one base model
+    // (without a record there, the machine's 0.25 s).
+    bool GetEmote(uint32_t emoteId, AvCharEmote* out) override {
+        const Content::CContext* content = ContentContext();
+        const auto* record = content ? static_cast<const uint8_t*>(content->GetEmoteDef(emoteId)) : nullptr;
+        if (!record)
+            return false;
+        uint32_t key[2];
+        std::memcpy(key, record + ContentSchema::EMOTE_KEY, sizeof key);
+        out->token = Token64((uint64_t{key[1]} << 32) | key[0]);
+        std::memcpy(&out->contentFlags, record + ContentSchema::EMOTE_FLAGS, sizeof out->contentFlags);
+        IEmoteManager* emotes = EmoteManagerGet();
+        if (emotes->Load())
+            if (const PackEmoteTimingV2* timing = emotes->FindModelRecord(key[0], key[1], MAIN_AGENTS_BASE_MODEL_FILE_ID)) {
+                out->blendIn = timing->BlendIn;
+                out->blendOut = timing->BlendOut;
+            }
+        return true;
+    }
     const char16_t* GetSpeciesModelFile(uint32_t speciesId) override {
         return speciesId == MAIN_AGENTS_SPECIES_ID ? s_speciesModelName.text : nullptr;
     }
@@ -116,6 +159,8 @@ void MainWorldAgentsStart(GrScene* scene) {
     AvSetModelMaker(&s_agents->maker);
     AvSetHooks(&s_agents->hooks);
     AvSetCharContent(&s_agents->content);
+    // The emote table is read once, as the views begin.
+    EmoteManagerGet()->Load();
     AgentViewContextGet()->Connect();
     MainWorldObjectsStart();
 }

@@ -12,6 +12,7 @@
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
+#include "tools/ContentServer/ContentSet.h"
 #include "tools/DataGen/DataGenMovement.h"
 
 namespace {
@@ -25,6 +26,9 @@ constexpr int GAME_PEER_IDLE_MS = 600000;
 constexpr int GAME_PEER_STEP_MS = 100;
 // The other agent takes a walk this often, for this long, at this speed.
 constexpr int64_t GAME_PEER_WANDER_MS = 2500;
+// The hero's wave: half a second after the map's cinematic, for two seconds.
+constexpr int64_t GAME_PEER_EMOTE_AFTER_MS = 500;
+constexpr uint32_t GAME_PEER_EMOTE_MS = 2000;
 constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
 constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
 // After the hero's first skill use the fight goes: the hero is downed at
@@ -178,6 +182,25 @@ std::string GamePlayPeerLifeEvent(uint16_t agent, uint32_t tick, uint8_t event) 
     return writer.Bytes();
 }
 
+std::string GamePlayPeerEmote(uint16_t agent, uint32_t tick, uint32_t emoteId, uint32_t targetAgent, uint32_t ms) {
+    // An action on the agent's first layer (message 26, in sequence) whose
+    // behaviour is the emote order's 14 bytes: its kind, its header flags
+    // (none), the emote, the target and the time; it lasts that time.
+    constexpr uint32_t EMOTE_SEQUENCE = 500;
+    std::string bytes = {static_cast<char>(68), '\0'};
+    for (uint32_t value : {emoteId, targetAgent, ms})
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>(value >> (8 * i));
+    return MsgPeerWriter(26)
+        .Word(agent)
+        .Dword(tick)
+        .Byte(0x10)
+        .Dword(EMOTE_SEQUENCE)
+        .Buffer8(bytes)
+        .Word(static_cast<uint16_t>(ms))
+        .Bytes();
+}
+
 std::string GamePlayPeerMapCinematic(uint32_t cinematicId) {
     // {id, speaker (none), groups: {name, two content key ids and keys,
     // objects: {two words, name, continent x and y}}, sectors, value}.
@@ -306,7 +329,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     unsigned wanderLeg = 0;
     int64_t nextWander = NowMs() + GAME_PEER_WANDER_MS;
     bool fought = false;
-    int64_t defeatAt = 0, reviveAt = 0;
+    int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
+    bool emoted = false;
     const auto life = [&](uint8_t event, const char* what) {
         tick += 4;
         Say(std::string("the hero is ") + what);
@@ -338,6 +362,13 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             if (wanderLeg == 1)
                 Say("Wolf wanders");
             session.Send(AgentWalk(OTHER_AGENT, tick, way[0], way[1], GAME_PEER_WANDER_SPEED, GAME_PEER_WANDER_WALK_MS));
+        }
+        if (emoteAt && now >= emoteAt) {
+            // The hero waves once the player sees the world.
+            emoteAt = 0;
+            tick += 4;
+            Say("the hero waves");
+            session.Send(GamePlayPeerEmote(HERO_AGENT, tick, CONTENT_SET_EMOTE_WAVE, 0, GAME_PEER_EMOTE_MS));
         }
         if (defeatAt && now >= defeatAt) {
             defeatAt = 0;
@@ -497,6 +528,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 break;
             case CLI_MAP_CINEMATIC_ENDED:
                 Say("the client's map cinematic " + std::to_string(m.U(0)) + " ended (272)");
+                if (!emoted)
+                    emoteAt = NowMs() + GAME_PEER_EMOTE_AFTER_MS;
+                emoted = true;
                 break;
             case CLI_MOVE_POINT:
                 ++m_moveLinkReports;

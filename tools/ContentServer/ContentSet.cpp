@@ -90,6 +90,8 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_PARTY_INVITED, u"%str1% was invited to the party."},
     {CHAT_TEXT_PARTY_JOINED, u"%str1% joined the party."},
     {CHAT_TEXT_PARTY_LEFT, u"%str1% left the party."},
+    {CONTENT_SET_TEXT_EMOTE_WAVE, u"%str1% waves."},
+    {CONTENT_SET_TEXT_EMOTE_WAVE_AT, u"%str1% waves at %str2%."},
     {CHAT_TEXT_PARTY_VOTE, u"%str2% voted to remove %str1% from the party."},
     {CHAT_TEXT_PARTY_VOTE_WITHDRAWN, u"The vote to remove %str1% was withdrawn."},
     {CHAT_TEXT_SQUAD_VOTE, u"%str1% voted to remove %str2% from the squad."},

@@ -62,6 +62,14 @@ constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 // The lute the game peer's bard plays (an instrument record, content type 90).
 constexpr uint32_t CONTENT_SET_INSTRUMENT_LUTE = 1;
+// The emote the game peer's hero plays (an emote record, content type 15):
+// its animation's key, and the emote table (file 250385) that gives the
+// key's timings on the characters' base model.
+constexpr uint32_t CONTENT_SET_EMOTE_WAVE = 1;
+constexpr const char* CONTENT_SET_EMOTE_WAVE_KEY = "wave";
+constexpr float CONTENT_SET_EMOTE_WAVE_BLEND_IN = 0.4f, CONTENT_SET_EMOTE_WAVE_BLEND_OUT = 0.3f;
+// Its chat texts, without and with a target (the run's game texts).
+constexpr uint32_t CONTENT_SET_TEXT_EMOTE_WAVE = 612001, CONTENT_SET_TEXT_EMOTE_WAVE_AT = 612002;
 // The icons the skills and the item name (64 x 64 textures vl2-mapgen
 // writes with the interface's art): Mend, Bolt and Flare, then the pelt.
 constexpr uint32_t CONTENT_SET_ICON_MEND = 291240, CONTENT_SET_ICON_BOLT = 291241, CONTENT_SET_ICON_FLARE = 291242;

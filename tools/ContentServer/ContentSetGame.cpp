@@ -14,6 +14,8 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
+#include "Vara/Emote/EmManager.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "tools/DataGen/DataGenMovement.h"
@@ -69,6 +71,7 @@ void FillSectors(CContentPackBuilder* pack, uint32_t global) {
         CONTENT_TYPE_SECTOR, global, nullptr, 0, CONTENT_SET_SECTOR_QUAY, u"Coast Quay", nullptr, SECTOR_BYTES));
     pack->SetU32(sector + SECTOR_MAP_ID, CONTENT_SET_PLAY_MAP_ID);
 }
+void FillEmotes(CContentPackBuilder* pack, uint32_t global);
 
 // The account's records the game server names: the guild ladder
 // (leaderboard 1, a group board; its Guid ends in type 197 and id 1),
@@ -151,6 +154,7 @@ void FillSkills(CContentPackBuilder* pack) {
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);
     FillPlayMap(pack, global);
+    FillEmotes(pack, global);
     FillAccount(pack, global);
     FillSectors(pack, global);
     // The run the game peer gives the player's character.
@@ -237,6 +241,38 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
 }
 
+// The wave: its animation's key and its two chat texts; it hides no
+// equipment.
+void FillEmotes(CContentPackBuilder* pack, uint32_t global) {
+    using namespace ContentSchema;
+    constexpr uint32_t CONTENT_TYPE_EMOTE = 15;
+    pack->SetStandardTypeInfo(CONTENT_TYPE_EMOTE);
+    const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
+        CONTENT_TYPE_EMOTE, global, nullptr, 0, CONTENT_SET_EMOTE_WAVE, u"Emotes.Wave", nullptr, EMOTE_RECORD_BYTES));
+    const uint64_t key = Token64(CONTENT_SET_EMOTE_WAVE_KEY).Bits();
+    pack->SetU32(record + EMOTE_KEY, static_cast<uint32_t>(key));
+    pack->SetU32(record + EMOTE_KEY + 4, static_cast<uint32_t>(key >> 32));
+    pack->SetU32(record + EMOTE_TEXT, CONTENT_SET_TEXT_EMOTE_WAVE);
+    pack->SetU32(record + EMOTE_TEXT_TARGET, CONTENT_SET_TEXT_EMOTE_WAVE_AT);
+}
+
+// The emote table: the wave's timings on the characters' base model.
+bool EmoteTableFile(std::vector<ContentSetFile>* extra) {
+    char16_t model[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(MAIN_AGENTS_BASE_MODEL_FILE_ID, 0, model);
+    PackEmoteTimingV2 timing = {model, CONTENT_SET_EMOTE_WAVE_BLEND_IN, CONTENT_SET_EMOTE_WAVE_BLEND_OUT, 300, 1200, 300};
+    PackEmoteAnimationV2 wave = {Token64(CONTENT_SET_EMOTE_WAVE_KEY).Bits(), 1, &timing};
+    PackEmoteAnimationsV2 root = {1, &wave};
+    IPackFile* pack = PackFileCreateEmpty(PackFourCC("emot"));
+    pack->WriteChunk(EMOTE_ANIM_CHUNK, EMOTE_ANIM_CHUNK_VERSION, PACK_EMOTE_ANIMATIONS_V2, &root);
+    TArray<uint8_t> bytes;
+    const bool written = pack->WriteToBuffer(&bytes, PACK_BITNESS_32);
+    pack->Release();
+    if (written)
+        extra->push_back({EMOTE_TABLE_FILE_ID, 0, std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
+    return written;
+}
+
 }  // namespace
 
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
@@ -257,5 +293,5 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
         extra->push_back({ContentCommonFileId(file), 0,
                           std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
     }
-    return AgreementFile(extra);
+    return AgreementFile(extra) && EmoteTableFile(extra);
 }

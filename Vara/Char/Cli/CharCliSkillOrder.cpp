@@ -3,6 +3,8 @@
 
 #include "Vara/Char/Cli/CharCliSkillOrder.h"
 
+#include "Vara/Char/Cli/CharCliNames.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -129,7 +131,7 @@ void CCharacterOrderHost::Notify(const OrderNote& note) {
 #undef CHAR_ORDER_CASE_3
 #undef CHAR_ORDER_CASE_4
 #undef CHAR_ORDER_CASE_5
-        case 25: c.Notify(&ICharacterNotify::OnEmote, v[0], v[1], v[2]); return;
+        case 25: CharPlayEmote(c, v[0], v[1], v[2]); return;
         case 68:
         case 132: {
             const void* record = ContentContext() ? ContentContext()->FindByDataId(ORDER_CONTENT_TYPE_EVENT, v[0])

@@ -107,6 +107,25 @@ GamePlay RunWith(const std::vector<std::string>& options) {
 
 }  // namespace
 
+// Once the map's cinematic has ended the game server orders the hero's
+// wave (an emote action): the hero's view plays it with the emote's record
+// and the timings the build's emote table holds for the hero's model, and
+// the chat's emote channel tells it with the record's text.
+TEST(MainPlayGameTest, TheServersEmotePlaysOnTheHeroWithTheTablesTimings) {
+    const std::string& out = ScriptedGamePlay();
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out,
+                                 {"vl2-login-server: the client's map cinematic 31 ended (272)\n",
+                                  "vl2-login-server: the hero waves\n",
+                                  "Vl2: agent 50 plays emote 1 (wave, blend 0.40 s in, 0.30 s out)\n",
+                                  "Vl2: chat (channel 13, kind 0): Tamsin waves.\n"},
+                                 &missing))
+        << missing << "\n" << out;
+    EXPECT_EQ(GameLineCount(out, "Vl2: agent 50 plays emote 1 ("), 1u) << out;
+    EXPECT_EQ(GameLineCount(out, "which the content does not know"), 0u) << out;
+    EXPECT_EQ(GameLineCount(out, "Failed to load emote file"), 0u) << out;
+}
+
 // The run command's tour uses the skill in slot 1 on the game server's
 // Wolf: the use goes to the server as the character's command, the server
 // casts the skill and the client runs the cast as the character's order;
