@@ -94,11 +94,36 @@ public:
                 ids->Add(id);
         }
     }
+    void QueryAgentFacts(const Coord3f& centre, float radius, TArray<AgentSelection::AsAgent>* agents) override {
+        CAgentWorld* world = AgentWorldGet();
+        if (!world)
+            return;
+        for (unsigned id = 1; id < world->GetTableSize(); ++id) {
+            CAgent* agent = world->GetAgent(id);
+            Coord3f at;
+            float height;
+            if (!agent || !SelectionAgentPlace(agent, &at, &height))
+                continue;
+            const Coord3f d = at - centre;
+            if (d.x * d.x + d.y * d.y + d.z * d.z > radius * radius)
+                continue;
+            AgentSelection::AsAgent& facts = agents->New();
+            facts.position = at;
+            facts.height = height;
+            Describe(id, agent, &facts);
+        }
+    }
     bool GetAgent(uint32_t id, AgentSelection::AsAgent* out) override {
         CAgentWorld* world = AgentWorldGet();
         CAgent* agent = world ? world->GetAgent(id) : nullptr;
         if (!agent || !SelectionAgentPlace(agent, &out->position, &out->height))
             return false;
+        Describe(id, agent, out);
+        return true;
+    }
+    // The facts past the place, from the agent, character, loot and gadget
+    // contexts.
+    static void Describe(uint32_t id, CAgent* agent, AgentSelection::AsAgent* out) {
         out->id = id;
         out->type = agent->GetType();
         out->radius = agent->GetRadius();
@@ -113,7 +138,7 @@ public:
             CharClient::CCharacter* character = characters ? characters->CharacterGet(id) : nullptr;
             out->type = AgentSelection::AGENT_TYPE_CHARACTER;
             if (!character)
-                return true;
+                return;
             out->hasCharacter = true;
             out->shown = true;
             out->attitude = characters->GetAttitudeToward(agent);
@@ -121,7 +146,7 @@ public:
             out->player = character->IsPlayer();
             out->charFlags = character->GetFlags();
             out->life = character->IsDowned() ? AgentSelection::LIFE_DOWNED : character->IsDead() ? AgentSelection::LIFE_DEAD : AgentSelection::LIFE_ALIVE;
-            return true;
+            return;
         }
         out->attitude = characters ? characters->GetAttitudeToward(agent) : 3;
         out->category = characters ? characters->GetAgentRelation(agent) : 0;
@@ -135,7 +160,6 @@ public:
                 out->health = health->GetCurrent();
             }
         }
-        return true;
     }
     uint32_t ControlledAgent() override {
         const CharClient::CCharacter* character = SelectionControlled();

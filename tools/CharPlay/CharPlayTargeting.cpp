@@ -38,6 +38,18 @@ public:
                 ids->Add(id);
         }
     }
+    // The same walk, the facts kept.
+    void QueryAgentFacts(const Coord3f& centre, float radius, TArray<AsAgent>* agents) override {
+        CAgentWorld* world = chartest::World();
+        for (unsigned id = 1; world && id < world->GetTableSize(); ++id) {
+            AsAgent agent;
+            if (!GetAgent(id, &agent))
+                continue;
+            const Coord3f d = agent.position - centre;
+            if (Dot(d, d) <= radius * radius)
+                agents->Add(agent);
+        }
+    }
     bool GetAgent(uint32_t id, AsAgent* out) override {
         CAgentWorld* world = chartest::World();
         CAgent* agent = world ? world->GetAgent(id) : nullptr;

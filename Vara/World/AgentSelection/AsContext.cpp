@@ -49,6 +49,18 @@ void CContext::SetEnv(IAsEnv* env) {
     m_env = env;
 }
 
+void IAsEnv::QueryAgentFacts(const Coord3f& centre, float radius, TArray<AsAgent>* agents) {
+    TArray<uint32_t> ids;
+    QueryAgents(centre, radius, &ids);
+    for (uint32_t id : ids) {
+        AsAgent& agent = agents->New();
+        if (!id || !GetAgent(id, &agent))
+            agents->RemoveAt(agents->Count() - 1);
+        else
+            agent.id = id;
+    }
+}
+
 bool CContext::Facts(uint32_t id, AsAgent* agent) {
     *agent = AsAgent{};
     return id && m_env && m_env->GetAgent(id, agent);
@@ -103,7 +115,7 @@ bool CContext::AgentCanBeSelection(uint32_t id) {
 
 bool CContext::Selectable(const AsAgent& agent, const AsCamera& camera) {
     const uint32_t id = agent.id;
-    if (m_mode != CONTEXT_MODE_ACTIVE || m_env->Spectating())
+    if (m_mode != CONTEXT_MODE_ACTIVE || EnvSpectating())
         return false;
     const float range = RangeOf(agent);
     if (!(Horizontal2(agent.position, camera.position) <= range * range))
@@ -111,7 +123,7 @@ bool CContext::Selectable(const AsAgent& agent, const AsCamera& camera) {
     switch (agent.type) {
         case AGENT_TYPE_CHARACTER: {
             // A character agent whose character is not known is not selectable.
-            if (!agent.hasCharacter || agent.linked || agent.untargetable || id == m_env->ControlledAgent() ||
+            if (!agent.hasCharacter || agent.linked || agent.untargetable || id == EnvControlled() ||
                 !agent.shown)
                 return false;
             if (agent.life == LIFE_DEAD && !agent.player && (agent.charFlags & CHAR_FLAG_NPC_DEFEATED_HIDDEN) &&
@@ -148,9 +160,9 @@ bool CContext::AgentCanBeSpectateSelection(uint32_t id) {
 }
 
 bool CContext::InteractionRule(const AsAgent& agent) {
-    if (agent.refusesInteraction || m_env->Spectating())
+    if (agent.refusesInteraction || EnvSpectating())
         return false;
-    const uint32_t controlled = m_env->ControlledAgent();
+    const uint32_t controlled = EnvControlled();
     if (!controlled || agent.id == controlled)
         return false;
     switch (agent.type) {
@@ -203,7 +215,7 @@ float CContext::InteractionScore(uint32_t id) {
 }
 
 float CContext::InteractionScoreOf(const AsAgent& agent, const AsCamera& camera) {
-    if (m_mode != CONTEXT_MODE_ACTIVE || !InteractionRule(agent))
+    if (m_mode != CONTEXT_MODE_ACTIVE)
         return 0;
     float range = 0;
     if (agent.type == AGENT_TYPE_GADGET)
@@ -212,8 +224,13 @@ float CContext::InteractionScoreOf(const AsAgent& agent, const AsCamera& camera)
         range = INTERACTION_RANGE_ITEM;
     else if (agent.type == AGENT_TYPE_CHARACTER)
         range = agent.player ? INTERACTION_RANGE_PLAYER : INTERACTION_RANGE_NPC;
-    const float distance = Length(agent.position - camera.position);
-    if (!(range > 0) || !(distance <= range))
+    // Most agents of a frame are out of reach: the square first, the rule
+    // and the root only for those within it.
+    const Coord3f d = agent.position - camera.position;
+    if (!(range > 0) || !(d.x * d.x + d.y * d.y + d.z * d.z <= range * range) || !InteractionRule(agent))
+        return 0;
+    const float distance = Length(d);
+    if (!(distance <= range))
         return 0;
     float score = (range - distance) / range;
     if (agent.hasCharacter && agent.life == LIFE_DEAD && Attackable(agent.attitude))
@@ -238,9 +255,8 @@ float CContext::AutoTargetScore(const AsAgent& agent, const Coord3f& forward, co
         return 0;
     const Coord3f v{agent.position.x - camera.x, agent.position.y - camera.y, 0};
     const float dist = Length(v);
-    const float range = agent.radius + std::min(AUTO_TARGET_RANGE, m_env->WeaponRange() > 0
-                                                                       ? m_env->WeaponRange()
-                                                                       : AUTO_TARGET_RANGE);
+    const float weaponRange = EnvWeaponRange();
+    const float range = agent.radius + std::min(AUTO_TARGET_RANGE, weaponRange > 0 ? weaponRange : AUTO_TARGET_RANGE);
     // An agent at the camera has no direction: it scores nothing.
     if (!(dist > 0) || !(dist <= range))
         return 0;
@@ -1078,14 +1094,14 @@ void CContext::CandidatePass(float seconds, bool autoMayChange) {
     }
     Coord3f forward{camera.forward.x, camera.forward.y, 0};
     const bool hasForward = forward.Normalize(1e-6f);
-    TArray<uint32_t> ids;
-    m_env->QueryAgents(camera.position, SELECTION_RANGE, &ids);
+    // The facts read once, and the frame's answers held, for the whole pass.
+    m_passAgents.Clear();
+    m_env->QueryAgentFacts(camera.position, SELECTION_RANGE, &m_passAgents);
+    m_pass = PassEnv{true, m_env->Spectating(), m_env->ControlledAgent(), m_env->WeaponRange()};
     uint32_t bestAuto = 0, bestHover = 0;
     float bestAutoScore = 0, bestHoverScore = 0;
-    for (uint32_t id : ids) {
-        AsAgent agent;
-        if (!Facts(id, &agent))
-            continue;
+    for (const AsAgent& agent : m_passAgents) {
+        const uint32_t id = agent.id;
         if (seed <= 0 && (agent.type != AGENT_TYPE_CHARACTER || agent.hasCharacter)) {
             const float score = InteractionScoreOf(agent, camera);
             if (score > bestInteractionScore) {
@@ -1131,6 +1147,7 @@ void CContext::CandidatePass(float seconds, bool autoMayChange) {
             }
         }
     }
+    m_pass.held = false;
     if (doAuto)
         SetAuto(bestAuto, bestAutoScore);
     SetRawInteraction(bestInteraction, bestInteractionScore);

@@ -92,6 +92,10 @@ public:
     // The agents whose position is within radius (3D) of the centre.
     virtual void QueryAgents(const Coord3f& centre, float radius, TArray<uint32_t>* ids) = 0;
     virtual bool GetAgent(uint32_t id, AsAgent* agent) = 0;
+    // The facts of every agent QueryAgents names that GetAgent answers, in
+    // the same order, appended: one walk of the world for a frame's pass.
+    // The default asks QueryAgents and GetAgent.
+    virtual void QueryAgentFacts(const Coord3f& centre, float radius, TArray<AsAgent>* agents);
     // The controlled character's agent, 0 without one.
     virtual uint32_t ControlledAgent() = 0;
     virtual bool Spectating() = 0;
@@ -266,6 +270,11 @@ private:
     float InteractionScoreOf(const AsAgent& agent, const AsCamera& camera);
     bool InteractionRule(const AsAgent& agent);
     bool OnScreen(const Coord3f& point);
+    // The environment's answers that stay the same for a frame: held while
+    // a candidate pass runs, asked of the environment otherwise.
+    bool EnvSpectating() { return m_pass.held ? m_pass.spectating : m_env->Spectating(); }
+    uint32_t EnvControlled() { return m_pass.held ? m_pass.controlled : m_env->ControlledAgent(); }
+    float EnvWeaponRange() { return m_pass.held ? m_pass.weaponRange : m_env->WeaponRange(); }
     bool Visible(const AsAgent& agent, const Coord3f& from);
     bool CycleEligible(const AsAgent& agent, uint32_t kind);
     uint32_t NearestPart(uint32_t gadgetAgent);
@@ -320,6 +329,14 @@ private:
     AsPick m_pick;
     uint32_t m_pickQueries = 0;
     TArray<IAgentSelectionNotify*> m_notifier;
+    struct PassEnv {
+        bool held = false;
+        bool spectating = false;
+        uint32_t controlled = 0;
+        float weaponRange = 0;
+    } m_pass;
+    // The candidate pass's facts, kept between frames for their room.
+    TArray<AsAgent> m_passAgents;
 };
 
 // The one context of the game.

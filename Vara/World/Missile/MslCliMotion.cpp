@@ -56,8 +56,8 @@ uint32_t MissileDelayMs(float seconds) {
 }
 
 CMissileMotion::CMissileMotion(const SectionPoint& creation, uint32_t motionByte, uint32_t ownerAgentId)
-    : m_center(creation),
-      m_currPoint(creation),
+    : m_currPoint(creation),
+      m_center(creation),
       m_nextPoint(creation),
       m_motionByte(motionByte),
       m_ownerAgentId(ownerAgentId) {}
@@ -101,44 +101,23 @@ uint32_t CMissileMotion::StepInterval() const {
 }
 
 SectionPoint CMissileMotion::OrbitCenter() const {
-    if (m_motion == MISSILE_MOTION_ORBIT && (m_flags & MISSILE_FLAG_TRACK))
-        if (const IAgent* agent = GetTargetAgent()) {
-            SectionPoint at;
-            agent->GetSectionPoint(&at);
-            at = MissileRelativeTo(at, m_currPoint.section);
-            at.z = m_currPoint.z;
-            return at;
-        }
+    return m_motion == MISSILE_MOTION_ORBIT && (m_flags & MISSILE_FLAG_TRACK) ? TrackedOrbitCenter() : m_center;
+}
+
+SectionPoint CMissileMotion::TrackedOrbitCenter() const {
+    if (const IAgent* agent = GetTargetAgent()) {
+        SectionPoint at;
+        agent->GetSectionPoint(&at);
+        at = MissileRelativeTo(at, m_currPoint.section);
+        at.z = m_currPoint.z;
+        return at;
+    }
     return m_center;
 }
 
-SectionPoint CMissileMotion::ClosedPosition(float t) const {
-    const Coord3f& v = m_localVelocity;
-    switch (m_motion) {
-        case MISSILE_MOTION_ARC: {
-            SectionPoint p = Offset(m_currPoint, v, t);
-            p.z += MISSILE_HALF_GRAVITY * t * t;
-            return p;
-        }
-        case MISSILE_MOTION_LINE:
-        case MISSILE_MOTION_DIRECT:
-        case MISSILE_MOTION_LINE_LOW:
-            return Offset(m_currPoint, v, t);
-        case MISSILE_MOTION_ORBIT: {
-            const float theta =
-                OrbitOmega() * (static_cast<float>(m_lastStepTime - m_startTime) / 1000.0f + t);
-            const SectionPoint c = OrbitCenter();
-            return {c.x + m_radius * std::cos(theta), c.y + m_radius * std::sin(theta), c.z + v.z * t, c.section};
-        }
-        default:
-            return m_currPoint;
-    }
-}
-
-SectionPoint CMissileMotion::PositionAt(float t) const {
-    // Never past what floats hold: a flight that would be is where it is.
-    const SectionPoint p = ClosedPosition(t);
-    return MissileIsValidPoint(p) ? p : m_currPoint;
+void CMissileMotion::SettleOrbit() {
+    m_orbitOmega = OrbitOmega();
+    m_orbitPhase = static_cast<float>(m_lastStepTime - m_startTime) / 1000.0f;
 }
 
 Coord3f CMissileMotion::ClosedVelocity(float t) const {
@@ -202,6 +181,7 @@ void CMissileMotion::Begin(uint32_t kind, float speed, uint32_t flags, uint32_t 
     if (kind == MISSILE_MOTION_ORBIT && !(m_radius >= MISSILE_ORBIT_MIN_RADIUS))
         m_radius = MISSILE_ORBIT_MIN_RADIUS;
     m_startTime = offsetMs > now ? 0u : now - offsetMs;
+    SettleOrbit();
     m_currPoint = MissileRelativeTo(m_currPoint, m_targetPoint.section);
     m_nextPoint = m_currPoint;
     // A target on top of the start gets a small random offset, so that the
@@ -343,6 +323,7 @@ void CMissileMotion::RefreshTarget() {
 void CMissileMotion::OnTimer(uint32_t key, ICallback*) {
     if (key == TIMER_STEP) {
         m_lastStepTime = AgentWorldGetTime();
+        SettleOrbit();
         Step();
     } else if (key == TIMER_ARRIVAL && m_owner) {
         m_owner->OnMotionArrival();

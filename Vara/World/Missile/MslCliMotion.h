@@ -9,11 +9,13 @@
 // Times are seconds as floats, or agent-world milliseconds. z points down:
 // gravity increases z.
 
+#include <cmath>
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
 #include "Engine/Agent/AgPath.h"
 #include "Engine/Agent/AgTimer.h"
+#include "Vara/World/Missile/MslCliGeometry.h"
 
 class IAgent;
 
@@ -110,6 +112,11 @@ protected:
 
 private:
     SectionPoint ClosedPosition(float t) const;
+    SectionPoint TrackedOrbitCenter() const;
+    // The orbit's angular speed and the seconds flown up to the last step,
+    // set when they change so that the views' every-frame question is a
+    // few multiplications.
+    void SettleOrbit();
     Coord3f ClosedVelocity(float t) const;
     bool Prepare(uint32_t kind, float speed, float* radius);
     void Begin(uint32_t kind, float speed, uint32_t flags, uint32_t offsetMs, float radius);
@@ -129,14 +136,17 @@ private:
     void KeepFinite();
     void AddTimer(uint32_t key, uint32_t delayMs);
 
-    IMissileMotionOwner* m_owner = nullptr;
+    // What the closed form reads first, together.
     uint32_t m_motion = MISSILE_MOTION_NONE;
-    float m_radius = 0.0f;
     uint32_t m_flags = 0;
-    SectionPoint m_center;
     SectionPoint m_currPoint;
-    SectionPoint m_nextPoint;
     Coord3f m_localVelocity{0.0f, 0.0f, 0.0f};
+    SectionPoint m_center;
+    float m_radius = 0.0f;
+    float m_orbitOmega = 0.0f;
+    float m_orbitPhase = 0.0f;
+    IMissileMotionOwner* m_owner = nullptr;
+    SectionPoint m_nextPoint;
     uint32_t m_motionByte;
     uint32_t m_ownerAgentId;
     float m_speed = 0.0f;
@@ -145,6 +155,32 @@ private:
     uint32_t m_lastStepTime = 0;
     uint32_t m_startTime = 0;
 };
+
+inline SectionPoint CMissileMotion::ClosedPosition(float t) const {
+    const Coord3f& v = m_localVelocity;
+    const SectionPoint& p = m_currPoint;
+    // The arc and the three straight kinds (0 to 3) share the line; only the
+    // arc falls.
+    if (m_motion <= MISSILE_MOTION_LINE_LOW) {
+        const float fall = m_motion == MISSILE_MOTION_ARC ? MISSILE_HALF_GRAVITY * t * t : 0.0f;
+        return {p.x + v.x * t, p.y + v.y * t, p.z + v.z * t + fall, p.section};
+    }
+    if (m_motion == MISSILE_MOTION_ORBIT) {
+        const float theta = m_orbitOmega * (m_orbitPhase + t);
+        const SectionPoint c = (m_flags & MISSILE_FLAG_TRACK) ? TrackedOrbitCenter() : m_center;
+        return {c.x + m_radius * std::cos(theta), c.y + m_radius * std::sin(theta), c.z + v.z * t, c.section};
+    }
+    return p;
+}
+
+inline SectionPoint CMissileMotion::PositionAt(float t) const {
+    // Never past what floats hold: a flight that would be is where it is.
+    // x - x is 0 for every finite x and NaN for the rest: one test for all
+    // three coordinates.
+    const SectionPoint p = ClosedPosition(t);
+    const float probe = (p.x - p.x) + (p.y - p.y) + (p.z - p.z);
+    return probe == 0.0f ? p : m_currPoint;
+}
 
 // Milliseconds for a time in seconds, rounded; times that are not finite
 // or past MISSILE_MAX_DELAY_MS give that, negative ones 0.

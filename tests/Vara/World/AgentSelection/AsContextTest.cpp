@@ -212,6 +212,55 @@ struct SelectionCase {
     bool selectable;
 };
 
+// A world that answers only agent by agent, as most do: the pass's facts
+// come through QueryAgents and GetAgent, and an agent named but gone by the
+// time its facts are asked for is no candidate.
+class CPerAgentWorld : public CTestWorld {
+public:
+    uint32_t gone = 0;
+    void QueryAgentFacts(const Coord3f& centre, float radius, TArray<AsAgent>* out) override {
+        IAsEnv::QueryAgentFacts(centre, radius, out);
+    }
+    bool GetAgent(uint32_t id, AsAgent* agent) override { return id != gone && CTestWorld::GetAgent(id, agent); }
+};
+
+TEST(AgentSelectionFactsTest, APerAgentWorldSelectsAsTheOneWalkDoesAndSkipsAGoneAgent) {
+    CTestWorld walk;
+    CPerAgentWorld each;
+    for (CTestWorld* world : {&walk, static_cast<CTestWorld*>(&each)}) {
+        world->controlled = 1;
+        world->Character(1, Coord3f{-50, 0, 0}, 3, 0);
+        world->Enemy(10, Coord3f{600, 40, 0});
+        world->Enemy(11, Coord3f{560, 0, 0});
+        world->Ally(12, Coord3f{300, -20, 0});
+    }
+    CContext context;
+    for (CTestWorld* world : {&walk, static_cast<CTestWorld*>(&each)}) {
+        context.SetEnv(world);
+        context.Activate();
+        // The auto and the hover turns.
+        context.Advance(0.016f);
+        context.Advance(0.016f);
+        EXPECT_EQ(context.GetAutoSelection(), 11u);
+        context.Deactivate();
+    }
+    // The best one is named by the query but gone when asked.
+    each.gone = 11;
+    TArray<AsAgent> facts;
+    each.QueryAgentFacts(Coord3f{0, 0, 0}, 5000, &facts);
+    ASSERT_EQ(facts.Count(), 3u);
+    EXPECT_EQ(facts[0].id, 1u);
+    EXPECT_EQ(facts[1].id, 10u);
+    EXPECT_EQ(facts[2].id, 12u);
+    context.SetEnv(&each);
+    context.Activate();
+    context.Advance(0.016f);
+    context.Advance(0.016f);
+    EXPECT_EQ(context.GetAutoSelection(), 10u);
+    context.Deactivate();
+    context.SetEnv(nullptr);
+}
+
 TEST_F(AgentSelectionTest, TheSelectionRule) {
     const SelectionCase cases[] = {
         {"living enemy", AgentSelection::AGENT_TYPE_CHARACTER, 300, 1, LIFE_ALIVE, false, true, true},

@@ -110,6 +110,13 @@ public:
                 ids->Add(id);
         }
     }
+    void QueryAgentFacts(const Coord3f& centre, float radius, TArray<AsAgent>* out) override {
+        for (const auto& [id, agent] : agents) {
+            const Coord3f d = agent.position - centre;
+            if (Dot(d, d) <= radius * radius)
+                out->Add(agent);
+        }
+    }
     bool GetAgent(uint32_t id, AsAgent* agent) override {
         const auto it = agents.find(id);
         if (it == agents.end())

@@ -114,6 +114,14 @@ TEST_F(MissileMotionTest, OrbitsStepBetweenTenAndFortyFiveDegreesAndArriveAfterO
             const SectionPoint p = motion.PositionAt(t);
             EXPECT_NEAR(std::hypot(p.x, p.y), c.radius, c.radius * 1e-4f);
         }
+        // Past a few steps the position between them is still the angle
+        // flown since the launch.
+        Step(250);
+        const float since = static_cast<float>(AgentWorldGetTime() - motion.GetStartTime()) / 1000.0f;
+        const SectionPoint p =
+            motion.PositionAt(static_cast<float>(AgentWorldGetTime() - motion.GetLastStepTime()) / 1000.0f);
+        EXPECT_NEAR(p.x, c.radius * std::cos(c.omega * since), c.radius * 1e-3f);
+        EXPECT_NEAR(p.y, c.radius * std::sin(c.omega * since), c.radius * 1e-3f);
     }
 }
 
