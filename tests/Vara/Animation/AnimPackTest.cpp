@@ -10,6 +10,8 @@
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Common/Prop.h"
+#include "Engine/Model/Model.h"
+#include "Engine/Model/ModelAnimInt.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/File3/FileId.h"
@@ -70,6 +72,11 @@ protected:
     void TearDown() override {
         AnimContentDictionaryReset();
         AnimContentSetSource(nullptr);
+        // What the manager handed the model runtime (fallbacks, IK sets)
+        // outlives it, as in the game until the model runtime shuts down.
+        AnimFallbackClear();
+        AimIkDefinitionsClear();
+        IkChainSetDefinitionsClear();
         TestPlatformFixture::TearDown();
     }
 
@@ -344,6 +351,9 @@ protected:
     void TearDown() override {
         AnimContentDictionaryReset();
         AnimContentSetSource(nullptr);
+        AnimFallbackClear();
+        AimIkDefinitionsClear();
+        IkChainSetDefinitionsClear();
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
         FileSetDefaultArchive(nullptr);
