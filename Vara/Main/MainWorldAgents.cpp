@@ -23,8 +23,8 @@
 #include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainWorldObjects.h"
-#include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
 
 namespace {
@@ -44,7 +44,10 @@ const FileName s_speciesModelName(MAIN_AGENTS_SPECIES_MODEL_FILE_ID);
 // picks.
 const AvBaseModelDef s_baseModel = {s_baseModelName.text, {~0u, ~0u, ~0u}};
 
-class CHooks final : public IAvHooks {
+// The selection answers are the gameplay adapter's while it is installed
+// (the circle under the locked agent, the outlines), the neutral ones
+// otherwise.
+class CHooks final : public CMainAvHooks {
 public:
     bool GetCameraPosition(float out[3]) override {
         WvCameraPose pose;
@@ -68,9 +71,13 @@ public:
         }
         return true;
     }
-    uint32_t GetViewId() override {
-        const View::CContext* view = ViewContextGet();
-        return view ? view->GetView() : 0;
+    uint32_t GetSelectedAgentId() override {
+        return MainAvSelectionIsInstalled() ? CMainAvHooks::GetSelectedAgentId() : 0;
+    }
+    bool IsOutlineEnabled() override { return MainAvSelectionIsInstalled() && CMainAvHooks::IsOutlineEnabled(); }
+    void SetOutlineColors(bool seeThrough, const float outline[4], const float interior[4]) override {
+        if (MainAvSelectionIsInstalled())
+            CMainAvHooks::SetOutlineColors(seeThrough, outline, interior);
     }
     unsigned GetBaseModelCount() override { return 1; }
     const AvBaseModelDef* GetBaseModel(unsigned index) override { return index ? nullptr : &s_baseModel; }
@@ -134,6 +141,9 @@ void MainWorldAgentsStop() {
         ModelShutdown();
     MemDelete(s_agents);
     s_agents = nullptr;
+    // The gameplay adapter's answers serve the views again while it stays.
+    if (MainAvSelectionIsInstalled())
+        MainAvSelectionInstall();
 }
 
 bool MainWorldAgentsRunning() { return s_agents != nullptr; }
