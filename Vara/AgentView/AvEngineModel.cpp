@@ -189,8 +189,10 @@ IAvModel* CAvEngineModelMaker::CreateQuad(uint32_t textureFileId, uint32_t mater
     GrMaterial* material = ShapeMaterial(textureName, materialFileId);
     if (!material)
         return nullptr;
-    // The square from (0, 0) to (-1, 1), texture coordinates 0 to 1.
-    static constexpr float RECT[4] = {0, 0, -1, 1};
+    // The square from (-1, -1) to (1, 1) around the point it is placed at,
+    // texture coordinates 0 to 1: scaled by a radius, it covers the circle
+    // of that radius (the selection ring, the blob shadow).
+    static constexpr float RECT[4] = {-1, -1, 1, 1};
     GrModel* model = GrBuildQuadModel(RECT, 1, 0, material);
     material->Release();
     return Shape(model);

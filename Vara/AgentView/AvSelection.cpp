@@ -11,9 +11,9 @@ namespace AgentView {
 
 namespace {
 
-constexpr uint32_t CIRCLE_TEXTURE_FILE = 198747;
-constexpr uint32_t CIRCLE_MATERIAL_FILE = 198746;
-constexpr uint32_t CIRCLE_COLOR_TOKEN = 0x594485DCu;
+constexpr uint32_t CIRCLE_TEXTURE_FILE = AV_SELECTION_CIRCLE_TEXTURE_FILE;
+constexpr uint32_t CIRCLE_MATERIAL_FILE = AV_SELECTION_CIRCLE_MATERIAL_FILE;
+constexpr uint32_t CIRCLE_COLOR_TOKEN = AV_SELECTION_CIRCLE_COLOR_TOKEN;
 constexpr float TWO_PI = 6.28318530718f;
 constexpr uint32_t CLASS_NONE = 11;
 constexpr uint32_t HIGHLIGHT_BITS = 0x1F;

@@ -17,6 +17,12 @@ struct AvColor4 {
     float r, g, b, a;
 };
 
+// The circle's content files (a ring with its alpha) and the shader
+// constant that tints it.
+constexpr uint32_t AV_SELECTION_CIRCLE_TEXTURE_FILE = 198747;
+constexpr uint32_t AV_SELECTION_CIRCLE_MATERIAL_FILE = 198746;
+constexpr uint32_t AV_SELECTION_CIRCLE_COLOR_TOKEN = 0x594485DCu;
+
 constexpr float AV_OUTLINE_INTERACTION = 0.559f;
 constexpr float AV_OUTLINE_HOVER = 0.378f;
 

@@ -2,6 +2,7 @@
 
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/Main/MainGameplay.h"
+#include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewContext.h"
 
@@ -34,15 +35,19 @@ void CMainAvHooks::SetOutlineColors(bool seeThrough, const float outline[4], con
     PostProcSetSelectionColors(seeThrough ? 1 : 0, outline, interior);
 }
 
+// The running world's hooks stay: replacing them would lose their camera
+// and base-model answers, and they answer the selection themselves.
 void MainAvSelectionInstall() {
-    AgentView::AvSetHooks(&s_avHooks);
+    if (!MainWorldAgentsRunning())
+        AgentView::AvSetHooks(&s_avHooks);
     s_avInstalled = true;
 }
 
 void MainAvSelectionRemove() {
     if (!s_avInstalled)
         return;
-    AgentView::AvSetHooks(nullptr);
+    if (AgentView::AvHooks() == &s_avHooks)
+        AgentView::AvSetHooks(nullptr);
     s_avInstalled = false;
 }
 

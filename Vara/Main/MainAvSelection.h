@@ -5,14 +5,16 @@
 // shown, and hand the outline pass's colours to post-processing.
 //
 // Installed with the gameplay adapter; the agent views' neutral answers
-// come back at removal. Client context thread.
+// come back at removal. While the world's agents run, their own hooks
+// (MainWorldAgents.cpp, which derive from these) answer the views and give
+// these answers only while the adapter is installed. Client context thread.
 
 #include "Vara/AgentView/AvHooks.h"
 
 // The UI flag that shows the selection outlines.
 constexpr unsigned MAIN_AV_OUTLINE_UI_FLAG = 26;
 
-class CMainAvHooks final : public AgentView::IAvHooks {
+class CMainAvHooks : public AgentView::IAvHooks {
 public:
     uint32_t GetSelectedAgentId() override;
     bool IsOutlineEnabled() override;

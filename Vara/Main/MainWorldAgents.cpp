@@ -28,8 +28,8 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Emote/EmManager.h"
+#include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainWorldObjects.h"
-#include "Vara/View/ViewContext.h"
 #include "Vara/WorldView/WvContext.h"
 
 namespace {
@@ -49,7 +49,10 @@ const FileName s_speciesModelName(MAIN_AGENTS_SPECIES_MODEL_FILE_ID);
 // picks.
 const AvBaseModelDef s_baseModel = {s_baseModelName.text, {~0u, ~0u, ~0u}};
 
-class CHooks final : public IAvHooks {
+// The selection answers are the gameplay adapter's while it is installed
+// (the circle under the locked agent, the outlines), the neutral ones
+// otherwise.
+class CHooks final : public CMainAvHooks {
 public:
     bool GetCameraPosition(float out[3]) override {
         WvCameraPose pose;
@@ -73,9 +76,13 @@ public:
         }
         return true;
     }
-    uint32_t GetViewId() override {
-        const View::CContext* view = ViewContextGet();
-        return view ? view->GetView() : 0;
+    uint32_t GetSelectedAgentId() override {
+        return MainAvSelectionIsInstalled() ? CMainAvHooks::GetSelectedAgentId() : 0;
+    }
+    bool IsOutlineEnabled() override { return MainAvSelectionIsInstalled() && CMainAvHooks::IsOutlineEnabled(); }
+    void SetOutlineColors(bool seeThrough, const float outline[4], const float interior[4]) override {
+        if (MainAvSelectionIsInstalled())
+            CMainAvHooks::SetOutlineColors(seeThrough, outline, interior);
     }
     void OnEmotePlayed(uint32_t agentId, uint32_t emoteId, Token64 token, bool known) override {
         if (!known) {
@@ -179,6 +186,9 @@ void MainWorldAgentsStop() {
         ModelShutdown();
     MemDelete(s_agents);
     s_agents = nullptr;
+    // The gameplay adapter's answers serve the views again while it stays.
+    if (MainAvSelectionIsInstalled())
+        MainAvSelectionInstall();
 }
 
 bool MainWorldAgentsRunning() { return s_agents != nullptr; }

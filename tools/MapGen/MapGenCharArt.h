@@ -32,6 +32,7 @@
 #include "Services/File3/FileId.h"
 #include "Services/Token/Token.h"
 #include "Vara/AgentView/AvConst.h"
+#include "Vara/AgentView/AvSelection.h"
 #include "Vara/Animation/AnimPack.h"
 #include "Vara/Animation/AnimPackWriter.h"
 #include "Vara/Main/MainCharArt.h"
@@ -769,6 +770,43 @@ inline bool MapGenAnimPackImage(TArray<uint8_t>* image) {
     return AnimPackWrite(pack, image);
 }
 
+// The selection circle's material: the ring texture times the circle's
+// colour (its alpha the ring's times the colour's), blended over the ground,
+// both sides, writing no depth.
+inline bool MapGenSelectionCircleMaterialImage(TArray<uint8_t>* image) {
+    TArray<uint32_t> pixel;
+    D3d9TokError error{};
+    if (!D3d9TokAssemble("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, c0\nmov oC0, r0\n", &pixel,
+                         &error))
+        return false;
+    static constexpr uint32_t TEXGEN[1] = {0};
+    const MainShaderConstant color = {AgentView::AV_SELECTION_CIRCLE_COLOR_TOKEN, 0, 1};
+    MainMaterialDesc desc = {};
+    desc.pixelShader = pixel.Data();
+    desc.pixelWords = pixel.Count();
+    desc.texGen = TEXGEN;
+    desc.texGenCount = 1;
+    desc.pixelConstants = &color;
+    desc.pixelConstantCount = 1;
+    desc.textureCount = 1;
+    desc.blend = MAIN_BLEND_ALPHA;
+    desc.twoSided = true;
+    desc.clampTextures = true;
+    desc.sortOrder = 20;
+    return MainMaterialWriteImage(desc, image);
+}
+
+// The ring: white, opaque between 0.8 and 0.95 of the half side, its edges
+// soft over a texel or two, clear inside and outside.
+inline uint32_t MapGenSelectionRingTexel(uint32_t side, uint32_t x, uint32_t y) {
+    const float h = side * 0.5f;
+    const float dx = (x + 0.5f - h) / h, dy = (y + 0.5f - h) / h;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const float edge = 2.0f / h;
+    const float a = std::clamp(std::min(d - 0.8f, 0.95f - d) / edge + 0.5f, 0.0f, 1.0f);
+    return MapGenArgb(1, 1, 1, a);
+}
+
 // Writes the characters' models, materials, textures and the animation
 // pack into DIR/content.
 inline bool MapGenWriteCharArt(const std::string& dir) {
@@ -842,5 +880,12 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
                                   MapGenCharModelFile("Stage", stageBones, MapGenStageMesh(), stage, stageTextures, still));
     TArray<uint8_t> pack;
     ok = ok && MapGenAnimPackImage(&pack) && MapGenWriteContent(dir, ANIM_PACK_FILE_CLIENT, pack);
+    TArray<uint8_t> circle;
+    ok = ok && MapGenSelectionCircleMaterialImage(&circle) &&
+         MapGenWriteContent(dir, AgentView::AV_SELECTION_CIRCLE_MATERIAL_FILE, circle);
+    ok = ok && MapGenWriteContent(dir, AgentView::AV_SELECTION_CIRCLE_TEXTURE_FILE,
+                                  MapGenTextureDds(128, GR_FORMAT_DXT5, [](uint32_t x, uint32_t y) {
+                                      return MapGenSelectionRingTexel(128, x, y);
+                                  }));
     return ok;
 }

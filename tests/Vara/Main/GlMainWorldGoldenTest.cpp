@@ -62,6 +62,7 @@
 #include "Vara/Animation/AnimPack.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainWorldAgents.h"
@@ -357,6 +358,23 @@ TEST_F(MainWorldAgentsTest, EachCharactersModelIsDrawnWhereItsAgentStands) {
         EXPECT_NEAR(placed.m[0][3], at[0], 0.01f) << id;
         EXPECT_NEAR(placed.m[1][3], at[1], 0.01f) << id;
     }
+}
+
+// The gameplay's selection answers join the running world's hooks instead of
+// replacing them: installed or removed (before the world or after), the views
+// keep the world's base model, and the world's hooks are the ones
+// the views ask (the selection circle's agent comes through them).
+TEST_F(MainWorldAgentsTest, TheSelectionAnswersLeaveTheWorldsHooksInPlace) {
+    using AgentView::AvHooks;
+    MainAvSelectionInstall();
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    AgentView::IAvHooks* world = AvHooks();
+    EXPECT_EQ(world->GetBaseModelCount(), 1u) << "the world's hooks after a start under the selection";
+    MainAvSelectionInstall();
+    EXPECT_EQ(AvHooks(), world) << "a second install leaves the world's hooks";
+    MainAvSelectionRemove();
+    EXPECT_EQ(AvHooks(), world) << "the removal leaves the world's hooks";
+    EXPECT_EQ(AvHooks()->GetBaseModelCount(), 1u);
 }
 
 // The screen rectangle (pixels, y down) that holds a box of the world seen
