@@ -2,6 +2,7 @@
 
 #include "tools/CharPlay/CharPlayMusic.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -33,9 +34,11 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_end(args);
 }
 
-// The script's clock: the engine's and the game's milliseconds.
-constinit uint32_t s_nowMs = 1000;
-uint32_t Now() { return s_nowMs; }
+// The script's clock: the engine's and the game's milliseconds. Every
+// thread reads it (the pools' wake times too); only the script's frames
+// move it.
+constinit std::atomic<uint32_t> s_nowMs = 1000;
+uint32_t Now() { return s_nowMs.load(std::memory_order_relaxed); }
 
 constinit bool s_started = false;
 Au::CBandLink s_link;
@@ -103,7 +106,7 @@ bool Start() {
 // game's side advances and prints what was sounded.
 bool Frame() {
     const float before = AuTimeGetTotalAnyThread();
-    s_nowMs += 25;
+    s_nowMs.fetch_add(25, std::memory_order_relaxed);
     for (int i = 0; i < 20000 && AuTimeGetTotalAnyThread() < before + 0.024f; ++i) {
         AudioContext().Wake();
         AudioContext().Update();
