@@ -107,7 +107,8 @@ public:
     uint32_t GetPlayerMode() override { return 3; }
     uint32_t GetAttitude() override { return m_character->GetAttitudeTowardControlled(); }
     uint32_t GetRelation() override;
-    uint32_t GetColorClass() override { return 11; }
+    // The relation to the player is the colour its outline and ring take.
+    uint32_t GetColorClass() override { return GetRelation(); }
     uint32_t GetRankFlags() override;
     uint32_t GetRace() override;
     uint32_t GetSex() override;

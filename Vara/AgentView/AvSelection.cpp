@@ -5,6 +5,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgChar.h"
+#include "Vara/AgentView/AvCollide.h"
 #include "Vara/AgentView/AvHooks.h"
 
 namespace AgentView {
@@ -45,6 +46,12 @@ constexpr Rgb CIRCLE_BY_CLASS[12] = {
 };
 
 constexpr Rgb CIRCLE_REST = {0.9f, 0.15f, 0.15f};
+// The ring's ground is looked for this far above and below the agent; the
+// ring is drawn this far over it so the ground never covers it.
+constexpr float CIRCLE_GROUND_REACH = 200.0f;
+constexpr float CIRCLE_GROUND_LIFT = 2.0f;
+// Where the ring's art lies, as a part of the square's half side.
+constexpr float CIRCLE_RING_AT = 0.875f;
 constexpr float CIRCLE_REST_ALPHA = 0.5f;
 
 IAvModel* s_selectionCircleModel = nullptr;
@@ -84,6 +91,37 @@ CAvSelectionEffect::~CAvSelectionEffect() {
 IAvModel* CAvSelectionEffect::GetCircleModel() { return s_selectionCircleModel; }
 
 float CAvSelectionEffect::GetCircleClock() { return s_circleClock; }
+
+Matrix43 CAvSelectionEffect::CircleTransform(const float position[3], float size, float angle) {
+    // The ground under the ring: four points on it, before and behind, left
+    // and right of the agent, give the slope it lies on; where a ray finds
+    // no ground the agent's own height stands in. Up is -z.
+    const float x = position[0], y = position[1], z = position[2];
+    const float reach = size * CIRCLE_RING_AT;
+    const float offsets[4][2] = {{reach, 0}, {-reach, 0}, {0, reach}, {0, -reach}};
+    float heights[4];
+    IAvCollide* collide = AvCollide();
+    for (unsigned i = 0; i < 4; ++i) {
+        const float px = x + offsets[i][0], py = y + offsets[i][1];
+        AvRayHit hit;
+        const bool found = std::isfinite(px) && std::isfinite(py) && std::isfinite(z) &&
+                           collide->RayCast({px, py, z - CIRCLE_GROUND_REACH}, {px, py, z + CIRCLE_GROUND_REACH},
+                                            AV_COLLIDE_MASK_GROUND, &hit) &&
+                           std::isfinite(hit.point.z);
+        heights[i] = found ? hit.point.z : z;
+    }
+    float slopeX = 0.0f, slopeY = 0.0f, ground = z;
+    if (reach > 0.0f) {
+        slopeX = (heights[0] - heights[1]) / (2.0f * reach);
+        slopeY = (heights[2] - heights[3]) / (2.0f * reach);
+        ground = (heights[0] + heights[1] + heights[2] + heights[3]) / 4.0f;
+    }
+    const float c = std::cos(angle) * size, s = std::sin(angle) * size;
+    // The turned square's x and y go on along the slope: its z follows them.
+    return {{{c, -s, 0, x},
+             {s, c, 0, y},
+             {slopeX * c + slopeY * s, slopeY * c - slopeX * s, size, ground - CIRCLE_GROUND_LIFT}}};
+}
 
 float CAvSelectionEffect::CircleAngle(float clock, float radius) {
     const float turn = (radius / 36.0f) * 8.0f;
@@ -165,11 +203,7 @@ void CAvSelectionEffect::Update(const AvSelectionSubject& subject) {
                                 CIRCLE_REST_ALPHA + (1.0f - CIRCLE_REST_ALPHA) * p};
         s_selectionCircleModel->SetShaderConstant(CIRCLE_COLOR_TOKEN, color);
         const float size = r + (p * 0.5f + 0.5f) * 10.0f;
-        const float c = std::cos(angle) * size, s = std::sin(angle) * size;
-        const Matrix43 transform = {{{c, -s, 0, subject.position[0]},
-                                     {s, c, 0, subject.position[1]},
-                                     {0, 0, size, subject.position[2]}}};
-        s_selectionCircleModel->SetTransform(transform, 0);
+        s_selectionCircleModel->SetTransform(CircleTransform(subject.position, size, angle), 0);
     }
 
     const bool hasRequest = m_outlineColor.a > 0.0f || !SameColor(m_interiorColor, COLOR_ONE);

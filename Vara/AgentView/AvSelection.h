@@ -60,6 +60,10 @@ public:
     static float GetCircleClock();
     // The circle's turn at the clock for an agent of the radius, in radians.
     static float CircleAngle(float clock, float radius);
+    // The circle's placement at the agent's position: scaled to the size,
+    // turned by the angle and laid on the ground's slope under its ring,
+    // a little over it.
+    static Matrix43 CircleTransform(const float position[3], float size, float angle);
 
 private:
     AvColor4 m_outlineColor{0, 0, 0, 0};

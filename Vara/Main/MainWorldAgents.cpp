@@ -7,11 +7,14 @@
 
 #include <cstring>
 
+#include "Core/Basics/MathCommon.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
 #include "Engine/Model/ModelFile.h"
@@ -21,6 +24,7 @@
 #include "Vara/AgentView/AvAnimSeam.h"
 #include "Vara/AgentView/AvCharClient.h"
 #include "Vara/AgentView/AvCharacter.h"
+#include "Vara/AgentView/AvCollide.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/AgentView/AvHooks.h"
@@ -133,10 +137,29 @@ public:
     }
 };
 
+// The views' rays go into the current map's collision scene: the selection
+// ring and the items lie on its ground, effects land where they hit.
+class CGround final : public IAvCollide {
+public:
+    bool RayCast(const Coord3f& from, const Coord3f& to, uint32_t mask, AvRayHit* out) override {
+        CCollideScene* scene = CollideGetScene();
+        Coord3f direction = to - from;
+        if (!scene || !direction.Normalize(1e-6f))
+            return false;
+        CollideHit hit;
+        if (!CollideCastRayFirst(scene, CollideToPhysics(from), CollideToPhysics(to), mask, &hit))
+            return false;
+        out->point = from + direction * hit.distance;
+        out->normal = hit.normal;
+        return true;
+    }
+};
+
 struct Running {
     explicit Running(GrScene* scene) : maker(scene) {}
     CAvEngineModelMaker maker;
     CHooks hooks;
+    CGround ground;
     CContent content;
     // The runtime was started here, and goes with the views.
     bool ownRuntime = false;
@@ -165,6 +188,7 @@ void MainWorldAgentsStart(GrScene* scene) {
     }
     AvSetModelMaker(&s_agents->maker);
     AvSetHooks(&s_agents->hooks);
+    AvSetCollide(&s_agents->ground);
     AvSetCharContent(&s_agents->content);
     // The emote table is read once, as the views begin.
     EmoteManagerGet()->Load();
@@ -180,6 +204,7 @@ void MainWorldAgentsStop() {
     MainWorldObjectsStop();
     AgentViewContextGet()->Disconnect();
     AvSetCharContent(nullptr);
+    AvSetCollide(nullptr);
     AvSetHooks(nullptr);
     AvSetModelMaker(nullptr);
     if (s_agents->ownRuntime)

@@ -139,9 +139,9 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
         name += c == '"' || c == '\\' || c < 32 || c > 126 ? '?' : static_cast<char>(c);
     // The player (1) and its character (agent 50, the key of player 1) at
     // the map's middle, the other agent (51, a monster of species 55) to
-    // its west, each on the ground there; both enter the world, the player
-    // owns and controls agent 50 and its data is complete; then the agent
-    // layer hands the client its character. The character runs under the
+    // its west, each on the ground there, the Wolf hostile to the hero;
+    // both enter the world, the player owns and controls agent 50 and its
+    // data is complete; then the agent layer hands the client its character. The character runs under the
     // content's run settings.
     const std::string hero = "f32:0 f32:0 f32:" + std::to_string(MapGenGroundHeight(0, 0));
     const std::string other = "f32:-100 f32:0 f32:" + std::to_string(MapGenGroundHeight(-100, 0));
@@ -156,6 +156,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 273 var:51 wstr:\"Wolf\" byte:1 opt:0 opt:0\n"
                        "send 136 var:50\n"
                        "send 136 var:51\n"
+                       "send 127 var:51 var:1\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
@@ -467,10 +468,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     Say("the seven special-event messages sent");
                     session.Send(GamePlayPeerSpecialEventMessages());
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
-                    Say("the hero's skill bar, an item, Wolf's lootable and PvP game state " + std::to_string(pvp) +
+                    Say("the hero's skill bar, an item, the container's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
-                                 GamePlayPeerLootable(OTHER_AGENT) + GamePlayPeerPvpState(pvp));
+                                 GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
                     Say("a Local line from Ranger Ilse sent");

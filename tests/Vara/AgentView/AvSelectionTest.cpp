@@ -1,6 +1,8 @@
 // The selection outline and the shared selection circle.
 #include <cmath>
 
+#include "Core/Basics/MathCommon.h"
+#include "Vara/AgentView/AvCollide.h"
 #include "tests/Vara/AgentView/AvFixture.h"
 
 using namespace AgentView;
@@ -77,6 +79,44 @@ TEST_F(AvSelectionTest, TheCircleTurnsOncePerEightSecondsPerThirtySixUnitsOfRadi
     CAvSelectionEffect::AdvanceCircle(0.04f);
     EXPECT_FALSE(circle->hidden);
     EXPECT_TRUE(CAvSelectionEffect::IsCircleAgent(3));
+}
+
+// Ground that rises toward +x and falls toward +y (up is -z).
+class SlopeGround final : public IAvCollide {
+public:
+    static float Height(float x, float y) { return -90.0f - 0.5f * x + 0.25f * y; }
+    bool RayCast(const Coord3f& from, const Coord3f& to, uint32_t, AvRayHit* out) override {
+        const float h = Height(from.x, from.y);
+        if (h < std::fmin(from.z, to.z) || h > std::fmax(from.z, to.z))
+            return false;
+        out->point = {from.x, from.y, h};
+        out->normal = {0, 0, -1};
+        return true;
+    }
+};
+
+TEST_F(AvSelectionTest, TheCircleLiesOnTheSlopeUnderItsRingALittleOverTheGround) {
+    SlopeGround ground;
+    AvSetCollide(&ground);
+    const float at[3] = {100.0f, 40.0f, SlopeGround::Height(100.0f, 40.0f)};
+    const float size = 46.0f, ring = 0.875f;
+    for (const float angle : {0.0f, 0.7f, 2.5f}) {
+        SCOPED_TRACE(angle);
+        const Matrix43 m = CAvSelectionEffect::CircleTransform(at, size, angle);
+        // Every point of the ring, whatever its turn, sits just over the
+        // ground under it, and the square keeps its size across the ground.
+        for (const float a : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f}) {
+            const Coord3f p = MathTransformPoint(m, Coord3f{std::cos(a) * ring, std::sin(a) * ring, 0});
+            EXPECT_NEAR(p.z, SlopeGround::Height(p.x, p.y) - 2.0f, 1e-3f);
+            EXPECT_NEAR(std::hypot(p.x - at[0], p.y - at[1]), size * ring, 1e-3f);
+        }
+    }
+    // Where no ground answers, the agent's height stands in: flat, a little
+    // over it.
+    AvSetCollide(nullptr);
+    const Matrix43 flat = CAvSelectionEffect::CircleTransform(at, size, 1.0f);
+    for (const Coord3f q : {Coord3f{ring, 0, 0}, Coord3f{0, -ring, 0}})
+        EXPECT_NEAR(MathTransformPoint(flat, q).z, at[2] - 2.0f, 1e-4f);
 }
 
 TEST_F(AvSelectionTest, TheLastViewFreesTheCircleAndTheNextMakesItAgain) {

@@ -389,8 +389,13 @@ ScreenBox Project(const WvCameraPose& pose, const Coord3f& lo, const Coord3f& hi
     Coord3f f = sub(pose.lookAt, pose.eye);
     const float length = std::sqrt(dot(f, f));
     f = {f.x / length, f.y / length, f.z / length};
-    const Coord3f& u = pose.up;
-    const Coord3f r = {u.y * f.z - u.z * f.y, u.z * f.x - u.x * f.z, u.x * f.y - u.y * f.x};  // up x forward
+    // The camera's right (up x forward) and its true up (forward x right),
+    // for a pose that looks up or down too.
+    const Coord3f& v = pose.up;
+    Coord3f r = {v.y * f.z - v.z * f.y, v.z * f.x - v.x * f.z, v.x * f.y - v.y * f.x};
+    const float rLength = std::sqrt(dot(r, r));
+    r = {r.x / rLength, r.y / rLength, r.z / rLength};
+    const Coord3f u = {f.y * r.z - f.z * r.y, f.z * r.x - f.x * r.z, f.x * r.y - f.y * r.x};
     const float t = std::tan(pose.fov / 2), aspect = static_cast<float>(WIDTH) / HEIGHT;
     ScreenBox box = {1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
     for (int corner = 0; corner < 8; ++corner) {
@@ -467,6 +472,83 @@ TEST_F(GlMainWorldAgentsGolden, AWalkingCharactersLegsMoveWhileTheGroundStaysThe
     EXPECT_GT(legs, 40u) << "walking, Hero's legs swing";
     EXPECT_EQ(outside, 0u) << "the ground around the characters stays the same";
     MapPrefReset();
+}
+
+// The world's answers to the views, with a selection of the test's and
+// the outlines on.
+class SelectingHooks final : public AgentView::IAvHooks {
+public:
+    explicit SelectingHooks(AgentView::IAvHooks* world) : m_world(world) {}
+    uint32_t selected = 0;
+    bool GetCameraPosition(float out[3]) override { return m_world->GetCameraPosition(out); }
+    bool GetCameraFrame(float eye[3], float target[3], float up[3]) override {
+        return m_world->GetCameraFrame(eye, target, up);
+    }
+    uint32_t GetViewId() override { return m_world->GetViewId(); }
+    uint32_t GetSelectedAgentId() override { return selected; }
+    bool IsOutlineEnabled() override { return true; }
+    uint32_t GetAgentColorClass(uint32_t agentId) override { return m_world->GetAgentColorClass(agentId); }
+    uint32_t GetMapPref(uint32_t index) override { return m_world->GetMapPref(index); }
+    float GetMapShadowRange() override { return m_world->GetMapShadowRange(); }
+    uint32_t GetShadowLevel() override { return m_world->GetShadowLevel(); }
+    unsigned GetBaseModelCount() override { return m_world->GetBaseModelCount(); }
+    const AgentView::AvBaseModelDef* GetBaseModel(unsigned index) override { return m_world->GetBaseModel(index); }
+    void SetOutlineColors(bool seeThrough, const float outline[4], const float interior[4]) override {
+        m_world->SetOutlineColors(seeThrough, outline, interior);
+    }
+
+private:
+    AgentView::IAvHooks* m_world;
+};
+
+// The selection ring under a selected creature, seen from above its feet:
+// the ground around them takes the ring's red (the creature is hostile)
+// while it is selected, and is the plain ground again once the selection
+// goes.
+TEST_F(GlMainWorldAgentsGolden, TheSelectionRingLiesUnderTheSelectedCreatureUntilTheSelectionGoes) {
+    MapPrefSet(MAP_PREF_SHADOW, 1);
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    ASSERT_TRUE(Feed(Pair(127, 51, 1)));
+    const float x = -164.7f, y = 207.3f, ground = MapGenGroundHeight(x, y);
+    const WvCameraPose pose = {{x - 160, y, ground - 140}, {x, y, ground}, {0, 0, -1}, 0.87266463f};
+    AgentView::IAvHooks* world = AgentView::AvHooks();
+    SelectingHooks hooks(world);
+    AgentView::AvSetHooks(&hooks);
+    const auto look = [&]() {
+        for (int i = 0; i < 10; ++i) {
+            m_assets.Finish();
+            Frame(pose);
+        }
+        return FrameGlReadBack(WIDTH, HEIGHT);
+    };
+    const TestImage plain = look();
+    hooks.selected = 51;
+    const TestImage ringed = look();
+    hooks.selected = 0;
+    const TestImage cleared = look();
+    AgentView::AvSetHooks(world);
+    MapPrefReset();
+    // Red: well over green and blue, as neither grass, ground nor the
+    // creature's grey are. The ring is whole on the ground that rises
+    // behind the creature: red well above its feet on the screen (the far
+    // arc) as well below them (the near arc).
+    const auto red = [](const uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; };
+    const ScreenBox feet = Project(pose, {x, y, ground}, {x, y, ground});
+    const int cy = (feet.y0 + feet.y1) / 2;
+    unsigned far = 0, near = 0, before = 0, after = 0;
+    for (int py = 0; py < static_cast<int>(HEIGHT); ++py)
+        for (int px = 0; px < static_cast<int>(WIDTH); ++px) {
+            before += red(plain.At(px, py));
+            after += red(cleared.At(px, py));
+            if (red(ringed.At(px, py))) {
+                far += py < cy - 2;
+                near += py > cy + 2;
+            }
+        }
+    EXPECT_EQ(before, 0u) << "no ring before the selection";
+    EXPECT_GT(far, 4u) << "the ring's far arc, on the ground behind the creature";
+    EXPECT_GT(near, 4u) << "the ring's near arc";
+    EXPECT_EQ(after, 0u) << "no ring once the selection goes";
 }
 
 TEST_F(GlMainWorldGolden, TheDownedTintRedsTheWorldAndItsStopLeavesThePlainFrame) {

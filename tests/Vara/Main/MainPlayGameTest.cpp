@@ -133,7 +133,7 @@ TEST(MainPlayGameTest, TheServersEmotePlaysOnTheHeroWithTheTablesTimings) {
 // downed and revived the hero), is refused by the skill bar with its line in
 // the chat log and never reaches the server. The skill in slot 2, Flare,
 // is aimed at the ground: the area the click confirms goes to the server
-// at its point (command 27). Wolf's lootable, of type 1, opens as it arrives (the open request,
+// at its point (command 27). The container's lootable, of type 1, opens as it arrives (the open request,
 // the server's item, currency and coins). The store's records asked for
 // come from the portal. The server's evaluation trace, a world context's
 // lines, reaches the chat log as system lines (channel 14). The game server
@@ -144,7 +144,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(out,
                         {"Vl2: the game content is loaded: 3 skills\n",
-                         "vl2-login-server: the hero's skill bar, an item, Wolf's lootable and PvP game state 3 sent\n",
+                         "vl2-login-server: the hero's skill bar, an item, the container's lootable and PvP game state 3 sent\n",
                          "Vl2: agent 51 (Wolf) selected\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
                          "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
@@ -161,7 +161,7 @@ TEST(MainPlayGameTest, SkillsCastAtTheServerLootOpensAndRefusalsReachTheChatLog)
                                                           "Vl2: chat (channel 8, kind 1): text 48175\n"})
         EXPECT_EQ(GameLineCount(out, once), 1u) << once << "\n" << out;
     EXPECT_TRUE(GameLinesInOrder(out,
-                        {"Vl2: loot: lootable 7 of agent 51 (type 1) announced\n",
+                        {"Vl2: loot: lootable 7 of agent 70 (type 1) announced\n",
                          "vl2-login-server: received 237 (a lootable opened)\n",
                          "vl2-login-server: the client opens lootable 7 (flags 0): its item, currency and coins sent\n",
                          "Vl2: loot: lootable 7 opens with 1 item, 1 currency and 25 coins\n"},
@@ -320,10 +320,10 @@ TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpSt
     const std::string all = play.out + play.service;
     std::string missing;
     EXPECT_TRUE(GameLinesInOrder(play.service,
-                        {"the hero's skill bar, an item, Wolf's lootable and PvP game state 3 sent\n",
+                        {"the hero's skill bar, an item, the container's lootable and PvP game state 3 sent\n",
                          "the game server drops the connection at the hero's move 3\n", "the game connection ended",
                          "the game server took the join\n",
-                         "the hero's skill bar, an item, Wolf's lootable and PvP game state 1 sent\n"},
+                         "the hero's skill bar, an item, the container's lootable and PvP game state 1 sent\n"},
                         &missing))
         << missing << "\n" << play.service;
     EXPECT_TRUE(GameLinesInOrder(play.out,

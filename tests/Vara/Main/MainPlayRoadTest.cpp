@@ -271,7 +271,7 @@ const std::string& DefaultRoadOutput() {
 // cinematic, whose buttons a pointer move brings, and then the map
 // cinematic the game server starts, ended by its skip key (the map's),
 // which the client tells the server; and the gameplay scene, whose dump
-// shows every part. In the world a click selects the game server's Wolf,
+// shows every part. In the world Tab selects the game server's hostile Wolf,
 // key 1 uses the first weapon skill on it (the server hears the use, and
 // the fight it starts downs, defeats and revives the hero, which the
 // downed part hears), W and D move the character (the movement link
@@ -317,7 +317,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: agent 51 (Wolf) selected\n", "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
           "Vl2: the character moves from (", "Vl2: the character stops at (",
           "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n", "Vl2: chat (channel 8, kind 1): text 48175\n",
-          // The click on the ground lets go of the Wolf; Tab finds no enemy.
+          // The click on the ground lets go of the Wolf; the second Tab finds no
+          // enemy on the screen.
           "Vl2: the selection is cleared\n", "Vl2: the store's records of kind 0 are asked for\n",
           "Vl2: the ground skill in slot 2 (skill 3) is aimed: aiming yes\n", "Vl2: the skill in slot 2 is cast at (",
           "Vl2: the game menu opens\n", "Vl2: the tour is at its end\n",
