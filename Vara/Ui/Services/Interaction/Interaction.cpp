@@ -11,14 +11,14 @@ namespace {
 constexpr uint32_t GADGET_KIND_RESOURCE_NODE = 15;
 constexpr uint32_t NODE_KIND_NO_TOOL = 3;
 
-IInteractionEnv* s_env = nullptr;
+IInteractionEnv* s_interactionEnv = nullptr;
 
-bool Issue(IInteractionEnv* env, InteractionCommand command, uint32_t target) {
+bool IssueInteraction(IInteractionEnv* env, InteractionCommand command, uint32_t target) {
     env->Issue(command, target);
     return true;
 }
 
-bool WithCharacter(IInteractionEnv* env, uint32_t controlled, uint32_t target, bool ability) {
+bool InteractWithCharacter(IInteractionEnv* env, uint32_t controlled, uint32_t target, bool ability) {
     InteractionCharacter c;
     if (!env->Character(target, &c)) {
         LogPrintfA(LOG_ERROR, "interaction: agent %u has no character", target);
@@ -32,7 +32,7 @@ bool WithCharacter(IInteractionEnv* env, uint32_t controlled, uint32_t target, b
             return false;
         if (env->ActsOn(target, false))
             return true;
-        return Issue(env, InteractionCanFastHelp(controlled, target) ? INTERACTION_HELP_FAST : INTERACTION_HELP,
+        return IssueInteraction(env, InteractionCanFastHelp(controlled, target) ? INTERACTION_HELP_FAST : INTERACTION_HELP,
                      target);
     }
     // Finish a foe that may be finished.
@@ -41,16 +41,16 @@ bool WithCharacter(IInteractionEnv* env, uint32_t controlled, uint32_t target, b
             return false;
         if (env->ActsOn(target, true))
             return true;
-        return Issue(env,
+        return IssueInteraction(env,
                      InteractionCanFastFinish(controlled, target) ? INTERACTION_FINISH_FAST : INTERACTION_FINISH,
                      target);
     }
-    return Issue(env, c.attackable ? INTERACTION_ATTACK : INTERACTION_INTERACT, target);
+    return IssueInteraction(env, c.attackable ? INTERACTION_ATTACK : INTERACTION_INTERACT, target);
 }
 
 // A gadget, node or inventory the server's state has not sent is refused,
 // not asserted on.
-bool WithGadget(IInteractionEnv* env, uint32_t target) {
+bool InteractWithGadget(IInteractionEnv* env, uint32_t target) {
     InteractionGadget g;
     if (!env->Gadget(target, &g)) {
         LogPrintfA(LOG_ERROR, "interaction: agent %u has no gadget", target);
@@ -71,19 +71,19 @@ bool WithGadget(IInteractionEnv* env, uint32_t target) {
                 return false;
             }
         }
-        return Issue(env, INTERACTION_INTERACT, target);
+        return IssueInteraction(env, INTERACTION_INTERACT, target);
     }
-    return Issue(env, g.ownGadget ? INTERACTION_USE_OWN_GADGET : INTERACTION_INTERACT, target);
+    return IssueInteraction(env, g.ownGadget ? INTERACTION_USE_OWN_GADGET : INTERACTION_INTERACT, target);
 }
 
 }  // namespace
 
-void InteractionSetEnv(IInteractionEnv* env) { s_env = env; }
-IInteractionEnv* InteractionGetEnv() { return s_env; }
+void InteractionSetEnv(IInteractionEnv* env) { s_interactionEnv = env; }
+IInteractionEnv* InteractionGetEnv() { return s_interactionEnv; }
 
 bool InteractionInteractWith(uint32_t targetAgent) {
     ASSERTMSG(targetAgent, "targetAgent");
-    IInteractionEnv* env = s_env;
+    IInteractionEnv* env = s_interactionEnv;
     if (!env || !targetAgent)
         return false;
     const uint32_t controlled = env->ControlledAgent();
@@ -103,10 +103,10 @@ bool InteractionInteractWith(uint32_t targetAgent) {
     if (!env->AgentKind(targetAgent, &kind))
         return false;
     switch (kind) {
-    case INTERACTION_AGENT_CHARACTER: return WithCharacter(env, controlled, targetAgent, ability);
-    case INTERACTION_AGENT_GADGET: return WithGadget(env, targetAgent);
+    case INTERACTION_AGENT_CHARACTER: return InteractWithCharacter(env, controlled, targetAgent, ability);
+    case INTERACTION_AGENT_GADGET: return InteractWithGadget(env, targetAgent);
     case INTERACTION_AGENT_ITEM: return false;
-    case INTERACTION_AGENT_ATTACK_TARGET: return Issue(env, INTERACTION_ATTACK_TARGET, targetAgent);
+    case INTERACTION_AGENT_ATTACK_TARGET: return IssueInteraction(env, INTERACTION_ATTACK_TARGET, targetAgent);
     default:
         // The interaction selection holds no other kind.
         LogPrintfA(LOG_ERROR, "interaction: agent %u of kind %u has no interaction", targetAgent, kind);
@@ -115,7 +115,7 @@ bool InteractionInteractWith(uint32_t targetAgent) {
 }
 
 bool InteractionInteractWithSelection() {
-    IInteractionEnv* env = s_env;
+    IInteractionEnv* env = s_interactionEnv;
     const uint32_t target = env ? env->InteractionSelection() : 0;
     return target && InteractionInteractWith(target);
 }
@@ -123,7 +123,7 @@ bool InteractionInteractWithSelection() {
 bool InteractionCanFastHelp(uint32_t sourceAgent, uint32_t targetAgent) {
     ASSERTMSG(sourceAgent, "sourceCharacter");
     ASSERTMSG(targetAgent, "targetCharacter");
-    IInteractionEnv* env = s_env;
+    IInteractionEnv* env = s_interactionEnv;
     if (!env || !sourceAgent || !targetAgent || env->InteractionSelection() != targetAgent)
         return false;
     return env->InteractionAbility(sourceAgent);
@@ -133,7 +133,7 @@ bool InteractionCanFastFinish(uint32_t sourceAgent, uint32_t targetAgent) {
     if (!InteractionCanFastHelp(sourceAgent, targetAgent))
         return false;
     InteractionCharacter c;
-    return s_env->Character(targetAgent, &c) && !c.defeated;
+    return s_interactionEnv->Character(targetAgent, &c) && !c.defeated;
 }
 
 }  // namespace Ui

@@ -14,9 +14,9 @@ constexpr uint32_t TEXT_OWN_WVW_MAP = 344953;
 constexpr uint32_t TEXT_HIDDEN_WORLD = 28412;
 constexpr uint32_t TEXT_MAP_AND_WORLD = 325712;
 
-PortalLocationSources s_sources;
+PortalLocationSources s_locationSources;
 
-const char16_t* Named(const char16_t* name, TArray<char16_t>* buffer) {
+const char16_t* LocationNamed(const char16_t* name, TArray<char16_t>* buffer) {
     if (!name || !name[0])
         return TextSetBufferStr(buffer, TEXT_UNKNOWN).words;
     buffer->Clear();
@@ -26,25 +26,25 @@ const char16_t* Named(const char16_t* name, TArray<char16_t>* buffer) {
     return buffer->Data();
 }
 
-uint32_t WorldId(const PortalUserLocation& user) {
+uint32_t LocationWorldId(const PortalUserLocation& user) {
     const uint32_t word = (user.homeWorld & PORTAL_WORLD_CURRENT) ? user.currentWorld : user.homeWorld;
     return word & PORTAL_WORLD_ID_MASK;
 }
 
-const char16_t* MapText(const PortalUserLocation& user, TArray<char16_t>* buffer) {
+const char16_t* LocationMapText(const PortalUserLocation& user, TArray<char16_t>* buffer) {
     bool wvw = false;
     const char16_t* name = nullptr;
-    if (!user.map || !s_sources.map || !s_sources.map(user.map, &wvw, &name))
+    if (!user.map || !s_locationSources.map || !s_locationSources.map(user.map, &wvw, &name))
         return TextSetBufferStr(buffer, TEXT_UNKNOWN).words;
     if (!wvw)
-        return Named(name, buffer);
-    const uint32_t world = WorldId(user);
-    if (s_sources.wvwOwnWorld && s_sources.wvwOwnWorld(world))
+        return LocationNamed(name, buffer);
+    const uint32_t world = LocationWorldId(user);
+    if (s_locationSources.wvwOwnWorld && s_locationSources.wvwOwnWorld(world))
         return TextSetBufferStr(buffer, TEXT_OWN_WVW_MAP).words;
-    return Named(s_sources.wvwMapName ? s_sources.wvwMapName(user.map, world) : nullptr, buffer);
+    return LocationNamed(s_locationSources.wvwMapName ? s_locationSources.wvwMapName(user.map, world) : nullptr, buffer);
 }
 
-const char16_t* WorldText(const PortalUserLocation& user, TArray<char16_t>* buffer) {
+const char16_t* LocationWorldText(const PortalUserLocation& user, TArray<char16_t>* buffer) {
     const uint32_t word = user.homeWorld;
     if (!word)
         return TextSetBufferStr(buffer, TEXT_NO_LOCATION).words;
@@ -52,12 +52,12 @@ const char16_t* WorldText(const PortalUserLocation& user, TArray<char16_t>* buff
         return TextSetBufferStr(buffer, TEXT_HIDDEN_WORLD).words;
     if (word & PORTAL_WORLD_NONE)
         return TextSetBufferStr(buffer, TEXT_NO_LOCATION).words;
-    return Named(s_sources.worldName ? s_sources.worldName(WorldId(user)) : nullptr, buffer);
+    return LocationNamed(s_locationSources.worldName ? s_locationSources.worldName(LocationWorldId(user)) : nullptr, buffer);
 }
 
 }  // namespace
 
-void PortalSetLocationSources(const PortalLocationSources& sources) { s_sources = sources; }
+void PortalSetLocationSources(const PortalLocationSources& sources) { s_locationSources = sources; }
 
 const char16_t* PortalUserLocationText(const PortalUserLocation* user, uint32_t parts, TArray<char16_t>* buffer) {
     if (!user)
@@ -71,14 +71,14 @@ const char16_t* PortalUserLocationText(const PortalUserLocation* user, uint32_t 
     }
     if (map && world) {
         TArray<char16_t> mapText, worldText;
-        MapText(*user, &mapText);
-        WorldText(*user, &worldText);
+        LocationMapText(*user, &mapText);
+        LocationWorldText(*user, &worldText);
         return TextSetBufferStrWithParams(buffer, TEXT_MAP_AND_WORLD,
                                           {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{mapText.Data()}),
                                            TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TextCoded{worldText.Data()})})
             .words;
     }
-    return map ? MapText(*user, buffer) : WorldText(*user, buffer);
+    return map ? LocationMapText(*user, buffer) : LocationWorldText(*user, buffer);
 }
 
 }  // namespace Ui
