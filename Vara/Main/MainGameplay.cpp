@@ -35,6 +35,7 @@
 #include "Vara/Ui/Scenes/Gameplay/Gameplay.h"
 #include "Vara/Ui/Scenes/Gameplay/GpHosted.h"
 #include "Vara/Main/MainAgentSelection.h"
+#include "Vara/Main/MainInteraction.h"
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainChat.h"
 #include "Vara/Main/MainPostProc.h"
@@ -1079,6 +1080,7 @@ bool PvpMatchPending() {
 void MainGameplayInstall() {
     if (!s_game && CharClientContext()) {
         MainAgentSelectionInstall();
+        MainInteractionInstall();
         s_game = MemNew<CMainGameplayGame>(MemCategoryGetUI());
         MainWorldRenderSetDecalDraw(DrawWorld);
         ScnDialogPanel menu;
@@ -1120,6 +1122,7 @@ void MainGameplayUninstall() {
         Ui::PromptManagerGet()->SetServices({});
     }
     MemDelete(std::exchange(s_game, nullptr));
+    MainInteractionRemove();
     MainAgentSelectionRemove();
     MainPickForget();
 }

@@ -26,6 +26,7 @@
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/AnimController/AcController.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/Interaction/Interaction.h"
 #include "Vara/Ui/UiContext.h"
 
 namespace {
@@ -843,7 +844,12 @@ public:
             case 18: ToggleActionCamera(); break;
             case 19: m_flags |= (m_flags & GP_FLAG_ACTION_ALLOWED) ? uint32_t{GP_FLAG_HOLD_SUPPRESS} : uint32_t{GP_FLAG_HOLD_FORCE}; break;
             case 91: WorldMap(!Game().DialogOpen(DIALOG_WORLD_MAP)); break;
-            case 98: SendInteract(FRAME_MSG_EX); break;
+            // The interact key: the interact panel's, else the interaction
+            // with what the selection offers.
+            case 98:
+                if (!SendInteract(FRAME_MSG_EX))
+                    Ui::InteractionInteractWithSelection();
+                break;
             // The hero dialog's and the inventory's keys toggle them.
             case BINDING_UI_HERO: Ui::DialogManagerGet()->Toggle(DIALOG_HERO); break;
             case BINDING_UI_INVENTORY: Ui::DialogManagerGet()->Toggle(DIALOG_INVENTORY); break;

@@ -11,6 +11,7 @@
 #include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/Interaction/SecondsTimer.h"
 #include "Vara/Ui/Services/Portal/PortalGuildError.h"
+#include "Vara/Ui/Services/Portal/PortalLocation.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -95,6 +96,66 @@ TEST_F(InteractionPortalTest, AGuildTransactionsFailureReadsAsTheGuildsState) {
     }
     errors.RemoveNotify(&listener);
     Ui::PortalSetGuildCounts(nullptr);
+}
+
+std::u16string Coded(uint32_t text) {
+    TArray<char16_t> buffer;
+    return TextSetBufferStr(&buffer, text).words;
+}
+
+// A user's location: the map (its name, a world-versus-world map as the
+// own world's text or the context's name), the home world (none, hidden,
+// none-flagged, by id or by the current world), both together; no user and
+// no parts.
+TEST_F(InteractionPortalTest, AUsersLocationNamesItsMapAndItsWorld) {
+    static const std::u16string mapName = Coded(1001), wvwName = Coded(1002), worldName = Coded(1003);
+    Ui::PortalLocationSources sources;
+    sources.map = [](uint32_t map, bool* wvw, const char16_t** name) {
+        *wvw = map == 20;
+        *name = map == 10 || map == 20 ? mapName.c_str() : nullptr;
+        return map == 10 || map == 20 || map == 30;
+    };
+    sources.wvwOwnWorld = [](uint32_t world) { return world == 2001; };
+    sources.wvwMapName = [](uint32_t map, uint32_t world) { return map == 20 && world == 2002 ? wvwName.c_str() : nullptr; };
+    sources.worldName = [](uint32_t world) { return world == 2002 ? worldName.c_str() : nullptr; };
+    Ui::PortalSetLocationSources(sources);
+    struct Case {
+        Ui::PortalUserLocation user;
+        uint32_t parts;
+        std::u16string text;
+    };
+    const uint32_t MAP = Ui::PORTAL_LOCATION_MAP, WORLD = Ui::PORTAL_LOCATION_WORLD;
+    const Case cases[] = {
+        {{10, 2002, 0}, MAP, mapName},
+        {{30, 2002, 0}, MAP, Coded(179817)},  // a map without a name
+        {{0, 2002, 0}, MAP, Coded(179817)},
+        {{99, 2002, 0}, MAP, Coded(179817)},  // no such map
+        {{20, 2001, 0}, MAP, Coded(344953)},
+        {{20, 2002, 0}, MAP, wvwName},
+        {{20, 0x80000000u, 2001}, MAP, Coded(344953)},  // the current world's
+        {{10, 0, 0}, WORLD, Coded(49789)},
+        {{10, 0x50000000u | 2002, 0}, WORLD, Coded(28412)},
+        {{10, 0x10000000u | 2002, 0}, WORLD, Coded(49789)},
+        {{10, 2002, 0}, WORLD, worldName},
+        {{10, 0x80000000u, 0x20000000u | 2002}, WORLD, worldName},
+        {{10, 2003, 0}, WORLD, Coded(179817)},
+        {{10, 0, 0}, 0, u""},
+    };
+    for (const Case& c : cases) {
+        TArray<char16_t> buffer;
+        EXPECT_EQ(std::u16string(Ui::PortalUserLocationText(&c.user, c.parts, &buffer)), c.text)
+            << c.user.map << " " << c.user.homeWorld << " " << c.parts;
+    }
+    TArray<char16_t> buffer, expected;
+    const Ui::PortalUserLocation both{10, 2002, 0};
+    EXPECT_EQ(std::u16string(Ui::PortalUserLocationText(&both, MAP | WORLD, &buffer)),
+              std::u16string(TextSetBufferStrWithParams(
+                                 &expected, 325712,
+                                 {TextParam::Coded(TEXT_PARAM_CODED_FIRST, TextCoded{mapName.c_str()}),
+                                  TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1, TextCoded{worldName.c_str()})})
+                                 .words));
+    EXPECT_EQ(std::u16string(Ui::PortalUserLocationText(nullptr, MAP | WORLD, &buffer)), Coded(49789));
+    Ui::PortalSetLocationSources({});
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// Plays arbitrary sequences of what the game's contexts tell the dialog
+// manager (view changes, the gameplay view coming up, queued requests, key
+// toggles, opens and closes by slot and id, values, the instance, redirect,
+// guest-completion and vote sources changing their answers, the scene's
+// dialog handler going and coming: the scene manager is the command while it lives) against a real scene dialog manager as
+// its command, whose pages are plain frames. After every step
+// each dialog frame the scene holds reads as open; once the scene and its
+// frames are gone no dialog reads as open.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "Core/Common/Random.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Frame/Frame.h"
+#include "Vara/Ui/Scenes/ScnDialogManager.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "fuzz/Vara/Ui/UiFuzzSupport.h"
+
+namespace {
+
+constexpr uint32_t DIALOG_IDS = 96;
+constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
+
+uint32_t s_sourceBits = 0;
+uint64_t s_vote = 0;
+ScnDialogManager* s_scene = nullptr;
+
+// The pages: plain frames.
+void PageProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc(hdr, in, out); }
+
+void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY && s_scene) {
+        const auto* record = static_cast<const FrameNotifyRecord*>(in);
+        if (record->notifyId == FRAME_NOTIFY_DESTROYING)
+            s_scene->OnDialogDestroyed(record->childCode, record->frameId);
+    }
+    FrameDefaultProc(hdr, in, out);
+}
+
+class CReader {
+public:
+    CReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool More() const { return m_at < m_size; }
+    uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+void CheckHeld() {
+    if (!s_scene)
+        return;
+    for (uint32_t id = 0; id < DIALOG_IDS; ++id)
+        if (s_scene->GetDialogFrame(id) && !Ui::DialogManagerGet()->IsDialogOpen(id))
+            abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    UiFuzzStartup();
+    RandomStartup();
+    Ui::DialogSources sources;
+    sources.instanceWantsBoundary = [] { return (s_sourceBits & 1) != 0; };
+    sources.redirectReady = [] { return (s_sourceBits & 2) != 0; };
+    sources.redirectQueued = [] { return (s_sourceBits & 4) != 0; };
+    sources.redirectToWvw = [] { return (s_sourceBits & 8) != 0; };
+    sources.guestCompletionAvailable = [] { return (s_sourceBits & 16) != 0; };
+    sources.pendingVote = [] { return s_vote; };
+    Ui::DialogManagerSetSources(sources);
+    Ui::DialogManagerGet()->StartUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const uint32_t parent = UiFuzzBegin();
+    for (uint32_t slot = 14; slot < 114; ++slot)
+        ScnDialogKindSetPanel(slot, ScnDialogPanel{PageProc, nullptr});
+    const uint32_t sceneFrame = FrameCreate(parent, 0, 7, SceneProc, nullptr);
+    Ui::CDialogManager* manager = Ui::DialogManagerGet();
+    s_sourceBits = 0;
+    s_vote = 0;
+    bool commanding = false;
+    const auto attach = [&] {
+        s_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
+        s_scene->Initialize(sceneFrame, CODES_FIRST, CODES_TERM, 200011);
+        s_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
+        commanding = true;
+    };
+    const auto detach = [&] {
+        commanding = false;
+        for (uint32_t id = 0; id < DIALOG_IDS; ++id)
+            if (const uint32_t frame = s_scene->GetDialogFrame(id))
+                FrameDestroyIfValid(frame);
+        MemDelete(s_scene);
+        s_scene = nullptr;
+    };
+    attach();
+    manager->EnterVara();
+    CReader in(data, size);
+    for (unsigned step = 0; in.More() && step < 256; ++step) {
+        const uint8_t op = in.Byte();
+        const uint8_t a = in.Byte(), b = in.Byte();
+        switch (op % 12) {
+        case 0: manager->ViewChanged(a % 20, b % 20); break;
+        case 1: manager->VaraReady(); break;
+        case 2: (void)manager->QueueRequest(a, b & 1); break;
+        case 3: (void)manager->Toggle(a % DIALOG_IDS); break;
+        case 4: {
+            // The callers' arguments: a point of interest (never none) and a
+            // pet's equipment slot (0 to 3).
+            ScnDialogArgs args;
+            args.a = 1 + b % 3;
+            args.b = b;
+            (void)manager->Open(14 + a % 100, args);
+            break;
+        }
+        case 5: manager->CloseDialog(a % DIALOG_IDS); break;
+        case 6: manager->CallIfOpen(a % DIALOG_IDS, b & 1); break;
+        case 7: manager->SetDialogValue(a % 8, static_cast<int8_t>(b)); break;
+        case 8: s_sourceBits = a; break;
+        case 9: s_vote = b & 1 ? uint64_t{a} + 1 : 0; break;
+        case 10:
+            if (commanding)
+                detach();
+            else
+                attach();
+            break;
+        case 11: manager->DestroyOpenDialog(a % DIALOG_IDS); break;
+        }
+        FrameUpdate(0.016f, 0, 0);
+        CheckHeld();
+    }
+    if (commanding)
+        detach();
+    FrameDestroyIfValid(sceneFrame);
+    manager->LeaveVara();
+    manager->ViewChanged(16, 4);
+    for (uint32_t id = 0; id < DIALOG_IDS; ++id)
+        if (manager->IsDialogOpen(id))
+            abort();
+    ScnDialogKindClearPanels();
+    UiFuzzEnd();
+    return 0;
+}
