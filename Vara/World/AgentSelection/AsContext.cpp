@@ -12,8 +12,7 @@ namespace AgentSelection {
 
 namespace {
 
-float Dot(const Coord3f& a, const Coord3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Coord3f& a) { return std::sqrt(Dot(a, a)); }
+float Length(const Coord3f& a) { return std::sqrt(MathDot(a, a)); }
 float Horizontal2(const Coord3f& a, const Coord3f& b) {
     const float dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
@@ -261,7 +260,7 @@ float CContext::AutoTargetScore(const AsAgent& agent, const Coord3f& forward, co
     if (!(dist > 0) || !(dist <= range))
         return 0;
     const float close = std::max(0.0f, (CLOSE_BONUS_DISTANCE - dist) / CLOSE_BONUS_DISTANCE);
-    const float cosine = std::clamp(Dot(forward, v) / dist, -1.0f, 1.0f);
+    const float cosine = std::clamp(MathDot(forward, v) / dist, -1.0f, 1.0f);
     const float angle = std::acos(cosine);
     const float cone = (AUTO_TARGET_CONE - angle) / AUTO_TARGET_CONE;
     const float far = std::max(0.0f, 1 - dist / (range / 0.100000024f));
@@ -296,7 +295,7 @@ float CContext::HoverScore(const AsAgent& agent, const Coord3f& origin, const Co
                            float scale) {
     // Characters are pointed at by the middle of their height.
     const Coord3f p = agent.type == AGENT_TYPE_CHARACTER ? Raised(agent.position, agent.height / 2) : agent.position;
-    if (Dot(direction, p - origin) < 0)
+    if (MathDot(direction, p - origin) < 0)
         return 0;
     if (agent.type == AGENT_TYPE_GADGET && agent.gadgetType == GADGET_TYPE_MULTI_PART)
         return 0;
@@ -483,10 +482,10 @@ bool CContext::GetAimDirection(Coord3f* direction, float range, Coord3f* point) 
     const AsPick& pick = PickAtCursor();
     const Coord3f o = pick.origin, r = pick.direction;
     Coord3f t;
-    if (pick.hit && Length(pick.point - s) <= range && Dot(r, pick.point - s) >= 0)
+    if (pick.hit && Length(pick.point - s) <= range && MathDot(r, pick.point - s) >= 0)
         t = pick.point;
     else {
-        const float d = std::fabs(Dot(r, o - s));
+        const float d = std::fabs(MathDot(r, o - s));
         const Coord3f q = o + r * d;
         const float a = Length(s - q);
         t = a > range ? q : q + r * std::sqrt(range * range - a * a);
