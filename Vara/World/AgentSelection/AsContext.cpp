@@ -22,6 +22,8 @@ Coord3f Raised(const Coord3f& p, float by) { return Coord3f{p.x, p.y, p.z - by};
 bool Enemy(uint32_t category) { return category == CATEGORY_ENEMY_1 || category == CATEGORY_ENEMY_2; }
 bool Attackable(uint32_t attitude) { return attitude == 1 || attitude == 2; }
 bool Friendly(uint32_t attitude) { return attitude == 0 || attitude == 3; }
+// How far the cursor's ray reaches: to what it hit, else its whole length.
+float PickReach(const AsPick& pick) { return pick.hit ? Length(pick.point - pick.origin) : PICK_RAY_LENGTH; }
 // The range of the selection rule and the out-of-range lock.
 float RangeOf(const AsAgent& agent) {
     return agent.type == AGENT_TYPE_ATTACK_TARGET ||
@@ -425,7 +427,7 @@ uint32_t CContext::GetHoverSelectionUnderCursor() {
     if (agent.type == AGENT_TYPE_ATTACK_TARGET)
         return m_hover;
     const AsPick& pick = PickAtCursor();
-    const float length = pick.hit ? Length(pick.point - pick.origin) : PICK_RAY_LENGTH;
+    const float length = PickReach(pick);
     return HoverScore(agent, pick.origin, pick.direction, length, std::max(m_hoverBoost, 1.0f)) > 0 ? m_hover : 0;
 }
 
@@ -887,7 +889,7 @@ void CContext::RefreshHover() {
     uint32_t best = 0;
     if (((m_flags & FLAG_CURSOR_HOVER) || IsReticleMode()) && m_mode == CONTEXT_MODE_ACTIVE && Camera(&camera)) {
         const AsPick& pick = PickAtCursor();
-        const float length = pick.hit ? Length(pick.point - pick.origin) : PICK_RAY_LENGTH;
+        const float length = PickReach(pick);
         TArray<uint32_t> ids;
         m_env->QueryAgents(camera.position, SELECTION_RANGE, &ids);
         float bestScore = 0;
@@ -1042,7 +1044,7 @@ void CContext::RefreshReticle() {
         return;
     const float weapon = m_env->WeaponRange();
     const AsPick& pick = PickAtCursor();
-    const float length = pick.hit ? Length(pick.point - pick.origin) : PICK_RAY_LENGTH;
+    const float length = PickReach(pick);
     auto qualifies = [&](uint32_t id, AsAgent* agent) {
         return AgentCanBeSelection(id) && Facts(id, agent) &&
                (Enemy(agent->category) || agent->category == CATEGORY_ENEMY_VALUE) && !agent->lootable &&
@@ -1078,8 +1080,7 @@ void CContext::CandidatePass(float seconds, bool autoMayChange) {
     float length = PICK_RAY_LENGTH;
     if (doHover) {
         pick = PickAtCursor();
-        if (pick.hit)
-            length = Length(pick.point - pick.origin);
+        length = PickReach(pick);
         if (IsReticleMode()) {
             auto refresh = [&](uint32_t id, float* boost, float above, float high, float low, float scale) {
                 AsAgent agent;
