@@ -606,8 +606,6 @@ uint32_t CContext::CycleStep(uint32_t kind, const Coord3f& point, bool forward) 
         }
         else {
             m_history.InsertAt(0) = id;
-            if (m_historyCursor >= 0)
-                ++m_historyCursor;
             m_historyCursor = 0;
         }
         return id;
