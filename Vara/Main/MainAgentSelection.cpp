@@ -52,6 +52,25 @@ bool SelectionAgentPlace(const CAgent* agent, Coord3f* at, float* height) {
 }
 
 class CMainAsEnv final : public AgentSelection::IAsEnv {
+    // Calls visit(id, agent, place, height) for each placed agent within
+    // radius of centre.
+    template <class F>
+    static void ForAgentsWithin(const Coord3f& centre, float radius, F&& visit) {
+        CAgentWorld* world = AgentWorldGet();
+        if (!world)
+            return;
+        for (unsigned id = 1; id < world->GetTableSize(); ++id) {
+            CAgent* agent = world->GetAgent(id);
+            Coord3f at;
+            float height;
+            if (!agent || !SelectionAgentPlace(agent, &at, &height))
+                continue;
+            const Coord3f d = at - centre;
+            if (MathDot(d, d) <= radius * radius)
+                visit(id, agent, at, height);
+        }
+    }
+
 public:
     bool GetCamera(AgentSelection::AsCamera* camera) override {
         WvCameraPose pose;
@@ -80,38 +99,15 @@ public:
         return direction->Normalize(1e-6f);
     }
     void QueryAgents(const Coord3f& centre, float radius, TArray<uint32_t>* ids) override {
-        CAgentWorld* world = AgentWorldGet();
-        if (!world)
-            return;
-        for (unsigned id = 1; id < world->GetTableSize(); ++id) {
-            const CAgent* agent = world->GetAgent(id);
-            Coord3f at;
-            float height;
-            if (!agent || !SelectionAgentPlace(agent, &at, &height))
-                continue;
-            const Coord3f d = at - centre;
-            if (d.x * d.x + d.y * d.y + d.z * d.z <= radius * radius)
-                ids->Add(id);
-        }
+        ForAgentsWithin(centre, radius, [ids](uint32_t id, CAgent*, const Coord3f&, float) { ids->Add(id); });
     }
     void QueryAgentFacts(const Coord3f& centre, float radius, TArray<AgentSelection::AsAgent>* agents) override {
-        CAgentWorld* world = AgentWorldGet();
-        if (!world)
-            return;
-        for (unsigned id = 1; id < world->GetTableSize(); ++id) {
-            CAgent* agent = world->GetAgent(id);
-            Coord3f at;
-            float height;
-            if (!agent || !SelectionAgentPlace(agent, &at, &height))
-                continue;
-            const Coord3f d = at - centre;
-            if (d.x * d.x + d.y * d.y + d.z * d.z > radius * radius)
-                continue;
+        ForAgentsWithin(centre, radius, [agents](uint32_t id, CAgent* agent, const Coord3f& at, float height) {
             AgentSelection::AsAgent& facts = agents->New();
             facts.position = at;
             facts.height = height;
             Describe(id, agent, &facts);
-        }
+        });
     }
     bool GetAgent(uint32_t id, AgentSelection::AsAgent* out) override {
         CAgentWorld* world = AgentWorldGet();
@@ -192,11 +188,10 @@ public:
             const float r = std::fmax(agent->GetRadius(), MAIN_PICK_MIN_RADIUS);
             const Coord3f centre{at.x, at.y, at.z - r};
             const Coord3f w = centre - from;
-            const float t = w.x * direction.x + w.y * direction.y + w.z * direction.z;
-            const Coord3f off = from + direction * t - centre;
-            if (t < 0 || t > length || off.x * off.x + off.y * off.y + off.z * off.z > r * r)
-                continue;
+            const float t = MathDot(w, direction);
             Coord3f normal = from + direction * t - centre;
+            if (t < 0 || t > length || MathDot(normal, normal) > r * r)
+                continue;
             if (!normal.Normalize(1e-6f))
                 normal = direction * -1.0f;
             hits->Add(AgentSelection::AsRayHit{t, from + direction * t, normal, id});
