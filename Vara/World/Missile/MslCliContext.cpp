@@ -191,15 +191,9 @@ void CMissile::NotifyDestroyed() { NotifyEach(m_notify, &AgentView::IAvMissileNo
 
 CContext::CContext() { m_missiles.Entries().SetChunk(32); }
 
-CContext::~CContext() {
-    if (m_connected)
-        MissionCliRemoveNotify(this);
-    // Missiles left when the context goes (the client ended in the game)
-    // go as a disconnect takes them, so that no view keeps a freed one.
-    TArray<TSortedArray<CMissile*>::Entry> missiles(std::move(m_missiles.Entries()));
-    for (unsigned i = 0; i < missiles.Count(); ++i)
-        DestroyMissile(missiles[i].value);
-}
+// Missiles left when the context goes (the client ended in the game) go as
+// a disconnect takes them, so that no view keeps a freed one.
+CContext::~CContext() { OnDisconnect(); }
 
 void CContext::Advance(float seconds) {
     if (!std::isfinite(seconds) || seconds < 0.0f)
