@@ -54,13 +54,8 @@ void CAvMissileManager::Advance(float dt) {
 }
 
 void CAvMissileManager::DestroyAll() {
-    // Each view takes itself out of the table as it goes.
     while (m_missiles.Count()) {
-        CAvMissile* view = nullptr;
-        for (auto& entry : m_missiles) {
-            view = entry.value;
-            break;
-        }
+        CAvMissile* view = m_missiles.begin()->value;
         m_missiles.Remove(view->GetMissileId());
         MemDelete(view);
     }

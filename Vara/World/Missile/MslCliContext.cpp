@@ -45,6 +45,15 @@ bool IsStraight(uint32_t kind, uint32_t flags, bool extrapolate) {
            (kind == MISSILE_MOTION_DIRECT && extrapolate);
 }
 
+// Tells each listener, last first; a listener may take itself or others
+// off the list meanwhile.
+template <class Method, class... Args>
+void NotifyEach(const TArray<AgentView::IAvMissileNotify*>& notify, Method method, const Args&... args) {
+    for (unsigned i = notify.Count(); i-- > 0;)
+        if (i < notify.Count())
+            (notify[i]->*method)(args...);
+}
+
 }  // namespace
 
 void MissileSetReceivedSink(MissileReceivedSink sink) { s_receivedSink = sink; }
@@ -166,42 +175,25 @@ bool CMissile::Launch(const MissileLaunch& launch, bool extrapolate, TWorldListe
 
 void CMissile::NotifyEffectStart(AgentView::AvEffectDef def, uint32_t number, uint32_t targetMissileId,
                                  uint32_t targetAgentId, uint64_t targetPoint) {
-    for (unsigned i = m_notify.Count(); i-- > 0;)
-        if (i < m_notify.Count())
-            m_notify[i]->OnPlayEffect(def, number, targetMissileId, targetAgentId, targetPoint);
+    NotifyEach(m_notify, &AgentView::IAvMissileNotify::OnPlayEffect, def, number, targetMissileId, targetAgentId,
+               targetPoint);
 }
 
 void CMissile::NotifyEffectEnd(uint32_t number) {
-    for (unsigned i = m_notify.Count(); i-- > 0;)
-        if (i < m_notify.Count())
-            m_notify[i]->OnEndEffect(number);
+    NotifyEach(m_notify, &AgentView::IAvMissileNotify::OnEndEffect, number);
 }
 
-void CMissile::NotifyImpact() {
-    for (unsigned i = m_notify.Count(); i-- > 0;)
-        if (i < m_notify.Count())
-            m_notify[i]->OnImpact();
-}
+void CMissile::NotifyImpact() { NotifyEach(m_notify, &AgentView::IAvMissileNotify::OnImpact); }
 
-void CMissile::NotifyDestroyed() {
-    for (unsigned i = m_notify.Count(); i-- > 0;)
-        if (i < m_notify.Count())
-            m_notify[i]->OnMissileDestroyed();
-}
+void CMissile::NotifyDestroyed() { NotifyEach(m_notify, &AgentView::IAvMissileNotify::OnMissileDestroyed); }
 
 // ---- Context ----
 
 CContext::CContext() { m_missiles.Entries().SetChunk(32); }
 
-CContext::~CContext() {
-    if (m_connected)
-        MissionCliRemoveNotify(this);
-    // Missiles left when the context goes (the client ended in the game)
-    // go as a disconnect takes them, so that no view keeps a freed one.
-    TArray<TSortedArray<CMissile*>::Entry> missiles(std::move(m_missiles.Entries()));
-    for (unsigned i = 0; i < missiles.Count(); ++i)
-        DestroyMissile(missiles[i].value);
-}
+// Missiles left when the context goes (the client ended in the game) go as
+// a disconnect takes them, so that no view keeps a freed one.
+CContext::~CContext() { OnDisconnect(); }
 
 void CContext::Advance(float seconds) {
     if (!std::isfinite(seconds) || seconds < 0.0f)
