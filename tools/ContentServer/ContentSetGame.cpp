@@ -46,6 +46,13 @@ void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
     FileConvertIdToPath(fileId, 0, name);
     pack->SetTextSlot(slot, name);
 }
+
+// A named token's 64 bits at the offset, low word first.
+void SetToken(CContentPackBuilder* pack, uint32_t offset, Token64 token) {
+    const uint64_t bits = token.Bits();
+    pack->SetU32(offset, static_cast<uint32_t>(bits));
+    pack->SetU32(offset + 4, static_cast<uint32_t>(bits >> 32));
+}
 // The area's models face along x (orientation 1).
 constexpr uint32_t GROUND_ORIENTATION_X = 1;
 
@@ -214,9 +221,7 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
         pack->SetStandardTypeInfo(def.type);
         const uint32_t record = pack->RecordOffset(
             pack->AddStandardRecord(def.type, global, &def.guid, 0, 0, def.name, nullptr, AUDIO_DEF_BYTES));
-        const uint64_t handle = Token64(def.handle).Bits();
-        pack->SetU32(record + AUDIO_DEF_SCRIPT, static_cast<uint32_t>(handle));
-        pack->SetU32(record + AUDIO_DEF_SCRIPT + 4, static_cast<uint32_t>(handle >> 32));
+        SetToken(pack, record + AUDIO_DEF_SCRIPT, def.handle);
         SetIconSlot(pack, record + AUDIO_DEF_FILE, def.scriptFile);
     }
 }
@@ -233,9 +238,7 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     pack->SetU32(map + MissionMap::MAP_DEF_FLAGS, 0);
     pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
     const uint32_t script = pack->AddBytes(MAP_AUDIO_SCRIPT_BYTES);
-    const uint64_t handle = Token64(MAPGEN_MAP_AUDIO_HANDLE).Bits();
-    pack->SetU32(script + MAP_AUDIO_SCRIPT_HANDLE, static_cast<uint32_t>(handle));
-    pack->SetU32(script + MAP_AUDIO_SCRIPT_HANDLE + 4, static_cast<uint32_t>(handle >> 32));
+    SetToken(pack, script + MAP_AUDIO_SCRIPT_HANDLE, MAPGEN_MAP_AUDIO_HANDLE);
     SetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);
     pack->SetLocalSlot(map + MAP_AUDIO_SCRIPTS, script);
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
@@ -249,9 +252,7 @@ void FillEmotes(CContentPackBuilder* pack, uint32_t global) {
     pack->SetStandardTypeInfo(CONTENT_TYPE_EMOTE);
     const uint32_t record = pack->RecordOffset(pack->AddStandardRecord(
         CONTENT_TYPE_EMOTE, global, nullptr, 0, CONTENT_SET_EMOTE_WAVE, u"Emotes.Wave", nullptr, EMOTE_RECORD_BYTES));
-    const uint64_t key = Token64(CONTENT_SET_EMOTE_WAVE_KEY).Bits();
-    pack->SetU32(record + EMOTE_KEY, static_cast<uint32_t>(key));
-    pack->SetU32(record + EMOTE_KEY + 4, static_cast<uint32_t>(key >> 32));
+    SetToken(pack, record + EMOTE_KEY, CONTENT_SET_EMOTE_WAVE_KEY);
     pack->SetU32(record + EMOTE_TEXT, CONTENT_SET_TEXT_EMOTE_WAVE);
     pack->SetU32(record + EMOTE_TEXT_TARGET, CONTENT_SET_TEXT_EMOTE_WAVE_AT);
 }

@@ -3,7 +3,6 @@
 #include "Vara/Chat/Cli/CtCliCommand.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Env.h"
@@ -31,6 +30,7 @@
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/World/Hint/HintContext.h"
 #include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlObject.h"
 #include "Services/Url/Url.h"
 
 namespace {
@@ -450,8 +450,7 @@ bool TargetUser(uint32_t targetId, Guid* user) {
     if (!player)
         return false;
     *user = *player->GetPortalUserId();
-    static constexpr Guid NONE = {};
-    return std::memcmp(user, &NONE, sizeof NONE) != 0;
+    return !PlGuidIsZero(*user);
 }
 
 // Party and squad requests: by the name given, else for the target's player.

@@ -4,8 +4,6 @@
 // to 17; portal channel messages become lines; whispers are looked up,
 // received and confirmed.
 
-#include <cstring>
-
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -20,6 +18,7 @@
 #include "Vara/DataLink/DlDecode.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlAppData.h"
+#include "Vara/Portal/PlObject.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Frame/WldChat.h"
@@ -46,9 +45,6 @@ constexpr int32_t NO_SUBGROUP = -1;
 // The portal's notices: a user's (megaphone) and one of named fields.
 constexpr uint32_t NOTICE_USER = 0, NOTICE_FIELDS = 1;
 constexpr unsigned NOTICE_LANGUAGES = 6;
-
-bool Same(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool IsZeroGuid(const Guid& guid) { return Same(guid, Guid{}); }
 
 bool IsSquad(uint32_t type) { return type == PORTAL_CHANNEL_TYPE_SQUAD || type == PORTAL_CHANNEL_TYPE_SQUAD2; }
 
@@ -287,7 +283,7 @@ void CContext::OnPortalChannelRemoved(PortalClient::CChannel* portal) {
 // ---- Guild channels ----
 
 bool CContext::GuildSlotIsStale(const Guid& guild) const {
-    if (IsZeroGuid(guild) || !m_portal)
+    if (PlGuidIsZero(guild) || !m_portal)
         return true;
     const PortalClient::CGroup* group = m_portal->FindGroup(guild);
     const PortalClient::CUser* client = m_portal->GetClientUser();
@@ -299,7 +295,7 @@ bool CContext::GuildSlotIsStale(const Guid& guild) const {
 
 uint32_t CContext::GetGuildChannelOfGuild(const Guid& guild) const {
     for (unsigned i = 0; i < 5; ++i) {
-        if (Same(m_guilds[i], guild))
+        if (PlGuidEqual(m_guilds[i], guild))
             return CHAT_CHANNEL_G1 + i;
     }
     return CHAT_CHANNEL_GUILD;
@@ -309,11 +305,11 @@ void CContext::MapGuildChannel(PortalClient::CChannel* portal) {
     if (!portal || portal->GetType() != PORTAL_CHANNEL_TYPE_GUILD || !m_portalReady || !m_started)
         return;
     const Guid& guild = portal->GetGroupId();
-    if (IsZeroGuid(guild))
+    if (PlGuidIsZero(guild))
         return;
     int slot = -1;
     for (unsigned i = 0; i < 5 && slot < 0; ++i) {
-        if (Same(m_guilds[i], guild))
+        if (PlGuidEqual(m_guilds[i], guild))
             slot = static_cast<int>(i);
     }
     for (unsigned i = 0; i < 5 && slot < 0; ++i) {
@@ -353,16 +349,16 @@ bool CContext::SetGuildChannel(const Guid& guild, uint32_t channel) {
     const Guid old = slot;
     slot = guild;
     m_pref.MarkDirty();
-    if (auto* object = static_cast<CChannelPortal*>(m_channels[channel]); object && !IsZeroGuid(old)) {
+    if (auto* object = static_cast<CChannelPortal*>(m_channels[channel]); object && !PlGuidIsZero(old)) {
         m_channels[channel] = nullptr;
         DestroyChannel(object);
         UpdateRepresentedGuild();
     }
-    if (!IsZeroGuid(guild) && m_portal) {
+    if (!PlGuidIsZero(guild) && m_portal) {
         if (const PortalClient::CUser* client = m_portal->GetClientUser()) {
             for (unsigned i = 0; i < client->ChannelCount(); ++i) {
                 PortalClient::CChannel* portal = client->ChannelAt(i).channel;
-                if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD && Same(portal->GetGroupId(), guild)) {
+                if (portal->GetType() == PORTAL_CHANNEL_TYPE_GUILD && PlGuidEqual(portal->GetGroupId(), guild)) {
                     UnmapGuildChannel(portal);
                     MapGuildChannel(portal);
                 }
@@ -382,7 +378,7 @@ void CContext::PortalReady() {
     if (!m_portal || !m_portal->GetClientUser() || !m_started)
         return;
     for (Guid& guild : m_guilds) {
-        if (!IsZeroGuid(guild) && GuildSlotIsStale(guild)) {
+        if (!PlGuidIsZero(guild) && GuildSlotIsStale(guild)) {
             guild = Guid{};
             m_pref.MarkDirty();
         }
@@ -413,10 +409,10 @@ void CContext::OnPortalGuildMembership(PortalClient::CChannel* portal, const Gui
 void CContext::UpdateRepresentedGuild() {
     Guid represented = {};
     int32_t channel = -1;
-    if (Guilds()->GetRepresentedGuild(&represented) && !IsZeroGuid(represented)) {
+    if (Guilds()->GetRepresentedGuild(&represented) && !PlGuidIsZero(represented)) {
         for (uint32_t i = CHAT_CHANNEL_G1; i <= CHAT_CHANNEL_G5 && channel < 0; ++i) {
             const auto* object = static_cast<const CChannelPortal*>(m_channels[i]);
-            if (object && Same(object->GetPortalChannel()->GetGroupId(), represented))
+            if (object && PlGuidEqual(object->GetPortalChannel()->GetGroupId(), represented))
                 channel = static_cast<int32_t>(i);
         }
     }
@@ -455,12 +451,12 @@ void CContext::OnPortalChannelMessage(PortalClient::CChannel* portal, const Guid
             return;
     }
     uint32_t flags = 0;
-    if (IsSquad(type) && leader && Same(leader->GetUserId(), sender))
+    if (IsSquad(type) && leader && PlGuidEqual(leader->GetUserId(), sender))
         flags |= LINKED_NAME_LEADER;
     const char16_t* name = characterName && *characterName ? characterName : senderName;
     const TextCoded coded = Literal(text);
     const auto linked = [&](TextCoded line) {
-        if (!name || !*name || IsZeroGuid(sender))
+        if (!name || !*name || PlGuidIsZero(sender))
             return line;
         const TextCoded withName = EncodeLinkedUser(name, sender, line, flags);
         return withName.IsEmpty() ? line : withName;
@@ -495,7 +491,7 @@ void CContext::OnPortalNotice(const Guid& sender, const char16_t* senderName, ui
         // A user the player blocks or ignores is not heard.
         if (const PortalClient::CContact* contact = m_portal->FindContact(sender); contact && contact->GetState() <= 1)
             return;
-        if (IsZeroGuid(sender) || !TextValidateLiteral(wide(body->Value(), &text)) || !text[0])
+        if (PlGuidIsZero(sender) || !TextValidateLiteral(wide(body->Value(), &text)) || !text[0])
             return;
         AddMessage(CHAT_CHANNEL_MAP, CHAT_DISPLAY_TYPE_PORTAL_MAP, Literal(text.Data()), senderName, sender, -1, 0);
     } else if (kind == NOTICE_FIELDS) {
@@ -629,7 +625,7 @@ bool CContext::WhisperToName(const char16_t* name, const char16_t* text) {
 }
 
 bool CContext::StartWhisperToUser(const Guid& user) {
-    if (!m_started || IsZeroGuid(user))
+    if (!m_started || PlGuidIsZero(user))
         return false;
     if (CChannelWhisper* channel = FindWhisper(user)) {
         if (m_tabSet.Selected())

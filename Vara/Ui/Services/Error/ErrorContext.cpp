@@ -170,6 +170,15 @@ constexpr OperationPhrase PHRASES[] = {
 };
 // The kinds that append the address they asked.
 constexpr uint16_t ADDRESS_KINDS[] = {10, 12, 25, 35, 37, 88};
+// The portal records' kind: its phrases serve the record boxes too.
+constexpr uint16_t KIND_PORTAL_RECORD = 90;
+
+const OperationPhrase* FindPhrase(uint32_t kind, uint32_t code) {
+    for (const OperationPhrase& entry : PHRASES)
+        if (entry.kind == kind && entry.code == code)
+            return &entry;
+    return nullptr;
+}
 
 bool IsNoAddress(const NetAddress& address) {
     static const NetAddress ZERO;
@@ -200,13 +209,9 @@ const char16_t* ErrorOperationText(uint32_t operationKind, const ErrorOperationI
 
     TArray<char16_t> message;
     bool addressTaken = false;
-    uint32_t phrase = 0;
-    bool named = false;
-    for (const OperationPhrase& entry : PHRASES)
-        if (entry.kind == operationKind && entry.code == code) {
-            phrase = entry.text;
-            named = entry.named;
-        }
+    const OperationPhrase* found = FindPhrase(operationKind, code);
+    uint32_t phrase = found ? found->text : 0;
+    const bool named = found && found->named;
     if (operationKind == 35 && code == 19)
         phrase = info->flag ? 46924 : 47715;
     if (phrase == SUSPENSION) {
@@ -286,11 +291,11 @@ uint32_t ErrorShowCodeMessageBox(uint32_t parent, uint32_t childCode, const NetE
 
 uint32_t ErrorShowRecordMessageBox(uint32_t parent, uint32_t childCode, const NetErrorInfo& record,
                                    const char16_t* kindText) {
-    const uint32_t text = record.error == 25 ? 47973 : record.error == 29 ? 46964 : record.error == 31 ? 274800 : 0;
-    if (!text)
+    const OperationPhrase* phrase = FindPhrase(KIND_PORTAL_RECORD, record.error);
+    if (!phrase)
         return ErrorShowCodeMessageBox(parent, childCode, record);
     TArray<char16_t> message;
-    TextSetBufferStrWithParams(&message, text,
+    TextSetBufferStrWithParams(&message, phrase->text,
                                {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral{kindText ? kindText : u""})});
     return ErrorShowMessageBox(parent, childCode, message.Data(), record);
 }

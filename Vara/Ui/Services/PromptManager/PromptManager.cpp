@@ -3,11 +3,10 @@
 
 #include "Vara/Ui/Services/PromptManager/PromptManager.h"
 
-#include <cstring>
-
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Portal/PlObject.h"
 
 namespace Ui {
 namespace {
@@ -39,10 +38,7 @@ bool PromptAsk(bool (*source)()) { return source && source(); }
 
 }  // namespace
 
-bool PromptUserRef::HasUserId() const {
-    static constexpr Guid ZERO{};
-    return std::memcmp(&id, &ZERO, sizeof id) != 0;
-}
+bool PromptUserRef::HasUserId() const { return !PlGuidIsZero(id); }
 
 CPromptManager* PromptManagerGet() { return &s_prompts; }
 
