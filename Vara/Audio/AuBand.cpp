@@ -150,8 +150,6 @@ void CMusician::PlayMeasure(uint32_t tick) {
 CBand::CBand(CMusician* leader, const AuSheetMusic* music) : m_leader(leader), m_music(music) {
     for (const AuSheetPart& part : music->parts)
         ++m_partCount[part.type];
-    m_members.Add(leader);
-    leader->m_band = this;
     leader->m_partType = AU_PART_TYPE_OWN;
     Add(leader);
 }

@@ -66,40 +66,45 @@ void CBandManager::Post(const Command& command) {
 }
 
 void CBandManager::CreateBand(uint32_t leaderId, const AuSheetMusic* music) {
-    Post(Command{CMD_CREATE_BAND, leaderId, 0, 0.0, 0, 0, music, {}, nullptr});
+    Post({.type = CMD_CREATE_BAND, .playerId = leaderId, .music = music});
 }
-void CBandManager::DisbandBand(uint32_t leaderId) { Post(Command{CMD_DISBAND_BAND, leaderId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
+void CBandManager::DisbandBand(uint32_t leaderId) { Post({.type = CMD_DISBAND_BAND, .playerId = leaderId}); }
 void CBandManager::JoinBand(uint32_t leaderId, uint32_t playerId) {
-    Post(Command{CMD_JOIN_BAND, leaderId, playerId, 0.0, 0, 0, nullptr, {}, nullptr});
+    Post({.type = CMD_JOIN_BAND, .playerId = leaderId, .otherId = playerId});
 }
-void CBandManager::LeaveBand(uint32_t playerId) { Post(Command{CMD_LEAVE_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
-void CBandManager::StartBand(uint32_t playerId) { Post(Command{CMD_START_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
-void CBandManager::StopBand(uint32_t playerId) { Post(Command{CMD_STOP_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
-void CBandManager::PauseBand(uint32_t playerId) { Post(Command{CMD_PAUSE_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
-void CBandManager::ResumeBand(uint32_t playerId) { Post(Command{CMD_RESUME_BAND, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr}); }
+void CBandManager::LeaveBand(uint32_t playerId) { Post({.type = CMD_LEAVE_BAND, .playerId = playerId}); }
+void CBandManager::StartBand(uint32_t playerId) { Post({.type = CMD_START_BAND, .playerId = playerId}); }
+void CBandManager::StopBand(uint32_t playerId) { Post({.type = CMD_STOP_BAND, .playerId = playerId}); }
+void CBandManager::PauseBand(uint32_t playerId) { Post({.type = CMD_PAUSE_BAND, .playerId = playerId}); }
+void CBandManager::ResumeBand(uint32_t playerId) { Post({.type = CMD_RESUME_BAND, .playerId = playerId}); }
 void CBandManager::AddMusician(uint32_t playerId, const AuInstrumentDef& def, bool local) {
-    Post(Command{local ? CMD_ADD_LOCAL_MUSICIAN : CMD_ADD_MUSICIAN, playerId, 0, 0.0, 0, 0, nullptr, def, nullptr});
+    Post({.type = local ? CMD_ADD_LOCAL_MUSICIAN : CMD_ADD_MUSICIAN, .playerId = playerId, .def = def});
 }
 void CBandManager::AddDrummer(uint32_t playerId, const AuDrumDef* drums) {
-    Post(Command{CMD_ADD_DRUMMER, playerId, 0, 0.0, 0, 0, nullptr, {}, drums});
+    Post({.type = CMD_ADD_DRUMMER, .playerId = playerId, .drums = drums});
 }
 void CBandManager::SetGrooveMode(uint32_t playerId, uint32_t mode) {
-    Post(Command{CMD_GROOVE_MODE, playerId, mode, 0.0, 0, 0, nullptr, {}, nullptr});
+    Post({.type = CMD_GROOVE_MODE, .playerId = playerId, .otherId = mode});
 }
 void CBandManager::StopGroove(uint32_t playerId) {
-    Post(Command{CMD_STOP_GROOVE, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr});
+    Post({.type = CMD_STOP_GROOVE, .playerId = playerId});
 }
 void CBandManager::RemoveMusician(uint32_t playerId) {
-    Post(Command{CMD_REMOVE_MUSICIAN, playerId, 0, 0.0, 0, 0, nullptr, {}, nullptr});
+    Post({.type = CMD_REMOVE_MUSICIAN, .playerId = playerId});
 }
 void CBandManager::QueueNoteOn(uint32_t playerId, double stamp, uint8_t note, uint8_t velocity) {
-    Post(Command{CMD_NOTE_ON, playerId, 0, stamp, note, velocity, nullptr, {}, nullptr});
+    Post({.type = CMD_NOTE_ON, .playerId = playerId, .stamp = stamp, .note = note, .velocity = velocity});
 }
 void CBandManager::QueueNoteOff(uint32_t playerId, double stamp, uint8_t note) {
-    Post(Command{CMD_NOTE_OFF, playerId, 0, stamp, note, 0, nullptr, {}, nullptr});
+    Post({.type = CMD_NOTE_OFF, .playerId = playerId, .stamp = stamp, .note = note});
 }
 void CBandManager::PlayLocalNote(uint64_t timestamp, uint8_t note, uint8_t velocity, bool on) {
-    Post(Command{CMD_LOCAL_NOTE, 0, on ? 1u : 0u, static_cast<double>(timestamp), note, velocity, nullptr, {}, nullptr});
+    Post({.type = CMD_LOCAL_NOTE,
+          .playerId = 0,
+          .otherId = on ? 1u : 0u,
+          .stamp = static_cast<double>(timestamp),
+          .note = note,
+          .velocity = velocity});
 }
 
 // ---- The audio thread's side ----

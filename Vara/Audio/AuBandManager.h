@@ -84,13 +84,13 @@ private:
     struct Command {
         uint32_t type;
         uint32_t playerId;
-        uint32_t otherId;
-        double stamp;
-        uint8_t note;
-        uint8_t velocity;
-        const AuSheetMusic* music;
-        AuInstrumentDef def;
-        const AuDrumDef* drums;
+        uint32_t otherId = 0;
+        double stamp = 0.0;
+        uint8_t note = 0;
+        uint8_t velocity = 0;
+        const AuSheetMusic* music = nullptr;
+        AuInstrumentDef def = {};
+        const AuDrumDef* drums = nullptr;
     };
     struct LocalNote {
         uint64_t timestamp;

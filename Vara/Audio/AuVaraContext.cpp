@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/Time.h"
@@ -300,12 +301,9 @@ bool AuContentAudioDef(const Guid& guid, AuAudioDef* out) {
     const void* record = content ? content->FindByGuid(guid) : nullptr;
     if (!record)
         return false;
-    uint32_t words[2];
-    std::memcpy(words, static_cast<const uint8_t*>(record) + ContentSchema::AUDIO_DEF_SCRIPT, sizeof words);
-    uint32_t file = 0;
-    std::memcpy(&file, static_cast<const uint8_t*>(record) + ContentSchema::AUDIO_DEF_FILE, sizeof file);
-    out->script = Token64(uint64_t{words[0]} | uint64_t{words[1]} << 32);
-    out->file = ContentArenaText(file);
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    out->script = Token64(BytesLoadLe64(bytes + ContentSchema::AUDIO_DEF_SCRIPT));
+    out->file = ContentArenaText(BytesLoadLe32(bytes + ContentSchema::AUDIO_DEF_FILE));
     return out->script.IsValid() && out->file && out->file[0];
 }
 
@@ -313,8 +311,7 @@ unsigned AuMapDefAudioScripts(const void* mapDef, AuAudioDef* out, unsigned max)
     if (!mapDef)
         return 0;
     const auto* map = static_cast<const uint8_t*>(mapDef);
-    uint32_t count = 0;
-    std::memcpy(&count, map + ContentSchema::MAP_AUDIO_SCRIPT_COUNT, sizeof count);
+    const uint32_t count = BytesLoadLe32(map + ContentSchema::MAP_AUDIO_SCRIPT_COUNT);
     const uint32_t slot = ContentLoadSlot<uint8_t>(mapDef, ContentSchema::MAP_AUDIO_SCRIPTS).Offset();
     // A count past what any map holds is a damaged record: none.
     const uint8_t* scripts = count && count <= 1024
@@ -323,9 +320,7 @@ unsigned AuMapDefAudioScripts(const void* mapDef, AuAudioDef* out, unsigned max)
     unsigned found = 0;
     for (uint32_t i = 0; scripts && i < count && found < max; ++i) {
         const uint8_t* entry = scripts + i * ContentSchema::MAP_AUDIO_SCRIPT_BYTES;
-        uint32_t words[3];
-        std::memcpy(words, entry, sizeof words);
-        const AuAudioDef def = {Token64(uint64_t{words[0]} | uint64_t{words[1]} << 32), ContentArenaText(words[2])};
+        const AuAudioDef def = {Token64(BytesLoadLe64(entry)), ContentArenaText(BytesLoadLe32(entry + 8))};
         if (def.script.IsValid() && def.file && def.file[0])
             out[found++] = def;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/Str.h"
 
 namespace Au {
@@ -27,11 +28,6 @@ void WriteDirection(float* out, float x, float y, float z) {
     out[0] = x / length;
     out[1] = -z / length;
     out[2] = y / length;
-}
-
-void WriteWord(uint8_t* at, uint32_t value) {
-    for (unsigned i = 0; i < 4; ++i)
-        at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // The name as a JSON string's contents: quotes, backslashes and control
@@ -74,11 +70,11 @@ bool AuVoiceLinkWrite(AuVoiceLinkRecord* record, const AuVoiceLinkState& state) 
 
     uint8_t* context = record->context;
     std::memcpy(context, state.serverAddress, sizeof state.serverAddress);
-    WriteWord(context + 28, state.mapId);
-    WriteWord(context + 32, state.mapType);
-    WriteWord(context + 36, state.worldId);
-    WriteWord(context + 40, state.mapInstance);
-    WriteWord(context + 44, state.buildId);
+    BytesStoreLe32(context + 28, state.mapId);
+    BytesStoreLe32(context + 32, state.mapType);
+    BytesStoreLe32(context + 36, state.worldId);
+    BytesStoreLe32(context + 40, state.mapInstance);
+    BytesStoreLe32(context + 44, state.buildId);
     record->context_len = AU_VOICE_LINK_CONTEXT_BYTES;
 
     WritePosition(record->fCameraPosition, state.cameraPosition);
