@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,8 +110,19 @@ namespace {
 TEST(MainInstall, ATamperedNewBuildIsRefusedWithItsMessage) {
     CTestNoDisplay display;
     TestPlatformStartup();
-    const std::string folder = fs::path(TestProgramPath()).parent_path().string();
-    const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator{});
+    const fs::path program = TestProgramPath();
+    // What a patch writes is named after the program (its replacement, its
+    // temporary files); the folder itself is shared with tests running
+    // beside this one, so only those names are compared.
+    const auto patchFiles = [&] {
+        std::set<std::string> names;
+        const std::string stem = program.filename().string();
+        for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path()))
+            if (entry.path().filename().string().starts_with(stem))
+                names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = patchFiles();
     std::vector<uint8_t> bytes = TestSign(std::vector<uint8_t>{'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
     bytes[0] ^= 1;
     CLogCapture log;
@@ -121,7 +133,7 @@ TEST(MainInstall, ATamperedNewBuildIsRefusedWithItsMessage) {
     for (const std::string& line : CLogCapture::Take())
         all += line + "\n";
     EXPECT_NE(all.find("Unable to verify the Vorlane 2 executable."), std::string::npos) << all;
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), before);
+    EXPECT_EQ(patchFiles(), before);
     InstallShutdown();
 }
 
