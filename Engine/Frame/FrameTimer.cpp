@@ -4,6 +4,8 @@
 // timers and destroy frames while they run. New timers and frames with new
 // timers go to the front, behind the walk, and first advance in the next
 // update: a handler that re-arms its timer never makes a walk endless.
+// Until a timer falls due no handler runs and nothing can change the lists:
+// the walk goes plainly up to that timer and takes its markers from there.
 
 #include <cmath>
 #include <cstddef>
@@ -24,14 +26,20 @@ bool HasTimers(const Frame* frame) {
     return false;
 }
 
-// False when the frame died in a handler.
-bool AdvanceFrame(Frame* frame, float dt) {
+// From the timer given (the first when none); false when the frame died in
+// a handler.
+bool AdvanceFrame(Frame* frame, float dt, FrameTimerNode* from = nullptr) {
     const uint32_t id = frame->frameId;
     FrameTimerNode marker;
     marker.marker = true;
-    frame->timers.InsertHead(&marker);
+    if (from)
+        frame->timers.Link(&marker, LIST_LINK_BEFORE, from);
+    else
+        frame->timers.InsertHead(&marker);
     while (FrameTimerNode* node = frame->timers.Next(&marker)) {
         frame->timers.Link(&marker, LIST_LINK_AFTER, node);
+        if (node->marker)
+            continue;  // the place of a walk around this one
         node->elapsed += dt;
         if (node->interval > node->elapsed)
             continue;
@@ -73,8 +81,30 @@ void FrameKillTimer(uint32_t frameId, uint32_t timerId) {
 
 namespace {
 
+// The first timer from the head that falls due, with its frame; every
+// timer before it advanced.
+FrameTimerNode* AdvanceUntilDue(float dt, Frame** outFrame) {
+    for (Frame* frame = s_timerFrames.Head(); frame; frame = s_timerFrames.Next(frame))
+        for (FrameTimerNode* node = frame->timers.Head(); node; node = frame->timers.Next(node)) {
+            if (node->marker)
+                continue;
+            const float elapsed = node->elapsed + dt;
+            if (!(node->interval > elapsed)) {
+                *outFrame = frame;
+                return node;
+            }
+            node->elapsed = elapsed;
+        }
+    return nullptr;
+}
+
 void AdvanceFrom(Frame* marker, float dt) {
-    s_timerFrames.InsertHead(marker);
+    Frame* first = nullptr;
+    FrameTimerNode* due = AdvanceUntilDue(dt, &first);
+    if (!due)
+        return;
+    s_timerFrames.Link(marker, LIST_LINK_AFTER, first);
+    AdvanceFrame(first, dt, due);
     while (Frame* frame = s_timerFrames.Next(marker)) {
         s_timerFrames.Link(marker, LIST_LINK_AFTER, frame);
         AdvanceFrame(frame, dt);

@@ -141,6 +141,7 @@ public:
 private:
     CDxBufferAlloc* NewRecord();
     void DropRecord(CDxBufferAlloc* alloc);
+    CDxBuffer* NewBufferRecord();
     void DestroyBuffer(CDxBuffer* buffer);
     void Trim();
     void GiveBack(CDxBufferAlloc* alloc);
@@ -167,6 +168,11 @@ private:
     // Records come in blocks, so the ones in use lie close together.
     struct RecordBlock;
     TArray<RecordBlock*> m_recordBlocks;
+    // So do the buffers' own records, which every allocation and free reads
+    // and writes: apart, each sat among the device's objects of its buffer.
+    struct BufferBlock;
+    TArray<BufferBlock*> m_bufferBlocks;
+    TListDeclare<CDxBuffer, offsetof(CDxBuffer, allLink)> m_spareBuffers;
     uint64_t m_totalBytes = 0;
     uint64_t m_liveBytes = 0;
     uint32_t m_frame = 1;

@@ -62,6 +62,9 @@ constexpr float SELECTION_RANGE_LONG = 6000.0f;
 constexpr float AUTO_TARGET_RANGE = 1800.0f;
 constexpr float CLOSE_BONUS_DISTANCE = 168.0f;
 constexpr float AUTO_TARGET_CONE = 1.0471976f;
+// Below this cosine an angle is past the cone for certain (acos(0.499) is
+// about 1.04835).
+constexpr float AUTO_TARGET_CONE_COSINE_BELOW = 0.499f;
 constexpr float AUTO_THRESHOLD = 0.3f;
 constexpr float STICKINESS = 1.1f;
 constexpr float RETARGET_RADIUS = 500.0f;

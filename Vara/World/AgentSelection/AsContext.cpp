@@ -263,7 +263,10 @@ float CContext::AutoTargetScore(const AsAgent& agent, const Coord3f& forward, co
         return 0;
     const float close = std::max(0.0f, (CLOSE_BONUS_DISTANCE - dist) / CLOSE_BONUS_DISTANCE);
     const float cosine = std::clamp(MathDot(forward, v) / dist, -1.0f, 1.0f);
-    const float angle = std::acos(cosine);
+    // Most agents of a frame are well outside the cone: their angle is at
+    // least the cone's and adds nothing, so it takes no arc cosine. The cut
+    // sits a little inside cos(cone), wider than the arc cosine's rounding.
+    const float angle = cosine < AUTO_TARGET_CONE_COSINE_BELOW ? AUTO_TARGET_CONE : std::acos(cosine);
     const float cone = (AUTO_TARGET_CONE - angle) / AUTO_TARGET_CONE;
     const float far = std::max(0.0f, 1 - dist / (range / 0.100000024f));
     const bool skill = agent.id == m_skillTarget;

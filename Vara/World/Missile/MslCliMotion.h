@@ -9,6 +9,7 @@
 // Times are seconds as floats, or agent-world milliseconds. z points down:
 // gravity increases z.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -175,11 +176,13 @@ inline SectionPoint CMissileMotion::ClosedPosition(float t) const {
 
 inline SectionPoint CMissileMotion::PositionAt(float t) const {
     // Never past what floats hold: a flight that would be is where it is.
-    // x - x is 0 for every finite x and NaN for the rest: one test for all
-    // three coordinates.
+    // A float is not finite when its exponent bits are all set: one test of
+    // the three, in the integer unit beside the arithmetic.
     const SectionPoint p = ClosedPosition(t);
-    const float probe = (p.x - p.x) + (p.y - p.y) + (p.z - p.z);
-    return probe == 0.0f ? p : m_currPoint;
+    constexpr uint32_t EXPONENT = 0x7f800000u;
+    const uint32_t x = std::bit_cast<uint32_t>(p.x) & EXPONENT, y = std::bit_cast<uint32_t>(p.y) & EXPONENT,
+                   z = std::bit_cast<uint32_t>(p.z) & EXPONENT;
+    return (x != EXPONENT) & (y != EXPONENT) & (z != EXPONENT) ? p : m_currPoint;
 }
 
 // Milliseconds for a time in seconds, rounded; times that are not finite

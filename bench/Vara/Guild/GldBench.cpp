@@ -6,10 +6,16 @@
 // - BulkMerge: 2,000 tech inventory ids in 100 bulk entries merged into a
 //   guild's upgrades, against a std::map merge of the same texts;
 // - PackEvents: a portal event list of 100 events parsed and packed, against
-//   the XML parse alone (floor: the packer cannot run without the parse).
+//   the XML parse alone (floor: the packer cannot run without the parse);
+//   the forced pair puts it against the parse and what packing the list
+//   must do besides, written plainly: the list's type and scope read, each
+//   event's text length, age and change id, and the wire bytes (head, count,
+//   each event's two words and text with its terminator) written through a
+//   pointer. Its bytes are checked equal to the packer's before the run.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -230,6 +236,95 @@ void PackEvents_Peer(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);
 }
 
+// The list's bytes as the message framework lays them out, little-endian,
+// written through a pointer into a block of the record's largest size.
+uint8_t* PutWord(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    return at + 2;
+}
+
+uint8_t* PutDword(uint8_t* at, uint32_t value) {
+    std::memcpy(at, &value, 4);
+    return at + 4;
+}
+
+uint32_t Decimal(const char* text) {
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + static_cast<uint32_t>(*text - '0');
+    return value;
+}
+
+constexpr size_t PLAIN_LIST_BYTES = 1 << 16;
+
+// The forced work of packing a roster list on top of its parse: the bytes'
+// count, 0 when the list is not one or would not fit.
+size_t PackPlainly(const IXmlNode* root, uint32_t now, uint8_t listId, uint8_t* out) {
+    const char* type = root ? root->AttributeValue("type") : nullptr;
+    const char* scope = root ? root->AttributeValue("scope") : nullptr;
+    if (!type || std::strcmp(type, "roster") != 0 || !scope || *scope)
+        return 0;
+    uint8_t* at = PutWord(out, 0xFFFF);
+    *at++ = listId;
+    at = PutWord(at, 0);  // no shard
+    *at++ = 1;            // replace
+    uint8_t* const countAt = at;
+    at += 2;
+    uint32_t count = 0;
+    for (const IXmlNode* event = root->FindChild("Event"); event; event = event->NextSibling("Event")) {
+        const unsigned length = event->ValueLength();
+        const char* age = event->AttributeValue("age");
+        if (!age || static_cast<size_t>(at - out) + 8 + length + 1 > PLAIN_LIST_BYTES)
+            return 0;
+        const uint32_t ago = Decimal(age);
+        const char* change = event->AttributeValue("changeId");
+        at = PutDword(at, ago < now ? now - ago : 0);
+        at = PutDword(at, change ? Decimal(change) : 0);
+        std::memcpy(at, event->Value(), length + 1);
+        at += length + 1;
+        ++count;
+    }
+    PutWord(countAt, count);
+    return static_cast<size_t>(at - out);
+}
+
+void PackEventsForced_Peer(benchmark::State& state) {
+    BenchPlatformStartup();
+    const std::string xml = EventListXml();
+    std::vector<char> text(xml.begin(), xml.end());
+    text.push_back(0);
+    XParser parser(1 << 18, 1 << 18);
+    // The roster's list id, and the packer's bytes to check the plain ones by.
+    uint8_t listId = 0xFF;
+    for (uint32_t id = 0; id < Guild::GUILD_HISTORY_LIST_TYPES; ++id) {
+        const char* tag = nullptr;
+        char scope[64];
+        uint32_t limit = 0;
+        if (Guild::GldPackEventListKey(id, 0, &tag, scope, sizeof scope, &limit) && std::strcmp(tag, "roster") == 0)
+            listId = static_cast<uint8_t>(id);
+    }
+    TArray<uint8_t> buffer;
+    const uint8_t* packed = nullptr;
+    uint32_t packedCount = 0;
+    Guild::GldPackEventListAt(1000000, parser.ClearAndParse(text.data()), true, &buffer, &packed, &packedCount);
+    std::vector<uint8_t> out(PLAIN_LIST_BYTES);
+    text.assign(xml.begin(), xml.end());
+    text.push_back(0);
+    const size_t plain = PackPlainly(parser.ClearAndParse(text.data()), 1000000, listId, out.data());
+    if (!packed || plain != packedCount || std::memcmp(out.data(), packed, plain) != 0) {
+        state.SkipWithError("the plain bytes are not the packer's");
+        return;
+    }
+    for (auto _ : state) {
+        text.assign(xml.begin(), xml.end());
+        text.push_back(0);
+        benchmark::DoNotOptimize(PackPlainly(parser.ClearAndParse(text.data()), 1000000, listId, out.data()));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
 }  // namespace
 
 BENCHMARK(StoreEntry_Vl)->Name("Guild/StoreEntryFloor/Vl");
@@ -238,3 +333,5 @@ BENCHMARK(BulkMerge_Vl)->Name("Guild/BulkMerge/Vl");
 BENCHMARK(BulkMerge_Peer)->Name("Guild/BulkMerge/Peer");
 BENCHMARK(PackEvents_Vl)->Name("Guild/PackEventsFloor/Vl");
 BENCHMARK(PackEvents_Peer)->Name("Guild/PackEventsFloor/Peer");
+BENCHMARK(PackEvents_Vl)->Name("Guild/PackEventsForced/Vl");
+BENCHMARK(PackEventsForced_Peer)->Name("Guild/PackEventsForced/Peer");

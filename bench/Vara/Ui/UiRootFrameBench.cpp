@@ -5,10 +5,16 @@
 // the same frame of a plain tree of the same shape (floor: the frame
 // system's update and draw of a root frame and its scene is what any
 // interface costs). The ratio is the root's own work each frame.
+// Both loops move the pointer every few hundred frames, as a player
+// choosing a character moves the mouse: without one the scene's idle count
+// (15 s of frame time, about 940 frames here) fades its panels out over a
+// second of real time and hides them, so the repetitions would time the
+// fade first and an empty scene after it, not the frame a player sees.
 // Each Vl/Peer pair gets its ratio printed after the run (below 1: ours is faster).
 
 #include <benchmark/benchmark.h>
 
+#include "Engine/Event/Evt.h"
 #include "Engine/Frame/FrameContent.h"
 #include "Engine/Text/Text.h"
 #include "Engine/Text/TextDecode.h"
@@ -25,6 +31,19 @@ constexpr auto ROOT_BENCH_TREE = static_cast<FrameBenchTree>(0x5254);
 constexpr auto PLAIN_BENCH_TREE = static_cast<FrameBenchTree>(0x5255);
 
 uint32_t BenchView() { return View::VIEW_CHAR_SELECT; }
+
+// Frames between pointer moves: well inside the scene's idle count.
+constexpr unsigned POINTER_MOVE_FRAMES = 512;
+
+// The pointer between two points a tenth of the window apart, through the
+// frame system's input as the window's events reach it.
+void MovePointerNowAndThen(unsigned* frames) {
+    if (++*frames % POINTER_MOVE_FRAMES)
+        return;
+    const float x = (*frames / POINTER_MOVE_FRAMES) % 2 ? 0.4f : 0.5f;
+    FrameMouseEvent move{0, 0, x, 0.5f, 0, 0};
+    FrameDispatchInput(EVENT_MOUSE_MOVE, &move, sizeof move);
+}
 
 void RootFrame(benchmark::State& state) {
     FrameBenchDevice();
@@ -56,7 +75,9 @@ void RootFrame(benchmark::State& state) {
         root = UiRootFrame();
         drawn = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
     }
+    static unsigned frames = 0;  // the tree outlives a run: so does its count
     for (auto _ : state) {
+        MovePointerNowAndThen(&frames);
         FrameUpdate(0.016f, 0.016f, 0.016f);
         const uint32_t placed = FrameGetChild(root, UI_ROOT_CHILD_SCENE);
         FrameRender();
@@ -74,7 +95,9 @@ void PlainFrame(benchmark::State& state) {
         scene = FrameCreate(root, 8, UI_ROOT_CHILD_SCENE, FrameDefaultProc, nullptr);
         FrameUpdate(0, 0, 0);
     }
+    static unsigned frames = 0;  // the tree outlives a run: so does its count
     for (auto _ : state) {
+        MovePointerNowAndThen(&frames);
         FrameUpdate(0.016f, 0.016f, 0.016f);
         FrameRender();
         benchmark::DoNotOptimize(scene);

@@ -109,6 +109,28 @@ TEST_F(FrameTimerTest, AnUpdateInsideATimerHandlerAndTheUpdateAroundItBothAdvanc
     EXPECT_EQ(m_fired[2].id, 3u);
 }
 
+// The inner update meets the outer walk's place among the same frame's
+// timers: it steps over it, and the outer walk goes on from it.
+TEST_F(FrameTimerTest, AnUpdateInsideAHandlerStepsOverTheOuterWalksPlaceInTheSameFrame) {
+    const uint32_t id = Make(0);
+    FrameSetTimer(id, 2, 0.25f);  // after the first in the frame's list
+    FrameSetTimer(id, 1, 0);      // due now; its handler runs an update
+    int nested = 0;
+    m_onTimer = [&](uint32_t, uint32_t timer) {
+        if (timer == 1 && !nested++)
+            Step();
+    };
+    Step();
+    ASSERT_EQ(m_fired.size(), 1u);
+    EXPECT_EQ(m_fired[0].id, 1u);
+    Step();  // 0.3 s: the inner update's and the two outer ones'
+    ASSERT_EQ(m_fired.size(), 2u);
+    EXPECT_EQ(m_fired[1].id, 2u);
+    EXPECT_NEAR(m_fired[1].elapsed, 0.3f, 1e-5);
+    Step(2);
+    EXPECT_EQ(m_fired.size(), 2u);
+}
+
 TEST_F(FrameTimerTest, DestroyingAFrameDropsItsPendingTimers) {
     const uint32_t id = Make(0);
     FrameSetTimer(id, 1, 0.3f);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/Vara/World/AgentSelection/AsTestWorld.h"
 
@@ -178,6 +180,38 @@ TEST_F(AgentSelectionTest, AutoTargetScoresCloseBonusAndCone) {
     AsAgent lost = ahead;
     lost.position = Coord3f{NAN, 0, 0};
     EXPECT_EQ(context.AutoTargetScore(lost, Coord3f{1, 0, 0}, world.eye, 0), 0);
+}
+
+// Around the whole circle and finely across the cone's edge, near (with the
+// close bonus) and far: the score is the arc-cosine form, whether or not
+// the angle is taken.
+TEST_F(AgentSelectionTest, AutoTargetScoresFollowTheAngleAllAroundAndAcrossTheConesEdge) {
+    AsAgent& agent = world.Enemy(10, Coord3f{100, 0, 0});
+    agent.radius = 0;
+    std::vector<double> degrees;
+    for (double d = 0; d <= 180; d += 0.5)
+        degrees.push_back(d);
+    for (double d = 59.9; d <= 60.1; d += 0.002)
+        degrees.push_back(d);
+    for (const float distance : {100.0f, 600.0f}) {
+        for (const double d : degrees) {
+            SCOPED_TRACE(testing::Message() << distance << " at " << d << " degrees");
+            const double a = d * 3.14159265358979 / 180;
+            const Coord3f at{distance * static_cast<float>(std::cos(a)), distance * static_cast<float>(std::sin(a)), 0};
+            agent.position = Coord3f{world.eye.x + at.x, world.eye.y + at.y, 0};
+            world.forward = at;
+            world.forward.Normalize(1e-6f);  // the view along the agent: on screen
+            const Coord3f v{agent.position.x - world.eye.x, agent.position.y - world.eye.y, 0};
+            const float dist = std::sqrt(v.x * v.x + v.y * v.y);
+            const float close = std::max(0.0f, (168 - dist) / 168);
+            const float angle = std::acos(std::clamp(v.x / dist, -1.0f, 1.0f));
+            const float cone = (AUTO_TARGET_CONE - angle) / AUTO_TARGET_CONE;
+            const float far = std::max(0.0f, 1 - dist / (1200 / 0.100000024f));
+            const float w = (far - close) * (angle < AUTO_TARGET_CONE ? cone * cone : 0) + close;
+            const float shape = 0.8f + 0.19999999f * (1 - (1 - close) * (1 - close));
+            EXPECT_FLOAT_EQ(context.AutoTargetScore(agent, Coord3f{1, 0, 0}, world.eye, 0), w > 0 ? shape * w : 0);
+        }
+    }
 }
 
 TEST_F(AgentSelectionTest, TheAutoSelectionSticksRightAfterAChangeButNotAFrameLater) {

@@ -167,6 +167,38 @@ TEST_F(MissileMotionTest, DegenerateOrbitsAndSpeedsAreRefusedOrClampedNeverInfin
     EXPECT_EQ(MissileDelayMs(1.7455f), 1746u);
 }
 
+// A time whose position no float holds, in any one of the three
+// coordinates, gives the last point; every other gives the closed form.
+TEST_F(MissileMotionTest, APositionPastWhatFloatsHoldIsTheLastPoint) {
+    struct Case {
+        uint32_t kind;
+        SectionPoint target;
+        float t;
+        bool past;
+    };
+    const Case cases[] = {
+        {MISSILE_MOTION_DIRECT, {1000, 0, 0, 0}, 1e38f, true},   // x alone
+        {MISSILE_MOTION_DIRECT, {0, 1000, 0, 0}, 1e38f, true},   // y alone
+        {MISSILE_MOTION_ARC, {1000, 0, 0, 0}, 1e20f, true},      // z alone, the fall
+        {MISSILE_MOTION_DIRECT, {1000, 0, 0, 0}, INF, true},
+        {MISSILE_MOTION_ARC, {1000, 0, 0, 0}, NaN, true},
+        {MISSILE_MOTION_ORBIT, {0, 0, 0, 0}, INF, true},
+        {MISSILE_MOTION_ORBIT, {0, 0, 0, 0}, 1e30f, false},      // a huge angle, a finite point
+        {MISSILE_MOTION_DIRECT, {1000, 0, 0, 0}, 1e30f, false},  // far, still a float
+        {MISSILE_MOTION_ARC, {1000, 0, 0, 0}, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.t);
+        CMissileMotion motion({0, 0, 0, 0}, 0, 0);
+        ASSERT_TRUE(motion.LaunchAtPoint(c.kind, c.target, 500, 0, 0, c.kind == MISSILE_MOTION_ORBIT ? 100.0f : 0.0f));
+        const SectionPoint last = motion.GetCurrPoint();
+        const SectionPoint p = motion.PositionAt(c.t);
+        EXPECT_TRUE(MissileIsValidPoint(p));
+        const bool atLast = p.x == last.x && p.y == last.y && p.z == last.z;
+        EXPECT_EQ(atLast, c.past);
+    }
+}
+
 TEST_F(MissileMotionTest, ReLaunchingStartsFromThePredictedPointAndTurnsAnOrbitDirect) {
     CMissileMotion motion({0, 0, 0, 0}, 0, 0);
     ASSERT_TRUE(motion.LaunchAtPoint(MISSILE_MOTION_ORBIT, {0, 0, 0, 0}, 1000, 0, 0, 100));
