@@ -7,6 +7,7 @@
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Time.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentValue.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -50,6 +51,9 @@ uint32_t ClmTierCount(const void* def) { return ProgressContentCount(def, CS::TI
 const void* ClmTier(const void* def, uint32_t i) { return ProgressContentElement(def, CS::TIERS, i, CS::TIER_BYTES); }
 
 const void* ClmTeamFromConfig() {
+    // A thread without content (a tool's) has no configured team.
+    if (!ContentContext())
+        return nullptr;
     bool isConfiguration = false;
     const void* def = CfgTableGetDef(ClmCONFIG_DEFAULT_TEAM, CS::CONTENT_TYPE_TEAM, &isConfiguration);
     if (!def || !isConfiguration)
