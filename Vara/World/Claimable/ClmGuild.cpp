@@ -51,8 +51,8 @@ uint32_t ClmTierCount(const void* def) { return ProgressContentCount(def, CS::TI
 const void* ClmTier(const void* def, uint32_t i) { return ProgressContentElement(def, CS::TIERS, i, CS::TIER_BYTES); }
 
 const void* ClmTeamFromConfig() {
-    // A thread without content (a tool's) has no configured team.
-    if (!ContentContext())
+    // A thread without content or configuration (a tool's) has no configured team.
+    if (!ContentContext() || !CfgTableIsBuilt())
         return nullptr;
     bool isConfiguration = false;
     const void* def = CfgTableGetDef(ClmCONFIG_DEFAULT_TEAM, CS::CONTENT_TYPE_TEAM, &isConfiguration);
@@ -156,6 +156,8 @@ void CClaimableGuild::SetSchedule(const Guid guilds[3], uint32_t secondsElapsed)
 }
 
 uint32_t CClaimableGuild::ScheduleStepSeconds() const {
+    if (!CfgTableIsBuilt())
+        return 0;
     const ContentValueCell* cell = CfgTableGetValue(ClmCONFIG_SCHEDULE_STEP, ClmCONTENT_KIND_DURATION);
     return cell ? ClmSeconds(ContentValueGet64(*cell, ClmCONTENT_KIND_DURATION)) : 0;
 }

@@ -129,10 +129,6 @@ uint32_t CContentObjectives::GetTotalPoints() const {
 CContext::CContext() {
     m_objectiveMgr.SetNotify(this);
     m_objectiveMgr.SetLookup(&m_objectives);
-    if (CharClient::CContext* characters = CharClientContext()) {
-        characters->AddNotify(this);
-        m_charNotify = true;
-    }
     ResetFields();
 }
 
@@ -201,6 +197,11 @@ void CContext::Reset() {
     DestroyLegacyBigbWorlds(&m_legacyWorlds);
     ResetFields();
     m_initialized = 0;
+    // The character context hears from the context only while a map is on.
+    if (m_charNotify)
+        if (CharClient::CContext* characters = CharClientContext())
+            characters->RemoveNotify(this);
+    m_charNotify = false;
 }
 
 void CContext::RequestWithValue(uint32_t value) {

@@ -125,7 +125,7 @@ uint32_t WvwConstMapIndexOfType(uint32_t mapType) {
 }
 
 const void* WvwConstGetMapDef(uint32_t index) {
-    if (index >= WVW_MAPS || !WvwMAP_ROWS[index].config)
+    if (index >= WVW_MAPS || !WvwMAP_ROWS[index].config || !CfgTableIsBuilt())
         return nullptr;
     bool isConfiguration = false;
     const void* def = CfgTableGetDef(WvwMAP_ROWS[index].config, Content::CONTENT_TYPE_MAP, &isConfiguration);
