@@ -17,6 +17,7 @@
 #include "Vara/Content/ContentValue.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/World/BigBattle/BigbCliContext.h"
+#include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
@@ -446,6 +447,20 @@ bool CContext::IsEnemyWorld(uint32_t world) const {
     if (!homeMatch || !worldMatch || homeTeam == worldTeam)
         return false;
     return homeMatch->matchId == worldMatch->matchId || MissionIsCurrentMapWvwHub();
+}
+
+uint32_t CContext::GetCurrentTwoValue() const { return GetTwoValue(MissionIsCurrentMapWvwHub()); }
+
+bool CContext::IsOnWvwMap() const { return MissionCliGetMapDef() && MissionIsCurrentMapWvw(); }
+
+const void* CContext::GetObjectiveClaim(const void* objectiveDef, uint32_t map) const {
+    ASSERTMSG(objectiveDef, "objectiveDef");
+    ASSERTMSG(map < WVW_MAPS, "wvwMap < WVW_MAPS");
+    const void* mapDef = objectiveDef && map < WVW_MAPS ? WvwConstGetMapDef(map) : nullptr;
+    const uint32_t slot = mapDef ? ProgressContentU32(objectiveDef, WS::OBJECTIVE_CLAIMABLE) : 0;
+    const void* claimableDef = slot ? ContentArenaRange(slot, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+    const ClaimableClient::CContext* claimables = ClaimableClientContext();
+    return claimables ? claimables->Find(claimableDef, mapDef) : nullptr;
 }
 
 uint32_t CContext::GetSecondsSinceCapture(uint32_t objectiveId, uint32_t map) const {

@@ -152,6 +152,11 @@ public:
     const void* GetScoreTier(uint32_t team, uint32_t* start, uint32_t* end) const;
     const void* GetLastCompletedTier() const;
     uint32_t GetTwoValue(bool onHub) const { return onHub ? m_valueOnHub : m_valueOutsideHub; }
+    uint32_t GetCurrentTwoValue() const;
+    bool IsOnWvwMap() const;
+    // The claimable the objective names on the map of the index (the
+    // claimable context's record), or null.
+    const void* GetObjectiveClaim(const void* objectiveDef, uint32_t map) const;
     const Choice* GetPendingChoice() const { return m_objectiveMgr.GetChoice(); }
     uint32_t GetCountdownA() const { return m_countdownA; }
     uint32_t GetCountdownB() const { return m_countdownB; }

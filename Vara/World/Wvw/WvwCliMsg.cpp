@@ -8,8 +8,6 @@
 
 namespace {
 
-using WvwClient::CContext;
-
 #pragma pack(push, 1)
 struct WvwMsgTwoValues {  // 1006
     uint16_t msgId;
@@ -110,23 +108,23 @@ const void* WvwObjectiveDef(uint32_t id) {
 
 void WvwRecvTwoValues(const void* record) {
     const auto* msg = static_cast<const WvwMsgTwoValues*>(record);
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->SetTwoValues(msg->outsideHub, msg->onHub);
 }
 
 void WvwRecvCountdownD(const void* record) {
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->SetCountdownD(static_cast<const WvwMsgValue*>(record)->value);
 }
 
 void WvwRecvClearChoice(const void*) {
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->ClearChoice();
 }
 
 void WvwRecvObjectiveEvent(const void* record) {
     const auto* msg = static_cast<const WvwMsgObjectiveEvent*>(record);
-    CContext* context = WvwClientContext();
+    WvwClient::CContext* context = WvwClientContext();
     const void* def = WvwObjectiveDef(msg->objectiveId);
     if (context && WLD_MSG_CHECK(def, msg->msgId, "objectiveDef") &&
         WLD_MSG_CHECK(msg->map < WVW_MAPS, msg->msgId, "wvwMap < WVW_MAPS"))
@@ -135,7 +133,7 @@ void WvwRecvObjectiveEvent(const void* record) {
 
 void WvwRecvObjectivePosition(const void* record) {
     const auto* msg = static_cast<const WvwMsgObjectivePosition*>(record);
-    CContext* context = WvwClientContext();
+    WvwClient::CContext* context = WvwClientContext();
     if (context && WLD_MSG_CHECK(WvwObjectiveDef(msg->objectiveId), msg->msgId, "objectiveDef") &&
         WLD_MSG_CHECK(msg->map < WVW_MAPS, msg->msgId, "wvwMap < WVW_MAPS"))
         context->SetObjectivePosition(msg->objectiveId, msg->map, WldMsgFloat(msg->xy[0]), WldMsgFloat(msg->xy[1]));
@@ -143,7 +141,7 @@ void WvwRecvObjectivePosition(const void* record) {
 
 void WvwRecvOwner(const void* record) {
     const auto* msg = static_cast<const WvwMsgOwner*>(record);
-    CContext* context = WvwClientContext();
+    WvwClient::CContext* context = WvwClientContext();
     if (!context || !WLD_MSG_CHECK(msg->team < WVW_TEAM_IDS, msg->msgId, "wvwTeam < WVW_TEAM_IDS") ||
         !WLD_MSG_CHECK(msg->map < WVW_MAPS, msg->msgId, "wvwMap < WVW_MAPS"))
         return;
@@ -152,57 +150,57 @@ void WvwRecvOwner(const void* record) {
 }
 
 void WvwRecvCountdownA(const void* record) {
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->SetCountdownA(static_cast<const WvwMsgValue*>(record)->value);
 }
 
 void WvwRecvTeamValues(const void* record) {
     const auto* msg = static_cast<const WvwMsgTeamValues*>(record);
     const uint32_t values[3] = {msg->values[0], msg->values[1], msg->values[2]};
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->SetTeamValues(values);
 }
 
 void WvwRecvTeamValue(const void* record) {
     const auto* msg = static_cast<const WvwMsgTeamValue*>(record);
-    CContext* context = WvwClientContext();
+    WvwClient::CContext* context = WvwClientContext();
     if (context && WLD_MSG_CHECK(msg->team < WVW_TEAM_IDS, msg->msgId, "wvwTeam < WVW_TEAM_IDS"))
         context->SetTeamValue(msg->team, msg->value);
 }
 
 void WvwRecvMapValues(const void* record) {
     const auto* msg = static_cast<const WvwMsgMapValues*>(record);
-    CContext* context = WvwClientContext();
+    WvwClient::CContext* context = WvwClientContext();
     if (context && WLD_MSG_CHECK(msg->values, msg->msgId, "values"))
         context->SetMapValues(msg->values);
 }
 
 void WvwRecvCountdownB(const void* record) {
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->SetCountdownB(static_cast<const WvwMsgTwoWords*>(record)->first);
 }
 
 void WvwRecvScore(const void* record) {
     const auto* msg = static_cast<const WvwMsgTeamValue*>(record);
-    CContext* context = WvwClientContext();
+    WvwClient::CContext* context = WvwClientContext();
     if (context && WLD_MSG_CHECK(msg->team < WVW_TEAM_IDS, msg->msgId, "wvwTeam < WVW_TEAM_IDS"))
         context->SetScore(msg->team, msg->value);
 }
 
 void WvwRecvScores(const void* record) {
     const auto* msg = static_cast<const WvwMsgScores*>(record);
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->SetScores(msg->scores[0], msg->scores[1], msg->scores[2]);
 }
 
 void WvwRecvChatLine(const void* record) {
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->ShowChatLine(static_cast<const WvwMsgIndex*>(record)->index);
 }
 
 void WvwRecvChoice(const void* record) {
     const auto* msg = static_cast<const WvwMsgChoice*>(record);
-    CContext* context = WvwClientContext();
+    WvwClient::CContext* context = WvwClientContext();
     if (context && WLD_MSG_CHECK((msg->options || !msg->optionCount) && (msg->values || !msg->valueCount), msg->msgId,
                                  "choice"))
         context->OfferChoice(msg->id, msg->secondValue, msg->optionCount, msg->options, msg->valueCount, msg->values);
@@ -210,7 +208,7 @@ void WvwRecvChoice(const void* record) {
 
 void WvwRecvTeams(const void* record) {
     const auto* msg = static_cast<const WvwMsgTeams*>(record);
-    if (CContext* context = WvwClientContext())
+    if (WvwClient::CContext* context = WvwClientContext())
         context->AssignTeams(msg->matchKey, msg->worlds[0], msg->worlds[1], msg->worlds[2]);
 }
 

@@ -12,7 +12,7 @@
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
-namespace {
+namespace BigbCliTest {
 
 using BigBattle::CContext;
 
@@ -116,4 +116,4 @@ TEST_F(BigbCliContextTest, TheMergeCommandListsTheSetsByNameWhenBothWorldsAreKno
     EXPECT_EQ(Context()->GetWorldCount(), 0u);
 }
 
-}  // namespace
+}  // namespace BigbCliTest

@@ -16,7 +16,7 @@
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
-namespace {
+namespace ClmCliTest {
 
 using namespace ClaimableClient;
 using ClaimableCommon::UpgradeSlotId;
@@ -386,4 +386,4 @@ TEST_F(ClmNoScheduleStepTest, WithoutAScheduleStepThereIsNoSchedule) {
     EXPECT_EQ(claim->GetSecondsToNextScheduleStep(), ClaimableCommon::SECONDS_NONE);
 }
 
-}  // namespace
+}  // namespace ClmCliTest

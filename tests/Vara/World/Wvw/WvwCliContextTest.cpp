@@ -19,7 +19,7 @@
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
-namespace {
+namespace WvwCliTest {
 
 namespace WS = WvwSchema;
 using WvwClient::CContext;
@@ -262,4 +262,4 @@ TEST_F(WvwNoPulseTest, APulseOfZeroGivesNoTier) {
     EXPECT_EQ(start + end, 0u);
 }
 
-}  // namespace
+}  // namespace WvwCliTest

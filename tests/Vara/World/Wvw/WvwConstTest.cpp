@@ -12,7 +12,7 @@
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
-namespace {
+namespace WvwConstTests {
 
 constexpr uint32_t HUB_MAP = 30, OTHER_MAP = 31, TYPE_13_MAP = 32;
 
@@ -116,4 +116,4 @@ TEST_F(WvwConstTest, TheLegacyWorldsFollowTheRangesAndSkipMissingRecords) {
     DestroyLegacyBigbWorlds(&worlds);
 }
 
-}  // namespace
+}  // namespace WvwConstTests

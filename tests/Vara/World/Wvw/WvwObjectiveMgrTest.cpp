@@ -10,7 +10,7 @@
 
 #include "Vara/World/Wvw/WvwObjectiveMgr.h"
 
-namespace {
+namespace WvwMgrTest {
 
 using namespace WvwClient;
 
@@ -142,4 +142,4 @@ TEST_F(WvwObjectiveMgrTest, AChoiceKeepsAtMostEightEntriesAndItsFlagBits) {
     EXPECT_EQ(m_owner.withdrawn, 1);
 }
 
-}  // namespace
+}  // namespace WvwMgrTest

@@ -13,7 +13,7 @@
 #include "Vara/World/Wvw/WvwCliContext.h"
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 
-namespace {
+namespace WvwRequestTests {
 
 const MsgPeerSchema& CompetitivePeerSchema() {
     static const MsgPeerSchema schema = [] {
@@ -93,4 +93,4 @@ TEST_F(WvwRequestTest, TheClaimRequestsCarryTheClaimableIdAndTheSlotByte) {
                                               "169 " + hex + " 41 0 74"}));
 }
 
-}  // namespace
+}  // namespace WvwRequestTests
