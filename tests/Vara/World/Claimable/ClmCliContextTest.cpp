@@ -205,6 +205,17 @@ TEST_F(ClmCliContextTest, A528MakesOneRecordPerDefinitionAndMapAndIgnoresUnknown
     EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(MsgPeerWriter(533).Raw(IdBytes(unknown)))); }), 1u);
 }
 
+TEST_F(ClmCliContextTest, TheGuildsClaimOnTheCurrentMapIsFoundAndOneElsewhereIsNot) {
+    CClaimableGuild* here = Announce();
+    ASSERT_TRUE(Feed(Claimed(CLAIM_TIMED, MAP_B)));
+    CClaimableGuild* elsewhere = ClaimableClientContext()->Find(ClaimableDef(CLAIM_TIMED), MapDef(MAP_B));
+    ASSERT_NE(elsewhere, nullptr);
+    ASSERT_TRUE(Feed(Owner(elsewhere, 9, 10)));
+    EXPECT_EQ(ClaimableClientContext()->FindOwnedOnCurrentMap(G(9)), nullptr);
+    ASSERT_TRUE(Feed(Owner(here, 9, 10)));
+    EXPECT_EQ(ClaimableClientContext()->FindOwnedOnCurrentMap(G(9)), here);
+}
+
 TEST_F(ClmCliContextTest, ClearAllTellsEachPanelItsRecordGoes) {
     CClaimableGuild* claim = Announce();
     CPanel a, b;

@@ -65,14 +65,23 @@ protected:
     void SetUp() override {
         WorldContextTest::SetUp();
         CContentPackBuilder pack(0);
-        for (uint32_t type : {30u, 62u, WS::CONTENT_TYPE_OBJECTIVE, WVW_CONTENT_TYPE_WORLD})
+        for (uint32_t type : {30u, 62u, WS::CONTENT_TYPE_OBJECTIVE, WVW_CONTENT_TYPE_WORLD,
+                              Content::CONTENT_TYPE_CONFIGURATION})
             pack.SetStandardTypeInfo(type);
         const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         const uint32_t types[][2] = {{MAP_BATTLE, 9}, {MAP_HOME, 14}, {MAP_PLAIN, 5}};
+        uint32_t battleMap = 0;
         for (const auto& [id, type] : types) {
             const Guid guid = MakeGuid(0x3000 + id);
             const uint32_t map = pack.RecordOffset(pack.AddStandardRecord(30, ns, &guid, 0, id, nullptr, nullptr, 48));
             pack.SetU32(map + MissionMap::MAP_DEF_TYPE, type);
+            if (id == MAP_BATTLE)
+                battleMap = map;
+        }
+        // Map index 0 (type 9) is the battle map, by its configuration.
+        if (WithBattleMap()) {
+            const uint32_t config = pack.RecordOffset(AddConfig(&pack, ns, 637, ContentValueInit(30)));
+            pack.SetLocalSlot(config + ContentSchema::CONFIG_RECORD_VALUE + 8, battleMap);
         }
         const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(62, ns, nullptr, 0, 0, nullptr, nullptr, WS::DEF_BYTES));
         pack.SetU32(def + WS::DEF_PULSE_MS, PulseMs());
@@ -89,6 +98,10 @@ protected:
         const uint32_t objective = pack.RecordOffset(pack.AddStandardRecord(
             WS::CONTENT_TYPE_OBJECTIVE, ns, nullptr, 0, OBJECTIVE, nullptr, nullptr, WS::OBJECTIVE_BYTES));
         pack.SetU32(objective + WS::OBJECTIVE_TYPE, 3);
+        const uint32_t placement = pack.AddBytes(WS::PLACEMENT_BYTES);
+        pack.SetLocalSlot(placement + WS::PLACEMENT_MAP, battleMap);
+        pack.SetLocalSlot(objective + WS::OBJECTIVE_PLACEMENTS, placement);
+        pack.SetU32(objective + WS::OBJECTIVE_PLACEMENT_COUNT, 1);
         // Worlds: three legacy ones and one past the legacy ranges.
         const std::pair<uint32_t, const char16_t*> worlds[] = {
             {1001, u"Worlds.Amber"}, {2001, u"Worlds.Brine"}, {2002, u"Worlds.Cinder"}, {5555, u"Worlds.Dusk"}};
@@ -111,6 +124,7 @@ protected:
         WorldContextTest::TearDown();
     }
     virtual uint32_t PulseMs() const { return 60000; }
+    virtual bool WithBattleMap() const { return false; }
 
     static Guid WorldGuid(uint32_t id) { return MakeGuid(0x70000 + id); }
     static CContext* Context() { return WvwClientContext(); }
@@ -248,6 +262,30 @@ TEST_F(WvwCliContextTest, InitializeTellsTheBigBattleContextOfTheLegacyWorldsAnd
     Context()->Reset();
     EXPECT_EQ(BigBattleContextGet()->FindWorld(WorldGuid(1001)), nullptr);
     EXPECT_EQ(Context()->GetClientTeam(), 0u);
+}
+
+class WvwScoreTierTest : public WvwCliContextTest {
+protected:
+    bool WithBattleMap() const override { return true; }
+};
+
+// The objective on the battle map earns 3 a tick: a pulse of 60 s makes
+// the tiers of 60 s and 120 s end at 1 and 3 points.
+TEST_F(WvwScoreTierTest, TiersSpanTheirDurationAtTheTotalRate) {
+    Context()->Initialize();
+    EXPECT_EQ(Context()->GetTotalPoints(), 3u);
+    struct Case {
+        uint32_t score;
+        bool found;
+        uint32_t start, end;
+    };
+    for (const Case& c : {Case{0, true, 0, 1}, Case{2, true, 1, 3}, Case{3, false, 0, 0}}) {
+        ASSERT_TRUE(Feed(MsgPeerWriter(1017).Byte(1).Dword(c.score)));
+        uint32_t start = 9, end = 9;
+        EXPECT_EQ(Context()->GetScoreTier(1, &start, &end) != nullptr, c.found) << c.score;
+        EXPECT_EQ(start, c.start) << c.score;
+        EXPECT_EQ(end, c.end) << c.score;
+    }
 }
 
 class WvwNoPulseTest : public WvwCliContextTest {
