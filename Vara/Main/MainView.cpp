@@ -74,6 +74,8 @@
 #include "Vara/World/Event/EvtCliContext.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Season/SeasonContext.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
+#include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Missile/MslCliContext.h"
@@ -724,6 +726,12 @@ void PlaySeasonStep(void*, const View::ViewStepArgs&) {
         seasons->AdvanceSeasons();
 }
 
+// The WvW countdowns run down and the standings follow the scores.
+void PlayWvwStep(void*, const View::ViewStepArgs& args) {
+    if (WvwClient::CContext* wvw = WvwClientContext())
+        wvw->Advance(args.ms);
+}
+
 // The gadgets' health and barriers move on each frame.
 void PlayGadgetStep(void*, const View::ViewStepArgs&) {
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
@@ -919,6 +927,9 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
     View::ViewSetStepSlot(View::STEP_SEASONS, PlaySeasonStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_WVW, PlayWvwStep, nullptr);
+    if (WvwClient::CContext* wvw = WvwClientContext())
+        wvw->Initialize();
     SeCliSetReceivedSink(SpecialEventLine);
     MissileClient::MissileSetReceivedSink(MissileLine);
     MainPlayWatchStart(PlayLine);
@@ -966,6 +977,11 @@ void PlayLeaveWorld() {
         items->DestroyAll();
     if (EventClient::CContext* events = EventClientContext())
         events->Reset();
+    // The match and the claimables are told again on the next map.
+    if (WvwClient::CContext* wvw = WvwClientContext())
+        wvw->Reset();
+    if (ClaimableClient::CContext* claimables = ClaimableClientContext())
+        claimables->ClearAll();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
@@ -979,6 +995,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_SEASONS, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_WVW, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
     MissileClient::MissileSetReceivedSink(nullptr);
     MainPlayWatchStop();

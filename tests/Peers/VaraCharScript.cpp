@@ -421,6 +421,16 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         const MsgPeerField guid(PEER_BYTES, 16);
         s[246] = {guid, guid};
         s[247] = {guid, guid, var, var};
+        // World versus world: a value, a declined and an answered choice;
+        // the big battle command; claim, option flag, slot upgrade (claimable,
+        // request number, upgrade, slot).
+        s[365] = {f32};
+        s[366] = {};
+        s[367] = {word};
+        s[21] = {var};
+        s[167] = {guid};
+        s[168] = {guid, var, byte};
+        s[169] = {guid, var, var, byte};
         return s;
     }();
     return schema;

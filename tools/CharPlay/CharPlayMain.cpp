@@ -58,6 +58,7 @@
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayAccount.h"
 #include "tools/CharPlay/CharPlayPex.h"
+#include "tools/CharPlay/CharPlayWvw.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayChat.h"
 #include "tools/CharPlay/CharPlayLfg.h"
@@ -391,6 +392,7 @@ public:
         CharPlayMissileStartup();
         CharPlayGuildStartup();
         CharPlayPexStartup();
+        CharPlayWvwStartup();
         CharPlayLfgStartup();
         CharPlayChatStartup();
         CharPlayAccountStartup();
@@ -462,6 +464,7 @@ public:
             CharPlayEventsStop();
             CharPlayCollectionsStop();
             CharPlayPexStop();
+            CharPlayWvwStop();
             CharPlayLfgStop();
             CharPlayChatStop();
             CharPlayAccountStop();
@@ -484,6 +487,7 @@ public:
         CharPlayStoryRelease();
         CharPlayEventsRelease();
         CharPlayAccountRelease();
+        CharPlayWvwRelease();
         CharPlayTravelStop();
     }
 
@@ -498,7 +502,9 @@ public:
                     const bool agentMessage = CharPlayAgentIsMessage(step.id);
                     const uint32_t agents = CharPlayAgentHandled() + (agentMessage ? 1 : 0);
                     driver.Push({PeerCommand::SEND, step.bytes});
-                    if (step.id >= 17 && step.id <= 516 && !agentMessage)
+                    // The world's messages below 517 (the big battle merge sets, the
+                    // claimables) are the world's count, not the character's.
+                    if (step.id >= 17 && step.id <= 516 && !agentMessage && !CharPlayWorldIsMessage(step.id))
                         ++sent;
                     if (!Pump([&] {
                             return (CharCliMsgGetHandled() >= sent && CharPlayWorldHandled() >= world &&
@@ -712,6 +718,8 @@ private:
         if (bool held = true; CharPlayInstanceCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayPexCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayWvwCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayAccountCall(name, n, &held))
             return held;

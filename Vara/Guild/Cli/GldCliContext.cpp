@@ -492,4 +492,5 @@ GuildClient::CContext* GuildClientContext() { return GuildClient::CGuildContextS
 void GldCliContextStartup() {
     GuildClient::CGuildContextSlot::Register();
     Guild::GldFormatStartup();
+    GldClaimableAccessStartup();
 }

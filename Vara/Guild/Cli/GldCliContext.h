@@ -205,3 +205,5 @@ void GldSetClientBuild(uint32_t (*build)());
 GuildClient::CContext* GuildClientContext();
 // Registers the context's slot and the guild's portal packers.
 void GldCliContextStartup();
+// Installs the guild answers of the claimable checks (GldClaimableAccess.cpp).
+void GldClaimableAccessStartup();

@@ -6,6 +6,8 @@
 #include "Vara/World/Account/AcctCliMsg.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/AssetEncryption/GaeCliContext.h"
+#include "Vara/World/BigBattle/BigbCliContext.h"
+#include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Cinematic/MapCinematic.h"
 #include "Vara/World/Cinematic/MapCinematicMsg.h"
 #include "Vara/World/Combat/CmbtCliContext.h"
@@ -67,10 +69,13 @@
 #include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
 #include "Vara/World/Vendor/VendCliContext.h"
 #include "Vara/World/Vendor/VendCliMsg.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
 
 void WldContextsStartup() {
     AcctCliContextStartup();
     GaeCliContextStartup();
+    BigbCliContextStartup();
+    ClmCliContextStartup();
     CfgTableStartup();
     CmbtCliContextStartup();
     CommerceContextStartup();
@@ -109,11 +114,14 @@ void WldContextsStartup() {
     TagCliContextStartup();
     TimeOfDayCliStartup();
     VendCliContextStartup();
+    WvwCliContextStartup();
 }
 
 void WldMsgsStartup() {
     AcctCliMsgStartup();
     GaeCliMsgStartup();
+    BigbCliMsgStartup();
+    ClmCliMsgStartup();
     MapCinematicMsgStartup();
     CmbtCliMsgStartup();
     CommCliMsgStartup();
@@ -143,6 +151,7 @@ void WldMsgsStartup() {
     SsCliMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
+    WvwCliMsgStartup();
 }
 
 void WldContextsShutdown() {

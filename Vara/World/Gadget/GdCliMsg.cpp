@@ -11,6 +11,7 @@
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Gadget/GdCliContext.h"
 #include "Vara/World/Gadget/GdCliKinds.h"
+#include "Vara/World/Wvw/WvwConst.h"
 
 namespace GadgetClient {
 namespace {
@@ -501,7 +502,7 @@ void Recv639(const void* record) {
     const auto* msg = static_cast<const GdMsgByte*>(record);
     CGadget* gadget = GdTarget(msg->msgId, msg->gadgetId);
     const uint32_t team = msg->value;
-    if (gadget && WLD_MSG_CHECK(team >= 1 && team <= 3, msg->msgId, "ConstWvwTeamIsPlayerTeam(wvwTeamId)"))
+    if (gadget && WLD_MSG_CHECK(ConstWvwTeamIsPlayerTeam(team), msg->msgId, "ConstWvwTeamIsPlayerTeam(wvwTeamId)"))
         gadget->SetWvwTeam(team);
 }
 

@@ -1,0 +1,303 @@
+// The WvW context over a local game connection with content of its own:
+// the two values, team assignment (directly and through a merged world),
+// countdowns, the chat lines of 1013 and 1019, score tiers, the team and
+// map indexes the server must keep in range, the legacy worlds and the
+// "teams" command.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Text/TextApi.h"
+#include "Vara/Net/NetInt.h"
+#include "Vara/World/BigBattle/BigbCliContext.h"
+#include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
+#include "tests/Support/TestLines.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+
+namespace WvwCliTest {
+
+namespace WS = WvwSchema;
+using WvwClient::CContext;
+
+constexpr uint32_t MAP_BATTLE = 20, MAP_HOME = 21, MAP_PLAIN = 22;
+constexpr uint32_t OBJECTIVE = 100;
+
+class CWvwChat final : public IWldChat, public CTestLines {
+public:
+    void AddCoded(uint32_t channel, uint32_t kind, TextCoded coded, const char16_t* literal) override {
+        std::string text;
+        if (literal) {
+            for (const char16_t* c = literal; *c; ++c)
+                text += static_cast<char>(*c);
+        } else {
+            text = TextOf(coded);
+        }
+        lines.push_back(std::to_string(channel) + "/" + std::to_string(kind) + " " + text);
+    }
+    // The line of a coded text as this sink writes it.
+    static std::string TextOf(TextCoded coded) {
+        std::string text = "coded";
+        for (const char16_t* c = coded.words; c && *c; ++c)
+            text += " " + std::to_string(static_cast<unsigned>(*c));
+        return text;
+    }
+};
+
+class CWvwListener final : public WvwClient::IWvwContextNotify, public CTestLines {
+public:
+    void OnTwoValuesChanged(uint32_t a, uint32_t b) override {
+        lines.push_back("two " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnTeamsAssigned() override { lines.push_back("teams"); }
+    void OnOwnershipChanged() override { lines.push_back("ownership"); }
+    void OnScoresChanged() override { lines.push_back("scores"); }
+    void OnTeamValueUpdated() override { lines.push_back("team value"); }
+    void OnObjectiveEvent(const void*, uint32_t map) override { lines.push_back("event " + std::to_string(map)); }
+};
+
+class WvwCliContextTest : public WorldContextTest {
+protected:
+    void SetUp() override {
+        WorldContextTest::SetUp();
+        CContentPackBuilder pack(0);
+        for (uint32_t type : {30u, 62u, WS::CONTENT_TYPE_OBJECTIVE, WVW_CONTENT_TYPE_WORLD,
+                              Content::CONTENT_TYPE_CONFIGURATION})
+            pack.SetStandardTypeInfo(type);
+        const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
+        const uint32_t types[][2] = {{MAP_BATTLE, 9}, {MAP_HOME, 14}, {MAP_PLAIN, 5}};
+        uint32_t battleMap = 0;
+        for (const auto& [id, type] : types) {
+            const Guid guid = MakeGuid(0x3000 + id);
+            const uint32_t map = pack.RecordOffset(pack.AddStandardRecord(30, ns, &guid, 0, id, nullptr, nullptr, 48));
+            pack.SetU32(map + MissionMap::MAP_DEF_TYPE, type);
+            if (id == MAP_BATTLE)
+                battleMap = map;
+        }
+        // Map index 0 (type 9) is the battle map, by its configuration.
+        if (WithBattleMap()) {
+            const uint32_t config = pack.RecordOffset(AddConfig(&pack, ns, 637, ContentValueInit(30)));
+            pack.SetLocalSlot(config + ContentSchema::CONFIG_RECORD_VALUE + 8, battleMap);
+        }
+        const uint32_t def = pack.RecordOffset(pack.AddStandardRecord(62, ns, nullptr, 0, 0, nullptr, nullptr, WS::DEF_BYTES));
+        pack.SetU32(def + WS::DEF_PULSE_MS, PulseMs());
+        const uint32_t tiers = pack.AddBytes(2 * WS::TIER_BYTES);
+        pack.SetU32(tiers + WS::TIER_DURATION_MS, 60000);
+        pack.SetU32(tiers + WS::TIER_BYTES + WS::TIER_DURATION_MS, 120000);
+        pack.SetLocalSlot(def + WS::DEF_TIERS, tiers);
+        pack.SetU32(def + WS::DEF_TIER_COUNT, 2);
+        const uint32_t typeRecords = pack.AddBytes(WS::TYPE_RECORD_BYTES);
+        pack.SetU32(typeRecords + WS::TYPE_RECORD_TYPE, 3);
+        pack.SetU32(typeRecords + WS::TYPE_RECORD_POINTS_PER_TICK, 3);
+        pack.SetLocalSlot(def + WS::DEF_TYPES, typeRecords);
+        pack.SetU32(def + WS::DEF_TYPE_COUNT, 1);
+        const uint32_t objective = pack.RecordOffset(pack.AddStandardRecord(
+            WS::CONTENT_TYPE_OBJECTIVE, ns, nullptr, 0, OBJECTIVE, nullptr, nullptr, WS::OBJECTIVE_BYTES));
+        pack.SetU32(objective + WS::OBJECTIVE_TYPE, 3);
+        const uint32_t placement = pack.AddBytes(WS::PLACEMENT_BYTES);
+        pack.SetLocalSlot(placement + WS::PLACEMENT_MAP, battleMap);
+        pack.SetLocalSlot(objective + WS::OBJECTIVE_PLACEMENTS, placement);
+        pack.SetU32(objective + WS::OBJECTIVE_PLACEMENT_COUNT, 1);
+        // Worlds: three legacy ones and one past the legacy ranges.
+        const std::pair<uint32_t, const char16_t*> worlds[] = {
+            {1001, u"Worlds.Amber"}, {2001, u"Worlds.Brine"}, {2002, u"Worlds.Cinder"}, {5555, u"Worlds.Dusk"}};
+        for (const auto& [id, name] : worlds) {
+            const Guid guid = WorldGuid(id);
+            const uint32_t world = pack.RecordOffset(
+                pack.AddStandardRecord(WVW_CONTENT_TYPE_WORLD, ns, &guid, 0, 0, name, nullptr, WvwSchema::WORLD_BYTES));
+            pack.SetU32(world + WvwSchema::WORLD_ID, id);
+        }
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+        WldSetChat(&m_chat);
+        Context()->RegisterNotify(&m_listener);
+    }
+    void TearDown() override {
+        Context()->UnregisterNotify(&m_listener);
+        Context()->Reset();
+        WldSetChat(nullptr);
+        GcAccountSetWorlds(0, true);
+        WorldContextTest::TearDown();
+    }
+    virtual uint32_t PulseMs() const { return 60000; }
+    virtual bool WithBattleMap() const { return false; }
+
+    static Guid WorldGuid(uint32_t id) { return MakeGuid(0x70000 + id); }
+    static CContext* Context() { return WvwClientContext(); }
+    static void EnterMap(uint32_t map) { MissionClientContext()->EnterMap(1, map, 0, 0, false, false); }
+    static std::string Teams(uint32_t key, uint32_t a, uint32_t b, uint32_t c) {
+        return MsgPeerWriter(1021).Dword(key).Dword(a).Dword(b).Dword(c);
+    }
+    static std::string Owner(uint8_t team, uint8_t map, uint16_t objective, uint32_t age = 0) {
+        return MsgPeerWriter(1011).Byte(team).Byte(map).Word(objective).Dword(age);
+    }
+    static std::string TeamValues(uint8_t a, uint8_t b, uint8_t c) { return MsgPeerWriter(1013).Byte(a).Byte(b).Byte(c); }
+
+    CWvwChat m_chat;
+    CWvwListener m_listener;
+};
+
+TEST_F(WvwCliContextTest, TheTwoValuesNotifyOnlyWhenTheyChange) {
+    EXPECT_EQ(Context()->GetTwoValue(false), 2u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(1006).Byte(1).Byte(0)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(1006).Byte(1).Byte(0)));
+    EXPECT_EQ(m_listener.Take(), (std::vector<std::string>{"two 2 2"}));
+    EXPECT_EQ(Context()->GetTwoValue(false), 1u);
+    EXPECT_EQ(Context()->GetTwoValue(true), 0u);
+}
+
+TEST_F(WvwCliContextTest, TheHomeWorldOrTheWorldItIsMergedIntoGivesThePlayersTeam) {
+    GcAccountSetWorlds(2001, true);
+    // A match without the home world is kept but assigns nothing.
+    ASSERT_TRUE(Feed(Teams(8, 1001, 1002, 1003)));
+    EXPECT_EQ(Context()->GetClientTeam(), 0u);
+    EXPECT_TRUE(m_listener.Take().empty());
+    EXPECT_EQ(Context()->GetMatchWorld(2, 1001), 1002u);
+    ASSERT_TRUE(Feed(Teams(9, 1001, 2001, 2002)));
+    EXPECT_EQ(Context()->GetClientTeam(), 2u);
+    const Guid blue = Context()->GetTeamWorld(2);
+    EXPECT_TRUE(THashKey<Guid>::Equal(blue, WorldGuid(2001)));
+    EXPECT_EQ(m_listener.Take(), (std::vector<std::string>{"teams"}));
+    EXPECT_TRUE(Context()->IsEnemyWorld(1001));
+    EXPECT_FALSE(Context()->IsEnemyWorld(2001));
+
+    // Merged into team 3's world under the merge playlist.
+    const Guid pairs[2] = {WorldGuid(2001), WorldGuid(2002)};
+    BigBattleContextGet()->SetMergeSet(WvwConstMergePlaylistGuid(), 2, pairs);
+    ASSERT_TRUE(Feed(Teams(10, 1001, 5555, 2002)));
+    EXPECT_EQ(Context()->GetClientTeam(), 3u);
+    EXPECT_EQ(Context()->GetMatches().GetMatchCount(), 3u);
+}
+
+TEST_F(WvwCliContextTest, CountdownsStopAtZero) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(1012).Dword(300).Bytes() + MsgPeerWriter(1016).Dword(900).Dword(1).Bytes() +
+                     MsgPeerWriter(1007).Dword(400).Bytes()));
+    Context()->Advance(500);
+    EXPECT_EQ(Context()->GetCountdownA(), 0u);
+    EXPECT_EQ(Context()->GetCountdownB(), 400u);
+    EXPECT_EQ(Context()->GetCountdownD(), 0u);
+}
+
+TEST_F(WvwCliContextTest, TheTeamValueNoticeNeedsAWvwMapOtherThanType14AndAStartFromZero) {
+    GcAccountSetWorlds(2001, true);
+    ASSERT_TRUE(Feed(Teams(9, 1001, 2001, 2002)));
+    const std::string notice = "14/8 " + CWvwChat::TextOf(TextEncodeStr(271095));
+    struct Case {
+        uint32_t map;  // 0: none
+        uint8_t before, after;
+        bool line;
+    };
+    const Case cases[] = {
+        {MAP_BATTLE, 0, 1, true}, {MAP_BATTLE, 1, 2, false}, {MAP_HOME, 0, 1, false},
+        {MAP_PLAIN, 0, 1, false}, {0, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        if (c.map)
+            EnterMap(c.map);
+        else
+            MissionClientContext()->Reset();
+        ASSERT_TRUE(Feed(TeamValues(0, c.before, 0)));
+        m_chat.lines.clear();
+        ASSERT_TRUE(Feed(TeamValues(0, c.after, 0)));
+        EXPECT_EQ(m_chat.Take(), c.line ? std::vector<std::string>{notice} : std::vector<std::string>{})
+            << c.map << " " << int(c.before);
+    }
+    EXPECT_EQ(Context()->GetTeamValue(2), 1u);
+}
+
+TEST_F(WvwCliContextTest, IndexedChatLinesStopAtEight) {
+    ASSERT_TRUE(Feed(MsgPeerWriter(1019).Byte(0).Bytes() + MsgPeerWriter(1019).Byte(9).Bytes() +
+                     MsgPeerWriter(1019).Byte(8).Bytes()));
+    EXPECT_EQ(m_chat.Take(), (std::vector<std::string>{"14/8 " + CWvwChat::TextOf(TextEncodeStr(80077))}));
+}
+
+TEST_F(WvwCliContextTest, TeamAndMapIndexesOutsideTheirTablesDropTheMessage) {
+    Context()->Initialize();
+    m_listener.lines.clear();
+    const std::string bad = Owner(5, 0, OBJECTIVE) + Owner(1, 7, OBJECTIVE) + Owner(1, 0, 999) +
+                            MsgPeerWriter(1014).Byte(5).Dword(3).Bytes() + MsgPeerWriter(1017).Byte(200).Dword(3).Bytes() +
+                            MsgPeerWriter(1009).Dword(OBJECTIVE).Byte(7).Bytes() +
+                            MsgPeerWriter(1010).Dword(OBJECTIVE).Byte(9).Dword(0).Dword(0).Bytes() +
+                            MsgPeerWriter(1009).Dword(12345).Byte(0).Bytes();
+    EXPECT_EQ(DropsDuring([&] { EXPECT_TRUE(Feed(bad)); }), 8u);
+    EXPECT_TRUE(m_listener.Take().empty());
+    ASSERT_TRUE(Feed(Owner(1, 0, OBJECTIVE) + MsgPeerWriter(1017).Byte(4).Dword(3).Bytes() +
+                     MsgPeerWriter(1009).Dword(OBJECTIVE).Byte(6).Bytes()));
+    EXPECT_EQ(m_listener.Take(), (std::vector<std::string>{"ownership", "scores", "event 6"}));
+    EXPECT_EQ(Context()->GetPointsPerTick(1), 3u);
+}
+
+TEST_F(WvwCliContextTest, WithoutPointsNoTierHoldsAnyScore) {
+    Context()->Initialize();
+    ASSERT_TRUE(Feed(MsgPeerWriter(1018).Dword(10).Dword(0).Dword(0)));
+    uint32_t start = 9, end = 9;
+    // No objective sits on a battle map: the total is 0 and no tier holds a score.
+    EXPECT_EQ(Context()->GetTotalPoints(), 0u);
+    EXPECT_EQ(Context()->GetScoreTier(1, &start, &end), nullptr);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    EXPECT_EQ(Context()->GetScoreTier(2, &start, &end), nullptr);
+}
+
+TEST_F(WvwCliContextTest, InitializeTellsTheBigBattleContextOfTheLegacyWorldsAndResetTakesThemBack) {
+    Context()->Initialize();
+    EXPECT_EQ(Context()->GetLegacyWorldCount(), 3u);
+    const BigBattle::IWorld* amber = BigBattleContextGet()->FindWorld(WorldGuid(1001));
+    ASSERT_NE(amber, nullptr);
+    EXPECT_EQ(std::u16string(amber->GetWorldName()), u"Worlds.Amber");
+    EXPECT_EQ(BigBattleContextGet()->FindWorld(WorldGuid(5555)), nullptr);
+
+    GcAccountSetWorlds(2001, true);
+    ASSERT_TRUE(Feed(Teams(9, 1001, 2001, 2002)));
+    m_chat.lines.clear();
+    EXPECT_TRUE(Context()->HandleChatCommand(u"TEAMS names"));
+    EXPECT_EQ(m_chat.Take(), (std::vector<std::string>{"14/0 Client Team (0:inv, red, blue, green, 4:neut): 2",
+                                                       "14/0 Team (1:red, blue, 3:green):1 Worlds.Amber",
+                                                       "14/0 Team (1:red, blue, 3:green):2 Worlds.Brine",
+                                                       "14/0 Team (1:red, blue, 3:green):3 Worlds.Cinder"}));
+    Context()->Reset();
+    EXPECT_EQ(BigBattleContextGet()->FindWorld(WorldGuid(1001)), nullptr);
+    EXPECT_EQ(Context()->GetClientTeam(), 0u);
+}
+
+class WvwScoreTierTest : public WvwCliContextTest {
+protected:
+    bool WithBattleMap() const override { return true; }
+};
+
+// The objective on the battle map earns 3 a tick: a pulse of 60 s makes
+// the tiers of 60 s and 120 s end at 1 and 3 points.
+TEST_F(WvwScoreTierTest, TiersSpanTheirDurationAtTheTotalRate) {
+    Context()->Initialize();
+    EXPECT_EQ(Context()->GetTotalPoints(), 3u);
+    struct Case {
+        uint32_t score;
+        bool found;
+        uint32_t start, end;
+    };
+    for (const Case& c : {Case{0, true, 0, 1}, Case{2, true, 1, 3}, Case{3, false, 0, 0}}) {
+        ASSERT_TRUE(Feed(MsgPeerWriter(1017).Byte(1).Dword(c.score)));
+        uint32_t start = 9, end = 9;
+        EXPECT_EQ(Context()->GetScoreTier(1, &start, &end) != nullptr, c.found) << c.score;
+        EXPECT_EQ(start, c.start) << c.score;
+        EXPECT_EQ(end, c.end) << c.score;
+    }
+}
+
+class WvwNoPulseTest : public WvwCliContextTest {
+protected:
+    uint32_t PulseMs() const override { return 0; }
+};
+
+TEST_F(WvwNoPulseTest, APulseOfZeroGivesNoTier) {
+    Context()->Initialize();
+    uint32_t start = 9, end = 9;
+    EXPECT_EQ(Context()->GetScoreTier(1, &start, &end), nullptr);
+    EXPECT_EQ(start + end, 0u);
+}
+
+}  // namespace WvwCliTest
