@@ -39,6 +39,8 @@
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Move/MvCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
+#include "Vara/World/Objective/ObjCliContext.h"
+#include "Vara/World/Objective/ObjCliMsg.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiCliMsg.h"
 #include "Vara/World/Pvp/PvpCliMsg.h"
@@ -93,6 +95,7 @@ void WldContextsStartup() {
     MlCliContextStartup();
     MsCliContextStartup();
     MvCliContextStartup();
+    ObjCliContextStartup();
     PoiCliContextStartup();
     PvpCliContextStartup();
     PexCliContextStartup();
@@ -129,6 +132,7 @@ void WldMsgsStartup() {
     MkrCliMsgStartup();
     MsCliMsgStartup();
     MslCliMsgStartup();
+    ObjCliMsgStartup();
     PoiCliMsgStartup();
     PvpCliMsgStartup();
     PexCliMsgStartup();
