@@ -77,6 +77,7 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Missile/MslCliContext.h"
+#include "Vara/World/Objective/ObjCliContext.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -959,13 +960,15 @@ void PlayLeaveWorld() {
         return;
     if (CharClient::CContext* characters = CharClientContext())
         characters->OnVaraDisconnect();
-    // The world's gadgets, items and events go with it.
+    // The world's gadgets, items, events and objectives go with it.
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
         gadgets->DestroyAll();
     if (ItemClient::CContext* items = ItemClient::ItemClientContext())
         items->DestroyAll();
     if (EventClient::CContext* events = EventClientContext())
         events->Reset();
+    if (ObjectiveClient::CContext* objectives = ObjectiveClientContext())
+        objectives->Reset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;

@@ -28,8 +28,9 @@ uint32_t Until(uint32_t end, uint32_t now) {
 // The number of target steps a scale input of count players stands for: a
 // third of the count on maps that scale by groups, then 1 for a count that
 // means "none" (0xFFFFFFFE and above), 6 from 12 on, else count / 2 + 1.
+// Without a map nothing scales by groups.
 uint32_t StepsFromScale(uint32_t count) {
-    if (MissionCurrentMapFlag11())
+    if (MissionCliGetMapDef() && MissionCurrentMapFlag11())
         count /= 3;
     if (count >= 0xFFFFFFFEu)
         return 1;
