@@ -1,7 +1,7 @@
 // The objective context through its server messages: ids kept in order,
 // the server's bad ids and kinds dropped with the old objective kept,
 // removal and clearing while a holder keeps a reference, the hidden flag,
-// and a world event following its objectives.
+// and a world event following its objectives and writing to the chat log.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +136,10 @@ TEST_F(ObjCliContextTest, AWorldEventFollowsResetsAndScalesItsObjectives) {
     EXPECT_EQ(escort->GetTarget(), 10u + 3 * 2);
     EXPECT_EQ(Send({Wire(873).V(40)}), 0u);
     EXPECT_EQ(event->GetObjectiveCount(), 0u);
+    // Without a host of its own the event writes its notices to the chat log.
+    m_chat.Take();
+    EXPECT_EQ(Send({Wire(601).V(900).B(1)}), 0u);
+    EXPECT_EQ(m_chat.Take(), std::vector<std::string>{"24/0 "});
     EventClientContext()->UnregisterNotify(&events);
 }
 
