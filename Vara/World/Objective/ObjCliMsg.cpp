@@ -262,14 +262,15 @@ const M* As(const void* record) {
 
 CContext* Objectives() { return ObjectiveClientContext(); }
 
-// A create: the id must be new and not 0; otherwise nothing is made.
+// A create: the id must be new and not 0; otherwise nothing is made. The
+// fields come by value: the records are packed.
 template <class K, class... A>
-K* Create(uint16_t msgId, uint32_t id, A&&... args) {
+K* Create(uint16_t msgId, uint32_t id, A... args) {
     CContext* objectives = Objectives();
     if (!WLD_MSG_CHECK(id, msgId, "objectiveUniqueId") ||
         !WLD_MSG_CHECK(!objectives->GetObjective(id), msgId, "!findResult"))
         return nullptr;
-    K* objective = MemNew<K>(WldMemCategory(), id, std::forward<A>(args)...);
+    K* objective = MemNew<K>(WldMemCategory(), id, args...);
     return objectives->Insert(objective) ? objective : nullptr;
 }
 
@@ -359,7 +360,8 @@ void RecvCounterCount(const void* record) {
         if (!WLD_MSG_CHECK(!k->IsScaling(), m->msgId, "!IsScaling()"))
             return;
         // Kept as sent: the progress reads as its nearest bound.
-        DATA_CHECK_OK(k->SetCount(m->value), "objective %u: count %u outside its start and target", m->id, m->value);
+        DATA_CHECK_OK(k->SetCount(m->value), "objective %u: count %u outside its start and target", uint32_t{m->id},
+                      uint32_t{m->value});
         k->NotifyUpdate();
     }
 }
@@ -371,8 +373,8 @@ void RecvCreateCounter(const void* record) {
     const bool down = m->flags & CObjectiveCounter::FLAG_COUNTING_DOWN;
     if (!WLD_MSG_CHECK(!(m->flags & CObjectiveCounter::FLAG_SCALING), m->msgId, "!IsScaling()"))
         return;
-    DATA_CHECK_OK(down || m->target, "objective %u: IsCountingDown() || m_targetCount != 0", m->id);
-    DATA_CHECK_OK(!down || m->start, "objective %u: !IsCountingDown() || m_startValue != 0", m->id);
+    DATA_CHECK_OK(down || m->target, "objective %u: IsCountingDown() || m_targetCount != 0", uint32_t{m->id});
+    DATA_CHECK_OK(!down || m->start, "objective %u: !IsCountingDown() || m_startValue != 0", uint32_t{m->id});
     if (auto* made = Create<CObjectiveCounter>(m->msgId, m->id, m->text, m->flags, m->target, m->start, m->extra)) {
         const void* leaderboard =
             m->leaderboardId ? ContentContext()->FindByDataId(ContentSchema::CONTENT_TYPE_LEADERBOARD, m->leaderboardId)
@@ -384,7 +386,7 @@ void RecvCreateCounter(const void* record) {
 void RecvCounterPercent(const void* record) {
     const auto* m = As<MsgIV>(record);
     if (auto* k = RequireKind(m->msgId, m->id, &CObjective::GetCounter, "objectiveCounter")) {
-        DATA_CHECK_OK(k->SetCountPercent(WldMsgFloat(m->value)), "objective %u: percent outside 0 to 1", m->id);
+        DATA_CHECK_OK(k->SetCountPercent(WldMsgFloat(m->value)), "objective %u: percent outside 0 to 1", uint32_t{m->id});
         k->NotifyUpdate();
     }
 }
