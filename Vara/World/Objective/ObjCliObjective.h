@@ -232,9 +232,16 @@ private:
         uint32_t GetEventKey(unsigned index) const override;
         void Start() override { m_owner->Reset(); }
         void SetValue(uint32_t value) override { m_owner->SetScale(value); }
-        void AddListener(EventClient::IObjectiveListener* listener) override { m_owner->m_eventListeners.Add(listener); }
+        // An event may name an objective twice, or before the server made
+        // it, and leaves every objective it names: both are kept to what
+        // the list holds.
+        void AddListener(EventClient::IObjectiveListener* listener) override {
+            if (listener && !m_owner->m_eventListeners.IsRegistered(listener))
+                m_owner->m_eventListeners.Add(listener);
+        }
         void RemoveListener(EventClient::IObjectiveListener* listener) override {
-            m_owner->m_eventListeners.Remove(listener);
+            if (listener && m_owner->m_eventListeners.IsRegistered(listener))
+                m_owner->m_eventListeners.Remove(listener);
         }
 
     private:

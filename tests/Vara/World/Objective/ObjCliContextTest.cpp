@@ -136,11 +136,18 @@ TEST_F(ObjCliContextTest, AWorldEventFollowsResetsAndScalesItsObjectives) {
     EXPECT_EQ(escort->GetTarget(), 10u + 3 * 2);
     EXPECT_EQ(Send({Wire(873).V(40)}), 0u);
     EXPECT_EQ(event->GetObjectiveCount(), 0u);
+    // An event that names an objective before the server makes it, and
+    // names another twice, leaves both when the events go.
+    EXPECT_EQ(Send({Wire(599).V(900).V(41), Wire(872).V(41).T(u"t").T(u"").V(0).V(0), Tripwire(42, u"u"),
+                    Wire(599).V(900).V(42), Wire(599).V(900).V(42)}),
+              0u);
     // Without a host of its own the event writes its notices to the chat log.
     m_chat.Take();
     EXPECT_EQ(Send({Wire(601).V(900).B(1)}), 0u);
     EXPECT_EQ(m_chat.Take(), std::vector<std::string>{"24/0 "});
     EventClientContext()->UnregisterNotify(&events);
+    EventClientContext()->Reset();
+    EXPECT_EQ(Send({Wire(871).V(42).V(1)}), 0u);
 }
 
 }  // namespace
