@@ -16,7 +16,18 @@
 
 namespace objtest {
 
-using namespace ObjectiveClient;
+using ObjectiveClient::CObjective;
+using ObjectiveClient::CObjectiveBreakMorale;
+using ObjectiveClient::CObjectiveCaptureLocation;
+using ObjectiveClient::CObjectiveCollectItems;
+using ObjectiveClient::CObjectiveCounter;
+using ObjectiveClient::CObjectiveEscort;
+using ObjectiveClient::CObjectiveEventStatus;
+using ObjectiveClient::CObjectiveRepairGadgets;
+using ObjectiveClient::CObjectiveTimer;
+using ObjectiveClient::CObjectiveWvwUpgrade;
+using ObjectiveClient::IObjectiveNotify;
+using ObjectiveClient::OBJECTIVE_TYPE_TRIPWIRE;
 
 constexpr uint32_t TEAM_A = 1, TEAM_B = 2, ITEM = 77, WVW_OBJECTIVE = 7, UPGRADE_LINE = 9, LEADERBOARD = 4;
 
@@ -80,7 +91,7 @@ protected:
         GadgetTest::TearDown();
     }
 
-    static CContext* Objectives() { return ObjectiveClientContext(); }
+    static ObjectiveClient::CContext* Objectives() { return ObjectiveClientContext(); }
     static CObjective* Get(uint32_t id) { return Objectives()->GetObjective(id); }
     static void Step(uint32_t ms) { AgentWorldStepBy(ms, 1); }
     // Follows the objective; false when there is none.
