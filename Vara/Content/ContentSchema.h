@@ -678,11 +678,15 @@ constexpr uint32_t DYNCAM_CURVE_APPLICATION = 0;
 constexpr uint32_t DYNCAM_CURVE_TYPE = 4;
 constexpr uint32_t DYNCAM_CURVE_FLOATS = 16;
 constexpr uint32_t DYNCAM_CURVE_BYTES = 44;
-// A leaderboard definition (type 197, found by Guid): its ladder type (0 a
-// personal board, 1 and 3 group boards).
+// A leaderboard definition (type 197, found by Guid or data id): its ladder
+// type (0 a personal board, 1 and 3 group boards) and its entries of 32
+// bytes, each beginning with its Guid (a counter objective names one).
 constexpr uint32_t CONTENT_TYPE_LEADERBOARD = 197;
-constexpr uint32_t LEADERBOARD_DEF_LADDER_TYPE = RECORD_HEADER_BYTES;  // u32
-constexpr uint32_t LEADERBOARD_DEF_BYTES = RECORD_HEADER_BYTES + 4;
+constexpr uint32_t LEADERBOARD_DEF_LADDER_TYPE = RECORD_HEADER_BYTES;      // u32
+constexpr uint32_t LEADERBOARD_DEF_ENTRIES = RECORD_HEADER_BYTES + 4;      // slot: entries
+constexpr uint32_t LEADERBOARD_DEF_ENTRY_COUNT = RECORD_HEADER_BYTES + 8;  // u32
+constexpr uint32_t LEADERBOARD_DEF_BYTES = RECORD_HEADER_BYTES + 12;
+constexpr uint32_t LEADERBOARD_ENTRY_BYTES = 32;
 // A reward coordinator (type 278, found by data id): its entries of 20
 // bytes, each with the points it adds (signed, word 1) and its kind (word
 // 3; kind 1 is a tier).

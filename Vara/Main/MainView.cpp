@@ -79,6 +79,7 @@
 #include "Vara/World/Item/ItCliContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Missile/MslCliContext.h"
+#include "Vara/World/Objective/ObjCliContext.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
@@ -970,7 +971,7 @@ void PlayLeaveWorld() {
         return;
     if (CharClient::CContext* characters = CharClientContext())
         characters->OnVaraDisconnect();
-    // The world's gadgets, items and events go with it.
+    // The world's gadgets, items, events and objectives go with it.
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
         gadgets->DestroyAll();
     if (ItemClient::CContext* items = ItemClient::ItemClientContext())
@@ -982,6 +983,8 @@ void PlayLeaveWorld() {
         wvw->Reset();
     if (ClaimableClient::CContext* claimables = ClaimableClientContext())
         claimables->ClearAll();
+    if (ObjectiveClient::CContext* objectives = ObjectiveClientContext())
+        objectives->Reset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;

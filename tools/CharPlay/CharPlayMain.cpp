@@ -51,6 +51,7 @@
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
 #include "tools/CharPlay/CharPlayMissile.h"
+#include "tools/CharPlay/CharPlayObjectives.h"
 #include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayMusic.h"
@@ -390,6 +391,7 @@ public:
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
         CharPlayMissileStartup();
+        CharPlayObjectivesStartup();
         CharPlayGuildStartup();
         CharPlayPexStartup();
         CharPlayWvwStartup();
@@ -471,6 +473,7 @@ public:
             CharPlayGuildStop();
             CharPlayGadgetStop();
             CharPlayMissileStop();
+            CharPlayObjectivesStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -486,6 +489,7 @@ public:
         CharPlaySkillStop();
         CharPlayStoryRelease();
         CharPlayEventsRelease();
+        CharPlayObjectivesRelease();
         CharPlayAccountRelease();
         CharPlayWvwRelease();
         CharPlayTravelStop();
@@ -742,6 +746,8 @@ private:
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMissileCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayObjectivesCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;

@@ -4,8 +4,10 @@
 #include "Vara/World/Event/EvtCliContext.h"
 
 #include "Core/Platform/Common/Log.h"
+#include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Objective/ObjCliContext.h"
 
 namespace EventClient {
 
@@ -14,9 +16,20 @@ namespace {
 // A map with this flag keeps its inactive dungeon events as they are.
 constexpr uint32_t MAP_FLAG_DUNGEON_EVENTS_SHOWN = 1u << 11;
 
-class CNoHost final : public IEventHost {};
+// Until a host is set, events find their objectives in the objective
+// context and write their lines to the chat log; they play no sounds and
+// take no marker icons.
+class CWorldHost final : public IEventHost {
+public:
+    IObjective* FindObjective(uint32_t objectiveId) override {
+        ObjectiveClient::CContext* objectives = ObjectiveClientContext();
+        ObjectiveClient::CObjective* objective = objectives ? objectives->GetObjective(objectiveId) : nullptr;
+        return objective ? objective->GetEventView() : nullptr;
+    }
+    void AddChatLine(TextCoded text, uint32_t category) override { WldChatAddCoded(category, 0, text); }
+};
 
-CNoHost s_noHost;
+CWorldHost s_noHost;
 
 bool CurrentMapShowsDungeonEvents() {
     const MissionClient::CContext* mission = MissionClientContext();

@@ -120,8 +120,9 @@ public:
         Notify(&IEventBroadcastNotify::OnEventFlagByteChanged, event, oldValue, newValue);
     }
 
-    // The host of the objectives, sounds, chat and markers (never null; a
-    // default host answers none). Set before events arrive.
+    // The host of the objectives, sounds, chat and markers (never null; the
+    // default host has the objective context's objectives and the chat
+    // sink, and no sounds or markers). Set before events arrive.
     IEventHost* GetHost() const { return m_host; }
     void SetHost(IEventHost* host);
 

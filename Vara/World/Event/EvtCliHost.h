@@ -3,8 +3,9 @@
 // one host interface: the objectives it lists (the objective tracker fills
 // them), the sound effects it plays, the chat log it writes to, and the map
 // markers that can give it an icon. The host is installed per context; the
-// default host answers "none" to every query, so that events work before the
-// objective, audio and chat modules are up.
+// default host finds objectives in the objective context, writes lines to
+// the world contexts' chat sink and answers "none" to the rest, so that
+// events work before the audio and marker modules are up.
 
 #include <cstdint>
 

@@ -41,6 +41,8 @@
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Move/MvCliContext.h"
 #include "Vara/World/Mission/MsCliMsg.h"
+#include "Vara/World/Objective/ObjCliContext.h"
+#include "Vara/World/Objective/ObjCliMsg.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiCliMsg.h"
 #include "Vara/World/Pvp/PvpCliMsg.h"
@@ -98,6 +100,7 @@ void WldContextsStartup() {
     MlCliContextStartup();
     MsCliContextStartup();
     MvCliContextStartup();
+    ObjCliContextStartup();
     PoiCliContextStartup();
     PvpCliContextStartup();
     PexCliContextStartup();
@@ -137,6 +140,7 @@ void WldMsgsStartup() {
     MkrCliMsgStartup();
     MsCliMsgStartup();
     MslCliMsgStartup();
+    ObjCliMsgStartup();
     PoiCliMsgStartup();
     PvpCliMsgStartup();
     PexCliMsgStartup();
