@@ -195,6 +195,10 @@ void CDialogManager::OnJoinableReady(const InstanceClient::InstanceJoinable& joi
 void CDialogManager::VaraReady() {
     if (m_view == View::VIEW_GAMEPLAY)
         ReopenSaved();
+    // A lootable that opened while play was loading, before any dialog
+    // could open, shows once play is up.
+    if (m_loot && m_loot->GetLootingLootable())
+        Open(SLOT_LOOT);
     // Play came up inside an instance that is removing the player.
     if (const InstanceClient::CContext* instance = InstanceClientContext();
         instance && (instance->HasFlag4() || instance->InsCanLeave()))
