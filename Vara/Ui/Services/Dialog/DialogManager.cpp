@@ -218,10 +218,10 @@ void CDialogManager::VaraReady() {
 
 void CDialogManager::SetCommand(ScnDialogManager* command) {
     ASSERTMSG((m_command || command) && !(m_command && command), "(m_command || command) && !(m_command && command)");
+    // Slot 97 asked for while no handler was set waits for play to be
+    // ready: the handler is set as the scene's dialog manager is made, before
+    // it has the scene frame its dialogs go under.
     m_command = command;
-    // Slot 97 asked for while no handler was set runs now.
-    if (m_command && (m_flags & FLAG_SLOT_97_PENDING))
-        Open(97);
 }
 
 bool CDialogManager::IsDialogOpen(uint32_t dialogId) const {

@@ -450,6 +450,28 @@ TEST_F(DialogKindsTest, TheGamesLootVendorAndInstanceOpenTheirDialogsWhileInPlay
         m_context->slots[slot] = nullptr;
 }
 
+// Slot 97 asked for while the scene has no dialog manager waits: the next
+// scene's manager is made (and becomes the handler) before it has its scene
+// frame, and the box shows when play is ready, once.
+TEST_F(DialogKindsTest, SlotNinetySevenWaitsForPlayToBeReadyUnderTheNextScene) {
+    CDialogManager* dialogs = DialogManagerGet();
+    DestroyAll();
+    DropScene();
+    EXPECT_FALSE(dialogs->Open(97));
+    m_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
+    g_dialogScene = m_scene;
+    EXPECT_EQ(Dialog(SCN_DIALOG_MESSAGE_BOX), 0u);
+    m_scene->Initialize(m_sceneFrame, CODES_FIRST, CODES_TERM, 200011);
+    m_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
+    dialogs->VaraReady();
+    const uint32_t box = Dialog(SCN_DIALOG_MESSAGE_BOX);
+    EXPECT_NE(box, 0u);
+    FrameDestroyIfValid(box);
+    dialogs->VaraReady();
+    EXPECT_EQ(Dialog(SCN_DIALOG_MESSAGE_BOX), 0u) << "shown once";
+    DestroyAll();
+}
+
 // Requests deferred before the gameplay view run in order a second after
 // it; an unknown kind is refused; the kick dialog waits for them.
 TEST_F(DialogKindsTest, DeferredRequestsRunASecondAfterTheGameplayView) {
