@@ -145,11 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3: (void)manager->Toggle(a % DIALOG_IDS); break;
         case 4: {
             // The callers' arguments: a point of interest (never none) and a
-            // pet's equipment slot (0 to 3).
+            // pet's equipment slot (0 to 3). The waypoint confirmation
+            // (slot 107, dialog 87) is asked for by a click on a waypoint
+            // the open confirmation covers: never while it is open.
             ScnDialogArgs args;
             args.a = 1 + b % 3;
             args.b = b;
-            (void)manager->Open(14 + a % 100, args);
+            const uint32_t slot = 14 + a % 100;
+            if (slot != 107 || !manager->IsDialogOpen(87))
+                (void)manager->Open(slot, args);
             break;
         }
         case 5: manager->CloseDialog(a % DIALOG_IDS); break;
