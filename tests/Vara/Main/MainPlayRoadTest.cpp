@@ -328,6 +328,15 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MainTestMissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
+    // With the camera in close the Wolf is within the interaction's reach:
+    // the interact key's attack on it reaches the server as a command of
+    // the hero.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: agent 51 (Wolf) selected\n", "Vl2: interact with agent 51 (attack)\n",
+                                   "vl2-login-server: received 18 (a command of the hero)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The tour's Escape closes the loot window (it is gone once its closing
     // wipe ends) before the hero dialog and the inventory open and close.
     EXPECT_NE(MainTestMissingFrom(out,
