@@ -84,8 +84,11 @@ void Line(const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); }
 // The stand-in dialogs' comings and goings, for the player's log.
 struct CDialogLog final : Ui::IDialogMgrNotify {
     static const char* Name(uint32_t dialogId) {
-        return dialogId == MAIN_GAMEPLAY_HERO_DIALOG ? "the hero dialog"
-               : dialogId == MAIN_GAMEPLAY_INVENTORY_DIALOG ? "the inventory" : nullptr;
+        return dialogId == MAIN_GAMEPLAY_HERO_DIALOG        ? "the hero dialog"
+               : dialogId == MAIN_GAMEPLAY_INVENTORY_DIALOG ? "the inventory"
+               : dialogId == MAIN_GAMEPLAY_LOOT_DIALOG      ? "the loot window"
+               : dialogId == MAIN_GAMEPLAY_VENDOR_DIALOG    ? "the vendor"
+                                                            : nullptr;
     }
     void DialogOpened(uint32_t dialogId) override {
         if (const char* name = Name(dialogId))
@@ -1091,9 +1094,12 @@ void MainGameplayInstall() {
         prompts.quit = Quit;
         prompts.pvpMatchPending = PvpMatchPending;
         Ui::PromptManagerGet()->SetServices(prompts);
-        // The hero dialog and the inventory show stand-in pages.
+        // The hero dialog, the inventory, the loot window and the vendor
+        // show stand-in pages.
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{DlgSampleHeroProc});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{DlgSampleInventoryProc});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{DlgSampleLootProc});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{DlgSampleVendorProc});
         Ui::DialogManagerGet()->AddNotify(&s_dialogLog);
     }
     // The agent views follow the scene's selection.
@@ -1117,6 +1123,8 @@ void MainGameplayUninstall() {
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_MENU_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_HERO_SLOT, ScnDialogPanel{});
         ScnDialogKindSetPanel(MAIN_GAMEPLAY_INVENTORY_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_LOOT_SLOT, ScnDialogPanel{});
+        ScnDialogKindSetPanel(MAIN_GAMEPLAY_VENDOR_SLOT, ScnDialogPanel{});
         Ui::DialogManagerGet()->RemoveNotify(&s_dialogLog);
         DlgVaraMenuSetQuit(nullptr);
         Ui::PromptManagerGet()->SetServices({});

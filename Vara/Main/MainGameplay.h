@@ -36,6 +36,12 @@ constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_SLOT = 55;
 constexpr uint32_t MAIN_GAMEPLAY_HERO_DIALOG = 30;
 constexpr uint32_t MAIN_GAMEPLAY_INVENTORY_DIALOG = 42;
 constexpr uint32_t MAIN_GAMEPLAY_MENU_DIALOG = 0;
+// The loot window and the vendor, opened by the game's loot and vendor
+// through the dialog manager; stand-in pages too.
+constexpr uint32_t MAIN_GAMEPLAY_LOOT_SLOT = 71;
+constexpr uint32_t MAIN_GAMEPLAY_VENDOR_SLOT = 106;
+constexpr uint32_t MAIN_GAMEPLAY_LOOT_DIALOG = 55;
+constexpr uint32_t MAIN_GAMEPLAY_VENDOR_DIALOG = 85;
 
 // The game pad (the frame system's pad codes, Engine/Input/InputPadSdl.h):
 // the left stick moves, the right stick turns the camera; A jumps, B

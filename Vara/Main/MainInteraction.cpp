@@ -18,9 +18,9 @@
 
 namespace {
 
-// Attitudes toward the controlled character that read as the relations of
-// the interaction: 0 hostile ... 3 neutral.
-constexpr uint32_t INTERACTION_ATTITUDE_HOSTILE = 0;
+// The attitudes toward the controlled character it may attack, as the
+// agent selection reads them (its Tab targets and skill targets).
+constexpr uint32_t INTERACTION_ATTITUDE_ATTACKABLE_A = 1, INTERACTION_ATTITUDE_ATTACKABLE_B = 2;
 // The chat of a system message.
 constexpr uint32_t INTERACTION_CHAT_CHANNEL = 0;
 constexpr uint32_t INTERACTION_CHAT_KIND_SYSTEM = 14;
@@ -123,7 +123,8 @@ public:
         out->defeated = character->IsDead();
         // A downed foe may be finished.
         out->finishable = character->IsDowned();
-        out->attackable = out->relation == INTERACTION_ATTITUDE_HOSTILE;
+        out->attackable =
+            out->relation == INTERACTION_ATTITUDE_ATTACKABLE_A || out->relation == INTERACTION_ATTITUDE_ATTACKABLE_B;
         return true;
     }
     bool Gadget(uint32_t agent, Ui::InteractionGadget* out) override {

@@ -3,6 +3,8 @@
 
 #include "Vara/Main/MainUi.h"
 
+#include <cstring>
+
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
@@ -23,6 +25,7 @@
 #include "Vara/Ui/Services/AnchorPoint/AnchorPoint.h"
 #include "Vara/Ui/Services/CombatTracker/CombatTracker.h"
 #include "Vara/Ui/Services/CombatTracker/DamageLog.h"
+#include "Vara/Ui/Services/Error/ErrorContext.h"
 #include "Vara/Ui/Services/Screenshot/Screenshot.h"
 #include "Vara/Ui/Services/UiServices.h"
 #include "Vara/Ui/UiContext.h"
@@ -57,6 +60,19 @@ constinit bool s_screenChanged = false;
 void OnWindowSize(EvtArgs&, const void*) { s_screenChanged = true; }
 
 void PrintLine(const char* line) { ConsoleLine(CONSOLE_OUT, "%s", line); }
+
+// A server's or a view's error as a box under the frame that reports it;
+// the line names the box so a run's log shows what the player was told.
+void ShowErrorBox(uint32_t parent, uint32_t childCode, uint32_t kind, const void* record, uint32_t bytes) {
+    Ui::ErrorShowRecord(parent, childCode, kind, record, bytes);
+    const uint32_t box = FrameGetChild(parent, childCode);
+    if (!FrameIsValid(box))
+        return;
+    NetErrorInfo info{};
+    if (record && bytes >= sizeof info)
+        std::memcpy(&info, record, sizeof info);
+    ConsoleLine(CONSOLE_OUT, "Vl2: an error box (code %u) is shown under frame %u", info.error, parent);
+}
 
 // One child lookup a frame: the frame's update finds the scene.
 uint32_t CurrentScene() { return s_rootFrame ? FrameGetChild(s_rootFrame, UI_ROOT_CHILD_SCENE) : 0; }
@@ -146,6 +162,7 @@ bool MainUiStart(CGrDevice* device, void (*sceneDrawn)(uint32_t scene)) {
     hooks.servicePlay = ServicePlay;
     hooks.serviceAdvance = Ui::UiServicesAdvance;
     hooks.dialogMgrRegister = Ui::UiServicesDialogRegister;
+    hooks.showError = ShowErrorBox;
     hooks.screenshot = Ui::ScreenshotFromBinding;
     hooks.anchorAdvance = Ui::AnchorPointFlush;
     hooks.accountConfigFlag31 = [] { return AccountCliTestConfigFlag(31); };

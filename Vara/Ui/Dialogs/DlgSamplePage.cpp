@@ -1,4 +1,5 @@
-// The stand-in pages of the hero dialog and the inventory.
+// The stand-in pages of the hero dialog, the inventory, the loot window
+// and the vendor.
 
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 
@@ -18,6 +19,10 @@ struct SamplePage {
 };
 constexpr SamplePage HERO = {u"Hero", u"Equipment, skills and story", 4};
 constexpr SamplePage INVENTORY = {u"Inventory", u"Bags and wallet", 7};
+// Dialogs without a saved layout open where their kind places them.
+constexpr uint32_t NO_LAYOUT = UINT32_MAX;
+constexpr SamplePage LOOT = {u"Loot", u"What was found, to take", NO_LAYOUT};
+constexpr SamplePage VENDOR = {u"Vendor", u"Wares to buy and sell", NO_LAYOUT};
 
 constexpr float PAGE_WIDTH = 360;
 constexpr float PAGE_HEIGHT = 240;
@@ -40,7 +45,7 @@ public:
         SetLiteral(title, PAGE.title);
         const uint32_t line = FrameCreate(m_frameId, 0, DLG_SAMPLE_PAGE_LINE, CtlTextProc, nullptr);
         SetLiteral(line, PAGE.line);
-        if (const uint32_t dialog = FrameGetParent(m_frameId))
+        if (const uint32_t dialog = FrameGetParent(m_frameId); dialog && PAGE.layout != NO_LAYOUT)
             CtlDialogSetLayoutSlot(dialog, PAGE.layout);
     }
     void OnMeasure(FrameMeasureRecord* record) override { *record->nativeSize = Coord2f{PAGE_WIDTH, PAGE_HEIGHT}; }
@@ -62,4 +67,12 @@ void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CSamplePage<INVENTORY>>::Proc(hdr, in, out);
+}
+
+void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSamplePage<LOOT>>::Proc(hdr, in, out);
+}
+
+void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSamplePage<VENDOR>>::Proc(hdr, in, out);
 }

@@ -1,9 +1,12 @@
 // Plays arbitrary sequences of what the game's contexts tell the dialog
 // manager (view changes, the gameplay view coming up, queued requests, key
 // toggles, opens and closes by slot and id, values, the instance, redirect,
-// guest-completion and vote sources changing their answers, the scene's
-// dialog handler going and coming: the scene manager is the command while it lives) against a real scene dialog manager as
-// its command, whose pages are plain frames. After every step
+// guest-completion and vote sources changing their answers, the game's
+// loot, vendor and instance contexts telling of an opened lootable, a
+// vendor's offer and the instance's boundary and removal flags, the scene's
+// dialog handler going and coming: the scene manager is the command while
+// it lives) against a real scene dialog manager as its command, whose pages
+// are plain frames. After every step
 // each dialog frame the scene holds reads as open; once the scene and its
 // frames are gone no dialog reads as open.
 
@@ -16,6 +19,9 @@
 #include "Engine/Frame/Frame.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Vendor/VendCliContext.h"
 #include "fuzz/Vara/Ui/UiFuzzSupport.h"
 
 namespace {
@@ -26,6 +32,25 @@ constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
 uint32_t s_sourceBits = 0;
 uint64_t s_vote = 0;
 ScnDialogManager* s_scene = nullptr;
+// The game's contexts the manager listens to while in play.
+LootClient::CContext* s_loot = nullptr;
+VendorClient::CContext* s_vendor = nullptr;
+InstanceClient::CContext* s_instance = nullptr;
+
+void GameContextStep(uint8_t a, uint8_t b) {
+    switch (a % 5) {
+    case 0:
+        s_loot->Notify(&LootClient::IContextNotify::OnLootOpened, s_loot->GetLootable(7));
+        break;
+    case 1:
+        (void)s_vendor->OpenVendor(b);
+        s_vendor->NotifyVendorReady();
+        break;
+    case 2: s_vendor->CloseVendor(); break;
+    case 3: s_instance->SetFlag7(b & 1); break;
+    case 4: s_instance->SetFlag4(b & 1); break;
+    }
+}
 
 // The pages: plain frames.
 void PageProc(const FrameMsgHeader* hdr, void* in, void* out) { FrameDefaultProc(hdr, in, out); }
@@ -73,6 +98,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     sources.pendingVote = [] { return s_vote; };
     Ui::DialogManagerSetSources(sources);
     Ui::DialogManagerGet()->StartUp();
+    s_loot = MemNew<LootClient::CContext>(MemCategoryGetUI());
+    s_vendor = MemNew<VendorClient::CContext>(MemCategoryGetUI());
+    s_instance = MemNew<InstanceClient::CContext>(MemCategoryGetUI());
+    PropSet(PROP_SLOT_LOOT_CLIENT, s_loot);
+    PropSet(PROP_SLOT_VENDOR_CLIENT, s_vendor);
+    PropSet(PROP_SLOT_INSTANCE_CLIENT, s_instance);
+    if (!s_loot->AddLootable(7, 70, 0))
+        abort();
     return 0;
 }
 
@@ -105,18 +138,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned step = 0; in.More() && step < 256; ++step) {
         const uint8_t op = in.Byte();
         const uint8_t a = in.Byte(), b = in.Byte();
-        switch (op % 12) {
+        switch (op % 13) {
         case 0: manager->ViewChanged(a % 20, b % 20); break;
         case 1: manager->VaraReady(); break;
         case 2: (void)manager->QueueRequest(a, b & 1); break;
         case 3: (void)manager->Toggle(a % DIALOG_IDS); break;
         case 4: {
             // The callers' arguments: a point of interest (never none) and a
-            // pet's equipment slot (0 to 3).
+            // pet's equipment slot (0 to 3). The waypoint confirmation
+            // (slot 107, dialog 87) is asked for by a click on a waypoint
+            // the open confirmation covers: never while it is open.
             ScnDialogArgs args;
             args.a = 1 + b % 3;
             args.b = b;
-            (void)manager->Open(14 + a % 100, args);
+            const uint32_t slot = 14 + a % 100;
+            if (slot != 107 || !manager->IsDialogOpen(87))
+                (void)manager->Open(slot, args);
             break;
         }
         case 5: manager->CloseDialog(a % DIALOG_IDS); break;
@@ -131,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 attach();
             break;
         case 11: manager->DestroyOpenDialog(a % DIALOG_IDS); break;
+        case 12: GameContextStep(a, b); break;
         }
         FrameUpdate(0.016f, 0, 0);
         CheckHeld();
@@ -139,6 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         detach();
     FrameDestroyIfValid(sceneFrame);
     manager->LeaveVara();
+    s_vendor->CloseVendor();
+    s_instance->SetFlag7(false);
+    s_instance->SetFlag4(false);
     manager->ViewChanged(16, 4);
     for (uint32_t id = 0; id < DIALOG_IDS; ++id)
         if (manager->IsDialogOpen(id))

@@ -313,7 +313,10 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: the cinematic drew 2 bars, 1 text and 1 video a frame\nVl2: the cinematic ended\n",
           "Vl2: view vara_cinema_story -> gameplay\n", "Vl2: the map cinematic shows over the world map\n",
           "Vl2: view gameplay -> vara_map_cinematic\n", "Vl2: the vara_map_cinematic scene's first frame:\n",
-          "Vl2: the map cinematic ended: back to the game\n", "Vl2: view vara_map_cinematic -> gameplay\n",
+          "Vl2: the map cinematic ended: back to the game\n",
+          // The container's loot, opened as it arrived, shows in its
+          // window once the gameplay scene is up again.
+          "Vl2: the loot window opens\n", "Vl2: view vara_map_cinematic -> gameplay\n",
           "Vl2: agent 51 (Wolf) selected\n", "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n",
           "Vl2: the character moves from (", "Vl2: the character stops at (",
           "Vl2: the skill in slot 1 (skill 2) is used on agent 51\n", "Vl2: chat (channel 8, kind 1): text 48175\n",
@@ -325,6 +328,24 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MainTestMissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
+    // With the camera in close the Wolf is within the interaction's reach:
+    // the interact key's attack on it reaches the server as a command of
+    // the hero.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: agent 51 (Wolf) selected\n", "Vl2: interact with agent 51 (attack)\n",
+                                   "vl2-login-server: received 18 (a command of the hero)\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    // The tour's Escape closes the loot window (it is gone once its closing
+    // wipe ends) before the hero dialog and the inventory open and close.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"Vl2: view vara_map_cinematic -> gameplay\n", "Vl2: the loot window closes\n",
+                                   "Vl2: the hero dialog opens\n", "Vl2: the inventory opens\n",
+                                   "Vl2: the hero dialog closes\n", "Vl2: the inventory closes\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The game server's side: the creation made once, the new character
     // played, the map cinematic started once and its end told, the skill
     // use and the movement link's reports heard.

@@ -27,8 +27,24 @@ constexpr uint32_t DIALOG_VOTE = 19;
 constexpr uint32_t DIALOG_REDIRECT_QUEUE = 73;
 constexpr uint32_t DIALOG_REDIRECT_READY = 74;
 constexpr uint32_t DIALOG_66 = 66;
+// The open slots the game's contexts ask for.
+constexpr uint32_t SLOT_INSTANCE_BOUNDARY = 50;
+constexpr uint32_t SLOT_INSTANCE_INFO = 51;
+constexpr uint32_t SLOT_INSTANCE_REMOVAL = 53;
+constexpr uint32_t SLOT_INSTANCE_JOINABLE = 54;
+constexpr uint32_t SLOT_LOOT = 71;
+constexpr uint32_t SLOT_VENDOR = 106;
 
 bool SourceSays(bool (*source)()) { return source && source(); }
+
+// The instance asks for its boundary dialog while its flag 7 is set; an
+// installed source answers in its place.
+bool InstanceWantsBoundary() {
+    if (s_sources.instanceWantsBoundary)
+        return s_sources.instanceWantsBoundary();
+    const InstanceClient::CContext* instance = InstanceClientContext();
+    return instance && instance->HasFlag7();
+}
 
 // The key commands' dialogs and the open slot each calls when closed.
 struct ToggleEntry {
@@ -122,14 +138,71 @@ void CDialogManager::ShutDown() {
     m_pending.Clear();
 }
 
+void CDialogManager::EnterVara() {
+    if (m_flags & FLAG_REGISTERED)
+        return;
+    m_flags |= FLAG_REGISTERED;
+    if ((m_loot = LootClient::LootClientContext()))
+        m_loot->RegisterNotify(this);
+    if ((m_vendor = VendorClientContext()))
+        m_vendor->AddNotify(this);
+    if ((m_instance = InstanceClientContext()))
+        m_instance->AddListener(static_cast<InstanceClient::IContextNotify*>(this));
+}
+
 void CDialogManager::LeaveVara() {
+    if (m_loot)
+        m_loot->UnregisterNotify(this);
+    if (m_vendor)
+        m_vendor->RemoveNotify(this);
+    if (m_instance)
+        m_instance->RemoveListener(static_cast<InstanceClient::IContextNotify*>(this));
+    m_loot = nullptr;
+    m_vendor = nullptr;
+    m_instance = nullptr;
     m_flags &= ~FLAG_REGISTERED;
     m_lastEntry = -1;
+}
+
+// ---- The game's contexts ----
+
+void CDialogManager::OnLootOpened(LootClient::CLootable* lootable) {
+    (void)lootable;
+    Open(SLOT_LOOT);
+}
+
+void CDialogManager::OnVendorReady(VendorClient::CVendorInstance* vendor) {
+    (void)vendor;
+    Open(SLOT_VENDOR);
+}
+
+// The instance's boundary: its dialog opens while the instance asks for it
+// and closes when it no longer does; its removal states ask for the removal
+// notice; its information and its joinable group have their own dialogs.
+void CDialogManager::OnFlag7Cleared() { CloseDialog(DIALOG_INSTANCE_BOUNDARY); }
+void CDialogManager::OnFlag7Set() { Open(SLOT_INSTANCE_BOUNDARY); }
+void CDialogManager::OnFlag4Set() { Open(SLOT_INSTANCE_REMOVAL); }
+void CDialogManager::OnCanLeaveChanged(bool canLeave) {
+    if (canLeave)
+        Open(SLOT_INSTANCE_REMOVAL);
+}
+void CDialogManager::OnInstanceInfo() { Open(SLOT_INSTANCE_INFO); }
+void CDialogManager::OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) {
+    (void)joinable;
+    Open(SLOT_INSTANCE_JOINABLE);
 }
 
 void CDialogManager::VaraReady() {
     if (m_view == View::VIEW_GAMEPLAY)
         ReopenSaved();
+    // A lootable that opened while play was loading, before any dialog
+    // could open, shows once play is up.
+    if (m_loot && m_loot->GetLootingLootable())
+        Open(SLOT_LOOT);
+    // Play came up inside an instance that is removing the player.
+    if (const InstanceClient::CContext* instance = InstanceClientContext();
+        instance && (instance->HasFlag4() || instance->InsCanLeave()))
+        Open(SLOT_INSTANCE_REMOVAL);
     if (m_flags & FLAG_SLOT_97_PENDING)
         Open(97);
     if (m_flags & FLAG_DIALOG_66_PENDING)
@@ -145,10 +218,10 @@ void CDialogManager::VaraReady() {
 
 void CDialogManager::SetCommand(ScnDialogManager* command) {
     ASSERTMSG((m_command || command) && !(m_command && command), "(m_command || command) && !(m_command && command)");
+    // Slot 97 asked for while no handler was set waits for play to be
+    // ready: the handler is set as the scene's dialog manager is made, before
+    // it has the scene frame its dialogs go under.
     m_command = command;
-    // Slot 97 asked for while no handler was set runs now.
-    if (m_command && (m_flags & FLAG_SLOT_97_PENDING))
-        Open(97);
 }
 
 bool CDialogManager::IsDialogOpen(uint32_t dialogId) const {
@@ -189,7 +262,7 @@ void CDialogManager::ReleaseDialog(uint32_t dialogId) {
     m_notify.Notify(&IDialogMgrNotify::DialogClosed, dialogId);
     switch (dialogId) {
         case DIALOG_INSTANCE_KICK:
-            if (SourceSays(s_sources.instanceWantsBoundary))
+            if (InstanceWantsBoundary())
                 StartOpenDelay(DIALOG_INSTANCE_BOUNDARY);
             break;
         case DIALOG_REDIRECT_QUEUE:
@@ -381,7 +454,7 @@ void CDialogManager::OnTimer(uint32_t key, ICallback*) {
             OfferVote();
             return;
         case DIALOG_INSTANCE_BOUNDARY + DIALOG_TIMER_OPEN_DELAY_BEGIN:
-            if (SourceSays(s_sources.instanceWantsBoundary))
+            if (InstanceWantsBoundary())
                 Open(50);
             return;
         case DIALOG_REDIRECT_QUEUE + DIALOG_TIMER_OPEN_DELAY_BEGIN:

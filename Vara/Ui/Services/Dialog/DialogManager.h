@@ -21,6 +21,9 @@
 #include "Vara/Ui/Services/Dialog/DlmgInt.h"
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Input/IbContext.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Vendor/VendCliContext.h"
 
 namespace Ui {
 
@@ -89,7 +92,10 @@ class CDialogManager final : public ICtlDialogLayoutStore,
                              private CAgentTimerSet,
                              private InputBinding::IContextNotify,
                              private IPrefNotify,
-                             private View::CViewContextNotify {
+                             private View::CViewContextNotify,
+                             private LootClient::IContextNotify,
+                             private VendorClient::IVendorContextNotify,
+                             private InstanceClient::IContextNotify {
 public:
     CDialogManager();
     CDialogManager(const CDialogManager&) = delete;
@@ -100,8 +106,9 @@ public:
     void StartUp();
     void ShutDown();
     bool IsStarted() const { return m_started; }
-    // Play starts and ends; leaving forgets the last entry value.
-    void EnterVara() { m_flags |= FLAG_REGISTERED; }
+    // Play starts and ends: the game's loot, vendor and instance open their
+    // dialogs while in play; leaving forgets the last entry value.
+    void EnterVara();
     void LeaveVara();
     // The gameplay scene's view is up: the requests that waited for it.
     void VaraReady();
@@ -177,6 +184,16 @@ private:
     void OnPrefImportDone(EPrefLocation location, uint32_t build) override;
     void OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap* heap) override;
     void OnPrefCharacterData(const void*, uint32_t) override {}
+    // The game's contexts: a lootable opened to the player, a vendor's
+    // offer ready, the instance's boundary and removal states.
+    void OnLootOpened(LootClient::CLootable* lootable) override;
+    void OnVendorReady(VendorClient::CVendorInstance* vendor) override;
+    void OnFlag7Cleared() override;
+    void OnFlag7Set() override;
+    void OnFlag4Set() override;
+    void OnCanLeaveChanged(bool canLeave) override;
+    void OnInstanceInfo() override;
+    void OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) override;
 
     TArray<uint32_t> m_pending;
     TTagList<IDialogMgrNotify> m_notify;
@@ -184,6 +201,9 @@ private:
     uint8_t m_holders[DIALOGS] = {};
     uint32_t m_flags = 0;
     ScnDialogManager* m_command = nullptr;
+    LootClient::CContext* m_loot = nullptr;
+    VendorClient::CContext* m_vendor = nullptr;
+    InstanceClient::CContext* m_instance = nullptr;
     int32_t m_lastEntry = -1;
     DlmgLayout m_layouts[DLMG_LAYOUTS];
     int32_t m_values[DIALOG_VALUES] = {};

@@ -16,6 +16,9 @@
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/View/ViewTypes.h"
+#include "Vara/World/Instance/InsCliContext.h"
+#include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Vendor/VendCliContext.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -378,6 +381,95 @@ TEST_F(DialogKindsTest, TheBoundaryDialogReopensAQuarterSecondAfterTheKickDialog
     Run(500);
     EXPECT_FALSE(dialogs->IsDialogOpen(35)) << "the instance no longer asks";
     s_boundaryWanted = false;
+}
+
+// The game's contexts open their dialogs while in play and not outside
+// it: a lootable opened to the player opens the loot dialog, a vendor's
+// offer the vendor dialog; the instance's flag 7 opens its boundary dialog
+// and its clearing closes it, its removal states the kick dialog (which
+// puts the boundary dialog away for as long as the instance asks for it).
+TEST_F(DialogKindsTest, TheGamesLootVendorAndInstanceOpenTheirDialogsWhileInPlay) {
+    Ui::DialogManagerSetSources({});
+    LootClient::CContext loot;
+    VendorClient::CContext vendor;
+    InstanceClient::CContext instance;
+    m_context->slots[PROP_SLOT_LOOT_CLIENT] = &loot;
+    m_context->slots[PROP_SLOT_VENDOR_CLIENT] = &vendor;
+    m_context->slots[PROP_SLOT_INSTANCE_CLIENT] = &instance;
+    ASSERT_TRUE(loot.AddLootable(7, 70, 0));
+    LootClient::CLootable* lootable = loot.GetLootable(7);
+    ASSERT_NE(lootable, nullptr);
+    CDialogManager* dialogs = DialogManagerGet();
+
+    // Outside play nothing listens.
+    loot.Notify(&LootClient::IContextNotify::OnLootOpened, lootable);
+    ASSERT_TRUE(vendor.OpenVendor(3));
+    vendor.NotifyVendorReady();
+    instance.SetFlag7(true);
+    EXPECT_TRUE(Lines().empty());
+    instance.SetFlag7(false);
+    vendor.CloseVendor();
+
+    dialogs->EnterVara();
+    loot.Notify(&LootClient::IContextNotify::OnLootOpened, lootable);
+    EXPECT_NE(Dialog(55), 0u);
+    ASSERT_TRUE(vendor.OpenVendor(3));
+    vendor.NotifyVendorReady();
+    EXPECT_NE(Dialog(85), 0u);
+    instance.SetFlag7(true);
+    EXPECT_NE(Dialog(35), 0u);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 55", "opened 85", "opened 35"}));
+    instance.SetFlag7(false);
+    EXPECT_EQ(State(Dialog(35)).wipeState, CTL_DIALOG_WIPE_CLOSING) << "the boundary dialog closes with the flag";
+    DestroyAll();
+
+    // The removal state opens the kick dialog over the boundary dialog; it
+    // comes back a quarter second after the kick dialog goes, as the
+    // instance still asks for it.
+    instance.SetFlag7(true);
+    instance.SetFlag4(true);
+    EXPECT_NE(Dialog(38), 0u);
+    const uint32_t boundary = Dialog(35);
+    EXPECT_TRUE(!FrameIsValid(boundary) || FrameIsDestroying(boundary) ||
+                State(boundary).wipeState == CTL_DIALOG_WIPE_CLOSING)
+        << "the kick dialog put the boundary dialog away";
+    DestroyAll();
+    EXPECT_EQ(Dialog(35), 0u);
+    Run(300);
+    EXPECT_NE(Dialog(35), 0u);
+    DestroyAll();
+
+    dialogs->LeaveVara();
+    instance.SetFlag7(false);
+    loot.Notify(&LootClient::IContextNotify::OnLootOpened, lootable);
+    vendor.NotifyVendorReady();
+    EXPECT_EQ(Dialog(55), 0u);
+    EXPECT_EQ(Dialog(85), 0u);
+    vendor.CloseVendor();
+    for (unsigned slot : {PROP_SLOT_LOOT_CLIENT, PROP_SLOT_VENDOR_CLIENT, PROP_SLOT_INSTANCE_CLIENT})
+        m_context->slots[slot] = nullptr;
+}
+
+// Slot 97 asked for while the scene has no dialog manager waits: the next
+// scene's manager is made (and becomes the handler) before it has its scene
+// frame, and the box shows when play is ready, once.
+TEST_F(DialogKindsTest, SlotNinetySevenWaitsForPlayToBeReadyUnderTheNextScene) {
+    CDialogManager* dialogs = DialogManagerGet();
+    DestroyAll();
+    DropScene();
+    EXPECT_FALSE(dialogs->Open(97));
+    m_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
+    g_dialogScene = m_scene;
+    EXPECT_EQ(Dialog(SCN_DIALOG_MESSAGE_BOX), 0u);
+    m_scene->Initialize(m_sceneFrame, CODES_FIRST, CODES_TERM, 200011);
+    m_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
+    dialogs->VaraReady();
+    const uint32_t box = Dialog(SCN_DIALOG_MESSAGE_BOX);
+    EXPECT_NE(box, 0u);
+    FrameDestroyIfValid(box);
+    dialogs->VaraReady();
+    EXPECT_EQ(Dialog(SCN_DIALOG_MESSAGE_BOX), 0u) << "shown once";
+    DestroyAll();
 }
 
 // Requests deferred before the gameplay view run in order a second after
