@@ -861,10 +861,12 @@ if(TARGET vara_content_tests)
 endif()
 
 # The composite data: the race tables of character appearance (components,
-# head-part lists, dye palettes) and the colour records that shift dyes.
+# head-part lists, dye palettes, variants, bone scales), the colour records
+# that shift dyes, the hide rules, the atlas regions and the painting of
+# components from the composite texture pool.
 vl_library(vara_composite
   ROOTS Vara/Composite/Data
-  DEPS svc_asset eng_gr)
+  DEPS svc_asset eng_gr eng_fx)
 
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the

@@ -2,6 +2,7 @@
 
 #include "Vara/Composite/Data/CpsWrite.h"
 
+#include <algorithm>
 #include <cstring>
 
 CompositeRaceImage& CCompositeDataBuilder::AddRace(const char16_t* name, Token64 token) {
@@ -20,11 +21,79 @@ PackCompositeFileDataV18& CCompositeDataBuilder::AddComponent(CompositeRaceImage
     return data;
 }
 
+namespace {
+
+const char16_t* Text(const TString<char16_t>& s) { return s.Length() ? s.Str() : nullptr; }
+template <class T>
+T* Items(const TArray<T>& items) {
+    return const_cast<T*>(items.Data());
+}
+
+// The stored records of bone-scale images. The region records point into
+// the images; `regions` keeps them alive (one array per image) until written.
+void StoreBoneScales(const TArray<CompositeBoneScaleImage>& images, TArray<TArray<PackCompositeBoneScaleRegionV18>>* regions,
+                TArray<PackCompositeBoneScaleV18>* out) {
+    for (const CompositeBoneScaleImage& image : images) {
+        TArray<PackCompositeBoneScaleRegionV18>& stored = regions->New();
+        for (const CompositeBoneScaleRegionImage& region : image.regions)
+            stored.Add(PackCompositeBoneScaleRegionV18{region.name, region.value, region.bones.Count(),
+                                                       Items(region.bones)});
+    }
+    for (unsigned i = 0; i < images.Count(); ++i) {
+        const TArray<PackCompositeBoneScaleRegionV18>& stored = (*regions)[regions->Count() - images.Count() + i];
+        out->Add(PackCompositeBoneScaleV18{stored.Count(), Items(stored), images[i].morphWeights.Count(),
+                                           Items(images[i].morphWeights)});
+    }
+}
+
+}  // namespace
+
 bool CCompositeDataBuilder::Write(TArray<uint8_t>* out) const {
-    auto text = [](const TString<char16_t>& s) { return s.Length() ? s.Str() : nullptr; };
+    auto text = Text;
     auto list = [](const TArray<uint64_t>& tokens) { return const_cast<uint64_t*>(tokens.Data()); };
+    // Everything the stored records point at lives until the chunk is written.
+    const unsigned raceCount = m_races.Count();
+    TArray<TArray<PackCompositeBoneScaleRegionV18>> regionStore;
+    unsigned scaleImages = m_boneScales.Count();
+    for (const CompositeRaceImage& image : m_races)
+        scaleImages += image.bodyBoneScales.Count() + image.faceBoneScales.Count();
+    regionStore.SetAlloc(scaleImages);  // never grows, so the inner arrays stay put
+    TArray<TArray<PackCompositeBoneScaleV18>> bodyScales, faceScales;
+    TArray<TArray<PackCompositeBoneScaleFileV18>> scaleFiles;
+    TArray<TArray<PackCompositeVariantV18>> variants;
+    TArray<TArray<PackCompositeAnimOverrideV18>> overrides;
+    bodyScales.SetCount(raceCount);
+    faceScales.SetCount(raceCount);
+    scaleFiles.SetCount(raceCount);
+    variants.SetCount(raceCount);
+    overrides.SetCount(raceCount);
+    TArray<PackCompositeBoneScaleV18> rootScales;
+    StoreBoneScales(m_boneScales, &regionStore, &rootScales);
+    for (unsigned r = 0; r < raceCount; ++r) {
+        const CompositeRaceImage& image = m_races[r];
+        StoreBoneScales(image.bodyBoneScales, &regionStore, &bodyScales[r]);
+        StoreBoneScales(image.faceBoneScales, &regionStore, &faceScales[r]);
+        for (const TString<char16_t>& name : image.bodyBoneScaleFiles)
+            scaleFiles[r].Add(PackCompositeBoneScaleFileV18{Text(name)});
+        for (const CompositeVariantImage& variant : image.variants) {
+            PackCompositeVariantV18 record = variant.record;
+            record.componentCount = variant.components.Count();
+            record.components = Items(variant.components);
+            variants[r].Add(record);
+        }
+        overrides[r].Assign(image.animOverrides.Data(), image.animOverrides.Count());
+        std::sort(overrides[r].begin(), overrides[r].end(),
+                  [](const PackCompositeAnimOverrideV18& a, const PackCompositeAnimOverrideV18& b) {
+                      return uint64_t{a.animRole} < uint64_t{b.animRole};
+                  });
+    }
+    TArray<PackCompositeBlitRectSetV18> blitRects;
+    for (const CompositeBlitRectSetImage& set : m_blitRects)
+        blitRects.Add(PackCompositeBlitRectSetV18{Text(set.name), {set.width, set.height}, set.rectIndex.Count(),
+                                                  Items(set.rectIndex), set.rects.Count(), Items(set.rects)});
     TArray<PackCompositeRaceDataV18> races;
-    for (const CompositeRaceImage& image : m_races) {
+    for (unsigned r = 0; r < raceCount; ++r) {
+        const CompositeRaceImage& image = m_races[r];
         PackCompositeRaceDataV18 race;
         std::memset(&race, 0, sizeof race);
         race.name = text(image.name);
@@ -47,10 +116,24 @@ bool CCompositeDataBuilder::Write(TArray<uint8_t>* out) const {
         race.skinColorPalette = text(image.skinColorPalette);
         race.skinPatternPalette = text(image.skinPatternPalette);
         race.variantRefRace = image.variantRefRace.Bits();
+        race.bodyBoneScaleCount = bodyScales[r].Count();
+        race.bodyBoneScales = Items(bodyScales[r]);
+        race.faceBoneScaleCount = faceScales[r].Count();
+        race.faceBoneScales = Items(faceScales[r]);
+        race.bodyBoneScaleFileCount = scaleFiles[r].Count();
+        race.bodyBoneScaleFiles = Items(scaleFiles[r]);
+        race.variantCount = variants[r].Count();
+        race.variants = Items(variants[r]);
+        race.animOverrideCount = overrides[r].Count();
+        race.animOverrides = Items(overrides[r]);
         races.Add(race);
     }
     PackCompositeV18 root;
     std::memset(&root, 0, sizeof root);
+    root.blitRectCount = blitRects.Count();
+    root.blitRects = Items(blitRects);
+    root.boneScaleCount = rootScales.Count();
+    root.boneScales = Items(rootScales);
     root.raceSexCount = races.Count();
     root.raceSexData = races.Data();
     IPackFile* pack = PackFileCreateEmpty(COMPOSITE_FILE_TYPE);
