@@ -170,7 +170,9 @@ void CompositeAddRegion(const PackCompositeBlitRectSetV18& set, unsigned region,
     if (region + 1 >= indexCount)
         return;
     const uint32_t begin = set.rectIndex[region];
-    const uint32_t end = std::min<uint32_t>(set.rectIndex[region + 1], set.rectArrayCount);
+    const uint32_t end = set.rectIndex[region + 1];
+    if (end > set.rectArrayCount)
+        return;
     const Coord2u atlas = CompositeAtlasSize(set, lowResolution);
     const uint32_t shift = lowResolution ? 1 : 0;
     for (uint32_t i = begin; i < end; ++i) {
@@ -192,7 +194,7 @@ void CompositeBuildRegionList(const PackCompositeBlitRectSetV18& set, unsigned t
                 CompositeAddRegion(set, region, lowResolution, list);
         }
     } else if (type != COMPOSITE_TYPE_NONE) {
-        ASSERTMSG(false, "baseRegion != COMPOSITE_TEXTURE_REGIONS");
+        // The type byte comes from the data: an unknown one paints the catch-all region.
         CompositeAddRegion(set, COMPOSITE_REGION_OTHER, lowResolution, list);
     }
     for (unsigned r = 0; r < COMPOSITE_TEXTURE_REGIONS; ++r) {

@@ -61,7 +61,8 @@ Coord2u CompositeAtlasSize(const PackCompositeBlitRectSetV18& set, bool lowResol
 void CompositeAddRegion(const PackCompositeBlitRectSetV18& set, unsigned region, bool lowResolution,
                         CompositeRegionList* list);
 // The list of a component type: its base regions (flags and overlapShown
-// pick among them), then every region whose hide bit the mask has.
+// pick among them; types past 15 the catch-all region), then every region
+// whose hide bit the mask has.
 void CompositeBuildRegionList(const PackCompositeBlitRectSetV18& set, unsigned type, uint32_t flags, uint32_t mask,
                               bool overlapShown, bool lowResolution, CompositeRegionList* list);
 // The bounding box within an atlas; (w, h, 0, 0) for an empty list.
