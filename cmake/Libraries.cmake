@@ -866,7 +866,12 @@ endif()
 # components from the composite texture pool.
 vl_library(vara_composite
   ROOTS Vara/Composite/Data
-  DEPS svc_asset eng_gr eng_fx)
+  DEPS svc_asset eng_gr eng_fx
+  TEST_DEPS PkgConfig::PNG)
+# The painted textures' goldens are PNG files in the source tree.
+if(TARGET vara_composite_tests)
+  target_compile_definitions(vara_composite_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the

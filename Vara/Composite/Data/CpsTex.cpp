@@ -77,20 +77,38 @@ bool BaseRegionWanted(unsigned type, unsigned region, uint32_t flags, bool overl
 uint32_t RoundDown4(uint32_t v) { return v & ~3u; }
 uint32_t RoundUp4(uint32_t v) { return v > 0xFFFFFFF0u ? 0xFFFFFFFCu : (v + 3u) & ~3u; }
 
+// A source texture in the type's format at the set's size. The pool's
+// textures are made without memory, so sources take presized memory of their
+// own and are released as soon as the paint has been queued.
+//
+// Presized memory takes no file larger than itself, so at low resolution the
+// file loads at its own size with its top level dropped (the texture layer
+// shrinks the level below from it when the file has none). That load waits,
+// so that a file of another format or size is found before anything paints
+// from it: the block composite takes only its own formats.
 GrTexture* LoadSource(uint32_t fileId, unsigned textureType, Coord2u dims, bool lowResolution) {
-    struct Key {
-        uint32_t format;
-    } key{CompositeTexFormat(textureType)};
     char16_t path[FILE_ID_PATH_CHARS + 16] = {};
     FileConvertIdToPath(fileId, 0, path);
-    const uint32_t flags = lowResolution ? SOURCE_FLAGS_LOW : SOURCE_FLAGS;
-    auto creator = [](void* arg, uint32_t createFlags, uint32_t width, uint32_t height, unsigned levels,
-                      void*) -> GrTexture* {
-        const uint32_t format = static_cast<Key*>(arg)->format;
-        return CompositePoolAcquire(format, {width, height}, levels, createFlags & GR_TEXTURE_INT_PUBLIC_FLAGS);
-    };
-    return GrTex2dCreateFromFilePooled(path, flags, MemCategoryGetCompositeTex(), &key, dims, 1, creator,
-                                       COMPOSITE_ALLOC_TAG, LOAD_PRIORITY_NORMAL, nullptr);
+    const uint32_t format = CompositeTexFormat(textureType);
+    if (!lowResolution) {
+        const GrTex2dFileArgs args{MemCategoryGetCompositeTex(), format, dims, 1, COMPOSITE_ALLOC_TAG,
+                                   LOAD_PRIORITY_NORMAL};
+        return GrTex2dCreateFromFileEx(path, SOURCE_FLAGS, args);
+    }
+    const GrTex2dFileArgs args{MemCategoryGetCompositeTex(), GR_FORMATS, {0, 0}, 1, COMPOSITE_ALLOC_TAG,
+                               LOAD_PRIORITY_IMMEDIATE};
+    return GrTex2dCreateFromFileEx(path, SOURCE_FLAGS_LOW & ~GR_TEXTURE_PRESIZED, args);
+}
+
+// A low-resolution source that loaded at another format or size paints nothing.
+bool SourceFits(GrTexture* texture, unsigned textureType, Coord2u dims, bool lowResolution) {
+    if (GrTex2dHasFailed(texture))
+        return false;
+    if (!lowResolution)
+        return true;
+    uint32_t have[2] = {}, format = 0;
+    return GrTextureGetDims(texture, have) && GrTextureGetFormat(texture, &format) &&
+           format == CompositeTexFormat(textureType) && have[0] == dims.x && have[1] == dims.y;
 }
 
 GrCompositeColorShift Shift(const CompositeColor& color) {
@@ -279,10 +297,10 @@ bool CompositePaintComponent(CompositeTextureSet* set, const CompositePaintArgs&
         return false;
     }
     bool broken = !set->textures[COMPOSITE_TEX_BASE];
-    if (set->pattern && GrTex2dHasFailed(set->pattern))
+    if (set->pattern && !SourceFits(set->pattern, COMPOSITE_TEX_CUT, dims, low))
         broken = true;
-    for (GrTexture* texture : set->textures) {
-        if (texture && GrTex2dHasFailed(texture))
+    for (unsigned t = 0; t < COMPOSITE_TEXTURE_TYPES; ++t) {
+        if (set->textures[t] && !SourceFits(set->textures[t], t, dims, low))
             broken = true;
     }
     GrTexture* base = set->textures[COMPOSITE_TEX_BASE];

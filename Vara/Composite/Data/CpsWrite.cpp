@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Gr/Img/ImgBlt.h"
+#include "Engine/Gr/Img/ImgDecode.h"
+#include "Engine/Gr/Img/ImgFmt.h"
+#include "Engine/Gr/Img/ImgMem.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Vara/Composite/Data/CpsTex.h"
+
 CompositeRaceImage& CCompositeDataBuilder::AddRace(const char16_t* name, Token64 token) {
     CompositeRaceImage& race = m_races.New();
     race.name = TString<char16_t>(name);
@@ -140,5 +147,56 @@ bool CCompositeDataBuilder::Write(TArray<uint8_t>* out) const {
     pack->WriteChunk(COMPOSITE_CHUNK, COMPOSITE_CHUNK_VERSION, PACK_COMPOSITE_V18, &root);
     const bool written = pack->WriteToBuffer(out, PACK_BITNESS_32);
     pack->Release();
+    return written;
+}
+
+namespace {
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// One texel of the generated image of a type. Edges fall on 16-pixel lines,
+// so block compression keeps them sharp.
+uint32_t SourceTexel(unsigned type, uint32_t x, uint32_t y, uint32_t seed) {
+    const uint32_t cellX = x / 64, cellY = y / 64;
+    switch (type) {
+    case COMPOSITE_TEX_BASE: {
+        const uint32_t tint = (seed * 40u) & 0xFF;
+        return (cellX + cellY) & 1 ? Argb(255, 200, tint, 255 - tint) : Argb(255, 90 + (tint >> 2), 80, 60);
+    }
+    case COMPOSITE_TEX_CUT: {
+        const uint32_t band = (seed % 8) * 16;
+        const bool hole = (x + 256 - band) % 256 < 32;
+        const uint32_t v = hole ? 0 : 255;
+        return Argb(v, v, v, v);
+    }
+    case COMPOSITE_TEX_NORMAL: {
+        const bool tilt = (cellX + cellY + seed) & 1;
+        return Argb(255, tilt ? 176 : 96, tilt ? 128 : 160, 255);
+    }
+    default: {  // dye masks: every fourth band of 64 rows, shifted by the mask's number
+        const uint32_t dye = type - COMPOSITE_TEX_DYE1;
+        const uint32_t v = (cellY + seed) % 4 == dye ? 255 : 0;
+        return Argb(v, v, v, v);
+    }
+    }
+}
+
+}  // namespace
+
+bool CompositeMakeSourceTexture(unsigned textureType, Coord2u dims, uint32_t seed, TArray<uint8_t>* out) {
+    if (textureType >= COMPOSITE_TEXTURE_TYPES || !dims.x || !dims.y || (dims.x | dims.y) % 4)
+        return false;
+    ImgBits argb = ImgMemAllocEx(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetCompositeTex(), 1, false);
+    uint32_t* texels = reinterpret_cast<uint32_t*>(argb[0]);
+    for (uint32_t y = 0; y < dims.y; ++y) {
+        for (uint32_t x = 0; x < dims.x; ++x)
+            texels[size_t{y} * dims.x + x] = SourceTexel(textureType, x, y, seed);
+    }
+    const uint32_t format = CompositeTexFormat(textureType);
+    ImgBits encoded = ImgMemAllocEx(format, dims, 1, MemCategoryGetCompositeTex(), 1, true);
+    ImgBltImage(encoded, format, nullptr, argb, GR_FORMAT_ARGB_8888, nullptr, dims, 1, 0, nullptr);
+    const bool written = ImgDdsWrite(encoded, format, dims.x, dims.y, 1, out, TARGET_PLATFORM_WIN32, 0);
+    ImgMemFree(encoded);
+    ImgMemFree(argb);
     return written;
 }

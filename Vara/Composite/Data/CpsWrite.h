@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Vara/Composite/Data/CpsData.h"
@@ -62,3 +63,9 @@ private:
     TArray<CompositeBlitRectSetImage> m_blitRects;
     TArray<CompositeBoneScaleImage> m_boneScales;
 };
+
+// A generated source texture of a texture type (CpsTex.h), as a DDS file in
+// the type's format: colour cells for the base, bands for the dye masks, a
+// cut-out band for the cut mask, tilted cells for the normal map. The seed
+// varies the colours and the band positions. Sides are multiples of 4.
+bool CompositeMakeSourceTexture(unsigned textureType, Coord2u dims, uint32_t seed, TArray<uint8_t>* out);
