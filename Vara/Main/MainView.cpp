@@ -37,7 +37,10 @@
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Animation/AnimManager.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -272,8 +275,22 @@ constinit LoadShot s_loadShot = {false, false, 0};
 // characters' animations from their movement. A pack that does not load is
 // logged by the manager and leaves the characters standing still; the play
 // goes on.
+// The composite data (the race tables of character appearance and the atlas
+// regions its textures are painted in) loads with the common content. A file
+// that cannot be read is logged by the loader: every lookup then answers none
+// and characters keep their base models.
+void ViewLoadCompositeData() {
+    char16_t path[FILE_ID_PATH_CHARS + 16] = {};
+    FileConvertIdToPath(COMPOSITE_DATA_FILE_ID, 0, path);
+    if (CompositeDataLoad(path))
+        ConsoleLine(CONSOLE_OUT, "Vl2: the composite data is loaded: %u race%s, %u blit rect set%s",
+                    CompositeGetRaceCount(), CompositeGetRaceCount() == 1 ? "" : "s", CompositeGetBlitRectSetCount(),
+                    CompositeGetBlitRectSetCount() == 1 ? "" : "s");
+}
+
 bool ViewLoadCommonContent() {
     const bool loaded = MainPlayLoadContent();
+    ViewLoadCompositeData();
     CAnimManager* animations = AnimManagerGet();
     if (animations && !animations->IsLoaded() && animations->Load())
         ConsoleLine(CONSOLE_OUT, "Vl2: the animation pack is loaded: %u machine%s", animations->MachineCount(),
@@ -1018,6 +1035,8 @@ void ViewOnQuit(EvtArgs&, const void*) {
     MainTourStop();
     PlayLeaveWorld();
     view->Shutdown();
+    CompositePoolShutdown();
+    CompositeDataUnload();
     MainViewSlotsRemove();
     MainPlayContextsRemove();
     view->UnregisterNotify(&s_viewLines);
