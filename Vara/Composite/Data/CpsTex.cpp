@@ -120,18 +120,32 @@ struct Painter {
     GrTexture* normal;
     ImgRect origin;  // bounding box of list A: where the sources start
 
-    ImgRect SourceRect(const ImgRect& rect) const {
-        return ImgRect{rect.x0 - origin.x0, rect.y0 - origin.y0, rect.x1 - origin.x0, rect.y1 - origin.y0};
+    // The part of a rectangle the sources hold (none left of or above the
+    // box), its corner in the atlas and its rectangle in the sources.
+    bool Place(const ImgRect& rect, Coord2u* at, ImgRect* from) const {
+        const uint32_t x0 = std::max(rect.x0, origin.x0), y0 = std::max(rect.y0, origin.y0);
+        if (x0 >= rect.x1 || y0 >= rect.y1)
+            return false;
+        *at = {x0, y0};
+        *from = ImgRect{x0 - origin.x0, y0 - origin.y0, rect.x1 - origin.x0, rect.y1 - origin.y0};
+        return true;
     }
     void Copy(GrTexture* dest, GrTexture* source, const CompositeRegionList& list) const {
-        for (const ImgRect& rect : list)
-            GrTex2dBlt(dest, {rect.x0, rect.y0}, {source, SourceRect(rect), 0, false, MemCategoryGetCompositeTex()});
+        Coord2u at;
+        ImgRect from;
+        for (const ImgRect& rect : list) {
+            if (Place(rect, &at, &from))
+                GrTex2dBlt(dest, at, {source, from, 0, false, MemCategoryGetCompositeTex()});
+        }
     }
     void Paint(GrTexture* source, const CompositeRegionList& list, unsigned passCount,
                const GrTex2dCompositePass* passes) const {
-        for (const ImgRect& rect : list)
-            GrTex2dComposite(color, {rect.x0, rect.y0}, source, SourceRect(rect), passCount, passes,
-                             MemCategoryGetCompositeTex());
+        Coord2u at;
+        ImgRect from;
+        for (const ImgRect& rect : list) {
+            if (Place(rect, &at, &from))
+                GrTex2dComposite(color, at, source, from, passCount, passes, MemCategoryGetCompositeTex());
+        }
     }
 };
 

@@ -66,7 +66,8 @@ protected:
     }
 
     // Chest skin, face (with a skin pattern), hair, a chest piece dyed in two channels.
-    void Load(uint32_t hairSkinFlags = 1u << 9, uint8_t chestSet = 0) {
+    void Load(uint32_t hairSkinFlags = 1u << 9, uint8_t chestSet = 0, uint32_t chestOverlap = 77,
+              uint32_t chestHide = 1u << 11) {
         CCompositeDataBuilder builder;
         builder.BlitRectSets().Add(GridAtlas(1024));
         CompositeRaceImage& race = builder.AddRace(u"Vessk Male", RACE);
@@ -88,8 +89,8 @@ protected:
         hair.skinFlags = hairSkinFlags;
         AddSources(hair, 2, {COMPOSITE_TEX_BASE, COMPOSITE_TEX_DYE1, COMPOSITE_TEX_DYE1 + 1, COMPOSITE_TEX_NORMAL});
         PackCompositeFileDataV18& chest = builder.AddComponent(race, Token64("chesta"), 8);
-        chest.hideFlags = 1u << 11;  // covers the chest skin's region 12
-        chest.meshOverlap = 77;
+        chest.hideFlags = chestHide;  // by default it covers the chest skin's region 12
+        chest.meshOverlap = chestOverlap;
         chest.blitRectIndex = chestSet;
         AddSources(chest, 3, {COMPOSITE_TEX_BASE, COMPOSITE_TEX_CUT, COMPOSITE_TEX_DYE1, COMPOSITE_TEX_DYE1 + 1,
                               COMPOSITE_TEX_NORMAL});
@@ -234,6 +235,19 @@ TEST_F(CompositePaint, WhatStopsAPaint) {
     Settle();
     EXPECT_FALSE(CellPainted(Decoded(m_color), 12));
     EXPECT_TRUE(GrTestLogged(log.Take(), "Composite blit rect set 3 is not in the data"));
+}
+
+// Without an overlap mesh, list A (the sources' box: region 3) lacks region 2
+// that the shown overlap paints: region 2 lies left of the box, where the
+// sources hold nothing, and is left alone rather than read from before them.
+TEST_F(CompositePaint, RegionsBeforeTheSourcesBoxPaintNothing) {
+    Load(1u << 9, 0, 0, 0);
+    Scratch(false);
+    ASSERT_TRUE(Paint("chesta", 8));
+    Settle();
+    const TestImage color = Decoded(m_color);
+    EXPECT_TRUE(CellPainted(color, 3));
+    EXPECT_FALSE(CellPainted(color, 2));
 }
 
 TEST_F(CompositePaint, ThePoolLendsNineTexturesOfADescriptionAndTakesThemBack) {
