@@ -862,8 +862,9 @@ endif()
 
 # The composite data: the race tables of character appearance (components,
 # head-part lists, dye palettes, variants, bone scales), the colour records
-# that shift dyes, the hide rules, the atlas regions and the painting of
-# components from the composite texture pool.
+# that shift dyes, and the painting of components into the atlas regions.
+# The hide rules say which pieces show; the texture pool lends the scratch
+# textures.
 vl_library(vara_composite
   ROOTS Vara/Composite/Data
   DEPS svc_asset eng_gr eng_fx

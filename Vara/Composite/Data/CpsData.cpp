@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -165,8 +166,9 @@ constexpr PackVersion COMPOSITE_VERSIONS[COMPOSITE_CHUNK_VERSION + 1] = {
 };
 
 // A hash of lists with a fixed number of slots: nodes {race, key, hash, next}
-// in one array, slot heads as node indexes. The hash is that of the key's
-// text followed by the race's text, so equal pairs meet in one slot.
+// in one array, slot heads as node indexes. The hash mixes the two tokens'
+// words with one multiply each (hashing their texts, as StrHash would, costs
+// two token-to-text conversions a lookup, several times the whole lookup).
 template <class Record>
 class CCpsIndex {
 public:
@@ -192,13 +194,7 @@ public:
         return nullptr;
     }
     static uint32_t Hash(uint64_t race, uint64_t key) {
-        char16_t text[32];
-        Token64::ToString(text, 16, Token64(key));
-        unsigned length = 0;
-        while (text[length])
-            ++length;
-        Token64::ToString(text + length, 16, Token64(race));
-        return StrHash(text);
+        return HashWordFast(key ^ (uint64_t{HashWordFast(race)} << 32 | HashWordFast(~race)));
     }
 
 private:

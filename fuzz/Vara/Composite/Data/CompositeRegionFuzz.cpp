@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Core/Platform/Common/MemCategory.h"
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgComposite.h"
 #include "Engine/Gr/Img/ImgFmt.h"
