@@ -864,9 +864,10 @@ endif()
 # head-part lists, dye palettes, variants, bone scales), the colour records
 # that shift dyes, and the painting of components into the atlas regions.
 # The hide rules say which pieces show; the texture pool lends the scratch
-# textures.
+# textures; the manager advances the composites each frame and shares the
+# textures of like variants.
 vl_library(vara_composite
-  ROOTS Vara/Composite/Data
+  ROOTS Vara/Composite
   DEPS svc_asset eng_gr eng_fx
   TEST_DEPS PkgConfig::PNG)
 # The painted textures' goldens are PNG files in the source tree.
