@@ -40,7 +40,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Composite/Data/CpsData.h"
-#include "Vara/Composite/Data/CpsTex.h"
+#include "Vara/Composite/CpsInt.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -287,6 +287,9 @@ void ViewLoadCompositeData() {
                     CompositeGetRaceCount(), CompositeGetRaceCount() == 1 ? "" : "s", CompositeGetBlitRectSetCount(),
                     CompositeGetBlitRectSetCount() == 1 ? "" : "s");
 }
+
+// The composites' frame step: painting and geometry work spread over frames.
+void ViewAdvanceComposites(void*, const View::ViewStepArgs&) { CompositeAdvance(); }
 
 bool ViewLoadCommonContent() {
     const bool loaded = MainPlayLoadContent();
@@ -1035,8 +1038,8 @@ void ViewOnQuit(EvtArgs&, const void*) {
     MainTourStop();
     PlayLeaveWorld();
     view->Shutdown();
-    CompositePoolShutdown();
-    CompositeDataUnload();
+    View::ViewSetStepSlot(View::STEP_COMPOSITE, nullptr, nullptr);
+    CompositeShutdown();
     MainViewSlotsRemove();
     MainPlayContextsRemove();
     view->UnregisterNotify(&s_viewLines);
@@ -1131,6 +1134,7 @@ bool MainViewEnterGame() {
     MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
+    View::ViewSetStepSlot(View::STEP_COMPOSITE, ViewAdvanceComposites, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
     s_viewEnding = false;

@@ -13,7 +13,6 @@
 
 #include <cstdio>
 
-#include "Engine/Gr/Img/Img.h"
 #include "Services/File3/File.h"
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Content/ContentTypes.h"
@@ -93,12 +92,10 @@ void DataGenFillAppearance(CContentPackBuilder* pack) {
 }
 
 int DataGenComposite(const char* folder) {
-    // The archive starts the platform, which the texture writer's memory needs;
-    // the image library encodes the textures.
+    // The archive starts the platform, which the texture writer's memory needs.
     IFileSystem* archive = DataGenOpenArchive(folder);
     if (!archive)
         return 1;
-    ImgStartup();
     TArray<DataGenFile> files;
     if (!DataGenCompositeFiles(true, &files)) {
         std::fprintf(stderr, "vl2-datagen: the composite data could not be written\n");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgBlt.h"
 #include "Engine/Gr/Img/ImgDecode.h"
 #include "Engine/Gr/Img/ImgFmt.h"
@@ -186,6 +187,7 @@ uint32_t SourceTexel(unsigned type, uint32_t x, uint32_t y, uint32_t seed) {
 bool CompositeMakeSourceTexture(unsigned textureType, Coord2u dims, uint32_t seed, TArray<uint8_t>* out) {
     if (textureType >= COMPOSITE_TEXTURE_TYPES || !dims.x || !dims.y || (dims.x | dims.y) % 4)
         return false;
+    ImgStartup();  // the encoders and the file writer (once a process)
     ImgBits argb = ImgMemAllocEx(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetCompositeTex(), 1, false);
     uint32_t* texels = reinterpret_cast<uint32_t*>(argb[0]);
     for (uint32_t y = 0; y < dims.y; ++y) {
