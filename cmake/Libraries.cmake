@@ -861,10 +861,19 @@ if(TARGET vara_content_tests)
 endif()
 
 # The composite data: the race tables of character appearance (components,
-# head-part lists, dye palettes) and the colour records that shift dyes.
+# head-part lists, dye palettes, variants, bone scales), the colour records
+# that shift dyes, and the painting of components into the atlas regions.
+# The hide rules say which pieces show; the texture pool lends the scratch
+# textures; the manager advances the composites each frame and shares the
+# textures of like variants.
 vl_library(vara_composite
-  ROOTS Vara/Composite/Data
-  DEPS svc_asset eng_gr)
+  ROOTS Vara/Composite
+  DEPS svc_asset eng_gr eng_fx
+  TEST_DEPS PkgConfig::PNG)
+# The painted textures' goldens are PNG files in the source tree.
+if(TARGET vara_composite_tests)
+  target_compile_definitions(vara_composite_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # The web layer's script values: the trees of reference-counted values that
 # pass between game code and script pages. RapidJSON's value trees are the

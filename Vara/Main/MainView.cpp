@@ -37,7 +37,10 @@
 #include "Engine/Text/TextDecode.h"
 #include "Services/LaunchExe/LaunchExe.h"
 #include "Vara/Animation/AnimManager.h"
+#include "Services/File3/FileId.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Composite/Data/CpsData.h"
+#include "Vara/Composite/CpsInt.h"
 #include "Vara/Login/Login.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -275,8 +278,25 @@ constinit LoadShot s_loadShot = {false, false, 0};
 // characters' animations from their movement. A pack that does not load is
 // logged by the manager and leaves the characters standing still; the play
 // goes on.
+// The composite data (the race tables of character appearance and the atlas
+// regions its textures are painted in) loads with the common content. A file
+// that cannot be read is logged by the loader: every lookup then answers none
+// and characters keep their base models.
+void ViewLoadCompositeData() {
+    char16_t path[FILE_ID_PATH_CHARS + 16] = {};
+    FileConvertIdToPath(COMPOSITE_DATA_FILE_ID, 0, path);
+    if (CompositeDataLoad(path))
+        ConsoleLine(CONSOLE_OUT, "Vl2: the composite data is loaded: %u race%s, %u blit rect set%s",
+                    CompositeGetRaceCount(), CompositeGetRaceCount() == 1 ? "" : "s", CompositeGetBlitRectSetCount(),
+                    CompositeGetBlitRectSetCount() == 1 ? "" : "s");
+}
+
+// The composites' frame step: painting and geometry work spread over frames.
+void ViewAdvanceComposites(void*, const View::ViewStepArgs&) { CompositeAdvance(); }
+
 bool ViewLoadCommonContent() {
     const bool loaded = MainPlayLoadContent();
+    ViewLoadCompositeData();
     CAnimManager* animations = AnimManagerGet();
     if (animations && !animations->IsLoaded() && animations->Load())
         ConsoleLine(CONSOLE_OUT, "Vl2: the animation pack is loaded: %u machine%s", animations->MachineCount(),
@@ -1038,6 +1058,8 @@ void ViewOnQuit(EvtArgs&, const void*) {
     MainTourStop();
     PlayLeaveWorld();
     view->Shutdown();
+    View::ViewSetStepSlot(View::STEP_COMPOSITE, nullptr, nullptr);
+    CompositeShutdown();
     MainViewSlotsRemove();
     MainPlayContextsRemove();
     view->UnregisterNotify(&s_viewLines);
@@ -1132,6 +1154,7 @@ bool MainViewEnterGame() {
     MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
+    View::ViewSetStepSlot(View::STEP_COMPOSITE, ViewAdvanceComposites, nullptr);
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
     s_viewEnding = false;

@@ -18,6 +18,7 @@
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
@@ -274,6 +275,17 @@ bool EmoteTableFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
+// The composite data of the playable models (vl2-datagen's; its source
+// textures stay with vl2-datagen's archives).
+bool CompositeDataFile(std::vector<ContentSetFile>* extra) {
+    TArray<DataGenFile> files;
+    if (!DataGenCompositeFiles(false, &files))
+        return false;
+    for (const DataGenFile& file : files)
+        extra->push_back({file.id, 0, std::string(reinterpret_cast<const char*>(file.bytes.Data()), file.bytes.Count())});
+    return true;
+}
+
 }  // namespace
 
 bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
@@ -294,5 +306,5 @@ bool ContentSetGameFiles(std::vector<ContentSetFile>* extra) {
         extra->push_back({ContentCommonFileId(file), 0,
                           std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
     }
-    return AgreementFile(extra) && EmoteTableFile(extra);
+    return AgreementFile(extra) && EmoteTableFile(extra) && CompositeDataFile(extra);
 }

@@ -15,10 +15,10 @@
 
 #include "Services/File3/File.h"
 #include "Vara/Char/CharAppearance.h"
-#include "Vara/Composite/Data/CpsWrite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenComposite.h"
 
 namespace {
 
@@ -92,43 +92,24 @@ void DataGenFillAppearance(CContentPackBuilder* pack) {
 }
 
 int DataGenComposite(const char* folder) {
-    CCompositeDataBuilder builder;
-    for (uint32_t race = 0; race < 5; ++race) {
-        for (uint32_t sex = 0; sex < 2; ++sex) {
-            char16_t name[32];
-            StrPrintf(name, 32, u"%s %s", GEN_RACES[race], sex ? u"Female" : u"Male");
-            CompositeRaceImage& image = builder.AddRace(name, ConstCharModelToken(race, sex));
-            for (unsigned n = 0; n < 3; ++n) {
-                image.faces.Add(PartToken(GEN_MODEL_PARTS[0], n));
-                image.hairStyles.Add(PartToken(GEN_MODEL_PARTS[1], n));
-                builder.AddComponent(image, Token64(PartToken(GEN_MODEL_PARTS[0], n)), 5);
-                builder.AddComponent(image, Token64(PartToken(GEN_MODEL_PARTS[1], n)), 6);
-                if (race != CHAR_RACE_THORNEL) {
-                    image.beard.Add(PartToken(GEN_MODEL_PARTS[2], n));
-                    builder.AddComponent(image, Token64(PartToken(GEN_MODEL_PARTS[2], n)), 4);
-                }
-            }
-            image.ears.Add(Token64("earsround").Bits());
-            image.ears.Add(Token64("earspoint").Bits());
-            image.skinPatterns.Add(PackCompositeSkinPatternV18{});
-            image.skinPatterns.Add(PackCompositeSkinPatternV18{});
-            image.hairColorPalette = u"Vl2.Common.Color.Hair";
-            image.eyeColorPalette = u"Vl2.Common.Color.Eye";
-            image.skinColorPalette = u"Vl2.Common.Color.Skin";
-            image.skinPatternPalette = u"Vl2.Common.Color.Pattern";
-        }
-    }
-    TArray<uint8_t> bytes;
-    if (!builder.Write(&bytes)) {
-        std::fprintf(stderr, "vl2-datagen: the composite data could not be written\n");
-        return 1;
-    }
+    // The archive starts the platform, which the texture writer's memory needs.
     IFileSystem* archive = DataGenOpenArchive(folder);
     if (!archive)
         return 1;
-    archive->Write(COMPOSITE_DATA_FILE_ID, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+    TArray<DataGenFile> files;
+    if (!DataGenCompositeFiles(true, &files)) {
+        std::fprintf(stderr, "vl2-datagen: the composite data could not be written\n");
+        DataGenCloseArchive(archive);
+        return 1;
+    }
+    uint64_t bytes = 0;
+    for (const DataGenFile& file : files) {
+        archive->Write(file.id, 0, file.bytes.Count(), file.bytes.Data(), 0, nullptr, nullptr);
+        bytes += file.bytes.Count();
+    }
     DataGenCloseArchive(archive);
-    std::printf("vl2-datagen: the composite data of %u models in %s/Vl2.dat (file %u)\n", builder.Races().Count(),
-                folder, COMPOSITE_DATA_FILE_ID);
+    std::printf("vl2-datagen: the composite data of 10 models and %u source textures (%llu bytes) in %s/Vl2.dat "
+                "(file %u)\n",
+                files.Count() - 1, static_cast<unsigned long long>(bytes), folder, COMPOSITE_DATA_FILE_ID);
     return 0;
 }

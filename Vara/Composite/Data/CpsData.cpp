@@ -9,9 +9,12 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Array.h"
+#include "Core/Collections/Hash.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Path.h"
 
 namespace {
 
@@ -162,44 +165,96 @@ constexpr PackVersion COMPOSITE_VERSIONS[COMPOSITE_CHUNK_VERSION + 1] = {
     {PACK_COMPOSITE_V18, nullptr, 0},
 };
 
-// A component of the index: ordered by race, then component token.
-struct CpsComponentNode {
-    uint64_t race;
-    uint64_t component;
-    const PackCompositeFileDataV18* data;
+// A hash of lists with a fixed number of slots: nodes {race, key, hash, next}
+// in one array, slot heads as node indexes. The hash mixes the two tokens'
+// words with one multiply each (hashing their texts, as StrHash would, costs
+// two token-to-text conversions a lookup, several times the whole lookup).
+template <class Record>
+class CCpsIndex {
+public:
+    explicit CCpsIndex(unsigned slots) : m_slots(slots) {
+        m_heads.SetCount(slots);
+        for (uint32_t& head : m_heads)
+            head = NONE;
+    }
+    void Add(uint64_t race, uint64_t key, const Record* record) {
+        const uint32_t hash = Hash(race, key);
+        Node& node = m_nodes.New();
+        node = Node{race, key, hash, m_heads[hash % m_slots], record};
+        m_heads[hash % m_slots] = m_nodes.Count() - 1;
+    }
+    const Record* Find(uint64_t race, uint64_t key) const {
+        const uint32_t hash = Hash(race, key);
+        for (uint32_t at = m_heads[hash % m_slots]; at != NONE;) {
+            const Node& node = m_nodes[at];
+            if (node.hash == hash && node.key == key && node.race == race)
+                return node.record;
+            at = node.next;
+        }
+        return nullptr;
+    }
+    static uint32_t Hash(uint64_t race, uint64_t key) {
+        return HashWordFast(key ^ (uint64_t{HashWordFast(race)} << 32 | HashWordFast(~race)));
+    }
+
+private:
+    static constexpr uint32_t NONE = 0xFFFFFFFFu;
+    struct Node {
+        uint64_t race;
+        uint64_t key;
+        uint32_t hash;
+        uint32_t next;
+        const Record* record;
+    };
+    unsigned m_slots;
+    TArray<uint32_t> m_heads;
+    TArray<Node> m_nodes;
 };
+
+constexpr unsigned COMPONENT_SLOTS = 16384;
+constexpr unsigned VARIANT_SLOTS = 8;
 
 struct CpsState {
     IPackFile* pack = nullptr;
     const PackCompositeV18* table = nullptr;
-    TArray<CpsComponentNode> components;
+    CCpsIndex<PackCompositeFileDataV18> components{COMPONENT_SLOTS};
+    CCpsIndex<PackCompositeVariantV18> variants{VARIANT_SLOTS};
+    // Races already reported as unknown or without faces or hair styles.
+    TArray<uint64_t> reported;
 };
 constinit CpsState* s_state = nullptr;
 
-bool NodeLess(const CpsComponentNode& a, const CpsComponentNode& b) {
-    return a.race != b.race ? a.race < b.race : a.component < b.component;
-}
+// Stands in for a race the data lacks: every list empty.
+const PackCompositeRaceDataV18 EMPTY_RACE = {};
 
 const PackCompositeV18* Table() {
     ASSERTMSG(s_state && s_state->table, "table");
     return s_state->table;
 }
 
-// The race's index in the table; an unknown token asserts and gives 0.
-unsigned RaceIndex(Token64 race) {
-    const PackCompositeV18* table = Table();
-    const uint32_t count = table->raceSexCount;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (table->raceSexData[i].nameToken == race.Bits())
-            return i;
+void RaceText(Token64 race, char* text) { Token64::ToString(text, 16, race); }
+
+// Logs a race problem once per race and load.
+void ReportRaceOnce(Token64 race, const char* format) {
+    for (uint64_t reported : s_state->reported) {
+        if (reported == race.Bits())
+            return;
     }
-    ASSERTMSG(false, "0");
-    return 0;
+    s_state->reported.Add(race.Bits());
+    char text[16];
+    RaceText(race, text);
+    LogPrintfA(LOG_ERROR, format, text);
 }
+
+// The race's record; with no data loaded, or for a race the data lacks
+// (logged once), an empty record.
 const PackCompositeRaceDataV18& Race(Token64 race) {
-    const PackCompositeV18* table = Table();
-    ASSERTMSG(table->raceSexCount != 0, "raceSex < table->raceSexCount");
-    return table->raceSexData[RaceIndex(race)];
+    if (!s_state)
+        return EMPTY_RACE;
+    if (const PackCompositeRaceDataV18* found = CompositeFindRaceData(race))
+        return *found;
+    ReportRaceOnce(race, "Composite data has no race '%s'");
+    return EMPTY_RACE;
 }
 
 unsigned FindInList(const uint64_t* list, uint32_t count, Token64 token) {
@@ -218,10 +273,7 @@ Token64 ListEntry(const uint64_t* list, uint32_t index) {
 }
 
 const PackCompositeFileDataV18* IndexFind(uint64_t race, uint64_t component) {
-    const TArray<CpsComponentNode>& nodes = s_state->components;
-    const CpsComponentNode key{race, component, nullptr};
-    const CpsComponentNode* found = std::lower_bound(nodes.begin(), nodes.end(), key, NodeLess);
-    return found != nodes.end() && found->race == race && found->component == component ? found->data : nullptr;
+    return s_state->components.Find(race, component);
 }
 
 bool Adopt(IPackFile* pack) {
@@ -245,9 +297,10 @@ bool Adopt(IPackFile* pack) {
     for (uint32_t r = 0; r < table->raceSexCount; ++r) {
         const PackCompositeRaceDataV18& race = table->raceSexData[r];
         for (uint32_t c = 0; c < race.fileDataCount; ++c)
-            s_state->components.Add(CpsComponentNode{race.nameToken, race.fileData[c].name, &race.fileData[c]});
+            s_state->components.Add(race.nameToken, race.fileData[c].name, &race.fileData[c]);
+        for (uint32_t v = 0; v < race.variantCount; ++v)
+            s_state->variants.Add(race.nameToken, race.variants[v].token, &race.variants[v]);
     }
-    std::sort(s_state->components.begin(), s_state->components.end(), NodeLess);
     return true;
 }
 
@@ -291,7 +344,8 @@ bool CompositeDataIsLoaded() { return s_state != nullptr; }
 const PackCompositeFileDataV18* CompositeFindComponent(bool warn, Token64 race, Token64 component) {
     ASSERTMSG(race.IsValid(), "raceToken");
     ASSERTMSG(component.IsValid(), "compositeToken");
-    Table();
+    if (!s_state)
+        return nullptr;
     const PackCompositeFileDataV18* found = IndexFind(race.Bits(), component.Bits());
     if (!found) {
         const uint64_t reference = Race(race).variantRefRace;
@@ -307,7 +361,7 @@ const PackCompositeFileDataV18* CompositeFindComponent(bool warn, Token64 race, 
     return found;
 }
 
-unsigned CompositeGetRaceCount() { return Table()->raceSexCount; }
+unsigned CompositeGetRaceCount() { return s_state ? s_state->table->raceSexCount : 0; }
 
 Token64 CompositeGetRaceToken(unsigned raceIndex) {
     const PackCompositeV18* table = Table();
@@ -365,14 +419,12 @@ Token64 CompositeGetEars(unsigned index, Token64 race) {
 Token64 CompositeGetFace(unsigned index, Token64 race) {
     const PackCompositeRaceDataV18& data = Race(race);
     const uint32_t count = data.faceCount;
-    ASSERTMSG(count, "raceData.faceCount");
-    return ListEntry(data.faces, index % count);
+    return count ? ListEntry(data.faces, index % count) : Token64();
 }
 Token64 CompositeGetHair(unsigned index, Token64 race) {
     const PackCompositeRaceDataV18& data = Race(race);
     const uint32_t count = data.hairCount;
-    ASSERTMSG(count, "raceData.hairCount");
-    return ListEntry(data.hairStyles, index % count);
+    return count ? ListEntry(data.hairStyles, index % count) : Token64();
 }
 const PackCompositeSkinPatternV18* CompositeGetSkinPattern(unsigned index, Token64 race) {
     const PackCompositeRaceDataV18& data = Race(race);
@@ -385,6 +437,179 @@ const char16_t* CompositeGetEyeColorPalette(Token64 race) { return Race(race).ey
 const char16_t* CompositeGetHairColorPalette(Token64 race) { return Race(race).hairColorPalette; }
 const char16_t* CompositeGetSkinColorPalette(Token64 race) { return Race(race).skinColorPalette; }
 const char16_t* CompositeGetSkinPatternPalette(Token64 race) { return Race(race).skinPatternPalette; }
+
+bool CompositeRaceCanComposite(Token64 race) {
+    if (!s_state || !race.IsValid())
+        return false;
+    const PackCompositeRaceDataV18* data = CompositeFindRaceData(race);
+    if (!data) {
+        ReportRaceOnce(race, "Composite data has no race '%s'");
+        return false;
+    }
+    if (!data->faceCount || !data->hairCount) {
+        ReportRaceOnce(race, "Composite race '%s' has no faces or hair styles: it keeps its base model");
+        return false;
+    }
+    return true;
+}
+
+const PackCompositeVariantV18* CompositeFindVariant(Token64 race, Token64 variant) {
+    ASSERTMSG(race.IsValid(), "raceToken");
+    return s_state && variant.IsValid() ? s_state->variants.Find(race.Bits(), variant.Bits()) : nullptr;
+}
+
+namespace {
+
+// The override of an animation role: a binary search of the list, which the
+// data keeps sorted by role.
+uint32_t FindAnimOverride(const PackCompositeRaceDataV18& data, uint64_t role) {
+    uint32_t low = 0, high = data.animOverrideCount;
+    while (low < high) {
+        const uint32_t mid = low + (high - low) / 2;
+        const PackCompositeAnimOverrideV18& entry = data.animOverrides[mid];
+        const uint64_t key = entry.animRole;
+        if (key == role)
+            return entry.filepath;
+        if (key < role)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint32_t CompositeGetAnimFile(Token64 race, Token64 role) {
+    if (!s_state)
+        return 0;
+    const PackCompositeRaceDataV18* data = CompositeFindRaceData(race);
+    // The reference race is asked once: references are not followed further.
+    for (unsigned hop = 0; data && hop < 2; ++hop) {
+        if (role.IsValid()) {
+            if (const uint32_t file = FindAnimOverride(*data, role.Bits()))
+                return file;
+        }
+        if (data->skeletonFile)
+            return data->skeletonFile;
+        data = data->variantRefRace && data->variantRefRace != race.Bits()
+                   ? CompositeFindRaceData(Token64(data->variantRefRace))
+                   : nullptr;
+    }
+    return 0;
+}
+
+int CompositeFindBodyBoneScaleFile(const char16_t* name, Token64 race) {
+    if (!name || !*name)
+        return -1;
+    char16_t part[260];
+    PathGetFileName(part, name, 260);
+    const PackCompositeRaceDataV18& data = Race(race);
+    for (uint32_t i = 0; i < data.bodyBoneScaleFileCount; ++i) {
+        char16_t stored[260];
+        CompositeCopyText(data.bodyBoneScaleFiles[i].fileName, stored, 260);
+        if (StrCmpI(stored, part) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+unsigned CompositeGetBlitRectSetCount() { return s_state ? s_state->table->blitRectCount : 0; }
+
+const PackCompositeBlitRectSetV18* CompositeGetBlitRectSet(unsigned index) {
+    if (!s_state)
+        return nullptr;
+    const PackCompositeV18* table = s_state->table;
+    if (index >= table->blitRectCount) {
+        LogPrintfA(LOG_ERROR, "Composite blit rect set %u is not in the data (%u sets)", index,
+                   static_cast<unsigned>(table->blitRectCount));
+        return nullptr;
+    }
+    const PackCompositeBlitRectSetV18& set = table->blitRects[index];
+    const uint32_t width = set.size[0], height = set.size[1];
+    if (width < 4 || height < 4 || width > COMPOSITE_MAX_ATLAS_SIZE || height > COMPOSITE_MAX_ATLAS_SIZE ||
+        (width | height) % 4) {
+        LogPrintfA(LOG_ERROR, "Composite blit rect set %u has the size %u x %u", index, width, height);
+        return nullptr;
+    }
+    return &set;
+}
+
+unsigned CompositeGetChannelMode(unsigned channel, Token64 race, Token64 component) {
+    ASSERTMSG(channel < COMPOSITE_COLOR_CHANNELS, "channel < COMPOSITE_COLOR_CHANNELS");
+    if (channel >= COMPOSITE_COLOR_CHANNELS || !component.IsValid())
+        return 0;
+    const PackCompositeFileDataV18* data = CompositeFindComponent(false, race, component);
+    return data ? (data->dyeFlags >> (2 * channel)) & 3 : 0;
+}
+
+namespace {
+
+void EvalBoneScale(const PackCompositeBoneScaleV18& entry, const CompositeBoneScaleParams& params,
+                   TArray<CompositeBoneScaleRegion>* regions, TArray<CompositeMorphWeight>* morphWeights) {
+    if (morphWeights) {
+        for (uint32_t m = 0; m < entry.morphWeightCount; ++m) {
+            const PackCompositeMorphWeightV18& weight = entry.morphWeights[m];
+            morphWeights->Add(CompositeMorphWeight{weight.name, weight.value});
+        }
+    }
+    for (uint32_t r = 0; r < entry.bodyRegionCount; ++r) {
+        const PackCompositeBoneScaleRegionV18& stored = entry.bodyRegions[r];
+        const uint64_t name = stored.name;
+        CompositeBoneScaleRegion& region = regions->New();
+        region.value = stored.value;
+        for (unsigned p = 0; p < params.count; ++p) {
+            if (params.params[p].name == name) {
+                region.value = params.params[p].value;
+                break;
+            }
+        }
+        for (uint32_t b = 0; b < stored.boneCount; ++b) {
+            const PackCompositeBoneScaleParamV18& bone = stored.bones[b];
+            CompositeBoneScaleBone& out = region.bones.New();
+            out.name = bone.name;
+            out.flags = bone.flags & 3u;
+            for (unsigned k = 0; k < 3; ++k) {
+                out.rotate[k] = bone.rotate[k];
+                out.scale[k] = bone.scale[k];
+                out.translate[k] = bone.translate[k];
+            }
+            region.ranges.Add(CompositeBoneScaleRange{bone.min, bone.max});
+        }
+    }
+}
+
+}  // namespace
+
+void CompositeEvalBodyBoneScales(unsigned index, Token64 race, const CompositeBoneScaleParams& params,
+                                 TArray<CompositeBoneScaleRegion>* regions) {
+    ASSERTMSG(regions, "boneScaleRegions");
+    const PackCompositeRaceDataV18& data = Race(race);
+    if (index < data.bodyBoneScaleCount)
+        EvalBoneScale(data.bodyBoneScales[index], params, regions, nullptr);
+}
+
+void CompositeEvalFaceBoneScales(unsigned faceIndex, Token64 race, const CompositeBoneScaleParams& params,
+                                 TArray<CompositeBoneScaleRegion>* regions) {
+    ASSERTMSG(regions, "boneScaleRegions");
+    const PackCompositeRaceDataV18& data = Race(race);
+    if (data.faceBoneScaleCount)
+        EvalBoneScale(data.faceBoneScales[faceIndex % data.faceBoneScaleCount], params, regions, nullptr);
+}
+
+bool CompositeEvalBoneScale(unsigned index, TArray<CompositeBoneScaleRegion>* regions,
+                            TArray<CompositeMorphWeight>* morphWeights) {
+    ASSERTMSG(morphWeights, "morphWeights");
+    ASSERTMSG(regions, "boneScaleRegions");
+    if (!s_state || index >= s_state->table->boneScaleCount) {
+        // A variant naming a bone scale the data lacks keeps its bones as they are.
+        if (s_state && index != COMPOSITE_NO_BONE_SCALE)
+            LogPrintfA(LOG_ERROR, "Composite bone scale %u is not in the data", index);
+        return false;
+    }
+    EvalBoneScale(s_state->table->boneScales[index], CompositeBoneScaleParams{}, regions, morphWeights);
+    return true;
+}
 
 void CompositeCopyText(const char16_t* stored, char16_t* out, unsigned chars) {
     ASSERT(chars > 0);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Services/Packfile/Packfile.h"
 #include "Services/Token/Token.h"
 
@@ -19,6 +20,9 @@ constexpr uint32_t COMPOSITE_CHUNK_VERSION = 18;
 constexpr uint32_t COMPOSITE_COLOR_CHANNELS = 4;
 // The archive file the view loads the composite data from.
 constexpr uint32_t COMPOSITE_DATA_FILE_ID = 195865;
+// The largest atlas (and so source texture) side a blit rect set may give.
+constexpr uint32_t COMPOSITE_MAX_ATLAS_SIZE = 1024;
+constexpr uint32_t COMPOSITE_NO_BONE_SCALE = 0xFFFFFFFFu;
 
 #pragma pack(push, 1)
 struct PackCompositeRectV18 {
@@ -200,6 +204,72 @@ const char16_t* CompositeGetEyeColorPalette(Token64 race);
 const char16_t* CompositeGetHairColorPalette(Token64 race);
 const char16_t* CompositeGetSkinColorPalette(Token64 race);
 const char16_t* CompositeGetSkinPatternPalette(Token64 race);
+
+// Whether characters of the race can be composited: the race is in the data
+// and has faces and hair styles. A race that cannot is logged once.
+bool CompositeRaceCanComposite(Token64 race);
+
+// The race's appearance variant, or null.
+const PackCompositeVariantV18* CompositeFindVariant(Token64 race, Token64 variant);
+// The model file of an animation role (zero role: the race's own): the role's
+// override, else the race's skeleton file, else those of its variant
+// reference race; 0 when none.
+uint32_t CompositeGetAnimFile(Token64 race, Token64 role);
+// The index of the body bone-scale choice whose name equals the file-name
+// part of the name (ASCII case ignored); -1 when none or the name is empty.
+int CompositeFindBodyBoneScaleFile(const char16_t* name, Token64 race);
+
+unsigned CompositeGetBlitRectSetCount();
+// The blit rect set; null (logged) for an index past the table or a set
+// whose atlas is not a multiple of 4 from 4 to COMPOSITE_MAX_ATLAS_SIZE.
+const PackCompositeBlitRectSetV18* CompositeGetBlitRectSet(unsigned index);
+// The dye mode of a colour channel of a component: 2 bits of its dye flags;
+// 0 for an unknown component.
+unsigned CompositeGetChannelMode(unsigned channel, Token64 race, Token64 component);
+
+// --- Bone scales --------------------------------------------------------------
+
+struct CompositeBoneScaleBone {
+    uint64_t name;
+    uint32_t flags;  // bits 0 and 1 of the stored flags
+    float rotate[3];
+    float scale[3];
+    float translate[3];
+};
+struct CompositeBoneScaleRange {
+    float min, max;
+};
+// One body region: its parameter's value and the bones it moves.
+struct CompositeBoneScaleRegion {
+    float value;
+    TArray<CompositeBoneScaleBone> bones;
+    TArray<CompositeBoneScaleRange> ranges;
+};
+struct CompositeMorphWeight {
+    uint64_t name;
+    float value;
+};
+// A named parameter value (a region's name and the character's value for it).
+struct CompositeBoneScaleParam {
+    uint64_t name;
+    float value;
+};
+struct CompositeBoneScaleParams {
+    const CompositeBoneScaleParam* params = nullptr;
+    unsigned count = 0;
+};
+
+// The race's body bone-scale choice, appended to regions; nothing when the
+// index is past the race's choices.
+void CompositeEvalBodyBoneScales(unsigned index, Token64 race, const CompositeBoneScaleParams& params,
+                                 TArray<CompositeBoneScaleRegion>* regions);
+// The face bone scales of the face (wrapping over the race's entries).
+void CompositeEvalFaceBoneScales(unsigned faceIndex, Token64 race, const CompositeBoneScaleParams& params,
+                                 TArray<CompositeBoneScaleRegion>* regions);
+// A variant's bone scales (root table), regions at their defaults; false and
+// nothing appended for an index past the table.
+bool CompositeEvalBoneScale(unsigned index, TArray<CompositeBoneScaleRegion>* regions,
+                            TArray<CompositeMorphWeight>* morphWeights);
 
 // Copies a stored text into chars characters (at least 1), always
 // terminated; an absent text gives the empty text.

@@ -1,14 +1,36 @@
 #pragma once
 // Writing the composite data file: race entries with their components,
-// head-part lists, skin patterns and palette names, written as the pack file
+// head-part lists, skin patterns, palette names, variants, bone scales and
+// animation files, and the blit rect sets of the atlas, written as the pack file
 // (32-bit layout) that CompositeDataLoad reads. Tools and tests make
 // composite data with it.
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Vara/Composite/Data/CpsData.h"
+
+struct CompositeBlitRectSetImage {
+    TString<char16_t> name;
+    uint32_t width = 0, height = 0;
+    TArray<uint8_t> rectIndex;
+    TArray<PackCompositeRectV18> rects;
+};
+struct CompositeBoneScaleRegionImage {
+    uint64_t name = 0;
+    float value = 0.0f;
+    TArray<PackCompositeBoneScaleParamV18> bones;
+};
+struct CompositeBoneScaleImage {
+    TArray<CompositeBoneScaleRegionImage> regions;
+    TArray<PackCompositeMorphWeightV18> morphWeights;
+};
+struct CompositeVariantImage {
+    PackCompositeVariantV18 record{};  // its component array comes from components
+    TArray<PackCompositeVariantComponentV18> components;
+};
 
 struct CompositeRaceImage {
     TString<char16_t> name;
@@ -19,6 +41,10 @@ struct CompositeRaceImage {
     TArray<PackCompositeFileDataV18> components;
     TArray<PackCompositeSkinPatternV18> skinPatterns;
     TString<char16_t> eyeColorPalette, hairColorPalette, skinColorPalette, skinPatternPalette;
+    TArray<CompositeVariantImage> variants;
+    TArray<CompositeBoneScaleImage> bodyBoneScales, faceBoneScales;
+    TArray<TString<char16_t>> bodyBoneScaleFiles;
+    TArray<PackCompositeAnimOverrideV18> animOverrides;  // written sorted by role
 };
 
 class CCompositeDataBuilder {
@@ -28,8 +54,18 @@ public:
     PackCompositeFileDataV18& AddComponent(CompositeRaceImage& race, Token64 component, uint8_t type);
 
     TArray<CompositeRaceImage>& Races() { return m_races; }
+    TArray<CompositeBlitRectSetImage>& BlitRectSets() { return m_blitRects; }
+    TArray<CompositeBoneScaleImage>& BoneScales() { return m_boneScales; }
     bool Write(TArray<uint8_t>* out) const;
 
 private:
     TArray<CompositeRaceImage> m_races;
+    TArray<CompositeBlitRectSetImage> m_blitRects;
+    TArray<CompositeBoneScaleImage> m_boneScales;
 };
+
+// A generated source texture of a texture type (CpsTex.h), as a DDS file in
+// the type's format: colour cells for the base, bands for the dye masks, a
+// cut-out band for the cut mask, tilted cells for the normal map. The seed
+// varies the colours and the band positions. Sides are multiples of 4.
+bool CompositeMakeSourceTexture(unsigned textureType, Coord2u dims, uint32_t seed, TArray<uint8_t>* out);

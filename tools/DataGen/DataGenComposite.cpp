@@ -1,0 +1,191 @@
+// vl2-datagen composite: the composite data of the playable models.
+//
+//   models      "<race>m" / "<race>f" of the five races; every race but the first
+//               takes what it lacks (the chest piece, the variant's parts) from the first
+//   lists       three faces, three hair styles, three beards (not Thornel), two ears,
+//               two skin patterns
+//   components  the four body skins, faces, hair styles, beards, ears and a chest piece
+//               "chesta" dyed in two channels; all paint from blit rect set 0
+//   atlas       set 0 "Body": 1024 x 1024, region r (0 to 15) the 256 x 256 cell r of a
+//               4 x 4 grid, region 16 a 16 x 16 corner
+//   variants    "guard" per model (face a, hair b, the chest piece; root bone scale 0)
+//   bone scales two body choices "Slim.bsc" and "Broad.bsc", one face entry per face,
+//               one root entry with a morph weight
+//   textures    DXT5 colour, DXTA cut and dye masks, 3DC normal maps and a DXTA skin
+//               pattern, 1024 x 1024, at ids 195866 and up
+
+#include "tools/DataGen/DataGenComposite.h"
+
+#include "Core/Basics/Str.h"
+#include "Vara/Char/CharAppearance.h"
+#include "Vara/Composite/Data/CpsTex.h"
+#include "Vara/Composite/Data/CpsWrite.h"
+
+namespace {
+
+constexpr const char16_t* GEN_RACE_NAMES[5] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
+constexpr const char* GEN_PARTS[3] = {"face", "hair", "beard"};
+constexpr uint32_t GEN_ATLAS = 1024;
+constexpr uint32_t GEN_TEXTURE_BASE_ID = COMPOSITE_DATA_FILE_ID + 1;
+
+uint64_t GenPartToken(const char* part, unsigned n) {
+    char name[16];
+    StrPrintf(name, sizeof name, "%s%c", part, static_cast<char>('a' + n));
+    return Token64(name).Bits();
+}
+
+// The source textures of one kind of component: which types it has.
+struct GenKind {
+    uint8_t type;
+    uint8_t flags;
+    uint32_t hideFlags, skinFlags, dyeFlags;
+    bool cut, dyes[4], normal;
+};
+constexpr GenKind GEN_KINDS[] = {
+    {0, 2, 0, 0, 0x1, false, {true, false, false, false}, true},        // body skins
+    {5, 2, 0, 0, 0x5, true, {true, false, false, false}, true},         // faces
+    {6, 0, 0, 1u << 9, 0x5, false, {true, true, false, false}, true},   // hair styles
+    {4, 0, 0, 0, 0x1, true, {true, false, false, false}, false},        // beards
+    {7, 2, 0, 0, 0x1, false, {true, false, false, false}, false},       // ears
+    {8, 0, 1u << 11, 0, 0x5, true, {true, true, false, false}, true},   // the chest piece
+};
+constexpr unsigned GEN_KIND_COUNT = sizeof GEN_KINDS / sizeof GEN_KINDS[0];
+constexpr unsigned GEN_PATTERN_ID = GEN_TEXTURE_BASE_ID + GEN_KIND_COUNT * COMPOSITE_TEXTURE_TYPES;
+
+// Kind k's texture of type t.
+uint32_t TextureId(unsigned kind, unsigned type) { return GEN_TEXTURE_BASE_ID + kind * COMPOSITE_TEXTURE_TYPES + type; }
+
+void SetTextures(PackCompositeFileDataV18& data, unsigned kind) {
+    const GenKind& k = GEN_KINDS[kind];
+    data.flags = k.flags;
+    data.hideFlags = k.hideFlags;
+    data.skinFlags = k.skinFlags;
+    data.dyeFlags = k.dyeFlags;
+    data.textureBase = TextureId(kind, COMPOSITE_TEX_BASE);
+    data.maskCut = k.cut ? TextureId(kind, COMPOSITE_TEX_CUT) : 0;
+    for (unsigned d = 0; d < 4; ++d)
+        data.maskDye[d] = k.dyes[d] ? TextureId(kind, COMPOSITE_TEX_DYE1 + d) : 0;
+    data.textureNormal = k.normal ? TextureId(kind, COMPOSITE_TEX_NORMAL) : 0;
+    data.blitRectIndex = 0;
+}
+
+CompositeBlitRectSetImage Atlas() {
+    CompositeBlitRectSetImage set;
+    set.name = TString<char16_t>(u"Body");
+    set.width = set.height = GEN_ATLAS;
+    const uint32_t cell = GEN_ATLAS / 4;
+    for (uint8_t r = 0; r < 17; ++r) {
+        set.rectIndex.Add(r);
+        set.rects.Add(r < 16 ? PackCompositeRectV18{(r % 4u) * cell, (r / 4u) * cell, (r % 4u + 1) * cell,
+                                                    (r / 4u + 1) * cell}
+                             : PackCompositeRectV18{0, 0, 16, 16});
+    }
+    set.rectIndex.Add(17);
+    return set;
+}
+
+CompositeBoneScaleImage Scale(const char* region, float value, const char* bone, float scale) {
+    CompositeBoneScaleImage image;
+    CompositeBoneScaleRegionImage& stored = image.regions.New();
+    stored.name = Token64(region).Bits();
+    stored.value = value;
+    PackCompositeBoneScaleParamV18 param = {};
+    param.name = Token64(bone).Bits();
+    param.min = 0.8f;
+    param.max = 1.2f;
+    param.scale[0] = param.scale[1] = param.scale[2] = scale;
+    stored.bones.Add(param);
+    return image;
+}
+
+void AddComponent(CCompositeDataBuilder& builder, CompositeRaceImage& race, uint64_t token, unsigned kind,
+                  uint8_t type) {
+    PackCompositeFileDataV18& data = builder.AddComponent(race, Token64(token), type);
+    SetTextures(data, kind);
+    data.type = type;
+}
+
+void Build(CCompositeDataBuilder& builder) {
+    builder.BlitRectSets().Add(Atlas());
+    CompositeBoneScaleImage root = Scale("height", 1.0f, "root", 1.05f);
+    root.morphWeights.Add(PackCompositeMorphWeightV18{Token64("smile").Bits(), 0.5f});
+    builder.BoneScales().Add(root);
+    for (uint32_t race = 0; race < 5; ++race) {
+        for (uint32_t sex = 0; sex < 2; ++sex) {
+            char16_t name[32];
+            StrPrintf(name, 32, u"%s %s", GEN_RACE_NAMES[race], sex ? u"Female" : u"Male");
+            CompositeRaceImage& image = builder.AddRace(name, ConstCharModelToken(race, sex));
+            if (race != 0)
+                image.variantRefRace = ConstCharModelToken(0, sex);
+            for (unsigned n = 0; n < 3; ++n) {
+                image.faces.Add(GenPartToken(GEN_PARTS[0], n));
+                image.hairStyles.Add(GenPartToken(GEN_PARTS[1], n));
+                AddComponent(builder, image, GenPartToken(GEN_PARTS[0], n), 1, 5);
+                AddComponent(builder, image, GenPartToken(GEN_PARTS[1], n), 2, 6);
+                if (race != CHAR_RACE_THORNEL) {
+                    image.beard.Add(GenPartToken(GEN_PARTS[2], n));
+                    AddComponent(builder, image, GenPartToken(GEN_PARTS[2], n), 3, 4);
+                }
+                image.faceBoneScales.Add(Scale("jaw", 0.5f, "jawbone", 0.95f + 0.05f * static_cast<float>(n)));
+            }
+            const char* skins[4] = {"skinbc", "skinbf", "skinbh", "skinbl"};
+            for (uint8_t type = 0; type < 4; ++type)
+                AddComponent(builder, image, Token64(skins[type]).Bits(), 0, type);
+            for (const char* ears : {"earsround", "earspoint"}) {
+                image.ears.Add(Token64(ears).Bits());
+                AddComponent(builder, image, Token64(ears).Bits(), 4, 7);
+            }
+            if (race == 0)
+                AddComponent(builder, image, Token64("chesta").Bits(), 5, 8);
+            PackCompositeSkinPatternV18 pattern = {};
+            pattern.chest = pattern.face = GEN_PATTERN_ID;
+            image.skinPatterns.Add(pattern);
+            image.skinPatterns.Add(PackCompositeSkinPatternV18{});
+            image.hairColorPalette = u"Vl2.Common.Color.Hair";
+            image.eyeColorPalette = u"Vl2.Common.Color.Eye";
+            image.skinColorPalette = u"Vl2.Common.Color.Skin";
+            image.skinPatternPalette = u"Vl2.Common.Color.Pattern";
+            image.bodyBoneScaleFiles.Add(TString<char16_t>(u"Slim.bsc"));
+            image.bodyBoneScaleFiles.Add(TString<char16_t>(u"Broad.bsc"));
+            image.bodyBoneScales.Add(Scale("torso", 0.3f, "spine", 0.95f));
+            image.bodyBoneScales.Add(Scale("torso", 0.7f, "spine", 1.1f));
+            CompositeVariantImage& guard = image.variants.New();
+            guard.record.token = Token64("guard").Bits();
+            guard.record.boneScaleIndex = 0;
+            guard.record.skinIndex = 1;
+            guard.record.skinColor = PackCompositeColorV18{140, 128, 20, 128, 128};
+            guard.record.hairColor = PackCompositeColorV18{110, 128, 200, 128, 128};
+            for (uint64_t part : {GenPartToken(GEN_PARTS[0], 0), GenPartToken(GEN_PARTS[1], 1), Token64("chesta").Bits()})
+                guard.components.Add(PackCompositeVariantComponentV18{
+                    part, {{128, 128, 40, 128, 128}, {128, 128, 170, 128, 128}, {}, {}}});
+        }
+    }
+}
+
+}  // namespace
+
+bool DataGenCompositeFiles(bool textures, TArray<DataGenFile>* files) {
+    CCompositeDataBuilder builder;
+    Build(builder);
+    DataGenFile& data = files->New();
+    data.id = COMPOSITE_DATA_FILE_ID;
+    if (!builder.Write(&data.bytes))
+        return false;
+    if (!textures)
+        return true;
+    for (unsigned kind = 0; kind < GEN_KIND_COUNT; ++kind) {
+        const GenKind& k = GEN_KINDS[kind];
+        const bool has[COMPOSITE_TEXTURE_TYPES] = {true, k.cut, k.dyes[0], k.dyes[1], k.dyes[2], k.dyes[3], k.normal};
+        for (unsigned type = 0; type < COMPOSITE_TEXTURE_TYPES; ++type) {
+            if (!has[type])
+                continue;
+            DataGenFile& file = files->New();
+            file.id = TextureId(kind, type);
+            if (!CompositeMakeSourceTexture(type, {GEN_ATLAS, GEN_ATLAS}, kind, &file.bytes))
+                return false;
+        }
+    }
+    DataGenFile& pattern = files->New();
+    pattern.id = GEN_PATTERN_ID;
+    return CompositeMakeSourceTexture(COMPOSITE_TEX_CUT, {GEN_ATLAS, GEN_ATLAS}, 7, &pattern.bytes);
+}
