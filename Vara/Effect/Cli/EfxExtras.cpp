@@ -1,0 +1,69 @@
+#include "Vara/Effect/Cli/EfxExtras.h"
+
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+
+namespace EffectClient {
+
+namespace {
+
+// Few contexts live at once (one per client thread): a short list.
+TArray<CEffectExtras*> s_extras;
+
+}  // namespace
+
+CEffectExtras::CEffectExtras(CContext* context) : m_context(context), m_budget(context) {
+    m_budget.ReloadBudgets();
+}
+
+CEffectExtras::~CEffectExtras() = default;
+
+void CEffectExtras::SetPlayer(IEffectPlayerWorld* player) {
+    m_player = player;
+    m_budget.SetWorld(player);
+}
+
+void CEffectExtras::OnFrameBegin(float seconds) {
+    (void)seconds;
+    m_budget.Advance();
+    m_postProc.Reset();
+    m_atlas.CreateTarget();
+    m_atlas.BeginPass();
+}
+
+void CEffectExtras::OnFrameEnd(float seconds) {
+    (void)seconds;
+    m_atlas.EndPass();
+    m_postProc.Apply();
+}
+
+void CEffectExtras::OnClear() { m_budget.Clear(); }
+
+CEffectExtras* EffectExtrasInstall(CContext* context) {
+    if (CEffectExtras* extras = EffectExtrasOf(context))
+        return extras;
+    CEffectExtras* extras = MemNew<CEffectExtras>(MemCategoryGetEffects(), context);
+    s_extras.Add(extras);
+    context->AddFrameHook(extras);
+    return extras;
+}
+
+void EffectExtrasRemove(CContext* context) {
+    for (unsigned i = 0; i < s_extras.Count(); ++i)
+        if (s_extras[i]->Context() == context) {
+            CEffectExtras* extras = s_extras[i];
+            s_extras.RemoveAt(i);
+            context->RemoveFrameHook(extras);
+            MemDelete(extras);
+            return;
+        }
+}
+
+CEffectExtras* EffectExtrasOf(const CContext* context) {
+    for (CEffectExtras* extras : s_extras)
+        if (extras->Context() == context)
+            return extras;
+    return nullptr;
+}
+
+}  // namespace EffectClient
