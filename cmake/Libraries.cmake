@@ -1020,6 +1020,11 @@ vl_library(vara_agentview
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame eng_cinema)
+# The effect layer (Vara/Effect/Cli): the effect context of the client
+# thread with its server messages and tracked effects, the effect base with
+# its hosts, and one file per effect kind.
+vl_library(vara_effect ROOTS Vara/Effect/Cli
+  DEPS vara_agentview vara_world vara_view vara_composite eng_fx eng_model_fx eng_audio)
 # The game's side of the sound (Vara/Audio): the bridge to the audio engine,
 # the audio test console with its MIDI and DSP words (over the MIDI service)
 # and the DSP presets file (over the first-generation JSON reader). Its tests

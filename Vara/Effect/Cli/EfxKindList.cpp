@@ -1,0 +1,15 @@
+// Every effect kind of the program: each kind's file gives its register
+// function, called here once.
+
+#include "Vara/Effect/Cli/EfxKinds.h"
+
+namespace EffectClient {
+
+void EffectKindsRegister() {
+    static bool s_done = false;
+    if (s_done)
+        return;
+    s_done = true;
+}
+
+}  // namespace EffectClient
