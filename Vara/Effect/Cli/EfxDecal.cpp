@@ -14,16 +14,16 @@ namespace EffectClient {
 
 namespace {
 
-const EffectDecalData s_empty;
+const EffectDecalData s_emptyDecal;
 
-const EffectDecalData& DataOf(const EffectDef* def) {
+const EffectDecalData& DecalDataOf(const EffectDef* def) {
     const EffectDecalData* data = def ? def->Data<EffectDecalData>() : nullptr;
-    return data ? *data : s_empty;
+    return data ? *data : s_emptyDecal;
 }
 
-CEffect* Make(const EffectCreate& create) { return MemNew<CEffectDecal>(MemCategoryGetEffects(), create); }
+CEffect* DecalMake(const EffectCreate& create) { return MemNew<CEffectDecal>(MemCategoryGetEffects(), create); }
 
-const void* Read(CEffectDefTable& table, const void* bytes) {
+const void* DecalRead(CEffectDefTable& table, const void* bytes) {
     if (!bytes)
         return nullptr;
     EffectDecalData* data = table.Make<EffectDecalData>();
@@ -47,7 +47,7 @@ const void* Read(CEffectDefTable& table, const void* bytes) {
 }  // namespace
 
 CEffectDecal::CEffectDecal(const EffectCreate& create)
-    : CEffect(create), m_delay(DataOf(create.def).delayMs), m_timeScale(create.scale > 0.0f ? create.scale : 1.0f) {}
+    : CEffect(create), m_delay(DecalDataOf(create.def).delayMs), m_timeScale(create.scale > 0.0f ? create.scale : 1.0f) {}
 
 bool CEffectDecal::OnAttach(const EffectAttach&, uint32_t) {
     if (m_flags & EFFECT_DECAL_FLAG_TRANSFORM_SET)
@@ -96,7 +96,7 @@ void CEffectDecal::OnUpdate(float seconds, const Coord3f&) {
     DecalArgs args;
     uint32_t token = 0;
     float value[4];
-    Describe(DataOf(m_def), *m_def, world, m_timeScale, &args, &token, value);
+    Describe(DecalDataOf(m_def), *m_def, world, m_timeScale, &args, &token, value);
     DecalServiceAdd(args, EFFECT_DECAL_OWNER);
     Stop();
 }
@@ -104,8 +104,8 @@ void CEffectDecal::OnUpdate(float seconds, const Coord3f&) {
 void EffectDecalRegister() {
     EffectKind kind;
     kind.name = "decal";
-    kind.make = Make;
-    kind.read = Read;
+    kind.make = DecalMake;
+    kind.read = DecalRead;
     kind.dataBytes = EFFECT_DECAL_BYTES;
     EffectKindSet(EFFECT_DEF_TYPE_DECAL, kind);
 }

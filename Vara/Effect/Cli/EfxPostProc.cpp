@@ -13,16 +13,16 @@ namespace EffectClient {
 
 namespace {
 
-const EffectPostProcData s_empty;
+const EffectPostProcData s_emptyPostProc;
 
-const EffectPostProcData& DataOf(const EffectDef* def) {
+const EffectPostProcData& PostProcDataOf(const EffectDef* def) {
     const EffectPostProcData* data = def ? def->Data<EffectPostProcData>() : nullptr;
-    return data ? *data : s_empty;
+    return data ? *data : s_emptyPostProc;
 }
 
-CEffect* Make(const EffectCreate& create) { return MemNew<CEffectPostProc>(MemCategoryGetEffects(), create); }
+CEffect* PostProcMake(const EffectCreate& create) { return MemNew<CEffectPostProc>(MemCategoryGetEffects(), create); }
 
-const void* Read(CEffectDefTable& table, const void* bytes) {
+const void* PostProcRead(CEffectDefTable& table, const void* bytes) {
     if (!bytes)
         return nullptr;
     EffectPostProcData* data = table.Make<EffectPostProcData>();
@@ -56,7 +56,7 @@ float CEffectPostProc::Tween(const EffectPostProcData& data, uint32_t elapsedMs)
 }
 
 void CEffectPostProc::OnUpdate(float seconds, const Coord3f&) {
-    const EffectPostProcData& data = DataOf(m_def);
+    const EffectPostProcData& data = PostProcDataOf(m_def);
     m_elapsed += MathRoundToUnsigned(seconds * m_timeScale * 1000.0f);
     const uint64_t total = uint64_t{data.fadeInMs} + data.fadeOutMs + data.holdMs;
     if (!m_own || m_elapsed >= total) {
@@ -81,8 +81,8 @@ void CEffectPostProc::OnUpdate(float seconds, const Coord3f&) {
 void EffectPostProcRegister() {
     EffectKind kind;
     kind.name = "post-process";
-    kind.make = Make;
-    kind.read = Read;
+    kind.make = PostProcMake;
+    kind.read = PostProcRead;
     kind.dataBytes = EFFECT_POST_PROC_BYTES;
     EffectKindSet(EFFECT_DEF_TYPE_POST_PROC, kind);
 }

@@ -13,16 +13,16 @@ namespace EffectClient {
 
 namespace {
 
-const EffectShakeData s_empty;
+const EffectShakeData s_emptyShake;
 
-const EffectShakeData& DataOf(const EffectDef* def) {
+const EffectShakeData& ShakeDataOf(const EffectDef* def) {
     const EffectShakeData* data = def ? def->Data<EffectShakeData>() : nullptr;
-    return data ? *data : s_empty;
+    return data ? *data : s_emptyShake;
 }
 
-CEffect* Make(const EffectCreate& create) { return MemNew<CEffectShake>(MemCategoryGetEffects(), create); }
+CEffect* ShakeMake(const EffectCreate& create) { return MemNew<CEffectShake>(MemCategoryGetEffects(), create); }
 
-const void* Read(CEffectDefTable& table, const void* bytes) {
+const void* ShakeRead(CEffectDefTable& table, const void* bytes) {
     if (!bytes)
         return nullptr;
     EffectShakeData* data = table.Make<EffectShakeData>();
@@ -72,7 +72,7 @@ void CEffectShake::Enter(uint32_t phase, uint32_t smoothMs, float level, float t
 }
 
 void CEffectShake::Contribute() {
-    const EffectShakeData& data = DataOf(m_def);
+    const EffectShakeData& data = ShakeDataOf(m_def);
     if (!(data.flags & EFFECT_SHAKE_FLAG_EVERYONE) && !m_own)
         return;
     Coord3f position = m_position;
@@ -85,7 +85,7 @@ void CEffectShake::Contribute() {
 }
 
 void CEffectShake::OnUpdate(float seconds, const Coord3f&) {
-    const EffectShakeData& data = DataOf(m_def);
+    const EffectShakeData& data = ShakeDataOf(m_def);
     const float h = seconds * m_timeScale;
     Damp(h);
     m_clock += MathRoundToUnsigned(h * 1000.0f);
@@ -108,13 +108,13 @@ void CEffectShake::OnUpdate(float seconds, const Coord3f&) {
 }
 
 void CEffectShake::OnStop() {
-    const EffectShakeData& data = DataOf(m_def);
+    const EffectShakeData& data = ShakeDataOf(m_def);
     m_clock = 0;
     Enter(PHASE_FADE_OUT, data.fadeOutMs, data.levelB, 0);
 }
 
 bool CEffectShake::OnUpdateStopping(float seconds, const Coord3f&) {
-    const EffectShakeData& data = DataOf(m_def);
+    const EffectShakeData& data = ShakeDataOf(m_def);
     if (!(data.flags & EFFECT_SHAKE_FLAG_EVERYONE) && !m_own)
         return true;
     const float h = seconds * m_timeScale;
@@ -141,8 +141,8 @@ bool CEffectShake::OnAttach(const EffectAttach&, uint32_t) {
 void EffectShakeRegister() {
     EffectKind kind;
     kind.name = "shake";
-    kind.make = Make;
-    kind.read = Read;
+    kind.make = ShakeMake;
+    kind.read = ShakeRead;
     kind.dataBytes = EFFECT_SHAKE_BYTES;
     EffectKindSet(EFFECT_DEF_TYPE_SHAKE, kind);
 }

@@ -17,9 +17,9 @@ namespace EffectClient {
 
 namespace {
 
-CEffect* Make(const EffectCreate& create) { return MemNew<CEffectSpring>(MemCategoryGetEffects(), create); }
+CEffect* SpringMake(const EffectCreate& create) { return MemNew<CEffectSpring>(MemCategoryGetEffects(), create); }
 
-const void* Read(CEffectDefTable& table, const void* bytes) {
+const void* SpringRead(CEffectDefTable& table, const void* bytes) {
     if (!bytes)
         return nullptr;
     EffectSpringData* data = table.Make<EffectSpringData>();
@@ -109,8 +109,8 @@ bool CEffectSpring::OnAttach(const EffectAttach&, uint32_t) {
 void EffectSpringRegister() {
     EffectKind kind;
     kind.name = "spring";
-    kind.make = Make;
-    kind.read = Read;
+    kind.make = SpringMake;
+    kind.read = SpringRead;
     kind.dataBytes = EFFECT_SPRING_BYTES;
     EffectKindSet(EFFECT_DEF_TYPE_SPRING, kind);
 }
