@@ -117,6 +117,9 @@ void CEffectBudget::SetBudgets(float level0, float level1, float level2) {
 }
 
 void CEffectBudget::ReloadBudgets() {
+    // Tools without the configuration table keep the compiled budgets.
+    if (!CfgTableIsBuilt())
+        return;
     for (uint32_t i = 0; i < 3; ++i)
         m_budgets[i] =
             ContentValueGetNumber(*CfgTableGetValue(EFFECT_BUDGET_CONFIG_FIRST + i, Content::CONTENT_TYPE_NUMBER));

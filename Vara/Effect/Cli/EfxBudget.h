@@ -23,8 +23,10 @@ constexpr uint32_t EFFECT_BUDGET_LEVEL_NEW = 4;
 constexpr float EFFECT_BUDGET_CELL = 900.0f;
 constexpr uint32_t EFFECT_BUDGET_CELLS = 1024;  // per axis, folded
 constexpr float EFFECT_BUDGET_SPAN = EFFECT_BUDGET_CELL * EFFECT_BUDGET_CELLS;  // 921600
-// The configuration values of the three budgets (levels 0, 1 and 2).
+// The configuration values of the three budgets (levels 0, 1 and 2), and
+// the budgets without a configuration table (the table's defaults).
 constexpr uint32_t EFFECT_BUDGET_CONFIG_FIRST = 154;
+constexpr float EFFECT_BUDGET_DEFAULTS[3] = {60.0f, 120.0f, 240.0f};
 
 // Character flags the budget reads.
 enum : uint32_t {
@@ -107,7 +109,7 @@ private:
     IEffectPlayerWorld* m_world = nullptr;
     SetLodFn m_setLod = nullptr;
     TArray<Entry> m_entries{12};
-    float m_budgets[3] = {};
+    float m_budgets[3] = {EFFECT_BUDGET_DEFAULTS[0], EFFECT_BUDGET_DEFAULTS[1], EFFECT_BUDGET_DEFAULTS[2]};
     bool m_enabled = true;
 };
 

@@ -88,9 +88,11 @@ void CEffectDecal::OnUpdate(float seconds, const Coord3f&) {
         m_delay -= step;
         return;
     }
-    if (!(m_flags & EFFECT_DECAL_FLAG_TRANSFORM_SET))
-        return;  // waits for a placement
+    // The delay is over even while there is no placement yet: the first
+    // update with one places the decal.
     m_delay = 0;
+    if (!(m_flags & EFFECT_DECAL_FLAG_TRANSFORM_SET))
+        return;
     Matrix43 world;
     GetWorldTransform(&world);
     DecalArgs args;
