@@ -17,7 +17,6 @@ namespace {
 class CNeutralWorld final : public IEffectWorld {};
 CNeutralWorld s_neutralWorld;
 IEffectWorld* s_world = &s_neutralWorld;
-EffectModelFileOf s_modelFileOf[EFFECT_DEF_TYPES] = {};
 
 constexpr float RUMBLE_FLOOR = 1e-4f;
 
@@ -27,9 +26,10 @@ constexpr int EFFECT_LINK_OFFSET = static_cast<int>(offsetof(CEffect, m_link));
 #pragma GCC diagnostic pop
 
 const char16_t* ModelFileOf(const EffectDef* def) {
-    if (def->type >= EFFECT_DEF_TYPES || !s_modelFileOf[def->type])
+    const EffectKind& kind = EffectKindGet(def->type);
+    if (!kind.modelFile)
         return nullptr;
-    const char16_t* file = s_modelFileOf[def->type](*def);
+    const char16_t* file = kind.modelFile(*def);
     return file && *file ? file : nullptr;
 }
 
@@ -46,11 +46,6 @@ void DestroyContext(void* object) {
 
 void EffectSetWorld(IEffectWorld* world) { s_world = world ? world : &s_neutralWorld; }
 IEffectWorld* EffectWorld() { return s_world; }
-
-void EffectSetModelFileOf(uint32_t type, EffectModelFileOf fn) {
-    if (type < EFFECT_DEF_TYPES)
-        s_modelFileOf[type] = fn;
-}
 
 CContext* EffectClientContextGet() {
     PropContext* context = PropContextGet();
@@ -183,9 +178,13 @@ CEffect* CContext::CreateEffect(const EffectDef* def, int32_t durationMs, uint32
     Link(effect);
     effect->SetTrackedId(trackedId);
     if (sourceAgent)
-        for (unsigned i = 0; i < m_notify.Count(); ++i)
-            m_notify[i]->OnEffectCreated(effect, sourceAgent);
+        AnnounceCreated(effect, sourceAgent);
     return effect;
+}
+
+void CContext::AnnounceCreated(CEffect* effect, uint32_t sourceAgentId) {
+    for (unsigned i = 0; i < m_notify.Count(); ++i)
+        m_notify[i]->OnEffectCreated(effect, sourceAgentId);
 }
 
 CEffect* CContext::CreateEffectForAgent(const EffectDef* def, int32_t durationMs, uint32_t createFlags,

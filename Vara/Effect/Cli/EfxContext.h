@@ -134,6 +134,8 @@ public:
     void RemoveFrameHook(IEffectFrameHook* hook);
     void StopTrackedEffect(uint32_t id);
     void NotifyAgentEffect(uint32_t firstAgentId, uint32_t secondAgentId, uint32_t defId, const uint32_t values[5]);
+    // Tells the listeners of an effect made for the agent (again, once it stands where it belongs).
+    void AnnounceCreated(CEffect* effect, uint32_t sourceAgentId);
 
     // ---- Model files ----
     // Counts a use of the definition's model file (children walked); the
@@ -200,9 +202,5 @@ private:
 CContext* EffectClientContextGet();
 // Registers the slot (start-up).
 void EffectClientStartup();
-
-// The model file name of a definition whose kind shows a model (null: none).
-using EffectModelFileOf = const char16_t* (*)(const EffectDef& def);
-void EffectSetModelFileOf(uint32_t type, EffectModelFileOf fn);
 
 }  // namespace EffectClient

@@ -103,7 +103,7 @@ void CEffectDecal::OnUpdate(float seconds, const Coord3f&) {
     Stop();
 }
 
-void EffectDecalRegister() {
+void EfxDecalRegister() {
     EffectKind kind;
     kind.name = "decal";
     kind.make = DecalMake;

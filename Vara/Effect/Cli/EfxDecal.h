@@ -65,6 +65,6 @@ private:
     float m_timeScale;
 };
 
-void EffectDecalRegister();
+void EfxDecalRegister();
 
 }  // namespace EffectClient

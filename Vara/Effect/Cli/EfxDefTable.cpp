@@ -24,6 +24,10 @@ float EffectRecordFloat(const void* bytes, uint32_t offset) {
     return value;
 }
 
+uint64_t EffectRecordToken(const void* bytes, uint32_t offset) {
+    return EffectRecordU32(bytes, offset) | static_cast<uint64_t>(EffectRecordU32(bytes, offset + 4)) << 32;
+}
+
 const char16_t* EffectRecordText(const void* bytes, uint32_t offset) {
     const uint32_t slot = EffectRecordU32(bytes, offset);
     return slot ? ContentArenaText(slot) : nullptr;

@@ -38,6 +38,8 @@ constexpr uint32_t EFFECT_RECORD_BYTES = 68;
 // targets of slots (null for an empty slot or one outside the arena).
 uint32_t EffectRecordU32(const void* bytes, uint32_t offset);
 float EffectRecordFloat(const void* bytes, uint32_t offset);
+// A Token64 stored low word first.
+uint64_t EffectRecordToken(const void* bytes, uint32_t offset);
 const char16_t* EffectRecordText(const void* bytes, uint32_t offset);
 const void* EffectRecordSlot(const void* bytes, uint32_t offset, uint32_t size);
 

@@ -1,8 +1,11 @@
 // Every effect kind of the program: each kind's file gives its register
 // function, called here once.
 
+#include "Vara/Effect/Cli/EfxAudio.h"
+#include "Vara/Effect/Cli/EfxCompound.h"
 #include "Vara/Effect/Cli/EfxDecal.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
+#include "Vara/Effect/Cli/EfxModel.h"
 #include "Vara/Effect/Cli/EfxPostProc.h"
 #include "Vara/Effect/Cli/EfxShake.h"
 #include "Vara/Effect/Cli/EfxSpring.h"
@@ -14,10 +17,13 @@ void EffectKindsRegister() {
     if (s_done)
         return;
     s_done = true;
-    EffectDecalRegister();
-    EffectPostProcRegister();
-    EffectShakeRegister();
-    EffectSpringRegister();
+    EfxAudioRegister();
+    EfxCompoundRegister();
+    EfxModelRegister();
+    EfxDecalRegister();
+    EfxPostProcRegister();
+    EfxShakeRegister();
+    EfxSpringRegister();
 }
 
 }  // namespace EffectClient

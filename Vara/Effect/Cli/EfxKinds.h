@@ -29,6 +29,9 @@ struct EffectKind {
     EffectKindChildren children = nullptr;
     // The bytes of the type data the reader reads (checked inside the content).
     uint32_t dataBytes = 0;
+    // The model file the definition shows (null: none); the context loads
+    // it once per file name for all live definitions.
+    const char16_t* (*modelFile)(const EffectDef& def) = nullptr;
 };
 
 // During start-up; a type registered twice keeps the last.

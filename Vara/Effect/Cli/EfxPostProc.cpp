@@ -78,7 +78,7 @@ void CEffectPostProc::OnUpdate(float seconds, const Coord3f&) {
     sums.AddTint(data.c * tween, colour1, colour2, data.d * tween, data.e * tween);
 }
 
-void EffectPostProcRegister() {
+void EfxPostProcRegister() {
     EffectKind kind;
     kind.name = "post-process";
     kind.make = PostProcMake;

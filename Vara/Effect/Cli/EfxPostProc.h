@@ -44,6 +44,6 @@ private:
     float m_timeScale;
 };
 
-void EffectPostProcRegister();
+void EfxPostProcRegister();
 
 }  // namespace EffectClient

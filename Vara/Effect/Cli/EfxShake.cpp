@@ -138,7 +138,7 @@ bool CEffectShake::OnAttach(const EffectAttach&, uint32_t) {
     return true;
 }
 
-void EffectShakeRegister() {
+void EfxShakeRegister() {
     EffectKind kind;
     kind.name = "shake";
     kind.make = ShakeMake;

@@ -64,7 +64,7 @@ private:
     float m_timeScale;
 };
 
-void EffectShakeRegister();
+void EfxShakeRegister();
 
 // Whether a point lies within a radius of the controlled character, the
 // radius compared as radius x radius against the squared distance (a point

@@ -106,7 +106,7 @@ bool CEffectSpring::OnAttach(const EffectAttach&, uint32_t) {
     return true;
 }
 
-void EffectSpringRegister() {
+void EfxSpringRegister() {
     EffectKind kind;
     kind.name = "spring";
     kind.make = SpringMake;

@@ -56,6 +56,6 @@ private:
     bool m_hasSection = false;
 };
 
-void EffectSpringRegister();
+void EfxSpringRegister();
 
 }  // namespace EffectClient

@@ -264,7 +264,9 @@ const char16_t* TestModelFile(const EffectDef& def) { return static_cast<const c
 TEST_F(EfxBaseTest, OneModelFileOfTwoRecordsLoadsOnceAndUnloadsOnce) {
     CWorld world;
     EffectSetWorld(&world);
-    EffectSetModelFileOf(EFFECT_DEF_TYPE_MODEL, &TestModelFile);
+    EffectKind kind = EffectKindGet(EFFECT_DEF_TYPE_MODEL);
+    kind.modelFile = &TestModelFile;
+    EffectKindSet(EFFECT_DEF_TYPE_MODEL, kind);
     EffectDef a, b;
     a.type = b.type = EFFECT_DEF_TYPE_MODEL;
     a.typeData = u"Effects/Glow.model";
@@ -282,7 +284,6 @@ TEST_F(EfxBaseTest, OneModelFileOfTwoRecordsLoadsOnceAndUnloadsOnce) {
     EXPECT_EQ(world.preloads.size(), 2u);
     context.Clear();
     EXPECT_EQ(world.releases.size(), 2u);
-    EffectSetModelFileOf(EFFECT_DEF_TYPE_MODEL, nullptr);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ inline void UseRecordingKind(uint32_t type) {
 // The recording kind for a type while the scope lasts.
 class CKindScope {
 public:
-    explicit CKindScope(uint32_t type) : m_type(type), m_saved(EffectKindGet(type)) { UseRecordingKind(type); }
+    explicit CKindScope(uint32_t type) : m_type(type), m_saved((EffectKindsRegister(), EffectKindGet(type))) {
+        UseRecordingKind(type);
+    }
     ~CKindScope() { EffectKindSet(m_type, m_saved); }
 
 private:
