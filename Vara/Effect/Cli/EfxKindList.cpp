@@ -5,6 +5,7 @@
 #include "Vara/Effect/Cli/EfxCompound.h"
 #include "Vara/Effect/Cli/EfxDecal.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
+#include "Vara/Effect/Cli/EfxMaterial.h"
 #include "Vara/Effect/Cli/EfxModel.h"
 #include "Vara/Effect/Cli/EfxPostProc.h"
 #include "Vara/Effect/Cli/EfxShake.h"
@@ -21,6 +22,7 @@ void EffectKindsRegister() {
     EfxCompoundRegister();
     EfxModelRegister();
     EfxDecalRegister();
+    EfxMaterialRegister();
     EfxPostProcRegister();
     EfxShakeRegister();
     EfxSpringRegister();
