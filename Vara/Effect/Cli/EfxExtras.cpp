@@ -2,6 +2,7 @@
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Vara/WorldView/WvContext.h"
 
 namespace EffectClient {
 
@@ -35,6 +36,10 @@ void CEffectExtras::OnFrameEnd(float seconds) {
     (void)seconds;
     m_atlas.EndPass();
     m_postProc.Apply();
+    // The frame's shake sum to the world camera: a steady random shake of
+    // that amplitude, replaced every frame (0 holds it still).
+    if (CWvContext* view = WorldViewPeek())
+        view->ShakeCamera(0, m_context->GetCameraShake(), 0, 100000.0f, 0);
 }
 
 void CEffectExtras::OnClear() { m_budget.Clear(); }

@@ -4,7 +4,8 @@
 // atlas, and the player the camera effects and the budget ask about. They
 // join the context's frame as one hook: at its begin the sums are cleared,
 // the budget advances and the atlas's pass opens; at its end the pass
-// closes and the sums go to the post-processing overrides.
+// closes, the sums go to the post-processing overrides and the frame's
+// camera-shake sum to the world view's camera.
 //
 // Installed on a context by its owner (the program's start-up, tests) and
 // removed before the context goes; the kinds find them through their
