@@ -1025,6 +1025,11 @@ vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/Dyna
 # its hosts, and one file per effect kind.
 vl_library(vara_effect ROOTS Vara/Effect/Cli
   DEPS vara_agentview vara_world vara_view vara_composite eng_fx eng_model_fx eng_audio)
+# The screen and camera effect records vl2-datagen writes, read back by the
+# kinds' tests.
+if(TARGET vara_effect_tests)
+  target_sources(vara_effect_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenScreenEffects.cpp)
+endif()
 # The game's side of the sound (Vara/Audio): the bridge to the audio engine,
 # the audio test console with its MIDI and DSP words (over the MIDI service)
 # and the DSP presets file (over the first-generation JSON reader). Its tests

@@ -6,7 +6,7 @@
 //               Aurel -> Westreach -> Harbor Vale -> Harbor Vale.Docks -> Harbor Vale.Docks.Inn,
 //               Westreach -> Greyfen; Aurel -> Eastmarch -> Stonegate
 //   records     items 1-640 (20 per pack, "Items.Kind.Name N"), skills 1-64,
-//               effects by uid 1-32, maps 10, 11, 12, 20 (their namespaces
+//               effects by uid 1-32 and 121-125 (DataGenScreenEffects.cpp), maps 10, 11, 12, 20 (their namespaces
 //               named at byte 112), configuration values, dynamic cameras
 //               1-3 (DataGenCameras.cpp), and in each map namespace an
 //               item 5000 + n ("Maps.<map>.Token")
@@ -106,6 +106,7 @@ void FillFirst(CContentPackBuilder* pack) {
     DataGenFillAppearance(pack);
     DataGenFillCameras(pack);
     DataGenFillTeamColors(pack);
+    DataGenFillScreenEffects(pack);
     DataGenFillMovement(pack, 0);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);
