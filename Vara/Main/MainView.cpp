@@ -56,6 +56,7 @@
 #include "Vara/Main/MainPlayWatch.h"
 #include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Main/MainProduct.h"
+#include "Vara/Main/MainEffects.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
@@ -1016,6 +1017,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     s_viewLines.EndFramesAtQuit();
     s_viewEnding = true;
     MainTourStop();
+    MainEffectsStop();
     PlayLeaveWorld();
     view->Shutdown();
     MainViewSlotsRemove();
@@ -1108,6 +1110,7 @@ bool MainViewEnterGame() {
     // The play's lines first: a frame's loader state is printed before what
     // the view's lines do about it.
     PlayStart(view);
+    MainEffectsStart();
     MainViewSlotsInstall();
     MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);

@@ -15,8 +15,8 @@ namespace EffectClient {
 namespace {
 
 class CNeutralWorld final : public IEffectWorld {};
-CNeutralWorld s_neutralWorld;
-IEffectWorld* s_world = &s_neutralWorld;
+CNeutralWorld s_neutralEffectWorld;
+IEffectWorld* s_effectWorld = &s_neutralEffectWorld;
 
 constexpr float RUMBLE_FLOOR = 1e-4f;
 
@@ -44,8 +44,8 @@ void DestroyContext(void* object) {
 
 }  // namespace
 
-void EffectSetWorld(IEffectWorld* world) { s_world = world ? world : &s_neutralWorld; }
-IEffectWorld* EffectWorld() { return s_world; }
+void EffectSetWorld(IEffectWorld* world) { s_effectWorld = world ? world : &s_neutralEffectWorld; }
+IEffectWorld* EffectWorld() { return s_effectWorld; }
 
 CContext* EffectClientContextGet() {
     PropContext* context = PropContextGet();
@@ -79,6 +79,8 @@ void CContext::Link(CEffect* effect) {
 void CContext::Unlink(CEffect* effect) {
     if (!effect->m_serial)
         return;
+    for (unsigned i = 0; i < m_notify.Count(); ++i)
+        m_notify[i]->OnEffectDestroyed(effect);
     m_bySerial.Remove(effect->m_serial);
     effect->m_serial = 0;
     effect->m_link.Unlink();
@@ -96,7 +98,7 @@ void CContext::Update(float seconds) {
     for (IEffectFrameHook* hook : m_hooks)
         hook->OnFrameBegin(seconds);
     Coord3f camera{0.0f, 0.0f, 0.0f};
-    const bool hasCamera = s_world->GetCameraPosition(&camera);
+    const bool hasCamera = s_effectWorld->GetCameraPosition(&camera);
     m_camera = camera;
     // The next effect is read before this one may go.
     for (CEffect* effect = m_effects.Head(); effect;) {
@@ -108,7 +110,7 @@ void CContext::Update(float seconds) {
     for (IEffectFrameHook* hook : m_hooks)
         hook->OnFrameEnd(seconds);
     if (hasCamera)
-        s_world->ApplyCameraShake(m_cameraShake);
+        s_effectWorld->ApplyCameraShake(m_cameraShake);
     if (m_rumble != 0.0f) {
         EffectDampStep(&m_rumble, 0.0f, &m_rumbleVelocity, m_rumbleDecay, seconds);
         // The damped step only nears 0 (it settles on the smallest float):
@@ -117,21 +119,21 @@ void CContext::Update(float seconds) {
             m_rumble = 0.0f;
             m_rumbleVelocity = 0.0f;
         }
-        s_world->SetPadRumble(m_rumble);
+        s_effectWorld->SetPadRumble(m_rumble);
     }
     m_updateFlags &= ~1u;
 }
 
 bool CContext::UsesAlternate(const EffectDef* def, uint32_t selectAgent) const {
-    if (!selectAgent || !s_world->EffectLodEnabled())
+    if (!selectAgent || !s_effectWorld->EffectLodEnabled())
         return false;
-    const uint32_t owner = s_world->GetOwnerAgent(selectAgent);
-    if (!owner || owner == s_world->GetControlledAgentId() || !s_world->IsPlayer(owner))
+    const uint32_t owner = s_effectWorld->GetOwnerAgent(selectAgent);
+    if (!owner || owner == s_effectWorld->GetControlledAgentId() || !s_effectWorld->IsPlayer(owner))
         return false;
-    const int32_t mode = s_world->GetCharacterModeFlag();
+    const int32_t mode = s_effectWorld->GetCharacterModeFlag();
     if (mode > 0)
         return def->flags & EFFECT_DEF_FLAG_ALTERNATE_MODE;
-    switch (s_world->GetKeptAttitude(owner)) {
+    switch (s_effectWorld->GetKeptAttitude(owner)) {
     case 1:
         return def->flags & EFFECT_DEF_FLAG_ALTERNATE_HOSTILE;
     case 0:
@@ -152,11 +154,11 @@ CEffect* CContext::CreateEffect(const EffectDef* def, int32_t durationMs, uint32
         if (!def)
             return nullptr;
     }
-    if ((def->flags & EFFECT_DEF_FLAG_HIDDEN_IN_UI_MODE) && s_world->UiHidesEffects()) {
+    if ((def->flags & EFFECT_DEF_FLAG_HIDDEN_IN_UI_MODE) && s_effectWorld->UiHidesEffects()) {
         LogPrintfAt(LOG_ERROR, __FILE__, __LINE__, u"Did not create effect for EffectDef '%s'", def->name);
         return nullptr;
     }
-    if ((def->flags & EFFECT_DEF_FLAG_SOURCE_CHECK) && sourceAgent && !s_world->AgentShowsEffects(sourceAgent))
+    if ((def->flags & EFFECT_DEF_FLAG_SOURCE_CHECK) && sourceAgent && !s_effectWorld->AgentShowsEffects(sourceAgent))
         return nullptr;
     const EffectKind& kind = EffectKindGet(def->type);
     if (!kind.make) {
@@ -192,7 +194,7 @@ CEffect* CContext::CreateEffectForAgent(const EffectDef* def, int32_t durationMs
                                         uint32_t trackedId) {
     int32_t listSelector = 0;
     if (selectAgent) {
-        const uint32_t attitude = s_world->GetAttitudeToward(selectAgent);
+        const uint32_t attitude = s_effectWorld->GetAttitudeToward(selectAgent);
         if (attitude == 7 || attitude == 8)
             listSelector = 1;
     }
@@ -226,7 +228,7 @@ void CContext::Clear() {
     }
     for (auto& entry : m_preloads)
         if (entry.value.fileName) {
-            s_world->ReleaseModelFile(entry.value.fileName);
+            s_effectWorld->ReleaseModelFile(entry.value.fileName);
             entry.value.fileName = nullptr;
         }
     m_preloads.Clear();
@@ -241,12 +243,12 @@ void CContext::SetMaterialBlendScale(float value) {
 }
 
 void CContext::StartRumble(float intensity, float decaySeconds) {
-    if (!s_world->RumbleAllowed())
+    if (!s_effectWorld->RumbleAllowed())
         return;
     m_rumble = intensity;
     m_rumbleVelocity = 0.0f;
     m_rumbleDecay = decaySeconds > 0.0f ? decaySeconds : 1.0f;
-    s_world->SetPadRumble(intensity);
+    s_effectWorld->SetPadRumble(intensity);
 }
 
 void CContext::AddContextNotify(IEffectContextNotify* notify) {
@@ -281,9 +283,9 @@ void CContext::StopTrackedEffect(uint32_t id) {
 
 void CContext::NotifyAgentEffect(uint32_t firstAgentId, uint32_t secondAgentId, uint32_t defId,
                                  const uint32_t values[5]) {
-    if (!secondAgentId || !s_world->AgentExists(secondAgentId) || s_world->GetAgentKind(secondAgentId))
+    if (!secondAgentId || !s_effectWorld->AgentExists(secondAgentId) || s_effectWorld->GetAgentKind(secondAgentId))
         return;
-    const uint32_t first = firstAgentId && s_world->AgentExists(firstAgentId) ? firstAgentId : 0;
+    const uint32_t first = firstAgentId && s_effectWorld->AgentExists(firstAgentId) ? firstAgentId : 0;
     const EffectDef* def = m_defs.FindById(defId);
     for (unsigned i = 0; i < m_notify.Count(); ++i)
         m_notify[i]->OnAgentEffect(first, def, secondAgentId, values);
@@ -344,7 +346,7 @@ void CContext::PreloadEffectDef(const EffectDef* def) {
         ++preload->refCount;
         return;
     }
-    s_world->PreloadModelFile(file);
+    s_effectWorld->PreloadModelFile(file);
     if (preload)
         preload->fileName = file;
     else
@@ -377,7 +379,7 @@ void CContext::ReleaseEffectDef(const EffectDef* def) {
     if (!preload || !preload->fileName || !preload->refCount)
         return;
     if (--preload->refCount == 0) {
-        s_world->ReleaseModelFile(preload->fileName);
+        s_effectWorld->ReleaseModelFile(preload->fileName);
         preload->fileName = nullptr;
     }
 }

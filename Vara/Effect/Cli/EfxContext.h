@@ -36,6 +36,9 @@ public:
     }
     // The effect is stopping or being destroyed.
     virtual void OnEffectStopping(CEffect* effect) { (void)effect; }
+    // The effect leaves the context's list for good (however it ends); its
+    // weak references read null from now on.
+    virtual void OnEffectDestroyed(CEffect* effect) { (void)effect; }
 
 protected:
     ~IEffectContextNotify() = default;

@@ -19,8 +19,8 @@ namespace {
 
 using AgentView::IAvModel;
 
-IEffectModelBudget* s_budget = nullptr;
-EffectModelCounts s_counts;
+IEffectModelBudget* s_modelBudget = nullptr;
+EffectModelCounts s_modelCounts;
 
 constexpr uint32_t MODEL_LOAD_FLAGS = 0x1000;
 constexpr uint32_t MODEL_LOAD_STREAMING = 0x400000;
@@ -71,8 +71,8 @@ CEffect* MakeModel(const EffectCreate& create) { return MemNew<CEffectModel>(Mem
 
 }  // namespace
 
-void EffectSetModelBudget(IEffectModelBudget* budget) { s_budget = budget; }
-const EffectModelCounts& EffectModelCountsGet() { return s_counts; }
+void EffectSetModelBudget(IEffectModelBudget* budget) { s_modelBudget = budget; }
+const EffectModelCounts& EffectModelCountsGet() { return s_modelCounts; }
 
 void EfxModelRegister() {
     EffectKind kind;
@@ -113,8 +113,8 @@ CEffectModel::CEffectModel(const EffectCreate& create)
 }
 
 CEffectModel::~CEffectModel() {
-    if (s_budget && (m_effectModelFlags & EFFECT_MODEL_BIT_REGISTERED))
-        s_budget->Unregister(this);
+    if (s_modelBudget && (m_effectModelFlags & EFFECT_MODEL_BIT_REGISTERED))
+        s_modelBudget->Unregister(this);
 }
 
 float CEffectModel::ClampScale(float s) const {
@@ -147,7 +147,7 @@ void CEffectModel::CreateModel() {
         m_makeFailed = true;
         return;
     }
-    ++s_counts.made;
+    ++s_modelCounts.made;
     m_model->SetHidden(!(m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) ||
                        (m_effectModelFlags & EFFECT_MODEL_BIT_CULLED));
     for (const EffectDef* child : data->children) {
@@ -172,8 +172,8 @@ bool CEffectModel::SetUp() {
         if (m_target && !m_target->IsLoaded())
             return false;
         m_effectModelFlags |= EFFECT_MODEL_BIT_REGISTERED;
-        if (s_budget)
-            s_budget->Register(this);
+        if (s_modelBudget)
+            s_modelBudget->Register(this);
         return false;
     }
     if (m_effectModelFlags & EFFECT_MODEL_BIT_CULLED)
@@ -204,7 +204,7 @@ void CEffectModel::Place() {
     if (m_bone < 0 && m_attachPoint && (m_attachFlags & EFFECT_ATTACH_FLAG_HIDE_WITHOUT_POINT))
         m_model->SetHidden(true);
     m_effectModelFlags |= EFFECT_MODEL_BIT_PLACED;
-    ++s_counts.placed;
+    ++s_modelCounts.placed;
     if (m_host)
         m_host->OnEffectPlaced(this, true);
 }
@@ -444,8 +444,8 @@ void CEffectModel::OnDestroy() {
     if (m_target)
         Detach();
     m_model.Reset();
-    if (s_budget && (m_effectModelFlags & EFFECT_MODEL_BIT_REGISTERED))
-        s_budget->Unregister(this);
+    if (s_modelBudget && (m_effectModelFlags & EFFECT_MODEL_BIT_REGISTERED))
+        s_modelBudget->Unregister(this);
     m_effectModelFlags &= ~EFFECT_MODEL_BIT_REGISTERED;
 }
 

@@ -1,0 +1,58 @@
+#include "Vara/Main/MainEffects.h"
+
+#include "Engine/Agent/AgAgent.h"
+#include "Vara/AgentView/AvGadget.h"
+#include "Vara/Effect/Cli/EfxBridge.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxModel.h"
+#include "Vara/Effect/Cli/EfxMsg.h"
+#include "Vara/View/ViewSlots.h"
+
+namespace {
+
+// What the effects ask of the play's world.
+class CEffectPlayWorld final : public EffectClient::IEffectWorld {
+public:
+    bool AgentExists(uint32_t agentId) override { return agentId && AgentGet(agentId); }
+    uint32_t GetControlledAgentId() override { return AgentView::AvControlledAgentId(); }
+};
+
+CEffectPlayWorld s_effectPlayWorld;
+bool s_effectsStarted = false;
+
+void EffectsStep(void*, const View::ViewStepArgs& args) {
+    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet())
+        effects->Update(args.a);
+}
+
+}  // namespace
+
+void MainEffectsStartup() {
+    EffectClient::EffectClientStartup();
+    EffectClient::EfxMsgStartup();
+}
+
+void MainEffectsStart() {
+    EffectClient::CContext* effects = EffectClient::EffectClientContextGet();
+    if (s_effectsStarted || !effects)
+        return;
+    s_effectsStarted = true;
+    EffectClient::EffectSetWorld(&s_effectPlayWorld);
+    effects->Start();
+    EffectClient::EfxBridgeInstall(effects);
+    View::ViewSetStepSlot(View::STEP_EFFECT, &EffectsStep, nullptr);
+}
+
+void MainEffectsStop() {
+    if (!s_effectsStarted)
+        return;
+    s_effectsStarted = false;
+    View::ViewSetStepSlot(View::STEP_EFFECT, nullptr, nullptr);
+    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet())
+        effects->Clear();
+    EffectClient::EfxBridgeInstall(nullptr);
+    EffectClient::EffectSetWorld(nullptr);
+}
+
+unsigned MainEffectsModelsMade() { return EffectClient::EffectModelCountsGet().made; }
+unsigned MainEffectsModelsPlaced() { return EffectClient::EffectModelCountsGet().placed; }
