@@ -6,6 +6,7 @@
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxModel.h"
 #include "Vara/Effect/Cli/EfxMsg.h"
+#include "Vara/Main/MainEffectExtras.h"
 #include "Vara/View/ViewSlots.h"
 
 namespace {
@@ -40,6 +41,7 @@ void MainEffectsStart() {
     EffectClient::EffectSetWorld(&s_effectPlayWorld);
     effects->Start();
     EffectClient::EfxBridgeInstall(effects);
+    MainEffectExtrasStart(effects);
     View::ViewSetStepSlot(View::STEP_EFFECT, &EffectsStep, nullptr);
 }
 
@@ -48,8 +50,10 @@ void MainEffectsStop() {
         return;
     s_effectsStarted = false;
     View::ViewSetStepSlot(View::STEP_EFFECT, nullptr, nullptr);
-    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet())
+    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet()) {
         effects->Clear();
+        MainEffectExtrasStop(effects);
+    }
     EffectClient::EfxBridgeInstall(nullptr);
     EffectClient::EffectSetWorld(nullptr);
 }
