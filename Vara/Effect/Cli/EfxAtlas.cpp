@@ -231,7 +231,7 @@ bool CRenderTargetAtlas::RenderModel(GrModel* const* models, uint32_t count, con
     GrDeviceSetViewport(rect->x0, 1.0f - rect->y1, rect->x1, 1.0f - rect->y0);
     const uint32_t clear = 0;
     GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &clear);
-    GrDeviceRenderModelList(count, models, m_camera, EFFECT_ATLAS_DRAW_FLAGS);
+    GrDeviceRenderCameraModels(m_camera, count, models, EFFECT_ATLAS_DRAW_FLAGS);
     GrDeviceSetViewport(0, 0, 1, 1);
     GrTransPop(GR_TRANSFORM_WORLD, 1);
     GrTransPop(GR_TRANSFORM_VIEW, 1);

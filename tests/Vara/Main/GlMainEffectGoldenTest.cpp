@@ -10,6 +10,10 @@
 // the sky apart from the ground. Once the effect ends the overrides fade
 // out over a quarter second and the plain frame is back.
 
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Gr/Scene/GrScene.h"
 #include "Engine/PostProc/PostProc.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxExtras.h"
@@ -95,6 +99,45 @@ TEST_F(GlMainEffectGolden, AScreenTintEffectRedsTheWorldAndItsEndLeavesThePlainF
     EXPECT_EQ(m_effects.GetEffectCount(), 0u);
     EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(TINT_WIDTH, TINT_HEIGHT), golden + "gl-world-frame.png", 2, 0.0,
                                   "/tmp/vl-gl-world-effect-untinted-seen.png"));
+}
+
+// The render-target atlas on the device: a box seen from close by wants
+// more than the largest slot and takes the first, slot 0; the render goes
+// through the atlas's camera into its texture, and the camera at the box's
+// centre makes no render and takes no slot.
+class GlMainAtlas : public GlMainWorldFixture {
+protected:
+    void SetUp() override { StartWorld(640, 480); }
+};
+
+TEST_F(GlMainAtlas, AModelRenderedIntoTheAtlasFillsSlotZero) {
+    if (!m_started)
+        return;
+    GrMaterial* orange = GrBuildColorMaterial(0xFFE08020, 0, 0, MemCategoryGetGrTexture(), 1);
+    const Coord3f lo{-50, -30, -40}, hi{50, 30, 40};
+    GrModel* box = GrBuildBoxModel(&lo, &hi, orange);
+    ASSERT_NE(box, nullptr);
+    GrScene* scene = GrSceneCreate();
+    CRenderTargetAtlas atlas;
+    ASSERT_TRUE(atlas.CreateTarget());
+    uint32_t slot = 99;
+    EffectAtlasRect rect;
+    EXPECT_FALSE(atlas.RenderModel(&box, 1, {0, -120, 0}, false, &slot, &rect)) << "no pass open";
+    atlas.BeginPass(scene);
+    ASSERT_TRUE(atlas.IsPassActive());
+    // The camera at the box's centre has no side to see it from.
+    EXPECT_FALSE(atlas.RenderModel(&box, 1, {0, 0, 0}, false, &slot, &rect));
+    ASSERT_TRUE(atlas.RenderModel(&box, 1, {0, -120, 0}, false, &slot, &rect));
+    atlas.EndPass();
+    EXPECT_EQ(slot, 0u);
+    EXPECT_FLOAT_EQ(rect.x1, 0.5f);
+
+    EXPECT_EQ(atlas.GetRenderCount(), 1u);
+    EXPECT_TRUE(atlas.IsSlotTaken(0));
+    EXPECT_FALSE(atlas.IsSlotTaken(1));
+    box->Release();
+    orange->Release();
+    scene->Release();
 }
 
 }  // namespace
