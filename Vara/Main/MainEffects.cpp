@@ -1,6 +1,7 @@
 #include "Vara/Main/MainEffects.h"
 
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Input/InputPad.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/Effect/Cli/EfxBridge.h"
 #include "Vara/Effect/Cli/EfxContext.h"
@@ -8,6 +9,7 @@
 #include "Vara/Effect/Cli/EfxMsg.h"
 #include "Vara/Main/MainEffectExtras.h"
 #include "Vara/View/ViewSlots.h"
+#include "Vara/World/Development/DevContext.h"
 
 namespace {
 
@@ -16,6 +18,12 @@ class CEffectPlayWorld final : public EffectClient::IEffectWorld {
 public:
     bool AgentExists(uint32_t agentId) override { return agentId && AgentGet(agentId); }
     uint32_t GetControlledAgentId() override { return AgentView::AvControlledAgentId(); }
+    // The pad's rumble, both motors alike, on the device the effects use.
+    void SetPadRumble(float intensity) override { InputPadRumble(PadGetRumbleDevice(), intensity, intensity); }
+    bool RumbleAllowed() override {
+        const Development::CContext* development = DevelopmentContext();
+        return development && development->GetFlag(9) && development->GetFlag(10);
+    }
 };
 
 CEffectPlayWorld s_effectPlayWorld;

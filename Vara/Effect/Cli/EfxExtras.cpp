@@ -37,9 +37,16 @@ void CEffectExtras::OnFrameEnd(float seconds) {
     m_atlas.EndPass();
     m_postProc.Apply();
     // The frame's shake sum to the world camera: a steady random shake of
-    // that amplitude, replaced every frame (0 holds it still).
-    if (CWvContext* view = WorldViewPeek())
-        view->ShakeCamera(0, m_context->GetCameraShake(), 0, 100000.0f, 0);
+    // that amplitude, replaced every frame. A frame of no shake after one
+    // with some ends it (a shake of no time); frames without any leave the
+    // camera alone.
+    const float shake = m_context->GetCameraShake();
+    CWvContext* view = WorldViewPeek();
+    if (view && shake != 0.0f)
+        view->ShakeCamera(0, shake, 0, 100000.0f, 0);
+    else if (view && m_lastShake != 0.0f)
+        view->ShakeCamera(0, 0, 0, 0, 0);
+    m_lastShake = shake;
 }
 
 void CEffectExtras::OnClear() { m_budget.Clear(); }

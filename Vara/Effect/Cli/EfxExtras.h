@@ -44,6 +44,7 @@ private:
     CEffectBudget m_budget;
     CRenderTargetAtlas m_atlas;
     IEffectPlayerWorld* m_player = nullptr;
+    float m_lastShake = 0;
 };
 
 // Makes the context's extras and hooks them into its frame (once).
