@@ -7,7 +7,7 @@
 
 namespace {
 
-CDecalManager* s_manager = nullptr;
+CDecalManager* s_decalService = nullptr;
 
 Coord3f Rotate(const Matrix43& m, const Coord3f& v) {
     return {m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z, m.m[1][0] * v.x + m.m[1][1] * v.y + m.m[1][2] * v.z,
@@ -31,17 +31,17 @@ bool SquareTo(const Coord3f& v, const Coord3f& n, Coord3f* out) {
 
 }  // namespace
 
-void DecalServiceSet(CDecalManager* manager) { s_manager = manager; }
+void DecalServiceSet(CDecalManager* manager) { s_decalService = manager; }
 
-CDecalManager* DecalServiceGet() { return s_manager; }
+CDecalManager* DecalServiceGet() { return s_decalService; }
 
 DecalId DecalServiceAdd(const DecalArgs& args, uint64_t owner) {
-    if (!s_manager)
+    if (!s_decalService)
         return DECAL_ID_INVALID;
     DecalArgs owned = args;
     owned.type = DECAL_TYPE_DYNAMIC;
     owned.userValue = owner;
-    return s_manager->Create(owned, 0);
+    return s_decalService->Create(owned, 0);
 }
 
 void DecalServicePlace(const Matrix43& world, const Coord3f& projection, const Coord3f& halfSize,

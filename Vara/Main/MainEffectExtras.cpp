@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace EffectClient;
-
 bool ViewPosition(const AgentView::IAvAgent* view, Coord3f* out) {
     if (!view)
         return false;
@@ -21,7 +19,7 @@ bool ViewPosition(const AgentView::IAvAgent* view, Coord3f* out) {
     return true;
 }
 
-class CPlayPlayer final : public IEffectPlayerWorld {
+class CPlayPlayer final : public EffectClient::IEffectPlayerWorld {
 public:
     bool GetFocusPosition(Coord3f* out) override {
         AgentView::CContext* views = AgentView::AgentViewContextGet();
@@ -48,23 +46,23 @@ public:
     }
 };
 
-CPlayPlayer s_player;
-CEffectExtras* s_extras = nullptr;
+CPlayPlayer s_effectPlayer;
+EffectClient::CEffectExtras* s_effectExtras = nullptr;
 
 }  // namespace
 
-void MainEffectExtrasStart(CContext* context) {
-    if (!context || s_extras)
+void MainEffectExtrasStart(EffectClient::CContext* context) {
+    if (!context || s_effectExtras)
         return;
-    s_extras = EffectExtrasInstall(context);
-    s_extras->SetPlayer(&s_player);
+    s_effectExtras = EffectClient::EffectExtrasInstall(context);
+    s_effectExtras->SetPlayer(&s_effectPlayer);
 }
 
-void MainEffectExtrasStop(CContext* context) {
-    if (!context || !s_extras)
+void MainEffectExtrasStop(EffectClient::CContext* context) {
+    if (!context || !s_effectExtras)
         return;
-    EffectExtrasRemove(context);
-    s_extras = nullptr;
+    EffectClient::EffectExtrasRemove(context);
+    s_effectExtras = nullptr;
 }
 
-unsigned MainEffectExtrasAtlasRenders() { return s_extras ? s_extras->Atlas().GetRenderCount() : 0; }
+unsigned MainEffectExtrasAtlasRenders() { return s_effectExtras ? s_effectExtras->Atlas().GetRenderCount() : 0; }

@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace EffectClient;
-
 constexpr uint32_t TINT_WIDTH = 160, TINT_HEIGHT = 120;
 
 class GlMainEffectGolden : public GlMainWorldFixture {
@@ -33,11 +31,11 @@ protected:
         if (!StartWorld(TINT_WIDTH, TINT_HEIGHT))
             return;
         ASSERT_NE(LoadMap(), nullptr);
-        m_extras = EffectExtrasInstall(&m_effects);
+        m_extras = EffectClient::EffectExtrasInstall(&m_effects);
     }
     void TearDown() override {
         if (m_extras)
-            EffectExtrasRemove(&m_effects);
+            EffectClient::EffectExtrasRemove(&m_effects);
         m_effects.Clear();
         PostProcOverrideEnd(0);
         StopWorld();
@@ -54,8 +52,8 @@ protected:
             GrDeviceEndFrame();
         }
     }
-    CContext m_effects;
-    CEffectExtras* m_extras = nullptr;
+    EffectClient::CContext m_effects;
+    EffectClient::CEffectExtras* m_extras = nullptr;
 };
 
 TEST_F(GlMainEffectGolden, AScreenTintEffectRedsTheWorldAndItsEndLeavesThePlainFrame) {
@@ -63,7 +61,7 @@ TEST_F(GlMainEffectGolden, AScreenTintEffectRedsTheWorldAndItsEndLeavesThePlainF
     ASSERT_TRUE(MainPostProcIsStarted()) << "the world's frame starts post-processing on the device";
     // The generated tint record's values (vl2-datagen, uid 123) with a long
     // hold.
-    EffectPostProcData tint;
+    EffectClient::EffectPostProcData tint;
     tint.fadeInMs = 200;
     tint.holdMs = 100000;
     tint.fadeOutMs = 400;
@@ -71,12 +69,12 @@ TEST_F(GlMainEffectGolden, AScreenTintEffectRedsTheWorldAndItsEndLeavesThePlainF
     tint.e = 0.8f;
     tint.colour1[0] = 0xE0;
     tint.colour2[0] = 0x90;
-    EffectPostProcData* kept = m_effects.Defs().Make<EffectPostProcData>();
+    auto* kept = m_effects.Defs().Make<EffectClient::EffectPostProcData>();
     *kept = tint;
-    EffectDef def;
-    def.type = EFFECT_DEF_TYPE_POST_PROC;
+    EffectClient::EffectDef def;
+    def.type = EffectClient::EFFECT_DEF_TYPE_POST_PROC;
     def.typeData = kept;
-    CEffect* effect = m_effects.CreateEffect(m_effects.Defs().Add(def), 0, EFFECT_CREATE_OWN, 0, 0, 0, 1.0f, 0);
+    EffectClient::CEffect* effect = m_effects.CreateEffect(m_effects.Defs().Add(def), 0, EffectClient::EFFECT_CREATE_OWN, 0, 0, 0, 1.0f, 0);
     ASSERT_NE(effect, nullptr);
     Frames(30);
     EXPECT_FLOAT_EQ(PostProcGetOverrideWeight(), 1.0f);
@@ -118,10 +116,10 @@ TEST_F(GlMainAtlas, AModelRenderedIntoTheAtlasFillsSlotZero) {
     GrModel* box = GrBuildBoxModel(&lo, &hi, orange);
     ASSERT_NE(box, nullptr);
     GrScene* scene = GrSceneCreate();
-    CRenderTargetAtlas atlas;
+    EffectClient::CRenderTargetAtlas atlas;
     ASSERT_TRUE(atlas.CreateTarget());
     uint32_t slot = 99;
-    EffectAtlasRect rect;
+    EffectClient::EffectAtlasRect rect;
     EXPECT_FALSE(atlas.RenderModel(&box, 1, {0, -120, 0}, false, &slot, &rect)) << "no pass open";
     atlas.BeginPass(scene);
     ASSERT_TRUE(atlas.IsPassActive());
