@@ -1025,6 +1025,8 @@ vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/Dyna
 # its hosts, and one file per effect kind.
 vl_library(vara_effect ROOTS Vara/Effect/Cli
   DEPS vara_agentview vara_world vara_view vara_composite eng_fx eng_model_fx eng_audio)
+# vl2-datagen writes the effect records with the layer's own writer.
+target_link_libraries(vl2-datagen PRIVATE vara_effect)
 # The game's side of the sound (Vara/Audio): the bridge to the audio engine,
 # the audio test console with its MIDI and DSP words (over the MIDI service)
 # and the DSP presets file (over the first-generation JSON reader). Its tests

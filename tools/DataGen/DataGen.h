@@ -37,6 +37,7 @@ void DataGenFillCameras(CContentPackBuilder* pack);
 // The team colour records of the content's first pack.
 void DataGenFillTeamColors(CContentPackBuilder* pack);
 
+
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed
 // when it cannot.

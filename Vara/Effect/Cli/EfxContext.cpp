@@ -178,6 +178,7 @@ CEffect* CContext::CreateEffect(const EffectDef* def, int32_t durationMs, uint32
     if (!effect)
         return nullptr;
     Link(effect);
+    ++m_made[def->type];
     effect->SetTrackedId(trackedId);
     if (sourceAgent)
         AnnounceCreated(effect, sourceAgent);
