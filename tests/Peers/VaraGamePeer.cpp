@@ -429,7 +429,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // by the server for the cast's length.
                 Say("skill " + std::to_string(skill) + " shows effect " + std::to_string(DATAGEN_EFFECT_GROUND) +
                     " at the point, tracked as " + std::to_string(GAME_PEER_GROUND_EFFECT_TRACK));
-                session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_GROUND, HERO_AGENT, GAME_PEER_CAST_MS,
+                session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_GROUND, HERO_AGENT, GAME_PEER_GROUND_EFFECT_MS,
                                                      GAME_PEER_GROUND_EFFECT_TRACK, 0.0f, command.point));
             }
             castEndsAt = NowMs() + GAME_PEER_CAST_MS;

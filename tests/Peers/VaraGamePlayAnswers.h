@@ -18,8 +18,9 @@ constexpr uint8_t GAME_PEER_BOLT_SLOT = 1, GAME_PEER_FLARE_SLOT = 2;
 constexpr uint32_t GAME_PEER_RECHARGE_MS = 20000;
 // The cast's duration; the cast's end comes with the hero's next report.
 constexpr uint16_t GAME_PEER_CAST_MS = 400;
-// The server's id of the ground skill's effect.
+// The server's id of the ground skill's effect, and how long it shows.
 constexpr uint32_t GAME_PEER_GROUND_EFFECT_TRACK = 1;
+constexpr uint32_t GAME_PEER_GROUND_EFFECT_MS = 3000;
 // The other agent's lootable (it opens at once: type 1) and what it holds.
 constexpr uint32_t GAME_PEER_LOOTABLE = 7, GAME_PEER_LOOT_ITEM = 900, GAME_PEER_LOOT_CURRENCY = 1,
                    GAME_PEER_LOOT_COINS = 25;

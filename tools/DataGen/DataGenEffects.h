@@ -34,7 +34,7 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
         script(MAPGEN_MAP_AUDIO_SCRIPT_ID);
     EfxModelDesc spark;
     spark.file = rock.text;
-    spark.scale = 0.25f;
+    spark.scale = 1.5f;
     spark.randomMin = 0.8f;
     spark.randomMax = 1.2f;
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_SPARK, u"Effects.Spark", EFFECT_DEF_TYPE_MODEL, 0, 1, 0,
