@@ -289,7 +289,7 @@ void CContext::NotifyAgentEffect(uint32_t firstAgentId, uint32_t secondAgentId, 
     const uint32_t first = firstAgentId && s_effectWorld->AgentExists(firstAgentId) ? firstAgentId : 0;
     const EffectDef* def = m_defs.FindById(defId);
     for (unsigned i = 0; i < m_notify.Count(); ++i)
-        m_notify[i]->OnAgentEffect(first, def, secondAgentId, values);
+        m_notify[i]->OnAgentsEffect(first, def, secondAgentId, values);
 }
 
 // ---- Tracked effects ----

@@ -30,7 +30,7 @@ public:
     // An effect was made for a known source agent.
     virtual void OnEffectCreated(CEffect* effect, uint32_t sourceAgentId) { (void)effect, (void)sourceAgentId; }
     // An effect between two agents (message 577 and NotifyAgentEffect).
-    virtual void OnAgentEffect(uint32_t firstAgentId, const EffectDef* def, uint32_t secondAgentId,
+    virtual void OnAgentsEffect(uint32_t firstAgentId, const EffectDef* def, uint32_t secondAgentId,
                                const uint32_t values[5]) {
         (void)firstAgentId, (void)def, (void)secondAgentId, (void)values;
     }
