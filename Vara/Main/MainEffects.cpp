@@ -1,5 +1,8 @@
 #include "Vara/Main/MainEffects.h"
 
+#include <cstdio>
+
+#include "Core/Platform/Common/Console.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Input/InputPad.h"
 #include "Vara/AgentView/AvGadget.h"
@@ -59,6 +62,24 @@ void MainEffectsStop() {
     s_effectsStarted = false;
     View::ViewSetStepSlot(View::STEP_EFFECT, nullptr, nullptr);
     if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet()) {
+        // The play's effects in the run's summary.
+        char kinds[256] = "";
+        size_t used = 0;
+        uint32_t total = 0;
+        for (uint32_t type = 0; type < EffectClient::EFFECT_DEF_TYPES; ++type)
+            if (const uint32_t made = effects->GetMadeCount(type)) {
+                total += made;
+                used += static_cast<size_t>(std::snprintf(kinds + used, sizeof kinds - used, "%s%s %u",
+                                                          used ? ", " : "", EffectClient::EffectDefTypeName(type), made));
+                if (used >= sizeof kinds)
+                    used = sizeof kinds - 1;
+            }
+        const EffectClient::EfxBridgeCounts& doors = EffectClient::EfxBridgeCountsGet();
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: effects: %u made (%s), %u effect models made and %u drawn on their targets; %u for agent "
+                    "views, %u for markers, %u for agent events",
+                    total, used ? kinds : "none", MainEffectsModelsMade(), MainEffectsModelsPlaced(), doors.views,
+                    doors.markers, doors.agentEvents);
         effects->Clear();
         MainEffectExtrasStop(effects);
     }

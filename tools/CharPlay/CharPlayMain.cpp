@@ -50,6 +50,7 @@
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayEffects.h"
 #include "tools/CharPlay/CharPlayMissile.h"
 #include "tools/CharPlay/CharPlayCombat.h"
 #include "tools/CharPlay/CharPlayItems.h"
@@ -389,6 +390,7 @@ public:
         CharPlayInstanceStartup();
         CharPlayGadgetStartup();
         CharPlayMissileStartup();
+        CharPlayEffectsStartup();
         CharPlayGuildStartup();
         CharPlayPexStartup();
         CharPlayLfgStartup();
@@ -403,6 +405,7 @@ public:
         CharCliMsgStartup();
         CharPlayAgentStartup();
         CharPlayTravelMessages();
+        CharPlayEffectsMessages();
         CharPlayMailMessages();
         CharPlayLfgMessages();
         CharPlayChatMessages();
@@ -468,6 +471,7 @@ public:
             CharPlayGuildStop();
             CharPlayGadgetStop();
             CharPlayMissileStop();
+            CharPlayEffectsStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -734,6 +738,8 @@ private:
         if (bool held = true; CharPlayGadgetCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMissileCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayEffectsCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;

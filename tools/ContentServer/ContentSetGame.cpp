@@ -18,6 +18,7 @@
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
@@ -166,6 +167,9 @@ void FillSkills(CContentPackBuilder* pack) {
     FillSectors(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
+    // The effects the game peer starts.
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_EFFECT);
+    DataGenFillEffects(pack, global);
 }
 
 // The trophy the game server gives the player: a stackable item of its own

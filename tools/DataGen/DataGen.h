@@ -40,6 +40,7 @@ void DataGenFillTeamColors(CContentPackBuilder* pack);
 // content's first pack (uids 121-125).
 void DataGenFillScreenEffects(CContentPackBuilder* pack);
 
+
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed
 // when it cannot.

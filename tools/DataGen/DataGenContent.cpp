@@ -22,6 +22,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
@@ -114,6 +115,7 @@ void FillFirst(CContentPackBuilder* pack) {
         StrPrintf(name, 48, u"Effects.Glow %u", uid);
         pack->AddStandardRecord(CONTENT_TYPE_EFFECT, 1, &guid, uid, 0, name, nullptr);
     }
+    DataGenFillEffects(pack, 1);
 }
 
 void FillPack(CContentPackBuilder* pack, unsigned file) {

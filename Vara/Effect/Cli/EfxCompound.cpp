@@ -125,7 +125,7 @@ void CEffectCompound::OnUpdate(float seconds, const Coord3f&) {
             Stop();
         return;
     }
-    const uint32_t step = MathRoundToUnsigned(seconds * 1000.0f);
+    const uint32_t step = EffectStepMs(seconds);
     if (m_remainingMs <= step)
         Stop();
     m_remainingMs = m_remainingMs > step ? m_remainingMs - step : 0;
@@ -213,8 +213,8 @@ bool CEffectSpawner::OnAttach(const EffectAttach& attach, uint32_t attachFlags) 
 }
 
 void CEffectSpawner::OnUpdate(float seconds, const Coord3f&) {
-    const uint32_t step = MathRoundToUnsigned(seconds * 1000.0f);
-    m_clockMs += step;
+    const uint32_t step = EffectStepMs(seconds);
+    m_clockMs = EffectAddMs(m_clockMs, step);
     if (m_remainingMs) {
         if (step > m_remainingMs) {
             Stop();

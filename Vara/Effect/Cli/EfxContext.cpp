@@ -178,6 +178,7 @@ CEffect* CContext::CreateEffect(const EffectDef* def, int32_t durationMs, uint32
     if (!effect)
         return nullptr;
     Link(effect);
+    ++m_made[def->type];
     effect->SetTrackedId(trackedId);
     if (sourceAgent)
         AnnounceCreated(effect, sourceAgent);
@@ -288,7 +289,7 @@ void CContext::NotifyAgentEffect(uint32_t firstAgentId, uint32_t secondAgentId, 
     const uint32_t first = firstAgentId && s_effectWorld->AgentExists(firstAgentId) ? firstAgentId : 0;
     const EffectDef* def = m_defs.FindById(defId);
     for (unsigned i = 0; i < m_notify.Count(); ++i)
-        m_notify[i]->OnAgentEffect(first, def, secondAgentId, values);
+        m_notify[i]->OnAgentsEffect(first, def, secondAgentId, values);
 }
 
 // ---- Tracked effects ----

@@ -30,7 +30,7 @@ public:
     // An effect was made for a known source agent.
     virtual void OnEffectCreated(CEffect* effect, uint32_t sourceAgentId) { (void)effect, (void)sourceAgentId; }
     // An effect between two agents (message 577 and NotifyAgentEffect).
-    virtual void OnAgentEffect(uint32_t firstAgentId, const EffectDef* def, uint32_t secondAgentId,
+    virtual void OnAgentsEffect(uint32_t firstAgentId, const EffectDef* def, uint32_t secondAgentId,
                                const uint32_t values[5]) {
         (void)firstAgentId, (void)def, (void)secondAgentId, (void)values;
     }
@@ -163,6 +163,8 @@ public:
     // ---- Effects ----
     CEffect* FindEffect(uint32_t serial) const;
     unsigned GetEffectCount() const { return m_effectCount; }
+    // Effects made of each definition type since the context began.
+    uint32_t GetMadeCount(uint32_t type) const { return type < EFFECT_DEF_TYPES ? m_made[type] : 0; }
     CEffect* FirstEffect() const { return m_effects.Head(); }
     CEffect* NextEffect(const CEffect* effect) const { return m_effects.Next(effect); }
     CEffectDefTable& Defs() { return m_defs; }
@@ -199,6 +201,7 @@ private:
     TDictionary<uint32_t, CEffect*> m_tracked;
     uint32_t m_updateFlags = 0;
     unsigned m_walkDepth = 0;
+    uint32_t m_made[EFFECT_DEF_TYPES] = {};
 };
 
 // The calling thread's context (null before the slot is registered).

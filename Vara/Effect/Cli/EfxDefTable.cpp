@@ -75,6 +75,11 @@ const EffectDef* CEffectDefTable::FindByRecord(const void* record) {
     if (const uint8_t* name = ContentArenaRange(EffectRecordU32(record, ContentSchema::RECORD_NAME), 4))
         if (const char16_t* text = ContentArenaText(BytesLoadLe32(name)))
             def->name = text;
+    if (EffectRecordU32(record, ContentSchema::RECORD_DATA_ID) != EFFECT_RECORD_VERSION) {
+        // A bare header: nothing past it is the record's.
+        def->type = EFFECT_DEF_TYPES;
+        return def;
+    }
     def->type = EffectRecordU32(record, EFFECT_RECORD_TYPE);
     def->flags = EffectRecordU32(record, EFFECT_RECORD_FLAGS);
     def->cost = static_cast<int32_t>(EffectRecordU32(record, EFFECT_RECORD_COST));

@@ -4,7 +4,9 @@
 // kind's reader (EfxKinds.h). Definitions and their data live until the
 // table goes.
 //
-// The record (after the common header of every record):
+// The record (after the common header of every record; its data id holds
+// EFFECT_RECORD_VERSION, and a record without it is a bare header that
+// makes no effect):
 //   EFFECT_RECORD_TYPE        u32 EffectDefType
 //   EFFECT_RECORD_FLAGS       u32 definition flags
 //   EFFECT_RECORD_COST        u32 budget cost
@@ -33,6 +35,7 @@ constexpr uint32_t EFFECT_RECORD_SCALE_MAX = 56;
 constexpr uint32_t EFFECT_RECORD_ALTERNATE = 60;
 constexpr uint32_t EFFECT_RECORD_TYPE_DATA = 64;
 constexpr uint32_t EFFECT_RECORD_BYTES = 68;
+constexpr uint32_t EFFECT_RECORD_VERSION = 1;
 
 // Readers of record bytes for the kinds' readers: words, floats and the
 // targets of slots (null for an empty slot or one outside the arena).

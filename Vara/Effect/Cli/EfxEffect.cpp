@@ -1,6 +1,7 @@
 #include "Vara/Effect/Cli/EfxEffect.h"
 
 #include "Core/Basics/Assert.h"
+#include "Core/Basics/Math.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -15,6 +16,15 @@ EffectSectionTransform s_sectionTransform = nullptr;
 }  // namespace
 
 void EffectSetSectionTransform(EffectSectionTransform service) { s_sectionTransform = service; }
+
+uint32_t EffectStepMs(float seconds, float scale) {
+    const float ms = seconds * 1000.0f * scale;
+    if (!(ms > 0.0f))
+        return 0;
+    if (ms >= 4294967295.0f)
+        return 0xFFFFFFFFu;
+    return MathRoundToUnsignedLarge(ms);
+}
 
 void EffectDampStep(float* current, float target, float* velocity, float smoothTime, float h) {
     const float omega = 2.0f / smoothTime;

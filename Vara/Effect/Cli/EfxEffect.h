@@ -285,6 +285,13 @@ private:
 using EffectSectionTransform = bool (*)(uint32_t section, Matrix43* sectionToWorld);
 void EffectSetSectionTransform(EffectSectionTransform service);
 
+// A frame's step in whole milliseconds: rounded, 0 for a negative or
+// non-number step, and held at 0xFFFFFFFF for a frame of more than seven
+// weeks (a long pause must not end the client).
+uint32_t EffectStepMs(float seconds, float scale = 1.0f);
+// a + b, held at 0xFFFFFFFF.
+inline uint32_t EffectAddMs(uint32_t a, uint32_t b) { return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b; }
+
 // The critically damped step toward target (smooth time T, step h seconds).
 void EffectDampStep(float* current, float target, float* velocity, float smoothTime, float h);
 

@@ -277,7 +277,7 @@ void CEffectModel::StartAnimation() {
 }
 
 void CEffectModel::OnUpdate(float seconds, const Coord3f& camera) {
-    m_timeElapsedMs += MathRoundToUnsigned(seconds * 1000.0f * m_timeScale);
+    m_timeElapsedMs = EffectAddMs(m_timeElapsedMs, EffectStepMs(seconds, m_timeScale));
     if (m_effectModelFlags & EFFECT_MODEL_BIT_CULLED) {
         // Culled by the budget: hidden, and it ends.
         StopThroughContext(false);
@@ -309,7 +309,7 @@ void CEffectModel::OnUpdate(float seconds, const Coord3f& camera) {
         if (m_animation && m_model->GetAnimationTimes(m_animation, &current, &remaining) && remaining > 0.0f) {
             const float length = current + remaining;
             const float ms = length * 1000.0f;
-            m_durationMs = ms < 1.0f ? 1u : MathRoundToUnsigned(ms);
+            m_durationMs = ms < 1.0f ? 1u : EffectStepMs(length);
             return;
         }
         StopThroughContext(false);
@@ -346,7 +346,7 @@ bool CEffectModel::OnUpdateStopping(float seconds, const Coord3f& camera) {
     }
     if (m_timeElapsedMs >= m_durationMs)
         return true;
-    m_timeElapsedMs += MathRoundToUnsigned(seconds * 1000.0f * m_timeScale);
+    m_timeElapsedMs = EffectAddMs(m_timeElapsedMs, EffectStepMs(seconds, m_timeScale));
     return false;
 }
 

@@ -33,7 +33,7 @@ uint32_t Words(CContentPackBuilder* pack, const std::vector<uint32_t>& words) {
 uint32_t EfxWriteRecord(CContentPackBuilder* pack, uint32_t ns, const EfxRecordDesc& desc) {
     Guid guid{};
     guid.data1 = 0xEFF00000u | desc.uid;
-    const uint32_t entry = pack->AddStandardRecord(Content::CONTENT_TYPE_EFFECT, ns, &guid, desc.uid, 0, desc.name,
+    const uint32_t entry = pack->AddStandardRecord(Content::CONTENT_TYPE_EFFECT, ns, &guid, desc.uid, EFFECT_RECORD_VERSION, desc.name,
                                                    nullptr, EFFECT_RECORD_BYTES);
     const uint32_t record = pack->RecordOffset(entry);
     pack->SetU32(record + EFFECT_RECORD_TYPE, desc.type);

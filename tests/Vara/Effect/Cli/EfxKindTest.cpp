@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,31 @@ TEST_F(EfxKindTest, ASpawnerMakesOneChildAFrameAndKeepsTheRest) {
     context.Update(0.0f);
     EXPECT_EQ(spawner->GetSpawned(), 3u);
     EXPECT_EQ(spawner->GetClockMs(), 50u);
+}
+
+TEST_F(EfxKindTest, OneLongFrameEndsTimedEffectsAndKeepsEndlessOnes) {
+    // Frames of hours (a pause, a debugger) and of no number at all.
+    EffectSpawnerData* data = context.Defs().Make<EffectSpawnerData>();
+    data->intervalMs = 100;
+    data->spawned = Recording(u"spawned");
+    EffectDef spawner;
+    spawner.type = EFFECT_DEF_TYPE_SPAWNER;
+    spawner.typeData = data;
+    EffectDef compound;
+    compound.type = EFFECT_DEF_TYPE_COMPOUND;
+    compound.typeData = context.Defs().Make<EffectCompoundData>();
+    const EffectDef* compoundDef = context.Defs().Add(compound);
+    CEffectRef endless(context.CreateEffect(compoundDef, -1, 0, 0, 0, 0, 1.0f, 0));
+    // -1 gives a spawner 4294967295 ms: the frames run past even that.
+    CEffectRef spawning(context.CreateEffect(context.Defs().Add(spawner), -1, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef timed(context.CreateEffect(compoundDef, 3000, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef model(context.CreateEffect(ModelDef(), 3000, 0, 0, 0, 0, 1.0f, 0));
+    for (float seconds : {0.0f, 1e4f, 1e30f, -5.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f, 1e30f})
+        context.Update(seconds);
+    EXPECT_TRUE(endless.Get() && !endless.Get()->IsStopping());
+    EXPECT_FALSE(spawning.Get());
+    EXPECT_FALSE(timed.Get());
+    EXPECT_FALSE(model.Get());
 }
 
 TEST_F(EfxKindTest, AModelEffectOfDuration0LastsItsAnimation) {

@@ -55,7 +55,7 @@ std::string Stop(uint32_t tracked, uint8_t kill) { return MsgPeerWriter(575).Pac
 
 class CAgentsHeard final : public IEffectContextNotify {
 public:
-    void OnAgentEffect(uint32_t first, const EffectDef* def, uint32_t second, const uint32_t values[5]) override {
+    void OnAgentsEffect(uint32_t first, const EffectDef* def, uint32_t second, const uint32_t values[5]) override {
         heard.push_back({first, def ? def->id : 0, second, values[1]});
     }
     std::vector<std::array<uint32_t, 4>> heard;
