@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Effect/Cli/EfxDecal.h"
 #include "Vara/Effect/Cli/EfxDefTable.h"
+#include "Vara/Effect/Cli/EfxRecordWrite.h"
 #include "Vara/Effect/Cli/EfxMaterial.h"
 #include "Vara/Effect/Cli/EfxPostProc.h"
 #include "Vara/Effect/Cli/EfxShake.h"
@@ -19,17 +19,6 @@
 namespace {
 
 using namespace EffectClient;
-
-Guid EffectGuid(uint32_t uid) {
-    // As every generated record: type and id in the last group.
-    Guid guid = {};
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&guid);
-    bytes[10] = static_cast<uint8_t>(Content::CONTENT_TYPE_EFFECT >> 8);
-    bytes[11] = static_cast<uint8_t>(Content::CONTENT_TYPE_EFFECT);
-    for (int i = 0; i < 4; ++i)
-        bytes[12 + i] = static_cast<uint8_t>(uid >> (24 - 8 * i));
-    return guid;
-}
 
 uint32_t Float(float value) {
     uint32_t bits;
@@ -45,11 +34,13 @@ struct Word {
 // The record and its data block; the data's words at their offsets.
 void AddEffect(CContentPackBuilder* pack, uint32_t uid, uint32_t type, const char16_t* name, uint32_t dataBytes,
                const Word* words, unsigned count) {
-    const Guid guid = EffectGuid(uid);
-    const uint32_t entry = pack->AddStandardRecord(Content::CONTENT_TYPE_EFFECT, 1, &guid, uid, 0, name, nullptr,
-                                                   EFFECT_RECORD_BYTES);
-    const uint32_t record = pack->RecordOffset(entry);
-    pack->SetU32(record + EFFECT_RECORD_TYPE, type);
+    // The record first: content offset 0 is no slot target, and the data
+    // must not land there.
+    EfxRecordDesc desc;
+    desc.uid = uid;
+    desc.name = name;
+    desc.type = type;
+    const uint32_t record = pack->RecordOffset(EfxWriteRecord(pack, 1, desc));
     const uint32_t data = pack->AddBytes(dataBytes);
     for (unsigned i = 0; i < count; ++i)
         pack->SetU32(data + words[i].offset, words[i].value);
