@@ -13,9 +13,23 @@ TArray<CEffectExtras*> s_extras;
 
 }  // namespace
 
+namespace {
+
+void SetModelLod(CEffect* effect, int32_t level) { static_cast<CEffectModel*>(effect)->SetLod(level); }
+
+}  // namespace
+
 CEffectExtras::CEffectExtras(CContext* context) : m_context(context), m_budget(context) {
     m_budget.ReloadBudgets();
+    // Only model effects register (through IEffectModelBudget).
+    m_budget.SetLodHook(&SetModelLod);
 }
+
+void CEffectExtras::Register(CEffectModel* effect) {
+    m_budget.Register(effect, effect->GetSourceAgent(), effect->GetSecondaryObject());
+}
+
+void CEffectExtras::Unregister(CEffectModel* effect) { m_budget.Unregister(effect); }
 
 CEffectExtras::~CEffectExtras() = default;
 
@@ -57,6 +71,7 @@ CEffectExtras* EffectExtrasInstall(CContext* context) {
     CEffectExtras* extras = MemNew<CEffectExtras>(MemCategoryGetEffects(), context);
     s_extras.Add(extras);
     context->AddFrameHook(extras);
+    EffectSetModelBudget(extras);
     return extras;
 }
 
@@ -66,6 +81,7 @@ void EffectExtrasRemove(CContext* context) {
             CEffectExtras* extras = s_extras[i];
             s_extras.RemoveAt(i);
             context->RemoveFrameHook(extras);
+            EffectSetModelBudget(nullptr);
             MemDelete(extras);
             return;
         }

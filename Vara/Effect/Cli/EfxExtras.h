@@ -15,10 +15,11 @@
 #include "Vara/Effect/Cli/EfxAtlas.h"
 #include "Vara/Effect/Cli/EfxBudget.h"
 #include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxModel.h"
 
 namespace EffectClient {
 
-class CEffectExtras final : public IEffectFrameHook {
+class CEffectExtras final : public IEffectFrameHook, public IEffectModelBudget {
 public:
     explicit CEffectExtras(CContext* context);
     ~CEffectExtras();
@@ -38,6 +39,10 @@ public:
     void OnFrameEnd(float seconds) override;
     void OnClear() override;
 
+    // ---- IEffectModelBudget: the model effects join the budget ----
+    void Register(CEffectModel* effect) override;
+    void Unregister(CEffectModel* effect) override;
+
 private:
     CContext* m_context;
     CPostProcOverrideAccum m_postProc;
@@ -47,7 +52,8 @@ private:
     float m_lastShake = 0;
 };
 
-// Makes the context's extras and hooks them into its frame (once).
+// Makes the context's extras and hooks them into its frame (once); the
+// model effects register with its budget.
 CEffectExtras* EffectExtrasInstall(CContext* context);
 // Unhooks and destroys them (nothing when there are none).
 void EffectExtrasRemove(CContext* context);

@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "Vara/Effect/Cli/EfxAtlas.h"
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
+#include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Effect/Cli/EfxBudget.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
+#include "Vara/Effect/Cli/EfxModel.h"
 #include "tests/Vara/Effect/Cli/EfxPlayerFake.h"
 #include "tests/Vara/Effect/Cli/EfxTestKinds.h"
 
@@ -174,6 +179,71 @@ TEST_F(EfxBudgetTest, TheControlledCharactersEffectsAreNeverCulledNorRicherThanT
     budget.Advance();
     EXPECT_EQ(LevelOf(heavy), 1u) << "over every budget, yet only down to level 1";
     EXPECT_FALSE(heavy->IsStopping());
+}
+
+// A model that loads at once and plays any animation for a long time.
+class CLoadedModel final : public AgentView::IAvModel {
+public:
+    void AddRef() override {}
+    void Release() override {}
+    bool IsLoaded() override { return true; }
+    void SetHidden(bool on) override { hidden = on; }
+    void SetFade(float) override {}
+    void SetTransform(const Matrix43&, uint32_t) override {}
+    void SetDetailLevel(uint32_t) override {}
+    void SetShaderConstant(uint32_t, const float*) override {}
+    void UpdateForCamera(const float*, float) override {}
+    void AddRenderFlags(uint32_t) override {}
+    void RemoveRenderFlags(uint32_t) override {}
+    void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0; }
+    uint32_t PlayAnimation(uint32_t, const AgentView::AvAnimPlay&) override { return 1; }
+    bool GetAnimationTimes(uint32_t, float* current, float* remaining) override {
+        *current = 0;
+        *remaining = 100;
+        return true;
+    }
+    bool hidden = false;
+};
+
+class CLoadedMaker final : public AgentView::IAvModelMaker {
+public:
+    AgentView::IAvModel* CreateFromFile(const char16_t*, uint32_t) override { return &model; }
+    AgentView::IAvModel* CreateQuad(uint32_t, uint32_t) override { return nullptr; }
+    CLoadedModel model;
+};
+
+// The context's extras give the model effects their budget: a model effect
+// registers as it sets up, and one over every budget is culled and
+// stopped.
+TEST(EfxExtrasBudget, ModelEffectsJoinTheInstalledBudgetAndAreCulledThroughIt) {
+    if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
+        RandomStartup();
+    EffectKindsRegister();
+    CLoadedMaker maker;
+    AgentView::AvSetModelMaker(&maker);
+    CContext context;
+    CFakePlayer player;
+    CEffectExtras* extras = EffectExtrasInstall(&context);
+    extras->SetPlayer(&player);
+    extras->Budget().SetBudgets(1, 2, 3);
+    EffectModelData* data = context.Defs().Make<EffectModelData>();
+    data->file = u"Effects/Spark.model";
+    data->animation = 0xA1;
+    EffectDef def;
+    def.type = EFFECT_DEF_TYPE_MODEL;
+    def.cost = 50;
+    def.typeData = data;
+    CEffectRef effect(context.CreateEffect(context.Defs().Add(def), 50000, 0, 0, 0, 0, 1.0f, 0));
+    ASSERT_TRUE(effect);
+    for (int i = 0; i < 3; ++i)
+        context.Update(0.1f);
+    ASSERT_EQ(extras->Budget().Entries().Count(), 1u) << "registered while setting up";
+    EXPECT_EQ(extras->Budget().Entries()[0].level, EFFECT_BUDGET_LEVEL_CULLED);
+    EXPECT_TRUE(!effect || effect.Get()->IsStopping()) << "culled before its model was made: stopped";
+    context.Clear();
+    EffectExtrasRemove(&context);
+    EXPECT_EQ(EffectExtrasOf(&context), nullptr);
+    AgentView::AvSetModelMaker(nullptr);
 }
 
 // ---- The atlas's slots ----
