@@ -37,6 +37,14 @@ void EffectsStep(void*, const View::ViewStepArgs& args) {
         effects->Update(args.a);
 }
 
+// The game's effects go with the game connection (a disconnect, a map change).
+void EffectsLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet())
+        effects->Clear();
+}
+
 }  // namespace
 
 void MainEffectsStartup() {
@@ -54,6 +62,7 @@ void MainEffectsStart() {
     EffectClient::EfxBridgeInstall(effects);
     MainEffectExtrasStart(effects);
     View::ViewSetStepSlot(View::STEP_EFFECT, &EffectsStep, nullptr);
+    View::ViewSetContextSlot(View::CTX_EFFECT, &EffectsLife, nullptr);
 }
 
 void MainEffectsStop() {
@@ -61,6 +70,7 @@ void MainEffectsStop() {
         return;
     s_effectsStarted = false;
     View::ViewSetStepSlot(View::STEP_EFFECT, nullptr, nullptr);
+    View::ViewSetContextSlot(View::CTX_EFFECT, nullptr, nullptr);
     if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet()) {
         // The play's effects in the run's summary.
         char kinds[256] = "";

@@ -72,6 +72,8 @@ public:
         m_context->RemoveFrameHook(this);
         for (auto& entry : m_hosts)
             MemDelete(entry.value);
+        for (CPlayHost* host : m_dead)
+            MemDelete(host);
     }
 
     // ---- IAvEffects ----
@@ -249,10 +251,17 @@ public:
 private:
     const EffectDef* Def(AvEffectDef id) { return id ? m_context->Defs().FindById(id) : nullptr; }
     CEffect* Find(AvEffect effect) const { return effect ? m_context->FindEffect(effect) : nullptr; }
+    // The effect's play host; an effect on a host of another kind leaves it first.
     CPlayHost* HostFor(CEffect* effect) {
-        if (effect->GetHost())
-            if (CPlayHost** host = m_hosts.Get(effect->GetSerial()))
+        if (CPlayHost** host = m_hosts.Get(effect->GetSerial()))
+            if (effect->GetHost() == *host)
                 return *host;
+        if (effect->GetHost())
+            effect->Detach();
+        if (CPlayHost** stale = m_hosts.Get(effect->GetSerial())) {
+            m_dead.Add(*stale);
+            m_hosts.Remove(effect->GetSerial());
+        }
         CPlayHost* host = MemNew<CPlayHost>(MemCategoryGetEffects());
         m_hosts.Add(effect->GetSerial(), host);
         return host;

@@ -240,7 +240,10 @@ void CEffectModel::Follow(const Coord3f& camera) {
     if (m_effectModelFlags & EFFECT_MODEL_BIT_TARGET_OFFSET)
         for (unsigned r = 0; r < 3; ++r)
             m.m[r][3] += (&m_targetOffset.x)[r];
-    MathMatrixScaleRows(&m, {scale, scale, scale});
+    // The scale is the model's own: the place stays where it is.
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 3; ++c)
+            m.m[r][c] *= scale;
     m_model->SetTransform(m, 0);
     m_model->UpdateForCamera(&camera.x, 1.0f);
 }

@@ -392,6 +392,25 @@ TEST_F(EfxKindTest, AModelEffectStoppedWithAParameterFadesOverThatTime) {
     EXPECT_FALSE(killedRef.Get());
 }
 
+TEST_F(EfxKindTest, AModelEffectStandsAtItsPlaceAtItsScale) {
+    maker.animLength = 100.0f;
+    const EffectDef* def = ModelDef();
+    const_cast<EffectModelData*>(def->Data<EffectModelData>())->baseScale = 2.0f;
+    CEffect* effect = context.CreateEffect(def, 50000, 0, 0, 0, 0, 1.5f, 0);
+    Matrix43 at;
+    at.SetIdentity();
+    at.m[0][3] = 100.0f, at.m[1][3] = 200.0f, at.m[2][3] = -30.0f;
+    effect->SetTransform(at, 0);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 1u);
+    const Matrix43& shown = maker.models[0]->transform;
+    EXPECT_FLOAT_EQ(shown.m[0][3], 100.0f);
+    EXPECT_FLOAT_EQ(shown.m[1][3], 200.0f);
+    EXPECT_FLOAT_EQ(shown.m[2][3], -30.0f);
+    EXPECT_FLOAT_EQ(shown.m[0][0], 3.0f);  // base scale × the create scale
+    EXPECT_FLOAT_EQ(shown.m[2][2], 3.0f);
+}
+
 TEST_F(EfxKindTest, AModelEffectCulledByTheBudgetIsHiddenAndStops) {
     maker.animLength = 100.0f;
     auto* effect = static_cast<CEffectModel*>(context.CreateEffect(ModelDef(), 50000, 0, 0, 0, 0, 1.0f, 0));

@@ -11,7 +11,10 @@
 #include <cmath>
 #include <limits>
 
+#include "Vara/AgentView/AvEffectHost.h"
+#include "Vara/Effect/Cli/EfxBridge.h"
 #include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/World/Marker/MkrEffect.h"
 #include "Vara/Effect/Cli/EfxMsg.h"
 #include "Vara/Effect/Cli/EfxRecordWrite.h"
 #include "tests/Vara/Effect/Cli/EfxTestKinds.h"
@@ -177,6 +180,51 @@ TEST_F(EfxMsgTest, AgentsEffectReachesTheListeners) {
     ASSERT_EQ(heard.heard.size(), 2u);
     EXPECT_EQ(heard.heard[0], (std::array<uint32_t, 4>{3, AUDIO, 8, 4}));
     EXPECT_EQ(heard.heard[1], (std::array<uint32_t, 4>{0, 0, 8, 4}));
+}
+
+class CMarkerHeard final : public MarkerClient::IMarkerEffectNotify {
+public:
+    void OnEffectDestroyed(MarkerClient::MarkerEffect* effect) override { gone.push_back(effect); }
+    std::vector<MarkerClient::MarkerEffect*> gone;
+};
+
+TEST_F(EfxMsgTest, TheLayerTheViewsAndMarkersCallHandsOutHandlesThatReadGoneOnceTheEffectEnds) {
+    EfxBridgeInstall(context);
+    AgentView::IAvEffects* views = AgentView::AvEffects();
+    EXPECT_EQ(views->FindDefById(MISSING), 0u);
+    ASSERT_EQ(views->FindDefById(AUDIO), AUDIO);
+    EXPECT_EQ(views->GetDefKind(AUDIO), EFFECT_DEF_TYPE_AUDIO);
+    const AgentView::AvEffect handle = views->Create(AUDIO, -1, 0, 0, 0, 1.0f, 0);
+    ASSERT_NE(handle, 0u);
+    EXPECT_TRUE(views->IsAlive(handle));
+    EXPECT_EQ(views->GetDef(handle), AUDIO);
+    views->Stop(handle, 1);
+    EXPECT_TRUE(views->IsFinished(handle));
+    context->Update(0.016f);
+    EXPECT_FALSE(views->IsAlive(handle));
+    views->Stop(handle, 1);  // gone: nothing happens
+    EXPECT_EQ(views->Create(MISSING, 0, 0, 0, 0, 1.0f, 0), 0u);
+
+    // A marker's effect: released by the marker, or told when the context ends it first.
+    MarkerClient::IMarkerEffects* markers = MarkerClient::GetEffects();
+    ASSERT_TRUE(markers);
+    CMarkerHeard heard;
+    markers->AddNotify(&heard);
+    const void* record = ContentContext()->GetEffectDef(AUDIO);
+    MarkerClient::MarkerEffect* kept = markers->CreateEffect(record, MarkerClient::MARKER_EFFECT_VISIBLE, 0, 1.0f);
+    MarkerClient::MarkerEffect* lost = markers->CreateEffect(record, MarkerClient::MARKER_EFFECT_VISIBLE, 0, 1.0f);
+    ASSERT_TRUE(kept && lost);
+    EXPECT_EQ(context->GetEffectCount(), 2u);
+    markers->ReleaseEffect(kept);
+    context->Update(0.016f);
+    EXPECT_EQ(context->GetEffectCount(), 1u);
+    EXPECT_TRUE(heard.gone.empty());
+    context->Clear();
+    EXPECT_EQ(heard.gone, (std::vector<MarkerClient::MarkerEffect*>{lost}));
+    markers->ReleaseEffect(lost);
+    markers->RemoveNotify(&heard);
+    EfxBridgeInstall(nullptr);
+    EXPECT_EQ(MarkerClient::GetEffects(), nullptr);
 }
 
 }  // namespace
