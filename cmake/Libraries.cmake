@@ -1029,6 +1029,24 @@ vl_library(vara_agentview
 # with their collision probes through the map's collision scene, and the
 # debug cameras.
 vl_library(vara_view ROOTS Vara/View Vara/WorldView Vara/DynamicCamera Vara/DynamicCameraUtils Vara/DynamicCameraAdapter DEPS vara_agentview vara_world vara_login eng_map_collide eng_audio eng_frame eng_cinema)
+# The effect layer (Vara/Effect/Cli): the effect context of the client
+# thread with its server messages and tracked effects, the effect base with
+# its hosts, and one file per effect kind.
+vl_library(vara_effect ROOTS Vara/Effect/Cli
+  DEPS vara_agentview vara_world vara_view vara_composite eng_fx eng_model_fx eng_audio)
+# vl2-datagen writes the effect records with the layer's own writer;
+# vl2-charplay plays the effects, and the effect tests run its script.
+target_link_libraries(vl2-datagen PRIVATE vara_effect)
+target_link_libraries(vl2-charplay PRIVATE vara_effect)
+if(TARGET vara_effect_tests)
+  add_dependencies(vara_effect_tests vl2-charplay)
+  target_compile_definitions(vara_effect_tests PRIVATE VL_CHARPLAY="$<TARGET_FILE:vl2-charplay>"
+                                                       VL_CHARPLAY_SCRIPTS="${CMAKE_SOURCE_DIR}/tools/CharPlay"
+                                                       VL_WORLD_GOLDEN="${CMAKE_SOURCE_DIR}/tests/Vara/Effect/Cli/Golden")
+  # The screen and camera effect records vl2-datagen writes, read back by the
+  # kinds' tests.
+  target_sources(vara_effect_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenScreenEffects.cpp)
+endif()
 # The game's side of the sound (Vara/Audio): the bridge to the audio engine,
 # the audio test console with its MIDI and DSP words (over the MIDI service)
 # and the DSP presets file (over the first-generation JSON reader). Its tests

@@ -103,6 +103,60 @@ void ResetNeutrals() {
     ColourValues(0xFFFFFF, 0xFFFFFF, 0.0f, 0.0f, 1.0f, m.groups[POST_GROUP_COLOUR].neutral);
 }
 
+// The overrides' weight one step on, then the overrides laid over the
+// outputs just computed from the faded groups.
+void ApplyOverrides(float dt) {
+    PostProcManager& m = s_manager;
+    if (m.overrideWeight != m.overrideTarget) {
+        const float step = m.overrideRate * (dt > 0.0f ? dt : 0.0f);
+        m.overrideWeight = m.overrideWeight < m.overrideTarget ? std::min(m.overrideTarget, m.overrideWeight + step)
+                                                               : std::max(m.overrideTarget, m.overrideWeight - step);
+    }
+    if (m.overrideWeight <= 0.0f && m.overrideTarget <= 0.0f) {
+        m.overrideMask = 0;
+        return;
+    }
+    const float w = m.overrideWeight;
+    auto blend = [w](PostProcFadeGroup& g, const float* values) {
+        for (uint32_t i = 0; i < g.count; ++i)
+            g.out[i] += (values[i] - g.out[i]) * w;
+    };
+    if (m.overrideMask & 1u) {
+        const float bloom[4] = {m.overrideBloom, m.overrideBloom, m.overrideBloom, m.overrideBloom};
+        blend(m.groups[POST_GROUP_BLOOM], bloom);
+    }
+    if (m.overrideMask & 2u)
+        blend(m.groups[POST_GROUP_FADE], &m.overrideFade);
+    if (m.overrideMask & 4u)
+        blend(m.groups[POST_GROUP_COLOUR], m.overrideColour);
+    MarkDirty();
+}
+
+void MoveOverrides(float target, float seconds) {
+    PostProcManager& m = s_manager;
+    m.overrideTarget = target;
+    if (seconds > 0.0f) {
+        m.overrideRate = 1.0f / seconds;
+        return;
+    }
+    // At once: the outputs change before the next update.
+    m.overrideRate = 0.0f;
+    m.overrideWeight = target;
+    if (target <= 0.0f) {
+        m.overrideMask = 0;
+        // The outputs were laid over: back to what the groups give.
+        for (uint32_t group = 0; group < POST_GROUPS; ++group) {
+            PostProcFadeGroup& g = m.groups[group];
+            for (uint32_t i = 0; i < g.count; ++i)
+                g.out[i] = (m.groupMask & (1u << group)) ? g.neutral[i] + (g.value[i] - g.neutral[i]) * m.weight
+                                                        : g.neutral[i];
+        }
+        MarkDirty();
+    } else {
+        ApplyOverrides(0.0f);
+    }
+}
+
 }  // namespace
 
 PostProcManager& IPostProcManager() { return s_manager; }
@@ -387,6 +441,31 @@ void PostProcTintStop(float seconds) { ReleaseGroup(POST_GROUP_COLOUR, seconds);
 
 bool PostProcColorIsFaded() { return (s_manager.groupMask & (1u << POST_GROUP_COLOUR)) != 0; }
 
+void PostProcSetOverrideA(float value) {
+    s_manager.overrideBloom = value;
+    s_manager.overrideMask |= 1u;
+}
+
+void PostProcSetOverrideB(float value) {
+    s_manager.overrideFade = value;
+    s_manager.overrideMask |= 2u;
+}
+
+void PostProcSetOverrideTint(const float colour1[3], const float colour2[3], float saturation, float third,
+                             float contrast) {
+    float* v = s_manager.overrideColour;
+    std::copy(colour1, colour1 + 3, v);
+    std::copy(colour2, colour2 + 3, v + 3);
+    v[6] = saturation;
+    v[7] = third;
+    v[8] = contrast;
+    s_manager.overrideMask |= 4u;
+}
+
+void PostProcOverrideBegin(float seconds) { MoveOverrides(1.0f, seconds); }
+void PostProcOverrideEnd(float seconds) { MoveOverrides(0.0f, seconds); }
+float PostProcGetOverrideWeight() { return s_manager.overrideWeight; }
+
 void PostProcSetLightBufferParam(const float value[4]) { std::copy(value, value + 4, s_manager.lightBufferParam); }
 void PostProcGetLightBufferParam(float value[4]) {
     std::copy(s_manager.lightBufferParam, s_manager.lightBufferParam + 4, value);
@@ -488,6 +567,7 @@ void PostProcUpdateParams(float dt) {
         m.groupMask = 0;
         m.releaseMask = 0;
     }
+    ApplyOverrides(dt);
     MarkDirty();
 }
 
@@ -500,6 +580,8 @@ void PostProcResetParams() {
     m.releaseMask = 0;
     m.lightRaySource[0] = m.lightRaySource[1] = -1.0f;
     ResetNeutrals();
+    m.overrideMask = 0;
+    m.overrideWeight = m.overrideTarget = m.overrideRate = 0.0f;
     std::fill(std::begin(m.brightPass), std::end(m.brightPass), 0.0f);
     OutputsNeutral();
     PostProcSetOverlay(nullptr);

@@ -188,6 +188,20 @@ void PostProcTintStart(float seconds);
 void PostProcTintStop(float seconds);
 // Whether the colour group is faded towards a target or on its way back.
 bool PostProcColorIsFaded();
+// The effect overrides, laid over the faded outputs above (bloom colour,
+// fade value, colour group) while they are on: Begin fades them in over the
+// seconds given, End out (0: at once); once out, the values given are
+// forgotten. Each setter gives its value for the following frames.
+void PostProcSetOverrideA(float value);  // all four bloom components
+void PostProcSetOverrideB(float value);  // the fade value
+// Both colour levels (0-1 per channel), the saturation-like, third and
+// contrast-like values.
+void PostProcSetOverrideTint(const float colour1[3], const float colour2[3], float saturation, float third,
+                             float contrast);
+void PostProcOverrideBegin(float seconds);
+void PostProcOverrideEnd(float seconds);
+// The weight the overrides show with (0-1).
+float PostProcGetOverrideWeight();
 void PostProcSetLightBufferParam(const float value[4]);
 void PostProcGetLightBufferParam(float value[4]);
 // One reference held while set.

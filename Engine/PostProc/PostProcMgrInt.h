@@ -75,6 +75,17 @@ struct PostProcManager {
     // Groups whose target is their neutral value: they leave the group
     // mask once their values are there.
     uint32_t releaseMask = 0;
+    // The effect overrides: which values were given (bit 0 the bloom
+    // colour, bit 1 the fade value, bit 2 the colour group), the values, and
+    // the weight they are laid over the faded outputs with, moving linearly
+    // to its target at its rate (per second).
+    uint32_t overrideMask = 0;
+    float overrideBloom = 0.0f;
+    float overrideFade = 0.0f;
+    float overrideColour[9] = {};
+    float overrideWeight = 0.0f;
+    float overrideTarget = 0.0f;
+    float overrideRate = 0.0f;
     // The tint's colour-group values (PostProcTintSet).
     float tint[9] = {1, 1, 1, 1, 1, 1, 0, 0, 1};
     // Neutral colour adjustment: both levels white, contrast-like 1.

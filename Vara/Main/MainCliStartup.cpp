@@ -78,6 +78,7 @@
 #include "Vara/GraphicSettings/Gs.h"
 #include "Vara/Login/LoginPortal.h"
 #include "Vara/Main/MainCli.h"
+#include "Vara/Main/MainEffects.h"
 #include "Vara/Main/MainProduct.h"
 #include "Vara/Net/NetCli.h"
 #include "Vara/Param/Param.h"
@@ -193,6 +194,8 @@ constexpr StartupModule s_startupList[] = {
     {"Vara/Animation", AnimManagerStartup},
     {"Vara/World", WldContextsStartup},
     {"Vara/World", WldMsgsStartup},
+    // The effect context of each client thread, and the server's effect messages.
+    {"Vara/Effect/Cli", MainEffectsStartup},
     {"Vara/Chat/Cli", ChatCliStartup},
     {"Vara/Mail/Cli", MailCliStartup},
     {"Vara/Lfg/Cli", LfgCliStartup},

@@ -19,6 +19,7 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Decal/DecalManager.h"
+#include "Engine/Decal/DecalService.h"
 #include "Engine/Frame/Frame.h"
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Input/Input.h"
@@ -428,6 +429,8 @@ public:
         GameplaySetGame(nullptr);
         GpHostedUninstall();
         m_ground.SetLayers(nullptr, nullptr);
+        if (DecalServiceGet() == m_decals)
+            DecalServiceSet(nullptr);
         MemDelete(m_decals);
         m_decalEnv.SetScene(nullptr);
         // The environments stay, with nothing of this game in them.
@@ -504,10 +507,15 @@ public:
         CCollideScene* scene = MapScene();
         if (scene != m_mapScene) {
             m_ground.SetLayers(nullptr, nullptr);
+            if (DecalServiceGet() == m_decals)
+                DecalServiceSet(nullptr);
             MemDelete(std::exchange(m_decals, nullptr));
             m_decalEnv.SetScene(scene);
-            if (scene)
+            if (scene) {
                 m_decals = DecalManagerCreate(&m_decalEnv, GROUND_DECALS);
+                // The effects' decals lie on this map too.
+                DecalServiceSet(m_decals);
+            }
             m_mapScene = scene;
         }
         m_ground.SetLayers(scene, m_decals);

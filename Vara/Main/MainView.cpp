@@ -59,6 +59,7 @@
 #include "Vara/Main/MainPlayWatch.h"
 #include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Main/MainProduct.h"
+#include "Vara/Main/MainEffects.h"
 #include "Vara/Main/MainSound.h"
 #include "Vara/Main/MainUi.h"
 #include "Vara/Main/MainViewSlots.h"
@@ -1056,6 +1057,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     s_viewLines.EndFramesAtQuit();
     s_viewEnding = true;
     MainTourStop();
+    MainEffectsStop();
     PlayLeaveWorld();
     view->Shutdown();
     View::ViewSetStepSlot(View::STEP_COMPOSITE, nullptr, nullptr);
@@ -1150,6 +1152,7 @@ bool MainViewEnterGame() {
     // The play's lines first: a frame's loader state is printed before what
     // the view's lines do about it.
     PlayStart(view);
+    MainEffectsStart();
     MainViewSlotsInstall();
     MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);

@@ -4,6 +4,8 @@
 // arrival placement. The camera manager sets its link when it starts;
 // until then the camera stands at the origin looking along +y.
 
+#include <cstdint>
+
 #include "Core/Basics/MathTypes.h"
 
 struct WvCameraPose {
@@ -20,6 +22,17 @@ public:
     virtual void CameraReset() = 0;
     virtual void CameraUpdate(float gameSeconds, float realSeconds) = 0;
     virtual void CameraPlaceAround(const Coord3f& point, float heading) = 0;
+    // A shake of the look-at point: method 0 random (amplitude, unused,
+    // seconds, fade seconds), 1 noise (amplitude, period, seconds); each
+    // replaces the last.
+    virtual void CameraShake(uint32_t method, float p1, float p2, float p3, float p4) {
+        (void)method, (void)p1, (void)p2, (void)p3, (void)p4;
+    }
+    // One push of the look-at point along a screen direction, springing
+    // back.
+    virtual void CameraSpring(float magnitude, const float direction[2], float stiffness, float damping) {
+        (void)magnitude, (void)direction, (void)stiffness, (void)damping;
+    }
 
 protected:
     ~IWvCameraLink() = default;

@@ -9,6 +9,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Scene/GrScene.h"
+#include "Vara/WorldView/WvCameraLink.h"
 #include "Vara/WorldView/WvFrameLink.h"
 
 namespace WorldViewInt {
@@ -78,6 +79,16 @@ bool CWvContext::IsCameraAvailable() const {
     if (m_renderer)
         return m_renderer->IsCameraAvailable();
     return m_prepared && m_prepared->IsCameraAvailable();
+}
+
+void CWvContext::ShakeCamera(uint32_t method, float p1, float p2, float p3, float p4) {
+    if (IsCameraAvailable())
+        WvCameraLinkGet()->CameraShake(method, p1, p2, p3, p4);
+}
+
+void CWvContext::SpringCamera(float magnitude, const float direction[2], float stiffness, float damping) {
+    if (IsCameraAvailable())
+        WvCameraLinkGet()->CameraSpring(magnitude, direction, stiffness, damping);
 }
 
 bool CWvContext::IsScreenPointVisible(const Coord2f& point, float distance) {

@@ -70,6 +70,10 @@ public:
     GrScene* GetScene() const { return m_scene; }
     bool HasRenderer() const { return m_renderer != nullptr; }
     bool IsCameraAvailable() const;
+    // The camera's shake and spring operations (IWvCameraLink), for the
+    // client's effects; nothing while no camera is available.
+    void ShakeCamera(uint32_t method, float p1, float p2, float p3, float p4);
+    void SpringCamera(float magnitude, const float direction[2], float stiffness, float damping);
     static bool IsScreenPointVisible(const Coord2f& point, float distance);
     bool IsWorldPointVisible(const Coord3f& point);
     void RegisterNotify(IWorldViewNotify* listener);

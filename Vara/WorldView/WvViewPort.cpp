@@ -95,3 +95,13 @@ void CWvCameraManagerLink::CameraPlaceAround(const Coord3f& point, float heading
     if (CWvCameraManager* camera = CameraManager())
         camera->PlaceAround(point, heading);
 }
+
+void CWvCameraManagerLink::CameraShake(uint32_t method, float p1, float p2, float p3, float p4) {
+    if (CWvCameraManager* camera = CameraManager())
+        camera->Shake(method, p1, p2, p3, p4);
+}
+
+void CWvCameraManagerLink::CameraSpring(float magnitude, const float direction[2], float stiffness, float damping) {
+    if (CWvCameraManager* camera = CameraManager())
+        camera->Bounce(direction, magnitude, stiffness, damping);
+}

@@ -28,4 +28,6 @@ public:
     void CameraReset() override;
     void CameraUpdate(float gameSeconds, float realSeconds) override;
     void CameraPlaceAround(const Coord3f& point, float heading) override;
+    void CameraShake(uint32_t method, float p1, float p2, float p3, float p4) override;
+    void CameraSpring(float magnitude, const float direction[2], float stiffness, float damping) override;
 };

@@ -13,6 +13,7 @@
 #include "tests/Peers/VaraNetPeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
 #include "tools/ContentServer/ContentSet.h"
+#include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 
 namespace {
@@ -422,6 +423,14 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("skill " + std::to_string(skill) + " flies at agent " + std::to_string(command.target) +
                     " as missile " + std::to_string(missileDue));
                 session.Send(GamePlayPeerMissileLaunch(missileDue, HERO_AGENT, skill, from, command.target));
+            }
+            if (command.command != CMD_USE_SKILL) {
+                // A skill aimed at a place shows its effect there, tracked
+                // by the server for the cast's length.
+                Say("skill " + std::to_string(skill) + " shows effect " + std::to_string(DATAGEN_EFFECT_GROUND) +
+                    " at the point, tracked as " + std::to_string(GAME_PEER_GROUND_EFFECT_TRACK));
+                session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_GROUND, HERO_AGENT, GAME_PEER_GROUND_EFFECT_MS,
+                                                     GAME_PEER_GROUND_EFFECT_TRACK, 0.0f, command.point));
             }
             castEndsAt = NowMs() + GAME_PEER_CAST_MS;
             // The Wolf fights back: the hero goes down, is defeated and

@@ -113,6 +113,32 @@ std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t se
     return cast + recharge;
 }
 
+std::string GamePlayPeerEffectStart(uint32_t effectId, uint16_t agent, uint32_t durationMs, uint32_t trackedId,
+                                    float heading, const float at[3]) {
+    return MsgPeerWriter(576)
+        .Packed(effectId)
+        .Byte(0)
+        .Word(agent)
+        .Packed(durationMs)
+        .Packed(trackedId)
+        .Byte(1)
+        .Dword(std::bit_cast<uint32_t>(heading))
+        .Byte(0)
+        .Dword(std::bit_cast<uint32_t>(at[0]))
+        .Dword(std::bit_cast<uint32_t>(at[1]))
+        .Dword(std::bit_cast<uint32_t>(at[2]))
+        .Packed(0)
+        .Bytes();
+}
+
+std::string GamePlayPeerEffectStop(uint32_t trackedId, bool kill) {
+    return MsgPeerWriter(575).Packed(trackedId).Byte(kill ? 1 : 0).Bytes();
+}
+
+std::string GamePlayPeerAgentsEffect(uint32_t effectId, uint16_t first, uint16_t second) {
+    return MsgPeerWriter(577).Packed(effectId).Word(first).Word(second).Bytes();
+}
+
 std::string GamePlayPeerMissileLaunch(uint32_t missileId, uint32_t casterAgent, uint32_t skill, const float from[3],
                                       uint32_t targetAgent) {
     // A missile 80 units up from the caster's feet (z grows downwards),

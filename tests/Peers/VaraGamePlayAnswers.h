@@ -18,6 +18,9 @@ constexpr uint8_t GAME_PEER_BOLT_SLOT = 1, GAME_PEER_FLARE_SLOT = 2;
 constexpr uint32_t GAME_PEER_RECHARGE_MS = 20000;
 // The cast's duration; the cast's end comes with the hero's next report.
 constexpr uint16_t GAME_PEER_CAST_MS = 400;
+// The server's id of the ground skill's effect, and how long it shows.
+constexpr uint32_t GAME_PEER_GROUND_EFFECT_TRACK = 1;
+constexpr uint32_t GAME_PEER_GROUND_EFFECT_MS = 3000;
 // The other agent's lootable (it opens at once: type 1) and what it holds.
 constexpr uint32_t GAME_PEER_LOOTABLE = 7, GAME_PEER_LOOT_ITEM = 900, GAME_PEER_LOOT_CURRENCY = 1,
                    GAME_PEER_LOOT_COINS = 25;
@@ -46,6 +49,13 @@ std::string GamePlayPeerSkillCast(uint16_t heroAgent, uint32_t tick, uint32_t se
 // The missile of a skill cast at an agent: made at the caster's point
 // (779) and launched straight at the target, tracking it (782); and its
 // impact and end (781, 780).
+// The server's effects (575-577): an effect started at a point of section
+// 0 (tracked when the id is not 0, for the agent when it is not 0, turned by
+// the heading), a tracked effect stopped, and an effect between two agents.
+std::string GamePlayPeerEffectStart(uint32_t effectId, uint16_t agent, uint32_t durationMs, uint32_t trackedId,
+                                    float heading, const float at[3]);
+std::string GamePlayPeerEffectStop(uint32_t trackedId, bool kill);
+std::string GamePlayPeerAgentsEffect(uint32_t effectId, uint16_t first, uint16_t second);
 std::string GamePlayPeerMissileLaunch(uint32_t missileId, uint32_t casterAgent, uint32_t skill, const float from[3],
                                       uint32_t targetAgent);
 std::string GamePlayPeerMissileEnd(uint32_t missileId);

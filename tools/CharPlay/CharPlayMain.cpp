@@ -50,6 +50,7 @@
 #include "tools/CharPlay/CharPlayCollections.h"
 #include "tools/CharPlay/CharPlayGuild.h"
 #include "tools/CharPlay/CharPlayGadget.h"
+#include "tools/CharPlay/CharPlayEffects.h"
 #include "tools/CharPlay/CharPlayMissile.h"
 #include "tools/CharPlay/CharPlayObjectives.h"
 #include "tools/CharPlay/CharPlayCombat.h"
@@ -392,6 +393,7 @@ public:
         CharPlayGadgetStartup();
         CharPlayMissileStartup();
         CharPlayObjectivesStartup();
+        CharPlayEffectsStartup();
         CharPlayGuildStartup();
         CharPlayPexStartup();
         CharPlayWvwStartup();
@@ -407,6 +409,7 @@ public:
         CharCliMsgStartup();
         CharPlayAgentStartup();
         CharPlayTravelMessages();
+        CharPlayEffectsMessages();
         CharPlayMailMessages();
         CharPlayLfgMessages();
         CharPlayChatMessages();
@@ -474,6 +477,7 @@ public:
             CharPlayGadgetStop();
             CharPlayMissileStop();
             CharPlayObjectivesStop();
+            CharPlayEffectsStop();
             CharPlayWorldStop();
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
@@ -748,6 +752,8 @@ private:
         if (bool held = true; CharPlayMissileCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayObjectivesCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayEffectsCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayQaCall(name, n, &held))
             return held;

@@ -19,6 +19,7 @@
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "tools/DataGen/DataGenComposite.h"
+#include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
@@ -167,6 +168,9 @@ void FillSkills(CContentPackBuilder* pack) {
     FillSectors(pack, global);
     // The run the game peer gives the player's character.
     DataGenFillMovement(pack, global);
+    // The effects the game peer starts.
+    pack->SetStandardTypeInfo(Content::CONTENT_TYPE_EFFECT);
+    DataGenFillEffects(pack, global);
 }
 
 // The trophy the game server gives the player: a stackable item of its own

@@ -36,6 +36,10 @@ int DataGenComposite(const char* folder);
 void DataGenFillCameras(CContentPackBuilder* pack);
 // The team colour records of the content's first pack.
 void DataGenFillTeamColors(CContentPackBuilder* pack);
+// The decal, material, post-process, shake and spring effect records of the
+// content's first pack (uids 121-125).
+void DataGenFillScreenEffects(CContentPackBuilder* pack);
+
 
 // Opens (creating) the archive "Vl2.dat" in the folder with the platform,
 // the file layer and the job manager started; null with a message printed

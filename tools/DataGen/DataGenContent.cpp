@@ -6,7 +6,7 @@
 //               Aurel -> Westreach -> Harbor Vale -> Harbor Vale.Docks -> Harbor Vale.Docks.Inn,
 //               Westreach -> Greyfen; Aurel -> Eastmarch -> Stonegate
 //   records     items 1-640 (20 per pack, "Items.Kind.Name N"), skills 1-64,
-//               effects by uid 1-32, maps 10, 11, 12, 20 (their namespaces
+//               effects by uid 1-32 and 121-125 (DataGenScreenEffects.cpp), maps 10, 11, 12, 20 (their namespaces
 //               named at byte 112), configuration values, dynamic cameras
 //               1-3 (DataGenCameras.cpp), and in each map namespace an
 //               item 5000 + n ("Maps.<map>.Token")
@@ -22,6 +22,7 @@
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/Content/ContentTypes.h"
 #include "tools/DataGen/DataGen.h"
+#include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
@@ -106,6 +107,7 @@ void FillFirst(CContentPackBuilder* pack) {
     DataGenFillAppearance(pack);
     DataGenFillCameras(pack);
     DataGenFillTeamColors(pack);
+    DataGenFillScreenEffects(pack);
     DataGenFillMovement(pack, 0);
     for (uint32_t uid = 1; uid <= 32; ++uid) {
         const Guid guid = MakeGuid(CONTENT_TYPE_EFFECT, uid);
@@ -113,6 +115,7 @@ void FillFirst(CContentPackBuilder* pack) {
         StrPrintf(name, 48, u"Effects.Glow %u", uid);
         pack->AddStandardRecord(CONTENT_TYPE_EFFECT, 1, &guid, uid, 0, name, nullptr);
     }
+    DataGenFillEffects(pack, 1);
 }
 
 void FillPack(CContentPackBuilder* pack, unsigned file) {

@@ -40,6 +40,11 @@ constinit const CfgRow g_cfgRows[] = {
     Rec(10, TYPE96),
     Rec(11, TYPE96),
     Rec(12, TYPE96),
+    // The model effects' cost budgets of a world cell near the viewer, for
+    // their levels of detail 0, 1 and 2 (read by the effect budget).
+    Num(154, 60.0f),
+    Num(155, 120.0f),
+    Num(156, 240.0f),
     // The seconds before a regeneration starts to ramp up (read by the
     // combat helpers' regeneration ramp).
     Num(274, 4.0f),

@@ -10,14 +10,19 @@
 // the area decal, a blue square of half size 90 turned by 30 degrees,
 // lying on the rising ground about 400 units ahead under the grass that
 // stands on it: a flat blue patch just below the middle, wider than deep,
-// broken by the grass cards' blades.
+// broken by the grass cards' blades. A decal effect turned the same way at the same
+// point places the same decal through the decal service.
 
 #include <cmath>
+#include <vector>
 
 #include "Core/Basics/MathCommon.h"
 #include "Engine/Decal/DecalManager.h"
+#include "Engine/Decal/DecalService.h"
 #include "Engine/Map/Collide/CoQuery.h"
 #include "Engine/Map/Collide/CoScene.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxDecal.h"
 #include "Vara/Main/MainDecals.h"
 #include "Vara/Main/MainPick.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
@@ -35,6 +40,13 @@ uint32_t s_decalModelsDrawn = 0;
 void DrawTestDecals(GrCamera* camera) {
     MainPickCapture(camera);
     s_decalModelsDrawn = MainDecalsDraw(s_decalTestEnv, s_decalTestManager, camera);
+}
+
+// Every decal of the manager.
+std::vector<DecalId> All(CDecalManager* manager) {
+    TArray<DecalId> ids;
+    manager->QueryInBox({0, 0, 0}, {1e9f, 1e9f, 1e9f}, &ids);
+    return std::vector<DecalId>(ids.begin(), ids.end());
 }
 
 CCollideScene* DecalTestCollide() { return static_cast<CCollideScene*>(MapThunkGetCollide()); }
@@ -167,6 +179,43 @@ TEST_F(GlMainDecalGolden, TheAreaDecalLiesOnTheTerrainAndThePointersRayFindsItsG
     m_decals->RemoveAll();
     Frames(pose, 2);
     EXPECT_EQ(s_decalModelsDrawn, 0u);
+}
+
+// The same decal placed by a decal effect through the decal service: its
+// transform turned by 30 degrees at the ground's point gives the same box,
+// so the same golden; the effect ends once the decal is placed.
+TEST_F(GlMainDecalGolden, ADecalEffectPlacesTheSameDecalThroughTheService) {
+    Coord3f centre;
+    ASSERT_TRUE(DecalTestGround(60, 257.3f, &centre));
+    DecalServiceSet(m_decals);
+    EffectClient::CContext effects;
+    EffectClient::EffectDecalData data;
+    data.halfExtents[0] = data.halfExtents[1] = data.halfExtents[2] = 90;
+    data.material = DECAL_KEY;
+    data.delayMs = 50;
+    EffectClient::EffectDecalData* kept = effects.Defs().Make<EffectClient::EffectDecalData>();
+    *kept = data;
+    EffectClient::EffectDef def;
+    def.type = EffectClient::EFFECT_DEF_TYPE_DECAL;
+    def.typeData = kept;
+    EffectClient::CEffect* decal = effects.CreateEffect(effects.Defs().Add(def), 0, 0, 0, 0, 0, 1.0f, 0);
+    ASSERT_NE(decal, nullptr);
+    const float turn = 0.5235988f, c = std::cos(turn), s = std::sin(turn);
+    const Matrix43 at = {{{c, -s, 0, centre.x}, {s, c, 0, centre.y}, {0, 0, 1, centre.z}}};
+    decal->SetTransform(at, 0);
+    effects.Update(1.0f / 60.0f);
+    EXPECT_TRUE(All(m_decals).empty()) << "its delay first";
+    for (int i = 0; i < 4; ++i)
+        effects.Update(1.0f / 60.0f);
+    EXPECT_EQ(All(m_decals).size(), 1u);
+    EXPECT_EQ(effects.GetEffectCount(), 0u) << "placed, stopped and gone";
+    const WvCameraPose pose = MainTestPlayPose();
+    Frames(pose, 60);
+    EXPECT_EQ(s_decalModelsDrawn, 1u);
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(DECAL_FRAME_WIDTH, DECAL_FRAME_HEIGHT),
+                                  std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-decal.png", 2, 0.0,
+                                  "/tmp/vl-gl-world-effect-decal-seen.png"));
+    DecalServiceSet(nullptr);
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ struct WvTestCamera final : IWvCameraLink {
     void CameraReset() override { ++resets; }
     void CameraUpdate(float, float) override { ++updates; }
     void CameraPlaceAround(const Coord3f& point, float) override { placedAt = point; }
+    void CameraShake(uint32_t method, float p1, float p2, float p3, float p4) override {
+        shakes.push_back({static_cast<float>(method), p1, p2, p3, p4});
+    }
+    void CameraSpring(float magnitude, const float direction[2], float stiffness, float damping) override {
+        springs.push_back({magnitude, direction[0], direction[1], stiffness, damping});
+    }
+    std::vector<std::vector<float>> shakes, springs;
     WvCameraPose pose = {{0, 0, 0}, {0, 10, 0}, {0, 0, 1}, FOV_50};
     unsigned resets = 0, updates = 0;
     Coord3f placedAt = {0, 0, 0};
@@ -267,6 +274,23 @@ TEST_F(WvContextTest, WithoutARendererEveryQueryAnswersNeutrally) {
     EXPECT_EQ(screen.x + screen.y + distance, 0.0f);
     view->Render(0, WV_EYE_CENTER);
     EXPECT_TRUE(frame.calls.empty());
+}
+
+TEST_F(WvContextTest, ShakesAndSpringsReachTheCameraOnlyWhileOneIsAvailable) {
+    CWvContext* view = WorldView();
+    const float right[2] = {1, 0};
+    view->ShakeCamera(0, 5, 0, 100000.0f, 0);
+    view->SpringCamera(3, right, 50, 5);
+    EXPECT_TRUE(camera.shakes.empty());
+    EXPECT_TRUE(camera.springs.empty());
+    Play();
+    ASSERT_TRUE(view->IsCameraAvailable());
+    view->ShakeCamera(0, 5, 0, 100000.0f, 0);
+    view->SpringCamera(3, right, 50, 5);
+    ASSERT_EQ(camera.shakes.size(), 1u);
+    EXPECT_EQ(camera.shakes[0], (std::vector<float>{0, 5, 0, 100000.0f, 0}));
+    ASSERT_EQ(camera.springs.size(), 1u);
+    EXPECT_EQ(camera.springs[0], (std::vector<float>{3, 1, 0, 50, 5}));
 }
 
 TEST_F(WvContextTest, StereoEyesSitApartAndLookAtAPointPulledTowardTheCamera) {

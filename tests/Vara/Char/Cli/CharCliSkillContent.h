@@ -93,6 +93,9 @@ inline Guid DownedPaletteGuid() {
     return guid;
 }
 
+// Records a tool adds to the pack (null: none), in the global namespace.
+inline void (*g_moreContent)(CContentPackBuilder& pack, uint32_t global) = nullptr;
+
 inline void BuildPack(CContentPackBuilder& pack) {
     using namespace ContentSchema;
     using Candidate = CContentPackBuilder::PaletteCandidate;
@@ -199,6 +202,8 @@ inline void BuildPack(CContentPackBuilder& pack) {
     // The effect the missile scripts play on their missiles.
     pack.SetStandardTypeInfo(Content::CONTENT_TYPE_EFFECT);
     pack.AddStandardRecord(Content::CONTENT_TYPE_EFFECT, global, nullptr, EFFECT, 0, nullptr, nullptr);
+    if (g_moreContent)
+        g_moreContent(pack, global);
 }
 
 // The archive with the pack, its job manager and file layer; Load makes the

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "Core/Basics/MathCommon.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
+#include "Vara/WorldView/WvViewPort.h"
 #include "tests/Support/LogCapture.h"
 #include "tests/Vara/WorldView/Camera/WvCameraFakes.h"
 
@@ -243,6 +245,37 @@ TEST_F(WvCameraManagerTest, TheRandomShakeFadesAndTheBounceComesToRest) {
     EXPECT_TRUE(bounce.stopped);
     EXPECT_EQ(bounce.position, 0);
     EXPECT_GT(peak, 5.0f);
+}
+
+// The world view's link hands the effects' pushes and shakes to this
+// manager: a spring moves the look-at point along its direction and comes
+// back; a shake of amplitude 0 leaves it still.
+TEST_F(WvCameraManagerTest, TheLinkSpringsTheLookAtAlongItsDirectionAndAZeroShakeStaysStill) {
+    Manager()->SetDynamicViewpoint(&m_agent);
+    m_world.Run(1);
+    CWvCameraManagerLink link;
+    Coord3f eye, lookAt, up;
+    float fov;
+    Manager()->Get(false, &eye, &lookAt, &up, &fov);
+    const Coord3f still = lookAt;
+    link.CameraShake(0, 0, 0, 100000.0f, 0);
+    m_world.Run(0.1f);
+    Manager()->Get(false, &eye, &lookAt, &up, &fov);
+    EXPECT_FLOAT_EQ(lookAt.x, still.x);
+    EXPECT_FLOAT_EQ(lookAt.y, still.y);
+    EXPECT_FLOAT_EQ(lookAt.z, still.z);
+    const float right[2] = {1, 0};
+    link.CameraSpring(100, right, 50, 5);
+    float peak = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        m_world.Run(1 / 60.0f);
+        Manager()->Get(false, &eye, &lookAt, &up, &fov);
+        peak = std::fmax(peak, std::sqrt(MathDot(lookAt - still, lookAt - still)));
+    }
+    EXPECT_GT(peak, 1.0f);
+    m_world.Run(20);
+    Manager()->Get(false, &eye, &lookAt, &up, &fov);
+    EXPECT_LT(std::sqrt(MathDot(lookAt - still, lookAt - still)), 0.01f);
 }
 
 TEST_F(WvCameraManagerTest, AZeroPeriodNoiseShakeEndsWithoutHanging) {

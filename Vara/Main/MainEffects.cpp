@@ -1,0 +1,101 @@
+#include "Vara/Main/MainEffects.h"
+
+#include <cstdio>
+
+#include "Core/Platform/Common/Console.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Engine/Input/InputPad.h"
+#include "Vara/AgentView/AvGadget.h"
+#include "Vara/Effect/Cli/EfxBridge.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxModel.h"
+#include "Vara/Effect/Cli/EfxMsg.h"
+#include "Vara/Main/MainEffectExtras.h"
+#include "Vara/View/ViewSlots.h"
+#include "Vara/World/Development/DevContext.h"
+
+namespace {
+
+// What the effects ask of the play's world.
+class CEffectPlayWorld final : public EffectClient::IEffectWorld {
+public:
+    bool AgentExists(uint32_t agentId) override { return agentId && AgentGet(agentId); }
+    uint32_t GetControlledAgentId() override { return AgentView::AvControlledAgentId(); }
+    // The pad's rumble, both motors alike, on the device the effects use.
+    void SetPadRumble(float intensity) override { InputPadRumble(PadGetRumbleDevice(), intensity, intensity); }
+    bool RumbleAllowed() override {
+        const Development::CContext* development = DevelopmentContext();
+        return development && development->GetFlag(9) && development->GetFlag(10);
+    }
+};
+
+CEffectPlayWorld s_effectPlayWorld;
+bool s_effectsStarted = false;
+
+void EffectsStep(void*, const View::ViewStepArgs& args) {
+    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet())
+        effects->Update(args.a);
+}
+
+// The game's effects go with the game connection (a disconnect, a map change).
+void EffectsLife(void*, View::ViewLifecycle op) {
+    if (op != View::LIFE_GAME_LEFT)
+        return;
+    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet())
+        effects->Clear();
+}
+
+}  // namespace
+
+void MainEffectsStartup() {
+    EffectClient::EffectClientStartup();
+    EffectClient::EfxMsgStartup();
+}
+
+void MainEffectsStart() {
+    EffectClient::CContext* effects = EffectClient::EffectClientContextGet();
+    if (s_effectsStarted || !effects)
+        return;
+    s_effectsStarted = true;
+    EffectClient::EffectSetWorld(&s_effectPlayWorld);
+    effects->Start();
+    EffectClient::EfxBridgeInstall(effects);
+    MainEffectExtrasStart(effects);
+    View::ViewSetStepSlot(View::STEP_EFFECT, &EffectsStep, nullptr);
+    View::ViewSetContextSlot(View::CTX_EFFECT, &EffectsLife, nullptr);
+}
+
+void MainEffectsStop() {
+    if (!s_effectsStarted)
+        return;
+    s_effectsStarted = false;
+    View::ViewSetStepSlot(View::STEP_EFFECT, nullptr, nullptr);
+    View::ViewSetContextSlot(View::CTX_EFFECT, nullptr, nullptr);
+    if (EffectClient::CContext* effects = EffectClient::EffectClientContextGet()) {
+        // The play's effects in the run's summary.
+        char kinds[256] = "";
+        size_t used = 0;
+        uint32_t total = 0;
+        for (uint32_t type = 0; type < EffectClient::EFFECT_DEF_TYPES; ++type)
+            if (const uint32_t made = effects->GetMadeCount(type)) {
+                total += made;
+                used += static_cast<size_t>(std::snprintf(kinds + used, sizeof kinds - used, "%s%s %u",
+                                                          used ? ", " : "", EffectClient::EffectDefTypeName(type), made));
+                if (used >= sizeof kinds)
+                    used = sizeof kinds - 1;
+            }
+        const EffectClient::EfxBridgeCounts& doors = EffectClient::EfxBridgeCountsGet();
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: effects: %u made (%s), %u effect models made and %u drawn on their targets; %u for agent "
+                    "views, %u for markers, %u for agent events",
+                    total, used ? kinds : "none", MainEffectsModelsMade(), MainEffectsModelsPlaced(), doors.views,
+                    doors.markers, doors.agentEvents);
+        effects->Clear();
+        MainEffectExtrasStop(effects);
+    }
+    EffectClient::EfxBridgeInstall(nullptr);
+    EffectClient::EffectSetWorld(nullptr);
+}
+
+unsigned MainEffectsModelsMade() { return EffectClient::EffectModelCountsGet().made; }
+unsigned MainEffectsModelsPlaced() { return EffectClient::EffectModelCountsGet().placed; }

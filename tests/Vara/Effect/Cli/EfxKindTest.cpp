@@ -1,0 +1,453 @@
+// The audio, compound, spawner and model effects over the context, with a
+// recording audio engine and model maker: durations, detached sounds,
+// records without what they need, the compound's lists and timing, the
+// spawner's one child a frame, model durations from the animation, fades
+// and the budget's culling.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
+#include "Core/Platform/Common/Log.h"
+#include "Vara/AgentView/AvModelPort.h"
+#include "Vara/Effect/Cli/EfxAudio.h"
+#include "Vara/Effect/Cli/EfxCompound.h"
+#include "Vara/Effect/Cli/EfxModel.h"
+#include "tests/Vara/Effect/Cli/EfxTestKinds.h"
+
+namespace {
+
+using namespace EfxTest;
+using AgentView::IAvAudioScript;
+
+class CScript final : public IAvAudioScript {
+public:
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    void SetFloat(uint64_t name, float value) override { floats.push_back({name, value}); }
+    int refs = 1;
+    bool stopped = false;
+    void* emitter = nullptr;
+    std::vector<std::pair<uint64_t, float>> floats;
+};
+
+class CEmitter final : public IEffectEmitter {
+public:
+    void SetPosition(const Coord3f& p) override { position = p; }
+    void Release() override { released = true; }
+    Coord3f position{};
+    bool released = false;
+};
+
+class CAudio final : public IEffectAudio {
+public:
+    IEffectEmitter* CreateEmitter() override {
+        emitters.push_back(std::make_unique<CEmitter>());
+        return emitters.back().get();
+    }
+    IAvAudioScript* CreateScript(const char16_t*, IEffectEmitter* emitter) override {
+        scripts.push_back(std::make_unique<CScript>());
+        scripts.back()->emitter = emitter;
+        return scripts.back().get();
+    }
+    void AttachScript(IAvAudioScript* script, IEffectEmitter* emitter) override {
+        static_cast<CScript*>(script)->emitter = emitter;
+    }
+    void StopScript(IAvAudioScript* script) override { static_cast<CScript*>(script)->stopped = true; }
+    std::vector<std::unique_ptr<CEmitter>> emitters;
+    std::vector<std::unique_ptr<CScript>> scripts;
+};
+
+class CHost final : public IEffectHost {
+public:
+    ~CHost() { list.NotifyDestroyed(); }
+    void AddEffectNotify(IEffectHostNotify* n) override { list.Add(n); }
+    void RemoveEffectNotify(IEffectHostNotify* n) override { list.Remove(n); }
+    IEffectEmitter* GetHostEmitter() override { return &emitter; }
+    CEffectHostList list;
+    CEmitter emitter;
+};
+
+class CModel final : public AgentView::IAvModel {
+public:
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    bool IsLoaded() override { return loaded; }
+    void SetHidden(bool h) override { hidden = h; }
+    void SetFade(float o) override { fade = o; }
+    void SetTransform(const Matrix43& t, uint32_t) override { transform = t; }
+    void SetDetailLevel(uint32_t) override {}
+    void SetShaderConstant(uint32_t, const float[4]) override {}
+    void UpdateForCamera(const float[3], float) override {}
+    void AddRenderFlags(uint32_t) override {}
+    void RemoveRenderFlags(uint32_t) override {}
+    void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0.0f; }
+    uint32_t PlayAnimation(uint32_t, const AgentView::AvAnimPlay& play) override {
+        plays.push_back(play);
+        return animLength > 0.0f ? 1u : 0u;
+    }
+    bool GetAnimationTimes(uint32_t, float* current, float* remaining) override {
+        *current = animTime;
+        *remaining = animLength - animTime;
+        return animTime < animLength;
+    }
+    int refs = 1;
+    bool loaded = true, hidden = false;
+    float fade = 1.0f, animLength = 0.0f, animTime = 0.0f;
+    Matrix43 transform{};
+    std::vector<AgentView::AvAnimPlay> plays;
+};
+
+class CMaker final : public AgentView::IAvModelMaker {
+public:
+    AgentView::IAvModel* CreateFromFile(const char16_t* file, uint32_t) override {
+        files.emplace_back(file);
+        models.push_back(std::make_unique<CModel>());
+        models.back()->animLength = animLength;
+        return models.back().get();
+    }
+    AgentView::IAvModel* CreateQuad(uint32_t, uint32_t) override { return nullptr; }
+    std::vector<std::u16string> files;
+    std::vector<std::unique_ptr<CModel>> models;
+    float animLength = 0.0f;
+};
+
+class EfxKindTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
+            RandomStartup();
+        Log().clear();
+        EffectKindsRegister();
+        EffectSetAudio(&audio);
+        AgentView::AvSetModelMaker(&maker);
+    }
+    void TearDown() override {
+        context.Clear();
+        EffectSetAudio(nullptr);
+        AgentView::AvSetModelMaker(nullptr);
+    }
+    const EffectDef* AudioDef(uint32_t mode, float duration, const char16_t* script = u"Sounds/Hum.script") {
+        EffectAudioData* data = context.Defs().Make<EffectAudioData>();
+        data->name = 0x51;
+        data->mode = mode;
+        data->defaultDuration = duration;
+        data->fileScript = script;
+        data->properties.Add({0x77, 0.5f});
+        EffectDef def;
+        def.name = u"Hum";
+        def.type = EFFECT_DEF_TYPE_AUDIO;
+        def.typeData = data;
+        return context.Defs().Add(def);
+    }
+    const EffectDef* Recording(const char16_t* name) {
+        EffectDef def;
+        def.name = name;
+        def.type = EFFECT_DEF_TYPE_SHAKE;  // the recording kind stands in for a leaf
+        return context.Defs().Add(def);
+    }
+    const EffectDef* ModelDef(uint32_t delayMs = 0) {
+        EffectModelData* data = context.Defs().Make<EffectModelData>();
+        data->file = u"Effects/Spark.model";
+        data->animation = 0xA1;
+        data->delayMs = delayMs;
+        EffectDef def;
+        def.name = u"Spark";
+        def.type = EFFECT_DEF_TYPE_MODEL;
+        def.typeData = data;
+        return context.Defs().Add(def);
+    }
+    void Frames(int n, float seconds = 0.1f) {
+        for (int i = 0; i < n; ++i)
+            context.Update(seconds);
+    }
+
+    CKindScope leaf{EFFECT_DEF_TYPE_SHAKE};
+    CAudio audio;
+    CMaker maker;
+    CContext context;
+};
+
+TEST_F(EfxKindTest, AudioDurations) {
+    struct Case {
+        int32_t argument;
+        float record;
+        float duration;
+    };
+    const Case cases[] = {{0, 0.0f, 0.0f}, {-1, 0.0f, 4294967295.0f}, {1500, 2.0f, 1.5f}, {0, 2.0f, 2.0f},
+                          {-1, 3.0f, 3.0f}};
+    for (const Case& c : cases) {
+        auto* effect = static_cast<CEffectAudio*>(
+            context.CreateEffect(AudioDef(EFFECT_AUDIO_MODE_KEYED, c.record), c.argument, 0, 0, 0, 0, 1.0f, 0));
+        ASSERT_TRUE(effect);
+        EXPECT_EQ(effect->GetDuration(), c.duration) << c.argument << " " << c.record;
+    }
+    // No limit: still playing after a long while.
+    CEffectRef endless(context.CreateEffect(AudioDef(EFFECT_AUDIO_MODE_KEYED, 0.0f), 0, 0, 0, 0, 0, 1.0f, 0));
+    Frames(100, 1.0f);
+    EXPECT_TRUE(endless.Get());
+    EXPECT_FALSE(endless.Get()->IsStopping());
+}
+
+TEST_F(EfxKindTest, ADetachedSoundKeepsPlayingOnAnEmitterOfItsOwn) {
+    CHost host;
+    auto* effect = static_cast<CEffectAudio*>(
+        context.CreateEffect(AudioDef(EFFECT_AUDIO_MODE_SCRIPT, 0.0f), 0, 0, 0, 0, 0, 1.0f, 0));
+    Matrix43 at;
+    at.SetIdentity();
+    at.m[0][3] = 393.7f;
+    effect->AttachToHost(&host, {}, 0);
+    ASSERT_EQ(audio.scripts.size(), 1u);
+    CScript* script = audio.scripts[0].get();
+    EXPECT_EQ(script->emitter, &host.emitter);
+    EXPECT_EQ(script->floats, (std::vector<std::pair<uint64_t, float>>{{0x77, 0.5f}}));
+    effect->SetTransform(at, 0);
+    effect->Detach();
+    ASSERT_EQ(audio.emitters.size(), 1u);
+    EXPECT_EQ(script->emitter, audio.emitters[0].get());
+    EXPECT_EQ(audio.emitters[0]->position.x, 393.7f);
+    EXPECT_FALSE(script->stopped);
+    EXPECT_FALSE(host.emitter.released);
+    Frames(3);
+    EXPECT_EQ(audio.scripts.size(), 1u);
+    EXPECT_FALSE(effect->IsStopping());
+    // Stopping ends the script and lets go of the own emitter only.
+    context.StopEffect(effect, false);
+    EXPECT_TRUE(script->stopped);
+    EXPECT_EQ(script->refs, 0);
+    EXPECT_TRUE(audio.emitters[0]->released);
+}
+
+std::vector<std::u16string> s_lines;
+void Catch(int, const char16_t* text) { s_lines.emplace_back(text); }
+
+TEST_F(EfxKindTest, AnAttachedSoundWithoutAScriptStopsAndLogs) {
+    CHost host;
+    CEffect* effect = context.CreateEffect(AudioDef(EFFECT_AUDIO_MODE_SCRIPT, 0.0f, nullptr), 0, 0, 0, 0, 0, 1.0f, 0);
+    s_lines.clear();
+    LogRegisterCallback(&Catch);
+    effect->AttachToHost(&host, {}, 0);
+    LogUnregisterCallback(&Catch);
+    EXPECT_TRUE(effect->IsStopping());
+    EXPECT_TRUE(audio.scripts.empty());
+    ASSERT_EQ(s_lines.size(), 1u);
+    EXPECT_NE(s_lines[0].find(u"without a script file"), std::u16string::npos);
+}
+
+TEST_F(EfxKindTest, SoundParametersNeedTheRecordsName) {
+    CHost host;
+    CEffect* effect = context.CreateEffect(AudioDef(EFFECT_AUDIO_MODE_SCRIPT, 0.0f), 0, 0, 0, 0, 0, 1.0f, 0);
+    effect->AttachToHost(&host, {}, 0);
+    CScript* script = audio.scripts.at(0).get();
+    effect->SetTokenParam3(0x52, 0x9, 0, 1.0f);
+    effect->SetTokenParam3(0x51, 0x9, 0, 2.0f);
+    EXPECT_EQ(script->floats.back(), (std::pair<uint64_t, float>{0x9, 2.0f}));
+    EXPECT_EQ(script->floats.size(), 2u);
+}
+
+TEST_F(EfxKindTest, ASelectingCompoundTakesTheSecondListForSelectorsOtherThan0And3) {
+    EffectCompoundData* data = context.Defs().Make<EffectCompoundData>();
+    data->first.Add(Recording(u"first"));
+    data->second.Add(Recording(u"second a"));
+    data->second.Add(Recording(u"second b"));
+    EffectDef def;
+    def.type = EFFECT_DEF_TYPE_COMPOUND_SELECT;
+    def.typeData = data;
+    const EffectDef* select = context.Defs().Add(def);
+    for (int32_t selector : {0, 1, 2, 3}) {
+        auto* compound =
+            static_cast<CEffectCompound*>(context.CreateEffect(select, -1, 0, 0, 0, selector, 1.0f, 0));
+        EXPECT_EQ(compound->GetChildCount(), selector == 0 || selector == 3 ? 1u : 2u) << selector;
+    }
+    // Stopping the compound stops its children, killed when it was.
+    auto* compound = static_cast<CEffectCompound*>(context.CreateEffect(select, -1, 0, 0, 0, 2, 1.0f, 0));
+    CEffect* child = compound->GetChild(0);
+    context.StopEffect(compound, true);
+    EXPECT_TRUE(child->IsStopping());
+    EXPECT_TRUE(child->GetFlags() & EFFECT_FLAG_KILL);
+}
+
+TEST_F(EfxKindTest, CompoundTiming) {
+    EffectCompoundData* data = context.Defs().Make<EffectCompoundData>();
+    data->first.Add(Recording(u"child"));
+    EffectCompoundData* none = context.Defs().Make<EffectCompoundData>();
+    EffectDef def;
+    def.type = EFFECT_DEF_TYPE_COMPOUND;
+    def.typeData = data;
+    const EffectDef* withChild = context.Defs().Add(def);
+    def.typeData = none;
+    const EffectDef* empty = context.Defs().Add(def);
+    CEffectRef forever(context.CreateEffect(withChild, 0, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef lonely(context.CreateEffect(empty, 0, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef timed(context.CreateEffect(withChild, 250, 0, 0, 0, 0, 1.0f, 0));
+    Frames(1);
+    EXPECT_TRUE(lonely.Get() == nullptr || lonely.Get()->IsStopping());
+    Frames(2);
+    EXPECT_FALSE(timed.Get() && !timed.Get()->IsStopping());
+    Frames(100);
+    ASSERT_TRUE(forever.Get());
+    EXPECT_FALSE(forever.Get()->IsStopping());
+}
+
+TEST_F(EfxKindTest, ASpawnerMakesOneChildAFrameAndKeepsTheRest) {
+    EffectSpawnerData* data = context.Defs().Make<EffectSpawnerData>();
+    data->intervalMs = 100;
+    data->spawned = Recording(u"spawned");
+    EffectDef def;
+    def.type = EFFECT_DEF_TYPE_SPAWNER;
+    def.typeData = data;
+    auto* spawner =
+        static_cast<CEffectSpawner*>(context.CreateEffect(context.Defs().Add(def), 0, 0, 0, 0, 0, 1.0f, 0));
+    Matrix43 at;
+    at.SetIdentity();
+    at.m[0][3] = 10.0f, at.m[1][3] = 20.0f, at.m[2][3] = 30.0f;
+    spawner->SetTransform(at, 5);
+    const unsigned before = context.GetEffectCount();
+    context.Update(0.35f);
+    EXPECT_EQ(spawner->GetSpawned(), 1u);
+    EXPECT_EQ(spawner->GetClockMs(), 250u);
+    EXPECT_EQ(context.GetEffectCount(), before + 1);
+    // Zero ranges: the child stands exactly where the spawner does, in its section.
+    CEffect* child = context.FirstEffect();
+    while (context.NextEffect(child))
+        child = context.NextEffect(child);
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            EXPECT_NEAR(child->GetTransform().m[r][c], at.m[r][c], 1e-5f) << r << c;
+    EXPECT_EQ(child->GetSectionId(), 5u);
+    context.Update(0.0f);
+    context.Update(0.0f);
+    EXPECT_EQ(spawner->GetSpawned(), 3u);
+    EXPECT_EQ(spawner->GetClockMs(), 50u);
+}
+
+TEST_F(EfxKindTest, OneLongFrameEndsTimedEffectsAndKeepsEndlessOnes) {
+    // Frames of hours (a pause, a debugger) and of no number at all.
+    EffectSpawnerData* data = context.Defs().Make<EffectSpawnerData>();
+    data->intervalMs = 100;
+    data->spawned = Recording(u"spawned");
+    EffectDef spawner;
+    spawner.type = EFFECT_DEF_TYPE_SPAWNER;
+    spawner.typeData = data;
+    EffectDef compound;
+    compound.type = EFFECT_DEF_TYPE_COMPOUND;
+    compound.typeData = context.Defs().Make<EffectCompoundData>();
+    const EffectDef* compoundDef = context.Defs().Add(compound);
+    CEffectRef endless(context.CreateEffect(compoundDef, -1, 0, 0, 0, 0, 1.0f, 0));
+    // -1 gives a spawner 4294967295 ms: the frames run past even that.
+    CEffectRef spawning(context.CreateEffect(context.Defs().Add(spawner), -1, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef timed(context.CreateEffect(compoundDef, 3000, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef model(context.CreateEffect(ModelDef(), 3000, 0, 0, 0, 0, 1.0f, 0));
+    for (float seconds : {0.0f, 1e4f, 1e30f, -5.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f, 1e30f})
+        context.Update(seconds);
+    EXPECT_TRUE(endless.Get() && !endless.Get()->IsStopping());
+    EXPECT_FALSE(spawning.Get());
+    EXPECT_FALSE(timed.Get());
+    EXPECT_FALSE(model.Get());
+}
+
+TEST_F(EfxKindTest, AModelEffectOfDuration0LastsItsAnimation) {
+    maker.animLength = 0.6f;
+    CEffectRef ref(context.CreateEffect(ModelDef(), 0, 0, 0, 0, 0, 1.0f, 0));
+    auto* effect = static_cast<CEffectModel*>(ref.Get());
+    Frames(3);  // register with the budget, load, play
+    ASSERT_EQ(maker.models.size(), 1u);
+    EXPECT_EQ(maker.models[0]->plays.size(), 1u);
+    EXPECT_EQ(effect->GetDurationMs(), 600u);
+    // A very short animation still lasts 1 ms.
+    maker.animLength = 0.0002f;
+    auto* brief = static_cast<CEffectModel*>(context.CreateEffect(ModelDef(), 0, 0, 0, 0, 0, 1.0f, 0));
+    Frames(3, 0.0f);
+    EXPECT_EQ(brief->GetDurationMs(), 1u);
+    // No animation to play: it ends.
+    maker.animLength = 0.0f;
+    CEffectRef still(context.CreateEffect(ModelDef(), 0, 0, 0, 0, 0, 1.0f, 0));
+    Frames(4);
+    EXPECT_FALSE(still.Get());
+}
+
+TEST_F(EfxKindTest, AModelEffectStoppedWithAParameterFadesOverThatTime) {
+    maker.animLength = 100.0f;
+    auto* effect = static_cast<CEffectModel*>(context.CreateEffect(ModelDef(), 50000, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef ref(effect);
+    Frames(3);
+    context.StopEffectWithParam(effect, std::bit_cast<uint32_t>(1.5f));
+    EXPECT_EQ(effect->GetFadeOutTime(), 1.5f);
+    Frames(7);  // 0.7 s of 1.5
+    ASSERT_TRUE(ref.Get());
+    EXPECT_NEAR(maker.models[0]->fade, 1.0f - 0.7f / 1.5f, 1e-4f);
+    Frames(9);
+    EXPECT_FALSE(ref.Get());
+    // Killed with a fade-out time of 0: gone on its next update.
+    auto* killed = static_cast<CEffectModel*>(context.CreateEffect(ModelDef(), 50000, 0, 0, 0, 0, 1.0f, 0));
+    CEffectRef killedRef(killed);
+    Frames(3);
+    context.StopEffectWithParam(killed, std::bit_cast<uint32_t>(0.0f));
+    Frames(1);
+    EXPECT_FALSE(killedRef.Get());
+}
+
+TEST_F(EfxKindTest, AModelEffectStandsAtItsPlaceAtItsScale) {
+    maker.animLength = 100.0f;
+    const EffectDef* def = ModelDef();
+    const_cast<EffectModelData*>(def->Data<EffectModelData>())->baseScale = 2.0f;
+    CEffect* effect = context.CreateEffect(def, 50000, 0, 0, 0, 0, 1.5f, 0);
+    Matrix43 at;
+    at.SetIdentity();
+    at.m[0][3] = 100.0f, at.m[1][3] = 200.0f, at.m[2][3] = -30.0f;
+    effect->SetTransform(at, 0);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 1u);
+    const Matrix43& shown = maker.models[0]->transform;
+    EXPECT_FLOAT_EQ(shown.m[0][3], 100.0f);
+    EXPECT_FLOAT_EQ(shown.m[1][3], 200.0f);
+    EXPECT_FLOAT_EQ(shown.m[2][3], -30.0f);
+    EXPECT_FLOAT_EQ(shown.m[0][0], 3.0f);  // base scale × the create scale
+    EXPECT_FLOAT_EQ(shown.m[2][2], 3.0f);
+}
+
+TEST_F(EfxKindTest, AModelEffectCulledByTheBudgetIsHiddenAndStops) {
+    maker.animLength = 100.0f;
+    auto* effect = static_cast<CEffectModel*>(context.CreateEffect(ModelDef(), 50000, 0, 0, 0, 0, 1.0f, 0));
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 1u);
+    effect->SetLod(-1);
+    EXPECT_TRUE(maker.models[0]->hidden);
+    Frames(1);
+    EXPECT_TRUE(effect->IsStopping());
+}
+
+TEST_F(EfxKindTest, AChildOfAModelEffectFindsNoEmitterSoundOrMaterials) {
+    maker.animLength = 100.0f;
+    EffectModelData* data = const_cast<EffectModelData*>(ModelDef()->Data<EffectModelData>());
+    const EffectDef* child = Recording(u"child");
+    data->children.Add(child);
+    EffectDef def;
+    def.type = EFFECT_DEF_TYPE_MODEL;
+    def.name = u"Parent";
+    def.typeData = data;
+    auto* parent = static_cast<CEffectModel*>(context.CreateEffect(context.Defs().Add(def), 5000, 0, 0, 0, 0, 1.0f, 0));
+    Frames(3);
+    CEffect* made = nullptr;
+    for (CEffect* e = context.FirstEffect(); e; e = context.NextEffect(e))
+        if (e->GetEffectDef() == child)
+            made = e;
+    ASSERT_TRUE(made);
+    IEffectHost* host = made->GetHost();
+    ASSERT_EQ(host, static_cast<IEffectHost*>(parent));
+    EXPECT_EQ(host->GetHostEmitter(), nullptr);
+    EXPECT_EQ(host->GetHostSound(), nullptr);
+    EXPECT_FALSE(host->HasMaterialSlots());
+    // The parent's end takes the child.
+    CEffectRef childRef(made);
+    context.StopEffect(parent, true);
+    Frames(10);
+    EXPECT_FALSE(childRef.Get());
+}
+
+}  // namespace

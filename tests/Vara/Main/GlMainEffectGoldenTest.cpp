@@ -1,0 +1,141 @@
+// A screen-tint effect over vl2-mapgen's world, drawn through the world's
+// frame on the OpenGL back end (Mesa's software rasteriser), read back and
+// compared with a small PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1
+// writes it again).
+//
+// What the golden shows, 160 x 120: the play's camera over the map as in
+// the world's own golden (gl-world-frame.png: sky above, the hill and its
+// trees ahead, grass in front), under the red of the generated tint
+// record's colours at full fade: the world still shows, tinted deep red,
+// the sky apart from the ground. Once the effect ends the overrides fade
+// out over a quarter second and the plain frame is back.
+
+#include "Engine/Gr/GrMat.h"
+#include "Engine/Gr/Model/GrModel.h"
+#include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Engine/Gr/Scene/GrScene.h"
+#include "Engine/PostProc/PostProc.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
+#include "Vara/Effect/Cli/EfxPostProc.h"
+#include "Vara/Main/MainPostProc.h"
+#include "tests/Vara/Main/GlMainWorldFixture.h"
+
+namespace {
+
+constexpr uint32_t TINT_WIDTH = 160, TINT_HEIGHT = 120;
+
+class GlMainEffectGolden : public GlMainWorldFixture {
+protected:
+    void SetUp() override {
+        if (!StartWorld(TINT_WIDTH, TINT_HEIGHT))
+            return;
+        ASSERT_NE(LoadMap(), nullptr);
+        m_extras = EffectClient::EffectExtrasInstall(&m_effects);
+    }
+    void TearDown() override {
+        if (m_extras)
+            EffectClient::EffectExtrasRemove(&m_effects);
+        m_effects.Clear();
+        PostProcOverrideEnd(0);
+        StopWorld();
+    }
+    // The effects advance before the world draws, as in the play's frame.
+    void Frames(int count) {
+        const WvCameraPose pose = MainTestPlayPose();
+        IWvFrameLink* link = WvFrameLinkGet();
+        for (int i = 0; i < count; ++i) {
+            m_effects.Update(1.0f / 60.0f);
+            link->MapUpdateView(pose, 1.0f / 60.0f, nullptr);
+            link->MapRender(GR_PERSPECTIVE_VERTICAL, pose.fov, link->MapFarDistance());
+            link->MapEndRender();
+            GrDeviceEndFrame();
+        }
+    }
+    EffectClient::CContext m_effects;
+    EffectClient::CEffectExtras* m_extras = nullptr;
+};
+
+TEST_F(GlMainEffectGolden, AScreenTintEffectRedsTheWorldAndItsEndLeavesThePlainFrame) {
+    Frames(2);
+    ASSERT_TRUE(MainPostProcIsStarted()) << "the world's frame starts post-processing on the device";
+    // The generated tint record's values (vl2-datagen, uid 123) with a long
+    // hold.
+    EffectClient::EffectPostProcData tint;
+    tint.fadeInMs = 200;
+    tint.holdMs = 100000;
+    tint.fadeOutMs = 400;
+    tint.c = 0.2f;
+    tint.e = 0.8f;
+    tint.colour1[0] = 0xE0;
+    tint.colour2[0] = 0x90;
+    auto* kept = m_effects.Defs().Make<EffectClient::EffectPostProcData>();
+    *kept = tint;
+    EffectClient::EffectDef def;
+    def.type = EffectClient::EFFECT_DEF_TYPE_POST_PROC;
+    def.typeData = kept;
+    EffectClient::CEffect* effect = m_effects.CreateEffect(m_effects.Defs().Add(def), 0, EffectClient::EFFECT_CREATE_OWN, 0, 0, 0, 1.0f, 0);
+    ASSERT_NE(effect, nullptr);
+    Frames(30);
+    EXPECT_FLOAT_EQ(PostProcGetOverrideWeight(), 1.0f);
+    const std::string golden = std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/";
+    const TestImage tinted = FrameGlReadBack(TINT_WIDTH, TINT_HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(tinted, golden + "gl-world-effect-tint.png", 2, 0.0,
+                                  "/tmp/vl-gl-world-effect-tint-seen.png"));
+    TestImage plain;
+    ASSERT_TRUE(TestReadPng(golden + "gl-world-frame.png", &plain));
+    for (const int y : {5, static_cast<int>(TINT_HEIGHT) - 5}) {
+        const uint8_t* p = tinted.At(TINT_WIDTH / 2, y);
+        const uint8_t* q = plain.At(TINT_WIDTH / 2, y);
+        EXPECT_GT(p[0] - p[2], q[0] - q[2] + 30) << "red gains on blue, row " << y;
+    }
+
+    // Killed: no effect gives a value, the overrides fade out in 0.25 s.
+    m_effects.StopEffect(effect, true);
+    Frames(30);
+    EXPECT_EQ(PostProcGetOverrideWeight(), 0.0f);
+    EXPECT_EQ(m_effects.GetEffectCount(), 0u);
+    EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(TINT_WIDTH, TINT_HEIGHT), golden + "gl-world-frame.png", 2, 0.0,
+                                  "/tmp/vl-gl-world-effect-untinted-seen.png"));
+}
+
+// The render-target atlas on the device: a box seen from close by wants
+// more than the largest slot and takes the first, slot 0; the render goes
+// through the atlas's camera into its texture, and the camera at the box's
+// centre makes no render and takes no slot.
+class GlMainAtlas : public GlMainWorldFixture {
+protected:
+    void SetUp() override { StartWorld(640, 480); }
+};
+
+TEST_F(GlMainAtlas, AModelRenderedIntoTheAtlasFillsSlotZero) {
+    if (!m_started)
+        return;
+    GrMaterial* orange = GrBuildColorMaterial(0xFFE08020, 0, 0, MemCategoryGetGrTexture(), 1);
+    const Coord3f lo{-50, -30, -40}, hi{50, 30, 40};
+    GrModel* box = GrBuildBoxModel(&lo, &hi, orange);
+    ASSERT_NE(box, nullptr);
+    GrScene* scene = GrSceneCreate();
+    EffectClient::CRenderTargetAtlas atlas;
+    ASSERT_TRUE(atlas.CreateTarget());
+    uint32_t slot = 99;
+    EffectClient::EffectAtlasRect rect;
+    EXPECT_FALSE(atlas.RenderModel(&box, 1, {0, -120, 0}, false, &slot, &rect)) << "no pass open";
+    atlas.BeginPass(scene);
+    ASSERT_TRUE(atlas.IsPassActive());
+    // The camera at the box's centre has no side to see it from.
+    EXPECT_FALSE(atlas.RenderModel(&box, 1, {0, 0, 0}, false, &slot, &rect));
+    ASSERT_TRUE(atlas.RenderModel(&box, 1, {0, -120, 0}, false, &slot, &rect));
+    atlas.EndPass();
+    EXPECT_EQ(slot, 0u);
+    EXPECT_FLOAT_EQ(rect.x1, 0.5f);
+
+    EXPECT_EQ(atlas.GetRenderCount(), 1u);
+    EXPECT_TRUE(atlas.IsSlotTaken(0));
+    EXPECT_FALSE(atlas.IsSlotTaken(1));
+    box->Release();
+    orange->Release();
+    scene->Release();
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// The effect records of the content: one or more of each kind the effect
+// layer plays, over vl2-mapgen's models and audio script. vl2-datagen's
+// first pack and the content server's game set carry them.
+
+#include <cstdint>
+
+#include "Services/File3/FileId.h"
+#include "Vara/Effect/Cli/EfxAudio.h"
+#include "Vara/Effect/Cli/EfxDef.h"
+#include "Vara/Effect/Cli/EfxRecordWrite.h"
+#include "tools/MapGen/MapGenAudioDefs.h"
+
+constexpr unsigned DATAGEN_EFFECT_SPARK = 40;      // a model: the rock, small
+constexpr unsigned DATAGEN_EFFECT_HUM = 41;        // a keyed sound
+constexpr unsigned DATAGEN_EFFECT_BURST = 42;      // a compound of spark and hum
+constexpr unsigned DATAGEN_EFFECT_RAIN = 43;       // a spawner of sparks
+constexpr unsigned DATAGEN_EFFECT_CHOICE = 44;     // a selecting compound: spark or hum
+constexpr unsigned DATAGEN_EFFECT_MILESTONE = 45;  // a model: the milestone, on a bone
+constexpr unsigned DATAGEN_EFFECT_GROUND = 46;     // the ground skill's: burst and rain
+
+// vl2-mapgen's rock and milestone models (MapGenPropArt.h).
+constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
+constexpr uint32_t DATAGEN_MILESTONE_MODEL = 291031;
+
+struct DataGenFileName {
+    explicit DataGenFileName(uint32_t id) { FileConvertIdToPath(id, 0, text); }
+    char16_t text[FILE_ID_PATH_CHARS];
+};
+
+inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
+    using namespace EffectClient;
+    const DataGenFileName rock(DATAGEN_ROCK_MODEL), milestone(DATAGEN_MILESTONE_MODEL),
+        script(MAPGEN_MAP_AUDIO_SCRIPT_ID);
+    EfxModelDesc spark;
+    spark.file = rock.text;
+    spark.scale = 1.5f;
+    spark.randomMin = 0.8f;
+    spark.randomMax = 1.2f;
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_SPARK, u"Effects.Spark", EFFECT_DEF_TYPE_MODEL, 0, 1, 0,
+                              EfxWriteModel(pack, spark)});
+    EfxAudioDesc hum;
+    hum.script = script.text;
+    hum.mode = EFFECT_AUDIO_MODE_KEYED;
+    hum.radius = 60.0f;
+    hum.properties = {{0x4855'4D00ull, 0.5f}};
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_HUM, u"Effects.Hum", EFFECT_DEF_TYPE_AUDIO, 0, 0, 7,
+                              EfxWriteAudio(pack, hum)});
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_BURST, u"Effects.Burst", EFFECT_DEF_TYPE_COMPOUND, 0, 0, 0,
+                              EfxWriteCompound(pack, {DATAGEN_EFFECT_SPARK, DATAGEN_EFFECT_HUM}, {})});
+    EfxSpawnerDesc rain;
+    rain.intervalMs = 250;
+    rain.spawned = DATAGEN_EFFECT_SPARK;
+    rain.offsetMin[0] = rain.offsetMin[1] = -60;
+    rain.offsetMax[0] = rain.offsetMax[1] = 60;
+    rain.turnMax = 360;
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_RAIN, u"Effects.Rain", EFFECT_DEF_TYPE_SPAWNER, 0, 0, 0,
+                              EfxWriteSpawner(pack, rain)});
+    EfxWriteRecord(pack, ns,
+                   {DATAGEN_EFFECT_CHOICE, u"Effects.Choice", EFFECT_DEF_TYPE_COMPOUND_SELECT, 0, 0, 0,
+                    EfxWriteCompound(pack, {DATAGEN_EFFECT_SPARK}, {DATAGEN_EFFECT_HUM})});
+    EfxModelDesc stone;
+    stone.file = milestone.text;
+    stone.scale = 0.2f;
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_MILESTONE, u"Effects.Milestone", EFFECT_DEF_TYPE_MODEL, 0, 1, 0,
+                              EfxWriteModel(pack, stone)});
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_GROUND, u"Effects.Ground", EFFECT_DEF_TYPE_COMPOUND, 0, 0, 0,
+                              EfxWriteCompound(pack, {DATAGEN_EFFECT_BURST, DATAGEN_EFFECT_RAIN}, {})});
+}
