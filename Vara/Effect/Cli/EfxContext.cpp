@@ -100,6 +100,7 @@ void CContext::Update(float seconds) {
     Coord3f camera{0.0f, 0.0f, 0.0f};
     const bool hasCamera = s_effectWorld->GetCameraPosition(&camera);
     m_camera = camera;
+    m_hasCamera = hasCamera;
     // The next effect is read before this one may go.
     for (CEffect* effect = m_effects.Head(); effect;) {
         CEffect* next = m_effects.Next(effect);

@@ -159,6 +159,8 @@ public:
     float GetCameraShake() const { return m_cameraShake; }
     bool IsInUpdate() const { return m_updateFlags & 1; }
     const Coord3f& GetCameraPosition() const { return m_camera; }
+    // Whether the world had an active camera at the frame's start.
+    bool HasCamera() const { return m_hasCamera; }
 
     // ---- Effects ----
     CEffect* FindEffect(uint32_t serial) const;
@@ -201,6 +203,7 @@ private:
     TDictionary<uint32_t, CEffect*> m_tracked;
     uint32_t m_updateFlags = 0;
     unsigned m_walkDepth = 0;
+    bool m_hasCamera = false;
     uint32_t m_made[EFFECT_DEF_TYPES] = {};
 };
 

@@ -108,7 +108,9 @@ CEffectModel::CEffectModel(const EffectCreate& create)
         }
         m_attachPoint = data->attachPoint;
         m_link = data->link;
-        m_randomScale = data->randomMin + RandomFloat01() * (data->randomMax - data->randomMin);
+        m_randomScale = data->randomMax > data->randomMin
+                            ? data->randomMin + RandomFloat01() * (data->randomMax - data->randomMin)
+                            : data->randomMin;
     }
 }
 
@@ -148,8 +150,8 @@ void CEffectModel::CreateModel() {
         return;
     }
     ++s_modelCounts.made;
-    m_model->SetHidden(!(m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) ||
-                       (m_effectModelFlags & EFFECT_MODEL_BIT_CULLED));
+    if (!(m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) || (m_effectModelFlags & EFFECT_MODEL_BIT_CULLED))
+        m_model->SetHidden(true);
     for (const EffectDef* child : data->children) {
         if (!child || child == m_def)
             continue;
@@ -245,7 +247,9 @@ void CEffectModel::Follow(const Coord3f& camera) {
         for (unsigned c = 0; c < 3; ++c)
             m.m[r][c] *= scale;
     m_model->SetTransform(m, 0);
-    m_model->UpdateForCamera(&camera.x, 1.0f);
+    // The detail follows the camera only when there is one.
+    if (m_context->HasCamera())
+        m_model->UpdateForCamera(&camera.x, 1.0f);
 }
 
 void CEffectModel::StartAnimation() {
