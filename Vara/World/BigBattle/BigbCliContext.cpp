@@ -1,6 +1,8 @@
 // The big battle context: the worlds the client knows and the merge sets of
 // the playlists, with their debug commands.
 
+#include <cstring>
+
 #include "Vara/World/BigBattle/BigbCliContext.h"
 
 #include "Core/Basics/Assert.h"
@@ -151,7 +153,13 @@ void BigbRecvMergeSet(const void* record) {
     BigBattle::CContext* context = BigBattleContextGet();
     if (!context || !WLD_MSG_CHECK(msg->ids || !msg->count, msg->msgId, "ids"))
         return;
-    if (!context->SetMergeSet(msg->playlist, msg->count, msg->ids))
+    // The record is packed: its fields are copied out before they are read.
+    const Guid playlist = msg->playlist;
+    Guid ids[UINT8_MAX];
+    const unsigned count = msg->ids ? msg->count : 0;
+    if (count)
+        std::memcpy(ids, msg->ids, count * sizeof(Guid));
+    if (!context->SetMergeSet(playlist, count, count ? ids : nullptr))
         WldMsgDropAt(__FILE__, __LINE__, msg->msgId, "mergeSets < MERGE_SETS_MAX");
 }
 

@@ -1,6 +1,8 @@
 // The claimable context, the client's claimable (its listeners, checks and
 // requests) and the claimable messages of module 10.
 
+#include <cstring>
+
 #include "Vara/World/Claimable/ClmCliContext.h"
 
 #include "Core/Basics/Assert.h"
@@ -353,7 +355,7 @@ constinit MsgFieldDef s_cli169[] = {MsgId(CLAIMABLE_MSG_SLOT_UPGRADE), MsgField(
                                     MsgField(MP_DWORD_PACKED), MsgField(MP_BYTE), MsgEnd()};
 
 // The record the message names; a message before its 528 is logged and dropped.
-CClaimableGuild* ClmRecord(uint16_t msgId, const ClaimableId& id) {
+CClaimableGuild* ClmRecord(uint16_t msgId, ClaimableId id) {  // by value: records are packed
     ClaimableClient::CContext* context = ClaimableClientContext();
     CClaimableGuild* claimable = context ? context->FindById(id) : nullptr;
     if (!claimable)
@@ -379,8 +381,9 @@ void RecvProgress(const void* record) {
 
 void ClmRecvOwner(const void* record) {
     const auto* msg = static_cast<const ClmMsgOwner*>(record);
+    const Guid guild = msg->guild;  // copied out of the packed record
     if (CClaimableGuild* claimable = ClmRecord(msg->msgId, msg->id))
-        claimable->SetOwner(msg->guild, msg->seconds);
+        claimable->SetOwner(guild, msg->seconds);
 }
 
 void RecvRechargesClear(const void* record) {
@@ -427,8 +430,11 @@ void RecvSlotUpgrade(const void* record) {
 void RecvSchedule(const void* record) {
     const auto* msg = static_cast<const ClmMsgSchedule*>(record);
     CClaimableGuild* claimable = ClmRecord(msg->msgId, msg->id);
-    if (claimable && WLD_MSG_CHECK(msg->guilds, msg->msgId, "guilds"))
-        claimable->SetSchedule(msg->guilds, msg->seconds);
+    if (claimable && WLD_MSG_CHECK(msg->guilds, msg->msgId, "guilds")) {
+        Guid guilds[3];  // the list may lie unaligned in the record's buffer
+        std::memcpy(guilds, msg->guilds, sizeof guilds);
+        claimable->SetSchedule(guilds, msg->seconds);
+    }
 }
 
 void RecvSlotRecharge(const void* record) {
