@@ -80,6 +80,7 @@
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/Vote/VoteCli.h"
 
 namespace {
 
@@ -724,6 +725,12 @@ void PlaySeasonStep(void*, const View::ViewStepArgs&) {
         seasons->AdvanceSeasons();
 }
 
+// Votes that ended since the last frame are freed.
+void PlayVoteStep(void*, const View::ViewStepArgs&) {
+    if (VoteClient::CContext* votes = VoteClientContext())
+        votes->Advance();
+}
+
 // The gadgets' health and barriers move on each frame.
 void PlayGadgetStep(void*, const View::ViewStepArgs&) {
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
@@ -919,6 +926,7 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, PlayWorldStep, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, PlayGadgetStep, nullptr);
     View::ViewSetStepSlot(View::STEP_SEASONS, PlaySeasonStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_VOTE, PlayVoteStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
     MissileClient::MissileSetReceivedSink(MissileLine);
     MainPlayWatchStart(PlayLine);
@@ -966,6 +974,8 @@ void PlayLeaveWorld() {
         items->DestroyAll();
     if (EventClient::CContext* events = EventClientContext())
         events->Reset();
+    if (VoteClient::CContext* votes = VoteClientContext())
+        votes->Reset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
@@ -979,6 +989,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_COLLIDE, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_SEASONS, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_VOTE, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
     MissileClient::MissileSetReceivedSink(nullptr);
     MainPlayWatchStop();

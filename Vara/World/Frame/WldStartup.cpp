@@ -67,6 +67,8 @@
 #include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
 #include "Vara/World/Vendor/VendCliContext.h"
 #include "Vara/World/Vendor/VendCliMsg.h"
+#include "Vara/World/Vote/VoteCli.h"
+#include "Vara/World/Vote/VoteCliMsg.h"
 
 void WldContextsStartup() {
     AcctCliContextStartup();
@@ -109,6 +111,7 @@ void WldContextsStartup() {
     TagCliContextStartup();
     TimeOfDayCliStartup();
     VendCliContextStartup();
+    VoteCliContextStartup();
 }
 
 void WldMsgsStartup() {
@@ -143,6 +146,7 @@ void WldMsgsStartup() {
     SsCliMsgStartup();
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
+    VoteCliMsgStartup();
 }
 
 void WldContextsShutdown() {
