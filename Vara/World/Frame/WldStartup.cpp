@@ -61,6 +61,7 @@
 #include "Vara/World/Sector/SctCliMsg.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/SpecialEvent/SeCliMsg.h"
+#include "Vara/World/Squad/SquadCli.h"
 #include "Vara/World/Squad/SquadSend.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -107,6 +108,7 @@ void WldContextsStartup() {
     SeasonCliContextStartup();
     SctCliContextStartup();
     SeCliRegisterContext();
+    SquadCliContextStartup();
     SsCliContextStartup();
     TagCliContextStartup();
     TimeOfDayCliStartup();

@@ -10,7 +10,7 @@
 
 #include "Core/Platform/Common/Time.h"
 #include "Vara/World/Instance/InsCliWorld.h"
-#include "Vara/World/Mission/MsCliContext.h"
+#include "Vara/World/Mission/MsCliApi.h"
 #include "Vara/World/Vote/VoteCli.h"
 #include "Vara/World/Vote/VoteCliMsg.h"
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
@@ -241,10 +241,11 @@ protected:
 };
 
 TEST_F(VoteRequestTest, AChoiceGoesOutWhenItChangesAndTheOwnersCancelOnce) {
-    MissionClientContext()->EnterMap(30, 0, 0, 0, false, false);
+    // Outside a map the local player's id is 0: the vote names it so.
+    ASSERT_EQ(MissionCliGetPlayerId(), 0u);
     VoteClient::CContext* votes = VoteClientContext();
-    const uint32_t voters[] = {30, 31};
-    ASSERT_TRUE(votes->OnVoteStarted(9, 3, 30, voters, 2));
+    const uint32_t voters[] = {0, 31};
+    ASSERT_TRUE(votes->OnVoteStarted(9, 3, 0, voters, 2));
     CVote* vote = votes->FindVote(9);
     const std::vector<std::string> sent = Sent([&] {
         vote->CastVote(1);
@@ -254,7 +255,7 @@ TEST_F(VoteRequestTest, AChoiceGoesOutWhenItChangesAndTheOwnersCancelOnce) {
         vote->CancelVote();  // a second cancel: nothing
     });
     EXPECT_EQ(sent, (std::vector<std::string>{"363 9 1", "363 9 0", "364 9"}));
-    EXPECT_EQ(vote->GetVoterSelection(30), 0u);
+    EXPECT_EQ(vote->GetVoterSelection(31), VOTE_SELECTION_NONE);
     votes->Reset();
 }
 
