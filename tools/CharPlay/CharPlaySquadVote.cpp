@@ -5,6 +5,8 @@
 #include <cstdarg>
 
 #include "Vara/AgentView/AvCharEffect.h"
+#include "Vara/World/Frame/WldCharWorld.h"
+#include "Vara/World/Squad/SquadCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayConst.h"
 #include "Vara/World/Vote/VoteCli.h"
@@ -53,6 +55,48 @@ public:
 
 CVotePrinter s_votes;
 
+__attribute__((format(printf, 1, 2))) void SquadPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CharPlayVPrint("squad", format, args);
+    va_end(args);
+}
+
+class CSquadPrinter final : public SquadClient::ISquadBroadcastNotify {
+public:
+    void LocationMarkerChanged(uint32_t value, uint32_t slot, const SquadVec4& at) override {
+        SquadPrint("location marker %u = (%g, %g, %g) section %u, value %u", slot, at.x, at.y, at.z, at.w, value);
+    }
+    void AgentMarkerChanged(uint32_t value, uint32_t slot, uint32_t agentId) override {
+        SquadPrint("agent marker %u = agent %u, value %u", slot, agentId, value);
+    }
+    void MarkersReplaced(uint32_t value, const SquadMarkerState&) override {
+        SquadPrint("markers replaced, value %u", value);
+    }
+    bool m_watching = false;
+};
+
+CSquadPrinter s_squad;
+
+// A member's user id from a number: its first word.
+Guid SquadMember(uint32_t n) {
+    Guid guid = {};
+    guid.data1 = n;
+    return guid;
+}
+
+void PrintMarkers() {
+    const SquadMarkerState& markers = SquadClientContext()->GetMarkers();
+    for (uint32_t slot = 0; slot < SquadCommon::MARKER_COUNT; ++slot) {
+        const SquadVec4& at = markers.locations[slot];
+        if (SquadMarkerState::IsEmptyLocation(at))
+            SquadPrint("slot %u: agent %u, no location", slot, markers.agentIds[slot]);
+        else
+            SquadPrint("slot %u: agent %u, location (%g, %g, %g) section %u", slot, markers.agentIds[slot], at.x, at.y,
+                       at.z, at.w);
+    }
+}
+
 void PrintClock() {
     const TimeOfDayClient::CContext* clock = TimeOfDayClientContext();
     const ContentTimeOfDay t = clock->GetTimeOfDay();
@@ -63,7 +107,10 @@ void PrintClock() {
 
 }  // namespace
 
-void CharPlaySquadVoteStartup() { VoteCliContextStartup(); }
+void CharPlaySquadVoteStartup() {
+    VoteCliContextStartup();
+    SquadCliContextStartup();
+}
 
 bool CharPlaySquadVoteCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
     *ok = true;
@@ -97,6 +144,36 @@ bool CharPlaySquadVoteCall(const std::string& name, const std::vector<uint32_t>&
                 VotePrint("vote %u: voter %u has %u", n[0], vote->GetVoterPlayerId(i),
                           vote->GetVoterSelection(vote->GetVoterPlayerId(i)));
         }
+    } else if (name == "squad-context" && n.empty()) {
+        // The account's flags as the world answers them, and the squad
+        // listening to the portal.
+        WldCharWorldStartup();
+        SquadClientContext()->StartUp();
+        if (!s_squad.m_watching) {
+            SquadClientContext()->AddBroadcastNotify(&s_squad);
+            s_squad.m_watching = true;
+        }
+    } else if (name == "squad-markers" && n.empty()) {
+        PrintMarkers();
+    } else if (name == "squad-ready" && n.empty()) {
+        SquadClientContext()->ToggleReady();
+    } else if (name == "squad-lock" && n.size() == 2) {
+        SquadClientContext()->SetSubgroupLocked(n[0], n[1] != 0);
+    } else if (name == "squad-leech" && n.size() == 2) {
+        SquadClientContext()->SetMemberLeech(SquadMember(n[0]), n[1] != 0);
+    } else if (name == "squad-move" && n.size() == 2) {
+        *ok = SquadClientContext()->MoveMemberToSubgroup(SquadMember(n[0]), static_cast<int32_t>(n[1]));
+        SquadPrint("move member %u to %d: %s", n[0], static_cast<int32_t>(n[1]), *ok ? "sent" : "not sent");
+    } else if (name == "squad-move-free" && n.size() == 1) {
+        *ok = SquadClientContext()->MoveMemberToSubgroup(SquadMember(n[0]), SquadCommon::SUBGROUP_NONE);
+        SquadPrint("move member %u to a free subgroup: %s", n[0], *ok ? "sent" : "not sent");
+    } else if (name == "squad-clear-marks" && n.size() == 1) {
+        *ok = SquadSendId(n[0]);
+    } else if (name == "squad-mark-position" && n.size() == 5) {
+        *ok = SquadSendPositionMark({static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]), n[3]},
+                                    n[4]);
+    } else if (name == "squad-mark-agent" && n.size() == 2) {
+        *ok = SquadSendAgentMark(n[0], n[1]);
     } else if (name == "clock" && n.empty()) {
         PrintClock();
     } else if (name == "clock-advance" && n.size() == 1) {
@@ -109,6 +186,12 @@ bool CharPlaySquadVoteCall(const std::string& name, const std::vector<uint32_t>&
 }
 
 void CharPlaySquadVoteStop() {
+    if (s_squad.m_watching) {
+        SquadClientContext()->RemoveBroadcastNotify(&s_squad);
+        SquadClientContext()->ShutDown();
+        WldCharWorldShutdown();
+        s_squad.m_watching = false;
+    }
     if (!s_votes.m_watching)
         return;
     VoteClientContext()->Reset();

@@ -1,5 +1,7 @@
 #pragma once
-// The squad, vote and world-clock steps of vl2-charplay: the votes the
+// The squad, vote and world-clock steps of vl2-charplay: the squad's
+// markers as the server sets them ("squad:" lines) and its requests; the
+// votes the
 // server runs (printed as "vote:" lines) with the player's choice and
 // cancel and the frame that frees ended votes; the world's clock as the
 // server sets it ("clock:" lines), with its daylight and the character
