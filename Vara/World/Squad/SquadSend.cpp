@@ -79,7 +79,7 @@ bool MayMark() { return MayUseSquads() && CharWorld().AccountConfigFlag(ACCOUNT_
 // their marks; otherwise the message is taken and does nothing.
 SquadClient::CContext* MarkerContext() { return MayMark() ? SquadClientContext() : nullptr; }
 
-void RecvLocationMarker(const void* record) {
+void SquadRecvLocationMarker(const void* record) {
     const auto* msg = static_cast<const SquadMsgSrv963*>(record);
     SquadClient::CContext* context = MarkerContext();
     if (!context || !WLD_MSG_CHECK(msg->slot < SquadCommon::MARKER_COUNT, msg->msgId, "markerSlot"))
@@ -88,7 +88,7 @@ void RecvLocationMarker(const void* record) {
     context->SetLocationMarker(msg->value, msg->slot, location);
 }
 
-void RecvAgentMarker(const void* record) {
+void SquadRecvAgentMarker(const void* record) {
     const auto* msg = static_cast<const SquadMsgSrv964*>(record);
     SquadClient::CContext* context = MarkerContext();
     if (!context || !WLD_MSG_CHECK(msg->slot < SquadCommon::MARKER_COUNT, msg->msgId, "markerSlot"))
@@ -96,7 +96,7 @@ void RecvAgentMarker(const void* record) {
     context->SetAgentMarker(msg->value, msg->slot, msg->agentId);
 }
 
-void RecvAllMarkers(const void* record) {
+void SquadRecvAllMarkers(const void* record) {
     const auto* msg = static_cast<const SquadMsgSrv965*>(record);
     SquadClient::CContext* context = MarkerContext();
     if (!context || !WLD_MSG_CHECK(msg->agents && msg->locations, msg->msgId, "markers"))
@@ -110,9 +110,9 @@ void RecvAllMarkers(const void* record) {
 }
 
 constexpr WldMsgEntry SQUAD_MESSAGES[] = {
-    {963, s_defSrv963, sizeof(SquadMsgSrv963), &RecvLocationMarker},
-    {964, s_defSrv964, sizeof(SquadMsgSrv964), &RecvAgentMarker},
-    {965, s_defSrv965, sizeof(SquadMsgSrv965), &RecvAllMarkers},
+    {963, s_defSrv963, sizeof(SquadMsgSrv963), &SquadRecvLocationMarker},
+    {964, s_defSrv964, sizeof(SquadMsgSrv964), &SquadRecvAgentMarker},
+    {965, s_defSrv965, sizeof(SquadMsgSrv965), &SquadRecvAllMarkers},
 };
 
 void CopyGuid(uint8_t (&out)[16], const Guid& guid) {

@@ -21,7 +21,7 @@ constinit MsgFieldDef s_defSrv1003[] = {MsgId(1003), VOTE_PACKED, VOTE_PACKED, V
 constinit MsgFieldDef s_defSrv1004[] = {MsgId(1004), VOTE_PACKED, VOTE_PACKED, MsgEnd()};
 constinit MsgFieldDef s_defSrv1005[] = {MsgId(1005), VOTE_PACKED, VOTE_PACKED, MsgEnd()};
 
-void RecvStart(const void* record) {
+void VoteRecvStart(const void* record) {
     const auto* msg = static_cast<const VoteMsgSrv1002*>(record);
     VoteClient::CContext* context = VoteClientContext();
     const unsigned count = msg->votersCount;
@@ -38,7 +38,7 @@ void RecvStart(const void* record) {
         context->OnVoteStarted(voteId, voteType, owner, voters, count);
 }
 
-void RecvSelection(const void* record) {
+void VoteRecvSelection(const void* record) {
     const auto* msg = static_cast<const VoteMsgSrv1003*>(record);
     VoteClient::CContext* context = VoteClientContext();
     if (!WLD_MSG_CHECK(context && context->FindVote(msg->voteId), msg->msgId, "vote"))
@@ -53,7 +53,7 @@ void RecvSelection(const void* record) {
     context->OnVoterSelection(msg->voteId, playerId, selection);
 }
 
-void RecvEnd(const void* record) {
+void VoteRecvEnd(const void* record) {
     const auto* msg = static_cast<const VoteMsgSrv1004*>(record);
     VoteClient::CContext* context = VoteClientContext();
     if (!WLD_MSG_CHECK(context && context->FindVote(msg->voteId), msg->msgId, "vote"))
@@ -61,7 +61,7 @@ void RecvEnd(const void* record) {
     WLD_MSG_CHECK(context->OnVoteEnded(msg->voteId, msg->result), msg->msgId, "vote ended twice");
 }
 
-void RecvVoterLeft(const void* record) {
+void VoteRecvVoterLeft(const void* record) {
     const auto* msg = static_cast<const VoteMsgSrv1005*>(record);
     VoteClient::CContext* context = VoteClientContext();
     if (!WLD_MSG_CHECK(context && context->FindVote(msg->voteId), msg->msgId, "vote"))
@@ -70,10 +70,10 @@ void RecvVoterLeft(const void* record) {
 }
 
 constexpr WldMsgEntry VOTE_MESSAGES[] = {
-    {1002, s_defSrv1002, sizeof(VoteMsgSrv1002), &RecvStart},
-    {1003, s_defSrv1003, sizeof(VoteMsgSrv1003), &RecvSelection},
-    {1004, s_defSrv1004, sizeof(VoteMsgSrv1004), &RecvEnd},
-    {1005, s_defSrv1005, sizeof(VoteMsgSrv1005), &RecvVoterLeft},
+    {1002, s_defSrv1002, sizeof(VoteMsgSrv1002), &VoteRecvStart},
+    {1003, s_defSrv1003, sizeof(VoteMsgSrv1003), &VoteRecvSelection},
+    {1004, s_defSrv1004, sizeof(VoteMsgSrv1004), &VoteRecvEnd},
+    {1005, s_defSrv1005, sizeof(VoteMsgSrv1005), &VoteRecvVoterLeft},
 };
 
 }  // namespace

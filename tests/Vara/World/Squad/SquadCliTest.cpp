@@ -24,8 +24,6 @@
 
 namespace {
 
-using SquadClient::CContext;
-
 constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
 
 Guid Member(unsigned n) {
@@ -137,7 +135,7 @@ protected:
         WorldRequestTest::TearDown();
         PortalClientSetContextHooks(PortalClientGetGlueHooks());
     }
-    static CContext* Context() { return SquadClientContext(); }
+    static SquadClient::CContext* Context() { return SquadClientContext(); }
 
     // The squad channel as the portal announces it: the client (member 0xC0)
     // with its role and values, then the mates.

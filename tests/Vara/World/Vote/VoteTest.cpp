@@ -21,8 +21,8 @@ namespace {
 using namespace VoteConst;
 using VoteClient::CVote;
 
-uint32_t g_nowMs = 0;
-uint32_t FakeNow() { return g_nowMs; }
+uint32_t s_voteNowMs = 0;
+uint32_t VoteFakeNow() { return s_voteNowMs; }
 
 TEST(VoteConst, EachTypeHasItsSelectionsOptionsDurationAndTexts) {
     const struct {
@@ -102,8 +102,8 @@ class VoteTest : public WorldContextTest {
 protected:
     void SetUp() override {
         WorldContextTest::SetUp();
-        TimeSetOverride(&FakeNow, nullptr);
-        g_nowMs = 50000;
+        TimeSetOverride(&VoteFakeNow, nullptr);
+        s_voteNowMs = 50000;
         Context()->AddContextNotify(&m_log);
     }
     void TearDown() override {
@@ -198,11 +198,11 @@ TEST_F(VoteTest, OnlyATypeFiveVoteCountsDownItsFifteenSeconds) {
     ASSERT_TRUE(Feed(Start(1, 5, 20, {20}) + Start(2, 3, 20, {20})));
     EXPECT_EQ(Context()->FindVote(1)->GetTimeRemainingMs(), 15000u);
     EXPECT_EQ(Context()->FindVote(2)->GetTimeRemainingMs(), 0u);
-    g_nowMs += 14999;
+    s_voteNowMs += 14999;
     EXPECT_EQ(Context()->FindVote(1)->GetTimeRemainingMs(), 1u);
-    g_nowMs += 2;
+    s_voteNowMs += 2;
     EXPECT_EQ(Context()->FindVote(1)->GetTimeRemainingMs(), 0u);
-    g_nowMs += 600000;
+    s_voteNowMs += 600000;
     EXPECT_EQ(Context()->FindVote(1)->GetTimeRemainingMs(), 0u);
 }
 
