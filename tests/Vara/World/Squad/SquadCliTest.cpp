@@ -26,7 +26,7 @@ namespace {
 
 constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
 
-Guid Member(unsigned n) {
+Guid SquadMemberId(unsigned n) {
     Guid guid = {};
     char text[40];
     std::snprintf(text, sizeof text, "%08X-0000-0000-0000-000000000000", n);
@@ -176,10 +176,10 @@ TEST_F(SquadCliTest, TheSquadChannelsMembersFallIntoTheirSubgroupsAndFollowTheir
     ASSERT_EQ(Context()->GetSquadChannel(), m_portal->GetClientSquad());
     EXPECT_EQ(Context()->GetMemberSubgroup(Client()), 0);
     EXPECT_EQ(Context()->GetLocalSubgroup(), 0);
-    EXPECT_EQ(Context()->GetMemberSubgroup(Member(7u << 24)), 4);
-    EXPECT_EQ(Context()->GetMemberState(Member(7u << 24)).ready, 1u);
+    EXPECT_EQ(Context()->GetMemberSubgroup(SquadMemberId(7u << 24)), 4);
+    EXPECT_EQ(Context()->GetMemberState(SquadMemberId(7u << 24)).ready, 1u);
     EXPECT_EQ(Context()->GetSubgroups(), (std::vector<uint32_t>{0, 4}));
-    EXPECT_FALSE(Context()->IsInLocalSubgroup(Member(7u << 24)));
+    EXPECT_FALSE(Context()->IsInLocalSubgroup(SquadMemberId(7u << 24)));
     const std::vector<std::string> taken = m_log.Take();
     EXPECT_NE(std::find(taken.begin(), taken.end(), "added 4 of 2"), taken.end());
     EXPECT_NE(std::find(taken.begin(), taken.end(), "capacity 50"), taken.end());
@@ -187,11 +187,11 @@ TEST_F(SquadCliTest, TheSquadChannelsMembersFallIntoTheirSubgroupsAndFollowTheir
 
     // Member 7 moves to 0: subgroup 4, emptied, goes with the count left.
     Squad("admin", "", {{7, "member", "<Subgroup scope='vl2cn'>0</Subgroup><Ready scope='vl2cn'>1</Ready>"}});
-    EXPECT_EQ(Context()->GetMemberSubgroup(Member(7u << 24)), 0);
+    EXPECT_EQ(Context()->GetMemberSubgroup(SquadMemberId(7u << 24)), 0);
     EXPECT_FALSE(Context()->HasSubgroup(4));
     EXPECT_EQ(Context()->GetSubgroupCount(), 1u);
     EXPECT_EQ(Context()->GetLargestSubgroupSize(), 2u);
-    EXPECT_TRUE(Context()->IsInLocalSubgroup(Member(7u << 24)));
+    EXPECT_TRUE(Context()->IsInLocalSubgroup(SquadMemberId(7u << 24)));
     const std::vector<std::string> moved = m_log.Take();
     EXPECT_NE(std::find(moved.begin(), moved.end(), "removed 4 of 1"), moved.end()) << moved.size();
 }
@@ -309,20 +309,36 @@ TEST_F(SquadCliTest, RequestsReachTheGamePeerAndAFullSquadHasNoFreeSubgroup) {
         mates.push_back({i, "member", values[i].c_str()});
     }
     const std::vector<std::string> sent = Sent([&] {
-        EXPECT_TRUE(Context()->MoveMemberToSubgroup(Member(3u << 24), -1));  // none yet: 0, chosen
+        EXPECT_TRUE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));  // none yet: 0, chosen
         Squad("admin", "", mates);
         EXPECT_EQ(Context()->GetSubgroupCount(), 15u);
-        EXPECT_FALSE(Context()->MoveMemberToSubgroup(Member(3u << 24), -1));
-        EXPECT_FALSE(Context()->MoveMemberToSubgroup(Member(3u << 24), 16));
-        EXPECT_TRUE(Context()->MoveMemberToSubgroup(Member(3u << 24), 15));
+        EXPECT_FALSE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));
+        EXPECT_FALSE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), 16));
+        EXPECT_TRUE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), 15));
         Context()->SetSubgroupLocked(15, true);
         Context()->SetSubgroupLocked(16, true);  // no such subgroup: nothing
         Context()->ToggleReady();
-        Context()->SetMemberLeech(Member(2u << 24), true);
+        Context()->SetMemberLeech(SquadMemberId(2u << 24), true);
     });
     EXPECT_EQ(sent, (std::vector<std::string>{"325 00000003000000000000000000000000 0 1",
                                               "325 00000003000000000000000000000000 15 0", "323 15 1", "322 1",
                                               "324 00000002000000000000000000000000 1"}));
+}
+
+TEST_F(SquadCliTest, TheReadyCheckCompletesOnlyOnTheLeadersClientOnceEveryoneIsReady) {
+    const char* ready = "<Ready scope='vl2cn'>1</Ready>";
+    const std::vector<std::string> sent = Sent([&] {
+        // A member's client: everyone ready, nothing goes out.
+        Squad("member", ready, {{7, "admin", ready}});
+        EXPECT_TRUE(Context()->IsLeaderReady());
+        // The leader's client: one member not ready yet, then everyone.
+        Squad("admin", ready, {{7, "member", ""}});
+        EXPECT_FALSE(Context()->GetMemberState(SquadMemberId(7u << 24)).ready);
+        Squad("admin", ready, {{7, "member", ready}});
+    });
+    // The client's own role change (member to leader) takes its flag back,
+    // and so does the completed check; the member's client sent nothing.
+    EXPECT_EQ(sent, (std::vector<std::string>{"322 0", "322 0"}));
 }
 
 }  // namespace
