@@ -5,6 +5,7 @@
 
 #include "Vara/AgentView/AvCharEffectShared.h"
 #include "Vara/AgentView/AvUtil.h"
+#include "Vara/Content/ContentTimeWindow.h"
 
 namespace AgentView {
 
@@ -81,12 +82,26 @@ bool AvIsStandingMode(uint32_t mode) {
            mode == AV_MOVE_SURFACE_STANDING;
 }
 
+bool AvIsDayTime(const ContentTimeOfDay& time) {
+    return TimeOfDayInWindow(time, ContentTimeOfDayInit(5, 0, 0), ContentTimeOfDayInit(21, 0, 0));
+}
+
+namespace {
+// Set once at start-up, before the views run; read on the client thread.
+ContentTimeOfDay (*s_worldTimeOfDay)() = nullptr;
+}  // namespace
+
+void AvSetWorldTimeOfDaySource(ContentTimeOfDay (*source)()) { s_worldTimeOfDay = source; }
+
+ContentTimeOfDay AvWorldTimeOfDay(const ContentTimeOfDay& fallback) {
+    return s_worldTimeOfDay ? s_worldTimeOfDay() : fallback;
+}
+
 CAvCharEffect::CAvCharEffect(IAvCharEffectHost* host) : m_host(host) {
     const uint32_t now = host->GetTimeMs();
     m_lastFootstep = now - 500;
     m_lastDayCheck = now;
-    const uint32_t hour = host->GetHourOfDay();
-    m_isDay = hour >= 5 && hour < 21;
+    m_isDay = AvIsDayTime(host->GetTimeOfDay());
     FillFixedEffects();
 }
 

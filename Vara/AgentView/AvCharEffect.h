@@ -15,6 +15,7 @@
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvGear.h"
 #include "Vara/AgentView/AvMorph.h"
+#include "Vara/Content/ContentValue.h"
 
 namespace AgentView {
 
@@ -75,6 +76,13 @@ enum : uint32_t {
     AV_MEDIUM_WATER = 2,
 };
 bool AvIsStandingMode(uint32_t mode);
+// Whether a time of day lights weapons as by day: 05:00:00 to 21:00:00,
+// both ends included.
+bool AvIsDayTime(const ContentTimeOfDay& time);
+// The world's clock as the character views read it: the world installs its
+// source at start-up; without one the fallback is the answer.
+void AvSetWorldTimeOfDaySource(ContentTimeOfDay (*source)());
+ContentTimeOfDay AvWorldTimeOfDay(const ContentTimeOfDay& fallback);
 
 // The ground surfaces and model events the movement effects know.
 constexpr Token64 AV_SURFACE_WATER{uint64_t{0x4A97}};
@@ -192,7 +200,8 @@ public:
     virtual uint32_t GetLootState() = 0;  // 0 without a loot record
     virtual bool IsPrizeVisible() = 0;
     virtual uint32_t GetTimeMs() = 0;
-    virtual uint32_t GetHourOfDay() = 0;
+    // The world's time of day (AvWorldTimeOfDay where the world sets one).
+    virtual ContentTimeOfDay GetTimeOfDay() = 0;
     // ---- The world ----
     // The map's footprint part; false when it answers nothing or forbids one.
     virtual bool AllowsFootprint(const SectionPoint& point) = 0;

@@ -490,8 +490,7 @@ void CAvCharEffect::UpdateDayNight() {
     const uint32_t now = m_host->GetTimeMs();
     if (now - m_lastDayCheck < 60)
         return;
-    const uint32_t hour = m_host->GetHourOfDay();
-    const bool day = hour >= 5 && hour < 21;
+    const bool day = AvIsDayTime(m_host->GetTimeOfDay());
     if (day == m_isDay || !(m_flags & AVFX_FLAG_WEAPONS_DRAWN))
         return;
     m_lastDayCheck = now;

@@ -33,7 +33,8 @@ struct AvGearFacts {
     std::vector<const AvCharSkillDef*> skills;
     const AvModelAudioEntry* audioEntries = nullptr;
     uint32_t audioEntryCount = 0;
-    uint32_t hour = 12;
+    // The time of day where the world has no clock to give.
+    ContentTimeOfDay timeOfDay = {0, 0, 12};
     // Without a view: the character's own agent id, model and motion.
     uint32_t agentId = 0;
     IAvModel* model = nullptr;
@@ -154,7 +155,7 @@ public:
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return false; }
     uint32_t GetTimeMs() override { return m_timeMs; }
-    uint32_t GetHourOfDay() override { return m_facts.hour; }
+    ContentTimeOfDay GetTimeOfDay() override { return AvWorldTimeOfDay(m_facts.timeOfDay); }
     bool AllowsFootprint(const SectionPoint&) override { return true; }
     void AddDecal(const AvDecal&) override { ++m_decals; }
     bool CastGround(const SectionPoint&, float, float[3]) override { return false; }

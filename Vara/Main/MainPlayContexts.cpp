@@ -24,6 +24,7 @@
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/PvpExternal/PexContext.h"
+#include "Vara/World/Squad/SquadCli.h"
 
 namespace {
 
@@ -174,6 +175,18 @@ void PvpExternalLife(void*, View::ViewLifecycle op) {
     }
 }
 
+// The squad listens to the portal, the preferences and the agent views
+// while the view runs.
+void SquadLife(void*, View::ViewLifecycle op) {
+    SquadClient::CContext* squad = SquadClientContext();
+    if (!squad)
+        return;
+    if (op == View::LIFE_START)
+        squad->StartUp();
+    else if (op == View::LIFE_STOP)
+        squad->ShutDown();
+}
+
 void PvpExternalStep(void*, const View::ViewStepArgs&) {
     if (PvpExternalClient::CContext* pex = PvpExternalClientContext())
         pex->Advance();
@@ -197,7 +210,7 @@ constexpr PlayContextFill PLAY_CONTEXT_FILLS[] = {
     {View::CTX_CHAT, ChatLife},       {View::CTX_COMMERCE, CommerceLife},
     {View::CTX_LOOT, LootLife},       {View::CTX_PVP_VARA, PvpLife},
     {View::CTX_CHAR, CharLife},       {View::CTX_MAP_PORTAL_LOADER, MainPortalLoaderLife},
-    {View::CTX_PVP_EXTERNAL, PvpExternalLife},
+    {View::CTX_PVP_EXTERNAL, PvpExternalLife}, {View::CTX_SQUAD, SquadLife},
 };
 
 }  // namespace

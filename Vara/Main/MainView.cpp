@@ -87,6 +87,7 @@
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/Vote/VoteCli.h"
 
 namespace {
 
@@ -754,6 +755,12 @@ void PlayWvwStep(void*, const View::ViewStepArgs& args) {
         wvw->Advance(args.ms);
 }
 
+// Votes that ended since the last frame are freed.
+void PlayVoteStep(void*, const View::ViewStepArgs&) {
+    if (VoteClient::CContext* votes = VoteClientContext())
+        votes->Advance();
+}
+
 // The gadgets' health and barriers move on each frame.
 void PlayGadgetStep(void*, const View::ViewStepArgs&) {
     if (GadgetClient::CContext* gadgets = GadgetClient::GadgetClientContext())
@@ -952,6 +959,7 @@ void PlayStart(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_WVW, PlayWvwStep, nullptr);
     if (WvwClient::CContext* wvw = WvwClientContext())
         wvw->Initialize();
+    View::ViewSetStepSlot(View::STEP_VOTE, PlayVoteStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
     MissileClient::MissileSetReceivedSink(MissileLine);
     MainPlayWatchStart(PlayLine);
@@ -1006,6 +1014,8 @@ void PlayLeaveWorld() {
         claimables->ClearAll();
     if (ObjectiveClient::CContext* objectives = ObjectiveClientContext())
         objectives->Reset();
+    if (VoteClient::CContext* votes = VoteClientContext())
+        votes->Reset();
     s_play->LeaveScene();
     MemDelete(s_play->worldCamera);
     s_play->worldCamera = nullptr;
@@ -1020,6 +1030,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_GADGET, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_SEASONS, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_WVW, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_VOTE, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
     MissileClient::MissileSetReceivedSink(nullptr);
     MainPlayWatchStop();

@@ -431,6 +431,18 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[167] = {guid};
         s[168] = {guid, var, byte};
         s[169] = {guid, var, var, byte};
+        // The squad: ready, a subgroup's lock, a member's leech flag, a
+        // member's move, the markers cleared, a location marker, an agent
+        // marker. The votes: a choice, the owner's cancel.
+        s[322] = {word};
+        s[323] = {word, word};
+        s[324] = {guid, byte};
+        s[325] = {guid, word, word};
+        s[326] = {var};
+        s[327] = {f32, f32, f32, f32, word};
+        s[328] = {var, word};
+        s[363] = {var, var};
+        s[364] = {var};
         return s;
     }();
     return schema;

@@ -71,6 +71,7 @@
 #include "tools/CharPlay/CharPlaySkills.h"
 #include "tools/CharPlay/CharPlayStory.h"
 #include "tools/CharPlay/CharPlayEvents.h"
+#include "tools/CharPlay/CharPlaySquadVote.h"
 #include "tools/CharPlay/CharPlayTravel.h"
 #include "tools/CharPlay/CharPlayWorld.h"
 
@@ -401,6 +402,7 @@ public:
         CharPlayChatStartup();
         CharPlayAccountStartup();
         CharPlayEventsStartup();
+        CharPlaySquadVoteStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -465,6 +467,7 @@ public:
             CharPlayMailStop();
             CharPlayTargetingStop();
             CharPlayInstanceStop();
+            CharPlaySquadVoteStop();
             CharPlayStoryStop();
             CharPlayEventsStop();
             CharPlayCollectionsStop();
@@ -760,6 +763,8 @@ private:
         if (bool held = true; CharPlayCombatCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayItemsCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlaySquadVoteCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMusicCall(name, n, &held))
             return held;

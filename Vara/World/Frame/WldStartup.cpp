@@ -65,6 +65,7 @@
 #include "Vara/World/Sector/SctCliMsg.h"
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/SpecialEvent/SeCliMsg.h"
+#include "Vara/World/Squad/SquadCli.h"
 #include "Vara/World/Squad/SquadSend.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
@@ -72,6 +73,8 @@
 #include "Vara/World/Vendor/VendCliContext.h"
 #include "Vara/World/Vendor/VendCliMsg.h"
 #include "Vara/World/Wvw/WvwCliContext.h"
+#include "Vara/World/Vote/VoteCli.h"
+#include "Vara/World/Vote/VoteCliMsg.h"
 
 void WldContextsStartup() {
     AcctCliContextStartup();
@@ -113,11 +116,13 @@ void WldContextsStartup() {
     SeasonCliContextStartup();
     SctCliContextStartup();
     SeCliRegisterContext();
+    SquadCliContextStartup();
     SsCliContextStartup();
     TagCliContextStartup();
     TimeOfDayCliStartup();
     VendCliContextStartup();
     WvwCliContextStartup();
+    VoteCliContextStartup();
 }
 
 void WldMsgsStartup() {
@@ -156,6 +161,7 @@ void WldMsgsStartup() {
     TimeOfDayCliMsgStartup();
     VendCliMsgStartup();
     WvwCliMsgStartup();
+    VoteCliMsgStartup();
 }
 
 void WldContextsShutdown() {

@@ -11,6 +11,7 @@
 #include "Vara/World/Instance/InsCliMsg.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Vote/VoteCli.h"
 
 namespace InstanceClient {
 
@@ -53,6 +54,11 @@ void ClearJoinable(InstanceJoinable* joinable) {
 }
 
 }  // namespace
+
+bool IInstanceWorld::HasVote(uint32_t voteId) {
+    const VoteClient::CContext* votes = VoteClientContext();
+    return votes && votes->GetVote(voteId);
+}
 
 void InstanceClientSetWorld(IInstanceWorld* world) { s_world = world ? world : &s_noWorld; }
 IInstanceWorld* InstanceClientGetWorld() { return s_world; }

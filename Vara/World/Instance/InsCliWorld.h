@@ -136,7 +136,8 @@ public:
     // ---- Votes and content ----
     // Whether the vote context has the vote; while it is the pending one
     // the vote context tells CContext::OnVoteEnded when it ends or goes.
-    virtual bool HasVote(uint32_t voteId) { (void)voteId; return false; }
+    // By default the thread's vote context answers.
+    virtual bool HasVote(uint32_t voteId);
     // The instance entry definition of a key (null: none) and its value.
     virtual const void* FindInstanceEntryDef(uint32_t key) { (void)key; return nullptr; }
     virtual uint32_t GetInstanceEntryValue(const void* entryDef) { (void)entryDef; return 0; }

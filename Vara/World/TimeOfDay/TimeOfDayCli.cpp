@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Vara/AgentView/AvCharEffect.h"
 #include "Vara/World/TimeOfDay/TimeOfDayConst.h"
 
 namespace {
@@ -64,4 +65,11 @@ void CContext::SetClock(uint32_t clockMs, float rate, bool frozen) {
 
 }  // namespace TimeOfDayClient
 
-void TimeOfDayCliStartup() { CTimeOfDayContextSlot::Register(); }
+void TimeOfDayCliStartup() {
+    CTimeOfDayContextSlot::Register();
+    // The character views light their weapons by this clock.
+    AgentView::AvSetWorldTimeOfDaySource([] {
+        const TimeOfDayClient::CContext* context = TimeOfDayClientContext();
+        return context ? context->GetTimeOfDay() : ContentTimeOfDayInit(12, 0, 0);
+    });
+}

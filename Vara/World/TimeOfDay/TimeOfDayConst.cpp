@@ -34,12 +34,13 @@ float TimeOfDayGetDaylight(const ContentTimeOfDay& time) {
     const ContentTimeOfDay dusk = ContentTimeOfDayInit(20, 0, 0);
     const ContentTimeOfDay night = ContentTimeOfDayInit(21, 0, 0);
     const float t = ContentTimeOfDayToSeconds(time);
+    // The tests run in this order: the ends of the ramps are day or night.
     float daylight;
-    if (TimeOfDayInRange(time, day, dusk))
+    if (TimeOfDayInWindow(time, day, dusk))
         daylight = 1.0f;
-    else if (TimeOfDayInRange(time, night, dawn))
+    else if (TimeOfDayInWindow(time, night, dawn))
         daylight = 0.0f;
-    else if (TimeOfDayInRange(time, dawn, day))
+    else if (TimeOfDayInWindow(time, dawn, day))
         daylight = 1.0f - (ContentTimeOfDayToSeconds(day) - t) /
                               (ContentTimeOfDayToSeconds(day) - ContentTimeOfDayToSeconds(dawn));
     else

@@ -87,7 +87,7 @@ public:
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return true; }
     uint32_t GetTimeMs() override { return now; }
-    uint32_t GetHourOfDay() override { return hour; }
+    ContentTimeOfDay GetTimeOfDay() override { return time; }
     bool AllowsFootprint(const SectionPoint&) override { return true; }
     void AddDecal(const AvDecal& decal) override { decals.push_back(decal); }
     bool CastGround(const SectionPoint&, float, float[3]) override { return false; }
@@ -139,7 +139,7 @@ public:
     bool scenesExist = true;
     const AvEmoteDef* emote = nullptr;
     uint32_t now = 100000;
-    uint32_t hour = 12;
+    ContentTimeOfDay time = ContentTimeOfDayInit(12, 0, 0);
     std::vector<AvDecal> decals;
     std::vector<std::string> scenes;
     std::set<uint32_t> playing;
@@ -539,7 +539,7 @@ TEST_F(AvEffectTest, TheBreathingEffectNeedsAnAquaticHelmAndTheCharactersTopUnde
     EXPECT_EQ(fx.GetBreathingEffect(), 0u);
 }
 
-TEST_F(AvEffectTest, At21HoursDayOnlyWeaponEffectsGoAndNightOnesCome) {
+TEST_F(AvEffectTest, AfterTwentyOneHoursDayOnlyWeaponEffectsGoAndNightOnesCome) {
     AvWeaponEffectEntry entries[3] = {
         {effects.Def("44444444-0000-0000-0000-000000000001"), 0, AV_WEAPON_FX_VARIANT_CLEAR | AV_WEAPON_FX_DAY},
         {effects.Def("44444444-0000-0000-0000-000000000002"), 0, AV_WEAPON_FX_VARIANT_CLEAR | AV_WEAPON_FX_NIGHT},
@@ -555,7 +555,8 @@ TEST_F(AvEffectTest, At21HoursDayOnlyWeaponEffectsGoAndNightOnesCome) {
     fx.SetWeaponsDrawn(true);
     EXPECT_EQ(fx.GetWeaponEffectCount(), 2u);  // day and always
     const float observer[3] = {0, 0, -100};
-    host.hour = 21;
+    // Night begins a second after 21:00:00, which still counts as day.
+    host.time = ContentTimeOfDayInit(21, 0, 1);
     host.now += 59;
     fx.Advance(0.016f, observer, 2e6f);
     EXPECT_EQ(fx.GetWeaponEffectCount(), 2u);  // not yet: 59 ms
@@ -564,6 +565,11 @@ TEST_F(AvEffectTest, At21HoursDayOnlyWeaponEffectsGoAndNightOnesCome) {
     ASSERT_EQ(fx.GetWeaponEffectCount(), 2u);
     EXPECT_EQ(effects.Count("stop"), 1u);
     EXPECT_EQ(effects.Created().back(), entries[1].mainHand);
+    host.time = ContentTimeOfDayInit(21, 0, 0);
+    host.now += 60;
+    fx.Advance(0.016f, observer, 2e6f);
+    EXPECT_EQ(effects.Count("stop"), 2u);
+    EXPECT_EQ(effects.Created().back(), entries[0].mainHand);
     fx.RemoveWeaponEffects(&item);
     EXPECT_EQ(fx.GetWeaponEffectCount(), 0u);
 }

@@ -56,14 +56,36 @@ TEST(TimeOfDayConst, RangesIncludeTheirStartAndWrapPastMidnight) {
     EXPECT_FALSE(TimeOfDayInRange(ContentTimeOfDayInit(21, 0, 0), dawn, night));
 }
 
+TEST(TimeOfDayConst, WindowsIncludeBothEndsWrapPastMidnightAndHoldEverythingWhenStartIsEnd) {
+    const uint32_t night = 0x150000, dawn = 0x050000, noon = 0x0C0000;
+    const struct {
+        uint32_t t, start, end;
+        bool in;
+    } cases[] = {
+        {0x235959, night, dawn, true}, {0x000000, night, dawn, true},  {0x050000, night, dawn, true},
+        {0x150000, night, dawn, true}, {0x050001, night, dawn, false}, {0x145959, night, dawn, false},
+        // The character views' day: 05:00:00 through 21:00:00.
+        {0x050000, dawn, night, true}, {0x150000, dawn, night, true},  {0x045959, dawn, night, false},
+        {0x150001, dawn, night, false},
+        // Times compare packed: the sixtieth second still precedes the next minute.
+        {0x043B3C, dawn, night, false},
+        {0x000000, noon, noon, true},  {0x0C0000, noon, noon, true},   {0x173B3C, noon, noon, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeOfDayInWindow(ContentTimeOfDayFromPacked(c.t), ContentTimeOfDayFromPacked(c.start),
+                                    ContentTimeOfDayFromPacked(c.end)),
+                  c.in)
+            << std::hex << c.t << " in " << c.start << ".." << c.end;
+}
+
 TEST(TimeOfDayConst, DaylightRisesThroughDawnAndFallsThroughDusk) {
     const struct {
         unsigned h, m, s;
         float daylight;
     } cases[] = {
-        {0, 0, 0, 0.0f},    {4, 59, 0, 0.0f},  {5, 0, 0, 0.0f},   {5, 30, 0, 0.5f},  {5, 45, 0, 0.75f},
+        {0, 0, 0, 0.0f},    {4, 59, 0, 0.0f},  {5, 0, 0, 0.0f},   {5, 15, 0, 0.25f}, {5, 30, 0, 0.5f},  {5, 45, 0, 0.75f},
         {6, 0, 0, 1.0f},    {12, 0, 0, 1.0f},  {19, 59, 60, 1.0f}, {20, 0, 0, 1.0f}, {20, 15, 0, 0.75f},
-        {20, 30, 0, 0.5f},  {21, 0, 0, 0.0f},  {23, 59, 60, 0.0f},
+        {20, 30, 0, 0.5f},  {20, 59, 59, 1.0f / 3600.0f}, {21, 0, 0, 0.0f},  {23, 59, 60, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(TimeOfDayGetDaylight(ContentTimeOfDayInit(c.h, c.m, c.s)), c.daylight)

@@ -1,0 +1,542 @@
+// The squad context: the portal's squad channel turned into subgroups and
+// ready flags, the server's markers, and the squad window's size.
+
+#include "Vara/World/Squad/SquadCli.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Core/Basics/DataCheck.h"
+#include "Engine/Agent/AgAgent.h"
+#include "Vara/AgentView/AvCharacter.h"
+#include "Vara/Char/CharWorld.h"
+#include "Vara/Content/ContentValue.h"
+#include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Mission/MsCliApi.h"
+
+namespace SquadClient {
+
+namespace {
+
+constexpr uint32_t KEY_SUBGROUP = 0;
+constexpr uint32_t KEY_READY = 1;
+constexpr uint32_t KEY_LEECH = 2;
+constexpr uint32_t CHANNEL_KEY_LOCKED_GROUPS = 0;
+constexpr uint32_t ACCOUNT_FLAG_SQUADS = 32;
+// The leech percentage's configuration entry (an integer).
+constexpr uint32_t CONFIG_LEECH_PERCENT = 582;
+constexpr uint32_t CONTENT_TYPE_INTEGER = 338;
+
+bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A member value's number: decimal digits only; anything else is 0.
+uint32_t ValueNumber(const char* text) {
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    return *end || text[0] == '-' || value > 0xFFFF ? 0 : static_cast<uint32_t>(value);
+}
+
+// The subgroup a "Subgroup" value names: missing or out of range is 0.
+uint32_t SubgroupOf(const CRadEntry* entry) {
+    const uint32_t subgroup = entry ? ValueNumber(entry->value.Str()) : 0;
+    return subgroup < SquadCommon::MAX_SUBGROUPS ? subgroup : 0;
+}
+
+const CRadEntry* MemberValue(const PortalClient::CChannel* channel, const PortalClient::CUser* user, uint32_t key) {
+    const int index = channel ? channel->FindMember(user) : -1;
+    if (index < 0)
+        return nullptr;
+    const PortalClient::MemberRecord& record = channel->MemberAt(static_cast<unsigned>(index));
+    return record.appData ? record.appData->Data().FindFirst(key) : nullptr;
+}
+
+}  // namespace
+
+// ---- Life ----
+
+void CContext::StartUp() {
+    if (m_started)
+        return;
+    m_started = true;
+    m_joinMode = JOIN_MODE_OPEN;
+    m_portal = PortalClientContextGet();
+    if (m_portal)
+        m_portal->RegisterChannelNotify(this);
+    if (CPrefContext* prefs = PrefContextFind())
+        prefs->AddNotify(this);
+    if (AgentView::CContext* views = AgentView::AgentViewContextGet())
+        views->AddNotify(this);
+    if (PortalClient::CChannel* squad = m_portal ? m_portal->GetClientSquad() : nullptr)
+        if (squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2)
+            TakeUp(squad);
+}
+
+void CContext::ShutDown() {
+    if (!m_started)
+        return;
+    m_started = false;
+    if (m_portal)
+        m_portal->UnregisterChannelNotify(this);
+    if (CPrefContext* prefs = PrefContextFind())
+        prefs->RemoveNotify(this);
+    if (AgentView::CContext* views = AgentView::AgentViewContextGet())
+        views->RemoveNotify(this);
+    m_portal = nullptr;
+    m_channel = nullptr;
+}
+
+PortalClient::CChannel* CContext::GetSquadChannel() const { return m_channel; }
+
+// ---- Members and subgroups ----
+
+const MemberState* CContext::FindState(const Guid& user) const {
+    for (const Member& member : m_members)
+        if (SameGuid(member.user, user))
+            return &member.state;
+    return nullptr;
+}
+
+MemberState& CContext::GetMemberState(const Guid& user) {
+    if (const MemberState* state = FindState(user))
+        return *const_cast<MemberState*>(state);
+    m_members.push_back({user, {}});
+    return m_members.back().state;
+}
+
+void CContext::EraseState(const Guid& user) {
+    std::erase_if(m_members, [&](const Member& m) { return SameGuid(m.user, user); });
+}
+
+std::vector<uint32_t> CContext::GetSubgroups() const {
+    std::vector<uint32_t> out;
+    for (const auto& [number, members] : m_subgroups)
+        out.push_back(number);
+    return out;
+}
+
+const std::vector<Guid>* CContext::GetSubgroupMembers(uint32_t subgroup) const {
+    auto it = m_subgroups.find(subgroup);
+    return it == m_subgroups.end() ? nullptr : &it->second;
+}
+
+int32_t CContext::GetMemberSubgroup(const Guid& user) const {
+    const MemberState* state = FindState(user);
+    return state ? state->subgroup : SquadCommon::SUBGROUP_NONE;
+}
+
+int32_t CContext::GetLocalSubgroup() const {
+    return m_portal ? GetMemberSubgroup(m_portal->GetClientUserId()) : SquadCommon::SUBGROUP_NONE;
+}
+
+bool CContext::IsInLocalSubgroup(const Guid& user) const {
+    const int32_t local = GetLocalSubgroup();
+    return local != SquadCommon::SUBGROUP_NONE && local == GetMemberSubgroup(user);
+}
+
+uint32_t CContext::GetLargestSubgroupSize() const {
+    size_t largest = 0;
+    for (const auto& [number, members] : m_subgroups)
+        largest = std::max(largest, members.size());
+    return static_cast<uint32_t>(largest);
+}
+
+void CContext::ClearSubgroups() { m_subgroups.clear(); }
+
+void CContext::PlaceMember(const Guid& user, uint32_t subgroup) {
+    std::vector<Guid>& members = m_subgroups[subgroup];
+    if (members.empty())
+        m_broadcast.Notify(&ISquadBroadcastNotify::SubgroupAdded, subgroup, GetSubgroupCount());
+    members.push_back(user);
+    const bool known = HasMemberState(user);
+    MemberState& state = GetMemberState(user);
+    const int32_t previous = known ? state.subgroup : SquadCommon::SUBGROUP_NONE;
+    state.subgroup = static_cast<int32_t>(subgroup);
+    m_broadcast.Notify(&ISquadBroadcastNotify::MemberSubgroupChanged, user, state.subgroup, previous);
+    m_ui.Notify(&ISquadUiNotify::LayoutChanged);
+}
+
+bool CContext::TakeOutOfSubgroup(const Guid& user, uint32_t subgroup) {
+    auto it = m_subgroups.find(subgroup);
+    if (it == m_subgroups.end())
+        return false;
+    auto member = std::find_if(it->second.begin(), it->second.end(), [&](const Guid& g) { return SameGuid(g, user); });
+    if (member == it->second.end())
+        return false;
+    it->second.erase(member);
+    m_broadcast.Notify(&ISquadBroadcastNotify::MemberLeftSubgroup, user, subgroup);
+    if (it->second.empty()) {
+        m_subgroups.erase(it);
+        m_broadcast.Notify(&ISquadBroadcastNotify::SubgroupRemoved, subgroup, GetSubgroupCount());
+    }
+    m_ui.Notify(&ISquadUiNotify::LayoutChanged);
+    return true;
+}
+
+bool CContext::TakeOutOfAnySubgroup(const Guid& user) {
+    for (const auto& [number, members] : m_subgroups)
+        for (const Guid& g : members)
+            if (SameGuid(g, user))
+                return TakeOutOfSubgroup(user, number);
+    return false;
+}
+
+// ---- Ready checks ----
+
+bool CContext::LocalLeads() const {
+    const PortalClient::CUser* client = m_portal ? m_portal->GetClientUser() : nullptr;
+    return client && m_channel && m_portal->GetLeaderMember(m_channel) == client;
+}
+
+bool CContext::IsLeaderReady() const {
+    const PortalClient::CUser* leader = m_portal && m_channel ? m_portal->GetLeaderMember(m_channel) : nullptr;
+    const MemberState* state = leader ? FindState(leader->GetUserId()) : nullptr;
+    return state && state->ready;
+}
+
+void CContext::EvaluateReadyCheck() {
+    if (!LocalLeads() || m_members.empty())
+        return;
+    for (const Member& member : m_members)
+        if (!member.state.ready)
+            return;
+    // Everyone is ready: the leader's own flag goes back.
+    SquadSendFlag(0);
+}
+
+void CContext::ToggleReady() {
+    const MemberState* local = m_portal ? FindState(m_portal->GetClientUserId()) : nullptr;
+    SquadSendFlag(!(local && local->ready));
+}
+
+void CContext::BeginReadyCheck() {
+    m_flags |= FLAG_READY_CHECK;
+    m_broadcast.Notify(&ISquadBroadcastNotify::ReadyCheckBegun);
+}
+
+// ---- Leeching ----
+
+uint32_t CContext::LeechPercent() const {
+    const uint32_t multiplier = MissionCliGetClientValue("SquadLeechPercentMultiplier", 1);
+    int32_t value = 0;
+    if (CfgTableIsBuilt() && CfgTableHasValue(CONFIG_LEECH_PERCENT))
+        value = ContentValueGetInteger(*CfgTableGetValue(CONFIG_LEECH_PERCENT, CONTENT_TYPE_INTEGER));
+    // Content's value: a negative one counts as none.
+    DATA_CHECK(value >= 0, 0u, "squad leech percentage %d below 0", value);
+    const uint64_t percent = uint64_t{multiplier} * static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(std::min<uint64_t>(percent, 100));
+}
+
+uint32_t CContext::GetLeechCapacity() const {
+    if (!m_channel)
+        return 0;
+    return m_channel->MemberCount() * LeechPercent() / 100;
+}
+
+uint32_t CContext::GetLeechCount() const {
+    uint32_t count = 0;
+    for (unsigned i = 0; m_channel && i < m_channel->MemberCount(); ++i)
+        if (MemberValue(m_channel, m_channel->MemberAt(i).user, KEY_LEECH))
+            ++count;
+    return count;
+}
+
+bool CContext::IsSubgroupLocked(uint32_t subgroup) const {
+    const CRadEntry* entry = m_channel ? m_channel->AppData().FindFirst(CHANNEL_KEY_LOCKED_GROUPS) : nullptr;
+    const char* text = entry ? entry->value.Str() : nullptr;
+    while (text && *text) {
+        while (*text == ' ')
+            ++text;
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(text, &end, 10);
+        if (end == text)
+            break;
+        if (number == subgroup)
+            return true;
+        text = end;
+    }
+    return false;
+}
+
+// ---- Requests ----
+
+void CContext::SetSubgroupLocked(uint32_t subgroup, bool locked) {
+    if (subgroup <= SquadCommon::MAX_SUBGROUPS)
+        SquadSendSubgroupLock(subgroup, locked);
+}
+
+void CContext::SetMemberLeech(const Guid& user, bool on) { SquadSendMemberFlag(user, on); }
+
+bool CContext::MoveMemberToSubgroup(const Guid& user, int32_t subgroup) {
+    if (!CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUADS))
+        return false;
+    bool automatic = false;
+    if (subgroup == SquadCommon::SUBGROUP_NONE) {
+        subgroup = -2;
+        for (uint32_t n = 0; n < SquadCommon::MAX_SUBGROUPS && subgroup < 0; ++n)
+            if (!HasSubgroup(n))
+                subgroup = static_cast<int32_t>(n);
+        if (subgroup < 0)
+            return false;
+        automatic = true;
+    }
+    if (subgroup < 0 || static_cast<uint32_t>(subgroup) > SquadCommon::MAX_SUBGROUPS)
+        return false;
+    return SquadSendMemberValues(user, static_cast<uint32_t>(subgroup), automatic ? 1 : 0);
+}
+
+void CContext::ToggleSubgroupDisplay() {
+    m_flags ^= FLAG_SUBGROUP_DISPLAY;
+    m_ui.Notify(&ISquadUiNotify::SubgroupDisplayToggled);
+}
+
+// ---- Layout ----
+
+void CContext::SetTileLayout(float a, float b) {
+    m_tile[0] = a;
+    m_tile[1] = b;
+    m_ui.Notify(&ISquadUiNotify::TileLayoutChanged);
+}
+
+void CContext::SetWindowSize(float width, float height) {
+    m_window[0] = width;
+    m_window[1] = height;
+    if (CPrefContext* prefs = PrefContextFind())
+        prefs->SetDirty(PREF_LOCATION_ACCOUNT, 1);
+    m_ui.Notify(&ISquadUiNotify::LayoutChanged);
+}
+
+void CContext::AddBroadcastNotify(ISquadBroadcastNotify* notify) {
+    if (!m_broadcast.IsRegistered(notify))
+        m_broadcast.Add(notify);
+}
+
+void CContext::AddUiNotify(ISquadUiNotify* notify) {
+    if (!m_ui.IsRegistered(notify))
+        m_ui.Add(notify);
+}
+
+// ---- Markers ----
+
+bool CContext::SetLocationMarker(uint32_t value, uint32_t slot, const SquadVec4& location) {
+    if (slot >= SquadCommon::MARKER_COUNT)
+        return false;
+    m_markers.locations[slot] = location;
+    m_broadcast.Notify(&ISquadBroadcastNotify::LocationMarkerChanged, value, slot, location);
+    return true;
+}
+
+bool CContext::SetAgentMarker(uint32_t value, uint32_t slot, uint32_t agentId) {
+    if (slot >= SquadCommon::MARKER_COUNT)
+        return false;
+    for (uint32_t i = 0; i < SquadCommon::MARKER_COUNT; ++i) {
+        if (agentId && m_markers.agentIds[i] == agentId)
+            m_markers.agentIds[i] = 0;
+        else if (i == slot)
+            m_markers.agentIds[i] = agentId;
+    }
+    // Of an agent out of this client's world the views hear when it comes.
+    if (agentId && !AgentGet(agentId))
+        return true;
+    m_broadcast.Notify(&ISquadBroadcastNotify::AgentMarkerChanged, value, slot, m_markers.agentIds[slot]);
+    return true;
+}
+
+void CContext::SetAllMarkers(uint32_t value, const SquadMarkerState& state) {
+    m_markers = state;
+    m_broadcast.Notify(&ISquadBroadcastNotify::MarkersReplaced, value, m_markers);
+}
+
+void CContext::OnAgentViewChanged(uint32_t agentId, bool inView) {
+    // A view without an agent holds no marker.
+    if (!agentId)
+        return;
+    for (uint32_t slot = 0; slot < SquadCommon::MARKER_COUNT; ++slot)
+        if (m_markers.agentIds[slot] == agentId) {
+            m_broadcast.Notify(&ISquadBroadcastNotify::AgentMarkerChanged, 0u, slot, inView ? agentId : 0u);
+            return;
+        }
+}
+
+void CContext::OnCharacterViewCreated(AgentView::CAvCharacter* view) {
+    const IAgent* agent = view ? view->GetAgent() : nullptr;
+    OnAgentViewChanged(agent ? agent->GetAgentId() : 0, true);
+}
+
+void CContext::OnCharacterViewDestroyed(AgentView::CAvCharacter* view) {
+    const IAgent* agent = view ? view->GetAgent() : nullptr;
+    OnAgentViewChanged(agent ? agent->GetAgentId() : 0, false);
+}
+
+// ---- The portal ----
+
+bool CContext::IsCurrentSquad(const PortalClient::CChannel* channel) const {
+    return channel && m_portal && channel->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2 &&
+           m_portal->GetClientSquad() == channel;
+}
+
+void CContext::TakeUp(PortalClient::CChannel* channel) {
+    m_channel = channel;
+    ClearSubgroups();
+    m_members.clear();
+    for (unsigned i = 0; i < channel->MemberCount(); ++i) {
+        const PortalClient::CUser* user = channel->MemberAt(i).user;
+        if (!user)
+            continue;
+        const CRadEntry* ready = MemberValue(channel, user, KEY_READY);
+        GetMemberState(user->GetUserId()).ready = ready && ValueNumber(ready->value.Str()) ? 1 : 0;
+        EvaluateReadyCheck();
+        PlaceMember(user->GetUserId(), SubgroupOf(MemberValue(channel, user, KEY_SUBGROUP)));
+    }
+    m_broadcast.Notify(&ISquadBroadcastNotify::SquadCapacityChanged, SquadCommon::SQUAD_SIZE_MAX);
+}
+
+void CContext::OnClientJoined(PortalClient::CChannel* channel, PortalClient::CUser*, uint32_t) {
+    if (IsCurrentSquad(channel))
+        TakeUp(channel);
+}
+
+void CContext::OnClientLeft(PortalClient::CChannel* channel, PortalClient::CUser*, uint32_t) {
+    if (!channel || channel != m_channel)
+        return;
+    m_channel = nullptr;
+    ClearSubgroups();
+    SetAllMarkers(0, SquadMarkerState{});
+    m_broadcast.Notify(&ISquadBroadcastNotify::SquadCapacityChanged, 0u);
+}
+
+void CContext::OnContextDestroying(PortalClient::CChannel* channel) {
+    if (!channel || channel != m_channel)
+        return;
+    m_channel = nullptr;
+    ClearSubgroups();
+}
+
+void CContext::OnUserJoined(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t) {
+    if (user && channel && channel == m_channel)
+        PlaceMember(user->GetUserId(), 0);
+}
+
+void CContext::OnUserLeft(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t oldRole) {
+    if (!user || !channel || channel->GetType() != PORTAL_CHANNEL_TYPE_SQUAD2 ||
+        !PortalConstIsMember(static_cast<EPortalChannelRole>(oldRole)))
+        return;
+    TakeOutOfAnySubgroup(user->GetUserId());
+    if (channel == m_channel) {
+        EraseState(user->GetUserId());
+        EvaluateReadyCheck();
+    }
+    if (oldRole == PORTAL_CHANNEL_ROLE_ADMIN) {
+        m_broadcast.Notify(&ISquadBroadcastNotify::LeaderChanged);
+        m_ui.Notify(&ISquadUiNotify::LeaderChanged);
+    }
+}
+
+void CContext::OnRoleChanged(PortalClient::CChannel* channel, PortalClient::CUser* user, uint32_t oldRole) {
+    if (!user || !channel || channel != m_channel)
+        return;
+    const uint32_t role = user->GetChannelRole(channel);
+    if (role == PORTAL_CHANNEL_ROLE_ADMIN || oldRole == PORTAL_CHANNEL_ROLE_ADMIN) {
+        m_broadcast.Notify(&ISquadBroadcastNotify::LeaderChanged);
+        m_ui.Notify(&ISquadUiNotify::LeaderChanged);
+        GetMemberState(user->GetUserId()).ready = 0;
+        m_flags &= ~FLAG_READY_CHECK;
+        m_broadcast.Notify(&ISquadBroadcastNotify::ReadyCheckEnded);
+    }
+    if (role == PORTAL_CHANNEL_ROLE_CAPTAIN || oldRole == PORTAL_CHANNEL_ROLE_CAPTAIN)
+        m_ui.Notify(&ISquadUiNotify::LieutenantsChanged);
+    if (m_portal && SameGuid(user->GetUserId(), m_portal->GetClientUserId()))
+        SquadSendFlag(0);
+}
+
+void CContext::OnAppDataRemoved(PortalClient::CChannel* channel, const CRadEntry& entry) {
+    if (channel && channel == m_channel && entry.keyId == CHANNEL_KEY_LOCKED_GROUPS)
+        m_ui.Notify(&ISquadUiNotify::LockedGroupsChanged);
+}
+
+void CContext::OnAppDataChanged(PortalClient::CChannel* channel, const CRadEntry& entry) {
+    OnAppDataRemoved(channel, entry);
+}
+
+void CContext::OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
+                                      const CRadEntry& entry) {
+    if (!user || !channel || channel != m_channel)
+        return;
+    const Guid id = user->GetUserId();
+    switch (entry.keyId) {
+    case KEY_SUBGROUP:
+        TakeOutOfAnySubgroup(id);
+        PlaceMember(id, SubgroupOf(&entry));
+        break;
+    case KEY_READY: {
+        GetMemberState(id).ready = ValueNumber(entry.value.Str()) ? 1 : 0;
+        EvaluateReadyCheck();
+        if (m_portal && m_portal->GetLeaderMember(channel) == user) {
+            m_flags &= ~FLAG_READY_CHECK;
+            m_broadcast.Notify(&ISquadBroadcastNotify::ReadyCheckEnded);
+        }
+        m_broadcast.Notify(&ISquadBroadcastNotify::MemberReadyChanged, id, GetMemberSubgroup(id));
+        break;
+    }
+    case KEY_LEECH:
+        m_ui.Notify(&ISquadUiNotify::MemberLeechChanged, id, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CContext::OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalClient::CUser* user,
+                                      const CRadEntry& entry) {
+    if (!user || !channel || channel != m_channel)
+        return;
+    const Guid id = user->GetUserId();
+    if (entry.keyId == KEY_SUBGROUP) {
+        TakeOutOfAnySubgroup(id);
+        PlaceMember(id, 0);
+    } else if (entry.keyId == KEY_LEECH) {
+        m_ui.Notify(&ISquadUiNotify::MemberLeechChanged, id, false);
+    }
+}
+
+// ---- Preferences ----
+
+void CContext::OnPrefImport(EPrefLocation location, IPackFile* pack) {
+    if (location != PREF_LOCATION_ACCOUNT)
+        return;
+    m_window[0] = m_window[1] = WINDOW_SIZE_DEFAULT;
+    uint32_t bytes = 0;
+    const void* chunk = pack ? pack->LockChunk(PREF_CHUNK_SQUAD, PREF_SQUAD_VERSION, &bytes) : nullptr;
+    if (!chunk)
+        return;
+    if (DATA_CHECK_OK(bytes >= sizeof(PrefPackSquad), "sqwd chunk: %u bytes", bytes)) {
+        PrefPackSquad record;
+        std::memcpy(&record, chunk, sizeof record);
+        m_window[0] = record.width;
+        m_window[1] = record.height;
+    }
+    pack->UnlockChunk(PREF_CHUNK_SQUAD);
+}
+
+void CContext::OnPrefExport(EPrefLocation location, IPackFile* writer, CTempHeap*) {
+    if (location != PREF_LOCATION_ACCOUNT || !writer)
+        return;
+    const PrefPackSquad record = SquadPackWindowSize(m_window[0], m_window[1]);
+    writer->WriteChunk(PREF_CHUNK_SQUAD, PREF_SQUAD_VERSION, PREF_PACK_SQUAD_V0, &record);
+}
+
+}  // namespace SquadClient
+
+PrefPackSquad SquadPackWindowSize(float width, float height) {
+    const auto pack = [](float value) {
+        // NaN packs as 0, like any value below the range.
+        const float rounded = std::nearbyint(value);
+        return static_cast<uint16_t>(rounded >= 65535.0f ? 65535.0f : rounded > 0.0f ? rounded : 0.0f);
+    };
+    return PrefPackSquad{pack(width), pack(height)};
+}
+
+void SquadCliContextStartup() { CSquadContextSlot::Register(); }
