@@ -182,7 +182,7 @@ inline SectionPoint CMissileMotion::PositionAt(float t) const {
     constexpr uint32_t EXPONENT = 0x7f800000u;
     const uint32_t x = std::bit_cast<uint32_t>(p.x) & EXPONENT, y = std::bit_cast<uint32_t>(p.y) & EXPONENT,
                    z = std::bit_cast<uint32_t>(p.z) & EXPONENT;
-    return (x != EXPONENT) & (y != EXPONENT) & (z != EXPONENT) ? p : m_currPoint;
+    return ((x != EXPONENT) & (y != EXPONENT) & (z != EXPONENT)) ? p : m_currPoint;
 }
 
 // Milliseconds for a time in seconds, rounded; times that are not finite
