@@ -140,8 +140,9 @@ CScriptScope* CScript::GetScope() {
     CScript* root = this;
     while (root->m_parent)
         root = root->m_parent;
-    if (!root->m_scope && AuIsAudioThread() && root->GetStatus() != SCRIPT_STATUS_UNINITIALIZED &&
-        root->GetStatus() != SCRIPT_STATUS_DESTROYED)
+    const int status = root->GetStatus();
+    if (!root->m_scope && AuIsAudioThread() && status != SCRIPT_STATUS_UNINITIALIZED &&
+        status != SCRIPT_STATUS_ERROR && status != SCRIPT_STATUS_DESTROYED)
         root->m_scope = MemNew<CScriptScope>(MemCategoryGetAudio());
     return root->m_scope;
 }
