@@ -133,10 +133,17 @@ float CScript::GetEffectiveVolume() const {
     return m_dataVolume.current * m_inheritedVolume.current * m_scriptVolume.current;
 }
 
+// The scopes and the containers they own are the audio thread's alone: a
+// root made on the game thread gets its scope when the audio thread first
+// asks for it (its first update at the latest).
 CScriptScope* CScript::GetScope() {
     CScript* root = this;
     while (root->m_parent)
         root = root->m_parent;
+    const int status = root->GetStatus();
+    if (!root->m_scope && AuIsAudioThread() && status != SCRIPT_STATUS_UNINITIALIZED &&
+        status != SCRIPT_STATUS_ERROR && status != SCRIPT_STATUS_DESTROYED)
+        root->m_scope = MemNew<CScriptScope>(MemCategoryGetAudio());
     return root->m_scope;
 }
 
@@ -211,7 +218,9 @@ bool CScript::Init(IAuScriptEmitter* emitter, CScript* parent) {
     } else {
         m_audioThreadProperties = PropertySetCreate();
         m_gameThreadProperties = PropertySetCreate();
-        m_scope = MemNew<CScriptScope>(MemCategoryGetAudio());
+        // Off the audio thread the scope waits for it (GetScope).
+        if (AuIsAudioThread())
+            m_scope = MemNew<CScriptScope>(MemCategoryGetAudio());
     }
     if (m_audioThreadProperties)
         m_audioThreadProperties->AddRef();
@@ -233,6 +242,8 @@ void CScript::ReportError() {
 
 void CScript::Update() {
     AU_ASSERT_AUDIO_THREAD();
+    if (!m_parent)
+        GetScope();
     m_handlerRuns = 0;
     m_budgetTimer.AdvanceFrame();
     if (m_budgetTimer.IsDone()) {

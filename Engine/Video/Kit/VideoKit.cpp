@@ -428,7 +428,7 @@ bool OpenContainer(VideoKitStream* stream, const char* name) {
                VIDEO_KIT_MIN_SIDE, VIDEO_KIT_MAX_SIDE);
     AVRational rate = avStream->avg_frame_rate.num > 0 ? avStream->avg_frame_rate : avStream->r_frame_rate;
     av_reduce(&rate.num, &rate.den, rate.num, rate.den, 1 << 30);
-    DATA_CHECK(rate.num > 0 && rate.den > 0 && rate.num <= 1000 * rate.den, false,
+    DATA_CHECK(rate.num > 0 && rate.den > 0 && int64_t{rate.num} <= int64_t{1000} * rate.den, false,
                "video: %s: frame rate %d/%d is outside 0 to 1000", name, rate.num, rate.den);
     stream->rate = static_cast<uint32_t>(rate.num);
     stream->rateDiv = static_cast<uint32_t>(rate.den);

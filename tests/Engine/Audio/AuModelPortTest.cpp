@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "Engine/Audio/AuCache.h"
@@ -19,6 +21,7 @@
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuModelPort.h"
 #include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuScriptLink.h"
 #include "Engine/Audio/AuScriptValue.h"
 #include "Engine/Audio/AuVolume.h"
 #include "Engine/Model/Model.h"
@@ -204,6 +207,65 @@ TEST_F(AuModelPortTest, AModelThatPlaysWhileTheEngineIsDownListsNoEmitter) {
     model->PlayAudioScript(u"Script\\hum.amx");
     EXPECT_NE(ScriptOf(model), nullptr);
     EXPECT_EQ(AuEmittersCount(), 1u);
+}
+
+// A model's default audio starts on the game thread while the audio thread
+// loads scripts from its queue: the scopes, their ids and the containers'
+// handles are made on the audio thread alone (under the thread sanitizer a
+// scope made on the game thread is a race on them), and each root still gets
+// a scope of its own and becomes active.
+TEST_F(AuModelPortTest, AScriptStartedOnTheGameThreadGetsItsScopeOnTheAudioThread) {
+    constexpr int COUNT = 8;
+    ModelAudioEmitter* emitter = AuModelPortGet()->EmitterCreate(false, nullptr);
+    ASSERT_NE(emitter, nullptr);
+    std::vector<ModelAudioScript*> started;
+    std::thread game([&] {
+        for (int i = 0; i < COUNT; ++i)
+            started.push_back(AuModelPortGet()->ScriptStart(emitter, u"Script\\hum.amx", 1));
+    });
+    std::vector<IAuScript*> loaded;
+    for (int i = 0; i < COUNT; ++i) {
+        IAuScript* link = AuScriptLinkCreate();
+        EXPECT_TRUE(link->LoadFromFile(u"Script\\hum.amx", 0, nullptr));
+        loaded.push_back(link);
+        Frame(10);
+    }
+    game.join();
+    for (ModelAudioScript* script : started) {
+        ASSERT_NE(script, nullptr);
+        AuModelPortGet()->ScriptPlay(script);
+    }
+    EXPECT_TRUE(TestWaitUntil([&] {
+        Frame();
+        return std::all_of(started.begin(), started.end(), [](ModelAudioScript* script) {
+            return AuModelPortScript(script)->GetStatus() == SCRIPT_STATUS_ACTIVE;
+        });
+    }));
+    std::set<uint32_t> scopes;
+    for (ModelAudioScript* script : started) {
+        CScriptScope* scope = AuModelPortScript(script)->GetScope();
+        ASSERT_NE(scope, nullptr);
+        scopes.insert(scope->GetId());
+    }
+    for (IAuScript* link : loaded) {
+        CScriptScope* scope = AuScriptLinkGetScript(link)->GetScope();
+        ASSERT_NE(scope, nullptr);
+        scopes.insert(scope->GetId());
+    }
+    EXPECT_EQ(scopes.size(), 2u * COUNT);
+
+    for (ModelAudioScript* script : started) {
+        AuModelPortGet()->ScriptStop(script);
+        AuModelPortGet()->ScriptRelease(script);
+    }
+    for (IAuScript* link : loaded) {
+        link->Stop();
+        link->Release();
+    }
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(AuScriptsCount(), 0u);
+    AuModelPortGet()->EmitterRelease(emitter);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Net/NetCli.h"
@@ -33,12 +34,11 @@ public:
 class AcctContextTest : public WorldContextTest {
 protected:
     void SetUp() override {
-        // The notice deadline draws its delay.
-        static const bool random = [] {
+        // The notice deadline draws its delay. Another suite of the program
+        // may have started the random module already: a second start would
+        // drop the state the first made.
+        if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
             RandomStartup();
-            return true;
-        }();
-        (void)random;
         WorldContextTest::SetUp();
         AccountCliRegisterFeatureNotify(&m_recorder);
     }
