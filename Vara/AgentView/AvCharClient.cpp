@@ -165,6 +165,11 @@ uint32_t CAvClientCharSource::GetRace() {
     return stats ? stats->GetRace() : 0;
 }
 
+const uint8_t* CAvClientCharSource::GetAppearanceData() {
+    const CharClient::CCoreStats* stats = m_character->GetCoreStats();
+    return stats ? stats->GetAppearanceData() : nullptr;
+}
+
 uint32_t CAvClientCharSource::GetSex() {
     const CharClient::CCoreStats* stats = m_character->GetCoreStats();
     return stats ? stats->GetSex() : 0;

@@ -117,6 +117,7 @@ public:
     const char16_t* GetSpeciesModelFile() override;
     uint32_t GetLifeState() override { return m_character->GetLifeState(); }
     uint32_t GetLocale() override { return m_character->GetLocale(); }
+    const uint8_t* GetAppearanceData() override;
 
     // ---- CharClient::ICharacterNotify ----
     void OnControlledChanged(CharClient::CCharacter* character, bool on) override;

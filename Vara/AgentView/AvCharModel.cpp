@@ -5,6 +5,7 @@
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/MathCommon.h"
+#include "Core/Platform/Common/Console.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Model/Model.h"
 #include "Vara/AgentView/AvCharSource.h"
@@ -12,6 +13,7 @@
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvUtil.h"
+#include "Vara/Char/CharAppearance.h"
 
 namespace AgentView {
 
@@ -63,6 +65,7 @@ uint32_t AvCharModelDetailLevel(float distanceSq, uint32_t mapQualityPref) {
 CAvCharModel::CAvCharModel(CAvCharacter* owner) : m_owner(owner), m_distanceSq(FLT_MAX) {}
 
 CAvCharModel::~CAvCharModel() {
+    ReleaseComposite();
     ReleaseModels();
     if (m_registered)
         AgentViewContextGet()->GetLodManager().Unregister(this);
@@ -148,6 +151,7 @@ void CAvCharModel::Rebuild(uint32_t keepShown) {
     if (held)
         m_fade = savedFade;
     CLoadTrace trace(__FILE__, __LINE__);
+    BuildComposite();
     if (m_effectiveState == AVLOD_NONE) {
         m_owner->SetModelChanged();
     } else if (m_effectiveState == AVLOD_PROXY) {
@@ -267,6 +271,51 @@ void CAvCharModel::AdvanceSwap(float dt) {
         m_swapDelay -= dt;
     if (m_swapDelay <= 0.0f && m_loading->IsLoaded())
         OnModelLoaded(m_loading.Get());
+}
+
+void CAvCharModel::BuildComposite() {
+    IAvCharSource* character = m_owner->GetCharacter();
+    if (m_composite || !character->IsPlayer())
+        return;
+    const uint8_t* bytes = character->GetAppearanceData();
+    CharModelAppearance model;
+    if (!bytes || !ConstCharAppearanceToModel(bytes, &model))
+        return;
+    CompositeAppearance appearance;
+    appearance.race = model.raceToken;
+    appearance.beardIndex = model.beardIndex;
+    appearance.beardNumber = model.beardNumber;
+    appearance.earsIndex = model.earsIndex;
+    appearance.earsNumber = model.earsNumber;
+    appearance.faceIndex = model.faceIndex;
+    appearance.faceNumber = model.faceNumber;
+    appearance.hairIndex = model.hairIndex;
+    appearance.hairNumber = model.hairNumber;
+    appearance.skinPatternIndex = model.skinPatternIndex;
+    appearance.bodySkinNumber = model.bodySkinNumber;
+    appearance.eyeColor = model.eyeColor;
+    appearance.hairColor1 = model.hairColor;
+    appearance.hairColor2 = model.hairColor2;
+    appearance.patternColor = model.patternColor;
+    appearance.skinColor = model.skinColor;
+    // A race the composite data cannot assemble keeps its base model.
+    m_composite = CompositeCreate(appearance, 0, Token64());
+    if (m_composite)
+        m_composite->AddListener(this);
+}
+
+void CAvCharModel::ReleaseComposite() {
+    if (!m_composite)
+        return;
+    m_composite->RemoveListener(this);
+    m_composite->Release();
+    m_composite = nullptr;
+}
+
+void CAvCharModel::OnTexturesPainted() {
+    IAvCharSource* character = m_owner->GetCharacter();
+    if (character->IsControlled())
+        ConsoleLine(CONSOLE_OUT, "Vl2: the hero is composited: painted in frame %u", CompositeAdvanceCount());
 }
 
 void CAvCharModel::OnModelLoaded(IAvModel* model) {

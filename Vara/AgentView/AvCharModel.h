@@ -5,14 +5,16 @@
 // for, and the per-frame upkeep of the shown model (transform and scale,
 // fade, detail level by camera distance).
 //
-// Appearance composites are not part of this program yet: every build loads
-// a plain model file, the species' model file for creatures and the
-// character's base model file for players.
+// Creatures load their species' model file. Players load their base model
+// file and are composited from their appearance as well: the composite
+// paints their colour and normal textures in the frames that follow (it
+// does not yet put them on the base model).
 
 #include <cstdint>
 
 #include "Engine/Agent/AgPath.h"
 #include "Vara/AgentView/AvModelPort.h"
+#include "Vara/Composite/CpsComposite.h"
 
 namespace AgentView {
 
@@ -41,7 +43,7 @@ void AvFadeStep(AvFade* fade, float dt);
 // Detail level of a model at the squared distance from the camera.
 uint32_t AvCharModelDetailLevel(float distanceSq, uint32_t mapQualityPref);
 
-class CAvCharModel {
+class CAvCharModel final : public ICompositeNotify {
 public:
     explicit CAvCharModel(CAvCharacter* owner);
     ~CAvCharModel();
@@ -84,6 +86,15 @@ public:
     bool GetLocalBoneMatrix(uint64_t token, Matrix43* out) const;
     // Called by the model when it has loaded (the swap's second half).
     void OnModelLoaded(IAvModel* model);
+    // The player's composite (null for creatures, races the composite data
+    // cannot assemble, or before the appearance is known).
+    CompositePlayer* GetComposite() const { return m_composite; }
+    // The appearance is known or changed: the composite is built anew.
+    void RebuildComposite() {
+        ReleaseComposite();
+        BuildComposite();
+    }
+    void OnTexturesPainted() override;
 
     IAvModel* GetShownModel() const { return m_shown.Get(); }
     IAvModel* GetLoadingModel() const { return m_loading.Get(); }
@@ -114,6 +125,9 @@ private:
     bool WorldPoint(uint64_t token, Coord3f* out) const;
     // The inverse of the models' transform: world space to model space.
     Matrix43 ModelFromWorld() const;
+    // Builds the player's composite once its appearance is known.
+    void BuildComposite();
+    void ReleaseComposite();
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;
@@ -134,6 +148,7 @@ private:
     // The transform last given to the models, and its section.
     Matrix43 m_transform{};
     uint32_t m_transformSection = 0;
+    CompositePlayer* m_composite = nullptr;
 };
 
 }  // namespace AgentView

@@ -55,6 +55,8 @@ public:
     // The life state (0 alive, 1 dead, 2 downed) and the locale of the
     // character's state (0 land, 1 under water, 2 the other in-water one).
     virtual uint32_t GetLifeState() { return 0; }
+    // The appearance bytes of a player character, or null.
+    virtual const uint8_t* GetAppearanceData() { return nullptr; }
     virtual uint32_t GetLocale() { return 0; }
 
 protected:

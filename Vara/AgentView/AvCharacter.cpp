@@ -206,6 +206,7 @@ void CAvCharacter::OnCoreStatsChanged() {
     facts.race = m_character->GetRace();
     facts.sex = m_character->GetSex();
     facts.profession = m_profession;
+    m_model.RebuildComposite();
     m_model.RebuildWithLod();
     m_gear.Sound().Reload();
 }

@@ -20,6 +20,7 @@ struct ManagerState {
     CCompositeUpdatable* tail = nullptr;
     unsigned scheduled = 0;
     unsigned scratchSets = 0;
+    unsigned advances = 0;
     Token64 defaultRace;
     CCompositeVariantCache* cache = nullptr;
 };
@@ -62,6 +63,7 @@ void CCompositeUpdatable::Unschedule() {
 }
 
 void CompositeAdvance() {
+    ++s_manager.advances;
     if (!s_manager.head) {
         ASSERTMSG(!s_manager.scratchSets, "!s_scratchTextureSetCount");
         return;
@@ -85,6 +87,8 @@ void CompositeAdvance() {
     if (!s_manager.head)
         ASSERTMSG(!s_manager.scratchSets, "!s_scratchTextureSetCount");
 }
+
+unsigned CompositeAdvanceCount() { return s_manager.advances; }
 
 unsigned CompositeScheduledCount() { return s_manager.scheduled; }
 

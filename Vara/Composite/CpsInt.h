@@ -63,6 +63,8 @@ private:
 // run told not to continue.
 void CompositeAdvance();
 unsigned CompositeScheduledCount();
+// Advances run so far (the frame a composite was painted in).
+unsigned CompositeAdvanceCount();
 // Unloads the data and frees the texture pool.
 void CompositeShutdown();
 

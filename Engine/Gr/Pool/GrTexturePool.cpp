@@ -37,6 +37,11 @@ GrTexture* GrTexturePoolAcquire(GrTexturePool* pool) {
             continue;
         auto* data = static_cast<CIGrTexture2dData*>(texture->GetData());
         data->Reset(pool->m_format, pool->m_dims.x, pool->m_dims.y, pool->m_levels);
+        // A memory texture starts over empty and ready, as a new one does
+        // (its memory comes with the first write); without this a reused one
+        // would never be ready again.
+        if (data->m_flags & GR_TEXTURE_CPU_ONLY)
+            data->m_flags |= GR_TEXTURE_INT_READY;
         texture->AddRef();
         return texture;
     }

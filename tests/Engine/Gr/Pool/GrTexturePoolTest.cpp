@@ -44,6 +44,20 @@ TEST_F(GrTexturePoolTest, AReleasedTextureIsHandedOutAgainReinitialised) {
     again->Release();
 }
 
+TEST_F(GrTexturePoolTest, AMemoryTextureHandedOutAgainIsReadyLikeANewOne) {
+    for (uint32_t flags : {GR_TEXTURE_CPU_ONLY, GR_TEXTURE_CPU_ONLY | GR_TEXTURE_NOT_READY_ON_CREATE}) {
+        GrTexturePool pool(0, GR_FORMAT_ARGB_8888, {16, 16}, 0, flags, MemCategoryGetCompositeTexPool(), 0);
+        GrTexture* first = GrTexturePoolAcquire(&pool);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(GrTextureIsReady(first)) << flags;
+        first->Release();
+        GrTexture* again = GrTexturePoolAcquire(&pool);
+        ASSERT_EQ(again, first);
+        EXPECT_TRUE(GrTextureIsReady(again)) << flags;
+        again->Release();
+    }
+}
+
 TEST_F(GrTexturePoolTest, ClearingLeavesTexturesCallersHoldAlive) {
     GrTexturePool pool(2, GR_FORMAT_ARGB_8888, {16, 16}, 0, GR_TEXTURE_CPU_ONLY, MemCategoryGetCompositeTexPool(),
                        0);

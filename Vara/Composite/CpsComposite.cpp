@@ -1,0 +1,587 @@
+// The composited character: its components and colours, scheduling, and
+// the update steps that regroup its pieces and paint its textures.
+
+#include "Vara/Composite/CpsComposite.h"
+
+#include "Core/Basics/Assert.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/GrTex.h"
+#include "Engine/Gr/GrTex2d.h"
+
+namespace {
+
+constexpr unsigned PAINT_ORDER[COMPOSITE_COMPONENT_TYPES] = {0, 1, 2, 3, 5, 6, 7, 4, 8, 9, 10, 11, 14, 13, 12};
+
+unsigned PositionOf(unsigned type) { return type >= 8 && type < COMPOSITE_COMPONENT_TYPES ? type - 8 : COMPOSITE_NO_POSITION; }
+
+}  // namespace
+
+CompositePlayer::CompositePlayer(uint32_t flags, Token64 animRole) : m_flags(flags & 0x3FF), m_animRole(animRole) {}
+
+CompositePlayer::~CompositePlayer() {
+    if (m_variant.IsValid()) {
+        ASSERTMSG(!(m_flags & COMPOSITE_PLAYER_PAINTS_SHARED) || m_updateState == COMPOSITE_STATE_DONE ||
+                      CompositeVariantUsers(CompositeVariantKeyMake(m_race, m_variant,
+                                                                    m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
+                                                                    m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES)) <= 1,
+                  "m_updateState == COMPOSITE_STATE_DONE");
+        CompositeVariantLeave(CompositeVariantKeyMake(m_race, m_variant, m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
+                                                      m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES));
+    }
+    for (GrTexture** texture : {&m_finalColor, &m_finalNormal}) {
+        if (*texture)
+            (*texture)->Release();
+        *texture = nullptr;
+    }
+    CompositeScratchRelease(&m_scratchColor, &m_scratchNormal);
+    Unschedule();
+}
+
+void CompositePlayer::Release() {
+    ASSERTMSG(m_refs, "m_refCount.count");
+    if (m_refs && --m_refs == 0)
+        MemDelete(this);
+}
+
+// --- Construction ------------------------------------------------------------------
+
+void CompositePlayer::SetSlot(unsigned type, Token64 token) {
+    Slot& slot = m_components[type];
+    slot.token = token;
+    slot.data = token.IsValid() ? CompositeFindComponent(false, m_race, token) : nullptr;
+    if (!slot.data)
+        slot.token = Token64();
+}
+
+void CompositePlayer::Initialise(const Colors& colors) {
+    Schedule();
+    m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+    m_componentTexInvalid = COMPOSITE_ALL_TYPES;
+    m_visibility = COMPOSITE_ALL_TYPES;
+    m_updateState = COMPOSITE_STATE_CREATED;
+    m_colors = colors;
+    m_renderCopy = colors;
+    for (unsigned p = 0; p < COMPOSITE_TEXTURE_POSITIONS; ++p)
+        m_renderColors[p] = m_positionColors[p];
+    m_hideMask = 0;
+}
+
+void CompositePlayer::InitFromAppearance(const CompositeAppearance& a) {
+    m_race = a.race;
+    const PackCompositeRaceDataV18 race = *CompositeGetRaceData(a.race);
+    const auto pick = [](const uint64_t* list, uint32_t count, unsigned index, unsigned number) {
+        return count ? Token64(list[index % count]).WithNumber(number) : Token64();
+    };
+    const Token64 face = pick(race.faces, race.faceCount, a.faceIndex, a.faceNumber);
+    const Token64 hair = pick(race.hairStyles, race.hairCount, a.hairIndex, a.hairNumber);
+    const Token64 ears = pick(race.ears, race.earsCount, a.earsIndex, a.earsNumber);
+    const Token64 beard = a.beardIndex && race.beardCount
+                              ? pick(race.beard, race.beardCount, a.beardIndex - 1u, a.beardNumber)
+                              : Token64();
+    Colors colors{a.eyeColor, a.hairColor1, a.hairColor2, a.patternColor, a.skinColor, a.skinPatternIndex};
+    Initialise(colors);
+    SetSlot(7, ears);
+    SetSlot(5, face);
+    SetSlot(6, hair);
+    SetSlot(4, beard);
+    const unsigned skin = a.bodySkinNumber;
+    SetSlot(0, Token64("skinbc").WithNumber(skin));
+    SetSlot(2, Token64("skinbh").WithNumber(skin));
+    SetSlot(3, Token64("skinbl").WithNumber(skin));
+    SetSlot(1, Token64("skinbf").WithNumber(skin));
+    const uint32_t size = CompositeTexSize(m_flags & COMPOSITE_CREATE_LOW_RESOLUTION);
+    m_finalColor = CompositeCreateFinalTexture(COMPOSITE_TEX_BASE, size);
+    m_finalNormal = CompositeCreateFinalTexture(COMPOSITE_TEX_NORMAL, size);
+    m_updateState = COMPOSITE_STATE_IDLE;
+    Reschedule();
+}
+
+void CompositePlayer::InitFromVariant(Token64 raceToken, Token64 variant) {
+    m_race = raceToken;
+    m_variant = variant;
+    Colors colors{COMPOSITE_COLOR_NEUTRAL, COMPOSITE_COLOR_NEUTRAL, COMPOSITE_COLOR_NEUTRAL,
+                  COMPOSITE_COLOR_NEUTRAL, COMPOSITE_COLOR_NEUTRAL, 0};
+    const PackCompositeVariantV18* found = CompositeFindVariant(raceToken, variant);
+    Token64 head[COMPOSITE_COMPONENT_TYPES];
+    if (found) {
+        const PackCompositeVariantV18 record = *found;
+        CompositeColorFromPacked(record.eyeColor, &colors.eye);
+        CompositeColorFromPacked(record.hairColor, &colors.hair1);
+        CompositeColorFromPacked(record.hairColor2, &colors.hair2);
+        CompositeColorFromPacked(record.patternColor, &colors.pattern);
+        CompositeColorFromPacked(record.skinColor, &colors.skin);
+        colors.skinPattern = record.skinIndex;
+        for (uint32_t i = 0; i < record.componentCount; ++i) {
+            const PackCompositeVariantComponentV18 piece = record.components[i];
+            const PackCompositeFileDataV18* data = CompositeFindComponent(false, raceToken, Token64(piece.nameToken));
+            if (!data)
+                continue;
+            const unsigned type = data->type;
+            if (type >= COMPOSITE_COMPONENT_TYPES)
+                continue;
+            if ((m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES) && (type == 11 || type == 13))
+                continue;
+            if (type >= 8) {
+                for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+                    CompositeColorFromPacked(piece.color[c], &m_positionColors[type - 8].channel[c]);
+            }
+            head[type] = Token64(piece.nameToken);
+        }
+        // Head parts the variant does not name: the first of the race's lists.
+        const PackCompositeRaceDataV18 race = *CompositeGetRaceData(raceToken);
+        if (!head[5].IsValid() && race.faceCount)
+            head[5] = Token64(race.faces[0]);
+        if (!head[6].IsValid() && race.hairCount)
+            head[6] = Token64(race.hairStyles[0]);
+        if (!head[7].IsValid() && race.earsCount)
+            head[7] = Token64(race.ears[0]);
+    }
+    Initialise(colors);
+    for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type)
+        SetSlot(type, head[type]);
+    // Like variants share one painted pair: the first paints it.
+    const uint32_t size = CompositeTexSize(m_flags & COMPOSITE_CREATE_LOW_RESOLUTION);
+    GrTexture* color = CompositeCreateFinalTexture(COMPOSITE_TEX_BASE, size);
+    GrTexture* normal = CompositeCreateFinalTexture(COMPOSITE_TEX_NORMAL, size);
+    GrTexture* own[2] = {color, normal};
+    const CompositeVariantKey key = CompositeVariantKeyMake(raceToken, variant, m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
+                                                            m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES);
+    if (CompositeVariantJoin(key, this, &color, &normal)) {
+        own[0]->Release();
+        own[1]->Release();
+        m_componentTexInvalid = 0;
+        m_flags &= ~COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+        m_updateState = COMPOSITE_STATE_DONE;
+        Unschedule();
+    } else {
+        m_flags |= COMPOSITE_PLAYER_PAINTS_SHARED;
+    }
+    m_finalColor = color;
+    m_finalNormal = normal;
+    if (m_updateState != COMPOSITE_STATE_DONE) {
+        m_updateState = COMPOSITE_STATE_IDLE;
+        Reschedule();
+    }
+}
+
+// --- Scheduling ----------------------------------------------------------------------
+
+void CompositePlayer::Reschedule() {
+    const bool geometry = m_flags & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+    switch (m_updateState) {
+    case COMPOSITE_STATE_IDLE:
+    case COMPOSITE_STATE_DONE:
+        if (!geometry && !m_componentTexInvalid)
+            return;  // nothing changed
+        m_updateState = geometry ? COMPOSITE_STATE_GEOMETRY : COMPOSITE_STATE_SCRATCH;
+        m_flags |= COMPOSITE_PLAYER_RENDER_COPY_STALE;
+        Unschedule();
+        Schedule();
+        break;
+    case COMPOSITE_STATE_SCRATCH:
+        if (geometry) {
+            m_updateState = COMPOSITE_STATE_GEOMETRY;
+            m_flags |= COMPOSITE_PLAYER_RENDER_COPY_STALE;
+        }
+        break;
+    case COMPOSITE_STATE_PAINTING: m_updateState = COMPOSITE_STATE_REPAINT; break;
+    default: break;
+    }
+}
+
+void CompositePlayer::InvalidateType(unsigned type, bool geometry) {
+    ASSERTMSG(!m_variant.IsValid(), "!m_variantToken");
+    if (geometry)
+        m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+    m_componentTexInvalid |= 1u << type;
+    if (const PackCompositeFileDataV18* data = m_components[type].data)
+        m_componentTexInvalid |= CompositeTypesTouchedByHideBits(data->hideFlags) & COMPOSITE_ALL_TYPES;
+    if (type == 11 || type == 13 || type == 14)
+        m_componentTexInvalid |= COMPOSITE_HEAD_GROUP;
+    m_flags |= COMPOSITE_PLAYER_RENDER_COPY_STALE;
+}
+
+// --- Components and colours ------------------------------------------------------------
+
+unsigned CompositePlayer::GetComponentType(Token64 item) const {
+    ASSERTMSG(item.IsValid(), "itemToken");
+    const PackCompositeFileDataV18* data = item.IsValid() ? CompositeFindComponent(false, m_race, item) : nullptr;
+    return data ? data->type : 0xFFFFFFFFu;
+}
+
+void CompositePlayer::GetComponentTokens(Token64 tokens[COMPOSITE_COMPONENT_TYPES]) const {
+    ASSERTMSG(tokens, "compositeTokens");
+    for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type)
+        tokens[type] = m_components[type].token;
+}
+
+void CompositePlayer::SetComponent(Token64 item, const CompositeChannelColors& colors) {
+    ASSERTMSG(item.IsValid(), "itemToken");
+    const PackCompositeFileDataV18* found = item.IsValid() ? CompositeFindComponent(false, m_race, item) : nullptr;
+    if (!found)
+        return;
+    const PackCompositeFileDataV18 data = *found;
+    const unsigned type = data.type;
+    if (type >= COMPOSITE_COMPONENT_TYPES)
+        return;
+    const unsigned position = PositionOf(type);
+    if (m_components[type].token == item && position != COMPOSITE_NO_POSITION) {
+        // Only the channels the piece dyes matter.
+        bool differs = false;
+        for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c) {
+            const CompositeColor& a = colors.channel[c];
+            const CompositeColor& b = m_positionColors[position].channel[c];
+            if (data.maskDye[c] && (a.brightness != b.brightness || a.contrast != b.contrast || a.hue != b.hue ||
+                                    a.saturation != b.saturation || a.lightness != b.lightness))
+                differs = true;
+        }
+        if (!differs)
+            return;
+    }
+    ASSERTMSG(!m_variant.IsValid(), "!m_variantToken");
+    if (m_variant.IsValid())
+        return;
+    if (m_components[type].token.IsValid())
+        RemoveComponent(m_components[type].token);
+    SetSlot(type, item);
+    if (position != COMPOSITE_NO_POSITION)
+        m_positionColors[position] = colors;
+    InvalidateType(type, true);
+    Reschedule();
+}
+
+void CompositePlayer::SetChannelColor(Token64 component, unsigned channel, const CompositeColor& color) {
+    const unsigned type = GetComponentType(component);
+    const unsigned position = type < COMPOSITE_COMPONENT_TYPES ? PositionOf(type) : COMPOSITE_NO_POSITION;
+    if (position == COMPOSITE_NO_POSITION || channel >= COMPOSITE_COLOR_CHANNELS)
+        return;
+    m_overrides[position].channel[channel] = color;
+    m_overrideMask[position] |= 1u << channel;
+    InvalidateType(type, false);
+    Reschedule();
+}
+
+CompositeColor CompositePlayer::GetChannelColor(Token64 component, unsigned channel) const {
+    const unsigned type = GetComponentType(component);
+    const unsigned position = type < COMPOSITE_COMPONENT_TYPES ? PositionOf(type) : COMPOSITE_NO_POSITION;
+    if (position != COMPOSITE_NO_POSITION && channel < COMPOSITE_COLOR_CHANNELS &&
+        (m_overrideMask[position] & (1u << channel)))
+        return m_overrides[position].channel[channel];
+    return COMPOSITE_COLOR_NEUTRAL;
+}
+
+void CompositePlayer::ClearChannelColors() {
+    ASSERTMSG(!m_variant.IsValid(), "!m_variantToken");
+    for (unsigned p = 0; p < COMPOSITE_TEXTURE_POSITIONS; ++p) {
+        if (m_overrideMask[p]) {
+            m_overrideMask[p] = 0;
+            InvalidateType(p + 8, false);
+        }
+    }
+    if (m_componentTexInvalid)
+        Reschedule();
+}
+
+void CompositePlayer::RemoveComponent(Token64 component) {
+    for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type) {
+        if (m_components[type].token.IsValid() && m_components[type].token == component) {
+            ClearComponent(type);
+            return;
+        }
+    }
+}
+
+void CompositePlayer::ClearComponent(unsigned type) {
+    if (type >= COMPOSITE_COMPONENT_TYPES || !m_components[type].token.IsValid())
+        return;
+    InvalidateType(type, true);
+    m_components[type] = Slot{};
+    const unsigned position = PositionOf(type);
+    if (position != COMPOSITE_NO_POSITION)
+        m_overrideMask[position] = 0;
+    Reschedule();
+}
+
+void CompositePlayer::SetComponentColors(Token64 component, const CompositeChannelColors& colors) {
+    ASSERTMSG(component.IsValid(), "compositeToken");
+    const unsigned type = GetComponentType(component);
+    if (type >= COMPOSITE_COMPONENT_TYPES || !(m_components[type].token == component))
+        return;
+    const unsigned position = PositionOf(type);
+    if (position != COMPOSITE_NO_POSITION)
+        m_positionColors[position] = colors;
+    InvalidateType(type, false);
+    Reschedule();
+}
+
+void CompositePlayer::RemoveAllComponents() {
+    for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type)
+        if (m_components[type].token.IsValid())
+            RemoveComponent(m_components[type].token);
+}
+
+void CompositePlayer::SetVisibility(uint32_t values, uint32_t mask) {
+    const uint32_t visibility = (values | (m_visibility & ~mask)) & COMPOSITE_ALL_TYPES;
+    m_componentTexInvalid |= visibility ^ m_visibility;
+    m_visibility = visibility;
+    m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID | COMPOSITE_PLAYER_RENDER_COPY_STALE;
+    Reschedule();
+}
+
+void CompositePlayer::GetShowBaseOverlap(unsigned type, bool* showBase, bool* showOverlap) const {
+    ASSERTMSG(showBase, "showBase");
+    ASSERTMSG(showOverlap, "showOverlap");
+    *showBase = CompositeShowBase(type, m_hideMask);
+    *showOverlap = CompositeShowOverlap(type, m_hideMask);
+}
+
+void CompositePlayer::AddListener(ICompositeNotify* notify) {
+    ASSERTMSG(notify, "notify");
+    for (ICompositeNotify* present : m_notify)
+        ASSERTMSG(present != notify, "m_notifyArray[index] != notify");
+    m_notify.Add(notify);
+}
+
+void CompositePlayer::RemoveListener(ICompositeNotify* notify) {
+    ASSERTMSG(notify, "notify");
+    for (unsigned i = 0; i < m_notify.Count(); ++i) {
+        if (m_notify[i] == notify) {
+            m_notify[i] = m_notify[m_notify.Count() - 1];
+            m_notify.RemoveAt(m_notify.Count() - 1);
+            return;
+        }
+    }
+}
+
+// --- Update ---------------------------------------------------------------------------
+
+void CompositePlayer::TakeRenderCopy() {
+    if (!(m_flags & COMPOSITE_PLAYER_RENDER_COPY_STALE))
+        return;
+    m_renderCopy = m_colors;
+    for (unsigned p = 0; p < COMPOSITE_TEXTURE_POSITIONS; ++p) {
+        for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+            m_renderColors[p].channel[c] =
+                (m_overrideMask[p] & (1u << c)) ? m_overrides[p].channel[c] : m_positionColors[p].channel[c];
+    }
+    m_flags &= ~COMPOSITE_PLAYER_RENDER_COPY_STALE;
+}
+
+void CompositePlayer::RegroupGeometry() {
+    TakeRenderCopy();
+    const PackCompositeFileDataV18* records[COMPOSITE_COMPONENT_TYPES];
+    for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type)
+        records[type] = m_components[type].data;
+    const uint32_t mask = CompositeCombinedHideMask(records);
+    if (m_hideMask && mask != m_hideMask) {
+        uint32_t touched = CompositeTypesTouchedByHideBits(mask ^ m_hideMask) & COMPOSITE_ALL_TYPES;
+        if (touched & 0xF0)
+            touched |= 0xF0;
+        m_componentTexInvalid |= touched;
+    }
+    m_hideMask = mask;
+    // The body skins that show through the shown pieces.
+    m_skinTypes = 0;
+    for (unsigned type : PAINT_ORDER) {
+        if (!records[type] || !(m_visibility & (1u << type)) || !CompositeShowBase(type, m_hideMask))
+            continue;
+        const uint32_t skin = records[type]->skinFlags;
+        for (unsigned bit = 0; bit < 4; ++bit)
+            if (skin & (1u << (11 + bit)))
+                m_skinTypes |= 1u << bit;
+    }
+    m_flags &= ~COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+}
+
+unsigned CompositePlayer::AcquireScratch() {
+    if (!m_scratchColor) {
+        const unsigned taken =
+            CompositeScratchAcquire(m_flags & COMPOSITE_CREATE_LOW_RESOLUTION, &m_scratchColor, &m_scratchNormal);
+        if (taken != COMPOSITE_UPDATE_DONE)
+            return taken;
+    }
+    ASSERTMSG(m_scratchNormal, "m_scratchNormal");
+    // A pooled scratch set holds whatever was painted into it last: a
+    // partial repaint paints every type again.
+    if (m_paintCount)
+        m_componentTexInvalid = COMPOSITE_ALL_TYPES;
+    return COMPOSITE_UPDATE_DONE;
+}
+
+CompositeChannelColors CompositePlayer::EffectiveColors(unsigned position) const { return m_renderColors[position]; }
+
+unsigned CompositePlayer::Paint() {
+    TakeRenderCopy();
+    const bool onePer = m_flags & COMPOSITE_CREATE_ONE_PER_UPDATE;
+    for (; m_paintProgress < COMPOSITE_COMPONENT_TYPES; ++m_paintProgress) {
+        const unsigned type = PAINT_ORDER[m_paintProgress];
+        const Slot& slot = m_components[type];
+        if (!slot.data || !(m_componentTexInvalid & (1u << type)))
+            continue;
+        bool paint = false;
+        const bool showOverlap = CompositeShowOverlap(type, m_hideMask);
+        if ((m_visibility & (1u << type)) && CompositeShowBase(type, m_hideMask) && slot.data->meshBase)
+            paint = true;
+        if (m_skinTypes & (1u << type))
+            paint = true;  // skin under a shown piece
+        if (!paint)
+            continue;
+        CompositePaintArgs args = {};
+        args.type = type;
+        args.race = m_race;
+        args.skinColor = m_renderCopy.skin;
+        if (type >= 8) {
+            const CompositeChannelColors colors = EffectiveColors(type - 8);
+            for (unsigned c = 0; c < COMPOSITE_COLOR_CHANNELS; ++c)
+                args.colors[c] = colors.channel[c];
+        } else if (type == 4 || type == 6) {
+            args.colors[0] = m_renderCopy.hair1;
+            args.colors[1] = m_renderCopy.hair2;
+            args.colors[2] = args.colors[3] = COMPOSITE_COLOR_NEUTRAL;
+        } else {
+            args.colors[0] = m_renderCopy.skin;
+            args.colors[1] = m_renderCopy.pattern;
+            args.colors[2] = m_renderCopy.hair1;
+            args.colors[3] = COMPOSITE_COLOR_NEUTRAL;
+        }
+        args.showOverlap = showOverlap;
+        args.lowResolution = m_flags & COMPOSITE_CREATE_LOW_RESOLUTION;
+        args.skinPatternIndex = m_renderCopy.skinPattern;
+        CompositeTextureSet set;
+        set.data = slot.data;
+        const PackCompositeFileDataV18 record = *slot.data;
+        if (!CompositePaintComponent(&set, args, m_scratchColor, m_scratchNormal))
+            return COMPOSITE_UPDATE_STOPPED;
+        m_scratchPainted |= (record.textureBase ? 1u : 0u) | (record.textureNormal ? 2u : 0u);
+        if (onePer) {
+            ++m_paintProgress;
+            return COMPOSITE_UPDATE_WAITING;
+        }
+    }
+    return COMPOSITE_UPDATE_DONE;
+}
+
+void CompositePlayer::Finish() {
+    if (m_componentTexInvalid) {
+        m_componentTexInvalid = 0;
+        for (unsigned i = 0; i < m_notify.Count(); ++i)
+            m_notify[i]->OnTexturesPainted();
+    }
+    Unschedule();
+    m_updateState = COMPOSITE_STATE_DONE;
+    if (m_flags & COMPOSITE_PLAYER_MODEL_FREE_AFTER_COMPOSITING) {
+        m_flags &= ~COMPOSITE_PLAYER_MODEL_FREE_AFTER_COMPOSITING;
+        Release();
+    }
+}
+
+unsigned CompositePlayer::Update(bool mayContinue) {
+    switch (m_updateState) {
+    case COMPOSITE_STATE_GEOMETRY:
+        ASSERTMSG(m_flags & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID, "m_flags & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID");
+        RegroupGeometry();
+        if (!m_componentTexInvalid) {
+            Finish();
+            return COMPOSITE_UPDATE_DONE;
+        }
+        m_updateState = COMPOSITE_STATE_SCRATCH;
+        if (!mayContinue)
+            return COMPOSITE_UPDATE_STOPPED;
+        [[fallthrough]];
+    case COMPOSITE_STATE_SCRATCH: {
+        const unsigned taken = AcquireScratch();
+        if (taken != COMPOSITE_UPDATE_DONE)
+            return taken;
+        m_updateState = COMPOSITE_STATE_PAINTING;
+        [[fallthrough]];
+    }
+    case COMPOSITE_STATE_REPAINT:
+    case COMPOSITE_STATE_PAINTING: {
+        ASSERTMSG(m_componentTexInvalid, "m_componentTexInvalid");
+        const unsigned painted = Paint();
+        if (painted != COMPOSITE_UPDATE_DONE)
+            return painted;
+        // A scratch texture nothing was painted into (no component with
+        // that source) never becomes ready: it is not waited for, and the
+        // final texture keeps what it had.
+        const bool color = m_scratchPainted & 1, normal = m_scratchPainted & 2;
+        if (!m_finishStarted) {
+            // The texture layer finishes a painted texture (its smaller
+            // levels) and then reports it ready.
+            if (color)
+                GrTex2dGenerateMipsAsync(m_scratchColor);
+            if (normal)
+                GrTex2dGenerateMipsAsync(m_scratchNormal);
+            m_finishStarted = true;
+        }
+        if ((color && !GrTextureIsReady(m_scratchColor)) || (normal && !GrTextureIsReady(m_scratchNormal)))
+            return COMPOSITE_UPDATE_WAITING;
+        if ((color && !GrTex2dCopy(m_finalColor, m_scratchColor)) ||
+            (normal && !GrTex2dCopy(m_finalNormal, m_scratchNormal)))
+            return COMPOSITE_UPDATE_WAITING;
+        m_scratchPainted = 0;
+        m_finishStarted = false;
+        CompositeScratchRelease(&m_scratchColor, &m_scratchNormal);
+        m_paintProgress = 0;
+        m_paintCount = CompositeAdvanceCount();
+        if (m_flags & COMPOSITE_PLAYER_PAINTS_SHARED)
+            CompositeVariantComplete(CompositeVariantKeyMake(m_race, m_variant,
+                                                             m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
+                                                             m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES),
+                                     this);
+        if (m_updateState == COMPOSITE_STATE_REPAINT) {
+            // Changed while painting: round again with what changed since.
+            for (unsigned i = 0; i < m_notify.Count(); ++i)
+                m_notify[i]->OnTexturesPainted();
+            Unschedule();
+            m_updateState = COMPOSITE_STATE_DONE;
+            ASSERTMSG(m_componentTexInvalid || (m_flags & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID),
+                      "m_componentTexInvalid || (m_flags & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID)");
+            Reschedule();
+            return COMPOSITE_UPDATE_DONE;
+        }
+        m_updateState = COMPOSITE_STATE_WAIT_MODEL;
+        [[fallthrough]];
+    }
+    case COMPOSITE_STATE_WAIT_MODEL:
+        Finish();
+        return COMPOSITE_UPDATE_DONE;
+    default: ASSERTMSG(false, "No valid case for switch variable 'm_updateState'"); return COMPOSITE_UPDATE_DONE;
+    }
+}
+
+unsigned CompositePlayer::UpdateNow(bool keepAlive) {
+    if (!HasWork())
+        return COMPOSITE_UPDATE_DONE;
+    AddRef();
+    const unsigned result = Update(true);
+    if (result != COMPOSITE_UPDATE_DONE && keepAlive && !(m_flags & COMPOSITE_PLAYER_MODEL_FREE_AFTER_COMPOSITING)) {
+        AddRef();
+        m_flags |= COMPOSITE_PLAYER_MODEL_FREE_AFTER_COMPOSITING;
+    }
+    Release();
+    return result;
+}
+
+// --- Creation -----------------------------------------------------------------------------
+
+CompositePlayer* CompositeCreate(const CompositeAppearance& appearance, uint32_t flags, Token64 animRole) {
+    // A race the data cannot assemble, or one without a skeleton for the
+    // role, keeps its base model.
+    if (!CompositeRaceCanComposite(appearance.race) || !CompositeGetAnimFile(appearance.race, animRole))
+        return nullptr;
+    CompositePlayer* composite = MemNew<CompositePlayer>(MemCategoryGetComposite(), flags, animRole);
+    composite->AddRef();
+    composite->InitFromAppearance(appearance);
+    return composite;
+}
+
+CompositePlayer* CompositeCreateVariant(uint32_t flags, Token64 race, Token64 variant, Token64 animRole) {
+    if (!CompositeFindRaceData(race) || !CompositeGetAnimFile(race, animRole))
+        return nullptr;
+    CompositePlayer* composite = MemNew<CompositePlayer>(MemCategoryGetComposite(), flags, animRole);
+    composite->AddRef();
+    composite->InitFromVariant(race, variant);
+    return composite;
+}

@@ -1,0 +1,311 @@
+// The composited character: construction from an appearance and from a
+// variant, the scheduling of changes, the update states from regrouping to
+// the finished textures, shared variant pairs and keeping a released
+// composite alive until its update is done.
+
+#include <gtest/gtest.h>
+
+#include "Vara/Composite/CpsComposite.h"
+#include "Vara/Composite/Data/CpsWrite.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
+
+namespace composite_character_test {
+
+const Token64 RACE("vesskm");
+const Token64 BARE("bare");         // no skeleton for any role
+const Token64 FACELESS("noface");  // no faces
+const Token64 ROLE;                 // the race's own skeleton
+const Token64 CHEST("chesta");
+const Token64 HELM("helma");       // type 11
+const Token64 MASK("maska");       // type 13
+const Token64 GUARD("guard");
+
+// The paint order's region of a type: cell t of a 4 x 4 grid.
+CompositeBlitRectSetImage GridAtlas() {
+    CompositeBlitRectSetImage set;
+    set.name = TString<char16_t>(u"Body");
+    set.width = set.height = 1024;
+    for (uint8_t r = 0; r < 17; ++r) {
+        set.rectIndex.Add(r);
+        set.rects.Add(r < 16 ? PackCompositeRectV18{(r % 4u) * 256, (r / 4u) * 256, (r % 4u + 1) * 256,
+                                                    (r / 4u + 1) * 256}
+                             : PackCompositeRectV18{0, 0, 16, 16});
+    }
+    set.rectIndex.Add(17);
+    return set;
+}
+
+class CountingListener final : public ICompositeNotify {
+public:
+    void OnTexturesPainted() override { ++painted; }
+    unsigned painted = 0;
+};
+
+class CompositeCharacter : public GrTexTest {
+protected:
+    void SetUp() override {
+        GrTexTest::SetUp();
+        CTexAssets::s_chunk = 1u << 20;
+        Load();
+    }
+    void TearDown() override {
+        for (auto& set : m_sets)
+            CompositeScratchRelease(&set[0], &set[1]);
+        CompositeShutdown();
+        GrTexTest::TearDown();
+    }
+
+    // Every component has a colour source and a mesh; file 1000 + 10 n.
+    PackCompositeFileDataV18& Add(CCompositeDataBuilder& builder, CompositeRaceImage& race, Token64 token,
+                                  uint8_t type) {
+        PackCompositeFileDataV18& data = builder.AddComponent(race, token, type);
+        const uint32_t id = 1000 + 10 * m_components++;
+        TArray<uint8_t> dds;
+        EXPECT_TRUE(CompositeMakeSourceTexture(COMPOSITE_TEX_BASE, {1024, 1024}, id, &dds));
+        CTexAssets::s_files[GrTestIdPath(id)] = std::vector<uint8_t>(dds.begin(), dds.end());
+        data.textureBase = id;
+        data.meshBase = id + 1;
+        return data;
+    }
+
+    void Load() {
+        CCompositeDataBuilder builder;
+        builder.BlitRectSets().Add(GridAtlas());
+        CompositeRaceImage& race = builder.AddRace(u"Vessk Male", RACE);
+        race.skeletonFile = 77;
+        race.faces.Add(Token64("facea").Bits());
+        race.faces.Add(Token64("faceb").Bits());
+        race.hairStyles.Add(Token64("hairshort").Bits());
+        race.beard.Add(Token64("bearda").Bits());
+        Add(builder, race, Token64("skinbc"), 0);
+        Add(builder, race, Token64("skinbl"), 3);
+        Add(builder, race, Token64("facea"), 5);
+        Add(builder, race, Token64("faceb"), 5);
+        Add(builder, race, Token64("hairshort"), 6);
+        Add(builder, race, Token64("bearda"), 4);
+        PackCompositeFileDataV18& chest = Add(builder, race, CHEST, 8);
+        chest.maskDye[0] = chest.maskDye[1] = 1999;  // dyed in channels 0 and 1
+        chest.skinFlags = 1u << 11;                   // the chest skin shows through it
+        Add(builder, race, HELM, 11);
+        Add(builder, race, MASK, 13);
+        CompositeVariantImage variant;
+        variant.record.token = GUARD.Bits();
+        variant.record.boneScaleIndex = COMPOSITE_NO_BONE_SCALE;
+        for (Token64 piece : {CHEST, HELM, MASK}) {
+            PackCompositeVariantComponentV18 component = {};
+            component.nameToken = piece.Bits();
+            variant.components.Add(component);
+        }
+        race.variants.Add(variant);
+
+        CompositeRaceImage& bare = builder.AddRace(u"Bare", BARE);
+        bare.faces.Add(Token64("facea").Bits());
+        bare.hairStyles.Add(Token64("hairshort").Bits());
+        CompositeRaceImage& faceless = builder.AddRace(u"No Face", FACELESS);
+        faceless.skeletonFile = 78;
+        faceless.hairStyles.Add(Token64("hairshort").Bits());
+        TArray<uint8_t> bytes;
+        ASSERT_TRUE(builder.Write(&bytes));
+        ASSERT_TRUE(CompositeDataLoadImage(bytes.Data(), bytes.Count()));
+    }
+
+    static CompositeAppearance Appearance() {
+        CompositeAppearance a;
+        a.race = RACE;
+        a.faceIndex = 3;  // wraps to faceb
+        a.beardIndex = 1;
+        a.skinColor = CompositeColor{0.1f, 1.0f, 0.0f, 1.0f, 1.0f};
+        return a;
+    }
+    static CompositeChannelColors Dyes(float hue0, float hue2) {
+        CompositeChannelColors colors;
+        colors.channel[0].hue = hue0;
+        colors.channel[2].hue = hue2;
+        return colors;
+    }
+    // Takes every scratch set there is.
+    void TakeAllScratchSets() {
+        for (auto& set : m_sets)
+            ASSERT_EQ(CompositeScratchAcquire(false, &set[0], &set[1]), COMPOSITE_UPDATE_DONE);
+    }
+    void GiveBackScratchSets() {
+        for (auto& set : m_sets)
+            CompositeScratchRelease(&set[0], &set[1]);
+    }
+    // Frames (the texture layer's step, then the composites') until
+    // nothing is scheduled, bounded.
+    static void Frames() {
+        for (int i = 0; i < 40 && CompositeScheduledCount(); ++i) {
+            CTexAssets::DeliverAll();
+            GrTex2dAdvance();
+            CompositeAdvance();
+        }
+    }
+    static void Frame() {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        CompositeAdvance();
+    }
+
+    unsigned m_components = 0;
+    GrTexture* m_sets[COMPOSITE_SCRATCH_SET_LIMIT][2] = {};
+};
+
+TEST_F(CompositeCharacter, AnAppearanceBuildsItsSlotsAndPaintsThroughTheStates) {
+    CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    CountingListener listener;
+    composite->AddListener(&listener);
+    EXPECT_EQ(composite->GetRefCount(), 1u);
+
+    Token64 tokens[COMPOSITE_COMPONENT_TYPES];
+    composite->GetComponentTokens(tokens);
+    EXPECT_EQ(tokens[5], Token64("faceb"));  // index mod count
+    EXPECT_EQ(tokens[6], Token64("hairshort"));
+    EXPECT_EQ(tokens[4], Token64("bearda"));  // beard index 1 is the first beard
+    EXPECT_EQ(tokens[0], Token64("skinbc"));
+    EXPECT_EQ(tokens[1], Token64());  // feet skin unknown for the race: empty slot
+    EXPECT_EQ(tokens[7], Token64());  // the race has no ears
+    EXPECT_EQ(composite->GetComponentType(CHEST), 8u);
+    EXPECT_EQ(composite->GetComponentType(Token64("nothing")), 0xFFFFFFFFu);
+
+    // Scheduled with its geometry to regroup and everything to paint.
+    EXPECT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_GEOMETRY);
+    EXPECT_EQ(composite->GetTexInvalid(), COMPOSITE_ALL_TYPES);
+    EXPECT_TRUE(composite->IsScheduled());
+    EXPECT_FALSE(composite->IsReady());
+
+    composite->SetComponent(CHEST, Dyes(1.0f, 0.0f));
+    Frames();
+    EXPECT_TRUE(composite->IsReady());
+    EXPECT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_DONE);
+    EXPECT_FALSE(composite->IsScheduled());
+    EXPECT_EQ(CompositeScratchSetCount(), 0u);  // the scratch set went back
+    EXPECT_EQ(listener.painted, 1u);
+    EXPECT_NE(composite->GetPaintCount(), 0u);
+    EXPECT_EQ(composite->GetSkinTypes(), 1u);  // the chest skin under the chest piece
+
+    composite->RemoveListener(&listener);
+    composite->Release();
+    EXPECT_EQ(CompositeScheduledCount(), 0u);
+}
+
+TEST_F(CompositeCharacter, ChangesScheduleByState) {
+    CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    composite->SetComponent(CHEST, Dyes(1.0f, 0.0f));
+    Frames();
+    ASSERT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_DONE);
+
+    // Colours differing only in a channel the piece does not dye change nothing.
+    composite->SetComponent(CHEST, Dyes(1.0f, 2.0f));
+    EXPECT_EQ(composite->GetTexInvalid(), 0u);
+    EXPECT_FALSE(composite->IsScheduled());
+
+    // A dye change: done -> needs a scratch set, only the piece to paint.
+    composite->SetComponentColors(CHEST, Dyes(2.0f, 0.0f));
+    EXPECT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_SCRATCH);
+    EXPECT_EQ(composite->GetTexInvalid(), 1u << 8);
+    EXPECT_TRUE(composite->IsScheduled());
+    // Geometry changes while waiting for the set: back to regrouping.
+    composite->SetComponent(HELM, CompositeChannelColors{});
+    EXPECT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_GEOMETRY);
+    EXPECT_EQ(composite->GetTexInvalid() & COMPOSITE_HEAD_GROUP, COMPOSITE_HEAD_GROUP);  // a helm repaints the head
+
+    // No scratch set: the regrouping runs, the update stops in state 4.
+    TakeAllScratchSets();
+    Frame();
+    EXPECT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_SCRATCH);
+    EXPECT_TRUE(composite->IsScheduled());
+    GiveBackScratchSets();
+
+    // A change while painting one component per update: painting finishes,
+    // then the composite goes round again.
+    CompositePlayer* slow = CompositeCreate(Appearance(), COMPOSITE_CREATE_ONE_PER_UPDATE, ROLE);
+    ASSERT_NE(slow, nullptr);
+    composite->Release();
+    Frame();
+    ASSERT_EQ(slow->GetUpdateState(), COMPOSITE_STATE_PAINTING);
+    slow->SetVisibility(0, 1u << 6);  // hide the hair
+    EXPECT_EQ(slow->GetUpdateState(), COMPOSITE_STATE_REPAINT);
+    for (int i = 0; i < 20 && slow->GetUpdateState() == COMPOSITE_STATE_REPAINT; ++i)
+        Frame();
+    EXPECT_EQ(slow->GetUpdateState(), COMPOSITE_STATE_GEOMETRY);  // scheduled again for the hidden hair
+    EXPECT_EQ(CompositeScratchSetCount(), 0u);
+    Frames();
+    EXPECT_EQ(slow->GetUpdateState(), COMPOSITE_STATE_DONE);
+    slow->Release();
+}
+
+TEST_F(CompositeCharacter, VariantsShareOnePairAndFlag40DropsHeadPieces) {
+    CompositePlayer* painter = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(painter, nullptr);
+    Token64 tokens[COMPOSITE_COMPONENT_TYPES];
+    painter->GetComponentTokens(tokens);
+    EXPECT_EQ(tokens[8], CHEST);
+    EXPECT_EQ(tokens[11], HELM);
+    EXPECT_EQ(tokens[13], MASK);
+    EXPECT_EQ(tokens[5], Token64("facea"));  // head parts it does not name: the first of the lists
+    EXPECT_TRUE(painter->HasVariant());
+    EXPECT_EQ(painter->GetUpdateState(), COMPOSITE_STATE_GEOMETRY);
+
+    CompositePlayer* user = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetUpdateState(), COMPOSITE_STATE_DONE);  // done at once
+    EXPECT_FALSE(user->IsScheduled());
+    EXPECT_EQ(user->GetColorTexture(), painter->GetColorTexture());
+    EXPECT_EQ(painter->GetRefCount(), 2u);  // kept alive for the user
+
+    CompositePlayer* bare = CompositeCreateVariant(COMPOSITE_CREATE_NO_HEAD_PIECES, RACE, GUARD, ROLE);
+    ASSERT_NE(bare, nullptr);
+    bare->GetComponentTokens(tokens);
+    EXPECT_EQ(tokens[8], CHEST);
+    EXPECT_EQ(tokens[11], Token64());
+    EXPECT_EQ(tokens[13], Token64());
+    EXPECT_NE(bare->GetColorTexture(), painter->GetColorTexture());  // another key
+
+    Frames();
+    EXPECT_EQ(painter->GetUpdateState(), COMPOSITE_STATE_DONE);
+    EXPECT_EQ(painter->GetRefCount(), 1u);
+    painter->Release();
+    EXPECT_EQ(CompositeVariantUsers(CompositeVariantKeyMake(RACE, GUARD, false, false)), 1u);
+    user->Release();
+    bare->Release();
+    EXPECT_EQ(CompositeVariantCount(), 0u);
+}
+
+TEST_F(CompositeCharacter, UpdateNowKeepsAReleasedCompositeAliveUntilDone) {
+    CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    CountingListener listener;
+    composite->AddListener(&listener);
+    TakeAllScratchSets();
+    EXPECT_EQ(composite->UpdateNow(true), COMPOSITE_UPDATE_STOPPED);
+    EXPECT_TRUE(composite->GetFlags() & COMPOSITE_PLAYER_MODEL_FREE_AFTER_COMPOSITING);
+    composite->Release();  // the caller is gone; the composite lives on
+    EXPECT_EQ(CompositeScheduledCount(), 1u);
+    GiveBackScratchSets();
+    Frames();
+    EXPECT_EQ(listener.painted, 1u);  // finished, then destroyed
+    EXPECT_EQ(CompositeScheduledCount(), 0u);
+
+    // Without keep alive, a released composite goes at once.
+    CompositePlayer* other = CompositeCreate(Appearance(), 0, ROLE);
+    ASSERT_NE(other, nullptr);
+    TakeAllScratchSets();
+    EXPECT_EQ(other->UpdateNow(false), COMPOSITE_UPDATE_STOPPED);
+    other->Release();
+    EXPECT_EQ(CompositeScheduledCount(), 0u);
+}
+
+TEST_F(CompositeCharacter, RacesThatCannotBeAssembledKeepTheirBaseModel) {
+    CompositeAppearance a = Appearance();
+    for (Token64 race : {BARE, FACELESS, Token64("unknown")}) {
+        a.race = race;
+        EXPECT_EQ(CompositeCreate(a, 0, ROLE), nullptr);
+    }
+    EXPECT_EQ(CompositeCreateVariant(0, BARE, GUARD, ROLE), nullptr);
+    EXPECT_EQ(CompositeScheduledCount(), 0u);
+}
+
+}  // namespace composite_character_test
