@@ -17,8 +17,6 @@
 
 namespace {
 
-using namespace CharClient;
-
 struct CCommandRecorder final : IScnDialogCommand {
     bool Open(uint32_t slot, const ScnDialogArgs& args) override {
         lines.push_back("open " + std::to_string(slot) + " " + std::to_string(args.a));
@@ -33,14 +31,14 @@ struct CCommandRecorder final : IScnDialogCommand {
     std::vector<std::string> lines;
 };
 
-class CCompanions final : public IKennelContent {
+class CCompanions final : public CharClient::IKennelContent {
 public:
-    bool FindCompanion(uint32_t id, KennelRecord* out) override {
-        *out = KennelRecord{id, 0};
+    bool FindCompanion(uint32_t id, CharClient::KennelRecord* out) override {
+        *out = CharClient::KennelRecord{id, 0};
         return id >= 5 && id <= 9;
     }
-    bool FindSector(uint32_t id, KennelRecord* out) override {
-        *out = KennelRecord{id, 0};
+    bool FindSector(uint32_t id, CharClient::KennelRecord* out) override {
+        *out = CharClient::KennelRecord{id, 0};
         return id != 0;
     }
     bool IsMapNonDefaultMode() override { return false; }
@@ -50,13 +48,13 @@ class DialogKennelTest : public CharCliLocalTest {
 protected:
     void SetUp() override {
         CharCliLocalTest::SetUp();
-        CharCliSetKennelContent(&m_content);
+        CharClient::CharCliSetKennelContent(&m_content);
         Ui::DialogManagerGet()->SetCommand(&m_command);
     }
     void TearDown() override {
         Ui::DialogManagerGet()->LeaveVara();
         Ui::DialogManagerGet()->SetCommand(nullptr);
-        CharCliSetKennelContent(nullptr);
+        CharClient::CharCliSetKennelContent(nullptr);
         CharCliLocalTest::TearDown();
     }
     static std::string Kennel(uint32_t agentId) {
