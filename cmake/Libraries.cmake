@@ -671,12 +671,13 @@ vl_library(eng_frame
 # with --game-controls a tabbed gallery of the game's controls and with
 # --pre-play the scenes before play and with --gameplay the gameplay scene
 # played by script and with --services the shared panel helpers on one page
-# (vara_ui, declared below). vara_ui's tests compare each
+# and with --dialogs dialogs saved and brought back through the dialog
+# manager (vara_ui, declared below). vara_ui's tests compare each
 # output with a golden text.
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
                tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
-               tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp)
+               tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp tools/UiDump/UiDumpDialogs.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)

@@ -54,6 +54,7 @@
 #include "tools/CharPlay/CharPlayMissile.h"
 #include "tools/CharPlay/CharPlayObjectives.h"
 #include "tools/CharPlay/CharPlayCombat.h"
+#include "tools/CharPlay/CharPlayDialogs.h"
 #include "tools/CharPlay/CharPlayItems.h"
 #include "tools/CharPlay/CharPlayMusic.h"
 #include "tools/CharPlay/CharPlayQa.h"
@@ -459,6 +460,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayDialogsStop();
             CharPlayCombatStop();
             CharPlayAgentStop();
             CharPlayTravelDetach();
@@ -721,6 +723,8 @@ private:
         if (bool held = true; CharPlayAgentCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayVendorCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayDialogsCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayTargetingCall(name, n, &held))
             return held;

@@ -14,7 +14,8 @@
 // with --pre-play the scenes before play (UiDumpPrePlay.cpp), with --gameplay
 // the gameplay scene played by script (UiDumpGameplay.cpp), with --services
 // the shared panel helpers on one page and the interface's services
-// (UiDumpServices.cpp).
+// (UiDumpServices.cpp), with --dialogs dialogs opened through the dialog
+// manager, moved, saved and brought back at another size (UiDumpDialogs.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "Engine/Frame/FrameInt.h"
 #include "Engine/Frame/FrameText.h"
 #include "tools/UiDump/UiDumpControls.h"
+#include "tools/UiDump/UiDumpDialogs.h"
 #include "tools/UiDump/UiDumpGallery.h"
 #include "tools/UiDump/UiDumpPrePlay.h"
 #include "tools/UiDump/UiDumpGameplay.h"
@@ -205,6 +207,8 @@ int main(int argc, char** argv) {
         UiDumpGameplayRun();
     else if (argc > 1 && !std::strcmp(argv[1], "--services"))
         UiDumpServicesRun();
+    else if (argc > 1 && !std::strcmp(argv[1], "--dialogs"))
+        UiDumpDialogsRun();
     else
         UiDumpSampleRun();
     Stop();

@@ -1,5 +1,5 @@
-// The stand-in pages of the hero dialog, the inventory, the loot window
-// and the vendor.
+// The stand-in pages of the hero dialog, the inventory, the mail dialog,
+// the loot window and the vendor.
 
 #include "Vara/Ui/Dialogs/DlgSamplePage.h"
 
@@ -19,6 +19,7 @@ struct SamplePage {
 };
 constexpr SamplePage HERO = {u"Hero", u"Equipment, skills and story", 4};
 constexpr SamplePage INVENTORY = {u"Inventory", u"Bags and wallet", 7};
+constexpr SamplePage MAIL = {u"Mail", u"A letter to write", 12};
 // Dialogs without a saved layout open where their kind places them.
 constexpr uint32_t NO_LAYOUT = UINT32_MAX;
 constexpr SamplePage LOOT = {u"Loot", u"What was found, to take", NO_LAYOUT};
@@ -67,6 +68,10 @@ void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out) {
 
 void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out) {
     TCtlInstance<CSamplePage<INVENTORY>>::Proc(hdr, in, out);
+}
+
+void DlgSampleMailProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    TCtlInstance<CSamplePage<MAIL>>::Proc(hdr, in, out);
 }
 
 void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out) {

@@ -1,10 +1,11 @@
 #pragma once
 // Stand-in pages for the dialogs whose panels this build does not have yet:
-// the hero dialog (30), the inventory (42), the loot window (55) and the
-// vendor (85). Each shows its name and a line that says what the panel is
-// for; the hero dialog and the inventory bind their dialog to its saved
-// layout, so the dialog opens, moves, is saved and comes back as the real
-// panel's will. Client context thread only.
+// the hero dialog (30), the inventory (42), the loot window (55), the mail
+// dialog (56) and the vendor (85). Each shows its name and a line that says
+// what the panel is for; the hero dialog, the inventory and the mail dialog
+// bind their dialog to its saved layout, so the dialog opens, moves, is
+// saved and comes back as the real panel's will. Client context thread
+// only.
 
 #include <cstdint>
 
@@ -18,6 +19,8 @@ enum DlgSamplePageChild : uint32_t {
 // The hero dialog's page (layout 4) and the inventory's (layout 7).
 void DlgSampleHeroProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgSampleInventoryProc(const FrameMsgHeader* hdr, void* in, void* out);
+// The mail dialog's page (layout 12).
+void DlgSampleMailProc(const FrameMsgHeader* hdr, void* in, void* out);
 // The loot window's and the vendor's pages (no saved layout).
 void DlgSampleLootProc(const FrameMsgHeader* hdr, void* in, void* out);
 void DlgSampleVendorProc(const FrameMsgHeader* hdr, void* in, void* out);

@@ -117,7 +117,23 @@ struct ScnConductReport {
 };
 void ScnDialogSetHooks(const ScnDialogHooks& hooks);
 
-class ScnDialogManager final : public ICtlPromptNotify, public Ui::IAnchorPointNotify {
+// What the interface's dialog manager asks of its command handler once a
+// request has passed its guards: open slots 14 to 113, and close, hide or
+// show and destroy an open dialog by id. The scene dialog manager is the
+// handler in the game; tools and tests may register their own
+// (Ui::CDialogManager::SetCommand).
+class IScnDialogCommand {
+public:
+    virtual bool Open(uint32_t slot, const ScnDialogArgs& args) = 0;
+    virtual void CloseDialog(uint32_t dialogId) = 0;
+    virtual void ShowDialog(uint32_t dialogId, bool hidden) = 0;
+    virtual void DestroyDialog(uint32_t dialogId) = 0;
+
+protected:
+    ~IScnDialogCommand() = default;
+};
+
+class ScnDialogManager final : public IScnDialogCommand, public ICtlPromptNotify, public Ui::IAnchorPointNotify {
 public:
     ScnDialogManager();
     ~ScnDialogManager();
@@ -143,12 +159,12 @@ public:
     void OnDialogDestroyed(uint32_t childCode, uint32_t frameId);
 
     // Slots 14 to 113: true when the slot opened (or kept) its dialog.
-    bool Open(uint32_t slot, const ScnDialogArgs& args = {});
+    bool Open(uint32_t slot, const ScnDialogArgs& args = {}) override;
 
     // Slots 114 to 116.
-    void CloseDialog(uint32_t dialogId);
-    void ShowDialog(uint32_t dialogId, bool hidden);
-    void DestroyDialog(uint32_t dialogId);
+    void CloseDialog(uint32_t dialogId) override;
+    void ShowDialog(uint32_t dialogId, bool hidden) override;
+    void DestroyDialog(uint32_t dialogId) override;
 
     uint32_t GetDialogFrame(uint32_t dialogId) const;
     // Slots 0 to 5: the page controller of one dialog (FrameGetInstance of

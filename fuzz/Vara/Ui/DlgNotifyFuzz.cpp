@@ -3,15 +3,21 @@
 // toggles, opens and closes by slot and id, values, the instance, redirect,
 // guest-completion and vote sources changing their answers, the game's
 // loot, vendor and instance contexts telling of an opened lootable, a
-// vendor's offer and the instance's boundary and removal flags, the scene's
-// dialog handler going and coming: the scene manager is the command while
-// it lives) against a real scene dialog manager as its command, whose pages
-// are plain frames. After every step
-// each dialog frame the scene holds reads as open; once the scene and its
-// frames are gone no dialog reads as open.
+// vendor's offer and the instance's boundary and removal flags, the dialog
+// handler going and coming). The handler is either a real scene dialog
+// manager, whose pages are plain frames, or a recording command that keeps
+// what it is asked and holds the dialogs of a few slots as a scene would.
+// With the scene: after every step each dialog frame it holds reads as
+// open. With the recorder: every request that reaches it passed the
+// manager's guards (a slot's own dialog, the blocking dialog, the kick
+// dialog over the boundary dialog, the slots that never reach a handler),
+// closes, hides and destroys name open dialogs, and each dialog it holds
+// reads as open. Once the handler and its dialogs are gone no dialog reads
+// as open.
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "Core/Common/Random.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -76,7 +82,89 @@ private:
     size_t m_at = 0;
 };
 
+// The recording command. The slots it opens as a scene would: the dialog
+// each holds and whether the slot's own dialog or the blocking dialog keeps
+// it from reaching the handler.
+struct RecordedSlot {
+    uint8_t slot, dialogId;
+    bool own, blocked;
+};
+constexpr RecordedSlot RECORDED[] = {
+    {14, 0, true, true},    {21, 6, true, true},    {22, 7, false, false},  {45, 30, false, true},
+    {50, 35, true, true},   {53, 38, false, false}, {55, 42, false, true},  {71, 55, true, false},
+    {72, 56, false, true},  {106, 85, true, true},
+};
+constexpr uint32_t DIALOG_BLOCKING = 88, DIALOG_KICK = 38;
+
+class CRecordingCommand final : public IScnDialogCommand {
+public:
+    bool Open(uint32_t slot, const ScnDialogArgs&) override {
+        Ui::CDialogManager* manager = Ui::DialogManagerGet();
+        Record('o', slot);
+        // Slots the manager settles itself or refuses never reach a handler.
+        if (slot < 14 || slot >= 114 || slot == 30 || slot == 46 || slot == 47)
+            abort();
+        if (slot == 100 && !manager->IsDialogOpen(DIALOG_BLOCKING))
+            abort();
+        if (slot == 50 && manager->IsDialogOpen(DIALOG_KICK))
+            abort();
+        for (const RecordedSlot& entry : RECORDED) {
+            if (entry.slot != slot)
+                continue;
+            if (entry.own && manager->IsDialogOpen(entry.dialogId))
+                abort();
+            if (entry.blocked && manager->IsDialogOpen(DIALOG_BLOCKING))
+                abort();
+            if (!m_held[entry.dialogId]) {
+                m_held[entry.dialogId] = true;
+                manager->HoldDialog(entry.dialogId);
+            }
+        }
+        return true;
+    }
+    void CloseDialog(uint32_t dialogId) override { Release('c', dialogId); }
+    void ShowDialog(uint32_t dialogId, bool) override {
+        Record('s', dialogId);
+        if (!Ui::DialogManagerGet()->IsDialogOpen(dialogId))
+            abort();
+    }
+    void DestroyDialog(uint32_t dialogId) override { Release('d', dialogId); }
+    // Every dialog it holds reads as open.
+    void Check() const {
+        for (uint32_t id = 0; id < DIALOG_IDS; ++id)
+            if (m_held[id] && !Ui::DialogManagerGet()->IsDialogOpen(id))
+                abort();
+    }
+    void ReleaseAll() {
+        for (uint32_t id = 0; id < DIALOG_IDS; ++id)
+            if (m_held[id])
+                Release('d', id);
+    }
+    uint32_t GetCount() const { return m_count; }
+
+private:
+    void Record(char op, uint32_t value) {
+        m_record[m_count++ % RECORD_SIZE] = static_cast<uint32_t>(op) << 16 | value;
+    }
+    void Release(char op, uint32_t dialogId) {
+        Record(op, dialogId);
+        if (dialogId >= DIALOG_IDS || !Ui::DialogManagerGet()->IsDialogOpen(dialogId))
+            abort();
+        if (m_held[dialogId]) {
+            m_held[dialogId] = false;
+            Ui::DialogManagerGet()->ReleaseDialog(dialogId);
+        }
+    }
+    static constexpr uint32_t RECORD_SIZE = 64;
+    uint32_t m_record[RECORD_SIZE] = {};
+    uint32_t m_count = 0;
+    bool m_held[DIALOG_IDS] = {};
+};
+CRecordingCommand* s_recorder = nullptr;
+
 void CheckHeld() {
+    if (s_recorder)
+        s_recorder->Check();
     if (!s_scene)
         return;
     for (uint32_t id = 0; id < DIALOG_IDS; ++id)
@@ -118,21 +206,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s_sourceBits = 0;
     s_vote = 0;
     bool commanding = false;
-    const auto attach = [&] {
+    // Holds of the blocking dialog by its own page, while the recorder is
+    // the handler (a scene has the frame of every dialog it is asked about).
+    uint32_t blockingHolds = 0;
+    const auto attach = [&](bool recording) {
+        commanding = true;
+        if (recording) {
+            s_recorder = MemNew<CRecordingCommand>(MemCategoryGetUI());
+            manager->SetCommand(s_recorder);
+            return;
+        }
         s_scene = MemNew<ScnDialogManager>(MemCategoryGetUI());
         s_scene->Initialize(sceneFrame, CODES_FIRST, CODES_TERM, 200011);
         s_scene->SetDialogArea(Rect2f{0, 0, 1024, 768});
-        commanding = true;
     };
     const auto detach = [&] {
         commanding = false;
+        if (s_recorder) {
+            for (; blockingHolds; --blockingHolds)
+                manager->ReleaseDialog(DIALOG_BLOCKING);
+            s_recorder->ReleaseAll();
+            manager->SetCommand(nullptr);
+            MemDelete(std::exchange(s_recorder, nullptr));
+            return;
+        }
         for (uint32_t id = 0; id < DIALOG_IDS; ++id)
             if (const uint32_t frame = s_scene->GetDialogFrame(id))
                 FrameDestroyIfValid(frame);
         MemDelete(s_scene);
         s_scene = nullptr;
     };
-    attach();
+    // The first byte chooses the first handler.
+    attach(size && (data[0] & 0x80));
     manager->EnterVara();
     CReader in(data, size);
     for (unsigned step = 0; in.More() && step < 256; ++step) {
@@ -165,10 +270,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (commanding)
                 detach();
             else
-                attach();
+                attach(a & 1);
             break;
         case 11: manager->DestroyOpenDialog(a % DIALOG_IDS); break;
-        case 12: GameContextStep(a, b); break;
+        case 12:
+            if ((a & 0x80) && s_recorder) {
+                // The blocking dialog held and let go by its own page.
+                if (b & 1) {
+                    manager->HoldDialog(DIALOG_BLOCKING);
+                    ++blockingHolds;
+                } else if (blockingHolds) {
+                    manager->ReleaseDialog(DIALOG_BLOCKING);
+                    --blockingHolds;
+                }
+                break;
+            }
+            GameContextStep(a, b);
+            break;
         }
         FrameUpdate(0.016f, 0, 0);
         CheckHeld();

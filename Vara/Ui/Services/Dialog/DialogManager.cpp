@@ -34,6 +34,7 @@ constexpr uint32_t SLOT_INSTANCE_REMOVAL = 53;
 constexpr uint32_t SLOT_INSTANCE_JOINABLE = 54;
 constexpr uint32_t SLOT_LOOT = 71;
 constexpr uint32_t SLOT_VENDOR = 106;
+constexpr uint32_t SLOT_PET = 22;
 
 bool SourceSays(bool (*source)()) { return source && source(); }
 
@@ -148,6 +149,10 @@ void CDialogManager::EnterVara() {
         m_vendor->AddNotify(this);
     if ((m_instance = InstanceClientContext()))
         m_instance->AddListener(static_cast<InstanceClient::IContextNotify*>(this));
+    if ((m_characters = CharClientContext())) {
+        m_characters->AddNotify(static_cast<CharClient::IContextNotify*>(this));
+        FollowCharacter(m_characters->GetControlledCharacter());
+    }
 }
 
 void CDialogManager::LeaveVara() {
@@ -157,9 +162,13 @@ void CDialogManager::LeaveVara() {
         m_vendor->RemoveNotify(this);
     if (m_instance)
         m_instance->RemoveListener(static_cast<InstanceClient::IContextNotify*>(this));
+    FollowCharacter(nullptr);
+    if (m_characters)
+        m_characters->RemoveNotify(static_cast<CharClient::IContextNotify*>(this));
     m_loot = nullptr;
     m_vendor = nullptr;
     m_instance = nullptr;
+    m_characters = nullptr;
     m_flags &= ~FLAG_REGISTERED;
     m_lastEntry = -1;
 }
@@ -192,6 +201,64 @@ void CDialogManager::OnJoinableReady(const InstanceClient::InstanceJoinable& joi
     Open(SLOT_INSTANCE_JOINABLE);
 }
 
+// The controlled character's kennel: its registrations move with the
+// controlled character; a kennel made after the character was followed is
+// heard once it is complete.
+void CDialogManager::FollowCharacter(CharClient::CCharacter* character) {
+    if (m_character == character)
+        return;
+    ListenToKennel(nullptr);
+    if (m_character)
+        m_character->RemoveNotify(static_cast<CharClient::ICharacterNotify*>(this));
+    m_flags &= ~FLAG_CHARACTER_REGISTERED;
+    m_character = character;
+    if (!character)
+        return;
+    if (character->AddNotify(static_cast<CharClient::ICharacterNotify*>(this)))
+        m_flags |= FLAG_CHARACTER_REGISTERED;
+    ListenToKennel(character->GetKennel());
+}
+
+void CDialogManager::ListenToKennel(CharClient::CKennel* kennel) {
+    if (m_kennel == kennel)
+        return;
+    if (m_kennel)
+        m_kennel->UnregisterNotify(this);
+    m_flags &= ~FLAG_KENNEL_REGISTERED;
+    m_kennel = kennel;
+    if (kennel && kennel->RegisterNotify(this))
+        m_flags |= FLAG_KENNEL_REGISTERED;
+}
+
+void CDialogManager::OnControlledCharacterChanged(CharClient::CCharacter*) {
+    FollowCharacter(m_characters ? m_characters->GetControlledCharacter() : nullptr);
+}
+
+void CDialogManager::OnKennelReady(CharClient::CCharacter* character) {
+    if (character == m_character)
+        ListenToKennel(character->GetKennel());
+}
+
+void CDialogManager::OnKennelDestroyed(CharClient::CKennel* kennel) {
+    if (kennel == m_kennel)
+        ListenToKennel(nullptr);
+}
+
+// The server may tell of another character's kennel in between: only the
+// controlled character's own pets show the pet dialog.
+void CDialogManager::OnCompanionUnlocked(CharClient::CKennel* kennel, const CharClient::KennelRecord& companion) {
+    const CharClient::CCharacter* controlled = m_characters ? m_characters->GetControlledCharacter() : nullptr;
+    if (!kennel || kennel->GetOwner() != controlled) {
+        LogPrintfA(LOG_ERROR, "dialog manager: companion %u unlocked in a kennel not of the controlled character",
+                   companion.id);
+        return;
+    }
+    ScnDialogArgs args;
+    args.a = companion.id;
+    args.b = companion.kind;
+    Open(SLOT_PET, args);
+}
+
 void CDialogManager::VaraReady() {
     if (m_view == View::VIEW_GAMEPLAY)
         ReopenSaved();
@@ -216,7 +283,7 @@ void CDialogManager::VaraReady() {
         Open(91);
 }
 
-void CDialogManager::SetCommand(ScnDialogManager* command) {
+void CDialogManager::SetCommand(IScnDialogCommand* command) {
     ASSERTMSG((m_command || command) && !(m_command && command), "(m_command || command) && !(m_command && command)");
     // Slot 97 asked for while no handler was set waits for play to be
     // ready: the handler is set as the scene's dialog manager is made, before

@@ -15,6 +15,9 @@
 #include "Core/Collections/Array.h"
 #include "Engine/Agent/AgTimer.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliKennel.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/Ui/Controls/CtlUiHooks.h"
 #include "Vara/Ui/Scenes/ScnDialogManager.h"
@@ -95,7 +98,10 @@ class CDialogManager final : public ICtlDialogLayoutStore,
                              private View::CViewContextNotify,
                              private LootClient::IContextNotify,
                              private VendorClient::IVendorContextNotify,
-                             private InstanceClient::IContextNotify {
+                             private InstanceClient::IContextNotify,
+                             private CharClient::IContextNotify,
+                             private CharClient::ICharacterNotify,
+                             private CharClient::IKennelNotify {
 public:
     CDialogManager();
     CDialogManager(const CDialogManager&) = delete;
@@ -107,15 +113,17 @@ public:
     void ShutDown();
     bool IsStarted() const { return m_started; }
     // Play starts and ends: the game's loot, vendor and instance open their
-    // dialogs while in play; leaving forgets the last entry value.
+    // dialogs while in play, and so does the controlled character's kennel
+    // (followed across character changes); leaving forgets the last entry
+    // value.
     void EnterVara();
     void LeaveVara();
     // The gameplay scene's view is up: the requests that waited for it.
     void VaraReady();
 
     // Exactly one of the old and the new handler is null.
-    void SetCommand(ScnDialogManager* command);
-    ScnDialogManager* GetCommand() const { return m_command; }
+    void SetCommand(IScnDialogCommand* command);
+    IScnDialogCommand* GetCommand() const { return m_command; }
 
     // An open dialog's frame holds its id from creation to destruction. The
     // holders are counted: the id is open while any holder lives.
@@ -166,7 +174,11 @@ public:
     void ImportLayoutsDone();
     void ExportLayouts(IPackFile* writer, CTempHeap* heap);
 
+    uint32_t GetFlags() const { return m_flags; }
+
     static constexpr uint32_t FLAG_REGISTERED = 0x1;
+    static constexpr uint32_t FLAG_CHARACTER_REGISTERED = 0x2;
+    static constexpr uint32_t FLAG_KENNEL_REGISTERED = 0x8;
     static constexpr uint32_t FLAG_DIALOG_66_PENDING = 0x40;
     static constexpr uint32_t FLAG_SLOT_97_PENDING = 0x80;
 
@@ -194,16 +206,27 @@ private:
     void OnCanLeaveChanged(bool canLeave) override;
     void OnInstanceInfo() override;
     void OnJoinableReady(const InstanceClient::InstanceJoinable& joinable) override;
+    // The controlled character and its kennel: a companion unlocked shows
+    // the pet dialog.
+    void FollowCharacter(CharClient::CCharacter* character);
+    void ListenToKennel(CharClient::CKennel* kennel);
+    void OnControlledCharacterChanged(CharClient::CCharacter* previous) override;
+    void OnKennelReady(CharClient::CCharacter* character) override;
+    void OnCompanionUnlocked(CharClient::CKennel* kennel, const CharClient::KennelRecord& companion) override;
+    void OnKennelDestroyed(CharClient::CKennel* kennel) override;
 
     TArray<uint32_t> m_pending;
     TTagList<IDialogMgrNotify> m_notify;
     uint8_t m_open[12] = {};
     uint8_t m_holders[DIALOGS] = {};
     uint32_t m_flags = 0;
-    ScnDialogManager* m_command = nullptr;
+    IScnDialogCommand* m_command = nullptr;
     LootClient::CContext* m_loot = nullptr;
     VendorClient::CContext* m_vendor = nullptr;
     InstanceClient::CContext* m_instance = nullptr;
+    CharClient::CContext* m_characters = nullptr;
+    CharClient::CCharacter* m_character = nullptr;
+    CharClient::CKennel* m_kennel = nullptr;
     int32_t m_lastEntry = -1;
     DlmgLayout m_layouts[DLMG_LAYOUTS];
     int32_t m_values[DIALOG_VALUES] = {};

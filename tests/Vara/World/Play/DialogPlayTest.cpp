@@ -1,0 +1,21 @@
+// vl2-charplay's dialog script against the loopback game peer: the
+// interface's dialog manager in play, with a printing command in place of
+// the gameplay scene, as the server unlocks a companion in the controlled
+// character's kennel, opens a lootable and a vendor to the player, and
+// walks the instance's boundary and removal states; the manager's requests
+// to its command and what it tells its listeners against the golden
+// transcript (the boundary dialog's return a quarter second after the kick
+// dialog on the world's clock, nothing asked once play has ended).
+
+#include "tests/Support/TestDataHome.h"
+#include "tests/Vara/World/Play/PlayRun.h"
+
+namespace {
+
+class DialogPlayTool : public TestDataHome {};
+
+TEST_F(DialogPlayTool, TheGamesEventsReachTheDialogManagerAndPrintTheGoldenTranscript) {
+    PlayRunAgainstGolden("dialogs.txt", "dialogs.txt", {"send ", "call ", "  dialog: ", "expect "});
+}
+
+}  // namespace
