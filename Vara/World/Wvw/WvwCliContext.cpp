@@ -25,6 +25,7 @@
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Objective/ObjCliMsg.h"
+#include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Sector/SctCliContext.h"
 
 namespace WvwClient {
@@ -531,6 +532,18 @@ TextCoded WvwClaimableName(const void* claimableDef, const void* mapDef) {
     return TextCoded{};
 }
 
+// A sector or point of interest of a team is named with the team's name.
+using WvwFindTeam = const WvwClient::TeamEntry* (WvwClient::CContext::*)(uint32_t) const;
+TextCoded WvwPlaceTeamName(WvwFindTeam find, uint32_t dataId) {
+    const WvwClient::CContext* wvw = WvwClientContext();
+    const WvwClient::TeamEntry* entry = wvw ? (wvw->*find)(dataId) : nullptr;
+    return entry ? wvw->GetTeamName(entry->team) : TextCoded{};
+}
+TextCoded WvwSectorTeamName(uint32_t sectorDataId) {
+    return WvwPlaceTeamName(&WvwClient::CContext::FindSectorTeam, sectorDataId);
+}
+TextCoded WvwPoiTeamName(uint32_t poiDataId) { return WvwPlaceTeamName(&WvwClient::CContext::FindPoiTeam, poiDataId); }
+
 // The objectives' WvW kinds find their records where the WvW context does.
 class CWvwObjectiveRecords final : public ObjectiveClient::IObjectiveWvwRecords {
 public:
@@ -541,10 +554,13 @@ CWvwObjectiveRecords s_objectiveRecords;
 
 }  // namespace
 
-// The map layout names WvW maps, and the claimables their sectors, through
-// the context.
+// The map layout names WvW maps, the sector and point-of-interest contexts
+// their teams' places, and the claimables their sectors, through the
+// context.
 void WvwCliContextStartup() {
     ClaimableClient::ClmSetNameProc(WvwClaimableName);
+    SectorClient::SectorClientSetWvwObjectiveNameProc(WvwSectorTeamName);
+    PointOfInterestClient::PoiClientSetWvwObjectiveNameProc(WvwPoiTeamName);
     ObjectiveClient::ObjSetWvwRecords(&s_objectiveRecords);
     CWvwContextSlot::Register();
     MapLayoutClient::MapLayoutCliSetWvwNameProc([](const void* mapDef) {

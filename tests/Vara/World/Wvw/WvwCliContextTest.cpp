@@ -119,6 +119,12 @@ protected:
         const uint32_t sector = pack.RecordOffset(
             pack.AddStandardRecord(46, ns, &sectorGuid, 0, SECTOR, nullptr, nullptr, SectorClient::SECTOR_DEF_BYTES));
         pack.SetU32(sector + SectorClient::SECTOR_DEF_NAME_TEXT, SECTOR_NAME_TEXT);
+        // The sector is green's.
+        const uint32_t sectorTeams = pack.AddBytes(WS::TEAM_ENTRY_BYTES);
+        pack.SetU32(sectorTeams + WS::TEAM_ENTRY_TEAM, 3);
+        pack.SetLocalSlot(sectorTeams + WS::TEAM_ENTRY_RECORD, sector);
+        pack.SetLocalSlot(def + WS::DEF_SECTOR_TEAMS, sectorTeams);
+        pack.SetU32(def + WS::DEF_SECTOR_TEAM_COUNT, 1);
         const Guid claimableGuid = MakeGuid(0x1700);
         const uint32_t claimable = pack.RecordOffset(pack.AddStandardRecord(
             ClaimableSchema::CONTENT_TYPE_CLAIMABLE, ns, &claimableGuid, 0, 1, nullptr, nullptr, 64));
@@ -339,6 +345,11 @@ TEST_F(WvwCliContextTest, AnObjectivesSectorNamesItAndTheClaimableItNames) {
     const void* battle = ContentContext()->GetMapDef(MAP_BATTLE);
     const void* sector = ContentContext()->FindByDataId(46, SECTOR);
     EXPECT_EQ(WvwConstGetObjectiveSector(objective, battle), sector);
+    // Green's sector carries green's name once the context knows its teams.
+    EXPECT_EQ(Words(SectorClientContext()->GetSectorName(sector)), Words(SECTOR_NAME_TEXT));
+    Context()->Initialize();
+    EXPECT_EQ(Words(SectorClientContext()->GetSectorName(sector)),
+              Words(TextEncodeStrWithParams(SECTOR_NAME_TEXT, {TextParam::Coded(13, TextEncodeStr(48677))})));
     EXPECT_EQ(WvwConstGetObjectiveSector(objective, ContentContext()->GetMapDef(MAP_HOME)), nullptr);
     EXPECT_EQ(Words(WvwConstGetObjectiveSectorName(objective, battle)),
               Words(SectorClientContext()->GetSectorName(sector)));
