@@ -14,7 +14,7 @@ namespace {
 using ObjectiveClient::CObjective;
 using ObjectiveClient::EObjectiveKind;
 
-const char* KindName(EObjectiveKind kind) {
+const char* CompetitiveKindName(EObjectiveKind kind) {
     static constexpr const char* NAMES[ObjectiveClient::OBJECTIVE_KINDS] = {
         "break morale", "capture location", "collect items", "counter",     "kill count",    "cull",
         "defend gadget", "escort",          "event status",  "upgrade",     "interact",      "intimidate",
@@ -24,7 +24,7 @@ const char* KindName(EObjectiveKind kind) {
     return at < ObjectiveClient::OBJECTIVE_KINDS ? NAMES[at] : "?";
 }
 
-const char* TeamName(uint32_t team) {
+const char* CompetitiveTeamName(uint32_t team) {
     static constexpr const char* NAMES[WVW_TEAM_IDS] = {"none", "red", "blue", "green", "neutral"};
     return team < WVW_TEAM_IDS ? NAMES[team] : "?";
 }
@@ -95,7 +95,8 @@ public:
     // is always team 0.
     void OnStandingsChanged() override {
         char line[96];
-        StrPrintf(line, sizeof line, "Vl2: WvW standings: %s leads", TeamName(m_wvw->GetTeamByScoreRank(1)));
+        StrPrintf(line, sizeof line, "Vl2: WvW standings: %s leads",
+                  CompetitiveTeamName(m_wvw->GetTeamByScoreRank(1)));
         Say(line);
     }
     void OnMapValuesChanged() override {
@@ -114,7 +115,7 @@ public:
     void OnTeamsAssigned() override {
         char line[96];
         StrPrintf(line, sizeof line, "Vl2: WvW teams assigned: the player fights for %s",
-                  TeamName(m_wvw->GetClientTeam()));
+                  CompetitiveTeamName(m_wvw->GetClientTeam()));
         Say(line);
     }
     void OnOwnershipChanged() override { Say("Vl2: WvW an objective changed hands"); }
@@ -129,7 +130,7 @@ private:
     void SayObjective(const CObjective* objective, const char* what) const {
         char line[128];
         StrPrintf(line, sizeof line, "Vl2: objective %u (%s) %s", objective->GetUniqueId(),
-                  KindName(objective->GetKind()), what);
+                  CompetitiveKindName(objective->GetKind()), what);
         Say(line);
     }
 
@@ -138,9 +139,9 @@ private:
     WvwClient::CContext* m_wvw = nullptr;
     std::vector<CObjective*> m_followed;
 };
-CCompetitiveWatch s_watch;
+CCompetitiveWatch s_competitiveWatch;
 
 }  // namespace
 
-void MainCompetitiveWatchStart(MainCompetitiveWatchSink sink) { s_watch.Start(sink); }
-void MainCompetitiveWatchStop() { s_watch.Stop(); }
+void MainCompetitiveWatchStart(MainCompetitiveWatchSink sink) { s_competitiveWatch.Start(sink); }
+void MainCompetitiveWatchStop() { s_competitiveWatch.Stop(); }
