@@ -56,6 +56,7 @@
 #include "Vara/Main/MainInstance.h"
 #include "Vara/Main/MainPlay.h"
 #include "Vara/Main/MainPlayContexts.h"
+#include "Vara/Main/MainCompetitiveWatch.h"
 #include "Vara/Main/MainPlayWatch.h"
 #include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Main/MainProduct.h"
@@ -963,6 +964,7 @@ void PlayStart(View::CContext* view) {
     SeCliSetReceivedSink(SpecialEventLine);
     MissileClient::MissileSetReceivedSink(MissileLine);
     MainPlayWatchStart(PlayLine);
+    MainCompetitiveWatchStart(PlayLine);
     // The world view draws through the graphics device the view's frame
     // start made, with OpenGL on a display and the null device without one;
     // a run without either leaves the view without a world to draw.
@@ -1034,6 +1036,7 @@ void PlayStop(View::CContext* view) {
     SeCliSetReceivedSink(nullptr);
     MissileClient::MissileSetReceivedSink(nullptr);
     MainPlayWatchStop();
+    MainCompetitiveWatchStop();
     view->SetMapLoader(nullptr);
     view->SetWorldView(nullptr);
     WvCameraLinkSet(nullptr);

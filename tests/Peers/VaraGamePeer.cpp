@@ -11,6 +11,7 @@
 #include "tests/Peers/VaraGameObjects.h"
 #include "tests/Peers/VaraGamePlayAnswers.h"
 #include "tests/Peers/VaraNetPeer.h"
+#include "tests/Peers/VaraCompetitivePeer.h"
 #include "tests/Peers/VaraSpecialEventPeer.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/DataGen/DataGenEffects.h"
@@ -476,6 +477,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     session.Send(GamePlayPeerStun(OTHER_AGENT, HERO_AGENT, 60000, 2));
                     Say("the seven special-event messages sent");
                     session.Send(GamePlayPeerSpecialEventMessages());
+                    Say("a counter objective and the WvW match sent");
+                    session.Send(GamePlayPeerObjectiveMessages() + GamePlayPeerWvwMessages());
                     const uint8_t pvp = gameJoin == 1 ? GAME_PEER_PVP_STATE_FIRST : GAME_PEER_PVP_STATE_LATER;
                     Say("the hero's skill bar, an item, the container's lootable and PvP game state " + std::to_string(pvp) +
                         " sent");

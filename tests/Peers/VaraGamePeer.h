@@ -7,7 +7,8 @@
 // the player's character messages, gives the client control of its
 // character and lets the player in (784), puts the world's objects beside
 // them (VaraGameObjects.h), then runs one special event
-// through its seven messages (VaraSpecialEventPeer.h) and, when asked to,
+// through its seven messages (VaraSpecialEventPeer.h), shows a counter
+// objective and a WvW match (VaraCompetitivePeer.h) and, when asked to,
 // starts a map cinematic over the map (767), whose end the client tells
 // (272). It counts the moves the controlled character reports (the agent's
 // reports and the movement link's 101, 102 and 107). The hero comes with a

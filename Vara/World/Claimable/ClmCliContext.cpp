@@ -8,6 +8,7 @@
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/Log.h"
+#include "Engine/Text/TextApi.h"
 #include "Services/Msg/MsgConn.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
@@ -73,6 +74,17 @@ bool CClaimableGuild::TeamMatches(IGuildAccess* guilds) const {
 
 bool CClaimableGuild::HasOwnerGuild() const {
     return !ClmIsZero(GetOwningGuild()) && Clms_guildAccess && Clms_guildAccess->IsGuildKnown(GetOwningGuild());
+}
+
+namespace {
+ClaimableNameProc s_nameProc = nullptr;
+}  // namespace
+
+void ClmSetNameProc(ClaimableNameProc proc) { s_nameProc = proc; }
+
+TextCoded CClaimableGuild::GetName() const {
+    const TextCoded name = s_nameProc ? s_nameProc(GetClaimableDef(), GetMapDef()) : TextCoded{};
+    return name.IsEmpty() ? TextEncodeStr(CLAIMABLE_TEXT_NO_NAME) : name;
 }
 
 uint32_t CClaimableGuild::GetClaimResult() const {

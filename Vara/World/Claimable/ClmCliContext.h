@@ -18,6 +18,7 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Text/TextFormat.h"
 #include "Vara/World/Claimable/ClmGuild.h"
 #include "Vara/World/Frame/WldContext.h"
 
@@ -50,6 +51,13 @@ void ClmSetGuildAccess(IGuildAccess* access);
 IGuildAccess* ClmGetGuildAccess();
 
 class CClaimableGuild;
+
+// A claimable's name: the name of the sector of the WvW objective that
+// names the claimable on its map, which the WvW context supplies; empty
+// when it knows none (the name is then CLAIMABLE_TEXT_NO_NAME).
+constexpr uint32_t CLAIMABLE_TEXT_NO_NAME = 179817;
+using ClaimableNameProc = TextCoded (*)(const void* claimableDef, const void* mapDef);
+void ClmSetNameProc(ClaimableNameProc proc);
 
 class IClaimableGuildNotify {
 public:
@@ -93,6 +101,7 @@ public:
     bool CanEditSlot(UpgradeSlotId slot) const;
     uint32_t GetClaimResult() const;
     bool HasOwnerGuild() const;
+    TextCoded GetName() const;
     uint32_t GetSlotBusySeconds(UpgradeSlotId slot) const;
     uint32_t GetSlotPhaseDuration(UpgradeSlotId slot) const;
     void RequestClaim() const;

@@ -74,6 +74,7 @@ bool CContext::Insert(CObjective* objective) {
     }
     m_objectives.InsertAt(at, objective->GetUniqueId()).value = objective;
     objective->AddRef();
+    m_notifier.Notify(&IObjectiveContextNotify::OnObjectiveAdded, objective);
     return true;
 }
 

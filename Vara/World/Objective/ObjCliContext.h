@@ -19,6 +19,16 @@
 
 namespace ObjectiveClient {
 
+// Told of each objective the context lists; a listener that wants to
+// follow the objective registers on it there.
+class IObjectiveContextNotify {
+public:
+    virtual void OnObjectiveAdded(CObjective* objective) = 0;
+
+protected:
+    ~IObjectiveContextNotify() = default;
+};
+
 class CContext {
 public:
     CContext();
@@ -46,8 +56,12 @@ public:
     // for an id not listed.
     bool Remove(uint32_t uniqueId);
 
+    void RegisterNotify(IObjectiveContextNotify* notify) { m_notifier.Add(notify); }
+    void UnregisterNotify(IObjectiveContextNotify* notify) { m_notifier.Remove(notify); }
+
 private:
     TSortedArray<CObjective*> m_objectives;
+    TWorldListeners<IObjectiveContextNotify> m_notifier;
 };
 
 }  // namespace ObjectiveClient

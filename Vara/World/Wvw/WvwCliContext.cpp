@@ -20,8 +20,13 @@
 #include "Vara/World/Claimable/ClmCliContext.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Frame/WldMsg.h"
+#include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Layout/MlSchema.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Objective/ObjCliMsg.h"
+#include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Sector/SctCliContext.h"
 
 namespace WvwClient {
 
@@ -95,24 +100,29 @@ void CContentObjectives::Reset() {
 }
 
 bool CContentObjectives::FindObjective(uint32_t objectiveId, ObjectiveInfo* out) const {
-    const Content::CContext* content = ContentContext();
-    const void* def = content ? content->FindByDataId(WS::CONTENT_TYPE_OBJECTIVE, objectiveId) : nullptr;
+    const void* def = WvwConstFindObjectiveDef(objectiveId);
     if (!def)
         return false;
-    const uint32_t type = ProgressContentU32(def, WS::OBJECTIVE_TYPE);
-    const uint32_t own = ProgressContentU32(def, WS::OBJECTIVE_TYPE_RECORD);
-    const void* record = own ? ContentArenaRange(own, WS::TYPE_RECORD_BYTES) : GetTypeRecord(type);
+    const void* record = GetTypeInfo(def);
     if (!record)
         return false;
-    *out = {type, ProgressContentU32(record, WS::TYPE_RECORD_POINTS_PER_TICK)};
+    *out = {ProgressContentU32(def, WS::OBJECTIVE_TYPE), ProgressContentU32(record, WS::TYPE_RECORD_POINTS_PER_TICK)};
     return true;
+}
+
+const void* CContentObjectives::GetTypeInfo(const void* objectiveDef) const {
+    if (!objectiveDef)
+        return nullptr;
+    const uint32_t own = ProgressContentU32(objectiveDef, WS::OBJECTIVE_TYPE_RECORD);
+    return own ? ContentArenaRange(own, WS::TYPE_RECORD_BYTES)
+               : GetTypeRecord(ProgressContentU32(objectiveDef, WS::OBJECTIVE_TYPE));
 }
 
 uint32_t CContentObjectives::GetTotalPoints() const {
     const Content::CContext* content = ContentContext();
     uint32_t total = 0;
     uint32_t cursor = 0;
-    while (const void* def = content ? content->GetNext(WS::CONTENT_TYPE_OBJECTIVE, &cursor) : nullptr) {
+    while (const void* def = content ? content->GetNext(WvwSchema::CONTENT_TYPE_OBJECTIVE, &cursor) : nullptr) {
         ObjectiveInfo info{};
         if (!FindObjective(CharClient::ProgressContentId(def), &info))
             continue;
@@ -467,6 +477,23 @@ uint32_t CContext::GetSecondsSinceCapture(uint32_t objectiveId, uint32_t map) co
     return m_objectiveMgr.GetSecondsSinceCapture(objectiveId, map, TimeGetSecondsSince2001Utc());
 }
 
+TextCoded CContext::GetTeamName(uint32_t team) const { return WvwConstGetTeamName(team, MissionIsCurrentMapWvwHub()); }
+
+TextCoded CContext::GetDisplayName(const void* mapDef) const {
+    if (!m_initialized || !mapDef)
+        return TextEncodeStr(WVW_TEXT_UNKNOWN_WORLD);
+    const uint32_t nameText = ProgressContentU32(mapDef, MapLayoutSchema::MAP_DEF_NAME_TEXT);
+    const TeamEntry* entry = FindMapTeam(CharClient::ProgressContentId(mapDef));
+    if (!entry)
+        return ContentTextEncode(&nameText);
+    const Guid world = GetTeamWorld(entry->team);
+    const BigBattle::CContext* worlds = BigBattleContextGet();
+    const BigBattle::IWorld* known = worlds && !THashKey<Guid>::Equal(world, Guid{}) ? worlds->FindWorld(world) : nullptr;
+    const TextCoded worldName = WvwConstWorldNameText(known ? known->GetWorldName() : nullptr, WVW_TEXT_UNKNOWN_WORLD);
+    return TextEncodeStrWithParams(nameText, {TextParam::Coded(13, worldName), TextParam::Coded(14, worldName),
+                                              TextParam::Coded(15, worldName)});
+}
+
 const TeamEntry* CContext::FindTeam(const TArray<TeamEntry>& list, uint32_t id) {
     unsigned lo = 0, hi = list.Count();
     while (lo < hi) {
@@ -485,4 +512,59 @@ void CContext::OnMgrChoiceOffered() { m_notifier.Notify(&IWvwContextNotify::OnCh
 
 }  // namespace WvwClient
 
-void WvwCliContextStartup() { CWvwContextSlot::Register(); }
+namespace {
+
+// A claimable is named after the sector of the first objective that names
+// it and is placed in a sector on the claimable's map.
+TextCoded WvwClaimableName(const void* claimableDef, const void* mapDef) {
+    const Content::CContext* content = ContentContext();
+    const SectorClient::CContext* sectors = SectorClientContext();
+    if (!content || !sectors || !claimableDef || !mapDef)
+        return TextCoded{};
+    uint32_t cursor = 0;
+    while (const void* def = content->GetNext(WvwSchema::CONTENT_TYPE_OBJECTIVE, &cursor)) {
+        const uint32_t slot = CharClient::ProgressContentU32(def, WvwSchema::OBJECTIVE_CLAIMABLE);
+        if (!slot || ContentArenaRange(slot, ContentSchema::RECORD_HEADER_BYTES) != claimableDef)
+            continue;
+        if (const void* sector = WvwConstGetObjectiveSector(def, mapDef))
+            return sectors->GetSectorName(sector);
+    }
+    return TextCoded{};
+}
+
+// A sector or point of interest of a team is named with the team's name.
+using WvwFindTeam = const WvwClient::TeamEntry* (WvwClient::CContext::*)(uint32_t) const;
+TextCoded WvwPlaceTeamName(WvwFindTeam find, uint32_t dataId) {
+    const WvwClient::CContext* wvw = WvwClientContext();
+    const WvwClient::TeamEntry* entry = wvw ? (wvw->*find)(dataId) : nullptr;
+    return entry ? wvw->GetTeamName(entry->team) : TextCoded{};
+}
+TextCoded WvwSectorTeamName(uint32_t sectorDataId) {
+    return WvwPlaceTeamName(&WvwClient::CContext::FindSectorTeam, sectorDataId);
+}
+TextCoded WvwPoiTeamName(uint32_t poiDataId) { return WvwPlaceTeamName(&WvwClient::CContext::FindPoiTeam, poiDataId); }
+
+// The objectives' WvW kinds find their records where the WvW context does.
+class CWvwObjectiveRecords final : public ObjectiveClient::IObjectiveWvwRecords {
+public:
+    const void* FindWvwObjectiveDef(uint32_t id) override { return WvwConstFindObjectiveDef(id); }
+    const void* FindUpgradeLineDef(uint32_t id) override { return WvwConstFindUpgradeLine(id); }
+};
+CWvwObjectiveRecords s_objectiveRecords;
+
+}  // namespace
+
+// The map layout names WvW maps, the sector and point-of-interest contexts
+// their teams' places, and the claimables their sectors, through the
+// context.
+void WvwCliContextStartup() {
+    ClaimableClient::ClmSetNameProc(WvwClaimableName);
+    SectorClient::SectorClientSetWvwObjectiveNameProc(WvwSectorTeamName);
+    PointOfInterestClient::PoiClientSetWvwObjectiveNameProc(WvwPoiTeamName);
+    ObjectiveClient::ObjSetWvwRecords(&s_objectiveRecords);
+    CWvwContextSlot::Register();
+    MapLayoutClient::MapLayoutCliSetWvwNameProc([](const void* mapDef) {
+        const WvwClient::CContext* wvw = WvwClientContext();
+        return wvw ? wvw->GetDisplayName(mapDef) : TextEncodeStr(WvwClient::WVW_TEXT_UNKNOWN_WORLD);
+    });
+}

@@ -69,6 +69,8 @@ constexpr uint32_t PLACEMENT_BYTES = 8;
 
 namespace WvwClient {
 
+constexpr uint32_t WVW_TEXT_UNKNOWN_WORLD = 344953;
+
 class IWvwContextNotify {
 public:
     virtual void OnReserved() {}
@@ -96,6 +98,9 @@ public:
     bool FindObjective(uint32_t objectiveId, ObjectiveInfo* out) const override;
     uint32_t GetTotalPoints() const override;
     const void* GetTypeRecord(uint32_t type) const { return type < WvwSchema::OBJECTIVE_TYPES ? m_types[type] : nullptr; }
+    // The objective definition's own type record, else its type's; null
+    // when neither is there.
+    const void* GetTypeInfo(const void* objectiveDef) const;
 
 private:
     const void* m_types[WvwSchema::OBJECTIVE_TYPES] = {};
@@ -192,6 +197,14 @@ public:
     }
     uint32_t GetOwnerTeam(uint32_t objectiveId, uint32_t map) const { return m_objectiveMgr.GetOwnerTeam(objectiveId, map); }
     uint32_t GetSecondsSinceCapture(uint32_t objectiveId, uint32_t map) const;
+    const void* GetObjectiveTypeInfo(const void* objectiveDef) const { return m_objectives.GetTypeInfo(objectiveDef); }
+    // The team's name for the current map (the hub's texts on the hub).
+    TextCoded GetTeamName(uint32_t team) const;
+    // A WvW map's name: the map definition's name text with the name of
+    // the world its team entry names as coded parameters 13-15 (text
+    // WVW_TEXT_UNKNOWN_WORLD when that world or its name is unknown, and
+    // before Initialize).
+    TextCoded GetDisplayName(const void* mapDef) const;
 
     // For tests: the objective lookup the manager asks (the content's by default).
     void SetObjectiveLookup(const IObjectiveLookup* lookup) { m_objectiveMgr.SetLookup(lookup ? lookup : &m_objectives); }

@@ -101,10 +101,7 @@ constinit MsgFieldDef s_cli365[] = {MsgId(WVW_MSG_CLI_VALUE), MsgField(MP_DWORD)
 constinit MsgFieldDef s_cli366[] = {MsgId(WVW_MSG_CLI_DECLINE), MsgEnd()};
 constinit MsgFieldDef s_cli367[] = {MsgId(WVW_MSG_CLI_ANSWER), MsgField(MP_WORD), MsgEnd()};
 
-const void* WvwObjectiveDef(uint32_t id) {
-    const Content::CContext* content = ContentContext();
-    return content ? content->FindByDataId(WvwSchema::CONTENT_TYPE_OBJECTIVE, id) : nullptr;
-}
+const void* WvwObjectiveDef(uint32_t id) { return WvwConstFindObjectiveDef(id); }
 
 void WvwRecvTwoValues(const void* record) {
     const auto* msg = static_cast<const WvwMsgTwoValues*>(record);

@@ -14,11 +14,17 @@
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
 
 using CharClient::ProgressContentU32;
 using CharClient::ProgressContentFindByGuid;
 using CharClient::ProgressContentId;
+using CharClient::ProgressContentCount;
+using CharClient::ProgressContentElement;
 
 namespace {
 
@@ -306,4 +312,77 @@ void DestroyLegacyBigbWorlds(TArray<CWvwLegacyWorld*>* worlds) {
     for (unsigned i = 0; i < worlds->Count(); ++i)
         MemDelete((*worlds)[i]);
     worlds->Clear();
+}
+
+// ---- Texts ----
+
+TextCoded WvwConstWorldNameText(const char16_t* name, uint32_t fallbackTextId) {
+    if (!name || !*name || !TextValidateLiteral(name))
+        return TextEncodeStr(fallbackTextId);
+    return TextEncodeStrWithParams(WLD_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(name))});
+}
+
+TextCoded WvwConstGetTeamName(uint32_t team, bool onHub) {
+    if (team < WVW_TEAM_FIRST || team >= WVW_TEAM_IDS)
+        return TextEncodeStr(WVW_TEXT_NONE);
+    if (onHub)
+        return TextEncodeStr(WVW_TEXT_HUB_TEAM[team - 1]);
+    const WvwClient::CContext* wvw = WvwClientContext();
+    const BigBattle::CContext* worlds = BigBattleContextGet();
+    const Guid world = wvw ? wvw->GetTeamWorld(team) : Guid{};
+    const BigBattle::IWorld* known = worlds && !THashKey<Guid>::Equal(world, Guid{}) ? worlds->FindWorld(world) : nullptr;
+    return WvwConstWorldNameText(known ? known->GetWorldName() : nullptr, WVW_TEXT_TEAM[team - 1]);
+}
+
+uint32_t WvwConstGetBorderlandText(const void* mapDef, uint32_t team) {
+    const uint32_t index = WvwConstGetMapIndexFromMapDef(mapDef);
+    if (index == WVW_MAP_NONE || !ConstWvwTeamIsPlayerTeam(team))
+        return WVW_TEXT_NONE;
+    return index == team ? WVW_TEXT_OWN_BORDERLAND : WVW_TEXT_OTHER_BORDERLAND;
+}
+
+const void* WvwConstGetObjectiveSector(const void* objectiveDef, const void* mapDef) {
+    ASSERTMSG(objectiveDef, "objectiveDef");
+    ASSERTMSG(mapDef, "mapDef");
+    if (!objectiveDef || !mapDef)
+        return nullptr;
+    const uint32_t mapId = ProgressContentId(mapDef);
+    const uint32_t placements = ProgressContentCount(objectiveDef, WvwSchema::OBJECTIVE_PLACEMENT_COUNT);
+    for (uint32_t i = 0; i < placements; ++i) {
+        const void* placement =
+            ProgressContentElement(objectiveDef, WvwSchema::OBJECTIVE_PLACEMENTS, i, WvwSchema::PLACEMENT_BYTES);
+        if (!placement)
+            break;
+        const uint32_t mapSlot = ProgressContentU32(placement, WvwSchema::PLACEMENT_MAP);
+        const uint32_t sectorSlot = ProgressContentU32(placement, WvwSchema::PLACEMENT_SECTOR);
+        const void* map = mapSlot ? ContentArenaRange(mapSlot, ContentSchema::RECORD_HEADER_BYTES) : nullptr;
+        const void* sector =
+            sectorSlot ? ContentArenaRange(sectorSlot, SectorClient::SECTOR_DEF_BYTES) : nullptr;
+        if (sector && map && ProgressContentId(map) == mapId)
+            return sector;
+    }
+    return nullptr;
+}
+
+TextCoded WvwConstGetObjectiveSectorName(const void* objectiveDef, const void* mapDef) {
+    const void* sector = WvwConstGetObjectiveSector(objectiveDef, mapDef);
+    const SectorClient::CContext* sectors = SectorClientContext();
+    return sector && sectors ? sectors->GetSectorName(sector) : TextEncodeStr(WVW_TEXT_NONE);
+}
+
+const void* WvwConstFindObjectiveDef(uint32_t id) {
+    const Content::CContext* content = ContentContext();
+    return content && id ? content->FindByDataId(WvwSchema::CONTENT_TYPE_OBJECTIVE, id) : nullptr;
+}
+
+const void* WvwConstFindUpgradeLine(uint32_t id) {
+    Content::CContext* content = ContentContext();
+    return content && id ? content->GetDef67(id) : nullptr;
+}
+
+const void* WvwConstGetUpgradeTier(const void* lineDef, uint32_t tier) {
+    ASSERTMSG(lineDef, "lineDef");
+    if (!lineDef || tier == 0 || tier > ProgressContentCount(lineDef, WvwSchema::UPGRADE_LINE_TIER_COUNT))
+        return nullptr;
+    return ProgressContentElement(lineDef, WvwSchema::UPGRADE_LINE_TIERS, tier - 1, WvwSchema::UPGRADE_TIER_BYTES);
 }

@@ -12,6 +12,7 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
+#include "Engine/Text/TextFormat.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/World/BigBattle/BigbCliContext.h"
 #include "Vara/World/Wvw/WvwMatchTable.h"
@@ -34,6 +35,11 @@ constexpr uint32_t TEAM_BYTES = ContentSchema::RECORD_HEADER_BYTES + 4;
 constexpr uint32_t RANK_TABLE_ENTRIES = ContentSchema::RECORD_HEADER_BYTES;           // slot
 constexpr uint32_t RANK_TABLE_ENTRY_COUNT = ContentSchema::RECORD_HEADER_BYTES + 4;   // u32
 constexpr uint32_t RANK_TABLE_BYTES = ContentSchema::RECORD_HEADER_BYTES + 8;
+// An upgrade line (type 67): its tier records.
+constexpr uint32_t UPGRADE_LINE_TIERS = ContentSchema::RECORD_HEADER_BYTES;          // slot
+constexpr uint32_t UPGRADE_LINE_TIER_COUNT = ContentSchema::RECORD_HEADER_BYTES + 4;  // u32
+constexpr uint32_t UPGRADE_LINE_BYTES = ContentSchema::RECORD_HEADER_BYTES + 8;
+constexpr uint32_t UPGRADE_TIER_BYTES = 48;
 constexpr uint32_t RANK_ENTRY_DEF = 0;   // slot: rank definition (type 68)
 constexpr uint32_t RANK_ENTRY_RANK = 4;  // u32
 constexpr uint32_t RANK_ENTRY_BYTES = 8;
@@ -58,6 +64,36 @@ const void* WvwConstGetMapDef(uint32_t index);
 uint32_t WvwConstGetMapIndexFromMapDef(const void* mapDef);
 inline bool WvwConstIsBattleMap(uint32_t index) { return index < WVW_MAP_HUB; }
 inline bool WvwConstIsHubMap(uint32_t index) { return index == WVW_MAP_HUB; }
+
+// Text ids of the team and map texts.
+constexpr uint32_t WVW_TEXT_NONE = 179817;
+constexpr uint32_t WVW_TEXT_OWN_BORDERLAND = 262048;
+constexpr uint32_t WVW_TEXT_OTHER_BORDERLAND = 262049;
+constexpr uint32_t WVW_TEXT_HUB_TEAM[4] = {291418, 291415, 291417, 594610};
+constexpr uint32_t WVW_TEXT_TEAM[4] = {48695, 46374, 48677, 594610};
+// The name of a team: on the hub the team's hub text; elsewhere the name
+// of the team's world when the big battle context knows it, else the
+// team's text; WVW_TEXT_NONE for team 0 and teams above 4.
+TextCoded WvwConstGetTeamName(uint32_t team, bool onHub);
+// The text of a borderland for a team: its own home map (indices 1-3 are
+// the home maps of teams 1-3), another team's, or none (no WvW index, or
+// not a player team).
+uint32_t WvwConstGetBorderlandText(const void* mapDef, uint32_t team);
+// The sector of the objective's first placement on the map that has one,
+// and that sector's name (WVW_TEXT_NONE without one).
+const void* WvwConstGetObjectiveSector(const void* objectiveDef, const void* mapDef);
+TextCoded WvwConstGetObjectiveSectorName(const void* objectiveDef, const void* mapDef);
+// A world's name as coded text, or the text id's when the name is empty
+// or holds characters text cannot carry.
+TextCoded WvwConstWorldNameText(const char16_t* name, uint32_t fallbackTextId);
+
+// The WvW objective definition (type 65) and the upgrade line (type 67)
+// of a data id, or null: the WvW context and the objectives' WvW kinds
+// both find their records here.
+const void* WvwConstFindObjectiveDef(uint32_t id);
+const void* WvwConstFindUpgradeLine(uint32_t id);
+// Tier 1..count of an upgrade line (type 67), or null (0 or past the end).
+const void* WvwConstGetUpgradeTier(const void* lineDef, uint32_t tier);
 
 // The highest rank (an integer configuration record; 1 when missing).
 int32_t WvwConstGetMaxRank();

@@ -374,6 +374,24 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         dump.push_back(std::string("part ") + part + ": present\n");
     dump.push_back("draw list: ");
     EXPECT_NE(MainTestMissingFrom(out, dump, &missing), std::string::npos) << missing << "\n" << out;
+    // The game server's objective and WvW match, as the contexts tell them:
+    // the counter half done, hidden and removed; the match's values, scores,
+    // the player's team (the account's home world plays for blue), the
+    // choice, its 1019 chat line and the standings at the next advance.
+    EXPECT_NE(MainTestMissingFrom(out,
+                          {"vl2-login-server: a counter objective and the WvW match sent\n",
+                           "Vl2: objective 4 (counter) is listed\n", "Vl2: objective 4 (counter) is at 0.50\n",
+                           "Vl2: objective 4 (counter) is hidden\n", "Vl2: objective 4 (counter) is gone\n",
+                           "Vl2: WvW values 1 outside the hub and 0 on it (were 2 and 2)\n",
+                           "Vl2: WvW scores red 100, blue 300, green 200\n", "Vl2: WvW map values 1 2 3 4 5 6 7\n",
+                           "Vl2: WvW team values 0 1 0\n", "Vl2: WvW teams assigned: the player fights for blue\n",
+                           "Vl2: WvW a choice is offered\n", "Vl2: WvW the choice is withdrawn\n",
+                           "Vl2: chat (channel 14, kind 8): ", "Vl2: WvW standings: blue leads\n"},
+                          &missing),
+              std::string::npos)
+        << missing << "\n" << out;
+    for (const char* once : {"Vl2: objective 4 (counter) is listed\n", "Vl2: WvW teams assigned: "})
+        EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
     // The fight's sequence, each event once, as the downed part hears it.
     EXPECT_NE(MainTestMissingFrom(out,
                           {"Vl2: view vara_map_cinematic -> gameplay\n", "vl2-login-server: the hero is down\n",

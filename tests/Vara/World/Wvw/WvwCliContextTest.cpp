@@ -2,7 +2,8 @@
 // the two values, team assignment (directly and through a merged world),
 // countdowns, the chat lines of 1013 and 1019, score tiers, the team and
 // map indexes the server must keep in range, the legacy worlds and the
-// "teams" command.
+// "teams" command; the team, map, sector and claimable names; and the WvW
+// records the objectives' WvW kinds share with the context.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@
 #include "Engine/Text/TextApi.h"
 #include "Vara/Net/NetInt.h"
 #include "Vara/World/BigBattle/BigbCliContext.h"
+#include "Vara/World/Claimable/ClmCliContext.h"
+#include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/World/Layout/MlSchema.h"
+#include "Vara/World/Objective/ObjCliContext.h"
+#include "Vara/World/Objective/ObjCliKinds.h"
+#include "Vara/World/Sector/SctCliContext.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -26,6 +33,7 @@ using WvwClient::CContext;
 
 constexpr uint32_t MAP_BATTLE = 20, MAP_HOME = 21, MAP_PLAIN = 22;
 constexpr uint32_t OBJECTIVE = 100;
+constexpr uint32_t SECTOR = 7, SECTOR_NAME_TEXT = 6000, BATTLE_MAP_NAME_TEXT = 5000;
 
 class CWvwChat final : public IWldChat, public CTestLines {
 public:
@@ -65,18 +73,23 @@ protected:
     void SetUp() override {
         WorldContextTest::SetUp();
         CContentPackBuilder pack(0);
-        for (uint32_t type : {30u, 62u, WS::CONTENT_TYPE_OBJECTIVE, WVW_CONTENT_TYPE_WORLD,
-                              Content::CONTENT_TYPE_CONFIGURATION})
+        for (uint32_t type : {30u, 46u, 62u, WS::CONTENT_TYPE_OBJECTIVE, WVW_CONTENT_TYPE_WORLD,
+                              ClaimableSchema::CONTENT_TYPE_CLAIMABLE, Content::CONTENT_TYPE_CONFIGURATION})
             pack.SetStandardTypeInfo(type);
         const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
         const uint32_t types[][2] = {{MAP_BATTLE, 9}, {MAP_HOME, 14}, {MAP_PLAIN, 5}};
-        uint32_t battleMap = 0;
+        uint32_t battleMap = 0, homeMap = 0;
         for (const auto& [id, type] : types) {
             const Guid guid = MakeGuid(0x3000 + id);
-            const uint32_t map = pack.RecordOffset(pack.AddStandardRecord(30, ns, &guid, 0, id, nullptr, nullptr, 48));
+            const uint32_t map = pack.RecordOffset(
+                pack.AddStandardRecord(30, ns, &guid, 0, id, nullptr, nullptr, MapLayoutSchema::MAP_DEF_BYTES));
             pack.SetU32(map + MissionMap::MAP_DEF_TYPE, type);
-            if (id == MAP_BATTLE)
+            if (id == MAP_HOME)
+                homeMap = map;
+            if (id == MAP_BATTLE) {
                 battleMap = map;
+                pack.SetU32(map + MapLayoutSchema::MAP_DEF_NAME_TEXT, BATTLE_MAP_NAME_TEXT);
+            }
         }
         // Map index 0 (type 9) is the battle map, by its configuration.
         if (WithBattleMap()) {
@@ -95,13 +108,37 @@ protected:
         pack.SetU32(typeRecords + WS::TYPE_RECORD_POINTS_PER_TICK, 3);
         pack.SetLocalSlot(def + WS::DEF_TYPES, typeRecords);
         pack.SetU32(def + WS::DEF_TYPE_COUNT, 1);
+        // The battle map is blue's.
+        const uint32_t mapTeams = pack.AddBytes(WS::TEAM_ENTRY_BYTES);
+        pack.SetU32(mapTeams + WS::TEAM_ENTRY_TEAM, 2);
+        pack.SetLocalSlot(mapTeams + WS::TEAM_ENTRY_RECORD, battleMap);
+        pack.SetLocalSlot(def + WS::DEF_MAP_TEAMS, mapTeams);
+        pack.SetU32(def + WS::DEF_MAP_TEAM_COUNT, 1);
+        // The objective lies in a sector of the battle map and names a claimable.
+        const Guid sectorGuid = MakeGuid(0x4600);
+        const uint32_t sector = pack.RecordOffset(
+            pack.AddStandardRecord(46, ns, &sectorGuid, 0, SECTOR, nullptr, nullptr, SectorClient::SECTOR_DEF_BYTES));
+        pack.SetU32(sector + SectorClient::SECTOR_DEF_NAME_TEXT, SECTOR_NAME_TEXT);
+        // The sector is green's.
+        const uint32_t sectorTeams = pack.AddBytes(WS::TEAM_ENTRY_BYTES);
+        pack.SetU32(sectorTeams + WS::TEAM_ENTRY_TEAM, 3);
+        pack.SetLocalSlot(sectorTeams + WS::TEAM_ENTRY_RECORD, sector);
+        pack.SetLocalSlot(def + WS::DEF_SECTOR_TEAMS, sectorTeams);
+        pack.SetU32(def + WS::DEF_SECTOR_TEAM_COUNT, 1);
+        const Guid claimableGuid = MakeGuid(0x1700);
+        const uint32_t claimable = pack.RecordOffset(pack.AddStandardRecord(
+            ClaimableSchema::CONTENT_TYPE_CLAIMABLE, ns, &claimableGuid, 0, 1, nullptr, nullptr, 64));
         const uint32_t objective = pack.RecordOffset(pack.AddStandardRecord(
             WS::CONTENT_TYPE_OBJECTIVE, ns, nullptr, 0, OBJECTIVE, nullptr, nullptr, WS::OBJECTIVE_BYTES));
         pack.SetU32(objective + WS::OBJECTIVE_TYPE, 3);
-        const uint32_t placement = pack.AddBytes(WS::PLACEMENT_BYTES);
+        // In the sector on the battle map; on the home map without one.
+        const uint32_t placement = pack.AddBytes(2 * WS::PLACEMENT_BYTES);
         pack.SetLocalSlot(placement + WS::PLACEMENT_MAP, battleMap);
+        pack.SetLocalSlot(placement + WS::PLACEMENT_SECTOR, sector);
+        pack.SetLocalSlot(placement + WS::PLACEMENT_BYTES + WS::PLACEMENT_MAP, homeMap);
         pack.SetLocalSlot(objective + WS::OBJECTIVE_PLACEMENTS, placement);
-        pack.SetU32(objective + WS::OBJECTIVE_PLACEMENT_COUNT, 1);
+        pack.SetU32(objective + WS::OBJECTIVE_PLACEMENT_COUNT, 2);
+        pack.SetLocalSlot(objective + WS::OBJECTIVE_CLAIMABLE, claimable);
         // Worlds: three legacy ones and one past the legacy ranges.
         const std::pair<uint32_t, const char16_t*> worlds[] = {
             {1001, u"Worlds.Amber"}, {2001, u"Worlds.Brine"}, {2002, u"Worlds.Cinder"}, {5555, u"Worlds.Dusk"}};
@@ -262,6 +299,87 @@ TEST_F(WvwCliContextTest, InitializeTellsTheBigBattleContextOfTheLegacyWorldsAnd
     Context()->Reset();
     EXPECT_EQ(BigBattleContextGet()->FindWorld(WorldGuid(1001)), nullptr);
     EXPECT_EQ(Context()->GetClientTeam(), 0u);
+}
+
+// Coded texts compare as their words.
+std::u16string Words(TextCoded coded) { return coded.words ? std::u16string(coded.words) : std::u16string(); }
+std::u16string Words(uint32_t textId) { return Words(TextEncodeStr(textId)); }
+
+TEST_F(WvwCliContextTest, TeamAndMapNamesTakeTheTeamsWorldOnceItIsKnown) {
+    const void* battle = ContentContext()->GetMapDef(MAP_BATTLE);
+    // Before the match: the team texts, and the unknown world in the map's name.
+    EXPECT_EQ(Words(Context()->GetDisplayName(battle)), Words(WvwClient::WVW_TEXT_UNKNOWN_WORLD));
+    Context()->Initialize();
+    const TextCoded unknown = TextEncodeStr(WvwClient::WVW_TEXT_UNKNOWN_WORLD);
+    EXPECT_EQ(Words(Context()->GetDisplayName(battle)),
+              Words(TextEncodeStrWithParams(BATTLE_MAP_NAME_TEXT, {TextParam::Coded(13, unknown),
+                                                                   TextParam::Coded(14, unknown),
+                                                                   TextParam::Coded(15, unknown)})));
+    struct Case {
+        uint32_t team;
+        bool onHub;
+        uint32_t text;
+    } before[] = {{1, false, 48695}, {2, false, 46374}, {3, false, 48677}, {4, false, 594610},
+                  {0, false, 179817}, {5, false, 179817}, {1, true, 291418}, {2, true, 291415},
+                  {3, true, 291417},  {4, true, 594610},  {9, true, 179817}};
+    for (const Case& c : before)
+        EXPECT_EQ(Words(WvwConstGetTeamName(c.team, c.onHub)), Words(c.text)) << c.team << " " << c.onHub;
+    EXPECT_EQ(Words(Context()->GetTeamName(2)), Words(46374));  // not on the hub
+
+    // Blue's world is a legacy world the big battle context knows by name.
+    GcAccountSetWorlds(2001, true);
+    ASSERT_TRUE(Feed(Teams(9, 1001, 2001, 2002)));
+    const TextCoded brine = TextEncodeStrWithParams(WLD_TEXT_LITERAL, {TextParam::Literal(7, TextLiteral(u"Worlds.Brine"))});
+    EXPECT_EQ(Words(Context()->GetTeamName(2)), Words(brine));
+    EXPECT_EQ(Words(WvwConstGetTeamName(2, true)), Words(291415));
+    const std::u16string named = Words(TextEncodeStrWithParams(
+        BATTLE_MAP_NAME_TEXT, {TextParam::Coded(13, brine), TextParam::Coded(14, brine), TextParam::Coded(15, brine)}));
+    EXPECT_EQ(Words(Context()->GetDisplayName(battle)), named);
+    // The map layout names the WvW map through the context.
+    EXPECT_EQ(Words(MapLayoutClientContext()->GetMapName(battle)), named);
+}
+
+TEST_F(WvwCliContextTest, AnObjectivesSectorNamesItAndTheClaimableItNames) {
+    const void* objective = WvwConstFindObjectiveDef(OBJECTIVE);
+    ASSERT_NE(objective, nullptr);
+    const void* battle = ContentContext()->GetMapDef(MAP_BATTLE);
+    const void* sector = ContentContext()->FindByDataId(46, SECTOR);
+    EXPECT_EQ(WvwConstGetObjectiveSector(objective, battle), sector);
+    // Green's sector carries green's name once the context knows its teams.
+    EXPECT_EQ(Words(SectorClientContext()->GetSectorName(sector)), Words(SECTOR_NAME_TEXT));
+    Context()->Initialize();
+    EXPECT_EQ(Words(SectorClientContext()->GetSectorName(sector)),
+              Words(TextEncodeStrWithParams(SECTOR_NAME_TEXT, {TextParam::Coded(13, TextEncodeStr(48677))})));
+    EXPECT_EQ(WvwConstGetObjectiveSector(objective, ContentContext()->GetMapDef(MAP_HOME)), nullptr);
+    EXPECT_EQ(Words(WvwConstGetObjectiveSectorName(objective, battle)),
+              Words(SectorClientContext()->GetSectorName(sector)));
+    const void* plain = ContentContext()->GetMapDef(MAP_PLAIN);
+    EXPECT_EQ(WvwConstGetObjectiveSector(objective, plain), nullptr);
+    EXPECT_EQ(Words(WvwConstGetObjectiveSectorName(objective, plain)), Words(WVW_TEXT_NONE));
+
+    const void* claimableDef = ContentContext()->FindByDataId(ClaimableSchema::CONTENT_TYPE_CLAIMABLE, 1);
+    ClaimableClient::CClaimableGuild onBattle(ClaimableCommon::ClaimableId{}, claimableDef, battle);
+    EXPECT_EQ(Words(onBattle.GetName()), Words(SectorClientContext()->GetSectorName(sector)));
+    ClaimableClient::CClaimableGuild elsewhere(ClaimableCommon::ClaimableId{}, claimableDef, plain);
+    EXPECT_EQ(Words(elsewhere.GetName()), Words(ClaimableClient::CLAIMABLE_TEXT_NO_NAME));
+}
+
+TEST_F(WvwCliContextTest, TheObjectivesWvwHoldFindsTheDefinitionTheContextScores) {
+    Context()->Initialize();
+    // 875: a WvW hold of the objective; and one of an id the context does not know.
+    ASSERT_TRUE(Feed(MsgPeerWriter(875).Packed(1).Packed(OBJECTIVE).Packed(1).Packed(2)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(875).Packed(2).Packed(OBJECTIVE + 1).Packed(1).Packed(2)));
+    const ObjectiveClient::CObjective* hold = ObjectiveClientContext()->GetObjective(1);
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->GetWvwHold()->GetWvwObjectiveDef(), WvwConstFindObjectiveDef(OBJECTIVE));
+    EXPECT_EQ(ObjectiveClientContext()->GetObjective(2), nullptr);
+    // Its type record is the one the ownership scores by: 3 points a tick.
+    const void* type = Context()->GetObjectiveTypeInfo(hold->GetWvwHold()->GetWvwObjectiveDef());
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(CharClient::ProgressContentU32(type, WS::TYPE_RECORD_POINTS_PER_TICK), 3u);
+    ASSERT_TRUE(Feed(Owner(2, 0, OBJECTIVE)));
+    EXPECT_EQ(Context()->GetPointsPerTick(2), 3u);
+    ObjectiveClientContext()->Clear();
 }
 
 class WvwScoreTierTest : public WvwCliContextTest {

@@ -1,11 +1,12 @@
 // The WvW constants: map indexes of map types, rank clamping against the
-// configured maximum, the experience tables' examples and the legacy
-// worlds, with content of their own.
+// configured maximum, the experience tables' examples, the legacy worlds,
+// the borderland texts and upgrade tiers, with content of their own.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Wvw/WvwConst.h"
@@ -14,17 +15,18 @@
 
 namespace WvwConstTests {
 
-constexpr uint32_t HUB_MAP = 30, OTHER_MAP = 31, TYPE_13_MAP = 32;
+constexpr uint32_t HUB_MAP = 30, OTHER_MAP = 31, TYPE_13_MAP = 32, RED_HOME_MAP = 33;
+constexpr uint32_t UPGRADE_LINE = 5;
 
 class WvwConstTest : public WorldContextTest {
 protected:
     void SetUp() override {
         WorldContextTest::SetUp();
         CContentPackBuilder pack(0);
-        for (uint32_t type : {30u, WVW_CONTENT_TYPE_WORLD, Content::CONTENT_TYPE_INTEGER, Content::CONTENT_TYPE_CONFIGURATION})
+        for (uint32_t type : {30u, 67u, WVW_CONTENT_TYPE_WORLD, Content::CONTENT_TYPE_INTEGER, Content::CONTENT_TYPE_CONFIGURATION})
             pack.SetStandardTypeInfo(type);
         const uint32_t ns = pack.AddNamespace(u"Global", 0, CONTENT_NO_OFFSET);
-        const uint32_t maps[][2] = {{HUB_MAP, 15}, {OTHER_MAP, 15}, {TYPE_13_MAP, 13}};
+        const uint32_t maps[][2] = {{HUB_MAP, 15}, {OTHER_MAP, 15}, {TYPE_13_MAP, 13}, {RED_HOME_MAP, 12}};
         for (const auto& [id, type] : maps) {
             const Guid guid = MakeGuid(0x3000 + id);
             m_mapOffsets.push_back(pack.RecordOffset(pack.AddStandardRecord(30, ns, &guid, 0, id, nullptr, nullptr, 48)));
@@ -34,6 +36,18 @@ protected:
         const uint32_t hub = pack.RecordOffset(AddConfig(&pack, ns, 639, ContentValueInit(Content::CONTENT_TYPE_MAP)));
         pack.SetU32(hub + ContentSchema::CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_MAP);
         pack.SetLocalSlot(hub + ContentSchema::CONFIG_RECORD_VALUE + 8, m_mapOffsets[0]);
+        // Index 1 (type 12), red's home map.
+        const uint32_t red = pack.RecordOffset(AddConfig(&pack, ns, 641, ContentValueInit(Content::CONTENT_TYPE_MAP)));
+        pack.SetU32(red + ContentSchema::CONFIG_RECORD_VALUE, Content::CONTENT_TYPE_MAP);
+        pack.SetLocalSlot(red + ContentSchema::CONFIG_RECORD_VALUE + 8, m_mapOffsets[3]);
+        // An upgrade line of two tiers, their first words 11 and 12.
+        const uint32_t line = pack.RecordOffset(
+            pack.AddStandardRecord(67, ns, nullptr, 0, UPGRADE_LINE, nullptr, nullptr, WvwSchema::UPGRADE_LINE_BYTES));
+        const uint32_t tiers = pack.AddBytes(2 * WvwSchema::UPGRADE_TIER_BYTES);
+        pack.SetU32(tiers, 11);
+        pack.SetU32(tiers + WvwSchema::UPGRADE_TIER_BYTES, 12);
+        pack.SetLocalSlot(line + WvwSchema::UPGRADE_LINE_TIERS, tiers);
+        pack.SetU32(line + WvwSchema::UPGRADE_LINE_TIER_COUNT, 2);
         // The maximum rank.
         const Guid maxRank = {0x6B47D333, 0xFB13, 0x41C2, {0xBA, 0xDF, 0x5E, 0x77, 0xAF, 0xE1, 0x04, 0x3F}};
         const uint32_t max = pack.RecordOffset(pack.AddStandardRecord(Content::CONTENT_TYPE_INTEGER, ns, &maxRank, 0, 0,
@@ -69,6 +83,32 @@ TEST_F(WvwConstTest, MapIndexesNeedTheirTypeAndTheConfiguredMap) {
     EXPECT_FALSE(ConstWvwTeamIsPlayerTeam(4));
     EXPECT_FALSE(WvwConstAreEnemyTeams(2, 2));
     EXPECT_EQ(WvwConstGetTeamColor(2), 0xFF2182CAu);
+}
+
+TEST_F(WvwConstTest, BorderlandTextsFollowTheHomeMapsOfTheTeams) {
+    const Content::CContext* content = ContentContext();
+    const struct {
+        uint32_t map, team, text;
+    } cases[] = {{RED_HOME_MAP, 1, WVW_TEXT_OWN_BORDERLAND}, {RED_HOME_MAP, 2, WVW_TEXT_OTHER_BORDERLAND},
+                 {HUB_MAP, 1, WVW_TEXT_OTHER_BORDERLAND},     {RED_HOME_MAP, 4, WVW_TEXT_NONE},
+                 {RED_HOME_MAP, 0, WVW_TEXT_NONE},            {TYPE_13_MAP, 1, WVW_TEXT_NONE},
+                 {OTHER_MAP, 1, WVW_TEXT_NONE}};
+    for (const auto& c : cases)
+        EXPECT_EQ(WvwConstGetBorderlandText(content->GetMapDef(c.map), c.team), c.text) << c.map << " " << c.team;
+    EXPECT_EQ(WvwConstGetBorderlandText(nullptr, 1), WVW_TEXT_NONE);
+}
+
+TEST_F(WvwConstTest, UpgradeTiersCountFromOne) {
+    const void* line = WvwConstFindUpgradeLine(UPGRADE_LINE);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(WvwConstGetUpgradeTier(line, 0), nullptr);
+    for (uint32_t tier : {1u, 2u}) {
+        const void* record = WvwConstGetUpgradeTier(line, tier);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(CharClient::ProgressContentU32(record, 0), 10 + tier);
+    }
+    EXPECT_EQ(WvwConstGetUpgradeTier(line, 3), nullptr);
+    EXPECT_EQ(WvwConstFindUpgradeLine(UPGRADE_LINE + 1), nullptr);
 }
 
 TEST_F(WvwConstTest, RanksClampToOneAndTheMaximum) {
