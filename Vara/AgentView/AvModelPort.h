@@ -147,6 +147,35 @@ public:
     virtual uint32_t GetAudioMode() { return 0; }
     virtual void SetAudioMode(uint32_t mode) { (void)mode; }
 
+    // ---- Material slots (neutral answers: one slot, the whole model) ----
+    // A model's materials by slot: their count, the slot's token (0 when
+    // unnamed) and its locked word (a locked slot changes only for a forced
+    // claim).
+    virtual uint32_t GetMaterialSlotCount() { return 1; }
+    virtual uint64_t GetMaterialSlotToken(uint32_t slot) {
+        (void)slot;
+        return 0;
+    }
+    virtual uint32_t GetMaterialSlotLock(uint32_t slot) {
+        (void)slot;
+        return 0;
+    }
+    // Puts the material file (null: the slot's own) over the slot, with the
+    // two texture files in its "decal" and "decalNormal" textures where both
+    // are named; false when the model cannot replace materials.
+    virtual bool ReplaceSlotMaterial(uint32_t slot, const char16_t* materialFile, const char16_t* decal,
+                                     const char16_t* decalNormal) {
+        (void)slot, (void)materialFile, (void)decal, (void)decalNormal;
+        return false;
+    }
+    // Gives the slot its own material back.
+    virtual void RestoreSlotMaterial(uint32_t slot) { (void)slot; }
+    // A constant of one slot's material; the model-wide constant by default.
+    virtual void SetSlotShaderConstant(uint32_t slot, uint32_t token, const float value[4]) {
+        (void)slot;
+        SetShaderConstant(token, value);
+    }
+
 protected:
     ~IAvModel() = default;
 };

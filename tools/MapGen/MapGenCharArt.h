@@ -35,6 +35,7 @@
 #include "Vara/AgentView/AvSelection.h"
 #include "Vara/Animation/AnimPack.h"
 #include "Vara/Animation/AnimPackWriter.h"
+#include "Vara/Effect/Cli/EfxMaterial.h"
 #include "Vara/Main/MainCharArt.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldMaterial.h"
@@ -423,10 +424,12 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
         material->textures = Records<ModelTextureDataV65>(b, &material->texturesCount, 1);
         material->textures[0].filename = b->Wide(MapGenArtName(texture[slot]).text);
         material->textures[0].token = Token64("diffuse").Bits();
-        material->constants = Records<ModelConstantDataV65>(b, &material->constantsCount, 1);
+        material->constants = Records<ModelConstantDataV65>(b, &material->constantsCount, 2);
         material->constants[0].name = MAIN_CHAR_SLOT_TOKENS[slot];
         const float value[4] = {colours[slot][0], colours[slot][1], colours[slot][2], 1.0f};
         std::memcpy(material->constants[0].value, value, sizeof(value));
+        // The colour an effect adds, none at rest.
+        material->constants[1].name = EffectClient::EFFECT_MATERIAL_TOKEN_FIRST;
         modl->permutations[0].materials[slot] = material;
     }
     modl->boundingSphere = b->New<ModelBoundingSphereV65>();
@@ -717,18 +720,20 @@ inline MapGenCharMesh MapGenStageMesh() {
 // ---- Materials, textures and the animation pack -------------------------------------------
 
 // A slot's material: texture 0 times the slot's colour (c0) times the
-// vertex colour in the light of now (MapGenSunLitPixelLines).
+// vertex colour in the light of now (MapGenSunLitPixelLines), plus the
+// colour a material effect blends in (c8, zero at rest).
 inline bool MapGenCharMaterialImage(uint32_t slot, TArray<uint8_t>* image) {
     TArray<uint32_t> pixel;
     D3d9TokError error{};
     const std::string text = "ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\ndcl_2d s0\n" +
                              MapGenSunLitPixelLines() +
-                             "texld r0, t0, s0\nmul r0, r0, r1\nmul r0, r0, c0\nmov oC0, r0\n";
+                             "texld r0, t0, s0\nmul r0, r0, r1\nmul r0, r0, c0\nadd r0.xyz, r0, c8\nmov oC0, r0\n";
     if (!D3d9TokAssemble(text.c_str(), &pixel, &error))
         return false;
-    MainShaderConstant constants[4] = {{MAIN_CHAR_SLOT_TOKENS[slot], 0, 1}};
+    MainShaderConstant constants[5] = {{MAIN_CHAR_SLOT_TOKENS[slot], 0, 1}};
     for (unsigned i = 0; i < 3; ++i)
         constants[1 + i] = MAPGEN_SUN_LIT_CONSTANTS[i];
+    constants[4] = {EffectClient::EFFECT_MATERIAL_TOKEN_FIRST, 8, 1};
     MainMaterialDesc desc = {};
     desc.pixelShader = pixel.Data();
     desc.pixelWords = pixel.Count();
@@ -737,7 +742,7 @@ inline bool MapGenCharMaterialImage(uint32_t slot, TArray<uint8_t>* image) {
     desc.vsGenFlags = VS_GEN_NO_PACKING;
     desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
     desc.pixelConstants = constants;
-    desc.pixelConstantCount = 4;
+    desc.pixelConstantCount = 5;
     desc.textureCount = 1;
     desc.depthWrite = true;
     desc.sortOrder = 10;

@@ -1,5 +1,8 @@
 #include "Vara/Effect/Cli/EfxMaterial.h"
 
+#include <algorithm>
+
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/Math.h"
 #include "Core/Collections/Dictionary.h"
 #include "Core/Platform/Common/MemCategory.h"
@@ -22,11 +25,44 @@ const EffectMaterialData& MaterialDataOf(const EffectDef* def) {
     return data ? *data : s_emptyMaterial;
 }
 
-// Which effect owns each model's colour (a weak reference: an owner that
-// went no longer counts).
-TDictionary<const void*, CEffectRef>& ColourOwners() {
-    static TDictionary<const void*, CEffectRef> owners;
-    return owners;
+// Which effect owns each slot's material file and colour, per model (weak
+// references: an owner that went no longer counts).
+struct SlotOwners {
+    CEffectRef file, colour;
+};
+using SlotTable = TArray<SlotOwners>;
+
+TDictionary<const void*, SlotTable>& SlotTables() {
+    static TDictionary<const void*, SlotTable> tables;
+    return tables;
+}
+
+SlotOwners* OwnersOf(const AgentView::IAvModel* model, uint32_t slot) {
+    SlotTable* table = model ? SlotTables().Get(model) : nullptr;
+    return table && slot < table->Count() ? &(*table)[slot] : nullptr;
+}
+
+SlotOwners& TakeOwners(AgentView::IAvModel* model, uint32_t slot) {
+    SlotTable& table = SlotTables()[model];
+    if (slot >= table.Count())
+        table.SetCount(slot + 1);
+    return table[slot];
+}
+
+// Drops a model's table once no slot has an owner left.
+void PruneOwners(const AgentView::IAvModel* model) {
+    SlotTable* table = SlotTables().Get(model);
+    if (!table)
+        return;
+    for (unsigned i = 0; i < table->Count(); ++i)
+        if ((*table)[i].file || (*table)[i].colour)
+            return;
+    SlotTables().Remove(model);
+}
+
+void ReadColour(uint32_t word, uint8_t out[4]) {
+    for (uint32_t i = 0; i < 4; ++i)
+        out[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
 CEffect* MaterialMake(const EffectCreate& create) {
@@ -43,12 +79,26 @@ const void* MaterialRead(CEffectDefTable& table, const void* bytes) {
     data->holdMs = EffectRecordU32(bytes, 12);
     data->flags = EffectRecordU32(bytes, 16);
     data->mode = EffectRecordU32(bytes, 20);
-    const uint32_t colour = EffectRecordU32(bytes, 24);
-    for (uint32_t i = 0; i < 4; ++i)
-        data->colour[i] = static_cast<uint8_t>(colour >> (8 * i));
+    ReadColour(EffectRecordU32(bytes, 24), data->colour);
     data->priority = static_cast<int32_t>(EffectRecordU32(bytes, 28));
     data->blendMin = EffectRecordFloat(bytes, 32);
     data->blendMax = EffectRecordFloat(bytes, 36);
+    data->materialFile = EffectRecordText(bytes, 40);
+    // At most 16 entries; a list that runs past the content reads as none.
+    const uint32_t count = std::min(EffectRecordU32(bytes, 44), EFFECT_MATERIAL_REPLACEMENTS);
+    const void* list = count ? EffectRecordSlot(bytes, 48, count * EFFECT_MATERIAL_REPLACEMENT_BYTES) : nullptr;
+    if (list) {
+        EffectMaterialReplacement* replacements = data->replacements;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t at = i * EFFECT_MATERIAL_REPLACEMENT_BYTES;
+            replacements[i].slot = EffectRecordToken(list, at);
+            replacements[i].decal = EffectRecordText(list, at + 8);
+            replacements[i].decalNormal = EffectRecordText(list, at + 12);
+            ReadColour(EffectRecordU32(list, at + 16), replacements[i].colour);
+            replacements[i].material = EffectRecordText(list, at + 20);
+        }
+        data->replacementCount = count;
+    }
     return data;
 }
 
@@ -97,9 +147,14 @@ CEffectMaterial::~CEffectMaterial() {
 
 int32_t CEffectMaterial::GetPriority() const { return MaterialDataOf(m_def).priority; }
 
-bool CEffectMaterial::OwnsColour() const {
-    const CEffectRef* owner = m_model ? ColourOwners().Get(m_model) : nullptr;
-    return owner && owner->Get() == this;
+bool CEffectMaterial::OwnsColour(uint32_t slot) const {
+    const SlotOwners* owners = OwnersOf(m_model, slot);
+    return owners && owners->colour.Get() == this;
+}
+
+bool CEffectMaterial::OwnsMaterial(uint32_t slot) const {
+    const SlotOwners* owners = OwnersOf(m_model, slot);
+    return owners && owners->file.Get() == this;
 }
 
 void CEffectMaterial::Hold(AgentView::IAvModel* model) {
@@ -121,6 +176,7 @@ bool CEffectMaterial::OnAttach(const EffectAttach& attach, uint32_t) {
 
 void CEffectMaterial::OnHostModelEvent(AgentView::IAvModel* model) {
     OnDetach();
+    m_state = STATE_PENDING;
     Hold(model);
     OnUpdate(0, Coord3f{0, 0, 0});
 }
@@ -131,27 +187,91 @@ void CEffectMaterial::StepWeight(float seconds) {
         m_weight = m_target;
 }
 
-// The colour goes to the model when it is loaded and this effect may take
-// it: nobody owns it, this effect does, or the owner's priority is not
-// above this one's.
+float CEffectMaterial::Amount() const {
+    const EffectMaterialData& data = MaterialDataOf(m_def);
+    return data.blendMin + (data.blendMax - data.blendMin) * m_weight;
+}
+
+// A slot may be taken when it is not locked (or the record forces it) and
+// its owner of that kind is gone, is this effect, or has no higher
+// priority. Only material effects own slots; the file owners are all of the
+// material-file form and the colour owners all of the colour forms.
+bool CEffectMaterial::ClaimSlot(uint32_t slot, bool file) {
+    const EffectMaterialData& data = MaterialDataOf(m_def);
+    if (m_model->GetMaterialSlotLock(slot) && !(data.flags & EFFECT_MATERIAL_FLAG_FORCE))
+        return false;
+    SlotOwners& owners = TakeOwners(m_model, slot);
+    CEffectRef& owner = file ? owners.file : owners.colour;
+    CEffect* current = owner.Get();
+    if (current && current != this) {
+        ASSERT(current->GetEffectDef()->type == EFFECT_DEF_TYPE_MATERIAL);
+        if (static_cast<CEffectMaterial*>(current)->GetPriority() > data.priority)
+            return false;
+    }
+    if (current != this)
+        owner = CEffectRef(this);
+    return true;
+}
+
+// The material-file form: while pending, each listed slot (every slot with
+// the record's file when none is listed) takes its replacement; the slots
+// this effect owns then carry the entry's colour and the blend weight.
+void CEffectMaterial::Refresh() {
+    const EffectMaterialData& data = MaterialDataOf(m_def);
+    if (data.mode != EFFECT_MATERIAL_MODE_FILE || !m_model || !m_model->IsLoaded())
+        return;
+    const uint32_t slots = m_model->GetMaterialSlotCount();
+    const float amount = Amount();
+    const float blend[4] = {1 - amount, 1 - amount, 1 - amount, 1 - amount};
+    auto apply = [&](uint32_t slot, const char16_t* material, const char16_t* decal, const char16_t* decalNormal,
+                     const uint8_t colour[4]) {
+        const SlotOwners* before = OwnersOf(m_model, slot);
+        const CEffectRef previous = before ? before->file : CEffectRef();
+        if ((m_state & STATE_PENDING) && ClaimSlot(slot, true)) {
+            // A model that cannot take the file keeps its owner.
+            const bool textures = decal && decalNormal;
+            if (!m_model->ReplaceSlotMaterial(slot, material, textures ? decal : nullptr,
+                                              textures ? decalNormal : nullptr))
+                TakeOwners(m_model, slot).file = previous;
+        }
+        if (!OwnsMaterial(slot))
+            return;
+        const float value[4] = {colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, colour[3] / 255.0f};
+        m_model->SetSlotShaderConstant(slot, EFFECT_MATERIAL_TOKEN_COLOUR, value);
+        m_model->SetSlotShaderConstant(slot, EFFECT_MATERIAL_TOKEN_BLEND, blend);
+    };
+    if (data.replacementCount) {
+        for (uint32_t i = 0; i < data.replacementCount; ++i) {
+            const EffectMaterialReplacement& entry = data.replacements[i];
+            for (uint32_t slot = 0; slot < slots; ++slot)
+                if (entry.slot && m_model->GetMaterialSlotToken(slot) == entry.slot) {
+                    apply(slot, entry.material, entry.decal, entry.decalNormal, entry.colour);
+                    break;
+                }
+        }
+    } else {
+        for (uint32_t slot = 0; slot < slots; ++slot)
+            apply(slot, data.materialFile, nullptr, nullptr, data.colour);
+    }
+    if (m_state & STATE_PENDING)
+        m_state = STATE_APPLIED;
+}
+
+// The colour goes to every slot of a loaded model that this effect may
+// take.
 void CEffectMaterial::ApplyColour() {
     const EffectMaterialData& data = MaterialDataOf(m_def);
     if (!m_model || !m_model->IsLoaded() || data.mode == EFFECT_MATERIAL_MODE_FILE)
         return;
     const float colour[4] = {data.colour[0] / 255.0f, data.colour[1] / 255.0f, data.colour[2] / 255.0f,
                              data.colour[3] / 255.0f};
-    const float amount = data.blendMin + (data.blendMax - data.blendMin) * m_weight;
     float value[4];
-    if (!EffectMaterialBlend(data.mode, colour, m_context->GetMaterialBlendScale(), amount, value))
+    if (!EffectMaterialBlend(data.mode, colour, m_context->GetMaterialBlendScale(), Amount(), value))
         return;
-    CEffectRef* owner = ColourOwners().Get(m_model);
-    CEffect* current = owner ? owner->Get() : nullptr;
-    if (current && current != this && current->GetEffectDef()->type == EFFECT_DEF_TYPE_MATERIAL &&
-        static_cast<CEffectMaterial*>(current)->GetPriority() > data.priority)
-        return;
-    if (current != this)
-        ColourOwners().Add(m_model, CEffectRef(this));
-    m_model->SetShaderConstant(EFFECT_MATERIAL_TOKEN_FIRST + data.mode, value);
+    const uint32_t slots = m_model->GetMaterialSlotCount();
+    for (uint32_t slot = 0; slot < slots; ++slot)
+        if (ClaimSlot(slot, false))
+            m_model->SetSlotShaderConstant(slot, EFFECT_MATERIAL_TOKEN_FIRST + data.mode, value);
 }
 
 void CEffectMaterial::OnUpdate(float seconds, const Coord3f&) {
@@ -160,6 +280,7 @@ void CEffectMaterial::OnUpdate(float seconds, const Coord3f&) {
     if (m_elapsed < data.startDelayMs)
         return;
     StepWeight(seconds);
+    Refresh();
     ApplyColour();
     if (!(m_flags & EFFECT_FLAG_NO_TIME_LIMIT) && uint64_t{m_elapsed} >= uint64_t{data.fadeInMs} + data.holdMs)
         Stop();
@@ -177,6 +298,7 @@ void CEffectMaterial::OnStop() {
 bool CEffectMaterial::OnUpdateStopping(float seconds, const Coord3f&) {
     const EffectMaterialData& data = MaterialDataOf(m_def);
     StepWeight(seconds);
+    Refresh();
     ApplyColour();
     m_elapsed += MathRoundToUnsigned(m_timeScale * seconds * 1000.0f);
     return m_elapsed >= data.fadeOutMs;
@@ -184,12 +306,23 @@ bool CEffectMaterial::OnUpdateStopping(float seconds, const Coord3f&) {
 
 void CEffectMaterial::OnDetach() {
     const EffectMaterialData& data = MaterialDataOf(m_def);
-    if (m_model && OwnsColour()) {
+    if (SlotTable* table = m_model ? SlotTables().Get(m_model) : nullptr) {
         const float zero[4] = {0, 0, 0, 0};
-        if (data.mode != EFFECT_MATERIAL_MODE_FILE && data.mode != 4)
-            m_model->SetShaderConstant(EFFECT_MATERIAL_TOKEN_FIRST + data.mode, zero);
-        ColourOwners().Remove(m_model);
+        for (uint32_t slot = 0; slot < table->Count(); ++slot) {
+            SlotOwners& owners = (*table)[slot];
+            if (owners.file.Get() == this) {
+                owners.file = CEffectRef();
+                m_model->RestoreSlotMaterial(slot);
+            }
+            if (owners.colour.Get() == this) {
+                owners.colour = CEffectRef();
+                if (data.mode != EFFECT_MATERIAL_MODE_FILE && data.mode != 4)
+                    m_model->SetSlotShaderConstant(slot, EFFECT_MATERIAL_TOKEN_FIRST + data.mode, zero);
+            }
+        }
+        PruneOwners(m_model);
     }
+    m_state &= static_cast<uint8_t>(~STATE_APPLIED);
     Hold(nullptr);
 }
 

@@ -10,6 +10,7 @@
 // the sky apart from the ground. Once the effect ends the overrides fade
 // out over a quarter second and the plain frame is back.
 
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
@@ -100,18 +101,27 @@ TEST_F(GlMainEffectGolden, AScreenTintEffectRedsTheWorldAndItsEndLeavesThePlainF
 }
 
 // The render-target atlas on the device: a box seen from close by wants
-// more than the largest slot and takes the first, slot 0; the render goes
-// through the atlas's camera into its texture, and the camera at the box's
-// centre makes no render and takes no slot.
+// more than the largest slot and takes the first, slot 0; seen from afar it
+// takes the smallest, slot 9. The renders go through the atlas's camera
+// into its texture, read back while it is the target and compared with a
+// golden (gl-effect-atlas.png, 512 x 512: on black, the orange box's
+// six-sided outline filling the top-left quarter, a small copy in the
+// bottom-right corner's 64 x 64 square). The camera at the box's centre
+// makes no render and takes no slot.
 class GlMainAtlas : public GlMainWorldFixture {
 protected:
-    void SetUp() override { StartWorld(640, 480); }
+    void SetUp() override { StartWorld(EffectClient::EFFECT_ATLAS_SIZE, EffectClient::EFFECT_ATLAS_SIZE); }
 };
 
 TEST_F(GlMainAtlas, AModelRenderedIntoTheAtlasFillsSlotZero) {
     if (!m_started)
         return;
-    GrMaterial* orange = GrBuildColorMaterial(0xFFE08020, 0, 0, MemCategoryGetGrTexture(), 1);
+    // The image variant: the texture's colour on geometry without vertex
+    // colours, unlit.
+    GrTexture* colour = GrBuildColorTexture(0xFFE08020, 0, MemCategoryGetGrTexture(), 1);
+    ASSERT_NE(colour, nullptr);
+    GrMaterial* orange = GrMaterialCreateFromTexture(colour, 1, 0, 0);
+    colour->Release();
     const Coord3f lo{-50, -30, -40}, hi{50, 30, 40};
     GrModel* box = GrBuildBoxModel(&lo, &hi, orange);
     ASSERT_NE(box, nullptr);
@@ -125,13 +135,23 @@ TEST_F(GlMainAtlas, AModelRenderedIntoTheAtlasFillsSlotZero) {
     ASSERT_TRUE(atlas.IsPassActive());
     // The camera at the box's centre has no side to see it from.
     EXPECT_FALSE(atlas.RenderModel(&box, 1, {0, 0, 0}, false, &slot, &rect));
-    ASSERT_TRUE(atlas.RenderModel(&box, 1, {0, -120, 0}, false, &slot, &rect));
+    ASSERT_TRUE(atlas.RenderModel(&box, 1, {-60, -80, 45}, false, &slot, &rect));
+    uint32_t second = 99;
+    EffectClient::EffectAtlasRect secondRect;
+    ASSERT_TRUE(atlas.RenderModel(&box, 1, {-900, -1200, 700}, false, &second, &secondRect));
+    // Read while the atlas is the render target.
+    const TestImage image = FrameGlReadBack(EffectClient::EFFECT_ATLAS_SIZE, EffectClient::EFFECT_ATLAS_SIZE);
     atlas.EndPass();
+    EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-effect-atlas.png",
+                                  2, 0.0, "/tmp/vl-gl-effect-atlas-seen.png"));
     EXPECT_EQ(slot, 0u);
     EXPECT_FLOAT_EQ(rect.x1, 0.5f);
 
-    EXPECT_EQ(atlas.GetRenderCount(), 1u);
+    EXPECT_EQ(second, 9u) << "seen from afar it takes the smallest slot";
+    EXPECT_FLOAT_EQ(secondRect.x0, 0.875f);
+    EXPECT_EQ(atlas.GetRenderCount(), 2u);
     EXPECT_TRUE(atlas.IsSlotTaken(0));
+    EXPECT_TRUE(atlas.IsSlotTaken(9));
     EXPECT_FALSE(atlas.IsSlotTaken(1));
     box->Release();
     orange->Release();

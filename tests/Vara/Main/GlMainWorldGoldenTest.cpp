@@ -60,6 +60,8 @@
 #include "Vara/AgentView/AvCharAnimator.h"
 #include "Vara/Animation/AnimManager.h"
 #include "Vara/Animation/AnimPack.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxMaterial.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -588,6 +590,78 @@ TEST_F(GlMainWorldGolden, TheDownedTintRedsTheWorldAndItsStopLeavesThePlainFrame
     EXPECT_FALSE(PostProcColorIsFaded());
     EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(WIDTH, HEIGHT), golden + "gl-world-frame.png", 2, 0.0,
                                   "/tmp/vl-gl-world-revived-seen.png"));
+}
+
+// A colour-blend material effect on Hero (mode 0, red, at full weight and
+// amount 0: the colour itself added to every slot's colour) in frames that
+// take no time, so nothing but the effect changes: Hero shows red-tinted
+// where it stands, the rest of the frame as before (gl-world-effect-blend.png).
+// Killed, the effect sets the constant back to zero and the frame is the
+// one before it again.
+class CHeroEffectHost final : public EffectClient::IEffectHost {
+public:
+    ~CHeroEffectHost() { list.NotifyDestroyed(); }
+    void AddEffectNotify(EffectClient::IEffectHostNotify* notify) override { list.Add(notify); }
+    void RemoveEffectNotify(EffectClient::IEffectHostNotify* notify) override { list.Remove(notify); }
+    AgentView::IAvModel* GetHostModel() override { return model; }
+    EffectClient::CEffectHostList list;
+    AgentView::IAvModel* model = nullptr;
+};
+
+TEST_F(GlMainWorldAgentsGolden, AColourBlendEffectRedsHeroAndItsEndGivesTheSameFrameBack) {
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    Frame(PLAY_POSE, 0.0f);
+    const TestImage before = FrameGlReadBack(WIDTH, HEIGHT);
+    AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+    ASSERT_TRUE(view);
+    CHeroEffectHost host;
+    host.model = view->GetModelComponent().GetShownModel();
+    ASSERT_TRUE(host.model);
+
+    EffectClient::CContext effects;
+    auto* data = effects.Defs().Make<EffectClient::EffectMaterialData>();
+    data->mode = 0;
+    data->holdMs = 100000;
+    data->colour[0] = 255, data->colour[1] = 48, data->colour[2] = 48;
+    data->blendMin = data->blendMax = 0;
+    EffectClient::EffectDef def;
+    def.type = EffectClient::EFFECT_DEF_TYPE_MATERIAL;
+    def.typeData = data;
+    EffectClient::CEffect* effect =
+        effects.CreateEffect(effects.Defs().Add(def), 0, EffectClient::EFFECT_CREATE_OWN, 0, 0, 0, 1.0f, 0);
+    ASSERT_TRUE(effect);
+    effect->AttachToHost(&host, EffectClient::EffectAttach{}, 0);
+    effects.Update(0.0f);
+    Frame(PLAY_POSE, 0.0f);
+    const TestImage blended = FrameGlReadBack(WIDTH, HEIGHT);
+    EXPECT_TRUE(TestMatchesGolden(blended, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-effect-blend.png",
+                                  2, 0.002, "/tmp/vl-gl-world-effect-blend-seen.png"));
+    // Only Hero changes, and towards red.
+    int changed = 0, redder = 0;
+    for (int y = 0; y < static_cast<int>(HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(WIDTH); ++x) {
+            const uint8_t* p = blended.At(x, y);
+            const uint8_t* q = before.At(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 6) {
+                ++changed;
+                redder += p[0] - q[0] > 40;
+            }
+        }
+    EXPECT_GT(changed, 20) << "Hero's pixels";
+    EXPECT_LT(changed, static_cast<int>(WIDTH * HEIGHT / 4)) << "Hero alone, not the frame";
+    EXPECT_GT(redder, changed / 2);
+
+    effects.StopEffect(effect, true);
+    effects.Update(0.0f);
+    effects.Update(0.0f);
+    EXPECT_EQ(effects.GetEffectCount(), 0u);
+    Frame(PLAY_POSE, 0.0f);
+    const TestImage after = FrameGlReadBack(WIDTH, HEIGHT);
+    int left = 0;
+    for (size_t i = 0; i < after.rgb.size(); ++i)
+        left += std::abs(after.rgb[i] - before.rgb[i]) > 2;
+    EXPECT_EQ(left, 0) << "the constant is back at zero";
+    effects.Clear();
 }
 
 }  // namespace

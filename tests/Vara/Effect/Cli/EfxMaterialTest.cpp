@@ -5,6 +5,8 @@
 
 #include <array>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Effect/Cli/EfxMaterial.h"
@@ -31,8 +33,44 @@ public:
     void AddRenderFlags(uint32_t) override {}
     void RemoveRenderFlags(uint32_t) override {}
     void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0; }
+    // Material slots when some are named (else the whole model is slot 0).
+    uint32_t GetMaterialSlotCount() override { return slots.empty() ? 1 : static_cast<uint32_t>(slots.size()); }
+    uint64_t GetMaterialSlotToken(uint32_t slot) override { return slot < slots.size() ? slots[slot].token : 0; }
+    uint32_t GetMaterialSlotLock(uint32_t slot) override { return slot < slots.size() ? slots[slot].lock : 0; }
+    bool ReplaceSlotMaterial(uint32_t slot, const char16_t* material, const char16_t* decal,
+                             const char16_t* decalNormal) override {
+        if (!replaces || slot >= slots.size())
+            return false;
+        slots[slot].material = material ? material : u"(own)";
+        slots[slot].decal = decal ? decal : u"";
+        slots[slot].decalNormal = decalNormal ? decalNormal : u"";
+        return true;
+    }
+    void RestoreSlotMaterial(uint32_t slot) override {
+        if (slot < slots.size())
+            slots[slot] = Named(slots[slot].token, slots[slot].lock);
+    }
+    void SetSlotShaderConstant(uint32_t slot, uint32_t token, const float value[4]) override {
+        if (slots.empty())
+            return SetShaderConstant(token, value);
+        if (slot < slots.size())
+            slots[slot].constants[token] = {value[0], value[1], value[2], value[3]};
+    }
+    struct Slot {
+        uint64_t token = 0;
+        uint32_t lock = 0;
+        std::u16string material, decal, decalNormal;
+        std::map<uint32_t, std::array<float, 4>> constants;
+    };
+    static Slot Named(uint64_t token, uint32_t lock) {
+        Slot slot;
+        slot.token = token;
+        slot.lock = lock;
+        return slot;
+    }
     int refs = 0, sets = 0;
-    bool loaded = true;
+    bool loaded = true, replaces = true;
+    std::vector<Slot> slots;
     std::map<uint32_t, std::array<float, 4>> constants;
 };
 
@@ -167,6 +205,145 @@ TEST_F(EfxMaterialTest, AnEqualOrHigherPriorityTakesTheColourALowerOneNeverDoes)
     Make(data);
     context.Update(0.016f);
     EXPECT_EQ(model.sets, sets);
+}
+
+
+// A model of three named slots, the last one locked.
+class EfxMaterialSlotTest : public EfxMaterialTest {
+protected:
+    static constexpr uint64_t ARMS = 0x41524D53, BODY = 0x424F4459, HELM = 0x48454C4D;
+    void SetUp() override {
+        EfxMaterialTest::SetUp();
+        model.slots = {CColourModel::Named(ARMS, 0), CColourModel::Named(BODY, 0), CColourModel::Named(HELM, 1)};
+    }
+    static EffectMaterialData FileForm(int32_t priority, uint32_t flags = 0) {
+        EffectMaterialData data;
+        data.mode = EFFECT_MATERIAL_MODE_FILE;
+        data.holdMs = 10000;
+        data.fadeOutMs = 200;
+        data.priority = priority;
+        data.flags = flags;
+        data.blendMin = 0.25f;
+        data.blendMax = 0.25f;  // m stays 0.25: the blend constant is 0.75
+        return data;
+    }
+    static void Replace(EffectMaterialData* data, uint64_t slot, const char16_t* material, uint8_t red = 255,
+                        const char16_t* decal = nullptr, const char16_t* decalNormal = nullptr) {
+        EffectMaterialReplacement& entry = data->replacements[data->replacementCount++];
+        entry.slot = slot;
+        entry.material = material;
+        entry.colour[0] = red;
+        entry.decal = decal;
+        entry.decalNormal = decalNormal;
+    }
+    CColourModel::Slot& At(uint32_t slot) { return model.slots[slot]; }
+};
+
+TEST_F(EfxMaterialSlotTest, TheFileFormReplacesItsSlotsSkipsLockedOnesAndGivesThemBackOnDetach) {
+    EffectMaterialData data = FileForm(3);
+    Replace(&data, ARMS, u"Glow.mat", 128, u"Glow.dds", u"GlowN.dds");
+    Replace(&data, HELM, u"Glow.mat");
+    Replace(&data, 0x4E4F4E45, u"Glow.mat");  // a slot the model lacks
+    Replace(&data, BODY, u"Ice.mat", 255, u"Ice.dds");  // one texture named: none used
+    CEffectMaterial* effect = Make(data);
+    EXPECT_TRUE(effect->IsApplied());
+    EXPECT_EQ(At(0).material, u"Glow.mat");
+    EXPECT_EQ(At(0).decal, u"Glow.dds");
+    EXPECT_EQ(At(0).decalNormal, u"GlowN.dds");
+    EXPECT_EQ(At(1).material, u"Ice.mat");
+    EXPECT_EQ(At(1).decal, u"") << "textures go only as a pair";
+    EXPECT_EQ(At(2).material, u"") << "a locked slot without the force flag";
+    EXPECT_FALSE(effect->OwnsMaterial(2));
+    EXPECT_FLOAT_EQ(At(0).constants[EFFECT_MATERIAL_TOKEN_COLOUR][0], 128 / 255.0f);
+    EXPECT_EQ(At(0).constants[EFFECT_MATERIAL_TOKEN_BLEND], (std::array<float, 4>{0.75f, 0.75f, 0.75f, 0.75f}));
+    EXPECT_TRUE(At(2).constants.empty());
+
+    // The force flag takes the locked slot; detaching gives every owned
+    // slot its own material back.
+    EffectMaterialData forced = FileForm(3, EFFECT_MATERIAL_FLAG_FORCE);
+    Replace(&forced, HELM, u"Gold.mat");
+    CEffectMaterial* force = Make(forced);
+    EXPECT_EQ(At(2).material, u"Gold.mat");
+    context.StopEffect(effect, true);
+    context.Update(0.016f);
+    context.Update(0.016f);
+    EXPECT_EQ(At(0).material, u"");
+    EXPECT_EQ(At(1).material, u"");
+    EXPECT_EQ(At(2).material, u"Gold.mat") << "another effect's slot stays";
+    EXPECT_TRUE(force->OwnsMaterial(2));
+
+    // Without a list the record's file goes over every slot it may take.
+    EffectMaterialData every = FileForm(3);
+    every.materialFile = u"Stone.mat";
+    Make(every);
+    EXPECT_EQ(At(0).material, u"Stone.mat");
+    EXPECT_EQ(At(1).material, u"Stone.mat");
+    EXPECT_EQ(At(2).material, u"Gold.mat");
+}
+
+TEST_F(EfxMaterialSlotTest, PriorityDecidesPerSlotAndAModelThatCannotReplaceKeepsItsOwner) {
+    EffectMaterialData high = FileForm(5);
+    Replace(&high, ARMS, u"High.mat");
+    CEffectMaterial* first = Make(high);
+    EffectMaterialData low = FileForm(4);
+    Replace(&low, ARMS, u"Low.mat");
+    Replace(&low, BODY, u"Low.mat");
+    CEffectMaterial* lower = Make(low);
+    EXPECT_EQ(At(0).material, u"High.mat") << "a lower priority never takes a slot";
+    EXPECT_EQ(At(1).material, u"Low.mat") << "a free slot goes to any claim";
+    EXPECT_TRUE(first->OwnsMaterial(0));
+    EXPECT_TRUE(lower->OwnsMaterial(1));
+    context.Update(0.016f);
+    EXPECT_EQ(At(0).material, u"High.mat") << "once applied nothing is claimed again";
+
+    model.replaces = false;
+    EffectMaterialData equal = FileForm(5);
+    Replace(&equal, ARMS, u"Equal.mat");
+    CEffectMaterial* failed = Make(equal);
+    EXPECT_TRUE(first->OwnsMaterial(0)) << "the replacement failed: the slot keeps its owner";
+    EXPECT_FALSE(failed->OwnsMaterial(0));
+    model.replaces = true;
+    CEffectMaterial* tie = Make(equal);
+    EXPECT_TRUE(tie->OwnsMaterial(0)) << "a tie: the later claim wins";
+    EXPECT_EQ(At(0).material, u"Equal.mat");
+
+    // A new model on the host: the old one gets its own materials back and
+    // the new one the replacements.
+    CColourModel next;
+    next.slots = {CColourModel::Named(ARMS, 0)};
+    host.model = &next;
+    host.list.NotifyEvent(&next);
+    EXPECT_EQ(At(0).material, u"");
+    EXPECT_EQ(At(1).material, u"");
+    EXPECT_NE(next.slots[0].material, u"") << "the claims run again on the new model";
+    EXPECT_NE(next.slots[0].material, u"Low.mat");
+    context.Clear();
+    EXPECT_EQ(next.slots[0].material, u"");
+    EXPECT_EQ(next.refs, 0);
+    EXPECT_EQ(model.refs, 0);
+}
+
+TEST_F(EfxMaterialSlotTest, TheColourGoesToEverySlotItMayTakeAndBackToZero) {
+    EffectMaterialData data;
+    data.mode = 6;
+    data.holdMs = 10000;
+    data.colour[3] = 0;
+    data.blendMin = data.blendMax = 0.5f;
+    CEffectMaterial* plain = Make(data);
+    data.flags = EFFECT_MATERIAL_FLAG_FORCE;
+    data.priority = -1;
+    CEffectMaterial* forced = Make(data);
+    const uint32_t token = Token(6);
+    EXPECT_TRUE(plain->OwnsColour(0));
+    EXPECT_TRUE(plain->OwnsColour(1));
+    EXPECT_TRUE(forced->OwnsColour(2)) << "only the forced record reaches the locked slot";
+    EXPECT_FALSE(forced->OwnsColour(0)) << "and it is below the owner elsewhere";
+    EXPECT_FLOAT_EQ(At(2).constants[token][3], 0.5f);
+    context.StopEffect(forced, true);
+    context.Update(0.016f);
+    context.Update(0.016f);
+    EXPECT_EQ(At(2).constants[token], (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(At(0).constants[token][3], 0.5f);
 }
 
 }  // namespace
