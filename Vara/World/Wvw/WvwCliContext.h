@@ -197,6 +197,9 @@ public:
     }
     uint32_t GetOwnerTeam(uint32_t objectiveId, uint32_t map) const { return m_objectiveMgr.GetOwnerTeam(objectiveId, map); }
     uint32_t GetSecondsSinceCapture(uint32_t objectiveId, uint32_t map) const;
+    Coord2f GetObjectivePosition(uint32_t objectiveId, uint32_t map) const {
+        return m_objectiveMgr.GetObjectivePosition(objectiveId, map);
+    }
     const void* GetObjectiveTypeInfo(const void* objectiveDef) const { return m_objectives.GetTypeInfo(objectiveDef); }
     // The team's name for the current map (the hub's texts on the hub).
     TextCoded GetTeamName(uint32_t team) const;

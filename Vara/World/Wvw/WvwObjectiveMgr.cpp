@@ -2,6 +2,8 @@
 
 #include "Vara/World/Wvw/WvwObjectiveMgr.h"
 
+#include <cfloat>
+
 #include "Core/Basics/Assert.h"
 
 namespace WvwClient {
@@ -237,6 +239,11 @@ const ObjectiveData* CObjectiveMgr::FindObjectiveData(uint32_t objectiveId, uint
     bool found = false;
     const unsigned at = WvwLowerBound(m_objectiveData[map], objectiveId, WvwDataIdOf, &found);
     return found ? &m_objectiveData[map][at] : nullptr;
+}
+
+Coord2f CObjectiveMgr::GetObjectivePosition(uint32_t objectiveId, uint32_t map) const {
+    const ObjectiveData* data = FindObjectiveData(objectiveId, map);
+    return data ? Coord2f{data->x, data->y} : Coord2f{FLT_MAX, FLT_MAX};
 }
 
 uint32_t CObjectiveMgr::GetSecondsSinceCapture(uint32_t objectiveId, uint32_t map, uint32_t now) const {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 #include "Vara/World/Wvw/WvwConst.h"
 
@@ -88,6 +89,9 @@ public:
     uint32_t GetSecondsSinceCapture(uint32_t objectiveId, uint32_t map, uint32_t now) const;
     // The first team (0..4) that owns the objective on the map, or WVW_TEAM_IDS.
     uint32_t GetOwnerTeam(uint32_t objectiveId, uint32_t map) const;
+    // Where the server last placed the objective on the map; both at the
+    // largest finite float when it has not (or the map is out of range).
+    Coord2f GetObjectivePosition(uint32_t objectiveId, uint32_t map) const;
     // Null when the map holds no entry for it.
     const ObjectiveData* FindObjectiveData(uint32_t objectiveId, uint32_t map) const;
     uint32_t CountOwnedOfType(uint32_t team, uint32_t type, bool includeHub) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +93,14 @@ TEST_F(WvwObjectiveMgrTest, CaptureTimesComeFromTheAgeAndTheNoneAgeKeepsThem) {
     m_mgr.SetObjectivePosition(3, 4, 1.5f, 2.5f);
     EXPECT_EQ(m_mgr.FindObjectiveData(3, 4)->x, 1.5f);
     EXPECT_EQ(m_mgr.FindObjectiveData(3, 4)->captureTime, WVW_CAPTURE_NONE);
+    // The place as reported; none reported (another map, a bad map) is the
+    // largest float on both axes.
+    EXPECT_EQ(m_mgr.GetObjectivePosition(3, 4).x, 1.5f);
+    EXPECT_EQ(m_mgr.GetObjectivePosition(3, 4).y, 2.5f);
+    for (const uint32_t map : {3u, WVW_MAPS}) {
+        EXPECT_EQ(m_mgr.GetObjectivePosition(3, map).x, FLT_MAX);
+        EXPECT_EQ(m_mgr.GetObjectivePosition(3, map).y, FLT_MAX);
+    }
 }
 
 TEST_F(WvwObjectiveMgrTest, ScoresRankTheTeamsBetweenTeamZeroAndTheNeutralTeam) {
