@@ -95,6 +95,8 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_PARTY_VOTE, u"%str2% voted to remove %str1% from the party."},
     {CHAT_TEXT_PARTY_VOTE_WITHDRAWN, u"The vote to remove %str1% was withdrawn."},
     {CHAT_TEXT_SQUAD_VOTE, u"%str1% voted to remove %str2% from the squad."},
+    // The WvW notice the run's match sends (its second indexed line).
+    {78074, u"The borderlands' keeps are under attack."},
 };
 constexpr uint32_t SET_TEXT_STRINGS_PER_FILE = 4096;
 // Room for every text id the client knows (TEXT_MAX_TEXT_STRS).

@@ -386,7 +386,8 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                            "Vl2: WvW scores red 100, blue 300, green 200\n", "Vl2: WvW map values 1 2 3 4 5 6 7\n",
                            "Vl2: WvW team values 0 1 0\n", "Vl2: WvW teams assigned: the player fights for blue\n",
                            "Vl2: WvW a choice is offered\n", "Vl2: WvW the choice is withdrawn\n",
-                           "Vl2: chat (channel 14, kind 8): ", "Vl2: WvW standings: blue leads\n"},
+                           "Vl2: chat (channel 14, kind 8): The borderlands' keeps are under attack.\n",
+                           "Vl2: WvW standings: blue leads\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
