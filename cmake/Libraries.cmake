@@ -1047,6 +1047,8 @@ if(TARGET vara_effect_tests)
   # The screen and camera effect records vl2-datagen writes, read back by the
   # kinds' tests.
   target_sources(vara_effect_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenScreenEffects.cpp)
+  # The model effect's GL golden draws through the model runtime's render scene.
+  target_link_libraries(vara_effect_tests PRIVATE eng_model_scene PkgConfig::PNG)
 endif()
 # The game's side of the sound (Vara/Audio): the bridge to the audio engine,
 # the audio test console with its MIDI and DSP words (over the MIDI service)

@@ -384,7 +384,18 @@ constexpr uint32_t SKILL_FLAGS = 48;    // u32
 constexpr uint32_t SKILL_FLAG_GROUND_TARGETED = 0x1000;  // aimed at a place: the ability has a ground block
 constexpr uint32_t SKILL_PALETTE = 52;  // slot: skill palette record (0 none)
 constexpr uint32_t SKILL_ICON_FILE = 56;  // slot: text, the icon's file name (0 none)
+constexpr uint32_t SKILL_EFFECTS = 60;       // slot: the effect entries (0 none)
+constexpr uint32_t SKILL_EFFECT_COUNT = 64;  // u32
 constexpr uint32_t SKILL_RECORD_BYTES = 68;
+// A skill's effect entry: the effect record's id, what it is played on, the
+// attach point, its placement and the slot that says when it plays (12 the
+// projectile of its missiles, 13 their impact).
+constexpr uint32_t SKILL_EFFECT_DEF = 0;        // u32, effect record id
+constexpr uint32_t SKILL_EFFECT_TARGET = 4;     // u32
+constexpr uint32_t SKILL_EFFECT_POINT = 8;      // u64 token
+constexpr uint32_t SKILL_EFFECT_PLACEMENT = 16; // u32, 0 to 8
+constexpr uint32_t SKILL_EFFECT_SLOT = 20;      // u32, 0 to 19
+constexpr uint32_t SKILL_EFFECT_BYTES = 24;
 // An ability block (not a record of its own).
 constexpr uint32_t ABILITY_RANGE = 0;              // float, > 0 for attacks
 constexpr uint32_t ABILITY_MAX_CHARGES = 4;        // u32

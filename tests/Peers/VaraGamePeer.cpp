@@ -430,8 +430,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 // by the server for the cast's length.
                 Say("skill " + std::to_string(skill) + " shows effect " + std::to_string(DATAGEN_EFFECT_GROUND) +
                     " at the point, tracked as " + std::to_string(GAME_PEER_GROUND_EFFECT_TRACK));
+                // The client aims at a place on the map's plane (an aimed
+                // skill sends no height): the effect stands on the ground there.
+                const float at[3] = {command.point[0], command.point[1],
+                                     MapGenGroundHeight(command.point[0], command.point[1])};
                 session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_GROUND, HERO_AGENT, GAME_PEER_GROUND_EFFECT_MS,
-                                                     GAME_PEER_GROUND_EFFECT_TRACK, 0.0f, command.point));
+                                                     GAME_PEER_GROUND_EFFECT_TRACK, 0.0f, at));
             }
             castEndsAt = NowMs() + GAME_PEER_CAST_MS;
             // The Wolf fights back: the hero goes down, is defeated and

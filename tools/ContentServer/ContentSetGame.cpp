@@ -35,12 +35,40 @@ struct GameSkill {
     float range;
     float groundRadius;
     uint32_t iconFile;
+    // The effects of its missiles: in flight and where they hit (0 none).
+    uint32_t projectileEffect = 0;
+    uint32_t impactEffect = 0;
 };
 constexpr GameSkill GAME_SKILLS[] = {
     {CONTENT_SET_SKILL_MEND, u"Skills.Mend", 0.0f, 0.0f, CONTENT_SET_ICON_MEND},
-    {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f, CONTENT_SET_ICON_BOLT},
+    {CONTENT_SET_SKILL_BOLT, u"Skills.Bolt", 600.0f, 0.0f, CONTENT_SET_ICON_BOLT, DATAGEN_EFFECT_SPARK,
+     DATAGEN_EFFECT_BURST},
     {CONTENT_SET_SKILL_FLARE, u"Skills.Flare", 1200.0f, CONTENT_SET_FLARE_RADIUS, CONTENT_SET_ICON_FLARE},
 };
+
+// The skill record's effect entries for its missiles' views: the
+// projectile (slot 12) and the impact (slot 13).
+void SetMissileEffects(CContentPackBuilder* pack, uint32_t record, const GameSkill& skill) {
+    using namespace ContentSchema;
+    constexpr uint32_t SLOT_PROJECTILE = 12, SLOT_IMPACT = 13;
+    const uint32_t effects[2][2] = {{skill.projectileEffect, SLOT_PROJECTILE}, {skill.impactEffect, SLOT_IMPACT}};
+    uint32_t count = 0;
+    for (const auto& effect : effects)
+        count += effect[0] ? 1 : 0;
+    if (!count)
+        return;
+    const uint32_t entries = pack->AddBytes(count * SKILL_EFFECT_BYTES);
+    uint32_t at = entries;
+    for (const auto& effect : effects) {
+        if (!effect[0])
+            continue;
+        pack->SetU32(at + SKILL_EFFECT_DEF, effect[0]);
+        pack->SetU32(at + SKILL_EFFECT_SLOT, effect[1]);
+        at += SKILL_EFFECT_BYTES;
+    }
+    pack->SetLocalSlot(record + SKILL_EFFECTS, entries);
+    pack->SetU32(record + SKILL_EFFECT_COUNT, count);
+}
 
 // A file id's name as the archive knows it, for a record's icon slot.
 void SetIconSlot(CContentPackBuilder* pack, uint32_t slot, uint32_t fileId) {
@@ -151,6 +179,7 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->SetU32(area + GROUND_ORIENTATION, GROUND_ORIENTATION_X);
             pack->SetLocalSlot(ability + ABILITY_GROUND, area);
         }
+        SetMissileEffects(pack, record, skill);
         // Its own palette: any slot value of any profession offers it, so a
         // standard slot that holds it shows it.
         const Candidate candidate[1] = {{record}};

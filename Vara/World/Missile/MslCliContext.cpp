@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <utility>
 
+#include "Core/Basics/Bytes.h"
 #include "Engine/Agent/AgIAgent.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
+#include "Vara/Content/ContentSchema.h"
 #include "Vara/World/Frame/WldMsg.h"
 #include "Vara/World/Missile/MslCliGeometry.h"
 #include "Vara/World/Mission/MsCliApi.h"
@@ -71,10 +74,41 @@ CMissile::CMissile(const MissileCreate& create)
       m_motion(create.position, create.motionByte, create.ownerAgentId) {
     m_notify.SetChunk(4);
     m_viewSkill.id = create.skillId;
+    ReadSkillEffects(create.skillDef);
     m_motion.SetOwner(this);
 }
 
 CMissile::~CMissile() { m_motion.SetOwner(nullptr); }
+
+// The effect entries of the skill record, as the view finds its projectile
+// and impact effects in them. A record too short for the list, or a list
+// that is not all in the arena, gives none.
+void CMissile::ReadSkillEffects(const void* skillRecord) {
+    using namespace ContentSchema;
+    if (!skillRecord)
+        return;
+    const uint8_t* record = ContentArenaRange(ContentArenaOffsetOf(skillRecord), SKILL_RECORD_BYTES);
+    if (!record)
+        return;
+    const uint32_t count = BytesLoadLe32(record + SKILL_EFFECT_COUNT);
+    if (!count || count > MISSILE_SKILL_EFFECTS_MAX)
+        return;
+    const uint8_t* entries = ContentArenaRange(BytesLoadLe32(record + SKILL_EFFECTS), count * SKILL_EFFECT_BYTES);
+    if (!entries)
+        return;
+    m_viewEntries.SetCount(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* e = entries + i * SKILL_EFFECT_BYTES;
+        AgentView::AvSkillEffectEntry& entry = m_viewEntries[i];
+        entry.def = BytesLoadLe32(e + SKILL_EFFECT_DEF);
+        entry.targetKind = BytesLoadLe32(e + SKILL_EFFECT_TARGET);
+        entry.attachPoint = BytesLoadLe64(e + SKILL_EFFECT_POINT);
+        entry.placement = BytesLoadLe32(e + SKILL_EFFECT_PLACEMENT);
+        entry.slot = BytesLoadLe32(e + SKILL_EFFECT_SLOT);
+    }
+    m_viewSkill.entries = m_viewEntries.Data();
+    m_viewSkill.entryCount = count;
+}
 
 IAgent* CMissile::GetOwnerAgent() const { return m_ownerAgentId ? AgentGetOuter(m_ownerAgentId) : nullptr; }
 

@@ -52,6 +52,8 @@ constexpr uint32_t MISSILE_TARGET_IS_MISSILE = 0x80000000u;
 // The distance a straight missile launched from its view's launch point
 // aims at along its line to the target.
 constexpr float MISSILE_EXTRAPOLATE_DISTANCE = 1000.0f;
+// The most effect entries a skill record lists (one for each slot).
+constexpr uint32_t MISSILE_SKILL_EFFECTS_MAX = 20;
 
 struct MissileCreate {
     uint32_t missileId = 0;
@@ -133,6 +135,7 @@ public:
     void UnregisterNotify(AgentView::IAvMissileNotify* notify) override;
 
 private:
+    void ReadSkillEffects(const void* skillRecord);
     void OnMotionStep() override { m_elapsed = 0.0f; }
     void OnMotionArrival() override {}
     bool LaunchMotion(CMissileMotion& motion, const MissileLaunch& launch, uint32_t offsetMs, float radius);
@@ -149,6 +152,7 @@ private:
     const void* m_skillDef;
     const void* m_itemDef;
     AgentView::AvSkillDef m_viewSkill;
+    TArray<AgentView::AvSkillEffectEntry> m_viewEntries;  // the skill record's effect entries
     CMissileMotion m_motion;
     float m_elapsed = 0.0f;
     bool m_announced = false;

@@ -298,4 +298,29 @@ TEST_F(MissileContextTest, TheServersBadIdsRecordsAndSpeedsAreDroppedAndTheMissi
     EXPECT_TRUE(m_recorder.Take().empty());
 }
 
+// The view finds a missile's projectile and impact among the skill record's
+// effect entries; a record without a list, or with a count its list cannot
+// hold, gives the view none.
+TEST_F(MissileContextTest, AMissilesSkillCarriesTheRecordsEffectEntriesToTheView) {
+    ASSERT_TRUE(Feed(Create(20, 0, 0, 0, -50, 0, MslTest::SKILL_WITH_EFFECTS)));
+    ASSERT_TRUE(Feed(Create(21, 0, 0, 0, -50, 0, MslTest::SKILL)));
+    ASSERT_TRUE(Feed(Create(22, 0, 0, 0, -50, 0, MslTest::SKILL_BAD_EFFECTS)));
+    const AgentView::AvSkillDef* skill = Missiles()->MissileFind(20)->GetSkill();
+    ASSERT_EQ(skill->entryCount, 2u);
+    const AgentView::AvSkillEffectEntry* projectile =
+        AgentView::AvFindEffectEntry(skill->entries, skill->entryCount, AgentView::AVMISSILE_EFFECT_KIND_PROJECTILE);
+    ASSERT_NE(projectile, nullptr);
+    EXPECT_EQ(projectile->def, MslTest::EFFECT);
+    EXPECT_EQ(projectile->attachPoint, 0x100C0FFEEull);
+    EXPECT_EQ(projectile->placement, 3u);
+    const AgentView::AvSkillEffectEntry* impact =
+        AgentView::AvFindEffectEntry(skill->entries, skill->entryCount, AgentView::AVMISSILE_EFFECT_KIND_IMPACT);
+    ASSERT_NE(impact, nullptr);
+    EXPECT_EQ(impact->def, MslTest::EFFECT + 1);
+    for (const uint32_t id : {21u, 22u}) {
+        EXPECT_EQ(Missiles()->MissileFind(id)->GetSkill()->entryCount, 0u) << id;
+        EXPECT_EQ(Missiles()->MissileFind(id)->GetSkill()->entries, nullptr) << id;
+    }
+}
+
 }  // namespace

@@ -25,6 +25,8 @@ namespace MslTest {
 
 constexpr uint32_t SKILL = 7;
 constexpr uint32_t EFFECT = 5;
+constexpr uint32_t SKILL_WITH_EFFECTS = 8;  // a projectile (slot 12) and an impact (slot 13) entry
+constexpr uint32_t SKILL_BAD_EFFECTS = 9;   // a count far past its list
 
 // Ground at z = groundZ (z grows downwards), optionally only from x = fromX
 // on: a segment that crosses it hits at the crossing, normal straight up.
@@ -70,6 +72,22 @@ protected:
         const uint32_t ns = pack.AddNamespace(u"Missiles", 0, CONTENT_NO_OFFSET);
         pack.AddStandardRecord(Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, SKILL, nullptr, nullptr,
                                ContentSchema::SKILL_RECORD_BYTES);
+        for (const uint32_t id : {SKILL_WITH_EFFECTS, SKILL_BAD_EFFECTS}) {
+            using namespace ContentSchema;
+            const uint32_t record = pack.RecordOffset(pack.AddStandardRecord(
+                Content::CONTENT_TYPE_SKILL, ns, nullptr, 0, id, nullptr, nullptr, SKILL_RECORD_BYTES));
+            const uint32_t entries = pack.AddBytes(2 * SKILL_EFFECT_BYTES);
+            for (uint32_t i = 0; i < 2; ++i) {
+                const uint32_t e = entries + i * SKILL_EFFECT_BYTES;
+                pack.SetU32(e + SKILL_EFFECT_DEF, EFFECT + i);
+                pack.SetU32(e + SKILL_EFFECT_POINT, 0xC0FFEE);
+                pack.SetU32(e + SKILL_EFFECT_POINT + 4, 0x1);
+                pack.SetU32(e + SKILL_EFFECT_PLACEMENT, 3);
+                pack.SetU32(e + SKILL_EFFECT_SLOT, 12 + i);
+            }
+            pack.SetLocalSlot(record + SKILL_EFFECTS, entries);
+            pack.SetU32(record + SKILL_EFFECT_COUNT, id == SKILL_BAD_EFFECTS ? 0x10000000 : 2);
+        }
         const Guid effect = MakeGuid(EFFECT);
         pack.AddStandardRecord(Content::CONTENT_TYPE_EFFECT, ns, &effect, EFFECT, 0, u"Missiles.Spark", nullptr);
         WritePacks({&pack});

@@ -1,0 +1,175 @@
+// A model effect on a bone of the hero's model, drawn in the agent views'
+// render scene through the OpenGL back end (Mesa's software rasteriser) and
+// compared with a small PNG golden at 2/255 a channel (VL_UPDATE_GOLDENS=1
+// writes it again).
+//
+// The hero is the model writer's coloured sample box, stood 35 units to the
+// side of the origin; the effect is the same box at a third of its size on
+// the hero's top bone ("Box:Head", 20 units above the model's origin). The
+// camera looks along x from 120 units back. What the golden shows, on the
+// dark grey the frame was cleared to: the hero's box left of the middle and
+// the small box over its top, nothing at the origin.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Core/Basics/MathCommon.h"
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
+#include "Engine/Gr/GrTrans.h"
+#include "Engine/Gr/Scene/GrCamera.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
+#include "Vara/AgentView/AvEngineModel.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxKinds.h"
+#include "Vara/Effect/Cli/EfxModel.h"
+#include "tests/Engine/Model/Scene/ModelSceneBoxes.h"
+#include "tests/Engine/Model/Scene/ModelSceneGlDevice.h"
+#include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
+
+namespace GlEfxModelGoldenTest {
+
+using namespace EffectClient;
+using AgentView::IAvModel;
+
+constexpr uint32_t WIDTH = 160, HEIGHT = 120;
+constexpr int TOLERANCE = 2;
+constexpr uint32_t BACKDROP = 0xFF303030;
+constexpr const char16_t* BOX = u"agents/box.tmdl2";
+
+class CHost final : public IEffectHost {
+public:
+    ~CHost() { list.NotifyDestroyed(); }
+    void AddEffectNotify(IEffectHostNotify* n) override { list.Add(n); }
+    void RemoveEffectNotify(IEffectHostNotify* n) override { list.Remove(n); }
+    CEffectHostList list;
+};
+
+class GlEfxModelGolden : public CModelSceneGlTest {
+protected:
+    void SetUp() override {
+        GrDeviceTest::SetUp();
+        OpenGlDevice(WIDTH, HEIGHT);
+        if (!GlOpen())
+            return;
+        if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
+            RandomStartup();
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+        CTexAssets::Install();
+        GrTex2dInit();
+        GrDeviceSetAccess(GR_ACCESS_PREPARE);
+        CTexAssets::s_files[BOX] = ModelSceneColouredBox();
+        ModelSceneInstall();
+        ModelStartup();
+        m_scene = GrSceneCreate();
+        m_camera = GrCameraCreate();
+        GrCameraSetScene(m_camera, m_scene);
+        m_maker = std::make_unique<AgentView::CAvEngineModelMaker>(m_scene);
+        EffectKindsRegister();
+        AgentView::AvSetModelMaker(m_maker.get());
+    }
+    void TearDown() override {
+        if (GlOpen()) {
+            m_context.Clear();
+            ModelAnimFrameSync();
+            AgentView::AvSetModelMaker(nullptr);
+            m_maker.reset();
+            m_camera->Release();
+            m_scene->Release();
+            ModelShutdown();
+            ModelSceneUninstall();
+            CTexAssets::DeliverAll();
+            GrTex2dShutdown();
+            CTexAssets::Uninstall();
+            JmShutdown();
+        }
+        CloseGlDevice();
+        GrDeviceTest::TearDown();
+    }
+    // A frame of the game: the runtime's update, then the effects'.
+    void Frame() {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, 0.04f, 0.04f);
+        ModelAnimFrameSync();
+        m_context.Update(0.04f);
+    }
+    void LookAtTheOrigin() {
+        const Coord3f eye = {-120, 0, 0}, target = {0, 0, 0}, up = {0, 0, -1};
+        GrTransLoadIdentity(GR_TRANSFORM_VIEW);
+        GrTransLookAt(GR_TRANSFORM_VIEW, &eye, &target, &up);
+        GrTransLoadIdentity(GR_TRANSFORM_PROJECTION);
+        GrTransPerspective(GR_TRANSFORM_PROJECTION, 60.0f * MATH_PI / 180.0f, 1.0f, 1000.0f,
+                           GR_PERSPECTIVE_DIAGONAL);
+        GrCameraCaptureFrustum(m_camera);
+    }
+    TestImage DrawFrame() {
+        GrDeviceSetRenderTarget(nullptr, true);
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &BACKDROP);
+        GrDeviceRenderCamera(m_camera, 0);
+        m_device->SubmitCommands();
+        DxEndScene(Context());
+        return FrameGlReadBack(WIDTH, HEIGHT);
+    }
+    static bool Backdrop(const uint8_t* p) { return p[0] == 0x30 && p[1] == 0x30 && p[2] == 0x30; }
+
+    GrScene* m_scene = nullptr;
+    GrCamera* m_camera = nullptr;
+    std::unique_ptr<AgentView::CAvEngineModelMaker> m_maker;
+    CContext m_context;
+};
+
+TEST_F(GlEfxModelGolden, AModelEffectDrawsOnItsHostsBone) {
+    IAvModel* hero = m_maker->CreateFromFile(BOX, MODEL_LOAD_SYNCHRONOUS);
+    ASSERT_TRUE(hero);
+    for (int i = 0; i < 2000 && !hero->IsLoaded(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+    }
+    ASSERT_TRUE(hero->IsLoaded());
+    Matrix43 stand;
+    stand.SetIdentity();
+    stand.m[1][3] = 35.0f;
+    hero->SetTransform(stand, 0);
+
+    EffectModelData* data = m_context.Defs().Make<EffectModelData>();
+    data->file = BOX;
+    data->baseScale = 1.0f / 3.0f;
+    data->attachPoint = ModelBoneToken("Box:Head");
+    EffectDef def;
+    def.name = u"Glint";
+    def.type = EFFECT_DEF_TYPE_MODEL;
+    def.scaleMin = 0.0f;
+    def.scaleMax = 10.0f;
+    def.typeData = data;
+    CEffect* effect = m_context.CreateEffect(m_context.Defs().Add(def), -1, 0, 0, 0, 0, 1.0f, 0);
+    ASSERT_TRUE(effect);
+    CHost host;
+    ASSERT_TRUE(effect->AttachToHost(&host, {hero, hero, data->attachPoint, 0}, 0));
+    for (int i = 0; i < 2000 && !(effect->GetModel() && effect->GetModel()->IsLoaded()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+    }
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    ASSERT_TRUE(effect->GetModel() && effect->GetModel()->IsLoaded());
+    LookAtTheOrigin();
+
+    const TestImage frame = DrawFrame();
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_WORLD_GOLDEN) + "/gl-model-effect.png",
+                                  TOLERANCE, 0.002, "/tmp/vl-gl-model-effect-seen.png"));
+    // Nothing stands at the origin: the effect went with the hero's bone.
+    EXPECT_TRUE(Backdrop(frame.At(WIDTH / 2, HEIGHT / 2)));
+    m_context.Clear();
+    ModelAnimFrameSync();
+    hero->Release();
+}
+
+}  // namespace GlEfxModelGoldenTest
