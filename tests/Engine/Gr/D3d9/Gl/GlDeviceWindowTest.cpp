@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Linux/Exe/ExeDebugHelp.h"
 #include "Engine/Gr/D3d9/D3d9Api.h"
 #include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "tests/Support/TestCommand.h"
@@ -86,6 +87,10 @@ TEST(GlDeviceWindow, PresentShowsTheBackBufferTheRightWayUpAtTheWindowsSizeAndSc
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("present", 0, 0, 160, 120, SDL_WINDOW_OPENGL);
     ASSERT_NE(window, nullptr) << SDL_GetError();
+    // As the device window does: the DRI driver GLX loaded for the window
+    // stays loaded, so that what it keeps for itself is still named by it
+    // when the process ends, not by a module already gone.
+    DebugHelpKeepModulesLoaded("_dri.so");
     SDL_PumpEvents();
     // The window's own size (the read into its pixels on llvmpipe), then a
     // back buffer of half the size, which the blit scales up.
