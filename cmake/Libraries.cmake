@@ -1002,7 +1002,8 @@ endif()
 vl_library(vara_social
   ROOTS Vara/Chat Vara/DataLink Vara/Mail Vara/Emote
   DEPS vara_world vara_portal vara_charcli vara_content vara_game eng_text
-  TEST_DEPS pugixml::pugixml)
+  TEST_DEPS pugixml::pugixml
+  SEPARATE tests/Vara/Chat/Cli/CtCliSquadTest.cpp)
 target_link_libraries(vl2-charplay PRIVATE vara_social)
 if(TARGET vara_social_tests)
   add_dependencies(vara_social_tests vl2-charplay)

@@ -34,6 +34,17 @@ constexpr uint32_t CHAT_TEXT_PARTY_LEFT = 488759;
 constexpr uint32_t CHAT_TEXT_PARTY_VOTE = 549987;
 constexpr uint32_t CHAT_TEXT_PARTY_VOTE_WITHDRAWN = 518792;
 constexpr uint32_t CHAT_TEXT_SQUAD_VOTE = 691504;
+// Squad markers, each with the player who placed them (and the marker's
+// name): a location marker placed or cleared, an agent marker set or
+// cleared; every marker cleared, the agent markers cleared (locations
+// remain), the location markers cleared (agent markers remain).
+constexpr uint32_t CHAT_TEXT_SQUAD_LOCATION_SET = 691245;
+constexpr uint32_t CHAT_TEXT_SQUAD_LOCATION_CLEARED = 691250;
+constexpr uint32_t CHAT_TEXT_SQUAD_AGENT_SET = 690697;
+constexpr uint32_t CHAT_TEXT_SQUAD_AGENT_CLEARED = 689459;
+constexpr uint32_t CHAT_TEXT_SQUAD_MARKERS_CLEARED = 689645;
+constexpr uint32_t CHAT_TEXT_SQUAD_AGENTS_CLEARED = 691663;
+constexpr uint32_t CHAT_TEXT_SQUAD_LOCATIONS_CLEARED = 692008;
 
 // The user's display name (the part after the last dot, at most 72
 // characters) linked to the user. A name that is not a valid literal, or a

@@ -30,6 +30,7 @@
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/View/ViewContext.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Squad/SquadCli.h"
 
 namespace {
 
@@ -189,6 +190,10 @@ void MainChatStart() {
             if (portal->GetClientUser())
                 chat->PortalReady();
         }
+        // The squad's markers are told in chat, and the player's subgroup
+        // of the squad is the party channel.
+        if (SquadClient::CContext* squad = SquadClientContext())
+            chat->AttachSquad(squad);
     }
 }
 

@@ -95,6 +95,22 @@ constexpr SetText SET_TEXTS[] = {
     {CHAT_TEXT_PARTY_VOTE, u"%str2% voted to remove %str1% from the party."},
     {CHAT_TEXT_PARTY_VOTE_WITHDRAWN, u"The vote to remove %str1% was withdrawn."},
     {CHAT_TEXT_SQUAD_VOTE, u"%str1% voted to remove %str2% from the squad."},
+    {CHAT_TEXT_SQUAD_LOCATION_SET, u"%str1% placed the %str2% marker."},
+    {CHAT_TEXT_SQUAD_LOCATION_CLEARED, u"%str1% removed the %str2% marker."},
+    {CHAT_TEXT_SQUAD_AGENT_SET, u"%str1% set the %str2% marker on a target."},
+    {CHAT_TEXT_SQUAD_AGENT_CLEARED, u"%str1% cleared the %str2% target marker."},
+    {CHAT_TEXT_SQUAD_MARKERS_CLEARED, u"%str1% cleared every squad marker."},
+    {CHAT_TEXT_SQUAD_AGENTS_CLEARED, u"%str1% cleared the target markers."},
+    {CHAT_TEXT_SQUAD_LOCATIONS_CLEARED, u"%str1% cleared the placed markers."},
+    // The squad markers' names.
+    {691534, u"Arrow"},
+    {691315, u"Circle"},
+    {691972, u"Heart"},
+    {691790, u"Square"},
+    {691864, u"Star"},
+    {689937, u"Spiral"},
+    {690045, u"Triangle"},
+    {691127, u"Cross"},
     // The WvW notice the run's match sends (its second indexed line).
     {78074, u"The borderlands' keeps are under attack."},
 };

@@ -116,6 +116,7 @@ void CContext::Start() {
 void CContext::Stop() {
     if (!m_started)
         return;
+    AttachSquad(nullptr);
     AttachPortal(nullptr);
     m_started = false;
     m_pref.Unregister();

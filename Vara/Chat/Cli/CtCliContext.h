@@ -36,6 +36,10 @@
 
 class IXmlNode;
 
+namespace SquadClient {
+class CContext;
+}
+
 namespace PortalClient {
 class CContext;
 class CChannel;
@@ -289,6 +293,7 @@ protected:
 };
 
 class CPortalFollower;
+class CSquadFollower;
 
 // The guild's lines (results, the message of the day) while the context
 // runs: system lines on Feedback (14); a guild's own lines on the channel
@@ -354,6 +359,11 @@ public:
     // Follows the portal's channels (custom, guild, party, squad) and its
     // whispers from now on; null stops and destroys their objects.
     void AttachPortal(PortalClient::CContext* portal);
+    // Follows the squad from now on: its markers are told on InfoSquad
+    // (31), and the player's subgroup of the squad takes the party channel
+    // (36); null stops.
+    void AttachSquad(SquadClient::CContext* squad);
+    SquadClient::CContext* GetSquad() const { return m_squad; }
     PortalClient::CContext* GetPortal() const { return m_portal; }
     PortalClient::CContext* Portal() const { return m_portal; }
     bool GuildsAsOne() const;
@@ -517,6 +527,7 @@ public:
 
 private:
     friend class CPortalFollower;
+    friend class CSquadFollower;
     void DestroyChannels();
     void DestroyWhisper(unsigned index);
     void DestroyChannel(CChannel* channel);
@@ -542,6 +553,12 @@ private:
     void OnPortalPartyNotice(PortalClient::CChannel* portal, PortalClient::CUser* user, PartyNotice notice);
     void OnPortalRosterNotice(PortalClient::CChannel* portal, PortalClient::CUser* member, PortalClient::CUser* voter);
     void OnLookupReply(uint32_t transaction, uint32_t result);
+    // What the squad follower hears: the player's subgroup (-1: none) and
+    // the markers another squad member (a character) placed.
+    void OnSquadSubgroup(int32_t subgroup);
+    void OnSquadLocationMarker(uint32_t character, uint32_t slot, bool set);
+    void OnSquadAgentMarker(uint32_t character, uint32_t slot, bool set);
+    void OnSquadMarkersReplaced(uint32_t character, bool agentsEmpty, bool locationsEmpty);
 
 public:
     struct Recent {
@@ -574,6 +591,8 @@ private:
     TArray<Pending> m_lookups;
     PortalClient::CContext* m_portal = nullptr;
     CPortalFollower* m_follower = nullptr;
+    SquadClient::CContext* m_squad = nullptr;
+    CSquadFollower* m_squadFollower = nullptr;
     const IChatGuilds* m_chatGuilds = nullptr;
     bool m_portalReady = false;
     int32_t m_representedChannel = -1;

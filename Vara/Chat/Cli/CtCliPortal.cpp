@@ -14,6 +14,9 @@
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/DataLink/DlApi.h"
 #include "Vara/DataLink/DlDecode.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -22,6 +25,7 @@
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Squad/SquadCli.h"
 
 namespace ChatClient {
 
@@ -695,6 +699,132 @@ void CContext::OnWhisperResult(uint32_t result, const Guid& recipient, const cha
     const uint32_t flags = self && (self->GetFlagBits() & PL_USER_FLAG_GM) ? 2u : 0u;
     const TString<char16_t> name = channel->GetUserName();
     ReceiveWhisper(name.Str(), recipient, text, flags, WHISPER_OUT, WHISPER_FLAG_TARGET);
+}
+
+// ---- The squad ----
+
+// The listener the context puts on the squad while it follows it.
+class CSquadFollower final : public SquadClient::ISquadBroadcastNotify {
+public:
+    CSquadFollower(CContext* chat, SquadClient::CContext* squad) : m_chat(chat), m_squad(squad) {
+        m_squad->AddBroadcastNotify(this);
+    }
+    ~CSquadFollower() { m_squad->RemoveBroadcastNotify(this); }
+    CSquadFollower(const CSquadFollower&) = delete;
+    CSquadFollower& operator=(const CSquadFollower&) = delete;
+
+    void LocationMarkerChanged(uint32_t value, uint32_t slot, const SquadVec4& location) override {
+        m_chat->OnSquadLocationMarker(value, slot, !SquadMarkerState::IsEmptyLocation(location));
+    }
+    void AgentMarkerChanged(uint32_t value, uint32_t slot, uint32_t agentId) override {
+        m_chat->OnSquadAgentMarker(value, slot, agentId != 0);
+    }
+    void MarkersReplaced(uint32_t value, const SquadMarkerState& state) override {
+        bool agentsEmpty = true, locationsEmpty = true;
+        for (uint32_t slot = 0; slot < SquadCommon::MARKER_COUNT; ++slot) {
+            agentsEmpty = agentsEmpty && state.agentIds[slot] == 0;
+            locationsEmpty = locationsEmpty && SquadMarkerState::IsEmptyLocation(state.locations[slot]);
+        }
+        m_chat->OnSquadMarkersReplaced(value, agentsEmpty, locationsEmpty);
+    }
+    void MemberSubgroupChanged(const Guid& member, int32_t subgroup, int32_t) override {
+        if (IsPlayer(member))
+            m_chat->OnSquadSubgroup(subgroup);
+    }
+    void MemberLeftSubgroup(const Guid& member, uint32_t) override {
+        if (IsPlayer(member))
+            m_chat->OnSquadSubgroup(NO_SUBGROUP);
+    }
+    // The squad is gone: so is the player's subgroup.
+    void SquadCapacityChanged(uint32_t capacity) override {
+        if (!capacity)
+            m_chat->OnSquadSubgroup(NO_SUBGROUP);
+    }
+
+private:
+    bool IsPlayer(const Guid& member) const {
+        PortalClient::CContext* portal = m_chat->GetPortal();
+        const PortalClient::CUser* user = portal ? portal->GetClientUser() : nullptr;
+        return user && PlGuidEqual(user->GetUserId(), member);
+    }
+
+    CContext* m_chat;
+    SquadClient::CContext* m_squad;
+};
+
+void CContext::AttachSquad(SquadClient::CContext* squad) {
+    if (squad == m_squad)
+        return;
+    if (m_squadFollower) {
+        OnSquadSubgroup(NO_SUBGROUP);
+        MemDelete(m_squadFollower);
+        m_squadFollower = nullptr;
+    }
+    m_squad = squad;
+    if (squad)
+        m_squadFollower = MemNew<CSquadFollower>(WldMemCategory(), this, squad);
+}
+
+void CContext::OnSquadSubgroup(int32_t subgroup) {
+    auto* party = static_cast<CChannelPortal*>(m_channels[CHAT_CHANNEL_PARTY]);
+    PortalClient::CChannel* squad = subgroup >= 0 && m_squad ? m_squad->GetSquadChannel() : nullptr;
+    if (party && party->GetPortalChannel() == squad && party->GetSubGroup() == subgroup)
+        return;
+    // Leaving a subgroup takes only the subgroup's channel, never the
+    // player's party.
+    if (party && (squad || party->GetSubGroup() != NO_SUBGROUP)) {
+        DestroyChannel(party);
+        m_channels[CHAT_CHANNEL_PARTY] = nullptr;
+    }
+    if (squad && m_started)
+        NewPortalChannel(CHAT_CHANNEL_PARTY, squad, subgroup);
+}
+
+namespace {
+
+// The name of the player of a character the character context knows; empty
+// otherwise (no character, or not a player's).
+TextCoded SquadPlayerName(uint32_t character) {
+    CharClient::CContext* characters = character ? CharClientContext() : nullptr;
+    const CharClient::CCharacter* found = characters ? characters->CharacterGet(character) : nullptr;
+    const CharClient::CPlayer* player = found ? found->GetPlayer() : nullptr;
+    return player ? player->GetDisplayName() : TextCoded();
+}
+
+}  // namespace
+
+void CContext::OnSquadLocationMarker(uint32_t character, uint32_t slot, bool set) {
+    const TextCoded name = m_started ? SquadPlayerName(character) : TextCoded();
+    if (name.IsEmpty())
+        return;
+    AddText(CHAT_CHANNEL_INFOSQUAD,
+            TextEncodeStrWithParams(set ? CHAT_TEXT_SQUAD_LOCATION_SET : CHAT_TEXT_SQUAD_LOCATION_CLEARED,
+                                    {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name),
+                                     TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
+                                                      TextEncodeStr(SquadMarkerGetNameTextId(slot)))}));
+}
+
+void CContext::OnSquadAgentMarker(uint32_t character, uint32_t slot, bool set) {
+    const TextCoded name = m_started ? SquadPlayerName(character) : TextCoded();
+    if (name.IsEmpty())
+        return;
+    AddText(CHAT_CHANNEL_INFOSQUAD,
+            TextEncodeStrWithParams(set ? CHAT_TEXT_SQUAD_AGENT_SET : CHAT_TEXT_SQUAD_AGENT_CLEARED,
+                                    {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name),
+                                     TextParam::Coded(TEXT_PARAM_CODED_FIRST + 1,
+                                                      TextEncodeStr(SquadMarkerGetNameTextId(slot)))}));
+}
+
+void CContext::OnSquadMarkersReplaced(uint32_t character, bool agentsEmpty, bool locationsEmpty) {
+    uint32_t textId = 0;
+    if (agentsEmpty)
+        textId = locationsEmpty ? CHAT_TEXT_SQUAD_MARKERS_CLEARED : CHAT_TEXT_SQUAD_AGENTS_CLEARED;
+    else if (locationsEmpty)
+        textId = CHAT_TEXT_SQUAD_LOCATIONS_CLEARED;
+    const TextCoded name = textId && m_started ? SquadPlayerName(character) : TextCoded();
+    if (name.IsEmpty())
+        return;
+    AddText(CHAT_CHANNEL_INFOSQUAD, TextEncodeStrWithParams(textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name)}));
 }
 
 }  // namespace ChatClient

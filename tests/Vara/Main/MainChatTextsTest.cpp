@@ -1,7 +1,8 @@
 // The run's game texts hold the chat's wrappers and notices: a squad
-// leader's and a staff member's name, a broadcast and the party's notices
-// decode to their words from the generated string files, whose ids reach
-// past the first 32 files of 4096.
+// leader's and a staff member's name, a broadcast, the party's notices, the
+// squad's marker notices and the markers' names decode to their words from
+// the generated string files, whose ids reach past the first 32 files of
+// 4096.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "Engine/Text/TextDecode.h"
 #include "Engine/Event/Evt.h"
 #include "Vara/Chat/CtApi.h"
+#include "Vara/World/Squad/SquadCommon.h"
 #include "tests/Support/TestPlatformStartup.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestTexts.h"
@@ -72,7 +74,12 @@ TEST(MainChatTexts, TheChatsWrappersAndNoticesDecodeFromTheRunsTexts) {
                      {CHAT_TEXT_PARTY_LEFT, u" left the party."},
                      {CHAT_TEXT_PARTY_VOTE, u" voted to remove  from the party."},
                      {CHAT_TEXT_PARTY_VOTE_WITHDRAWN, u"The vote to remove  was withdrawn."},
-                     {CHAT_TEXT_SQUAD_VOTE, u" voted to remove  from the squad."}};
+                     {CHAT_TEXT_SQUAD_VOTE, u" voted to remove  from the squad."},
+                     {CHAT_TEXT_SQUAD_LOCATION_SET, u" placed the  marker."},
+                     {CHAT_TEXT_SQUAD_AGENT_CLEARED, u" cleared the  target marker."},
+                     {CHAT_TEXT_SQUAD_LOCATIONS_CLEARED, u" cleared the placed markers."},
+                     {SquadMarkerGetNameTextId(0), u"Arrow"},
+                     {SquadMarkerGetNameTextId(7), u"Cross"}};
         for (const auto& c : cases)
             EXPECT_EQ(Decode(TextEncodeStr(c.textId)), std::u16string(c.words)) << c.textId;
         CMainTestTexts::FinishLoads();
