@@ -138,7 +138,7 @@ TEST_F(WvwObjectiveMgrTest, AChoiceKeepsAtMostEightEntriesAndItsFlagBits) {
     const uint16_t options[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const uint8_t values[3] = {0x85, 0x05, 0xFF};
     m_mgr.SetChoice(20, 7, 10, options, 3, values);
-    const Choice* choice = m_mgr.GetChoice();
+    const WvwClient::Choice* choice = m_mgr.GetChoice();
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->optionCount, 8u);
     EXPECT_EQ(choice->values[0], 5u);
