@@ -54,17 +54,7 @@ const void* ClmTeamFromConfig() {
     // A thread without content or configuration (a tool's) has no configured team.
     if (!ContentContext() || !CfgTableIsBuilt())
         return nullptr;
-    bool isConfiguration = false;
-    const void* def = CfgTableGetDef(ClmCONFIG_DEFAULT_TEAM, CS::CONTENT_TYPE_TEAM, &isConfiguration);
-    if (!def || !isConfiguration)
-        return def;
-    const uint8_t* cell = ContentArenaRange(ContentArenaOffsetOf(def) + ContentSchema::CONFIG_RECORD_VALUE,
-                                            sizeof(ContentValueCell));
-    if (!cell)
-        return nullptr;
-    ContentValueCell value;
-    std::memcpy(&value, cell, sizeof value);
-    return ContentValueGetRecord(value, CS::CONTENT_TYPE_TEAM);
+    return CfgTableGetRecord(ClmCONFIG_DEFAULT_TEAM, CS::CONTENT_TYPE_TEAM);
 }
 
 }  // namespace

@@ -140,6 +140,14 @@ const void* CfgTableGetDef(uint32_t config, uint32_t contentType, bool* isConfig
     return record;
 }
 
+const void* CfgTableGetRecord(uint32_t config, uint32_t contentType) {
+    bool isConfiguration = false;
+    const void* def = CfgTableGetDef(config, contentType, &isConfiguration);
+    if (!def || !isConfiguration)
+        return def;
+    return ContentValueGetRecord(*ConfigClientContext()->GetCachedValue(config), contentType);
+}
+
 bool CfgTableHasValue(uint32_t config) {
     const ConfigMapping& mapping = CfgTableGetMapping(config);
     return CfgContextGetConfig(mapping) != nullptr;

@@ -36,6 +36,9 @@ const ContentValueCell* CfgTableGetValue(uint32_t config, uint32_t contentType);
 // record of the requested type itself. A record of neither kind is reported
 // and not returned.
 const void* CfgTableGetDef(uint32_t config, uint32_t contentType, bool* isConfiguration);
+// The record of the requested type the id stands for: the record itself, or
+// the one its configuration record's value names; null as CfgTableGetDef.
+const void* CfgTableGetRecord(uint32_t config, uint32_t contentType);
 // Whether content holds a record for the id.
 bool CfgTableHasValue(uint32_t config);
 // Whether the table was built (CfgTableStartup ran): tools that leave it out

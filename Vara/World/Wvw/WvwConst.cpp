@@ -133,17 +133,7 @@ uint32_t WvwConstMapIndexOfType(uint32_t mapType) {
 const void* WvwConstGetMapDef(uint32_t index) {
     if (index >= WVW_MAPS || !WvwMAP_ROWS[index].config || !CfgTableIsBuilt())
         return nullptr;
-    bool isConfiguration = false;
-    const void* def = CfgTableGetDef(WvwMAP_ROWS[index].config, Content::CONTENT_TYPE_MAP, &isConfiguration);
-    if (!def || !isConfiguration)
-        return def;
-    const uint8_t* cell = ContentArenaRange(ContentArenaOffsetOf(def) + ContentSchema::CONFIG_RECORD_VALUE,
-                                            sizeof(ContentValueCell));
-    if (!cell)
-        return nullptr;
-    ContentValueCell value;
-    std::memcpy(&value, cell, sizeof value);
-    return ContentValueGetRecord(value, Content::CONTENT_TYPE_MAP);
+    return CfgTableGetRecord(WvwMAP_ROWS[index].config, Content::CONTENT_TYPE_MAP);
 }
 
 uint32_t WvwConstGetMapIndexFromMapDef(const void* mapDef) {
