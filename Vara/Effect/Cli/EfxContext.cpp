@@ -323,22 +323,28 @@ void CContext::ClearTrackedEffect(uint32_t id) {
 
 // ---- Model files ----
 
+// A record with children stands for them: each is visited, a few levels
+// deep (records may name each other in a ring), and true is returned.
+bool CContext::WalkChildren(const EffectDef* def, void (CContext::*visit)(const EffectDef*)) {
+    const EffectKind& kind = EffectKindGet(def->type);
+    if (!kind.children)
+        return false;
+    if (m_walkDepth >= EFFECT_CHILD_DEPTH)
+        return true;
+    TArray<const EffectDef*> children;
+    kind.children(*def, &children);
+    ++m_walkDepth;
+    for (const EffectDef* child : children)
+        if (child && child != def)
+            (this->*visit)(child);
+    --m_walkDepth;
+    return true;
+}
+
 void CContext::PreloadEffectDef(const EffectDef* def) {
     ASSERTMSG(def, "effectDef");
-    const EffectKind& kind = EffectKindGet(def->type);
-    if (kind.children) {
-        // Records may name each other in a ring: a few levels are plenty.
-        if (m_walkDepth >= EFFECT_CHILD_DEPTH)
-            return;
-        TArray<const EffectDef*> children;
-        kind.children(*def, &children);
-        ++m_walkDepth;
-        for (const EffectDef* child : children)
-            if (child && child != def)
-                PreloadEffectDef(child);
-        --m_walkDepth;
+    if (WalkChildren(def, &CContext::PreloadEffectDef))
         return;
-    }
     const char16_t* file = ModelFileOf(def);
     if (!file)
         return;
@@ -359,20 +365,8 @@ void CContext::PreloadEffectDef(const EffectDef* def) {
 
 void CContext::ReleaseEffectDef(const EffectDef* def) {
     ASSERTMSG(def, "effectDef");
-    const EffectKind& kind = EffectKindGet(def->type);
-    if (kind.children) {
-        // Records may name each other in a ring: a few levels are plenty.
-        if (m_walkDepth >= EFFECT_CHILD_DEPTH)
-            return;
-        TArray<const EffectDef*> children;
-        kind.children(*def, &children);
-        ++m_walkDepth;
-        for (const EffectDef* child : children)
-            if (child && child != def)
-                ReleaseEffectDef(child);
-        --m_walkDepth;
+    if (WalkChildren(def, &CContext::ReleaseEffectDef))
         return;
-    }
     const char16_t* file = ModelFileOf(def);
     if (!file)
         return;

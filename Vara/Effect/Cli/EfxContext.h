@@ -145,6 +145,7 @@ public:
     // file is preloaded on its first use.
     void PreloadEffectDef(const EffectDef* def);
     void ReleaseEffectDef(const EffectDef* def);
+    bool WalkChildren(const EffectDef* def, void (CContext::*visit)(const EffectDef*));
     // Uses of a file name (0: not loaded).
     uint32_t GetModelFileUses(const char16_t* fileName) const;
 
