@@ -328,6 +328,10 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     const std::string pending = Value("Id", PORTAL_PVP_MATCH) + Value("State", "Pending");
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", pending, true));
     ASSERT_TRUE(Pump([&] { return Pex()->GetMatch() && Pex()->GetMatch()->State == PVP_MATCH_STATE_PENDING; }));
+    // The match's id asked the service when it started; its answer (two
+    // minutes ago) comes in its own time and is waited for, so that it does
+    // not land on the state's fresh start below.
+    ASSERT_TRUE(Pump([&] { return Heard("match start: elapsed 120000 ms"); }));
     PvpExternalClient::PexCliMatch* match = Pex()->GetMatch();
     match->WatchChannel();
     ASSERT_TRUE(match->HasPendingRequest());
@@ -336,7 +340,10 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     EXPECT_FALSE(roster->IsSessionRequested());
     m_clockMs += 3000;
     EXPECT_GE(match->GetElapsedMs(), 3000u);
-    m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", pending, true));
+    // The state alone: an update naming the id again would ask the service
+    // once more, and its answer would set the time it tells.
+    m_peer.SendEvent("Channel", "ChannelInfo",
+                     Channel("vl2cn:match", "vl2:Match?", Value("State", "Pending"), true));
     ASSERT_TRUE(Pump([&] { return !match->HasPendingRequest(); }));
     // The state was set again: the elapsed time starts again.
     EXPECT_LT(match->GetElapsedMs(), 3000u);
