@@ -6,7 +6,6 @@
 
 #include <bit>
 #include <cstring>
-#include <new>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/Str.h"
@@ -112,7 +111,9 @@ void ReleaseDeviceBuffer(CDxBuffer* buffer) {
 
 // ---- Buffers ------------------------------------------------------------------------------
 
-CDxBufferAllocator::CDxBufferAllocator(DxContext* context) { Preallocate(context); }
+CDxBufferAllocator::CDxBufferAllocator(DxContext* context) : m_bufferRecords("DxBuffer", 32, 1, MemCategoryGetDDI()) {
+    Preallocate(context);
+}
 
 CDxBufferAllocator::~CDxBufferAllocator() {
     while (CDxBufferAlloc* alloc = m_allocs.Head()) {
@@ -127,30 +128,6 @@ CDxBufferAllocator::~CDxBufferAllocator() {
         m_spare.Unlink(alloc);
     for (RecordBlock* block : m_recordBlocks)
         MemDelete(block);
-    while (CDxBuffer* buffer = m_spareBuffers.Head())
-        m_spareBuffers.Unlink(buffer);
-    for (BufferBlock* block : m_bufferBlocks)
-        MemDelete(block);
-}
-
-struct CDxBufferAllocator::BufferBlock {
-    static constexpr uint32_t BUFFERS = 32;
-    CDxBuffer buffers[BUFFERS];
-};
-
-// A cleared record, from the spare ones; the buffer destroyed last is
-// reused first.
-CDxBuffer* CDxBufferAllocator::NewBufferRecord() {
-    if (!m_spareBuffers.Head()) {
-        BufferBlock* block = MemNew<BufferBlock>(MemCategoryGetDDI());
-        m_bufferBlocks.Add(block);
-        for (CDxBuffer& buffer : block->buffers)
-            m_spareBuffers.InsertTail(&buffer);
-    }
-    CDxBuffer* buffer = m_spareBuffers.Head();
-    m_spareBuffers.Unlink(buffer);
-    buffer->~CDxBuffer();
-    return new (buffer) CDxBuffer();
 }
 
 void CDxBufferAllocator::Preallocate(DxContext* context) {
@@ -178,7 +155,7 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
                                             bool dynamic, int memCategory) {
     ASSERTMSG(pool == BUFFER_POOL_UNPACKED || size == DX_BUFFER_SIZES[pool],
               "bufferPool == BUFFER_POOL_UNPACKED || size == s_bufferSize[bufferPool]");
-    CDxBuffer* buffer = NewBufferRecord();
+    CDxBuffer* buffer = m_bufferRecords.New();
     buffer->index = nullptr;
     buffer->vertex = nullptr;
     buffer->usedBytes = buffer->bitMask = 0;
@@ -251,7 +228,7 @@ void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
     buffer->allLink.Unlink();
     buffer->classLink.Unlink();
     --m_bufferCount;
-    m_spareBuffers.InsertHead(buffer);
+    m_bufferRecords.Delete(buffer);  // the record freed last is reused first
 }
 
 // ---- Allocation ---------------------------------------------------------------------------

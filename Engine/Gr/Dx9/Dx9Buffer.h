@@ -21,6 +21,7 @@
 
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
+#include "Core/Collections/SpareList.h"
 
 struct DxContext;
 class IDirect3DIndexBuffer9;
@@ -141,7 +142,6 @@ public:
 private:
     CDxBufferAlloc* NewRecord();
     void DropRecord(CDxBufferAlloc* alloc);
-    CDxBuffer* NewBufferRecord();
     void DestroyBuffer(CDxBuffer* buffer);
     void Trim();
     void GiveBack(CDxBufferAlloc* alloc);
@@ -170,9 +170,7 @@ private:
     TArray<RecordBlock*> m_recordBlocks;
     // So do the buffers' own records, which every allocation and free reads
     // and writes: apart, each sat among the device's objects of its buffer.
-    struct BufferBlock;
-    TArray<BufferBlock*> m_bufferBlocks;
-    TListDeclare<CDxBuffer, offsetof(CDxBuffer, allLink)> m_spareBuffers;
+    TSpareList<CDxBuffer> m_bufferRecords;
     uint64_t m_totalBytes = 0;
     uint64_t m_liveBytes = 0;
     uint32_t m_frame = 1;
