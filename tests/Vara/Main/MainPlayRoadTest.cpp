@@ -377,7 +377,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
     // The game server's objective and WvW match, as the contexts tell them:
     // the counter half done, hidden and removed; the match's values, scores,
     // the player's team (the account's home world plays for blue), the
-    // choice, its 1019 chat line and the standings at the next advance.
+    // choice and the standings at the next advance.
     EXPECT_NE(MainTestMissingFrom(out,
                           {"vl2-login-server: a counter objective and the WvW match sent\n",
                            "Vl2: objective 4 (counter) is listed\n", "Vl2: objective 4 (counter) is at 0.50\n",
@@ -386,11 +386,15 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                            "Vl2: WvW scores red 100, blue 300, green 200\n", "Vl2: WvW map values 1 2 3 4 5 6 7\n",
                            "Vl2: WvW team values 0 1 0\n", "Vl2: WvW teams assigned: the player fights for blue\n",
                            "Vl2: WvW a choice is offered\n", "Vl2: WvW the choice is withdrawn\n",
-                           "Vl2: chat (channel 14, kind 8): The borderlands' keeps are under attack.\n",
                            "Vl2: WvW standings: blue leads\n"},
                           &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The 1019 notice reaches the chat log in its own time, before or after
+    // the standings of the next frame.
+    EXPECT_NE(out.find("Vl2: chat (channel 14, kind 8): The borderlands' keeps are under attack.\n"),
+              std::string::npos)
+        << out;
     for (const char* once : {"Vl2: objective 4 (counter) is listed\n", "Vl2: WvW teams assigned: "})
         EXPECT_EQ(out.find(once, out.find(once) + 1), std::string::npos) << "once: " << once << "\n" << out;
     // The fight's sequence, each event once, as the downed part hears it.
