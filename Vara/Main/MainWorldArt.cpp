@@ -294,4 +294,6 @@ void MainWorldArtPoll() {
 
 uint32_t MainWorldArtFailedFiles() { return State().failed.Count(); }
 
+uint32_t MainWorldArtPendingFiles() { return State().watched.Count(); }
+
 void MainWorldArtSetLine(void (*line)(const char* text)) { State().line = line; }

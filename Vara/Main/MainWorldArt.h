@@ -81,5 +81,7 @@ void MainWorldArtFileFailed(const char16_t* fileName, const char* why);
 void MainWorldArtPoll();
 // The distinct files that failed to load so far.
 uint32_t MainWorldArtFailedFiles();
+// The watched files still loading.
+uint32_t MainWorldArtPendingFiles();
 // Where the failure lines go (the play's terminal); null: the product log only.
 void MainWorldArtSetLine(void (*line)(const char* text));

@@ -121,11 +121,23 @@ protected:
         link->MapEndRender();
         GrDeviceEndFrame();
     }
+    // `count` frames, then more while the art is still loading: on a busy
+    // machine (or under a sanitizer) a texture's decode or upload can take
+    // longer than the frames a view is given, and the frame would then show
+    // the stand-in the texture has while it loads. A load that never ends
+    // still fails the checks after the bound.
     void Frames(const WvCameraPose& pose, int count) {
         for (int i = 0; i < count; ++i) {
             m_assets.Finish();
             Frame(pose);
         }
+        for (int extra = 0; extra < 1200 && Loading(); ++extra) {
+            m_assets.Finish();
+            Frame(pose);
+        }
+    }
+    static bool Loading() {
+        return GrTex2dGetPendingLoadCount() || GrTex2dGetOpTargetCount() || MainWorldArtPendingFiles();
     }
     CMap* m_map = nullptr;
     std::vector<std::string> m_errors;
