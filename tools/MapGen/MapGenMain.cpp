@@ -19,6 +19,7 @@
 // map's ambience plays (MapGenSounds.h) and the characters' skinned models
 // with their animations and the animation pack (MapGenCharArt.h).
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -79,22 +80,47 @@ PackMapPropObjV21 MakeProp(uint64_t guid, const char16_t* model, float x, float 
 const MapGenArtName s_rockModel(MAPGEN_ART_ROCK_MODEL_ID), s_milestoneModel(MAPGEN_ART_MILESTONE_MODEL_ID),
     s_millModel(MAPGEN_ART_MILL_MODEL_ID), s_postModel(MAPGEN_ART_POST_MODEL_ID), s_treeModel(MAPGEN_ART_TREE_MODEL_ID);
 
-void WritePropChunk(CMapWriter* writer) {
-    std::vector<PackMapPropObjV21> rocks;
+// The props that stand in a character's and the camera's way, and the
+// shape of their collision: a flat block in a rock, a column in a tree's
+// trunk and in the mill's tower.
+enum MapGenSolidShape : uint32_t { MAPGEN_SOLID_BLOCK = 1, MAPGEN_SOLID_COLUMN = 2 };
+struct MapGenSolidProp {
+    uint64_t guid;
+    const char16_t* model;
+    float x, y, half;  // where it stands and its bounds' half size
+    uint32_t shape;
+    float scale;
+};
+
+// The rocks on a grid over the map, the milestones along the road east,
+// two trees near the walk's start and one on the lake's shore, and the mill.
+std::vector<MapGenSolidProp> MapGenSolidProps() {
+    std::vector<MapGenSolidProp> props;
     uint16_t id = 1;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c, ++id)
-            rocks.push_back(MakeProp(0x7000 + id, s_rockModel.text, -HALF + 384 + 768 * static_cast<float>(c),
-                                     -HALF + 384 + 768 * static_cast<float>(r), 60, id));
+            props.push_back({0x7000u + id, s_rockModel.text, -HALF + 384 + 768 * static_cast<float>(c),
+                             -HALF + 384 + 768 * static_cast<float>(r), 60, MAPGEN_SOLID_BLOCK, 1.0f});
     // The road east: the camera's query takes these in and lets them go.
     for (int i = 0; i < 24; ++i, ++id)
-        rocks.push_back(MakeProp(0x7000 + id, s_milestoneModel.text, HALF + 1000 * static_cast<float>(i + 1), 0, 40, id));
-    // Two trees near the walk's start and one on the lake's shore.
+        props.push_back({0x7000u + id, s_milestoneModel.text, HALF + 1000 * static_cast<float>(i + 1), 0, 40,
+                         MAPGEN_SOLID_BLOCK, 0.5f});
     const float trees[3][2] = {{300, 420}, {520, 120}, {420, -700}};
     for (const auto& tree : trees)
-        rocks.push_back(MakeProp(0x7400 + id, s_treeModel.text, tree[0], tree[1], 120, id)), ++id;
+        props.push_back({0x7400u + id, s_treeModel.text, tree[0], tree[1], 120, MAPGEN_SOLID_COLUMN, 1.0f}), ++id;
+    return props;
+}
+constexpr uint64_t MAPGEN_MILL_GUID = 0x7100;
+constexpr float MAPGEN_MILL_AT[2] = {-1200, 1200};
+
+void WritePropChunk(CMapWriter* writer) {
+    std::vector<PackMapPropObjV21> rocks;
+    uint16_t id = 1;
+    for (const MapGenSolidProp& solid : MapGenSolidProps())
+        rocks.push_back(MakeProp(solid.guid, solid.model, solid.x, solid.y, solid.half, id++));
     PackMapPropObjAnimSeqV21 mill = {};
-    const PackMapPropObjV21 millHead = MakeProp(0x7100, s_millModel.text, -1200, 1200, 300, id++);
+    const PackMapPropObjV21 millHead =
+        MakeProp(MAPGEN_MILL_GUID, s_millModel.text, MAPGEN_MILL_AT[0], MAPGEN_MILL_AT[1], 300, id++);
     std::memcpy(&mill, &millHead, sizeof(millHead));
     mill.animSequence = 0x7475726E;
     PackMapPropTransformV21 posts[5];
@@ -230,6 +256,59 @@ bool WriteCubeImages(const std::string& dir, std::vector<std::u16string>* names)
     return true;
 }
 
+// The solid props' collision shapes, added to a collision chunk after its
+// own: geometry 1 a block 108 wide and 76 high (a rock's squashed body),
+// geometry 2 a column 32 wide and 256 high (a trunk); both centred on the
+// ground they stand on (physics units, 32 game units each).
+class MapGenSolidShapes {
+public:
+    explicit MapGenSolidShapes(cotest::CollideChunkFixture& fixture) {
+        Box(1.7f, 1.7f, 1.2f, 0);
+        Box(0.5f, 0.5f, 4.0f, 1);
+        PackMapCollideV14& chunk = fixture.chunk;
+        m_collisions.assign(chunk.collisions, chunk.collisions + chunk.collisionCount);
+        m_geometries.assign(chunk.geometries, chunk.geometries + chunk.geometryCount);
+        m_animations.assign(chunk.animations, chunk.animations + chunk.animationCount);
+        for (unsigned i = 0; i < 2; ++i) {
+            m_collisionIndex[i] = static_cast<uint32_t>(m_collisions.size());
+            m_collisions.push_back({36, m_indices, 8, m_vertices[i], 1, m_surface, {4, m_code}});
+            m_geometryAnimation[i] = static_cast<uint32_t>(m_animations.size());
+            m_animations.push_back({0, 1, &m_collisionIndex[i], 0, nullptr});
+            const float extent = m_half[i] / 4.0f;  // the store's bound is four times the largest
+            m_geometries.push_back({{extent, extent, extent}, 1, &m_geometryAnimation[i]});
+        }
+        chunk.collisionCount = static_cast<uint32_t>(m_collisions.size());
+        chunk.collisions = m_collisions.data();
+        chunk.geometryCount = static_cast<uint32_t>(m_geometries.size());
+        chunk.geometries = m_geometries.data();
+        chunk.animationCount = static_cast<uint32_t>(m_animations.size());
+        chunk.animations = m_animations.data();
+    }
+
+private:
+    void Box(float hx, float hy, float hz, unsigned at) {
+        for (unsigned corner = 0; corner < 8; ++corner) {
+            m_vertices[at][corner][0] = corner & 1 ? hx : -hx;
+            m_vertices[at][corner][1] = corner & 2 ? hy : -hy;
+            m_vertices[at][corner][2] = corner & 4 ? hz : -hz;
+        }
+        m_half[at] = std::max(hx, std::max(hy, hz));
+    }
+    float m_vertices[2][8][3] = {};
+    float m_half[2] = {};
+    // Twelve triangles over the corners numbered by their x, y and z bits,
+    // each face wound outwards.
+    uint16_t m_indices[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                              2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    uint32_t m_surface[1] = {7};
+    uint8_t m_code[4] = {1, 2, 3, 4};
+    uint32_t m_collisionIndex[2] = {};
+    uint32_t m_geometryAnimation[2] = {};
+    std::vector<PackMapCollisionV14> m_collisions;
+    std::vector<PackMapCollideGeometryV13> m_geometries;
+    std::vector<PackMapCollideAnimationV13> m_animations;
+};
+
 bool WriteMap(const std::string& dir, unsigned project) {
     CMapWriter writer(1, project);
     MapParam params = {{-HALF, -HALF, HALF, HALF}, 0, {}};
@@ -279,10 +358,19 @@ bool WriteMap(const std::string& dir, unsigned project) {
     // And the ferry: an unturned prop of twice the box's size below the lake's
     // rim, its top 10 above the shore, that vl2-map --walk moves as a
     // platform across the lake.
-    PackMapCollideModelPropV14 collideProps[2] = {collide.props[0],
-                                           {MAPGEN_FERRY_KEY, 0, 2.0f, {640, -760, 118}, {0, 0, 0}, 0}};
-    collide.chunk.propModelCount = 2;
-    collide.chunk.propModels = collideProps;
+    std::vector<PackMapCollideModelPropV14> collideProps = {
+        collide.props[0], {MAPGEN_FERRY_KEY, 0, 2.0f, {640, -760, 118}, {0, 0, 0}, 0}};
+    // The solid props: their shapes beside the fixture's box, each standing
+    // on the ground where its model stands.
+    MapGenSolidShapes shapes(collide);
+    for (const MapGenSolidProp& solid : MapGenSolidProps())
+        collideProps.push_back({solid.guid, 0, solid.scale, {solid.x, solid.y, MapGenGroundHeight(solid.x, solid.y)},
+                                {0, 0, 0}, solid.shape});
+    collideProps.push_back({MAPGEN_MILL_GUID, 0, 3.0f,
+                            {MAPGEN_MILL_AT[0], MAPGEN_MILL_AT[1], MapGenGroundHeight(MAPGEN_MILL_AT[0], MAPGEN_MILL_AT[1])},
+                            {0, 0, 0}, MAPGEN_SOLID_COLUMN});
+    collide.chunk.propModelCount = static_cast<uint32_t>(collideProps.size());
+    collide.chunk.propModels = collideProps.data();
     MapGenSoundWall wall;  // between the fountain and the walk's north side
     wall.AddTo(&collide.chunk);
     writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, &collide.chunk);

@@ -217,7 +217,8 @@ TEST_F(MainWorldRenderTest, TheDrawnTerrainLiesAtTheCollisionGroundsHeight) {
         for (int i = 0; i < 10; ++i)
             Frame(above);
         CollideHit ground{};
-        ASSERT_TRUE(scene->RayCast({p.x, p.y, -10000.0f}, {p.x, p.y, 10000.0f}, ~0u, &ground));
+        // The ground alone: a rock's block may stand on the point.
+        ASSERT_TRUE(scene->RayCast({p.x, p.y, -10000.0f}, {p.x, p.y, 10000.0f}, 0x400u /* terrain */, &ground));
         float drawn = 0;
         ASSERT_TRUE(DrawnTerrainVertex(p.x, p.y, &drawn));
         EXPECT_NEAR(drawn, ground.position.z, 0.5f);
@@ -247,6 +248,45 @@ TEST_F(MainWorldRenderTest, TheDrawnTerrainLiesAtTheCollisionGroundsHeight) {
     EXPECT_GT(south.x, 0.05f);
     MainWorldRenderSetDecalDraw(nullptr);
     MainPickForget();
+    MapThunkDestroy();
+}
+
+// The map's solid props stand in the way of what walks and of the
+// camera: a level ray 20 above the ground from 200 west of a rock, a tree
+// or the mill meets the prop's collision shape on its near side, and the
+// same ray beside them (a lane of open ground between the rocks) meets none.
+TEST_F(MainWorldRenderTest, RocksTreesAndTheMillStopWhatWalksIntoThem) {
+    cubetest::CMemoryAssets assets;
+    CollideSystemInit();
+    WaterRegisterModules();
+    MainWorldRenderInstall();
+    CMap* map = MainTestLoadGeneratedMap();
+    ASSERT_NE(map, nullptr);
+    MapThunkReset();
+    MapThunkSetMap(map, 0);
+    auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+    ASSERT_NE(scene, nullptr);
+    struct Case {
+        float x, y;
+        const char* what;
+        float nearest, farthest;  // how far in front of its middle the ray stops
+        bool solid;
+    };
+    const Case cases[] = {{384, 384, "a rock", 40, 60, true},
+                          {300, 420, "a tree's trunk", 10, 20, true},
+                          {-1200, 1200, "the mill", 40, 60, true},
+                          {768, 384, "open ground between two rocks", 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float z = MapGenGroundHeight(c.x, c.y) - 20;
+        CollideHit hit{};
+        const bool met = scene->RayCast({c.x - 200, c.y, z}, {c.x, c.y, z}, 0x200u /* props */, &hit);
+        ASSERT_EQ(met, c.solid);
+        if (!met)
+            continue;
+        EXPECT_GE(c.x - hit.position.x, c.nearest);
+        EXPECT_LE(c.x - hit.position.x, c.farthest);
+    }
     MapThunkDestroy();
 }
 
