@@ -25,6 +25,9 @@ constexpr uint32_t TARGET_AGENT = 40;
 constexpr char ROOK_ID[] = "0000C001-0000-0000-0000-00000000C001";
 constexpr char WREN_ID[] = "0000C002-0000-0000-0000-00000000C002";
 constexpr char ILSE_ID[] = "0000C003-0000-0000-0000-00000000C003";
+// The player's guild and its portal channel.
+constexpr char GUILD_ID[] = "0000D001-0000-0000-0000-00000000D001";
+constexpr char GUILD_CHANNEL[] = "guild7";
 
 __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_list args;
@@ -104,7 +107,8 @@ bool Type(uint32_t channel, const char16_t* text) {
     return true;
 }
 
-// The player's portal user in its party, its squad and a custom channel,
+// The player's portal user in its party, its squad, a custom channel and
+// its guild's channel,
 // told by the portal once the chat follows it.
 bool Watch() {
     if (s_printer.m_watching)
@@ -124,7 +128,9 @@ bool Watch() {
                         "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>admin</Role></Channel>"
                         "<Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type><Role>member</Role></Channel>"
                         "<Channel><Name>Hunters</Name><Type>vl2:All</Type><Role>member</Role></Channel>"
-                        "</Channels></Event>");
+                        "<Channel><Name>" + GUILD_CHANNEL + "</Name><Type>grp:Member</Type><Role>member</Role>"
+                        "</Channel></Channels><Groups><Group><Name>$" + GUILD_ID + ";Night Watch</Name>"
+                        "<Type>vl2:Guild</Type><Role>member</Role></Group></Groups></Event>");
     if (CharPlayPortalPump([chat] {
             return chat->IsPortalReady() && chat->GetChannel(CHAT_CHANNEL_PARTY) &&
                    chat->GetChannel(CHAT_CHANNEL_SQUAD) && chat->GetCustomCount() == 1;
@@ -165,6 +171,18 @@ bool CharPlayChatCall(const std::string& name, const std::vector<uint32_t>& n, b
     } else if (name == "chat-squad-broadcast") {
         // Announced, then shown with the alert.
         *ok = Talk("vl2cn:squad", WREN_ID, "Wren.9012", "<Event><Text>hold the gate</Text><Important/></Event>", 2);
+    } else if (name == "chat-guild-talk") {
+        // The guild's channel names its group: the guild takes the first
+        // guild channel, and its talk shows there.
+        CPortalPeer* peer = Peer();
+        *ok = peer != nullptr;
+        if (!peer)
+            return true;
+        peer->SendEvent("Channel", "ChannelInfo",
+                        std::string("<Event><Channel>") + GUILD_CHANNEL + "</Channel><Type>grp:Member</Type><AppData>"
+                            "<Id scope='grp'>" + GUILD_ID + "</Id></AppData></Event>");
+        *ok = CharPlayPortalPump([chat] { return chat->GetChannel(CHAT_CHANNEL_G1) != nullptr; }) &&
+              Talk(GUILD_CHANNEL, ROOK_ID, "Rook.5678", "<Event><Text>muster at the hall</Text></Event>", 1);
     } else if (name == "chat-custom-talk") {
         *ok = Talk("Hunters", ILSE_ID, "Ilse.4821", "<Event><Text>meet at dusk</Text></Event>", 1);
     } else if (name == "chat-party-members") {
