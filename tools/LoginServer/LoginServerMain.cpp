@@ -389,8 +389,8 @@ int main(int argc, char** argv) {
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
     game.arrived = [&portal] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
-        portal.SendEvent("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
-                         "f:$11111111-2222-3333-4953-4C4534383231;Ilse.4821\r\n");
+        portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
+                             "11111111-2222-3333-4953-4C4534383231", "Ilse.4821");
     };
     // A character created on the game server joins the account's list, with
     // the look it was created with.
