@@ -21,11 +21,9 @@ using ChatClient::CLine;
 
 // The player's character, the target of the typed commands.
 constexpr uint32_t TARGET_AGENT = 40;
-// Who speaks to the player: a party mate, a squad captain, a stranger.
-constexpr char ROOK_ID[] = "0000C001-0000-0000-0000-00000000C001";
-constexpr char WREN_ID[] = "0000C002-0000-0000-0000-00000000C002";
+// Whom the player whispers by name.
 constexpr char ILSE_ID[] = "0000C003-0000-0000-0000-00000000C003";
-// The player's guild and its portal channel.
+// The player's guild and its portal channel (the script's events name them).
 constexpr char GUILD_ID[] = "0000D001-0000-0000-0000-00000000D001";
 constexpr char GUILD_CHANNEL[] = "guild7";
 
@@ -67,40 +65,6 @@ CPortalPeer* Peer() {
     return peer;
 }
 
-// Runs the client until its chat has gained that many lines more.
-bool LinesAdded(unsigned before, unsigned more) {
-    if (CharPlayPortalPump([&] { return s_printer.m_lines >= before + more; }))
-        return true;
-    Print("the chat gained %u lines, not %u", s_printer.m_lines - before, more);
-    return false;
-}
-
-// A channel's talk from the sender, which the chat shows in that many lines.
-bool Talk(const char* channel, const char* sender, const char* name, const std::string& body, unsigned lines) {
-    CPortalPeer* peer = Peer();
-    const unsigned before = s_printer.m_lines;
-    return peer && peer->SendEventFrom("Channel", "Talk", body, sender, name, channel) && LinesAdded(before, lines);
-}
-
-std::string Member(const char* id, const char* name, const char* role, const std::string& more = "") {
-    return std::string("<User><UserId>") + id + "</UserId><UserName>" + name + "</UserName><Role>" + role +
-           "</Role>" + more + "</User>";
-}
-
-// The party's members as the portal tells them, which the chat notices in
-// that many lines.
-bool PartyMembers(const std::string& members, unsigned lines) {
-    CPortalPeer* peer = Peer();
-    if (!peer)
-        return false;
-    const unsigned before = s_printer.m_lines;
-    peer->SendEvent("Channel", "ChannelInfo",
-                    std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type><NewBeginning/>"
-                                "<Members>") +
-                        Member(CHARPLAY_PLAYER_ID, "Hero.1234", "admin") + members + "</Members></Event>");
-    return LinesAdded(before, lines);
-}
-
 bool Type(uint32_t channel, const char16_t* text) {
     const bool sent = ChatClientContext()->Send(channel, text);
     Print("typed '%s' on %u: %s", CharPlayNarrow(text).c_str(), channel, sent ? "taken" : "refused");
@@ -108,8 +72,7 @@ bool Type(uint32_t channel, const char16_t* text) {
 }
 
 // The player's portal user in its party, its squad, a custom channel and
-// its guild's channel,
-// told by the portal once the chat follows it.
+// its guild's channel, told by the portal once the chat follows it.
 bool Watch() {
     if (s_printer.m_watching)
         return true;
@@ -166,31 +129,24 @@ bool CharPlayChatCall(const std::string& name, const std::vector<uint32_t>& n, b
         Type(CHAT_CHANNEL_MAP, u"/grepresent Nowhere");
         Type(CHAT_CHANNEL_MAP, u"/invite");
         Type(CHAT_CHANNEL_MAP, u"/lfg");
-    } else if (name == "chat-party-talk") {
-        *ok = Talk("vl2cn:party", ROOK_ID, "Rook.5678", "<Event><Text>wolves north</Text></Event>", 1);
-    } else if (name == "chat-squad-broadcast") {
-        // Announced, then shown with the alert.
-        *ok = Talk("vl2cn:squad", WREN_ID, "Wren.9012", "<Event><Text>hold the gate</Text><Important/></Event>", 2);
-    } else if (name == "chat-guild-talk") {
-        // The guild's channel names its group: the guild takes the first
-        // guild channel, and its talk shows there.
-        CPortalPeer* peer = Peer();
-        *ok = peer != nullptr;
-        if (!peer)
-            return true;
-        peer->SendEvent("Channel", "ChannelInfo",
-                        std::string("<Event><Channel>") + GUILD_CHANNEL + "</Channel><Type>grp:Member</Type><AppData>"
-                            "<Id scope='grp'>" + GUILD_ID + "</Id></AppData></Event>");
-        *ok = CharPlayPortalPump([chat] { return chat->GetChannel(CHAT_CHANNEL_G1) != nullptr; }) &&
-              Talk(GUILD_CHANNEL, ROOK_ID, "Rook.5678", "<Event><Text>muster at the hall</Text></Event>", 1);
-    } else if (name == "chat-custom-talk") {
-        *ok = Talk("Hunters", ILSE_ID, "Ilse.4821", "<Event><Text>meet at dusk</Text></Event>", 1);
-    } else if (name == "chat-party-members") {
-        // Rook joins; Wren joins and votes Rook out; Rook leaves.
-        const std::string vote = std::string("<Vote><UserId>") + WREN_ID + "</UserId><Role>member</Role></Vote>";
-        *ok = PartyMembers(Member(ROOK_ID, "Rook.5678", "member"), 1) &&
-              PartyMembers(Member(ROOK_ID, "Rook.5678", "member", vote) + Member(WREN_ID, "Wren.9012", "member"), 2) &&
-              PartyMembers(Member(WREN_ID, "Wren.9012", "member"), 1);
+    } else if (name == "chat-wait" && n.size() == 2) {
+        // Until the channel holds that many lines (the portal's events come
+        // over the network); the custom channels and the conversations count
+        // together.
+        const auto lines = [chat](uint32_t id) -> int {
+            unsigned count = 0;
+            if (id == CHAT_CHANNEL_CUSTOM || id == CHAT_CHANNEL_WHISPER) {
+                const bool custom = id == CHAT_CHANNEL_CUSTOM;
+                const unsigned objects = custom ? chat->GetCustomCount() : chat->GetWhisperCount();
+                for (unsigned i = 0; i < objects; ++i)
+                    count += custom ? chat->GetCustom(i)->GetLineCount() : chat->GetWhisper(i)->GetLineCount();
+                return objects ? static_cast<int>(count) : -1;
+            }
+            const CChannel* channel = chat->GetChannel(id);
+            return channel ? static_cast<int>(channel->GetLineCount()) : -1;
+        };
+        *ok = CharPlayPortalPump([&] { return lines(n[0]) >= static_cast<int>(n[1]); });
+        Print("channel %u: %d lines", n[0], lines(n[0]));
     } else if (name == "chat-whisper-out") {
         // A whisper to a name the chat has no conversation with: the portal
         // is asked who it is, and the whisper goes to the server once it knows.
@@ -206,14 +162,7 @@ bool CharPlayChatCall(const std::string& name, const std::vector<uint32_t>& n, b
         const Guid ilse = CharPlayGuid(ILSE_ID);
         *ok = CharPlayPortalPump([&] { return chat->FindWhisper(ilse) && !chat->GetPendingLookupCount(); });
         Print("conversation with %s", *ok ? CharPlayNarrow(chat->FindWhisper(ilse)->GetUserName()).c_str() : "nobody");
-    } else if (name == "chat-whisper-in") {
-        // Ilse's whisper (the glue's event 81) answers the conversation.
-        CPortalPeer* peer = Peer();
-        const unsigned before = s_printer.m_lines;
-        *ok = peer &&
-              peer->SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
-                                  ILSE_ID, "Ilse.4821") &&
-              LinesAdded(before, 1);
+    } else if (name == "chat-reply-target") {
         const ChatClient::CChannelWhisper* reply = chat->GetReplyChannel();
         Print("reply target %s", reply ? CharPlayNarrow(reply->GetOwnName()).c_str() : "none");
     } else if (name == "chat-reply") {

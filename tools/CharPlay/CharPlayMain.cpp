@@ -638,6 +638,10 @@ private:
                 return true;
             }
             case VaraCharStep::CALL:
+                if (name == "portal-event") {
+                    std::printf("call %s\n", name.c_str());
+                    return CharPlayPortalEvent(words) || bad();
+                }
                 return Call(name, n, kindWord) || bad();
             default:
                 return bad();
@@ -918,7 +922,7 @@ int main(int argc, char** argv) {
     // The chat's scripts play the portal over the network.
     for (const VaraCharStep& step : steps)
         if (step.kind == VaraCharStep::CALL && !step.words.empty() &&
-            (step.words[0].rfind("chat-", 0) == 0 || step.words[0] == "portal-expect"))
+            (step.words[0].rfind("chat-", 0) == 0 || step.words[0].rfind("portal-e", 0) == 0))
             CharPlayPortalUseNetwork();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TestPlatformStartup();

@@ -279,3 +279,34 @@ bool CharPlayPortalExpect(const std::string& command) {
     Print("%s request:%s %s", command.c_str(), headers.c_str(), body.empty() ? "(no body)" : body.c_str());
     return true;
 }
+
+bool CharPlayPortalEvent(const std::vector<std::string>& words) {
+    if (!s_connected || words.size() < 2)
+        return false;
+    std::string senderId, senderName, channel, body;
+    for (size_t i = 2; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.rfind("from:", 0) == 0 && word.find(';') != std::string::npos) {
+            const size_t semicolon = word.find(';');
+            senderId = word.substr(5, semicolon - 5);
+            senderName = word.substr(semicolon + 1);
+        } else if (word.rfind("channel:", 0) == 0) {
+            channel = word.substr(8);
+        } else if (word.size() >= 2 && word.front() == '"' && word.back() == '"') {
+            for (size_t c = 1; c + 1 < word.size(); ++c)
+                body += word[c] == '\\' && c + 2 < word.size() ? word[++c] : word[c];
+        } else {
+            Print("event word '%s' is not one", word.c_str());
+            return false;
+        }
+    }
+    if (senderId.empty() && channel.empty()) {
+        s_peer->SendEvent(words[0], words[1], body);
+    } else if (!s_peer->SendEventFrom(words[0], words[1], body, senderId, senderName, channel)) {
+        Print("the peer names no sender '%s;%s'", senderId.c_str(), senderName.c_str());
+        return false;
+    }
+    Print("event %s/%s%s%s%s%s", words[0].c_str(), words[1].c_str(), senderName.empty() ? "" : " from ",
+          senderName.c_str(), channel.empty() ? "" : " on ", channel.c_str());
+    return true;
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Core/Basics/StrGuid.h"
 
@@ -35,6 +36,12 @@ CPortalPeer* CharPlayPortalPeer();
 // Runs the client's frames (and the model's update) until the condition
 // holds; false when it did not within 10 s.
 bool CharPlayPortalPump(const std::function<bool()>& condition);
+// An event the peer sends: the protocol, the command, then "from:<id>;<name>"
+// (its sender, which the peer checks), "channel:<name>" (with a sender: a
+// channel's talk) and the body in double quotes (\" and \\ inside), each
+// optional; printed. False when the words are wrong or the peer refuses
+// the sender.
+bool CharPlayPortalEvent(const std::vector<std::string>& words);
 // The next request of the command ("Invite", "SetStatus", ...) the peer got,
 // printed with its body; false when none came.
 bool CharPlayPortalExpect(const std::string& command);
