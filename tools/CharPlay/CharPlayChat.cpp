@@ -123,6 +123,11 @@ bool CharPlayChatCall(const std::string& name, const std::vector<uint32_t>& n, b
         Print("portal %s", chat->IsPortalReady() ? "ready" : "not ready");
     } else if (name == "chat-say") {
         Type(CHAT_CHANNEL_LOCAL, u"Hello, mill folk.");
+    } else if (name == "chat-say-party-guild") {
+        // Lines typed on the party's and the guild's channels go to the
+        // server, the guild's with the guild of its channel.
+        Type(CHAT_CHANNEL_PARTY, u"Coming north.");
+        Type(CHAT_CHANNEL_G1, u"At the hall by dusk.");
     } else if (name == "chat-command") {
         // The server's command, with the target; the client's own.
         Type(CHAT_CHANNEL_MAP, u"/age");
