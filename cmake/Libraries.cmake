@@ -943,6 +943,9 @@ vl_library(vara_charcli
 file(GLOB VL_CHARPLAY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/CharPlay/*.cpp)
 add_executable(vl2-charplay ${VL_CHARPLAY_SOURCES})
 target_link_libraries(vl2-charplay PRIVATE vara_charcli vara_world vara_ui test_support)
+# The chat steps play the portal over the loopback portal peer, which reads
+# the requests with pugixml.
+target_link_libraries(vl2-charplay PRIVATE pugixml::pugixml)
 # The music steps start the game's sound on the null sink, its data from memory.
 target_link_libraries(vl2-charplay PRIVATE vara_audio)
 target_sources(vl2-charplay PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)

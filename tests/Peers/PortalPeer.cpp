@@ -6,6 +6,7 @@
 
 #include "tests/Services/Tls/TlsTestChain.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 
@@ -161,6 +162,45 @@ bool CPortalPeer::WaitFor(const std::string& command, StsPeerMessage* out, std::
 void CPortalPeer::SendEvent(const std::string& protocol, const std::string& command, const std::string& body,
                             const std::string& extraHeaders) {
     m_sts.SendAll(CStsPeer::Request(protocol, command, 0, PortalPeerBody(body), extraHeaders));
+}
+
+namespace {
+
+// A header value a sender may be named by: one line without the header's
+// separators.
+bool PortalPeerPlainValue(const std::string& value) {
+    if (value.empty())
+        return false;
+    for (const unsigned char c : value)
+        if (c < 0x20 || c == 0x7F || c == ';' || c == '$')
+            return false;
+    return true;
+}
+
+bool PortalPeerGuidText(const std::string& text) {
+    if (text.size() != 36)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CPortalPeer::SendEventFrom(const std::string& protocol, const std::string& command, const std::string& body,
+                                const std::string& senderId, const std::string& senderName,
+                                const std::string& channel) {
+    if (!PortalPeerGuidText(senderId) || !PortalPeerPlainValue(senderName) ||
+        (!channel.empty() && !PortalPeerPlainValue(channel)))
+        return false;
+    std::string headers = "f:$" + senderId + ";" + senderName + "\r\n";
+    if (!channel.empty())
+        headers += "v:" + channel + "\r\n";
+    SendEvent(protocol, command, body, headers);
+    return true;
 }
 
 void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {

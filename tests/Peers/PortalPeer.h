@@ -66,6 +66,12 @@ public:
     // extraHeaders: more header lines ("f:$<id>;<name>\r\n"), sent as they stand.
     void SendEvent(const std::string& protocol, const std::string& command, const std::string& body,
                    const std::string& extraHeaders = "");
+    // An event from a portal user ("f:$<id>;<name>") and, when given, of a
+    // channel ("v:<channel>"): a whisper, a channel's talk. Nothing is sent
+    // and false comes back unless the id is a GUID's text and the name and
+    // channel are not empty and hold no control character, ';' or '$'.
+    bool SendEventFrom(const std::string& protocol, const std::string& command, const std::string& body,
+                       const std::string& senderId, const std::string& senderName, const std::string& channel = "");
     void Drop() { m_sts.DropAll(); }
     unsigned Connections() { return m_sts.Connections(); }
     static std::string Canonical(const std::string& xml);

@@ -5,14 +5,12 @@
 #include <cstdio>
 
 #include "Engine/Text/TextNotation.h"
-#include "Services/InetMsg/InetMsg.h"
-#include "Services/RapidXml/XParser.h"
 #include "Vara/Chat/ChatConst.h"
 #include "Vara/Chat/Cli/CtCliCommand.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
 #include "Vara/Const/ConstChat.h"
 #include "Vara/Portal/Cli/PlCli.h"
-#include "Vara/Portal/PlEvent.h"
+#include "tests/Peers/PortalPeer.h"
 #include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -23,10 +21,11 @@ using ChatClient::CLine;
 
 // The player's character, the target of the typed commands.
 constexpr uint32_t TARGET_AGENT = 40;
-// Who speaks to the player: a party mate, a squad captain, a stranger.
-constexpr char ROOK_ID[] = "0000C001-0000-0000-0000-00000000C001";
-constexpr char WREN_ID[] = "0000C002-0000-0000-0000-00000000C002";
+// Whom the player whispers by name.
 constexpr char ILSE_ID[] = "0000C003-0000-0000-0000-00000000C003";
+// The player's guild and its portal channel (the script's events name them).
+constexpr char GUILD_ID[] = "0000D001-0000-0000-0000-00000000D001";
+constexpr char GUILD_CHANNEL[] = "guild7";
 
 __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
     va_list args;
@@ -46,67 +45,24 @@ std::string NotationOf(const char16_t* coded) {
 class CPrinter final : public ChatClient::IContextNotify {
 public:
     void OnLineAdded(CChannel* channel, const CLine& line) override {
+        ++m_lines;
         Print("line on %u, kind %u%s: %s", channel->GetChatChannel(), line.displayType, line.flag ? ", alert" : "",
               NotationOf(line.text.Str()).c_str());
     }
     void OnChannelCreated(CChannel* channel) override { Print("channel %u made", channel->GetChatChannel()); }
     void OnChannelDestroyed(CChannel* channel) override { Print("channel %u gone", channel->GetChatChannel()); }
     bool m_watching = false;
+    unsigned m_lines = 0;
 };
 
 CPrinter s_printer;
 
-// A body as the portal's packers read it.
-template <class Pack>
-void WithBody(const std::string& xml, Pack pack) {
-    std::string text = xml;
-    XParser parser(1 << 16, 1 << 16);
-    if (const IXmlNode* root = parser.Parse(text.data()))
-        pack(root);
-    else
-        Print("unreadable portal body");
-}
-
-// A channel message of the sender, as the glue packs the portal's talk.
-void Talk(const char* channel, const char* sender, const char* name, const std::string& body) {
-    WithBody(body, [&](const IXmlNode* root) {
-        CInetMsgHolder msg;
-        const std::string from = std::string("$") + sender + ";" + name;
-        msg->AddHeaderByLetter('f', from.c_str());
-        msg->AddHeaderByLetter('v', channel);
-        TArray<uint8_t> buffer;
-        uint32_t count = 0;
-        if (const uint8_t* bytes = PlEventPackMessage(msg.Get(), root, &buffer, &count))
-            CharPlayPortalPost(PL_EVENT_MESSAGE, bytes, count);
-        else
-            Print("talk not packed");
-    });
-}
-
-// A whisper to the account, as the glue packs it.
-void WhisperIn(const char* sender, const char* name, const char* text) {
-    WithBody(std::string("<Message><Text>") + text + "</Text><_Text/></Message>", [&](const IXmlNode* root) {
-        CInetMsgHolder msg;
-        const std::string from = std::string("$") + sender + ";" + name;
-        msg->AddHeader("From", 4, from.c_str());
-        TArray<uint8_t> buffer;
-        uint32_t count = 0;
-        if (const uint8_t* bytes = PlEventPackChatMessage(msg.Get(), root, &buffer, &count))
-            CharPlayPortalPost(PL_EVENT_CHAT_MESSAGE, bytes, count);
-        else
-            Print("whisper not packed");
-    });
-}
-
-std::string Member(const char* id, const char* name, const char* role, const std::string& more = "") {
-    return std::string("<User><UserId>") + id + "</UserId><UserName>" + name + "</UserName><Role>" + role +
-           "</Role>" + more + "</User>";
-}
-
-void PartyMembers(const std::string& members) {
-    CharPlayPortalChannel(std::string("<Event><Channel>vl2cn:party</Channel><Type>vl2:Party.Ui?</Type>"
-                                      "<NewBeginning/><Members>") +
-                          Member(CHARPLAY_PLAYER_ID, "Hero.1234", "admin") + members + "</Members></Event>");
+// The portal peer; a step whose event or answer it cannot send fails.
+CPortalPeer* Peer() {
+    CPortalPeer* peer = CharPlayPortalPeer();
+    if (!peer)
+        Print("no portal peer");
+    return peer;
 }
 
 bool Type(uint32_t channel, const char16_t* text) {
@@ -115,22 +71,36 @@ bool Type(uint32_t channel, const char16_t* text) {
     return true;
 }
 
-void Watch() {
+// The player's portal user in its party, its squad, a custom channel and
+// its guild's channel, told by the portal once the chat follows it.
+bool Watch() {
     if (s_printer.m_watching)
-        return;
+        return true;
     s_printer.m_watching = true;
     ChatClient::CContext* chat = ChatClientContext();
     chat->Start();
     chat->AddListener(&s_printer);
     chat->AttachPortal(PortalClientContextGet());
     ChatCommandSetTargetHook([] { return TARGET_AGENT; });
-    // The player's portal user in its party, its squad and a custom channel.
-    CharPlayPortalUser(std::string("<Event><UserId>") + CHARPLAY_PLAYER_ID +
-                       "</UserId><UserName>Hero.1234</UserName><Status>online</Status><NewBeginning/><Channels>"
-                       "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>admin</Role></Channel>"
-                       "<Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type><Role>member</Role></Channel>"
-                       "<Channel><Name>Hunters</Name><Type>vl2:All</Type><Role>member</Role></Channel>"
-                       "</Channels></Event>");
+    CPortalPeer* peer = Peer();
+    if (!peer)
+        return false;
+    peer->SendEvent("Presence", "UserInfo",
+                    std::string("<Event><UserId>") + CHARPLAY_PLAYER_ID +
+                        "</UserId><UserName>Hero.1234</UserName><Status>online</Status><NewBeginning/><Channels>"
+                        "<Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type><Role>admin</Role></Channel>"
+                        "<Channel><Name>vl2cn:squad</Name><Type>vl2:Squad2.Ui?</Type><Role>member</Role></Channel>"
+                        "<Channel><Name>Hunters</Name><Type>vl2:All</Type><Role>member</Role></Channel>"
+                        "<Channel><Name>" + GUILD_CHANNEL + "</Name><Type>grp:Member</Type><Role>member</Role>"
+                        "</Channel></Channels><Groups><Group><Name>$" + GUILD_ID + ";Night Watch</Name>"
+                        "<Type>vl2:Guild</Type><Role>member</Role></Group></Groups></Event>");
+    if (CharPlayPortalPump([chat] {
+            return chat->IsPortalReady() && chat->GetChannel(CHAT_CHANNEL_PARTY) &&
+                   chat->GetChannel(CHAT_CHANNEL_SQUAD) && chat->GetCustomCount() == 1;
+        }))
+        return true;
+    Print("the portal's channels did not reach the chat");
+    return false;
 }
 
 }  // namespace
@@ -145,32 +115,59 @@ void CharPlayChatMessages() {
 bool CharPlayChatCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
     if (name.rfind("chat-", 0) != 0)
         return false;
-    *ok = true;
-    Watch();
+    *ok = Watch();
+    if (!*ok)
+        return true;
     ChatClient::CContext* chat = ChatClientContext();
     if (name == "chat-watch") {
         Print("portal %s", chat->IsPortalReady() ? "ready" : "not ready");
     } else if (name == "chat-say") {
         Type(CHAT_CHANNEL_LOCAL, u"Hello, mill folk.");
+    } else if (name == "chat-say-party-guild") {
+        // Lines typed on the party's and the guild's channels go to the
+        // server, the guild's with the guild of its channel.
+        Type(CHAT_CHANNEL_PARTY, u"Coming north.");
+        Type(CHAT_CHANNEL_G1, u"At the hall by dusk.");
     } else if (name == "chat-command") {
         // The server's command, with the target; the client's own.
         Type(CHAT_CHANNEL_MAP, u"/age");
         Type(CHAT_CHANNEL_MAP, u"/grepresent Nowhere");
         Type(CHAT_CHANNEL_MAP, u"/invite");
         Type(CHAT_CHANNEL_MAP, u"/lfg");
-    } else if (name == "chat-party-talk") {
-        Talk("vl2cn:party", ROOK_ID, "Rook.5678", "<Event><Text>wolves north</Text></Event>");
-    } else if (name == "chat-squad-broadcast") {
-        Talk("vl2cn:squad", WREN_ID, "Wren.9012", "<Event><Text>hold the gate</Text><Important/></Event>");
-    } else if (name == "chat-custom-talk") {
-        Talk("Hunters", ILSE_ID, "Ilse.4821", "<Event><Text>meet at dusk</Text></Event>");
-    } else if (name == "chat-party-members") {
-        const std::string vote = std::string("<Vote><UserId>") + WREN_ID + "</UserId><Role>member</Role></Vote>";
-        PartyMembers(Member(ROOK_ID, "Rook.5678", "member"));
-        PartyMembers(Member(ROOK_ID, "Rook.5678", "member", vote) + Member(WREN_ID, "Wren.9012", "member"));
-        PartyMembers(Member(WREN_ID, "Wren.9012", "member"));
-    } else if (name == "chat-whisper-in") {
-        WhisperIn(ILSE_ID, "Ilse.4821", "Meet me at the mill at dusk.");
+    } else if (name == "chat-wait" && n.size() == 2) {
+        // Until the channel holds that many lines (the portal's events come
+        // over the network); the custom channels and the conversations count
+        // together.
+        const auto lines = [chat](uint32_t id) -> int {
+            unsigned count = 0;
+            if (id == CHAT_CHANNEL_CUSTOM || id == CHAT_CHANNEL_WHISPER) {
+                const bool custom = id == CHAT_CHANNEL_CUSTOM;
+                const unsigned objects = custom ? chat->GetCustomCount() : chat->GetWhisperCount();
+                for (unsigned i = 0; i < objects; ++i)
+                    count += custom ? chat->GetCustom(i)->GetLineCount() : chat->GetWhisper(i)->GetLineCount();
+                return objects ? static_cast<int>(count) : -1;
+            }
+            const CChannel* channel = chat->GetChannel(id);
+            return channel ? static_cast<int>(channel->GetLineCount()) : -1;
+        };
+        *ok = CharPlayPortalPump([&] { return lines(n[0]) >= static_cast<int>(n[1]); });
+        Print("channel %u: %d lines", n[0], lines(n[0]));
+    } else if (name == "chat-whisper-out") {
+        // A whisper to a name the chat has no conversation with: the portal
+        // is asked who it is, and the whisper goes to the server once it knows.
+        CPortalPeer* peer = Peer();
+        *ok = peer != nullptr;
+        if (!peer)
+            return true;
+        peer->Answer("Presence/GetUserInfo", PORTAL_PEER_BODY,
+                     std::string("<Reply><UserId>") + ILSE_ID +
+                         "</UserId><UserName>Ilse.4821</UserName><Status>online</Status></Reply>");
+        const bool taken = chat->WhisperToName(u"Ilse.4821", u"Are you at the mill?");
+        Print("whisper to Ilse.4821 %s, %u lookups pending", taken ? "taken" : "refused", chat->GetPendingLookupCount());
+        const Guid ilse = CharPlayGuid(ILSE_ID);
+        *ok = CharPlayPortalPump([&] { return chat->FindWhisper(ilse) && !chat->GetPendingLookupCount(); });
+        Print("conversation with %s", *ok ? CharPlayNarrow(chat->FindWhisper(ilse)->GetUserName()).c_str() : "nobody");
+    } else if (name == "chat-reply-target") {
         const ChatClient::CChannelWhisper* reply = chat->GetReplyChannel();
         Print("reply target %s", reply ? CharPlayNarrow(reply->GetOwnName()).c_str() : "none");
     } else if (name == "chat-reply") {

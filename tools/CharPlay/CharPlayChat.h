@@ -1,9 +1,10 @@
 #pragma once
 // The chat steps of vl2-charplay: the chat context over the game
-// connection and the portal model (portal events packed by the portal's own
-// packers, as the glue packs them, and applied to the model); every line a
-// channel gains and every channel made or taken is printed as a "chat:"
-// line, coded texts in their notation.
+// connection and the portal model, which the real portal client and its
+// glue feed from the loopback portal peer (the steps tell the player's
+// portal user and answer the lookup of a name; the script's portal events
+// tell the rest); every line a channel gains and every channel made or
+// taken is printed as a "chat:" line, coded texts in their notation.
 #include <cstdint>
 #include <string>
 #include <vector>

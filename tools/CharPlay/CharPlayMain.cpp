@@ -64,6 +64,7 @@
 #include "tools/CharPlay/CharPlayWvw.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayChat.h"
+#include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayLfg.h"
 #include "tools/CharPlay/CharPlayMail.h"
 #include "tools/CharPlay/CharPlayVendor.h"
@@ -453,6 +454,10 @@ public:
             CharClientContext()->OnVaraConnect();
             CharPlayTravelAttach();
         });
+        bool connected = true;
+        WithContext([this, &connected] { connected = CharPlayPortalConnect(m_context, [] { s_self->Frame(); }); });
+        if (!connected)
+            return false;
         LogRegisterCallback(&PrintLog);
         return true;
     }
@@ -479,6 +484,7 @@ public:
             CharPlayChatStop();
             CharPlayAccountStop();
             CharPlayGuildStop();
+            CharPlayPortalDisconnect();
             CharPlayGadgetStop();
             CharPlayMissileStop();
             CharPlayObjectivesStop();
@@ -632,6 +638,10 @@ private:
                 return true;
             }
             case VaraCharStep::CALL:
+                if (name == "portal-event") {
+                    std::printf("call %s\n", name.c_str());
+                    return CharPlayPortalEvent(words) || bad();
+                }
                 return Call(name, n, kindWord) || bad();
             default:
                 return bad();
@@ -712,6 +722,8 @@ private:
 
     bool Call(const std::string& name, const std::vector<uint32_t>& n, const std::string& word) {
         std::printf("call %s\n", name.c_str());
+        if (name == "portal-expect")
+            return CharPlayPortalExpect(word);
         CContext* context = CharClientContext();
         CPlayer* player = context->GetControlledPlayer();
         if (bool held = true; CharPlaySkillCall(name, n, &held))
@@ -907,6 +919,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vl2-charplay: %s: %s\n", argv[1], error.c_str());
         return 2;
     }
+    // The chat's scripts play the portal over the network.
+    for (const VaraCharStep& step : steps)
+        if (step.kind == VaraCharStep::CALL && !step.words.empty() &&
+            (step.words[0].rfind("chat-", 0) == 0 || step.words[0].rfind("portal-e", 0) == 0))
+            CharPlayPortalUseNetwork();
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TestPlatformStartup();
     CLoginPeer login;

@@ -1,16 +1,25 @@
 // The portal model of vl2-charplay and the printer of its requests.
 #include "tools/CharPlay/CharPlayPortal.h"
 
+#include <chrono>
 #include <cstdarg>
+#include <map>
+#include <memory>
+#include <thread>
 
+#include "Engine/Event/Evt.h"
 #include "Services/InetMsg/InetMsgOut.h"
+#include "Services/PortalCli/PortalCli.h"
 #include "Services/RapidXml/XParser.h"
+#include "Services/StsLib/StsMain.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/Cli/PlCliRequests.h"
 #include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/PlGlue.h"
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
+#include "tests/Peers/PortalPeer.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -104,6 +113,25 @@ public:
 CRequestPrinter s_requests;
 CAccountPrinter s_account;
 
+// The scripts that play the portal over the network: the loopback portal
+// peer, the client's frame and how many of each request were printed.
+bool s_network = false;
+std::unique_ptr<CPortalPeer> s_peer;
+bool s_connected = false;
+void (*s_frame)() = nullptr;
+std::map<std::string, unsigned> s_expected;
+
+template <class F>
+bool WaitUntil(F condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 void Apply(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
     TArray<uint8_t> payload;
     PlEventMakePayload(arg, argBytes, bytes, count, &payload);
@@ -131,12 +159,18 @@ Guid CharPlayGuid(const char* text) {
     return id;
 }
 
+void CharPlayPortalUseNetwork() { s_network = true; }
+
 void CharPlayPortalStartup() {
     PortalModelStartup();
     ContextHooks hooks = PortalClientGetGlueHooks();
     hooks.clientUserId = [] { return CharPlayGuid(CHARPLAY_PLAYER_ID); };
-    hooks.requests = &s_requests;
-    hooks.account = &s_account;
+    // Over the network the model's requests go to the portal client (the
+    // glue's hooks); in process they are printed.
+    if (!s_network) {
+        hooks.requests = &s_requests;
+        hooks.account = &s_account;
+    }
     PortalClientSetContextHooks(hooks);
     PortalClientContextStartup();
     // The party's and squad's messages to the game server.
@@ -183,6 +217,96 @@ void CharPlayPortalListing(const std::string& xml) {
     });
 }
 
-void CharPlayPortalPost(uint32_t kind, const uint8_t* bytes, uint32_t count) {
-    Apply(nullptr, kind, nullptr, 0, bytes, count);
+
+bool CharPlayPortalConnect(EvtContext* context, void (*frame)()) {
+    if (!s_network)
+        return true;
+    s_frame = frame;
+    s_peer = std::make_unique<CPortalPeer>();
+    StsAppStartConsole(u"vl2-charplay");
+    const std::string address = "127.0.0.1:" + std::to_string(s_peer->Port());
+    PortalCliInitialize(111, address.c_str(), PORTAL_CLI_DEFAULT_PORT, false, "portal.test");
+    if (!WaitUntil([] { return PortalCliGetStat(PORTAL_CLI_STAT_CONNECTIONS) == 1 && s_peer->Connections() == 1; })) {
+        Print("the portal client did not connect to the portal peer");
+        return false;
+    }
+    s_connected = true;
+    PlGlueStart(context);
+    PortalClientContextGet()->RegisterNetHandler();
+    return true;
+}
+
+void CharPlayPortalDisconnect() {
+    if (!s_connected)
+        return;
+    s_connected = false;
+    if (CContext* portal = PortalClientContextGet())
+        portal->UnregisterNetHandler();
+    PlGlueStop();
+    StsAppShutdown();
+    s_peer.reset();
+    s_frame = nullptr;
+}
+
+CPortalPeer* CharPlayPortalPeer() { return s_connected ? s_peer.get() : nullptr; }
+
+bool CharPlayPortalPump(const std::function<bool()>& condition) {
+    return WaitUntil([&] {
+        if (s_frame)
+            s_frame();
+        if (CContext* portal = PortalClientContextGet())
+            portal->Update();
+        return condition();
+    });
+}
+
+bool CharPlayPortalExpect(const std::string& command) {
+    if (!s_connected)
+        return false;
+    StsPeerMessage message;
+    std::string body;
+    if (!s_peer->WaitFor(command, &message, &body, s_expected[command], 10000)) {
+        Print("no %s request reached the portal", command.c_str());
+        return false;
+    }
+    ++s_expected[command];
+    // Its headers but the transaction and the length, which tell nothing of
+    // the request.
+    std::string headers;
+    for (const auto& [name, value] : message.headers)
+        if (name != "s" && name != "l")
+            headers += " " + name + "=" + value;
+    Print("%s request:%s %s", command.c_str(), headers.c_str(), body.empty() ? "(no body)" : body.c_str());
+    return true;
+}
+
+bool CharPlayPortalEvent(const std::vector<std::string>& words) {
+    if (!s_connected || words.size() < 2)
+        return false;
+    std::string senderId, senderName, channel, body;
+    for (size_t i = 2; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.rfind("from:", 0) == 0 && word.find(';') != std::string::npos) {
+            const size_t semicolon = word.find(';');
+            senderId = word.substr(5, semicolon - 5);
+            senderName = word.substr(semicolon + 1);
+        } else if (word.rfind("channel:", 0) == 0) {
+            channel = word.substr(8);
+        } else if (word.size() >= 2 && word.front() == '"' && word.back() == '"') {
+            for (size_t c = 1; c + 1 < word.size(); ++c)
+                body += word[c] == '\\' && c + 2 < word.size() ? word[++c] : word[c];
+        } else {
+            Print("event word '%s' is not one", word.c_str());
+            return false;
+        }
+    }
+    if (senderId.empty() && channel.empty()) {
+        s_peer->SendEvent(words[0], words[1], body);
+    } else if (!s_peer->SendEventFrom(words[0], words[1], body, senderId, senderName, channel)) {
+        Print("the peer names no sender '%s;%s'", senderId.c_str(), senderName.c_str());
+        return false;
+    }
+    Print("event %s/%s%s%s%s%s", words[0].c_str(), words[1].c_str(), senderName.empty() ? "" : " from ",
+          senderName.c_str(), channel.empty() ? "" : " on ", channel.c_str());
+    return true;
 }

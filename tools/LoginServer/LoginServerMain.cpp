@@ -216,6 +216,7 @@ class CAccountService {
 public:
     CAccountService(std::string account, std::string password)
         : m_account(std::move(account)), m_password(std::move(password)), m_user(ServerRandomGuid()) {}
+    const Guid& User() const { return m_user; }
     ~CAccountService() {
         OPENSSL_cleanse(m_password.data(), m_password.size());
         for (std::string& token : m_storedTokens)
@@ -387,10 +388,18 @@ int main(int argc, char** argv) {
     game.dropAtMove = options.dropAtMove;
     game.worldClockMs = options.worldClockMs;
     // Ranger Ilse whispers the player once it is in: the portal's whisper.
-    game.arrived = [&portal] {
+    // The portal tells the player's user in its party, where Rook speaks.
+    game.arrived = [&portal, &service] {
         fprintf(stderr, "vl2-login-server: a whisper from Ilse.4821 sent\n");
-        portal.SendEvent("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
-                         "f:$11111111-2222-3333-4953-4C4534383231;Ilse.4821\r\n");
+        portal.SendEventFrom("Presence", "Whisper", "<Event><Text>Meet me at the mill at dusk.</Text><_Text/></Event>",
+                             "11111111-2222-3333-4953-4C4534383231", "Ilse.4821");
+        portal.SendEvent("Presence", "UserInfo",
+                         "<Event><UserId>" + ServerGuidText(service.User()) + "</UserId><Status>online</Status>"
+                         "<NewBeginning/><Channels><Channel><Name>vl2cn:party</Name><Type>vl2:Party.Ui?</Type>"
+                         "<Role>admin</Role></Channel></Channels></Event>");
+        fprintf(stderr, "vl2-login-server: a party line from Rook.5678 sent\n");
+        portal.SendEventFrom("Channel", "Talk", "<Event><Text>Wolves north of the mill.</Text></Event>",
+                             "11111111-2222-3333-524F-4F4B35363738", "Rook.5678", "vl2cn:party");
     };
     // A character created on the game server joins the account's list, with
     // the look it was created with.

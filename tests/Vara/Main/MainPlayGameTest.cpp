@@ -295,25 +295,43 @@ TEST(MainPlayGameTest, ThePvpQueuesShowTheirTypesInTheGamesTexts) {
 // The account service's whisper (the portal's event) shows in the whisper
 // channel led by its sender: "From" and the sender's user link, which
 // reads back as Ilse's id and name.
-TEST(MainPlayGameTest, ThePortalsWhisperShowsFromItsSendersLink) {
-    const std::string& out = ScriptedGamePlay();
-    constexpr const char* WHISPER = "Vl2: chat (channel 41, kind 21): ";
-    const size_t at = out.find(WHISPER);
+namespace {
+
+// The one chat line of the prefix: its lead, the sender's link code and
+// the text; the code names the user and the id.
+void ExpectLinkedLine(const std::string& out, const char* prefix, const std::string& lead, const std::string& text,
+                      const char16_t* name, const char* userId) {
+    const size_t at = out.find(prefix);
     ASSERT_NE(at, std::string::npos) << out;
-    const std::string line = out.substr(at + std::strlen(WHISPER), out.find('\n', at) - at - std::strlen(WHISPER));
-    ASSERT_EQ(line.rfind("From [&", 0), 0u) << line;
-    const size_t end = line.find("]: Meet me at the mill at dusk.");
+    const std::string line = out.substr(at + std::strlen(prefix), out.find('\n', at) - at - std::strlen(prefix));
+    ASSERT_EQ(line.rfind(lead + "[&", 0), 0u) << line;
+    const size_t end = line.find("]: " + text);
     ASSERT_NE(end, std::string::npos) << line;
-    const std::string code = line.substr(7, end - 7);
+    EXPECT_EQ(end + 3 + text.size(), line.size()) << line;
+    const std::string code = line.substr(lead.size() + 2, end - lead.size() - 2);
     CDataLink* link = DataLinkDecode(std::u16string(code.begin(), code.end()).c_str());
     ASSERT_NE(link, nullptr) << code;
     ASSERT_NE(link->User(), nullptr);
-    EXPECT_EQ(std::u16string(link->User()->name), u"Ilse.4821");
+    EXPECT_EQ(std::u16string(link->User()->name), name);
     char id[40];
     GuidToStr(link->User()->userId, id, sizeof id);
-    EXPECT_STRCASEEQ(id, "11111111-2222-3333-4953-4C4534383231");
+    EXPECT_STRCASEEQ(id, userId);
     link->Release();
-    EXPECT_EQ(GameLineCount(out, WHISPER), 1u);
+    EXPECT_EQ(GameLineCount(out, prefix), 1u);
+}
+
+}  // namespace
+
+TEST(MainPlayGameTest, ThePortalsWhisperShowsFromItsSendersLink) {
+    ExpectLinkedLine(ScriptedGamePlay(), "Vl2: chat (channel 41, kind 21): ", "From ", "Meet me at the mill at dusk.",
+                     u"Ilse.4821", "11111111-2222-3333-4953-4C4534383231");
+}
+
+// The portal tells the player's user in a party: the party's talk shows on
+// the party channel in the party's look, with its speaker's link.
+TEST(MainPlayGameTest, ThePortalsPartyTalkShowsOnThePartyChannel) {
+    ExpectLinkedLine(ScriptedGamePlay(), "Vl2: chat (channel 36, kind 18): ", "", "Wolves north of the mill.",
+                     u"Rook.5678", "11111111-2222-3333-524F-4F4B35363738");
 }
 
 TEST(MainPlayGameTest, ADroppedGameLeavesNoItemsAndTheRejoinedGameStartsItsPvpStateAnew) {

@@ -341,6 +341,36 @@ TEST_F(ChatPortalTest, AnIncomingWhisperOpensItsConversationAsTheReplyTarget) {
     EXPECT_EQ(m_heard.lines[1].displayType, uint32_t{CHAT_DISPLAY_TYPE_GOD});
 }
 
+// The peer names a sender only by an id and a one-line name: a name that
+// would add a header of its own (another sender, another channel) is not
+// sent, and the chat hears only the whisper whose sender is plain.
+TEST_F(ChatPortalTest, ThePeerSendsAWhisperOnlyFromASenderItCanName) {
+    SendClient("", "");
+    ASSERT_TRUE(Pump([&] { return m_chat.IsPortalReady(); }));
+    const struct {
+        std::string id, name, channel;
+    } refused[] = {
+        {Id(7001), "Rook\r\nf:$" + Id(7002) + ";Wren", ""},
+        {Id(7001), "Rook", "party\r\nv:guild1"},
+        {Id(7001), "Rook;Wren", ""},
+        {Id(7001), "", ""},
+        {"7001", "Rook", ""},
+        {Id(7001).substr(0, 35) + "G", "Rook", ""},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(m_peer.SendEventFrom("Presence", "Whisper", "<Event><Text>forged</Text><_Text/></Event>", c.id,
+                                          c.name, c.channel))
+            << c.name << " " << c.channel;
+    ASSERT_TRUE(m_peer.SendEventFrom("Presence", "Whisper", "<Event><Text>plain</Text><_Text/></Event>", Id(7003),
+                                     "Lark.2210"));
+    ASSERT_TRUE(Pump([&] { return !m_heard.lines.empty(); }));
+    ASSERT_EQ(m_heard.lines.size(), 1u);
+    EXPECT_TRUE(m_heard.Has(CHAT_CHANNEL_WHISPER, u"plain"));
+    ASSERT_NE(m_chat.FindWhisper(PlTestGuid(Id(7003).c_str())), nullptr);
+    EXPECT_EQ(std::u16string(m_chat.FindWhisper(PlTestGuid(Id(7003).c_str()))->GetUserName()), u"Lark.2210");
+    EXPECT_EQ(m_chat.FindWhisper(PlTestGuid(Id(7002).c_str())), nullptr);
+}
+
 }  // namespace
 
 namespace {
