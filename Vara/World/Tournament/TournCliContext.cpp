@@ -454,9 +454,15 @@ void CContext::PostReminder(const CServer& server) {
         textId = TOURN_TEXT_SERVER_EXPIRING;
     if (!textId)
         return;
+    // The name comes from the platform: characters a literal may not hold
+    // are shown as spaces.
+    std::u16string shown = server.name;
+    for (char16_t& c : shown)
+        if (c < STRING_CHAR_FIRST)
+            c = u' ';
     TArray<char16_t> nameWords;
     const TextCoded name = TextSetBufferStrWithParams(
-        &nameWords, WLD_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(server.name.c_str()))});
+        &nameWords, WLD_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(shown.c_str()))});
     const TextCoded left = ConstTimeFormatDuration(TournReminderSeconds(server.chargeTimeRemaining), -1, false);
     const TextCoded line = TextEncodeStrWithParams(
         textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, name),

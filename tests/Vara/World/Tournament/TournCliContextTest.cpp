@@ -346,11 +346,15 @@ TEST_F(TournContextTest, ThePlayersServersComeFromTheInfoAnswerWithTheirListsAnd
     ASSERT_NE(info, 0u);
     const std::string lists = "<Members><Player Id='" + IdText(44) + "' Time='5'/><Player Id='" + IdText(43) +
                               "' Time='6'/></Members>";
+    // Server 8's name holds a control character, which the reminder shows as a space.
+    std::string eight = Server(8, "Inactive", 0);
+    eight.replace(eight.find("Server 8"), 8, "Ser\x02ver");
     Answer(info, "<R><Tournaments>" + Server(5, "Active", 7200, lists) + Server(6, "Inactive", 0) +
-                     Server(7, "Active", 7201) + "</Tournaments></R>");
-    EXPECT_EQ(m_log.Take(), (std::vector<std::string>{"changed 5", "changed 6", "changed 7"}));
+                     Server(7, "Active", 7201) + eight + "</Tournaments></R>");
+    EXPECT_EQ(m_log.Take(), (std::vector<std::string>{"changed 5", "changed 6", "changed 7", "changed 8"}));
+    EXPECT_EQ(Context()->FindServer(TournId(8))->name, u"Ser\x02ver");
     // Expiring and inactive servers are told on the system channel.
-    EXPECT_EQ(m_chat.lines, (std::vector<std::string>{"14 248468", "14 248469"}));
+    EXPECT_EQ(m_chat.lines, (std::vector<std::string>{"14 248468", "14 248469", "14 248469"}));
     const CServer* five = Context()->FindServer(TournId(5));
     ASSERT_NE(five, nullptr);
     ASSERT_EQ(five->lists[TOURN_LIST_MEMBERS].size(), 2u);
@@ -359,7 +363,7 @@ TEST_F(TournContextTest, ThePlayersServersComeFromTheInfoAnswerWithTheirListsAnd
     unsigned cursor = 0, mine = 0;
     while (Context()->NextMyServer(&cursor))
         ++mine;
-    EXPECT_EQ(mine, 3u);
+    EXPECT_EQ(mine, 4u);
     // The same state again only raises the charge time; no second reminder.
     Context()->Shutdown();  // the poll timer stops
     Context()->RequestMyServers();
