@@ -12,6 +12,8 @@
 #include "Vara/World/Tournament/TournCliContext.h"
 #include "Vara/World/Vote/VoteCli.h"
 #include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Portal/Cli/PlCli.h"
 #include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
@@ -315,6 +317,27 @@ bool CharPlaySquadVoteCall(const std::string& name, const std::vector<uint32_t>&
             SquadClientContext()->AddBroadcastNotify(&s_squad);
             s_squad.m_watching = true;
         }
+    } else if (name == "squad-channel" && n.empty()) {
+        // The portal's squad channel: the player leads it, members 2 and 3.
+        std::string xml = std::string("<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type>"
+                                      "<NewBeginning/><Members><User><UserId>") +
+                          CHARPLAY_PLAYER_ID + "</UserId><Role>admin</Role></User>";
+        for (const char* mate : {"00000002", "00000003"})
+            xml += std::string("<User><UserId>") + mate + "-0000-0000-0000-000000000000</UserId><Role>member</Role></User>";
+        xml += "</Members></Event>";
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 16);
+        PlEventPackChannel(
+            parser.Parse(xml.data()), &buffer, &heap, 0,
+            [](void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+                TArray<uint8_t> payload;
+                PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+                PortalClientContextGet()->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+            },
+            nullptr);
+        SquadPrint("squad channel: %s, %u subgroups", SquadClientContext()->GetSquadChannel() ? "taken up" : "none",
+                   SquadClientContext()->GetSubgroupCount());
     } else if (name == "squad-markers" && n.empty()) {
         PrintMarkers();
     } else if (name == "squad-ready" && n.empty()) {

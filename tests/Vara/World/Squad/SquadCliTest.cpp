@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -309,7 +311,11 @@ TEST_F(SquadCliTest, RequestsReachTheGamePeerAndAFullSquadHasNoFreeSubgroup) {
         mates.push_back({i, "member", values[i].c_str()});
     }
     const std::vector<std::string> sent = Sent([&] {
-        EXPECT_TRUE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));  // none yet: 0, chosen
+        // Without a squad channel nobody may be moved.
+        EXPECT_FALSE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), 2));
+        // Everyone in 0: the lowest free one is 1, chosen.
+        Squad("admin", "", {{3, "member", ""}});
+        EXPECT_TRUE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));
         Squad("admin", "", mates);
         EXPECT_EQ(Context()->GetSubgroupCount(), 15u);
         EXPECT_FALSE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));
@@ -320,9 +326,34 @@ TEST_F(SquadCliTest, RequestsReachTheGamePeerAndAFullSquadHasNoFreeSubgroup) {
         Context()->ToggleReady();
         Context()->SetMemberLeech(SquadMemberId(2u << 24), true);
     });
-    EXPECT_EQ(sent, (std::vector<std::string>{"325 00000003000000000000000000000000 0 1",
+    EXPECT_EQ(sent, (std::vector<std::string>{"325 00000003000000000000000000000000 1 1",
                                               "325 00000003000000000000000000000000 15 0", "323 15 1", "322 1",
                                               "324 00000002000000000000000000000000 1"}));
+}
+
+TEST_F(SquadCliTest, OnlyTheLeaderALieutenantOrTheMemberHimselfMovesASquadMember) {
+    const struct {
+        const char* clientRole;
+        uint32_t member;
+        bool sent;
+    } cases[] = {
+        {"admin", 3, true},    {"captain", 3, true}, {"member", 3, false},
+        {"member", 1, true},   // the client himself (member 1 is the client's id below)
+        {"admin", 9, false},   // not in the squad
+        {"admin", 4, false},   // only invited
+    };
+    unsigned expected = 0;
+    const std::vector<std::string> sent = Sent([&] {
+        for (const auto& c : cases) {
+            Squad(c.clientRole, "", {{3, "member", ""}, {4, "invited", ""}});
+            const Guid member = c.member == 1 ? m_portal->GetClientUserId() : SquadMemberId(c.member << 24);
+            EXPECT_EQ(Context()->MoveMemberToSubgroup(member, 6), c.sent) << c.clientRole << " " << c.member;
+            expected += c.sent;
+        }
+    });
+    // The moves that went out (the client's own role changes send 322 besides).
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& m) { return m.rfind("325 ", 0) == 0; }),
+              static_cast<long>(expected));
 }
 
 TEST_F(SquadCliTest, TheReadyCheckCompletesOnlyOnTheLeadersClientOnceEveryoneIsReady) {
