@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "Vara/World/Frame/WldChat.h"
+
 #include <algorithm>
 
 #include <cmath>
@@ -141,9 +145,10 @@ protected:
 
     // The squad channel as the portal announces it: the client (member 0xC0)
     // with its role and values, then the mates.
-    void Squad(const char* clientRole, const char* clientValues, const std::vector<SquadMate>& mates) {
+    void Squad(const char* clientRole, const char* clientValues, const std::vector<SquadMate>& mates,
+               bool newBeginning = true) {
         std::string xml = std::string("<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type>") +
-                          "<NewBeginning/><Members>" + User(CLIENT_ID, clientRole, clientValues);
+                          (newBeginning ? "<NewBeginning/>" : "") + "<Members>" + User(CLIENT_ID, clientRole, clientValues);
         for (const SquadMate& mate : mates) {
             char id[40];
             std::snprintf(id, sizeof id, "%08X-0000-0000-0000-000000000000", mate.id << 24);
@@ -354,6 +359,44 @@ TEST_F(SquadCliTest, OnlyTheLeaderALieutenantOrTheMemberHimselfMovesASquadMember
     // The moves that went out (the client's own role changes send 322 besides).
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& m) { return m.rfind("325 ", 0) == 0; }),
               static_cast<long>(expected));
+}
+
+// The first text id of each chat line, with its channel.
+class CSquadChat final : public IWldChat {
+public:
+    void AddCoded(uint32_t channel, uint32_t, TextCoded coded, const char16_t*) override {
+        uint32_t id = 0;
+        for (const char16_t* w = coded.words; w && *w; ++w) {
+            id = id * WORD_VALUE_RANGE + ((*w & ~WORD_BIT_MORE) - WORD_VALUE_BASE);
+            if (!(*w & WORD_BIT_MORE))
+                break;
+        }
+        lines.push_back(std::to_string(channel) + " " + std::to_string(id));
+    }
+    std::vector<std::string> Take() { return std::exchange(lines, {}); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(SquadCliTest, ThePlayersLeechingAndTheLieutenantsAreToldInChat) {
+    CSquadChat chat;
+    WldSetChat(&chat);
+    const char* leech = "<Leech scope='vl2cn'>1</Leech>";
+    Squad("admin", "", {{7, "member", ""}});
+    chat.Take();
+    // A mate's leech flag is not the player's business; the player's own is.
+    Squad("admin", "", {{7, "member", leech}}, false);
+    EXPECT_TRUE(chat.Take().empty());
+    Squad("admin", leech, {{7, "member", leech}}, false);
+    // The player's value goes (as the portal's store reports a removal).
+    CRadEntry removed;
+    removed.keyId = 2;
+    static_cast<PortalClient::IChannelNotify*>(Context())
+        ->OnMemberAppDataRemoved(m_portal->GetClientSquad(), m_portal->GetClientUser(), removed);
+    // Member 7 becomes a lieutenant, then a member again.
+    Squad("admin", "", {{7, "captain", leech}}, false);
+    Squad("admin", "", {{7, "member", leech}}, false);
+    EXPECT_EQ(chat.Take(), (std::vector<std::string>{"31 700592", "31 700935", "37 692067", "37 691394"}));
+    WldSetChat(nullptr);
 }
 
 TEST_F(SquadCliTest, TheReadyCheckCompletesOnlyOnTheLeadersClientOnceEveryoneIsReady) {
