@@ -189,14 +189,14 @@ void SquadLife(void*, View::ViewLifecycle op) {
 }
 
 // The custom servers ask for the player's own and take the search answers
-// while the view runs.
+// while the game connection stands.
 void TournamentLife(void*, View::ViewLifecycle op) {
     TournamentClient::CContext* tournaments = TournamentClientContext();
     if (!tournaments)
         return;
-    if (op == View::LIFE_START)
+    if (op == View::LIFE_GAME_JOINED)
         tournaments->Init();
-    else if (op == View::LIFE_STOP)
+    else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_LOGGED_OUT)
         tournaments->Shutdown();
 }
 

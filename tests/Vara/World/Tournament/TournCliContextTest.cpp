@@ -23,7 +23,6 @@
 
 namespace {
 
-using TournamentClient::CContext;
 using TournamentClient::CServer;
 
 constexpr char ME[] = "11111111-1111-1111-1111-111111111111";
@@ -390,7 +389,7 @@ TEST_F(TournContextTest, ARentedServerIsPolledEveryTenSecondsUntilThePollsRunOut
     for (int i = 0; i < 12; ++i) {
         Answer(Context()->GetInfoRequest(), "<R><Tournaments>" + Server(5, "Active", 9000) + "</Tournaments></R>");
         EXPECT_EQ(Context()->GetInfoRequest(), 0u);
-        world->Advance(CContext::INFO_POLL_MS, ++tick);
+        world->Advance(TournamentClient::CContext::INFO_POLL_MS, ++tick);
         polls.push_back(Context()->GetPollCount());
     }
     // Nine more requests, then the count is spent and the poll stops.
