@@ -25,6 +25,7 @@
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/PvpExternal/PexContext.h"
 #include "Vara/World/Squad/SquadCli.h"
+#include "Vara/World/Tournament/TournCliContext.h"
 
 namespace {
 
@@ -187,6 +188,18 @@ void SquadLife(void*, View::ViewLifecycle op) {
         squad->ShutDown();
 }
 
+// The custom servers ask for the player's own and take the search answers
+// while the game connection stands.
+void TournamentLife(void*, View::ViewLifecycle op) {
+    TournamentClient::CContext* tournaments = TournamentClientContext();
+    if (!tournaments)
+        return;
+    if (op == View::LIFE_GAME_JOINED)
+        tournaments->Init();
+    else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_LOGGED_OUT)
+        tournaments->Shutdown();
+}
+
 void PvpExternalStep(void*, const View::ViewStepArgs&) {
     if (PvpExternalClient::CContext* pex = PvpExternalClientContext())
         pex->Advance();
@@ -211,6 +224,7 @@ constexpr PlayContextFill PLAY_CONTEXT_FILLS[] = {
     {View::CTX_LOOT, LootLife},       {View::CTX_PVP_VARA, PvpLife},
     {View::CTX_CHAR, CharLife},       {View::CTX_MAP_PORTAL_LOADER, MainPortalLoaderLife},
     {View::CTX_PVP_EXTERNAL, PvpExternalLife}, {View::CTX_SQUAD, SquadLife},
+    {View::CTX_TOURNAMENT, TournamentLife},
 };
 
 }  // namespace

@@ -249,6 +249,37 @@ private:
     CRefCount m_refs{0};
 };
 
+// A tournament search's answer: the tournament module's records (naming the
+// tag), then the reply. An answer without a body still begins and ends.
+class CTournSearchResult final : public IPortalCliResultNotify {
+public:
+    explicit CTournSearchResult(uint32_t tag) : m_tag(tag) {}
+    void AddRef() override { m_refs.AddRef(); }
+    void Release() override {
+        if (m_refs.Release())
+            MemDelete(this);
+    }
+    void OnResult(const StsError& error) override {
+        PlGluePostReply(m_tag, error.code ? AccountErrorOf(error) : NetErrorInfo{0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+    void OnReply(CInetMsg*, const IXmlNode* body) override {
+        if (body)
+            PlEventPackTournSearch(body, m_tag, &PostSearchRecord, nullptr);
+        PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
+    }
+
+private:
+    static void PostSearchRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
+                                 uint32_t count) {
+        TArray<uint8_t> payload;
+        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+        PlGluePost(kind, payload.Data(), payload.Count());
+    }
+
+    uint32_t m_tag;
+    CRefCount m_refs{0};
+};
+
 // A new result, held for the call; the transaction takes its own reference.
 TRef<CAccountResult> NewAccountResult(uint32_t tag, CAccountResult::Kind kind) {
     return MemNew<CAccountResult>(MemCategoryGetUncategorized(), tag, kind);
@@ -331,6 +362,13 @@ public:
     void SendLadder(uint32_t id, const Guid& boardId, CInetMsgOut* msg) override {
         const TRef<CLadderResult> result = MemNew<CLadderResult>(MemCategoryGetUncategorized(), id, boardId);
         // The board comes as the reply's body.
+        PortalCliSendTransactionEx(msg, PORTAL_CLI_REPLY_ANY, result.Get(),
+                                   [](IPortalCliResultNotify* notify, CInetMsg* reply, const IXmlNode* body) {
+                                       notify->OnReply(reply, body);
+                                   });
+    }
+    void SendTournamentSearch(uint32_t id, CInetMsgOut* msg) override {
+        const TRef<CTournSearchResult> result = MemNew<CTournSearchResult>(MemCategoryGetUncategorized(), id);
         PortalCliSendTransactionEx(msg, PORTAL_CLI_REPLY_ANY, result.Get(),
                                    [](IPortalCliResultNotify* notify, CInetMsg* reply, const IXmlNode* body) {
                                        notify->OnReply(reply, body);

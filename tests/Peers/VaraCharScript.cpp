@@ -443,6 +443,16 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[328] = {var, word};
         s[363] = {var, var};
         s[364] = {var};
+        // Custom servers: a list change (server, id), the password, two
+        // plain requests and the settings.
+        for (uint16_t id = 329; id <= 336; ++id)
+            s[id] = {guid, guid};
+        s[338] = {guid, {PEER_STRING, 17}};
+        s[339] = {};
+        s[341] = {{PEER_STRING, 65}};
+        s[342] = {var, guid};
+        s[344] = {guid, var, {PEER_ARRAY8, 32, {var}}, {PEER_STRING, 65}, {PEER_STRING, 65}, {PEER_STRING, 17},
+                  byte, byte, byte, byte, word, byte, byte};
         return s;
     }();
     return schema;

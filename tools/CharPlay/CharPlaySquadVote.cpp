@@ -9,7 +9,12 @@
 #include "Vara/World/Squad/SquadCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
 #include "Vara/World/TimeOfDay/TimeOfDayConst.h"
+#include "Vara/World/Tournament/TournCliContext.h"
 #include "Vara/World/Vote/VoteCli.h"
+#include "Services/RapidXml/XParser.h"
+#include "Services/TempHeap/TempHeap.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "tools/CharPlay/CharPlayPortal.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -105,15 +110,174 @@ void PrintClock() {
                AgentView::AvIsDayTime(t) ? "day" : "night");
 }
 
+__attribute__((format(printf, 1, 2))) void TournPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CharPlayVPrint("tourn", format, args);
+    va_end(args);
+}
+
+std::string TournName(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+using TournamentClient::CServer;
+
+class CTournPrinter final : public TournamentClient::ITournamentContextNotify {
+public:
+    void CatalogSearchBegan() override { TournPrint("search began"); }
+    void CatalogSearchEnded(uint32_t transaction) override {
+        TournPrint("search ended%s", transaction ? "" : " (catalog cleared)");
+    }
+    void CatalogEntryAdded(const TournamentClient::CCatalogEntry& e) override {
+        TournPrint("catalog: server %u \"%s\", %u players on map %u, flags 0x%x", e.serverId.data1,
+                   TournName(e.name).c_str(), e.currentPlayers, e.currentMapId, e.flags);
+    }
+    void AdminAdded(const CServer& s, const Guid& id) override { List("administrator", "added", s, id); }
+    void AdminRemoved(const CServer& s, const Guid& id) override { List("administrator", "removed", s, id); }
+    void BannedAdded(const CServer& s, const Guid& id) override { List("banned", "added", s, id); }
+    void BannedRemoved(const CServer& s, const Guid& id) override { List("banned", "removed", s, id); }
+    void GuildAdded(const CServer& s, const Guid& id) override { List("guild", "added", s, id); }
+    void GuildRemoved(const CServer& s, const Guid& id) override { List("guild", "removed", s, id); }
+    void MemberAdded(const CServer& s, const Guid& id) override { List("member", "added", s, id); }
+    void MemberRemoved(const CServer& s, const Guid& id) override { List("member", "removed", s, id); }
+    void ServerCode976(uint8_t code) override { TournPrint("976 code %u", unsigned{code}); }
+    void ServerCode982(uint8_t code) override { TournPrint("982 code %u", unsigned{code}); }
+    void ServerRented(const CServer& s) override {
+        TournPrint("rented server %u \"%s\"", s.serverId.data1, TournName(s.name).c_str());
+    }
+    void ServerChanged(const CServer& s) override {
+        TournPrint("server %u \"%s\": state %u, %llu minutes left, team size %u, flags 0x%x, %zu maps", s.serverId.data1,
+                   TournName(s.name).c_str(), s.state, static_cast<unsigned long long>(s.chargeTimeRemaining),
+                   s.numbers.teamSize, s.flags, s.maps.size());
+    }
+    void ChargeExtended(const CServer& s) override {
+        TournPrint("server %u charged: %llu minutes left", s.serverId.data1,
+                   static_cast<unsigned long long>(s.chargeTimeRemaining));
+    }
+    void SettingsState(uint32_t state) override { TournPrint("settings state %u", state); }
+    void SettingsResult(uint8_t result) override { TournPrint("settings result %u", unsigned{result}); }
+    void ServerValue967(uint32_t low, uint32_t high, uint32_t value) override {
+        TournPrint("967 value %u %u %u", low, high, value);
+    }
+    bool m_watching = false;
+
+private:
+    static void List(const char* list, const char* change, const CServer& s, const Guid& id) {
+        TournPrint("server %u: %s %u %s", s.serverId.data1, list, id.data1, change);
+    }
+};
+
+CTournPrinter s_tourn;
+
+Guid TournGuid(uint32_t n) {
+    Guid id = {};
+    id.data1 = n;
+    return id;
+}
+
+void TournPrintServer(uint32_t n) {
+    const CServer* s = TournamentClientContext()->FindServer(TournGuid(n));
+    if (!s) {
+        TournPrint("server %u: unknown", n);
+        return;
+    }
+    static const char* const LISTS[TOURN_LISTS] = {"administrators", "banned", "guilds", "members"};
+    for (uint32_t list = 0; list < TOURN_LISTS; ++list) {
+        std::string ids;
+        for (const TournamentClient::ListEntry& e : s->lists[list])
+            ids += " " + std::to_string(e.id.data1);
+        TournPrint("server %u %s:%s", n, LISTS[list], ids.empty() ? " none" : ids.c_str());
+    }
+}
+
+// The platform's answer to the player's server request: server 5 with its
+// lists and server 6, inactive, as the portal glue would post them.
+void TournAnswerMyServers() {
+    TournamentClient::CContext* context = TournamentClientContext();
+    const uint32_t info = context->GetInfoRequest();
+    TournPrint("answer to the info request: %s", info ? "outstanding" : "none");
+    std::string xml = std::string("<Reply><Tournaments><Tournament Id='00000005-0000-0000-0000-000000000000' "
+                                  "Name='Arena' State='Active'><Config OwnerId='") +
+                      CHARPLAY_PLAYER_ID +
+                      "' ChargeTimeRemaining='600' TeamSize='5' Password='1'><Maps><Map>3</Map></Maps></Config>"
+                      "<Members><Player Id='0000002A-0000-0000-0000-000000000000' Time='5'/></Members>"
+                      "<Guilds><Guild Id='00000046-0000-0000-0000-000000000000'/></Guilds></Tournament>"
+                      "<Tournament Id='00000006-0000-0000-0000-000000000000' Name='Old' State='Inactive'>"
+                      "<Config OwnerId='" +
+                      CHARPLAY_PLAYER_ID + "'/></Tournament></Tournaments></Reply>";
+    XParser parser;
+    const IXmlNode* body = parser.Parse(xml.data());
+    TournSearchPack(
+        body, info,
+        [](void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+            TArray<uint8_t> payload;
+            PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+            TournamentClientContext()->OnSearchEvent(kind, payload.Data(), payload.Count());
+        },
+        nullptr);
+}
+
+bool TournCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
+    TournamentClient::CContext* tourn = TournamentClientContext();
+    if (name == "tourn-watch" && n.empty()) {
+        if (!s_tourn.m_watching) {
+            tourn->AddListener(&s_tourn);
+            s_tourn.m_watching = true;
+        }
+    } else if (name == "tourn-answer-mine" && n.empty()) {
+        TournAnswerMyServers();
+    } else if (name == "tourn-show" && n.size() == 1) {
+        TournPrintServer(n[0]);
+    } else if (name == "tourn-list" && n.size() == 4) {
+        // list kind (0-3), add (1) or remove (0), server, id
+        const Guid server = TournGuid(n[2]), id = TournGuid(n[3]);
+        static bool (TournamentClient::CContext::*const ADDS[TOURN_LISTS])(const Guid&, const Guid&) = {
+            &TournamentClient::CContext::AddAdmin, &TournamentClient::CContext::AddBanned,
+            &TournamentClient::CContext::AddGuild, &TournamentClient::CContext::AddMember};
+        static bool (TournamentClient::CContext::*const REMOVES[TOURN_LISTS])(const Guid&, const Guid&) = {
+            &TournamentClient::CContext::RemoveAdmin, &TournamentClient::CContext::RemoveBanned,
+            &TournamentClient::CContext::RemoveGuild, &TournamentClient::CContext::RemoveMember};
+        *ok = n[0] < TOURN_LISTS;
+        const bool sent = *ok && (tourn->*(n[1] ? ADDS : REMOVES)[n[0] % TOURN_LISTS])(server, id);
+        TournPrint("list %u %s %u on server %u: %s", n[0], n[1] ? "add" : "remove", n[3], n[2],
+                   sent ? "sent" : "not sent");
+    } else if (name == "tourn-password" && n.size() == 1) {
+        *ok = tourn->SetPassword(TournGuid(n[0]), u"0123456789abcdefXYZ");
+    } else if (name == "tourn-339" && n.empty()) {
+        *ok = tourn->Request339();
+    } else if (name == "tourn-341" && n.empty()) {
+        *ok = tourn->Request341(u"Finals");
+    } else if (name == "tourn-342" && n.size() == 2) {
+        *ok = tourn->Request342(n[0], TournGuid(n[1]));
+    } else if (name == "tourn-settings" && n.size() == 2) {
+        // server, team size
+        TournamentClient::Settings settings;
+        settings.serverId = TournGuid(n[0]);
+        settings.flags = TOURN_MATCH_SPECTATORS | TOURN_MATCH_PASSWORD;
+        settings.maps = {3, 4};
+        settings.description = u"Weekly";
+        settings.name = u"Arena2";
+        settings.password = u"pw";
+        settings.numbers = {2, 1, 20, 1, 500, n[1], 15};
+        TournPrint("settings for server %u with team size %u: %s", n[0], n[1],
+                   tourn->ApplySettings(settings) ? "sent" : "not sent");
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CharPlaySquadVoteStartup() {
     VoteCliContextStartup();
     SquadCliContextStartup();
+    TournCliContextStartup();
 }
 
 bool CharPlaySquadVoteCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
     *ok = true;
+    if (name.rfind("tourn-", 0) == 0)
+        return TournCall(name, n, ok);
     VoteClient::CContext* votes = VoteClientContext();
     if (name == "vote-watch" && n.empty()) {
         if (!s_votes.m_watching) {
@@ -153,6 +317,27 @@ bool CharPlaySquadVoteCall(const std::string& name, const std::vector<uint32_t>&
             SquadClientContext()->AddBroadcastNotify(&s_squad);
             s_squad.m_watching = true;
         }
+    } else if (name == "squad-channel" && n.empty()) {
+        // The portal's squad channel: the player leads it, members 2 and 3.
+        std::string xml = std::string("<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type>"
+                                      "<NewBeginning/><Members><User><UserId>") +
+                          CHARPLAY_PLAYER_ID + "</UserId><Role>admin</Role></User>";
+        for (const char* mate : {"00000002", "00000003"})
+            xml += std::string("<User><UserId>") + mate + "-0000-0000-0000-000000000000</UserId><Role>member</Role></User>";
+        xml += "</Members></Event>";
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 16);
+        PlEventPackChannel(
+            parser.Parse(xml.data()), &buffer, &heap, 0,
+            [](void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+                TArray<uint8_t> payload;
+                PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+                PortalClientContextGet()->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+            },
+            nullptr);
+        SquadPrint("squad channel: %s, %u subgroups", SquadClientContext()->GetSquadChannel() ? "taken up" : "none",
+                   SquadClientContext()->GetSubgroupCount());
     } else if (name == "squad-markers" && n.empty()) {
         PrintMarkers();
     } else if (name == "squad-ready" && n.empty()) {
@@ -186,6 +371,11 @@ bool CharPlaySquadVoteCall(const std::string& name, const std::vector<uint32_t>&
 }
 
 void CharPlaySquadVoteStop() {
+    if (s_tourn.m_watching) {
+        TournamentClientContext()->Shutdown();
+        TournamentClientContext()->RemoveListener(&s_tourn);
+        s_tourn.m_watching = false;
+    }
     if (s_squad.m_watching) {
         SquadClientContext()->RemoveBroadcastNotify(&s_squad);
         SquadClientContext()->ShutDown();

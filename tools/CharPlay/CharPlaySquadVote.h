@@ -5,7 +5,8 @@
 // server runs (printed as "vote:" lines) with the player's choice and
 // cancel and the frame that frees ended votes; the world's clock as the
 // server sets it ("clock:" lines), with its daylight and the character
-// views' day test.
+// views' day test; the custom servers' messages, requests and the
+// platform's answer for the player's servers ("tourn:" lines).
 
 #include <cstdint>
 #include <string>

@@ -21,6 +21,8 @@
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Pvp/PvpConst.h"
+#include "Vara/World/Squad/SquadCli.h"
+#include "Vara/World/Tournament/TournCliContext.h"
 #include "Services/File3/FileId.h"
 #include "Engine/Text/TextApi.h"
 #include "Engine/Text/TextWrite.h"
@@ -111,6 +113,16 @@ constexpr SetText SET_TEXTS[] = {
     {689937, u"Spiral"},
     {690045, u"Triangle"},
     {691127, u"Cross"},
+    // The squad's notices.
+    {SQUAD_TEXT_LEECH_ON, u"You are now following the squad."},
+    {SQUAD_TEXT_LEECH_OFF, u"You are no longer following the squad."},
+    {SQUAD_TEXT_LEADER_LEFT, u"The squad leader has left the squad."},
+    {SQUAD_TEXT_LIEUTENANT_PROMOTED, u"%str1% is now a lieutenant."},
+    {SQUAD_TEXT_LIEUTENANT_DEMOTED, u"%str1% is no longer a lieutenant."},
+    {SQUAD_TEXT_READY_NO_CHANNEL, u"Everyone in the squad is ready."},
+    // The reminders of the player's custom arenas.
+    {TOURN_TEXT_SERVER_EXPIRING, u"Your custom arena %str1% expires in %str2%."},
+    {TOURN_TEXT_SERVER_INACTIVE, u"Your custom arena %str1% is inactive (%str2% left)."},
     // The WvW notice the run's match sends (its second indexed line).
     {78074, u"The borderlands' keeps are under attack."},
 };

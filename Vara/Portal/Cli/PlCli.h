@@ -31,6 +31,7 @@
 #include "Vara/Portal/PortalConst.h"
 
 class IXmlNode;
+struct TrnSrchSearch;
 namespace CharClient {
 class CContext;
 class CPlayer;
@@ -968,6 +969,7 @@ public:
     // ---- Account, store, listing and tournament requests (PlCliRequests.cpp) ----
     // Each takes a transaction id and returns it; 0: nothing was sent.
     uint32_t SendPortalRequest(CInetMsgOut* msg);
+    uint32_t SendTournamentSearch(CInetMsgOut* msg);
     uint32_t SendAccountRequest(const Guid& identifier, CInetMsgOut* msg);
     // A ladder query for the board: its answer is the board's records (the
     // listeners hear OnLeaderboardUpdateEnd with the returned id), then the reply.
@@ -1001,6 +1003,10 @@ public:
     uint32_t GetTournaments(const Guid* tournamentIds, unsigned count);
     // own: the client user's tournaments (else every owner's); parts: TRNSRCH_PART_.
     uint32_t SearchTournamentsByOwner(bool own, uint32_t parts);
+    // The tournaments of the owner; parts: TRNSRCH_PART_.
+    uint32_t SearchTournamentsOfOwner(const Guid& ownerId, uint32_t parts);
+    // A search by settings with its flags (the values form sends none).
+    uint32_t SearchTournamentsBy(const TrnSrchSearch& search);
     unsigned QueuedInviteCount() const { return m_queuedInvites.Count(); }
 
     // ---- Life on the client context thread (PlCliProp.cpp) ----

@@ -22,6 +22,14 @@ uint32_t HomeRegion(uint32_t homeWorldId) {
 
 }  // namespace
 
+// A tournament search: its answer is read into records.
+uint32_t CContext::SendTournamentSearch(CInetMsgOut* msg) {
+    const uint32_t transactionId = m_ids.Next();
+    if (m_hooks.account)
+        m_hooks.account->SendTournamentSearch(transactionId, msg);
+    return transactionId;
+}
+
 uint32_t CContext::SendPortalRequest(CInetMsgOut* msg) {
     const uint32_t transactionId = m_ids.Next();
     if (m_hooks.account)
@@ -180,34 +188,46 @@ uint32_t CContext::SearchTournaments(const uint32_t (&values)[14]) {
     search.respawnChoice = values[13];
     CInetMsgOut msg;
     TrnSrchRequestSearch(&msg, HomeRegion(m_hooks.homeWorldId ? m_hooks.homeWorldId() : 0), search);
-    return SendPortalRequest(&msg);
+    return SendTournamentSearch(&msg);
 }
 
 uint32_t CContext::SearchTournamentsByName(const char16_t* name, uint32_t startIndex, uint32_t count) {
     CInetMsgOut msg;
     TrnSrchRequestByName(&msg, HomeRegion(m_hooks.homeWorldId ? m_hooks.homeWorldId() : 0), name, startIndex, count);
-    return SendPortalRequest(&msg);
+    return SendTournamentSearch(&msg);
 }
 
 uint32_t CContext::SearchTournamentsPaged(uint32_t kind, uint32_t startIndex, uint32_t limit) {
     CInetMsgOut msg;
     TrnSrchRequestByConfig(&msg, HomeRegion(m_hooks.homeWorldId ? m_hooks.homeWorldId() : 0),
                            {kind, startIndex, limit});
-    return SendPortalRequest(&msg);
+    return SendTournamentSearch(&msg);
 }
 
 uint32_t CContext::GetTournaments(const Guid* tournamentIds, unsigned count) {
     CInetMsgOut msg;
     TrnSrchRequestBulkFind(&msg, HomeRegion(m_hooks.homeWorldId ? m_hooks.homeWorldId() : 0), tournamentIds,
                            tournamentIds ? count : 0);
-    return SendPortalRequest(&msg);
+    return SendTournamentSearch(&msg);
 }
 
 uint32_t CContext::SearchTournamentsByOwner(bool own, uint32_t parts) {
     CInetMsgOut msg;
     TrnSrchRequestByOwner(&msg, HomeRegion(m_hooks.homeWorldId ? m_hooks.homeWorldId() : 0),
                           own ? GetClientUserId() : Guid{}, parts);
-    return SendPortalRequest(&msg);
+    return SendTournamentSearch(&msg);
+}
+
+uint32_t CContext::SearchTournamentsOfOwner(const Guid& ownerId, uint32_t parts) {
+    CInetMsgOut msg;
+    TrnSrchRequestByOwner(&msg, HomeRegion(m_hooks.homeWorldId ? m_hooks.homeWorldId() : 0), ownerId, parts);
+    return SendTournamentSearch(&msg);
+}
+
+uint32_t CContext::SearchTournamentsBy(const TrnSrchSearch& search) {
+    CInetMsgOut msg;
+    TrnSrchRequestSearch(&msg, HomeRegion(m_hooks.homeWorldId ? m_hooks.homeWorldId() : 0), search);
+    return SendTournamentSearch(&msg);
 }
 
 }  // namespace PortalClient

@@ -59,6 +59,9 @@ public:
         (void)boardId;
         SendRecord(transactionId, msg);
     }
+    // A custom-server search: its answer's records (search begin, servers,
+    // lists, end, all naming the transaction id) arrive before the reply.
+    virtual void SendTournamentSearch(uint32_t transactionId, CInetMsgOut* msg) { SendRecord(transactionId, msg); }
 
 protected:
     ~IPlCliAccountRequests() = default;

@@ -69,6 +69,8 @@
 #include "Vara/World/Squad/SquadSend.h"
 #include "Vara/World/Tag/TagCliContext.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCli.h"
+#include "Vara/World/Tournament/TournCliContext.h"
+#include "Vara/World/Tournament/TournCliMsg.h"
 #include "Vara/World/TimeOfDay/TimeOfDayCliMsg.h"
 #include "Vara/World/Vendor/VendCliContext.h"
 #include "Vara/World/Vendor/VendCliMsg.h"
@@ -120,6 +122,7 @@ void WldContextsStartup() {
     SsCliContextStartup();
     TagCliContextStartup();
     TimeOfDayCliStartup();
+    TournCliContextStartup();
     VendCliContextStartup();
     WvwCliContextStartup();
     VoteCliContextStartup();
@@ -159,6 +162,7 @@ void WldMsgsStartup() {
     SquadMsgStartup();
     SsCliMsgStartup();
     TimeOfDayCliMsgStartup();
+    TournCliMsgStartup();
     VendCliMsgStartup();
     WvwCliMsgStartup();
     VoteCliMsgStartup();

@@ -4,6 +4,7 @@
 #include "Vara/World/Instance/InsCliContext.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
@@ -72,6 +73,7 @@ CInfiniteDungeon::CInfiniteDungeon() {
 CContext::CContext() = default;
 
 CContext::~CContext() {
+    m_voteWatch.Stop();
     FreeManager();
     while (m_trackedGuilds.Count())
         InsUntrackGuild(m_trackedGuilds[m_trackedGuilds.Count() - 1]);
@@ -398,13 +400,44 @@ void CContext::OnVoteRequested(uint32_t voteId, uint32_t entryKey, uint32_t valu
     DATA_CHECK_VOID(s_world->HasVote(voteId), "instance vote %u unknown to the vote context", voteId);
     DATA_CHECK_VOID(entryDef, "instance vote %u names no instance entry %u", voteId, entryKey);
     m_pending = {entryDef, value, voteId, true};
+    m_voteWatch.Watch(voteId);
     m_notify.Notify(&IContextNotify::OnVoteStarted, voteId, entryDef);
 }
 
 void CContext::OnVoteEnded(uint32_t voteId) {
     ASSERTMSG(m_pending.pending && m_pending.voteId == voteId, "m_pendingInstance.vote == vote");
-    if (m_pending.pending && m_pending.voteId == voteId)
+    if (m_pending.pending && m_pending.voteId == voteId) {
         m_pending = {};
+        m_voteWatch.Stop();
+    }
+}
+
+void CContext::CPendingVoteWatch::Watch(uint32_t voteId) {
+    Stop();
+    // A world of its own may know votes the thread's vote context does not:
+    // those end only through OnVoteEnded.
+    VoteClient::CContext* votes = VoteClientContext();
+    m_vote = votes ? votes->FindVote(voteId) : nullptr;
+    if (m_vote)
+        m_vote->AddVoteNotify(this);
+}
+
+void CContext::CPendingVoteWatch::Stop() {
+    if (VoteClient::CVote* vote = std::exchange(m_vote, nullptr))
+        vote->RemoveVoteNotify(this);
+}
+
+void CContext::CPendingVoteWatch::VoteEnded(VoteClient::CVote* vote, uint32_t) { Ended(vote); }
+
+void CContext::CPendingVoteWatch::VoteDestroyed(VoteClient::CVote* vote) { Ended(vote); }
+
+void CContext::CPendingVoteWatch::Ended(VoteClient::CVote* vote) {
+    if (vote != m_vote)
+        return;
+    const uint32_t voteId = vote->GetVoteId();
+    Stop();
+    if (m_owner->m_pending.pending && m_owner->m_pending.voteId == voteId)
+        m_owner->OnVoteEnded(voteId);
 }
 
 void CContext::OnFlag3FromServer() {

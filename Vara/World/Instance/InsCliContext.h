@@ -20,6 +20,7 @@
 #include "Vara/World/Instance/InsCliEntrance.h"
 #include "Vara/World/Instance/InsCliGuildHall.h"
 #include "Vara/World/Instance/InsCliWorld.h"
+#include "Vara/World/Vote/VoteCli.h"
 
 namespace InstanceClient {
 
@@ -291,6 +292,21 @@ private:
         uint32_t voteId = 0;
         bool pending = false;
     } m_pending;
+    // Listens to the pending vote of the thread's vote context: its end, or
+    // its going without one, ends the pending instance.
+    class CPendingVoteWatch final : public VoteClient::IVoteNotify {
+    public:
+        explicit CPendingVoteWatch(CContext* owner) : m_owner(owner) {}
+        void Watch(uint32_t voteId);
+        void Stop();
+        void VoteEnded(VoteClient::CVote* vote, uint32_t result) override;
+        void VoteDestroyed(VoteClient::CVote* vote) override;
+
+    private:
+        void Ended(VoteClient::CVote* vote);
+        CContext* m_owner;
+        VoteClient::CVote* m_vote = nullptr;
+    } m_voteWatch{this};
     bool m_playerCharacter = false;
     TArray<Guid> m_trackedGuilds;
     Guid m_owner = {};

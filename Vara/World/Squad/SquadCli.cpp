@@ -13,7 +13,11 @@
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Content/ContentValue.h"
+#include "Engine/Text/TextApi.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/World/Config/CfgTable.h"
+#include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliApi.h"
 
 namespace SquadClient {
@@ -30,6 +34,23 @@ constexpr uint32_t CONFIG_LEECH_PERCENT = 582;
 constexpr uint32_t CONTENT_TYPE_INTEGER = 338;
 
 bool SameGuid(const Guid& a, const Guid& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A notice on a chat channel, with a name as its first coded parameter when
+// one is given (characters a literal may not hold shown as spaces).
+void SquadNotice(uint32_t channel, uint32_t textId, const char16_t* name = nullptr) {
+    if (!name) {
+        WldChatAddCoded(channel, 0, TextEncodeStr(textId));
+        return;
+    }
+    std::u16string shown = name;
+    for (char16_t& c : shown)
+        if (c < STRING_CHAR_FIRST)
+            c = u' ';
+    TArray<char16_t> nameWords;
+    const TextCoded coded = TextSetBufferStrWithParams(
+        &nameWords, WLD_TEXT_LITERAL, {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(shown.c_str()))});
+    WldChatAddCoded(channel, 0, TextEncodeStrWithParams(textId, {TextParam::Coded(TEXT_PARAM_CODED_FIRST, coded)}));
+}
 
 // A member value's number: decimal digits only; anything else is 0.
 uint32_t ValueNumber(const char* text) {
@@ -186,6 +207,18 @@ bool CContext::TakeOutOfAnySubgroup(const Guid& user) {
 
 // ---- Ready checks ----
 
+bool CContext::IsLocalUser(const Guid& user) const {
+    return m_portal && SameGuid(user, m_portal->GetClientUserId());
+}
+
+const char16_t* CContext::MemberName(const PortalClient::CUser* user) const {
+    // The member's character, else the account's display name.
+    const CharClient::CPlayer* player = m_portal ? m_portal->GetUserPlayer(user) : nullptr;
+    if (player && player->GetName() && player->GetName()[0])
+        return player->GetName();
+    return user->GetDisplayName();
+}
+
 bool CContext::LocalLeads() const {
     const PortalClient::CUser* client = m_portal ? m_portal->GetClientUser() : nullptr;
     return client && m_channel && m_portal->GetLeaderMember(m_channel) == client;
@@ -203,8 +236,13 @@ void CContext::EvaluateReadyCheck() {
     for (const Member& member : m_members)
         if (!member.state.ready)
             return;
-    // Everyone is ready: the leader's own flag goes back.
-    SquadSendFlag(0);
+    // Everyone is ready: the leader's own flag goes back; without the squad
+    // channel the player hears it on the system channel.
+    const PortalClient::CChannel* squad = m_portal->GetClientSquad();
+    if (squad && squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2)
+        SquadSendFlag(0);
+    else
+        SquadNotice(WLD_CHAT_CHANNEL_SYSTEM, SQUAD_TEXT_READY_NO_CHANNEL);
 }
 
 void CContext::ToggleReady() {
@@ -270,8 +308,20 @@ void CContext::SetSubgroupLocked(uint32_t subgroup, bool locked) {
 
 void CContext::SetMemberLeech(const Guid& user, bool on) { SquadSendMemberFlag(user, on); }
 
+bool CContext::MayMove(const Guid& user) const {
+    // The member is the squad's; the local user leads it, is one of its
+    // lieutenants or moves himself.
+    const PortalClient::CUser* target = m_portal ? m_portal->FindUser(user) : nullptr;
+    const PortalClient::CUser* local = m_portal ? m_portal->GetClientUser() : nullptr;
+    if (!target || !local || !m_channel || m_channel->GetType() != PORTAL_CHANNEL_TYPE_SQUAD2 ||
+        !PortalConstIsMember(target->GetChannelRole(m_channel)))
+        return false;
+    return m_portal->GetLeaderMember(m_channel) == local ||
+           local->GetChannelRole(m_channel) == PORTAL_CHANNEL_ROLE_CAPTAIN || target == local;
+}
+
 bool CContext::MoveMemberToSubgroup(const Guid& user, int32_t subgroup) {
-    if (!CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUADS))
+    if (!CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUADS) || !MayMove(user))
         return false;
     bool automatic = false;
     if (subgroup == SquadCommon::SUBGROUP_NONE) {
@@ -432,6 +482,11 @@ void CContext::OnUserLeft(PortalClient::CChannel* channel, PortalClient::CUser* 
     if (oldRole == PORTAL_CHANNEL_ROLE_ADMIN) {
         m_broadcast.Notify(&ISquadBroadcastNotify::LeaderChanged);
         m_ui.Notify(&ISquadUiNotify::LeaderChanged);
+        // The leader left: told to everyone but the leader's own player.
+        const CharClient::CContext* characters = CharClientContext();
+        const CharClient::CPlayer* player = characters ? characters->GetControlledPlayer() : nullptr;
+        if (player && !SameGuid(*player->GetPortalUserId(), user->GetUserId()))
+            SquadNotice(SQUAD_CHANNEL_PARTY_NOTICE, SQUAD_TEXT_LEADER_LEFT);
     }
 }
 
@@ -446,8 +501,12 @@ void CContext::OnRoleChanged(PortalClient::CChannel* channel, PortalClient::CUse
         m_flags &= ~FLAG_READY_CHECK;
         m_broadcast.Notify(&ISquadBroadcastNotify::ReadyCheckEnded);
     }
-    if (role == PORTAL_CHANNEL_ROLE_CAPTAIN || oldRole == PORTAL_CHANNEL_ROLE_CAPTAIN)
+    if (role == PORTAL_CHANNEL_ROLE_CAPTAIN || oldRole == PORTAL_CHANNEL_ROLE_CAPTAIN) {
+        SquadNotice(SQUAD_CHANNEL_LIEUTENANTS,
+                    role == PORTAL_CHANNEL_ROLE_CAPTAIN ? SQUAD_TEXT_LIEUTENANT_PROMOTED : SQUAD_TEXT_LIEUTENANT_DEMOTED,
+                    MemberName(user));
         m_ui.Notify(&ISquadUiNotify::LieutenantsChanged);
+    }
     if (m_portal && SameGuid(user->GetUserId(), m_portal->GetClientUserId()))
         SquadSendFlag(0);
 }
@@ -482,6 +541,8 @@ void CContext::OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalCli
         break;
     }
     case KEY_LEECH:
+        if (IsLocalUser(id))
+            SquadNotice(SQUAD_CHANNEL_INFO, SQUAD_TEXT_LEECH_ON);
         m_ui.Notify(&ISquadUiNotify::MemberLeechChanged, id, true);
         break;
     default:
@@ -498,6 +559,8 @@ void CContext::OnMemberAppDataRemoved(PortalClient::CChannel* channel, PortalCli
         TakeOutOfAnySubgroup(id);
         PlaceMember(id, 0);
     } else if (entry.keyId == KEY_LEECH) {
+        if (IsLocalUser(id))
+            SquadNotice(SQUAD_CHANNEL_INFO, SQUAD_TEXT_LEECH_OFF);
         m_ui.Notify(&ISquadUiNotify::MemberLeechChanged, id, false);
     }
 }

@@ -183,6 +183,9 @@ private:
     };
 
     bool IsCurrentSquad(const PortalClient::CChannel* channel) const;
+    bool IsLocalUser(const Guid& user) const;
+    const char16_t* MemberName(const PortalClient::CUser* user) const;
+    bool MayMove(const Guid& user) const;
     void TakeUp(PortalClient::CChannel* channel);
     void ClearSubgroups();
     void PlaceMember(const Guid& user, uint32_t subgroup);
@@ -219,3 +222,15 @@ void SquadCliContextStartup();
 // The "sqwd" chunk's record of a window size: each rounded to the nearest
 // integer within 0..65535.
 PrefPackSquad SquadPackWindowSize(float width, float height);
+
+// The notices the squad posts to chat: the squad's information channel (31),
+// the party's notices (15), the lieutenants' (37) and the system channel.
+constexpr uint32_t SQUAD_CHANNEL_INFO = 31;
+constexpr uint32_t SQUAD_CHANNEL_PARTY_NOTICE = 15;
+constexpr uint32_t SQUAD_CHANNEL_LIEUTENANTS = 37;
+constexpr uint32_t SQUAD_TEXT_LEECH_ON = 700592;
+constexpr uint32_t SQUAD_TEXT_LEECH_OFF = 700935;
+constexpr uint32_t SQUAD_TEXT_LEADER_LEFT = 616948;
+constexpr uint32_t SQUAD_TEXT_LIEUTENANT_PROMOTED = 692067;  // %str1%: the member's name
+constexpr uint32_t SQUAD_TEXT_LIEUTENANT_DEMOTED = 691394;
+constexpr uint32_t SQUAD_TEXT_READY_NO_CHANNEL = 178248;

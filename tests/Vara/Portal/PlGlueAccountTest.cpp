@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Core/Common/Prop.h"
+#include "Protocols/TrnSrch/TrnSrch.h"
 #include "Engine/Event/Evt.h"
 #include "Services/Crypt/CptProtect.h"
 #include "Services/InetMsg/InetMsgOut.h"
@@ -232,6 +233,41 @@ TEST_F(PortalAccountTest, StoreItemsAndLoginInformationReachTheListenersBeforeTh
     EXPECT_EQ(m_replies.Find(info)->error, 0);
     ASSERT_EQ(m_replies.heard.size(), 1u);
     EXPECT_EQ(m_replies.heard[0], "login " + std::to_string(info) + " type " + std::to_string(PH_AUTH_TYPE_SMS));
+}
+
+// A tournament search's answer goes to the tournament module's packer with
+// the request's id, and its records arrive before the reply; an error
+// answer gives only the reply.
+TEST_F(PortalAccountTest, ATournamentSearchsAnswerReachesTheTournamentPackerBeforeTheReply) {
+    VaraPortalEventRegisterTournSearchPacker([](const IXmlNode* body, uint32_t value, PlEventSink sink, void* user) {
+        const uint8_t found = XmlChild(body, "Tournaments") != nullptr;
+        sink(user, 77, nullptr, 0, &found, 1);
+        sink(user, 80, nullptr, 0, reinterpret_cast<const uint8_t*>(&value), sizeof value);
+    });
+    m_peer.Answer("Vara.vl2cn.TrnSrch.3/Search", PORTAL_PEER_BODY, "<Reply><Tournaments/></Reply>");
+    const uint32_t search = m_model->SearchTournamentsOfOwner(PlTestGuid(ACCOUNT_GUILD_ID), TRNSRCH_PART_SETTINGS);
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(search) != nullptr; }));
+    std::vector<uint32_t> kinds;
+    for (const auto& event : m_events)
+        if (event.first == 77 || event.first == 80 || event.first == 75)
+            kinds.push_back(event.first);
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{77, 80, 75}));
+    ASSERT_EQ(Events(77).size(), 1u);
+    EXPECT_EQ(Events(77)[0].back(), 1);  // the packer saw the answer's body
+    uint32_t named = 0;
+    std::memcpy(&named, Events(80)[0].data() + Events(80)[0].size() - 4, 4);
+    EXPECT_EQ(named, search);
+    std::string body;
+    ASSERT_TRUE(m_peer.WaitFor("Search", nullptr, &body));
+    EXPECT_NE(body.find(std::string("<OwnerId>") + ACCOUNT_GUILD_ID + "</OwnerId>"), std::string::npos) << body;
+
+    m_events.clear();
+    m_peer.Answer("Vara.vl2cn.TrnSrch.3/Search", PORTAL_PEER_ERROR, "", 42);
+    const uint32_t failed = m_model->SearchTournamentsByName(u"Cup", 0, 5);
+    ASSERT_TRUE(Pump([&] { return m_replies.Find(failed) != nullptr; }));
+    EXPECT_EQ(m_replies.Find(failed)->error, 42);
+    EXPECT_TRUE(Events(77).empty());
+    VaraPortalEventClearPackers();
 }
 
 // The account's own record reports the password age; a value that is not a

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Vara/World/Instance/InsConst.h"
+#include "Vara/World/Vote/VoteCli.h"
 #include "tests/Vara/World/Instance/InsTestSupport.h"
 
 namespace InsTest {
@@ -108,6 +109,32 @@ TEST_F(InsCliContextTest, ASecondVoteWhilstOneIsPendingIsIgnored) {
     EXPECT_TRUE(m_recorder.Take().empty());
     ASSERT_TRUE(Feed(MsgPeerWriter(703).Packed(9).Packed(4).Packed(1)));
     EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"vote 9"}));
+}
+
+TEST_F(InsCliContextTest, ThePendingVoteEndsWhenTheVoteContextEndsItOrLetsItGo) {
+    EnterInstance(MAP_INSTANCE, {});
+    const auto start = [](uint32_t id) {
+        return std::string(MsgPeerWriter(1002).Packed(id).Packed(3).Packed(1).Byte(2).Packed(1).Packed(2));
+    };
+    uint32_t vote = 0;
+    // Ended by the server: the instance hears it at once.
+    ASSERT_TRUE(Feed(start(12) + Vote(12, 4)));
+    ASSERT_TRUE(Context()->GetPendingVote(&vote));
+    EXPECT_EQ(vote, 12u);
+    ASSERT_TRUE(Feed(MsgPeerWriter(1004).Packed(12).Packed(1)));
+    EXPECT_FALSE(Context()->GetPendingVote(&vote));
+    VoteClientContext()->Advance();  // the ended vote goes: nothing more to hear
+    // Let go without an end (the game state went).
+    ASSERT_TRUE(Feed(start(13) + Vote(13, 4)));
+    ASSERT_TRUE(Context()->GetPendingVote(&vote));
+    VoteClientContext()->Reset();
+    EXPECT_FALSE(Context()->GetPendingVote(&vote));
+    // Another vote's end leaves the pending one.
+    ASSERT_TRUE(Feed(start(14) + start(15) + Vote(14, 4) + std::string(MsgPeerWriter(1004).Packed(15).Packed(0))));
+    ASSERT_TRUE(Context()->GetPendingVote(&vote));
+    EXPECT_EQ(vote, 14u);
+    VoteClientContext()->Reset();
+    EXPECT_FALSE(Context()->GetPendingVote(&vote));
 }
 
 TEST_F(InsCliContextTest, LeaveAndExitAreRefusedOnTheWrongKindOfMap) {

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "Vara/World/Frame/WldChat.h"
+
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,9 +145,10 @@ protected:
 
     // The squad channel as the portal announces it: the client (member 0xC0)
     // with its role and values, then the mates.
-    void Squad(const char* clientRole, const char* clientValues, const std::vector<SquadMate>& mates) {
+    void Squad(const char* clientRole, const char* clientValues, const std::vector<SquadMate>& mates,
+               bool newBeginning = true) {
         std::string xml = std::string("<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type>") +
-                          "<NewBeginning/><Members>" + User(CLIENT_ID, clientRole, clientValues);
+                          (newBeginning ? "<NewBeginning/>" : "") + "<Members>" + User(CLIENT_ID, clientRole, clientValues);
         for (const SquadMate& mate : mates) {
             char id[40];
             std::snprintf(id, sizeof id, "%08X-0000-0000-0000-000000000000", mate.id << 24);
@@ -309,7 +316,11 @@ TEST_F(SquadCliTest, RequestsReachTheGamePeerAndAFullSquadHasNoFreeSubgroup) {
         mates.push_back({i, "member", values[i].c_str()});
     }
     const std::vector<std::string> sent = Sent([&] {
-        EXPECT_TRUE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));  // none yet: 0, chosen
+        // Without a squad channel nobody may be moved.
+        EXPECT_FALSE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), 2));
+        // Everyone in 0: the lowest free one is 1, chosen.
+        Squad("admin", "", {{3, "member", ""}});
+        EXPECT_TRUE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));
         Squad("admin", "", mates);
         EXPECT_EQ(Context()->GetSubgroupCount(), 15u);
         EXPECT_FALSE(Context()->MoveMemberToSubgroup(SquadMemberId(3u << 24), -1));
@@ -320,9 +331,72 @@ TEST_F(SquadCliTest, RequestsReachTheGamePeerAndAFullSquadHasNoFreeSubgroup) {
         Context()->ToggleReady();
         Context()->SetMemberLeech(SquadMemberId(2u << 24), true);
     });
-    EXPECT_EQ(sent, (std::vector<std::string>{"325 00000003000000000000000000000000 0 1",
+    EXPECT_EQ(sent, (std::vector<std::string>{"325 00000003000000000000000000000000 1 1",
                                               "325 00000003000000000000000000000000 15 0", "323 15 1", "322 1",
                                               "324 00000002000000000000000000000000 1"}));
+}
+
+TEST_F(SquadCliTest, OnlyTheLeaderALieutenantOrTheMemberHimselfMovesASquadMember) {
+    const struct {
+        const char* clientRole;
+        uint32_t member;
+        bool sent;
+    } cases[] = {
+        {"admin", 3, true},    {"captain", 3, true}, {"member", 3, false},
+        {"member", 1, true},   // the client himself (member 1 is the client's id below)
+        {"admin", 9, false},   // not in the squad
+        {"admin", 4, false},   // only invited
+    };
+    unsigned expected = 0;
+    const std::vector<std::string> sent = Sent([&] {
+        for (const auto& c : cases) {
+            Squad(c.clientRole, "", {{3, "member", ""}, {4, "invited", ""}});
+            const Guid member = c.member == 1 ? m_portal->GetClientUserId() : SquadMemberId(c.member << 24);
+            EXPECT_EQ(Context()->MoveMemberToSubgroup(member, 6), c.sent) << c.clientRole << " " << c.member;
+            expected += c.sent;
+        }
+    });
+    // The moves that went out (the client's own role changes send 322 besides).
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& m) { return m.rfind("325 ", 0) == 0; }),
+              static_cast<long>(expected));
+}
+
+// The first text id of each chat line, with its channel.
+class CSquadChat final : public IWldChat {
+public:
+    void AddCoded(uint32_t channel, uint32_t, TextCoded coded, const char16_t*) override {
+        uint32_t id = 0;
+        for (const char16_t* w = coded.words; w && *w; ++w) {
+            id = id * WORD_VALUE_RANGE + ((*w & ~WORD_BIT_MORE) - WORD_VALUE_BASE);
+            if (!(*w & WORD_BIT_MORE))
+                break;
+        }
+        lines.push_back(std::to_string(channel) + " " + std::to_string(id));
+    }
+    std::vector<std::string> Take() { return std::exchange(lines, {}); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(SquadCliTest, ThePlayersLeechingAndTheLieutenantsAreToldInChat) {
+    CSquadChat chat;
+    WldSetChat(&chat);
+    const char* leech = "<Leech scope='vl2cn'>1</Leech>";
+    Squad("admin", "", {{7, "member", ""}});
+    chat.Take();
+    // A mate's leech flag is not the player's business; the player's own is.
+    Squad("admin", "", {{7, "member", leech}}, false);
+    EXPECT_TRUE(chat.Take().empty());
+    Squad("admin", leech, {{7, "member", leech}}, false);
+    // The player's value goes (as the portal's store reports a removal).
+    CRadEntry removed;
+    removed.keyId = 2;
+    static_cast<PortalClient::IChannelNotify*>(Context())
+        ->OnMemberAppDataRemoved(m_portal->GetClientSquad(), m_portal->GetClientUser(), removed);
+    // Member 7 becomes a lieutenant, then a member again.
+    Squad("admin", "", {{7, "captain", leech}}, false);
+    Squad("admin", "", {{7, "member", leech}}, false);
+    EXPECT_EQ(chat.Take(), (std::vector<std::string>{"31 700592", "31 700935", "37 692067", "37 691394"}));
+    WldSetChat(nullptr);
 }
 
 TEST_F(SquadCliTest, TheReadyCheckCompletesOnlyOnTheLeadersClientOnceEveryoneIsReady) {
