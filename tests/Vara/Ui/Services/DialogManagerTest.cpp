@@ -220,6 +220,9 @@ protected:
         DialogManagerGet()->ShutDown();
         Ui::DialogManagerSetSources({});
         AgentWorldGet()->Stop();
+        // The generator is the fixture's: a slot a context registered
+        // frees what it holds when the property context goes.
+        m_context->slots[PROP_SLOT_RANDOM] = nullptr;
         DialogManagerTest::TearDown();
     }
     // Every dialog goes at once.
