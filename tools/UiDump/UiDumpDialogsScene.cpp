@@ -17,29 +17,29 @@
 
 namespace {
 
-constexpr uint32_t SLOT_HERO = 45, SLOT_INVENTORY = 55, SLOT_MAIL = 72;
-constexpr uint32_t CODES_FIRST = 300050, CODES_TERM = 400050;
+constexpr uint32_t DIALOGS_SLOT_HERO = 45, DIALOGS_SLOT_INVENTORY = 55, DIALOGS_SLOT_MAIL = 72;
+constexpr uint32_t DIALOGS_CODES_FIRST = 300050, DIALOGS_CODES_TERM = 400050;
 
-ScnDialogManager* s_scene = nullptr;
+ScnDialogManager* s_dialogsScene = nullptr;
 
 // The scene frame tells its dialog manager of the dialogs that go.
-void SceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
-    if (hdr->msgId == FRAME_MSG_NOTIFY && s_scene) {
+void DialogsSceneProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    if (hdr->msgId == FRAME_MSG_NOTIFY && s_dialogsScene) {
         const auto* record = static_cast<const FrameNotifyRecord*>(in);
         if (record->notifyId == FRAME_NOTIFY_DESTROYING)
-            s_scene->OnDialogDestroyed(record->childCode, record->frameId);
+            s_dialogsScene->OnDialogDestroyed(record->childCode, record->frameId);
     }
     FrameDefaultProc(hdr, in, out);
 }
 
 // The pointer at a point of the UI, the left button down or not.
-void Pointer(unsigned eventId, Coord2f ui, uint32_t buttons) {
+void DialogsPointer(unsigned eventId, Coord2f ui, uint32_t buttons) {
     const Coord2f screen = FrameGetScreenSize();
     FrameMouseEvent e{0, 0, ui.x / screen.x, ui.y / screen.y, buttons, 0};
     FrameDispatchInput(eventId, &e, sizeof e);
 }
 
-void SetScreen(const UiDialogsScene& scene, Coord2f size) {
+void DialogsSetScreen(const UiDialogsScene& scene, Coord2f size) {
     FrameSetRect(scene.scene, Rect2f{0, 0, size.x, size.y});
     scene.dialogs->SetDialogArea(Rect2f{0, 0, size.x, size.y});
 }
@@ -49,18 +49,18 @@ void SetScreen(const UiDialogsScene& scene, Coord2f size) {
 UiDialogsScene UiDialogsSceneBuild() {
     Ui::CDialogManager* dialogs = Ui::DialogManagerGet();
     dialogs->StartUp();
-    ScnDialogKindSetPanel(SLOT_HERO, ScnDialogPanel{DlgSampleHeroProc});
-    ScnDialogKindSetPanel(SLOT_INVENTORY, ScnDialogPanel{DlgSampleInventoryProc});
-    ScnDialogKindSetPanel(SLOT_MAIL, ScnDialogPanel{DlgSampleMailProc});
+    ScnDialogKindSetPanel(DIALOGS_SLOT_HERO, ScnDialogPanel{DlgSampleHeroProc});
+    ScnDialogKindSetPanel(DIALOGS_SLOT_INVENTORY, ScnDialogPanel{DlgSampleInventoryProc});
+    ScnDialogKindSetPanel(DIALOGS_SLOT_MAIL, ScnDialogPanel{DlgSampleMailProc});
     UiDialogsScene scene;
-    scene.scene = FrameCreate(FrameGetRootId(), 0, 7, SceneProc, nullptr);
-    scene.dialogs = s_scene = new ScnDialogManager;
-    s_scene->Initialize(scene.scene, CODES_FIRST, CODES_TERM, 200011);
-    SetScreen(scene, FrameGetScreenSize());
+    scene.scene = FrameCreate(FrameGetRootId(), 0, 7, DialogsSceneProc, nullptr);
+    scene.dialogs = s_dialogsScene = new ScnDialogManager;
+    s_dialogsScene->Initialize(scene.scene, DIALOGS_CODES_FIRST, DIALOGS_CODES_TERM, 200011);
+    DialogsSetScreen(scene, FrameGetScreenSize());
     dialogs->ViewChanged(View::VIEWS, View::VIEW_GAMEPLAY);
-    dialogs->Open(SLOT_HERO);
-    dialogs->Open(SLOT_INVENTORY);
-    dialogs->Open(SLOT_MAIL);
+    dialogs->Open(DIALOGS_SLOT_HERO);
+    dialogs->Open(DIALOGS_SLOT_INVENTORY);
+    dialogs->Open(DIALOGS_SLOT_MAIL);
     return scene;
 }
 
@@ -68,13 +68,13 @@ void UiDialogsSceneDragMail(const UiDialogsScene& scene) {
     const Rect2f mail = FrameGetScreenRect(scene.dialogs->GetDialogFrame(UI_DIALOGS_MAIL));
     const Coord2f caption{mail.x0 + 60, mail.y1 - 12};
     const Coord2f to{caption.x + FrameGetScreenSize().x - mail.x1, caption.y};
-    Pointer(EVENT_MOUSE_MOVE, caption, 0);
-    Pointer(EVENT_MOUSE_DOWN, caption, 1);
-    Pointer(EVENT_MOUSE_MOVE, Coord2f{caption.x + 200, caption.y}, 1);
+    DialogsPointer(EVENT_MOUSE_MOVE, caption, 0);
+    DialogsPointer(EVENT_MOUSE_DOWN, caption, 1);
+    DialogsPointer(EVENT_MOUSE_MOVE, Coord2f{caption.x + 200, caption.y}, 1);
     FrameUpdate(0.05f, 0, 0);
-    Pointer(EVENT_MOUSE_MOVE, to, 1);
+    DialogsPointer(EVENT_MOUSE_MOVE, to, 1);
     FrameUpdate(0.05f, 0, 0);
-    Pointer(EVENT_MOUSE_UP, to, 0);
+    DialogsPointer(EVENT_MOUSE_UP, to, 0);
 }
 
 std::vector<uint8_t> UiDialogsSceneExport() {
@@ -99,7 +99,7 @@ void UiDialogsSceneReopen(const UiDialogsScene& scene, Coord2u screen, void (*re
     UiDialogsSceneCloseDialogs(scene);
     dialogs->ViewChanged(View::VIEW_GAMEPLAY, View::VIEW_VARA_LOAD);
     resize(screen);
-    SetScreen(scene, Coord2f{static_cast<float>(screen.x), static_cast<float>(screen.y)});
+    DialogsSetScreen(scene, Coord2f{static_cast<float>(screen.x), static_cast<float>(screen.y)});
     FrameUpdate(0.05f, 0, 0);
     IPackFile* pack = PackFileCreate(0, static_cast<uint32_t>(chunk.size()), chunk.data());
     dialogs->ImportLayouts(pack);
@@ -112,7 +112,7 @@ void UiDialogsSceneReopen(const UiDialogsScene& scene, Coord2u screen, void (*re
 void UiDialogsSceneDestroy(UiDialogsScene* scene) {
     if (!scene->scene)
         return;
-    delete std::exchange(s_scene, nullptr);
+    delete std::exchange(s_dialogsScene, nullptr);
     scene->dialogs = nullptr;
     FrameDestroy(std::exchange(scene->scene, 0));
     ScnDialogKindClearPanels();
