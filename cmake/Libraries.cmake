@@ -677,7 +677,8 @@ vl_library(eng_frame
 add_executable(vl2-ui-dump tools/UiDump/UiDump.cpp tools/UiDump/UiDumpShared.cpp tools/UiDump/UiDumpControls.cpp
                tools/UiDump/UiDumpControlsText.cpp tools/UiDump/UiDumpRoot.cpp tools/UiDump/UiDumpGallery.cpp
                tools/UiDump/UiDumpPrePlay.cpp tools/UiDump/UiDumpGameplay.cpp tools/UiDump/UiDumpServices.cpp
-               tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp tools/UiDump/UiDumpDialogs.cpp)
+               tools/UiDump/UiDumpServicesPop.cpp tools/UiDump/UiDumpServicesScene.cpp tools/UiDump/UiDumpDialogs.cpp
+               tools/UiDump/UiDumpDialogsScene.cpp)
 target_link_libraries(vl2-ui-dump PRIVATE eng_frame vara_ui)
 # The frame and control goldens are read from the tree.
 if(TARGET eng_frame_tests)
@@ -1118,12 +1119,13 @@ vl_assemble_shaders(vara_ui UI_SHADER Vara/Ui/Controls/CtlShaderData.h "Assembli
     MASK_GREY_PS=${VARA_UI_SHADER_DIR}/UiMaskGreyPs.psh
     MASK_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMaskWipePs.psh
     OVERLAY_WIPE_PS=${VARA_UI_SHADER_DIR}/UiOverlayWipePs.psh
-    ARC_WIPE_PS=${VARA_UI_SHADER_DIR}/UiArcWipePs.psh)
+    MASKS_WIPE_PS=${VARA_UI_SHADER_DIR}/UiMasksWipePs.psh)
 # Every form of vl2-ui-dump against its golden text; the team colour
 # tests read the records vl2-datagen writes.
 if(TARGET vara_ui_tests)
   target_sources(vara_ui_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenTeams.cpp
-                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpServicesScene.cpp)
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpServicesScene.cpp
+                 ${CMAKE_SOURCE_DIR}/tools/UiDump/UiDumpDialogsScene.cpp)
   # The model control's tests run the model runtime over the render scene.
   target_link_libraries(vara_ui_tests PRIVATE eng_model_scene)
   add_dependencies(vara_ui_tests vl2-ui-dump)

@@ -22,6 +22,7 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Services/Asset/Asset.h"
+#include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrTrans.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Input/InputEvtOs.h"
@@ -33,6 +34,14 @@ constexpr float MIN_VISIBLE_OPACITY = 1.0f / 255.0f;
 constexpr uint32_t QUAD_FVF = 0x101;
 struct QuadVertex {
     float x, y, z, u, v;
+};
+// The pooled quad: position and four copies of its texture coordinates, one
+// for each texture transform of the content's parameters, so that a
+// material may lay each of its textures by a transform of its own.
+constexpr uint32_t POOLED_QUAD_FVF = GR_FVF_POSITION | 0xF * GR_FVF_TEXCOORD_SET;
+struct PooledQuadVertex {
+    float x, y, z;
+    float uv[FRAME_CONTENT_MAX_TEXTURE_COORDINATES][2];
 };
 
 TList<Frame> s_dirty(offsetof(Frame, dirtyLink));
@@ -83,10 +92,13 @@ bool InContentRange(float v) { return v >= -SIZE_LIMIT && v <= SIZE_LIMIT; }
 GrIdObject* QuadGeometry() {
     if (!s_quadGeometry) {
         // Texture t runs downward while y runs upward.
-        static constexpr QuadVertex vertices[4] = {
-            {0, 0, 0, 0, 1}, {1, 0, 0, 1, 1}, {0, 1, 0, 0, 0}, {1, 1, 0, 1, 0}};
+        static constexpr PooledQuadVertex vertices[4] = {
+            {0, 0, 0, {{0, 1}, {0, 1}, {0, 1}, {0, 1}}},
+            {1, 0, 0, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}},
+            {0, 1, 0, {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+            {1, 1, 0, {{1, 0}, {1, 0}, {1, 0}, {1, 0}}}};
         static constexpr uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-        s_quadGeometry = GrGeoCreate(4, QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
+        s_quadGeometry = GrGeoCreate(4, POOLED_QUAD_FVF, vertices, 6, indices, MemCategoryGetUI(), 0);
         ASSERT(s_quadGeometry);
     }
     return GrGeoAsIdObject(s_quadGeometry);

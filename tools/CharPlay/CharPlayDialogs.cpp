@@ -18,12 +18,14 @@ __attribute__((format(printf, 1, 2))) void Print(const char* format, ...) {
 }
 
 // The slots the game's contexts open and the dialog each shows, as the
-// gameplay scene makes them: the pet dialog, the instance's boundary and
-// kick dialogs, the loot window and the vendor.
+// gameplay scene makes them: the pet dialog, the vote, the instance's
+// boundary and kick dialogs, the loot window, the map queue's prompt and
+// ready place, and the vendor.
 struct SlotDialog {
     uint32_t slot, dialogId;
 };
-constexpr SlotDialog SLOT_DIALOGS[] = {{22, 7}, {50, 35}, {51, 36}, {53, 38}, {54, 40}, {71, 55}, {106, 85}};
+constexpr SlotDialog SLOT_DIALOGS[] = {{22, 7},  {37, 19}, {50, 35}, {51, 36}, {53, 38},
+                                       {54, 40}, {71, 55}, {91, 73}, {92, 74}, {106, 85}};
 
 class CPrintingCommand final : public IScnDialogCommand, public Ui::IDialogMgrNotify {
 public:
@@ -94,9 +96,13 @@ bool CharPlayDialogsCall(const std::string& name, const std::vector<uint32_t>& n
         if (*ok)
             manager->LeaveVara();
     } else if (name == "dialogs-ready" && n.empty()) {
+        // The view comes to play from the game's load, then the gameplay
+        // scene's view is up.
         *ok = s_command.m_watching;
-        if (*ok)
+        if (*ok) {
+            manager->ViewChanged(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
             manager->VaraReady();
+        }
     } else if (name == "dialog-gone" && n.size() == 1) {
         *ok = s_command.Gone(n[0]);
     } else if (name == "dialogs" && n.empty()) {

@@ -93,6 +93,26 @@ void CtlDialogCtl::Draw(const FrameContentRecord* record) {
         m_wipe.GetParams(&wipeParams);
         params.SetInnerRect(wipeParams.AsRect());
         if (masks) {
+            // Each texture by its own coordinates over the quad (u across
+            // from Xl, v down from Yt; t runs down the texture): the base
+            // over Xl..Xr and Yt..Yb, the first mask a 128-unit band on the
+            // bottom edge, the second (turned a quarter) one on the right
+            // edge, the wipe over its larger square.
+            const float qw = quad.x1 - quad.x0, qh = quad.y1 - quad.y0;
+            const float wx = std::max(bg.x0 + 1024, xr) - xl, wy = yt - std::min(bg.y1 - 1024, yb);
+            const auto lay = [&](uint32_t texture, float su, float sv, float s0, float tu, float tv, float t0,
+                                 Coord2f dims) {
+                Matrix43 m;
+                m.SetIdentity();
+                m.m[0][0] = su, m.m[0][1] = sv, m.m[0][3] = s0;
+                m.m[1][0] = tu, m.m[1][1] = tv, m.m[1][3] = t0;
+                params.SetTextureTransform(texture, m, dims);
+            };
+            constexpr float BAND = 128, LENGTH = 1024;
+            lay(0, qw / (xr - xl), 0, 0, 0, qh / (yt - yb), 0, Coord2f{1024, 1024});
+            lay(1, qw / LENGTH, 0, 0, 0, qh / BAND, (bg.y0 + BAND / 2 - yt) / BAND, Coord2f{LENGTH, BAND});
+            lay(2, 0, qh / LENGTH, 0, qw / BAND, 0, (xl - (bg.x1 - BAND / 2)) / BAND, Coord2f{LENGTH, BAND});
+            lay(3, qw / wx, 0, 0, 0, qh / wy, 0, Coord2f{256, 256});
             const uint32_t files[] = {base, CtlArtFileId(m_mask.begin()), CtlArtFileId(m_mask2.begin()), wipe};
             CtlArtAddQuad(m_frameId, &params, KIND_FOUR, files, 4);
         } else {

@@ -43,7 +43,7 @@ constexpr uint32_t ART_TEXTURE_FLAGS = GR_TEXTURE_FULL_RESOLUTION | GR_TEXTURE_D
 constexpr uint32_t MISSING_ART_COLOR = 0xFFFF00FF;
 
 using ShaderKind = CtlMaterialShaderKind;
-constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::ARC_WIPE) + 1;
+constexpr uint32_t SHADER_KINDS = static_cast<uint32_t>(ShaderKind::MASKS_WIPE) + 1;
 
 // Each kind's pixel shader and whether it reads the parameters (c0).
 struct KindShader {
@@ -53,7 +53,7 @@ struct KindShader {
 constexpr KindShader KIND_SHADERS[SHADER_KINDS] = {
     {UI_SHADER_PLAIN_PS, false},     {UI_SHADER_TINT_PS, true},       {UI_SHADER_FILL_PS, true},
     {UI_SHADER_MASK_PS, false},      {UI_SHADER_MASK_GREY_PS, true},  {UI_SHADER_MASK_WIPE_PS, true},
-    {UI_SHADER_OVERLAY_WIPE_PS, true}, {UI_SHADER_ARC_WIPE_PS, true},
+    {UI_SHADER_OVERLAY_WIPE_PS, true}, {UI_SHADER_MASKS_WIPE_PS, true},
 };
 
 // The material file's interface look: sorted with the interface, blended by
@@ -64,9 +64,17 @@ constexpr uint32_t TEXGEN_MODEL_COLOR = 16;
 constexpr uint32_t RS_SRCBLEND = 19, RS_DESTBLEND = 20, RS_ALPHABLENDENABLE = 27;
 constexpr uint32_t BLEND_SRCALPHA = 5, BLEND_INVSRCALPHA = 6;
 
-// The material file of a shader kind sampling `textures` textures, all at
-// the first coordinates; false when the pack writer fails.
+// Clamped addressing (sampler states 1 and 2) with linear filtering (5 and
+// 6): a texture laid over part of the quad keeps its edge texels beyond it.
+constexpr uint32_t SAMPLER_CLAMP[5] = {1u << 1 | 1u << 2 | 1u << 5 | 1u << 6, 3, 3, 2, 2};
+constexpr uint32_t SAMPLER_DEFAULT[1] = {0};
+
+// The material file of a shader kind sampling `textures` textures; false
+// when the pack writer fails. The kinds of two masks and a wipe read each
+// texture at the coordinates of its own set, clamped, packed two sets to a
+// register; the others read every texture at the first coordinates.
 bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image) {
+    const bool ownSets = kind == ShaderKind::MASKS_WIPE;
     const KindShader& shader = KIND_SHADERS[static_cast<uint32_t>(kind)];
     TmatGr header = {};
     header.texArrayRange = static_cast<uint8_t>(textures);
@@ -74,11 +82,11 @@ bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image
     header.sortOrder = ART_SORT_ORDER;
     header.flags = ART_HEADER_FLAGS;
 
-    uint32_t samplerState[1] = {0};
     TmatDx9Sampler samplers[MATERIAL_TEXTURE_COUNT_MAX];
     uint32_t samplerIndex[MATERIAL_TEXTURE_COUNT_MAX];
     for (uint32_t i = 0; i < textures; ++i) {
-        samplers[i] = {i, 1, samplerState, 0};
+        samplers[i] = ownSets ? TmatDx9Sampler{i, 5, const_cast<uint32_t*>(SAMPLER_CLAMP), 0}
+                              : TmatDx9Sampler{i, 1, const_cast<uint32_t*>(SAMPLER_DEFAULT), 0};
         samplerIndex[i] = i;
     }
     uint32_t blendStates[5] = {1u << RS_SRCBLEND | 1u << RS_DESTBLEND | 1u << RS_ALPHABLENDENABLE, 0, BLEND_SRCALPHA,
@@ -93,10 +101,17 @@ bool WriteShaderImage(ShaderKind kind, uint32_t textures, TArray<uint8_t>* image
                            shader.params ? 1u : 0u,
                            shader.params ? &paramToken : nullptr,
                            static_cast<uint16_t>(program.count / 3)};
-    // Texture set 0 to the first coordinates, the model's colour to the
-    // first colour output; the device generates the vertex shader.
-    uint32_t texGen[2] = {0, TEXGEN_MODEL_COLOR | VS_TEXGEN_EXTRA};
-    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, 5, blendStates, textures, samplerIndex, 0, 1, 2, texGen, 0, 0};
+    // Texture set 0 to the first coordinates (or set i to register i / 2,
+    // its low or high half), the model's colour to the first colour output;
+    // the device generates the vertex shader.
+    uint32_t texGen[MATERIAL_TEXTURE_COUNT_MAX + 1] = {0};
+    uint32_t texGenCount = 1;
+    if (ownSets)
+        for (texGenCount = 1; texGenCount < textures; ++texGenCount)
+            texGen[texGenCount] = texGenCount | (texGenCount / 2) << 30 | (texGenCount % 2 ? VS_TEXGEN_HIGH_HALF : 0);
+    texGen[texGenCount++] = TEXGEN_MODEL_COLOR | VS_TEXGEN_EXTRA;
+    TmatDx9Effect effect = {DX9_EFFECT_DEFAULT, 5, blendStates, textures, samplerIndex, 0, 1, texGenCount, texGen,
+                            0, 0};
     TmatDx9Effect* effects[1] = {&effect};
     TmatDx9Pass pass = {1, effects};
     TmatDx9Technique technique = {"l", 1, &pass, 0x200, 0x200};
@@ -217,7 +232,7 @@ CtlMaterialShaderKind MaterialShaderKind(uint32_t shader) {
         case 1: return shader == 3 ? ShaderKind::TINT : shader == 16 ? ShaderKind::FILL : ShaderKind::PLAIN;
         case 2: return shader == 10 ? ShaderKind::MASK_WIPE : shader == 37 ? ShaderKind::MASK_GREY : ShaderKind::MASK;
         case 3: return ShaderKind::OVERLAY_WIPE;
-        case 4: return ShaderKind::ARC_WIPE;
+        case 4: return ShaderKind::MASKS_WIPE;
         default: return ShaderKind::PLAIN;
     }
 }

@@ -40,7 +40,10 @@ enum class CtlMaterialShaderKind : uint8_t {
     MASK_GREY,     // t0 greyed by p.x, alpha times t1's (shader 37)
     MASK_WIPE,     // t0 through t1's alpha, wiped in by p.x and out by p.y in the order of t1's red (shader 10)
     OVERLAY_WIPE,  // t0 through t1's alpha, wiped in by p.x and out by p.y in the order of t2's red
-    ARC_WIPE,      // t0 through t1's and t3's alpha, wiped in by p.x in the order of t2's red
+    // t0 through t1's and t2's alpha, wiped in by p.x and out by p.y in
+    // the order of t3's red; each texture at the coordinates of its own set
+    // (the frame content's transform of the same index).
+    MASKS_WIPE,
 };
 // A wipe reaches the texels of its order texture white first and black
 // last: a texel of red r shows once the wipe's in value passes 1 - r and

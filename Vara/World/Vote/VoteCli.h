@@ -116,6 +116,16 @@ public:
     CVote* FindVote(uint32_t voteId) const;
     CVote* GetVote(uint32_t voteId) const { return FindVote(voteId); }
     uint32_t GetVoteCount() const { return static_cast<uint32_t>(m_votes.size()); }
+    // The running vote of the lowest id that the test accepts, or null;
+    // votes that ended are passed over.
+    template <class Accept>
+    CVote* FindFirstRunningVote(Accept accept) const {
+        CVote* first = nullptr;
+        for (const auto& [voteId, vote] : m_votes)
+            if (!vote->IsEnded() && (!first || voteId < first->GetVoteId()) && accept(*vote))
+                first = vote;
+        return first;
+    }
     void AddContextNotify(IContextNotify* notify) { m_notify.Add(notify); }
     void RemoveContextNotify(IContextNotify* notify) { m_notify.Remove(notify); }
 

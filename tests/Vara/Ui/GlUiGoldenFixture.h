@@ -30,12 +30,13 @@ protected:
         if (!GlTestSharedContext(&reason))
             GTEST_SKIP() << reason;
         FrameGlStartModules();
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, WIDTH, HEIGHT));
+        const Coord2u device = DeviceSize();
+        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, device.x, device.y));
         static const FramePointerHooks pointer{[] { return true; }, [] {}};
         FrameSetPointerHooks(&pointer);
         FrameTestLoadFonts();
-        FrameStartForClient(WIDTH, HEIGHT);
-        FrameSetUiSize(static_cast<float>(WIDTH), static_cast<float>(HEIGHT), 1.0f);
+        FrameStartForClient(device.x, device.y);
+        FrameSetUiSize(static_cast<float>(device.x), static_cast<float>(device.y), 1.0f);
         static const bool started = (TextStartup(), true);
         (void)started;
         m_props = PropContextCreate(0);
@@ -46,6 +47,8 @@ protected:
     }
     // Before the frame system goes: what the test started over it.
     virtual void StopUi() {}
+    // The hidden device's size, and the interface's at its start.
+    virtual Coord2u DeviceSize() const { return Coord2u{WIDTH, HEIGHT}; }
     void TearDown() override {
         if (m_started) {
             StopUi();

@@ -12,6 +12,7 @@
 #include "Engine/Input/InputEvtOs.h"
 #include "Engine/Text/TextApi.h"
 #include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
+#include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/Services/Skillbar/Skillbar.h"
 
 namespace {
@@ -575,11 +576,40 @@ void GpConversation::OnArrange(const Rect2f& size, Rect2f*) {
 
 // ---- prompts ----
 
-GpPrompt::GpPrompt() : GpPart({1, 0, 0}) { Ui::WorldMapManagers::WorldMapManagersGet()->AddPromptNotify(this); }
+namespace {
+// The part that is the prompt manager's display (the live gameplay scene's).
+GpPrompt* s_managersDisplay = nullptr;
+}  // namespace
 
-GpPrompt::~GpPrompt() { Ui::WorldMapManagers::WorldMapManagersGet()->RemovePromptNotify(this); }
+GpPrompt::GpPrompt() : GpPart({1, 0, 0}) {
+    Ui::WorldMapManagers::WorldMapManagersGet()->AddPromptNotify(this);
+    s_managersDisplay = this;
+    Ui::PromptManagerGet()->SetDisplay(ShowManagersPrompt);
+}
 
-uint32_t GpPrompt::ShowPrompt(uint32_t rawCode, const char16_t* text) {
+GpPrompt::~GpPrompt() {
+    Ui::WorldMapManagers::WorldMapManagersGet()->RemovePromptNotify(this);
+    if (s_managersDisplay == this) {
+        s_managersDisplay = nullptr;
+        Ui::PromptManagerGet()->SetDisplay(nullptr);
+    }
+}
+
+// The prompt manager's question: its title, and its body with what it
+// names (the offer's time left, a map's name) as the body's literal.
+void GpPrompt::ShowManagersPrompt(const Ui::PromptDisplayRecord& record) {
+    GpPrompt* part = s_managersDisplay;
+    if (!part || !part->SceneFrame() || record.kind >= 32)
+        return;
+    TArray<char16_t> body;
+    if (record.detail)
+        TextSetBufferStrWithParams(&body, record.bodyText,
+                                   {TextParam::Literal(UI_TEXT_PARAM_LITERAL, TextLiteral{record.detail})});
+    if (part->ShowPrompt(record.kind, record.detail ? body.Data() : record.body, record.title))
+        part->m_managerCodes |= 1u << record.kind;
+}
+
+uint32_t GpPrompt::ShowPrompt(uint32_t rawCode, const char16_t* text, const char16_t* title) {
     ASSERTMSG(m_sceneFrameId, "m_sceneFrameId");
     const uint32_t code = Ranges().childFirst + rawCode;
     ASSERTMSG(code < Ranges().childTerm, "childCode < m_controlCodeTerm");
@@ -590,6 +620,8 @@ uint32_t GpPrompt::ShowPrompt(uint32_t rawCode, const char16_t* text) {
     if (!prompt)
         return 0;
     prompt->SetStyle(rawCode <= 2 ? 1 : 0);
+    if (title)
+        prompt->SetTitle(title);
     if (text)
         prompt->SetText(text);
     TArray<char16_t> yes, no;
@@ -604,7 +636,12 @@ void GpPrompt::OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) {
     if (promptChildCode < Ranges().childFirst || promptChildCode >= Ranges().childTerm)
         return;
     const uint32_t rawCode = promptChildCode - Ranges().childFirst;
-    Ui::WorldMapManagers::WorldMapManagersGet()->OnPromptAnswer(rawCode, buttonId != 0);
+    if (rawCode < 32 && (m_managerCodes & 1u << rawCode)) {
+        m_managerCodes &= ~(1u << rawCode);
+        Ui::PromptManagerGet()->Answer(rawCode, buttonId == 0);
+    } else {
+        Ui::WorldMapManagers::WorldMapManagersGet()->OnPromptAnswer(rawCode, buttonId != 0);
+    }
     GameplayGame().PromptAnswered(rawCode, buttonId == 0);
 }
 

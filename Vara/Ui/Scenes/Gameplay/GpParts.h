@@ -8,6 +8,7 @@
 #include "Vara/Ui/Controls/CtlPrompt.h"
 #include "Vara/Ui/Scenes/Gameplay/GameplayGame.h"
 #include "Vara/Ui/Scenes/Gameplay/GpPart.h"
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "Vara/Ui/Services/WorldMapManagers/WorldMapManagers.h"
 
 // ---- announcements ----
@@ -208,19 +209,27 @@ public:
 };
 
 // Shows the world-map managers' prompts and hands them the answers.
+// The prompts of the world-map managers and of the prompt manager, whose
+// display the part is while it lives: each at its raw code (the prompt
+// manager's kind), answered to the one that asked.
 class GpPrompt final : public GpPart, public ICtlPromptNotify, public Ui::WorldMapManagers::IPromptNotify {
 public:
     GpPrompt();
     ~GpPrompt() override;
     GpPrompt(const GpPrompt&) = delete;
     GpPrompt& operator=(const GpPrompt&) = delete;
-    uint32_t ShowPrompt(uint32_t rawCode, const char16_t* text);
+    uint32_t ShowPrompt(uint32_t rawCode, const char16_t* text, const char16_t* title = nullptr);
     // Before the scene places the part there is nowhere to show one.
     void OnShowPrompt(uint32_t rawCode, const char16_t* text) override {
         if (SceneFrame())
             ShowPrompt(rawCode, text);
     }
     void OnPromptButton(uint32_t promptChildCode, uint32_t buttonId) override;
+
+private:
+    static void ShowManagersPrompt(const Ui::PromptDisplayRecord& record);
+    // The raw codes on show for the prompt manager.
+    uint32_t m_managerCodes = 0;
 };
 
 class GpSkillbar final : public GpPart {

@@ -13,6 +13,9 @@
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/Content/Content.h"
+#include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Mission/MsCliMap.h"
 
 namespace Ui {
 namespace {
@@ -37,6 +40,45 @@ constexpr uint32_t SLOT_VENDOR = 106;
 constexpr uint32_t SLOT_PET = 22;
 
 bool SourceSays(bool (*source)()) { return source && source(); }
+
+// The map queue's two records: a place ready to take (the active entry, while
+// its answer is awaited) and a queue prompt (the queued map, unanswered).
+bool RedirectReady() {
+    if (s_sources.redirectReady)
+        return s_sources.redirectReady();
+    return MissionCliQueueGetActiveMapId() != 0 && MissionCliQueueActiveFlag2();
+}
+
+bool RedirectQueued() {
+    if (s_sources.redirectQueued)
+        return s_sources.redirectQueued();
+    return MissionCliQueuedMapId() != 0 && MissionCliQueuedMapBit0();
+}
+
+bool RedirectToWvw() {
+    if (s_sources.redirectToWvw)
+        return s_sources.redirectToWvw();
+    const uint32_t mapId = MissionCliQueueGetActiveMapId();
+    Content::CContext* content = mapId ? ContentContext() : nullptr;
+    const void* mapDef = content ? content->GetMapDef(mapId) : nullptr;
+    return mapDef && MapTypeIsWvw(MissionMapDefGetType(mapDef));
+}
+
+// Votes of the quest instance are the instance's to ask; the generic vote
+// dialog offers the others.
+constexpr uint32_t VOTE_TYPE_QUEST_INSTANCE = 5;
+
+uint64_t PendingVote() {
+    if (s_sources.pendingVote)
+        return s_sources.pendingVote();
+    const VoteClient::CContext* votes = VoteClientContext();
+    const VoteClient::CVote* vote =
+        votes ? votes->FindFirstRunningVote([](const VoteClient::CVote& candidate) {
+            return candidate.GetVoteType() != VOTE_TYPE_QUEST_INSTANCE;
+        })
+              : nullptr;
+    return vote ? vote->GetVoteId() : 0;
+}
 
 // The instance asks for its boundary dialog while its flag 7 is set; an
 // installed source answers in its place.
@@ -153,6 +195,10 @@ void CDialogManager::EnterVara() {
         m_characters->AddNotify(static_cast<CharClient::IContextNotify*>(this));
         FollowCharacter(m_characters->GetControlledCharacter());
     }
+    if ((m_mission = MissionClientContext()))
+        m_mission->AddNotify(this);
+    if ((m_votes = VoteClientContext()))
+        m_votes->AddContextNotify(this);
 }
 
 void CDialogManager::LeaveVara() {
@@ -165,6 +211,12 @@ void CDialogManager::LeaveVara() {
     FollowCharacter(nullptr);
     if (m_characters)
         m_characters->RemoveNotify(static_cast<CharClient::IContextNotify*>(this));
+    if (m_mission)
+        m_mission->RemoveNotify(this);
+    if (m_votes)
+        m_votes->RemoveContextNotify(this);
+    m_mission = nullptr;
+    m_votes = nullptr;
     m_loot = nullptr;
     m_vendor = nullptr;
     m_instance = nullptr;
@@ -259,6 +311,44 @@ void CDialogManager::OnCompanionUnlocked(CharClient::CKennel* kennel, const Char
     Open(SLOT_PET, args);
 }
 
+// The map queue. The ready dialog and the queue prompt do not show at once:
+// the one that closes lets the other come a quarter second later.
+void CDialogManager::RedirectReadyChanged() {
+    if (!RedirectReady())
+        CloseDialog(DIALOG_REDIRECT_READY);
+    else if (!IsDialogOpen(DIALOG_REDIRECT_QUEUE))
+        Open(92);
+}
+
+void CDialogManager::RedirectQueuedChanged() {
+    if (!RedirectQueued())
+        CloseDialog(DIALOG_REDIRECT_QUEUE);
+    else if (!IsDialogOpen(DIALOG_REDIRECT_READY))
+        Open(91);
+}
+
+// An entry added or renewed may take the place of the queued map's record
+// or of the active entry: what went closes; nothing new opens.
+void CDialogManager::OnQueueEntryUpdated(uint32_t, bool) {
+    if (!RedirectQueued())
+        CloseDialog(DIALOG_REDIRECT_QUEUE);
+    if (!RedirectReady())
+        CloseDialog(DIALOG_REDIRECT_READY);
+}
+void CDialogManager::OnQueueEntryRemoved(uint32_t) { RedirectReadyChanged(); }
+void CDialogManager::OnQueueEntryActive(uint32_t) { RedirectReadyChanged(); }
+void CDialogManager::OnQueuedMapSet() { RedirectQueuedChanged(); }
+void CDialogManager::OnContextDestroyed() { m_mission = nullptr; }
+
+void CDialogManager::VoteStarted(VoteClient::CVote* vote) {
+    if (!vote || vote->GetVoteType() == VOTE_TYPE_QUEST_INSTANCE || !m_command || IsDialogOpen(DIALOG_VOTE) ||
+        m_view != View::VIEW_GAMEPLAY)
+        return;
+    ScnDialogArgs args;
+    args.a = vote->GetVoteId();
+    Open(37, args);
+}
+
 void CDialogManager::VaraReady() {
     if (m_view == View::VIEW_GAMEPLAY)
         ReopenSaved();
@@ -279,7 +369,7 @@ void CDialogManager::VaraReady() {
         Open(90);
     if (AgentWorldGet())
         Add(DIALOG_TIMER_QUIET, DIALOG_QUIET_DELAY_MS, nullptr);
-    if (!SourceSays(s_sources.redirectReady) && SourceSays(s_sources.redirectQueued))
+    if (!RedirectReady() && RedirectQueued())
         Open(91);
 }
 
@@ -333,11 +423,11 @@ void CDialogManager::ReleaseDialog(uint32_t dialogId) {
                 StartOpenDelay(DIALOG_INSTANCE_BOUNDARY);
             break;
         case DIALOG_REDIRECT_QUEUE:
-            if (SourceSays(s_sources.redirectReady))
+            if (RedirectReady())
                 StartOpenDelay(DIALOG_REDIRECT_READY);
             break;
         case DIALOG_REDIRECT_READY:
-            if (SourceSays(s_sources.redirectQueued))
+            if (RedirectQueued())
                 StartOpenDelay(DIALOG_REDIRECT_QUEUE);
             break;
         case DIALOG_VOTE:
@@ -423,13 +513,13 @@ bool CDialogManager::OpenChecked(uint32_t slot, const ScnDialogArgs& args) {
             }
             break;
         case 91:
-            if (!SourceSays(s_sources.redirectQueued))
+            if (!RedirectQueued())
                 return false;
             break;
         case 92:
-            if (!SourceSays(s_sources.redirectReady))
+            if (!RedirectReady())
                 return false;
-            if (!SourceSays(s_sources.redirectToWvw) && Contains(DIALOG_TIMER_QUIET))
+            if (!RedirectToWvw() && Contains(DIALOG_TIMER_QUIET))
                 return false;
             break;
         case 94: {
@@ -494,7 +584,7 @@ void CDialogManager::CancelOpenDelays() {
 }
 
 void CDialogManager::OfferVote() {
-    const uint64_t vote = s_sources.pendingVote ? s_sources.pendingVote() : 0;
+    const uint64_t vote = PendingVote();
     if (!vote || !m_command || IsDialogOpen(DIALOG_VOTE) || m_view != View::VIEW_GAMEPLAY)
         return;
     ScnDialogArgs args;

@@ -26,7 +26,9 @@
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Vendor/VendCliContext.h"
+#include "Vara/World/Vote/VoteCli.h"
 
 namespace Ui {
 
@@ -74,7 +76,9 @@ protected:
 };
 
 // What the manager asks of the game's contexts before it opens or reopens
-// a dialog. Each is installed by its context; one that is not answers no.
+// a dialog. An installed one answers in place of the context; the instance,
+// the redirects and the votes are read from their contexts otherwise, the
+// rest answer no.
 struct DialogSources {
     // The instance still asks for its boundary dialog (35).
     bool (*instanceWantsBoundary)() = nullptr;
@@ -101,7 +105,9 @@ class CDialogManager final : public ICtlDialogLayoutStore,
                              private InstanceClient::IContextNotify,
                              private CharClient::IContextNotify,
                              private CharClient::ICharacterNotify,
-                             private CharClient::IKennelNotify {
+                             private CharClient::IKennelNotify,
+                             private MissionClient::IMissionClientNotify,
+                             private VoteClient::IContextNotify {
 public:
     CDialogManager();
     CDialogManager(const CDialogManager&) = delete;
@@ -112,10 +118,10 @@ public:
     void StartUp();
     void ShutDown();
     bool IsStarted() const { return m_started; }
-    // Play starts and ends: the game's loot, vendor and instance open their
-    // dialogs while in play, and so does the controlled character's kennel
-    // (followed across character changes); leaving forgets the last entry
-    // value.
+    // Play starts and ends: the game's loot, vendor, instance, map queue
+    // and votes open their dialogs while in play, and so does the controlled
+    // character's kennel (followed across character changes); leaving
+    // forgets the last entry value.
     void EnterVara();
     void LeaveVara();
     // The gameplay scene's view is up: the requests that waited for it.
@@ -214,6 +220,17 @@ private:
     void OnKennelReady(CharClient::CCharacter* character) override;
     void OnCompanionUnlocked(CharClient::CKennel* kennel, const CharClient::KennelRecord& companion) override;
     void OnKennelDestroyed(CharClient::CKennel* kennel) override;
+    // The map queue: its prompt (the queued map) and its ready place (the
+    // active entry) each have a dialog; only one of the two shows at a time.
+    void RedirectReadyChanged();
+    void RedirectQueuedChanged();
+    void OnQueueEntryUpdated(uint32_t mapId, bool existed) override;
+    void OnQueueEntryRemoved(uint32_t mapId) override;
+    void OnQueueEntryActive(uint32_t mapId) override;
+    void OnQueuedMapSet() override;
+    void OnContextDestroyed() override;
+    // A vote the server started is offered when no other is.
+    void VoteStarted(VoteClient::CVote* vote) override;
 
     TArray<uint32_t> m_pending;
     TTagList<IDialogMgrNotify> m_notify;
@@ -227,6 +244,8 @@ private:
     CharClient::CContext* m_characters = nullptr;
     CharClient::CCharacter* m_character = nullptr;
     CharClient::CKennel* m_kennel = nullptr;
+    MissionClient::CContext* m_mission = nullptr;
+    VoteClient::CContext* m_votes = nullptr;
     int32_t m_lastEntry = -1;
     DlmgLayout m_layouts[DLMG_LAYOUTS];
     int32_t m_values[DIALOG_VALUES] = {};

@@ -18,7 +18,9 @@
 #include "Vara/View/ViewTypes.h"
 #include "Vara/World/Instance/InsCliContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
+#include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Vendor/VendCliContext.h"
+#include "Vara/World/Vote/VoteCli.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/Controls/UiCtlTestSupport.h"
 
@@ -218,6 +220,9 @@ protected:
         DialogManagerGet()->ShutDown();
         Ui::DialogManagerSetSources({});
         AgentWorldGet()->Stop();
+        // The generator is the fixture's: a slot a context registered
+        // frees what it holds when the property context goes.
+        m_context->slots[PROP_SLOT_RANDOM] = nullptr;
         DialogManagerTest::TearDown();
     }
     // Every dialog goes at once.
@@ -448,6 +453,93 @@ TEST_F(DialogKindsTest, TheGamesLootVendorAndInstanceOpenTheirDialogsWhileInPlay
     vendor.CloseVendor();
     for (unsigned slot : {PROP_SLOT_LOOT_CLIENT, PROP_SLOT_VENDOR_CLIENT, PROP_SLOT_INSTANCE_CLIENT})
         m_context->slots[slot] = nullptr;
+}
+
+// The map queue in play: the queue prompt (73) opens with the queued map and
+// closes when an entry takes its place; a place ready (74) waits out the
+// minute of quiet after play is ready; the two never show at once, and the
+// one that goes lets the other come a quarter second later.
+TEST_F(DialogKindsTest, TheMapQueuesPromptAndReadyPlaceTakeTurnsWhileInPlay) {
+    Ui::DialogManagerSetSources({});
+    MissionClient::CContext mission;
+    m_context->slots[PROP_SLOT_MISSION_CLIENT] = &mission;
+    CDialogManager* dialogs = DialogManagerGet();
+    mission.SetQueuedMap(21, 1);
+    EXPECT_TRUE(Lines().empty()) << "nothing listens outside play";
+
+    dialogs->EnterVara();
+    mission.SetQueuedMap(21, 1);
+    EXPECT_NE(Dialog(73), 0u);
+    mission.QueueUpdate(21, 0);
+    EXPECT_EQ(State(Dialog(73)).wipeState, CTL_DIALOG_WIPE_CLOSING) << "the queue took the prompt's map";
+    DestroyAll();
+
+    dialogs->VaraReady();
+    mission.QueueActivate(21, 30000, 4);
+    EXPECT_EQ(Dialog(74), 0u) << "not in the first minute of play";
+    mission.SetQueuedMap(23, 1);
+    EXPECT_NE(Dialog(73), 0u);
+    Run(60000);
+    EXPECT_EQ(Dialog(74), 0u);
+    FrameDestroyIfValid(Dialog(73));
+    Run(200);
+    EXPECT_EQ(Dialog(74), 0u);
+    Run(100);
+    EXPECT_NE(Dialog(74), 0u) << "the place ready follows the prompt";
+    mission.SetQueuedMap(23, 1);
+    EXPECT_EQ(Dialog(73), 0u) << "not over the place ready";
+    // The map-entry popup (57) came five seconds after the gameplay view.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 73", "opened 57", "closed 73", "opened 74"}));
+
+    mission.QueueRemove(21);
+    EXPECT_EQ(State(Dialog(74)).wipeState, CTL_DIALOG_WIPE_CLOSING) << "the place went";
+    DestroyAll();
+    Run(300);
+    EXPECT_NE(Dialog(73), 0u) << "the unanswered prompt comes back";
+    DestroyAll();
+
+    dialogs->LeaveVara();
+    mission.SetQueuedMap(24, 1);
+    Run(300);
+    EXPECT_EQ(Dialog(73), 0u);
+    m_context->slots[PROP_SLOT_MISSION_CLIENT] = nullptr;
+}
+
+// Votes in play: a vote the server starts is offered in the vote dialog
+// unless one is shown; when the dialog goes the next running vote is
+// offered; the quest instance's votes and votes that ended are not.
+TEST_F(DialogKindsTest, VotesAreOfferedOneAtATimeWhileInPlay) {
+    Ui::DialogManagerSetSources({});
+    VoteClient::CContext votes;
+    m_context->slots[PROP_SLOT_VOTE_CLIENT] = &votes;
+    CDialogManager* dialogs = DialogManagerGet();
+    const uint32_t voters[] = {1, 2, 3};
+    ASSERT_TRUE(votes.OnVoteStarted(4, 3, 1, voters, 3));
+    EXPECT_TRUE(Lines().empty()) << "nothing listens outside play";
+
+    dialogs->EnterVara();
+    ASSERT_TRUE(votes.OnVoteStarted(5, 3, 1, voters, 3));
+    EXPECT_NE(Dialog(19), 0u);
+    ASSERT_TRUE(votes.OnVoteStarted(6, 1, 2, voters, 3));
+    ASSERT_TRUE(votes.OnVoteStarted(7, 5, 2, voters, 3));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"opened 19"}));
+
+    // Votes 4 and 5 end; vote 6 is next, a quarter second after the dialog.
+    ASSERT_TRUE(votes.OnVoteEnded(4, 0));
+    ASSERT_TRUE(votes.OnVoteEnded(5, 1));
+    DestroyAll();
+    Run(300);
+    EXPECT_NE(Dialog(19), 0u);
+    ASSERT_TRUE(votes.OnVoteEnded(6, 1));
+    DestroyAll();
+    Run(300);
+    EXPECT_EQ(Dialog(19), 0u) << "only the quest instance's vote runs";
+
+    dialogs->LeaveVara();
+    ASSERT_TRUE(votes.OnVoteStarted(8, 3, 1, voters, 3));
+    EXPECT_EQ(Dialog(19), 0u);
+    votes.Reset();
+    m_context->slots[PROP_SLOT_VOTE_CLIENT] = nullptr;
 }
 
 // Slot 97 asked for while the scene has no dialog manager waits: the next

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
 #include "tests/Support/TestAssertion.h"
 #include "tests/Vara/Ui/Scenes/Gameplay/GameplayTestSupport.h"
 
@@ -269,6 +270,54 @@ TEST_F(GameplaySceneTest, PromptsAnswerTheWorldMapWithTheirRawCode) {
     EXPECT_FALSE(refused);
     managers->ShutDown();
     EXPECT_FALSE(managers->AskPrompt(4, nullptr));
+}
+
+// While the scene lives its prompt part is the prompt manager's display:
+// quitting with a match pending asks first at the kind's raw code, and the
+// answer goes to the prompt manager (not to the world-map managers); once
+// the scene goes, a quit acts at once.
+inline int g_gpQuits = 0;
+TEST_F(GameplaySceneTest, QuittingWithAMatchPendingAsksThroughThePromptPart) {
+    Ui::CPromptManager* prompts = Ui::PromptManagerGet();
+    Ui::PromptServices services;
+    services.quit = [] { ++g_gpQuits; };
+    services.pvpMatchPending = [] { return true; };
+    prompts->SetServices(services);
+    g_gpQuits = 0;
+    m_strings.Set(0, 313728, u"Leave the match?");
+    MakeScene();
+    Ui::WorldMapManagers::CWorldMapManagers* managers = Ui::WorldMapManagers::WorldMapManagersGet();
+    managers->StartUp();
+    ASSERT_TRUE(prompts->HasDisplay());
+    auto* prompt = static_cast<GpPrompt*>(GameplaySceneGetPart(GP_PART_PROMPT));
+
+    prompts->RequestQuit();
+    const uint32_t code = 600053u + Ui::PROMPT_QUIT;
+    EXPECT_TRUE(Child(code));
+    EXPECT_EQ(prompts->GetCurrentKind(), uint32_t{Ui::PROMPT_QUIT});
+    EXPECT_EQ(g_gpQuits, 0);
+    prompt->OnPromptButton(code, 1);
+    EXPECT_EQ(g_gpQuits, 0) << "declined";
+    EXPECT_EQ(prompts->GetCurrentKind(), uint32_t{Ui::PROMPT_IDLE});
+    uint32_t answered = 0;
+    bool refused = false;
+    EXPECT_FALSE(managers->GetLastAnswer(&answered, &refused)) << "not the world map's prompt";
+
+    prompts->RequestQuit();
+    prompt->OnPromptButton(code, 0);
+    EXPECT_EQ(g_gpQuits, 1) << "accepted";
+    // The same raw code asked by the world-map managers is answered to them.
+    EXPECT_TRUE(managers->AskPrompt(Ui::PROMPT_QUIT, nullptr));
+    prompt->OnPromptButton(code, 0);
+    EXPECT_EQ(g_gpQuits, 1);
+    EXPECT_TRUE(managers->GetLastAnswer(&answered, &refused));
+    managers->ShutDown();
+
+    DestroyScene();
+    EXPECT_FALSE(prompts->HasDisplay());
+    prompts->RequestQuit();
+    EXPECT_EQ(g_gpQuits, 2) << "no display: at once";
+    prompts->SetServices({});
 }
 
 TEST_F(GameplaySceneTest, WorldTrimsFrameTheRectangleAndReportTheInside) {
