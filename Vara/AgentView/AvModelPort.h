@@ -168,6 +168,19 @@ public:
         (void)slot, (void)materialFile, (void)decal, (void)decalNormal;
         return false;
     }
+    // The same with any textures: each file goes in the texture slot of its
+    // token (the material's own textures fill the others); a null file
+    // keeps the slot's own material with the textures over it.
+    virtual bool ReplaceSlotMaterialTextures(uint32_t slot, const char16_t* materialFile, uint32_t textureCount,
+                                             const uint64_t* textureSlots, const char16_t* const* textureFiles) {
+        (void)slot, (void)materialFile, (void)textureCount, (void)textureSlots, (void)textureFiles;
+        return false;
+    }
+    // The material file the model gives a token (null: none).
+    virtual const char16_t* GetMaterialFileForToken(uint64_t token) {
+        (void)token;
+        return nullptr;
+    }
     // Gives the slot its own material back.
     virtual void RestoreSlotMaterial(uint32_t slot) { (void)slot; }
     // A constant of one slot's material; the model-wide constant by default.
