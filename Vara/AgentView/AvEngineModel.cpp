@@ -58,6 +58,28 @@ void CAvEngineModel::SetShaderConstant(uint32_t token, const float value[4]) {
     m_model->SetMaterialConstant(token, value, false);
 }
 
+namespace {
+
+IModel* EngineInstanceOf(IAvModel* model) {
+    CAvEngineModel* engine = dynamic_cast<CAvEngineModel*>(model);
+    return engine ? engine->GetInstance() : nullptr;
+}
+
+}  // namespace
+
+void CAvEngineModel::SetBeamPoints(uint64_t beam, IAvModel* target, uint32_t count, const uint64_t* sourceBones,
+                                   const uint64_t* targetBones) {
+    if (IModel* reached = EngineInstanceOf(target))
+        m_model->LightningSetActionPoints(beam, reached, count, sourceBones, targetBones);
+}
+
+void CAvEngineModel::SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) {
+    if (IModel* anchor = EngineInstanceOf(target))
+        m_model->SetStreakAnchors(streak, anchor, count, bones);
+}
+
+GrModel* CAvEngineModel::GetRenderModel() { return m_model->GetRenderModel(); }
+
 const TArray<uint64_t>& CAvEngineModel::Slots() {
     if (!m_slotsRead && m_model->IsLoaded()) {
         m_slotsRead = m_model->GetSwapIds(&m_slots, true);

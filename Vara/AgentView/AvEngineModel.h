@@ -60,6 +60,14 @@ public:
     void RestoreSlotMaterial(uint32_t slot) override;
     void SetSlotShaderConstant(uint32_t slot, uint32_t token, const float value[4]) override;
 
+    // Beams and streaks are the runtime's lightning systems and streaks,
+    // reaching bones of another engine model (another kind of target gets
+    // nothing); the render model is the runtime's.
+    void SetBeamPoints(uint64_t beam, IAvModel* target, uint32_t count, const uint64_t* sourceBones,
+                       const uint64_t* targetBones) override;
+    void SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) override;
+    GrModel* GetRenderModel() override;
+
     IModel* GetInstance() const { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }
     uint32_t GetSection() const { return m_section; }

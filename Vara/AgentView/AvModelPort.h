@@ -9,6 +9,8 @@
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 
+struct GrModel;
+
 namespace AgentView {
 
 class IAvSoundScript;
@@ -188,6 +190,28 @@ public:
         (void)slot;
         SetShaderConstant(token, value);
     }
+
+    // ---- What model effects ask of their models (neutral: not done) ----
+    // Carries this model on the target's attach point through the link
+    // token with the link flags; false when the model does not link (the
+    // effect then follows the point itself).
+    virtual bool LinkToTarget(IAvModel* target, uint64_t point, uint64_t link, uint32_t flags) {
+        (void)target, (void)point, (void)link, (void)flags;
+        return false;
+    }
+    virtual void UnlinkFromTarget(IAvModel* target) { (void)target; }
+    // A beam system of this model: its source bones paired with bones of
+    // the target the beams reach.
+    virtual void SetBeamPoints(uint64_t beam, IAvModel* target, uint32_t count, const uint64_t* sourceBones,
+                               const uint64_t* targetBones) {
+        (void)beam, (void)target, (void)count, (void)sourceBones, (void)targetBones;
+    }
+    // A streak of this model anchored on the target's bones.
+    virtual void SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) {
+        (void)streak, (void)target, (void)count, (void)bones;
+    }
+    // The render scene's model that draws it (null: none).
+    virtual GrModel* GetRenderModel() { return nullptr; }
 
 protected:
     ~IAvModel() = default;
