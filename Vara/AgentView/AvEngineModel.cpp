@@ -80,6 +80,11 @@ void CAvEngineModel::SetStreakBones(uint64_t streak, IAvModel* target, uint32_t 
 
 GrModel* CAvEngineModel::GetRenderModel() { return m_model->GetRenderModel(); }
 
+bool CAvEngineModel::WasDrawn() {
+    GrModel* drawn = m_model->GetRenderModel();
+    return drawn && GrModelGetLastGatherFrame(drawn) != 0;
+}
+
 const TArray<uint64_t>& CAvEngineModel::Slots() {
     if (!m_slotsRead && m_model->IsLoaded()) {
         m_slotsRead = m_model->GetSwapIds(&m_slots, true);

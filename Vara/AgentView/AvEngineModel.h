@@ -67,6 +67,7 @@ public:
                        const uint64_t* targetBones) override;
     void SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) override;
     GrModel* GetRenderModel() override;
+    bool WasDrawn() override;
 
     IModel* GetInstance() const { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }

@@ -212,6 +212,9 @@ public:
     }
     // The render scene's model that draws it (null: none).
     virtual GrModel* GetRenderModel() { return nullptr; }
+    // Whether the renderer has drawn it (gathered it into a frame's draw
+    // lists) at least once.
+    virtual bool WasDrawn() { return false; }
 
 protected:
     ~IAvModel() = default;

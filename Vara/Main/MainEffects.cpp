@@ -90,11 +90,13 @@ void MainEffectsStop() {
                     used = sizeof kinds - 1;
             }
         const EffectClient::EfxBridgeCounts& doors = EffectClient::EfxBridgeCountsGet();
+        const EffectClient::EffectModelCounts& models = EffectClient::EffectModelCountsGet();
         ConsoleLine(CONSOLE_OUT,
-                    "Vl2: effects: %u made (%s), %u effect models made and %u drawn on their targets; %u for agent "
-                    "views, %u for markers, %u for agent events",
-                    total, used ? kinds : "none", MainEffectsModelsMade(), MainEffectsModelsPlaced(), doors.views,
-                    doors.markers, doors.agentEvents);
+                    "Vl2: effects: %u made (%s), %u effect models made, %u shown and %u drawn (%u of %u placed on "
+                    "their targets), %u rendered into the atlas; %u for agent views, %u for markers, %u for agent "
+                    "events",
+                    total, used ? kinds : "none", models.made, models.shown, models.drawn, models.drawnOnTarget,
+                    models.placed, models.atlas, doors.views, doors.markers, doors.agentEvents);
         const EffectClient::EffectAudioEngineCounts& sounds = EffectClient::EffectEngineAudio()->GetCounts();
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: effect sounds: %u positional plays and %u scripts through the audio engine, %u refused",

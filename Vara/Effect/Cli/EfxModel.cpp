@@ -273,10 +273,17 @@ void CEffectModel::Follow(const Coord3f& camera) {
     if (!have) {
         GetWorldTransform(&m);
     }
-    if (!m_drawnCounted && m_model->IsLoaded() && (m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) &&
+    if (!m_shownCounted && m_model->IsLoaded() && (m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) &&
         !(m_effectModelFlags & EFFECT_MODEL_BIT_CULLED)) {
+        m_shownCounted = true;
+        ++s_modelCounts.shown;
+    }
+    // The renderer draws after the effects' update: a later frame sees it.
+    if (m_shownCounted && !m_drawnCounted && m_model->WasDrawn()) {
         m_drawnCounted = true;
         ++s_modelCounts.drawn;
+        if (m_effectModelFlags & EFFECT_MODEL_BIT_PLACED)
+            ++s_modelCounts.drawnOnTarget;
     }
     if (m_linked) {
         if (m_context->HasCamera())

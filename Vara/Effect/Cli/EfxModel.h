@@ -106,7 +106,9 @@ void EffectSetModelBudget(IEffectModelBudget* budget);
 struct EffectModelCounts {
     uint32_t made = 0;
     uint32_t placed = 0;     // placed on a target
-    uint32_t drawn = 0;      // loaded and shown in the world at least one frame
+    uint32_t shown = 0;      // loaded and shown in the world at least one frame
+    uint32_t drawn = 0;      // drawn by the renderer at least once
+    uint32_t drawnOnTarget = 0;  // of those, placed on a target
     uint32_t atlas = 0;      // rendered their target into the atlas
 };
 const EffectModelCounts& EffectModelCountsGet();
@@ -202,6 +204,7 @@ private:
     bool m_linked = false;  // the model carries itself on the target
     uint32_t m_linkFlags = 0;
     int32_t m_atlasSlot = -1;
+    bool m_shownCounted = false;
     bool m_drawnCounted = false;
 };
 

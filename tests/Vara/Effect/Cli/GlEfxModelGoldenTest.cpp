@@ -163,11 +163,18 @@ TEST_F(GlEfxModelGolden, AModelEffectDrawsOnItsHostsBone) {
     ASSERT_TRUE(effect->GetModel() && effect->GetModel()->IsLoaded());
     LookAtTheOrigin();
 
+    const EffectModelCounts before = EffectModelCountsGet();
     const TestImage frame = DrawFrame();
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_WORLD_GOLDEN) + "/gl-model-effect.png",
                                   TOLERANCE, 0.002, "/tmp/vl-gl-model-effect-seen.png"));
     // Nothing stands at the origin: the effect went with the hero's bone.
     EXPECT_TRUE(Backdrop(frame.At(WIDTH / 2, HEIGHT / 2)));
+    // The next frame's effects see that the renderer drew it, on its target
+    // (the run's summary counts it once).
+    Frame();
+    Frame();
+    EXPECT_EQ(EffectModelCountsGet().drawn, before.drawn + 1);
+    EXPECT_EQ(EffectModelCountsGet().drawnOnTarget, before.drawnOnTarget + 1);
     m_context.Clear();
     ModelAnimFrameSync();
     hero->Release();
