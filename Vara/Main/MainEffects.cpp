@@ -94,9 +94,9 @@ void MainEffectsStop() {
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: effects: %u made (%s), %u effect models made, %u shown and %u drawn (%u of %u placed on "
                     "their targets), %u rendered into the atlas; %u for agent views, %u for markers, %u for agent "
-                    "events",
+                    "events, %u between agents",
                     total, used ? kinds : "none", models.made, models.shown, models.drawn, models.drawnOnTarget,
-                    models.placed, models.atlas, doors.views, doors.markers, doors.agentEvents);
+                    models.placed, models.atlas, doors.views, doors.markers, doors.agentEvents, doors.betweenAgents);
         const EffectClient::EffectAudioEngineCounts& sounds = EffectClient::EffectEngineAudio()->GetCounts();
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: effect sounds: %u positional plays and %u scripts through the audio engine, %u refused",
