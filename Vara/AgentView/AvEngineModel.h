@@ -107,7 +107,7 @@ public:
     // Shapes never fade with distance.
     void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0.0f; }
 
-    GrModel* GetRenderModel() const { return m_model; }
+    GrModel* GetRenderModel() override { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }
 
 private:
