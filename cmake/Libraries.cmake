@@ -1052,6 +1052,10 @@ if(TARGET vara_effect_tests)
   # The screen and camera effect records vl2-datagen writes, read back by the
   # kinds' tests.
   target_sources(vara_effect_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/DataGen/DataGenScreenEffects.cpp)
+  # The sounds through the real engine on the null sink, with the engine
+  # tests' helpers.
+  target_sources(vara_effect_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuFakes.cpp
+                                           ${CMAKE_SOURCE_DIR}/tests/Engine/Audio/AuPackFiles.cpp)
   # The model effect's GL golden draws through the model runtime's render scene.
   target_link_libraries(vara_effect_tests PRIVATE eng_model_scene PkgConfig::PNG)
 endif()

@@ -14,6 +14,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Model/ModelEffectInt.h"
+#include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/Model/ModelInt.h"
 #include "Engine/Model/ModelLinkInt.h"
 #include "Services/Packfile/Packfile.h"
@@ -399,8 +400,13 @@ void CModelEffectComponent::ApplyOverride(const ModelMaterialOverride& record, u
             }
             textures[u] = slot >= 0 ? ownTexture(static_cast<uint32_t>(slot)) : ModelFileManagerGet()->GetCheckerTexture();
         }
-        material = files->MaterialCreateFromFile(record.shader.Data(), count, textures, record.words[0],
-                                                 record.words[1]);
+        // Without flags and sort order of its own the file's material is made
+        // as the submodel's own would be: in its sort and with its flags
+        // (a material in sort 0 draws before the world and under it).
+        const bool own0 = !record.words[0] && !record.words[1];
+        material = files->MaterialCreateFromFile(record.shader.Data(), count, textures,
+                                                 own0 ? m_model->GrMaterialFlagsOf(own) : record.words[0],
+                                                 own0 ? ModelUtilGrSortOrder(own) : record.words[1]);
         for (ModelTexture* texture : textures)
             if (texture)
                 files->TextureRelease(texture);

@@ -528,6 +528,8 @@ public:
     // Submodels and render model (ModelRender.cpp).
     bool BuildRenderModel();
     void ReleaseSubmodels();
+    // The graphics flags a material of the record is made with.
+    uint32_t GrMaterialFlagsOf(const ModelMaterialDataV65& record) const;
     ModelMaterial* CreateMaterial(const ModelMaterialDataV65& record, uint32_t overrideCount,
                                   ModelTexture* const* overrides, uint32_t* submodelFlags);
     void StartTextureAnimations();

@@ -80,6 +80,15 @@ void CModel::ReleaseSubmodels() {
     m_submodelToUVAnim.Clear();
 }
 
+uint32_t CModel::GrMaterialFlagsOf(const ModelMaterialDataV65& record) const {
+    uint32_t materialFlags = ModelUtilGrMaterialFlags(record);
+    if (!(m_flags & (FLAG_NO_MATERIAL_BIT_0x40_A | MODEL_FLAG_SYNCHRONOUS)))
+        materialFlags |= 0x40;
+    if (m_flags & FLAG_MATERIAL_0x80000)
+        materialFlags |= 0x80000;
+    return materialFlags;
+}
+
 ModelMaterial* CModel::CreateMaterial(const ModelMaterialDataV65& record, uint32_t overrideCount,
                                       ModelTexture* const* overrides, uint32_t* submodelFlags) {
     IModelRenderPort* files = ModelFileGetRenderPort();
@@ -128,11 +137,7 @@ ModelMaterial* CModel::CreateMaterial(const ModelMaterialDataV65& record, uint32
             m_blitTextures.Add({input.blitId, texture, nullptr});
         }
     }
-    uint32_t materialFlags = ModelUtilGrMaterialFlags(record);
-    if (!(m_flags & (FLAG_NO_MATERIAL_BIT_0x40_A | MODEL_FLAG_SYNCHRONOUS)))
-        materialFlags |= 0x40;
-    if (m_flags & FLAG_MATERIAL_0x80000)
-        materialFlags |= 0x80000;
+    const uint32_t materialFlags = GrMaterialFlagsOf(record);
     if (record.materialFlags & (1u << 10))
         *submodelFlags |= 0x1;
     if (record.materialFlags & (1u << 12))

@@ -12,7 +12,9 @@
 #include "Engine/Audio/AuModelPort.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
+#include "Engine/Model/ModelFilePort.h"
 #include "Services/File3/FileId.h"
+#include "Services/Token/Token.h"
 #include "Vara/AgentView/AvCharSound.h"
 
 namespace AgentView {
@@ -54,6 +56,105 @@ void CAvEngineModel::SetTransform(const Matrix43& transform, uint32_t section) {
 
 void CAvEngineModel::SetShaderConstant(uint32_t token, const float value[4]) {
     m_model->SetMaterialConstant(token, value, false);
+}
+
+namespace {
+
+IModel* EngineInstanceOf(IAvModel* model) {
+    CAvEngineModel* engine = dynamic_cast<CAvEngineModel*>(model);
+    return engine ? engine->GetInstance() : nullptr;
+}
+
+}  // namespace
+
+void CAvEngineModel::SetBeamPoints(uint64_t beam, IAvModel* target, uint32_t count, const uint64_t* sourceBones,
+                                   const uint64_t* targetBones) {
+    if (IModel* reached = EngineInstanceOf(target))
+        m_model->LightningSetActionPoints(beam, reached, count, sourceBones, targetBones);
+}
+
+void CAvEngineModel::SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) {
+    if (IModel* anchor = EngineInstanceOf(target))
+        m_model->SetStreakAnchors(streak, anchor, count, bones);
+}
+
+GrModel* CAvEngineModel::GetRenderModel() { return m_model->GetRenderModel(); }
+
+bool CAvEngineModel::WasDrawn() {
+    GrModel* drawn = m_model->GetRenderModel();
+    return drawn && GrModelGetLastGatherFrame(drawn) != 0;
+}
+
+const TArray<uint64_t>& CAvEngineModel::Slots() {
+    if (!m_slotsRead && m_model->IsLoaded()) {
+        m_slotsRead = m_model->GetSwapIds(&m_slots, true);
+        if (!m_slotsRead)
+            m_slots.Clear();
+    }
+    return m_slots;
+}
+
+uint32_t CAvEngineModel::GetMaterialSlotCount() {
+    const uint32_t count = Slots().Count();
+    return count ? count : 1;
+}
+
+uint64_t CAvEngineModel::GetMaterialSlotToken(uint32_t slot) {
+    const TArray<uint64_t>& slots = Slots();
+    return slot < slots.Count() ? slots[slot] : 0;
+}
+
+bool CAvEngineModel::ReplaceSlotMaterial(uint32_t slot, const char16_t* materialFile, const char16_t* decal,
+                                         const char16_t* decalNormal) {
+    if (!materialFile || !*materialFile) {
+        RestoreSlotMaterial(slot);
+        return slot < GetMaterialSlotCount();
+    }
+    // The two textures go in only as a pair; without them the new material
+    // takes the slot's own textures.
+    static constexpr uint64_t SLOTS[2] = {Token64("decal").Bits(), Token64("decalNormal").Bits()};
+    const char16_t* files[2] = {decal, decalNormal};
+    const bool pair = decal && *decal && decalNormal && *decalNormal;
+    return ReplaceSlotMaterialTextures(slot, materialFile, pair ? 2 : 0, SLOTS, files);
+}
+
+bool CAvEngineModel::ReplaceSlotMaterialTextures(uint32_t slot, const char16_t* materialFile, uint32_t textureCount,
+                                                 const uint64_t* textureSlots, const char16_t* const* textureFiles) {
+    constexpr uint32_t MOST = 8;
+    if (slot >= GetMaterialSlotCount() || textureCount > MOST)
+        return false;
+    if ((!materialFile || !*materialFile) && !textureCount)
+        return false;
+    IModelRenderPort* files = ModelFileGetRenderPort();
+    ModelTexture* textures[MOST] = {};
+    char16_t names[MOST][64];
+    const char16_t* named[MOST] = {};
+    for (uint32_t i = 0; i < textureCount; ++i) {
+        Token64::ToString(names[i], 64, Token64(textureSlots[i]));
+        named[i] = names[i];
+        if (files && textureFiles[i] && *textureFiles[i])
+            textures[i] = files->TextureCreateFromFile(textureFiles[i], false, 0, MemCategoryGetAgentView(), 0, 0);
+    }
+    m_model->SetTextureOverrideEx(materialFile && *materialFile ? materialFile : nullptr, GetMaterialSlotToken(slot),
+                                  textureCount, textureCount ? named : nullptr, textureCount ? textures : nullptr, 0,
+                                  0, true);
+    for (ModelTexture* texture : textures)
+        if (texture)
+            files->TextureRelease(texture);
+    return true;
+}
+
+void CAvEngineModel::RestoreSlotMaterial(uint32_t slot) {
+    if (slot < GetMaterialSlotCount())
+        m_model->RemoveMaterialOverride(GetMaterialSlotToken(slot));
+}
+
+void CAvEngineModel::SetSlotShaderConstant(uint32_t slot, uint32_t token, const float value[4]) {
+    const uint64_t material = GetMaterialSlotToken(slot);
+    if (material)
+        m_model->SetMaterialConstantEx(token, value, material, false, false);
+    else
+        m_model->SetMaterialConstant(token, value, false);
 }
 
 void CAvEngineModel::UpdateForCamera(const float camera[3], float factor) {

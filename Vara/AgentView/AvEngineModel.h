@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Core/Collections/Array.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/AgentView/AvModelPort.h"
 
@@ -45,6 +46,28 @@ public:
     // Plays on the runtime's animation layer; the id is the control's.
     uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override;
     bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override;
+    // The material slots are the runtime's materials by token (its swap
+    // ids), in the order of the submodels; a model not loaded yet, or one
+    // without named materials, has the one slot of the whole model (token
+    // 0). A replacement is the runtime's material override of that token;
+    // no slot is locked.
+    uint32_t GetMaterialSlotCount() override;
+    uint64_t GetMaterialSlotToken(uint32_t slot) override;
+    bool ReplaceSlotMaterial(uint32_t slot, const char16_t* materialFile, const char16_t* decal,
+                             const char16_t* decalNormal) override;
+    bool ReplaceSlotMaterialTextures(uint32_t slot, const char16_t* materialFile, uint32_t textureCount,
+                                     const uint64_t* textureSlots, const char16_t* const* textureFiles) override;
+    void RestoreSlotMaterial(uint32_t slot) override;
+    void SetSlotShaderConstant(uint32_t slot, uint32_t token, const float value[4]) override;
+
+    // Beams and streaks are the runtime's lightning systems and streaks,
+    // reaching bones of another engine model (another kind of target gets
+    // nothing); the render model is the runtime's.
+    void SetBeamPoints(uint64_t beam, IAvModel* target, uint32_t count, const uint64_t* sourceBones,
+                       const uint64_t* targetBones) override;
+    void SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) override;
+    GrModel* GetRenderModel() override;
+    bool WasDrawn() override;
 
     IModel* GetInstance() const { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }
@@ -53,10 +76,14 @@ public:
 private:
     friend struct ::MemAccess;
     ~CAvEngineModel();
+    const TArray<uint64_t>& Slots();
+
     IModel* m_model;
     int m_refs = 1;
     uint32_t m_detailLevel = 0;
     uint32_t m_section = 0;
+    TArray<uint64_t> m_slots;  // read once the model is loaded
+    bool m_slotsRead = false;
 };
 
 // A render model of the render scene's shape builders standing as a view
@@ -80,7 +107,7 @@ public:
     // Shapes never fade with distance.
     void GetFadeDistances(float out[2]) override { out[0] = out[1] = 0.0f; }
 
-    GrModel* GetRenderModel() const { return m_model; }
+    GrModel* GetRenderModel() override { return m_model; }
     uint32_t GetDetailLevel() const { return m_detailLevel; }
 
 private:

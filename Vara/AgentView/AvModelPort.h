@@ -9,6 +9,8 @@
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 
+struct GrModel;
+
 namespace AgentView {
 
 class IAvSoundScript;
@@ -168,6 +170,19 @@ public:
         (void)slot, (void)materialFile, (void)decal, (void)decalNormal;
         return false;
     }
+    // The same with any textures: each file goes in the texture slot of its
+    // token (the material's own textures fill the others); a null file
+    // keeps the slot's own material with the textures over it.
+    virtual bool ReplaceSlotMaterialTextures(uint32_t slot, const char16_t* materialFile, uint32_t textureCount,
+                                             const uint64_t* textureSlots, const char16_t* const* textureFiles) {
+        (void)slot, (void)materialFile, (void)textureCount, (void)textureSlots, (void)textureFiles;
+        return false;
+    }
+    // The material file the model gives a token (null: none).
+    virtual const char16_t* GetMaterialFileForToken(uint64_t token) {
+        (void)token;
+        return nullptr;
+    }
     // Gives the slot its own material back.
     virtual void RestoreSlotMaterial(uint32_t slot) { (void)slot; }
     // A constant of one slot's material; the model-wide constant by default.
@@ -175,6 +190,31 @@ public:
         (void)slot;
         SetShaderConstant(token, value);
     }
+
+    // ---- What model effects ask of their models (neutral: not done) ----
+    // Carries this model on the target's attach point through the link
+    // token with the link flags; false when the model does not link (the
+    // effect then follows the point itself).
+    virtual bool LinkToTarget(IAvModel* target, uint64_t point, uint64_t link, uint32_t flags) {
+        (void)target, (void)point, (void)link, (void)flags;
+        return false;
+    }
+    virtual void UnlinkFromTarget(IAvModel* target) { (void)target; }
+    // A beam system of this model: its source bones paired with bones of
+    // the target the beams reach.
+    virtual void SetBeamPoints(uint64_t beam, IAvModel* target, uint32_t count, const uint64_t* sourceBones,
+                               const uint64_t* targetBones) {
+        (void)beam, (void)target, (void)count, (void)sourceBones, (void)targetBones;
+    }
+    // A streak of this model anchored on the target's bones.
+    virtual void SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) {
+        (void)streak, (void)target, (void)count, (void)bones;
+    }
+    // The render scene's model that draws it (null: none).
+    virtual GrModel* GetRenderModel() { return nullptr; }
+    // Whether the renderer has drawn it (gathered it into a frame's draw
+    // lists) at least once.
+    virtual bool WasDrawn() { return false; }
 
 protected:
     ~IAvModel() = default;

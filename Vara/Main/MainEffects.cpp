@@ -4,8 +4,10 @@
 
 #include "Core/Platform/Common/Console.h"
 #include "Engine/Agent/AgAgent.h"
+#include "Engine/Audio/AuContext.h"
 #include "Engine/Input/InputPad.h"
 #include "Vara/AgentView/AvGadget.h"
+#include "Vara/Effect/Cli/EfxAudioEngine.h"
 #include "Vara/Effect/Cli/EfxBridge.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxModel.h"
@@ -58,6 +60,9 @@ void MainEffectsStart() {
         return;
     s_effectsStarted = true;
     EffectClient::EffectSetWorld(&s_effectPlayWorld);
+    // The effects' sounds go to the game's audio engine (started before).
+    if (AudioContext().IsRunning())
+        EffectClient::EffectSetAudio(EffectClient::EffectEngineAudio());
     effects->Start();
     EffectClient::EfxBridgeInstall(effects);
     MainEffectExtrasStart(effects);
@@ -85,15 +90,22 @@ void MainEffectsStop() {
                     used = sizeof kinds - 1;
             }
         const EffectClient::EfxBridgeCounts& doors = EffectClient::EfxBridgeCountsGet();
+        const EffectClient::EffectModelCounts& models = EffectClient::EffectModelCountsGet();
         ConsoleLine(CONSOLE_OUT,
-                    "Vl2: effects: %u made (%s), %u effect models made and %u drawn on their targets; %u for agent "
-                    "views, %u for markers, %u for agent events",
-                    total, used ? kinds : "none", MainEffectsModelsMade(), MainEffectsModelsPlaced(), doors.views,
-                    doors.markers, doors.agentEvents);
+                    "Vl2: effects: %u made (%s), %u effect models made, %u shown and %u drawn (%u of %u placed on "
+                    "their targets), %u rendered into the atlas; %u for agent views, %u for markers, %u for agent "
+                    "events, %u between agents",
+                    total, used ? kinds : "none", models.made, models.shown, models.drawn, models.drawnOnTarget,
+                    models.placed, models.atlas, doors.views, doors.markers, doors.agentEvents, doors.betweenAgents);
+        const EffectClient::EffectAudioEngineCounts& sounds = EffectClient::EffectEngineAudio()->GetCounts();
+        ConsoleLine(CONSOLE_OUT,
+                    "Vl2: effect sounds: %u positional plays and %u scripts through the audio engine, %u refused",
+                    sounds.keyedPlays, sounds.scripts, sounds.refused);
         effects->Clear();
         MainEffectExtrasStop(effects);
     }
     EffectClient::EfxBridgeInstall(nullptr);
+    EffectClient::EffectSetAudio(nullptr);
     EffectClient::EffectSetWorld(nullptr);
 }
 

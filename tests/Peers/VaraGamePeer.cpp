@@ -424,6 +424,10 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 Say("skill " + std::to_string(skill) + " flies at agent " + std::to_string(command.target) +
                     " as missile " + std::to_string(missileDue));
                 session.Send(GamePlayPeerMissileLaunch(missileDue, HERO_AGENT, skill, from, command.target));
+                // The target flushes red where it is struck; the hero's
+                // portrait goes into the effects' atlas.
+                session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_FLUSH, HERO_AGENT, command.target));
+                session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_PORTRAIT, command.target, HERO_AGENT));
             }
             if (command.command != CMD_USE_SKILL) {
                 // A skill aimed at a place shows its effect there, tracked

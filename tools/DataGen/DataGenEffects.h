@@ -8,6 +8,7 @@
 #include "Services/File3/FileId.h"
 #include "Vara/Effect/Cli/EfxAudio.h"
 #include "Vara/Effect/Cli/EfxDef.h"
+#include "Vara/Effect/Cli/EfxMaterial.h"
 #include "Vara/Effect/Cli/EfxRecordWrite.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
@@ -18,6 +19,8 @@ constexpr unsigned DATAGEN_EFFECT_RAIN = 43;       // a spawner of sparks
 constexpr unsigned DATAGEN_EFFECT_CHOICE = 44;     // a selecting compound: spark or hum
 constexpr unsigned DATAGEN_EFFECT_MILESTONE = 45;  // a model: the milestone, on a bone
 constexpr unsigned DATAGEN_EFFECT_GROUND = 46;     // the ground skill's: burst and rain
+constexpr unsigned DATAGEN_EFFECT_FLUSH = 47;      // a material: red blended into the host's colour
+constexpr unsigned DATAGEN_EFFECT_PORTRAIT = 48;   // a model that renders its host into the atlas
 
 // vl2-mapgen's rock and milestone models (MapGenPropArt.h).
 constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
@@ -66,4 +69,18 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
                               EfxWriteModel(pack, stone)});
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_GROUND, u"Effects.Ground", EFFECT_DEF_TYPE_COMPOUND, 0, 0, 0,
                               EfxWriteCompound(pack, {DATAGEN_EFFECT_BURST, DATAGEN_EFFECT_RAIN}, {})});
+    // A hit's flush: red into the host's colour over 150 ms, 1.5 s, gone
+    // over 300 ms.
+    const uint32_t flush = pack->AddBytes(EFFECT_MATERIAL_BYTES);
+    pack->SetU32(flush + 0, 150);
+    pack->SetU32(flush + 4, 300);
+    pack->SetU32(flush + 12, 1500);
+    pack->SetU32(flush + 24, 0xFF3030FFu);
+    pack->SetU32(flush + 28, 1);
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_FLUSH, u"Effects.Flush", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, flush});
+    EfxModelDesc portrait;
+    portrait.file = milestone.text;
+    portrait.scale = 0.2f;
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_PORTRAIT, u"Effects.Portrait", EFFECT_DEF_TYPE_MODEL,
+                              EFFECT_DEF_FLAG_RENDER_TARGET, 1, 0, EfxWriteModel(pack, portrait)});
 }

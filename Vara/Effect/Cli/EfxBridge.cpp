@@ -7,6 +7,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Agent/AgIAgent.h"
+#include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
@@ -229,6 +230,31 @@ public:
     }
 
     // ---- IEffectContextNotify ----
+    // An effect between two agents: on the second agent's shown model (its
+    // place without one), made for the first as its source; a beam reaches
+    // the first agent's model.
+    void OnAgentsEffect(uint32_t firstAgentId, const EffectDef* def, uint32_t secondAgentId,
+                        const uint32_t*) override {
+        if (!def || !secondAgentId)
+            return;
+        CEffect* effect = m_context->CreateEffectForAgent(def, 0, 0, secondAgentId, firstAgentId ? firstAgentId
+                                                                                                   : secondAgentId,
+                                                          1.0f, 0);
+        if (!effect)
+            return;
+        ++s_bridgeCounts.betweenAgents;
+        IAvModel* on = ShownModelOf(secondAgentId);
+        if (!on) {
+            if (IAgent* outer = AgentGetOuter(secondAgentId))
+                PlaceAtAgent(effect, outer);
+            return;
+        }
+        IAvModel* from = firstAgentId && def->type == EFFECT_DEF_TYPE_FLUX ? ShownModelOf(firstAgentId) : nullptr;
+        CPlayHost* host = HostFor(effect);
+        host->agentId = secondAgentId;
+        host->model.Set(on);
+        effect->AttachToHost(host, {on, from ? from : on, 0, 0}, 0);
+    }
     void OnEffectDestroyed(CEffect* effect) override {
         const uint32_t serial = effect->GetSerial();
         if (CPlayHost** host = m_hosts.Get(serial)) {
@@ -274,6 +300,10 @@ private:
                 m_dead.RemoveAt(i);
             }
     }
+    static IAvModel* ShownModelOf(uint32_t agentId) {
+        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(agentId));
+        return view ? view->GetModelComponent().GetShownModel() : nullptr;
+    }
     void AgentEvent(CAgent* agent, uint32_t id) {
         const EffectDef* def = Def(id);
         if (!def || !agent)
@@ -283,14 +313,16 @@ private:
         if (!effect)
             return;
         ++s_bridgeCounts.agentEvents;
-        if (IAgent* outer = AgentGetOuter(agentId)) {
-            SectionPoint at;
-            outer->GetSectionPoint(&at);
-            Matrix43 m;
-            m.SetIdentity();
-            m.m[0][3] = at.x, m.m[1][3] = at.y, m.m[2][3] = at.z;
-            effect->SetTransform(m, at.section);
-        }
+        if (IAgent* outer = AgentGetOuter(agentId))
+            PlaceAtAgent(effect, outer);
+    }
+    static void PlaceAtAgent(CEffect* effect, IAgent* outer) {
+        SectionPoint at;
+        outer->GetSectionPoint(&at);
+        Matrix43 m;
+        m.SetIdentity();
+        m.m[0][3] = at.x, m.m[1][3] = at.y, m.m[2][3] = at.z;
+        effect->SetTransform(m, at.section);
     }
 
     CContext* m_context;

@@ -10,7 +10,9 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/AgentView/AvCharSound.h"
 #include "Vara/Effect/Cli/EfxDefTable.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
 
 namespace EffectClient {
@@ -59,6 +61,7 @@ const void* ReadModel(CEffectDefTable& table, const void* bytes) {
         if (const void* tokens = EffectRecordSlot(bytes, EFFECT_MODEL_BONES, bones * 8))
             for (uint32_t i = 0; i < bones; ++i)
                 data->bones.Add(EffectRecordToken(tokens, i * 8));
+    data->sound = EffectRecordText(bytes, EFFECT_MODEL_SOUND);
     return data;
 }
 
@@ -70,6 +73,23 @@ const char16_t* ModelFile(const EffectDef& def) {
 CEffect* MakeModel(const EffectCreate& create) { return MemNew<CEffectModel>(MemCategoryGetEffects(), create); }
 
 }  // namespace
+
+uint32_t EffectModelLinkFlags(uint32_t type, uint32_t attachFlags, uint64_t point, bool focused, bool shown) {
+    if (type == EFFECT_DEF_TYPE_FLUX)
+        return shown ? 128u : 132u;
+    if (type == EFFECT_DEF_TYPE_STREAK)
+        return 128u;
+    uint32_t flags = 134u - 2u * ((attachFlags & 1u) + ((attachFlags >> 1) & 1u));
+    if (attachFlags & 8u)
+        flags += 0x100u;
+    if (focused)
+        for (uint64_t hand : EFFECT_MODEL_HAND_POINTS)
+            if (point && point == hand) {
+                flags += 0x200u;
+                break;
+            }
+    return flags;
+}
 
 void EffectSetModelBudget(IEffectModelBudget* budget) { s_modelBudget = budget; }
 const EffectModelCounts& EffectModelCountsGet() { return s_modelCounts; }
@@ -188,7 +208,10 @@ bool CEffectModel::SetUp() {
     }
     if (m_target && !(m_effectModelFlags & EFFECT_MODEL_BIT_PLACED))
         Place();
-    m_effectModelFlags |= EFFECT_MODEL_BIT_EMBLEM_DONE | EFFECT_MODEL_BIT_RENDER_TARGET_DONE;
+    if (!(m_effectModelFlags & EFFECT_MODEL_BIT_RENDER_TARGET_DONE) && (m_effectModelFlags & EFFECT_MODEL_BIT_PLACED))
+        SetUpRenderTarget();
+    // No agent view carries an emblem for its effects yet.
+    m_effectModelFlags |= EFFECT_MODEL_BIT_EMBLEM_DONE;
     return m_effectModelFlags & EFFECT_MODEL_BIT_POINT_RESOLVED;
 }
 
@@ -205,6 +228,17 @@ void CEffectModel::Place() {
     m_bone = m_attachPoint ? bones->FindBone(m_attachPoint) : -1;
     if (m_bone < 0 && m_attachPoint && (m_attachFlags & EFFECT_ATTACH_FLAG_HIDE_WITHOUT_POINT))
         m_model->SetHidden(true);
+    // The link the model is carried by: a model that links itself follows
+    // the point without the effect's own transform.
+    IEffectWorld* world = EffectWorld();
+    const uint32_t hostAgent = m_host ? m_host->GetHostAgentId() : 0;
+    const bool focused = hostAgent && world && hostAgent == world->GetControlledAgentId();
+    m_linkFlags = EffectModelLinkFlags(m_def->type, m_attachFlags, m_attachPoint, focused,
+                                       (m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) != 0);
+    m_linked = m_model->LinkToTarget(m_target.Get(), m_attachPoint, GetLinkToken(), m_linkFlags);
+    const EffectModelData* data = Data();
+    if (m_def->type == EFFECT_DEF_TYPE_STREAK && data && data->bones.Count())
+        m_model->SetStreakBones(GetLinkToken(), m_target.Get(), data->bones.Count(), data->bones.Data());
     m_effectModelFlags |= EFFECT_MODEL_BIT_PLACED;
     ++s_modelCounts.placed;
     if (m_host)
@@ -239,6 +273,23 @@ void CEffectModel::Follow(const Coord3f& camera) {
     if (!have) {
         GetWorldTransform(&m);
     }
+    if (!m_shownCounted && m_model->IsLoaded() && (m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) &&
+        !(m_effectModelFlags & EFFECT_MODEL_BIT_CULLED)) {
+        m_shownCounted = true;
+        ++s_modelCounts.shown;
+    }
+    // The renderer draws after the effects' update: a later frame sees it.
+    if (m_shownCounted && !m_drawnCounted && m_model->WasDrawn()) {
+        m_drawnCounted = true;
+        ++s_modelCounts.drawn;
+        if (m_effectModelFlags & EFFECT_MODEL_BIT_PLACED)
+            ++s_modelCounts.drawnOnTarget;
+    }
+    if (m_linked) {
+        if (m_context->HasCamera())
+            m_model->UpdateForCamera(&camera.x, 1.0f);
+        return;
+    }
     if (m_effectModelFlags & EFFECT_MODEL_BIT_TARGET_OFFSET)
         for (unsigned r = 0; r < 3; ++r)
             m.m[r][3] += (&m_targetOffset.x)[r];
@@ -255,7 +306,8 @@ void CEffectModel::Follow(const Coord3f& camera) {
 void CEffectModel::StartAnimation() {
     if (m_effectModelFlags & EFFECT_MODEL_BIT_ANIM_PLAYED)
         return;
-    m_effectModelFlags |= EFFECT_MODEL_BIT_ANIM_PLAYED | EFFECT_MODEL_BIT_SOUND_DONE;
+    m_effectModelFlags |= EFFECT_MODEL_BIT_ANIM_PLAYED;
+    SetUpSound();
     const EffectModelData* data = Data();
     if (!data || !data->animation || !m_model)
         return;
@@ -294,6 +346,7 @@ void CEffectModel::OnUpdate(float seconds, const Coord3f& camera) {
     if (ready) {
         StartAnimation();
         Follow(camera);
+        UpdateBeams();
         const EffectModelData* data = Data();
         if (m_def->type == EFFECT_DEF_TYPE_MODEL && m_target && data && data->attachDurationMs &&
             m_timeElapsedMs >= data->attachDurationMs)
@@ -327,8 +380,10 @@ void CEffectModel::OnUpdate(float seconds, const Coord3f& camera) {
 }
 
 bool CEffectModel::OnUpdateStopping(float seconds, const Coord3f& camera) {
-    if (m_model && (m_effectModelFlags & EFFECT_MODEL_BIT_POINT_RESOLVED))
+    if (m_model && (m_effectModelFlags & EFFECT_MODEL_BIT_POINT_RESOLVED)) {
         Follow(camera);
+        UpdateBeams();
+    }
     if (m_flags & EFFECT_FLAG_KILL) {
         if (m_fadeOut <= 0.0f || !std::isfinite(m_fadeOut))
             return true;
@@ -397,6 +452,9 @@ bool CEffectModel::OnAttachEx(const EffectAttach& attach, uint32_t attachFlags) 
 void CEffectModel::LeaveTarget() {
     if (m_target && (m_effectModelFlags & EFFECT_MODEL_BIT_PLACED) && m_host)
         m_host->OnEffectPlaced(this, false);
+    if (m_linked && m_model)
+        m_model->UnlinkFromTarget(m_target.Get());
+    m_linked = false;
     m_target.Reset();
     m_sourced.Reset();
     m_effectModelFlags &= ~EFFECT_MODEL_BIT_PLACED;
@@ -446,8 +504,71 @@ void CEffectModel::OnSetTokenParam2(uint64_t name, uint64_t a, uint64_t b) {
     (void)name, (void)a, (void)b;
 }
 
+// A property of the model's sound (set up first when it is not yet).
+void CEffectModel::OnSetTokenParam3(uint64_t, uint64_t property, uint64_t, float value) {
+    if (!m_model)
+        return;
+    SetUpSound();
+    if (AgentView::IAvSoundScript* sound = m_model->GetSoundScript()) {
+        sound->SetFloat(Token64(property), value);
+        sound->Release();
+    }
+}
+
+void CEffectModel::SetUpSound() {
+    if ((m_effectModelFlags & EFFECT_MODEL_BIT_SOUND_DONE) || !m_model)
+        return;
+    m_effectModelFlags |= EFFECT_MODEL_BIT_SOUND_DONE;
+    const EffectModelData* data = Data();
+    if (data && data->sound && *data->sound)
+        m_model->SetAudioScript(data->sound);
+}
+
+// The beams, each frame: each listed bone of the model reaches the extra
+// link's bone when given, else the same bone of the source model when it
+// has one, else its root.
+void CEffectModel::UpdateBeams() {
+    const EffectModelData* data = Data();
+    if (m_def->type != EFFECT_DEF_TYPE_FLUX || !data || !data->bones.Count() || !m_model || !m_sourced)
+        return;
+    uint64_t targets[MAX_LIST];
+    const uint32_t count = data->bones.Count();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t bone = data->bones[i];
+        targets[i] = m_extraLink                       ? m_extraLink
+                     : m_sourced->FindBone(bone) >= 0 ? bone
+                                                      : EFFECT_MODEL_DEFAULT_BEAM_TARGET;
+    }
+    m_model->SetBeamPoints(GetLinkToken(), m_sourced.Get(), count, data->bones.Data(), targets);
+}
+
+// A model effect that shows its target through the atlas renders the
+// target into a slot once both are loaded; without an atlas, a free slot
+// or a framing, it shows as it is.
+void CEffectModel::SetUpRenderTarget() {
+    CEffectExtras* extras = EffectExtrasOf(m_context);
+    if (!extras || !m_target || !m_model) {
+        m_effectModelFlags |= EFFECT_MODEL_BIT_RENDER_TARGET_DONE;
+        return;
+    }
+    if (!m_model->IsLoaded() || !m_target->IsLoaded())
+        return;
+    m_effectModelFlags |= EFFECT_MODEL_BIT_RENDER_TARGET_DONE;
+    GrModel* seen = m_target->GetRenderModel();
+    uint32_t slot = 0;
+    EffectAtlasRect rect{};
+    if (seen && extras->Atlas().RenderModel(&seen, 1, m_context->GetCameraPosition(), false, &slot, &rect)) {
+        m_atlasSlot = static_cast<int32_t>(slot);
+        ++s_modelCounts.atlas;
+    }
+}
+
 void CEffectModel::OnDestroy() {
     m_children.NotifyDestroyed();
+    if (m_atlasSlot >= 0)
+        if (CEffectExtras* extras = EffectExtrasOf(m_context))
+            extras->Atlas().ReleaseSlot(static_cast<uint32_t>(m_atlasSlot));
+    m_atlasSlot = -1;
     if (m_target)
         Detach();
     m_model.Reset();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Services/Token/Token.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Effect/Cli/EfxEffect.h"
 
@@ -34,6 +35,7 @@ struct EffectModelData {
     uint32_t linkFlags = 0;
     TArray<const EffectDef*> children;
     TArray<uint64_t> bones;  // flux beams' and streaks' bones
+    const char16_t* sound = nullptr;  // the model's audio script (null: none)
 };
 // The layout of the model, flux and streak records' type data.
 constexpr uint32_t EFFECT_MODEL_FILE = 0;         // slot: text
@@ -51,7 +53,23 @@ constexpr uint32_t EFFECT_MODEL_CHILDREN = 56;    // slot: u32 uids
 constexpr uint32_t EFFECT_MODEL_CHILD_COUNT = 60;
 constexpr uint32_t EFFECT_MODEL_BONES = 64;       // slot: 2 u32 tokens
 constexpr uint32_t EFFECT_MODEL_BONE_COUNT = 68;
-constexpr uint32_t EFFECT_MODEL_BYTES = 72;
+constexpr uint32_t EFFECT_MODEL_SOUND = 72;       // slot: text
+constexpr uint32_t EFFECT_MODEL_BYTES = 76;
+
+// The link of a record without one, the beams' target bone where the
+// source model lacks the beam's own, and the attach points of the hands
+// and the weapons on which the controlled character's effects link with
+// its materials.
+constexpr uint64_t EFFECT_MODEL_DEFAULT_LINK = Token64("EffectLink").Bits();
+constexpr uint64_t EFFECT_MODEL_DEFAULT_BEAM_TARGET = Token64("Root").Bits();
+constexpr uint64_t EFFECT_MODEL_HAND_POINTS[7] = {Token64("HandL").Bits(),   Token64("HandR").Bits(),
+                                                  Token64("WeaponL").Bits(), Token64("WeaponR").Bits(),
+                                                  Token64("Shield").Bits(),  Token64("Offhand").Bits(),
+                                                  Token64("Focus").Bits()};
+// The link flags of an attach: model effects 134 less 2 for each of
+// attach flags bits 0 and 1, with 0x100 for bit 3 and 0x200 on a hand or
+// weapon point of the focused agent; beams 128 shown, 132 hidden; streaks 128.
+uint32_t EffectModelLinkFlags(uint32_t type, uint32_t attachFlags, uint64_t point, bool focused, bool shown);
 
 // m_effectModelFlags.
 enum : uint32_t {
@@ -87,7 +105,11 @@ void EffectSetModelBudget(IEffectModelBudget* budget);
 // Model effects made and drawn since start-up (the run's summary).
 struct EffectModelCounts {
     uint32_t made = 0;
-    uint32_t placed = 0;
+    uint32_t placed = 0;     // placed on a target
+    uint32_t shown = 0;      // loaded and shown in the world at least one frame
+    uint32_t drawn = 0;      // drawn by the renderer at least once
+    uint32_t drawnOnTarget = 0;  // of those, placed on a target
+    uint32_t atlas = 0;      // rendered their target into the atlas
 };
 const EffectModelCounts& EffectModelCountsGet();
 
@@ -114,6 +136,10 @@ public:
     float GetFadeOutTime() const { return m_fadeOut; }
     float GetAlpha() const { return m_alpha; }
     bool IsPlaced() const { return m_effectModelFlags & EFFECT_MODEL_BIT_PLACED; }
+    uint32_t GetLinkFlags() const { return m_linkFlags; }
+    uint64_t GetLinkToken() const { return m_link ? m_link : EFFECT_MODEL_DEFAULT_LINK; }
+    // The atlas slot the effect rendered its target into (-1: none).
+    int32_t GetAtlasSlot() const { return m_atlasSlot; }
 
     // ---- IEffectHost (for the child effects) ----
     void AddEffectNotify(IEffectHostNotify* notify) override { m_children.Add(notify); }
@@ -135,6 +161,7 @@ protected:
     void OnTransformChanged() override;
     void OnSetTargetPoints(const Coord3f& point, const Coord3f& direction) override;
     void OnSetTokenParam2(uint64_t name, uint64_t a, uint64_t b) override;
+    void OnSetTokenParam3(uint64_t name, uint64_t property, uint64_t, float value) override;
     void OnDestroy() override;
 
 private:
@@ -148,6 +175,9 @@ private:
     float DistanceFactor(const Coord3f& camera) const;
     float ClampScale(float s) const;
     void LeaveTarget();
+    void UpdateBeams();
+    void SetUpSound();
+    void SetUpRenderTarget();
 
     CEffectHostList m_children;
     AgentView::CAvModelRef m_model;
@@ -171,6 +201,11 @@ private:
     uint32_t m_userValue = 0;
     int32_t m_lod = 0;
     bool m_makeFailed = false;
+    bool m_linked = false;  // the model carries itself on the target
+    uint32_t m_linkFlags = 0;
+    int32_t m_atlasSlot = -1;
+    bool m_shownCounted = false;
+    bool m_drawnCounted = false;
 };
 
 void EfxModelRegister();

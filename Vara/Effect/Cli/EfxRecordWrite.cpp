@@ -73,6 +73,9 @@ uint32_t EfxWriteModel(CContentPackBuilder* pack, const EfxModelDesc& desc) {
         pack->SetTextSlot(at + EFFECT_MODEL_FILE, desc.file);
     SetToken(pack, at + EFFECT_MODEL_ANIMATION, desc.animation);
     SetToken(pack, at + EFFECT_MODEL_POINT, desc.attachPoint);
+    SetToken(pack, at + EFFECT_MODEL_LINK, desc.link);
+    if (desc.sound)
+        pack->SetTextSlot(at + EFFECT_MODEL_SOUND, desc.sound);
     SetFloat(pack, at + EFFECT_MODEL_SCALE, desc.scale);
     SetFloat(pack, at + EFFECT_MODEL_RANDOM_MIN, desc.randomMin);
     SetFloat(pack, at + EFFECT_MODEL_RANDOM_MAX, desc.randomMax);

@@ -43,6 +43,8 @@ struct EfxModelDesc {
     uint32_t flags = 0;
     std::vector<uint32_t> children;  // effect uids
     std::vector<uint64_t> bones;
+    const char16_t* sound = nullptr;  // the model's audio script
+    uint64_t link = 0;
 };
 uint32_t EfxWriteModel(CContentPackBuilder* pack, const EfxModelDesc& desc);
 

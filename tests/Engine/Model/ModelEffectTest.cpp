@@ -201,11 +201,19 @@ TEST_F(ModelEffectTest, MaterialConstantsSetBeforeTheLoadReachDeclaringSubmodels
 TEST_F(ModelEffectTest, OverridesReplaceSubmodelMaterialsAndRemovalRestoresThem) {
     CModel* model = LoadStatic();
     const uint32_t submodels = model->GetSubmodelCount();
+    const uint32_t ownFlags = Shown(model, 0)->flags, ownSort = Shown(model, 0)->sortOrder;
     ModelTexture glow{"glow"};
     const char16_t* names[] = {u"diffuse"};
     ModelTexture* textures[] = {&glow};
     model->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0, 0, false);
     EXPECT_EQ(SceneLines("material "), submodels);
+    // Without flags and sort order of its own the file's material is made
+    // as the submodel's own is (in sort 0 it drew under the world).
+    EXPECT_EQ(Shown(model, 0)->flags, ownFlags);
+    EXPECT_EQ(Shown(model, 0)->sortOrder, ownSort);
+    model->SetTextureOverrideEx(u"Materials/glow.tmat", 0, 1, names, textures, 0x4000, 3, false);
+    EXPECT_EQ(Shown(model, 0)->flags, 0x4000u) << "an override's own flags win";
+    EXPECT_EQ(Shown(model, 0)->sortOrder, 3u);
     ASSERT_EQ(model->m_effectc->m_overrides.Count(), 1u);
     EXPECT_EQ(model->m_submodelData[0].flags & MODEL_SUBMODEL_OVERRIDE, MODEL_SUBMODEL_OVERRIDE);
     ModelMaterial* shown = Shown(model, 0);

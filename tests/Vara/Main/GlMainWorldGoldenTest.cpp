@@ -664,4 +664,73 @@ TEST_F(GlMainWorldAgentsGolden, AColourBlendEffectRedsHeroAndItsEndGivesTheSameF
     effects.Clear();
 }
 
+// A material-file effect on Hero (mode 2, the skin's material file over
+// every slot): the model runtime draws all of Hero with the skin's
+// material over each slot's own texture (gl-world-effect-material.png):
+// face and hands as before, hair, shirt, belt and trousers black, since
+// the skin's material takes the skin's colour constant, which those slots
+// do not carry; the rest of the frame as before. Killed, every slot has
+// its own material again and the frame is the one before it.
+TEST_F(GlMainWorldAgentsGolden, AMaterialFileEffectDrawsHeroInTheFilesMaterialAndItsEndGivesTheFrameBack) {
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters());
+    Frame(PLAY_POSE, 0.0f);
+    const TestImage before = FrameGlReadBack(WIDTH, HEIGHT);
+    AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+    ASSERT_TRUE(view);
+    CHeroEffectHost host;
+    host.model = view->GetModelComponent().GetShownModel();
+    ASSERT_TRUE(host.model);
+
+    EffectClient::CContext effects;
+    auto* data = effects.Defs().Make<EffectClient::EffectMaterialData>();
+    char16_t file[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(MAIN_CHAR_MATERIAL_FIRST_ID + MAIN_CHAR_SLOT_SKIN, 0, file);
+    data->mode = EffectClient::EFFECT_MATERIAL_MODE_FILE;
+    data->holdMs = 100000;
+    data->materialFile = file;
+    EffectClient::EffectDef def;
+    def.type = EffectClient::EFFECT_DEF_TYPE_MATERIAL;
+    def.typeData = data;
+    auto* effect = static_cast<EffectClient::CEffectMaterial*>(
+        effects.CreateEffect(effects.Defs().Add(def), 0, EffectClient::EFFECT_CREATE_OWN, 0, 0, 0, 1.0f, 0));
+    ASSERT_TRUE(effect);
+    effect->AttachToHost(&host, EffectClient::EffectAttach{}, 0);
+    effects.Update(0.0f);
+    EXPECT_TRUE(effect->IsApplied());
+    EXPECT_TRUE(effect->OwnsMaterial(0));
+    // The material file loads in the background.
+    TestImage changed;
+    int differ = 0;
+    for (int i = 0; i < 30; ++i) {
+        Frame(PLAY_POSE, 0.0f);
+        changed = FrameGlReadBack(WIDTH, HEIGHT);
+        differ = 0;
+        for (size_t k = 0; k < changed.rgb.size(); k += 3)
+            differ += std::abs(changed.rgb[k] - before.rgb[k]) + std::abs(changed.rgb[k + 1] - before.rgb[k + 1]) +
+                          std::abs(changed.rgb[k + 2] - before.rgb[k + 2]) >
+                      6;
+    }
+    EXPECT_GT(differ, 20) << "Hero's pixels";
+    EXPECT_LT(differ, static_cast<int>(WIDTH * HEIGHT / 4)) << "Hero alone, not the frame";
+    EXPECT_TRUE(TestMatchesGolden(changed, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-effect-material.png",
+                                  2, 0.002, "/tmp/vl-gl-world-effect-material-seen.png"));
+
+    effects.StopEffect(effect, true);
+    effects.Update(0.0f);
+    effects.Update(0.0f);
+    EXPECT_EQ(effects.GetEffectCount(), 0u);
+    int left = 0;
+    for (int i = 0; i < 200; ++i) {
+        Frame(PLAY_POSE, 0.0f);
+        const TestImage after = FrameGlReadBack(WIDTH, HEIGHT);
+        left = 0;
+        for (size_t k = 0; k < after.rgb.size(); ++k)
+            left += std::abs(after.rgb[k] - before.rgb[k]) > 2;
+        if (!left)
+            break;
+    }
+    EXPECT_EQ(left, 0) << "Hero's own materials are back";
+    effects.Clear();
+}
+
 }  // namespace

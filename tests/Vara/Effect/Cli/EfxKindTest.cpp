@@ -96,11 +96,45 @@ public:
         *remaining = animLength - animTime;
         return animTime < animLength;
     }
+    int32_t FindBone(uint64_t token) override {
+        for (size_t i = 0; i < bones.size(); ++i)
+            if (bones[i] == token)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    bool LinkToTarget(AgentView::IAvModel* target, uint64_t point, uint64_t link, uint32_t flags) override {
+        links.push_back({target, point, link, flags});
+        return links_itself;
+    }
+    void UnlinkFromTarget(AgentView::IAvModel* target) override { unlinked.push_back(target); }
+    void SetBeamPoints(uint64_t beam, AgentView::IAvModel* target, uint32_t count, const uint64_t* from,
+                       const uint64_t* to) override {
+        beams.push_back({beam, target, std::vector<uint64_t>(from, from + count), std::vector<uint64_t>(to, to + count)});
+    }
+    void SetStreakBones(uint64_t streak, AgentView::IAvModel* target, uint32_t count, const uint64_t* bones) override {
+        beams.push_back({streak, target, std::vector<uint64_t>(bones, bones + count), {}});
+    }
+    void SetAudioScript(const char16_t* name) override { audio = name; }
+    struct Link {
+        AgentView::IAvModel* target;
+        uint64_t point, link;
+        uint32_t flags;
+    };
+    struct Beam {
+        uint64_t token;
+        AgentView::IAvModel* target;
+        std::vector<uint64_t> from, to;
+    };
     int refs = 1;
-    bool loaded = true, hidden = false;
+    bool loaded = true, hidden = false, links_itself = false;
     float fade = 1.0f, animLength = 0.0f, animTime = 0.0f;
     Matrix43 transform{};
     std::vector<AgentView::AvAnimPlay> plays;
+    std::vector<uint64_t> bones;
+    std::vector<Link> links;
+    std::vector<AgentView::IAvModel*> unlinked;
+    std::vector<Beam> beams;
+    std::u16string audio;
 };
 
 class CMaker final : public AgentView::IAvModelMaker {
@@ -109,12 +143,14 @@ public:
         files.emplace_back(file);
         models.push_back(std::make_unique<CModel>());
         models.back()->animLength = animLength;
+        models.back()->links_itself = linksItself;
         return models.back().get();
     }
     AgentView::IAvModel* CreateQuad(uint32_t, uint32_t) override { return nullptr; }
     std::vector<std::u16string> files;
     std::vector<std::unique_ptr<CModel>> models;
     float animLength = 0.0f;
+    bool linksItself = false;
 };
 
 class EfxKindTest : public ::testing::Test {
@@ -448,6 +484,122 @@ TEST_F(EfxKindTest, AChildOfAModelEffectFindsNoEmitterSoundOrMaterials) {
     context.StopEffect(parent, true);
     Frames(10);
     EXPECT_FALSE(childRef.Get());
+}
+
+TEST(EfxModelLinkFlags, ByKindAttachFlagsAndTheFocusedAgentsHandPoints) {
+    const uint64_t hand = EFFECT_MODEL_HAND_POINTS[1], chest = 0x4348;
+    struct {
+        uint32_t type, attachFlags;
+        uint64_t point;
+        bool focused, shown;
+        uint32_t flags;
+    } const table[] = {
+        {EFFECT_DEF_TYPE_MODEL, 0, chest, false, true, 134},
+        {EFFECT_DEF_TYPE_MODEL, 1, chest, false, true, 132},
+        {EFFECT_DEF_TYPE_MODEL, 3, chest, false, true, 130},
+        {EFFECT_DEF_TYPE_MODEL, 8, chest, false, true, 134 + 0x100},
+        {EFFECT_DEF_TYPE_MODEL, 0, hand, true, true, 134 + 0x200},
+        {EFFECT_DEF_TYPE_MODEL, 0, hand, false, true, 134},   // another agent's hand
+        {EFFECT_DEF_TYPE_MODEL, 0, chest, true, true, 134},   // not a hand point
+        {EFFECT_DEF_TYPE_FLUX, 3, hand, true, true, 128},
+        {EFFECT_DEF_TYPE_FLUX, 0, chest, false, false, 132},
+        {EFFECT_DEF_TYPE_STREAK, 8, chest, false, true, 128},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(EffectModelLinkFlags(row.type, row.attachFlags, row.point, row.focused, row.shown), row.flags)
+            << row.type << " " << row.attachFlags;
+}
+
+// The kinds' own set-up once placed on a target: the link the model is
+// offered (a model that links itself is not moved by the effect and is
+// unlinked when it leaves), a beam's bones each frame (the source's own
+// bone, else its root, else the extra link), a streak's bones, and the
+// record's sound on the model.
+class EfxModelKindsTest : public EfxKindTest {
+protected:
+    static constexpr uint64_t HAND = 0x48414E44, TIP = 0x544950, ELBOW = 0x454C42;
+    const EffectDef* KindDef(uint32_t type, std::vector<uint64_t> bones, const char16_t* sound = nullptr) {
+        const EffectDef* base = ModelDef();
+        EffectModelData* data = const_cast<EffectModelData*>(base->Data<EffectModelData>());
+        data->link = 0x424541;  // 'BEA'
+        data->sound = sound;
+        for (uint64_t b : bones)
+            data->bones.Add(b);
+        EffectDef def = *base;
+        def.type = type;
+        return context.Defs().Add(def);
+    }
+    CModel target;
+    CHost host;
+};
+
+TEST_F(EfxModelKindsTest, AModelOffersItsLinkAndOneThatLinksItselfIsNotMoved) {
+    maker.animLength = 100.0f;
+    target.bones = {0, HAND};
+    CEffect* effect = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_MODEL, {}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    effect->AttachToHost(&host, {&target, &target, HAND, 0}, 1);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 1u);
+    CModel* model = maker.models[0].get();
+    ASSERT_EQ(model->links.size(), 1u);
+    EXPECT_EQ(model->links[0].target, &target);
+    EXPECT_EQ(model->links[0].point, HAND);
+    EXPECT_EQ(model->links[0].link, 0x424541u);
+    EXPECT_EQ(model->links[0].flags, 132u);
+    EXPECT_FLOAT_EQ(model->transform.m[0][0], 1.0f) << "a model that does not link is moved by the effect";
+
+    maker.linksItself = true;
+    CEffect* linked = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_MODEL, {}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    linked->AttachToHost(&host, {&target, &target, HAND, 0}, 0);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 2u);
+    CModel* carried = maker.models[1].get();
+    EXPECT_FLOAT_EQ(carried->transform.m[0][0], 0.0f) << "never moved";
+    linked->Detach();
+    EXPECT_EQ(carried->unlinked, std::vector<AgentView::IAvModel*>{&target});
+    context.StopEffect(effect, true);
+}
+
+TEST_F(EfxModelKindsTest, BeamsReachTheSourcesBonesEachFrameAndStreaksTakeTheirBones) {
+    maker.animLength = 100.0f;
+    target.bones = {0, HAND, ELBOW};
+    CEffect* flux = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_FLUX, {HAND, TIP}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    flux->AttachToHost(&host, {&target, &target, 0, 0}, 0);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 1u);
+    CModel* beam = maker.models[0].get();
+    ASSERT_GE(beam->beams.size(), 1u);
+    const size_t frames = beam->beams.size();
+    EXPECT_EQ(beam->beams.back().token, 0x424541u);
+    EXPECT_EQ(beam->beams.back().target, &target);
+    EXPECT_EQ(beam->beams.back().from, (std::vector<uint64_t>{HAND, TIP}));
+    EXPECT_EQ(beam->beams.back().to, (std::vector<uint64_t>{HAND, EFFECT_MODEL_DEFAULT_BEAM_TARGET}));
+    Frames(1);
+    EXPECT_EQ(beam->beams.size(), frames + 1) << "every frame";
+    // An extra link sends every beam there.
+    flux->Detach();
+    flux->AttachToHostEx(&host, {&target, &target, 0, ELBOW}, 0);
+    Frames(1);
+    EXPECT_EQ(beam->beams.back().to, (std::vector<uint64_t>{ELBOW, ELBOW}));
+
+    CEffect* streak = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_STREAK, {HAND, ELBOW}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    streak->AttachToHost(&host, {&target, &target, 0, 0}, 0);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 2u);
+    CModel* trail = maker.models[1].get();
+    ASSERT_EQ(trail->beams.size(), 1u) << "once, when placed";
+    EXPECT_EQ(trail->beams[0].from, (std::vector<uint64_t>{HAND, ELBOW}));
+    EXPECT_EQ(trail->links.at(0).flags, 128u);
+}
+
+TEST_F(EfxModelKindsTest, TheRecordsSoundGoesOnTheModelWhenItStarts) {
+    maker.animLength = 100.0f;
+    context.CreateEffect(KindDef(EFFECT_DEF_TYPE_MODEL, {}, u"Sounds/Crackle.script"), 50000, 0, 0, 0, 0, 1.0f, 0);
+    context.CreateEffect(KindDef(EFFECT_DEF_TYPE_MODEL, {}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 2u);
+    EXPECT_EQ(maker.models[0]->audio, u"Sounds/Crackle.script");
+    EXPECT_EQ(maker.models[1]->audio, u"");
 }
 
 }  // namespace

@@ -46,6 +46,19 @@ public:
         slots[slot].decalNormal = decalNormal ? decalNormal : u"";
         return true;
     }
+    bool ReplaceSlotMaterialTextures(uint32_t slot, const char16_t* material, uint32_t count, const uint64_t* names,
+                                     const char16_t* const* files) override {
+        if (!replaces || slot >= slots.size())
+            return false;
+        slots[slot].material = material ? material : u"(own)";
+        slots[slot].textures.clear();
+        for (uint32_t i = 0; i < count; ++i)
+            slots[slot].textures[names[i]] = files[i];
+        return true;
+    }
+    const char16_t* GetMaterialFileForToken(uint64_t token) override {
+        return token == 0x53544F4E ? u"Stone.mat" : nullptr;
+    }
     void RestoreSlotMaterial(uint32_t slot) override {
         if (slot < slots.size())
             slots[slot] = Named(slots[slot].token, slots[slot].lock);
@@ -60,6 +73,7 @@ public:
         uint64_t token = 0;
         uint32_t lock = 0;
         std::u16string material, decal, decalNormal;
+        std::map<uint64_t, std::u16string> textures;
         std::map<uint32_t, std::array<float, 4>> constants;
     };
     static Slot Named(uint64_t token, uint32_t lock) {
@@ -344,6 +358,141 @@ TEST_F(EfxMaterialSlotTest, TheColourGoesToEverySlotItMayTakeAndBackToZero) {
     context.Update(0.016f);
     EXPECT_EQ(At(2).constants[token], (std::array<float, 4>{0, 0, 0, 0}));
     EXPECT_FLOAT_EQ(At(0).constants[token][3], 0.5f);
+}
+
+// Which slots a list entry acts on.
+TEST(EfxMaterialFilter, TheListsAndTheSourceToken) {
+    constexpr uint64_t A = 0x41, B = 0x42, S = 0x53;
+    EffectMaterialSlotFilter none;
+    EffectMaterialSlotFilter excludeB;
+    excludeB.exclude[excludeB.excludeCount++] = B;
+    EffectMaterialSlotFilter emptyInclude;
+    emptyInclude.hasInclude = true;
+    EffectMaterialSlotFilter includeA = excludeB;
+    includeA.hasInclude = true;
+    includeA.include[includeA.includeCount++] = A;
+    includeA.include[includeA.includeCount++] = B;  // the exclude list wins
+    struct {
+        const EffectMaterialSlotFilter* filter;
+        uint64_t slot, source;
+        bool passes;
+    } const table[] = {
+        {&none, 0, 0, true},           {&none, A, 0, true},           {&none, A, S, false},
+        {&none, S, S, true},           {&excludeB, 0, 0, false},      {&excludeB, B, 0, false},
+        {&excludeB, A, 0, false},      {&emptyInclude, A, 0, true},   {&emptyInclude, A, S, false},
+        {&includeA, A, 0, true},       {&includeA, B, 0, false},      {&includeA, S, S, true},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(row.filter->Passes(row.slot, row.source), row.passes)
+            << "slot " << row.slot << " source " << row.source;
+}
+
+TEST(EfxMaterialTrackTest, KeysAreLinesAndTheTrackEndsAtTheLastKey) {
+    EffectMaterialTrack track;
+    track.keys[0] = {100, {0, 0, 0, 1}};
+    track.keys[1] = {300, {1, 0.5f, 0, 1}};
+    track.count = 2;
+    struct {
+        uint32_t ms;
+        float red;
+        bool running;
+    } const table[] = {{0, 0, true}, {100, 0, true}, {200, 0.5f, true}, {299, 0.995f, true}, {300, 1, false}, {900, 1, false}};
+    for (const auto& row : table) {
+        float out[4];
+        EXPECT_EQ(track.Evaluate(row.ms, out), row.running) << row.ms;
+        EXPECT_FLOAT_EQ(out[0], row.red) << row.ms;
+    }
+}
+
+// Operations: the source material with its textures over the slots the
+// lists let through (the model's file for a source token), the parameters
+// on the owned slots from their tracks while they run, and all given back.
+TEST_F(EfxMaterialSlotTest, OperationsPutTheirSourceOverTheSlotsTheirListsLetThroughAndAnimateParameters) {
+    EffectMaterialData data = FileForm(3);
+    EffectMaterialOperation& glow = data.operations[data.operationCount++];
+    glow.source = u"Glow.mat";
+    glow.textureSlots[0] = 0x44494646;  // 'DIFF'
+    glow.textureFiles[0] = u"Glow.dds";
+    glow.textureCount = 1;
+    glow.filter.hasInclude = true;
+    glow.filter.include[glow.filter.includeCount++] = ARMS;
+    glow.filter.include[glow.filter.includeCount++] = HELM;  // locked: skipped
+    EffectMaterialParam& pulse = glow.params[glow.paramCount++];
+    pulse.constant = 0x50554C53;
+    pulse.track.keys[0] = {0, {0, 0, 0, 0}};
+    pulse.track.keys[1] = {1000, {1, 1, 1, 1}};
+    pulse.track.count = 2;
+    EffectMaterialParam& tint = glow.params[glow.paramCount++];
+    tint.constant = 0x54494E54;
+    tint.colour[0] = 51;
+    EffectMaterialOperation& stone = data.operations[data.operationCount++];
+    stone.sourceToken = 0x53544F4E;  // the model names the file
+    stone.filter.hasInclude = true;
+    stone.filter.include[stone.filter.includeCount++] = BODY;
+    stone.filter.include[stone.filter.includeCount++] = ARMS;
+    stone.filter.exclude[stone.filter.excludeCount++] = ARMS;
+    CEffectMaterial* effect = Make(data);
+    EXPECT_TRUE(effect->IsApplied());
+    EXPECT_EQ(At(0).material, u"Glow.mat");
+    EXPECT_EQ(At(0).textures[0x44494646], u"Glow.dds");
+    EXPECT_EQ(At(1).material, u"Stone.mat") << "the second operation, ARMS excluded";
+    EXPECT_EQ(At(2).material, u"") << "locked";
+    EXPECT_FLOAT_EQ(At(0).constants[0x54494E54][0], 0.2f);
+    EXPECT_FLOAT_EQ(At(0).constants[0x50554C53][0], 0.0f);
+    EXPECT_TRUE(At(2).constants.empty()) << "parameters go only to the slots this effect owns";
+    // Half a second in the track stands halfway; once it ends it is left alone.
+    context.Update(0.5f);
+    EXPECT_FLOAT_EQ(At(0).constants[0x50554C53][0], 0.5f);
+    context.Update(0.6f);
+    EXPECT_FLOAT_EQ(At(0).constants[0x50554C53][0], 1.0f);
+    At(0).constants[0x50554C53][0] = 7;
+    context.Update(0.1f);
+    EXPECT_FLOAT_EQ(At(0).constants[0x50554C53][0], 7.0f) << "an ended track stops animating";
+    effect->Detach();
+    EXPECT_EQ(At(0).material, u"");
+    EXPECT_EQ(At(1).material, u"");
+}
+
+// A blender list: each entry its track's colour by its own mode on its own
+// slots; the record's colour and mode are not used. An entry without a
+// track stops the effect and logs.
+TEST_F(EfxMaterialSlotTest, ColourBlendersFollowTheirTracksOnTheirSlotsAndOneWithoutATrackStopsTheEffect) {
+    EffectMaterialData data;
+    data.mode = 0;
+    data.holdMs = 10000;
+    data.blendMin = data.blendMax = 0;
+    data.colour[1] = 0;
+    EffectMaterialBlender& arms = data.blenders[data.blenderCount++];
+    arms.filter.hasInclude = true;
+    arms.filter.include[arms.filter.includeCount++] = ARMS;
+    arms.mode = 6;
+    arms.track.keys[0] = {0, {1, 0, 0, 0}};
+    arms.track.keys[1] = {1000, {0, 0, 1, 0}};
+    arms.track.count = 2;
+    EffectMaterialBlender& body = data.blenders[data.blenderCount++];
+    body.filter.hasInclude = true;
+    body.filter.include[body.filter.includeCount++] = BODY;
+    body.mode = 1;
+    body.track.keys[0] = {0, {0, 1, 0, 1}};
+    body.track.count = 1;
+    CEffectMaterial* effect = Make(data);
+    context.Update(0.5f);
+    const auto armsColour = At(0).constants[Token(6)];
+    EXPECT_FLOAT_EQ(armsColour[0], 0.5f);
+    EXPECT_FLOAT_EQ(armsColour[2], 0.5f);
+    EXPECT_FALSE(At(0).constants.count(Token(0))) << "the record's own mode is not used";
+    EXPECT_FLOAT_EQ(At(1).constants[Token(1)][1], 1.0f);
+    EXPECT_FALSE(At(1).constants.count(Token(6)));
+    EXPECT_TRUE(At(2).constants.empty()) << "locked";
+    effect->Detach();
+    EXPECT_EQ(At(0).constants[Token(6)], (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(At(1).constants[Token(1)], (std::array<float, 4>{0, 0, 0, 0}));
+
+    EffectMaterialData broken = data;
+    broken.blenders[1].track.count = 0;
+    CEffectMaterial* stopped = Make(broken);
+    context.Update(0.1f);
+    EXPECT_TRUE(stopped->IsStopping());
 }
 
 }  // namespace

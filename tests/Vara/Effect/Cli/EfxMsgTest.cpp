@@ -223,6 +223,15 @@ TEST_F(EfxMsgTest, TheLayerTheViewsAndMarkersCallHandsOutHandlesThatReadGoneOnce
     EXPECT_EQ(heard.gone, (std::vector<MarkerClient::MarkerEffect*>{lost}));
     markers->ReleaseEffect(lost);
     markers->RemoveNotify(&heard);
+
+    // An effect between two agents is made for the second (here an agent
+    // without a view: it stands where the agent is); none without one.
+    const uint32_t between = EfxBridgeCountsGet().betweenAgents;
+    ASSERT_TRUE(Feed(MsgPeerWriter(577).Packed(AUDIO).Word(3).Word(8).Bytes() +
+                     MsgPeerWriter(577).Packed(AUDIO).Word(3).Word(0).Bytes()));
+    EXPECT_EQ(context->GetEffectCount(), 1u);
+    EXPECT_EQ(EfxBridgeCountsGet().betweenAgents, between + 1);
+    context->Clear();
     EfxBridgeInstall(nullptr);
     EXPECT_EQ(MarkerClient::GetEffects(), nullptr);
 }

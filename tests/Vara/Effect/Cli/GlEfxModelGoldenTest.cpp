@@ -26,6 +26,7 @@
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
 #include "Vara/Effect/Cli/EfxModel.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
 #include "tests/Engine/Model/Scene/ModelSceneBoxes.h"
 #include "tests/Engine/Model/Scene/ModelSceneGlDevice.h"
 #include "tests/Engine/Model/Scene/ModelSceneTestWorld.h"
@@ -162,13 +163,76 @@ TEST_F(GlEfxModelGolden, AModelEffectDrawsOnItsHostsBone) {
     ASSERT_TRUE(effect->GetModel() && effect->GetModel()->IsLoaded());
     LookAtTheOrigin();
 
+    const EffectModelCounts before = EffectModelCountsGet();
     const TestImage frame = DrawFrame();
     EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_WORLD_GOLDEN) + "/gl-model-effect.png",
                                   TOLERANCE, 0.002, "/tmp/vl-gl-model-effect-seen.png"));
     // Nothing stands at the origin: the effect went with the hero's bone.
     EXPECT_TRUE(Backdrop(frame.At(WIDTH / 2, HEIGHT / 2)));
+    // The next frame's effects see that the renderer drew it, on its target
+    // (the run's summary counts it once).
+    Frame();
+    Frame();
+    EXPECT_EQ(EffectModelCountsGet().drawn, before.drawn + 1);
+    EXPECT_EQ(EffectModelCountsGet().drawnOnTarget, before.drawnOnTarget + 1);
     m_context.Clear();
     ModelAnimFrameSync();
+    hero->Release();
+}
+
+// A model effect whose record wants the render-target atlas renders its
+// target into the atlas once both are loaded: it holds the slot the
+// framing's size takes until it goes, and the atlas counts the render.
+TEST_F(GlEfxModelGolden, AModelEffectWithTheRenderTargetFlagRendersItsTargetIntoTheAtlas) {
+    IAvModel* hero = m_maker->CreateFromFile(BOX, MODEL_LOAD_SYNCHRONOUS);
+    ASSERT_TRUE(hero);
+    for (int i = 0; i < 2000 && !hero->IsLoaded(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+    }
+    ASSERT_TRUE(hero->IsLoaded());
+    Matrix43 stand;
+    stand.SetIdentity();
+    stand.m[1][3] = 35.0f;
+    hero->SetTransform(stand, 0);
+    CEffectExtras* extras = EffectExtrasInstall(&m_context);
+    ASSERT_TRUE(extras);
+
+    EffectModelData* data = m_context.Defs().Make<EffectModelData>();
+    data->file = BOX;
+    data->attachPoint = ModelBoneToken("Box:Head");
+    EffectDef def;
+    def.name = u"Portrait";
+    def.type = EFFECT_DEF_TYPE_MODEL;
+    def.flags = EFFECT_DEF_FLAG_RENDER_TARGET;
+    def.typeData = data;
+    auto* effect = static_cast<CEffectModel*>(m_context.CreateEffect(m_context.Defs().Add(def), -1, 0, 0, 0, 0, 1.0f, 0));
+    ASSERT_TRUE(effect);
+    CHost host;
+    ASSERT_TRUE(effect->AttachToHost(&host, {hero, hero, data->attachPoint, 0}, 0));
+    // The play opens the atlas's pass over the world view's scene; this
+    // test's scene stands in for it.
+    const uint32_t renders = extras->Atlas().GetRenderCount();
+    for (int i = 0; i < 2000 && effect->GetAtlasSlot() < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, 0.04f, 0.04f);
+        ModelAnimFrameSync();
+        extras->Atlas().CreateTarget();
+        extras->Atlas().BeginPass(m_scene);
+        m_context.Update(0.04f);
+    }
+    const int32_t slot = effect->GetAtlasSlot();
+    ASSERT_GE(slot, 0);
+    EXPECT_TRUE(extras->Atlas().IsSlotTaken(static_cast<uint32_t>(slot)));
+    EXPECT_EQ(extras->Atlas().GetRenderCount(), renders + 1);
+    EXPECT_FALSE(extras->Atlas().IsPassActive()) << "the frame closed the pass";
+    m_context.Clear();
+    ModelAnimFrameSync();
+    EXPECT_FALSE(extras->Atlas().IsSlotTaken(static_cast<uint32_t>(slot))) << "given back with the effect";
+    EffectExtrasRemove(&m_context);
     hero->Release();
 }
 

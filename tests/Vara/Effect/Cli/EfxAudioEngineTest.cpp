@@ -1,0 +1,161 @@
+// The audio effects' sounds through the real audio engine on the manual null
+// sink: keyed plays become points of the engine's multi-point source for the
+// record's key, a script effect at a place plays an instance of its script
+// on an emitter of its own, and stopping takes each back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Core/Common/Prop.h"
+#include "Core/Common/Random.h"
+#include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuEmitter.h"
+#include "Engine/Audio/AuModules.h"
+#include "Engine/Audio/AuMultiPoint.h"
+#include "Engine/Audio/AuScript.h"
+#include "Engine/Audio/AuScriptLink.h"
+#include "Vara/Effect/Cli/EfxAudioEngine.h"
+#include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/Effect/Cli/EfxKinds.h"
+#include "tests/Engine/Audio/AuFakes.h"
+#include "tests/Engine/Audio/AuPackFiles.h"
+#include "tests/Engine/Audio/AuScriptBuilder.h"
+#include "tests/Engine/Audio/AuSettingsBuilder.h"
+#include "tests/Support/TestPlatform.h"
+
+namespace {
+
+using namespace EffectClient;
+
+constexpr uint32_t HUM_KEY = 7;
+
+class EfxAudioEngineTest : public AuTest::EngineFixture {
+protected:
+    void SetUp() override {
+        AuTest::EngineFixture::SetUp();
+        if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
+            RandomStartup();
+        AuTest::ScriptBuilder hum;
+        hum.Handler(Token64("idle"), AuTest::Code().Bytes());
+        m_assets.Put(u"Script\\hum.amx", hum.Write());
+        AuTest::SettingsBuilder builder;
+        builder.AddBuss("master", nullptr);
+        builder.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)}, {}});
+        const std::vector<uint8_t> bytes = AuTest::WriteSettings(*builder.Build("normal"));
+        TArray<uint8_t> copy;
+        copy.Assign(bytes.data(), static_cast<unsigned>(bytes.size()));
+        AuModulesInstall();
+        AudioContext().SetSettingsBytes(copy);
+        Start(nullptr, u"settings");
+        EffectKindsRegister();
+        EffectSetAudio(EffectEngineAudio());
+    }
+    void TearDown() override {
+        m_context.Clear();
+        EffectSetAudio(nullptr);
+        AudioContext().ClearSettingsBytes();
+        Audio::AudioSetUnitScale(1.0f);
+        AuTest::EngineFixture::TearDown();
+    }
+    const EffectDef* SoundDef(uint32_t mode, float radius) {
+        EffectAudioData* data = m_context.Defs().Make<EffectAudioData>();
+        data->name = 0x51;
+        data->mode = mode;
+        data->radius = radius;
+        data->fileScript = u"Script\\hum.amx";
+        EffectDef def;
+        def.name = u"Hum";
+        def.type = EFFECT_DEF_TYPE_AUDIO;
+        def.emitterKey = HUM_KEY;
+        def.typeData = data;
+        return m_context.Defs().Add(def);
+    }
+    CEffect* PlayAt(const EffectDef* def, float x, float y) {
+        CEffect* effect = m_context.CreateEffect(def, 0, 0, 0, 0, 0, 1.0f, 0);
+        EXPECT_TRUE(effect);
+        Matrix43 at;
+        at.SetIdentity();
+        at.m[0][3] = x;
+        at.m[1][3] = y;
+        effect->SetTransform(at, 0);
+        return effect;
+    }
+    template <class F>
+    bool Until(F condition) {
+        return TestWaitUntil([&] {
+            AuTest::FakeClockAdvance(25);
+            AudioContext().Wake();
+            AudioContext().Update();
+            m_context.Update(0.025f);
+            return condition();
+        });
+    }
+
+    AuTest::MemoryAssets m_assets;
+    CContext m_context;
+};
+
+unsigned Points() {
+    const Audio::CMultiPointSource* source = Audio::MultiPointSourceFind(HUM_KEY);
+    return source ? source->GetPointCount() : 0;
+}
+
+TEST_F(EfxAudioEngineTest, KeyedPlaysArePointsOfTheRecordsSourceAndStoppingRemovesThem) {
+    const EffectDef* def = SoundDef(EFFECT_AUDIO_MODE_KEYED, 0.0f);  // radius 0: no range limit
+    const uint32_t before = EffectEngineAudio()->GetCounts().keyedPlays;
+    CEffect* near = PlayAt(def, 393.7f, 0.0f);  // 10 m out
+    CEffect* far = PlayAt(def, 0.0f, 39370.0f);  // 1 km out
+    m_context.Update(0.025f);
+    ASSERT_TRUE(Audio::MultiPointSourceExists(HUM_KEY));
+    EXPECT_EQ(Points(), 2u);  // one source for the record, a point for each play
+    EXPECT_EQ(EffectEngineAudio()->GetCounts().keyedPlays - before, 2u);
+    // Heard from the origin the source stands on the near point, in the
+    // engine's units.
+    const float scale = 39.37f * Audio::AudioUnitScale();
+    ASSERT_TRUE(Until([&] {
+        const Audio::CMultiPointSource* source = Audio::MultiPointSourceFind(HUM_KEY);
+        return source && std::fabs(source->GetTarget().x - 10.0f * scale) < 1e-3f;
+    }));
+    const Audio::CMultiPointSource* source = Audio::MultiPointSourceFind(HUM_KEY);
+    ASSERT_TRUE(source->GetScript());
+    EXPECT_STREQ(reinterpret_cast<const char*>(source->GetScript()->GetName()),
+                 reinterpret_cast<const char*>(u"Script\\hum.amx"));
+    m_context.StopEffect(near, false);
+    EXPECT_EQ(Points(), 1u);
+    m_context.StopEffect(far, false);
+    EXPECT_EQ(Points(), 0u);
+}
+
+TEST_F(EfxAudioEngineTest, AScriptAtAPlacePlaysOnAnEmitterOfItsOwnUntilItStops) {
+    const uint32_t scripts = EffectEngineAudio()->GetCounts().scripts;
+    const uint32_t emitters = EffectEngineAudio()->GetCounts().emitters;
+    CEffect* effect = PlayAt(SoundDef(EFFECT_AUDIO_MODE_SCRIPT, 0.0f), 393.7f, 0.0f);
+    ASSERT_EQ(EffectEngineAudio()->GetCounts().scripts - scripts, 1u);
+    EXPECT_EQ(EffectEngineAudio()->GetCounts().emitters - emitters, 1u);
+    auto* audio = static_cast<CEffectAudio*>(effect);
+    ASSERT_TRUE(audio->GetSound() && audio->GetEmitter());
+    const Audio::CScript* script = EffectEngineScriptOf(audio->GetSound());
+    ASSERT_TRUE(script);
+    EXPECT_STREQ(reinterpret_cast<const char*>(script->GetName()), reinterpret_cast<const char*>(u"Script\\hum.amx"));
+    EXPECT_TRUE(script->GetEmitter());  // its own, not the listener's
+    ASSERT_TRUE(Until([&] { return script->IsPlaying(); }));
+    m_context.Update(0.025f);
+    EXPECT_FALSE(effect->IsStopping());  // no duration: it plays on
+    const unsigned live = Audio::CScript::GetLiveCount();
+    m_context.StopEffect(effect, false);
+    EXPECT_FALSE(audio->GetSound());
+    // The instance ends and the engine lets it go.
+    EXPECT_TRUE(Until([&] { return Audio::CScript::GetLiveCount() < live; }));
+}
+
+// Out of the record's range (modes 0 and 1 test it against the listener),
+// the effect ends before it plays.
+TEST_F(EfxAudioEngineTest, AScriptOutOfRangeOfTheListenerEndsUnheard) {
+    const uint32_t scripts = EffectEngineAudio()->GetCounts().scripts;
+    CEffect* effect = PlayAt(SoundDef(EFFECT_AUDIO_MODE_SCRIPT, 5.0f), 393.7f, 0.0f);  // 10 m, range 5 m
+    EXPECT_TRUE(effect->IsStopping());
+    EXPECT_EQ(EffectEngineAudio()->GetCounts().scripts, scripts);
+}
+
+}  // namespace
