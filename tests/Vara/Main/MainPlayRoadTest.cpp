@@ -328,7 +328,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MainTestMissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
-    // With the camera in close the Wolf is within the interaction's reach:
+    // The Wolf is within the interaction's reach at the camera's zoom:
     // the interact key's attack on it reaches the server as a command of
     // the hero.
     EXPECT_NE(MainTestMissingFrom(out,
