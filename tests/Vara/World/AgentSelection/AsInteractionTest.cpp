@@ -15,13 +15,6 @@ namespace astest {
 
 namespace {
 
-// A world whose controlled character may hold abilities.
-class CAbilityWorld : public CTestWorld {
-public:
-    bool reach = false;
-    bool ControlledHasAbility(uint32_t ability) override { return reach && ability == ABILITY_EXTENDED_REACH; }
-};
-
 class AgentInteractionTest : public WorldContextTest {
 protected:
     void SetUp() override {
@@ -58,14 +51,14 @@ protected:
         context.Advance(0.016f);
         context.Advance(0.016f);
     }
-    CAbilityWorld world;
+    CTestWorld world;
     CContext context;
 };
 
 // A merchant, an enemy player and an item about 600 units from the camera (150 and
 // 100 ahead of the character), scored against the ranges of items,
 // non-player and player characters; the best of them is the interaction.
-void ScoreEachKind(AgentInteractionTest* test, CAbilityWorld& world, CContext& context, float item, float npc,
+void ScoreEachKind(AgentInteractionTest* test, CTestWorld& world, CContext& context, float item, float npc,
                    float player) {
     const Coord3f merchantAt{150, 0, 0}, playerAt{150, 60, 0}, itemAt{100, -60, 0};
     AsAgent& merchant = world.Character(20, merchantAt, 3, CATEGORY_ALLY_3);
@@ -134,7 +127,7 @@ TEST_F(AgentInteractionTest, TheExtendedReachHoldsForALockedDefeatedEnemyNearACh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Configure({{288, 500}, {290, EXTENDED}});
-        world.reach = c.ability;
+        world.reachAbility = c.ability;
         world.wallX = c.wallX;
         world.agents[1].position = Coord3f{c.characterX, 0, 0};
         context.SetLockedSelection(0);
