@@ -29,6 +29,7 @@
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Ui/Controls/CtlGameHooks.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/Alert/AlertSources.h"
 #include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Squad/SquadCli.h"
 
@@ -54,6 +55,8 @@ void Write(const PendingLine& line, const char16_t* text) {
         StrCopy(utf8, "(a text this build lacks)", sizeof utf8);
     ConsoleLine(CONSOLE_OUT, "Vl2: chat (channel %u, kind %u): %s", line.channel, line.kind, utf8);
     LogPrintfA(LOG_DEBUG, "chat (channel %u, kind %u): %s", line.channel, line.kind, utf8);
+    // The notices among the lines are announced as the player reads them.
+    Alert::AlertChatLine(line.channel, line.kind, text);
 }
 
 void Decoded(void* param, const char16_t* text) {

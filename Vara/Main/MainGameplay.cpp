@@ -216,14 +216,15 @@ public:
         MainPickScreenPoint(point, &screen);
         return screen;
     }
+    // The aim from the character toward the pointer, the agent selection's
+    // (at least its least aim range).
     bool AimVector(float maxRange, Coord3f* vector) override {
-        Coord3f from, to;
-        if (!m_pointerKnown || !MainPickRay(m_pointer, &from, &to))
+        Coord3f direction, point;
+        if (!m_pointerKnown ||
+            !AgentSelection::AgentSelectionContext()->GetAimDirection(&direction, maxRange, &point) ||
+            MathDot(direction, direction) < 0.5f)
             return false;
-        Coord3f direction = to - from;
-        if (!direction.Normalize(1e-6f))
-            return false;
-        *vector = direction * maxRange;
+        *vector = direction * std::max(maxRange, AgentSelection::AIM_RANGE_MIN);
         return true;
     }
 

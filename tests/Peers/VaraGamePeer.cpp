@@ -1,7 +1,9 @@
 #include "tests/Peers/VaraGamePeer.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -33,6 +35,10 @@ constexpr int64_t GAME_PEER_EMOTE_AFTER_MS = 500;
 constexpr uint32_t GAME_PEER_EMOTE_MS = 2000;
 constexpr uint32_t GAME_PEER_WANDER_WALK_MS = 1000;
 constexpr uint32_t GAME_PEER_WANDER_SPEED = 120;
+// The hero's missiles: their speed, slow enough to be seen on the way, and
+// about how high above its feet they leave.
+constexpr float GAME_PEER_MISSILE_SPEED = 100.0f;
+constexpr float GAME_PEER_MISSILE_RISE = 40.0f;
 // After the hero's first skill use the fight goes: the hero is downed at
 // once, defeated and then revived these long after.
 constexpr int64_t GAME_PEER_DEFEAT_MS = 800, GAME_PEER_REVIVE_MS = 1600;
@@ -331,6 +337,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     static constexpr float WANDER[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
     unsigned wanderLeg = 0;
     int64_t nextWander = NowMs() + GAME_PEER_WANDER_MS;
+    // Where the Wolf is: the start of its walk, its way and when it set out;
+    // and where the hero last said it was.
+    float wolfFrom[2] = {-100.0f, 0.0f};
+    const float* wolfWay = nullptr;
+    int64_t wolfSetOut = 0;
+    const auto wolfAt = [&](float at[2]) {
+        const float walked = wolfWay ? GAME_PEER_WANDER_SPEED *
+                                           static_cast<float>(std::min<int64_t>(NowMs() - wolfSetOut,
+                                                                                GAME_PEER_WANDER_WALK_MS)) / 1000.0f
+                                     : 0.0f;
+        for (int i = 0; i < 2; ++i)
+            at[i] = wolfFrom[i] + (wolfWay ? wolfWay[i] * walked : 0.0f);
+    };
+    float heroAt[2] = {0.0f, 0.0f};
     bool fought = false;
     int64_t defeatAt = 0, reviveAt = 0, emoteAt = 0;
     bool emoted = false;
@@ -341,17 +361,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     };
     // A cast ends with the hero's next report, or once its time is over.
     int64_t castEndsAt = 0;
-    // A skill cast at an agent flies there as a missile, which hits and
-    // goes when the cast is finished.
+    // A skill cast at an agent flies as a missile at the ground where the
+    // agent stands; it hits, and goes, when its flight is over.
     uint32_t nextMissile = 1, missileDue = 0;
+    int64_t missileHitsAt = 0;
+    const auto missileHits = [&] {
+        if (!missileDue || NowMs() < missileHitsAt)
+            return;
+        Say("missile " + std::to_string(missileDue) + " hits");
+        session.Send(GamePlayPeerMissileEnd(missileDue));
+        missileDue = 0;
+    };
     const auto finishCast = [&](bool reported) {
         if (!castDue || (!reported && NowMs() < castEndsAt))
             return;
-        if (missileDue) {
-            Say("missile " + std::to_string(missileDue) + " hits");
-            session.Send(GamePlayPeerMissileEnd(missileDue));
-            missileDue = 0;
-        }
         Say("the cast " + std::to_string(castDue) + " is finished");
         session.Send(GamePlayPeerSkillFinished(HERO_AGENT, tick + 2, castDue));
         castDue = 0;
@@ -361,6 +384,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
         if (populated && now >= nextWander) {
             nextWander = now + GAME_PEER_WANDER_MS;
             const float* way = WANDER[wanderLeg++ % 4];
+            wolfAt(wolfFrom);
+            wolfWay = way;
+            wolfSetOut = now;
             tick += 4;
             if (wanderLeg == 1)
                 Say("Wolf wanders");
@@ -382,6 +408,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             life(GAME_PEER_EVENT_ALIVE, "revived");
         }
         finishCast(false);
+        missileHits();
     };
     // The game's connection lasts until the client ends it or the player
     // leaves the game.
@@ -419,11 +446,20 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             session.Send(GamePlayPeerSkillCast(HERO_AGENT, tick, nextCast, skill, command.slot, command.target));
             castDue = nextCast++;
             if (command.command == CMD_USE_SKILL && command.target && !missileDue) {
-                const float from[3] = {0.0f, 0.0f, MapGenGroundHeight(0, 0)};
+                const float from[3] = {heroAt[0], heroAt[1], MapGenGroundHeight(heroAt[0], heroAt[1])};
+                float at[3] = {heroAt[0], heroAt[1], 0.0f};
+                if (command.target == OTHER_AGENT)
+                    wolfAt(at);
+                at[2] = MapGenGroundHeight(at[0], at[1]);
                 missileDue = nextMissile++;
+                // From about half the hero's height to the ground.
+                const float d[3] = {at[0] - from[0], at[1] - from[1], at[2] - from[2] + GAME_PEER_MISSILE_RISE};
+                missileHitsAt = NowMs() + static_cast<int64_t>(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) /
+                                                               GAME_PEER_MISSILE_SPEED * 1000.0f);
                 Say("skill " + std::to_string(skill) + " flies at agent " + std::to_string(command.target) +
                     " as missile " + std::to_string(missileDue));
-                session.Send(GamePlayPeerMissileLaunch(missileDue, HERO_AGENT, skill, from, command.target));
+                session.Send(GamePlayPeerMissileLaunch(missileDue, HERO_AGENT, skill, from, 0, at,
+                                                       GAME_PEER_MISSILE_SPEED));
                 // The target flushes red where it is struck; the hero's
                 // portrait goes into the effects' atlas.
                 session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_FLUSH, HERO_AGENT, command.target));
@@ -570,6 +606,12 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 if (m.U(0) != HERO_AGENT)
                     break;
                 const unsigned moves = ++m_moves;
+                // Where the client saw the hero (the collider's place, a
+                // 32nd of the game's units).
+                if (m.id == CLI_AGENT_MOVE && m.fields.size() > 5 && !m.fields[5].items.empty() &&
+                    m.fields[5].items[0].size() >= 2)
+                    for (int i = 0; i < 2; ++i)
+                        heroAt[i] = std::bit_cast<float>(static_cast<uint32_t>(m.fields[5].items[0][i].number)) * 32.0f;
                 finishCast(true);
                 if (gameJoin == 1 && m_options.dropAtMove && moves == m_options.dropAtMove) {
                     Say("the game server drops the connection at the hero's move " + std::to_string(moves));

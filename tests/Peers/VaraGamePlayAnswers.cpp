@@ -140,9 +140,9 @@ std::string GamePlayPeerAgentsEffect(uint32_t effectId, uint16_t first, uint16_t
 }
 
 std::string GamePlayPeerMissileLaunch(uint32_t missileId, uint32_t casterAgent, uint32_t skill, const float from[3],
-                                      uint32_t targetAgent) {
+                                      uint32_t targetAgent, const float at[3], float speed) {
     // A missile 80 units up from the caster's feet (z grows downwards),
-    // flying direct (kind 2) at 900 a second with the track flag (2).
+    // flying direct (kind 2), with the track flag (2) at an agent.
     const std::string create = MsgPeerWriter(779)
                                    .Packed(missileId)
                                    .Packed(casterAgent)
@@ -160,12 +160,12 @@ std::string GamePlayPeerMissileLaunch(uint32_t missileId, uint32_t casterAgent, 
                                    .Byte(2)
                                    .Packed(0)
                                    .Packed(targetAgent)
-                                   .Dword(0)
-                                   .Dword(0)
-                                   .Dword(0)
+                                   .Dword(std::bit_cast<uint32_t>(at[0]))
+                                   .Dword(std::bit_cast<uint32_t>(at[1]))
+                                   .Dword(std::bit_cast<uint32_t>(at[2]))
                                    .Packed(0)
-                                   .Dword(std::bit_cast<uint32_t>(900.0f))
-                                   .Packed(2)
+                                   .Dword(std::bit_cast<uint32_t>(speed))
+                                   .Packed(targetAgent ? 2 : 0)
                                    .Qword(0)
                                    .Byte(0)
                                    .Byte(0)

@@ -56,8 +56,10 @@ std::string GamePlayPeerEffectStart(uint32_t effectId, uint16_t agent, uint32_t 
                                     float heading, const float at[3]);
 std::string GamePlayPeerEffectStop(uint32_t trackedId, bool kill);
 std::string GamePlayPeerAgentsEffect(uint32_t effectId, uint16_t first, uint16_t second);
+// A missile made at from and flown straight at the point (a target agent
+// of 0) or at the agent, at the speed.
 std::string GamePlayPeerMissileLaunch(uint32_t missileId, uint32_t casterAgent, uint32_t skill, const float from[3],
-                                      uint32_t targetAgent);
+                                      uint32_t targetAgent, const float at[3], float speed);
 std::string GamePlayPeerMissileEnd(uint32_t missileId);
 // The cast is finished (instant behaviour 54 of the same sequence).
 std::string GamePlayPeerSkillFinished(uint16_t heroAgent, uint32_t tick, uint32_t sequence);

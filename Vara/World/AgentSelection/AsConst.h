@@ -74,6 +74,20 @@ constexpr float PICK_RAY_LENGTH = 10000.0f;
 constexpr uint32_t PICK_MASK = 14384;
 constexpr float AIM_RANGE_MIN = 600.0f;
 
+// The interaction ranges are configuration entries (numbers), measured from
+// the camera: items, non-player characters, player characters, and the
+// extended reach of a controlled character with the reach ability. The
+// defaults reach a little past the character at the camera's middle zoom.
+constexpr uint32_t CONFIG_INTERACTION_RANGE_ITEM = 287;
+constexpr uint32_t CONFIG_INTERACTION_RANGE_NPC = 288;
+constexpr uint32_t CONFIG_INTERACTION_RANGE_PLAYER = 289;
+constexpr uint32_t CONFIG_INTERACTION_RANGE_EXTENDED = 290;
+constexpr float INTERACTION_RANGE_ITEM_DEFAULT = 650.0f;
+constexpr float INTERACTION_RANGE_NPC_DEFAULT = 700.0f;
+constexpr float INTERACTION_RANGE_PLAYER_DEFAULT = 700.0f;
+constexpr float INTERACTION_RANGE_EXTENDED_DEFAULT = 900.0f;
+constexpr uint32_t ABILITY_EXTENDED_REACH = 55;
+
 // Agents the server hears of as the player's target: characters, gadgets
 // and gadget attack targets.
 bool AsConstIsTargetType(uint32_t agentType);

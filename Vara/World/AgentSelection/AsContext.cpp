@@ -7,6 +7,9 @@
 #include <cmath>
 
 #include "Core/Basics/MathCommon.h"
+#include "Vara/Content/ContentTypes.h"
+#include "Vara/Content/ContentValue.h"
+#include "Vara/World/Config/CfgTable.h"
 
 namespace AgentSelection {
 
@@ -31,14 +34,21 @@ float RangeOf(const AsAgent& agent) {
                ? SELECTION_RANGE_LONG
                : SELECTION_RANGE;
 }
-// Interaction ranges of items, non-player and player characters.
-constexpr float INTERACTION_RANGE_ITEM = 240.0f;
-constexpr float INTERACTION_RANGE_NPC = 240.0f;
-constexpr float INTERACTION_RANGE_PLAYER = 240.0f;
+float ConfigRange(uint32_t config) {
+    return ContentValueGetNumber(*CfgTableGetValue(config, Content::CONTENT_TYPE_NUMBER));
+}
 constexpr float HOVER_RANGE_PAD = 24.0f;
 constexpr float HOVER_DEPTH = 4000.0f;
 
 }  // namespace
+
+AsInteractionRanges AsReadInteractionRanges() {
+    if (!CfgTableIsBuilt())
+        return {INTERACTION_RANGE_ITEM_DEFAULT, INTERACTION_RANGE_NPC_DEFAULT, INTERACTION_RANGE_PLAYER_DEFAULT,
+                INTERACTION_RANGE_EXTENDED_DEFAULT};
+    return {ConfigRange(CONFIG_INTERACTION_RANGE_ITEM), ConfigRange(CONFIG_INTERACTION_RANGE_NPC),
+            ConfigRange(CONFIG_INTERACTION_RANGE_PLAYER), ConfigRange(CONFIG_INTERACTION_RANGE_EXTENDED)};
+}
 
 CContext::CContext() = default;
 CContext::~CContext() = default;
@@ -212,19 +222,37 @@ bool CContext::AgentIsRevivableAlly(uint32_t id, bool skipDowned) {
 float CContext::InteractionScore(uint32_t id) {
     AsAgent agent;
     AsCamera camera;
-    return Facts(id, &agent) && Camera(&camera) ? InteractionScoreOf(agent, camera) : 0;
+    return Facts(id, &agent) && Camera(&camera) ? InteractionScoreOf(agent, camera, AsReadInteractionRanges()) : 0;
 }
 
-float CContext::InteractionScoreOf(const AsAgent& agent, const AsCamera& camera) {
+bool CContext::HasExtendedReach(const AsAgent& agent, float range) {
+    if (agent.id != m_locked || !agent.hasCharacter || agent.life != LIFE_DEAD ||
+        !(Attackable(agent.attitude) || (agent.revivable && Friendly(agent.attitude))) ||
+        !m_env->ControlledHasAbility(ABILITY_EXTENDED_REACH))
+        return false;
+    AsAgent own;
+    if (!Facts(EnvControlled(), &own) || !(Length(agent.position - own.position) <= range))
+        return false;
+    // The line between the two: the map in the way blocks it.
+    TArray<AsRayHit> hits;
+    if (m_env->RayHits(Raised(own.position, own.height / 2), Raised(agent.position, agent.height / 2), PICK_MASK,
+                       &hits))
+        for (const AsRayHit& hit : hits)
+            if (!hit.agent)
+                return false;
+    return true;
+}
+
+float CContext::InteractionScoreOf(const AsAgent& agent, const AsCamera& camera, const AsInteractionRanges& ranges) {
     if (m_mode != CONTEXT_MODE_ACTIVE)
         return 0;
     float range = 0;
     if (agent.type == AGENT_TYPE_GADGET)
         range = agent.interactionRadius;
     else if (agent.type == AGENT_TYPE_ITEM)
-        range = INTERACTION_RANGE_ITEM;
+        range = ranges.item;
     else if (agent.type == AGENT_TYPE_CHARACTER)
-        range = agent.player ? INTERACTION_RANGE_PLAYER : INTERACTION_RANGE_NPC;
+        range = HasExtendedReach(agent, ranges.extended) ? ranges.extended : agent.player ? ranges.player : ranges.npc;
     // Most agents of a frame are out of reach: the square first, the rule
     // and the root only for those within it.
     const Coord3f d = agent.position - camera.position;
@@ -1101,10 +1129,11 @@ void CContext::CandidatePass(float seconds, bool autoMayChange) {
     m_pass = PassEnv{true, m_env->Spectating(), m_env->ControlledAgent(), m_env->WeaponRange()};
     uint32_t bestAuto = 0, bestHover = 0;
     float bestAutoScore = 0, bestHoverScore = 0;
+    const AsInteractionRanges ranges = AsReadInteractionRanges();
     for (const AsAgent& agent : m_passAgents) {
         const uint32_t id = agent.id;
         if (seed <= 0 && (agent.type != AGENT_TYPE_CHARACTER || agent.hasCharacter)) {
-            const float score = InteractionScoreOf(agent, camera);
+            const float score = InteractionScoreOf(agent, camera, ranges);
             if (score > bestInteractionScore) {
                 bestInteraction = id;
                 bestInteractionScore = score;

@@ -116,7 +116,16 @@ public:
     virtual void ToggleAutoTargeting() = 0;
     // Whether any conversation is current.
     virtual bool HasCurrentConversation() { return false; }
+    // Whether the controlled character has the ability.
+    virtual bool ControlledHasAbility(uint32_t) { return false; }
 };
+
+// The interaction ranges of a frame (the configuration's entries).
+struct AsInteractionRanges {
+    float item, npc, player, extended;
+};
+// The configuration's values, or the defaults while no table is built.
+AsInteractionRanges AsReadInteractionRanges();
 
 // Listeners: every operation gets the previous agent of that selection.
 class IAgentSelectionNotify {
@@ -267,7 +276,10 @@ private:
     bool GadgetRule(const AsAgent& agent);
     // The selection rule and the interaction score over facts already read.
     bool Selectable(const AsAgent& agent, const AsCamera& camera);
-    float InteractionScoreOf(const AsAgent& agent, const AsCamera& camera);
+    float InteractionScoreOf(const AsAgent& agent, const AsCamera& camera, const AsInteractionRanges& ranges);
+    // The locked defeated enemy or revivable ally a controlled character
+    // with the reach ability stands within the extended range of, in sight.
+    bool HasExtendedReach(const AsAgent& agent, float range);
     bool InteractionRule(const AsAgent& agent);
     bool OnScreen(const Coord3f& point);
     // The environment's answers that stay the same for a frame: held while

@@ -35,12 +35,14 @@ uint32_t AlertGroupOfType(uint32_t type);
 // Alert types the sources below make.
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_PROGRESS = 0;
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_UNLOCK = 1;
+constexpr uint32_t ALERT_TYPE_CHAT_NOTICE = 5;
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
 constexpr uint32_t ALERT_TYPE_GLIDER_SKIN = 10;
 constexpr uint32_t ALERT_TYPE_OUTFIT = 18;
 constexpr uint32_t ALERT_TYPE_TASK = 29;
 constexpr uint32_t ALERT_TYPE_POINT_OF_INTEREST = 22;
 constexpr uint32_t ALERT_TYPE_VALUES = 32;
+constexpr uint32_t ALERT_TYPE_CHAT_BANNER = 33;
 
 // A voiced banner: alerts of the same key replace each other, the lower
 // priority value winning.

@@ -89,6 +89,27 @@ bool AlertAchievementAdmits(const CAlert& alert) {
     return AlertAchievementAdmits(alert, player ? &player->GetAchievementMgr() : nullptr, restricted);
 }
 
+uint32_t AlertTypeOfChatLine(uint32_t channel, uint32_t kind) {
+    if (kind == CHAT_KIND_NOTICE)
+        return ALERT_TYPE_CHAT_NOTICE;
+    if (kind == CHAT_KIND_LOCATION && channel == CHAT_CHANNEL_LOCATION)
+        return ALERT_TYPE_SECTOR;
+    if ((kind == CHAT_KIND_BANNER_A || kind == CHAT_KIND_BANNER_B) &&
+        (channel == CHAT_CHANNEL_BANNER_A || channel == CHAT_CHANNEL_BANNER_B))
+        return ALERT_TYPE_CHAT_BANNER;
+    return 0;
+}
+
+void AlertChatLine(uint32_t channel, uint32_t kind, const char16_t* text) {
+    CContext* alerts = AlertContextGet();
+    const uint32_t type = AlertTypeOfChatLine(channel, kind);
+    if (!type || !text || !text[0] || !alerts || !alerts->IsInitialized() || !alerts->IsActive())
+        return;
+    CAlert alert(type);
+    alert.SetText(text);
+    alerts->AddAlert(alert);
+}
+
 void CSources::Join() {
     if (!m_sectors && (m_sectors = SectorClientContext()))
         m_sectors->AddListener(&m_sectorListener);

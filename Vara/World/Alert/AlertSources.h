@@ -38,6 +38,21 @@ bool AlertAchievementAdmits(const CAlert& alert, const CharClient::CAchievementM
 // The same for the controlled player and character of this thread.
 bool AlertAchievementAdmits(const CAlert& alert);
 
+// The chat's kinds and channels that announce their line.
+constexpr uint32_t CHAT_KIND_NOTICE = 8;       // any channel: type 5
+constexpr uint32_t CHAT_KIND_LOCATION = 10;    // on channel 15: type 9
+constexpr uint32_t CHAT_CHANNEL_LOCATION = 15;
+constexpr uint32_t CHAT_KIND_BANNER_A = 18;    // on channel 36 or 37: type 33
+constexpr uint32_t CHAT_KIND_BANNER_B = 19;
+constexpr uint32_t CHAT_CHANNEL_BANNER_A = 36;
+constexpr uint32_t CHAT_CHANNEL_BANNER_B = 37;
+// The alert type a chat line of the kind on the channel makes (0: none).
+uint32_t AlertTypeOfChatLine(uint32_t channel, uint32_t kind);
+// The chat's local output: a line as the player reads it. While the alert
+// context is active a line of one of the kinds above, with text, is
+// announced with its text.
+void AlertChatLine(uint32_t channel, uint32_t kind, const char16_t* text);
+
 class CSources final {
 public:
     explicit CSources(CContext* alerts) : m_sectorListener(this), m_pointListener(this), m_alerts(alerts) {}

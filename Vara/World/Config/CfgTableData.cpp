@@ -54,6 +54,13 @@ constinit const CfgRow g_cfgRows[] = {
     // The attribute layout: the attribute budget of each level (read by the
     // character rules and the item rules' attributes).
     Rec(310, ATTRIBUTE_LAYOUT),
+    // The interaction ranges, measured from the camera: items (287),
+    // non-player characters (288), player characters (289) and the extended
+    // reach (290) (read by the agent selection).
+    Num(287, 650.0f),
+    Num(288, 700.0f),
+    Num(289, 700.0f),
+    Num(290, 900.0f),
     // The god shrines' markers while usable (342) and while not (343).
     Rec(342, MARKER),
     Rec(343, MARKER),

@@ -125,6 +125,13 @@ Coord3f CMissile::GetMissileDirection() const {
     return {v.x / length, v.y / length, v.z / length};
 }
 
+Coord3f CMissile::GetMissileStep() const {
+    if (m_motion.GetMotion() == MISSILE_MOTION_NONE)
+        return {0.0f, 0.0f, 0.0f};
+    const Coord3f step = MissileDelta(m_motion.GetCurrPoint(), m_motion.GetNextPoint());
+    return std::isfinite(step.x + step.y + step.z) ? step : Coord3f{0.0f, 0.0f, 0.0f};
+}
+
 SectionPoint CMissile::GetMissilePositionAt(float seconds) const { return m_motion.PositionAt(m_elapsed + seconds); }
 
 bool CMissile::UsesCreationPoint() const {

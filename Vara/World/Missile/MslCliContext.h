@@ -90,6 +90,9 @@ public:
     // The unit vector of the velocity; (0, 0, 0) when it is too short.
     Coord3f GetMissileDirection() const;
     Coord3f GetMissileVelocity() const;
+    // The flight's current step, from the point of the last step to the
+    // next (zero before the launch): the stretch an impact is looked for on.
+    Coord3f GetMissileStep() const;
     SectionPoint GetMissilePositionAt(float seconds) const;
     SectionPoint GetMissilePosition() const { return GetMissilePositionAt(0.0f); }
     const void* GetSkillDef() const { return m_skillDef; }
@@ -130,6 +133,7 @@ public:
     void GetPositionAhead(float dt, SectionPoint* out) override { *out = GetMissilePositionAt(dt); }
     Coord3f GetVelocity() override { return GetMissileVelocity(); }
     Coord3f GetDirection() override { return GetMissileDirection(); }
+    Coord3f GetStep() override { return GetMissileStep(); }
     void SetStartPosition(const SectionPoint& start) override { SetLaunchPoint(start); }
     void RegisterNotify(AgentView::IAvMissileNotify* notify) override;
     void UnregisterNotify(AgentView::IAvMissileNotify* notify) override;

@@ -328,7 +328,7 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
           "Vl2: Exit was chosen on the game menu: the client ends\n", "exit 0"})
         road.push_back(line);
     EXPECT_NE(MainTestMissingFrom(out, road, &missing), std::string::npos) << missing << "\n" << out;
-    // With the camera in close the Wolf is within the interaction's reach:
+    // The Wolf is within the interaction's reach at the camera's zoom:
     // the interact key's attack on it reaches the server as a command of
     // the hero.
     EXPECT_NE(MainTestMissingFrom(out,
@@ -665,11 +665,12 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     // seven messages as it arrives.
     for (unsigned id = 956; id <= 962; ++id)
         EXPECT_NE(out.find("Vl2: special event " + std::to_string(id) + ": "), std::string::npos) << id << "\n" << out;
-    // The bolt at the Wolf flies as a missile: made, launched at the Wolf,
-    // its impact and its end, each as the client receives it.
+    // The bolt at the Wolf flies as a missile: made, launched at the ground
+    // where the Wolf stands, its impact when its flight is over and its end,
+    // each as the client receives it.
     for (const char* line : {"vl2-login-server: skill 2 flies at agent 51 as missile 1\n",
                              "Vl2: missile 779: missile 1 made by agent 50, skill 2 at ",
-                             "Vl2: missile 782: missile 1 launched: kind 2 at agent 51 ",
+                             "Vl2: missile 782: missile 1 launched: kind 2 at agent 0 or (",
                              "Vl2: missile 781: missile 1 impact\n", "Vl2: missile 780: missile 1 destroyed\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     // The frame summary comes once, after gameplay began and before the end,

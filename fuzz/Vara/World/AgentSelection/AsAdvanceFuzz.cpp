@@ -137,10 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     std::abort();
                 break;
             }
-            default:
-                context.SetReticleMode(in.Byte() & 1);
+            default: {
+                // The same byte gives the controlled character the reach.
+                const uint8_t mode = in.Byte();
+                context.SetReticleMode(mode & 1);
+                world.reachAbility = mode & 2;
                 context.SetSkillTargetSelection(in.Byte() % 2 ? 10 + in.Byte() % 12 : 0);
                 break;
+            }
         }
         // A skill target names whatever it is given: only agents of the world.
         if (!InWorld(world, context.GetSkillTargetSelection()))

@@ -24,6 +24,8 @@ public:
     uint32_t controlled = 0;
     bool spectating = false;
     float weaponRange = 1200;
+    // The controlled character has the extended reach's ability.
+    bool reachAbility = false;
     // A wall across the x axis at this x blocks rays of the map (0: none).
     float wallX = 0;
     // Extra hits every ray returns.
@@ -161,6 +163,9 @@ public:
     void CallTarget(uint32_t agentId) override { called.push_back(agentId); }
     uint32_t CalledTarget() override { return calledTarget; }
     void ToggleAutoTargeting() override { ++toggles; }
+    bool ControlledHasAbility(uint32_t ability) override {
+        return reachAbility && ability == AgentSelection::ABILITY_EXTENDED_REACH;
+    }
 };
 
 }  // namespace astest

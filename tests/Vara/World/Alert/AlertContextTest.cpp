@@ -11,6 +11,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/World/Alert/AlertContext.h"
+#include "Vara/World/Alert/AlertSources.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiSchema.h"
 #include "Vara/World/Sector/SctCliContext.h"
@@ -161,6 +162,42 @@ TEST_F(AlertContextTest, ADismissedAlertIsCountedUntilThePurgeAndToldOnce) {
     m_alerts.Reset();
     EXPECT_EQ(m_alerts.GetAlertCount(1), 0u);
     EXPECT_EQ(m_alerts.GetFirstAlert(1), nullptr);
+}
+
+// The chat's lines as the player reads them: notices on any channel, the
+// location kind on its channel and the banner kinds on theirs are announced
+// with their text while the context is active; other lines, lines without
+// text and lines before the activation are not.
+TEST(AlertChatTest, NoticeLocationAndBannerLinesAreAnnouncedWhileActive) {
+    Alert::CContext* alerts = Alert::AlertContextGet();
+    ASSERT_FALSE(alerts->IsInitialized());
+    alerts->Initialize();
+    CAlertRecorder recorder;
+    alerts->AddNotify(&recorder);
+    Alert::AlertChatLine(14, 8, u"Early");
+    alerts->Activate();
+    const struct {
+        uint32_t channel, kind;
+        const char16_t* text;
+    } lines[] = {
+        {14, 8, u"Keeps"}, {2, 8, u"Raid"}, {15, 10, u"Harbor"}, {14, 10, u"Elsewhere"}, {36, 18, u"Boss"},
+        {37, 19, u"Rift"}, {14, 18, u"Plain"}, {36, 9, u"Other"}, {14, 1, u"Said"}, {14, 8, u""}, {14, 8, nullptr},
+    };
+    for (const auto& line : lines)
+        Alert::AlertChatLine(line.channel, line.kind, line.text);
+    EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"added type 5 Keeps", "added type 5 Raid",
+                                                          "added type 9 Harbor", "added type 33 Boss",
+                                                          "added type 33 Rift"}));
+    // The notices wait in their group, the location in its, the banners in
+    // the first.
+    EXPECT_EQ(alerts->GetAlertCount(1), 2u);
+    EXPECT_EQ(alerts->GetAlertCount(5), 1u);
+    EXPECT_EQ(alerts->GetAlertCount(0), 2u);
+    alerts->Deactivate();
+    Alert::AlertChatLine(14, 8, u"Late");
+    EXPECT_TRUE(recorder.Take().empty());
+    alerts->RemoveNotify(&recorder);
+    alerts->Shutdown();
 }
 
 // Sectors 12 ("Harbor") and 40; points 7 (a vista, "Lookout") and 8 (an

@@ -324,3 +324,54 @@ TEST_F(MissileContextTest, AMissilesSkillCarriesTheRecordsEffectEntriesToTheView
 }
 
 }  // namespace
+
+// A missile's step runs from the point of its last step to the next: the
+// stretch around its position that the view looks for the ground on when the
+// server says it hit. At its arrival on a point of the ground that stretch
+// crosses the ground there, for a direct flight and for an arc.
+TEST_F(MissileContextTest, TheStepAroundAMissileThatArrivesOnTheGroundCrossesItWhereItLands) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        float speed;
+    } cases[] = {
+        {"direct", MISSILE_MOTION_DIRECT, 600},
+        {"arc", MissileClient::MISSILE_MOTION_ARC, 500},
+    };
+    uint32_t id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Feed(Create(id, 0, 0, 0, -50)));
+        CMissile* missile = Missiles()->MissileFind(id);
+        ASSERT_NE(missile, nullptr);
+        // As the view asks.
+        AgentView::IAvMissileSource* source = missile;
+        EXPECT_EQ(MslTest::Length(source->GetStep()), 0.0f) << "not launched";
+        Launch l;
+        l.kind = c.kind;
+        l.x = 300;
+        l.speed = c.speed;
+        ASSERT_TRUE(Feed(LaunchMsg(id, l)));
+        // One step, then on to a little past the landing.
+        const float flight = c.kind == MISSILE_MOTION_DIRECT ? std::sqrt(300.0f * 300.0f + 50.0f * 50.0f) / c.speed
+                                                               : 300.0f / c.speed;
+        Step(480);
+        Missiles()->Advance(flight - 0.48f + 0.05f);
+        const Coord3f s = source->GetStep();
+        const Coord3f v = missile->GetVelocity();
+        EXPECT_GT(MslTest::Length(s), c.speed * 0.4f);
+        // Along the flight.
+        EXPECT_GT((s.x * v.x + s.y * v.y + s.z * v.z) / (MslTest::Length(s) * MslTest::Length(v)), 0.9f);
+        SectionPoint p;
+        missile->GetPosition(&p);
+        const Coord3f from{p.x - s.x / 2, p.y - s.y / 2, p.z - s.z / 2}, to{p.x + s.x / 2, p.y + s.y / 2, p.z + s.z / 2};
+        ASSERT_LE(from.z, 0.0f);
+        ASSERT_GE(to.z, 0.0f);
+        const float f = (0.0f - from.z) / (to.z - from.z);
+        // An arc bends away from its step a little.
+        EXPECT_NEAR(from.x + (to.x - from.x) * f, 300.0f, 5.0f);
+        ASSERT_TRUE(Feed(Missile(780, id)));
+        ++id;
+    }
+    m_recorder.Take();
+}
