@@ -92,15 +92,20 @@ struct MapGenSolidProp {
     float scale;
 };
 
-// The rocks on a grid over the map, the milestones along the road east,
+// The rocks on a grid over the map (but for the start's meadow), the milestones along the road east,
 // two trees near the walk's start and one on the lake's shore, and the mill.
 std::vector<MapGenSolidProp> MapGenSolidProps() {
     std::vector<MapGenSolidProp> props;
     uint16_t id = 1;
     for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c, ++id)
-            props.push_back({0x7000u + id, s_rockModel.text, -HALF + 384 + 768 * static_cast<float>(c),
-                             -HALF + 384 + 768 * static_cast<float>(r), 60, MAPGEN_SOLID_BLOCK, 1.0f});
+        for (int c = 0; c < 8; ++c, ++id) {
+            const float x = -HALF + 384 + 768 * static_cast<float>(c), y = -HALF + 384 + 768 * static_cast<float>(r);
+            // The meadow where the walk starts is open ground (the grid's
+            // four rocks nearest the middle stay out; their ids stay unused).
+            if (std::fabs(x) < 600 && std::fabs(y) < 600)
+                continue;
+            props.push_back({0x7000u + id, s_rockModel.text, x, y, 60, MAPGEN_SOLID_BLOCK, 1.0f});
+        }
     // The road east: the camera's query takes these in and lets them go.
     for (int i = 0; i < 24; ++i, ++id)
         props.push_back({0x7000u + id, s_milestoneModel.text, HALF + 1000 * static_cast<float>(i + 1), 0, 40,

@@ -272,10 +272,11 @@ TEST_F(MainWorldRenderTest, RocksTreesAndTheMillStopWhatWalksIntoThem) {
         float nearest, farthest;  // how far in front of its middle the ray stops
         bool solid;
     };
-    const Case cases[] = {{384, 384, "a rock", 40, 60, true},
+    const Case cases[] = {{1152, 384, "a rock", 40, 60, true},
                           {300, 420, "a tree's trunk", 10, 20, true},
                           {-1200, 1200, "the mill", 40, 60, true},
-                          {768, 384, "open ground between two rocks", 0, 0, false}};
+                          {768, 384, "open ground between two rocks", 0, 0, false},
+                          {384, 384, "the start's meadow", 0, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const float z = MapGenGroundHeight(c.x, c.y) - 20;
