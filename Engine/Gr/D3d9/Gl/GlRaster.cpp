@@ -625,6 +625,38 @@ GLuint CGlRaster::ResolveReadSource(GLenum attachment, const GlFormat& format, u
     return resolved;
 }
 
+// A copy of one size between surfaces of one format, neither multisampled,
+// needs no framebuffer: the texels go across as they are, the same bytes a
+// blit of that kind writes. A software rasteriser makes it a memory copy,
+// where its blit of an sRGB colour target decodes and encodes every texel
+// (character select copies its stage into the back buffer every frame: on
+// one core about 4 ms of a 1280x800 frame that way, a tenth of that so).
+// False when the copy is not of that kind or the driver has no such copy.
+bool CGlRaster::CopyTexels(CNullSurface* from, const GlObjectData* source, const D3d9Rect& a, CNullSurface* to,
+                           const GlObjectData* dest, const D3d9Rect& b) {
+    const GlFuncs& gl = *m_gl;
+    if (!gl.CopyImageSubData || !source->format || !dest->format || source->format->internal != dest->format->internal ||
+        source->format->compressed || source->samples || dest->samples || source->decoded || dest->decoded)
+        return false;
+    const auto placed = [](const GlObjectData* data, CNullSurface* surface, GLint* z) {
+        *z = data->target == GL_TEXTURE_CUBE_MAP ? static_cast<GLint>(surface->m_face) : 0;
+        return data->target == GL_TEXTURE_2D || data->target == GL_TEXTURE_CUBE_MAP;
+    };
+    const auto inside = [](const D3d9Rect& r, const NullImage& image) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+               r.right <= static_cast<int32_t>(image.width) && r.bottom <= static_cast<int32_t>(image.height);
+    };
+    GLint fromZ = 0, toZ = 0;
+    if (!placed(source, from, &fromZ) || !placed(dest, to, &toZ) || !inside(a, from->Image()) ||
+        !inside(b, to->Image()) || a.right - a.left != b.right - b.left || a.bottom - a.top != b.bottom - b.top)
+        return false;
+    gl.CopyImageSubData(source->name, source->target, static_cast<GLint>(from->m_level), a.left, a.top, fromZ,
+                        dest->name, dest->target, static_cast<GLint>(to->m_level), b.left, b.top, toZ,
+                        a.right - a.left, a.bottom - a.top, 1);
+    // A driver may refuse a texture it takes as incomplete: the blit then.
+    return gl.GetError() == GL_NO_ERROR;
+}
+
 void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface* to, const D3d9Rect& b,
                             D3DTEXTUREFILTERTYPE filter) {
     m_thread.Run([&] {
@@ -636,6 +668,10 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
         if (!source->name || !dest->name)
             return;
         dest->stencil = GlObjectData::STENCIL_DRAWN;
+        if (CopyTexels(from, source, a, to, dest, b)) {
+            to->Image().hostStale = true;
+            return;
+        }
         const bool depth = source->format->depth;
         const GLenum attachment = depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0;
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);

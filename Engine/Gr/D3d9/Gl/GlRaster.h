@@ -105,6 +105,10 @@ private:
     bool PresentIntoWindowPixels(CNullSurface* back, uint32_t width, uint32_t height);
     void PresentByBlit(CNullSurface* back, uint32_t width, uint32_t height);
     bool AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface* surface);
+    // A same-size copy between surfaces of one format as a texel copy;
+    // false when it is not one (the blit then).
+    bool CopyTexels(CNullSurface* from, const GlObjectData* source, const D3d9Rect& a, CNullSurface* to,
+                    const GlObjectData* dest, const D3d9Rect& b);
     GLuint ResolveReadSource(GLenum attachment, const GlFormat& format, uint32_t width, uint32_t height,
                              GLbitfield mask);
     // Binds the device's targets to the draw framebuffer; false when
