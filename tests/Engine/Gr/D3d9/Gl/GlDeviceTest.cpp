@@ -409,6 +409,48 @@ TEST_P(GlDevice, SameSizeCopiesCarryTheTexelsAsTheyAreToTheRectangleAndLevelName
     }
 }
 
+// A clear over a whole target is made on that target before whatever
+// comes after it, also once another target is bound; a copy over the whole
+// target takes the place of its colour and keeps the depth the same clear
+// set; a copy over a part lands on the clear, one out of a cleared target
+// reads it.
+TEST_P(GlDevice, AWholeClearComesBeforeWhatFollowsOnItsOwnTarget) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(64, 32, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> source = TRef<IDirect3DSurface9>::Adopt(raw);
+    TRef<IDirect3DSurface9> back = BackBuffer();
+    constexpr uint32_t GREEN = 0xFF00FF00, RED = 0xFFFF0000, BLUE = 0xFF0000FF, YELLOW = 0xFFFFFF00;
+    ASSERT_EQ(m_device->SetRenderTarget(0, source.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, GREEN, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RED, 0.5f, 0), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(source.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    // Behind the cleared depth on the left, in front of it on the right.
+    RhwVertex behind[6], front[6];
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF, behind, 0.75f);
+    Quad(31.5f, -0.5f, 63.5f, 31.5f, 0xFFFFFFFF, front, 0.25f);
+    DrawRhw(behind, 2);
+    DrawRhw(front, 2);
+    std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 8]), Rgb(GREEN));
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 56]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(Read(source.Get())[0]), Rgb(GREEN));
+
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, BLUE, 1.0f, 0), D3D_OK);
+    const D3d9Rect part{0, 0, 16, 16}, into{8, 8, 24, 24};
+    ASSERT_EQ(m_device->StretchRect(source.Get(), &part, back.Get(), &into, D3DTEXF_NONE), D3D_OK);
+    pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[10 * 64 + 10]), Rgb(GREEN));
+    EXPECT_EQ(Rgb(pixels[0]), Rgb(BLUE));
+    EXPECT_EQ(Rgb(pixels[20 * 64 + 40]), Rgb(BLUE));
+
+    ASSERT_EQ(m_device->SetRenderTarget(0, source.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, YELLOW, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(source.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(Rgb(ReadBack()[5 * 64 + 50]), Rgb(YELLOW));
+}
+
 TEST_P(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
     IDirect3DSurface9* raw = nullptr;
     ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, 0, &raw), D3D_OK);
