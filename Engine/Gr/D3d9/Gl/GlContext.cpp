@@ -18,6 +18,7 @@ constexpr const char* EXT_NAMES[static_cast<uint32_t>(GlExt::Count)][2] = {
     {"GL_EXT_texture_sRGB_decode", nullptr},
     {"GL_EXT_texture_filter_anisotropic", "GL_ARB_texture_filter_anisotropic"},
     {"GL_KHR_robustness", "GL_ARB_robustness"},
+    {"GL_ARB_copy_image", nullptr},
 };
 
 template <class... A>
@@ -198,6 +199,11 @@ void CGlContext::ReadDriverFacts() {
         m_funcs->ClipControl = nullptr;
     if (!Has(GlExt::Robustness))
         m_funcs->GetGraphicsResetStatus = nullptr;
+    const bool core43 = major > 4 || (major == 4 && minor >= 3);
+    if (core43 && m_funcs->CopyImageSubData)
+        m_extensions |= 1u << static_cast<uint32_t>(GlExt::CopyImage);
+    if (!Has(GlExt::CopyImage))
+        m_funcs->CopyImageSubData = nullptr;
 }
 
 const char* GlExtName(GlExt ext) {

@@ -24,6 +24,7 @@ enum class GlExt : uint32_t {
     SrgbDecode,       // EXT_texture_sRGB_decode: sRGB per sampler
     Anisotropic,      // EXT_texture_filter_anisotropic (or ARB_)
     Robustness,       // KHR_robustness (or ARB_): resets are reported
+    CopyImage,        // ARB_copy_image: raw texel copies between textures
     Count
 };
 

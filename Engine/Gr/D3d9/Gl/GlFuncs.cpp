@@ -29,5 +29,6 @@ bool GlFuncsLoad(GlFuncs* funcs, GlGetProcProc getProc, const char** missing) {
 #undef GL_FUNCS_LOAD
     Resolve(&funcs->ClipControl, getProc, "ClipControl");
     Resolve(&funcs->GetGraphicsResetStatus, getProc, "GetGraphicsResetStatus");
+    Resolve(&funcs->CopyImageSubData, getProc, "CopyImageSubData");
     return true;
 }

@@ -84,6 +84,10 @@ struct GlFuncs {
     PFNGLCLIPCONTROLPROC ClipControl = nullptr;
     // KHR_robustness / ARB_robustness; null without it.
     PFNGLGETGRAPHICSRESETSTATUSPROC GetGraphicsResetStatus = nullptr;
+    // ARB_copy_image (core in 4.3): texel copies between textures of one
+    // format, without the conversions a framebuffer blit may make; null
+    // without it.
+    PFNGLCOPYIMAGESUBDATAPROC CopyImageSubData = nullptr;
 };
 
 // Fills the table. False when a core entry point is missing; *missing then

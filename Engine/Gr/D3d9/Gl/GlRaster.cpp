@@ -167,6 +167,8 @@ void CGlRaster::ObjectGone(CNullObject* object) {
     if (!data)
         return;
     m_thread.Run([&] {
+        // The pending clear may name this object's texture.
+        MakePendingClear();
         const GlFuncs& gl = *m_gl;
         switch (data->kind) {
         case GlObjectData::TEXTURE:
@@ -380,6 +382,7 @@ void CGlRaster::UploadImage(GlObjectData* data, GLenum faceTarget, uint32_t leve
 
 void CGlRaster::UploadBox(CNullTextureBase* texture, uint32_t face, uint32_t level, const D3DBOX& box) {
     m_thread.Run([&] {
+        MakePendingClear();
         GlObjectData* data = TextureOf(texture);
         if (data->name)
             UploadImage(data, FaceTarget(data, face), level, *texture->Level(face, level), box);
@@ -460,11 +463,15 @@ void CGlRaster::ReadSurface(CNullSurface* surface) {
 }
 
 void CGlRaster::Pull(CNullSurface* surface) {
-    m_thread.Run([&] { ReadSurface(surface); });
+    m_thread.Run([&] {
+        MakePendingClear();
+        ReadSurface(surface);
+    });
 }
 
 void CGlRaster::GenerateMips(CNullTextureBase* texture) {
     m_thread.Run([&] {
+        MakePendingClear();
         GlObjectData* data = TextureOf(texture);
         if (!data->name || data->format->compressed)
             return;
@@ -512,10 +519,61 @@ void CGlRaster::MarkTargetsDrawn() {
         depth->Image().hostStale = true;
 }
 
+void CGlRaster::MakePendingClear() {
+    const PendingClear pending = m_pendingClear;
+    if (!pending.mask)
+        return;
+    m_pendingClear.mask = 0;
+    const GlFuncs& gl = *m_gl;
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_drawFbo);
+    for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i)
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0, 0);
+    gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    const bool colour = (pending.mask & GL_COLOR_BUFFER_BIT) != 0;
+    if (colour)
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, pending.colorTarget, pending.colorName,
+                                pending.colorLevel);
+    const GLenum drawBuffer = colour ? GL_COLOR_ATTACHMENT0 : GL_NONE;
+    gl.DrawBuffers(1, &drawBuffer);
+    if (pending.mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER,
+                                pending.depthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                pending.depthTarget, pending.depthName, pending.depthLevel);
+    gl.Disable(GL_FRAMEBUFFER_SRGB);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(0, 0, static_cast<GLsizei>(pending.width), static_cast<GLsizei>(pending.height));
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.DepthMask(GL_TRUE);
+    gl.StencilMask(0xFF);
+    const uint32_t c = pending.color;
+    gl.ClearColor(static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                  static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f);
+    gl.ClearDepth(pending.z);
+    gl.ClearStencil(pending.stencil);
+    gl.Clear(pending.mask);
+}
+
+GLbitfield CGlRaster::PendingClearOn(const GlObjectData* data, const CNullSurface* surface) const {
+    const PendingClear& pending = m_pendingClear;
+    if (!pending.mask || !data || !data->name)
+        return 0;
+    const GLenum target = FaceTarget(data, surface->m_face);
+    const GLint level = static_cast<GLint>(surface->m_level);
+    GLbitfield on = 0;
+    if ((pending.mask & GL_COLOR_BUFFER_BIT) && data->name == pending.colorName && target == pending.colorTarget &&
+        level == pending.colorLevel)
+        on |= GL_COLOR_BUFFER_BIT;
+    if ((pending.mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) && data->name == pending.depthName &&
+        target == pending.depthTarget && level == pending.depthLevel)
+        on |= pending.mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return on;
+}
+
 void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint32_t color, float z,
                       uint32_t stencil) {
     m_thread.Run([&] {
         const GlFuncs& gl = *m_gl;
+        MakePendingClear();
         if (!BindTargets())
             return;
         const NullState& state = m_device->State();
@@ -537,7 +595,8 @@ void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint
         gl.ClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                       static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
         gl.ClearDepth(z);
-        gl.ClearStencil(static_cast<GLint>(stencil & 0xFF));
+        uint8_t stencilValue = static_cast<uint8_t>(stencil & 0xFF);
+        gl.ClearStencil(stencilValue);
         GLbitfield mask = 0;
         mask |= (flags & D3DCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0;
         mask |= (flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0;
@@ -571,21 +630,58 @@ void CGlRaster::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, uint
             if (depth->stencil == GlObjectData::STENCIL_UNDEFINED)
                 depth->stencilValue = 0;
             depth->stencil = GlObjectData::STENCIL_ONE_VALUE;
-            gl.ClearStencil(depth->stencilValue);
+            stencilValue = depth->stencilValue;
+            gl.ClearStencil(stencilValue);
             mask |= GL_STENCIL_BUFFER_BIT;
         }
-        for (uint32_t r = 0; r < (count ? count : 1); ++r) {
-            int32_t l = left, t = top, rr = right, b = bottom;
-            if (count) {
-                l = l > rects[r].x1 ? l : rects[r].x1;
-                t = t > rects[r].y1 ? t : rects[r].y1;
-                rr = rr < rects[r].x2 ? rr : rects[r].x2;
-                b = b < rects[r].y2 ? b : rects[r].y2;
+        // A clear over its targets whole waits (see PendingClear): the one
+        // colour target and, where the clear reaches them, the depth and
+        // stencil of a depth surface of the same size.
+        bool defer = !count && left <= 0 && top <= 0 && target;
+        for (uint32_t i = 1; defer && i < D3D9_MAX_RENDER_TARGETS; ++i)
+            defer = m_device->RenderTargets()[i] == nullptr;
+        GlObjectData* targetData = defer ? SurfaceTexture(target) : nullptr;
+        defer = defer && targetData->name && right >= static_cast<int32_t>(target->Image().width) &&
+                bottom >= static_cast<int32_t>(target->Image().height);
+        GlObjectData* depthData = nullptr;
+        if (defer && (mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))) {
+            depthData = depthSurface ? SurfaceTexture(depthSurface) : nullptr;
+            defer = depthData && depthData->name && depthData->format &&
+                    depthSurface->Image().width == target->Image().width &&
+                    depthSurface->Image().height == target->Image().height;
+        }
+        if (defer) {
+            PendingClear& pending = m_pendingClear;
+            pending = PendingClear{};
+            pending.mask = mask;
+            pending.colorName = targetData->name;
+            pending.colorTarget = FaceTarget(targetData, target->m_face);
+            pending.colorLevel = static_cast<GLint>(target->m_level);
+            if (depthData) {
+                pending.depthName = depthData->name;
+                pending.depthTarget = FaceTarget(depthData, depthSurface->m_face);
+                pending.depthLevel = static_cast<GLint>(depthSurface->m_level);
+                pending.depthStencil = depthData->format->stencil;
             }
-            if (l >= rr || t >= b)
-                continue;
-            gl.Scissor(l, t, rr - l, b - t);
-            gl.Clear(mask);
+            pending.width = target->Image().width;
+            pending.height = target->Image().height;
+            pending.color = color;
+            pending.z = z;
+            pending.stencil = stencilValue;
+        } else {
+            for (uint32_t r = 0; r < (count ? count : 1); ++r) {
+                int32_t l = left, t = top, rr = right, b = bottom;
+                if (count) {
+                    l = l > rects[r].x1 ? l : rects[r].x1;
+                    t = t > rects[r].y1 ? t : rects[r].y1;
+                    rr = rr < rects[r].x2 ? rr : rects[r].x2;
+                    b = b < rects[r].y2 ? b : rects[r].y2;
+                }
+                if (l >= rr || t >= b)
+                    continue;
+                gl.Scissor(l, t, rr - l, b - t);
+                gl.Clear(mask);
+            }
         }
         if (flags & D3DCLEAR_TARGET) {
             for (uint32_t i = 0; i < D3D9_MAX_RENDER_TARGETS; ++i) {
@@ -625,10 +721,49 @@ GLuint CGlRaster::ResolveReadSource(GLenum attachment, const GlFormat& format, u
     return resolved;
 }
 
+// A copy of one size between surfaces of one format, neither multisampled,
+// needs no framebuffer: the texels go across as they are, the same bytes a
+// blit of that kind writes. A software rasteriser makes it a memory copy,
+// where its blit of an sRGB colour target decodes and encodes every texel
+// (character select copies its stage into the back buffer every frame: on
+// one core about 4 ms of a 1280x800 frame that way, a tenth of that so).
+// False when the copy is not of that kind or the driver has no such copy.
+bool CGlRaster::CopyTexels(CNullSurface* from, const GlObjectData* source, const D3d9Rect& a, CNullSurface* to,
+                           const GlObjectData* dest, const D3d9Rect& b) {
+    const GlFuncs& gl = *m_gl;
+    if (!gl.CopyImageSubData || !source->format || !dest->format || source->format->internal != dest->format->internal ||
+        source->format->compressed || source->samples || dest->samples || source->decoded || dest->decoded)
+        return false;
+    const auto placed = [](const GlObjectData* data, CNullSurface* surface, GLint* z) {
+        *z = data->target == GL_TEXTURE_CUBE_MAP ? static_cast<GLint>(surface->m_face) : 0;
+        return data->target == GL_TEXTURE_2D || data->target == GL_TEXTURE_CUBE_MAP;
+    };
+    const auto inside = [](const D3d9Rect& r, const NullImage& image) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+               r.right <= static_cast<int32_t>(image.width) && r.bottom <= static_cast<int32_t>(image.height);
+    };
+    GLint fromZ = 0, toZ = 0;
+    if (!placed(source, from, &fromZ) || !placed(dest, to, &toZ) || !inside(a, from->Image()) ||
+        !inside(b, to->Image()) || a.right - a.left != b.right - b.left || a.bottom - a.top != b.bottom - b.top)
+        return false;
+    gl.CopyImageSubData(source->name, source->target, static_cast<GLint>(from->m_level), a.left, a.top, fromZ,
+                        dest->name, dest->target, static_cast<GLint>(to->m_level), b.left, b.top, toZ,
+                        a.right - a.left, a.bottom - a.top, 1);
+    // A driver may refuse a texture it takes as incomplete: the blit then.
+    return gl.GetError() == GL_NO_ERROR;
+}
+
 void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface* to, const D3d9Rect& b,
                             D3DTEXTUREFILTERTYPE filter) {
     m_thread.Run([&] {
         const GlFuncs& gl = *m_gl;
+        // The pending clear goes first where the copy reads it, or writes
+        // only a part of a target it clears.
+        const NullImage& toImage = to->Image();
+        const bool destWhole = b.left <= 0 && b.top <= 0 && b.right >= static_cast<int32_t>(toImage.width) &&
+                               b.bottom >= static_cast<int32_t>(toImage.height);
+        if (PendingClearOn(SurfaceTexture(from), from) || (!destWhole && PendingClearOn(SurfaceTexture(to), to)))
+            MakePendingClear();
         SyncSurfaceToGpu(from);
         SyncSurfaceToGpu(to);
         GlObjectData* source = SurfaceTexture(from);
@@ -636,6 +771,14 @@ void CGlRaster::StretchRect(CNullSurface* from, const D3d9Rect& a, CNullSurface*
         if (!source->name || !dest->name)
             return;
         dest->stencil = GlObjectData::STENCIL_DRAWN;
+        const GLbitfield replaced = PendingClearOn(dest, to);
+        if (CopyTexels(from, source, a, to, dest, b)) {
+            // Every texel of the cleared target is the copy's now.
+            m_pendingClear.mask &= ~replaced;
+            to->Image().hostStale = true;
+            return;
+        }
+        MakePendingClear();
         const bool depth = source->format->depth;
         const GLenum attachment = depth ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0;
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
@@ -713,6 +856,7 @@ void CGlRaster::PresentByBlit(CNullSurface* back, uint32_t width, uint32_t heigh
 D3d9Result CGlRaster::Present() {
     D3d9Result result = D3D_OK;
     m_thread.Run([&] {
+        MakePendingClear();
         const GlFuncs& gl = *m_gl;
         CNullSurface* back = m_device->BackBuffer();
         if (m_context->Kind() == GlContextKind::Window && back) {
@@ -748,6 +892,8 @@ D3d9Result CGlRaster::Present() {
 
 void CGlRaster::QueryIssue(CNullQuery* query, uint32_t issueFlags) {
     m_thread.Run([&] {
+        // A fence or a count begun after the clear comes after its work.
+        MakePendingClear();
         const GlFuncs& gl = *m_gl;
         GlObjectData* data = Data(query, GlObjectData::QUERY);
         if (query->m_type == D3DQUERYTYPE_OCCLUSION) {

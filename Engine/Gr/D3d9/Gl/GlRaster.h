@@ -105,6 +105,30 @@ private:
     bool PresentIntoWindowPixels(CNullSurface* back, uint32_t width, uint32_t height);
     void PresentByBlit(CNullSurface* back, uint32_t width, uint32_t height);
     bool AttachSurface(GLenum fboTarget, GLenum attachment, CNullSurface* surface);
+    // A clear of whole targets not made yet (mask 0: none). A clear that
+    // covers its targets whole waits for the next call that uses the GPU
+    // and is made first there, so that one call after another the GPU work
+    // is the same; a copy that then replaces a target whole drops that
+    // target's part (character select clears the frame and at once copies
+    // its stage over the colour and the depth).
+    struct PendingClear {
+        GLbitfield mask = 0;
+        GLuint colorName = 0, depthName = 0;
+        GLenum colorTarget = 0, depthTarget = 0;
+        GLint colorLevel = 0, depthLevel = 0;
+        bool depthStencil = false;  // the depth surface holds a stencil
+        uint32_t width = 0, height = 0;
+        uint32_t color = 0;
+        float z = 0;
+        uint8_t stencil = 0;
+    };
+    void MakePendingClear();
+    // Which parts of the pending clear (its mask bits) are on the surface.
+    GLbitfield PendingClearOn(const GlObjectData* data, const CNullSurface* surface) const;
+    // A same-size copy between surfaces of one format as a texel copy;
+    // false when it is not one (the blit then).
+    bool CopyTexels(CNullSurface* from, const GlObjectData* source, const D3d9Rect& a, CNullSurface* to,
+                    const GlObjectData* dest, const D3d9Rect& b);
     GLuint ResolveReadSource(GLenum attachment, const GlFormat& format, uint32_t width, uint32_t height,
                              GLbitfield mask);
     // Binds the device's targets to the draw framebuffer; false when
@@ -138,6 +162,7 @@ private:
     GLuint m_indexStream = 0;   // their indices
     GlOverlayProgram m_overlay;
     TArray<GlProgram> m_programs;
+    PendingClear m_pendingClear;
     bool m_reset = false;
     bool m_clipControl = false;  // GL draws in Direct3D's clip space (else the epilogues flip)
     bool m_loggedNoProgram = false;

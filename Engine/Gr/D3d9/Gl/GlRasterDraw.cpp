@@ -724,6 +724,7 @@ void CGlRaster::SetProgramUniforms(GlProgram& program) {
 }
 
 D3d9Result CGlRaster::DrawOnThread(const NullDrawDesc& draw) {
+    MakePendingClear();
     const GlFuncs& gl = *m_gl;
     const NullState& state = m_device->State();
     GlShader* vs = ReadShader(state.vertexShader);

@@ -361,6 +361,96 @@ TEST_P(GlDevice, CopiesBetweenTargetsAndUpdatesFromSystemMemory) {
     EXPECT_EQ(Rgb(Read(target.Get())[15 * 16]), 0x0000F0u);
 }
 
+// A copy of one size between targets of one format carries every byte as
+// it is (no sRGB round trip, no filter), to the rectangle and the level it
+// names, rows in Direct3D order, and leaves the rest of the target alone.
+TEST_P(GlDevice, SameSizeCopiesCarryTheTexelsAsTheyAreToTheRectangleAndLevelNamed) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> target = TRef<IDirect3DSurface9>::Adopt(raw);
+    ASSERT_EQ(m_device->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> system = TRef<IDirect3DSurface9>::Adopt(raw);
+    // Every byte value appears in each channel: low values are where an
+    // sRGB decode and encode would lose them.
+    const auto texel = [](uint32_t x, uint32_t y) {
+        const uint32_t i = y * 16 + x;
+        return (255 - i) << 24 | i << 16 | ((i * 7) & 0xFF) << 8 | ((i * 13 + 5) & 0xFF);
+    };
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(system->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 16; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = texel(x, y);
+    }
+    system->UnlockRect();
+    ASSERT_EQ(m_device->UpdateSurface(system.Get(), nullptr, target.Get(), nullptr), D3D_OK);
+    const std::vector<uint32_t> whole = Read(target.Get());
+    for (uint32_t i = 0; i < 256; ++i)
+        ASSERT_EQ(whole[i], texel(i % 16, i / 16)) << i;
+
+    // Into a texture's second level (8 x 8), at an offset.
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(16, 16, 2, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+              D3D_OK);
+    TRef<IDirect3DTexture9> held = TRef<IDirect3DTexture9>::Adopt(texture);
+    IDirect3DSurface9* level = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(1, &level), D3D_OK);
+    TRef<IDirect3DSurface9> second = TRef<IDirect3DSurface9>::Adopt(level);
+    ASSERT_EQ(m_device->SetRenderTarget(0, second.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x11223344, 1.0f, 0), D3D_OK);
+    const D3d9Rect from{3, 5, 9, 9}, into{1, 2, 7, 6};
+    ASSERT_EQ(m_device->StretchRect(target.Get(), &from, second.Get(), &into, D3DTEXF_POINT), D3D_OK);
+    const std::vector<uint32_t> copied = Read(second.Get());
+    for (uint32_t y = 0; y < 8; ++y) {
+        for (uint32_t x = 0; x < 8; ++x) {
+            const bool in = x >= 1 && x < 7 && y >= 2 && y < 6;
+            EXPECT_EQ(copied[y * 8 + x], in ? texel(x + 2, y + 3) : 0x11223344u) << x << "," << y;
+        }
+    }
+}
+
+// A clear over a whole target is made on that target before whatever
+// comes after it, also once another target is bound; a copy over the whole
+// target takes the place of its colour and keeps the depth the same clear
+// set; a copy over a part lands on the clear, one out of a cleared target
+// reads it.
+TEST_P(GlDevice, AWholeClearComesBeforeWhatFollowsOnItsOwnTarget) {
+    IDirect3DSurface9* raw = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTarget(64, 32, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &raw), D3D_OK);
+    TRef<IDirect3DSurface9> source = TRef<IDirect3DSurface9>::Adopt(raw);
+    TRef<IDirect3DSurface9> back = BackBuffer();
+    constexpr uint32_t GREEN = 0xFF00FF00, RED = 0xFFFF0000, BLUE = 0xFF0000FF, YELLOW = 0xFFFFFF00;
+    ASSERT_EQ(m_device->SetRenderTarget(0, source.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, GREEN, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, RED, 0.5f, 0), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(source.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    // Behind the cleared depth on the left, in front of it on the right.
+    RhwVertex behind[6], front[6];
+    Quad(-0.5f, -0.5f, 31.5f, 31.5f, 0xFFFFFFFF, behind, 0.75f);
+    Quad(31.5f, -0.5f, 63.5f, 31.5f, 0xFFFFFFFF, front, 0.25f);
+    DrawRhw(behind, 2);
+    DrawRhw(front, 2);
+    std::vector<uint32_t> pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 8]), Rgb(GREEN));
+    EXPECT_EQ(Rgb(pixels[16 * 64 + 56]), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(Read(source.Get())[0]), Rgb(GREEN));
+
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, BLUE, 1.0f, 0), D3D_OK);
+    const D3d9Rect part{0, 0, 16, 16}, into{8, 8, 24, 24};
+    ASSERT_EQ(m_device->StretchRect(source.Get(), &part, back.Get(), &into, D3DTEXF_NONE), D3D_OK);
+    pixels = ReadBack();
+    EXPECT_EQ(Rgb(pixels[10 * 64 + 10]), Rgb(GREEN));
+    EXPECT_EQ(Rgb(pixels[0]), Rgb(BLUE));
+    EXPECT_EQ(Rgb(pixels[20 * 64 + 40]), Rgb(BLUE));
+
+    ASSERT_EQ(m_device->SetRenderTarget(0, source.Get()), D3D_OK);
+    ASSERT_EQ(m_device->Clear(0, nullptr, D3DCLEAR_TARGET, YELLOW, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(m_device->SetRenderTarget(0, back.Get()), D3D_OK);
+    ASSERT_EQ(m_device->StretchRect(source.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(Rgb(ReadBack()[5 * 64 + 50]), Rgb(YELLOW));
+}
+
 TEST_P(GlDevice, AMultisampledTargetResolvesThroughStretchRect) {
     IDirect3DSurface9* raw = nullptr;
     ASSERT_EQ(m_device->CreateRenderTarget(16, 16, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, 0, &raw), D3D_OK);
