@@ -101,12 +101,20 @@ void LootLife(void*, View::ViewLifecycle op) {
     }
 }
 
+// The PvP game context follows the game: its listeners on joining, the
+// map's tables once it is in, torn down on leaving.
 void PvpLife(void*, View::ViewLifecycle op) {
-    if (op != View::LIFE_GAME_LEFT)
+    PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    if (!pvp)
         return;
-    if (PvpVaraClient::CContext* pvp = PvpVaraClientContext()) {
-        pvp->ResetVara();
-        pvp->ClearTeams();
+    switch (op) {
+    case View::LIFE_GAME_JOINED: pvp->Attach(); break;
+    case View::LIFE_ENTER_GAME: pvp->EnterMap(); break;
+    case View::LIFE_GAME_LEFT:
+        pvp->Detach();
+        pvp->SetPlayArea(nullptr);
+        break;
+    default: break;
     }
 }
 
