@@ -443,6 +443,13 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[328] = {var, word};
         s[363] = {var, var};
         s[364] = {var};
+        // The PvP game's requests: player ids, bytes, a team, a camera.
+        for (uint16_t id : {248, 249, 250, 255, 256, 258})
+            s[id] = {var};
+        for (uint16_t id : {251, 254, 257})
+            s[id] = {};
+        s[252] = {byte};
+        s[253] = {byte};
         return s;
     }();
     return schema;
