@@ -11,10 +11,10 @@
 
 namespace {
 
-using PvpVaraClient::CContext;
-using PvpVaraClient::CPlayer;
+using PvpGame = PvpVaraClient::CContext;
+using PvpGamePlayer = PvpVaraClient::CPlayer;
 
-constexpr uint32_t PVP_STATES = 8;
+constexpr uint32_t PVP_MSG_STATES = 8;
 constexpr MsgFieldDef PVP_P = MsgField(MP_DWORD_PACKED);
 constexpr MsgFieldDef PVP_B = MsgField(MP_BYTE);
 constexpr MsgFieldDef PVP_W = MsgField(MP_WORD);
@@ -54,45 +54,45 @@ constinit MsgFieldDef s_req258[] = {MsgId(258), PVP_P, MsgEnd()};
 MsgFieldDef* const PVP_REQUESTS[] = {s_req248, s_req249, s_req250, s_req251, s_req252, s_req253,
                                      s_req254, s_req255, s_req256, s_req257, s_req258};
 
-const void* TeamDef(uint32_t id) { return PvpContentRecord(PVP_CONTENT_TYPE_TEAM, id); }
-const void* StatDef(uint32_t id) { return PvpContentRecord(PVP_CONTENT_TYPE_STAT, id); }
+const void* PvpMsgTeamDef(uint32_t id) { return PvpContentRecord(PVP_CONTENT_TYPE_TEAM, id); }
+const void* PvpMsgStatDef(uint32_t id) { return PvpContentRecord(PVP_CONTENT_TYPE_STAT, id); }
 
-CContext* Context(uint16_t msgId) {
-    CContext* context = PvpVaraClientContext();
+PvpGame* PvpMsgContext(uint16_t msgId) {
+    PvpGame* context = PvpVaraClientContext();
     return WLD_MSG_CHECK(context, msgId, "context") ? context : nullptr;
 }
 
 // The player the message names; null (the message ignored) for none.
-CPlayer* Player(uint16_t msgId, uint32_t uniqueId) {
-    CContext* context = Context(msgId);
+PvpGamePlayer* PvpMsgPlayer(uint16_t msgId, uint32_t uniqueId) {
+    PvpGame* context = PvpMsgContext(msgId);
     return context ? context->GetPlayer(uniqueId) : nullptr;
 }
 
 void RecvCountdown(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvId*>(record);
-    if (CContext* context = Context(msg->msgId))
+    if (PvpGame* context = PvpMsgContext(msg->msgId))
         msg->value ? context->StartCountdown(msg->value) : context->StopCountdown();
 }
 
 void RecvTeamStat(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv915*>(record);
-    CContext* context = Context(msg->msgId);
+    PvpGame* context = PvpMsgContext(msg->msgId);
     if (!context)
         return;
-    if (CPvpTeam* team = context->GetTeamByDef(TeamDef(msg->teamDef)))
+    if (CPvpTeam* team = context->GetTeamByDef(PvpMsgTeamDef(msg->teamDef)))
         team->SetValue(msg->key, msg->value);
     context->NotifyTeamValue(msg->teamDef, msg->key, msg->value);
 }
 
 void RecvStatAnnounced(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv916*>(record);
-    if (CContext* context = Context(msg->msgId))
-        context->ReceiveStat(msg->kind, msg->value, StatDef(msg->statDef));
+    if (PvpGame* context = PvpMsgContext(msg->msgId))
+        context->ReceiveStat(msg->kind, msg->value, PvpMsgStatDef(msg->statDef));
 }
 
 void RecvPlayerInfo(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv917*>(record);
-    CPlayer* player = Player(msg->msgId, msg->uniqueId);
+    PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->uniqueId);
     if (!player)
         return;
     player->SetName(msg->name, msg->nameFlag);
@@ -103,7 +103,7 @@ void RecvPlayerInfo(const void* record) {
 
 void RecvPlayerAdd(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv918*>(record);
-    CContext* context = Context(msg->msgId);
+    PvpGame* context = PvpMsgContext(msg->msgId);
     if (!context)
         return;
     PvpVaraCommon::PlayerIdentity player;
@@ -126,13 +126,13 @@ void RecvPlayerAdd(const void* record) {
 
 void RecvPlayerRemove(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvId*>(record);
-    if (CPlayer* player = Player(msg->msgId, msg->value))
+    if (PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->value))
         PvpVaraClientContext()->RemovePlayer(player);
 }
 
 void RecvPlayerClear(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvId*>(record);
-    CPlayer* player = Player(msg->msgId, msg->value);
+    PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->value);
     if (!player)
         return;
     player->SetName(u"", 0);
@@ -143,55 +143,55 @@ void RecvPlayerClear(const void* record) {
 
 void RecvDisplayValue(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv921*>(record);
-    if (CContext* context = Context(msg->msgId))
+    if (PvpGame* context = PvpMsgContext(msg->msgId))
         context->ReceiveDisplayValue(msg->kind, msg->value);
 }
 
 void RecvFlagBit2(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvIdFlag*>(record);
-    if (CPlayer* player = Player(msg->msgId, msg->uniqueId))
+    if (PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->uniqueId))
         player->SetFlagBit2(msg->on != 0);
 }
 
 void RecvFlagBit3(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvIdFlag*>(record);
-    if (CPlayer* player = Player(msg->msgId, msg->uniqueId))
+    if (PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->uniqueId))
         player->SetFlagBit3(msg->on != 0);
 }
 
 void RecvRespawn(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvIdPair*>(record);
-    if (CPlayer* player = Player(msg->msgId, msg->first))
+    if (PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->first))
         player->StartRespawnCountdown(msg->second);
 }
 
 void RecvValues(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv925*>(record);
-    if (CPlayer* player = Player(msg->msgId, msg->uniqueId))
+    if (PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->uniqueId))
         player->SetValues(msg->a, msg->b, msg->c, msg->d);
 }
 
 void RecvPlayerStat(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv926*>(record);
-    CPlayer* player = Player(msg->msgId, msg->uniqueId);
-    const void* statDef = StatDef(msg->statDef);
+    PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->uniqueId);
+    const void* statDef = PvpMsgStatDef(msg->statDef);
     if (player && WLD_MSG_CHECK(statDef, msg->msgId, "statDef"))
         player->SetStat(statDef, msg->value);
 }
 
 void RecvPlayerTeam(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvIdPair*>(record);
-    CPlayer* player = Player(msg->msgId, msg->first);
+    PvpGamePlayer* player = PvpMsgPlayer(msg->msgId, msg->first);
     if (!player)
         return;
-    CPvpTeam* team = PvpVaraClientContext()->GetTeamByDef(TeamDef(msg->second));
+    CPvpTeam* team = PvpVaraClientContext()->GetTeamByDef(PvpMsgTeamDef(msg->second));
     // A bot never joins the neutral team.
     (void)WLD_MSG_CHECK(player->SetTeam(team), msg->msgId, "!(IsBot() && team && team->IsNeutralTeam())");
 }
 
 void RecvConfig(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv928*>(record);
-    if (CContext* context = Context(msg->msgId))
+    if (PvpGame* context = PvpMsgContext(msg->msgId))
         (void)WLD_MSG_CHECK(context->ReceiveConfig(reinterpret_cast<const char*>(msg->text), msg->textBytes,
                                                    PvpContentRecord(PVP_CONTENT_TYPE_GAME_DEF, msg->gameDef),
                                                    msg->flag != 0, msg->configWord),
@@ -200,8 +200,8 @@ void RecvConfig(const void* record) {
 
 void RecvState(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv929*>(record);
-    CContext* context = Context(msg->msgId);
-    if (!context || !WLD_MSG_CHECK(msg->state < PVP_STATES, msg->msgId, "state"))
+    PvpGame* context = PvpMsgContext(msg->msgId);
+    if (!context || !WLD_MSG_CHECK(msg->state < PVP_MSG_STATES, msg->msgId, "state"))
         return;
     // The server never takes a game back; an earlier state is its mistake.
     if (WLD_MSG_CHECK(context->SetVaraState(msg->state, msg->durationMs), msg->msgId, "varaState >= m_varaState"))
@@ -210,8 +210,8 @@ void RecvState(const void* record) {
 
 void RecvTeamValue(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv930*>(record);
-    CContext* context = Context(msg->msgId);
-    const void* teamDef = TeamDef(msg->teamDef);
+    PvpGame* context = PvpMsgContext(msg->msgId);
+    const void* teamDef = PvpMsgTeamDef(msg->teamDef);
     if (!context || !WLD_MSG_CHECK(teamDef, msg->msgId, "teamDef"))
         return;
     context->FindOrAddTeam(teamDef)->SetTeamInfo(msg->teamValue,
@@ -220,14 +220,14 @@ void RecvTeamValue(const void* record) {
 
 void RecvVictor(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrvId*>(record);
-    if (CContext* context = Context(msg->msgId))
-        (void)WLD_MSG_CHECK(context->SetVictor(context->GetTeamByDef(TeamDef(msg->value))), msg->msgId, "!m_victor");
+    if (PvpGame* context = PvpMsgContext(msg->msgId))
+        (void)WLD_MSG_CHECK(context->SetVictor(context->GetTeamByDef(PvpMsgTeamDef(msg->value))), msg->msgId, "!m_victor");
 }
 
 void RecvCustomValue(const void* record) {
     const auto* msg = static_cast<const PvpMsgSrv932*>(record);
-    if (CContext* context = Context(msg->msgId))
-        context->ReceiveCustomValue(TeamDef(msg->teamDef), msg->a, msg->b, msg->value);
+    if (PvpGame* context = PvpMsgContext(msg->msgId))
+        context->ReceiveCustomValue(PvpMsgTeamDef(msg->teamDef), msg->a, msg->b, msg->value);
 }
 
 constexpr WldMsgEntry PVP_MESSAGES[] = {

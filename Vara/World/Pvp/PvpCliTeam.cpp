@@ -36,7 +36,7 @@ constexpr uint32_t MAP_PVP_TYPE_NONE = 14;
 // The XML heap of one configuration.
 constexpr unsigned CONFIG_HEAP_BYTES = 50000;
 
-CContext* Context() { return PvpVaraClientContext(); }
+CContext* PvpClientOf() { return PvpVaraClientContext(); }
 
 }  // namespace
 
@@ -55,14 +55,14 @@ bool CTeam::IsNeutralTeam() const { return GetTeamDef().record && GetTeamDef().r
 
 void CTeam::OnValueChanged(uint32_t key, uint32_t value) {
     // The id is the team record's own, whatever message caused the change.
-    if (CContext* context = Context())
+    if (CContext* context = PvpClientOf())
         context->NotifyTeamValue(GetTeamDef().teamId, key, value);
 }
 
 void CTeam::OnTeamInfoSet(uint32_t, const void* record) {
     // The value stays in the team, where listeners read it.
     CTeam* const self = this;
-    if (CContext* context = Context())
+    if (CContext* context = PvpClientOf())
         context->Listeners().Notify(&PvpVaraClient::IContextNotify::OnTeamInfoChanged, self, record);
 }
 
@@ -98,39 +98,39 @@ CharClient::CCharacter* CPlayer::GetCharacter() const {
 
 void CPlayer::OnFlagBit2(bool) {
     CPlayer* self = this;
-    Context()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerFlagBit2Changed, self);
+    PvpClientOf()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerFlagBit2Changed, self);
 }
 
 void CPlayer::OnFlagBit3(bool) {
     CPlayer* self = this;
-    Context()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerFlagBit3Changed, self);
+    PvpClientOf()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerFlagBit3Changed, self);
 }
 
 void CPlayer::OnRespawnCountdownStarted(uint32_t) {
     CPlayer* self = this;
-    Context()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnRespawnCountdownStarted, self);
+    PvpClientOf()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnRespawnCountdownStarted, self);
 }
 
 void CPlayer::OnRespawnCountdownEnded() {
     CPlayer* self = this;
-    if (CContext* context = Context())
+    if (CContext* context = PvpClientOf())
         context->Listeners().Notify(&PvpVaraClient::IContextNotify::OnRespawnCountdownEnded, self);
 }
 
 void CPlayer::OnValuesChanged() {
     CPlayer* self = this;
-    Context()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerValuesChanged, self);
+    PvpClientOf()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerValuesChanged, self);
 }
 
 void CPlayer::OnStatChanged(const void* statDef) {
     CPlayer* self = this;
-    Context()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerStatChanged, self, statDef);
+    PvpClientOf()->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerStatChanged, self, statDef);
 }
 
 void CPlayer::OnTeamChanged(CPvpTeam* team) {
     CPlayer* self = this;
     CTeam* clientTeam = static_cast<CTeam*>(team);
-    if (CContext* context = Context())
+    if (CContext* context = PvpClientOf())
         context->Listeners().Notify(&PvpVaraClient::IContextNotify::OnPlayerTeamChanged, self, clientTeam);
 }
 

@@ -33,7 +33,7 @@ uint32_t PvpTypeTextId(uint32_t type) {
         return PVP_TEXT_PAIR_A_4;
     if (type < 9)
         return PVP_TEXT_TYPE_FIRST + type - 1;
-    if (type < PVP_TYPES)
+    if (type < PVP_GAME_TYPES)
         return PVP_TEXT_TYPE_FIRST + type - 2;
     (void)DATA_CHECK_OK(false, "PvP: no game type %u", type);
     return PVP_TEXT_TYPE_GENERIC;

@@ -25,7 +25,7 @@ constexpr uint32_t PVP_TEXT_PAIR_A_4 = 61271;
 constexpr uint32_t PVP_TEXT_PAIR_B_3 = 61272;
 constexpr uint32_t PVP_TEXT_PAIR_B_4 = 61273;
 constexpr uint32_t PVP_TEXT_FLAG_FIRST = 61280;  // six texts
-constexpr uint32_t PVP_TYPES = 14;
+constexpr uint32_t PVP_GAME_TYPES = 14;
 constexpr uint32_t PVP_PROFESSIONS = 10;
 
 // The text id of the type, and the coded text of it (in a scratch buffer).
