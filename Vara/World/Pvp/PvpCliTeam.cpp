@@ -14,6 +14,7 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/Content.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/World/Pvp/PvpCliMsg.h"
@@ -43,6 +44,35 @@ CContext* PvpClientOf() { return PvpVaraClientContext(); }
 uint32_t PvpCustomValueKey(uint32_t teamDefId, uint16_t a, uint16_t b) {
     const uint32_t words[3] = {teamDefId, a, b};
     return HashBytes(words, sizeof words);
+}
+
+uint32_t PvpTeamSeed(uint32_t configWord, uint32_t teamDefId) {
+    uint8_t bytes[8];
+    for (unsigned i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<uint8_t>(configWord >> (8 * i));
+        bytes[4 + i] = static_cast<uint8_t>(teamDefId >> (8 * i));
+    }
+    return HashBytes(bytes, sizeof bytes);
+}
+
+const void* PvpChooseAppearance(uint32_t seed, const TArray<const void*>& taken) {
+    const Content::CContext* content = ContentContext();
+    if (!content)
+        return nullptr;
+    TArray<const void*> free;
+    uint32_t cursor = 0;
+    while (const void* def = content->GetNext(PVP_CONTENT_TYPE_APPEARANCE, &cursor)) {
+        bool held = false;
+        for (const void* other : taken)
+            held = held || other == def;
+        if (!held)
+            free.Add(def);
+    }
+    if (!free.Count())
+        return nullptr;
+    RandomMwc random;
+    RandomMwcInit(&random, seed, seed);
+    return free[RandomMwcNext(&random) % free.Count()];
 }
 
 // ---- teams ----
@@ -183,7 +213,16 @@ CPvpTeam* CContext::CreateTeam(const void* teamDef) {
     const void* entry = PvpTeamListEntry(teamDef);
     const unsigned stats = entry ? CharClient::ProgressContentU32(entry, PVP_TEAM_ENTRY_STATS) : 0;
     const PvpTeamDef def = {teamDef, PvpContentUid(teamDef), PvpTeamNumberOf(teamDef)};
-    return MemNew<CTeam>(WldMemCategory(), def, entry, stats);
+    CTeam* team = MemNew<CTeam>(WldMemCategory(), def, entry, stats);
+    // Where the map lets teams look their own way, a look the other teams lack.
+    if (MissionIsCurrentMapOtherMode()) {
+        TArray<const void*> taken;
+        for (unsigned i = 0; i < GetTeamCount(); ++i)
+            if (const void* look = GetTeam(i)->GetAppearanceDef())
+                taken.Add(look);
+        team->SetAppearanceDef(PvpChooseAppearance(PvpTeamSeed(m_configWord, def.teamId), taken));
+    }
+    return team;
 }
 
 CTeam* CContext::FindOrAddTeam(const void* teamDef) {

@@ -85,10 +85,15 @@ public:
     // The team's players in arrival order; null past the last.
     CPlayer* GetPlayer(unsigned index) const;
     bool IsNeutralTeam() const;
+    // The team's look (content type 268) on maps that choose one, or null.
+    const void* GetAppearanceDef() const { return m_appearanceDef; }
+    void SetAppearanceDef(const void* def) { m_appearanceDef = def; }
 
 private:
     void OnValueChanged(uint32_t key, uint32_t value) override;
     void OnTeamInfoSet(uint32_t value, const void* record) override;
+
+    const void* m_appearanceDef = nullptr;
 };
 
 // The area a PvP game is played in: entries of location type 1 are 16 bytes
@@ -260,6 +265,14 @@ private:
     PvpPlayArea m_playArea = {};
     bool m_hasPlayArea = false;
 };
+
+// The seed of a team's look: the hash of the configuration word and the
+// team record's id, in this order, so that every client of the game picks
+// the same one.
+uint32_t PvpTeamSeed(uint32_t configWord, uint32_t teamDefId);
+// A look (content type 268) that none of the taken ones is, drawn with the
+// seed in content order; null when none is left.
+const void* PvpChooseAppearance(uint32_t seed, const TArray<const void*>& taken);
 
 // The key of a custom value: the hash of the team record's id and the two
 // values, each as a 32-bit word.

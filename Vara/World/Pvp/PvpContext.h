@@ -184,6 +184,9 @@ public:
     // Queries.
     uint32_t GetCountdownRemaining() const { return GetRemaining(TIMER_COUNTDOWN); }
     bool IsCountdownRunning() const { return Contains(TIMER_COUNTDOWN); }
+    // Ms to the next respawn wave; 0 when no wave runs.
+    uint32_t GetWaveRemaining() const { return GetRemaining(TIMER_WAVE); }
+    bool IsWaveRunning() const { return Contains(TIMER_WAVE); }
     unsigned GetCameraCount() const;
     const Guid& GetTournamentId() const { return m_tournamentId; }
     const Guid& GetOwnerId() const { return m_ownerId; }

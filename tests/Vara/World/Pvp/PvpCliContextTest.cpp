@@ -48,6 +48,50 @@ TEST_F(PvpTest, TheClockRunsOnItsOwnOnlyWithoutATimeLimitAndOvertimeAddsAtMostFi
     EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"state 4", "state 4", "state 5"}));
 }
 
+TEST_F(PvpTest, RespawnWavesStartWithTheGameAndRepeatThroughLaterStatesUntilTheReset) {
+    Pvp()->Config().RespawnType = PvpVaraCommon::RESPAWN_TYPE_WAVE;
+    Pvp()->Config().RespawnTime = 1000;
+    ASSERT_TRUE(Feed(State(2, 5000)));
+    EXPECT_FALSE(Pvp()->IsWaveRunning());
+    ASSERT_TRUE(Feed(State(4, 60000)));
+    EXPECT_EQ(Pvp()->GetWaveRemaining(), 1000u);
+    Step(2500);
+    ASSERT_TRUE(Feed(State(6, 1000) + State(7)));
+    EXPECT_NEAR(Pvp()->GetWaveRemaining(), 500.0, 100.0);
+    Step(1000);
+    EXPECT_NEAR(Pvp()->GetWaveRemaining(), 500.0, 100.0);
+    Pvp()->ResetVara();
+    EXPECT_FALSE(Pvp()->IsWaveRunning());
+    m_lines.Take();
+}
+
+TEST_F(PvpTest, ATeamsLookFollowsTheConfigurationWordSoEveryClientPicksTheSameOne) {
+    const auto look = [](uint32_t word, uint32_t team, const TArray<const void*>& taken) {
+        return PvpContentUid(PvpVaraClient::PvpChooseAppearance(PvpVaraClient::PvpTeamSeed(word, team), taken));
+    };
+    const TArray<const void*> none;
+    std::vector<uint32_t> picked;
+    for (uint32_t word = 0; word < 16; ++word) {
+        // Two clients of one game: the same word and team give the same look.
+        EXPECT_EQ(look(word, TEAM_1, none), look(word, TEAM_1, none));
+        picked.push_back(look(word, TEAM_1, none));
+        EXPECT_GE(picked.back(), LOOK_FIRST);
+        EXPECT_LT(picked.back(), LOOK_FIRST + LOOKS);
+    }
+    // Different words spread over the looks.
+    std::sort(picked.begin(), picked.end());
+    EXPECT_GT(std::unique(picked.begin(), picked.end()) - picked.begin(), 1);
+    // The looks the other teams hold are not drawn; with all taken there is none.
+    TArray<const void*> taken;
+    for (uint32_t id = LOOK_FIRST; id < LOOK_FIRST + LOOKS - 1; ++id)
+        taken.Add(PvpContentRecord(PVP_CONTENT_TYPE_APPEARANCE, id));
+    EXPECT_EQ(look(3, TEAM_2, taken), LOOK_FIRST + LOOKS - 1);
+    taken.Add(PvpContentRecord(PVP_CONTENT_TYPE_APPEARANCE, LOOK_FIRST + LOOKS - 1));
+    EXPECT_EQ(look(3, TEAM_2, taken), 0u);
+    // The seed hashes the word, then the team.
+    EXPECT_NE(PvpVaraClient::PvpTeamSeed(1, 2), PvpVaraClient::PvpTeamSeed(2, 1));
+}
+
 TEST_F(PvpTest, ACountdownStartsExpiresOrStopsAndStoppingNoneTellsNothing) {
     const std::string stop = MsgPeerWriter(914).Packed(0).Bytes();
     ASSERT_TRUE(Feed(stop));

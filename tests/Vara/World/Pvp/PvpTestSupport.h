@@ -2,7 +2,7 @@
 // The PvP game under test: content with the two fixed teams (ids 11, 12),
 // the neutral team (13) and a team the team list lacks (14); the team list
 // gives the fixed teams a stat table; stat records 21 and 22, value record
-// 31, camera 41 and game record 51. The agent world runs, so the game's
+// 31, camera 41, game record 51 and team looks 61 to 64. The agent world runs, so the game's
 // timers do; a listener records every notification as a line.
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ namespace pvptest {
 
 constexpr uint32_t TEAM_1 = 11, TEAM_2 = 12, NEUTRAL = 13, UNLISTED = 14;
 constexpr uint32_t STAT_A = 21, STAT_B = 22, VALUE_RECORD = 31, CAMERA = 41, GAME = 51;
+constexpr uint32_t LOOK_FIRST = 61, LOOKS = 4;  // team looks 61 to 64
 
 inline std::string Uid(const PvpVaraClient::CTeam* team) {
     return team ? std::to_string(team->GetTeamDef().teamId) : "none";
@@ -80,7 +81,8 @@ protected:
         WorldContextTest::SetUp();
         CContentPackBuilder pack(0);
         for (uint32_t type : {PVP_CONTENT_TYPE_TEAM, PVP_CONTENT_TYPE_TEAM_LIST, PVP_CONTENT_TYPE_STAT,
-                              PVP_CONTENT_TYPE_VALUE, PVP_CONTENT_TYPE_CAMERA, PVP_CONTENT_TYPE_GAME_DEF})
+                              PVP_CONTENT_TYPE_VALUE, PVP_CONTENT_TYPE_CAMERA, PVP_CONTENT_TYPE_GAME_DEF,
+                              PVP_CONTENT_TYPE_APPEARANCE})
             pack.SetStandardTypeInfo(type);
         const uint32_t ns = pack.AddNamespace(u"Pvp", 0, CONTENT_NO_OFFSET);
         const Guid guids[] = {PVP_GUID_TEAM_1, PVP_GUID_TEAM_2, PVP_GUID_TEAM_NEUTRAL, MakeGuid(0x3214)};
@@ -101,6 +103,8 @@ protected:
         pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, nullptr, VALUE_RECORD, 0, nullptr, nullptr);
         pack.AddStandardRecord(PVP_CONTENT_TYPE_CAMERA, ns, nullptr, CAMERA, 0, nullptr, nullptr);
         pack.AddStandardRecord(PVP_CONTENT_TYPE_GAME_DEF, ns, nullptr, GAME, 0, nullptr, nullptr);
+        for (uint32_t look = LOOK_FIRST; look < LOOK_FIRST + LOOKS; ++look)
+            pack.AddStandardRecord(PVP_CONTENT_TYPE_APPEARANCE, ns, nullptr, look, 0, nullptr, nullptr);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
         AgentWorldGet()->Start(AgentContextGet(), nullptr);
