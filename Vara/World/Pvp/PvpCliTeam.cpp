@@ -168,6 +168,7 @@ void CPlayer::OnTeamChanged(CPvpTeam* team) {
 
 CContext::~CContext() {
     m_notifier.Notify(&PvpVaraClient::IContextNotify::OnContextDestroying);
+    UnlinkCharacter();
     m_customValues.Clear();
     if (m_attached)
         if (InputBinding::CContext* bindings = InputBinding::InputBindingContext())
@@ -183,9 +184,35 @@ void CContext::Attach() {
     m_attached = true;
 }
 
-void CContext::EnterMap() { m_notifier.Notify(&PvpVaraClient::IContextNotify::OnRefresh); }
+void CContext::EnterMap() {
+    UnlinkCharacter();
+    const CharClient::CContext* characters = CharClientContext();
+    m_controlledCharacter = characters ? characters->GetControlledCharacter() : nullptr;
+    // A map entered before its character comes follows none; the game still works.
+    if (m_controlledCharacter)
+        m_controlledCharacter->AddNotify(&m_characterWatch);
+    m_notifier.Notify(&PvpVaraClient::IContextNotify::OnRefresh);
+}
+
+void CContext::UnlinkCharacter() {
+    if (m_controlledCharacter)
+        m_controlledCharacter->RemoveNotify(&m_characterWatch);
+    m_controlledCharacter = nullptr;
+}
+
+void CContext::CCharacterWatch::Refresh() {
+    m_owner->m_notifier.Notify(&PvpVaraClient::IContextNotify::OnRefresh);
+}
+
+void CContext::CCharacterWatch::OnCharacterDestroyed(CharClient::CCharacter* character) {
+    if (character != m_owner->m_controlledCharacter)
+        return;
+    m_owner->UnlinkCharacter();
+    Refresh();
+}
 
 void CContext::Detach() {
+    UnlinkCharacter();
     m_clientFlags = 0;
     m_gameDef = nullptr;
     m_displayValue = 0;

@@ -15,12 +15,12 @@
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
 #include "Services/TagList/TagList.h"
+#include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Pvp/PvpContext.h"
 
 namespace CharClient {
-class CCharacter;
 class CPlayer;
 }  // namespace CharClient
 
@@ -119,6 +119,7 @@ public:
     uint8_t GetNameFlag() const { return m_nameFlag; }
     CTeam* GetClientTeam() const { return static_cast<CTeam*>(GetTeam()); }
     CharClient::CPlayer* GetCharPlayer() const;
+    // The character of the player's agent id, else the one its player record owns.
     CharClient::CCharacter* GetCharacter() const;
 
 private:
@@ -143,8 +144,8 @@ public:
     CContext(const CContext&) = delete;
     CContext& operator=(const CContext&) = delete;
 
-    // The view's steps: entering the game, the map loaded, every frame,
-    // leaving the game.
+    // The view's steps: entering the game, the map loaded (the controlled
+    // character is followed from then), every frame, leaving the game.
     void Attach();
     void EnterMap();
     void Advance(uint32_t ms) { AdvanceVaraClock(ms); }
@@ -194,6 +195,7 @@ public:
     CTeam* GetOtherTeam(const CTeam* team) const;
     CTeam* GetVictorTeam() const { return static_cast<CTeam*>(GetVictor()); }
     CPlayer* GetLocalPlayer() const;
+    CharClient::CCharacter* GetControlledCharacter() const { return m_controlledCharacter; }
     uint32_t GetDisplayValue() const { return m_displayValue; }
     uint16_t GetDisplayKind() const { return m_displayKind; }
     uint32_t GetTeamStat(const CTeam* team, const void* statRecord) const;
@@ -252,7 +254,26 @@ private:
     void OnVaraStateChanged(uint32_t state) override;
     void OnVictor(CPvpTeam* team) override;
     bool SendPlayerId(uint16_t msgId, const CharClient::CPlayer* player);
+    void UnlinkCharacter();
 
+    // The controlled character's changes that change what the game offers
+    // the player (its life state and the flag that holds it in place).
+    class CCharacterWatch final : public CharClient::ICharacterNotify {
+    public:
+        explicit CCharacterWatch(CContext* owner) : m_owner(owner) {}
+        void OnDied(CharClient::CCharacter*, uint32_t) override { Refresh(); }
+        void OnDowned(CharClient::CCharacter*, uint32_t) override { Refresh(); }
+        void OnRevived(CharClient::CCharacter*, uint32_t, uint8_t) override { Refresh(); }
+        void OnState20Changed(CharClient::CCharacter*, bool) override { Refresh(); }
+        void OnCharacterDestroyed(CharClient::CCharacter* character) override;
+
+    private:
+        void Refresh();
+        CContext* m_owner;
+    };
+
+    CCharacterWatch m_characterWatch{this};
+    CharClient::CCharacter* m_controlledCharacter = nullptr;
     bool m_attached = false;
     uint32_t m_clientFlags = 0;
     TTagList<PvpVaraClient::IContextNotify> m_notifier;

@@ -361,6 +361,44 @@ TEST_F(PvpTest, OnlyPlayersOffTheNeutralTeamWithAPlayerRecordCanBeSpectated) {
     EXPECT_EQ(std::u16string(Pvp()->GetPlayer(1)->GetName()), u"Someone");
 }
 
+// ---- The controlled character ----
+
+class PvpCharacterTest : public PvpTest {
+protected:
+    void SetUp() override {
+        chartest::AgentsStartup();  // before the fixture makes its property context
+        PvpTest::SetUp();
+    }
+    void TearDown() override {
+        Pvp()->Detach();
+        chartest::RemoveAll();
+        chartest::Collect();
+        PvpTest::TearDown();
+    }
+};
+
+TEST_F(PvpCharacterTest, TheControlledCharactersHoldAndItsEndRefreshTheGameUntilItIsGone) {
+    CharClient::CContext* characters = CharClientContext();
+    ASSERT_NE(chartest::CreateChar(50, 2u << 28 | 55), nullptr);
+    CharClient::CCharacter* hero = characters->CharacterGet(50);
+    ASSERT_TRUE(hero && hero->FinalizeCreate());
+    characters->SetControlledCharacter(hero);
+    Pvp()->EnterMap();
+    EXPECT_EQ(Pvp()->GetControlledCharacter(), hero);
+    EXPECT_EQ(m_lines.refreshes, 1u);
+    hero->SetState20(true);
+    hero->SetState20(false);
+    EXPECT_EQ(m_lines.refreshes, 3u);
+    // Its other changes are not the game's business.
+    hero->SetState200(4);
+    EXPECT_EQ(m_lines.refreshes, 3u);
+    characters->SetControlledCharacter(nullptr);
+    ASSERT_TRUE(chartest::Remove(50));
+    chartest::Collect();
+    EXPECT_EQ(Pvp()->GetControlledCharacter(), nullptr);
+    EXPECT_EQ(m_lines.refreshes, 4u);
+}
+
 // ---- Texts ----
 
 TEST(PvpConstTest, UnknownValuesAnswerTheirTablesGenericText) {

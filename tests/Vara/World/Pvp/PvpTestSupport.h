@@ -20,6 +20,7 @@
 #include "Vara/World/Pvp/PvpConst.h"
 #include "tests/Peers/MsgPeer.h"
 #include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/CharTestAgents.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
 
 namespace pvptest {
@@ -67,10 +68,13 @@ public:
         Add("moved " + std::to_string(p->uniqueId) + " " + Uid(team));
     }
     void OnDisplayValueChanged() override { Add("display"); }
+    void OnRefresh() override { ++refreshes; }
     void OnTeamInfoChanged(CTeam* const& team, const void* const& record) override {
         Add("team-value " + Uid(team) + " " + std::to_string(team->GetTeamInfoValue()) + " " +
             std::to_string(PvpContentUid(record)));
     }
+    unsigned refreshes = 0;
+
 private:
     void Add(std::string line) { lines.push_back(std::move(line)); }
 };
