@@ -10,6 +10,7 @@
 #include "Core/Common/Random.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Char/Cli/CharCliAgents.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
@@ -24,9 +25,18 @@ namespace PvpVaraClient {
 
 namespace {
 
+ISpectatorView* s_spectatorView = nullptr;
+
+float DistanceSq(const float (&a)[3], const float (&b)[3]) {
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
 // The character flag that keeps a character where it is.
 constexpr uint32_t CHARACTER_FLAG_HELD = 0x20;
 // The spectator actions of the key bindings.
+constexpr uint32_t ACTION_NEAREST_CAMERA = 71;
+constexpr uint32_t ACTION_PLAYER_IN_VIEW = 72;
 constexpr uint32_t ACTION_TEAM_1_PLAYER_0 = 73;
 constexpr uint32_t ACTION_TEAM_2_PLAYER_0 = 78;
 constexpr uint32_t ACTION_TEAM_PLAYERS = 5;
@@ -499,7 +509,84 @@ bool CContext::CanSwitchTeam() const {
     return other && CanJoinTeam(other);
 }
 
+void PvpSetSpectatorView(ISpectatorView* view) { s_spectatorView = view; }
+
+const void* CContext::FindNearestCamera() const {
+    float view[3];
+    const Content::CContext* content = ContentContext();
+    if (!s_spectatorView || !content || !s_spectatorView->GetViewPosition(view))
+        return nullptr;
+    const float (&from)[3] = view;
+    const void* nearest = nullptr;
+    float nearestSq = SPECTATE_RANGE * SPECTATE_RANGE;
+    uint32_t cursor = 0;
+    while (const void* camera = content->GetNext(PVP_CONTENT_TYPE_CAMERA, &cursor)) {
+        if (CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION_KIND) != PVP_CAMERA_AT_POINT)
+            continue;
+        float at[3];
+        for (unsigned i = 0; i < 3; ++i) {
+            const uint32_t bits = CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION + 4 * i);
+            std::memcpy(&at[i], &bits, sizeof bits);
+        }
+        const float distanceSq = DistanceSq(at, from);
+        // The first of equals in content order.
+        if (distanceSq <= nearestSq && (!nearest || distanceSq < nearestSq) && s_spectatorView->HasLineOfSight(view, at)) {
+            nearest = camera;
+            nearestSq = distanceSq;
+        }
+    }
+    return nearest;
+}
+
+const CharClient::CPlayer* CContext::FindPlayerInView() const {
+    float view[3];
+    if (!s_spectatorView || !s_spectatorView->GetViewPosition(view))
+        return nullptr;
+    const CharClient::CPlayer* best = nullptr;
+    float bestScore = 0;
+    for (unsigned i = 0; i < GetPlayerCount(); ++i) {
+        const CPlayer& player = GetPlayerAt(i);
+        const CTeam* team = player.GetClientTeam();
+        if (team && team->IsNeutralTeam())
+            continue;
+        const CharClient::CPlayer* own = player.GetCharPlayer();
+        const CharClient::CCharacter* character = own ? own->GetCharOwned() : nullptr;
+        const CAgent* agent = character ? character->GetAgent() : nullptr;
+        if (!agent)
+            continue;
+        float at[3], screen[2];
+        CharAgentGetPosition(agent, at);
+        if (DistanceSq(at, view) > SPECTATE_RANGE * SPECTATE_RANGE || !s_spectatorView->GetScreenPoint(at, screen) ||
+            screen[0] < -1 || screen[0] >= 1 || screen[1] < -1 || screen[1] >= 1 ||
+            !s_spectatorView->HasLineOfSight(view, at))
+            continue;
+        const float score = (screen[0] - 0.5f) * (screen[0] - 0.5f) + (screen[1] - 0.5f) * (screen[1] - 0.5f);
+        if (!best || score < bestScore) {
+            best = own;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 void CContext::OnActionActivate(uint32_t action) {
+    if (action == ACTION_NEAREST_CAMERA) {
+        if (const void* camera = FindNearestCamera()) {
+            SelectCamera(camera);
+            float at[3];
+            for (unsigned i = 0; i < 3; ++i) {
+                const uint32_t bits = CharClient::ProgressContentU32(camera, PVP_CAMERA_POSITION + 4 * i);
+                std::memcpy(&at[i], &bits, sizeof bits);
+            }
+            s_spectatorView->MoveViewTo(at);
+        }
+        return;
+    }
+    if (action == ACTION_PLAYER_IN_VIEW) {
+        if (const CharClient::CPlayer* player = FindPlayerInView())
+            SpectatePlayer(player);
+        return;
+    }
     if (action == ACTION_REQUEST_257) {
         PvpSendEmpty(257);
         return;

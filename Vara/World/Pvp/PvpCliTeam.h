@@ -106,6 +106,23 @@ struct PvpPlayArea {
     uint32_t count;
 };
 
+// What the spectator keys ask of the world's view. The client's view
+// installs it while it shows the world (PvpSetSpectatorView).
+class ISpectatorView {
+public:
+    virtual bool GetViewPosition(float out[3]) = 0;
+    // The point's screen position (on screen in [-1, 1) on both axes); false
+    // when it cannot be shown.
+    virtual bool GetScreenPoint(const float world[3], float out[2]) = 0;
+    virtual bool HasLineOfSight(const float from[3], const float to[3]) = 0;
+    // The view moves to the chosen camera's point.
+    virtual void MoveViewTo(const float at[3]) = 0;
+
+protected:
+    ~ISpectatorView() = default;
+};
+void PvpSetSpectatorView(ISpectatorView* view);
+
 // A player of the game on the client: its name as the server sends it and
 // the character model's player and character of its ids.
 class CPlayer final : public PvpVaraCommon::CPlayer {
@@ -177,6 +194,12 @@ public:
     bool SelectCamera(const void* cameraDef);
     bool SpectatePlayer(const CharClient::CPlayer* player);
     bool SpectateRandomPlayer();
+    // The spectator keys' choices: the nearest camera in sight (within
+    // SPECTATE_RANGE of the view), and the player off the neutral team in
+    // sight and on screen nearest the screen's (0.5, 0.5); null for none.
+    const void* FindNearestCamera() const;
+    const CharClient::CPlayer* FindPlayerInView() const;
+    static constexpr float SPECTATE_RANGE = 4000;
     bool CanLeave() const;
     bool CanJoinTeam(const CTeam* team) const;
     bool IsPvpMap() const;
@@ -239,7 +262,8 @@ public:
     void SetPlayArea(const PvpPlayArea* area);
     const PvpPlayArea* GetPlayArea() const { return m_hasPlayArea ? &m_playArea : nullptr; }
 
-    // A key binding's action (73 to 82 spectate a team's player, 83 asks for 257).
+    // A key binding's action: 71 the nearest camera, 72 the player in view,
+    // 73 to 82 a team's player, 83 asks for 257.
     void OnActionActivate(uint32_t action) override;
 
 private:

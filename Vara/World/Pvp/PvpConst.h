@@ -72,6 +72,13 @@ constexpr uint32_t PVP_TEAM_ENTRY_TEAM = 0;     // slot: team record (type 320)
 constexpr uint32_t PVP_TEAM_ENTRY_STATS = 12;   // u32
 constexpr uint32_t PVP_TEAM_ENTRY_BYTES = 16;
 
+// A spectator camera (type 265): how it is placed (2: at a fixed point)
+// and the point.
+constexpr uint32_t PVP_CAMERA_POSITION_KIND = 36;  // u32
+constexpr uint32_t PVP_CAMERA_POSITION = 40;       // 3 floats
+constexpr uint32_t PVP_CAMERA_BYTES = 52;
+constexpr uint32_t PVP_CAMERA_AT_POINT = 2;
+
 const void* PvpGetFixedRecord(bool flag);
 const void* PvpGetSpecialRecord();
 const void* PvpGetNeutralTeamDef();

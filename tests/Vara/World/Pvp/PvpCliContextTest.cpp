@@ -368,6 +368,7 @@ protected:
     void SetUp() override {
         chartest::AgentsStartup();  // before the fixture makes its property context
         PvpTest::SetUp();
+        chartest::UsePlacedControllers();
     }
     void TearDown() override {
         Pvp()->Detach();
@@ -397,6 +398,61 @@ TEST_F(PvpCharacterTest, TheControlledCharactersHoldAndItsEndRefreshTheGameUntil
     chartest::Collect();
     EXPECT_EQ(Pvp()->GetControlledCharacter(), nullptr);
     EXPECT_EQ(m_lines.refreshes, 4u);
+}
+
+// The view at the origin; a point's screen position is its x and y over
+// 1000; the listed points are out of sight.
+class CFakeView final : public PvpVaraClient::ISpectatorView {
+public:
+    bool GetViewPosition(float out[3]) override {
+        out[0] = out[1] = out[2] = 0;
+        return true;
+    }
+    bool GetScreenPoint(const float world[3], float out[2]) override {
+        out[0] = world[0] / 1000, out[1] = world[1] / 1000;
+        return true;
+    }
+    bool HasLineOfSight(const float*, const float to[3]) override {
+        for (float x : blocked)
+            if (to[0] == x)
+                return false;
+        return true;
+    }
+    void MoveViewTo(const float at[3]) override { moved = at[0]; }
+    std::vector<float> blocked;
+    float moved = -1;
+};
+
+TEST_F(PvpCharacterTest, TheSpectatorKeysTakeTheNearestCameraInSightAndThePlayerNearestTheScreensMark) {
+    CFakeView view;
+    EXPECT_EQ(Pvp()->FindNearestCamera(), nullptr);  // no view yet
+    PvpVaraClient::PvpSetSpectatorView(&view);
+    view.blocked = {50};
+    EXPECT_EQ(PvpContentUid(Pvp()->FindNearestCamera()), CAMERA);
+    view.blocked = {50, 100};
+    EXPECT_EQ(Pvp()->FindNearestCamera(), nullptr);  // the other one is too far
+    // Players 1 to 5 on characters 50 to 54; player 3 is neutral, 4 too far, 5 off screen.
+    ASSERT_TRUE(Feed(Config("<T><Match Spectators=\"1\"/><Vara/></T>") + TeamValue(TEAM_1)));
+    const float at[][2] = {{400, 400}, {600, 500}, {500, 500}, {3900, 500}, {1500, 0}};
+    for (uint32_t i = 0; i < 5; ++i) {
+        CAgent* agent = chartest::CreateChar(50 + i, 2u << 28 | 55);
+        ASSERT_TRUE(agent && CharClientContext()->CharacterGet(50 + i)->FinalizeCreate());
+        chartest::SetPosition(agent, at[i][0], at[i][1]);
+        CharPlayer(61 + i, static_cast<uint8_t>(i + 1), false)->SetCharOwned(50 + i);
+        ASSERT_TRUE(Feed(Player(i + 1, static_cast<uint8_t>(i + 1)) + Move(i + 1, i == 2 ? NEUTRAL : TEAM_1) +
+                         MsgPeerWriter(917).Packed(0).String(u"").Packed(61 + i).Byte(0).Packed(i + 1).Bytes()));
+    }
+    view.blocked = {};
+    const CharClient::CPlayer* watched = Pvp()->FindPlayerInView();
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->GetPlayerId(), 62u);
+    view.blocked = {600};
+    EXPECT_EQ(Pvp()->FindPlayerInView()->GetPlayerId(), 61u);
+    // Nobody on screen and in sight: nobody.
+    view.blocked = {600, 400};
+    EXPECT_EQ(Pvp()->FindPlayerInView(), nullptr);
+    PvpVaraClient::PvpSetSpectatorView(nullptr);
+    m_log.Take();
 }
 
 // ---- Texts ----

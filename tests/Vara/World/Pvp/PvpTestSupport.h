@@ -2,7 +2,7 @@
 // The PvP game under test: content with the two fixed teams (ids 11, 12),
 // the neutral team (13) and a team the team list lacks (14); the team list
 // gives the fixed teams a stat table; stat records 21 and 22, value record
-// 31, camera 41, game record 51 and team looks 61 to 64. The agent world runs, so the game's
+// 31, cameras 41 to 44, game record 51 and team looks 61 to 64. The agent world runs, so the game's
 // timers do; a listener records every notification as a line.
 
 #include <gtest/gtest.h>
@@ -105,7 +105,20 @@ protected:
         for (uint32_t stat : {STAT_A, STAT_B})
             pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, nullptr, stat, 0, nullptr, nullptr);
         pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, nullptr, VALUE_RECORD, 0, nullptr, nullptr);
-        pack.AddStandardRecord(PVP_CONTENT_TYPE_CAMERA, ns, nullptr, CAMERA, 0, nullptr, nullptr);
+        // Cameras 41 at (100, 0, 0), 42 at (50, 0, 0), 43 at (10, 0, 0) but not
+        // at a fixed point, 44 at (5000, 0, 0).
+        const struct {
+            uint32_t id, kind;
+            float x;
+        } cameras[] = {{CAMERA, 2, 100}, {CAMERA + 1, 2, 50}, {CAMERA + 2, 1, 10}, {CAMERA + 3, 2, 5000}};
+        for (const auto& camera : cameras) {
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(PVP_CONTENT_TYPE_CAMERA, ns, nullptr, camera.id,
+                                                                         0, nullptr, nullptr, PVP_CAMERA_BYTES));
+            uint32_t bits;
+            std::memcpy(&bits, &camera.x, sizeof bits);
+            pack.SetU32(at + PVP_CAMERA_POSITION_KIND, camera.kind);
+            pack.SetU32(at + PVP_CAMERA_POSITION, bits);
+        }
         pack.AddStandardRecord(PVP_CONTENT_TYPE_GAME_DEF, ns, nullptr, GAME, 0, nullptr, nullptr);
         for (uint32_t look = LOOK_FIRST; look < LOOK_FIRST + LOOKS; ++look)
             pack.AddStandardRecord(PVP_CONTENT_TYPE_APPEARANCE, ns, nullptr, look, 0, nullptr, nullptr);
