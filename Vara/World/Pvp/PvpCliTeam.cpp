@@ -51,11 +51,6 @@ CContext* PvpClientOf() { return PvpVaraClientContext(); }
 
 }  // namespace
 
-uint32_t PvpCustomValueKey(uint32_t teamDefId, uint16_t a, uint16_t b) {
-    const uint32_t words[3] = {teamDefId, a, b};
-    return HashBytes(words, sizeof words);
-}
-
 uint32_t PvpTeamSeed(uint32_t configWord, uint32_t teamDefId) {
     uint8_t bytes[8];
     for (unsigned i = 0; i < 4; ++i) {

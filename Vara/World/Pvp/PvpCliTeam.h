@@ -305,7 +305,9 @@ private:
     uint32_t m_configWord = 0;
     uint32_t m_displayValue = 0;
     uint16_t m_displayKind = 0;
-    TDictionary<uint32_t, uint32_t> m_customValues{8};
+    // Keyed by the three numbers themselves (PvpCustomValueKey), so that no
+    // two of them share a value.
+    TDictionary<uint64_t, uint32_t, THashKeyFast<uint64_t>> m_customValues{8};
     TArray<uint8_t> m_playAreaBytes;
     PvpPlayArea m_playArea = {};
     bool m_hasPlayArea = false;
@@ -319,9 +321,10 @@ uint32_t PvpTeamSeed(uint32_t configWord, uint32_t teamDefId);
 // seed in content order; null when none is left.
 const void* PvpChooseAppearance(uint32_t seed, const TArray<const void*>& taken);
 
-// The key of a custom value: the hash of the team record's id and the two
-// values, each as a 32-bit word.
-uint32_t PvpCustomValueKey(uint32_t teamDefId, uint16_t a, uint16_t b);
+// The key of a custom value: the team record's id and the two values.
+constexpr uint64_t PvpCustomValueKey(uint32_t teamDefId, uint16_t a, uint16_t b) {
+    return uint64_t{teamDefId} << 32 | uint32_t{a} << 16 | b;
+}
 
 }  // namespace PvpVaraClient
 

@@ -1,8 +1,8 @@
 // A PvP game's custom values as the server's 932 messages store them and
-// the panels read them: the client context's table (keyed by the hash of
-// the team record's id and the two values) against std::unordered_map over
-// the same three numbers packed into one key, 256 values stored and all
-// read back each round.
+// the panels read them: the client context's table (keyed by the team
+// record's id and the two values) against std::unordered_map over the same
+// three numbers packed into one key, 256 values stored and all read back
+// each round.
 
 #include <benchmark/benchmark.h>
 

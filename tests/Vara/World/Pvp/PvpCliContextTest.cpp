@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/Basics/DataCheck.h"
+#include "Core/Collections/Hash.h"
 #include "Services/RapidXml/XParser.h"
 #include "tests/Vara/World/Pvp/PvpTestSupport.h"
 
@@ -300,6 +302,30 @@ TEST_F(PvpTest, TeamStatsOnlyOnListedTeamsTheVictorOnceAndCustomValuesUntilTheGa
                                         "display", "custom 11 1 2 10", "custom 11 1 2 20", "custom 11 2 1 30",
                                         "victor 11", "state 7"}));
     m_log.Take();
+}
+
+TEST_F(PvpTest, CustomValuesWhoseWordsHashAlikeKeepTheirOwnValues) {
+    // Two (a, b) pairs of team 11 whose three words hash to the same 32 bits.
+    std::unordered_map<uint32_t, uint32_t> seen;
+    uint32_t first = 0, second = 0;
+    for (uint32_t pair = 0; pair < 0x40000 && first == second; ++pair) {
+        const uint32_t words[3] = {TEAM_1, pair & 0xFFFF, pair >> 16};
+        const auto [at, added] = seen.emplace(HashBytes(words, sizeof words), pair);
+        if (!added)
+            first = at->second, second = pair;
+    }
+    ASSERT_NE(first, second);
+    const auto custom = [](uint32_t pair, uint32_t value) {
+        return MsgPeerWriter(932).Packed(TEAM_1).Word(pair & 0xFFFF).Word(pair >> 16).Packed(value).Bytes();
+    };
+    ASSERT_TRUE(Feed(custom(first, 1) + custom(second, 2)));
+    const auto stored = [](uint32_t pair) {
+        return Pvp()->GetCustomValue(Team(TEAM_1), static_cast<uint16_t>(pair & 0xFFFF), static_cast<uint16_t>(pair >> 16));
+    };
+    ASSERT_TRUE(stored(first) && stored(second));
+    EXPECT_EQ(*stored(first), 1u);
+    EXPECT_EQ(*stored(second), 2u);
+    m_lines.Take();
 }
 
 // ---- The team rules of the local player's requests ----
