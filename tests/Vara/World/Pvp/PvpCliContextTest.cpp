@@ -413,7 +413,11 @@ TEST_F(PvpCharacterTest, TheControlledCharactersHoldAndItsEndRefreshTheGameUntil
     Pvp()->EnterMap();
     EXPECT_EQ(Pvp()->GetControlledCharacter(), hero);
     EXPECT_EQ(m_lines.refreshes, 1u);
+    // Off a PvP map, a free character may leave; PvP rules do not apply there.
+    EXPECT_TRUE(Pvp()->CanLeave());
+    EXPECT_FALSE(Pvp()->CanRequest291());
     hero->SetState20(true);
+    EXPECT_FALSE(Pvp()->CanLeave());
     hero->SetState20(false);
     EXPECT_EQ(m_lines.refreshes, 3u);
     // Its other changes are not the game's business.
@@ -482,6 +486,18 @@ TEST_F(PvpCharacterTest, TheSpectatorKeysTakeTheNearestCameraInSightAndThePlayer
 }
 
 // ---- Texts ----
+
+TEST_F(PvpTest, FixedRecordsAreFoundByTheirGuidsAndOfTheirTypeOnly) {
+    EXPECT_EQ(PvpContentUid(PvpGetNeutralTeamDef()), NEUTRAL);
+    EXPECT_EQ(PvpTeamNumberOf(Team(TEAM_2)), 2u);
+    EXPECT_EQ(PvpTeamNumberOf(Team(UNLISTED)), 0u);
+    EXPECT_EQ(PvpContentUid(PvpGetFixedRecord(true)), 0u);  // its Guid names a record of another type
+    EXPECT_EQ(PvpGetFixedRecord(false), nullptr);
+    EXPECT_EQ(PvpContentUid(PvpGetSpecialRecord()), VALUE_RECORD);
+    EXPECT_EQ(PvpContentUid(PvpFindLinkedRecord(5, 6)), 72u);
+    EXPECT_EQ(PvpFindLinkedRecord(6, 5), nullptr);
+    EXPECT_EQ(PvpGetTeamColourSet(1), nullptr);  // the content has none
+}
 
 TEST(PvpConstTest, UnknownValuesAnswerTheirTablesGenericText) {
     EXPECT_EQ(PvpTypeTextId(9), PvpTypeTextId(0));

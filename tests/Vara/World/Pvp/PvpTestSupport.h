@@ -2,7 +2,8 @@
 // The PvP game under test: content with the two fixed teams (ids 11, 12),
 // the neutral team (13) and a team the team list lacks (14); the team list
 // gives the fixed teams a stat table; stat records 21 and 22, value record
-// 31, cameras 41 to 44, game record 51 and team looks 61 to 64. The agent world runs, so the game's
+// 31 (the special record), cameras 41 to 44, game record 51, team looks
+// 61 to 64, linked records 71 and 72. The agent world runs, so the game's
 // timers do; a listener records every notification as a line.
 
 #include <gtest/gtest.h>
@@ -104,7 +105,18 @@ protected:
         pack.SetU32(pack.RecordOffset(list) + PVP_TEAM_LIST_COUNT, 2);
         for (uint32_t stat : {STAT_A, STAT_B})
             pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, nullptr, stat, 0, nullptr, nullptr);
-        pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, nullptr, VALUE_RECORD, 0, nullptr, nullptr);
+        // The value record under the special record's Guid and, under fixed
+        // record A's, a record of the wrong type (a stat).
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, &PVP_GUID_SPECIAL, VALUE_RECORD, 0, nullptr, nullptr);
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, &PVP_GUID_FIXED_A, 23, 0, nullptr, nullptr);
+        // Linked records 71 (words 5, 7) and 72 (5, 6).
+        pack.SetStandardTypeInfo(PVP_CONTENT_TYPE_LINKED);
+        for (uint32_t link : {71u, 72u}) {
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(
+                PVP_CONTENT_TYPE_LINKED, ns, nullptr, link, 0, nullptr, nullptr, ContentSchema::RECORD_HEADER_BYTES + 8));
+            pack.SetU32(at + ContentSchema::RECORD_HEADER_BYTES, 5);
+            pack.SetU32(at + ContentSchema::RECORD_HEADER_BYTES + 4, link == 71 ? 7 : 6);
+        }
         // Cameras 41 at (100, 0, 0), 42 at (50, 0, 0), 43 at (10, 0, 0) but not
         // at a fixed point, 44 at (5000, 0, 0).
         const struct {
