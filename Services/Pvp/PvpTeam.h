@@ -14,6 +14,8 @@
 struct PvpTeamDef {
     const void* record = nullptr;
     uint32_t teamId = 0;
+    // 1 or 2 for the game's two fixed teams, 0 for any other; teams sort by it.
+    uint32_t number = 0;
 };
 
 class IPvpTeam {
@@ -46,6 +48,8 @@ public:
     void AddPlayer(const void* player);
     void RemovePlayer(const void* player);
     unsigned GetPlayerCount() const { return m_players.Count(); }
+    // The player at the index, in arrival order; null past the last.
+    const void* GetPlayerAt(unsigned index) const { return index < m_players.Count() ? m_players[index] : nullptr; }
 
 protected:
     virtual void OnPlayerAdded(const void* player) { (void)player; }

@@ -28,6 +28,7 @@
 #include "Vara/Main/MainView.h"
 #include "Vara/Main/MainWorld.h"
 #include "Vara/Net/NetCli.h"
+#include "Vara/Net/NetMon.h"
 #include "Vara/Param/Param.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/World/Account/AcctContext.h"
@@ -215,6 +216,7 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
     AccountCliUnregisterNetHandler();
     MissionCliUnregisterNetHandler();
     MissionCliSetJoinHooks(nullptr);
+    NetMonShutdown();
     NetVaraClientShutdown();
 }
 

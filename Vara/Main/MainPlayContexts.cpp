@@ -20,6 +20,9 @@
 #include "Vara/Main/MainPortalLoader.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewSlots.h"
+#include "Vara/WorldView/WvCameraLink.h"
+#include "Vara/WorldView/WvContext.h"
+#include "Vara/World/Combat/CombatGeometry.h"
 #include "Vara/World/Commerce/CommerceContext.h"
 #include "Vara/World/Loot/LootCliContext.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
@@ -102,12 +105,59 @@ void LootLife(void*, View::ViewLifecycle op) {
     }
 }
 
+// What the PvP spectator keys see of the world: the world view's camera
+// and screen, and the map's collision for the line of sight (the layers
+// that block a spectator's view).
+class CPvpSpectatorView final : public PvpVaraClient::ISpectatorView {
+public:
+    static constexpr uint32_t SIGHT_MASK = 0x3830;
+    bool GetViewPosition(float out[3]) override {
+        CWvContext* view = WorldViewPeek();
+        WvCameraPose pose;
+        if (!view || !view->GetRenderCamera(0, &pose))
+            return false;
+        out[0] = pose.eye.x, out[1] = pose.eye.y, out[2] = pose.eye.z;
+        return true;
+    }
+    bool GetScreenPoint(const float world[3], float out[2]) override {
+        CWvContext* view = WorldViewPeek();
+        if (!view || !view->HasRenderer())
+            return false;
+        Coord2f screen;
+        float distance = 0;
+        view->GetScreenPoint({world[0], world[1], world[2]}, &screen, &distance);
+        out[0] = screen.x, out[1] = screen.y;
+        return distance > 0;
+    }
+    bool HasLineOfSight(const float from[3], const float to[3]) override {
+        CombatClient::ICombatWorld* world = CombatClient::CombatGetWorld();
+        CombatClient::CombatRayHit hit;
+        return !world || !world->CastRay({from[0], from[1], from[2], 0}, {to[0], to[1], to[2], 0}, SIGHT_MASK, &hit);
+    }
+    // The world view has no free camera to move yet: the server's answer to
+    // the camera request places the spectator.
+    void MoveViewTo(const float[3]) override {}
+};
+CPvpSpectatorView s_pvpView;
+
+// The PvP game context follows the game: its listeners on joining, the
+// map's tables and the spectator's view once it is in, torn down on leaving.
 void PvpLife(void*, View::ViewLifecycle op) {
-    if (op != View::LIFE_GAME_LEFT)
+    PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    if (!pvp)
         return;
-    if (PvpVaraClient::CContext* pvp = PvpVaraClientContext()) {
-        pvp->ResetVara();
-        pvp->ClearTeams();
+    switch (op) {
+    case View::LIFE_GAME_JOINED: pvp->Attach(); break;
+    case View::LIFE_ENTER_GAME:
+        pvp->EnterMap();
+        PvpVaraClient::PvpSetSpectatorView(&s_pvpView);
+        break;
+    case View::LIFE_GAME_LEFT:
+        PvpVaraClient::PvpSetSpectatorView(nullptr);
+        pvp->Detach();
+        pvp->SetPlayArea(nullptr);
+        break;
+    default: break;
     }
 }
 

@@ -88,6 +88,7 @@
 #include "Vara/World/SpecialEvent/SeCliContext.h"
 #include "Vara/World/Mission/MsCliJoin.h"
 #include "Vara/World/Mission/MsCliRequest.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Vote/VoteCli.h"
 
 namespace {
@@ -756,6 +757,12 @@ void PlayWvwStep(void*, const View::ViewStepArgs& args) {
         wvw->Advance(args.ms);
 }
 
+// The PvP game's clock runs while the game does without a time limit.
+void PlayPvpStep(void*, const View::ViewStepArgs& args) {
+    if (PvpVaraClient::CContext* pvp = PvpVaraClientContext())
+        pvp->Advance(args.ms);
+}
+
 // Votes that ended since the last frame are freed.
 void PlayVoteStep(void*, const View::ViewStepArgs&) {
     if (VoteClient::CContext* votes = VoteClientContext())
@@ -961,6 +968,7 @@ void PlayStart(View::CContext* view) {
     if (WvwClient::CContext* wvw = WvwClientContext())
         wvw->Initialize();
     View::ViewSetStepSlot(View::STEP_VOTE, PlayVoteStep, nullptr);
+    View::ViewSetStepSlot(View::STEP_PVP, PlayPvpStep, nullptr);
     SeCliSetReceivedSink(SpecialEventLine);
     MissileClient::MissileSetReceivedSink(MissileLine);
     MainPlayWatchStart(PlayLine);
@@ -1033,6 +1041,7 @@ void PlayStop(View::CContext* view) {
     View::ViewSetStepSlot(View::STEP_SEASONS, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_WVW, nullptr, nullptr);
     View::ViewSetStepSlot(View::STEP_VOTE, nullptr, nullptr);
+    View::ViewSetStepSlot(View::STEP_PVP, nullptr, nullptr);
     SeCliSetReceivedSink(nullptr);
     MissileClient::MissileSetReceivedSink(nullptr);
     MainPlayWatchStop();

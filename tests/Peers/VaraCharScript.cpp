@@ -453,6 +453,13 @@ const MsgPeerSchema& VaraCharPeerSchema() {
         s[342] = {var, guid};
         s[344] = {guid, var, {PEER_ARRAY8, 32, {var}}, {PEER_STRING, 65}, {PEER_STRING, 65}, {PEER_STRING, 17},
                   byte, byte, byte, byte, word, byte, byte};
+        // The PvP game's requests: player ids, bytes, a team, a camera.
+        for (uint16_t id : {248, 249, 250, 255, 256, 258})
+            s[id] = {var};
+        for (uint16_t id : {251, 254, 257})
+            s[id] = {};
+        s[252] = {byte};
+        s[253] = {byte};
         return s;
     }();
     return schema;

@@ -61,6 +61,7 @@
 #include "tools/CharPlay/CharPlayMove.h"
 #include "tools/CharPlay/CharPlayAccount.h"
 #include "tools/CharPlay/CharPlayPex.h"
+#include "tools/CharPlay/CharPlayPvp.h"
 #include "tools/CharPlay/CharPlayWvw.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayChat.h"
@@ -405,6 +406,7 @@ public:
         CharPlayAccountStartup();
         CharPlayEventsStartup();
         CharPlaySquadVoteStartup();
+        CharPlayPvpStartup();
         CharCliSetItemContext(&m_items);
         CharCliSetKennelContent(&m_kennelContent);
         m_context = EvtContextCreate(0, 0, [](EvtArgs&, const void*) {}, 0, nullptr, nullptr, nullptr);
@@ -475,6 +477,7 @@ public:
             CharPlayTargetingStop();
             CharPlayInstanceStop();
             CharPlaySquadVoteStop();
+            CharPlayPvpStop();
             CharPlayStoryStop();
             CharPlayEventsStop();
             CharPlayCollectionsStop();
@@ -781,6 +784,8 @@ private:
         if (bool held = true; CharPlayItemsCall(name, n, &held))
             return held;
         if (bool held = true; CharPlaySquadVoteCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayPvpCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayMusicCall(name, n, &held))
             return held;

@@ -1,21 +1,21 @@
 #pragma once
-// The PvP game's messages of the game connection (module 40, server only):
-// 929 {game state (byte), duration ms (packed), game clock ms (packed)}
-// moves the PvP game client context's game state on; a state below the
-// current one is dropped with a data-check line; the game's timers and
-// clock are not kept here. 918 adds a player {guild (16 bytes), guild team
-// number (packed), bot (byte), 16 bytes, packed, second identity (16
-// bytes), unique id (packed)}: the first four bytes of the fourth field are
-// value E, its other twelve and the packed word after it the identity; a
-// unique id already present is dropped with a data-check line. 919
-// {unique id (packed)} removes a player (an unknown id is ignored); 931
-// {team definition (packed)} names the winner.
+// The PvP game's messages of the game connection (module 40). The server's
+// 914-932 build and update the game of the PvP client context; the client's
+// 248-258 are its requests. Records are the packed forms the message layer
+// fills (u32 fields are packed on the wire). A content id names a record
+// of its type (team 320, stat 267, game 208, value 264, camera 265); 0 or
+// an id of no such record reads as none. Messages that name a player by
+// its unique id are ignored when no player has it; what the game cannot
+// take (a player announced twice, an earlier state, a second victor, a
+// team on no record) is dropped with a data-check line.
 
 #include <cstdint>
 
 #include "Vara/World/Frame/WldMsg.h"
 
 constexpr uint32_t PVP_MSG_MODULE = 40;
+constexpr unsigned PVP_NAME_CHARS = 255;
+constexpr unsigned PVP_CONFIG_BYTES = 4096;
 
 #pragma pack(push, 1)
 struct PvpMsgSrv929 {
@@ -38,9 +38,96 @@ struct PvpMsgSrvId {
     uint16_t msgId;
     uint32_t value;
 };
+struct PvpMsgSrvIdPair {
+    uint16_t msgId;
+    uint32_t first;
+    uint32_t second;
+};
+struct PvpMsgSrvIdFlag {
+    uint16_t msgId;
+    uint32_t uniqueId;
+    uint8_t on;
+};
+struct PvpMsgSrv915 {
+    uint16_t msgId;
+    uint32_t value;
+    uint32_t key;
+    uint32_t teamDef;
+};
+struct PvpMsgSrv916 {
+    uint16_t msgId;
+    uint16_t value;
+    uint32_t statDef;
+    uint8_t kind;
+};
+struct PvpMsgSrv917 {
+    uint16_t msgId;
+    uint32_t agentId;
+    const char16_t* name;
+    uint32_t playerId;
+    uint8_t nameFlag;
+    uint32_t uniqueId;
+};
+struct PvpMsgSrv921 {
+    uint16_t msgId;
+    uint16_t kind;
+    uint32_t value;
+};
+struct PvpMsgSrv925 {
+    uint16_t msgId;
+    uint32_t uniqueId;
+    uint8_t a;
+    uint32_t b;
+    uint32_t c;
+    uint32_t d;
+};
+struct PvpMsgSrv926 {
+    uint16_t msgId;
+    uint32_t value;
+    uint32_t uniqueId;
+    uint32_t statDef;
+};
+struct PvpMsgSrv928 {
+    uint16_t msgId;
+    uint16_t textBytes;
+    const uint8_t* text;
+    uint32_t gameDef;
+    uint8_t flag;
+    uint32_t configWord;
+};
+struct PvpMsgSrv930 {
+    uint16_t msgId;
+    uint32_t teamValue;
+    uint32_t valueRecord;
+    uint32_t teamDef;
+};
+struct PvpMsgSrv932 {
+    uint16_t msgId;
+    uint32_t teamDef;
+    uint16_t a;
+    uint16_t b;
+    uint32_t value;
+};
+
+struct PvpMsgCliId {
+    uint16_t msgId;
+    uint32_t value;
+};
+struct PvpMsgCliByte {
+    uint16_t msgId;
+    uint8_t value;
+};
+struct PvpMsgCliEmpty {
+    uint16_t msgId;
+};
 #pragma pack(pop)
 static_assert(sizeof(PvpMsgSrv929) == 11);
 static_assert(sizeof(PvpMsgSrv918) == 63);
 static_assert(sizeof(PvpMsgSrvId) == 6);
+static_assert(sizeof(PvpMsgSrv917) == 15 + sizeof(void*));
 
 void PvpCliMsgStartup();
+// The requests (false when the game connection is not up).
+bool PvpSendId(uint16_t msgId, uint32_t value);
+bool PvpSendByte(uint16_t msgId, uint8_t value);
+bool PvpSendEmpty(uint16_t msgId);

@@ -106,7 +106,7 @@ void CScoreboardController::OnTimer(uint32_t key, ICallback*) {
     RestartTimer();
 }
 
-void CScoreboardController::OnVictorSet(const uint32_t&) {
+void CScoreboardController::OnVictorSet(PvpVaraClient::CTeam*) {
     if (m_rotating)
         RestartTimer();
 }

@@ -59,7 +59,7 @@ public:
 
 private:
     void OnTimer(uint32_t key, ICallback* callback) override;
-    void OnVictorSet(const uint32_t& teamDefId) override;
+    void OnVictorSet(PvpVaraClient::CTeam* team) override;
     void RestartTimer();
 
     TTagList<IScoreboardControllerNotify> m_notify;

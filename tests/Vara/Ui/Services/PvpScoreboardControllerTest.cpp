@@ -138,7 +138,7 @@ TEST_F(PvpScoreboardControllerTest, AGroupedMatchAlternatesTheViewsAndTheWinnerR
     // Named half-way through a period, the winner starts a whole new one.
     Run(3000);
     ASSERT_TRUE(Feed(MsgPeerWriter(931).Packed(77).Bytes()));
-    EXPECT_EQ(PvpVaraClientContext()->GetVictor(), 77u);
+    EXPECT_TRUE(PvpVaraClientContext()->HasVictor());
     EXPECT_FLOAT_EQ(m_controller.GetRotationProgress(), 0.0f);
     Run(5000);
     EXPECT_TRUE(m_listener.Take().empty());

@@ -1,0 +1,200 @@
+#pragma once
+// The PvP game under test: content with the two fixed teams (ids 11, 12),
+// the neutral team (13) and a team the team list lacks (14); the team list
+// gives the fixed teams a stat table; stat records 21 and 22, value record
+// 31 (the special record), cameras 41 to 44, game record 51, team looks
+// 61 to 64, linked records 71 and 72. The agent world runs, so the game's
+// timers do; a listener records every notification as a line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/ContentWrite.h"
+#include "Vara/World/Pvp/PvpCliMsg.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
+#include "Vara/World/Pvp/PvpConst.h"
+#include "tests/Peers/MsgPeer.h"
+#include "tests/Support/TestLines.h"
+#include "tests/Vara/Char/CharTestAgents.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
+
+namespace pvptest {
+
+constexpr uint32_t TEAM_1 = 11, TEAM_2 = 12, NEUTRAL = 13, UNLISTED = 14;
+constexpr uint32_t STAT_A = 21, STAT_B = 22, VALUE_RECORD = 31, CAMERA = 41, GAME = 51;
+constexpr uint32_t LOOK_FIRST = 61, LOOKS = 4;  // team looks 61 to 64
+
+inline std::string Uid(const PvpVaraClient::CTeam* team) {
+    return team ? std::to_string(team->GetTeamDef().teamId) : "none";
+}
+
+class CPvpLines : public PvpVaraClient::IContextNotify, public CTestLines {
+public:
+    using CPlayer = PvpVaraClient::CPlayer;
+    using CTeam = PvpVaraClient::CTeam;
+    void OnTeamValueChanged(const uint32_t& team, const uint32_t& key, const uint32_t& value) override {
+        Add("team-stat " + std::to_string(team) + " " + std::to_string(key) + " " + std::to_string(value));
+    }
+    void OnCountdownEnded(bool expired) override { Add(expired ? "countdown expired" : "countdown stopped"); }
+    void OnCountdownStarted() override { Add("countdown"); }
+    void OnVaraStateChanged(uint32_t state) override { Add("state " + std::to_string(state)); }
+    void OnVictorSet(CTeam* team) override { Add("victor " + Uid(team)); }
+    void OnStatAnnounced(uint8_t kind, uint16_t value, const void* statDef) override {
+        Add("announced " + std::to_string(kind) + " " + std::to_string(value) + " " +
+            std::to_string(PvpContentUid(statDef)));
+    }
+    void OnCustomValueStored(const void* teamDef, uint16_t a, uint16_t b, uint32_t value) override {
+        Add("custom " + std::to_string(PvpContentUid(teamDef)) + " " + std::to_string(a) + " " + std::to_string(b) +
+            " " + std::to_string(value));
+    }
+    void OnConfigChanged() override { Add("config"); }
+    void OnPlayerAdded(CPlayer* p) override { Add("added " + std::to_string(p->uniqueId)); }
+    void OnPlayerInfoChanged(CPlayer* p) override { Add("info " + std::to_string(p->uniqueId)); }
+    void OnPlayerValuesChanged(CPlayer* p) override { Add("values " + std::to_string(p->uniqueId)); }
+    void OnPlayerFlagBit2Changed(CPlayer* p) override { Add("bit2 " + std::to_string(p->uniqueId)); }
+    void OnPlayerFlagBit3Changed(CPlayer* p) override { Add("bit3 " + std::to_string(p->uniqueId)); }
+    void OnPlayerRemoved(CPlayer* p) override { Add("removed " + std::to_string(p->uniqueId)); }
+    void OnRespawnCountdownEnded(CPlayer* p) override { Add("respawned " + std::to_string(p->uniqueId)); }
+    void OnRespawnCountdownStarted(CPlayer* p) override { Add("respawn " + std::to_string(p->uniqueId)); }
+    void OnPlayerStatChanged(CPlayer* p, const void* stat) override {
+        Add("stat " + std::to_string(p->uniqueId) + " " + std::to_string(PvpContentUid(stat)));
+    }
+    void OnPlayerTeamChanged(CPlayer* p, CTeam* team) override {
+        Add("moved " + std::to_string(p->uniqueId) + " " + Uid(team));
+    }
+    void OnDisplayValueChanged() override { Add("display"); }
+    void OnRefresh() override { ++refreshes; }
+    void OnTeamInfoChanged(CTeam* const& team, const void* const& record) override {
+        Add("team-value " + Uid(team) + " " + std::to_string(team->GetTeamInfoValue()) + " " +
+            std::to_string(PvpContentUid(record)));
+    }
+    unsigned refreshes = 0;
+
+private:
+    void Add(std::string line) { lines.push_back(std::move(line)); }
+};
+
+class PvpTest : public WorldContextTest {
+protected:
+    void SetUp() override {
+        WorldContextTest::SetUp();
+        CContentPackBuilder pack(0);
+        for (uint32_t type : {PVP_CONTENT_TYPE_TEAM, PVP_CONTENT_TYPE_TEAM_LIST, PVP_CONTENT_TYPE_STAT,
+                              PVP_CONTENT_TYPE_VALUE, PVP_CONTENT_TYPE_CAMERA, PVP_CONTENT_TYPE_GAME_DEF,
+                              PVP_CONTENT_TYPE_APPEARANCE})
+            pack.SetStandardTypeInfo(type);
+        const uint32_t ns = pack.AddNamespace(u"Pvp", 0, CONTENT_NO_OFFSET);
+        const Guid guids[] = {PVP_GUID_TEAM_1, PVP_GUID_TEAM_2, PVP_GUID_TEAM_NEUTRAL, MakeGuid(0x3214)};
+        uint32_t teams[4];
+        for (uint32_t i = 0; i < 4; ++i)
+            teams[i] = pack.AddStandardRecord(PVP_CONTENT_TYPE_TEAM, ns, &guids[i], TEAM_1 + i, 0, nullptr, nullptr);
+        const uint32_t list = pack.AddStandardRecord(PVP_CONTENT_TYPE_TEAM_LIST, ns, nullptr, 0, 0, nullptr, nullptr,
+                                                     PVP_TEAM_LIST_COUNT + 4);
+        const uint32_t entries = pack.AddBytes(2 * PVP_TEAM_ENTRY_BYTES);
+        for (uint32_t i = 0; i < 2; ++i) {
+            pack.SetLocalSlot(entries + i * PVP_TEAM_ENTRY_BYTES + PVP_TEAM_ENTRY_TEAM, pack.RecordOffset(teams[i]));
+            pack.SetU32(entries + i * PVP_TEAM_ENTRY_BYTES + PVP_TEAM_ENTRY_STATS, 4);
+        }
+        pack.SetLocalSlot(pack.RecordOffset(list) + PVP_TEAM_LIST_ENTRIES, entries);
+        pack.SetU32(pack.RecordOffset(list) + PVP_TEAM_LIST_COUNT, 2);
+        for (uint32_t stat : {STAT_A, STAT_B})
+            pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, nullptr, stat, 0, nullptr, nullptr);
+        // The value record under the special record's Guid and, under fixed
+        // record A's, a record of the wrong type (a stat).
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, &PVP_GUID_SPECIAL, VALUE_RECORD, 0, nullptr, nullptr);
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, &PVP_GUID_FIXED_A, 23, 0, nullptr, nullptr);
+        // Linked records 71 (words 5, 7) and 72 (5, 6).
+        pack.SetStandardTypeInfo(PVP_CONTENT_TYPE_LINKED);
+        for (uint32_t link : {71u, 72u}) {
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(
+                PVP_CONTENT_TYPE_LINKED, ns, nullptr, link, 0, nullptr, nullptr, ContentSchema::RECORD_HEADER_BYTES + 8));
+            pack.SetU32(at + ContentSchema::RECORD_HEADER_BYTES, 5);
+            pack.SetU32(at + ContentSchema::RECORD_HEADER_BYTES + 4, link == 71 ? 7 : 6);
+        }
+        // Cameras 41 at (100, 0, 0), 42 at (50, 0, 0), 43 at (10, 0, 0) but not
+        // at a fixed point, 44 at (5000, 0, 0).
+        const struct {
+            uint32_t id, kind;
+            float x;
+        } cameras[] = {{CAMERA, 2, 100}, {CAMERA + 1, 2, 50}, {CAMERA + 2, 1, 10}, {CAMERA + 3, 2, 5000}};
+        for (const auto& camera : cameras) {
+            const uint32_t at = pack.RecordOffset(pack.AddStandardRecord(PVP_CONTENT_TYPE_CAMERA, ns, nullptr, camera.id,
+                                                                         0, nullptr, nullptr, PVP_CAMERA_BYTES));
+            uint32_t bits;
+            std::memcpy(&bits, &camera.x, sizeof bits);
+            pack.SetU32(at + PVP_CAMERA_POSITION_KIND, camera.kind);
+            pack.SetU32(at + PVP_CAMERA_POSITION, bits);
+        }
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_GAME_DEF, ns, nullptr, GAME, 0, nullptr, nullptr);
+        for (uint32_t look = LOOK_FIRST; look < LOOK_FIRST + LOOKS; ++look)
+            pack.AddStandardRecord(PVP_CONTENT_TYPE_APPEARANCE, ns, nullptr, look, 0, nullptr, nullptr);
+        WritePacks({&pack});
+        ASSERT_TRUE(Load());
+        AgentWorldGet()->Start(AgentContextGet(), nullptr);
+        Pvp()->AddNotify(&m_lines);
+    }
+    void TearDown() override {
+        Pvp()->RemoveNotify(&m_lines);
+        Pvp()->ResetVara();
+        if (CharClientContext())
+            CharClientContext()->RemoveAll();
+        AgentWorldGet()->Stop();
+        WorldContextTest::TearDown();
+    }
+
+    static PvpVaraClient::CContext* Pvp() { return PvpVaraClientContext(); }
+    static const void* Team(uint32_t id) { return PvpContentRecord(PVP_CONTENT_TYPE_TEAM, id); }
+    static const void* Stat(uint32_t id) { return PvpContentRecord(PVP_CONTENT_TYPE_STAT, id); }
+    static void Step(uint32_t ms) { AgentWorldStepBy(ms, 100); }
+
+    // 918: player uniqueId whose identity starts with the byte.
+    static std::string Player(uint32_t uniqueId, uint8_t identity, bool bot = false) {
+        std::string head(16, '\0');
+        head[4] = static_cast<char>(identity);
+        return MsgPeerWriter(918)
+            .Raw(std::string(16, '\0'))
+            .Packed(0)
+            .Byte(bot ? 1 : 0)
+            .Raw(head)
+            .Packed(0)
+            .Raw(std::string(16, '\0'))
+            .Packed(uniqueId)
+            .Bytes();
+    }
+    static std::string TeamValue(uint32_t team, uint32_t value = 1) {
+        return MsgPeerWriter(930).Packed(value).Packed(VALUE_RECORD).Packed(team).Bytes();
+    }
+    static std::string Move(uint32_t uniqueId, uint32_t team) {
+        return MsgPeerWriter(927).Packed(uniqueId).Packed(team).Bytes();
+    }
+    static std::string State(uint8_t state, uint32_t duration = 0, uint32_t clock = 0) {
+        return MsgPeerWriter(929).Byte(state).Packed(duration).Packed(clock).Bytes();
+    }
+    static std::string Config(const std::string& xml, uint32_t word = 7, uint8_t flag = 1) {
+        return MsgPeerWriter(928).Buffer16(xml).Packed(GAME).Byte(flag).Packed(word).Bytes();
+    }
+    // The identity of Player(..., identity).
+    static Guid Identity(uint8_t first) {
+        uint8_t bytes[16] = {first};
+        Guid guid;
+        std::memcpy(&guid, bytes, sizeof guid);
+        return guid;
+    }
+    // The character model's player with that id and identity, the local one when asked.
+    static CharClient::CPlayer* CharPlayer(uint32_t playerId, uint8_t identity, bool local) {
+        CharClient::CPlayer* player = CharClientContext()->PlayerCreate(playerId, u"Someone", Identity(identity), 0);
+        if (local)
+            CharClientContext()->SetControlledPlayer(player);
+        return player;
+    }
+
+    CPvpLines m_lines;
+};
+
+}  // namespace pvptest
