@@ -15,7 +15,7 @@ namespace {
 class DialogPlayTool : public TestDataHome {};
 
 TEST_F(DialogPlayTool, TheGamesEventsReachTheDialogManagerAndPrintTheGoldenTranscript) {
-    PlayRunAgainstGolden("dialogs.txt", "dialogs.txt", {"send ", "call ", "  dialog: ", "expect "});
+    PlayRunAgainstGolden("dialogs.txt", "dialogs.txt", {"send ", "call ", "  dialog: ", "  pvp: ", "expect "});
 }
 
 }  // namespace
