@@ -1085,8 +1085,7 @@ void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }
 // no match of it is being played yet.
 bool PvpMatchPending() {
     const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
-    const PvpExternalClient::PexCliRoster* roster = pvp ? pvp->GetRoster() : nullptr;
-    return roster && !roster->IsMatchPlaying();
+    return pvp && pvp->IsMatchPending();
 }
 
 void MainGameplayInstall() {

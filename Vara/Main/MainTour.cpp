@@ -271,6 +271,11 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
         *error = "quit takes nothing";
         return w.count == 1;
     }
+    if (!StrCmp(verb, "dump")) {
+        step->op = MainTourOp::DUMP;
+        *error = "dump takes nothing";
+        return w.count == 1;
+    }
     return false;
 }
 
@@ -466,6 +471,12 @@ private:
             Say("Vl2: the tour closes the game");
             InputPostQuit();
             m_done = true;
+            return true;
+        case MainTourOp::DUMP:
+            if (MainUiDumpWanted() && MainUiCurrentScene()) {
+                Say("Vl2: the tour's dump of the current scene:");
+                MainUiDumpScene(MainUiCurrentScene(), m_line);
+            }
             return true;
         }
         return true;

@@ -26,6 +26,8 @@
 //   stick left|right X Y MS a pad's stick held at (X, Y) (-1 to 1, y up)
 //                           for MS, then let go
 //   say "TEXT"              a line of the tour's own
+//   dump                    with VL_RUN_DUMP=1, the current scene's frame
+//                           tree and draw list as they are now
 //   quit                    closes the game window (the client's shutdown)
 // X and Y are pixels of the window, or with '%' shares of its width and
 // height (0% to 100%, "50% 50%" its middle); PATH is child codes from the
@@ -59,6 +61,7 @@ enum class MainTourOp : uint8_t {
     STICK,
     SAY,
     QUIT,
+    DUMP,
 };
 
 // Where a pointer step points.

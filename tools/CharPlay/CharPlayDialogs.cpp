@@ -6,6 +6,8 @@
 #include <cstdarg>
 
 #include "Vara/Ui/Services/Dialog/DialogManager.h"
+#include "Vara/Ui/Services/PromptManager/PromptManager.h"
+#include "Vara/World/PvpExternal/PexContext.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -76,6 +78,39 @@ private:
 
 CPrintingCommand s_command;
 
+// The gameplay scene's prompt part: the question the prompt manager asks,
+// printed; the game's quit, printed in place of ending the client.
+bool s_prompting = false;
+bool s_quit = false;
+
+void PrintPrompt(const Ui::PromptDisplayRecord& record) {
+    Print("prompt: kind %u, title %u, body %u, detail \"%s\"", record.kind, record.titleText, record.bodyText,
+          CharPlayNarrow(record.detail).c_str());
+}
+
+void PrintQuit() {
+    Print("quit: the client ends");
+    s_quit = true;
+}
+
+// As Vl2 asks: a roster queued with the PvP service outside the world and
+// no match of it played yet.
+bool PvpMatchPending() {
+    const PvpExternalClient::CContext* pvp = PvpExternalClientContext();
+    return pvp && pvp->IsMatchPending();
+}
+
+void StartPrompts() {
+    if (s_prompting)
+        return;
+    s_prompting = true;
+    Ui::PromptServices services;
+    services.quit = PrintQuit;
+    services.pvpMatchPending = PvpMatchPending;
+    Ui::PromptManagerGet()->SetServices(services);
+    Ui::PromptManagerGet()->SetDisplay(PrintPrompt);
+}
+
 }  // namespace
 
 bool CharPlayDialogsCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok) {
@@ -103,6 +138,20 @@ bool CharPlayDialogsCall(const std::string& name, const std::vector<uint32_t>& n
             manager->ViewChanged(View::VIEW_VARA_LOAD, View::VIEW_GAMEPLAY);
             manager->VaraReady();
         }
+    } else if (name == "dialogs-quit" && n.empty()) {
+        // Exit on the game menu.
+        StartPrompts();
+        s_quit = false;
+        Ui::PromptManagerGet()->RequestQuit();
+    } else if (name == "dialogs-answer" && n.size() == 1) {
+        // The player answers the question shown.
+        Ui::CPromptManager* prompts = Ui::PromptManagerGet();
+        *ok = s_prompting && prompts->GetCurrentKind() != Ui::PROMPT_IDLE;
+        if (*ok) {
+            prompts->Answer(prompts->GetCurrentKind(), n[0] != 0);
+            if (!s_quit)
+                Print("prompt answered no: the client stays");
+        }
     } else if (name == "dialog-gone" && n.size() == 1) {
         *ok = s_command.Gone(n[0]);
     } else if (name == "dialogs" && n.empty()) {
@@ -118,6 +167,11 @@ bool CharPlayDialogsCall(const std::string& name, const std::vector<uint32_t>& n
 }
 
 void CharPlayDialogsStop() {
+    if (s_prompting) {
+        Ui::PromptManagerGet()->SetDisplay(nullptr);
+        Ui::PromptManagerGet()->SetServices(Ui::PromptServices{});
+        s_prompting = false;
+    }
     if (!s_command.m_watching)
         return;
     Ui::CDialogManager* manager = Ui::DialogManagerGet();

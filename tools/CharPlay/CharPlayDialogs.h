@@ -3,7 +3,9 @@
 // with a command that prints what it is asked in place of the gameplay
 // scene's dialogs ("dialog:" lines: open slots, closes, hides, destroys)
 // and holds the dialogs of the slots the game's contexts ask for, and what
-// the manager tells its listeners (opened, closed, requested, values).
+// the manager tells its listeners (opened, closed, requested, values); the
+// prompt manager's questions as the gameplay scene's prompt part would show
+// them, answered by the script, and the game's quit.
 
 #include <cstdint>
 #include <string>

@@ -13,6 +13,7 @@
 #include "Services/RapidXml/XParser.h"
 #include "Services/StsLib/StsMain.h"
 #include "Services/TempHeap/TempHeap.h"
+#include "Vara/Net/NetCli.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/Cli/PlCliRequests.h"
 #include "Vara/Portal/PlEvent.h"
@@ -20,6 +21,7 @@
 #include "Vara/Portal/PlSquadMsg.h"
 #include "Vara/Portal/Portal.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Peers/PortalPvpAnswers.h"
 #include "tools/CharPlay/CharPlayPrint.h"
 
 namespace {
@@ -223,6 +225,9 @@ bool CharPlayPortalConnect(EvtContext* context, void (*frame)()) {
         return true;
     s_frame = frame;
     s_peer = std::make_unique<CPortalPeer>();
+    // The PvP service of the account's home region answers the competitive
+    // play context's queries.
+    PortalPeerAnswerPvp(s_peer.get(), NetVaraClientAccountGetHomeRegion());
     StsAppStartConsole(u"vl2-charplay");
     const std::string address = "127.0.0.1:" + std::to_string(s_peer->Port());
     PortalCliInitialize(111, address.c_str(), PORTAL_CLI_DEFAULT_PORT, false, "portal.test");

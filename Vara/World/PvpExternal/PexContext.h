@@ -323,6 +323,9 @@ public:
     PexCliMatch* GetMatch() const { return m_match; }
     uint32_t GetQueuePrefs() const { return m_queuePrefs; }
     PexCliRoster* GetRoster() const { return m_roster; }
+    // The player queues with a roster and no match of it is being played
+    // yet: leaving the game, quitting or logging out would drop it.
+    bool IsMatchPending() const { return m_roster && !m_roster->IsMatchPlaying(); }
     const PvpStatAggregate& GetAggregateStats() const { return m_aggregate; }
     const PvpStatDishonor& GetDishonorStats() const { return m_dishonor; }
     const PvpStatDishonorHistoryList& GetStatsList3() const { return m_history; }

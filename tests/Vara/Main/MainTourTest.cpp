@@ -43,11 +43,12 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "click 50% 80%\n"
                              "say \"hello\"\n"
                              "\n"
+                             "dump\n"
                              "quit\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 21u);
+    ASSERT_EQ(steps.Count(), 22u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -83,8 +84,9 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[18].a, 50);
     EXPECT_EQ(steps[18].b, 80);
     EXPECT_EQ(steps[19].op, MainTourOp::SAY);
-    EXPECT_EQ(steps[20].op, MainTourOp::QUIT);
-    EXPECT_EQ(steps[20].line, 23u);
+    EXPECT_EQ(steps[20].op, MainTourOp::DUMP);
+    EXPECT_EQ(steps[21].op, MainTourOp::QUIT);
+    EXPECT_EQ(steps[21].line, 24u);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -98,6 +100,7 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"stick left 2 0 100\n", "line 1: stick left|right X Y MS"},
         {"pad\n", "line 1: pad NAME or pad NAME MS"},
         {"wheel 0\n", "line 1: wheel N"},
+        {"dump now\n", "line 1: dump takes nothing"},
         {"move 50% 101%\n", "line 1: "},
         {"click 50% 40\n", "line 1: "},
         {"jump\n", "line 1: not a step"},

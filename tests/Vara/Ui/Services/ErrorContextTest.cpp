@@ -78,10 +78,12 @@ TEST_F(ErrorContextTest, SuspensionsCountWholeHoursUntilAYearMakesThemPermanent)
     } cases[] = {
         {0, 1, 274784, 0},           // no time at all
         {1, 1, 274762, 1},           // a minute reads as an hour
+        {60, 1, 274762, 1},          // a whole hour stays one
         {61, 16, 274796, 2},         // rounded up
         {525540, 3, 274776, 8759},   // the last timed hour, an unlisted reason
         {525541, 16, 274790, 0},     // a year: permanent
         {525541, 3, 274774, 0},
+        {4294967295u, 16, 274790, 0},  // rounding up does not wrap to a short one
     };
     for (const auto& c : cases) {
         TArray<char16_t> buffer;

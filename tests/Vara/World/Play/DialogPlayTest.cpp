@@ -5,7 +5,9 @@
 // walks the instance's boundary and removal states; the manager's requests
 // to its command and what it tells its listeners against the golden
 // transcript (the boundary dialog's return a quarter second after the kick
-// dialog on the world's clock, nothing asked once play has ended).
+// dialog on the world's clock, nothing asked once play has ended), and the
+// quit prompt while the PvP context, started over the loopback portal,
+// holds the player's roster.
 
 #include "tests/Support/TestDataHome.h"
 #include "tests/Vara/World/Play/PlayRun.h"
@@ -15,7 +17,7 @@ namespace {
 class DialogPlayTool : public TestDataHome {};
 
 TEST_F(DialogPlayTool, TheGamesEventsReachTheDialogManagerAndPrintTheGoldenTranscript) {
-    PlayRunAgainstGolden("dialogs.txt", "dialogs.txt", {"send ", "call ", "  dialog: ", "expect "});
+    PlayRunAgainstGolden("dialogs.txt", "dialogs.txt", {"send ", "call ", "  dialog: ", "  pvp: ", "expect "});
 }
 
 }  // namespace

@@ -303,6 +303,8 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
     ASSERT_TRUE(Pump([&] { return Pex()->GetRoster() && Pex()->GetRoster()->IsSubmitted(); }));
     PvpExternalClient::PexCliRoster* roster = Pex()->GetRoster();
     PortalClient::CChannel* rosterChannel = roster->GetChannel();
+    // Queued and not playing: leaving would drop the match.
+    EXPECT_TRUE(Pex()->IsMatchPending());
     roster->WatchChannel();
     EXPECT_EQ(SentCount(301), 1u);
     EXPECT_TRUE(roster->IsWatchWaiting());
@@ -359,6 +361,7 @@ TEST_F(PexPortalTest, ChannelRequestsWaitForTheirAnswerAndTheMatchAndRosterKeepT
                                 Value("Map", PORTAL_PVP_MAP) + Value("Session", PEX_SESSION_ID);
     m_peer.SendEvent("Channel", "ChannelInfo", Channel("vl2cn:match", "vl2:Match?", playing, true));
     ASSERT_TRUE(Pump([&] { return match->State == PVP_MATCH_STATE_PLAYING && roster->IsMatchPlaying(); }));
+    EXPECT_FALSE(Pex()->IsMatchPending());
     EXPECT_EQ(SentCount(246), 0u);
     m_world.matchEntry = true;
     Pex()->OnMapLoaded();
