@@ -293,6 +293,11 @@ public:
         const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_JOIN);
         PortalCliChannelInvite(ChannelRef(channel), type, UserRef(sender), UserRef(target), result.Get(), true);
     }
+    void ChannelSendText(uint32_t id, const char16_t* channelName, const PortalClient::PlUserRef& sender,
+                         const char16_t* text) override {
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN);
+        PortalCliChannelTalk(channelName, UserRef(sender), text, result.Get(), -1, true);
+    }
     void ContactRelation(uint32_t id, const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target,
                          uint32_t relation) override {
         const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PL_GLUE_DONE_CONTACT);

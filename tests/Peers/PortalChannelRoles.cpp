@@ -70,6 +70,11 @@ void CPortalChannelRoles::SetUser(const std::string& userId, const std::string& 
         m_users.emplace_back(id, role);
 }
 
+void CPortalChannelRoles::SetUserData(const std::string& userId, const std::string& appData) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_userData[Upper(userId)] = appData;
+}
+
 std::string CPortalChannelRoles::RoleFlags(const std::string& role) {
     std::lock_guard<std::mutex> lock(m_lock);
     const std::string* found = Find(m_roles, role);
@@ -98,8 +103,13 @@ std::string CPortalChannelRoles::EventBody() const {
         xml << "</Flags></Role>";
     }
     xml << "</Roles></Rules><Members>";
-    for (const auto& [id, role] : m_users)
-        xml << "<User><UserId>" << id << "</UserId><Role>" << role << "</Role></User>";
+    for (const auto& [id, role] : m_users) {
+        xml << "<User><UserId>" << id << "</UserId><Role>" << role << "</Role>";
+        const auto data = m_userData.find(id);
+        if (data != m_userData.end())
+            xml << "<AppData>" << data->second << "</AppData>";
+        xml << "</User>";
+    }
     xml << "</Members></Event>";
     return xml.str();
 }

@@ -33,6 +33,8 @@ public:
     void SetRole(const std::string& role, const std::string& flags);
     // A user (id in capitals) with a role name; "none" removes the user.
     void SetUser(const std::string& userId, const std::string& role);
+    // A user's member values as the portal writes them ("<Ready scope='vl2cn'>1</Ready>").
+    void SetUserData(const std::string& userId, const std::string& appData);
     // The channel in full to every connection.
     void Announce();
 
@@ -57,5 +59,6 @@ private:
     std::mutex m_lock;
     std::vector<std::pair<std::string, std::string>> m_roles;  // name, flags
     std::vector<std::pair<std::string, std::string>> m_users;  // id, role
+    std::map<std::string, std::string> m_userData;              // id, app data
     std::vector<std::string> m_log;
 };

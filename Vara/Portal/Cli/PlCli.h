@@ -788,6 +788,11 @@ public:
                                      const PlUserRef& sender, const PlUserRef& target) {
         (void)transactionId, (void)channel, (void)type, (void)sender, (void)target;
     }
+    // A text message to a channel of the client's from the sender, marked important.
+    virtual void ChannelSendText(uint32_t transactionId, const char16_t* channelName, const PlUserRef& sender,
+                                 const char16_t* text) {
+        (void)transactionId, (void)channelName, (void)sender, (void)text;
+    }
     virtual void SetStatus(uint32_t transactionId, const Guid& userId, uint32_t netStatus) = 0;
     // The client's relation to the target (0 removes the contact).
     virtual void ContactRelation(uint32_t transactionId, const PlUserRef& sender, const PlUserRef& target,
@@ -971,6 +976,8 @@ public:
     uint32_t SetChannelRoleFlags(const CChannel* channel, EPortalChannelRole role, uint32_t flags);
     uint32_t SetChannelMemberRole(const CChannel* channel, const Guid& userId, EPortalChannelRole role);
     uint32_t InviteToChannelForced(const CChannel* channel, const Guid& userId);
+    // A text message of the client's to the channel (0: nothing was sent).
+    uint32_t SendChannelText(const CChannel* channel, const char16_t* text);
     // The game server's answer to a squad message: the transaction and the
     // two words of its result (the error information).
     void OnGameReply(uint32_t transactionId, uint32_t word0, uint32_t word1);

@@ -181,6 +181,17 @@ uint32_t CContext::InviteToChannelForced(const CChannel* channel, const Guid& us
     return transactionId;
 }
 
+uint32_t CContext::SendChannelText(const CChannel* channel, const char16_t* text) {
+    const CUser* client = GetClientUser();
+    if (!channel || !client || !m_hooks.requests || !text || !*text)
+        return 0;
+    PlUserRef sender;
+    sender.id = client->GetUserId();
+    const uint32_t transactionId = m_ids.Next();
+    m_hooks.requests->ChannelSendText(transactionId, channel->GetName(), sender, text);
+    return transactionId;
+}
+
 void CContext::OnGameReply(uint32_t transactionId, uint32_t word0, uint32_t word1) {
     // The result is the error information, as the portal's replies carry it.
     NetErrorInfo error;

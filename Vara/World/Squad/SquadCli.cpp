@@ -14,6 +14,7 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Content/ContentValue.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -82,6 +83,10 @@ bool AnyRoleApplies(const PortalClient::CChannel* channel) {
     return false;
 }
 
+void CompletionTextDecoded(void* param, const char16_t* text) {
+    static_cast<CContext*>(param)->OnTextDecoded(SQUAD_TEXT_READY_COMPLETE, text);
+}
+
 }  // namespace
 
 // ---- Life ----
@@ -103,6 +108,9 @@ void CContext::StartUp() {
     if (PortalClient::CChannel* squad = m_portal ? m_portal->GetClientSquad() : nullptr)
         if (squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2)
             TakeUp(squad);
+    // A thread without its texts (a tool, a test) posts no completion text.
+    if (m_completionText.empty() && TextGetSource())
+        TextDecodeAsync(TextEncodeStr(SQUAD_TEXT_READY_COMPLETE), &CompletionTextDecoded, this);
 }
 
 void CContext::ShutDown() {
@@ -114,6 +122,8 @@ void CContext::ShutDown() {
         m_portal->UnregisterContextNotify(&m_portalListener);
     }
     m_pendingRequests.clear();
+    if (TextGetSource())
+        TextDecodeCancel(&CompletionTextDecoded, this);
     if (CPrefContext* prefs = PrefContextFind())
         prefs->RemoveNotify(this);
     if (AgentView::CContext* views = AgentView::AgentViewContextGet())
@@ -251,9 +261,11 @@ void CContext::EvaluateReadyCheck() {
     // Everyone is ready: the leader's own flag goes back; without the squad
     // channel the player hears it on the system channel.
     const PortalClient::CChannel* squad = m_portal->GetClientSquad();
-    if (squad && squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2)
+    if (squad && squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2) {
+        if (!m_completionText.empty())
+            m_portal->SendChannelText(squad, m_completionText.c_str());
         SquadSendFlag(0);
-    else
+    } else
         SquadNotice(WLD_CHAT_CHANNEL_SYSTEM, SQUAD_TEXT_READY_NO_CHANNEL);
 }
 
@@ -353,6 +365,11 @@ bool CContext::MoveMemberToSubgroup(const Guid& user, int32_t subgroup) {
 void CContext::ToggleSubgroupDisplay() {
     m_flags ^= FLAG_SUBGROUP_DISPLAY;
     m_ui.Notify(&ISquadUiNotify::SubgroupDisplayToggled);
+}
+
+void CContext::OnTextDecoded(uint32_t textId, const char16_t* text) {
+    if (textId == SQUAD_TEXT_READY_COMPLETE && text)
+        m_completionText = text;
 }
 
 // ---- The leader's channel settings ----

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "Core/Basics/StrGuid.h"
@@ -131,6 +132,9 @@ public:
     // the suggested users and the applicants while it has room.
     void SetMembersAdmin(bool on);
     void SetJoinMode(uint32_t mode);
+    // A decoded text: the squad keeps the one it posts when a ready check completes.
+    void OnTextDecoded(uint32_t textId, const char16_t* text);
+    const std::u16string& GetCompletionText() const { return m_completionText; }
     // Portal requests of a join-mode change not yet answered.
     size_t GetPendingRequestCount() const { return m_pendingRequests.size(); }
 
@@ -241,6 +245,7 @@ private:
     PortalClient::CContext* m_portal = nullptr;
     CPortalListener m_portalListener{this};
     std::set<uint32_t> m_pendingRequests;
+    std::u16string m_completionText;
     // Users invited or accepted since the join mode was last set.
     std::vector<Guid> m_asked;
     bool m_started = false;
@@ -269,3 +274,5 @@ constexpr uint32_t SQUAD_TEXT_LEADER_LEFT = 616948;
 constexpr uint32_t SQUAD_TEXT_LIEUTENANT_PROMOTED = 692067;  // %str1%: the member's name
 constexpr uint32_t SQUAD_TEXT_LIEUTENANT_DEMOTED = 691394;
 constexpr uint32_t SQUAD_TEXT_READY_NO_CHANNEL = 178248;
+// Posted to the squad's channel when everyone is ready.
+constexpr uint32_t SQUAD_TEXT_READY_COMPLETE = 623135;

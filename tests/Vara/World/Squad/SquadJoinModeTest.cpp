@@ -218,3 +218,31 @@ TEST_F(SquadJoinModeTest, OnlyTheLeaderChangesTheSquadsRoles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The leader's client completes a ready check: the completion text goes to
+// the squad's channel as the leader's important message.
+TEST_F(SquadJoinModeTest, AReadyCheckTheLeaderCompletesPostsTheCompletionTextToTheSquadChannel) {
+    m_peer.Answer("Channel/Talk", PORTAL_PEER_PASS);
+    m_squad.OnTextDecoded(SQUAD_TEXT_READY_NO_CHANNEL, u"not this one");
+    m_squad.OnTextDecoded(SQUAD_TEXT_READY_COMPLETE, u"Ready check complete.");
+    EXPECT_EQ(m_squad.GetCompletionText(), u"Ready check complete.");
+    for (const char* user : {SUGGESTED, APPLICANT, INVITED})
+        m_channel.SetUser(user, "none");
+    m_channel.SetUserData(LEADER, "<Ready scope='vl2cn'>1</Ready>");
+    m_channel.Announce();
+    ASSERT_TRUE(Pump([&] { return m_squad.IsLeaderReady() && !m_squad.GetMemberState(PlTestGuid(MATE)).ready; }));
+    m_channel.SetUserData(MATE, "<Ready scope='vl2cn'>1</Ready>");
+    m_channel.Announce();
+    StsPeerMessage talk;
+    std::string body;
+    ASSERT_TRUE(Pump([&] { return m_peer.WaitFor("Talk", &talk, &body, 0, 1); }));
+    EXPECT_EQ(talk.headers["t"], std::string("$") + SQUAD);
+    EXPECT_EQ(talk.headers["f"], std::string("$") + LEADER);
+    EXPECT_NE(body.find("<Text>Ready check complete.</Text>"), std::string::npos) << body;
+    EXPECT_NE(body.find("<Important"), std::string::npos) << body;
+    EXPECT_EQ(body.find("Subgroup"), std::string::npos) << body;
+}
+
+}  // namespace
