@@ -253,7 +253,8 @@ bool CContext::IsLeaderReady() const {
 }
 
 void CContext::EvaluateReadyCheck() {
-    if (!LocalLeads() || m_members.empty())
+    // Only the leader's client, once the mission has the player's flags.
+    if (!LocalLeads() || m_members.empty() || !MissionCliHasPlayerFlags())
         return;
     for (const Member& member : m_members)
         if (!member.state.ready)

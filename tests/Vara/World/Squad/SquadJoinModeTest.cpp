@@ -15,6 +15,7 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlGlue.h"
 #include "Vara/Portal/PlGlueRequests.h"
+#include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Squad/SquadCli.h"
 #include "tests/Peers/PortalChannelRoles.h"
 #include "tests/Vara/Char/CharWorldQueryScope.h"
@@ -55,6 +56,7 @@ protected:
     void StartServices() override {
         PortalClientContextStartup();
         CharCliContextStartup();
+        MsCliContextStartup();
     }
     void SetUp() override {
         PortalPeerTest::SetUp();
@@ -225,6 +227,9 @@ namespace {
 // the squad's channel as the leader's important message.
 TEST_F(SquadJoinModeTest, AReadyCheckTheLeaderCompletesPostsTheCompletionTextToTheSquadChannel) {
     m_peer.Answer("Channel/Talk", PORTAL_PEER_PASS);
+    MissionClient::CContext* mission = MissionClientContext();
+    ASSERT_NE(mission, nullptr);
+    mission->SetPlayerFlags(MissionClient::CContext::PLAYER_FLAG_CONNECTED);
     m_squad.OnTextDecoded(SQUAD_TEXT_READY_NO_CHANNEL, u"not this one");
     m_squad.OnTextDecoded(SQUAD_TEXT_READY_COMPLETE, u"Ready check complete.");
     EXPECT_EQ(m_squad.GetCompletionText(), u"Ready check complete.");
