@@ -50,6 +50,12 @@ public:
     std::vector<std::string> heard;
 };
 
+class CReadyChecks final : public SquadClient::ISquadBroadcastNotify {
+public:
+    void ReadyCheckEnded() override { ++ended; }
+    int ended = 0;
+};
+
 class SquadJoinModeTest : public PortalPeerTest {
 protected:
     SquadJoinModeTest() : PortalPeerTest(&OnNet) {}
@@ -248,6 +254,23 @@ TEST_F(SquadJoinModeTest, AReadyCheckTheLeaderCompletesPostsTheCompletionTextToT
     EXPECT_NE(body.find("<Text>Ready check complete.</Text>"), std::string::npos) << body;
     EXPECT_NE(body.find("<Important"), std::string::npos) << body;
     EXPECT_EQ(body.find("Subgroup"), std::string::npos) << body;
+
+    // A change of the leader's status ends the ready check; a mate's does not.
+    CReadyChecks checks;
+    m_squad.AddBroadcastNotify(&checks);
+    m_squad.BeginReadyCheck();
+    const auto status = [&](const char* user, const char* value) {
+        m_peer.SendEvent("Presence", "UserInfo",
+                         std::string("<Event><UserId>") + user + "</UserId><Status>" + value + "</Status></Event>");
+    };
+    status(MATE, "away");
+    ASSERT_TRUE(Pump([&] { return m_portal->FindUser(PlTestGuid(MATE))->GetStatus() == PORTAL_STATUS_AWAY; }));
+    EXPECT_EQ(checks.ended, 0);
+    EXPECT_TRUE(m_squad.IsReadyCheckPending());
+    status(LEADER, "away");
+    ASSERT_TRUE(Pump([&] { return checks.ended == 1; }));
+    EXPECT_FALSE(m_squad.IsReadyCheckPending());
+    m_squad.RemoveBroadcastNotify(&checks);
 }
 
 }  // namespace
