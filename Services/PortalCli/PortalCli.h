@@ -216,6 +216,10 @@ void PortalCliChannelJoinExisting(const PortalCliChannelRefW& channel, uint32_t 
 // The channel is named in the logged-in user's reference.
 void PortalCliChannelSetRole(const char16_t* channelName, const Guid& userId, uint32_t role,
                              IPortalCliResultNotify* result);
+// A role's permission flags in the channel named in the logged-in user's
+// reference (the name and rank stay).
+void PortalCliChannelSetRoleFlags(const char16_t* channelName, uint32_t role, uint32_t flags,
+                                  IPortalCliResultNotify* result);
 // Texts are cut to 499 characters.
 void PortalCliChannelTalk(const char16_t* channelName, const PortalCliUserRefW& sender, const char16_t* text,
                           IPortalCliResultNotify* result, int32_t subgroup, bool important);

@@ -99,6 +99,13 @@ void PortalCliChannelSetRole(const char16_t* channelName, const Guid& userId, ui
     PortalCliSendForm(&msg, PORTAL_CLI_REPLY_ONE, result, PORTAL_REPLY_BODY, nullptr);
 }
 
+void PortalCliChannelSetRoleFlags(const char16_t* channelName, uint32_t role, uint32_t flags,
+                                  IPortalCliResultNotify* result) {
+    CInetMsgOut msg;
+    PhChannelBuildSetRoleData(&msg, PortalOwnChannel(channelName), role, nullptr, -1, flags);
+    PortalCliSendForm(&msg, PORTAL_CLI_REPLY_ONE, result, PORTAL_REPLY_BODY, nullptr);
+}
+
 void PortalCliChannelTalk(const char16_t* channelName, const PortalCliUserRefW& sender, const char16_t* text,
                           IPortalCliResultNotify* result, int32_t subgroup, bool important) {
     TString<char> utf8;

@@ -284,6 +284,20 @@ public:
         const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_ROLE);
         PortalCliChannelSetRole(channelName, userId, role, result.Get());
     }
+    void ChannelSetRoleFlags(uint32_t id, const char16_t* channelName, uint32_t role, uint32_t flags) override {
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_ROLE);
+        PortalCliChannelSetRoleFlags(channelName, role, flags, result.Get());
+    }
+    void ChannelInviteForced(uint32_t id, const PortalClient::PortalChannelRef& channel, uint32_t type,
+                             const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target) override {
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PortalClient::PL_DONE_CHANNEL_JOIN);
+        PortalCliChannelInvite(ChannelRef(channel), type, UserRef(sender), UserRef(target), result.Get(), true);
+    }
+    void ChannelSendText(uint32_t id, const char16_t* channelName, const PortalClient::PlUserRef& sender,
+                         const char16_t* text) override {
+        const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN);
+        PortalCliChannelTalk(channelName, UserRef(sender), text, result.Get(), -1, true);
+    }
     void ContactRelation(uint32_t id, const PortalClient::PlUserRef& sender, const PortalClient::PlUserRef& target,
                          uint32_t relation) override {
         const TRef<CGlueResult> result = NewGlueResult(id, CGlueResult::PLAIN, PL_GLUE_DONE_CONTACT);

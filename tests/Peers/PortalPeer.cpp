@@ -119,6 +119,11 @@ void CPortalPeer::Respond(const std::string& path, PortalPeerResponder responder
     m_responders[path] = std::move(responder);
 }
 
+void CPortalPeer::RespondToAccount(const std::string& path, PortalPeerAccountResponder responder) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_accountResponders[path] = std::move(responder);
+}
+
 void CPortalPeer::AnswerResumed(const std::string& path, PortalPeerKind kind, const std::string& body, int code) {
     std::lock_guard<std::mutex> lock(m_lock);
     Answer_& answer = m_resumedAnswers[path];
@@ -208,6 +213,8 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
     const uint32_t id = txn == message.headers.end() ? 0 : uint32_t(std::strtoul(txn->second.c_str(), nullptr, 10));
     Answer_ answer;
     PortalPeerResponder responder;
+    PortalPeerAccountResponder accountResponder;
+    std::string account;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const std::string path = message.service + "/" + message.command;
@@ -217,6 +224,12 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
         const auto respond = m_responders.find(path);
         if (respond != m_responders.end())
             responder = respond->second;
+        const auto byAccount = m_accountResponders.find(path);
+        if (byAccount != m_accountResponders.end())
+            accountResponder = byAccount->second;
+        const auto logged = m_accounts.find(fd);
+        if (logged != m_accounts.end())
+            account = logged->second;
         const auto resumed = m_resumedFds.find(fd);
         const auto special = m_resumedAnswers.find(path);
         if (resumed != m_resumedFds.end() && resumed->second && special != m_resumedAnswers.end())
@@ -224,11 +237,25 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
     }
     if (!id)
         return;
-    if (responder) {
-        const PortalPeerReply reply = responder(message.body);
+    if (responder || accountResponder) {
+        const PortalPeerReply reply = accountResponder ? accountResponder(account, message) : responder(message.body);
         answer.kind = reply.kind;
         answer.body = reply.body;
         answer.code = reply.code;
+    }
+    if (message.service == "Auth" && (message.command == "StartSsoLogin" || message.command == "UpgradeSsoLogin") &&
+        answer.kind == PORTAL_PEER_BODY) {
+        // The connection belongs to the account the login answer names.
+        pugi::xml_document doc;
+        if (doc.load_string(answer.body.c_str())) {
+            std::string user = doc.child("Reply").child_value("UserId");
+            for (char& c : user)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (!user.empty()) {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_accounts[fd] = user;
+            }
+        }
     }
     switch (answer.kind) {
     case PORTAL_PEER_BODY:
@@ -238,6 +265,7 @@ void CPortalPeer::Handle(int fd, const StsPeerMessage& message) {
                 // A descriptor number may come again with a new connection.
                 std::lock_guard<std::mutex> lock(m_lock);
                 m_resumedFds.erase(fd);
+                m_accounts.erase(fd);
             }
             StartTls(fd);
         }

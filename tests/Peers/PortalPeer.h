@@ -44,6 +44,12 @@ struct PortalPeerReply {
     int code = 0;
 };
 using PortalPeerResponder = std::function<PortalPeerReply(const std::string& requestBody)>;
+// The same, for a server that judges a request by who sent it: the account
+// logged in on the request's connection (the UserId of the last login
+// answer the peer gave there, in capitals; "" before any) and the request
+// with its headers.
+using PortalPeerAccountResponder =
+    std::function<PortalPeerReply(const std::string& account, const StsPeerMessage& request)>;
 
 class CPortalPeer {
 public:
@@ -55,6 +61,7 @@ public:
     void Answer(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
     // The path is answered by the responder from now on (instead of Answer's).
     void Respond(const std::string& path, PortalPeerResponder responder);
+    void RespondToAccount(const std::string& path, PortalPeerAccountResponder responder);
     void AnswerResumed(const std::string& path, PortalPeerKind kind, const std::string& body = "", int code = 0);
     // The server forgets the TLS sessions it keeps: no later handshake
     // resumes one.
@@ -94,6 +101,8 @@ private:
     std::mutex m_lock;
     std::map<std::string, Answer_> m_answers;
     std::map<std::string, PortalPeerResponder> m_responders;
+    std::map<std::string, PortalPeerAccountResponder> m_accountResponders;
+    std::map<int, std::string> m_accounts;  // the account logged in on each connection
     std::map<std::string, Answer_> m_resumedAnswers;
     std::map<int, bool> m_resumedFds;  // connections whose TLS resumed a session
     SSL_CTX* m_tlsContext = nullptr;  // made on the first StartTls, under m_lock

@@ -120,6 +120,7 @@ constexpr SetText SET_TEXTS[] = {
     {SQUAD_TEXT_LIEUTENANT_PROMOTED, u"%str1% is now a lieutenant."},
     {SQUAD_TEXT_LIEUTENANT_DEMOTED, u"%str1% is no longer a lieutenant."},
     {SQUAD_TEXT_READY_NO_CHANNEL, u"Everyone in the squad is ready."},
+    {SQUAD_TEXT_READY_COMPLETE, u"Ready check complete: everyone is ready."},
     // The reminders of the player's custom arenas.
     {TOURN_TEXT_SERVER_EXPIRING, u"Your custom arena %str1% expires in %str2%."},
     {TOURN_TEXT_SERVER_INACTIVE, u"Your custom arena %str1% is inactive (%str2% left)."},

@@ -777,6 +777,22 @@ public:
                                      const PlUserRef& user) = 0;
     virtual void ChannelSetRole(uint32_t transactionId, const char16_t* channelName, const Guid& userId,
                                 uint32_t role) = 0;
+    // A role's permission flags (ChannelRole's bits) in a channel of the client's.
+    virtual void ChannelSetRoleFlags(uint32_t transactionId, const char16_t* channelName, uint32_t role,
+                                     uint32_t flags) {
+        (void)transactionId, (void)channelName, (void)role, (void)flags;
+    }
+    // An invitation that the portal carries out even when the target has
+    // not asked (a suggested user brought into a squad).
+    virtual void ChannelInviteForced(uint32_t transactionId, const PortalChannelRef& channel, uint32_t type,
+                                     const PlUserRef& sender, const PlUserRef& target) {
+        (void)transactionId, (void)channel, (void)type, (void)sender, (void)target;
+    }
+    // A text message to a channel of the client's from the sender, marked important.
+    virtual void ChannelSendText(uint32_t transactionId, const char16_t* channelName, const PlUserRef& sender,
+                                 const char16_t* text) {
+        (void)transactionId, (void)channelName, (void)sender, (void)text;
+    }
     virtual void SetStatus(uint32_t transactionId, const Guid& userId, uint32_t netStatus) = 0;
     // The client's relation to the target (0 removes the contact).
     virtual void ContactRelation(uint32_t transactionId, const PlUserRef& sender, const PlUserRef& target,
@@ -954,6 +970,14 @@ public:
     void SendSquadMessage314(const char* text);
     void SendPartyMessage313(const char* text);
     uint32_t SetSquadValue(uint32_t value);  // gated; the client leads the squad
+    // A channel's settings as its leader changes them: a role's permission
+    // flags, a user's role, an invitation carried out without the user's
+    // asking. Each answer is a transaction reply (0: nothing was sent).
+    uint32_t SetChannelRoleFlags(const CChannel* channel, EPortalChannelRole role, uint32_t flags);
+    uint32_t SetChannelMemberRole(const CChannel* channel, const Guid& userId, EPortalChannelRole role);
+    uint32_t InviteToChannelForced(const CChannel* channel, const Guid& userId);
+    // A text message of the client's to the channel (0: nothing was sent).
+    uint32_t SendChannelText(const CChannel* channel, const char16_t* text);
     // The game server's answer to a squad message: the transaction and the
     // two words of its result (the error information).
     void OnGameReply(uint32_t transactionId, uint32_t word0, uint32_t word1);

@@ -150,6 +150,48 @@ uint32_t CContext::SetSquadValue(uint32_t value) {
     return transactionId;
 }
 
+uint32_t CContext::SetChannelRoleFlags(const CChannel* channel, EPortalChannelRole role, uint32_t flags) {
+    if (!channel || !m_hooks.requests)
+        return 0;
+    const uint32_t transactionId = m_ids.Next();
+    m_hooks.requests->ChannelSetRoleFlags(transactionId, channel->GetName(), role, flags);
+    return transactionId;
+}
+
+uint32_t CContext::SetChannelMemberRole(const CChannel* channel, const Guid& userId, EPortalChannelRole role) {
+    // The portal names the user by id: without one there is no request.
+    if (!channel || !m_hooks.requests || PlGuidIsZero(userId))
+        return 0;
+    const uint32_t transactionId = m_ids.Next();
+    m_hooks.requests->ChannelSetRole(transactionId, channel->GetName(), userId, role);
+    return transactionId;
+}
+
+uint32_t CContext::InviteToChannelForced(const CChannel* channel, const Guid& userId) {
+    const CUser* client = GetClientUser();
+    if (!channel || !client || !m_hooks.requests || PlGuidIsZero(userId))
+        return 0;
+    PortalChannelRef ref;
+    StrCopy(ref.channel, channel->GetName(), PL_CHANNEL_NAME_CHARS);
+    PlUserRef sender, target;
+    sender.id = client->GetUserId();
+    target.id = userId;
+    const uint32_t transactionId = m_ids.Next();
+    m_hooks.requests->ChannelInviteForced(transactionId, ref, channel->GetType(), sender, target);
+    return transactionId;
+}
+
+uint32_t CContext::SendChannelText(const CChannel* channel, const char16_t* text) {
+    const CUser* client = GetClientUser();
+    if (!channel || !client || !m_hooks.requests || !text || !*text)
+        return 0;
+    PlUserRef sender;
+    sender.id = client->GetUserId();
+    const uint32_t transactionId = m_ids.Next();
+    m_hooks.requests->ChannelSendText(transactionId, channel->GetName(), sender, text);
+    return transactionId;
+}
+
 void CContext::OnGameReply(uint32_t transactionId, uint32_t word0, uint32_t word1) {
     // The result is the error information, as the portal's replies carry it.
     NetErrorInfo error;

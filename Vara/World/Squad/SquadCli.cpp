@@ -14,6 +14,7 @@
 #include "Vara/Char/CharWorld.h"
 #include "Vara/Content/ContentValue.h"
 #include "Engine/Text/TextApi.h"
+#include "Engine/Text/TextDecode.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/World/Config/CfgTable.h"
@@ -75,6 +76,17 @@ const CRadEntry* MemberValue(const PortalClient::CChannel* channel, const Portal
     return record.appData ? record.appData->Data().FindFirst(key) : nullptr;
 }
 
+bool AnyRoleApplies(const PortalClient::CChannel* channel) {
+    for (unsigned i = 0; i < channel->RoleCount(); ++i)
+        if (channel->RoleAt(i).flags & PORTAL_ROLE_FLAG_APPLIED)
+            return true;
+    return false;
+}
+
+void CompletionTextDecoded(void* param, const char16_t* text) {
+    static_cast<CContext*>(param)->OnTextDecoded(SQUAD_TEXT_READY_COMPLETE, text);
+}
+
 }  // namespace
 
 // ---- Life ----
@@ -85,8 +97,10 @@ void CContext::StartUp() {
     m_started = true;
     m_joinMode = JOIN_MODE_OPEN;
     m_portal = PortalClientContextGet();
-    if (m_portal)
+    if (m_portal) {
         m_portal->RegisterChannelNotify(this);
+        m_portal->RegisterContextNotify(&m_portalListener);
+    }
     if (CPrefContext* prefs = PrefContextFind())
         prefs->AddNotify(this);
     if (AgentView::CContext* views = AgentView::AgentViewContextGet())
@@ -94,14 +108,22 @@ void CContext::StartUp() {
     if (PortalClient::CChannel* squad = m_portal ? m_portal->GetClientSquad() : nullptr)
         if (squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2)
             TakeUp(squad);
+    // A thread without its texts (a tool, a test) posts no completion text.
+    if (m_completionText.empty() && TextGetSource())
+        TextDecodeAsync(TextEncodeStr(SQUAD_TEXT_READY_COMPLETE), &CompletionTextDecoded, this);
 }
 
 void CContext::ShutDown() {
     if (!m_started)
         return;
     m_started = false;
-    if (m_portal)
+    if (m_portal) {
         m_portal->UnregisterChannelNotify(this);
+        m_portal->UnregisterContextNotify(&m_portalListener);
+    }
+    m_pendingRequests.clear();
+    if (TextGetSource())
+        TextDecodeCancel(&CompletionTextDecoded, this);
     if (CPrefContext* prefs = PrefContextFind())
         prefs->RemoveNotify(this);
     if (AgentView::CContext* views = AgentView::AgentViewContextGet())
@@ -231,7 +253,8 @@ bool CContext::IsLeaderReady() const {
 }
 
 void CContext::EvaluateReadyCheck() {
-    if (!LocalLeads() || m_members.empty())
+    // Only the leader's client, once the mission has the player's flags.
+    if (!LocalLeads() || m_members.empty() || !MissionCliHasPlayerFlags())
         return;
     for (const Member& member : m_members)
         if (!member.state.ready)
@@ -239,9 +262,11 @@ void CContext::EvaluateReadyCheck() {
     // Everyone is ready: the leader's own flag goes back; without the squad
     // channel the player hears it on the system channel.
     const PortalClient::CChannel* squad = m_portal->GetClientSquad();
-    if (squad && squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2)
+    if (squad && squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2) {
+        if (!m_completionText.empty())
+            m_portal->SendChannelText(squad, m_completionText.c_str());
         SquadSendFlag(0);
-    else
+    } else
         SquadNotice(WLD_CHAT_CHANNEL_SYSTEM, SQUAD_TEXT_READY_NO_CHANNEL);
 }
 
@@ -343,6 +368,153 @@ void CContext::ToggleSubgroupDisplay() {
     m_ui.Notify(&ISquadUiNotify::SubgroupDisplayToggled);
 }
 
+void CContext::OnTextDecoded(uint32_t textId, const char16_t* text) {
+    if (textId == SQUAD_TEXT_READY_COMPLETE && text)
+        m_completionText = text;
+}
+
+// ---- The leader's channel settings ----
+
+uint32_t CContext::RoleFlags(EPortalChannelRole role) const {
+    const char* name = PortalConstGetRoleText(role);
+    for (unsigned i = 0; m_channel && i < m_channel->RoleCount(); ++i)
+        if (std::strcmp(m_channel->RoleAt(i).name.Str(), name) == 0)
+            return m_channel->RoleAt(i).flags;
+    return 0;
+}
+
+void CContext::SetRoleFlags(EPortalChannelRole role, uint32_t flags, bool pending) {
+    const uint32_t transactionId = m_portal->SetChannelRoleFlags(m_channel, role, flags);
+    if (pending && transactionId)
+        m_pendingRequests.insert(transactionId);
+}
+
+void CContext::SetMembersAdmin(bool on) {
+    if (!CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUADS) || !LocalLeads() || on == MembersHaveAdmin())
+        return;
+    const uint32_t admin = on ? uint32_t{PORTAL_ROLE_FLAG_ADMIN} : 0u;
+    const uint32_t talkListen = PORTAL_ROLE_FLAG_TALK | PORTAL_ROLE_FLAG_LISTEN;
+    SetRoleFlags(PORTAL_CHANNEL_ROLE_MEMBER, talkListen | PORTAL_ROLE_FLAG_JOIN | admin, false);
+    SetRoleFlags(PORTAL_CHANNEL_ROLE_SELFINVITED,
+                 talkListen | (m_joinMode == JOIN_MODE_OPEN ? uint32_t{PORTAL_ROLE_FLAG_APPLIED} : 0u) | admin, false);
+}
+
+void CContext::SetJoinMode(uint32_t mode) {
+    // A squad listed in group finding keeps how users come in.
+    if (mode > JOIN_MODE_INVITATION || !CharWorld().AccountConfigFlag(ACCOUNT_FLAG_SQUADS) || !LocalLeads() ||
+        m_channel->IsListed())
+        return;
+    m_joinMode = mode;
+    m_asked.clear();
+    const uint32_t talkListen = PORTAL_ROLE_FLAG_TALK | PORTAL_ROLE_FLAG_LISTEN;
+    const bool applicantsCome = (RoleFlags(PORTAL_CHANNEL_ROLE_APPLIED) & PORTAL_ROLE_FLAG_APPLIED) != 0;
+    switch (mode) {
+    case JOIN_MODE_APPLICATION:
+        SetRoleFlags(PORTAL_CHANNEL_ROLE_APPLIED, PORTAL_ROLE_FLAG_APPLIED, false);
+        break;
+    case JOIN_MODE_INVITATION: {
+        // Only the users the squad invited itself stay asked.
+        std::vector<Guid> dropped;
+        for (unsigned i = 0; i < m_channel->MemberCount(); ++i) {
+            const PortalClient::CUser* user = m_channel->MemberAt(i).user;
+            const EPortalChannelRole role = user ? user->GetChannelRole(m_channel) : PORTAL_CHANNEL_ROLE_NONE;
+            if (PortalConstIsInvited(role) && role != PORTAL_CHANNEL_ROLE_INVITED)
+                dropped.push_back(user->GetUserId());
+        }
+        for (const Guid& user : dropped)
+            m_portal->SetChannelMemberRole(m_channel, user, PORTAL_CHANNEL_ROLE_NONE);
+        if (applicantsCome)
+            SetRoleFlags(PORTAL_CHANNEL_ROLE_APPLIED, 0, false);
+        if (RoleFlags(PORTAL_CHANNEL_ROLE_SELFINVITED) & PORTAL_ROLE_FLAG_APPLIED)
+            SetRoleFlags(PORTAL_CHANNEL_ROLE_SELFINVITED, talkListen, false);
+        break;
+    }
+    default:
+        if (applicantsCome)
+            SetRoleFlags(PORTAL_CHANNEL_ROLE_APPLIED, 0, true);
+        BringInPending();
+        if (m_pendingRequests.empty())
+            SetRoleFlags(PORTAL_CHANNEL_ROLE_SELFINVITED, talkListen | PORTAL_ROLE_FLAG_APPLIED, false);
+        break;
+    }
+}
+
+void CContext::BringInPending() {
+    // The suggested users are invited and the applicants accepted while the
+    // squad has room; each takes a place.
+    unsigned members = 0;
+    for (unsigned i = 0; i < m_channel->MemberCount(); ++i) {
+        const PortalClient::CUser* user = m_channel->MemberAt(i).user;
+        if (user && PortalConstIsMember(user->GetChannelRole(m_channel)))
+            ++members;
+    }
+    unsigned room = members < SquadCommon::SQUAD_SIZE_MAX ? SquadCommon::SQUAD_SIZE_MAX - members : 0;
+    std::vector<std::pair<Guid, EPortalChannelRole>> pending;
+    for (unsigned i = 0; i < m_channel->MemberCount(); ++i)
+        if (const PortalClient::CUser* user = m_channel->MemberAt(i).user)
+            pending.emplace_back(user->GetUserId(), user->GetChannelRole(m_channel));
+    for (const auto& [user, role] : pending) {
+        if (!room)
+            break;
+        if (role != PORTAL_CHANNEL_ROLE_SUGGESTED && role != PORTAL_CHANNEL_ROLE_APPLIED)
+            continue;
+        // Each user once: a refused request is not sent again and again, nor
+        // one whose answer has not come yet.
+        if (std::any_of(m_asked.begin(), m_asked.end(), [&](const Guid& g) { return SameGuid(g, user); }))
+            continue;
+        m_asked.push_back(user);
+        if (role == PORTAL_CHANNEL_ROLE_SUGGESTED) {
+            if (const uint32_t transactionId = m_portal->InviteToChannelForced(m_channel, user))
+                m_pendingRequests.insert(transactionId);
+        } else {
+            m_portal->SetChannelMemberRole(m_channel, user, PORTAL_CHANNEL_ROLE_MEMBER);
+        }
+        --room;
+    }
+}
+
+void CContext::OnPortalReply(uint32_t transactionId) {
+    if (!m_pendingRequests.erase(transactionId) || !m_pendingRequests.empty() || !LocalLeads() ||
+        m_joinMode != JOIN_MODE_OPEN)
+        return;
+    SetRoleFlags(PORTAL_CHANNEL_ROLE_SELFINVITED,
+                 PORTAL_ROLE_FLAG_TALK | PORTAL_ROLE_FLAG_LISTEN | PORTAL_ROLE_FLAG_APPLIED, false);
+    BringInPending();
+}
+
+void CContext::OnPortalUserStatus(const PortalClient::CUser* user) {
+    if (!user || !m_channel || m_portal->GetLeaderMember(m_channel) != user)
+        return;
+    m_flags &= ~FLAG_READY_CHECK;
+    m_broadcast.Notify(&ISquadBroadcastNotify::ReadyCheckEnded);
+}
+
+void CContext::OnRulesReplaced(PortalClient::CChannel* channel) {
+    if (!channel || channel != m_channel)
+        return;
+    ReadSettings();
+    m_broadcast.Notify(&ISquadBroadcastNotify::SquadCapacityChanged, SquadCommon::SQUAD_SIZE_MAX);
+}
+
+void CContext::ReadSettings() {
+    const PortalClient::CChannel* channel = m_channel;
+    if (RoleFlags(PORTAL_CHANNEL_ROLE_MEMBER) & PORTAL_ROLE_FLAG_ADMIN)
+        m_flags |= FLAG_MEMBERS_ADMIN;
+    else
+        m_flags &= ~FLAG_MEMBERS_ADMIN;
+    // While the leader's opening of the squad is under way its roles pass
+    // through states that read as another mode: the chosen one stands.
+    if (!m_pendingRequests.empty())
+        return;
+    if (RoleFlags(PORTAL_CHANNEL_ROLE_SELFINVITED) & PORTAL_ROLE_FLAG_APPLIED)
+        m_joinMode = JOIN_MODE_OPEN;
+    else if (RoleFlags(PORTAL_CHANNEL_ROLE_APPLIED) & PORTAL_ROLE_FLAG_APPLIED)
+        m_joinMode = JOIN_MODE_APPLICATION;
+    else if (!AnyRoleApplies(channel))
+        m_joinMode = JOIN_MODE_INVITATION;
+    // Applications to another role leave the mode as it was.
+}
+
 // ---- Layout ----
 
 void CContext::SetTileLayout(float a, float b) {
@@ -441,6 +613,8 @@ void CContext::TakeUp(PortalClient::CChannel* channel) {
         EvaluateReadyCheck();
         PlaceMember(user->GetUserId(), SubgroupOf(MemberValue(channel, user, KEY_SUBGROUP)));
     }
+    // The roles came with the channel, before the client was among its members.
+    ReadSettings();
     m_broadcast.Notify(&ISquadBroadcastNotify::SquadCapacityChanged, SquadCommon::SQUAD_SIZE_MAX);
 }
 

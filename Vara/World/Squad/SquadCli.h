@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "Core/Basics/StrGuid.h"
@@ -124,6 +126,17 @@ public:
     // exist); above 15 nothing goes out. True when sent.
     bool MoveMemberToSubgroup(const Guid& user, int32_t subgroup);
     void ToggleSubgroupDisplay();
+    // The leader's settings of the squad channel at the portal: whether
+    // plain members may administer it, and how users come in (0 open,
+    // 1 by application, 2 by invitation only). Opening the squad brings in
+    // the suggested users and the applicants while it has room.
+    void SetMembersAdmin(bool on);
+    void SetJoinMode(uint32_t mode);
+    // A decoded text: the squad keeps the one it posts when a ready check completes.
+    void OnTextDecoded(uint32_t textId, const char16_t* text);
+    const std::u16string& GetCompletionText() const { return m_completionText; }
+    // Portal requests of a join-mode change not yet answered.
+    size_t GetPendingRequestCount() const { return m_pendingRequests.size(); }
 
     // ---- Layout ----
     void SetTileLayout(float a, float b);
@@ -159,6 +172,11 @@ public:
                                 const CRadEntry& entry) override;
     void OnMemberAppDataChanged(PortalClient::CChannel* channel, PortalClient::CUser* user,
                                 const CRadEntry& entry) override;
+    // The channel's roles and their permissions arrived.
+    void OnRulesReplaced(PortalClient::CChannel* channel) override;
+    // A portal request completed (its transaction id), and a user's status changed.
+    void OnPortalReply(uint32_t transactionId);
+    void OnPortalUserStatus(const PortalClient::CUser* user);
 
     // ---- Preferences ----
     void OnPrefImport(EPrefLocation location, IPackFile* pack) override;
@@ -181,6 +199,23 @@ private:
         Guid user;
         MemberState state;
     };
+    // The portal context's replies and user news, passed on.
+    class CPortalListener final : public PortalClient::IContextNotify {
+    public:
+        explicit CPortalListener(CContext* owner) : m_owner(owner) {}
+        void OnTransactionReply(uint32_t transactionId, const NetErrorInfo&) override {
+            m_owner->OnPortalReply(transactionId);
+        }
+        void OnUserStatusChanged(PortalClient::CUser* user) override { m_owner->OnPortalUserStatus(user); }
+
+    private:
+        CContext* m_owner;
+    };
+    uint32_t RoleFlags(EPortalChannelRole role) const;
+    // The members' admin right and the join mode, from the channel's roles.
+    void ReadSettings();
+    void SetRoleFlags(EPortalChannelRole role, uint32_t flags, bool pending);
+    void BringInPending();
 
     bool IsCurrentSquad(const PortalClient::CChannel* channel) const;
     bool IsLocalUser(const Guid& user) const;
@@ -208,6 +243,11 @@ private:
     float m_window[2] = {WINDOW_SIZE_DEFAULT, WINDOW_SIZE_DEFAULT};
     float m_tile[2] = {};
     PortalClient::CContext* m_portal = nullptr;
+    CPortalListener m_portalListener{this};
+    std::set<uint32_t> m_pendingRequests;
+    std::u16string m_completionText;
+    // Users invited or accepted since the join mode was last set.
+    std::vector<Guid> m_asked;
     bool m_started = false;
 };
 
@@ -234,3 +274,5 @@ constexpr uint32_t SQUAD_TEXT_LEADER_LEFT = 616948;
 constexpr uint32_t SQUAD_TEXT_LIEUTENANT_PROMOTED = 692067;  // %str1%: the member's name
 constexpr uint32_t SQUAD_TEXT_LIEUTENANT_DEMOTED = 691394;
 constexpr uint32_t SQUAD_TEXT_READY_NO_CHANNEL = 178248;
+// Posted to the squad's channel when everyone is ready.
+constexpr uint32_t SQUAD_TEXT_READY_COMPLETE = 623135;

@@ -18,6 +18,7 @@
 #include "Vara/Portal/Portal.h"
 #include "Vara/Chat/CtApi.h"
 #include "Vara/Chat/Cli/CtCliContext.h"
+#include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Squad/SquadCli.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
@@ -209,6 +210,65 @@ TEST_F(ChatSquadSubgroupTest, ThePlayersSubgroupIsThePartyChannelUntilThePlayerL
     m_squad.OnClientLeft(m_portal->GetClientSquad(), m_portal->GetClientUser(), 4);
     EXPECT_EQ(Party(), nullptr);
     EXPECT_EQ(m_lines.partyMade, m_lines.partyGone);
+}
+
+// The squad's notices as "channel text-id".
+class CSquadNotices final : public IWldChat {
+public:
+    void AddCoded(uint32_t channel, uint32_t, TextCoded coded, const char16_t*) override {
+        uint32_t id = 0;
+        for (const char16_t* w = coded.words; w && *w; ++w) {
+            id = id * WORD_VALUE_RANGE + ((*w & ~WORD_BIT_MORE) - WORD_VALUE_BASE);
+            if (!(*w & WORD_BIT_MORE))
+                break;
+        }
+        lines.push_back(std::to_string(channel) + " " + std::to_string(id));
+    }
+    std::vector<std::string> lines;
+};
+
+// The leader leaving is told to the controlled player unless the leader is
+// that player's own account; nobody is told without a controlled player,
+// nor when a plain member leaves.
+TEST_F(ChatSquadSubgroupTest, ALeaderLeavingIsToldToEveryoneButTheLeadersOwnPlayer) {
+    const std::string mate = "07000000-0000-0000-0000-000000000000";
+    const std::string own = "5A5A5A5A-5A5A-5A5A-5A5A-5A5A5A5A5A5A";  // the controlled player's account
+    const auto channel = [&](const std::vector<std::pair<std::string, const char*>>& members) {
+        std::string xml = "<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type><NewBeginning/><Members>"
+                          "<User><UserId>" + std::string(SQUAD_CLIENT_ID) + "</UserId><Role>member</Role></User>";
+        for (const auto& [id, role] : members)
+            xml += "<User><UserId>" + id + "</UserId><Role>" + role + "</Role></User>";
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        CTempHeap heap(1 << 16);
+        PlEventPackChannel(parser.Parse((xml + "</Members></Event>").data()), &buffer, &heap, 0, &Apply, m_portal);
+    };
+    CSquadNotices notices;
+    WldSetChat(&notices);
+    struct Case {
+        const char* what;
+        bool controlled;  // a controlled player exists
+        std::string leaving;
+        const char* role;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"no controlled player", false, mate, "admin", {}},
+        {"the mate leads", true, mate, "admin", {"15 616948"}},
+        {"the player's own account leads", true, own, "admin", {}},
+        {"a plain member", true, mate, "member", {}},
+    };
+    for (const Case& c : cases) {
+        if (c.controlled && !Context()->GetControlledPlayer()) {
+            ASSERT_NE(JoinLocalPlayer(3, 40), nullptr);
+        }
+        channel({{c.leaving, c.role}});
+        ASSERT_NE(m_squad.GetSquadChannel(), nullptr) << c.what;
+        notices.lines.clear();
+        channel({});
+        EXPECT_EQ(notices.lines, c.heard) << c.what;
+    }
+    WldSetChat(nullptr);
 }
 
 }  // namespace

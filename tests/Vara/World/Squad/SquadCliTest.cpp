@@ -23,6 +23,7 @@
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/Portal/PlEvent.h"
 #include "Vara/Portal/Portal.h"
+#include "Vara/World/Mission/MsCliContext.h"
 #include "Vara/World/Squad/SquadCli.h"
 #include "tests/Services/Msg/MsgTestSupport.h"
 #include "tests/Vara/Char/CharWorldQueryScope.h"
@@ -401,7 +402,15 @@ TEST_F(SquadCliTest, ThePlayersLeechingAndTheLieutenantsAreToldInChat) {
 
 TEST_F(SquadCliTest, TheReadyCheckCompletesOnlyOnTheLeadersClientOnceEveryoneIsReady) {
     const char* ready = "<Ready scope='vl2cn'>1</Ready>";
+    MissionClient::CContext* mission = MissionClientContext();
+    ASSERT_NE(mission, nullptr);
+    const uint32_t flags = mission->GetPlayerFlags();
     const std::vector<std::string> sent = Sent([&] {
+        // Before the mission has the player's flags even the leader's
+        // client completes nothing (the role change still takes its flag back).
+        mission->SetPlayerFlags(flags & ~MissionClient::CContext::PLAYER_FLAG_CONNECTED);
+        Squad("admin", ready, {{7, "member", ready}});
+        mission->SetPlayerFlags(flags | MissionClient::CContext::PLAYER_FLAG_CONNECTED);
         // A member's client: everyone ready, nothing goes out.
         Squad("member", ready, {{7, "admin", ready}});
         EXPECT_TRUE(Context()->IsLeaderReady());
@@ -410,9 +419,11 @@ TEST_F(SquadCliTest, TheReadyCheckCompletesOnlyOnTheLeadersClientOnceEveryoneIsR
         EXPECT_FALSE(Context()->GetMemberState(SquadMemberId(7u << 24)).ready);
         Squad("admin", ready, {{7, "member", ready}});
     });
-    // The client's own role change (member to leader) takes its flag back,
-    // and so does the completed check; the member's client sent nothing.
-    EXPECT_EQ(sent, (std::vector<std::string>{"322 0", "322 0"}));
+    mission->SetPlayerFlags(flags);
+    // The client's own role changes (to leader, and to leader again after
+    // the member's client) take its flag back, and so does the completed
+    // check; the member's client sent nothing.
+    EXPECT_EQ(sent, (std::vector<std::string>{"322 0", "322 0", "322 0"}));
 }
 
 }  // namespace
