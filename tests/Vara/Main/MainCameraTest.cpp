@@ -18,6 +18,7 @@
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 #include "tests/Vara/Main/MainTestAgents.h"
 #include "tests/Vara/Main/MainTestWorld.h"
+#include "tools/MapGen/MapGenSoundWorld.h"
 
 namespace {
 
@@ -112,4 +113,23 @@ TEST_F(MainCameraTest, TheArrivalPlacesTheCameraBehindAndAboveTheCharacterAlongI
         chartest::World()->SetControlledAgent(0);
         chartest::Remove(50);
     }
+}
+
+// The map's wall stands behind the character where the camera wants its
+// eye: the eye comes in and stays on the character's side of the wall, out
+// of it, whatever near plane the map draws with.
+TEST_F(MainCameraTest, AWallBehindTheCharacterBringsTheEyeInOnTheCharactersSide) {
+    ASSERT_TRUE(LoadMap());
+    const float wallNorth = MAPGEN_WALL_AT[1] + MAPGEN_WALL_HALF[1];
+    Coord3f hero;
+    ASSERT_TRUE(JoinAt(MAPGEN_WALL_AT[0], wallNorth + 45, &hero));
+    m_camera = std::make_unique<CMainPlayCamera>();
+    m_link.CameraReset();
+    m_link.CameraPlaceAround(hero, 1.5707964f);  // facing north, away from the wall
+    Play(2);
+    WvCameraPose pose;
+    m_link.CameraGet(false, &pose);
+    EXPECT_GT(pose.eye.y, wallNorth + 1) << "in front of the wall's face, not inside it";
+    EXPECT_LT(pose.eye.y, hero.y);
+    EXPECT_LT(pose.eye.z, MapGenGroundHeight(pose.eye.x, pose.eye.y)) << "above the ground";
 }
