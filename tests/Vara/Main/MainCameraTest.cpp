@@ -10,9 +10,12 @@
 #include "Engine/Agent/AgApi.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/WorldView/Camera/WvCameraHooks.h"
 #include "Vara/WorldView/WvCameraLink.h"
 #include "Vara/WorldView/WvViewPort.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
@@ -115,21 +118,47 @@ TEST_F(MainCameraTest, TheArrivalPlacesTheCameraBehindAndAboveTheCharacterAlongI
     }
 }
 
-// The map's wall stands behind the character where the camera wants its
-// eye: the eye comes in and stays on the character's side of the wall, out
-// of it, whatever near plane the map draws with.
-TEST_F(MainCameraTest, AWallBehindTheCharacterBringsTheEyeInOnTheCharactersSide) {
+// A solid stands behind the character where the camera wants its eye: the
+// map's wall, a tree's crown above the ground. The eye comes in and stays
+// out of it, on the character's side, and the character stays in view:
+// nothing lies between the eye and the look-at point.
+TEST_F(MainCameraTest, ASolidBehindTheCharacterBringsTheEyeInFrontOfIt) {
     ASSERT_TRUE(LoadMap());
+    auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+    ASSERT_TRUE(scene);
     const float wallNorth = MAPGEN_WALL_AT[1] + MAPGEN_WALL_HALF[1];
-    Coord3f hero;
-    ASSERT_TRUE(JoinAt(MAPGEN_WALL_AT[0], wallNorth + 45, &hero));
-    m_camera = std::make_unique<CMainPlayCamera>();
-    m_link.CameraReset();
-    m_link.CameraPlaceAround(hero, 1.5707964f);  // facing north, away from the wall
-    Play(2);
-    WvCameraPose pose;
-    m_link.CameraGet(false, &pose);
-    EXPECT_GT(pose.eye.y, wallNorth + 1) << "in front of the wall's face, not inside it";
-    EXPECT_LT(pose.eye.y, hero.y);
-    EXPECT_LT(pose.eye.z, MapGenGroundHeight(pose.eye.x, pose.eye.y)) << "above the ground";
+    struct Case {
+        const char* name;
+        float x, y, heading;
+        bool wall;
+    } cases[] = {
+        {"the wall, facing north", MAPGEN_WALL_AT[0], wallNorth + 45, 1.5707964f, true},
+        {"a tree's crown, facing east", 380, 420, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Coord3f hero;
+        ASSERT_TRUE(JoinAt(c.x, c.y, &hero));
+        m_camera = std::make_unique<CMainPlayCamera>();
+        m_link.CameraReset();
+        m_link.CameraPlaceAround(hero, c.heading);
+        Play(2);
+        WvCameraPose pose;
+        m_link.CameraGet(false, &pose);
+        CollideHit hit;
+        EXPECT_FALSE(CollideCastRayFirst(scene, CollideToPhysics(pose.eye), CollideToPhysics(pose.lookAt),
+                                         CAMERA_COLLISION_MASK, &hit))
+            << "something between the eye at (" << pose.eye.x << ", " << pose.eye.y << ", " << pose.eye.z
+            << ") and the character";
+        const float back = (hero.x - pose.eye.x) * std::cos(c.heading) + (hero.y - pose.eye.y) * std::sin(c.heading);
+        EXPECT_GT(back, 0.0f) << "behind the character";
+        EXPECT_LT(back, 300.0f) << "come in";
+        EXPECT_LT(pose.eye.z, MapGenGroundHeight(pose.eye.x, pose.eye.y)) << "above the ground";
+        if (c.wall) {
+            EXPECT_GT(pose.eye.y, wallNorth) << "in front of the wall's face, not inside it";
+        }
+        m_camera.reset();
+        chartest::World()->SetControlledAgent(0);
+        chartest::Remove(50);
+    }
 }
