@@ -82,10 +82,17 @@ const MapGenArtName s_rockModel(MAPGEN_ART_ROCK_MODEL_ID), s_milestoneModel(MAPG
 
 // The props that stand in a character's and the camera's way, and the
 // shape of their collision: a flat block in a rock, a column in a tree's
-// trunk and in the mill's tower, and a block in a tree's crown (its lowest
-// cone's base 100 above the ground, where a character walks under it and
-// the camera stops short of it).
-enum MapGenSolidShape : uint32_t { MAPGEN_SOLID_BLOCK = 1, MAPGEN_SOLID_COLUMN = 2, MAPGEN_SOLID_CROWN = 3 };
+// trunk and in the mill's tower, and two blocks in a tree's crown, a wide
+// one over its lowest cone's base (100 above the ground, where a character
+// walks under it) and a narrower one above, each twice (the second turned
+// an eighth of a turn) so that together they fill the cones' octagons and
+// the camera stops short of the leaves.
+enum MapGenSolidShape : uint32_t {
+    MAPGEN_SOLID_BLOCK = 1,
+    MAPGEN_SOLID_COLUMN = 2,
+    MAPGEN_SOLID_CROWN = 3,
+    MAPGEN_SOLID_CROWN_TOP = 4,
+};
 struct MapGenSolidProp {
     uint64_t guid;
     const char16_t* model;
@@ -113,7 +120,7 @@ std::vector<MapGenSolidProp> MapGenSolidProps() {
     return props;
 }
 constexpr uint64_t MAPGEN_MILL_GUID = 0x7100;
-// Added to a tree's key for its crown's collision.
+// Added to a tree's key, once for each block of its crown's collision.
 constexpr uint64_t MAPGEN_CROWN_KEY = 0x1000;
 constexpr float MAPGEN_MILL_AT[2] = {-1200, 1200};
 
@@ -269,7 +276,8 @@ public:
     explicit MapGenSolidShapes(cotest::CollideChunkFixture& fixture) {
         Box(1.7f, 1.7f, -1.2f, 1.2f, 0);
         Box(0.5f, 0.5f, -4.0f, 4.0f, 1);
-        Box(60.0f / 32, 60.0f / 32, 100.0f / 32, 220.0f / 32, 2);  // up from the ground
+        Box(100.0f / 32, 100.0f / 32, 100.0f / 32, 170.0f / 32, 2);  // up from the ground
+        Box(75.0f / 32, 75.0f / 32, 170.0f / 32, 300.0f / 32, 3);
         PackMapCollideV14& chunk = fixture.chunk;
         m_collisions.assign(chunk.collisions, chunk.collisions + chunk.collisionCount);
         m_geometries.assign(chunk.geometries, chunk.geometries + chunk.geometryCount);
@@ -291,7 +299,7 @@ public:
     }
 
 private:
-    static constexpr unsigned SHAPES = 3;
+    static constexpr unsigned SHAPES = 4;
     // A box between the heights (physics units, up positive) over its prop's place.
     void Box(float hx, float hy, float low, float high, unsigned at) {
         for (unsigned corner = 0; corner < 8; ++corner) {
@@ -373,10 +381,13 @@ bool WriteMap(const std::string& dir, unsigned project) {
     for (const MapGenSolidProp& solid : MapGenSolidProps()) {
         const float ground = MapGenGroundHeight(solid.x, solid.y);
         collideProps.push_back({solid.guid, 0, solid.scale, {solid.x, solid.y, ground}, {0, 0, 0}, solid.shape});
-        // The crown is a prop of its own key (the scene refuses a repeated one).
+        // The crown's blocks are props of their own keys (the scene refuses a
+        // repeated one).
         if (solid.model == s_treeModel.text)
-            collideProps.push_back(
-                {solid.guid + MAPGEN_CROWN_KEY, 0, solid.scale, {solid.x, solid.y, ground}, {0, 0, 0}, MAPGEN_SOLID_CROWN});
+            for (uint32_t i = 0; i < 4; ++i)
+                collideProps.push_back({solid.guid + MAPGEN_CROWN_KEY * (i + 1), 0, solid.scale,
+                                        {solid.x, solid.y, ground}, {0, 0, i % 2 ? 0.7853982f : 0.0f},
+                                        i < 2 ? MAPGEN_SOLID_CROWN : MAPGEN_SOLID_CROWN_TOP});
     }
     collideProps.push_back({MAPGEN_MILL_GUID, 0, 3.0f,
                             {MAPGEN_MILL_AT[0], MAPGEN_MILL_AT[1], MapGenGroundHeight(MAPGEN_MILL_AT[0], MAPGEN_MILL_AT[1])},
