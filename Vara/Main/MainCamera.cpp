@@ -9,9 +9,11 @@
 #include "Core/Platform/Common/Time.h"
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainWorldAgents.h"
+#include "Vara/Main/MainWorldRender.h"
 #include "Vara/WorldView/Camera/WvCameraCollision.h"
 #include "Vara/WorldView/Camera/WvCameraHooks.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
@@ -79,13 +81,29 @@ public:
 };
 
 // The camera's host: the options' defaults, the probes through the current
-// map's collision scene, the clock, and the viewpoint while the world
-// controls a character.
+// map's collision scene, the clock, the screen's shape and the near plane
+// the map draws with, and the viewpoint while the world controls a
+// character.
 class CMainPlayCamera::CHost final : public ICameraHost {
 public:
     explicit CHost(CViewpoint* viewpoint) : m_viewpoint(viewpoint) {}
     ~CHost() { MemDelete(m_collision); }
     ICameraAgent* GetControlledAgent() override { return PlayControlledCharacter() ? m_viewpoint : nullptr; }
+    // The eye's probe sphere holds the drawn near plane's corners: sized for
+    // a nearer plane than the map's, the eye came so close to a slope or a
+    // rock that the near plane cut into it and the player saw a wall.
+    float GetNearDistance() override {
+        const float nearPlane = MainWorldRenderNearPlane();
+        return nearPlane > 0 ? nearPlane : 1.0f;
+    }
+    float GetDisplayAspect() override {
+        if (!GrDeviceIsAvailable())
+            return ICameraHost::GetDisplayAspect();
+        const int32_t width = GrDeviceGetMetricValue(GR_METRIC_WIDTH, false);
+        const int32_t height = GrDeviceGetMetricValue(GR_METRIC_HEIGHT, false);
+        return width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height)
+                                       : ICameraHost::GetDisplayAspect();
+    }
     uint32_t GetTimeMs() override { return TimeGetMs(); }
     ICameraCollision* GetCollision() override {
         auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());

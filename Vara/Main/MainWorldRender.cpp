@@ -115,6 +115,12 @@ void SetPerspective(float fieldOfView, float nearPlane, float farPlane, unsigned
     LoadPerspective(s_perspective, farPlane);
 }
 
+}  // namespace
+
+float MainWorldRenderNearPlane() { return s_perspective.nearPlane; }
+
+namespace {
+
 // The sky's cards lie at the terrain's draw distance: its projection
 // reaches a little past it.
 constexpr float SKY_REACH = 1.05f;

@@ -32,6 +32,9 @@ bool MainWorldRenderIsInstalled();
 // cameras. Nothing without an installed render.
 void MainWorldRenderAttachMap(CMap* map);
 GrScene* MainWorldRenderScene();
+// The near plane's distance of the map's last projection (1 before the map
+// has drawn): what the world camera keeps clear of walls.
+float MainWorldRenderNearPlane();
 
 // The references the map's code holds on what the hooks made: terrain
 // geometry, materials and models.

@@ -82,8 +82,17 @@ const MapGenArtName s_rockModel(MAPGEN_ART_ROCK_MODEL_ID), s_milestoneModel(MAPG
 
 // The props that stand in a character's and the camera's way, and the
 // shape of their collision: a flat block in a rock, a column in a tree's
-// trunk and in the mill's tower.
-enum MapGenSolidShape : uint32_t { MAPGEN_SOLID_BLOCK = 1, MAPGEN_SOLID_COLUMN = 2 };
+// trunk and in the mill's tower, and two blocks in a tree's crown, a wide
+// one over its lowest cone's base (100 above the ground, where a character
+// walks under it) and a narrower one above, each twice (the second turned
+// an eighth of a turn) so that together they fill the cones' octagons and
+// the camera stops short of the leaves.
+enum MapGenSolidShape : uint32_t {
+    MAPGEN_SOLID_BLOCK = 1,
+    MAPGEN_SOLID_COLUMN = 2,
+    MAPGEN_SOLID_CROWN = 3,
+    MAPGEN_SOLID_CROWN_TOP = 4,
+};
 struct MapGenSolidProp {
     uint64_t guid;
     const char16_t* model;
@@ -116,6 +125,8 @@ std::vector<MapGenSolidProp> MapGenSolidProps() {
     return props;
 }
 constexpr uint64_t MAPGEN_MILL_GUID = 0x7100;
+// Added to a tree's key, once for each block of its crown's collision.
+constexpr uint64_t MAPGEN_CROWN_KEY = 0x1000;
 constexpr float MAPGEN_MILL_AT[2] = {-1200, 1200};
 
 void WritePropChunk(CMapWriter* writer) {
@@ -268,13 +279,15 @@ bool WriteCubeImages(const std::string& dir, std::vector<std::u16string>* names)
 class MapGenSolidShapes {
 public:
     explicit MapGenSolidShapes(cotest::CollideChunkFixture& fixture) {
-        Box(1.7f, 1.7f, 1.2f, 0);
-        Box(0.5f, 0.5f, 4.0f, 1);
+        Box(1.7f, 1.7f, -1.2f, 1.2f, 0);
+        Box(0.5f, 0.5f, -4.0f, 4.0f, 1);
+        Box(100.0f / 32, 100.0f / 32, 100.0f / 32, 170.0f / 32, 2);  // up from the ground
+        Box(75.0f / 32, 75.0f / 32, 170.0f / 32, 300.0f / 32, 3);
         PackMapCollideV14& chunk = fixture.chunk;
         m_collisions.assign(chunk.collisions, chunk.collisions + chunk.collisionCount);
         m_geometries.assign(chunk.geometries, chunk.geometries + chunk.geometryCount);
         m_animations.assign(chunk.animations, chunk.animations + chunk.animationCount);
-        for (unsigned i = 0; i < 2; ++i) {
+        for (unsigned i = 0; i < SHAPES; ++i) {
             m_collisionIndex[i] = static_cast<uint32_t>(m_collisions.size());
             m_collisions.push_back({36, m_indices, 8, m_vertices[i], 1, m_surface, {4, m_code}});
             m_geometryAnimation[i] = static_cast<uint32_t>(m_animations.size());
@@ -291,24 +304,26 @@ public:
     }
 
 private:
-    void Box(float hx, float hy, float hz, unsigned at) {
+    static constexpr unsigned SHAPES = 4;
+    // A box between the heights (physics units, up positive) over its prop's place.
+    void Box(float hx, float hy, float low, float high, unsigned at) {
         for (unsigned corner = 0; corner < 8; ++corner) {
             m_vertices[at][corner][0] = corner & 1 ? hx : -hx;
             m_vertices[at][corner][1] = corner & 2 ? hy : -hy;
-            m_vertices[at][corner][2] = corner & 4 ? hz : -hz;
+            m_vertices[at][corner][2] = corner & 4 ? high : low;
         }
-        m_half[at] = std::max(hx, std::max(hy, hz));
+        m_half[at] = std::max(hx, std::max(hy, std::max(-low, high)));
     }
-    float m_vertices[2][8][3] = {};
-    float m_half[2] = {};
+    float m_vertices[SHAPES][8][3] = {};
+    float m_half[SHAPES] = {};
     // Twelve triangles over the corners numbered by their x, y and z bits,
     // each face wound outwards.
     uint16_t m_indices[36] = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                               2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
     uint32_t m_surface[1] = {7};
     uint8_t m_code[4] = {1, 2, 3, 4};
-    uint32_t m_collisionIndex[2] = {};
-    uint32_t m_geometryAnimation[2] = {};
+    uint32_t m_collisionIndex[SHAPES] = {};
+    uint32_t m_geometryAnimation[SHAPES] = {};
     std::vector<PackMapCollisionV14> m_collisions;
     std::vector<PackMapCollideGeometryV13> m_geometries;
     std::vector<PackMapCollideAnimationV13> m_animations;
@@ -368,9 +383,17 @@ bool WriteMap(const std::string& dir, unsigned project) {
     // The solid props: their shapes beside the fixture's box, each standing
     // on the ground where its model stands.
     MapGenSolidShapes shapes(collide);
-    for (const MapGenSolidProp& solid : MapGenSolidProps())
-        collideProps.push_back({solid.guid, 0, solid.scale, {solid.x, solid.y, MapGenGroundHeight(solid.x, solid.y)},
-                                {0, 0, 0}, solid.shape});
+    for (const MapGenSolidProp& solid : MapGenSolidProps()) {
+        const float ground = MapGenGroundHeight(solid.x, solid.y);
+        collideProps.push_back({solid.guid, 0, solid.scale, {solid.x, solid.y, ground}, {0, 0, 0}, solid.shape});
+        // The crown's blocks are props of their own keys (the scene refuses a
+        // repeated one).
+        if (solid.model == s_treeModel.text)
+            for (uint32_t i = 0; i < 4; ++i)
+                collideProps.push_back({solid.guid + MAPGEN_CROWN_KEY * (i + 1), 0, solid.scale,
+                                        {solid.x, solid.y, ground}, {0, 0, i % 2 ? 0.7853982f : 0.0f},
+                                        i < 2 ? MAPGEN_SOLID_CROWN : MAPGEN_SOLID_CROWN_TOP});
+    }
     collideProps.push_back({MAPGEN_MILL_GUID, 0, 3.0f,
                             {MAPGEN_MILL_AT[0], MAPGEN_MILL_AT[1], MapGenGroundHeight(MAPGEN_MILL_AT[0], MAPGEN_MILL_AT[1])},
                             {0, 0, 0}, MAPGEN_SOLID_COLUMN});

@@ -497,7 +497,13 @@ void CWvCameraManager::LookFrom(const Coord3f& point, const Coord3f& direction) 
 void CWvCameraManager::PlaceAround(const Coord3f& point, float yaw) {
     const Coord3f lookAt = point - Coord3f{0, 0, 80};
     const Coord3f d = CameraDirection(yaw, -0.2268928f);
-    m_cameraA.Place(lookAt - d * CameraHost()->GetSavedZoomDistance(), lookAt, CAMERA_FOV_DEFAULT);
+    // Before the player ever zoomed nothing is saved: the eye would sit on
+    // the look-at point and the placement would lose its pitch and yaw, so
+    // the camera starts at the distance the follow cameras remember.
+    float distance = CameraHost()->GetSavedZoomDistance();
+    if (!(distance > 0))
+        distance = WvCameraSettingsGet()->GetZoomDistance();
+    m_cameraA.Place(lookAt - d * std::fmax(distance, 1.0f), lookAt, CAMERA_FOV_DEFAULT);
 }
 
 void CWvCameraManager::Shake(unsigned method, float p1, float p2, float p3, float p4) {

@@ -228,8 +228,12 @@ Coord3f CWvCameraState::ProbeEye(const Coord3f& wantedEye, float maxDistance, bo
     CameraCircumsphere({h * aspect, h, z}, {-h * aspect, -h, z}, {0, 0, 0}, &centre, &r);
     float offset = centre.z;
     const float radius = std::fmin(r + 1, 22.0f);
+    // The sphere reaches at least 10 behind the eye, so that the eye stops
+    // that far in front of what the sphere meets. (A sphere held 10 ahead of
+    // the eye met a wall with the eye already 10 - radius past it, inside
+    // the rock or the slope.)
     if (radius - offset < 10)
-        offset = 10;
+        offset = radius - 10;
     if (collision) {
         if (m_shapesOwner && m_shapesOwner != collision)
             ReleaseShapes();

@@ -30,11 +30,12 @@ public:
         m_scene = nullptr;
     }
     // A character agent at (x, y) on the collision ground (which is the
-    // ground the world draws). Null when there is no ground there or the
-    // world refuses the agent.
+    // ground the world draws), under a tree's crown too. Null when there is
+    // no ground there or the world refuses the agent.
     CAgentChar* Stand(CAgentWorld* world, uint32_t agentId, uint32_t ownerValue, float x, float y) {
         CollideHit ground{};
-        if (!m_scene || !m_scene->RayCast({x, y, -10000.0f}, {x, y, 10000.0f}, ~0u, &ground))
+        constexpr uint32_t TERRAIN = 0x400;  // the scene's ray flag of the terrain
+        if (!m_scene || !m_scene->RayCast({x, y, -10000.0f}, {x, y, 10000.0f}, TERRAIN, &ground))
             return nullptr;
         AgentCharCreate create;
         create.agentId = agentId;

@@ -305,3 +305,21 @@ TEST_F(WvCameraManagerTest, YawPitchAndZoomOperationsActOnCameraA) {
 }
 
 }  // namespace
+
+// The arrival's placement looks down at the point raised by 80 from behind
+// it along the heading, at the saved zoom distance; with none saved yet at
+// the distance the follow cameras remember, never from on the point itself.
+TEST_F(WvCameraManagerTest, ThePlacementAroundAPointLooksDownAlongTheHeadingFromTheSavedOrRememberedDistance) {
+    const float remembered = WvCameraSettingsGet()->GetZoomDistance();
+    ASSERT_GT(remembered, 0.0f);
+    for (const float saved : {200.0f, 0.0f}) {
+        SCOPED_TRACE(saved);
+        m_world.host.SaveZoomDistance(saved);
+        Manager()->PlaceAround({100, 50, -20}, 1.0f);
+        const CWvCameraState* a = Manager()->GetCameraA();
+        EXPECT_NEAR(a->m_pitch, -0.2268928f, 1e-4f);
+        EXPECT_NEAR(a->m_yaw, 1.0f, 1e-4f);
+        EXPECT_NEAR(a->m_zoomTarget, saved > 0 ? saved : remembered, 1e-2f);
+        EXPECT_NEAR(a->m_smoothLookAt.z, -100.0f, 1e-4f);
+    }
+}

@@ -1,0 +1,164 @@
+// The play's world camera on the generated map: placed where the character
+// arrives, as the game renderer places it, then following the controlled
+// character with its probes on the map's collision scene.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Engine/Agent/AgChar.h"
+#include "Engine/Agent/AgApi.h"
+#include "Engine/Agent/AgWorld.h"
+#include "Engine/Map/Collide/CoKit.h"
+#include "Engine/Map/Collide/CoQuery.h"
+#include "Engine/Map/Collide/CoScene.h"
+#include "Engine/Map/Collide/CoRegister.h"
+#include "Engine/Map/MapThunk.h"
+#include "Vara/Main/MainCamera.h"
+#include "Vara/WorldView/Camera/WvCameraHooks.h"
+#include "Vara/WorldView/WvCameraLink.h"
+#include "Vara/WorldView/WvViewPort.h"
+#include "tests/Vara/Char/Cli/CharCliTestSupport.h"
+#include "tests/Vara/Main/MainTestAgents.h"
+#include "tests/Vara/Main/MainTestWorld.h"
+#include "tools/MapGen/MapGenSoundWorld.h"
+
+namespace {
+
+class MainCameraTest : public CharCliLocalTest {
+protected:
+    void SetUp() override {
+        CharCliLocalTest::SetUp();
+        CollideSystemInit();
+        WaterRegisterModules();
+        WvCameraLinkSet(&m_link);
+    }
+    void TearDown() override {
+        m_camera.reset();
+        chartest::World()->SetControlledAgent(0);
+        AgentContextGet()->type = CONTEXT_TYPE_UNSET;
+        chartest::Remove(50);
+        MapThunkDestroy();
+        WvCameraLinkSet(nullptr);
+        m_characters.Stop();
+        CharCliLocalTest::TearDown();
+    }
+    bool LoadMap() {
+        CMap* map = MainTestLoadGeneratedMap();
+        if (!map)
+            return false;
+        MapThunkReset();
+        MapThunkSetMap(map, 0);
+        return m_characters.Start();
+    }
+    // The local player's character, controlled, at (x, y) on the ground.
+    bool JoinAt(float x, float y, Coord3f* at) {
+        EXPECT_TRUE(Feed(Player(1, u"Hero")));
+        CAgentChar* agent = m_characters.Stand(chartest::World(), 50, CHAR_KEY_PLAYER | 1, x, y);
+        if (!agent)
+            return false;
+        EXPECT_TRUE(Feed(One(136, 50) + Pair(319, 1, 50) + Pair(320, 1, 50)));
+        // The game server hands the client's agent world its control.
+        AgentContextGet()->type = CONTEXT_TYPE_CLIENT;
+        chartest::World()->SetControlledAgent(50);
+        float p[3];
+        agent->GetPosition(p);
+        *at = {p[0], p[1], p[2]};
+        return true;
+    }
+    // The camera's frames over the given time, as the play steps it.
+    void Play(float seconds) {
+        for (float t = 0; t < seconds; t += 1 / 60.0f)
+            m_camera->Step(1 / 60.0f);
+    }
+
+    CWvCameraManagerLink m_link;
+    CMainTestCharacters m_characters;
+    std::unique_ptr<CMainPlayCamera> m_camera;
+};
+
+}  // namespace
+
+// On arrival the game renderer resets the camera and places it around the
+// character. A first run has no zoom distance saved: the camera still looks
+// down at the character from behind it along the arrival's heading, above
+// the ground, and keeps that view as it follows.
+TEST_F(MainCameraTest, TheArrivalPlacesTheCameraBehindAndAboveTheCharacterAlongItsHeading) {
+    ASSERT_TRUE(LoadMap());
+    struct Case {
+        const char* name;
+        float x, y, heading;
+    } cases[] = {
+        {"the map's start, facing east", 0, 0, 0},
+        {"on the hill, facing south", 420, 580, 1.5707964f},
+        {"facing west", -150, 250, 3.1415927f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Coord3f hero;
+        ASSERT_TRUE(JoinAt(c.x, c.y, &hero));
+        m_camera = std::make_unique<CMainPlayCamera>();
+        m_link.CameraReset();
+        m_link.CameraPlaceAround(hero, c.heading);
+        Play(2);
+        WvCameraPose pose;
+        m_link.CameraGet(false, &pose);
+        const Coord3f view = {pose.lookAt.x - pose.eye.x, pose.lookAt.y - pose.eye.y, pose.lookAt.z - pose.eye.z};
+        const float distance = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
+        EXPECT_GT(distance, 100.0f) << "the eye is out at a follow distance";
+        // Up is -z: an eye above the look-at point has the smaller z.
+        EXPECT_NEAR(view.z / distance, std::sin(0.2268928f), 0.02f) << "13 degrees down";
+        const float flat = std::sqrt(view.x * view.x + view.y * view.y);
+        EXPECT_NEAR(view.x / flat, std::cos(c.heading), 0.02f) << "behind along the heading";
+        EXPECT_NEAR(view.y / flat, std::sin(c.heading), 0.02f) << "behind along the heading";
+        EXPECT_LT(pose.eye.z, MapGenGroundHeight(pose.eye.x, pose.eye.y) - 50) << "well above the ground";
+        m_camera.reset();
+        chartest::World()->SetControlledAgent(0);
+        chartest::Remove(50);
+    }
+}
+
+// A solid stands behind the character where the camera wants its eye: the
+// map's wall, a tree's crown above the ground. The eye comes in and stays
+// out of it, on the character's side, and the character stays in view:
+// nothing lies between the eye and the look-at point.
+TEST_F(MainCameraTest, ASolidBehindTheCharacterBringsTheEyeInFrontOfIt) {
+    ASSERT_TRUE(LoadMap());
+    auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
+    ASSERT_TRUE(scene);
+    const float wallNorth = MAPGEN_WALL_AT[1] + MAPGEN_WALL_HALF[1];
+    struct Case {
+        const char* name;
+        float x, y, heading;
+        bool wall;
+    } cases[] = {
+        {"the wall, facing north", MAPGEN_WALL_AT[0], wallNorth + 45, 1.5707964f, true},
+        {"a tree's crown, facing east", 380, 420, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Coord3f hero;
+        ASSERT_TRUE(JoinAt(c.x, c.y, &hero));
+        m_camera = std::make_unique<CMainPlayCamera>();
+        m_link.CameraReset();
+        m_link.CameraPlaceAround(hero, c.heading);
+        Play(2);
+        WvCameraPose pose;
+        m_link.CameraGet(false, &pose);
+        CollideHit hit;
+        EXPECT_FALSE(CollideCastRayFirst(scene, CollideToPhysics(pose.eye), CollideToPhysics(pose.lookAt),
+                                         CAMERA_COLLISION_MASK, &hit))
+            << "something between the eye at (" << pose.eye.x << ", " << pose.eye.y << ", " << pose.eye.z
+            << ") and the character";
+        const float back = (hero.x - pose.eye.x) * std::cos(c.heading) + (hero.y - pose.eye.y) * std::sin(c.heading);
+        EXPECT_GT(back, 0.0f) << "behind the character";
+        EXPECT_LT(back, 300.0f) << "come in";
+        EXPECT_LT(pose.eye.z, MapGenGroundHeight(pose.eye.x, pose.eye.y)) << "above the ground";
+        if (c.wall) {
+            EXPECT_GT(pose.eye.y, wallNorth) << "in front of the wall's face, not inside it";
+        }
+        m_camera.reset();
+        chartest::World()->SetControlledAgent(0);
+        chartest::Remove(50);
+    }
+}
