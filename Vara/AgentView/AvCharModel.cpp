@@ -116,8 +116,16 @@ IAvModel* CAvCharModel::BuildFull() {
     IAvModelMaker* maker = AvModelMaker();
     if (!maker)
         return nullptr;
-    // The species' own model for creatures; players wear their base model
-    // until appearance composites exist.
+    // A composited player wears the composite's model; creatures their
+    // species' own model, and players their base model when their race
+    // cannot be composited.
+    if (m_composite) {
+        if (IModel* model = m_composite->GetModel()) {
+            if (IAvModel* adopted = maker->AdoptInstance(model))
+                return adopted;
+            model->Release();
+        }
+    }
     const char16_t* file = m_owner->GetSpeciesModelFile();
     if (!file && m_proxyRecord)
         file = m_proxyRecord->fileName;
