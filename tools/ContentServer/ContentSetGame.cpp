@@ -308,11 +308,11 @@ bool EmoteTableFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
-// The composite data of the playable models (vl2-datagen's; its source
-// textures stay with vl2-datagen's archives).
+// The composite data of the playable models and the source textures their
+// components paint from (vl2-datagen's).
 bool CompositeDataFile(std::vector<ContentSetFile>* extra) {
     TArray<DataGenFile> files;
-    if (!DataGenCompositeFiles(false, &files))
+    if (!DataGenCompositeFiles(true, &files))
         return false;
     for (const DataGenFile& file : files)
         extra->push_back({file.id, 0, std::string(reinterpret_cast<const char*>(file.bytes.Data()), file.bytes.Count())});
