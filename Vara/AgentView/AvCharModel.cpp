@@ -116,10 +116,10 @@ IAvModel* CAvCharModel::BuildFull() {
     IAvModelMaker* maker = AvModelMaker();
     if (!maker)
         return nullptr;
-    // A composited player wears the composite's model; creatures their
-    // species' own model, and players their base model when their race
-    // cannot be composited.
-    if (m_composite) {
+    // A composited player wears the composite's model once it is complete
+    // (its pieces merged, its textures painted), its base model until then;
+    // creatures their species' own model.
+    if (m_composite && m_composite->IsReady()) {
         if (IModel* model = m_composite->GetModel()) {
             if (IAvModel* adopted = maker->AdoptInstance(model))
                 return adopted;
@@ -313,6 +313,7 @@ void CAvCharModel::BuildComposite() {
 }
 
 void CAvCharModel::ReleaseComposite() {
+    m_wearsComposite = false;
     if (!m_composite)
         return;
     m_composite->RemoveListener(this);
@@ -324,6 +325,12 @@ void CAvCharModel::OnTexturesPainted() {
     IAvCharSource* character = m_owner->GetCharacter();
     if (character->IsControlled())
         ConsoleLine(CONSOLE_OUT, "Vl2: the hero is composited: painted in frame %u", CompositeAdvanceCount());
+    // The first time the composite is complete the character changes into
+    // it; later repaints land on the model it already wears.
+    if (!m_wearsComposite && m_composite && m_composite->IsReady()) {
+        m_wearsComposite = true;
+        Rebuild(1);
+    }
 }
 
 void CAvCharModel::OnModelLoaded(IAvModel* model) {

@@ -150,6 +150,7 @@ private:
     Matrix43 m_transform{};
     uint32_t m_transformSection = 0;
     CompositePlayer* m_composite = nullptr;
+    bool m_wearsComposite = false;  // the shown model is the composite's
 };
 
 }  // namespace AgentView

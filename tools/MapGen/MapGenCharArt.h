@@ -971,7 +971,8 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
                                   MapGenCharModelFile("Beast", MapGenBeastBones(), MapGenBeastMesh(), beast,
                                                       beastTextures, MapGenBeastClips(), script));
     // Composited characters: the humanoid's skeleton and animations alone,
-    // and its pieces in white over the composite's colour texture.
+    // and its pieces in white over the composite's colour texture (each
+    // naming the audio script: a merged model takes its pieces' records).
     const float white[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     ok = ok && MapGenWriteContent(dir, MAIN_CHAR_COMPOSITE_SKELETON_ID,
                                   MapGenCharModelFile("Char", MapGenHumanBones(), MapGenCharMesh{}, white,
@@ -980,7 +981,7 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
         ok = MapGenWriteContent(dir, MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part,
                                 MapGenCharModelFile("Char", MapGenHumanBones(),
                                                     MapGenHumanPartMesh(static_cast<MainCharPart>(part)), white,
-                                                    humanTextures, {}, nullptr, COMPOSITE_BLIT_COLOR.Bits()));
+                                                    humanTextures, {}, script, COMPOSITE_BLIT_COLOR.Bits()));
     // The stage: stone, and the backdrop's own colours over the plain skin texture.
     const float stage[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     const uint32_t stageTextures[MAIN_CHAR_SLOTS] = {MAPGEN_ART_ROCK_ID,         MAIN_CHAR_SKIN_TEXTURE_ID,
