@@ -909,6 +909,20 @@ inline uint32_t MapGenSelectionRingTexel(uint32_t side, uint32_t x, uint32_t y) 
     return MapGenArgb(1, 1, 1, a);
 }
 
+// The model file of a piece of the composited humanoid: white over the
+// composite's colour texture, naming the characters' audio script (a merged
+// model takes its pieces' records).
+inline std::vector<uint8_t> MapGenHumanPartFile(MainCharPart part) {
+    const float white[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    const uint32_t textures[MAIN_CHAR_SLOTS] = {MAIN_CHAR_SKIN_TEXTURE_ID,  MAIN_CHAR_SKIN_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID};
+    char16_t script[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(MAPGEN_CHARACTER_SCRIPT_ID, 0, script);
+    return MapGenCharModelFile("Char", MapGenHumanBones(), MapGenHumanPartMesh(part), white, textures, {}, script,
+                               COMPOSITE_BLIT_COLOR.Bits());
+}
+
 // Writes the characters' models, materials, textures and the animation
 // pack into DIR/content.
 inline bool MapGenWriteCharArt(const std::string& dir) {
@@ -970,18 +984,12 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
     ok = ok && MapGenWriteContent(dir, MAIN_AGENTS_SPECIES_MODEL_FILE_ID,
                                   MapGenCharModelFile("Beast", MapGenBeastBones(), MapGenBeastMesh(), beast,
                                                       beastTextures, MapGenBeastClips(), script));
-    // Composited characters: the humanoid's skeleton and animations alone,
-    // and its pieces in white over the composite's colour texture (each
-    // naming the audio script: a merged model takes its pieces' records).
+    // Composited characters: the humanoid's skeleton and animations alone
+    // (its pieces: MapGenHumanPartFile, which the content set serves).
     const float white[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     ok = ok && MapGenWriteContent(dir, MAIN_CHAR_COMPOSITE_SKELETON_ID,
                                   MapGenCharModelFile("Char", MapGenHumanBones(), MapGenCharMesh{}, white,
                                                       humanTextures, humanClips, script));
-    for (uint32_t part = 0; part < MAIN_CHAR_PARTS && ok; ++part)
-        ok = MapGenWriteContent(dir, MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part,
-                                MapGenCharModelFile("Char", MapGenHumanBones(),
-                                                    MapGenHumanPartMesh(static_cast<MainCharPart>(part)), white,
-                                                    humanTextures, {}, script, COMPOSITE_BLIT_COLOR.Bits()));
     // The stage: stone, and the backdrop's own colours over the plain skin texture.
     const float stage[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     const uint32_t stageTextures[MAIN_CHAR_SLOTS] = {MAPGEN_ART_ROCK_ID,         MAIN_CHAR_SKIN_TEXTURE_ID,
