@@ -307,13 +307,16 @@ void CAvCharModel::BuildComposite() {
     appearance.patternColor = model.patternColor;
     appearance.skinColor = model.skinColor;
     // A race the composite data cannot assemble keeps its base model.
-    m_composite = CompositeCreate(appearance, 0, Token64());
+    // One component painted a frame: the world goes on while the character
+    // is assembled.
+    m_composite = CompositeCreate(appearance, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
     if (m_composite)
         m_composite->AddListener(this);
 }
 
 void CAvCharModel::ReleaseComposite() {
     m_wearsComposite = false;
+    m_compositeWaiting = false;
     if (!m_composite)
         return;
     m_composite->RemoveListener(this);
@@ -326,11 +329,21 @@ void CAvCharModel::OnTexturesPainted() {
     if (character->IsControlled())
         ConsoleLine(CONSOLE_OUT, "Vl2: the hero is composited: painted in frame %u", CompositeAdvanceCount());
     // The first time the composite is complete the character changes into
-    // it; later repaints land on the model it already wears.
-    if (!m_wearsComposite && m_composite && m_composite->IsReady()) {
-        m_wearsComposite = true;
-        Rebuild(1);
-    }
+    // it (at its next standing frame: a change mid-stride would cut its
+    // walk and its steps); later repaints land on the model it already wears.
+    if (!m_wearsComposite && m_composite && m_composite->IsReady())
+        m_compositeWaiting = true;
+}
+
+void CAvCharModel::WearCompositeWhenStanding(const SectionPoint& at) {
+    const bool standing = m_lastAt.section == at.section && m_lastAt.x == at.x && m_lastAt.y == at.y &&
+                          m_lastAt.z == at.z;
+    m_lastAt = at;
+    if (!m_compositeWaiting || !standing || !m_composite || !m_composite->IsReady())
+        return;
+    m_compositeWaiting = false;
+    m_wearsComposite = true;
+    Rebuild(1);
 }
 
 void CAvCharModel::OnModelLoaded(IAvModel* model) {
@@ -461,6 +474,7 @@ void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceS
     if (m_shown) {
         m_owner->GetMotionPosition(&at);
         ApplyScaleAt(at);
+        WearCompositeWhenStanding(at);
     }
     if (m_flags & 0x200) {
         m_fadeFactor = 0.0f;

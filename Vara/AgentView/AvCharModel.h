@@ -129,6 +129,7 @@ private:
     // Builds the player's composite once its appearance is known.
     void BuildComposite();
     void ReleaseComposite();
+    void WearCompositeWhenStanding(const SectionPoint& at);
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;
@@ -150,7 +151,9 @@ private:
     Matrix43 m_transform{};
     uint32_t m_transformSection = 0;
     CompositePlayer* m_composite = nullptr;
-    bool m_wearsComposite = false;  // the shown model is the composite's
+    bool m_wearsComposite = false;    // the shown model is the composite's
+    bool m_compositeWaiting = false;  // complete, changed into when standing
+    SectionPoint m_lastAt = {};
 };
 
 }  // namespace AgentView
