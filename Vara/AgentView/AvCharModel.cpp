@@ -335,11 +335,14 @@ void CAvCharModel::OnTexturesPainted() {
         m_compositeWaiting = true;
 }
 
-void CAvCharModel::WearCompositeWhenStanding(const SectionPoint& at) {
-    const bool standing = m_lastAt.section == at.section && m_lastAt.x == at.x && m_lastAt.y == at.y &&
-                          m_lastAt.z == at.z;
+void CAvCharModel::WearCompositeWhenStanding(const SectionPoint& at, float dt) {
+    // Standing: the motion position has not moved for a quarter of a
+    // second (it moves with the agent's ticks, not every frame).
+    const bool still = m_lastAt.section == at.section && m_lastAt.x == at.x && m_lastAt.y == at.y &&
+                       m_lastAt.z == at.z;
     m_lastAt = at;
-    if (!m_compositeWaiting || !standing || !m_composite || !m_composite->IsReady())
+    m_standingTime = still ? m_standingTime + dt : 0.0f;
+    if (!m_compositeWaiting || m_standingTime < 0.25f || !m_composite || !m_composite->IsReady())
         return;
     m_compositeWaiting = false;
     m_wearsComposite = true;
@@ -474,7 +477,7 @@ void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceS
     if (m_shown) {
         m_owner->GetMotionPosition(&at);
         ApplyScaleAt(at);
-        WearCompositeWhenStanding(at);
+        WearCompositeWhenStanding(at, dt);
     }
     if (m_flags & 0x200) {
         m_fadeFactor = 0.0f;

@@ -129,7 +129,7 @@ private:
     // Builds the player's composite once its appearance is known.
     void BuildComposite();
     void ReleaseComposite();
-    void WearCompositeWhenStanding(const SectionPoint& at);
+    void WearCompositeWhenStanding(const SectionPoint& at, float dt);
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;
@@ -154,6 +154,7 @@ private:
     bool m_wearsComposite = false;    // the shown model is the composite's
     bool m_compositeWaiting = false;  // complete, changed into when standing
     SectionPoint m_lastAt = {};
+    float m_standingTime = 0.0f;
 };
 
 }  // namespace AgentView
