@@ -870,7 +870,7 @@ endif()
 # textures of like variants.
 vl_library(vara_composite
   ROOTS Vara/Composite
-  DEPS svc_asset eng_gr eng_fx
+  DEPS svc_asset eng_gr eng_fx eng_model
   TEST_DEPS PkgConfig::PNG)
 # The painted textures' goldens are PNG files in the source tree.
 if(TARGET vara_composite_tests)

@@ -699,18 +699,31 @@ bool GrTex2dCopy(GrTexture* dest, GrTexture* source) {
     }
     if (!src->m_bits)
         return false;
-    int32_t destPitch = 0;
-    uint32_t destFormat = 0;
-    void* d = DdiTextureLock(dst->m_deviceTexture, 0, &destPitch, &destFormat);
-    if (!d)
-        return false;
-    uint8_t* destLevels[1] = {static_cast<uint8_t*>(d)};
-    const uint8_t* sourceLevels[1] = {src->m_bits[0]};
-    const uint32_t destPitches[1] = {static_cast<uint32_t>(destPitch)};
-    const uint32_t sourcePitches[1] = {ImgCalcPitch(src->m_format, src->m_dataDims.x, 0)};
-    ImgBltRect(destLevels, destFormat, Coord2u{0, 0}, dst->m_dataDims, destPitches, sourceLevels, src->m_format, rect,
-               src->m_dataDims, sourcePitches, 1, 0, nullptr);
-    DdiTextureUnlock(dst->m_deviceTexture, 0, 0, nullptr);
+    // Every level both have, each into the corner of the same level; the
+    // destination then holds pixels and is ready (one made not ready on
+    // creation waits for its first copy).
+    // Block-compressed levels under one block are left as they are.
+    const unsigned levels = src->m_levels < dst->m_levels ? src->m_levels : dst->m_levels;
+    const bool blocks = (ImgFmtClassify(src->m_format) & IMG_FMT_COMPRESSED) != 0;
+    for (unsigned level = 0; level < (levels ? levels : 1); ++level) {
+        if (level && blocks && (LevelDims(src->m_dataDims, level).x < 4 || LevelDims(src->m_dataDims, level).y < 4))
+            break;
+        int32_t destPitch = 0;
+        uint32_t destFormat = 0;
+        void* d = DdiTextureLock(dst->m_deviceTexture, level, &destPitch, &destFormat);
+        if (!d)
+            return level > 0;
+        const Coord2u sourceDims = LevelDims(src->m_dataDims, level);
+        const ImgRect levelRect{0, 0, sourceDims.x, sourceDims.y};
+        uint8_t* destLevels[1] = {static_cast<uint8_t*>(d)};
+        const uint8_t* sourceLevels[1] = {src->m_bits[level]};
+        const uint32_t destPitches[1] = {static_cast<uint32_t>(destPitch)};
+        const uint32_t sourcePitches[1] = {ImgCalcPitch(src->m_format, sourceDims.x, 0)};
+        ImgBltRect(destLevels, destFormat, Coord2u{0, 0}, LevelDims(dst->m_dataDims, level), destPitches, sourceLevels,
+                   src->m_format, levelRect, sourceDims, sourcePitches, 1, 0, nullptr);
+        DdiTextureUnlock(dst->m_deviceTexture, level, 0, nullptr);
+        dst->m_flags |= GR_TEXTURE_INT_READY;
+    }
     return true;
 }
 

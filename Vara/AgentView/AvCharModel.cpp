@@ -116,8 +116,16 @@ IAvModel* CAvCharModel::BuildFull() {
     IAvModelMaker* maker = AvModelMaker();
     if (!maker)
         return nullptr;
-    // The species' own model for creatures; players wear their base model
-    // until appearance composites exist.
+    // A composited player wears the composite's model once it is complete
+    // (its pieces merged, its textures painted), its base model until then;
+    // creatures their species' own model.
+    if (m_composite && m_composite->IsReady()) {
+        if (IModel* model = m_composite->GetModel()) {
+            if (IAvModel* adopted = maker->AdoptInstance(model))
+                return adopted;
+            model->Release();
+        }
+    }
     const char16_t* file = m_owner->GetSpeciesModelFile();
     if (!file && m_proxyRecord)
         file = m_proxyRecord->fileName;
@@ -299,12 +307,16 @@ void CAvCharModel::BuildComposite() {
     appearance.patternColor = model.patternColor;
     appearance.skinColor = model.skinColor;
     // A race the composite data cannot assemble keeps its base model.
-    m_composite = CompositeCreate(appearance, 0, Token64());
+    // One component painted a frame: the world goes on while the character
+    // is assembled.
+    m_composite = CompositeCreate(appearance, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
     if (m_composite)
         m_composite->AddListener(this);
 }
 
 void CAvCharModel::ReleaseComposite() {
+    m_wearsComposite = false;
+    m_compositeWaiting = false;
     if (!m_composite)
         return;
     m_composite->RemoveListener(this);
@@ -316,6 +328,25 @@ void CAvCharModel::OnTexturesPainted() {
     IAvCharSource* character = m_owner->GetCharacter();
     if (character->IsControlled())
         ConsoleLine(CONSOLE_OUT, "Vl2: the hero is composited: painted in frame %u", CompositeAdvanceCount());
+    // The first time the composite is complete the character changes into
+    // it (at its next standing frame: a change mid-stride would cut its
+    // walk and its steps); later repaints land on the model it already wears.
+    if (!m_wearsComposite && m_composite && m_composite->IsReady())
+        m_compositeWaiting = true;
+}
+
+void CAvCharModel::WearCompositeWhenStanding(const SectionPoint& at, float dt) {
+    // Standing: the motion position has not moved for a quarter of a
+    // second (it moves with the agent's ticks, not every frame).
+    const bool still = m_lastAt.section == at.section && m_lastAt.x == at.x && m_lastAt.y == at.y &&
+                       m_lastAt.z == at.z;
+    m_lastAt = at;
+    m_standingTime = still ? m_standingTime + dt : 0.0f;
+    if (!m_compositeWaiting || m_standingTime < 0.25f || !m_composite || !m_composite->IsReady())
+        return;
+    m_compositeWaiting = false;
+    m_wearsComposite = true;
+    Rebuild(1);
 }
 
 void CAvCharModel::OnModelLoaded(IAvModel* model) {
@@ -446,6 +477,7 @@ void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceS
     if (m_shown) {
         m_owner->GetMotionPosition(&at);
         ApplyScaleAt(at);
+        WearCompositeWhenStanding(at, dt);
     }
     if (m_flags & 0x200) {
         m_fadeFactor = 0.0f;

@@ -5,10 +5,11 @@
 // for, and the per-frame upkeep of the shown model (transform and scale,
 // fade, detail level by camera distance).
 //
-// Creatures load their species' model file. Players load their base model
-// file and are composited from their appearance as well: the composite
-// paints their colour and normal textures in the frames that follow (it
-// does not yet put them on the base model).
+// Creatures load their species' model file. Players are composited from
+// their appearance: they wear the composite's model (their race's skeleton
+// with their pieces' meshes and the textures the composite paints in the
+// frames that follow); a player whose race cannot be composited wears the
+// base model file.
 
 #include <cstdint>
 
@@ -128,6 +129,7 @@ private:
     // Builds the player's composite once its appearance is known.
     void BuildComposite();
     void ReleaseComposite();
+    void WearCompositeWhenStanding(const SectionPoint& at, float dt);
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;
@@ -149,6 +151,10 @@ private:
     Matrix43 m_transform{};
     uint32_t m_transformSection = 0;
     CompositePlayer* m_composite = nullptr;
+    bool m_wearsComposite = false;    // the shown model is the composite's
+    bool m_compositeWaiting = false;  // complete, changed into when standing
+    SectionPoint m_lastAt = {};
+    float m_standingTime = 0.0f;
 };
 
 }  // namespace AgentView

@@ -282,6 +282,14 @@ IAvModel* CAvEngineModelMaker::CreateFromFile(const char16_t* fileName, uint32_t
     return MemNew<CAvEngineModel>(MemCategoryGetAgentView(), model);
 }
 
+IAvModel* CAvEngineModelMaker::AdoptInstance(IModel* model) {
+    if (!model)
+        return nullptr;
+    if (m_scene)
+        model->SetScene(m_scene, 0);
+    return MemNew<CAvEngineModel>(MemCategoryGetAgentView(), model);
+}
+
 IAvModel* CAvEngineModelMaker::CreateQuad(uint32_t textureFileId, uint32_t materialFileId) {
     if (textureFileId == FILE_ID_UNUSED || textureFileId > FILE_ID_MAX_ENCODABLE)
         return nullptr;

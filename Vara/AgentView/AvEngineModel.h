@@ -127,6 +127,7 @@ public:
     IAvModel* CreateFromFile(const char16_t* fileName, uint32_t loadFlags) override;
     IAvModel* CreateQuad(uint32_t textureFileId, uint32_t materialFileId) override;
     IAvModel* CreateBox(const char16_t* textureName, uint32_t materialFileId) override;
+    IAvModel* AdoptInstance(IModel* model) override;
 
 private:
     IAvModel* Shape(GrModel* model);

@@ -9,6 +9,7 @@
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 
+class IModel;
 struct GrModel;
 
 namespace AgentView {
@@ -233,6 +234,13 @@ public:
     // graphics layer builds none.
     virtual IAvModel* CreateBox(const char16_t* textureName, uint32_t materialFileId) {
         (void)textureName, (void)materialFileId;
+        return nullptr;
+    }
+    // A view model over a model instance built elsewhere (a composited
+    // character's); takes over the caller's reference. Null when the maker
+    // makes no runtime models: the caller keeps the reference.
+    virtual IAvModel* AdoptInstance(IModel* model) {
+        (void)model;
         return nullptr;
     }
 

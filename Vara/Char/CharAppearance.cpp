@@ -113,11 +113,12 @@ CompositeColor ShiftOf(const void* dyeColor) {
 const void* EntryDye(const uint8_t* entry) {
     return ContentArenaRange(BytesLoadLe32(entry + COLOR_ENTRY_DYE), DYE_RECORD_BYTES);
 }
-// The colour of a dye set at index modulo its count; zeros without colours.
+// The colour of a dye set at index modulo its count; the neutral colour
+// (no change) without colours, as a dye without an entry gives.
 CompositeColor DyeSetColorAt(const void* dyeSet, uint32_t index) {
     uint32_t count;
     const uint8_t* colors = DyeSetColors(dyeSet, &count);
-    return count ? ShiftOf(EntryDye(colors + index % count * COLOR_ENTRY_BYTES)) : CompositeColor{};
+    return count ? ShiftOf(EntryDye(colors + index % count * COLOR_ENTRY_BYTES)) : COMPOSITE_COLOR_NEUTRAL;
 }
 // Whether index names a colour of the list that may be offered.
 bool ColorAllowed(const uint8_t* colors, uint32_t count, uint32_t index, bool allowRestricted) {

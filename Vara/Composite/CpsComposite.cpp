@@ -8,6 +8,8 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
+#include "Engine/Model/ModelFile.h"
+#include "Services/File3/FileId.h"
 
 namespace {
 
@@ -15,9 +17,92 @@ constexpr unsigned PAINT_ORDER[COMPOSITE_COMPONENT_TYPES] = {0, 1, 2, 3, 5, 6, 7
 
 unsigned PositionOf(unsigned type) { return type >= 8 && type < COMPOSITE_COMPONENT_TYPES ? type - 8 : COMPOSITE_NO_POSITION; }
 
+// The model's texture type is the graphics layer's texture.
+ModelTexture* AsModelTexture(GrTexture* texture) { return reinterpret_cast<ModelTexture*>(texture); }
+
+bool SameColor(const CompositeColor& a, const CompositeColor& b) {
+    return a.brightness == b.brightness && a.contrast == b.contrast && a.hue == b.hue &&
+           a.saturation == b.saturation && a.lightness == b.lightness;
+}
+
+// Model load flags of the creation flags.
+uint32_t ModelLoadFlags(uint32_t flags) {
+    uint32_t load = 0;
+    if (flags & 0x1)
+        load |= 0x200040;
+    if (flags & 0x20)
+        load |= MODEL_LOAD_SYNCHRONOUS;
+    if (flags & 0x4)
+        load |= 0x800;
+    if (flags & 0x2)
+        load |= 0x400;
+    if (flags & 0x80)
+        load |= MODEL_LOAD_NO_DEFAULT_ANIMATIONS;
+    if (flags & 0x100)
+        load |= 0x40000;
+    if (flags & 0x200)
+        load |= 0x80000;
+    return load;
+}
+
+// Three material constants of a colour: column j of the matrix's 3 x 3
+// part and the offset of row j, in 0 to 1.
+void SetColorConstants(IModel* model, const CompositeColor& color, const uint32_t codes[3]) {
+    float matrix[3][4];
+    CompositeColorMatrix(color, matrix);
+    for (unsigned j = 0; j < 3; ++j) {
+        const float value[4] = {matrix[0][j], matrix[1][j], matrix[2][j], matrix[j][3] / 255.0f};
+        model->SetMaterialConstant(codes[j], value, false);
+    }
+}
+
+// Bone-scale regions as the model's weighted sets: each region's value is
+// the set's weight, its bones the set's descriptors, its ranges (one a
+// bone, when given) the factors of a negative and a positive weight.
+void ApplyRegions(IModel* model, const TArray<CompositeBoneScaleRegion>& regions) {
+    TArray<BoneScaleDesc> descs;
+    TArray<float> factors;
+    for (const CompositeBoneScaleRegion& region : regions) {
+        for (unsigned b = 0; b < region.bones.Count(); ++b) {
+            const CompositeBoneScaleBone& bone = region.bones[b];
+            BoneScaleDesc desc = {};
+            desc.bone = bone.name;
+            desc.flags = (bone.flags & 3u) | BONE_SCALE_ROTATE | BONE_SCALE_SCALE | BONE_SCALE_TRANSLATE;
+            for (unsigned k = 0; k < 3; ++k) {
+                desc.rotation[k] = bone.rotate[k];
+                desc.scale[k] = bone.scale[k];
+                desc.translationScale[k] = bone.translate[k];
+            }
+            descs.Add(desc);
+            const bool ranged = region.ranges.Count() == region.bones.Count();
+            factors.Add(ranged ? region.ranges[b].min : 1.0f);
+            factors.Add(ranged ? region.ranges[b].max : 1.0f);
+        }
+    }
+    TArray<BoneScaleSet> sets;
+    unsigned at = 0;
+    for (const CompositeBoneScaleRegion& region : regions) {
+        const unsigned count = region.bones.Count();
+        if (count)
+            sets.Add(BoneScaleSet{region.value, count, descs.Data() + at,
+                                  reinterpret_cast<const float(*)[2]>(factors.Data() + 2 * at)});
+        at += count;
+    }
+    if (sets.Count())
+        model->SetBoneScaleSets(sets.Count(), sets.Data());
+}
+
 }  // namespace
 
-CompositePlayer::CompositePlayer(uint32_t flags, Token64 animRole) : m_flags(flags & 0x3FF), m_animRole(animRole) {}
+CompositePlayer::CompositePlayer(uint32_t flags, Token64 animRole) : m_flags(flags & 0x3FF), m_animRole(animRole) {
+    // Model loads are labelled with the creator's site when one is active.
+    const char* file = nullptr;
+    unsigned line = 0;
+    if (ModelGetLoadTrace(&file, &line) && file) {
+        m_traceFile = file;
+        m_traceLine = line;
+    }
+}
 
 CompositePlayer::~CompositePlayer() {
     if (m_variant.IsValid()) {
@@ -35,6 +120,8 @@ CompositePlayer::~CompositePlayer() {
         *texture = nullptr;
     }
     CompositeScratchRelease(&m_scratchColor, &m_scratchNormal);
+    m_flags &= ~COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
+    ReleaseModel();
     Unschedule();
 }
 
@@ -67,34 +154,45 @@ void CompositePlayer::Initialise(const Colors& colors) {
     m_hideMask = 0;
 }
 
-void CompositePlayer::InitFromAppearance(const CompositeAppearance& a) {
-    m_race = a.race;
+CompositePlayer::HeadTokens CompositePlayer::HeadFromAppearance(const CompositeAppearance& a) const {
     const PackCompositeRaceDataV18 race = *CompositeGetRaceData(a.race);
     const auto pick = [](const uint64_t* list, uint32_t count, unsigned index, unsigned number) {
         return count ? Token64(list[index % count]).WithNumber(number) : Token64();
     };
-    const Token64 face = pick(race.faces, race.faceCount, a.faceIndex, a.faceNumber);
-    const Token64 hair = pick(race.hairStyles, race.hairCount, a.hairIndex, a.hairNumber);
-    const Token64 ears = pick(race.ears, race.earsCount, a.earsIndex, a.earsNumber);
-    const Token64 beard = a.beardIndex && race.beardCount
-                              ? pick(race.beard, race.beardCount, a.beardIndex - 1u, a.beardNumber)
-                              : Token64();
+    HeadTokens head;
+    head.face = pick(race.faces, race.faceCount, a.faceIndex, a.faceNumber);
+    head.hair = pick(race.hairStyles, race.hairCount, a.hairIndex, a.hairNumber);
+    head.ears = pick(race.ears, race.earsCount, a.earsIndex, a.earsNumber);
+    head.beard = a.beardIndex && race.beardCount ? pick(race.beard, race.beardCount, a.beardIndex - 1u, a.beardNumber)
+                                                 : Token64();
+    return head;
+}
+
+void CompositePlayer::SetBodySkins(unsigned number) {
+    SetSlot(0, Token64("skinbc").WithNumber(number));
+    SetSlot(2, Token64("skinbh").WithNumber(number));
+    SetSlot(3, Token64("skinbl").WithNumber(number));
+    SetSlot(1, Token64("skinbf").WithNumber(number));
+}
+
+void CompositePlayer::InitFromAppearance(const CompositeAppearance& a) {
+    m_race = a.race;
+    m_head = HeadFromAppearance(a);
+    m_bodySkin = a.bodySkinNumber;
     Colors colors{a.eyeColor, a.hairColor1, a.hairColor2, a.patternColor, a.skinColor, a.skinPatternIndex};
     Initialise(colors);
-    SetSlot(7, ears);
-    SetSlot(5, face);
-    SetSlot(6, hair);
-    SetSlot(4, beard);
-    const unsigned skin = a.bodySkinNumber;
-    SetSlot(0, Token64("skinbc").WithNumber(skin));
-    SetSlot(2, Token64("skinbh").WithNumber(skin));
-    SetSlot(3, Token64("skinbl").WithNumber(skin));
-    SetSlot(1, Token64("skinbf").WithNumber(skin));
+    SetSlot(7, m_head.ears);
+    SetSlot(5, m_head.face);
+    SetSlot(6, m_head.hair);
+    SetSlot(4, m_head.beard);
+    SetBodySkins(m_bodySkin);
     const uint32_t size = CompositeTexSize(m_flags & COMPOSITE_CREATE_LOW_RESOLUTION);
     m_finalColor = CompositeCreateFinalTexture(COMPOSITE_TEX_BASE, size);
     m_finalNormal = CompositeCreateFinalTexture(COMPOSITE_TEX_NORMAL, size);
+    RebuildModel();
     m_updateState = COMPOSITE_STATE_IDLE;
     Reschedule();
+    ApplyBoneScales(a);
 }
 
 void CompositePlayer::InitFromVariant(Token64 raceToken, Token64 variant) {
@@ -159,6 +257,19 @@ void CompositePlayer::InitFromVariant(Token64 raceToken, Token64 variant) {
     }
     m_finalColor = color;
     m_finalNormal = normal;
+    RebuildModel();
+    if (found && found->boneScaleIndex != 0xFFFFFFFFu && m_model) {
+        TArray<CompositeBoneScaleRegion> regions;
+        TArray<CompositeMorphWeight> weights;
+        if (CompositeEvalBoneScale(found->boneScaleIndex, &regions, &weights)) {
+            TArray<ModelMorphWeight> morphs;
+            for (const CompositeMorphWeight& weight : weights)
+                morphs.Add(ModelMorphWeight{weight.name, weight.value, 0});
+            if (morphs.Count())
+                m_model->SetMorphWeights(morphs.Count(), morphs.Data());
+            ApplyRegions(m_model, regions);
+        }
+    }
     if (m_updateState != COMPOSITE_STATE_DONE) {
         m_updateState = COMPOSITE_STATE_IDLE;
         Reschedule();
@@ -391,6 +502,36 @@ void CompositePlayer::RegroupGeometry() {
             if (skin & (1u << (11 + bit)))
                 m_skinTypes |= 1u << bit;
     }
+    // The meshes of the shown pieces that move with the character's own
+    // skeleton, merged onto the model in paint order.
+    TArray<uint32_t> meshes;
+    for (unsigned type : PAINT_ORDER) {
+        const PackCompositeFileDataV18* data = records[type];
+        if (!data || !(m_visibility & (1u << type)))
+            continue;
+        const Token64 role = data->animRoleOverride ? Token64(data->animRoleOverride) : m_animRole;
+        if (!(role == m_animRole))
+            continue;
+        if (CompositeShowBase(type, m_hideMask) && data->meshBase)
+            meshes.Add(data->meshBase);
+        if (CompositeShowOverlap(type, m_hideMask) && data->meshOverlap)
+            meshes.Add(data->meshOverlap);
+    }
+    if (m_model) {
+        TArray<TString<char16_t>> names;
+        TArray<const char16_t*> list;
+        char16_t path[FILE_ID_PATH_CHARS];
+        for (uint32_t id : meshes) {
+            FileConvertIdToPath(id, 0, path);
+            names.Add(TString<char16_t>(path));
+        }
+        for (const TString<char16_t>& name : names)
+            list.Add(name.Str());
+        m_flags |= COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
+        ModelLoadTraceBegin(m_traceFile, m_traceLine);
+        m_model->LoadAnimationFiles(list.Count(), list.Data());
+        ModelLoadTraceEnd();
+    }
     m_flags &= ~COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
 }
 
@@ -545,6 +686,10 @@ unsigned CompositePlayer::Update(bool mayContinue) {
         [[fallthrough]];
     }
     case COMPOSITE_STATE_WAIT_MODEL:
+        // The painted textures are in; the merged meshes may still load.
+        if (!m_variant.IsValid() && m_model &&
+            ((m_flags & COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO) || !m_model->IsLoaded()))
+            return COMPOSITE_UPDATE_WAITING;
         Finish();
         return COMPOSITE_UPDATE_DONE;
     default: ASSERTMSG(false, "No valid case for switch variable 'm_updateState'"); return COMPOSITE_UPDATE_DONE;
@@ -562,6 +707,162 @@ unsigned CompositePlayer::UpdateNow(bool keepAlive) {
     }
     Release();
     return result;
+}
+
+// --- The model ------------------------------------------------------------------------
+
+IModel* CompositePlayer::GetModel() const {
+    if (m_model)
+        m_model->AddRef();
+    return m_model;
+}
+
+bool CompositePlayer::IsReady() const {
+    if (HasWork())
+        return false;
+    return !m_model || (!(m_flags & COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO) && m_model->IsLoaded());
+}
+
+void CompositePlayer::ReleaseModel() {
+    if (!m_model)
+        return;
+    m_model->UnregisterNotifier(&m_modelListener);
+    m_model->Release();
+    m_model = nullptr;
+    m_flags &= ~COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
+}
+
+void CompositePlayer::RebuildModel() {
+    ReleaseModel();
+    // Programs without a model runtime (tools, texture previews) use the
+    // painted textures alone.
+    if (ModelIsShutDown())
+        return;
+    const uint32_t skeleton = CompositeGetAnimFile(m_race, m_animRole);
+    ASSERTMSG(skeleton, "skeletonFile");
+    if (!skeleton)
+        return;
+    char16_t file[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(skeleton, 0, file);
+    const uint64_t ids[2] = {COMPOSITE_BLIT_COLOR.Bits(), COMPOSITE_BLIT_NORMAL.Bits()};
+    ModelTexture* textures[2] = {AsModelTexture(m_finalColor), AsModelTexture(m_finalNormal)};
+    ModelCreateDesc desc{file, ModelLoadFlags(m_flags)};
+    desc.permutation = m_permutation.Bits();
+    desc.blitCount = 2;
+    desc.blitIds = ids;
+    desc.blitTextures = textures;
+    ModelLoadTraceBegin(m_traceFile, m_traceLine);
+    m_model = ModelCreateFromFile(desc);
+    ModelLoadTraceEnd();
+    ASSERTMSG(m_model, "m_model");
+    if (!m_model)
+        return;
+    m_model->RegisterNotifier(&m_modelListener);
+    if (m_permutation == COMPOSITE_HAIR_PERMUTATION)
+        SetHairConstants();
+    SetEyeConstants();
+    for (unsigned i = 0; i < m_notify.Count(); ++i)
+        m_notify[i]->OnModelCreated(m_model);
+}
+
+void CompositePlayer::SetEyeConstants() {
+    if (!m_model)
+        return;
+    CompositeColor eye = m_colors.eye;
+    eye.saturation *= 2.0f;
+    SetColorConstants(m_model, eye, COMPOSITE_EYE_CONSTANTS);
+}
+
+void CompositePlayer::SetHairConstants() {
+    if (!m_model)
+        return;
+    uint32_t codes[6];
+    for (uint32_t i = 0; i < 6; ++i)
+        codes[i] = COMPOSITE_HAIR_CONSTANT_FIRST + i * COMPOSITE_HAIR_CONSTANT_STEP;
+    SetColorConstants(m_model, m_colors.hair1, codes);
+    SetColorConstants(m_model, m_colors.hair2, codes + 3);
+}
+
+void CompositePlayer::ApplyBoneScales(const CompositeAppearance& a) {
+    if (!m_model || !a.boneScaleFile.Length())
+        return;
+    const int file = CompositeFindBodyBoneScaleFile(a.boneScaleFile.Str(), m_race);
+    if (file < 0)
+        return;
+    const CompositeBoneScaleParams params{a.boneScaleParams.Data(), a.boneScaleParams.Count()};
+    TArray<CompositeBoneScaleRegion> regions;
+    CompositeEvalBodyBoneScales(static_cast<unsigned>(file), m_race, params, &regions);
+    CompositeEvalFaceBoneScales(a.faceIndex, m_race, params, &regions);
+    TArray<ModelMorphWeight> morphs;
+    for (const CompositeMorphWeight& weight : a.morphWeights)
+        morphs.Add(ModelMorphWeight{weight.name, weight.value, 0});
+    if (morphs.Count())
+        m_model->SetMorphWeights(morphs.Count(), morphs.Data());
+    ApplyRegions(m_model, regions);
+}
+
+void CompositePlayer::ResetComponents() {
+    if (m_variant.IsValid())
+        return;
+    RebuildModel();
+    m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID | COMPOSITE_PLAYER_RENDER_COPY_STALE;
+    m_componentTexInvalid = COMPOSITE_ALL_TYPES;
+    m_updateState = COMPOSITE_STATE_IDLE;
+    Unschedule();
+    for (unsigned type = 0; type < COMPOSITE_COMPONENT_TYPES; ++type)
+        SetSlot(type, m_components[type].token);
+    Reschedule();
+}
+
+void CompositePlayer::SetAppearance(const CompositeAppearance& a) {
+    ASSERTMSG(m_model || ModelIsShutDown(), "m_model");
+    ASSERTMSG(!m_variant.IsValid(), "!m_variantToken");
+    if (m_variant.IsValid())
+        return;
+    const HeadTokens head = HeadFromAppearance(a);
+    const Colors& old = m_colors;
+    const bool skinNumber = a.bodySkinNumber != m_bodySkin;
+    const bool skin = skinNumber || !SameColor(a.skinColor, old.skin) || a.skinPatternIndex != old.skinPattern ||
+                      !SameColor(a.patternColor, old.pattern);
+    const bool face = !(head.face == m_head.face), ears = !(head.ears == m_head.ears);
+    const bool hair = !(head.hair == m_head.hair), beard = !(head.beard == m_head.beard);
+    const bool hairColor = !SameColor(a.hairColor1, old.hair1) || !SameColor(a.hairColor2, old.hair2);
+    m_colors = Colors{a.eyeColor, a.hairColor1, a.hairColor2, a.patternColor, a.skinColor, a.skinPatternIndex};
+    m_head = head;
+    m_bodySkin = a.bodySkinNumber;
+    m_flags |= COMPOSITE_PLAYER_RENDER_COPY_STALE;
+    if (m_flags & COMPOSITE_CREATE_REAPPLY_BONE_SCALES)
+        ApplyBoneScales(a);
+    // The eye colour is the model's constants: nothing is repainted for it.
+    SetEyeConstants();
+    if (skinNumber) {
+        SetBodySkins(m_bodySkin);
+        m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+    }
+    if (skin)
+        m_componentTexInvalid |= COMPOSITE_ALL_TYPES;
+    if (face || ears || hair) {
+        SetSlot(7, m_head.ears);
+        SetSlot(5, m_head.face);
+        m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+        m_componentTexInvalid |= COMPOSITE_HEAD_GROUP;
+    }
+    if (hair || face || hairColor) {
+        SetSlot(6, m_head.hair);
+        m_componentTexInvalid |= COMPOSITE_HEAD_GROUP;
+        if (hair || face)
+            m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+        if (m_permutation == COMPOSITE_HAIR_PERMUTATION)
+            SetHairConstants();
+    }
+    if (beard || hairColor) {
+        SetSlot(4, m_head.beard);
+        m_componentTexInvalid |= COMPOSITE_HEAD_GROUP;
+        if (beard)
+            m_flags |= COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+    }
+    if (m_componentTexInvalid || (m_flags & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID))
+        Reschedule();
 }
 
 // --- Creation -----------------------------------------------------------------------------

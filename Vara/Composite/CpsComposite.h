@@ -6,12 +6,17 @@
 // character built from an appearance variant shares its painted pair with
 // every composite of the same race, variant and resolution.
 //
-// Models are not built here yet: the composite gives its two character
-// textures, and its users keep their own model.
+// The composite's model is the race's skeleton file with the meshes of its
+// shown components merged onto it; the two character textures are the
+// model's blit textures (the slots COMPOSITE_BLIT_COLOR and
+// COMPOSITE_BLIT_NORMAL that component materials sample). Without a running
+// model runtime the composite paints its textures only.
 
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Core/Basics/String.h"
+#include "Engine/Model/Model.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Services/Token/Token.h"
 #include "Vara/Composite/CpsInt.h"
@@ -20,12 +25,26 @@
 #include "Vara/Composite/Data/CpsTex.h"
 
 class GrTexture;
-class IModel;
+
+// The model's texture slots the two character textures fill, and the
+// permutation whose materials take the hair colours as constants.
+inline const Token64 COMPOSITE_BLIT_COLOR("compcolor");
+inline const Token64 COMPOSITE_BLIT_NORMAL("compnormal");
+inline const Token64 COMPOSITE_HAIR_PERMUTATION("hairdye");
+// Material constants of the eye colour (three columns) and of the two hair
+// colours (three each).
+constexpr uint32_t COMPOSITE_EYE_CONSTANTS[3] = {806695920u, 813132263u, 819568606u};
+constexpr uint32_t COMPOSITE_HAIR_CONSTANT_FIRST = 922774919u;
+constexpr uint32_t COMPOSITE_HAIR_CONSTANT_STEP = 148035889u;
 
 // Creation flags (the low bits of a composite's flags).
 enum : uint32_t {
+    COMPOSITE_CREATE_MODEL_EXTRA = 0x1,
+    COMPOSITE_CREATE_MAIN_MODEL = 0x2,
+    COMPOSITE_CREATE_REAPPLY_BONE_SCALES = 0x4,
     COMPOSITE_CREATE_LOW_RESOLUTION = 0x8,
     COMPOSITE_CREATE_ONE_PER_UPDATE = 0x10,
+    COMPOSITE_CREATE_SYNCHRONOUS = 0x20,
     COMPOSITE_CREATE_NO_HEAD_PIECES = 0x40,  // a variant drops its types 11 and 13
 };
 // State bits.
@@ -70,6 +89,11 @@ struct CompositeAppearance {
     uint16_t skinPatternIndex = 0;
     CompositeColor patternColor = COMPOSITE_COLOR_NEUTRAL;
     uint8_t bodySkinNumber = 0;
+    // The body's bone-scale file (a name among the race's) and the
+    // character's values of its regions; extra morph weights.
+    TString<char16_t> boneScaleFile;
+    TArray<CompositeBoneScaleParam> boneScaleParams;
+    TArray<CompositeMorphWeight> morphWeights;
 };
 
 // What a composite tells its users. Listeners are not owned: one removes
@@ -100,8 +124,11 @@ public:
     Token64 GetRaceToken() const { return m_race; }
     Token64 GetAnimRole() const { return m_animRole; }
     bool HasVariant() const { return m_variant.IsValid(); }
-    // Nothing left to paint or regroup.
-    bool IsReady() const { return !HasWork(); }
+    // Nothing left to paint or regroup, and the model (when there is one)
+    // has loaded its meshes.
+    bool IsReady() const;
+    // The main model with a reference for the caller (null: none).
+    IModel* GetModel() const;
     // The type of the item for this race; 0xFFFFFFFF when unknown.
     unsigned GetComponentType(Token64 item) const;
     void GetComponentTokens(Token64 tokens[COMPOSITE_COMPONENT_TYPES]) const;
@@ -114,6 +141,10 @@ public:
     void ClearComponent(unsigned type);
     void SetComponentColors(Token64 component, const CompositeChannelColors& colors);
     void RemoveAllComponents();
+    // The model and every component built again from the current tokens.
+    void ResetComponents();
+    // A changed appearance: only what changed is regrouped or repainted.
+    void SetAppearance(const CompositeAppearance& appearance);
     // values OR (old AND NOT mask): types whose bit changes are repainted.
     void SetVisibility(uint32_t values, uint32_t mask);
     void GetShowBaseOverlap(unsigned type, bool* showBase, bool* showOverlap) const;
@@ -148,7 +179,26 @@ private:
         CompositeColor eye, hair1, hair2, pattern, skin;
         unsigned skinPattern = 0;
     };
+    struct HeadTokens {
+        Token64 face, hair, ears, beard;
+    };
+    // Clears the model's wait for its meshes.
+    class ModelListener final : public IModelNotifier {
+    public:
+        explicit ModelListener(CompositePlayer* owner) : m_owner(owner) {}
+        void OnModelLoaded(IModel*) override { m_owner->m_flags &= ~COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO; }
+
+    private:
+        CompositePlayer* m_owner;
+    };
     void Initialise(const Colors& colors);
+    HeadTokens HeadFromAppearance(const CompositeAppearance& appearance) const;
+    void SetBodySkins(unsigned number);
+    void RebuildModel();
+    void ReleaseModel();
+    void ApplyBoneScales(const CompositeAppearance& appearance);
+    void SetEyeConstants();
+    void SetHairConstants();
     void SetSlot(unsigned type, Token64 token);
     void Reschedule();
     void InvalidateType(unsigned type, bool geometry);
@@ -185,6 +235,13 @@ private:
     GrTexture* m_scratchNormal = nullptr;
     GrTexture* m_finalColor = nullptr;
     GrTexture* m_finalNormal = nullptr;
+    IModel* m_model = nullptr;
+    ModelListener m_modelListener{this};
+    Token64 m_permutation;
+    HeadTokens m_head;
+    uint8_t m_bodySkin = 0;
+    const char* m_traceFile = __FILE__;
+    unsigned m_traceLine = __LINE__;
 };
 
 // A composite from an appearance, with one reference for the caller; null

@@ -3,7 +3,7 @@
 // tokens their materials read the colours of the skin, the hair and the
 // four dye channels of the clothing from, the animations every character
 // model holds, and the file ids of the models' materials and textures
-// (written by vl2-mapgen into the generated content, 291200 to 291219).
+// (written by vl2-mapgen into the generated content, 291200 to 291234).
 //
 // The model of the player characters is a skinned humanoid whose meshes
 // each draw with one of six materials: skin, hair, and the clothing's dye
@@ -37,6 +37,27 @@ constexpr uint32_t MAIN_CHAR_FUR_TEXTURE_ID = 291212;
 constexpr uint32_t MAIN_CHAR_IDLE_DETAIL_ID = 291213;
 // The stage the character screens' sequences stand the characters on.
 constexpr uint32_t MAIN_CHAR_STAGE_MODEL_ID = 291220;
+
+// Composited characters: the humanoid's skeleton with its animations and no
+// meshes, and one mesh file a component kind, each drawn with the skin
+// material over the composite's colour texture at the kind's atlas cell.
+constexpr uint32_t MAIN_CHAR_COMPOSITE_SKELETON_ID = 291225;
+enum MainCharPart : uint32_t {
+    MAIN_CHAR_PART_CHEST_SKIN,
+    MAIN_CHAR_PART_FEET_SKIN,
+    MAIN_CHAR_PART_HANDS_SKIN,
+    MAIN_CHAR_PART_LEGS_SKIN,
+    MAIN_CHAR_PART_FACE,
+    MAIN_CHAR_PART_HAIR,
+    MAIN_CHAR_PART_BEARD,
+    MAIN_CHAR_PART_EARS,
+    MAIN_CHAR_PART_CHEST_PIECE,
+    MAIN_CHAR_PARTS,
+};
+constexpr uint32_t MAIN_CHAR_COMPOSITE_MESH_FIRST_ID = 291226;  // 291226 to 291234, by part
+// The atlas cell (0 to 15, row by row in a 4 x 4 grid) each part's mesh
+// samples: the first region its component type paints.
+constexpr uint32_t MAIN_CHAR_PART_CELLS[MAIN_CHAR_PARTS] = {12, 13, 14, 15, 9, 10, 9, 11, 2};
 
 // The root bone of the player characters' skeleton.
 constexpr const char* MAIN_CHAR_ROOT_BONE = "Char:Root";

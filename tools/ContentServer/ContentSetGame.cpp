@@ -22,6 +22,7 @@
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
+#include "tools/MapGen/MapGenCharArt.h"
 
 namespace {
 
@@ -308,14 +309,20 @@ bool EmoteTableFile(std::vector<ContentSetFile>* extra) {
     return written;
 }
 
-// The composite data of the playable models (vl2-datagen's; its source
-// textures stay with vl2-datagen's archives).
+// The composite data of the playable models, the source textures their
+// components paint from (vl2-datagen's) and the meshes of the components.
 bool CompositeDataFile(std::vector<ContentSetFile>* extra) {
     TArray<DataGenFile> files;
-    if (!DataGenCompositeFiles(false, &files))
+    if (!DataGenCompositeFiles(true, &files))
         return false;
     for (const DataGenFile& file : files)
         extra->push_back({file.id, 0, std::string(reinterpret_cast<const char*>(file.bytes.Data()), file.bytes.Count())});
+    // The humanoid's pieces the components' meshes name (vl2-mapgen's).
+    for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part) {
+        const std::vector<uint8_t> bytes = MapGenHumanPartFile(static_cast<MainCharPart>(part));
+        extra->push_back({MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part, 0,
+                          std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
+    }
     return true;
 }
 

@@ -4,7 +4,7 @@
 //               takes what it lacks (the chest piece, the variant's parts) from the first
 //   lists       three faces, three hair styles, three beards (not Thornel), two ears,
 //               two skin patterns
-//   components  the four body skins, faces, hair styles, beards, ears and a chest piece
+//   components  the four body skins (numbers 0 to 15), faces, hair styles, beards, ears and a chest piece
 //               "chesta" dyed in two channels; all paint from blit rect set 0
 //   atlas       set 0 "Body": 1024 x 1024, region r (0 to 15) the 256 x 256 cell r of a
 //               4 x 4 grid, region 16 a 16 x 16 corner
@@ -13,6 +13,8 @@
 //               one root entry with a morph weight
 //   textures    DXT5 colour, DXTA cut and dye masks, 3DC normal maps and a DXTA skin
 //               pattern, 1024 x 1024, at ids 195866 and up
+//   models      every race stands on vl2-mapgen's humanoid skeleton; each component
+//               kind's mesh is vl2-mapgen's piece of the humanoid (MainCharArt.h)
 
 #include "tools/DataGen/DataGenComposite.h"
 
@@ -20,12 +22,14 @@
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Composite/Data/CpsWrite.h"
+#include "Vara/Main/MainCharArt.h"
 
 namespace {
 
 constexpr const char16_t* GEN_RACE_NAMES[5] = {u"Pellik", u"Grovak", u"Marren", u"Vessk", u"Thornel"};
 constexpr const char* GEN_PARTS[3] = {"face", "hair", "beard"};
 constexpr uint32_t GEN_ATLAS = 1024;
+constexpr unsigned GEN_BODY_SKIN_NUMBERS = 15;  // the appearance's body byte runs 0 to 15
 constexpr uint32_t GEN_TEXTURE_BASE_ID = COMPOSITE_DATA_FILE_ID + 1;
 
 uint64_t GenPartToken(const char* part, unsigned n) {
@@ -98,11 +102,27 @@ CompositeBoneScaleImage Scale(const char* region, float value, const char* bone,
     return image;
 }
 
+// The humanoid's piece each component type wears.
+uint32_t MeshOf(uint8_t type) {
+    switch (type) {
+    case 0: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_CHEST_SKIN;
+    case 1: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_FEET_SKIN;
+    case 2: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_HANDS_SKIN;
+    case 3: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_LEGS_SKIN;
+    case 4: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_BEARD;
+    case 5: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_FACE;
+    case 6: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_HAIR;
+    case 7: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_EARS;
+    default: return MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + MAIN_CHAR_PART_CHEST_PIECE;
+    }
+}
+
 void AddComponent(CCompositeDataBuilder& builder, CompositeRaceImage& race, uint64_t token, unsigned kind,
                   uint8_t type) {
     PackCompositeFileDataV18& data = builder.AddComponent(race, Token64(token), type);
     SetTextures(data, kind);
     data.type = type;
+    data.meshBase = MeshOf(type);
 }
 
 void Build(CCompositeDataBuilder& builder) {
@@ -115,6 +135,7 @@ void Build(CCompositeDataBuilder& builder) {
             char16_t name[32];
             StrPrintf(name, 32, u"%s %s", GEN_RACE_NAMES[race], sex ? u"Female" : u"Male");
             CompositeRaceImage& image = builder.AddRace(name, ConstCharModelToken(race, sex));
+            image.skeletonFile = MAIN_CHAR_COMPOSITE_SKELETON_ID;
             if (race != 0)
                 image.variantRefRace = ConstCharModelToken(0, sex);
             for (unsigned n = 0; n < 3; ++n) {
@@ -128,9 +149,11 @@ void Build(CCompositeDataBuilder& builder) {
                 }
                 image.faceBoneScales.Add(Scale("jaw", 0.5f, "jawbone", 0.95f + 0.05f * static_cast<float>(n)));
             }
+            // The body skins under every body skin number an appearance can name.
             const char* skins[4] = {"skinbc", "skinbf", "skinbh", "skinbl"};
             for (uint8_t type = 0; type < 4; ++type)
-                AddComponent(builder, image, Token64(skins[type]).Bits(), 0, type);
+                for (unsigned number = 0; number <= GEN_BODY_SKIN_NUMBERS; ++number)
+                    AddComponent(builder, image, Token64(skins[type]).WithNumber(number).Bits(), 0, type);
             for (const char* ears : {"earsround", "earspoint"}) {
                 image.ears.Add(Token64(ears).Bits());
                 AddComponent(builder, image, Token64(ears).Bits(), 4, 7);

@@ -33,6 +33,7 @@
 #include "Services/Token/Token.h"
 #include "Vara/AgentView/AvConst.h"
 #include "Vara/AgentView/AvSelection.h"
+#include "Vara/Composite/CpsComposite.h"
 #include "Vara/Animation/AnimPack.h"
 #include "Vara/Animation/AnimPackWriter.h"
 #include "Vara/Effect/Cli/EfxMaterial.h"
@@ -297,12 +298,13 @@ inline std::vector<uint8_t> MapGenCharDetailFile(const char* skeletonName, const
 
 // The model file of a skeleton, its mesh, the slot colours and the clips.
 // `texture[slot]` is the texture file of each slot's material; soundScript,
-// when given, is the audio script the model names.
+// when given, is the audio script the model names; blitId, when not 0, the
+// model's run-time texture the materials draw instead of their files.
 inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vector<MapGenBone>& bones,
                                                 const MapGenCharMesh& mesh, const float colours[MAIN_CHAR_SLOTS][3],
                                                 const uint32_t texture[MAIN_CHAR_SLOTS],
                                                 const std::vector<MapGenClip>& clips,
-                                                const char16_t* soundScript = nullptr) {
+                                                const char16_t* soundScript = nullptr, uint64_t blitId = 0) {
     using namespace mapgenchar;
     CModelFileBuilder builder(PACK_BITNESS_32);
     CModelFileBuilder* b = &builder;
@@ -424,6 +426,7 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
         material->textures = Records<ModelTextureDataV65>(b, &material->texturesCount, 1);
         material->textures[0].filename = b->Wide(MapGenArtName(texture[slot]).text);
         material->textures[0].token = Token64("diffuse").Bits();
+        material->textures[0].blitId = blitId;
         material->constants = Records<ModelConstantDataV65>(b, &material->constantsCount, 2);
         material->constants[0].name = MAIN_CHAR_SLOT_TOKENS[slot];
         const float value[4] = {colours[slot][0], colours[slot][1], colours[slot][2], 1.0f};
@@ -438,7 +441,13 @@ inline std::vector<uint8_t> MapGenCharModelFile(const char* name, const std::vec
         modl->soundScript = b->Wide(soundScript);
     content.Set(MODEL_CHUNK_MODL, modl);
 
-    // The clips: a rotation and a position track for every bone.
+    // The clips: a rotation and a position track for every bone (a mesh
+    // merged onto a skeleton has none of its own).
+    if (clips.empty()) {
+        TArray<uint8_t> bytes;
+        ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
     auto* bank = b->New<ModelFileAnimationBankV25>();
     bank->animations = Records<ModelAnimationDataV33*>(b, &bank->animationsCount, static_cast<uint32_t>(clips.size()));
     // The bank lists its animations in the order of their tokens.
@@ -598,6 +607,94 @@ inline std::vector<MapGenClip> MapGenHumanClips() {
         {MAIN_CHAR_ANIM_WALK, 1.1f, MAIN_CHAR_WALK_SPEED, 17, locomotion(26, 30, 20, 18, 2, 1.8f)},
         {MAIN_CHAR_ANIM_RUN, 0.7f, MAIN_CHAR_RUN_SPEED, 17, locomotion(42, 75, 38, 70, 12, 4.0f)},
     };
+}
+
+// The pieces of the humanoid a composited character is merged from, each
+// on the skin slot with its texture coordinates folded into its atlas cell
+// (a small margin kept clear of the cell's edges).
+inline MapGenCharMesh MapGenHumanPartMesh(MainCharPart part) {
+    MapGenCharMesh m;
+    constexpr unsigned S = MAIN_CHAR_SLOT_SKIN;
+    const float plain[3] = {1, 1, 1}, eye[3] = {0.12f, 0.1f, 0.1f}, seam[3] = {0.8f, 0.8f, 0.8f};
+    switch (part) {
+    case MAIN_CHAR_PART_LEGS_SKIN:
+        for (const float side : {1.0f, -1.0f}) {
+            const unsigned thigh = side > 0 ? HB_THIGH_L : HB_THIGH_R, shin = thigh + 1;
+            m.Tube(S, thigh, 0, 9 * side, 6.5f, 6.5f, -48, 8.5f, 8.5f, -94, plain);
+            m.Tube(S, shin, 0, 9 * side, 4.8f, 4.8f, -20, 6.3f, 6.3f, -50, plain);
+        }
+        m.Tube(S, HB_PELVIS, 0, 0, 11, 17, -86, 11.5f, 17, -100, plain, 10);
+        break;
+    case MAIN_CHAR_PART_FEET_SKIN:
+        for (const float side : {1.0f, -1.0f}) {
+            const unsigned shin = (side > 0 ? HB_THIGH_L : HB_THIGH_R) + 1, foot = shin + 1;
+            m.Tube(S, shin, 0, 9 * side, 5.2f, 5.2f, -7, 5.6f, 5.6f, -22, plain);
+            const float lo[3] = {-5, 9 * side - 5, -9}, hi[3] = {14, 9 * side + 5, 0};
+            m.Box(S, foot, lo, hi, plain);
+        }
+        break;
+    case MAIN_CHAR_PART_CHEST_SKIN:
+    case MAIN_CHAR_PART_CHEST_PIECE: {
+        // The piece is worn a little over the skin.
+        const float over = part == MAIN_CHAR_PART_CHEST_PIECE ? 0.8f : 0.0f;
+        m.Tube(S, HB_PELVIS, 0, 0, 11.8f + over, 17.5f + over, -98, 11.8f + over, 17.5f + over, -104, seam, 10);
+        m.Tube(S, HB_CHEST, 0, 0, 10.5f + over, 16.5f + over, -103, 12.5f + over, 21 + over, -138, plain, 10);
+        m.Tube(S, HB_CHEST, 0, 0, 12.5f + over, 21 + over, -138, 8 + over, 15 + over, -148, plain, 10);
+        for (const float side : {1.0f, -1.0f}) {
+            const unsigned upper = side > 0 ? HB_UPPER_ARM_L : HB_UPPER_ARM_R;
+            const float shoulderAt[3] = {0, 20 * side, -144}, shoulderR[3] = {6.5f + over, 6.5f + over, 6.5f + over};
+            m.Ellipsoid(S, upper, shoulderAt, shoulderR, plain, 6, 8);
+            m.Tube(S, upper, 0, 21 * side, 4.8f + over, 4.8f + over, -115, 6 + over, 6 + over, -145, plain);
+        }
+        if (part == MAIN_CHAR_PART_CHEST_SKIN)
+            m.Tube(S, HB_HEAD, 0.5f, 0, 4.5f, 4.5f, -146, 4.2f, 4.2f, -155, plain);
+        break;
+    }
+    case MAIN_CHAR_PART_HANDS_SKIN:
+        for (const float side : {1.0f, -1.0f}) {
+            const unsigned fore = (side > 0 ? HB_UPPER_ARM_L : HB_UPPER_ARM_R) + 1, hand = fore + 1;
+            m.Tube(S, fore, 0, 21 * side, 4.6f, 4.6f, -113, 4.9f, 4.9f, -118, seam);
+            m.Tube(S, fore, 0, 21 * side, 3.5f, 3.5f, -94, 4.3f, 4.3f, -117, plain);
+            const float lo[3] = {-3, 21 * side - 2.2f, -94}, hi[3] = {3, 21 * side + 2.2f, -83};
+            m.Box(S, hand, lo, hi, plain);
+        }
+        break;
+    case MAIN_CHAR_PART_FACE: {
+        const float headAt[3] = {1.5f, 0, -163}, headR[3] = {9.5f, 8.5f, 11};
+        m.Ellipsoid(S, HB_HEAD, headAt, headR, plain);
+        for (const float side : {1.0f, -1.0f}) {
+            const float lo[3] = {9.6f, 3.5f * side - 1.3f, -166.5f}, hi[3] = {10.8f, 3.5f * side + 1.3f, -164};
+            m.Box(S, HB_HEAD, lo, hi, eye);
+        }
+        const float noseLo[3] = {10, -1, -162.5f}, noseHi[3] = {12.2f, 1, -159};
+        m.Box(S, HB_HEAD, noseLo, noseHi, plain);
+        break;
+    }
+    case MAIN_CHAR_PART_HAIR: {
+        const float hairAt[3] = {0.2f, 0, -164.5f}, hairR[3] = {10.4f, 9.4f, 11.4f};
+        m.Ellipsoid(S, HB_HEAD, hairAt, hairR, plain, 8, 10, 7, 3);
+        break;
+    }
+    case MAIN_CHAR_PART_BEARD: {
+        const float lo[3] = {6.5f, -5, -156}, hi[3] = {10.5f, 5, -152};
+        m.Box(S, HB_HEAD, lo, hi, plain);
+        break;
+    }
+    case MAIN_CHAR_PART_EARS:
+        for (const float side : {1.0f, -1.0f}) {
+            const float lo[3] = {-0.5f, 8 * side - 1.2f, -167}, hi[3] = {2.5f, 8 * side + 1.2f, -160};
+            m.Box(S, HB_HEAD, lo, hi, plain);
+        }
+        break;
+    default: break;
+    }
+    const uint32_t cell = MAIN_CHAR_PART_CELLS[part];
+    const float u0 = static_cast<float>(cell % 4) / 4, v0 = static_cast<float>(cell / 4) / 4;
+    for (MapGenCharMesh::Vertex& v : m.vertices[S]) {
+        v.uv[0] = u0 + (0.05f + 0.9f * (v.uv[0] - std::floor(v.uv[0]))) / 4;
+        v.uv[1] = v0 + (0.05f + 0.9f * (v.uv[1] - std::floor(v.uv[1]))) / 4;
+    }
+    return m;
 }
 
 // ---- The beast ----------------------------------------------------------------------
@@ -812,6 +909,20 @@ inline uint32_t MapGenSelectionRingTexel(uint32_t side, uint32_t x, uint32_t y) 
     return MapGenArgb(1, 1, 1, a);
 }
 
+// The model file of a piece of the composited humanoid: white over the
+// composite's colour texture, naming the characters' audio script (a merged
+// model takes its pieces' records).
+inline std::vector<uint8_t> MapGenHumanPartFile(MainCharPart part) {
+    const float white[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    const uint32_t textures[MAIN_CHAR_SLOTS] = {MAIN_CHAR_SKIN_TEXTURE_ID,  MAIN_CHAR_SKIN_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID};
+    char16_t script[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(MAPGEN_CHARACTER_SCRIPT_ID, 0, script);
+    return MapGenCharModelFile("Char", MapGenHumanBones(), MapGenHumanPartMesh(part), white, textures, {}, script,
+                               COMPOSITE_BLIT_COLOR.Bits());
+}
+
 // Writes the characters' models, materials, textures and the animation
 // pack into DIR/content.
 inline bool MapGenWriteCharArt(const std::string& dir) {
@@ -873,6 +984,12 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
     ok = ok && MapGenWriteContent(dir, MAIN_AGENTS_SPECIES_MODEL_FILE_ID,
                                   MapGenCharModelFile("Beast", MapGenBeastBones(), MapGenBeastMesh(), beast,
                                                       beastTextures, MapGenBeastClips(), script));
+    // Composited characters: the humanoid's skeleton and animations alone
+    // (its pieces: MapGenHumanPartFile, which the content set serves).
+    const float white[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    ok = ok && MapGenWriteContent(dir, MAIN_CHAR_COMPOSITE_SKELETON_ID,
+                                  MapGenCharModelFile("Char", MapGenHumanBones(), MapGenCharMesh{}, white,
+                                                      humanTextures, humanClips, script));
     // The stage: stone, and the backdrop's own colours over the plain skin texture.
     const float stage[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     const uint32_t stageTextures[MAIN_CHAR_SLOTS] = {MAPGEN_ART_ROCK_ID,         MAIN_CHAR_SKIN_TEXTURE_ID,

@@ -186,6 +186,33 @@ TEST_F(GrTexOpsTest, CopyTakesMemoryOrDevicePixelsIntoTheCornerOfADeviceTexture)
     EXPECT_EQ(again, read);
 }
 
+TEST_F(GrTexOpsTest, ACopyFillsEveryLevelAndMakesATextureMadeNotReadyReady) {
+    // A painted texture with its smaller levels, each level its own value.
+    GrTexture* cpu = Keep(GrTex2dCreateCpu(GR_FORMAT_ARGB_8888, {16, 16}, 0, GR_TEXTURE_CPU_ONLY,
+                                           MemCategoryGetGrTexture(), 1));
+    ImgBits bits = Data(cpu)->GetBits();
+    for (unsigned level = 0; level < 5; ++level) {
+        const uint32_t side = 16u >> level;
+        uint32_t* texels = reinterpret_cast<uint32_t*>(bits[level]);
+        for (uint32_t i = 0; i < side * side; ++i)
+            texels[i] = 0xFF000000u | (level + 1);
+    }
+    GrTexture* target = Keep(GrTex2dCreate(GR_FORMAT_ARGB_8888, {16, 16}, 0, GR_TEXTURE_NOT_READY_ON_CREATE,
+                                           MemCategoryGetGrTexture(), 1));
+    EXPECT_FALSE(GrTextureIsReady(target));
+    ASSERT_TRUE(GrTex2dCopy(target, cpu));
+    EXPECT_TRUE(GrTextureIsReady(target));
+    std::vector<uint32_t> levels[5];
+    void* dest[5];
+    for (unsigned level = 0; level < 5; ++level) {
+        levels[level].resize((16u >> level) * (16u >> level));
+        dest[level] = levels[level].data();
+    }
+    ASSERT_TRUE(DdiTextureReadLevels(Data(target)->m_deviceTexture, 5, dest));
+    for (unsigned level = 0; level < 5; ++level)
+        EXPECT_EQ(levels[level].back(), 0xFF000000u | (level + 1)) << "level " << level;
+}
+
 TEST_F(GrTexOpsTest, MipGenerationRunsInTheQueueAndFlipsAndAdjustmentsWorkInPlace) {
     auto make = [this] {
         GrTexture* t = Keep(GrTex2dCreateCpu(GR_FORMAT_ARGB_8888, {64, 64}, 0, GR_TEXTURE_CPU_ONLY,

@@ -216,6 +216,17 @@ TEST_F(CharAppearance, BytesFillTheModelAppearance) {
 
     bytes[29] = 2;  // no such sex: logged, nothing filled
     EXPECT_FALSE(ConstCharAppearanceToModel(bytes.data(), &lower));
+
+    // A race whose sets hold no colours: every colour leaves the textures
+    // as they are (a zero record would paint the character black).
+    CharModelAppearance bare;
+    ASSERT_TRUE(ConstCharAppearanceToModel(ThornelFemale().data(), &bare));
+    for (const CompositeColor* color : {&bare.skinColor, &bare.hairColor, &bare.hairColor2, &bare.eyeColor,
+                                        &bare.patternColor}) {
+        EXPECT_FLOAT_EQ(color->contrast, 1.0f);
+        EXPECT_FLOAT_EQ(color->saturation, 1.0f);
+        EXPECT_FLOAT_EQ(color->lightness, 1.0f);
+    }
 }
 
 TEST_F(CharAppearance, TheCheckStopsAtTheFirstBadPosition) {

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Model/ModelFile.h"
+#include "Engine/Model/ModelInt.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Composite/Data/CpsWrite.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
+#include "tests/Support/TestPacked.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace composite_character_test {
 
@@ -65,6 +70,7 @@ protected:
         CTexAssets::s_files[GrTestIdPath(id)] = std::vector<uint8_t>(dds.begin(), dds.end());
         data.textureBase = id;
         data.meshBase = id + 1;
+        m_meshes.push_back(id + 1);
         return data;
     }
 
@@ -148,6 +154,7 @@ protected:
     }
 
     unsigned m_components = 0;
+    std::vector<uint32_t> m_meshes;  // every component's mesh file
     GrTexture* m_sets[COMPOSITE_SCRATCH_SET_LIMIT][2] = {};
 };
 
@@ -306,6 +313,152 @@ TEST_F(CompositeCharacter, RacesThatCannotBeAssembledKeepTheirBaseModel) {
     }
     EXPECT_EQ(CompositeCreateVariant(0, BARE, GUARD, ROLE), nullptr);
     EXPECT_EQ(CompositeScheduledCount(), 0u);
+}
+
+// With the model runtime up: the skeleton file 77 is the sample box, every
+// component's mesh the sample's arms part (two boxes, 16 vertices).
+constexpr uint32_t PART_VERTICES = 16;
+class CompositeModel : public CompositeCharacter {
+protected:
+    void SetUp() override {
+        CompositeCharacter::SetUp();
+        ModelStartup();
+        CTexAssets::s_files[GrTestIdPath(77)] = ModelTestImage();
+        std::vector<uint8_t> box;
+        {
+            CModelFileBuilder builder(PACK_BITNESS_32);
+            ModelFileContent content;
+            ASSERT_TRUE(ModelSampleBuildPart(&builder, &content, "arms"));
+            TArray<uint8_t> bytes;
+            ModelFileWrite(content, PACK_BITNESS_32, &bytes);
+            box.assign(bytes.begin(), bytes.end());
+        }
+        for (uint32_t id : m_meshes)
+            CTexAssets::s_files[GrTestIdPath(id)] = box;
+    }
+    void TearDown() override {
+        ModelShutdown();
+        CompositeCharacter::TearDown();
+    }
+    // Frames with the model pass until the composite is done: by then its
+    // model has loaded the merged meshes.
+    static bool Settle(CompositePlayer* composite) {
+        return TestWaitUntil([&] {
+            CTexAssets::DeliverAll();
+            GrTex2dAdvance();
+            ModelUpdate(8, 0.0f, 0.0f);
+            CompositeAdvance();
+            return composite->GetUpdateState() == COMPOSITE_STATE_DONE;
+        }) && composite->IsReady();
+    }
+    // The vertices of the model's merged meshes.
+    static uint32_t Vertices(CompositePlayer* composite) {
+        IModel* model = composite->GetModel();
+        const CModelFilePackData* pack = static_cast<CModel*>(model)->m_geomFile->GetPackData();
+        model->Release();
+        uint32_t count = 0;
+        for (uint32_t i = 0; pack && pack->m_chunkGeom && i < TestValue(pack->m_chunkGeom->meshesCount); ++i)
+            count += TestValue(pack->m_chunkGeom->meshes[i]->geometry->verts.vertexCount);
+        return count;
+    }
+};
+
+class ModelListener final : public ICompositeNotify {
+public:
+    void OnModelCreated(IModel* model) override { created.push_back(model); }
+    void OnTexturesPainted() override { ++painted; }
+    std::vector<IModel*> created;
+    unsigned painted = 0;
+};
+
+TEST_F(CompositeModel, TheSkeletonWearsThePaintedTexturesAndTheShownMeshesMerge) {
+    CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    ModelListener listener;
+    composite->AddListener(&listener);
+    IModel* model = composite->GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetRefCount(), 2u);  // the composite's and ours
+    // The model's two texture slots are the composite's final textures
+    // (without a render port the model adds no references to them).
+    EXPECT_EQ(reinterpret_cast<GrTexture*>(model->GetBlitTexture(COMPOSITE_BLIT_COLOR.Bits())),
+              composite->GetColorTexture());
+    EXPECT_EQ(reinterpret_cast<GrTexture*>(model->GetBlitTexture(COMPOSITE_BLIT_NORMAL.Bits())),
+              composite->GetNormalTexture());
+    model->Release();
+
+    composite->SetComponent(CHEST, Dyes(1.0f, 0.0f));
+    ASSERT_TRUE(Settle(composite));
+    EXPECT_EQ(listener.painted, 1u);
+    // Chest skin, legs skin, face, hair, beard and the chest piece: six parts.
+    EXPECT_EQ(Vertices(composite), 6 * PART_VERTICES);
+
+    // A hidden beard leaves the merge; the others stay.
+    composite->SetVisibility(0, 1u << 4);
+    EXPECT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_GEOMETRY);
+    ASSERT_TRUE(Settle(composite));
+    EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
+
+    // Components built again: a new model, told to the listener, and
+    // everything painted again.
+    composite->ResetComponents();
+    EXPECT_EQ(composite->GetTexInvalid(), COMPOSITE_ALL_TYPES);
+    ASSERT_EQ(listener.created.size(), 1u);
+    model = composite->GetModel();
+    EXPECT_EQ(listener.created[0], model);
+    model->Release();
+    ASSERT_TRUE(Settle(composite));
+    EXPECT_EQ(listener.painted, 3u);  // the first paint, the hidden beard, the reset
+    EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
+
+    composite->RemoveListener(&listener);
+    composite->Release();
+}
+
+TEST_F(CompositeModel, AppearanceChangesRepaintOnlyWhatTheyTouch) {
+    CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    composite->SetComponent(CHEST, Dyes(1.0f, 0.0f));
+    ASSERT_TRUE(Settle(composite));
+
+    struct Case {
+        const char* what;
+        std::function<void(CompositeAppearance&)> change;
+        uint32_t invalid;
+        bool geometry;
+    };
+    const Case cases[] = {
+        {"eye colour: the model's constants only", [](CompositeAppearance& a) { a.eyeColor.hue = 2.0f; }, 0, false},
+        {"hair colour: the head group", [](CompositeAppearance& a) { a.hairColor1.hue = 1.0f; }, COMPOSITE_HEAD_GROUP,
+         false},
+        {"another face: the head group, regrouped", [](CompositeAppearance& a) { a.faceIndex = 0; },
+         COMPOSITE_HEAD_GROUP, true},
+        {"no beard: the head group, regrouped", [](CompositeAppearance& a) { a.beardIndex = 0; }, COMPOSITE_HEAD_GROUP,
+         true},
+        {"skin colour: everything", [](CompositeAppearance& a) { a.skinColor.hue = 3.0f; }, COMPOSITE_ALL_TYPES,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CompositeAppearance a = Appearance();
+        c.change(a);
+        composite->SetAppearance(a);
+        EXPECT_EQ(composite->GetTexInvalid(), c.invalid);
+        EXPECT_EQ((composite->GetFlags() & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID) != 0, c.geometry);
+        EXPECT_EQ(composite->IsScheduled(), c.invalid || c.geometry);
+        ASSERT_TRUE(Settle(composite));
+        composite->SetAppearance(Appearance());  // and back
+        ASSERT_TRUE(Settle(composite));
+    }
+    Token64 tokens[COMPOSITE_COMPONENT_TYPES];
+    CompositeAppearance beardless = Appearance();
+    beardless.beardIndex = 0;
+    composite->SetAppearance(beardless);
+    composite->GetComponentTokens(tokens);
+    EXPECT_EQ(tokens[4], Token64());
+    ASSERT_TRUE(Settle(composite));
+    EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
+    composite->Release();
 }
 
 }  // namespace composite_character_test

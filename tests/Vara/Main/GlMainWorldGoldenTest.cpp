@@ -82,6 +82,11 @@
 #include "tests/Vara/Main/MainTestAgents.h"
 #include "tests/Vara/Main/MainTestWorld.h"
 #include "tests/Support/TestNullDevice.h"
+#include "tests/Peers/MsgPeer.h"
+#include "tools/DataGen/DataGenComposite.h"
+#include "tools/MapGen/MapGenCharArt.h"
+#include "Vara/Composite/CpsComposite.h"
+#include "Vara/Composite/Data/CpsData.h"
 
 namespace {
 
@@ -731,6 +736,89 @@ TEST_F(GlMainWorldAgentsGolden, AMaterialFileEffectDrawsHeroInTheFilesMaterialAn
     }
     EXPECT_EQ(left, 0) << "Hero's own materials are back";
     effects.Clear();
+}
+
+// Composited heroes: Hero's core stats bring two looks of the same race,
+// one after the other. Each time the character is assembled from the
+// composite data's parts (vl2-datagen's data and source textures, the
+// humanoid's pieces the content set serves), painted, merged onto the
+// skeleton, and the view changes into it.
+//   gl-world-composite-a.png: face b, hair b and the first beard, body 9;
+//   gl-world-composite-b.png: face a, hair c, no beard, body 3.
+// Hero is seen from the front, 200 units east of it at its chest's height,
+// in the generated sources' purple and dark checks; the beard's block under
+// the chin shows only in the first.
+TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
+    TArray<DataGenFile> files;
+    ASSERT_TRUE(DataGenCompositeFiles(true, &files));
+    for (const DataGenFile& file : files) {
+        if (file.id == COMPOSITE_DATA_FILE_ID)
+            ASSERT_TRUE(CompositeDataLoadImage(file.bytes.Data(), file.bytes.Count()));
+        else
+            m_assets.Add(CtlName(file.id), std::vector<uint8_t>(file.bytes.begin(), file.bytes.end()));
+    }
+    for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part)
+        m_assets.Add(CtlName(MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part),
+                     MapGenHumanPartFile(static_cast<MainCharPart>(part)));
+    const float heroX = -104.7f, heroY = 257.3f, chest = MapGenGroundHeight(heroX, heroY) - 110;
+    const WvCameraPose front = {{heroX + 200, heroY, chest}, {heroX, heroY, chest}, {0, 0, -1}, 0.87266463f};
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters(heroX, heroY, front));
+    const auto look = [&](uint8_t face, uint8_t hair, uint8_t beard, uint8_t body) {
+        std::string bytes(CharClient::CHAR_APPEARANCES, '\0');
+        bytes[1] = static_cast<char>(beard);
+        bytes[12] = static_cast<char>(face);
+        bytes[16] = static_cast<char>(hair);
+        bytes[27] = 2;  // the race Hero is of
+        bytes[28] = static_cast<char>(body);
+        return bytes;
+    };
+    // Frames until the view wears the composite's model, loaded.
+    const auto wearsComposite = [&] {
+        AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+        CompositePlayer* composite = view ? view->GetModelComponent().GetComposite() : nullptr;
+        const auto* shown = view ? dynamic_cast<AgentView::CAvEngineModel*>(
+                                       view->GetModelComponent().GetShownModel())
+                                 : nullptr;
+        IModel* model = composite ? composite->GetModel() : nullptr;
+        const bool wears = model && shown && shown->GetInstance() == model && model->IsLoaded();
+        if (model)
+            model->Release();
+        return wears;
+    };
+    const auto composited = [&](const std::string& appearance, uint16_t message) {
+        MsgPeerWriter writer(message);
+        writer.Packed(50).Raw(appearance);
+        if (message == 147)
+            writer.Byte(1).Byte(0).Byte(1);
+        EXPECT_TRUE(Feed(writer));
+        for (int i = 0; i < 4000 && !wearsComposite(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_assets.Finish();
+            ModelUpdate(8, 0.0f, 0.0f);
+            CompositeAdvance();
+            Frame(front, 0.0f);
+        }
+        EXPECT_TRUE(wearsComposite()) << "message " << message;
+        for (int i = 0; i < 30; ++i)
+            Frame(front, 0.0f);
+        return FrameGlReadBack(WIDTH, HEIGHT);
+    };
+    const TestImage first = composited(look(1, 1, 1, 9), 147);
+    EXPECT_TRUE(TestMatchesGolden(first, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-a.png",
+                                  2, 0.002, "/tmp/vl-gl-world-composite-a-seen.png"));
+    const TestImage second = composited(look(0, 2, 0, 3), 149);
+    EXPECT_TRUE(TestMatchesGolden(second, std::string(VL_SOURCE_DIR) + "/tests/Vara/Main/Golden/gl-world-composite-b.png",
+                                  2, 0.002, "/tmp/vl-gl-world-composite-b-seen.png"));
+    unsigned differ = 0;
+    for (uint32_t y = 0; y < HEIGHT; ++y)
+        for (uint32_t x = 0; x < WIDTH; ++x)
+            differ += ChannelDistance(first.At(static_cast<int>(x), static_cast<int>(y)),
+                                      second.At(static_cast<int>(x), static_cast<int>(y))) > 8;
+    EXPECT_GT(differ, 0u) << "the two looks";
+    // The views release their composites before the data goes.
+    ASSERT_TRUE(chartest::Remove(51));
+    ASSERT_TRUE(chartest::Remove(50));
+    CompositeShutdown();
 }
 
 }  // namespace
