@@ -84,6 +84,11 @@ void UiServicesPlay(unsigned service, bool start) {
             else
                 DialogManagerGet()->LeaveVara();
             break;
+        // The custom server entered, if any, is the newest played one.
+        case UI_SERVICE_PVP_SERVER_FILTER:
+            if (start)
+                PvpServerFilterManagerGet()->RecordPlayedServer();
+            break;
         default:
             break;
     }

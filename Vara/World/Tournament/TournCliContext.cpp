@@ -242,6 +242,11 @@ bool CContext::OnChargeExtended(uint32_t days, const Guid& serverId) {
 
 // ---- Settings ----
 
+const Settings& CContext::DefaultSettings() {
+    static const Settings DEFAULTS;
+    return DEFAULTS;
+}
+
 bool CContext::CanApplySettings() const { return !IsSettingsChangePending() && !TimerRunning(TIMER_SETTINGS_REPLY); }
 
 bool CContext::ApplySettings(const Settings& settings) {

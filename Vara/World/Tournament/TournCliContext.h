@@ -189,6 +189,9 @@ public:
     // is pending, the server is unknown or a value does not fit its field.
     bool ApplySettings(const Settings& settings);
     bool CanApplySettings() const;
+    // The settings a newly rented server starts with: no flags, no maps,
+    // every number 0. The game browser's new filters start from them.
+    static const Settings& DefaultSettings();
     void RequestMyServers();
 
     // Cursors start at 0; null at the end.

@@ -12,6 +12,7 @@
 #include "Services/Packfile/Packfile.h"
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Pref/PrChunks.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
 
 namespace Ui {
 namespace {
@@ -118,7 +119,84 @@ void CPvpServerFilterManager::ShutDown() {
     m_listening = false;
 }
 
+void CPvpServerFilterManager::AttachTournament() {
+    if (m_tournament)
+        return;
+    if (TournamentClient::CContext* tournament = TournamentClientContext()) {
+        tournament->AddListener(this);
+        m_tournament = tournament;
+    }
+}
+
+void CPvpServerFilterManager::DetachTournament() {
+    if (m_tournament)
+        m_tournament->RemoveListener(this);
+    m_tournament = nullptr;
+    m_favoritesRequest = 0;
+    m_recentlyPlayedRequest = 0;
+}
+
+// The manager lets the context go before the context goes: should the
+// context go first all the same, it is forgotten here rather than called
+// later.
+void CPvpServerFilterManager::ContextDestroying() {
+    DATA_CHECK_OK(false, "pvp server filters: the tournament context went while attached");
+    if (m_tournament)
+        m_tournament->RemoveListener(this);
+    m_tournament = nullptr;
+    m_favoritesRequest = 0;
+    m_recentlyPlayedRequest = 0;
+}
+
+uint32_t CPvpServerFilterManager::RequestInfo(const TArray<Guid>& ids) {
+    if (!m_tournament || !ids.Count())
+        return 0;
+    return m_tournament->SearchByIds(ids.Data(), ids.Count());
+}
+
+uint32_t CPvpServerFilterManager::RequestFavoritesInfo() {
+    m_favoritesRequest = RequestInfo(m_favorites);
+    return m_favoritesRequest;
+}
+
+uint32_t CPvpServerFilterManager::RequestRecentlyPlayedInfo() {
+    m_recentlyPlayedRequest = RequestInfo(m_recentlyPlayed);
+    return m_recentlyPlayedRequest;
+}
+
+// The answer to one of the look-ups: the servers the search did not find
+// are gone. An emptied catalog (0) and other searches are not ours.
+void CPvpServerFilterManager::CatalogSearchEnded(uint32_t transaction) {
+    if (!transaction || !m_tournament ||
+        (transaction != m_favoritesRequest && transaction != m_recentlyPlayedRequest))
+        return;
+    const auto known = [this](const Guid& id) { return m_tournament->FindCatalogEntry(id) != nullptr; };
+    if (transaction == m_favoritesRequest) {
+        TArray<Guid> unknown;
+        for (const Guid& id : m_favorites)
+            if (!known(id))
+                unknown.Add(id);
+        for (const Guid& id : unknown)
+            RemoveFavorite(id);
+    }
+    if (transaction == m_recentlyPlayedRequest) {
+        for (unsigned i = m_recentlyPlayed.Count(); i-- > 0;)
+            if (!known(m_recentlyPlayed[i]))
+                m_recentlyPlayed.RemoveAt(i);
+    }
+    m_favoritesRequest = 0;
+    m_recentlyPlayedRequest = 0;
+}
+
+void CPvpServerFilterManager::RecordPlayedServer() {
+    const PvpVaraClient::CContext* pvp = PvpVaraClientContext();
+    if (pvp && !IsZero(pvp->GetTournamentId()))
+        RecordPlayedServer(pvp->GetTournamentId());
+}
+
 void CPvpServerFilterManager::RecordPlayedServer(const Guid& serverId) {
+    if (IsZero(serverId))
+        return;
     for (unsigned i = 0; i < m_recentlyPlayed.Count(); ++i)
         if (SameId(m_recentlyPlayed[i], serverId)) {
             m_recentlyPlayed.RemoveAt(i);
@@ -180,12 +258,23 @@ CPvpServerFilter* CPvpServerFilterManager::AppendFilter() {
     return filter;
 }
 
-// The tournament context's default settings are not part of this build: a
-// new filter starts empty (no flags, no maps, every range 0 to 0).
+// A new filter asks for the default server: its saved flags required and
+// each range its default value, held to the range's width. No map is named.
 CPvpServerFilter* CPvpServerFilterManager::AddFilter() {
     if (m_filters.Count() >= PVP_SERVER_FILTER_MAX)
         return nullptr;
     CPvpServerFilter* filter = AppendFilter();
+    const TournamentClient::Settings& defaults = TournamentClient::CContext::DefaultSettings();
+    const auto exactly = [](uint32_t value, unsigned bits) {
+        return PvpFilterUnpackRange(PvpFilterPackRange({value, value}, bits), bits);
+    };
+    filter->flagsRequired = PvpFilterUnpackFlags(PvpFilterPackFlags(defaults.flags));
+    filter->minPlayers = exactly(defaults.numbers.minPlayers, 4);
+    filter->reservedSlots = exactly(defaults.numbers.reservedSlots, 8);
+    filter->respawnTime = exactly(defaults.numbers.respawnTime, 8);
+    filter->scoreLimit = exactly(defaults.numbers.scoreLimit, 16);
+    filter->teamSize = exactly(defaults.numbers.teamSize, 4);
+    filter->timeLimit = exactly(defaults.numbers.timeLimit, 8);
     filter->isDefault = 1;
     m_notify.Notify(&IPvpServerFilterManagerNotify::FilterAdded, filter);
     return filter;

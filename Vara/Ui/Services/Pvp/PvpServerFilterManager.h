@@ -10,6 +10,7 @@
 #include "Core/Collections/Array.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/World/Tournament/TournCliContext.h"
 
 struct PrefPackPvpFilter;
 
@@ -60,7 +61,7 @@ uint32_t PvpFilterUnpackFlags(uint32_t storedFlags);
 uint32_t PvpFilterPackRange(PvpRange range, unsigned lowBits);
 PvpRange PvpFilterUnpackRange(uint32_t packed, unsigned lowBits);
 
-class CPvpServerFilterManager final : private IPrefNotify {
+class CPvpServerFilterManager final : private IPrefNotify, private TournamentClient::ITournamentContextNotify {
 public:
     CPvpServerFilterManager() = default;
     ~CPvpServerFilterManager();
@@ -70,11 +71,13 @@ public:
     // With the UI context: listens to the preferences.
     void StartUp();
     void ShutDown();
-    // With the interface. The server lists come from the tournament client
-    // context, which this build does not have: nothing to listen to.
-    void AttachTournament() {}
-    void DetachTournament() {}
-    // The custom server the player plays on now.
+    // With the interface: listens to the thread's tournament context, which
+    // answers the server look-ups below.
+    void AttachTournament();
+    void DetachTournament();
+    // As the interface enters the world: the custom server the PvP game runs
+    // on, when it runs on one, becomes the newest played server.
+    void RecordPlayedServer();
     void RecordPlayedServer(const Guid& serverId);
 
     void RemoveFavorite(const Guid& serverId);
@@ -87,7 +90,15 @@ public:
     CPvpServerFilter* EnumFilters(unsigned* enumIndex) const;
     bool IsFavorite(const Guid& serverId) const;
     void AddFavorite(const Guid& serverId);
-    // A new filter from the default settings, or null with 25 filters.
+    // Look the favourites or the played servers up with the tournament
+    // context; its answer drops the listed servers it does not know. The
+    // search's id (kept until an answer comes), 0 when none went.
+    uint32_t RequestFavoritesInfo();
+    uint32_t RequestRecentlyPlayedInfo();
+    uint32_t GetFavoritesRequest() const { return m_favoritesRequest; }
+    uint32_t GetRecentlyPlayedRequest() const { return m_recentlyPlayedRequest; }
+    // A new filter from the tournament context's default settings, or null
+    // with 25 filters.
     CPvpServerFilter* AddFilter();
     void AddNotify(IPvpServerFilterManagerNotify* notify);
     void RemoveNotify(IPvpServerFilterManagerNotify* notify) { m_notify.Remove(notify); }
@@ -103,16 +114,22 @@ private:
         ExportPrefs(location, writer, heap);
     }
     void OnPrefCharacterData(const void*, uint32_t) override {}
+    void CatalogSearchEnded(uint32_t transaction) override;
+    void ContextDestroying() override;
 
     int FindFavorite(const Guid& serverId) const;
     void RemoveAllFilters();
     CPvpServerFilter* AppendFilter();
+    uint32_t RequestInfo(const TArray<Guid>& ids);
 
     TTagList<IPvpServerFilterManagerNotify> m_notify;
     TArray<Guid> m_favorites;
     TArray<CPvpServerFilter*> m_filters;
     TArray<Guid> m_recentlyPlayed;
     bool m_listening = false;
+    TournamentClient::CContext* m_tournament = nullptr;
+    uint32_t m_favoritesRequest = 0;
+    uint32_t m_recentlyPlayedRequest = 0;
 };
 
 CPvpServerFilterManager* PvpServerFilterManagerGet();

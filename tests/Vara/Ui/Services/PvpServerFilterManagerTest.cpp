@@ -1,19 +1,37 @@
 // The PvP browser's lists: their limits, the played servers' order, and the
 // machine's chunk written and read back through real packs (ranges in their
-// widths, only the five saved flag bits, at most 25 filters read).
+// widths, only the five saved flag bits, at most 25 filters read); then the
+// lists against the real tournament context: its search answers (packed by
+// the reader from XML, as the portal glue does) drop servers that are gone,
+// and the PvP game's custom server becomes the newest played one.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Core/Basics/DataCheck.h"
+#include "Core/Common/Prop.h"
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
+#include "Protocols/TrnSrch/TrnSrch.h"
+#include "Services/InetMsg/InetMsgOut.h"
 #include "Services/Packfile/Packfile.h"
+#include "Services/RapidXml/XParser.h"
 #include "Services/TempHeap/TempHeap.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/Portal.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/Services/Pvp/PvpServerFilterManager.h"
+#include "Vara/Ui/Services/UiServices.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
+#include "Vara/World/Tournament/TournCliContext.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Vara/World/Frame/WldTestSupport.h"
 
 namespace {
 
@@ -210,6 +228,198 @@ TEST_F(PvpServerFilterManagerTest, ZeroFavouritesAreSkippedAndWideRangesClamped)
     EXPECT_EQ(Ui::PvpFilterUnpackRange(Ui::PvpFilterPackRange({20, 300}, 4), 4).min, 15u);
     EXPECT_EQ(Ui::PvpFilterUnpackRange(Ui::PvpFilterPackRange({3, 300}, 8), 8).max, 255u);
     EXPECT_EQ(Ui::PvpFilterUnpackRange(Ui::PvpFilterPackRange({3, 9}, 8), 8).min, 3u);
+}
+
+// ---- With the tournament context ----
+
+std::string FilterServerText(uint32_t n) {
+    char text[40];
+    GuidToStr(Server(n), text, sizeof text);
+    return text;
+}
+
+// The platform searches the tournament context sends, by transaction.
+class CFilterSearches final : public PortalClient::IPlCliAccountRequests {
+public:
+    void SendRecord(uint32_t, CInetMsgOut*) override {}
+    void SendAccountRecord(uint32_t, const Guid&, CInetMsgOut*) override {}
+    void ResendMail(uint32_t) override {}
+    void ChangeLoginName(uint32_t, const char16_t*, const char16_t*, const char16_t*, uint32_t) override {}
+    void PhoneRegisterStart(uint32_t, const char16_t*, uint32_t) override {}
+    void PhoneRegisterFinish(uint32_t, const char16_t*) override {}
+    void GetOwnUserInfo() override {}
+    void GetLoginInfo(uint32_t) override {}
+    void PurchaseStoreItem(uint32_t, const Guid&, const Guid&, uint32_t, uint32_t, uint32_t) override {}
+    void QueryStoreItems(uint32_t, uint32_t, bool) override {}
+    void QueryStoreItem(uint32_t, const Guid&) override {}
+    void ListChannels(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void SetGroupRole(const Guid&, const Guid&, const char16_t*) override {}
+    void SendTournamentSearch(uint32_t id, CInetMsgOut* msg) override {
+        TArray<uint8_t> bytes;
+        msg->CopyBytes(&bytes);
+        sent.push_back({id, std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count())});
+    }
+    struct Sent {
+        uint32_t id;
+        std::string text;
+    };
+    std::vector<Sent> sent;
+};
+CFilterSearches s_filterSearches;
+
+class PvpServerFilterTournamentTest : public WorldContextTest {
+protected:
+    void SetUp() override {
+        static const bool portal = [] {
+            PortalClientContextStartup();
+            TrnSrchStartup();
+            return true;
+        }();
+        (void)portal;
+        PortalClient::ContextHooks hooks;
+        hooks.account = &s_filterSearches;
+        PortalClientSetContextHooks(hooks);
+        s_filterSearches.sent.clear();
+        WorldContextTest::SetUp();
+        manager.AddNotify(&listener);
+    }
+    void TearDown() override {
+        manager.DetachTournament();
+        manager.RemoveNotify(&listener);
+        PvpVaraClientContext()->ResetVara();
+        WorldContextTest::TearDown();
+        PortalClientSetContextHooks(PortalClientGetGlueHooks());
+    }
+    // The platform's answer to the transaction: these servers, found.
+    static void Answer(uint32_t transaction, const std::vector<uint32_t>& servers) {
+        std::string xml = "<R><Tournaments>";
+        for (uint32_t n : servers)
+            xml += "<Tournament Id='" + FilterServerText(n) + "' Name='S' State='Active'/>";
+        xml += "</Tournaments></R>";
+        XParser parser;
+        const IXmlNode* body = parser.Parse(xml.data());
+        ASSERT_NE(body, nullptr);
+        TournSearchPack(
+            body, transaction,
+            [](void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+                TArray<uint8_t> payload;
+                PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+                TournamentClientContext()->OnSearchEvent(kind, payload.Data(), payload.Count());
+            },
+            nullptr);
+    }
+    std::vector<uint32_t> Played(const CPvpServerFilterManager& from) const {
+        std::vector<uint32_t> ids;
+        unsigned at = 0;
+        while (const Guid* id = from.EnumRecentlyPlayed(&at))
+            ids.push_back(id->data1);
+        return ids;
+    }
+
+    CPvpServerFilterManager manager;
+    CFilterListener listener;
+};
+
+TEST_F(PvpServerFilterTournamentTest, ServersTheLookUpDoesNotFindLeaveTheFavouritesAndThePlayedList) {
+    for (uint32_t n : {5u, 6u, 7u})
+        manager.AddFavorite(Server(n));
+    for (uint32_t n : {5u, 8u, 9u})
+        manager.RecordPlayedServer(Server(n));
+    listener.Take();
+    EXPECT_EQ(manager.RequestFavoritesInfo(), 0u);  // not attached: nothing to ask
+    EXPECT_TRUE(s_filterSearches.sent.empty());
+
+    manager.AttachTournament();
+    const uint32_t favorites = manager.RequestFavoritesInfo();
+    ASSERT_NE(favorites, 0u);
+    EXPECT_EQ(manager.GetFavoritesRequest(), favorites);
+    ASSERT_EQ(s_filterSearches.sent.size(), 1u);
+    EXPECT_EQ(s_filterSearches.sent[0].id, favorites);
+    for (uint32_t n : {5u, 6u, 7u})
+        EXPECT_NE(s_filterSearches.sent[0].text.find(FilterServerText(n)), std::string::npos) << n;
+    Answer(favorites + 100, {});  // another search's answer: not ours
+    EXPECT_TRUE(manager.IsFavorite(Server(6)));
+    Answer(favorites, {5, 7});
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"favourite 6 removed"}));
+    EXPECT_FALSE(manager.IsFavorite(Server(6)));
+    EXPECT_TRUE(manager.IsFavorite(Server(5)) && manager.IsFavorite(Server(7)));
+    EXPECT_EQ(manager.GetFavoritesRequest(), 0u);
+
+    // The played list loses the unknown ids without a word and keeps its order.
+    const uint32_t played = manager.RequestRecentlyPlayedInfo();
+    ASSERT_NE(played, 0u);
+    Answer(played, {9, 5});
+    EXPECT_EQ(Played(manager), (std::vector<uint32_t>{9, 5}));
+    EXPECT_TRUE(listener.Take().empty());
+    EXPECT_EQ(manager.GetRecentlyPlayedRequest(), 0u);
+
+    // One answer ends both look-ups; after the detach answers go unheard.
+    manager.RequestFavoritesInfo();
+    const uint32_t both = manager.RequestRecentlyPlayedInfo();
+    Answer(both, {5});
+    EXPECT_EQ(Played(manager), (std::vector<uint32_t>{5}));
+    EXPECT_TRUE(manager.IsFavorite(Server(7)));
+    EXPECT_EQ(manager.GetFavoritesRequest(), 0u);
+    const uint32_t late = manager.RequestFavoritesInfo();
+    manager.DetachTournament();
+    Answer(late, {});
+    EXPECT_TRUE(manager.IsFavorite(Server(7)));
+    EXPECT_EQ(manager.RequestFavoritesInfo(), 0u);
+}
+
+// As the interface enters the world the UI services hear that play starts:
+// the custom server the PvP game runs on is then the newest played server.
+TEST_F(PvpServerFilterTournamentTest, EnteringTheWorldRecordsTheCustomServerTheGameRunsOn) {
+    manager.RecordPlayedServer();  // no custom server: nothing
+    EXPECT_TRUE(Played(manager).empty());
+    std::string config = "<T TournId='" + FilterServerText(12) + "'><Match/><Vara/></T>";
+    XParser parser;
+    const IXmlNode* root = parser.Parse(config.data());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(PvpVaraClientContext()->ParseTournamentConfig(root));
+    manager.RecordPlayedServer(Server(3));
+    manager.RecordPlayedServer();
+    EXPECT_EQ(Played(manager), (std::vector<uint32_t>{12, 3}));
+    manager.RecordPlayedServer(Guid{});  // no server
+    EXPECT_EQ(Played(manager).size(), 2u);
+
+    Ui::UiServicesPlay(Ui::UI_SERVICE_PVP_SERVER_FILTER, true);
+    unsigned at = 0;
+    const Guid* newest = Ui::PvpServerFilterManagerGet()->EnumRecentlyPlayed(&at);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(newest->data1, 12u);
+}
+
+// A new filter asks for the default server; a tournament context that goes
+// while the manager listens is let go with a log line, never called again.
+TEST_F(PvpServerFilterTournamentTest, NewFiltersStartFromTheDefaultsAndAContextThatGoesIsForgotten) {
+    const CPvpServerFilter* filter = manager.AddFilter();
+    ASSERT_NE(filter, nullptr);
+    const TournamentClient::Settings& defaults = TournamentClient::CContext::DefaultSettings();
+    EXPECT_EQ(filter->isDefault, 1u);
+    EXPECT_EQ(filter->teamSize.min, defaults.numbers.teamSize);
+    EXPECT_EQ(filter->teamSize.max, defaults.numbers.teamSize);
+    EXPECT_EQ(filter->scoreLimit.max, defaults.numbers.scoreLimit);
+    EXPECT_EQ(filter->flagsRequired, Ui::PvpFilterUnpackFlags(Ui::PvpFilterPackFlags(defaults.flags)));
+    EXPECT_TRUE(filter->mapsRequired.Count() == 0 && filter->mapsDisallowed.Count() == 0);
+
+    TournamentClient::CContext* own = TournamentClientContext();
+    auto* passing = MemNew<TournamentClient::CContext>(MemCategoryGetUI());
+    PropSet(PROP_SLOT_TOURNAMENT_CLIENT, passing);
+    manager.AttachTournament();
+    PropSet(PROP_SLOT_TOURNAMENT_CLIENT, own);
+    const unsigned failures = DataCheckGetFailures();
+    MemDelete(passing);  // its listener list must be empty by now
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    EXPECT_EQ(manager.RequestFavoritesInfo(), 0u);
+    manager.DetachTournament();
+    // Attached again, it listens to the thread's context.
+    manager.AttachTournament();
+    manager.AddFavorite(Server(4));
+    const uint32_t favorites = manager.RequestFavoritesInfo();
+    ASSERT_NE(favorites, 0u);
+    Answer(favorites, {});
+    EXPECT_FALSE(manager.IsFavorite(Server(4)));
 }
 
 }  // namespace
