@@ -107,10 +107,10 @@ struct MidiState {
     TSetBasic<uint32_t> watched;  // channel << 8 | control
 };
 
-MidiState& State() {
-    static MidiState state;
-    return state;
-}
+// Built at compile time: the game's advance tests it every frame.
+constinit MidiState s_state;
+
+MidiState& State() { return s_state; }
 
 double EventTime() {
     const MidiState& state = State();

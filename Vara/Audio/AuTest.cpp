@@ -80,15 +80,13 @@ constinit AuTestTextHook s_report = nullptr;
 constinit AuTestTextHook s_print = nullptr;
 bool s_visualizerDebug = false;
 
-CConsole& Console() {
-    static CConsole console;
-    return console;
-}
+// Both built at compile time: the game's advance tests them every frame,
+// and a static made on first use would test its guard each time.
+constinit CConsole s_console;
+constinit Capture s_capture;
 
-Capture& CaptureGet() {
-    static Capture capture;
-    return capture;
-}
+CConsole& Console() { return s_console; }
+Capture& CaptureGet() { return s_capture; }
 
 void Print(const char16_t* text) {
     if (s_print)

@@ -56,11 +56,11 @@ constexpr float MIDI_FADE_SECONDS = 0.1f;
 constexpr float MIDI_FULL_SCALE = 127.0f;
 Token64 s_midiSelection;  // audio side
 
-PresetSide& Side(bool audio) {
-    static PresetSide s_game;
-    static PresetSide s_audio{TDictionary<uint64_t, AuDspPreset*>{8}, nullptr, true};
-    return audio ? s_audio : s_game;
-}
+// Built at compile time: the game's advance looks at its side every frame.
+constinit PresetSide s_gameSide;
+constinit PresetSide s_audioSide{TDictionary<uint64_t, AuDspPreset*>{8}, nullptr, true};
+
+PresetSide& Side(bool audio) { return audio ? s_audioSide : s_gameSide; }
 
 PresetSide& Mine() { return Side(AuIsAudioThread()); }
 PresetSide& Other() { return Side(!AuIsAudioThread()); }
