@@ -230,14 +230,17 @@ bool TournCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok
     } else if (name == "tourn-list" && n.size() == 4) {
         // list kind (0-3), add (1) or remove (0), server, id
         const Guid server = TournGuid(n[2]), id = TournGuid(n[3]);
-        static bool (TournamentClient::CContext::*const ADDS[TOURN_LISTS])(const Guid&, const Guid&) = {
-            &TournamentClient::CContext::AddAdmin, &TournamentClient::CContext::AddBanned,
-            &TournamentClient::CContext::AddGuild, &TournamentClient::CContext::AddMember};
-        static bool (TournamentClient::CContext::*const REMOVES[TOURN_LISTS])(const Guid&, const Guid&) = {
-            &TournamentClient::CContext::RemoveAdmin, &TournamentClient::CContext::RemoveBanned,
-            &TournamentClient::CContext::RemoveGuild, &TournamentClient::CContext::RemoveMember};
         *ok = n[0] < TOURN_LISTS;
-        const bool sent = *ok && (tourn->*(n[1] ? ADDS : REMOVES)[n[0] % TOURN_LISTS])(server, id);
+        bool sent = false;
+        if (*ok) {
+            const bool add = n[1] != 0;
+            switch (n[0]) {
+                case 0: sent = add ? tourn->AddAdmin(server, id) : tourn->RemoveAdmin(server, id); break;
+                case 1: sent = add ? tourn->AddBanned(server, id) : tourn->RemoveBanned(server, id); break;
+                case 2: sent = add ? tourn->AddGuild(server, id) : tourn->RemoveGuild(server, id); break;
+                default: sent = add ? tourn->AddMember(server, id) : tourn->RemoveMember(server, id); break;
+            }
+        }
         TournPrint("list %u %s %u on server %u: %s", n[0], n[1] ? "add" : "remove", n[3], n[2],
                    sent ? "sent" : "not sent");
     } else if (name == "tourn-password" && n.size() == 1) {
