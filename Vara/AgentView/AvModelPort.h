@@ -47,6 +47,14 @@ public:
     }
     virtual uint64_t GetHitEffectKey() { return 0; }
     virtual void Trigger(uint64_t event) { (void)event; }
+    // Copies one property, whatever its kind, into another script of the
+    // same engine; false when this script has none of that name.
+    virtual bool CopyTo(uint64_t name, IAvAudioScript* to) {
+        (void)name, (void)to;
+        return false;
+    }
+    // How many sounds the script is playing.
+    virtual uint32_t GetPlayingCount() { return 0; }
 
 protected:
     ~IAvAudioScript() = default;
