@@ -239,8 +239,10 @@ void CEffectModel::Place() {
                                        (m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) != 0);
     m_linked = m_model->LinkToTarget(m_target.Get(), m_attachPoint, GetLinkToken(), m_linkFlags);
     const EffectModelData* data = Data();
-    if (m_def->type == EFFECT_DEF_TYPE_STREAK && data && data->bones.Count())
+    if (m_def->type == EFFECT_DEF_TYPE_STREAK && data && data->bones.Count()) {
         m_model->SetStreakBones(GetLinkToken(), m_target.Get(), data->bones.Count(), data->bones.Data());
+        ++s_modelCounts.streaks;
+    }
     m_effectModelFlags |= EFFECT_MODEL_BIT_PLACED;
     ++s_modelCounts.placed;
     if (m_host)
@@ -570,6 +572,10 @@ void CEffectModel::UpdateBeams() {
                                                       : EFFECT_MODEL_DEFAULT_BEAM_TARGET;
     }
     m_model->SetBeamPoints(GetLinkToken(), m_sourced, count, data->bones.Data(), targets);
+    if (!m_beamCounted) {
+        m_beamCounted = true;
+        ++s_modelCounts.beams;
+    }
 }
 
 // A model effect that shows its target through the atlas renders the

@@ -110,6 +110,8 @@ struct EffectModelCounts {
     uint32_t drawn = 0;      // drawn by the renderer at least once
     uint32_t drawnOnTarget = 0;  // of those, placed on a target
     uint32_t atlas = 0;      // rendered their target into the atlas
+    uint32_t beams = 0;      // beams that reached their source model's bones
+    uint32_t streaks = 0;    // streaks given their bones
 };
 const EffectModelCounts& EffectModelCountsGet();
 
@@ -208,6 +210,7 @@ private:
     int32_t m_lod = 0;
     bool m_makeFailed = false;
     bool m_linked = false;  // the model carries itself on the target
+    bool m_beamCounted = false;
     uint32_t m_linkFlags = 0;
     int32_t m_atlasSlot = -1;
     bool m_shownCounted = false;
