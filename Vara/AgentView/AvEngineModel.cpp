@@ -219,6 +219,11 @@ void CAvEngineModel::SetAnimationValue(uint32_t animation, uint64_t name, uint64
         control->SetNamedValue(name, number, 0);
 }
 
+void CAvEngineModel::StopAnimation(uint32_t animation) {
+    if (IModelAnimControl* control = animation ? m_model->IsControlAlive(animation) : nullptr)
+        control->CompleteWithEaseOut(0.0);
+}
+
 // ---- Shapes ----------------------------------------------------------------------
 
 CAvShapeModel::~CAvShapeModel() {

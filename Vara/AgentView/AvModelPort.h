@@ -60,8 +60,32 @@ protected:
     ~IAvAudioScript() = default;
 };
 
+class IAvModel;
+
+// Told when a model goes away, before its memory does. A listener holds no
+// reference to the model and calls nothing on it but RemoveGoneNotify.
+class IAvModelGoneNotify {
+public:
+    virtual void OnModelGone(IAvModel* model) = 0;
+
+protected:
+    ~IAvModelGoneNotify() = default;
+};
+
 class IAvModel {
 public:
+    IAvModel() = default;
+    IAvModel(const IAvModel&) = delete;
+    IAvModel& operator=(const IAvModel&) = delete;
+    void AddGoneNotify(IAvModelGoneNotify* notify) { m_goneNotify.Add(notify); }
+    void RemoveGoneNotify(IAvModelGoneNotify* notify) {
+        for (unsigned i = 0; i < m_goneNotify.Count(); ++i)
+            if (m_goneNotify[i] == notify) {
+                m_goneNotify.RemoveAt(i);
+                return;
+            }
+    }
+
     virtual void AddRef() = 0;
     virtual void Release() = 0;
     virtual bool IsLoaded() = 0;
@@ -96,6 +120,8 @@ public:
     virtual void SetAnimationValue(uint32_t animation, uint64_t name, uint64_t value) {
         (void)animation, (void)name, (void)value;
     }
+    // Ends a started animation now.
+    virtual void StopAnimation(uint32_t animation) { (void)animation; }
     // Bones: -1 when the model has no bone of the token.
     virtual int32_t FindBone(uint64_t token) {
         (void)token;
@@ -230,7 +256,17 @@ public:
     virtual bool WasDrawn() { return false; }
 
 protected:
-    ~IAvModel() = default;
+    // Tells the listeners; each is dropped before it is told.
+    ~IAvModel() {
+        while (m_goneNotify.Count()) {
+            IAvModelGoneNotify* notify = m_goneNotify[m_goneNotify.Count() - 1];
+            m_goneNotify.RemoveAt(m_goneNotify.Count() - 1);
+            notify->OnModelGone(this);
+        }
+    }
+
+private:
+    TArray<IAvModelGoneNotify*> m_goneNotify;
 };
 
 class IAvModelMaker {

@@ -115,7 +115,7 @@ struct EffectModelCounts {
 };
 const EffectModelCounts& EffectModelCountsGet();
 
-class CEffectModel final : public CEffect, public IEffectHost {
+class CEffectModel final : public CEffect, public IEffectHost, public AgentView::IAvModelGoneNotify {
 public:
     explicit CEffectModel(const EffectCreate& create);
     ~CEffectModel() override;
@@ -149,6 +149,9 @@ public:
     bool GetHostTransform(Matrix43* out) override;
     AgentView::IAvModel* GetHostModel() override { return m_model.Get(); }
 
+    // ---- IAvModelGoneNotify: the model whose bones it follows went ----
+    void OnModelGone(AgentView::IAvModel* model) override;
+
 protected:
     void OnUpdate(float seconds, const Coord3f& camera) override;
     bool OnUpdateStopping(float seconds, const Coord3f& camera) override;
@@ -180,11 +183,14 @@ private:
     void UpdateBeams();
     void SetUpSound();
     void SetUpRenderTarget();
+    void SetSourced(AgentView::IAvModel* model);
 
     CEffectHostList m_children;
     AgentView::CAvModelRef m_model;
     AgentView::CAvModelRef m_target;
-    AgentView::CAvModelRef m_sourced;
+    // The model that supplies the bones to follow (no reference: it tells
+    // the effect when it goes).
+    AgentView::IAvModel* m_sourced = nullptr;
     uint64_t m_attachPoint = 0, m_link = 0, m_extraLink = 0;
     float m_targetScale = 1.0f;
     float m_fadeOut = 0.5f;

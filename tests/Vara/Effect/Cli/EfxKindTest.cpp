@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,7 @@ public:
     void SetAnimationValue(uint32_t animation, uint64_t name, uint64_t value) override {
         values.push_back({animation, name, value});
     }
+    void StopAnimation(uint32_t animation) override { stopped.push_back(animation); }
     struct Value {
         uint32_t animation;
         uint64_t name, value;
@@ -144,6 +146,7 @@ public:
     std::vector<Beam> beams;
     std::u16string audio;
     std::vector<Value> values;
+    std::vector<uint32_t> stopped;
 };
 
 class CMaker final : public AgentView::IAvModelMaker {
@@ -601,22 +604,39 @@ TEST_F(EfxModelKindsTest, BeamsReachTheSourcesBonesEachFrameAndStreaksTakeTheirB
     EXPECT_EQ(trail->links.at(0).flags, 128u);
 }
 
-// A named value for the record's animation goes to the playing animation;
-// one for another name does nothing.
-TEST_F(EfxModelKindsTest, ANamedValueOfTheRecordsAnimationReachesThePlayingAnimation) {
+// The model a beam comes from can go before the beam: the beam's animation
+// stops, the beam ends and never reaches the gone model again; a model
+// effect that followed its bones keeps running on its target. A named
+// value for the record's animation goes to the playing animation.
+TEST_F(EfxModelKindsTest, WhenTheSourceModelGoesABeamEndsAndAModelKeepsItsTarget) {
     maker.animLength = 100.0f;
     target.bones = {0, HAND};
+    auto source = std::make_unique<CModel>();
+    source->bones = {0, HAND};
     CEffect* flux = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_FLUX, {HAND}), 50000, 0, 0, 0, 0, 1.0f, 0);
-    flux->AttachToHost(&host, {&target, &target, 0, 0}, 0);
-    const uint64_t glow = 0x474C4F57, quarter = std::bit_cast<uint32_t>(0.25f);
-    flux->SetTokenParam2(0xA1, glow, quarter);  // before the animation plays: nothing to take it
+    flux->AttachToHost(&host, {&target, source.get(), 0, 0}, 0);
+    CEffect* held = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_MODEL, {}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    held->AttachToHost(&host, {&target, source.get(), HAND, 0}, 0);
     Frames(3);
-    ASSERT_EQ(maker.models.size(), 1u);
+    ASSERT_EQ(maker.models.size(), 2u);
     CModel* beam = maker.models[0].get();
-    EXPECT_TRUE(beam->values.empty());
+    ASSERT_FALSE(beam->beams.empty());
+    EXPECT_EQ(beam->beams.back().target, source.get());
+
+    const uint64_t glow = 0x474C4F57, quarter = std::bit_cast<uint32_t>(0.25f);
     flux->SetTokenParam2(0xA1, glow, quarter);  // the record's animation
-    flux->SetTokenParam2(0xA2, glow, quarter);  // another name
+    flux->SetTokenParam2(0xA2, glow, quarter);  // another name: nothing
     EXPECT_EQ(beam->values, (std::vector<CModel::Value>{{1u, glow, quarter}}));
+
+    source.reset();
+    EXPECT_TRUE(flux->IsStopping());
+    EXPECT_EQ(beam->stopped, std::vector<uint32_t>{1u});
+    EXPECT_FALSE(held->IsStopping());
+    const size_t reached = beam->beams.size();
+    Frames(2);
+    EXPECT_EQ(beam->beams.size(), reached) << "nothing reaches the gone model";
+    EXPECT_FALSE(held->IsStopping());
+    context.StopEffect(held, true);
 }
 
 TEST_F(EfxModelKindsTest, TheRecordsSoundGoesOnTheModelWhenItStarts) {
