@@ -110,4 +110,6 @@ IModelAudioPort* AuModelPortGet() { return &s_modelPort; }
 
 Audio::CScript* AuModelPortScript(ModelAudioScript* script) { return AuModelScript(script); }
 
+Audio::CEmitter* AuModelPortEmitter(ModelAudioEmitter* emitter) { return emitter ? emitter->emitter : nullptr; }
+
 void AuModelPortInstall(bool install) { ModelSetAudioPort(install ? &s_modelPort : nullptr); }

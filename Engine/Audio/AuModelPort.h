@@ -5,13 +5,17 @@
 // AuModulesInstall; models stay silent without it.
 
 class IModelAudioPort;
+struct ModelAudioEmitter;
 struct ModelAudioScript;
 namespace Audio {
+class CEmitter;
 class CScript;
 }  // namespace Audio
 
 IModelAudioPort* AuModelPortGet();
 // The engine's script instance behind a model's script (the reference stays the caller's).
 Audio::CScript* AuModelPortScript(ModelAudioScript* script);
+// The engine's emitter under a model's (the reference stays the caller's).
+Audio::CEmitter* AuModelPortEmitter(ModelAudioEmitter* emitter);
 // Hands the port to the model module (null takes it out again).
 void AuModelPortInstall(bool install);

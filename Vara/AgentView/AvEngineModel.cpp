@@ -1,5 +1,6 @@
 #include "Vara/AgentView/AvEngineModel.h"
 
+#include <bit>
 #include <cmath>
 
 #include "Core/Platform/Common/MemCategory.h"
@@ -209,6 +210,18 @@ bool CAvEngineModel::GetAnimationTimes(uint32_t animation, float* current, float
     *current = static_cast<float>(control->GetLocalTime(true));
     *remaining = static_cast<float>(control->GetRemainingTime());
     return true;
+}
+
+void CAvEngineModel::SetAnimationValue(uint32_t animation, uint64_t name, uint64_t value) {
+    IModelAnimControl* control = animation ? m_model->IsControlAlive(animation) : nullptr;
+    const float number = std::bit_cast<float>(static_cast<uint32_t>(value));
+    if (control && std::isfinite(number))
+        control->SetNamedValue(name, number, 0);
+}
+
+void CAvEngineModel::StopAnimation(uint32_t animation) {
+    if (IModelAnimControl* control = animation ? m_model->IsControlAlive(animation) : nullptr)
+        control->CompleteWithEaseOut(0.0);
 }
 
 // ---- Shapes ----------------------------------------------------------------------

@@ -46,6 +46,8 @@ public:
     // Plays on the runtime's animation layer; the id is the control's.
     uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override;
     bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override;
+    void SetAnimationValue(uint32_t animation, uint64_t name, uint64_t value) override;
+    void StopAnimation(uint32_t animation) override;
     // The material slots are the runtime's materials by token (its swap
     // ids), in the order of the submodels; a model not loaded yet, or one
     // without named materials, has the one slot of the whole model (token

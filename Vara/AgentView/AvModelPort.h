@@ -48,13 +48,45 @@ public:
     }
     virtual uint64_t GetHitEffectKey() { return 0; }
     virtual void Trigger(uint64_t event) { (void)event; }
+    // Copies one property, whatever its kind, into another script of the
+    // same engine; false when this script has none of that name.
+    virtual bool CopyTo(uint64_t name, IAvAudioScript* to) {
+        (void)name, (void)to;
+        return false;
+    }
+    // How many sounds the script is playing.
+    virtual uint32_t GetPlayingCount() { return 0; }
 
 protected:
     ~IAvAudioScript() = default;
 };
 
+class IAvModel;
+
+// Told when a model goes away, before its memory does. A listener holds no
+// reference to the model and calls nothing on it but RemoveGoneNotify.
+class IAvModelGoneNotify {
+public:
+    virtual void OnModelGone(IAvModel* model) = 0;
+
+protected:
+    ~IAvModelGoneNotify() = default;
+};
+
 class IAvModel {
 public:
+    IAvModel() = default;
+    IAvModel(const IAvModel&) = delete;
+    IAvModel& operator=(const IAvModel&) = delete;
+    void AddGoneNotify(IAvModelGoneNotify* notify) { m_goneNotify.Add(notify); }
+    void RemoveGoneNotify(IAvModelGoneNotify* notify) {
+        for (unsigned i = 0; i < m_goneNotify.Count(); ++i)
+            if (m_goneNotify[i] == notify) {
+                m_goneNotify.RemoveAt(i);
+                return;
+            }
+    }
+
     virtual void AddRef() = 0;
     virtual void Release() = 0;
     virtual bool IsLoaded() = 0;
@@ -84,6 +116,13 @@ public:
         (void)animation, (void)current, (void)remaining;
         return false;
     }
+    // A named value of a started animation: the value is a float in the
+    // low word of the second argument.
+    virtual void SetAnimationValue(uint32_t animation, uint64_t name, uint64_t value) {
+        (void)animation, (void)name, (void)value;
+    }
+    // Ends a started animation now.
+    virtual void StopAnimation(uint32_t animation) { (void)animation; }
     // Bones: -1 when the model has no bone of the token.
     virtual int32_t FindBone(uint64_t token) {
         (void)token;
@@ -218,7 +257,17 @@ public:
     virtual bool WasDrawn() { return false; }
 
 protected:
-    ~IAvModel() = default;
+    // Tells the listeners; each is dropped before it is told.
+    ~IAvModel() {
+        while (m_goneNotify.Count()) {
+            IAvModelGoneNotify* notify = m_goneNotify[m_goneNotify.Count() - 1];
+            m_goneNotify.RemoveAt(m_goneNotify.Count() - 1);
+            notify->OnModelGone(this);
+        }
+    }
+
+private:
+    TArray<IAvModelGoneNotify*> m_goneNotify;
 };
 
 class IAvModelMaker {

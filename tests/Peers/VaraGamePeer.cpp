@@ -461,9 +461,11 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 session.Send(GamePlayPeerMissileLaunch(missileDue, HERO_AGENT, skill, from, 0, at,
                                                        GAME_PEER_MISSILE_SPEED));
                 // The target flushes red where it is struck; the hero's
-                // portrait goes into the effects' atlas.
+                // portrait goes into the effects' atlas; a tether reaches
+                // from the target to the hero.
                 session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_FLUSH, HERO_AGENT, command.target));
                 session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_PORTRAIT, command.target, HERO_AGENT));
+                session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_TETHER, HERO_AGENT, command.target));
             }
             if (command.command != CMD_USE_SKILL) {
                 // A skill aimed at a place shows its effect there, tracked

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Services/File3/FileId.h"
+#include "Services/Token/Token.h"
 #include "Vara/Effect/Cli/EfxAudio.h"
 #include "Vara/Effect/Cli/EfxDef.h"
 #include "Vara/Effect/Cli/EfxMaterial.h"
@@ -21,6 +22,7 @@ constexpr unsigned DATAGEN_EFFECT_MILESTONE = 45;  // a model: the milestone, on
 constexpr unsigned DATAGEN_EFFECT_GROUND = 46;     // the ground skill's: burst and rain
 constexpr unsigned DATAGEN_EFFECT_FLUSH = 47;      // a material: red blended into the host's colour
 constexpr unsigned DATAGEN_EFFECT_PORTRAIT = 48;   // a model that renders its host into the atlas
+constexpr unsigned DATAGEN_EFFECT_TETHER = 49;     // a beam from one agent's model to another's
 
 // vl2-mapgen's rock and milestone models (MapGenPropArt.h).
 constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
@@ -83,4 +85,13 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     portrait.scale = 0.2f;
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_PORTRAIT, u"Effects.Portrait", EFFECT_DEF_TYPE_MODEL,
                               EFFECT_DEF_FLAG_RENDER_TARGET, 1, 0, EfxWriteModel(pack, portrait)});
+    // A beam between two agents: the milestone on the struck agent, its
+    // root reaching the caster's, for the length of its spin.
+    EfxModelDesc tether;
+    tether.file = milestone.text;
+    tether.scale = 1.5f;
+    tether.animation = Token64("spin").Bits();
+    tether.bones = {Token64("Root").Bits()};  // the milestone's root bone
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_TETHER, u"Effects.Tether", EFFECT_DEF_TYPE_FLUX, 0, 1, 0,
+                              EfxWriteModel(pack, tether)});
 }

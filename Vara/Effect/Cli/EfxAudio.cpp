@@ -133,8 +133,13 @@ void CEffectAudio::ModeStep() {
         }
         m_sound = s_audio->CreateScript(data->fileScript, m_emitter);
         if (m_sound && m_host)
-            if (AgentView::IAvAudioScript* hostSound = m_host->GetHostSound())
+            if (AgentView::IAvAudioScript* hostSound = m_host->GetHostSound()) {
+                // The effect's script sounds as the character's does.
+                for (const Token64& name : EFFECT_AUDIO_HOST_VARIABLES)
+                    hostSound->CopyTo(name.Bits(), m_sound);
+                m_sound->SetFloat(EFFECT_AUDIO_HOST_SOUNDS.Bits(), static_cast<float>(hostSound->GetPlayingCount()));
                 hostSound->Release();
+            }
         ApplyProperties();
         return;
     case EFFECT_AUDIO_MODE_KEYED:

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Vara/AgentView/AvCharSound.h"
 #include "Vara/Effect/Cli/EfxEffect.h"
 
 namespace EffectClient {
@@ -21,6 +22,15 @@ enum : uint32_t {
     EFFECT_AUDIO_MODE_SCRIPT = 1,
     EFFECT_AUDIO_MODE_KEYED = 2,
 };
+
+// The character's variables an attached script takes from its host's
+// script, and the variable that gets how many sounds the host's plays.
+inline constexpr Token64 EFFECT_AUDIO_HOST_VARIABLES[9] = {
+    AgentView::AvSoundVar::BODY, AgentView::AvSoundVar::KIND,  AgentView::AvSoundVar::PROFESSION,
+    AgentView::AvSoundVar::RACE, AgentView::AvSoundVar::SEX,   AgentView::AvSoundVar::OWNER,
+    AgentView::AvSoundVar::ARMOR, AgentView::AvSoundVar::SIZE, AgentView::AvSoundVar::LEVEL,
+};
+inline constexpr Token64 EFFECT_AUDIO_HOST_SOUNDS{"hostsounds"};
 
 struct EffectAudioProperty {
     uint64_t name;
@@ -75,6 +85,17 @@ public:
         (void)script, (void)emitter;
     }
     virtual void StopScript(AgentView::IAvAudioScript* script) { (void)script; }
+    // The emitter a model's sounds play on, following the model (the
+    // caller's reference); null when the model has none.
+    virtual IEffectEmitter* GetModelEmitter(AgentView::IAvModel* model) {
+        (void)model;
+        return nullptr;
+    }
+    // The script the model plays (the caller's reference), or null.
+    virtual AgentView::IAvAudioScript* GetModelSound(AgentView::IAvModel* model) {
+        (void)model;
+        return nullptr;
+    }
     virtual uint32_t NextPlayHandle() { return ++m_handle; }
     // The listener in metres.
     virtual Coord3f GetListenerPosition() { return {0.0f, 0.0f, 0.0f}; }

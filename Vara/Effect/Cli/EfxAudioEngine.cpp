@@ -7,8 +7,11 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Audio/AuEmitter.h"
+#include "Engine/Audio/AuModelPort.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptLink.h"
+#include "Engine/Model/Model.h"
+#include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/AgentView/AvModelPort.h"
 
 namespace EffectClient {
@@ -20,54 +23,103 @@ constexpr float NO_RANGE_LIMIT = 1.0e9f;
 
 CEffectEngineAudio s_engineAudio;
 
-class CEngineEmitter final : public IEffectEmitter {
+// An emitter as the effects hold it, over the engine's.
+class CEmitterBase : public IEffectEmitter {
 public:
-    explicit CEngineEmitter(Audio::CEmitter* emitter) : m_emitter(emitter) {}
+    explicit CEmitterBase(Audio::CEmitter* emitter) : m_emitter(emitter) {}
     void SetPosition(const Coord3f& gameUnits) override {
         m_emitter->SetPosition(AuVec3{gameUnits.x, gameUnits.y, gameUnits.z});
     }
+    Audio::CEmitter* Engine() const { return m_emitter; }
+
+protected:
+    ~CEmitterBase() = default;
+    Audio::CEmitter* m_emitter;
+};
+
+// One of the effect's own.
+class CEngineEmitter final : public CEmitterBase {
+public:
+    using CEmitterBase::CEmitterBase;
     void Release() override {
         m_emitter->Release();
         MemDelete(this);
     }
-    Audio::CEmitter* Engine() const { return m_emitter; }
+};
+
+// A model's: it follows the model's bones; the model's reference is held.
+class CModelEmitter final : public CEmitterBase {
+public:
+    CModelEmitter(ModelAudioEmitter* model, Audio::CEmitter* emitter) : CEmitterBase(emitter), m_model(model) {}
+    void Release() override {
+        AuModelPortGet()->EmitterRelease(m_model);
+        MemDelete(this);
+    }
 
 private:
-    Audio::CEmitter* m_emitter;
+    ModelAudioEmitter* m_model;
 };
 
 Audio::CEmitter* EngineEmitterOf(IEffectEmitter* emitter) {
-    return emitter ? static_cast<CEngineEmitter*>(emitter)->Engine() : nullptr;
+    return emitter ? static_cast<CEmitterBase*>(emitter)->Engine() : nullptr;
 }
 
-// A script instance as the effects hold it: the engine's link with one
-// reference, the effect's references counted here.
-class CEngineScript final : public AgentView::IAvAudioScript {
+class CEngineScript;
+
+// A script as the effects hold it: the engine's instance under it, the
+// effect's references counted here.
+class CScriptBase : public AgentView::IAvAudioScript {
 public:
-    explicit CEngineScript(IAuScript* link) : m_link(link) {}
     void AddRef() override { ++m_refs; }
     void Release() override {
         if (--m_refs)
             return;
-        m_link->Release();
+        Drop();
         MemDelete(this);
     }
     void SetFloat(uint64_t name, float value) override {
-        if (Audio::CScript* script = Audio::AuScriptLinkGetScript(m_link))
+        if (Audio::CScript* script = Script())
             script->SetScriptPropertyNumber(Token64(name), value);
     }
     void SetToken(uint64_t name, uint64_t value) override {
-        if (Audio::CScript* script = Audio::AuScriptLinkGetScript(m_link))
+        if (Audio::CScript* script = Script())
             script->SetScriptPropertyToken(Token64(name), Token64(value));
     }
     uint64_t GetToken(uint64_t name) override {
-        Audio::CScript* script = Audio::AuScriptLinkGetScript(m_link);
+        Audio::CScript* script = Script();
         return script ? script->GetPropertyToken(Token64(name)).Bits() : 0;
     }
     void Trigger(uint64_t event) override {
-        if (Audio::CScript* script = Audio::AuScriptLinkGetScript(m_link))
+        if (Audio::CScript* script = Script())
             script->PlayHandler(Token64(event));
     }
+    bool CopyTo(uint64_t name, AgentView::IAvAudioScript* to) override {
+        Audio::CScript* from = Script();
+        Audio::CScript* into = to ? static_cast<CScriptBase*>(to)->Script() : nullptr;
+        return from && into && from->CopyScriptProperty(Token64(name), into);
+    }
+    uint32_t GetPlayingCount() override {
+        Audio::CScript* script = Script();
+        return script ? script->GetPlayingCount() : 0;
+    }
+    virtual Audio::CScript* Script() = 0;
+    // The instance this adapter started (null for a model's own script).
+    virtual CEngineScript* Started() { return nullptr; }
+    virtual ~CScriptBase() = default;
+
+protected:
+    virtual void Drop() = 0;
+
+private:
+    unsigned m_refs = 1;
+};
+
+// An instance this adapter started: the engine's link with one reference.
+class CEngineScript final : public CScriptBase {
+public:
+    explicit CEngineScript(IAuScript* link) : m_link(link) {}
+    Audio::CScript* Script() override { return Audio::AuScriptLinkGetScript(m_link); }
+    CEngineScript* Started() override { return this; }
     IAuScript* Link() const { return m_link; }
     // The same script again on another emitter, the old instance stopped.
     void MoveTo(IAuScript* link) {
@@ -77,9 +129,25 @@ public:
     }
 
 private:
+    void Drop() override { m_link->Release(); }
     IAuScript* m_link;
-    unsigned m_refs = 1;
 };
+
+// The script a model plays, with one reference of the engine's instance.
+class CModelSound final : public CScriptBase {
+public:
+    explicit CModelSound(Audio::CScript* script) : m_script(script) {}
+    Audio::CScript* Script() override { return m_script; }
+
+private:
+    void Drop() override { m_script->Release(); }
+    Audio::CScript* m_script;
+};
+
+IModel* EngineModelOf(AgentView::IAvModel* model) {
+    auto* engine = dynamic_cast<AgentView::CAvEngineModel*>(model);
+    return engine ? engine->GetInstance() : nullptr;
+}
 
 IAuScript* StartScript(const char16_t* file, IEffectEmitter* emitter) {
     IAuScript* link = AudioContext().CreateScriptFromFile(file, EngineEmitterOf(emitter), 0);
@@ -101,7 +169,7 @@ void AudioUnits(const Coord3f& metres, float out[3]) {
 CEffectEngineAudio* EffectEngineAudio() { return &s_engineAudio; }
 
 Audio::CScript* EffectEngineScriptOf(AgentView::IAvAudioScript* script) {
-    return script ? Audio::AuScriptLinkGetScript(static_cast<CEngineScript*>(script)->Link()) : nullptr;
+    return script ? static_cast<CScriptBase*>(script)->Script() : nullptr;
 }
 
 IEffectEmitter* CEffectEngineAudio::CreateEmitter() {
@@ -125,7 +193,14 @@ AgentView::IAvAudioScript* CEffectEngineAudio::CreateScript(const char16_t* file
 void CEffectEngineAudio::AttachScript(AgentView::IAvAudioScript* script, IEffectEmitter* emitter) {
     // An instance stays on the emitter it was made on: the script starts
     // again from the new one.
-    CEngineScript* sound = static_cast<CEngineScript*>(script);
+    CEngineScript* sound = static_cast<CScriptBase*>(script)->Started();
+    if (!sound)
+        return;  // a model's own script stays on the model
+    // Already there: a restart would lose what was set on it.
+    Audio::CScript* engine = sound->Script();
+    Audio::CEmitter* to = EngineEmitterOf(emitter);
+    if (engine && to && engine->GetEmitter() == to->GetScriptEmitter())
+        return;
     TString<char16_t> file(sound->Link()->GetFileName());
     if (file.IsEmpty())
         return;
@@ -134,7 +209,25 @@ void CEffectEngineAudio::AttachScript(AgentView::IAvAudioScript* script, IEffect
 }
 
 void CEffectEngineAudio::StopScript(AgentView::IAvAudioScript* script) {
-    static_cast<CEngineScript*>(script)->Link()->Stop();
+    if (CEngineScript* sound = static_cast<CScriptBase*>(script)->Started())
+        sound->Link()->Stop();
+}
+
+IEffectEmitter* CEffectEngineAudio::GetModelEmitter(AgentView::IAvModel* model) {
+    IModel* engine = EngineModelOf(model);
+    ModelAudioEmitter* emitter = engine ? engine->GetAudioEmitter() : nullptr;
+    if (!emitter)
+        return nullptr;
+    return MemNew<CModelEmitter>(MemCategoryGetEffects(), emitter, AuModelPortEmitter(emitter));
+}
+
+AgentView::IAvAudioScript* CEffectEngineAudio::GetModelSound(AgentView::IAvModel* model) {
+    IModel* engine = EngineModelOf(model);
+    ModelAudioScript* script = engine ? engine->GetAudioScript() : nullptr;
+    if (!script)
+        return nullptr;
+    // The model's reference becomes the wrapper's.
+    return MemNew<CModelSound>(MemCategoryGetEffects(), AuModelPortScript(script));
 }
 
 Coord3f CEffectEngineAudio::GetListenerPosition() {

@@ -30,6 +30,8 @@ public:
     AgentView::IAvAudioScript* CreateScript(const char16_t* file, IEffectEmitter* emitter) override;
     void AttachScript(AgentView::IAvAudioScript* script, IEffectEmitter* emitter) override;
     void StopScript(AgentView::IAvAudioScript* script) override;
+    IEffectEmitter* GetModelEmitter(AgentView::IAvModel* model) override;
+    AgentView::IAvAudioScript* GetModelSound(AgentView::IAvModel* model) override;
     Coord3f GetListenerPosition() override;
     void PlayKeyed(uint32_t key, uint32_t handle, const char16_t* file, const Coord3f& metres, uint32_t value,
                    float radius) override;

@@ -12,6 +12,7 @@
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Char/Cli/CharCliAgentHooks.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Effect/Cli/EfxAudio.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/World/Marker/MkrCliMarker.h"
 #include "Vara/World/Marker/MkrEffect.h"
@@ -36,6 +37,7 @@ EfxBridgeCounts s_bridgeCounts;
 // effects before they go.
 class CPlayHost final : public IEffectHost {
 public:
+    ~CPlayHost() { DropEmitter(); }
     void AddEffectNotify(IEffectHostNotify* n) override { list.Add(n); }
     void RemoveEffectNotify(IEffectHostNotify* n) override { list.Remove(n); }
     bool GetHostTransform(Matrix43* out) override {
@@ -52,10 +54,38 @@ public:
     }
     IAvModel* GetHostModel() override { return model.Get(); }
     uint32_t GetHostAgentId() override { return agentId; }
+    // The model's own emitter and script: the effect's sound plays on the
+    // character.
+    IEffectEmitter* GetHostEmitter() override {
+        if (m_emitterModel != model.Get()) {
+            DropEmitter();
+            m_emitterModel = model.Get();
+            m_emitter = m_emitterModel ? EffectAudio()->GetModelEmitter(m_emitterModel) : nullptr;
+        }
+        return m_emitter;
+    }
+    AgentView::IAvAudioScript* GetHostSound() override {
+        return model.Get() ? EffectAudio()->GetModelSound(model.Get()) : nullptr;
+    }
+    void SetModel(IAvModel* to) {
+        if (to != model.Get())
+            DropEmitter();
+        model.Set(to);
+    }
 
     CEffectHostList list;
     AgentView::CAvModelRef model;
     uint32_t agentId = 0;
+
+private:
+    void DropEmitter() {
+        if (m_emitter)
+            m_emitter->Release();
+        m_emitter = nullptr;
+        m_emitterModel = nullptr;
+    }
+    IEffectEmitter* m_emitter = nullptr;  // held
+    IAvModel* m_emitterModel = nullptr;    // the model it is of (compared only)
 };
 
 class CBridge final : public AgentView::IAvEffects,
@@ -115,7 +145,7 @@ public:
         if (!e || !model)
             return;
         CPlayHost* playHost = HostFor(e);
-        playHost->model.Set(model);
+        playHost->SetModel(model);
         playHost->agentId = host ? host->GetHostAgentId() : 0;
         EffectAttach attach{model, model, attachPoint, 0};
         if (targetModel)
@@ -173,7 +203,7 @@ public:
         if (!e || !from || !to)
             return;
         CPlayHost* playHost = HostFor(e);
-        playHost->model.Set(to);
+        playHost->SetModel(to);
         e->AttachToHostEx(playHost, {to, from, 0, token}, 0);
     }
 
@@ -252,7 +282,7 @@ public:
         IAvModel* from = firstAgentId && def->type == EFFECT_DEF_TYPE_FLUX ? ShownModelOf(firstAgentId) : nullptr;
         CPlayHost* host = HostFor(effect);
         host->agentId = secondAgentId;
-        host->model.Set(on);
+        host->SetModel(on);
         effect->AttachToHost(host, {on, from ? from : on, 0, 0}, 0);
     }
     void OnEffectDestroyed(CEffect* effect) override {

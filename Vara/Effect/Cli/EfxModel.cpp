@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "Core/Basics/Assert.h"
 #include "Core/Basics/Math.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Common/Random.h"
@@ -135,6 +136,7 @@ CEffectModel::CEffectModel(const EffectCreate& create)
 }
 
 CEffectModel::~CEffectModel() {
+    SetSourced(nullptr);
     if (s_modelBudget && (m_effectModelFlags & EFFECT_MODEL_BIT_REGISTERED))
         s_modelBudget->Unregister(this);
 }
@@ -224,7 +226,7 @@ AgentView::IAvModel* CEffectModel::GetModel() {
 void CEffectModel::Place() {
     if (!m_model || !m_model->IsLoaded() || !m_target || !m_target->IsLoaded())
         return;
-    IAvModel* bones = m_sourced ? m_sourced.Get() : m_target.Get();
+    IAvModel* bones = m_sourced ? m_sourced : m_target.Get();
     m_bone = m_attachPoint ? bones->FindBone(m_attachPoint) : -1;
     if (m_bone < 0 && m_attachPoint && (m_attachFlags & EFFECT_ATTACH_FLAG_HIDE_WITHOUT_POINT))
         m_model->SetHidden(true);
@@ -237,8 +239,10 @@ void CEffectModel::Place() {
                                        (m_effectModelFlags & EFFECT_MODEL_BIT_SHOWN) != 0);
     m_linked = m_model->LinkToTarget(m_target.Get(), m_attachPoint, GetLinkToken(), m_linkFlags);
     const EffectModelData* data = Data();
-    if (m_def->type == EFFECT_DEF_TYPE_STREAK && data && data->bones.Count())
+    if (m_def->type == EFFECT_DEF_TYPE_STREAK && data && data->bones.Count()) {
         m_model->SetStreakBones(GetLinkToken(), m_target.Get(), data->bones.Count(), data->bones.Data());
+        ++s_modelCounts.streaks;
+    }
     m_effectModelFlags |= EFFECT_MODEL_BIT_PLACED;
     ++s_modelCounts.placed;
     if (m_host)
@@ -260,7 +264,7 @@ void CEffectModel::Follow(const Coord3f& camera) {
     Matrix43 m;
     bool have = false;
     if (m_target && (m_effectModelFlags & EFFECT_MODEL_BIT_PLACED)) {
-        IAvModel* bones = m_sourced ? m_sourced.Get() : m_target.Get();
+        IAvModel* bones = m_sourced ? m_sourced : m_target.Get();
         if (m_bone >= 0)
             have = bones->GetWorldBoneMatrix(static_cast<uint32_t>(m_bone), &m);
         if (!have && m_host)
@@ -433,7 +437,7 @@ bool CEffectModel::OnAttach(const EffectAttach& attach, uint32_t attachFlags) {
     if (m_target)
         LeaveTarget();
     m_target.Set(attach.target);
-    m_sourced.Set(attach.source ? attach.source : attach.target);
+    SetSourced(attach.source ? attach.source : attach.target);
     if (attach.point)
         m_attachPoint = attach.point;
     m_attachFlags = attachFlags;
@@ -455,15 +459,15 @@ void CEffectModel::LeaveTarget() {
     if (m_linked && m_model)
         m_model->UnlinkFromTarget(m_target.Get());
     m_linked = false;
+    SetSourced(nullptr);
     m_target.Reset();
-    m_sourced.Reset();
     m_effectModelFlags &= ~EFFECT_MODEL_BIT_PLACED;
     m_bone = -1;
 }
 
 void CEffectModel::OnHostModelEvent(AgentView::IAvModel* model) {
     AgentView::CAvModelRef sourced;
-    sourced.Set(m_sourced.Get());
+    sourced.Set(m_sourced);
     LeaveTarget();
     if (model && m_host)
         AttachToHost(m_host, {model, sourced.Get() ? sourced.Get() : model, m_attachPoint, m_extraLink},
@@ -501,7 +505,35 @@ void CEffectModel::OnSetTargetPoints(const Coord3f& point, const Coord3f& direct
 }
 
 void CEffectModel::OnSetTokenParam2(uint64_t name, uint64_t a, uint64_t b) {
-    (void)name, (void)a, (void)b;
+    const EffectModelData* data = Data();
+    if (data && data->animation && name == data->animation && m_model && m_animation)
+        m_model->SetAnimationValue(m_animation, a, b);
+}
+
+void CEffectModel::SetSourced(AgentView::IAvModel* model) {
+    if (model == m_sourced)
+        return;
+    if (m_sourced)
+        m_sourced->RemoveGoneNotify(this);
+    m_sourced = model;
+    if (m_sourced)
+        m_sourced->AddGoneNotify(this);
+}
+
+// The bones go with it: the effect follows its target's from now on; a
+// beam has nothing left to reach and ends.
+void CEffectModel::OnModelGone(AgentView::IAvModel* model) {
+    ASSERTMSG(m_sourced == model, "m_sourcedAttachModel == notifier");
+    m_sourced = nullptr;
+    m_bone = -1;
+    if (m_def->type != EFFECT_DEF_TYPE_FLUX)
+        return;
+    if (m_animation && m_model) {
+        m_model->StopAnimation(m_animation);
+        m_animation = 0;
+    }
+    if (!IsStopping())
+        m_context->StopEffect(this, false);
 }
 
 // A property of the model's sound (set up first when it is not yet).
@@ -539,7 +571,11 @@ void CEffectModel::UpdateBeams() {
                      : m_sourced->FindBone(bone) >= 0 ? bone
                                                       : EFFECT_MODEL_DEFAULT_BEAM_TARGET;
     }
-    m_model->SetBeamPoints(GetLinkToken(), m_sourced.Get(), count, data->bones.Data(), targets);
+    m_model->SetBeamPoints(GetLinkToken(), m_sourced, count, data->bones.Data(), targets);
+    if (!m_beamCounted) {
+        m_beamCounted = true;
+        ++s_modelCounts.beams;
+    }
 }
 
 // A model effect that shows its target through the atlas renders the

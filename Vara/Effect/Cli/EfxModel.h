@@ -110,10 +110,12 @@ struct EffectModelCounts {
     uint32_t drawn = 0;      // drawn by the renderer at least once
     uint32_t drawnOnTarget = 0;  // of those, placed on a target
     uint32_t atlas = 0;      // rendered their target into the atlas
+    uint32_t beams = 0;      // beams that reached their source model's bones
+    uint32_t streaks = 0;    // streaks given their bones
 };
 const EffectModelCounts& EffectModelCountsGet();
 
-class CEffectModel final : public CEffect, public IEffectHost {
+class CEffectModel final : public CEffect, public IEffectHost, public AgentView::IAvModelGoneNotify {
 public:
     explicit CEffectModel(const EffectCreate& create);
     ~CEffectModel() override;
@@ -147,6 +149,9 @@ public:
     bool GetHostTransform(Matrix43* out) override;
     AgentView::IAvModel* GetHostModel() override { return m_model.Get(); }
 
+    // ---- IAvModelGoneNotify: the model whose bones it follows went ----
+    void OnModelGone(AgentView::IAvModel* model) override;
+
 protected:
     void OnUpdate(float seconds, const Coord3f& camera) override;
     bool OnUpdateStopping(float seconds, const Coord3f& camera) override;
@@ -178,11 +183,14 @@ private:
     void UpdateBeams();
     void SetUpSound();
     void SetUpRenderTarget();
+    void SetSourced(AgentView::IAvModel* model);
 
     CEffectHostList m_children;
     AgentView::CAvModelRef m_model;
     AgentView::CAvModelRef m_target;
-    AgentView::CAvModelRef m_sourced;
+    // The model that supplies the bones to follow (no reference: it tells
+    // the effect when it goes).
+    AgentView::IAvModel* m_sourced = nullptr;
     uint64_t m_attachPoint = 0, m_link = 0, m_extraLink = 0;
     float m_targetScale = 1.0f;
     float m_fadeOut = 0.5f;
@@ -202,6 +210,7 @@ private:
     int32_t m_lod = 0;
     bool m_makeFailed = false;
     bool m_linked = false;  // the model carries itself on the target
+    bool m_beamCounted = false;
     uint32_t m_linkFlags = 0;
     int32_t m_atlasSlot = -1;
     bool m_shownCounted = false;

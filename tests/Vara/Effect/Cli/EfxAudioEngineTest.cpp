@@ -15,7 +15,14 @@
 #include "Engine/Audio/AuMultiPoint.h"
 #include "Engine/Audio/AuScript.h"
 #include "Engine/Audio/AuScriptLink.h"
+#include "Engine/Audio/AuModelPort.h"
+#include "Engine/Model/Model.h"
+#include "Engine/ModelFileFormat/ModelFormatWriter.h"
+#include "Services/JobManager/JobManager.h"
+#include "Vara/AgentView/AvEffectHost.h"
+#include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/Effect/Cli/EfxAudioEngine.h"
+#include "Vara/Effect/Cli/EfxBridge.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
 #include "tests/Engine/Audio/AuFakes.h"
@@ -156,6 +163,97 @@ TEST_F(EfxAudioEngineTest, AScriptOutOfRangeOfTheListenerEndsUnheard) {
     CEffect* effect = PlayAt(SoundDef(EFFECT_AUDIO_MODE_SCRIPT, 5.0f), 393.7f, 0.0f);  // 10 m, range 5 m
     EXPECT_TRUE(effect->IsStopping());
     EXPECT_EQ(EffectEngineAudio()->GetCounts().scripts, scripts);
+}
+
+
+// A character's model as its agent view hands it to the effects: the
+// sample model whose file names the character's script.
+class EfxAudioHostTest : public EfxAudioEngineTest {
+protected:
+    void SetUp() override {
+        EfxAudioEngineTest::SetUp();
+        AuTest::ScriptBuilder character;
+        character.Handler(Token64("idle"), AuTest::Code().Bytes());
+        m_assets.Put(u"Script\\character.amx", character.Write());
+        CModelFileBuilder b(PACK_BITNESS_32);
+        ModelFileContent content;
+        ModelSampleBuild(&b, &content);
+        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+        modl->soundScript = b.Wide(u"Script\\character.amx");
+        TArray<uint8_t> image;
+        ModelFileWrite(content, PACK_BITNESS_32, &image);
+        m_assets.Put(u"hero.tmdl2", std::vector<uint8_t>(image.begin(), image.end()));
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 1;
+        JmStartup(&setup);
+        ModelStartup();
+        const float at[12] = {1, 0, 0, 393.7f, 0, 1, 0, 0, 0, 0, 1, 0};
+        ModelCreateDesc desc{u"hero.tmdl2", MODEL_LOAD_SYNCHRONOUS};
+        desc.transform = at;
+        m_model = MemNew<AgentView::CAvEngineModel>(MemCategoryGetEffects(), ModelCreateFromFile(desc));
+        EfxBridgeInstall(&m_context);
+    }
+    void TearDown() override {
+        m_context.Clear();
+        EfxBridgeInstall(nullptr);
+        m_model->Release();
+        ModelShutdown();
+        JmShutdown();
+        EfxAudioEngineTest::TearDown();
+    }
+    Audio::CScript* HostScript() {
+        ModelAudioScript* script = m_model->GetInstance()->GetAudioScript();
+        if (!script)
+            return nullptr;
+        Audio::CScript* engine = AuModelPortScript(script);
+        engine->Release();  // the model keeps its own
+        return engine;
+    }
+    // The effect as an agent view plays it on its model.
+    CEffectAudio* PlayOnHero(const EffectDef* def) {
+        CEffect* effect = m_context.CreateEffect(def, 0, 0, 0, 0, 0, 1.0f, 0);
+        if (!effect)
+            return nullptr;
+        AgentView::AvEffects()->Play(effect->GetSerial(), nullptr, m_model, nullptr, 0, 0);
+        return static_cast<CEffectAudio*>(effect);
+    }
+
+    AgentView::CAvEngineModel* m_model = nullptr;
+};
+
+// An attached script plays on the character's own emitter and sounds as the
+// character does: it takes the character's variables from the model's
+// script. A one-shot's properties go onto the model's script itself.
+TEST_F(EfxAudioHostTest, SoundsOnACharacterPlayOnItsModelAndTakeItsVariables) {
+    Audio::CScript* host = HostScript();
+    ASSERT_TRUE(host);
+    host->SetScriptPropertyToken(AgentView::AvSoundVar::RACE, Token64("elf"));
+    host->SetScriptPropertyNumber(AgentView::AvSoundVar::LEVEL, 7.0f);
+
+    const uint32_t scripts = EffectEngineAudio()->GetCounts().scripts;
+    const uint32_t emitters = EffectEngineAudio()->GetCounts().emitters;
+    CEffectAudio* attached = PlayOnHero(SoundDef(EFFECT_AUDIO_MODE_SCRIPT, 0.0f));
+    ASSERT_TRUE(attached);
+    EXPECT_FALSE(attached->IsStopping());
+    ASSERT_TRUE(attached->GetSound());
+    EXPECT_EQ(EffectEngineAudio()->GetCounts().scripts - scripts, 1u);
+    EXPECT_EQ(EffectEngineAudio()->GetCounts().emitters, emitters);  // none of its own
+    Audio::CScript* sound = EffectEngineScriptOf(attached->GetSound());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->GetEmitter(), host->GetEmitter());
+    EXPECT_EQ(sound->GetPropertyToken(AgentView::AvSoundVar::RACE), Token64("elf"));
+    EXPECT_EQ(sound->GetPropertyNumber(AgentView::AvSoundVar::LEVEL), 7.0f);
+    EXPECT_EQ(sound->GetPropertyNumber(EFFECT_AUDIO_HOST_SOUNDS), static_cast<float>(host->GetPlayingCount()));
+    m_context.StopEffect(attached, false);
+
+    const EffectDef* oneShot = SoundDef(EFFECT_AUDIO_MODE_HOST, 0.0f);
+    const_cast<EffectAudioData*>(oneShot->Data<EffectAudioData>())->properties.Add({Token64("pitch").Bits(), 0.5f});
+    CEffectAudio* shot = PlayOnHero(oneShot);
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(shot->IsStopping());  // it ends in the frame it plays
+    EXPECT_FALSE(shot->GetSound());   // the character's script given back
+    EXPECT_EQ(host->GetPropertyNumber(Token64("pitch")), 0.5f);
 }
 
 }  // namespace

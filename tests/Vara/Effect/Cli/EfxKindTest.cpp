@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,15 @@ public:
         beams.push_back({streak, target, std::vector<uint64_t>(bones, bones + count), {}});
     }
     void SetAudioScript(const char16_t* name) override { audio = name; }
+    void SetAnimationValue(uint32_t animation, uint64_t name, uint64_t value) override {
+        values.push_back({animation, name, value});
+    }
+    void StopAnimation(uint32_t animation) override { stopped.push_back(animation); }
+    struct Value {
+        uint32_t animation;
+        uint64_t name, value;
+        bool operator==(const Value&) const = default;
+    };
     struct Link {
         AgentView::IAvModel* target;
         uint64_t point, link;
@@ -135,6 +145,8 @@ public:
     std::vector<AgentView::IAvModel*> unlinked;
     std::vector<Beam> beams;
     std::u16string audio;
+    std::vector<Value> values;
+    std::vector<uint32_t> stopped;
 };
 
 class CMaker final : public AgentView::IAvModelMaker {
@@ -590,6 +602,41 @@ TEST_F(EfxModelKindsTest, BeamsReachTheSourcesBonesEachFrameAndStreaksTakeTheirB
     ASSERT_EQ(trail->beams.size(), 1u) << "once, when placed";
     EXPECT_EQ(trail->beams[0].from, (std::vector<uint64_t>{HAND, ELBOW}));
     EXPECT_EQ(trail->links.at(0).flags, 128u);
+}
+
+// The model a beam comes from can go before the beam: the beam's animation
+// stops, the beam ends and never reaches the gone model again; a model
+// effect that followed its bones keeps running on its target. A named
+// value for the record's animation goes to the playing animation.
+TEST_F(EfxModelKindsTest, WhenTheSourceModelGoesABeamEndsAndAModelKeepsItsTarget) {
+    maker.animLength = 100.0f;
+    target.bones = {0, HAND};
+    auto source = std::make_unique<CModel>();
+    source->bones = {0, HAND};
+    CEffect* flux = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_FLUX, {HAND}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    flux->AttachToHost(&host, {&target, source.get(), 0, 0}, 0);
+    CEffect* held = context.CreateEffect(KindDef(EFFECT_DEF_TYPE_MODEL, {}), 50000, 0, 0, 0, 0, 1.0f, 0);
+    held->AttachToHost(&host, {&target, source.get(), HAND, 0}, 0);
+    Frames(3);
+    ASSERT_EQ(maker.models.size(), 2u);
+    CModel* beam = maker.models[0].get();
+    ASSERT_FALSE(beam->beams.empty());
+    EXPECT_EQ(beam->beams.back().target, source.get());
+
+    const uint64_t glow = 0x474C4F57, quarter = std::bit_cast<uint32_t>(0.25f);
+    flux->SetTokenParam2(0xA1, glow, quarter);  // the record's animation
+    flux->SetTokenParam2(0xA2, glow, quarter);  // another name: nothing
+    EXPECT_EQ(beam->values, (std::vector<CModel::Value>{{1u, glow, quarter}}));
+
+    source.reset();
+    EXPECT_TRUE(flux->IsStopping());
+    EXPECT_EQ(beam->stopped, std::vector<uint32_t>{1u});
+    EXPECT_FALSE(held->IsStopping());
+    const size_t reached = beam->beams.size();
+    Frames(2);
+    EXPECT_EQ(beam->beams.size(), reached) << "nothing reaches the gone model";
+    EXPECT_FALSE(held->IsStopping());
+    context.StopEffect(held, true);
 }
 
 TEST_F(EfxModelKindsTest, TheRecordsSoundGoesOnTheModelWhenItStarts) {
