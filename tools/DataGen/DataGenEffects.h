@@ -59,6 +59,8 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     tumble.file = rock.text;
     tumble.animation = Token64("spin").Bits();
     tumble.scale = 1.2f;
+    tumble.randomMin = 0.8f;
+    tumble.randomMax = 1.2f;
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_TUMBLE, u"Effects.Tumble", EFFECT_DEF_TYPE_MODEL, 0, 1, 0,
                               EfxWriteModel(pack, tumble)});
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_BURST, u"Effects.Burst", EFFECT_DEF_TYPE_COMPOUND, 0, 0, 0,
