@@ -126,9 +126,12 @@ CAvClientCharSource::CAvClientCharSource(CCharacter* character) : m_character(ch
     m_combatant->AddCombatantNotify(this);
     ListenToInventory();
     ListenToCoreStats();
+    ListenToSkillbar();
 }
 
 CAvClientCharSource::~CAvClientCharSource() {
+    if (m_skillbar)
+        m_skillbar->RemoveNotify(this);
     if (m_coreStats)
         m_coreStats->UnregisterNotify(this);
     if (m_inventory)
@@ -247,8 +250,60 @@ void CAvClientCharSource::SyncEquipment() {
 // ---- CharClient::ICharacterNotify ----
 
 void CAvClientCharSource::OnControlledChanged(CCharacter* character, bool on) {
+    // The bar is listened to before the view preloads what is on it, and
+    // after the view has let it go.
+    if (on)
+        ListenToSkillbar();
     if (CAvCharacter* view = View(character))
         view->SetControlled(on);
+    if (!on)
+        ListenToSkillbar();
+}
+
+void CAvClientCharSource::ListenToSkillbar() {
+    CharClient::CSkillbar* bar = m_character->IsControlled() ? m_character->GetSkillbar() : nullptr;
+    if (bar == m_skillbar)
+        return;
+    if (m_skillbar)
+        m_skillbar->RemoveNotify(this);
+    m_skillbar = bar && bar->AddNotify(this) ? bar : nullptr;
+}
+
+const AvCharSkillDef* CAvClientCharSource::GetSkillBarSkill(uint32_t slot) {
+    const void* record = m_skillbar ? m_skillbar->GetSlotSkillDef(slot) : nullptr;
+    return record ? s_content->GetSkillDef(record) : nullptr;
+}
+
+void CAvClientCharSource::OnSkillbarAnnounced(CCharacter* character) {
+    if (m_skillbar || !m_character->IsControlled())
+        return;
+    // A bar that comes after control: the preload made without it (which
+    // loaded no skill of a bar) is redone over what the bar already holds.
+    CAvCharacter* view = View(character);
+    if (view)
+        view->GetGear().Effects().UnloadSkillBarEffects();
+    ListenToSkillbar();
+    if (view)
+        view->GetGear().Effects().PreloadSkillBarEffects();
+}
+
+void CAvClientCharSource::OnSlotSkillChanged(CCharacter* character, uint32_t slot, const void* oldSkill) {
+    if (CAvCharacter* view = View(character))
+        view->GetGear().Effects().OnSkillBarSlotChanged(slot, oldSkill ? s_content->GetSkillDef(oldSkill) : nullptr);
+}
+
+void CAvClientCharSource::OnSlot18SkillChanged(CCharacter* character, const void* skill, const void* oldSkill) {
+    (void)skill;
+    OnSlotSkillChanged(character, CharClient::CHAR_SKILLBAR_SLOTS - 1, oldSkill);
+}
+
+void CAvClientCharSource::OnSkillbarDestroyed(CCharacter* character) {
+    // The bar still answers while it goes: its skills are let go first.
+    if (CAvCharacter* view = View(character))
+        view->GetGear().Effects().UnloadSkillBarEffects();
+    if (m_skillbar)
+        m_skillbar->RemoveNotify(this);
+    m_skillbar = nullptr;
 }
 
 void CAvClientCharSource::OnDied(CCharacter* character, uint32_t previousLifeState) {

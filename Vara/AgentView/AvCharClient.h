@@ -22,6 +22,7 @@
 #include "Vara/Char/Cli/CharCliCombatant.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliInv.h"
+#include "Vara/Char/Cli/CharCliSkillBar.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 
 namespace AgentView {
@@ -82,7 +83,8 @@ class CAvClientCharSource final : public IAvCharSource,
                                   public CharClient::ICharacterNotify,
                                   public CombatClient::ICombatantNotify,
                                   public CharClient::IInventoryNotify,
-                                  public CharClient::ICoreStatsNotify {
+                                  public CharClient::ICoreStatsNotify,
+                                  public CharClient::ISkillbarNotify {
 public:
     explicit CAvClientCharSource(CharClient::CCharacter* character);
     ~CAvClientCharSource();
@@ -117,6 +119,7 @@ public:
     const char16_t* GetSpeciesModelFile() override;
     uint32_t GetLifeState() override { return m_character->GetLifeState(); }
     uint32_t GetLocale() override { return m_character->GetLocale(); }
+    const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) override;
     const uint8_t* GetAppearanceData() override;
 
     // ---- CharClient::ICharacterNotify ----
@@ -160,12 +163,20 @@ public:
     // ---- CharClient::ICoreStatsNotify ----
     void OnAppearanceChanged(CharClient::CCharacter* character, const uint8_t* previous) override;
     void OnCoreStatsUnreport(CharClient::CCharacter* character) override;
+    void OnSkillbarAnnounced(CharClient::CCharacter* character) override;
+
+    // ---- ISkillbarNotify (the controlled character's bar) ----
+    void OnSlotSkillChanged(CharClient::CCharacter* character, uint32_t slot, const void* oldSkill) override;
+    void OnSlot18SkillChanged(CharClient::CCharacter* character, const void* skill, const void* oldSkill) override;
+    void OnSkillbarDestroyed(CharClient::CCharacter* character) override;
 
 private:
     // The character's view, or null while its presentation is off.
     CAvCharacter* View(const CharClient::CCharacter* character) const;
     void ListenToInventory();
     void ListenToCoreStats();
+    // Listens to the character's skill bar while it is the controlled one.
+    void ListenToSkillbar();
     void FillSlot(CAvCharacter* view, uint32_t equipSlot);
     void FillWeaponSet(CAvCharacter* view);
 
@@ -173,6 +184,7 @@ private:
     CombatClient::ICombatant* m_combatant = nullptr;
     CharClient::CInventory* m_inventory = nullptr;
     CharClient::CCoreStats* m_coreStats = nullptr;
+    CharClient::CSkillbar* m_skillbar = nullptr;
     // The views' items of the equipment slots, two per slot: the equipment
     // tells a new item from the one it shows by its address, so a slot's new
     // item takes the record its last one did not.

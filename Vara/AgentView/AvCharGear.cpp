@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgIAgent.h"
+#include "Vara/AgentView/AvCharSource.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 
@@ -180,6 +181,11 @@ const AvCharSkillDef* CAvCharGear::FindSkill(uint32_t skillId) {
             return skill;
     }
     return nullptr;
+}
+
+const AvCharSkillDef* CAvCharGear::GetSkillBarSkill(uint32_t slot) {
+    IAvCharSource* character = m_view ? m_view->GetCharacter() : nullptr;
+    return character ? character->GetSkillBarSkill(slot) : nullptr;
 }
 
 bool CAvCharGear::IsModelLoaded() {

@@ -151,6 +151,7 @@ public:
     uint32_t GetBuffStacks(uint32_t skillId) override;
     uint32_t GetBuffs(AvBuff* out, uint32_t capacity) override;
     const AvCharSkillDef* FindSkill(uint32_t skillId) override;
+    const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) override;
     const AvEmoteDef* FindEmote(uint32_t) override { return nullptr; }
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return false; }

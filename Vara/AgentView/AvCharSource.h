@@ -11,6 +11,8 @@ class IAgent;
 
 namespace AgentView {
 
+struct AvCharSkillDef;
+
 // Attitudes toward the player.
 enum : uint32_t {
     AV_ATTITUDE_FRIENDLY = 0,
@@ -58,6 +60,12 @@ public:
     // The appearance bytes of a player character, or null.
     virtual const uint8_t* GetAppearanceData() { return nullptr; }
     virtual uint32_t GetLocale() { return 0; }
+    // The skill in a skill-bar slot of the controlled character (0 to 18;
+    // null: none, or no bar).
+    virtual const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) {
+        (void)slot;
+        return nullptr;
+    }
 
 protected:
     ~IAvCharSource() = default;

@@ -198,6 +198,12 @@ void CAvCharacter::SetControlled(bool on) {
     m_gear.Effects().Refresh();
     m_gear.Equipment().SetEquipmentShown(true);
     m_gear.Sound().UpdateAudioPriority();
+    // What the controlled character is about to use loads ahead of its first
+    // use; a character no longer controlled lets its bar's effects go.
+    if (on)
+        m_gear.Effects().PreloadSkillBarEffects();
+    else
+        m_gear.Effects().UnloadSkillBarEffects();
 }
 
 void CAvCharacter::OnCoreStatsChanged() {

@@ -6,6 +6,7 @@
 #include "Engine/Agent/AgAgent.h"
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Input/InputPad.h"
+#include "Engine/Model/ModelFile.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/Effect/Cli/EfxAudioEngine.h"
 #include "Vara/Effect/Cli/EfxBridge.h"
@@ -29,6 +30,19 @@ public:
         const Development::CContext* development = DevelopmentContext();
         return development && development->GetFlag(9) && development->GetFlag(10);
     }
+    // A preloaded effect's model file is held by the model files, loaded
+    // as an effect model would load it, until its last preload goes.
+    void PreloadModelFile(const char16_t* fileName) override {
+        if (fileName && ModelFileManagerExists())
+            ModelFilePreloadAdd(fileName, ModelMemCategoriesDefault(), 0, PRELOAD_MEM_TAG, 0);
+    }
+    void ReleaseModelFile(const char16_t* fileName) override {
+        if (fileName && ModelFileManagerExists())
+            ModelFilePreloadRelease(fileName, 0);
+    }
+
+private:
+    static constexpr uint8_t PRELOAD_MEM_TAG = 1;  // a model's own (ModelCreateDesc)
 };
 
 CEffectPlayWorld s_effectPlayWorld;

@@ -6,7 +6,10 @@
 #include "Vara/Main/MainWorldAgents.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
+#include "Core/Basics/Bytes.h"
 #include "Core/Basics/MathCommon.h"
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
@@ -30,6 +33,7 @@
 #include "Vara/AgentView/AvHooks.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Emote/EmManager.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -112,6 +116,40 @@ public:
 
 class CContent final : public IAvCharContent {
 public:
+    // A skill's effect entries as the character's effects read them (its
+    // projectile, impact and use effects by slot), made once per record; a
+    // record too short for its list, or a list outside the arena, gives a
+    // skill without effects.
+    const AvCharSkillDef* GetSkillDef(const void* skillRecord) override {
+        using namespace ContentSchema;
+        if (!skillRecord)
+            return nullptr;
+        const auto found = m_skills.find(skillRecord);
+        if (found != m_skills.end())
+            return &found->second.def;
+        Skill& skill = m_skills[skillRecord];
+        const uint8_t* record = ContentArenaRange(ContentArenaOffsetOf(skillRecord), SKILL_RECORD_BYTES);
+        const uint32_t count = record ? BytesLoadLe32(record + SKILL_EFFECT_COUNT) : 0;
+        const uint8_t* entries =
+            count && count <= MAX_SKILL_EFFECTS
+                ? ContentArenaRange(BytesLoadLe32(record + SKILL_EFFECTS), count * SKILL_EFFECT_BYTES)
+                : nullptr;
+        if (entries) {
+            skill.entries.resize(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t* e = entries + i * SKILL_EFFECT_BYTES;
+                AvAttachEntry& entry = skill.entries[i];
+                entry.effect = BytesLoadLe32(e + SKILL_EFFECT_DEF);
+                entry.targetKind = BytesLoadLe32(e + SKILL_EFFECT_TARGET);
+                entry.attachPoint = Token64(BytesLoadLe64(e + SKILL_EFFECT_POINT));
+                entry.placement = BytesLoadLe32(e + SKILL_EFFECT_PLACEMENT);
+                entry.slot = BytesLoadLe32(e + SKILL_EFFECT_SLOT);
+            }
+            skill.def.entries = skill.entries.data();
+            skill.def.entryCount = count;
+        }
+        return &skill.def;
+    }
     // The emote's record gives its animation's key and the equipment it
     // hides; the emote table its timings on the characters' one base model
     // (without a record there, the machine's 0.25 s).
@@ -135,6 +173,15 @@ public:
     const char16_t* GetSpeciesModelFile(uint32_t speciesId) override {
         return speciesId == MAIN_AGENTS_SPECIES_ID ? s_speciesModelName.text : nullptr;
     }
+
+private:
+    static constexpr uint32_t MAX_SKILL_EFFECTS = 20;
+    struct Skill {
+        AvCharSkillDef def;
+        std::vector<AvAttachEntry> entries;
+    };
+    // Node-based: the views keep the definitions' addresses.
+    std::unordered_map<const void*, Skill> m_skills;
 };
 
 // The views' rays go into the current map's collision scene: the selection

@@ -36,9 +36,10 @@ uint32_t U32At(const std::string& bytes, size_t at) {
 }  // namespace
 
 std::string GamePlayPeerSkillBar(uint16_t heroAgent, uint32_t playerId) {
-    // The bar (452), each skill learned (448: skill, flag, player) and put in
-    // its slot (447: skill, slot, flag, player).
-    return MsgPeerWriter(452).Packed(heroAgent).Bytes() +
+    // The bar (452) and its announcement (453), each skill learned (448:
+    // skill, flag, player) and put in its slot (447: skill, slot, flag,
+    // player).
+    return MsgPeerWriter(452).Packed(heroAgent).Bytes() + MsgPeerWriter(453).Packed(heroAgent).Bytes() +
            MsgPeerWriter(448).Packed(GAME_PEER_SKILL_BOLT).Byte(0).Packed(playerId).Bytes() +
            MsgPeerWriter(447).Packed(GAME_PEER_SKILL_BOLT).Byte(GAME_PEER_BOLT_SLOT).Byte(0).Packed(playerId).Bytes() +
            MsgPeerWriter(448).Packed(GAME_PEER_SKILL_FLARE).Byte(0).Packed(playerId).Bytes() +

@@ -15,7 +15,7 @@
 
 constexpr unsigned DATAGEN_EFFECT_SPARK = 40;      // a model: the rock, small
 constexpr unsigned DATAGEN_EFFECT_HUM = 41;        // a keyed sound
-constexpr unsigned DATAGEN_EFFECT_BURST = 42;      // a compound of spark and hum
+constexpr unsigned DATAGEN_EFFECT_BURST = 42;      // a compound of tumble and hum
 constexpr unsigned DATAGEN_EFFECT_RAIN = 43;       // a spawner of sparks
 constexpr unsigned DATAGEN_EFFECT_CHOICE = 44;     // a selecting compound: spark or hum
 constexpr unsigned DATAGEN_EFFECT_MILESTONE = 45;  // a model: the milestone, on a bone
@@ -23,6 +23,7 @@ constexpr unsigned DATAGEN_EFFECT_GROUND = 46;     // the ground skill's: burst 
 constexpr unsigned DATAGEN_EFFECT_FLUSH = 47;      // a material: red blended into the host's colour
 constexpr unsigned DATAGEN_EFFECT_PORTRAIT = 48;   // a model that renders its host into the atlas
 constexpr unsigned DATAGEN_EFFECT_TETHER = 49;     // a beam from one agent's model to another's
+constexpr unsigned DATAGEN_EFFECT_TUMBLE = 59;     // a model: the rock, tumbling for its animation's length
 
 // vl2-mapgen's rock and milestone models (MapGenPropArt.h).
 constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
@@ -51,8 +52,20 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     hum.properties = {{0x4855'4D00ull, 0.5f}};
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_HUM, u"Effects.Hum", EFFECT_DEF_TYPE_AUDIO, 0, 0, 7,
                               EfxWriteAudio(pack, hum)});
+    // The burst is made for "its own" length, which a model effect takes
+    // from the animation it plays: the tumbling rock plays the rock model's
+    // "spin" (1.5 s), so a hit shows for that long. The spark plays none
+    // and, made for its own length, would end at once.
+    EfxModelDesc tumble;
+    tumble.file = rock.text;
+    tumble.animation = Token64("spin").Bits();
+    tumble.scale = 1.2f;
+    tumble.randomMin = 0.8f;
+    tumble.randomMax = 1.2f;
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_TUMBLE, u"Effects.Tumble", EFFECT_DEF_TYPE_MODEL, 0, 1, 0,
+                              EfxWriteModel(pack, tumble)});
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_BURST, u"Effects.Burst", EFFECT_DEF_TYPE_COMPOUND, 0, 0, 0,
-                              EfxWriteCompound(pack, {DATAGEN_EFFECT_SPARK, DATAGEN_EFFECT_HUM}, {})});
+                              EfxWriteCompound(pack, {DATAGEN_EFFECT_TUMBLE, DATAGEN_EFFECT_HUM}, {})});
     EfxSpawnerDesc rain;
     rain.intervalMs = 250;
     rain.spawned = DATAGEN_EFFECT_SPARK;

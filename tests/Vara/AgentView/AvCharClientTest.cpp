@@ -25,6 +25,7 @@
 #include "Vara/Char/Cli/CharCliNames.h"
 #include "Vara/Char/Cli/CharCliStats.h"
 #include "tests/Vara/AgentView/AvFixture.h"
+#include "tests/Vara/AgentView/AvGearFakes.h"
 #include "tests/Vara/Char/Cli/CharCliTestSupport.h"
 
 using namespace AgentView;
@@ -80,7 +81,12 @@ public:
     const char16_t* GetSpeciesModelFile(uint32_t speciesId) override {
         return speciesId == 55 ? u"ogre.mdl" : nullptr;
     }
+    const AvCharSkillDef* GetSkillDef(const void* skillRecord) override {
+        const auto found = skills.find(skillRecord);
+        return found != skills.end() ? &found->second : nullptr;
+    }
     std::map<uint32_t, AvItemDef> items;
+    std::map<const void*, AvCharSkillDef> skills;
     std::map<const void*, AvBuff> buffs;
 };
 
@@ -384,6 +390,58 @@ TEST_F(AvCharClientTest, EquipmentWeaponSetsAndBuffsComeThroughTheContentRecords
     EXPECT_EQ(view->GetGear().Facts().buffs[0].skillId, 77u);
     hero->GetCombatant()->ForwardBuffEvent(6, data);
     EXPECT_TRUE(view->GetGear().Facts().buffs.empty());
+}
+
+// The controlled character's skill bar answers the view's skill-bar
+// queries through the content's skill records: what is on the bar is
+// preloaded as it arrives and while the character is controlled, and let go
+// when it leaves the bar, when control moves away and when the bar goes.
+TEST_F(AvCharClientTest, TheControlledCharactersSkillBarIsPreloaded) {
+    avtest::RecordingEffects effects;
+    const int boltRecord = 0, shieldRecord = 0;
+    const AvAttachEntry boltEntries[] = {{81, 0, {}, 0, 12}, {82, 0, {}, 0, 13}};
+    const AvAttachEntry shieldEntries[] = {{83, 0, {}, 0, 3}};
+    m_content.skills[&boltRecord] = AvCharSkillDef{5, 0, false, 0, boltEntries, 2};
+    m_content.skills[&shieldRecord] = AvCharSkillDef{6, 0, false, 0, shieldEntries, 1};
+    const auto loaded = [&effects](AvEffectDef def) { return effects.loaded[def]; };
+
+    CCharacter* hero = JoinLocalPlayer(1, 40);
+    CCharacter* ogre = Ogre();
+    // The bar comes after control and already holds the bolt when it is
+    // announced.
+    ASSERT_TRUE(Feed(One(452, 40)));
+    CharClient::CSkillbar* bar = hero->GetSkillbar();
+    ASSERT_NE(bar, nullptr);
+    bar->SetSlot18Skill(&boltRecord);
+    EXPECT_EQ(loaded(81), 0);
+    ASSERT_TRUE(Feed(One(453, 40)));
+    EXPECT_EQ(loaded(81), 1);
+    EXPECT_EQ(loaded(82), 1);
+    EXPECT_EQ(View(40)->GetGear().GetSkillBarSkill(18), &m_content.skills[&boltRecord]);
+    EXPECT_EQ(View(40)->GetGear().GetSkillBarSkill(0), nullptr);
+
+    // A new skill in the slot: loaded, the old one let go.
+    bar->SetSlot18Skill(&shieldRecord);
+    EXPECT_EQ(loaded(81), 0);
+    EXPECT_EQ(loaded(83), 1);
+
+    // Control moves away and back: the bar is let go and loaded again.
+    Context()->SetControlledCharacter(ogre);
+    EXPECT_EQ(loaded(83), 0);
+    EXPECT_EQ(View(41)->GetGear().GetSkillBarSkill(18), nullptr);
+    bar->SetSlot18Skill(&boltRecord);  // not heard: not the controlled bar
+    EXPECT_EQ(loaded(81), 0);
+    Context()->SetControlledCharacter(hero);
+    EXPECT_EQ(loaded(81), 1);
+    EXPECT_EQ(loaded(82), 1);
+
+    // The bar goes: what it held is let go, and nothing listens to it.
+    ASSERT_TRUE(Feed(One(454, 40)));
+    EXPECT_EQ(hero->GetSkillbar(), nullptr);
+    EXPECT_EQ(loaded(81), 0);
+    EXPECT_EQ(loaded(82), 0);
+    EXPECT_EQ(View(40)->GetGear().GetSkillBarSkill(18), nullptr);
+    Frames(2);
 }
 
 }  // namespace

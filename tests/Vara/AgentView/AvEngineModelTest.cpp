@@ -43,6 +43,38 @@ TEST_F(AvEngineModelTest, AFileModelJoinsTheMakersSceneAndAnswersForItsBones) {
     EXPECT_FALSE(InScene(render));
 }
 
+// An effect made for its own length plays its animation with no length
+// (to the end) and lives for what the model answers: the sample's
+// animations (which the world's prop models keep) answer their own length
+// from the start, and a token the model lacks plays nothing.
+TEST_F(AvEngineModelTest, AnAnimationPlayedToItsEndAnswersItsOwnLength) {
+    CAvEngineModelMaker maker(m_scene);
+    IAvModel* model = maker.CreateFromFile(u"full.tmdl2", MODEL_LOAD_SYNCHRONOUS);
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(model->IsLoaded());
+    const struct {
+        const char* token;
+        float length;  // 0: none plays
+    } cases[] = {{"spin", 1.5f}, {"idle", 2.0f}, {"tumble", 0.0f}};
+    for (const auto& c : cases) {
+        AvAnimPlay play;
+        play.token = Token64(c.token).Bits();
+        play.flags = 0x200;
+        play.duration = 0.0f;
+        const uint32_t id = model->PlayAnimation(0, play);
+        float current = -1.0f, remaining = -1.0f;
+        if (c.length == 0.0f) {
+            EXPECT_FALSE(id && model->GetAnimationTimes(id, &current, &remaining) && remaining > 0.0f) << c.token;
+            continue;
+        }
+        ASSERT_NE(id, 0u) << c.token;
+        ASSERT_TRUE(model->GetAnimationTimes(id, &current, &remaining)) << c.token;
+        EXPECT_NEAR(current + remaining, c.length, 1e-3f) << c.token;
+        EXPECT_GT(remaining, c.length - 0.1f) << c.token;
+    }
+    model->Release();
+}
+
 TEST_F(AvEngineModelTest, QuadsAndBoxesAreShapeModelsOfTheScenePlacedShownAndFaded) {
     CAvEngineModelMaker maker(m_scene);
     IAvModel* quad = maker.CreateQuad(198747, 198743);

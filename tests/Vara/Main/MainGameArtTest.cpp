@@ -17,6 +17,13 @@
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 #include "tools/MapGen/MapGenUiArt.h"
+#include "tools/MapGen/MapGenPropArt.h"
+#include "tools/DataGen/DataGenEffects.h"
+#include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
+#include "Vara/Effect/Cli/EfxCompound.h"
+#include "Vara/Effect/Cli/EfxDefTable.h"
+#include "Vara/Effect/Cli/EfxKinds.h"
+#include "Vara/Effect/Cli/EfxModel.h"
 
 namespace {
 
@@ -112,6 +119,57 @@ TEST_F(MainGameArt, TheSkillsAndTheItemNameIconsTheInterfaceArtHolds) {
         EXPECT_NE(middle & 0xF0F0F0, ground & 0xF0F0F0) << n.what;
     }
     EXPECT_EQ(textures.size(), 4u) << "each its own icon";
+}
+
+// The bolt's impact is made for its own length, which a model effect takes
+// from the animation it plays: the impact holds a model effect that names
+// the rock and an animation the rock, as the world's art writes it, holds;
+// no model effect of the impact plays none (it would end at once).
+TEST_F(MainGameArt, TheBoltsImpactPlaysAnAnimationItsModelHolds) {
+    ASSERT_TRUE(LoadGameFiles());
+    EffectClient::EffectKindsRegister();
+    const auto* bolt = static_cast<const uint8_t*>(ContentContext()->GetSkillDef(CONTENT_SET_SKILL_BOLT));
+    ASSERT_NE(bolt, nullptr);
+    uint32_t impact = 0;
+    const uint32_t count = U32(bolt, ContentSchema::SKILL_EFFECT_COUNT);
+    const uint8_t* entries =
+        ContentArenaRange(U32(bolt, ContentSchema::SKILL_EFFECTS), count * ContentSchema::SKILL_EFFECT_BYTES);
+    ASSERT_NE(entries, nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = entries + i * ContentSchema::SKILL_EFFECT_BYTES;
+        if (U32(entry, ContentSchema::SKILL_EFFECT_SLOT) == 13)
+            impact = U32(entry, ContentSchema::SKILL_EFFECT_DEF);
+    }
+    EffectClient::CEffectDefTable table;
+    const EffectClient::EffectDef* def = table.FindById(impact);
+    ASSERT_NE(def, nullptr) << "impact " << impact;
+    ASSERT_EQ(def->type, EffectClient::EFFECT_DEF_TYPE_COMPOUND);
+    const auto* compound = def->Data<EffectClient::EffectCompoundData>();
+    ASSERT_NE(compound, nullptr);
+
+    // The rock's animations as the world's art writes the model.
+    const std::vector<uint8_t> rock = MapGenModelFile(MapGenRockMesh(60, MAPGEN_ART_SEED + 30), MAPGEN_ART_ROCK_ID);
+    CModelTestRead read(rock);
+    ASSERT_TRUE(read.Ok());
+    ASSERT_NE(read.chunks.anim, nullptr);
+    ASSERT_NE(read.chunks.anim->bank, nullptr);
+    std::set<uint64_t> held;
+    for (uint32_t a = 0; a < read.chunks.anim->bank->animationsCount; ++a)
+        held.insert(read.chunks.anim->bank->animations[a]->token);
+
+    unsigned models = 0;
+    for (const EffectClient::EffectDef* child : compound->first) {
+        if (!child || child->type != EffectClient::EFFECT_DEF_TYPE_MODEL)
+            continue;
+        ++models;
+        const auto* model = child->Data<EffectClient::EffectModelData>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->file, nullptr);
+        EXPECT_EQ(FileConvertPathToId(model->file, nullptr), MAPGEN_ART_ROCK_MODEL_ID) << "child " << child->id;
+        EXPECT_NE(model->animation, 0u) << "child " << child->id;
+        EXPECT_TRUE(held.count(model->animation)) << "child " << child->id << ": the rock holds no such animation";
+    }
+    EXPECT_GE(models, 1u);
 }
 
 }  // namespace
