@@ -262,6 +262,7 @@ struct CardVertex {
     float uv[2];
 };
 constexpr uint32_t CARD_FVF = GR_FVF_POSITION | GR_FVF_NORMAL | GR_FVF_DIFFUSE | GR_FVF_TEXCOORD_SET;
+static_assert(sizeof(CardVertex) == GrFvfCalcStride(CARD_FVF), "the cards' vertices are laid out as CARD_FVF says");
 
 GrMaterial* CardMaterial(GrTexture* texture) {
     const TArray<uint32_t>& pixel = CardPixelShader();
@@ -966,15 +967,11 @@ struct DecalManager {
     uint64_t nextId = 1;
 };
 
-struct DecalVertex {
-    float position[3];
-    uint32_t colour;
-    float uv[2];
-};
-
+// A decal's geometry has the cards' vertex layout (it draws with their
+// material), its normal up from the ground.
 struct DecalSink {
     const MapDecal* decal;
-    TArray<DecalVertex> vertices;
+    TArray<CardVertex> vertices;
 };
 
 // The ground's triangles under a decal, with the decal's texture
@@ -987,9 +984,10 @@ void DecalAddTriangles(void* sink, const float* points, unsigned pointCount) {
         const float rel[3] = {p[0] - d.position[0], p[1] - d.position[1], p[2] - d.position[2]};
         const float a = (rel[0] * d.axis1[0] + rel[1] * d.axis1[1] + rel[2] * d.axis1[2]) / d.extents[0];
         const float b = (rel[0] * d.axis2[0] + rel[1] * d.axis2[1] + rel[2] * d.axis2[2]) / d.extents[1];
-        DecalVertex v = {{p[0], p[1], p[2] - MAP_DECAL_LIFT},
-                         0xFFFFFFFFu,
-                         {(a * 0.5f + 0.5f) * d.uvScale[0] + d.uvOffset[0], (b * 0.5f + 0.5f) * d.uvScale[1] + d.uvOffset[1]}};
+        CardVertex v = {{p[0], p[1], p[2] - MAP_DECAL_LIFT},
+                        {0, 0, -1},
+                        0xFFFFFFFFu,
+                        {(a * 0.5f + 0.5f) * d.uvScale[0] + d.uvOffset[0], (b * 0.5f + 0.5f) * d.uvScale[1] + d.uvOffset[1]}};
         out->vertices.Add(v);
     }
 }

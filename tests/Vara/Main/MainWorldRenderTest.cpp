@@ -161,6 +161,57 @@ TEST_F(MainWorldRenderTest, TheLinkDrawsTheMapsTerrainThroughTheCameraAndEveryth
     EXPECT_TRUE(MapHooksGet().perfBegin);
 }
 
+// A decal drawn where the map's decal module hands over the ground under
+// it: its model's vertices are the ground's points, lifted a unit above
+// it (up is -z), with the decal's texture across its box. The ground
+// here is a square of two triangles filling a decal of half size 50.
+TEST_F(MainWorldRenderTest, ADecalLiesOnTheGroundItIsGiven) {
+    cubetest::CMemoryAssets assets;
+    MainWorldRenderInstall();
+    const MapHooks& hooks = MapHooksGet();
+    static constexpr float GROUND[6][3] = {{-50, -50, 0}, {50, -50, 0}, {-50, 50, 0},
+                                           {-50, 50, 0},  {50, -50, 0}, {50, 50, 0}};
+    MapDecalCallbacks callbacks{};
+    callbacks.project = [](void*, const MapDecalProjection& projection) {
+        projection.addTriangles(projection.sink, &GROUND[0][0], 6);
+        return true;
+    };
+    void* manager = hooks.decalManagerCreate(callbacks, 0);
+    ASSERT_NE(manager, nullptr);
+    const char16_t* texture = u"decal.dds";
+    MapDecalDesc desc{};
+    desc.extents[0] = desc.extents[1] = 50;
+    desc.extents[2] = 10;
+    desc.axis1[0] = desc.axis2[1] = 1;
+    desc.uvScale0[0] = desc.uvScale0[1] = 1;
+    desc.textureNames = &texture;
+    desc.textureCount = 1;
+    ASSERT_NE(hooks.decalAdd(manager, desc), 0u);
+    const float at[3] = {0, 0, 0};
+    hooks.decalUpdate(manager, 0, at, 1000);
+
+    TArray<GrModel*> models;
+    GrSceneCollectModels(MainWorldArtScene(MAIN_KIND_TERRAIN), &models);
+    ASSERT_EQ(models.Count(), 1u) << "the decal's model";
+    ASSERT_EQ(GrModelGetSubmodelCount(models[0]), 1u);
+    TArray<uint8_t> bytes;
+    GrModelGetSubmodelVertices(models[0], 0, GR_FVF_POSITION | GR_FVF_TEXCOORD_SET, &bytes);
+    struct Vertex {
+        float position[3], uv[2];
+    };
+    ASSERT_EQ(bytes.Count(), 6 * sizeof(Vertex));
+    const auto* vertices = reinterpret_cast<const Vertex*>(bytes.Data());
+    for (unsigned v = 0; v < 6; ++v) {
+        EXPECT_FLOAT_EQ(vertices[v].position[0], GROUND[v][0]) << "vertex " << v;
+        EXPECT_FLOAT_EQ(vertices[v].position[1], GROUND[v][1]) << "vertex " << v;
+        EXPECT_FLOAT_EQ(vertices[v].position[2], GROUND[v][2] - 1) << "vertex " << v;
+        EXPECT_FLOAT_EQ(vertices[v].uv[0], GROUND[v][0] > 0 ? 1 : 0) << "vertex " << v;
+        EXPECT_FLOAT_EQ(vertices[v].uv[1], GROUND[v][1] > 0 ? 1 : 0) << "vertex " << v;
+    }
+    hooks.decalManagerDestroy(manager);
+    MainWorldRenderRemove();
+}
+
 // The drawn terrain's vertex at (x, y) of the map (within half a unit), in
 // the world's frame as the scene places it; false when no chunk draws one.
 bool DrawnTerrainVertex(float x, float y, float* z) {
