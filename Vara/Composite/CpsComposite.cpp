@@ -512,10 +512,12 @@ void CompositePlayer::RegroupGeometry() {
         const Token64 role = data->animRoleOverride ? Token64(data->animRoleOverride) : m_animRole;
         if (!(role == m_animRole))
             continue;
-        if (CompositeShowBase(type, m_hideMask) && data->meshBase)
-            meshes.Add(data->meshBase);
-        if (CompositeShowOverlap(type, m_hideMask) && data->meshOverlap)
-            meshes.Add(data->meshOverlap);
+        // The packed record's fields are read by value: they need not be aligned.
+        const uint32_t base = data->meshBase, overlap = data->meshOverlap;
+        if (CompositeShowBase(type, m_hideMask) && base)
+            meshes.Add(base);
+        if (CompositeShowOverlap(type, m_hideMask) && overlap)
+            meshes.Add(overlap);
     }
     if (m_model) {
         TArray<TString<char16_t>> names;

@@ -406,17 +406,20 @@ bool CContext::OnSearchEvent(uint32_t kind, const void* payload, uint32_t payloa
 }
 
 void CContext::OnServerRecord(const TournSearchServer& r) {
+    // The packed record's id is read by value: it need not be aligned.
+    const Guid serverId = r.serverId;
     if (r.transaction && r.transaction == m_searchRequest) {
         // A server the answer names twice keeps its first entry.
-        if (!DATA_CHECK_OK(!m_rentedCatalog.count(r.serverId), "tournament search: a server listed twice"))
+        if (!DATA_CHECK_OK(!m_rentedCatalog.count(serverId), "tournament search: a server listed twice"))
             return;
-        CCatalogEntry& e = m_rentedCatalog[r.serverId];
-        e.serverId = r.serverId;
+        CCatalogEntry& e = m_rentedCatalog[serverId];
+        e.serverId = serverId;
         e.currentMapId = r.currentMapId;
         e.currentPlayers = r.currentPlayers;
         e.description = TournText(r.description);
         e.name = TournText(r.name);
-        e.ownerId = r.ownerId;
+        const Guid ownerId = r.ownerId;  // by value, as the server's id
+        e.ownerId = ownerId;
         e.flags = r.flags;
         for (unsigned i = 0; i < r.mapCount; ++i)
             e.maps.push_back(r.maps[i].mapId);
@@ -428,16 +431,20 @@ void CContext::OnServerRecord(const TournSearchServer& r) {
 }
 
 void CContext::UpdateServerInfo(const TournSearchServer& r) {
-    auto found = m_rentedServers.find(r.serverId);
+    // The packed record's id is read by value: it need not be aligned.
+    const Guid serverId = r.serverId;
+    auto found = m_rentedServers.find(serverId);
     if (found != m_rentedServers.end() && found->second.state == r.state) {
-        found->second.chargeTimeRemaining = std::max(found->second.chargeTimeRemaining, r.chargeTimeRemaining);
+        const auto charge = r.chargeTimeRemaining;  // by value: the record is packed
+        found->second.chargeTimeRemaining = std::max(found->second.chargeTimeRemaining, charge);
         m_listeners.Notify(&ITournamentContextNotify::ServerChanged, found->second);
         return;
     }
-    CServer& s = m_rentedServers[r.serverId];
+    CServer& s = m_rentedServers[serverId];
     s.chargeTimeRemaining = r.chargeTimeRemaining;
-    s.serverId = r.serverId;
-    s.ownerId = r.ownerId;
+    s.serverId = serverId;
+    const Guid ownerId = r.ownerId;  // by value, as the server's id
+    s.ownerId = ownerId;
     s.description = TournText(r.description);
     s.name = TournText(r.name);
     s.state = r.state;
@@ -446,7 +453,7 @@ void CContext::UpdateServerInfo(const TournSearchServer& r) {
     for (unsigned i = 0; i < r.mapCount; ++i)
         s.maps.push_back(r.maps[i].mapId);
     s.numbers = {r.minPlayers, r.reservedSlots, r.respawnTime, r.respawnType, r.scoreLimit, r.teamSize, r.timeLimit};
-    m_watchedServers.insert(r.serverId);
+    m_watchedServers.insert(serverId);
     m_listeners.Notify(&ITournamentContextNotify::ServerChanged, static_cast<const CServer&>(s));
     PostReminder(s);
 }
@@ -476,9 +483,11 @@ void CContext::PostReminder(const CServer& server) {
 }
 
 void CContext::OnListRecord(const TournSearchList& r) {
+    // The packed record's id is read by value: it need not be aligned.
+    const Guid serverId = r.serverId;
     if (!r.transaction || r.transaction != m_infoRequest || r.listType >= TOURN_LISTS)
         return;
-    auto found = m_rentedServers.find(r.serverId);
+    auto found = m_rentedServers.find(serverId);
     if (found == m_rentedServers.end())
         return;
     std::vector<ListEntry>& entries = found->second.lists[r.listType];

@@ -490,9 +490,11 @@ TEST_F(EfxMaterialSlotTest, ColourBlendersFollowTheirTracksOnTheirSlotsAndOneWit
 
     EffectMaterialData broken = data;
     broken.blenders[1].track.count = 0;
-    CEffectMaterial* stopped = Make(broken);
+    // Without a track the blender stops its effect: it may be gone within
+    // the frame, so it is watched through a weak reference.
+    const CEffectRef stopped(Make(broken));
     context.Update(0.1f);
-    EXPECT_TRUE(stopped->IsStopping());
+    EXPECT_TRUE(!stopped || stopped.Get()->IsStopping());
 }
 
 }  // namespace
