@@ -14,6 +14,7 @@
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldRender.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/WorldView/Camera/WvCameraCollision.h"
 #include "Vara/WorldView/Camera/WvCameraHooks.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
@@ -25,6 +26,15 @@ CAgentChar* PlayControlledCharacter() {
     CAgentWorld* world = AgentWorldGet();
     CAgent* agent = world ? world->GetAgent(world->GetControlledAgentId()) : nullptr;
     return agent ? agent->AsChar() : nullptr;
+}
+
+// The interface context once it holds the account's options: their import
+// (a stored chunk or the defaults) always leaves a zoom distance of 100 to
+// 600, so a context still at zero has none yet and the camera keeps its own
+// defaults.
+Ui::CContext* PlayCameraOptions() {
+    Ui::CContext* ui = UiContextGet();
+    return ui && ui->GetCameraDistance() > 0 ? ui : nullptr;
 }
 
 }  // namespace
@@ -80,7 +90,8 @@ public:
     }
 };
 
-// The camera's host: the options' defaults, the probes through the current
+// The camera's host: the player's camera options from the interface context
+// (the neutral defaults before it exists), the probes through the current
 // map's collision scene, the clock, the screen's shape and the near plane
 // the map draws with, and the viewpoint while the world controls a
 // character.
@@ -105,6 +116,34 @@ public:
                                        : ICameraHost::GetDisplayAspect();
     }
     uint32_t GetTimeMs() override { return TimeGetMs(); }
+    // The interface keeps the player's zoom distance with the account's
+    // options, so the next play starts where the last one left it.
+    float GetSavedZoomDistance() override {
+        const Ui::CContext* ui = PlayCameraOptions();
+        return ui ? ui->GetCameraDistance() : ICameraHost::GetSavedZoomDistance();
+    }
+    void SaveZoomDistance(float distance) override {
+        if (Ui::CContext* ui = PlayCameraOptions())
+            ui->SetCameraDistance(distance);
+        else
+            ICameraHost::SaveZoomDistance(distance);
+    }
+    float GetOption(CameraOption option) override {
+        const Ui::CContext* ui = PlayCameraOptions();
+        if (!ui)
+            return ICameraHost::GetOption(option);
+        switch (option) {
+        case CAMERA_OPTION_COLLISION: return static_cast<float>(ui->GetCameraOcclusionDetection());
+        case CAMERA_OPTION_ZOOM_SPEED: return static_cast<float>(ui->GetCameraDollySensitivity());
+        case CAMERA_OPTION_FOV_DEGREES: return static_cast<float>(ui->GetCameraFov());
+        case CAMERA_OPTION_MOUSE_SENSITIVITY: return ui->GetCameraRotation();
+        default: return ICameraHost::GetOption(option);
+        }
+    }
+    bool GetUiFlag(unsigned flag) override {
+        const Ui::CContext* ui = PlayCameraOptions();
+        return ui ? ui->IsUiFlagSet(flag) : ICameraHost::GetUiFlag(flag);
+    }
     ICameraCollision* GetCollision() override {
         auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
         if (scene != m_scene) {
@@ -127,6 +166,9 @@ CMainPlayCamera::CMainPlayCamera()
     CameraSetHost(m_host);
     CameraTweakerCreate();
     WvCameraSettingsGet()->Start();
+    // The player's zoom distance from the options, once they are there.
+    if (m_host->GetSavedZoomDistance() > 0)
+        WvCameraSettingsGet()->RestoreZoomDistance();
     CameraManagerCreate();
     WvCameraSettingsGet()->SetZoomRangeSink(CameraManager());
 }
