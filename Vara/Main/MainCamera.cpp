@@ -14,6 +14,7 @@
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldRender.h"
+#include "Vara/Pref/Pref.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/WorldView/Camera/WvCameraCollision.h"
 #include "Vara/WorldView/Camera/WvCameraHooks.h"
@@ -95,10 +96,30 @@ public:
 // map's collision scene, the clock, the screen's shape and the near plane
 // the map draws with, and the viewpoint while the world controls a
 // character.
-class CMainPlayCamera::CHost final : public ICameraHost {
+class CMainPlayCamera::CHost final : public ICameraHost, public IPrefNotify {
 public:
-    explicit CHost(CViewpoint* viewpoint) : m_viewpoint(viewpoint) {}
-    ~CHost() { MemDelete(m_collision); }
+    explicit CHost(CViewpoint* viewpoint) : m_viewpoint(viewpoint) {
+        if (CPrefContext* prefs = PrefContextFind())
+            prefs->AddNotify(this);
+    }
+    ~CHost() {
+        if (CPrefContext* prefs = PrefContextFind())
+            prefs->RemoveNotify(this);
+        MemDelete(m_collision);
+    }
+    // The camera is made as the play starts; the account's options (with the
+    // player's zoom distance) arrive later, and again with every account.
+    void RestoreZoomDistance() {
+        if (PlayCameraOptions())
+            WvCameraSettingsGet()->RestoreZoomDistance();
+    }
+    void OnPrefImport(EPrefLocation, IPackFile*) override {}
+    void OnPrefImportDone(EPrefLocation location, uint32_t) override {
+        if (location == PREF_LOCATION_ACCOUNT)
+            RestoreZoomDistance();
+    }
+    void OnPrefExport(EPrefLocation, IPackFile*, CTempHeap*) override {}
+    void OnPrefCharacterData(const void*, uint32_t) override {}
     ICameraAgent* GetControlledAgent() override { return PlayControlledCharacter() ? m_viewpoint : nullptr; }
     // The eye's probe sphere holds the drawn near plane's corners: sized for
     // a nearer plane than the map's, the eye came so close to a slope or a
@@ -166,9 +187,7 @@ CMainPlayCamera::CMainPlayCamera()
     CameraSetHost(m_host);
     CameraTweakerCreate();
     WvCameraSettingsGet()->Start();
-    // The player's zoom distance from the options, once they are there.
-    if (m_host->GetSavedZoomDistance() > 0)
-        WvCameraSettingsGet()->RestoreZoomDistance();
+    m_host->RestoreZoomDistance();
     CameraManagerCreate();
     WvCameraSettingsGet()->SetZoomRangeSink(CameraManager());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgApi.h"
@@ -18,6 +19,7 @@
 #include "Services/TempHeap/TempHeap.h"
 #include "Vara/Main/MainCamera.h"
 #include "Vara/Pref/Pref.h"
+#include "Vara/Pref/PrInt.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
 #include "Vara/WorldView/Camera/WvCameraTweaker.h"
@@ -78,14 +80,33 @@ protected:
             m_camera->Step(1 / 60.0f);
     }
 
-    // A new interface context; what it marks for saving is left unsaved.
-    static Ui::CContext* FreshOptions() {
+    // A client session up to the play's start: a new interface context and
+    // preferences, the play's camera, and then the account's options as
+    // the login server holds them (none for a new account). What the
+    // interface marks for saving is left unsaved.
+    Ui::CContext* StartSession(std::vector<uint8_t> accountData) {
+        s_accountData = std::move(accountData);
         UiReset();
         Ui::UiHooks hooks = {};
         hooks.setDirty = [](EPrefLocation, unsigned) {};
         Ui::UiSetHooks(hooks);
-        return UiContextGet();
+        PrefReset();
+        PrefServices services = {};
+        services.getAccountData = [](TArray<uint8_t>* data) {
+            data->Assign(s_accountData.data(), static_cast<unsigned>(s_accountData.size()));
+        };
+        PrefSetServices(services);
+        Ui::CContext* ui = UiContextGet();
+        ui->StartUp();
+        m_camera = std::make_unique<CMainPlayCamera>();
+        PrefContextGet()->ImportAccount();
+        return ui;
     }
+    void EndSession() {
+        m_camera.reset();
+        UiContextGet()->ShutDown();
+    }
+    static inline std::vector<uint8_t> s_accountData;
     // The look-at point's distance from the eye once the camera settled.
     float SettledDistance() {
         WvCameraPose pose;
@@ -186,17 +207,16 @@ TEST_F(MainCameraTest, ASolidBehindTheCharacterBringsTheEyeInFrontOfIt) {
 }
 
 // The player's camera options live in the interface context with the
-// account's other options: the camera reads them there (a first account's
-// defaults have the probe fan on), and the zoom distance the wheel leaves
-// goes back into them, so that options written out and read in again by a
-// later play start that play's camera at the same distance.
-TEST_F(MainCameraTest, TheCameraTakesThePlayersOptionsAndTheirZoomDistanceOutlivesThePlay) {
+// account's other options, which the login server keeps for the account:
+// the camera reads them there (a first account's defaults have the probe
+// fan on), the zoom distance the wheel leaves goes back into them, and the
+// next session's camera, made as the play starts and before the account's
+// options arrive, takes that distance up once they do.
+TEST_F(MainCameraTest, TheCameraTakesThePlayersOptionsAndTheirZoomDistanceOutlivesTheSession) {
     ASSERT_TRUE(LoadMap());
-    Ui::CContext* ui = FreshOptions();
-    ui->ImportLocation(PREF_LOCATION_ACCOUNT, nullptr);
     Coord3f hero;
     ASSERT_TRUE(JoinAt(0, 0, &hero));
-    m_camera = std::make_unique<CMainPlayCamera>();
+    Ui::CContext* ui = StartSession({});
     ICameraHost* host = CameraHost();
     EXPECT_EQ(host->GetOption(CAMERA_OPTION_COLLISION), 1.0f) << "the probe fan is on";
     EXPECT_EQ(host->GetOption(CAMERA_OPTION_FOV_DEGREES), 50.0f);
@@ -221,30 +241,23 @@ TEST_F(MainCameraTest, TheCameraTakesThePlayersOptionsAndTheirZoomDistanceOutliv
     const float zoomed = 600 - 2 * 83.333336f;
     EXPECT_NEAR(ui->GetCameraDistance(), zoomed, 0.01f) << "the wheel's distance is the player's option";
     EXPECT_NEAR(SettledDistance(), zoomed, 15.0f);
-    m_camera.reset();
 
-    // The account's options written out as the client leaves and read into
-    // a new interface context as the next session starts.
+    // The account's options as the client sends them to the login server.
     IPackFile* writer = PackFileCreateEmpty(PrefLocationFileType(PREF_LOCATION_ACCOUNT));
     CTempHeap heap(256);
     ui->ExportLocation(PREF_LOCATION_ACCOUNT, writer, &heap);
     TArray<uint8_t> bytes;
     ASSERT_TRUE(writer->WriteToBuffer(&bytes, PACK_BITNESS_32));
     writer->Release();
-    ui = FreshOptions();
-    IPackFile* stored = PackFileCreate(0, bytes.Count(), bytes.Data());
-    ASSERT_TRUE(stored);
-    ui->ImportLocation(PREF_LOCATION_ACCOUNT, stored);
-    stored->Release();
-    EXPECT_NEAR(ui->GetCameraDistance(), zoomed, 0.01f);
+    EndSession();
 
-    m_camera = std::make_unique<CMainPlayCamera>();
+    ui = StartSession(std::vector<uint8_t>(bytes.Data(), bytes.Data() + bytes.Count()));
+    EXPECT_NEAR(ui->GetCameraDistance(), zoomed, 0.01f);
     EXPECT_NEAR(WvCameraSettingsGet()->GetZoomDistance(), zoomed, 0.01f) << "restored from the options";
     EXPECT_EQ(CameraHost()->GetOption(CAMERA_OPTION_COLLISION), 4.0f);
     m_link.CameraReset();
     m_link.CameraPlaceAround(hero, 0);
     Play(2);
     EXPECT_NEAR(SettledDistance(), zoomed, 15.0f);
-    m_camera.reset();
-    UiReset();
+    EndSession();
 }
