@@ -14,6 +14,8 @@
 #include "Engine/Map/MapThunk.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Main/MainWorldRender.h"
+#include "Vara/Pref/Pref.h"
+#include "Vara/Ui/UiContext.h"
 #include "Vara/WorldView/Camera/WvCameraCollision.h"
 #include "Vara/WorldView/Camera/WvCameraHooks.h"
 #include "Vara/WorldView/Camera/WvCameraManager.h"
@@ -25,6 +27,15 @@ CAgentChar* PlayControlledCharacter() {
     CAgentWorld* world = AgentWorldGet();
     CAgent* agent = world ? world->GetAgent(world->GetControlledAgentId()) : nullptr;
     return agent ? agent->AsChar() : nullptr;
+}
+
+// The interface context once it holds the account's options: their import
+// (a stored chunk or the defaults) always leaves a zoom distance of 100 to
+// 600, so a context still at zero has none yet and the camera keeps its own
+// defaults.
+Ui::CContext* PlayCameraOptions() {
+    Ui::CContext* ui = UiContextGet();
+    return ui && ui->GetCameraDistance() > 0 ? ui : nullptr;
 }
 
 }  // namespace
@@ -80,14 +91,35 @@ public:
     }
 };
 
-// The camera's host: the options' defaults, the probes through the current
+// The camera's host: the player's camera options from the interface context
+// (the neutral defaults before it exists), the probes through the current
 // map's collision scene, the clock, the screen's shape and the near plane
 // the map draws with, and the viewpoint while the world controls a
 // character.
-class CMainPlayCamera::CHost final : public ICameraHost {
+class CMainPlayCamera::CHost final : public ICameraHost, public IPrefNotify {
 public:
-    explicit CHost(CViewpoint* viewpoint) : m_viewpoint(viewpoint) {}
-    ~CHost() { MemDelete(m_collision); }
+    explicit CHost(CViewpoint* viewpoint) : m_viewpoint(viewpoint) {
+        if (CPrefContext* prefs = PrefContextFind())
+            prefs->AddNotify(this);
+    }
+    ~CHost() {
+        if (CPrefContext* prefs = PrefContextFind())
+            prefs->RemoveNotify(this);
+        MemDelete(m_collision);
+    }
+    // The camera is made as the play starts; the account's options (with the
+    // player's zoom distance) arrive later, and again with every account.
+    void RestoreZoomDistance() {
+        if (PlayCameraOptions())
+            WvCameraSettingsGet()->RestoreZoomDistance();
+    }
+    void OnPrefImport(EPrefLocation, IPackFile*) override {}
+    void OnPrefImportDone(EPrefLocation location, uint32_t) override {
+        if (location == PREF_LOCATION_ACCOUNT)
+            RestoreZoomDistance();
+    }
+    void OnPrefExport(EPrefLocation, IPackFile*, CTempHeap*) override {}
+    void OnPrefCharacterData(const void*, uint32_t) override {}
     ICameraAgent* GetControlledAgent() override { return PlayControlledCharacter() ? m_viewpoint : nullptr; }
     // The eye's probe sphere holds the drawn near plane's corners: sized for
     // a nearer plane than the map's, the eye came so close to a slope or a
@@ -105,6 +137,34 @@ public:
                                        : ICameraHost::GetDisplayAspect();
     }
     uint32_t GetTimeMs() override { return TimeGetMs(); }
+    // The interface keeps the player's zoom distance with the account's
+    // options, so the next play starts where the last one left it.
+    float GetSavedZoomDistance() override {
+        const Ui::CContext* ui = PlayCameraOptions();
+        return ui ? ui->GetCameraDistance() : ICameraHost::GetSavedZoomDistance();
+    }
+    void SaveZoomDistance(float distance) override {
+        if (Ui::CContext* ui = PlayCameraOptions())
+            ui->SetCameraDistance(distance);
+        else
+            ICameraHost::SaveZoomDistance(distance);
+    }
+    float GetOption(CameraOption option) override {
+        const Ui::CContext* ui = PlayCameraOptions();
+        if (!ui)
+            return ICameraHost::GetOption(option);
+        switch (option) {
+        case CAMERA_OPTION_COLLISION: return static_cast<float>(ui->GetCameraOcclusionDetection());
+        case CAMERA_OPTION_ZOOM_SPEED: return static_cast<float>(ui->GetCameraDollySensitivity());
+        case CAMERA_OPTION_FOV_DEGREES: return static_cast<float>(ui->GetCameraFov());
+        case CAMERA_OPTION_MOUSE_SENSITIVITY: return ui->GetCameraRotation();
+        default: return ICameraHost::GetOption(option);
+        }
+    }
+    bool GetUiFlag(unsigned flag) override {
+        const Ui::CContext* ui = PlayCameraOptions();
+        return ui ? ui->IsUiFlagSet(flag) : ICameraHost::GetUiFlag(flag);
+    }
     ICameraCollision* GetCollision() override {
         auto* scene = static_cast<CCollideScene*>(MapThunkGetCollide());
         if (scene != m_scene) {
@@ -127,6 +187,7 @@ CMainPlayCamera::CMainPlayCamera()
     CameraSetHost(m_host);
     CameraTweakerCreate();
     WvCameraSettingsGet()->Start();
+    m_host->RestoreZoomDistance();
     CameraManagerCreate();
     WvCameraSettingsGet()->SetZoomRangeSink(CameraManager());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgApi.h"
@@ -14,7 +15,14 @@
 #include "Engine/Map/Collide/CoScene.h"
 #include "Engine/Map/Collide/CoRegister.h"
 #include "Engine/Map/MapThunk.h"
+#include "Services/Packfile/Packfile.h"
+#include "Services/TempHeap/TempHeap.h"
 #include "Vara/Main/MainCamera.h"
+#include "Vara/Pref/Pref.h"
+#include "Vara/Pref/PrInt.h"
+#include "Vara/Ui/UiContext.h"
+#include "Vara/WorldView/Camera/WvCameraManager.h"
+#include "Vara/WorldView/Camera/WvCameraTweaker.h"
 #include "Vara/WorldView/Camera/WvCameraHooks.h"
 #include "Vara/WorldView/WvCameraLink.h"
 #include "Vara/WorldView/WvViewPort.h"
@@ -70,6 +78,41 @@ protected:
     void Play(float seconds) {
         for (float t = 0; t < seconds; t += 1 / 60.0f)
             m_camera->Step(1 / 60.0f);
+    }
+
+    // A client session up to the play's start: a new interface context and
+    // preferences, the play's camera, and then the account's options as
+    // the login server holds them (none for a new account). What the
+    // interface marks for saving is left unsaved.
+    Ui::CContext* StartSession(std::vector<uint8_t> accountData) {
+        s_accountData = std::move(accountData);
+        UiReset();
+        Ui::UiHooks hooks = {};
+        hooks.setDirty = [](EPrefLocation, unsigned) {};
+        Ui::UiSetHooks(hooks);
+        PrefReset();
+        PrefServices services = {};
+        services.getAccountData = [](TArray<uint8_t>* data) {
+            data->Assign(s_accountData.data(), static_cast<unsigned>(s_accountData.size()));
+        };
+        PrefSetServices(services);
+        Ui::CContext* ui = UiContextGet();
+        ui->StartUp();
+        m_camera = std::make_unique<CMainPlayCamera>();
+        PrefContextGet()->ImportAccount();
+        return ui;
+    }
+    void EndSession() {
+        m_camera.reset();
+        UiContextGet()->ShutDown();
+    }
+    static inline std::vector<uint8_t> s_accountData;
+    // The look-at point's distance from the eye once the camera settled.
+    float SettledDistance() {
+        WvCameraPose pose;
+        m_link.CameraGet(false, &pose);
+        const Coord3f view = {pose.lookAt.x - pose.eye.x, pose.lookAt.y - pose.eye.y, pose.lookAt.z - pose.eye.z};
+        return std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
     }
 
     CWvCameraManagerLink m_link;
@@ -161,4 +204,60 @@ TEST_F(MainCameraTest, ASolidBehindTheCharacterBringsTheEyeInFrontOfIt) {
         chartest::World()->SetControlledAgent(0);
         chartest::Remove(50);
     }
+}
+
+// The player's camera options live in the interface context with the
+// account's other options, which the login server keeps for the account:
+// the camera reads them there (a first account's defaults have the probe
+// fan on), the zoom distance the wheel leaves goes back into them, and the
+// next session's camera, made as the play starts and before the account's
+// options arrive, takes that distance up once they do.
+TEST_F(MainCameraTest, TheCameraTakesThePlayersOptionsAndTheirZoomDistanceOutlivesTheSession) {
+    ASSERT_TRUE(LoadMap());
+    Coord3f hero;
+    ASSERT_TRUE(JoinAt(0, 0, &hero));
+    Ui::CContext* ui = StartSession({});
+    ICameraHost* host = CameraHost();
+    EXPECT_EQ(host->GetOption(CAMERA_OPTION_COLLISION), 1.0f) << "the probe fan is on";
+    EXPECT_EQ(host->GetOption(CAMERA_OPTION_FOV_DEGREES), 50.0f);
+    EXPECT_EQ(host->GetOption(CAMERA_OPTION_MOUSE_SENSITIVITY), 100.0f);
+    EXPECT_TRUE(host->GetUiFlag(CAMERA_UI_FLAG_SHAKE));
+    EXPECT_FALSE(host->GetUiFlag(CAMERA_UI_FLAG_INVERT_MOUSE));
+    ui->SetCameraOcclusionDetection(4);
+    ui->SetCameraFov(65);
+    ui->SetUiFlag(CAMERA_UI_FLAG_INVERT_MOUSE, true);
+    EXPECT_EQ(host->GetOption(CAMERA_OPTION_COLLISION), 4.0f);
+    EXPECT_EQ(host->GetOption(CAMERA_OPTION_FOV_DEGREES), 65.0f);
+    EXPECT_TRUE(host->GetUiFlag(CAMERA_UI_FLAG_INVERT_MOUSE));
+
+    // A first play starts at the account's default distance, and two clicks
+    // in at the fastest zoom speed leave it two steps nearer.
+    m_link.CameraReset();
+    m_link.CameraPlaceAround(hero, 0);
+    Play(2);
+    EXPECT_NEAR(SettledDistance(), 600.0f, 15.0f);
+    CameraManager()->Wheel(2);
+    Play(2);
+    const float zoomed = 600 - 2 * 83.333336f;
+    EXPECT_NEAR(ui->GetCameraDistance(), zoomed, 0.01f) << "the wheel's distance is the player's option";
+    EXPECT_NEAR(SettledDistance(), zoomed, 15.0f);
+
+    // The account's options as the client sends them to the login server.
+    IPackFile* writer = PackFileCreateEmpty(PrefLocationFileType(PREF_LOCATION_ACCOUNT));
+    CTempHeap heap(256);
+    ui->ExportLocation(PREF_LOCATION_ACCOUNT, writer, &heap);
+    TArray<uint8_t> bytes;
+    ASSERT_TRUE(writer->WriteToBuffer(&bytes, PACK_BITNESS_32));
+    writer->Release();
+    EndSession();
+
+    ui = StartSession(std::vector<uint8_t>(bytes.Data(), bytes.Data() + bytes.Count()));
+    EXPECT_NEAR(ui->GetCameraDistance(), zoomed, 0.01f);
+    EXPECT_NEAR(WvCameraSettingsGet()->GetZoomDistance(), zoomed, 0.01f) << "restored from the options";
+    EXPECT_EQ(CameraHost()->GetOption(CAMERA_OPTION_COLLISION), 4.0f);
+    m_link.CameraReset();
+    m_link.CameraPlaceAround(hero, 0);
+    Play(2);
+    EXPECT_NEAR(SettledDistance(), zoomed, 15.0f);
+    EndSession();
 }
