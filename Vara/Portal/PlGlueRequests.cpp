@@ -214,6 +214,13 @@ private:
     CRefCount m_refs{0};
 };
 
+// A record a packer made from an answer goes to the game thread as it stands.
+void PostPackedRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    TArray<uint8_t> payload;
+    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    PlGluePost(kind, payload.Data(), payload.Count());
+}
+
 // A ladder query's answer: the board's records (its end names the tag),
 // then the reply.
 class CLadderResult final : public IPortalCliResultNotify {
@@ -231,19 +238,12 @@ public:
         if (body) {
             TArray<uint8_t> buffer;
             CTempHeap heap(16384);
-            PlEventPackLeaderboard(body, m_boardId, &buffer, &heap, 0, m_tag, &PostBoardRecord, nullptr);
+            PlEventPackLeaderboard(body, m_boardId, &buffer, &heap, 0, m_tag, &PostPackedRecord, nullptr);
         }
         PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
 
 private:
-    static void PostBoardRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
-                                uint32_t count) {
-        TArray<uint8_t> payload;
-        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
-        PlGluePost(kind, payload.Data(), payload.Count());
-    }
-
     uint32_t m_tag;
     Guid m_boardId;
     CRefCount m_refs{0};
@@ -264,18 +264,11 @@ public:
     }
     void OnReply(CInetMsg*, const IXmlNode* body) override {
         if (body)
-            PlEventPackTournSearch(body, m_tag, &PostSearchRecord, nullptr);
+            PlEventPackTournSearch(body, m_tag, &PostPackedRecord, nullptr);
         PlGluePostReply(m_tag, {0, GLUE_PRODUCT, GLUE_MODULE, 0});
     }
 
 private:
-    static void PostSearchRecord(void*, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes,
-                                 uint32_t count) {
-        TArray<uint8_t> payload;
-        PlEventMakePayload(arg, argBytes, bytes, count, &payload);
-        PlGluePost(kind, payload.Data(), payload.Count());
-    }
-
     uint32_t m_tag;
     CRefCount m_refs{0};
 };
