@@ -453,7 +453,9 @@ void CContext::BringInPending() {
     for (unsigned i = 0; i < m_channel->MemberCount(); ++i)
         if (const PortalClient::CUser* user = m_channel->MemberAt(i).user)
             pending.emplace_back(user->GetUserId(), user->GetChannelRole(m_channel));
-    for (const auto& [user, role] : pending) {
+    for (const auto& entry : pending) {
+        const Guid& user = entry.first;
+        const EPortalChannelRole role = entry.second;
         if (!room)
             break;
         if (role != PORTAL_CHANNEL_ROLE_SUGGESTED && role != PORTAL_CHANNEL_ROLE_APPLIED)
