@@ -3,6 +3,8 @@
 // frame over the whole UI that records the notifications it hears; with the
 // text engine for coded texts.
 
+#include <map>
+
 #include "Engine/Text/TextDecode.h"
 #include "tests/Engine/Controls/CtlTestSkins.h"
 #include "tests/Engine/Frame/FrameInputTestSupport.h"
@@ -34,8 +36,23 @@ protected:
     void TearDown() override {
         CtlTest::TearDown();
         TextFrameEnd();
+        while (!m_savedSlots.empty())
+            RestoreSlot(m_savedSlots.begin()->first);
         PropContextSet(nullptr);
         PropContextDestroy(m_context);
+    }
+    // Puts a test's own object in a property slot the context filled when
+    // it was made; RestoreSlot gives the slot its own object back, which the
+    // context frees when it goes.
+    void SwapSlot(unsigned slot, void* object) {
+        m_savedSlots.emplace(slot, m_context->slots[slot]);
+        m_context->slots[slot] = object;
+    }
+    void RestoreSlot(unsigned slot) {
+        const auto saved = m_savedSlots.find(slot);
+        m_context->slots[slot] = saved == m_savedSlots.end() ? nullptr : saved->second;
+        if (saved != m_savedSlots.end())
+            m_savedSlots.erase(saved);
     }
     // Lets the pending decodes finish and reach their frames.
     static void Decode() {
@@ -45,5 +62,6 @@ protected:
         }
     }
     PropContext* m_context = nullptr;
+    std::map<unsigned, void*> m_savedSlots;
     CTestStrings m_strings;
 };

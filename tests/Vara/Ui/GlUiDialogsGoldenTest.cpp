@@ -45,11 +45,13 @@ protected:
         m_strings.Set(0, UI_TEXT_LITERAL_LINE, u"%str1%");
         RandomMinStdInit(&m_random.minStd, 1);
         RandomMwcInit(&m_random.mwc, 0x1F123BB5, 0x159A55E5);
+        // The slot's own generator comes back before the context goes, which frees it.
+        m_ownRandom = m_props->slots[PROP_SLOT_RANDOM];
         m_props->slots[PROP_SLOT_RANDOM] = &m_random;
     }
     void StopUi() override {
         UiDialogsSceneDestroy(&m_scene);
-        m_props->slots[PROP_SLOT_RANDOM] = nullptr;
+        m_props->slots[PROP_SLOT_RANDOM] = m_ownRandom;
         FrameSetTweenClock(nullptr);
         FrameSetClientSizeSource(nullptr);
         MaterialCacheGet()->Shutdown();
@@ -84,6 +86,7 @@ protected:
 
     UiDialogsScene m_scene;
     RandomContext m_random{};
+    void* m_ownRandom = nullptr;
 };
 
 TEST_F(GlUiDialogsGolden, DialogsOpenedThenBroughtBackWhereTheyWereLeftOnALargerScreen) {

@@ -79,7 +79,7 @@ protected:
         // Random offsets draw from the thread's state.
         RandomMinStdInit(&m_random.minStd, 1);
         RandomMwcInit(&m_random.mwc, 0x1F123BB5, 0x159A55E5);
-        m_context->slots[PROP_SLOT_RANDOM] = &m_random;
+        SwapSlot(PROP_SLOT_RANDOM, &m_random);
         g_pagesMade.clear();
         g_pageOps.clear();
         g_reportedClosed.clear();
@@ -112,7 +112,7 @@ protected:
     void TearDown() override {
         ScnDialogKindClearPanels();
         ScnDialogSetHooks(ScnDialogHooks{});
-        m_context->slots[PROP_SLOT_RANDOM] = nullptr;
+        RestoreSlot(PROP_SLOT_RANDOM);
         UiCtlTest::TearDown();
     }
     static void Register(uint32_t slot, FrameProc proc = RecordingPanel) {

@@ -207,7 +207,7 @@ protected:
         // Random offsets draw from the thread's state.
         RandomMinStdInit(&m_random.minStd, 1);
         RandomMwcInit(&m_random.mwc, 0x1F123BB5, 0x159A55E5);
-        m_context->slots[PROP_SLOT_RANDOM] = &m_random;
+        SwapSlot(PROP_SLOT_RANDOM, &m_random);
         ASSERT_NE(AgentWorldGet(), nullptr);
         AgentWorldGet()->Start(AgentContextGet(), nullptr);
         for (uint32_t slot = 14; slot < 114; ++slot)
@@ -222,7 +222,7 @@ protected:
         AgentWorldGet()->Stop();
         // The generator is the fixture's: a slot a context registered
         // frees what it holds when the property context goes.
-        m_context->slots[PROP_SLOT_RANDOM] = nullptr;
+        RestoreSlot(PROP_SLOT_RANDOM);
         DialogManagerTest::TearDown();
     }
     // Every dialog goes at once.
@@ -398,9 +398,9 @@ TEST_F(DialogKindsTest, TheGamesLootVendorAndInstanceOpenTheirDialogsWhileInPlay
     LootClient::CContext loot;
     VendorClient::CContext vendor;
     InstanceClient::CContext instance;
-    m_context->slots[PROP_SLOT_LOOT_CLIENT] = &loot;
-    m_context->slots[PROP_SLOT_VENDOR_CLIENT] = &vendor;
-    m_context->slots[PROP_SLOT_INSTANCE_CLIENT] = &instance;
+    SwapSlot(PROP_SLOT_LOOT_CLIENT, &loot);
+    SwapSlot(PROP_SLOT_VENDOR_CLIENT, &vendor);
+    SwapSlot(PROP_SLOT_INSTANCE_CLIENT, &instance);
     ASSERT_TRUE(loot.AddLootable(7, 70, 0));
     LootClient::CLootable* lootable = loot.GetLootable(7);
     ASSERT_NE(lootable, nullptr);
@@ -452,7 +452,7 @@ TEST_F(DialogKindsTest, TheGamesLootVendorAndInstanceOpenTheirDialogsWhileInPlay
     EXPECT_EQ(Dialog(85), 0u);
     vendor.CloseVendor();
     for (unsigned slot : {PROP_SLOT_LOOT_CLIENT, PROP_SLOT_VENDOR_CLIENT, PROP_SLOT_INSTANCE_CLIENT})
-        m_context->slots[slot] = nullptr;
+        RestoreSlot(slot);
 }
 
 // The map queue in play: the queue prompt (73) opens with the queued map and
@@ -462,7 +462,7 @@ TEST_F(DialogKindsTest, TheGamesLootVendorAndInstanceOpenTheirDialogsWhileInPlay
 TEST_F(DialogKindsTest, TheMapQueuesPromptAndReadyPlaceTakeTurnsWhileInPlay) {
     Ui::DialogManagerSetSources({});
     MissionClient::CContext mission;
-    m_context->slots[PROP_SLOT_MISSION_CLIENT] = &mission;
+    SwapSlot(PROP_SLOT_MISSION_CLIENT, &mission);
     CDialogManager* dialogs = DialogManagerGet();
     mission.SetQueuedMap(21, 1);
     EXPECT_TRUE(Lines().empty()) << "nothing listens outside play";
@@ -502,7 +502,7 @@ TEST_F(DialogKindsTest, TheMapQueuesPromptAndReadyPlaceTakeTurnsWhileInPlay) {
     mission.SetQueuedMap(24, 1);
     Run(300);
     EXPECT_EQ(Dialog(73), 0u);
-    m_context->slots[PROP_SLOT_MISSION_CLIENT] = nullptr;
+    RestoreSlot(PROP_SLOT_MISSION_CLIENT);
 }
 
 // Votes in play: a vote the server starts is offered in the vote dialog
@@ -511,7 +511,7 @@ TEST_F(DialogKindsTest, TheMapQueuesPromptAndReadyPlaceTakeTurnsWhileInPlay) {
 TEST_F(DialogKindsTest, VotesAreOfferedOneAtATimeWhileInPlay) {
     Ui::DialogManagerSetSources({});
     VoteClient::CContext votes;
-    m_context->slots[PROP_SLOT_VOTE_CLIENT] = &votes;
+    SwapSlot(PROP_SLOT_VOTE_CLIENT, &votes);
     CDialogManager* dialogs = DialogManagerGet();
     const uint32_t voters[] = {1, 2, 3};
     ASSERT_TRUE(votes.OnVoteStarted(4, 3, 1, voters, 3));
@@ -539,7 +539,7 @@ TEST_F(DialogKindsTest, VotesAreOfferedOneAtATimeWhileInPlay) {
     ASSERT_TRUE(votes.OnVoteStarted(8, 3, 1, voters, 3));
     EXPECT_EQ(Dialog(19), 0u);
     votes.Reset();
-    m_context->slots[PROP_SLOT_VOTE_CLIENT] = nullptr;
+    RestoreSlot(PROP_SLOT_VOTE_CLIENT);
 }
 
 // Slot 97 asked for while the scene has no dialog manager waits: the next
