@@ -12,14 +12,9 @@
 #include "Services/RapidXml/XParser.h"
 #include "Vara/World/Tournament/TournCliSearch.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPacked.h"
 
 namespace {
-
-// A field of a packed record, read by value (it need not be aligned).
-template <class T>
-T TournByValue(T value) {
-    return value;
-}
 
 constexpr char SERVER_A[] = "A0000000-0000-0000-0000-000000000001";
 constexpr char OWNER[] = "B0000000-0000-0000-0000-000000000002";
@@ -77,7 +72,7 @@ TEST_F(TournSearchTest, EachServerGivesItsRecordAndAListPerListPresentBetweenBeg
     for (const Posted& p : posted) {
         const auto* mark = static_cast<const TournSearchMark*>(Unpack(p));
         ASSERT_NE(mark, nullptr) << p.kind;
-        EXPECT_EQ(TournByValue(mark->transaction), 7u) << p.kind;  // every record names the search
+        EXPECT_EQ(TestValue(mark->transaction), 7u) << p.kind;  // every record names the search
     }
     const auto* list = static_cast<const TournSearchList*>(Unpack(posted[12]));
     EXPECT_EQ(list->listType, TOURN_LIST_BANNED);
@@ -101,9 +96,9 @@ TEST_F(TournSearchTest, AServerWithoutConfigurationHasOnlyTheUnsetRespawnAndNoGl
     EXPECT_EQ(std::memcmp(&s->serverId, &server, sizeof(Guid)), 0);
     EXPECT_EQ(Wide(s->name), u"Quiet");
     EXPECT_EQ(s->state, TOURN_STATE_INACTIVE);
-    EXPECT_EQ(TournByValue(s->flags), TOURN_MATCH_NO_GLORY);
+    EXPECT_EQ(TestValue(s->flags), TOURN_MATCH_NO_GLORY);
     EXPECT_EQ(s->respawnType, TOURN_RESPAWN_UNSET);
-    EXPECT_EQ(TournByValue(s->chargeTimeRemaining), 0u);
+    EXPECT_EQ(TestValue(s->chargeTimeRemaining), 0u);
     EXPECT_EQ(s->mapCount, 0u);
     EXPECT_EQ(s->currentMapId + s->currentPlayers + s->minPlayers + s->reservedSlots + s->respawnTime + s->scoreLimit +
                   s->teamSize + s->timeLimit,
@@ -132,13 +127,13 @@ TEST_F(TournSearchTest, TheConfigurationsValuesAreReadBoundedAndItsFlagsRearrang
     const Guid owner = Id(OWNER);
     EXPECT_EQ(std::memcmp(&s->ownerId, &owner, sizeof(Guid)), 0);
     EXPECT_EQ(s->state, TOURN_STATE_OTHER);
-    EXPECT_EQ(TournByValue(s->chargeTimeRemaining), 0u);  // -5 is none left
-    EXPECT_EQ(TournByValue(s->currentMapId), 900u);
+    EXPECT_EQ(TestValue(s->chargeTimeRemaining), 0u);  // -5 is none left
+    EXPECT_EQ(TestValue(s->currentMapId), 900u);
     EXPECT_EQ(s->currentPlayers, 255u);  // held to its byte
-    EXPECT_EQ(TournByValue(s->scoreLimit), 65535u);
+    EXPECT_EQ(TestValue(s->scoreLimit), 65535u);
     EXPECT_EQ(s->minPlayers, 4u);
     EXPECT_EQ(s->reservedSlots, 2u);
-    EXPECT_EQ(TournByValue(s->respawnTime), 20u);
+    EXPECT_EQ(TestValue(s->respawnTime), 20u);
     EXPECT_EQ(s->teamSize, 5u);
     EXPECT_EQ(s->timeLimit, 15u);
     EXPECT_EQ(s->respawnType, TOURN_RESPAWN_UNSET);  // 7 is no respawn type
@@ -146,7 +141,7 @@ TEST_F(TournSearchTest, TheConfigurationsValuesAreReadBoundedAndItsFlagsRearrang
     EXPECT_EQ(s->maps[1].mapId, 12u);
     // Password, ready button, commands, forced respawn and auto-balance in the
     // match layout; glory is enabled.
-    EXPECT_EQ(TournByValue(s->flags), TOURN_MATCH_PASSWORD | TOURN_MATCH_READY_BUTTON | TOURN_MATCH_TOURN_COMMANDS |
+    EXPECT_EQ(TestValue(s->flags), TOURN_MATCH_PASSWORD | TOURN_MATCH_READY_BUTTON | TOURN_MATCH_TOURN_COMMANDS |
                             TOURN_MATCH_FORCE_RESPAWN | TOURN_MATCH_AUTOBALANCE);
     const auto* list = static_cast<const TournSearchList*>(Unpack(posted[2]));
     ASSERT_NE(list, nullptr);
