@@ -214,6 +214,11 @@ public:
         const CharClient::CPlayer* player = context ? context->GetControlledPlayer() : nullptr;
         return player ? player->GetTargetAgentId() : 0;
     }
+    // The controlled character's own ability test (its player's WvW ranks).
+    bool ControlledHasAbility(uint32_t ability) override {
+        const CharClient::CCharacter* character = SelectionControlled();
+        return character && character->HasAbility(ability);
+    }
     void ToggleAutoTargeting() override {
         if (Ui::CContext* ui = UiContextGet())
             ui->SetUiFlag(SELECTION_AUTO_TARGETING_UI_FLAG, !ui->IsUiFlagSet(SELECTION_AUTO_TARGETING_UI_FLAG));

@@ -18,6 +18,8 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliSkillShells.h"
 #include "Vara/Char/Cli/CharCliStats.h"
+#include "Vara/Char/Cli/CharCliWvwAbility.h"
+#include "Vara/Content/Content.h"
 
 namespace CharClient {
 
@@ -151,6 +153,13 @@ uint32_t CCharacter::GetPlayerId() const {
 CPlayer* CCharacter::GetPlayer() const {
     const uint32_t playerId = GetPlayerId();
     return playerId ? CharClientContext()->PlayerFind(playerId) : nullptr;
+}
+
+bool CCharacter::HasAbility(uint32_t abilityId) const {
+    CPlayer* player = GetPlayer();
+    const Content::CContext* content = player ? ContentContext() : nullptr;
+    const void* ability = content ? content->FindByDataId(CONTENT_TYPE_WVW_ABILITY, abilityId) : nullptr;
+    return ability && player->GetWvwAbilityMgr().GetRank(ability) > 0;
 }
 
 const char16_t* CCharacter::GetName() const {

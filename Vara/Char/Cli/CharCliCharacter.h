@@ -235,6 +235,9 @@ public:
     uint32_t GetSpeciesId() const { return IsMonster() ? m_characterKey & 0x0FFFFFFF : 0; }
     uint32_t GetPlayerId() const;
     CPlayer* GetPlayer() const;
+    // Whether the character's player holds a rank of the WvW ability (its
+    // progress record, by id); false without a player or record.
+    bool HasAbility(uint32_t abilityId) const;
     bool IsFinalized() const { return (m_flags & FLAG_CREATE_FINALIZED) != 0; }
     bool IsControlled() const { return (m_flags & FLAG_CONTROLLED) != 0; }
     uint32_t GetFlags() const { return m_flags; }

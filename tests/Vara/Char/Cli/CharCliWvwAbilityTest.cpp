@@ -101,4 +101,22 @@ TEST_F(CharCliWvwAbility, RanksCostEveryLevelUpToThemAndBoundWhatCanBeBought) {
     EXPECT_EQ(DropsDuring([&] { ASSERT_TRUE(Feed(Rank(77, 1))); }), 1u);
 }
 
+// The character asks its player's ranks: an ability of rank 0, one the
+// content lacks and a character without a player have none.
+TEST_F(CharCliWvwAbility, TheCharacterHasTheAbilitiesItsPlayerHoldsARankOf) {
+    const CCharacter* character = Context()->GetControlledCharacter();
+    ASSERT_NE(character, nullptr);
+    EXPECT_FALSE(character->HasAbility(1));
+    ASSERT_TRUE(Feed(Rank(1, 1)));
+    EXPECT_TRUE(character->HasAbility(1));
+    EXPECT_FALSE(character->HasAbility(2));
+    EXPECT_FALSE(character->HasAbility(77));
+    ASSERT_TRUE(Feed(Rank(1, 0)));
+    EXPECT_FALSE(character->HasAbility(1));
+    ASSERT_TRUE(Feed(Rank(1, 3)));
+    const CCharacter* monster = Monster(60);
+    ASSERT_NE(monster, nullptr);
+    EXPECT_FALSE(monster->HasAbility(1));
+}
+
 }  // namespace
