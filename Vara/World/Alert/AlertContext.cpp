@@ -47,13 +47,23 @@ CAlert& CAlert::AddCodedText(uint32_t textId) {
     return *this;
 }
 
+CAlert& CAlert::AddLine(const char16_t* line) {
+    if (m_lineCount < ALERT_LINES_MAX)
+        m_lines[m_lineCount++].Assign(line ? line : u"");
+    return *this;
+}
+
 bool CAlert::Equals(const CAlert& other) const {
     if (m_type != other.m_type)
         return false;
     if (m_type == ALERT_TYPE_VALUES)
         return m_values[0] == other.m_values[0];
-    if (m_record != other.m_record || !(m_text == other.m_text) || m_codedCount != other.m_codedCount)
+    if (m_record != other.m_record || !(m_text == other.m_text) || m_codedCount != other.m_codedCount ||
+        m_lineCount != other.m_lineCount)
         return false;
+    for (unsigned i = 0; i < m_lineCount; ++i)
+        if (!(m_lines[i] == other.m_lines[i]))
+            return false;
     for (unsigned i = 0; i < 3; ++i)
         if (m_values[i] != other.m_values[i])
             return false;

@@ -25,6 +25,8 @@ namespace Alert {
 constexpr uint32_t ALERT_GROUPS = 6;
 constexpr uint32_t ALERT_TYPES = 34;  // 0 to 33
 constexpr uint32_t ALERT_CODED_TEXTS_MAX = 8;
+// The server's own lines an alert may carry.
+constexpr uint32_t ALERT_LINES_MAX = 3;
 // The group of the voiced banners.
 constexpr uint32_t ALERT_GROUP_BANNER = 0;
 // The group whose alerts replace an equal one.
@@ -35,12 +37,16 @@ uint32_t AlertGroupOfType(uint32_t type);
 // Alert types the sources below make.
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_PROGRESS = 0;
 constexpr uint32_t ALERT_TYPE_ACHIEVEMENT_UNLOCK = 1;
-constexpr uint32_t ALERT_TYPE_CHAT_NOTICE = 5;
+constexpr uint32_t ALERT_TYPE_SERVER_TEXTS = 2;
+constexpr uint32_t ALERT_TYPE_CHAT_NOTICE = 5;  // also the WvW notices
 constexpr uint32_t ALERT_TYPE_SECTOR = 9;
 constexpr uint32_t ALERT_TYPE_GLIDER_SKIN = 10;
+constexpr uint32_t ALERT_TYPE_MAGIC_FIND = 15;
 constexpr uint32_t ALERT_TYPE_OUTFIT = 18;
+constexpr uint32_t ALERT_TYPE_PVP_AWARD = 20;
 constexpr uint32_t ALERT_TYPE_TASK = 29;
 constexpr uint32_t ALERT_TYPE_POINT_OF_INTEREST = 22;
+constexpr uint32_t ALERT_TYPE_SERVER_RECORD = 31;
 constexpr uint32_t ALERT_TYPE_VALUES = 32;
 constexpr uint32_t ALERT_TYPE_CHAT_BANNER = 33;
 
@@ -66,6 +72,8 @@ public:
     CAlert& SetText(const char16_t* text) { m_text.Assign(text ? text : u""); return *this; }
     CAlert& SetValues(uint32_t a, uint32_t b, uint32_t c) { m_values[0] = a, m_values[1] = b, m_values[2] = c; return *this; }
     CAlert& AddCodedText(uint32_t textId);
+    // Past ALERT_LINES_MAX lines the rest are dropped.
+    CAlert& AddLine(const char16_t* line);
     CAlert& SetBanner(const VoicedBanner& banner) { m_banner = banner, m_hasBanner = true; return *this; }
 
     const void* GetRecord() const { return m_record; }
@@ -73,6 +81,8 @@ public:
     uint32_t GetValue(unsigned index) const { return index < 3 ? m_values[index] : 0; }
     uint32_t GetCodedTextCount() const { return m_codedCount; }
     uint32_t GetCodedText(unsigned index) const { return index < m_codedCount ? m_coded[index] : 0; }
+    uint32_t GetLineCount() const { return m_lineCount; }
+    const char16_t* GetLine(unsigned index) const { return index < m_lineCount ? m_lines[index].Str() : u""; }
     // Null for an alert without a banner.
     const VoicedBanner* GetBanner() const { return m_hasBanner ? &m_banner : nullptr; }
 
@@ -87,6 +97,8 @@ private:
     uint32_t m_values[3] = {};
     uint32_t m_coded[ALERT_CODED_TEXTS_MAX] = {};
     uint32_t m_codedCount = 0;
+    TString<char16_t> m_lines[ALERT_LINES_MAX];
+    uint32_t m_lineCount = 0;
     VoicedBanner m_banner;
     bool m_hasBanner = false;
 };

@@ -14,6 +14,7 @@
 #include "Vara/Content/ContentSchema.h"
 #include "Vara/Content/ContentTypes.h"
 #include "Vara/World/Alert/AlertContext.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Poi/PoiSchema.h"
 
 namespace Alert {
@@ -120,6 +121,10 @@ void CSources::Join() {
         FollowPlayer(m_characters->GetControlledPlayer());
         FollowCharacter(m_characters->GetControlledCharacter());
     }
+    if (!m_pvp && (m_pvp = PvpVaraClientContext()))
+        m_pvp->AddNotify(&m_pvpListener);
+    if (!m_wvw && (m_wvw = WvwClientContext()))
+        m_wvw->RegisterNotify(&m_wvwListener);
 }
 
 // The wardrobe registration goes with the controlled character.
@@ -141,11 +146,13 @@ void CSources::FollowPlayer(CharClient::CPlayer* player) {
     if (m_player) {
         m_player->GetAchievementMgr().RemoveNotify(&m_achievementListener);
         m_player->GetTaskMgr().UnregisterNotify(&m_taskListener);
+        m_player->GetAccountBonusMgr().UnregisterNotify(&m_accountBonusListener);
     }
     m_player = player;
     if (m_player) {
         m_player->GetAchievementMgr().AddNotify(&m_achievementListener);
         m_player->GetTaskMgr().RegisterNotify(&m_taskListener);
+        m_player->GetAccountBonusMgr().RegisterNotify(&m_accountBonusListener);
     }
 }
 
@@ -161,6 +168,14 @@ void CSources::Leave() {
     if (m_characters)
         m_characters->RemoveNotify(&m_characterListener);
     m_characters = nullptr;
+    // The PvP context says when it goes; the WvW context does not, but its
+    // slot empties first, so one the thread no longer holds is gone.
+    if (m_pvp)
+        m_pvp->RemoveNotify(&m_pvpListener);
+    m_pvp = nullptr;
+    if (m_wvw && m_wvw == WvwClientContext())
+        m_wvw->UnregisterNotify(&m_wvwListener);
+    m_wvw = nullptr;
 }
 
 void CSources::CSectorListener::OnCurrentSectorChanged(const void* sectorDef) {
@@ -210,6 +225,63 @@ void CSources::CCharacterListener::OnPlayerRemoved(CharClient::CPlayer* player) 
 void CSources::CCharacterListener::OnControlledCharacterChanged(CharClient::CCharacter* previous) {
     (void)previous;
     m_owner->FollowCharacter(m_owner->m_characters->GetControlledCharacter());
+}
+
+// The server's record: its two values, its text and its key id.
+void CSources::CCharacterListener::OnServerRecord(uint32_t a, uint32_t b, const char16_t* text, uint32_t keyId) {
+    CAlert alert(ALERT_TYPE_SERVER_RECORD);
+    alert.SetText(text).SetValues(a, b, keyId);
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+// The server's text list: its coded-text record (when the content holds
+// it) with the id, and its lines.
+void CSources::CCharacterListener::OnServerTextList(uint32_t textId, const char16_t* const* texts, unsigned count) {
+    CAlert alert(ALERT_TYPE_SERVER_TEXTS);
+    alert.SetRecord(ContentContext()->FindByDataId(CONTENT_TYPE_SERVER_TEXT, textId)).SetValues(textId, count, 0);
+    for (unsigned i = 0; texts && i < count; ++i)
+        alert.AddLine(texts[i]);
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+// New account bonuses: the account magic find they come to.
+void CSources::CAccountBonusListener::OnAccountBonusesChanged() {
+    CharClient::CPlayer* player = m_owner->m_player;
+    if (!DATA_CHECK_OK(player, "player"))
+        return;
+    CAlert alert(ALERT_TYPE_MAGIC_FIND);
+    alert.SetValues(player->GetPlayerStats().GetMagicFindValue(), 0, 0);
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+// A stat the PvP game announces: the stat, the reason and the progress. A
+// reason no card can title announces nothing.
+void CSources::CPvpListener::OnStatAnnounced(uint8_t kind, uint16_t value, const void* statDef) {
+    if (!DATA_CHECK_OK(kind < PVP_AWARD_REASONS, "No valid case for switch variable 'reason' of value %u", kind))
+        return;
+    CAlert alert(ALERT_TYPE_PVP_AWARD);
+    alert.SetRecord(statDef).SetText(RecordName(statDef)).SetValues(kind, value, 0);
+    m_owner->m_alerts->AddAlert(alert);
+}
+
+void CSources::CPvpListener::OnContextDestroying() {
+    if (PvpVaraClient::CContext* pvp = m_owner->m_pvp) {
+        m_owner->m_pvp = nullptr;
+        pvp->RemoveNotify(this);
+    }
+}
+
+// The state value of the current map (the hub's on the hub) changed: its
+// notice.
+void CSources::CWvwListener::OnTwoValuesChanged(uint32_t oldOutsideHub, uint32_t oldOnHub) {
+    const bool onHub = MissionIsCurrentMapWvwHub();
+    const uint32_t value = m_owner->m_wvw->GetTwoValue(onHub);
+    if (value == (onHub ? oldOnHub : oldOutsideHub) ||
+        !DATA_CHECK_OK(value < WVW_STATES, "WvW state %u: no notice", value))
+        return;
+    CAlert alert(ALERT_TYPE_CHAT_NOTICE);
+    alert.AddCodedText(WVW_STATE_TEXTS[value]).SetValues(value, 0, 0);
+    m_owner->m_alerts->AddAlert(alert);
 }
 
 void CSources::CWardrobeListener::OnGliderSkinUnlocked(CharClient::CWardrobeMgr*, uint32_t gliderSkinId) {

@@ -7,16 +7,25 @@
 // achievement reached, type 0) and task manager (a task completed, type
 // 29), moved to each new controlled player, and
 // the controlled character's wardrobe (a glider skin unlocked, type 10; an
-// outfit unlocked, type 18), moved to each new controlled character. Each
-// source is joined once; a source that goes first is let go; an unlock
-// whose record the content lacks announces nothing.
+// outfit unlocked, type 18), moved to each new controlled character. Also
+// the character context's server notices (a record of two values, a text
+// and a key, type 31; a text list, type 2), the controlled player's account
+// bonuses (type 15, with the account magic find), the PvP game's announced
+// stats (type 20: the stat, the reason 0-4 and the progress) and the WvW
+// context's state value of the current map (type 5, one of five texts by
+// the value 0-4). Each source is joined once; a source that goes first is
+// let go; an unlock whose record the content lacks, a PvP reason or WvW
+// value past 4 announces nothing.
 
+#include "Vara/Char/Cli/CharCliAccountBonus.h"
 #include "Vara/Char/Cli/CharCliAchieve.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliTask.h"
 #include "Vara/Char/Cli/CharCliWardrobe.h"
 #include "Vara/World/Poi/PoiCliContext.h"
+#include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Sector/SctCliContext.h"
+#include "Vara/World/Wvw/WvwCliContext.h"
 
 namespace Alert {
 
@@ -53,6 +62,15 @@ uint32_t AlertTypeOfChatLine(uint32_t channel, uint32_t kind);
 // announced with its text.
 void AlertChatLine(uint32_t channel, uint32_t kind, const char16_t* text);
 
+// The PvP award reasons a card can title (0 to 4).
+constexpr uint32_t PVP_AWARD_REASONS = 5;
+// The WvW notices, one for each state value 0 to 4 of the current map
+// (hub or not) that message 1006 sets.
+constexpr uint32_t WVW_STATE_TEXTS[] = {303161, 303162, 303163, 303164, 303165};
+constexpr uint32_t WVW_STATES = sizeof WVW_STATE_TEXTS / sizeof WVW_STATE_TEXTS[0];
+// The coded-text records of the server's text lists.
+constexpr uint32_t CONTENT_TYPE_SERVER_TEXT = 82;
+
 class CSources final {
 public:
     explicit CSources(CContext* alerts) : m_sectorListener(this), m_pointListener(this), m_alerts(alerts) {}
@@ -65,6 +83,8 @@ public:
 
     bool HasJoinedSectors() const { return m_sectors != nullptr; }
     bool HasJoinedPoints() const { return m_points != nullptr; }
+    bool HasJoinedPvp() const { return m_pvp != nullptr; }
+    bool HasJoinedWvw() const { return m_wvw != nullptr; }
     const CharClient::CPlayer* GetAchievementPlayer() const { return m_player; }
     const CharClient::CWardrobeMgr* GetWardrobe() const { return m_wardrobe; }
 
@@ -94,6 +114,8 @@ private:
         void OnControlledPlayerChanged(CharClient::CPlayer* previous) override;
         void OnPlayerRemoved(CharClient::CPlayer* player) override;
         void OnControlledCharacterChanged(CharClient::CCharacter* previous) override;
+        void OnServerRecord(uint32_t a, uint32_t b, const char16_t* text, uint32_t keyId) override;
+        void OnServerTextList(uint32_t textId, const char16_t* const* texts, unsigned count) override;
 
     private:
         CSources* m_owner;
@@ -102,6 +124,32 @@ private:
     public:
         explicit CAchievementListener(CSources* owner) : m_owner(owner) {}
         void OnTierChanged(uint32_t id, uint32_t extra) override;
+
+    private:
+        CSources* m_owner;
+    };
+
+    class CAccountBonusListener final : public CharClient::IAccountBonusMgrNotify {
+    public:
+        explicit CAccountBonusListener(CSources* owner) : m_owner(owner) {}
+        void OnAccountBonusesChanged() override;
+
+    private:
+        CSources* m_owner;
+    };
+    class CPvpListener final : public PvpVaraClient::IContextNotify {
+    public:
+        explicit CPvpListener(CSources* owner) : m_owner(owner) {}
+        void OnStatAnnounced(uint8_t kind, uint16_t value, const void* statDef) override;
+        void OnContextDestroying() override;
+
+    private:
+        CSources* m_owner;
+    };
+    class CWvwListener final : public WvwClient::IWvwContextNotify {
+    public:
+        explicit CWvwListener(CSources* owner) : m_owner(owner) {}
+        void OnTwoValuesChanged(uint32_t oldOutsideHub, uint32_t oldOnHub) override;
 
     private:
         CSources* m_owner;
@@ -134,6 +182,9 @@ private:
     CCharacterListener m_characterListener{this};
     CAchievementListener m_achievementListener{this};
     CTaskListener m_taskListener{this};
+    CAccountBonusListener m_accountBonusListener{this};
+    CPvpListener m_pvpListener{this};
+    CWvwListener m_wvwListener{this};
     CWardrobeListener m_wardrobeListener{this};
     CContext* m_alerts;
     SectorClient::CContext* m_sectors = nullptr;
@@ -141,6 +192,8 @@ private:
     CharClient::CContext* m_characters = nullptr;
     CharClient::CPlayer* m_player = nullptr;
     CharClient::CWardrobeMgr* m_wardrobe = nullptr;
+    PvpVaraClient::CContext* m_pvp = nullptr;
+    WvwClient::CContext* m_wvw = nullptr;
 };
 
 }  // namespace Alert

@@ -1,7 +1,9 @@
 // Achievement alerts over the controlled player's achievement manager: the
 // filters a restricted character and a done achievement pass, and the tiers
 // of item-set achievements announced while the alerts are active; the
-// controlled character's wardrobe unlocks; the player's completed tasks.
+// controlled character's wardrobe unlocks; the player's completed tasks;
+// the character context's server records and text lists; the controlled
+// player's account bonuses.
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,8 @@ protected:
         m_content.Record(CharClient::CONTENT_TYPE_OUTFIT_DEF, 31, ContentSchema::RECORD_HEADER_BYTES, nullptr,
                          u"Pilgrim");
         m_content.SubRegion(6, 0);  // a task
+        m_content.pack.SetStandardTypeInfo(Alert::CONTENT_TYPE_SERVER_TEXT);
+        m_content.Record(Alert::CONTENT_TYPE_SERVER_TEXT, 6, ContentSchema::RECORD_HEADER_BYTES);  // a text record
         ASSERT_TRUE(LoadContent());
         CharClient::CharSetWardrobeContent(&m_wardrobeContent);
         JoinLocalPlayer(1, 40);
@@ -220,6 +224,53 @@ TEST_F(AlertAchievement, ThePlayersCompletedTasksAreAnnouncedWhenTheContentHolds
     m_alerts.Deactivate();
     ASSERT_TRUE(tasks.CompleteTask(100, 6, 0));
     EXPECT_TRUE(m_lines.Take().empty());
+}
+
+// Message 304 announces its two values, text and key; a text list (305)
+// its record when the content has one, its id and lines; both are group 0
+// alerts without a banner, appended in turn.
+TEST_F(AlertAchievement, TheServersRecordsAndTextListsAreAnnouncedWithWhatTheyCarry) {
+    Context()->FlushQueuedNotifications();
+    ASSERT_TRUE(Feed(MsgPeerWriter(304).Packed(3).Packed(4).String(u"Notice").Packed(0).Qword(0)));  // not active
+    m_alerts.Activate();
+    ASSERT_TRUE(Feed(MsgPeerWriter(304).Packed(7).Packed(8).String(u"Bells").Packed(9).Qword(0x1122334455667788ull)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(305).Packed(6).Byte(2).String(u"one").String(u"two")));
+    ASSERT_TRUE(Feed(MsgPeerWriter(305).Packed(5).Byte(0)));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"added type 31 Bells 7 8", "added type 2  6 2",
+                                                       "added type 2  5 0"}));
+    ASSERT_EQ(m_alerts.GetAlertCount(0), 3u);
+    const CAlert* record = m_alerts.GetAlert(0, 0);
+    EXPECT_EQ(record->GetValue(2), 9u);
+    EXPECT_EQ(record->GetBanner(), nullptr);
+    const CAlert* list = m_alerts.GetAlert(0, 1);
+    EXPECT_NE(list->GetRecord(), nullptr);
+    EXPECT_EQ(list->GetRecord(), ContentContext()->FindByDataId(Alert::CONTENT_TYPE_SERVER_TEXT, 6));
+    ASSERT_EQ(list->GetLineCount(), 2u);
+    EXPECT_EQ(std::u16string(list->GetLine(0)), u"one");
+    EXPECT_EQ(std::u16string(list->GetLine(1)), u"two");
+    EXPECT_EQ(m_alerts.GetAlert(0, 2)->GetRecord(), nullptr);  // the content has no text record 5
+    EXPECT_EQ(m_alerts.GetAlert(0, 2)->GetLineCount(), 0u);
+    m_alerts.Deactivate();
+    ASSERT_TRUE(Feed(MsgPeerWriter(304).Packed(1).Packed(2).String(u"Late").Packed(0).Qword(0)));
+    EXPECT_TRUE(m_lines.Take().empty());
+}
+
+// Each account bonus report of the controlled player (81, also an empty
+// one) announces the account magic find; another player's reports and a
+// player no longer controlled announce nothing.
+TEST_F(AlertAchievement, TheControlledPlayersAccountBonusesAnnounceTheAccountMagicFind) {
+    m_alerts.Activate();
+    ASSERT_TRUE(Feed(MsgPeerWriter(81).Packed(1).Byte(1).Packed(5).Dword(0x3FC00000)));
+    ASSERT_TRUE(Feed(MsgPeerWriter(81).Packed(1).Byte(0)));
+    EXPECT_EQ(m_lines.Take(), (std::vector<std::string>{"added type 15  0 0", "added type 15  0 0"}));
+    EXPECT_EQ(m_alerts.GetAlertCount(3), 2u);
+    CharClient::CPlayer* first = Context()->GetControlledPlayer();
+    ASSERT_NE(JoinLocalPlayer(2, 41, u"Second"), nullptr);
+    ASSERT_TRUE(Feed(MsgPeerWriter(81).Packed(1).Byte(0)));
+    EXPECT_TRUE(m_lines.Take().empty());
+    ASSERT_NE(Context()->GetControlledPlayer(), first);
+    ASSERT_TRUE(Feed(MsgPeerWriter(81).Packed(2).Byte(0)));
+    EXPECT_EQ(m_lines.Take(), std::vector<std::string>{"added type 15  0 0"});
 }
 
 }  // namespace

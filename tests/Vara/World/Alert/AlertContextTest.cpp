@@ -1,7 +1,7 @@
 // The alert context: its groups by type, the rules by which an alert joins
 // its group (voiced banners by key and priority, group 2 replacing an equal
 // alert), dismissal until the purge, and the sources it follows while
-// active: the sector and point-of-interest contexts.
+// active: the sector, point-of-interest, PvP game and WvW contexts.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "Vara/World/Alert/AlertSources.h"
 #include "Vara/World/Poi/PoiCliContext.h"
 #include "Vara/World/Poi/PoiSchema.h"
+#include "Vara/World/Pvp/PvpConst.h"
 #include "Vara/World/Sector/SctCliContext.h"
 #include "tests/Support/TestLines.h"
 #include "tests/Vara/World/Frame/WldTestSupport.h"
@@ -201,7 +202,7 @@ TEST(AlertChatTest, NoticeLocationAndBannerLinesAreAnnouncedWhileActive) {
 }
 
 // Sectors 12 ("Harbor") and 40; points 7 (a vista, "Lookout") and 8 (an
-// unlock).
+// unlock); the PvP stat of uid 21 ("Kills").
 class AlertSourcesTest : public WorldContextTest {
 protected:
     void SetUp() override {
@@ -217,6 +218,8 @@ protected:
                                                                           0, dataId, name, nullptr, PoiSchema::POI_BYTES));
             pack.SetU32(poi + PoiSchema::POI_TYPE, type);
         }
+        pack.SetStandardTypeInfo(PVP_CONTENT_TYPE_STAT);
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, global, nullptr, 21, 0, u"Kills", nullptr);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
         m_alerts.Initialize();
@@ -251,6 +254,47 @@ TEST_F(AlertSourcesTest, WhileActiveSectorsAndDiscoveredPointsAreAnnouncedOnce) 
     m_alerts.Deactivate();
     EXPECT_EQ(m_alerts.GetAlertCount(5), 0u);
     ASSERT_TRUE(Feed(MsgPeerWriter(952).Packed(12)));
+    EXPECT_TRUE(m_recorder.Take().empty());
+}
+
+// The PvP game's announced stats (916: value, stat, reason) are PvP awards
+// with the stat, the reason and the progress; a reason past 4 is refused.
+// The WvW state value of the map (1006; off the hub the first) announces
+// its notice when it changes, and a value past 4 none.
+TEST_F(AlertSourcesTest, PvpStatsAndTheWvwStateOfTheMapAreAnnouncedWhileActive) {
+    const auto stat = [](uint16_t value, uint32_t uid, uint8_t reason) {
+        return MsgPeerWriter(916).Word(value).Packed(uid).Byte(reason).Bytes();
+    };
+    const auto state = [](uint8_t outsideHub, uint8_t onHub) {
+        return MsgPeerWriter(1006).Byte(outsideHub).Byte(onHub).Bytes();
+    };
+    ASSERT_TRUE(Feed(stat(1, 21, 0) + state(3, 2)));  // not active yet
+    m_alerts.Activate();
+    ASSERT_TRUE(Feed(stat(40, 21, 2) + stat(0, 99, 4)));  // 99: no such stat
+    unsigned checks = DataCheckGetFailures();
+    ASSERT_TRUE(Feed(stat(5, 21, 5)));
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    EXPECT_EQ(m_recorder.Take(), (std::vector<std::string>{"added type 20 Kills", "added type 20"}));
+    ASSERT_EQ(m_alerts.GetAlertCount(3), 2u);
+    const CAlert* award = m_alerts.GetAlert(3, 0);
+    EXPECT_EQ(award->GetRecord(), ContentContext()->FindByUid(PVP_CONTENT_TYPE_STAT, 21));
+    EXPECT_EQ(award->GetValue(0), 2u);
+    EXPECT_EQ(award->GetValue(1), 40u);
+    EXPECT_EQ(m_alerts.GetAlert(3, 1)->GetRecord(), nullptr);
+
+    ASSERT_TRUE(Feed(state(1, 2) + state(1, 4)));  // the hub's value alone: nothing
+    checks = DataCheckGetFailures();
+    ASSERT_TRUE(Feed(state(7, 4)));
+    EXPECT_EQ(DataCheckGetFailures(), checks + 1);
+    EXPECT_EQ(m_recorder.Take(), std::vector<std::string>{"added type 5"});
+    ASSERT_EQ(m_alerts.GetAlertCount(1), 1u);
+    const CAlert* notice = m_alerts.GetAlert(1, 0);
+    EXPECT_EQ(notice->GetValue(0), 1u);
+    ASSERT_EQ(notice->GetCodedTextCount(), 1u);
+    EXPECT_EQ(notice->GetCodedText(0), Alert::WVW_STATE_TEXTS[1]);
+
+    m_alerts.Deactivate();
+    ASSERT_TRUE(Feed(stat(2, 21, 1) + state(0, 0)));
     EXPECT_TRUE(m_recorder.Take().empty());
 }
 
