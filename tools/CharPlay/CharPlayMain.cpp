@@ -63,6 +63,7 @@
 #include "tools/CharPlay/CharPlayPex.h"
 #include "tools/CharPlay/CharPlayPvp.h"
 #include "tools/CharPlay/CharPlayWvw.h"
+#include "tools/CharPlay/CharPlayAlerts.h"
 #include "tools/CharPlay/CharPlayInstance.h"
 #include "tools/CharPlay/CharPlayChat.h"
 #include "tools/CharPlay/CharPlayPortal.h"
@@ -467,6 +468,7 @@ public:
     void Stop() {
         LogUnregisterCallback(&PrintLog);
         WithContext([this] {
+            CharPlayAlertsStop();
             CharPlayDialogsStop();
             CharPlayCombatStop();
             CharPlayAgentStop();
@@ -750,6 +752,8 @@ private:
         if (bool held = true; CharPlayPexCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayWvwCall(name, n, &held))
+            return held;
+        if (bool held = true; CharPlayAlertsCall(name, n, &held))
             return held;
         if (bool held = true; CharPlayAccountCall(name, n, &held))
             return held;
