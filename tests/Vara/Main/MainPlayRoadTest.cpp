@@ -337,6 +337,15 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
                                   &missing),
               std::string::npos)
         << missing << "\n" << out;
+    // The first steps into the quay announce the sector and the server's
+    // notice that follows it.
+    EXPECT_NE(MainTestMissingFrom(out,
+                                  {"vl2-login-server: the game server posts the quay's notice\n",
+                                   "Vl2: alert 1 added: type 9, group 5, \"Coast Quay\"\n",
+                                   "Vl2: alert 2 added: type 31, group 0, \"The tide is in\"\n"},
+                                  &missing),
+              std::string::npos)
+        << missing << "\n" << out;
     // The tour's Escape closes the loot window (it is gone once its closing
     // wipe ends) before the hero dialog and the inventory open and close.
     EXPECT_NE(MainTestMissingFrom(out,
