@@ -59,6 +59,11 @@ constexpr uint32_t MAIN_CHAR_COMPOSITE_MESH_FIRST_ID = 291226;  // 291226 to 291
 // samples: the first region its component type paints.
 constexpr uint32_t MAIN_CHAR_PART_CELLS[MAIN_CHAR_PARTS] = {12, 13, 14, 15, 9, 10, 9, 11, 2};
 
+// The height of a player character's model, soles to crown, the height
+// the game server gives a player's agent: its collision capsule and the
+// camera's look-at follow it.
+constexpr float MAIN_CHAR_HEIGHT = 176.0f;
+
 // The root bone of the player characters' skeleton.
 constexpr const char* MAIN_CHAR_ROOT_BONE = "Char:Root";
 

@@ -18,6 +18,7 @@
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
+#include "Vara/Main/MainCharArt.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
     return ScriptBytes("send 313 var:1 wstr:\"" + name +
                        "\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
                        "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 " + hero +
-                       " u32:0 u16:0 u16:0 f32:300 f32:3 f32:64 f32:16\n"
+                       " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_HEIGHT) + " f32:16\n"
                        "send 28 u16:51 u32:0 byte:0 u32:2 byte:0 byte:0 u32:536870967 byte:0 byte:0 " + other +
                        " u32:0 u16:0 u16:0 f32:250 f32:3 f32:64 f32:16\n"
                        "send 37 u16:50 u32:0 byte:0 byte:12 byte:0 " + hero + " u32:0 u16:0 u16:0\n"

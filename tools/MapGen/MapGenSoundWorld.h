@@ -46,7 +46,7 @@ constexpr uint32_t MAPGEN_GLADE_SOUND_ID = 291308;
 // sizes (its foot a little in the ground), the glade's middle and radius.
 constexpr float MAPGEN_FOUNTAIN_AT[2] = {150, 60};
 constexpr float MAPGEN_WALL_AT[2] = {115, 180};
-constexpr float MAPGEN_WALL_HALF[3] = {95, 6, 80};
+constexpr float MAPGEN_WALL_HALF[3] = {95, 6, 160};
 constexpr float MAPGEN_GLADE_AT[2] = {0, 0};
 constexpr float MAPGEN_GLADE_RADIUS = 90;
 // The region ids of the chunk.

@@ -822,3 +822,29 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
 }
 
 }  // namespace
+
+// The generated humanoid, whole and as the composite's pieces together,
+// stands from its soles at the agent's position up to the height the game
+// server gives a player's agent, which the collision capsule and the
+// camera's look-at take: a model of another size towers over its capsule or
+// shows its legs alone when the camera looks at the chest.
+TEST(MainCharArtTest, TheHumanoidAndItsPiecesStandAsTallAsAPlayersAgent) {
+    const auto span = [](const MapGenCharMesh& mesh, float* feet, float* crown) {
+        for (const auto& list : mesh.vertices)
+            for (const MapGenCharMesh::Vertex& v : list)
+                *feet = std::max(*feet, v.p[2]), *crown = std::min(*crown, v.p[2]);  // up is -z
+    };
+    float feet = -1e9f, crown = 1e9f;
+    span(MapGenHumanMesh(), &feet, &crown);
+    EXPECT_NEAR(feet, 0.0f, 0.5f) << "the whole model";
+    EXPECT_NEAR(-crown, MAIN_CHAR_HEIGHT, 2.0f) << "the whole model";
+    float pieceFeet = -1e9f, pieceCrown = 1e9f;
+    for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part)
+        span(MapGenHumanPartMesh(static_cast<MainCharPart>(part)), &pieceFeet, &pieceCrown);
+    EXPECT_NEAR(pieceFeet, 0.0f, 0.5f) << "the composite's pieces";
+    EXPECT_NEAR(-pieceCrown, MAIN_CHAR_HEIGHT, 2.0f) << "the composite's pieces";
+    // The skeleton the pieces are merged onto carries the head below the crown.
+    const std::vector<MapGenBone> bones = MapGenHumanBones();
+    EXPECT_GT(-bones[HB_HEAD].at[2], 0.8f * MAIN_CHAR_HEIGHT);
+    EXPECT_LT(-bones[HB_HEAD].at[2], MAIN_CHAR_HEIGHT);
+}

@@ -179,11 +179,13 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
 
-    // The Wolf stands between the camera and the character: a click down
-    // the middle of the window finds it.
+    // The Wolf stands between the camera and the character, below the
+    // character's chest the camera looks at: a click down the middle of the
+    // window's lower part finds it (one at the middle goes past the
+    // character to the ground beyond and walks it away).
     ASSERT_TRUE(TestWaitUntil(
         [&] {
-            for (float v = 0.5f; v < 0.8f; v += 0.025f) {
+            for (float v = 0.65f; v < 0.95f; v += 0.025f) {
                 Xdo(WindowPoint(window, 0.5f, v) + " click 1");
                 if (client.WaitFor("Vl2: agent 51 (Wolf) selected\n", 0, 150))
                     return true;

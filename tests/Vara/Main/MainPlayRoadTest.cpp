@@ -21,6 +21,7 @@
 #include "Services/File3/File.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/Packfile/Packfile.h"
+#include "Vara/Main/MainCharArt.h"
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/Pref/Pref.h"
 #include "tests/Support/TestCommand.h"
@@ -743,12 +744,17 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
     EXPECT_GE(placesOnGround, 2u) << out;
     // The world camera follows the character: its poses differ and none is the
     // fixed answer of a link without a camera; it looks from above the
-    // ground at the character, at a height above the character's feet.
-    // The tour jumps once: a pose taken before the character's next
-    // movement line looks at it in the air, up to a jump's height higher.
+    // ground at the character, never above its chest: 0.8 of the
+    // character's height (the camera settings' default look-at share) above
+    // its feet, the whole model's height the agent's. Most poses look at the
+    // chest (a swimming character's sinks). The tour jumps once: a pose
+    // taken before the character's next movement line looks at it in the
+    // air, up to a jump's height higher.
     const size_t jumpAt = out.find("Vl2: the character jumps\n");
     const size_t landAt = jumpAt == std::string::npos ? jumpAt : out.find("Vl2: the character ", jumpAt + 1);
     std::vector<std::string> poses;
+    const float chest = 0.8f * MAIN_CHAR_HEIGHT;
+    std::vector<float> lifts;
     for (size_t at = out.find("Vl2: camera at ("); at != std::string::npos; at = out.find("Vl2: camera at (", at + 1)) {
         poses.push_back(out.substr(at, out.find('\n', at) - at));
         float eye[3], target[3];
@@ -759,10 +765,13 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
         const float lift = MapGenGroundHeight(target[0], target[1]) - target[2];
         EXPECT_GT(lift, 20.0f) << poses.back();
         const bool inJump = jumpAt != std::string::npos && at > jumpAt && at < landAt;
-        EXPECT_LT(lift, inJump ? 180.0f : 100.0f) << poses.back();
+        EXPECT_LT(lift, chest + (inJump ? 80.0f : 8.0f)) << poses.back();
+        lifts.push_back(lift);
         EXPECT_LT(eye[2], MapGenGroundHeight(eye[0], eye[1])) << poses.back();
     }
     ASSERT_GE(poses.size(), 3u) << out;
+    std::nth_element(lifts.begin(), lifts.begin() + lifts.size() / 2, lifts.end());
+    EXPECT_NEAR(lifts[lifts.size() / 2], chest, 8.0f) << out;
     EXPECT_NE(poses.front(), poses.back()) << out;
     EXPECT_EQ(out.find("camera at (0.0, 0.0, 0.0) looking at (0.0, 1.0, 0.0)"), std::string::npos) << out;
     // The markers are the whole table's, once, in its order.
