@@ -579,8 +579,8 @@ void CEffectModel::UpdateBeams() {
 }
 
 // A model effect that shows its target through the atlas renders the
-// target into a slot once both are loaded; without an atlas, a free slot
-// or a framing, it shows as it is.
+// target into a slot once both are loaded and shows the slot on its model;
+// without a free slot or a framing its model shows the fallback picture.
 void CEffectModel::SetUpRenderTarget() {
     CEffectExtras* extras = EffectExtrasOf(m_context);
     if (!extras || !m_target || !m_model) {
@@ -590,13 +590,31 @@ void CEffectModel::SetUpRenderTarget() {
     if (!m_model->IsLoaded() || !m_target->IsLoaded())
         return;
     m_effectModelFlags |= EFFECT_MODEL_BIT_RENDER_TARGET_DONE;
+    float value[4];
+    const bool levelled = m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_LEVELLED_KEY, value);
     GrModel* seen = m_target->GetRenderModel();
     uint32_t slot = 0;
     EffectAtlasRect rect{};
-    if (seen && extras->Atlas().RenderModel(&seen, 1, m_context->GetCameraPosition(), false, &slot, &rect)) {
+    if (seen && extras->Atlas().RenderModel(&seen, 1, m_context->GetCameraPosition(), levelled, &slot, &rect)) {
         m_atlasSlot = static_cast<int32_t>(slot);
         ++s_modelCounts.atlas;
+        if (extras->Atlas().BindSlot(slot, m_model.Get(), EFFECT_MODEL_ATLAS_TEXTURE))
+            ++s_modelCounts.atlasShown;
+        float u[4], v[4];
+        if (m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_SCALE_U_KEY, u) &&
+            m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_SCALE_V_KEY, v)) {
+            const float scale[4] = {std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]),
+                                    std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 1.0f, 1.0f};
+            m_model->SetShaderConstant(EFFECT_MODEL_ATLAS_SCALE_KEY, scale);
+        }
+    } else {
+        const uint64_t names[1] = {EFFECT_MODEL_ATLAS_TEXTURE};
+        const char16_t* files[1] = {EFFECT_MODEL_ATLAS_FALLBACK};
+        for (uint32_t i = 0; i < m_model->GetMaterialSlotCount(); ++i)
+            m_model->ReplaceSlotMaterialTextures(i, nullptr, 1, names, files);
     }
+    if (m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_MATCHING_KEY, value))
+        m_target->SetMatchingMode(true);
 }
 
 void CEffectModel::OnDestroy() {
