@@ -113,8 +113,9 @@ void MainEffectsStop() {
                     models.placed, models.atlas, models.atlasShown, models.beams, models.streaks, doors.views, doors.markers, doors.agentEvents, doors.betweenAgents);
         const EffectClient::EffectAudioEngineCounts& sounds = EffectClient::EffectEngineAudio()->GetCounts();
         ConsoleLine(CONSOLE_OUT,
-                    "Vl2: effect sounds: %u positional plays and %u scripts through the audio engine, %u refused",
-                    sounds.keyedPlays, sounds.scripts, sounds.refused);
+                    "Vl2: effect sounds: %u positional plays and %u scripts through the audio engine, %u refused; "
+                    "%u effect models' sounds taken up by their agents' views",
+                    sounds.keyedPlays, sounds.scripts, sounds.refused, models.soundsToViews);
         effects->Clear();
         MainEffectExtrasStop(effects);
     }

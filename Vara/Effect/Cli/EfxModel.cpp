@@ -11,7 +11,9 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/AgentView/AvAgent.h"
 #include "Vara/AgentView/AvCharSound.h"
+#include "Vara/AgentView/AvContext.h"
 #include "Vara/Effect/Cli/EfxDefTable.h"
 #include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
@@ -552,8 +554,19 @@ void CEffectModel::SetUpSound() {
         return;
     m_effectModelFlags |= EFFECT_MODEL_BIT_SOUND_DONE;
     const EffectModelData* data = Data();
-    if (data && data->sound && *data->sound)
-        m_model->SetAudioScript(data->sound);
+    if (!data || !data->sound || !*data->sound)
+        return;
+    m_model->SetAudioScript(data->sound);
+    // The sound is the source agent's: its view makes it sound as its own.
+    AgentView::IAvAgent* view =
+        m_sourceAgent ? AgentView::AgentViewContextGet()->GetManager().GetById(m_sourceAgent) : nullptr;
+    if (!view)
+        return;
+    if (AgentView::IAvSoundScript* sound = m_model->GetSoundScript()) {
+        if (view->TakeEffectSound(sound))
+            ++s_modelCounts.soundsToViews;
+        sound->Release();
+    }
 }
 
 // The beams, each frame: each listed bone of the model reaches the extra

@@ -128,6 +128,7 @@ struct EffectModelCounts {
     uint32_t atlasShown = 0; // of those, show the atlas's picture on their model
     uint32_t beams = 0;      // beams that reached their source model's bones
     uint32_t streaks = 0;    // streaks given their bones
+    uint32_t soundsToViews = 0;  // sounds their source agent's view took up
 };
 const EffectModelCounts& EffectModelCountsGet();
 
