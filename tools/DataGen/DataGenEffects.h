@@ -30,6 +30,7 @@ constexpr unsigned DATAGEN_EFFECT_TUMBLE = 59;     // a model: the rock, tumblin
 constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
 constexpr uint32_t DATAGEN_MILESTONE_MODEL = 291031;
 constexpr uint32_t DATAGEN_STREAK_MODEL = 291035;  // a streak named "Root" (MapGenStreakModelFile)
+constexpr uint32_t DATAGEN_PICTURE_MODEL = 291036; // a stone that shows the atlas picture (MapGenPictureModelFile)
 
 struct DataGenFileName {
     explicit DataGenFileName(uint32_t id) { FileConvertIdToPath(id, 0, text); }
@@ -39,7 +40,7 @@ struct DataGenFileName {
 inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     using namespace EffectClient;
     const DataGenFileName rock(DATAGEN_ROCK_MODEL), milestone(DATAGEN_MILESTONE_MODEL),
-        streakModel(DATAGEN_STREAK_MODEL), script(MAPGEN_MAP_AUDIO_SCRIPT_ID);
+        streakModel(DATAGEN_STREAK_MODEL), picture(DATAGEN_PICTURE_MODEL), script(MAPGEN_MAP_AUDIO_SCRIPT_ID);
     EfxModelDesc spark;
     spark.file = rock.text;
     spark.scale = 1.5f;
@@ -95,9 +96,10 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     pack->SetU32(flush + 24, 0xFF3030FFu);
     pack->SetU32(flush + 28, 1);
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_FLUSH, u"Effects.Flush", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, flush});
+    // The picture of its host, shown on a stone at the host's feet.
     EfxModelDesc portrait;
-    portrait.file = milestone.text;
-    portrait.scale = 0.2f;
+    portrait.file = picture.text;
+    portrait.scale = 0.6f;
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_PORTRAIT, u"Effects.Portrait", EFFECT_DEF_TYPE_MODEL,
                               EFFECT_DEF_FLAG_RENDER_TARGET, 1, 0, EfxWriteModel(pack, portrait)});
     // A beam between two agents: the milestone on the struck agent, its

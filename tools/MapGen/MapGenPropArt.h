@@ -47,6 +47,8 @@ constexpr uint32_t MAPGEN_ART_POST_MODEL_ID = 291033;
 constexpr uint32_t MAPGEN_ART_TREE_MODEL_ID = 291034;
 // A streak that trails after two bones of the model it is set on.
 constexpr uint32_t MAPGEN_ART_STREAK_MODEL_ID = 291035;
+// A stone that shows the picture an effect takes into its atlas.
+constexpr uint32_t MAPGEN_ART_PICTURE_MODEL_ID = 291036;
 constexpr uint32_t MAPGEN_ART_GRASS_CARD_ID = 291040;
 constexpr uint32_t MAPGEN_ART_TUFT_CARD_ID = 291041;
 constexpr uint32_t MAPGEN_ART_BUSH_CARD_ID = 291042;
@@ -266,6 +268,19 @@ inline std::vector<uint8_t> MapGenModelFile(
     });
 }
 
+// The milestone's stone whose material takes its texture under the name
+// the effects bind their atlas picture to ("portrait").
+inline std::vector<uint8_t> MapGenPictureModelFile() {
+    return MapGenModelFile(MapGenRockMesh(30, MAPGEN_ART_SEED + 36), MAPGEN_ART_ROCK_ID,
+                           [](CModelFileBuilder&, ModelFileContent& content) {
+                               auto* modl =
+                                   static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+                               for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+                                   if (ModelMaterialDataV65* m = modl->permutations[p].materials[0])
+                                       m->textures[0].token = Token64("portrait").Bits();
+                           });
+}
+
 // A streak named after the model's root bone, in the model's material,
 // between anchors on its root and head (set on other bones when the streak
 // is given a target): white where it starts, fading out over half a second.
@@ -459,6 +474,7 @@ inline bool MapGenWritePropArt(const std::string& dir) {
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_POST_MODEL_ID, MapGenModelFile(MapGenPostMesh(), MAPGEN_ART_WOOD_ID));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_TREE_MODEL_ID, MapGenModelFile(MapGenTreeMesh(), MAPGEN_ART_WOOD_ID));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_STREAK_MODEL_ID, MapGenStreakModelFile());
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_PICTURE_MODEL_ID, MapGenPictureModelFile());
     const struct {
         uint32_t id, side;
     } cards[4] = {{MAPGEN_ART_GRASS_CARD_ID, 64}, {MAPGEN_ART_TUFT_CARD_ID, 64}, {MAPGEN_ART_BUSH_CARD_ID, 128},
