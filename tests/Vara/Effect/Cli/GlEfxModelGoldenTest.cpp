@@ -23,6 +23,7 @@
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Vara/AgentView/AvEngineModel.h"
+#include "Vara/Effect/Cli/EfxAtlas.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
 #include "Vara/Effect/Cli/EfxModel.h"
@@ -310,6 +311,16 @@ TEST_F(GlEfxAtlasGolden, AnAtlasPictureShowsOnTheEffectsModelThroughItsSlot) {
     }
     ASSERT_GE(effect->GetAtlasSlot(), 0);
     EXPECT_EQ(EffectModelCountsGet().atlasShown, shown + 1);
+    // Seen from above (up is -z), a levelled picture is taken from the
+    // side at the hero's middle height; the plain one from the camera's.
+    GrModel* seen = hero->GetRenderModel();
+    ASSERT_TRUE(seen);
+    EffectAtlasFraming level{}, plain{};
+    const Coord3f above{-100, 35, -150};
+    ASSERT_TRUE(EffectAtlasFrame(&seen, 1, above, true, 512, 512, &level));
+    ASSERT_TRUE(EffectAtlasFrame(&seen, 1, above, false, 512, 512, &plain));
+    EXPECT_NEAR(level.eye.z, level.centre.z, 1e-3f);
+    EXPECT_LT(plain.eye.z, plain.centre.z - 10.0f);
     // Off its host the box stands at the effect's place, the origin.
     effect->Detach();
     for (int i = 0; i < 4; ++i)
