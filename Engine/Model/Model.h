@@ -314,6 +314,12 @@ public:
     virtual void SetTextureTransform(uint32_t submodel, uint32_t input, const Matrix43& transform) = 0;
     virtual void SetTextureTransformBySubmodel(uint64_t submodel, uint32_t input, const Matrix43& transform) = 0;
     virtual void SetTextureTransformByName(uint64_t submodel, uint64_t slot, const Matrix43& transform) = 0;
+    // The inputs of every submodel whose texture slot is named texture; the
+    // number of inputs set.
+    virtual uint32_t SetTextureTransformByTexture(uint64_t texture, const Matrix43& transform) = 0;
+    // The value a material of the model declares for the constant key (the
+    // first submodel's that declares it); false when none does.
+    virtual bool GetDeclaredMaterialConstant(uint32_t key, float value[4]) const = 0;
     // Inverse kinematics.
     virtual bool HasIK() const = 0;
     virtual void SetAimIKAllowed(bool allowed) = 0;

@@ -13,6 +13,7 @@ struct ModelMeshDataV66;
 struct ModelTexture;   // the graphics layer's texture
 struct ModelMaterial;  // the graphics layer's material
 struct ModelGeoset;    // the graphics layer's geometry of one mesh and level of detail
+class GrTexture;       // a texture of the graphics layer made elsewhere (a render target)
 
 // Texture pixel formats the manager's own textures use.
 constexpr uint32_t MODEL_TEXTURE_ARGB8888 = 21;
@@ -29,6 +30,13 @@ public:
                                                 const uint32_t* const* levels, uint32_t flags, int category) = 0;
     virtual void TextureAddRef(ModelTexture* texture) = 0;
     virtual void TextureRelease(ModelTexture* texture) = 0;
+    // The handle of a texture the graphics layer made itself (a render
+    // target, say), with one reference for the caller; null when the port
+    // cannot hand graphics textures to models.
+    virtual ModelTexture* TextureFromRenderTarget(GrTexture* texture) {
+        (void)texture;
+        return nullptr;
+    }
     // The material holds its own references to the textures.
     virtual ModelMaterial* MaterialCreateFromFile(const char16_t* fileName, uint32_t textureCount,
                                                   ModelTexture* const* textures, uint32_t grFlags,

@@ -236,6 +236,8 @@ public:
     void SetTextureTransform(uint32_t submodel, uint32_t input, const Matrix43& transform) override;
     void SetTextureTransformBySubmodel(uint64_t submodel, uint32_t input, const Matrix43& transform) override;
     void SetTextureTransformByName(uint64_t submodel, uint64_t slot, const Matrix43& transform) override;
+    uint32_t SetTextureTransformByTexture(uint64_t texture, const Matrix43& transform) override;
+    bool GetDeclaredMaterialConstant(uint32_t key, float value[4]) const override;
     bool HasIK() const override;
     void SetAimIKAllowed(bool allowed) override;
     void GetAimIKWeights(TArray<uint64_t>* definitions, TArray<float>* weights) const override;

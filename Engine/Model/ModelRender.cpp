@@ -98,6 +98,11 @@ ModelMaterial* CModel::CreateMaterial(const ModelMaterialDataV65& record, uint32
         return nullptr;
     const uint32_t textureFlags = (m_flags & FLAG_TEXTURE_FLAG_16) ? 16 : 0;
     if (!record.filename) {
+        // The built-in material over the first texture given for the
+        // submodel (a texture bound into it), else the checkerboard.
+        for (uint32_t i = 0; i < overrideCount; ++i)
+            if (overrides[i])
+                return scene->MaterialCreateBuiltin(overrides[i]);
         ModelTexture* fallback = ModelFileManagerGet()->GetCheckerTexture();
         ModelMaterial* material = scene->MaterialCreateBuiltin(fallback);
         if (fallback)

@@ -196,3 +196,40 @@ void CModel::SetTextureTransformByName(uint64_t submodelToken, uint64_t slot, co
         }
     }
 }
+
+uint32_t CModel::SetTextureTransformByTexture(uint64_t textureToken, const Matrix43& transform) {
+    uint32_t set = 0;
+    if (!textureToken)
+        return set;
+    for (uint32_t i = 0; i < m_submodelData.Count(); ++i) {
+        const ModelMaterialDataV65* material = m_submodelData[i].material;
+        if (!material)
+            continue;
+        for (uint32_t k = 0; k < material->texturesCount && k < UVANIM_INPUTS_MAX; ++k) {
+            ModelTextureDataV65 texture;
+            std::memcpy(&texture, &material->textures[k], sizeof(texture));
+            if (texture.token == textureToken) {
+                SetTextureTransform(i, k, transform);
+                ++set;
+            }
+        }
+    }
+    return set;
+}
+
+bool CModel::GetDeclaredMaterialConstant(uint32_t key, float value[4]) const {
+    for (uint32_t i = 0; i < m_submodelData.Count(); ++i) {
+        const ModelMaterialDataV65* material = m_submodelData[i].material;
+        if (!material)
+            continue;
+        for (uint32_t c = 0; c < material->constantsCount; ++c) {
+            ModelConstantDataV65 constant;
+            std::memcpy(&constant, &material->constants[c], sizeof(constant));
+            if (constant.name == key) {
+                std::memcpy(value, constant.value, sizeof(constant.value));
+                return true;
+            }
+        }
+    }
+    return false;
+}

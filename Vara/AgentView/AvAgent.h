@@ -17,6 +17,7 @@ class CAvGadget;
 class CAvAttackTarget;
 class CAvItem;
 class IAvModel;
+class IAvSoundScript;
 
 // Agent types as the views' agents give them; AV_AGENT_TYPES_ANY matches
 // every view in a search.
@@ -54,6 +55,11 @@ public:
     virtual IAvModel* GetModel() const = 0;
     // Appends the view's model with one reference when it has one.
     virtual void CollectModels(TArray<IAvModel*>* out) const;
+    // The sound of an effect the agent set off (a cast's model, say): the
+    // view makes it sound as the agent's own. A character's view gives it
+    // the character's identity (kind, race, level and the rest); other
+    // views leave it as it is. True when the view took it up.
+    virtual bool TakeEffectSound(IAvSoundScript* sound) { return (void)sound, false; }
     // Words the game server addresses to the agent's view (operations 33
     // to 35: the gadget messages 608 to 610); views that use them keep them.
     virtual void OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) {

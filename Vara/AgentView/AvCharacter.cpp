@@ -116,6 +116,14 @@ IAvModel* CAvCharacter::GetModel() const {
     return model;
 }
 
+bool CAvCharacter::TakeEffectSound(IAvSoundScript* sound) {
+    CAvCharSound& own = m_gear.Sound();
+    if (!sound || !own.GetScript())
+        return false;
+    own.CopyIdentityTo(sound);
+    return true;
+}
+
 float CAvCharacter::GetCharacterScale() const {
     const float scale = m_character->GetScale();
     return scale > 0.0f ? scale : 1.0f;

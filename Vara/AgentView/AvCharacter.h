@@ -52,6 +52,7 @@ public:
     void GetTransform(Matrix43* out, float scale) const override;
     uint32_t GetKind() const override { return AV_AGENT_TYPE_CHAR; }
     IAvModel* GetModel() const override;
+    bool TakeEffectSound(IAvSoundScript* sound) override;
 
     // ---- The character view ----
     IAvCharSource* GetCharacter() const { return m_character; }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -144,6 +145,32 @@ bool CAvEngineModel::ReplaceSlotMaterialTextures(uint32_t slot, const char16_t* 
             files->TextureRelease(texture);
     return true;
 }
+
+bool CAvEngineModel::BindRenderTexture(uint64_t textureName, GrTexture* texture, const float rows[12]) {
+    IModelRenderPort* files = ModelFileGetRenderPort();
+    ModelTexture* handle = files && texture && textureName ? files->TextureFromRenderTarget(texture) : nullptr;
+    if (!handle)
+        return false;
+    char16_t name[64];
+    Token64::ToString(name, 64, Token64(textureName));
+    const char16_t* named[1] = {name};
+    ModelTexture* textures[1] = {handle};
+    // Each slot's own material with the texture in place of the named one.
+    for (uint32_t slot = 0; slot < GetMaterialSlotCount(); ++slot)
+        m_model->SetTextureOverrideEx(nullptr, GetMaterialSlotToken(slot), 1, named, textures, 0, 0, false);
+    files->TextureRelease(handle);
+    Matrix43 transform;
+    transform.SetIdentity();
+    if (rows)
+        std::memcpy(transform.m, rows, sizeof(transform.m));
+    return m_model->SetTextureTransformByTexture(textureName, transform) != 0;
+}
+
+bool CAvEngineModel::GetMaterialConstant(uint32_t key, float value[4]) {
+    return m_model->GetDeclaredMaterialConstant(key, value);
+}
+
+void CAvEngineModel::SetMatchingMode(bool on) { m_model->SetLodEnabled(!on); }
 
 void CAvEngineModel::RestoreSlotMaterial(uint32_t slot) {
     if (slot < GetMaterialSlotCount())

@@ -68,6 +68,9 @@ public:
     void SetBeamPoints(uint64_t beam, IAvModel* target, uint32_t count, const uint64_t* sourceBones,
                        const uint64_t* targetBones) override;
     void SetStreakBones(uint64_t streak, IAvModel* target, uint32_t count, const uint64_t* bones) override;
+    bool BindRenderTexture(uint64_t textureName, GrTexture* texture, const float rows[12]) override;
+    bool GetMaterialConstant(uint32_t key, float value[4]) override;
+    void SetMatchingMode(bool on) override;
     GrModel* GetRenderModel() override;
     bool WasDrawn() override;
 

@@ -11,6 +11,7 @@
 
 class IModel;
 struct GrModel;
+class GrTexture;
 
 namespace AgentView {
 
@@ -252,6 +253,23 @@ public:
     }
     // The render scene's model that draws it (null: none).
     virtual GrModel* GetRenderModel() { return nullptr; }
+    // Draws the graphics texture (a render target) wherever the model's
+    // materials take the texture named textureName, through the texture
+    // transform rows (three rows of four; null: as it is). False when the
+    // texture could not be handed to the model or no material takes it.
+    virtual bool BindRenderTexture(uint64_t textureName, GrTexture* texture, const float rows[12]) {
+        (void)textureName, (void)texture, (void)rows;
+        return false;
+    }
+    // The value the model's materials declare for a constant key; false
+    // when none declares it.
+    virtual bool GetMaterialConstant(uint32_t key, float value[4]) {
+        (void)key, (void)value;
+        return false;
+    }
+    // Matching: the model stays at the level of detail it shows now, so that
+    // a picture taken of it keeps matching it.
+    virtual void SetMatchingMode(bool on) { (void)on; }
     // Whether the renderer has drawn it (gathered it into a frame's draw
     // lists) at least once.
     virtual bool WasDrawn() { return false; }

@@ -467,6 +467,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                 session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_FLUSH, HERO_AGENT, command.target));
                 session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_PORTRAIT, command.target, HERO_AGENT));
                 session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_TETHER, HERO_AGENT, command.target));
+                // The casting arm leaves a streak.
+                session.Send(GamePlayPeerAgentsEffect(DATAGEN_EFFECT_STREAK, HERO_AGENT, HERO_AGENT));
             }
             if (command.command != CMD_USE_SKILL) {
                 // A skill aimed at a place shows its effect there, tracked

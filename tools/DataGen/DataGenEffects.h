@@ -23,11 +23,14 @@ constexpr unsigned DATAGEN_EFFECT_GROUND = 46;     // the ground skill's: burst 
 constexpr unsigned DATAGEN_EFFECT_FLUSH = 47;      // a material: red blended into the host's colour
 constexpr unsigned DATAGEN_EFFECT_PORTRAIT = 48;   // a model that renders its host into the atlas
 constexpr unsigned DATAGEN_EFFECT_TETHER = 49;     // a beam from one agent's model to another's
+constexpr unsigned DATAGEN_EFFECT_STREAK = 50;     // a streak trailing after an agent's right arm, with a hum
 constexpr unsigned DATAGEN_EFFECT_TUMBLE = 59;     // a model: the rock, tumbling for its animation's length
 
 // vl2-mapgen's rock and milestone models (MapGenPropArt.h).
 constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
 constexpr uint32_t DATAGEN_MILESTONE_MODEL = 291031;
+constexpr uint32_t DATAGEN_STREAK_MODEL = 291035;  // a streak named "Root" (MapGenStreakModelFile)
+constexpr uint32_t DATAGEN_PICTURE_MODEL = 291036; // a stone that shows the atlas picture (MapGenPictureModelFile)
 
 struct DataGenFileName {
     explicit DataGenFileName(uint32_t id) { FileConvertIdToPath(id, 0, text); }
@@ -37,7 +40,7 @@ struct DataGenFileName {
 inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     using namespace EffectClient;
     const DataGenFileName rock(DATAGEN_ROCK_MODEL), milestone(DATAGEN_MILESTONE_MODEL),
-        script(MAPGEN_MAP_AUDIO_SCRIPT_ID);
+        streakModel(DATAGEN_STREAK_MODEL), picture(DATAGEN_PICTURE_MODEL), script(MAPGEN_MAP_AUDIO_SCRIPT_ID);
     EfxModelDesc spark;
     spark.file = rock.text;
     spark.scale = 1.5f;
@@ -93,9 +96,10 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     pack->SetU32(flush + 24, 0xFF3030FFu);
     pack->SetU32(flush + 28, 1);
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_FLUSH, u"Effects.Flush", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, flush});
+    // The picture of its host, shown on a stone at the host's feet.
     EfxModelDesc portrait;
-    portrait.file = milestone.text;
-    portrait.scale = 0.2f;
+    portrait.file = picture.text;
+    portrait.scale = 0.6f;
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_PORTRAIT, u"Effects.Portrait", EFFECT_DEF_TYPE_MODEL,
                               EFFECT_DEF_FLAG_RENDER_TARGET, 1, 0, EfxWriteModel(pack, portrait)});
     // A beam between two agents: the milestone on the struck agent, its
@@ -107,4 +111,15 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     tether.bones = {Token64("Root").Bits()};  // the milestone's root bone
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_TETHER, u"Effects.Tether", EFFECT_DEF_TYPE_FLUX, 0, 1, 0,
                               EfxWriteModel(pack, tether)});
+    // A streak after the right hand and forearm of the agent it is set on,
+    // for the length of its model's spin; its model plays the map's script,
+    // as the agent that set it off sounds.
+    EfxModelDesc streak;
+    streak.file = streakModel.text;
+    streak.animation = Token64("spin").Bits();
+    streak.link = Token64("Root").Bits();  // the streak's name in its model
+    streak.bones = {Token64("Hand_R").Bits(), Token64("Forearm_R").Bits()};
+    streak.sound = script.text;
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_STREAK, u"Effects.Streak", EFFECT_DEF_TYPE_STREAK, 0, 1, 0,
+                              EfxWriteModel(pack, streak)});
 }

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ constexpr uint32_t MAPGEN_ART_MILESTONE_MODEL_ID = 291031;
 constexpr uint32_t MAPGEN_ART_MILL_MODEL_ID = 291032;
 constexpr uint32_t MAPGEN_ART_POST_MODEL_ID = 291033;
 constexpr uint32_t MAPGEN_ART_TREE_MODEL_ID = 291034;
+// A streak that trails after two bones of the model it is set on.
+constexpr uint32_t MAPGEN_ART_STREAK_MODEL_ID = 291035;
+// A stone that shows the picture an effect takes into its atlas.
+constexpr uint32_t MAPGEN_ART_PICTURE_MODEL_ID = 291036;
 constexpr uint32_t MAPGEN_ART_GRASS_CARD_ID = 291040;
 constexpr uint32_t MAPGEN_ART_TUFT_CARD_ID = 291041;
 constexpr uint32_t MAPGEN_ART_BUSH_CARD_ID = 291042;
@@ -194,7 +199,10 @@ inline MapGenMesh MapGenTreeMesh() {
 // The model material flag that draws without depth writes.
 constexpr uint32_t MAPGEN_MATERIAL_NO_DEPTH_WRITE = 0x1;
 
-inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t textureId) {
+// more, when given, changes the content further before it is written.
+inline std::vector<uint8_t> MapGenModelFile(
+    const MapGenMesh& mesh, uint32_t textureId,
+    const std::function<void(CModelFileBuilder&, ModelFileContent&)>& more = {}) {
     const MapGenArtName material(MAPGEN_ART_PROP_MATERIAL_ID), texture(textureId);
     return ModelTestImage(PACK_BITNESS_32, [&](CModelFileBuilder& b, ModelFileContent& content) {
         ModelScenePlainContent(content);
@@ -255,7 +263,60 @@ inline std::vector<uint8_t> MapGenModelFile(const MapGenMesh& mesh, uint32_t tex
                 std::memcpy(&m->texturesCount, &one, sizeof one);
                 m->textures[0].filename = b.Wide(texture.text);
             }
+        if (more)
+            more(b, content);
     });
+}
+
+// The milestone's stone whose material takes its texture under the name
+// the effects bind their atlas picture to ("portrait").
+inline std::vector<uint8_t> MapGenPictureModelFile() {
+    return MapGenModelFile(MapGenRockMesh(30, MAPGEN_ART_SEED + 36), MAPGEN_ART_ROCK_ID,
+                           [](CModelFileBuilder&, ModelFileContent& content) {
+                               auto* modl =
+                                   static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+                               for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+                                   if (ModelMaterialDataV65* m = modl->permutations[p].materials[0])
+                                       m->textures[0].token = Token64("portrait").Bits();
+                           });
+}
+
+// A streak named after the model's root bone, in the model's material,
+// between anchors on its root and head (set on other bones when the streak
+// is given a target): white where it starts, fading out over half a second.
+// The mesh is a pebble the size of the streak's width.
+inline std::vector<uint8_t> MapGenStreakModelFile() {
+    return MapGenModelFile(MapGenRockMesh(3, MAPGEN_ART_SEED + 35), MAPGEN_ART_ROCK_ID,
+                           [](CModelFileBuilder& b, ModelFileContent& content) {
+                               auto* modl =
+                                   static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+                               auto* data = b.New<ModelStreakDataV65>();
+                               auto* streak = b.New<ModelStreakV65>();
+                               auto* anchors = b.New<ModelStreakAnchorV65>(2);
+                               auto* indices = b.New<uint32_t>(2);
+                               indices[0] = 0;
+                               indices[1] = 1;
+                               streak->anchorIndices = indices;
+                               streak->anchorIndicesCount = 2;
+                               streak->bone = ModelBoneToken("Box:Root");
+                               streak->materialIndex = 0;
+                               streak->spawnDist = 2.0f;
+                               streak->texScale = 1.0f;
+                               const char* bones[2] = {"Box:Root", "Box:Head"};
+                               for (uint32_t i = 0; i < 2; ++i) {
+                                   anchors[i].bone = ModelBoneToken(bones[i]);
+                                   anchors[i].colorStart = 0xFFFFFFFFu;
+                                   anchors[i].colorEnd = 0x00FFFFFFu;
+                                   anchors[i].falloff = 1.0f;
+                                   anchors[i].lifetime = 0.5f;
+                                   anchors[i].texV = static_cast<float>(i);
+                               }
+                               data->streaks = streak;
+                               data->streaksCount = 1;
+                               data->anchors = anchors;
+                               data->anchorsCount = 2;
+                               modl->streakData = data;
+                           });
 }
 
 // Baked art in the light of now, per pixel: the vertex colour (v0) was
@@ -412,6 +473,8 @@ inline bool MapGenWritePropArt(const std::string& dir) {
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MILL_MODEL_ID, MapGenModelFile(MapGenMillMesh(), MAPGEN_ART_WOOD_ID));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_POST_MODEL_ID, MapGenModelFile(MapGenPostMesh(), MAPGEN_ART_WOOD_ID));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_TREE_MODEL_ID, MapGenModelFile(MapGenTreeMesh(), MAPGEN_ART_WOOD_ID));
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_STREAK_MODEL_ID, MapGenStreakModelFile());
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_PICTURE_MODEL_ID, MapGenPictureModelFile());
     const struct {
         uint32_t id, side;
     } cards[4] = {{MAPGEN_ART_GRASS_CARD_ID, 64}, {MAPGEN_ART_TUFT_CARD_ID, 64}, {MAPGEN_ART_BUSH_CARD_ID, 128},

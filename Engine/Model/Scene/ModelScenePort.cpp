@@ -114,6 +114,12 @@ public:
     }
     void TextureAddRef(ModelTexture* texture) override { SceneTexture(texture)->AddRef(); }
     void TextureRelease(ModelTexture* texture) override { SceneTexture(texture)->Release(); }
+    ModelTexture* TextureFromRenderTarget(GrTexture* texture) override {
+        if (!texture)
+            return nullptr;
+        texture->AddRef();
+        return SceneAs<ModelTexture>(texture);
+    }
 
     ModelMaterial* MaterialCreateFromFile(const char16_t* fileName, uint32_t textureCount,
                                           ModelTexture* const* textures, uint32_t grFlags,

@@ -14,6 +14,7 @@
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/PostProc/PostProc.h"
+#include "Vara/AgentView/AvModelPort.h"
 #include "Vara/WorldView/WvContext.h"
 
 namespace EffectClient {
@@ -250,9 +251,18 @@ bool CRenderTargetAtlas::GetSlotTransform(uint32_t slot, float rows[12]) const {
         return false;
     const Pair& o = m_offsets[slot];
     const Pair& s = m_sizes[slot];
-    const float values[12] = {s.x, 0, 0, o.x, 0, s.y, 0, 1.0f - (s.y + o.y), 0, 0, 1, 0};
+    // Texture rows count from the top, as the slot rectangles do (the
+    // render's viewport is the one that counts from the bottom).
+    const float values[12] = {s.x, 0, 0, o.x, 0, s.y, 0, o.y, 0, 0, 1, 0};
     std::copy(values, values + 12, rows);
     return true;
+}
+
+bool CRenderTargetAtlas::BindSlot(uint32_t slot, AgentView::IAvModel* model, uint64_t textureName) const {
+    float rows[12];
+    if (!model || !m_texture || !GetSlotTransform(slot, rows))
+        return false;
+    return model->BindRenderTexture(textureName, m_texture, rows);
 }
 
 }  // namespace EffectClient

@@ -22,6 +22,9 @@ class GrTexture;
 struct GrCamera;
 struct GrModel;
 class GrScene;
+namespace AgentView {
+class IAvModel;
+}
 
 namespace EffectClient {
 
@@ -81,8 +84,14 @@ public:
     bool RenderModel(GrModel* const* models, uint32_t count, const Coord3f& cameraEye, bool levelled,
                      uint32_t* slot, EffectAtlasRect* rect);
     void ReleaseSlot(uint32_t slot);
+    // Shows the slot on the model: the atlas's texture where its materials
+    // take the texture named textureName, through the slot's transform.
+    // False for a slot outside the table, no texture or a model that takes
+    // none.
+    bool BindSlot(uint32_t slot, AgentView::IAvModel* model, uint64_t textureName) const;
     // The texture transform that maps a model's 0-1 coordinates into the
-    // slot: scale (w, h, 1), offset (x, 1 - (h + y)), as three rows of four.
+    // slot: scale (w, h, 1), offset (x, y) (texture rows from the top), as
+    // three rows of four.
     // False for a slot outside the table.
     bool GetSlotTransform(uint32_t slot, float rows[12]) const;
     bool IsSlotTaken(uint32_t slot) const { return slot < EFFECT_ATLAS_SLOTS && (m_used & (1u << slot)); }

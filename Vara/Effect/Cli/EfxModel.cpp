@@ -11,7 +11,9 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/Effect/Cli/EfxContext.h"
+#include "Vara/AgentView/AvAgent.h"
 #include "Vara/AgentView/AvCharSound.h"
+#include "Vara/AgentView/AvContext.h"
 #include "Vara/Effect/Cli/EfxDefTable.h"
 #include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
@@ -552,8 +554,19 @@ void CEffectModel::SetUpSound() {
         return;
     m_effectModelFlags |= EFFECT_MODEL_BIT_SOUND_DONE;
     const EffectModelData* data = Data();
-    if (data && data->sound && *data->sound)
-        m_model->SetAudioScript(data->sound);
+    if (!data || !data->sound || !*data->sound)
+        return;
+    m_model->SetAudioScript(data->sound);
+    // The sound is the source agent's: its view makes it sound as its own.
+    AgentView::IAvAgent* view =
+        m_sourceAgent ? AgentView::AgentViewContextGet()->GetManager().GetById(m_sourceAgent) : nullptr;
+    if (!view)
+        return;
+    if (AgentView::IAvSoundScript* sound = m_model->GetSoundScript()) {
+        if (view->TakeEffectSound(sound))
+            ++s_modelCounts.soundsToViews;
+        sound->Release();
+    }
 }
 
 // The beams, each frame: each listed bone of the model reaches the extra
@@ -579,8 +592,8 @@ void CEffectModel::UpdateBeams() {
 }
 
 // A model effect that shows its target through the atlas renders the
-// target into a slot once both are loaded; without an atlas, a free slot
-// or a framing, it shows as it is.
+// target into a slot once both are loaded and shows the slot on its model;
+// without a free slot or a framing its model shows the fallback picture.
 void CEffectModel::SetUpRenderTarget() {
     CEffectExtras* extras = EffectExtrasOf(m_context);
     if (!extras || !m_target || !m_model) {
@@ -590,13 +603,31 @@ void CEffectModel::SetUpRenderTarget() {
     if (!m_model->IsLoaded() || !m_target->IsLoaded())
         return;
     m_effectModelFlags |= EFFECT_MODEL_BIT_RENDER_TARGET_DONE;
+    float value[4];
+    const bool levelled = m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_LEVELLED_KEY, value);
     GrModel* seen = m_target->GetRenderModel();
     uint32_t slot = 0;
     EffectAtlasRect rect{};
-    if (seen && extras->Atlas().RenderModel(&seen, 1, m_context->GetCameraPosition(), false, &slot, &rect)) {
+    if (seen && extras->Atlas().RenderModel(&seen, 1, m_context->GetCameraPosition(), levelled, &slot, &rect)) {
         m_atlasSlot = static_cast<int32_t>(slot);
         ++s_modelCounts.atlas;
+        if (extras->Atlas().BindSlot(slot, m_model.Get(), EFFECT_MODEL_ATLAS_TEXTURE))
+            ++s_modelCounts.atlasShown;
+        float u[4], v[4];
+        if (m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_SCALE_U_KEY, u) &&
+            m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_SCALE_V_KEY, v)) {
+            const float scale[4] = {std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]),
+                                    std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 1.0f, 1.0f};
+            m_model->SetShaderConstant(EFFECT_MODEL_ATLAS_SCALE_KEY, scale);
+        }
+    } else {
+        const uint64_t names[1] = {EFFECT_MODEL_ATLAS_TEXTURE};
+        const char16_t* files[1] = {EFFECT_MODEL_ATLAS_FALLBACK};
+        for (uint32_t i = 0; i < m_model->GetMaterialSlotCount(); ++i)
+            m_model->ReplaceSlotMaterialTextures(i, nullptr, 1, names, files);
     }
+    if (m_model->GetMaterialConstant(EFFECT_MODEL_ATLAS_MATCHING_KEY, value))
+        m_target->SetMatchingMode(true);
 }
 
 void CEffectModel::OnDestroy() {

@@ -66,6 +66,21 @@ constexpr uint64_t EFFECT_MODEL_HAND_POINTS[7] = {Token64("HandL").Bits(),   Tok
                                                   Token64("WeaponL").Bits(), Token64("WeaponR").Bits(),
                                                   Token64("Shield").Bits(),  Token64("Offhand").Bits(),
                                                   Token64("Focus").Bits()};
+// What a model effect's model says about the atlas picture it shows, and
+// where it shows it: the texture its materials take the atlas under, the
+// texture it shows when no picture could be taken, and the constants its
+// materials declare: levelled (the picture is taken from the side, not from
+// the camera's height), the two vectors whose lengths scale the picture
+// (given back under the scale key) and matching (the pictured model keeps
+// the detail it was pictured at).
+constexpr uint64_t EFFECT_MODEL_ATLAS_TEXTURE = Token64("portrait").Bits();
+constexpr const char16_t* EFFECT_MODEL_ATLAS_FALLBACK = u"effects/portrait_fallback.ttex";
+constexpr uint32_t EFFECT_MODEL_ATLAS_LEVELLED_KEY = 0x7A1E0001u;
+constexpr uint32_t EFFECT_MODEL_ATLAS_MATCHING_KEY = 0x7A1E0002u;
+constexpr uint32_t EFFECT_MODEL_ATLAS_SCALE_U_KEY = 0x7A1E0003u;
+constexpr uint32_t EFFECT_MODEL_ATLAS_SCALE_V_KEY = 0x7A1E0004u;
+constexpr uint32_t EFFECT_MODEL_ATLAS_SCALE_KEY = 0x7A1E0005u;
+
 // The link flags of an attach: model effects 134 less 2 for each of
 // attach flags bits 0 and 1, with 0x100 for bit 3 and 0x200 on a hand or
 // weapon point of the focused agent; beams 128 shown, 132 hidden; streaks 128.
@@ -110,8 +125,10 @@ struct EffectModelCounts {
     uint32_t drawn = 0;      // drawn by the renderer at least once
     uint32_t drawnOnTarget = 0;  // of those, placed on a target
     uint32_t atlas = 0;      // rendered their target into the atlas
+    uint32_t atlasShown = 0; // of those, show the atlas's picture on their model
     uint32_t beams = 0;      // beams that reached their source model's bones
     uint32_t streaks = 0;    // streaks given their bones
+    uint32_t soundsToViews = 0;  // sounds their source agent's view took up
 };
 const EffectModelCounts& EffectModelCountsGet();
 

@@ -5,6 +5,7 @@
 // Shared by the model tests and the content generator (vl2-mapgen).
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Engine/Gr/GrFvf.h"
@@ -38,9 +39,12 @@ inline std::vector<uint8_t> ModelScenePlainBox() {
 // The plain box with a colour at each corner: red where x > 0, green where
 // y > 0, blue where z > 0, each channel a quarter where its coordinate is
 // negative. The built-in material draws its texture times the vertex colour.
-// soundScript, when given, is the audio script the model names.
-inline std::vector<uint8_t> ModelSceneColouredBox(const char16_t* soundScript = nullptr) {
-    return ModelTestImage(PACK_BITNESS_32, [soundScript](CModelFileBuilder& b, ModelFileContent& content) {
+// soundScript, when given, is the audio script the model names; more, when
+// given, changes the content further before it is written.
+inline std::vector<uint8_t> ModelSceneColouredBox(
+    const char16_t* soundScript = nullptr,
+    const std::function<void(CModelFileBuilder&, ModelFileContent&)>& more = {}) {
+    return ModelTestImage(PACK_BITNESS_32, [soundScript, &more](CModelFileBuilder& b, ModelFileContent& content) {
         ModelScenePlainContent(content);
         if (soundScript)
             static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)))->soundScript =
@@ -66,6 +70,8 @@ inline std::vector<uint8_t> ModelSceneColouredBox(const char16_t* soundScript = 
         verts.mesh.vertices = bytes;
         const uint32_t size = count * toStride;
         std::memcpy(&verts.mesh.verticesCount, &size, sizeof size);  // a field of a packed record
+        if (more)
+            more(b, content);
     });
 }
 

@@ -25,11 +25,13 @@
 #include "Vara/Effect/Cli/EfxBridge.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
+#include "Vara/Effect/Cli/EfxModel.h"
 #include "tests/Engine/Audio/AuFakes.h"
 #include "tests/Engine/Audio/AuPackFiles.h"
 #include "tests/Engine/Audio/AuScriptBuilder.h"
 #include "tests/Engine/Audio/AuSettingsBuilder.h"
 #include "tests/Support/TestPlatform.h"
+#include "tests/Vara/AgentView/AvFixture.h"
 
 namespace {
 
@@ -254,6 +256,169 @@ TEST_F(EfxAudioHostTest, SoundsOnACharacterPlayOnItsModelAndTakeItsVariables) {
     EXPECT_TRUE(shot->IsStopping());  // it ends in the frame it plays
     EXPECT_FALSE(shot->GetSound());   // the character's script given back
     EXPECT_EQ(host->GetPropertyNumber(Token64("pitch")), 0.5f);
+}
+
+
+// Model files through the engine model maker; no quads (the views'
+// selection marks, which want the graphics layer's textures).
+class CFileModels final : public AgentView::IAvModelMaker {
+public:
+    AgentView::IAvModel* CreateFromFile(const char16_t* file, uint32_t flags) override {
+        return m_engine.CreateFromFile(file, flags);
+    }
+    AgentView::IAvModel* CreateQuad(uint32_t, uint32_t) override { return nullptr; }
+
+private:
+    AgentView::CAvEngineModelMaker m_engine;
+};
+
+// A character's view in the agent world, its model the sample whose file
+// names the character's script, loaded by the engine model maker: the
+// views and the sounds are the real ones.
+class EfxModelSoundViewTest : public EfxAudioEngineTest {
+protected:
+    void SetUp() override {
+        EfxAudioEngineTest::SetUp();
+        AuTest::ScriptBuilder character;
+        character.Handler(Token64("idle"), AuTest::Code().Bytes());
+        m_assets.Put(u"Script\\character.amx", character.Write());
+        CModelFileBuilder b(PACK_BITNESS_32);
+        ModelFileContent content;
+        ModelSampleBuild(&b, &content);
+        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+        modl->soundScript = b.Wide(u"Script\\character.amx");
+        TArray<uint8_t> image;
+        ModelFileWrite(content, PACK_BITNESS_32, &image);
+        m_assets.Put(u"hero.tmdl2", std::vector<uint8_t>(image.begin(), image.end()));
+        CModelFileBuilder plain(PACK_BITNESS_32);
+        ModelFileContent quiet;
+        ModelSampleBuild(&plain, &quiet);
+        static_cast<ModelFileDataV65*>(const_cast<void*>(quiet.Get(MODEL_CHUNK_MODL)))->soundScript = nullptr;
+        image.Clear();
+        ModelFileWrite(quiet, PACK_BITNESS_32, &image);
+        m_assets.Put(u"spark.tmdl2", std::vector<uint8_t>(image.begin(), image.end()));
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 1;
+        JmStartup(&setup);
+        ModelStartup();
+
+        AgentStartup();
+        m_prop = PropContextCreate(PROP_CONTEXT_CLIENT);
+        PropContextSet(m_prop);
+        if (!m_prop->slots[PROP_SLOT_RANDOM])
+            RandomStartup();
+        m_world = AgentWorldGet();
+        m_world->Start(AgentContextGet(), &m_scene);
+        m_factory.Register();
+        AgentCharSetControllerMaker(&m_controllers);
+        AgentView::AvSetHooks(&m_hooks);
+        AgentView::AvSetModelMaker(&m_maker);
+        m_hooks.baseModels.push_back({u"hero.tmdl2", {~0u, ~0u, ~0u}});
+        m_views = AgentView::AgentViewContextGet();
+        m_views->Connect();
+    }
+    void TearDown() override {
+        m_context.Clear();
+        m_views->Disconnect();
+        m_world->Stop();
+        AgentCharSetControllerMaker(nullptr);
+        m_factory.Unregister();
+        PropContextSet(nullptr);
+        PropContextDestroy(m_prop);
+        AgentView::AvSetModelMaker(nullptr);
+        AgentView::AvSetHooks(nullptr);
+        ModelShutdown();
+        JmShutdown();
+        EfxAudioEngineTest::TearDown();
+    }
+    void MakeCharacter(uint32_t id, uint32_t race) {
+        AgentView::AvCharFacts facts;
+        facts.race = race;
+        AgentCharCreate create;
+        create.agentId = id;
+        create.radius = 13.2f;
+        create.height = 132.0f;
+        create.size = 1.0f;
+        create.position.absent = false;
+        create.createData = &facts;
+        ASSERT_TRUE(CAgentChar::Create(m_world, create));
+    }
+    // A frame of the game: the models, the views, the sounds and the effects.
+    template <class F>
+    bool Run(F condition) {
+        return TestWaitUntil([&] {
+            ModelUpdate(0, 0.025f, 0.025f);
+            ModelAnimFrameSync();
+            m_views->Advance(0.025f);
+            AuTest::FakeClockAdvance(25);
+            AudioContext().Wake();
+            AudioContext().Update();
+            m_context.Update(0.025f);
+            return condition();
+        });
+    }
+    const EffectDef* SparkDef() {
+        EffectModelData* data = m_context.Defs().Make<EffectModelData>();
+        data->file = u"spark.tmdl2";
+        data->sound = u"Script\\hum.amx";
+        EffectDef def;
+        def.name = u"Spark";
+        def.type = EFFECT_DEF_TYPE_MODEL;
+        def.typeData = data;
+        return m_context.Defs().Add(def);
+    }
+    static bool HasScript(AgentView::IAvModel* model) {
+        AgentView::IAvSoundScript* script = model ? model->GetSoundScript() : nullptr;
+        if (script)
+            script->Release();
+        return script != nullptr;
+    }
+    static uint64_t RaceOf(AgentView::IAvModel* model) {
+        AgentView::IAvSoundScript* script = model ? model->GetSoundScript() : nullptr;
+        if (!script)
+            return 0;
+        const uint64_t race = script->GetToken(AgentView::AvSoundVar::RACE).Bits();
+        script->Release();
+        return race;
+    }
+
+    PropContext* m_prop = nullptr;
+    CAgentWorld* m_world = nullptr;
+    CAgentsNullScene m_scene;
+    CAgentsControllerMaker m_controllers;
+    AgentView::CAvCharFactory m_factory;
+    avtest::FakeHooks m_hooks;
+    CFileModels m_maker;
+    AgentView::CContext* m_views = nullptr;
+};
+
+// A model effect's sound is its source agent's: the model plays the record's
+// script and the agent's view gives it the character's identity, read
+// back from the engine's script. Without a source agent it plays as it is.
+TEST_F(EfxModelSoundViewTest, AModelsSoundTakesItsSourceCharactersIdentityFromTheView) {
+    MakeCharacter(2, 3);
+    AgentView::IAvAgent* view = m_views->GetManager().GetById(2);
+    ASSERT_TRUE(view);
+    uint64_t own = 0;
+    ASSERT_TRUE(Run([&] {
+        AgentView::IAvModel* model = view->GetModel();
+        own = RaceOf(model);
+        if (model)
+            model->Release();
+        return own != 0;
+    })) << "the character's script sets its race";
+
+    const uint32_t handed = EffectModelCountsGet().soundsToViews;
+    CEffect* cast = m_context.CreateEffect(SparkDef(), 60000, 0, 0, 2, 0, 1.0f, 0);
+    CEffect* loose = m_context.CreateEffect(SparkDef(), 60000, 0, 0, 0, 0, 1.0f, 0);
+    ASSERT_TRUE(cast && loose);
+    ASSERT_TRUE(Run([&] { return RaceOf(cast->GetModel()) != 0 && HasScript(loose->GetModel()); }));
+    EXPECT_EQ(RaceOf(cast->GetModel()), own);
+    EXPECT_EQ(EffectModelCountsGet().soundsToViews, handed + 1);
+    AgentView::IAvSoundScript* plain = loose->GetModel()->GetSoundScript();
+    EXPECT_EQ(plain->GetToken(AgentView::AvSoundVar::RACE).Bits(), 0u);
+    plain->Release();
 }
 
 }  // namespace

@@ -278,14 +278,19 @@ TEST(EfxAtlasSlots, TenSlotsTheSmallestThatFitsAndTheEleventhFails) {
     atlas.ReleaseSlot(3);
     ASSERT_TRUE(atlas.TakeSlot(10, 10, &slot, &rect));
     EXPECT_EQ(slot, 3u);
-    // The texture transform of slot 2 (0, 256, 256 wide): scale 0.5, offset
-    // (0, 1 - (0.5 + 0.5)).
+    // The texture transforms of slots 2 (0, 256, 256 wide) and 4 (384,
+    // 256, 128 wide): the slot's size and its corner, rows from the top as
+    // the texture's (the picture of slot 2 is the lower left quarter).
     float rows[12];
     ASSERT_TRUE(atlas.GetSlotTransform(2, rows));
     EXPECT_FLOAT_EQ(rows[0], 0.5f);
     EXPECT_FLOAT_EQ(rows[5], 0.5f);
     EXPECT_FLOAT_EQ(rows[3], 0.0f);
-    EXPECT_FLOAT_EQ(rows[7], 0.0f);
+    EXPECT_FLOAT_EQ(rows[7], 0.5f);
+    ASSERT_TRUE(atlas.GetSlotTransform(4, rows));
+    EXPECT_FLOAT_EQ(rows[0], 0.25f);
+    EXPECT_FLOAT_EQ(rows[3], 0.75f);
+    EXPECT_FLOAT_EQ(rows[7], 0.5f);
     EXPECT_FALSE(atlas.GetSlotTransform(10, rows));
     // The pass is closed: no render, nothing taken.
     atlas.ReleaseSlot(9);

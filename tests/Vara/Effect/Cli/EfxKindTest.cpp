@@ -18,6 +18,7 @@
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Effect/Cli/EfxAudio.h"
 #include "Vara/Effect/Cli/EfxCompound.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Effect/Cli/EfxModel.h"
 #include "tests/Vara/Effect/Cli/EfxTestKinds.h"
 
@@ -120,6 +121,21 @@ public:
         values.push_back({animation, name, value});
     }
     void StopAnimation(uint32_t animation) override { stopped.push_back(animation); }
+    bool GetMaterialConstant(uint32_t key, float value[4]) override {
+        for (uint32_t k : declared)
+            if (k == key) {
+                value[0] = value[1] = value[2] = value[3] = 0.0f;
+                return true;
+            }
+        return false;
+    }
+    bool ReplaceSlotMaterialTextures(uint32_t, const char16_t* file, uint32_t count, const uint64_t* names,
+                                     const char16_t* const* files) override {
+        if (!file && count == 1)
+            pictures.push_back({names[0], files[0]});
+        return true;
+    }
+    void SetMatchingMode(bool on) override { matching = on; }
     struct Value {
         uint32_t animation;
         uint64_t name, value;
@@ -147,6 +163,9 @@ public:
     std::u16string audio;
     std::vector<Value> values;
     std::vector<uint32_t> stopped;
+    std::vector<uint32_t> declared;  // material constant keys
+    std::vector<std::pair<uint64_t, std::u16string>> pictures;  // textures bound from files
+    bool matching = false;
 };
 
 class CMaker final : public AgentView::IAvModelMaker {
@@ -156,11 +175,13 @@ public:
         models.push_back(std::make_unique<CModel>());
         models.back()->animLength = animLength;
         models.back()->links_itself = linksItself;
+        models.back()->declared = declared;
         return models.back().get();
     }
     AgentView::IAvModel* CreateQuad(uint32_t, uint32_t) override { return nullptr; }
     std::vector<std::u16string> files;
     std::vector<std::unique_ptr<CModel>> models;
+    std::vector<uint32_t> declared;  // the constants the made models' materials declare
     float animLength = 0.0f;
     bool linksItself = false;
 };
@@ -637,6 +658,45 @@ TEST_F(EfxModelKindsTest, WhenTheSourceModelGoesABeamEndsAndAModelKeepsItsTarget
     EXPECT_EQ(beam->beams.size(), reached) << "nothing reaches the gone model";
     EXPECT_FALSE(held->IsStopping());
     context.StopEffect(held, true);
+}
+
+// A model effect that wants the atlas but gets no picture (no pass open
+// here: no device) shows the fallback picture in the atlas's place; a
+// model whose materials declare matching puts its target in matching
+// mode, one that does not leaves it alone. Without the atlas flag neither.
+TEST_F(EfxModelKindsTest, WithoutAPictureTheFallbackShowsAndMatchingFollowsTheMaterial) {
+    CEffectExtras* extras = EffectExtrasInstall(&context);
+    ASSERT_TRUE(extras);
+    struct {
+        bool wantsAtlas;
+        std::vector<uint32_t> declared;
+        bool fallback, matching;
+    } const table[] = {
+        {true, {EFFECT_MODEL_ATLAS_MATCHING_KEY}, true, true},
+        {true, {EFFECT_MODEL_ATLAS_LEVELLED_KEY}, true, false},
+        {false, {EFFECT_MODEL_ATLAS_MATCHING_KEY}, false, false},
+    };
+    std::vector<std::unique_ptr<CModel>> targets;
+    for (const auto& row : table) {
+        CModel& onto = *targets.emplace_back(std::make_unique<CModel>());
+        onto.bones = {0, HAND};
+        maker.declared = row.declared;
+        EffectDef def = *KindDef(EFFECT_DEF_TYPE_MODEL, {});
+        def.flags = row.wantsAtlas ? uint32_t{EFFECT_DEF_FLAG_RENDER_TARGET} : 0u;
+        CEffect* effect = context.CreateEffect(context.Defs().Add(def), 50000, 0, 0, 0, 0, 1.0f, 0);
+        effect->AttachToHost(&host, {&onto, &onto, HAND, 0}, 0);
+        Frames(3);
+        CModel* model = maker.models.back().get();
+        EXPECT_EQ(static_cast<CEffectModel*>(effect)->GetAtlasSlot(), -1);
+        EXPECT_EQ(model->pictures.size(), row.fallback ? 1u : 0u) << row.wantsAtlas;
+        if (!model->pictures.empty()) {
+            EXPECT_EQ(model->pictures[0].first, EFFECT_MODEL_ATLAS_TEXTURE);
+            EXPECT_EQ(model->pictures[0].second, EFFECT_MODEL_ATLAS_FALLBACK);
+        }
+        EXPECT_EQ(onto.matching, row.matching) << row.wantsAtlas;
+    }
+    context.Clear();
+    EffectExtrasRemove(&context);
 }
 
 TEST_F(EfxModelKindsTest, TheRecordsSoundGoesOnTheModelWhenItStarts) {

@@ -23,6 +23,7 @@
 #include "Engine/Gr/Scene/GrCamera.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Vara/AgentView/AvEngineModel.h"
+#include "Vara/Effect/Cli/EfxAtlas.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
 #include "Vara/Effect/Cli/EfxModel.h"
@@ -40,6 +41,27 @@ constexpr uint32_t WIDTH = 160, HEIGHT = 120;
 constexpr int TOLERANCE = 2;
 constexpr uint32_t BACKDROP = 0xFF303030;
 constexpr const char16_t* BOX = u"agents/box.tmdl2";
+// The coloured box whose materials take the atlas picture in their first
+// texture and declare the levelled and matching constants.
+constexpr const char16_t* PICTURE_BOX = u"effects/picture.tmdl2";
+
+std::vector<uint8_t> PictureBox() {
+    return ModelSceneColouredBox(nullptr, [](CModelFileBuilder& b, ModelFileContent& content) {
+        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+        for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+            for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m) {
+                ModelMaterialDataV65* material = modl->permutations[p].materials[m];
+                if (!material)
+                    continue;
+                material->textures[0].token = EFFECT_MODEL_ATLAS_TEXTURE;
+                auto* constants = b.New<ModelConstantDataV65>(2);
+                constants[0].name = EFFECT_MODEL_ATLAS_LEVELLED_KEY;
+                constants[1].name = EFFECT_MODEL_ATLAS_MATCHING_KEY;
+                material->constants = constants;
+                material->constantsCount = 2;
+            }
+    });
+}
 
 class CHost final : public IEffectHost {
 public:
@@ -53,7 +75,7 @@ class GlEfxModelGolden : public CModelSceneGlTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
-        OpenGlDevice(WIDTH, HEIGHT);
+        OpenGlDevice(m_width, m_height);
         if (!GlOpen())
             return;
         if (!PropDefaultContextGet()->slots[PROP_SLOT_RANDOM])
@@ -66,6 +88,7 @@ protected:
         GrTex2dInit();
         GrDeviceSetAccess(GR_ACCESS_PREPARE);
         CTexAssets::s_files[BOX] = ModelSceneColouredBox();
+        CTexAssets::s_files[PICTURE_BOX] = PictureBox();
         ModelSceneInstall();
         ModelStartup();
         m_scene = GrSceneCreate();
@@ -117,10 +140,11 @@ protected:
         GrDeviceRenderCamera(m_camera, 0);
         m_device->SubmitCommands();
         DxEndScene(Context());
-        return FrameGlReadBack(WIDTH, HEIGHT);
+        return FrameGlReadBack(m_width, m_height);
     }
     static bool Backdrop(const uint8_t* p) { return p[0] == 0x30 && p[1] == 0x30 && p[2] == 0x30; }
 
+    uint32_t m_width = WIDTH, m_height = HEIGHT;
     GrScene* m_scene = nullptr;
     GrCamera* m_camera = nullptr;
     std::unique_ptr<AgentView::CAvEngineModelMaker> m_maker;
@@ -232,6 +256,81 @@ TEST_F(GlEfxModelGolden, AModelEffectWithTheRenderTargetFlagRendersItsTargetInto
     m_context.Clear();
     ModelAnimFrameSync();
     EXPECT_FALSE(extras->Atlas().IsSlotTaken(static_cast<uint32_t>(slot))) << "given back with the effect";
+    EffectExtrasRemove(&m_context);
+    hero->Release();
+}
+
+// The picture taken into the atlas shows on the effect's own model: its
+// materials' "portrait" texture is the atlas, seen through the slot's
+// transform. The effect's box (the picture box, at the origin) shows
+// the hero's colours from the atlas, not the checkerboard it has without.
+// The atlas draws with the back buffer's depth buffer: the back buffer is
+// at least the atlas's size, as the game's window is.
+class GlEfxAtlasGolden : public GlEfxModelGolden {
+protected:
+    GlEfxAtlasGolden() { m_width = m_height = EFFECT_ATLAS_SIZE; }
+};
+
+TEST_F(GlEfxAtlasGolden, AnAtlasPictureShowsOnTheEffectsModelThroughItsSlot) {
+    IAvModel* hero = m_maker->CreateFromFile(BOX, MODEL_LOAD_SYNCHRONOUS);
+    ASSERT_TRUE(hero);
+    for (int i = 0; i < 2000 && !hero->IsLoaded(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frame();
+    }
+    ASSERT_TRUE(hero->IsLoaded());
+    Matrix43 stand;
+    stand.SetIdentity();
+    stand.m[1][3] = 35.0f;
+    hero->SetTransform(stand, 0);
+    CEffectExtras* extras = EffectExtrasInstall(&m_context);
+    ASSERT_TRUE(extras);
+
+    EffectModelData* data = m_context.Defs().Make<EffectModelData>();
+    data->file = PICTURE_BOX;
+    EffectDef def;
+    def.name = u"Picture";
+    def.type = EFFECT_DEF_TYPE_MODEL;
+    def.flags = EFFECT_DEF_FLAG_RENDER_TARGET;
+    def.typeData = data;
+    auto* effect = static_cast<CEffectModel*>(m_context.CreateEffect(m_context.Defs().Add(def), -1, 0, 0, 0, 0, 1.0f, 0));
+    ASSERT_TRUE(effect);
+    CHost host;
+    ASSERT_TRUE(effect->AttachToHost(&host, {hero, hero, 0, 0}, 0));
+    const uint32_t shown = EffectModelCountsGet().atlasShown;
+    for (int i = 0; i < 2000 && effect->GetAtlasSlot() < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        GrMaterialAdvanceLoads();
+        ModelUpdate(0, 0.04f, 0.04f);
+        ModelAnimFrameSync();
+        extras->Atlas().CreateTarget();
+        extras->Atlas().BeginPass(m_scene);
+        m_context.Update(0.04f);
+    }
+    ASSERT_GE(effect->GetAtlasSlot(), 0);
+    EXPECT_EQ(EffectModelCountsGet().atlasShown, shown + 1);
+    // Seen from above (up is -z), a levelled picture is taken from the
+    // side at the hero's middle height; the plain one from the camera's.
+    GrModel* seen = hero->GetRenderModel();
+    ASSERT_TRUE(seen);
+    EffectAtlasFraming level{}, plain{};
+    const Coord3f above{-100, 35, -150};
+    ASSERT_TRUE(EffectAtlasFrame(&seen, 1, above, true, 512, 512, &level));
+    ASSERT_TRUE(EffectAtlasFrame(&seen, 1, above, false, 512, 512, &plain));
+    EXPECT_NEAR(level.eye.z, level.centre.z, 1e-3f);
+    EXPECT_LT(plain.eye.z, plain.centre.z - 10.0f);
+    // Off its host the box stands at the effect's place, the origin.
+    effect->Detach();
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    LookAtTheOrigin();
+    const TestImage frame = DrawFrame();
+    EXPECT_TRUE(TestMatchesGolden(frame, std::string(VL_WORLD_GOLDEN) + "/gl-model-effect-atlas.png", TOLERANCE,
+                                  0.002, "/tmp/vl-gl-model-effect-atlas-seen.png"));
+    m_context.Clear();
+    ModelAnimFrameSync();
     EffectExtrasRemove(&m_context);
     hero->Release();
 }
