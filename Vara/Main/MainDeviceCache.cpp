@@ -26,12 +26,26 @@ void Hold(IFileSystem** slot, IFileSystem* archive) {
     *slot = archive;
 }
 
+void Say(void (*line)(const char*), const char* text) {
+    if (line)
+        line(text);
+}
+
 // Reads the whole file (the read runs on the archive's threads; Lock waits
-// for it) and hands it to the device. Returns the keys it held.
-uint32_t LoadFile(IFileSystem* archive, uint32_t fileId) {
+// for it) and hands it to the device. Returns the keys the device took.
+uint32_t LoadFile(IFileSystem* archive, uint32_t fileId, const char* name, void (*line)(const char*)) {
     uint32_t size = 0;
     if (!archive || !archive->GetFileSize(fileId, 0, &size) || !size)
         return 0;
+    char text[256];
+    if (size > DX9_SHADER_CACHE_MAX_BYTES) {
+        StrPrintf(text, sizeof text,
+                  "Vl2: the device cache in %s is %u bytes, more than the %u a cache takes: it is not read, the "
+                  "shaders are made as they are drawn and the cache is written anew at exit",
+                  name, size, DX9_SHADER_CACHE_MAX_BYTES);
+        Say(line, text);
+        return 0;
+    }
     unsigned error = 0;
     if (!archive->OpenForRead(fileId, 0, 0, 0, nullptr, nullptr, nullptr, false, &error))
         return 0;
@@ -39,19 +53,20 @@ uint32_t LoadFile(IFileSystem* archive, uint32_t fileId) {
     const void* data = archive->Lock(fileId, 0, &bytes);
     uint32_t keys = 0;
     if (data && bytes) {
-        keys = MainDeviceCacheKeys(data, bytes);
-        // The device takes what it can read and logs the rest.
-        GrDeviceShaderCacheLoad(data, bytes);
+        keys = GrDeviceShaderCacheLoad(data, bytes);
+        if (keys == DX9_SHADER_CACHE_REFUSED) {
+            StrPrintf(text, sizeof text,
+                      "Vl2: the device cache in %s (%u bytes) was refused (the log says why): the shaders are made as "
+                      "they are drawn and the cache is written anew at exit",
+                      name, bytes);
+            Say(line, text);
+            keys = 0;
+        }
     }
     if (data)
         archive->Unlock(fileId, 0, data);
     archive->Close(fileId, 0);
     return keys;
-}
-
-void Say(void (*line)(const char*), const char* text) {
-    if (line)
-        line(text);
 }
 
 }  // namespace
@@ -88,10 +103,10 @@ uint32_t MainDeviceCacheLoad(void (*line)(const char* text)) {
     const int64_t start = TimeGetPerfCounter();
     // The content's cache first (the main archive), then the player's own.
     IFileSystem* main = FileGetDefaultArchive();
-    uint32_t keys = main != s_local ? LoadFile(main, MAIN_DEVICE_CACHE_MAIN_FILE) : 0;
+    uint32_t keys = main != s_local ? LoadFile(main, MAIN_DEVICE_CACHE_MAIN_FILE, "the content's file 198748", line) : 0;
     if (main)
         main->Release();
-    keys += LoadFile(s_local, MAIN_DEVICE_CACHE_LOCAL_FILE);
+    keys += LoadFile(s_local, MAIN_DEVICE_CACHE_LOCAL_FILE, "local file 15", line);
     if (keys) {
         char text[160];
         StrPrintf(text, sizeof text, "Vl2: the device cache made %u shaders before the first frame in %.1f ms", keys,
