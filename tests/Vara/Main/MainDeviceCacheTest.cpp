@@ -135,25 +135,43 @@ TEST_F(MainDeviceCacheTest, MissingEmptyOrDamagedFilesLeaveTheDeviceWithoutShade
     std::vector<uint8_t> damaged = TwoShaderImage();
     for (size_t i = 16; i < damaged.size(); i += 7)
         damaged[i] ^= 0x5A;
+    std::vector<uint8_t> cut = TwoShaderImage();
+    cut.resize(cut.size() - 9);
+    std::vector<uint8_t> huge = TwoShaderImage();
+    huge.resize(DX9_SHADER_CACHE_MAX_BYTES + 1);
     const struct {
         const char* what;
         bool write;
         std::vector<uint8_t> bytes;
+        const char* said;  // the start of the line the player's log shows, or null
     } cases[] = {
-        {"no file 15", false, {}},
-        {"an empty file 15", true, {}},
-        {"a file 15 of other bytes", true, {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'}},
-        {"a damaged cache", true, damaged},
+        {"no file 15", false, {}, nullptr},
+        {"an empty file 15", true, {}, nullptr},
+        {"a file 15 of other bytes", true, {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'},
+         "Vl2: the device cache in local file 15 (11 bytes) was refused (the log says why): the shaders are made as "
+         "they are drawn and the cache is written anew at exit"},
+        {"a damaged cache", true, damaged, "Vl2: the device cache in local file 15 ("},
+        {"a cache cut short", true, cut, "Vl2: the device cache in local file 15 ("},
+        {"a file 15 too large for a cache", true, huge, "Vl2: the device cache in local file 15 is 4194305 bytes"},
     };
+    static std::vector<std::string>* s_said;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_archive->DeleteFile(MAIN_DEVICE_CACHE_LOCAL_FILE);
         if (c.write)
             WriteFile15(c.bytes);
         CLogCapture log;
+        std::vector<std::string> said;
+        s_said = &said;
         Mark(c.what);
-        EXPECT_EQ(MainDeviceCacheLoad(nullptr), 0u);
+        EXPECT_EQ(MainDeviceCacheLoad([](const char* text) { s_said->push_back(text); }), 0u);
         EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 0u);
+        if (!c.said) {
+            EXPECT_TRUE(said.empty());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind(c.said, 0), 0u) << said[0];
     }
     // The device still saves a cache the next start can read.
     EXPECT_EQ(MainDeviceCacheSave(nullptr), 0u);
