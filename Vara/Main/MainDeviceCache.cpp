@@ -8,6 +8,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Services/File3/File.h"
@@ -17,6 +18,14 @@
 namespace {
 
 constinit IFileSystem* s_local = nullptr;
+// The generator's runs before the first load, and those the loads made:
+// what the frames generated shows at the save.
+constinit uint64_t s_generatedBefore = 0;
+constinit uint64_t s_generatedByLoads = 0;
+// Whether the stored caches were handed to the device, and its reset count
+// then: a reset empties the device's cache, and they are handed again.
+constinit bool s_loaded = false;
+constinit uint32_t s_resetsAtLoad = 0;
 
 void Hold(IFileSystem** slot, IFileSystem* archive) {
     if (archive)
@@ -71,7 +80,10 @@ uint32_t LoadFile(IFileSystem* archive, uint32_t fileId, const char* name, void 
 
 }  // namespace
 
-void MainDeviceCacheSetLocalArchive(IFileSystem* local) { Hold(&s_local, local); }
+void MainDeviceCacheSetLocalArchive(IFileSystem* local) {
+    Hold(&s_local, local);
+    s_loaded = false;
+}
 
 uint32_t MainDeviceCacheKeys(const void* image, uint32_t bytes) {
     const PackFilter& filter = Dx9ShaderCacheFilter();
@@ -97,24 +109,45 @@ uint32_t MainDeviceCacheKeys(const void* image, uint32_t bytes) {
     return keys;
 }
 
-uint32_t MainDeviceCacheLoad(void (*line)(const char* text)) {
-    if (!GrDeviceIsAvailable())
-        return 0;
+namespace {
+
+// Hands both stored caches to the device; the line names when (what).
+uint32_t LoadAll(void (*line)(const char*), const char* what) {
     const int64_t start = TimeGetPerfCounter();
+    const uint64_t generated = Dx9VertexShaderCacheGenerationsAll();
     // The content's cache first (the main archive), then the player's own.
     IFileSystem* main = FileGetDefaultArchive();
     uint32_t keys = main != s_local ? LoadFile(main, MAIN_DEVICE_CACHE_MAIN_FILE, "the content's file 198748", line) : 0;
     if (main)
         main->Release();
     keys += LoadFile(s_local, MAIN_DEVICE_CACHE_LOCAL_FILE, "local file 15", line);
+    s_generatedByLoads += Dx9VertexShaderCacheGenerationsAll() - generated;
+    s_loaded = true;
+    s_resetsAtLoad = GrDeviceGetResetCount();
     if (keys) {
-        char text[160];
-        StrPrintf(text, sizeof text, "Vl2: the device cache made %u shaders before the first frame in %.1f ms", keys,
+        char text[192];
+        StrPrintf(text, sizeof text, "Vl2: the device cache made %u shaders %s in %.1f ms", keys, what,
                   static_cast<double>(TimeGetPerfCounter() - start) * 1000.0 /
                       static_cast<double>(TimeGetPerfFrequency()));
         Say(line, text);
     }
     return keys;
+}
+
+}  // namespace
+
+uint32_t MainDeviceCacheLoad(void (*line)(const char* text)) {
+    if (!GrDeviceIsAvailable())
+        return 0;
+    s_generatedBefore = Dx9VertexShaderCacheGenerationsAll();
+    s_generatedByLoads = 0;
+    return LoadAll(line, "before the first frame");
+}
+
+uint32_t MainDeviceCacheFollowResets(void (*line)(const char* text)) {
+    if (!s_loaded || !GrDeviceIsAvailable() || GrDeviceGetResetCount() == s_resetsAtLoad)
+        return 0;
+    return LoadAll(line, "again after the device's reset");
 }
 
 uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
@@ -128,8 +161,16 @@ uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
     // Commits the write and waits until it is on disk.
     s_local->Flush();
     const uint32_t keys = MainDeviceCacheKeys(image.Data(), image.Count());
-    char text[160];
-    StrPrintf(text, sizeof text, "Vl2: the device cache of %u shaders is saved (%u bytes)", keys, image.Count());
+    char text[256];
+    const GlProgramStats programs = GlRasterGetProgramStats();
+    StrPrintf(text, sizeof text,
+              "Vl2: the device cache of %u shaders is saved (%u bytes); since the start the frames generated %llu "
+              "vertex shaders and OpenGL made %llu programs in %.1f ms",
+              keys, image.Count(),
+              static_cast<unsigned long long>(Dx9VertexShaderCacheGenerationsAll() - s_generatedBefore -
+                                              s_generatedByLoads),
+              static_cast<unsigned long long>(programs.programs),
+              static_cast<double>(programs.ticks) * 1000.0 / static_cast<double>(TimeGetPerfFrequency()));
     Say(line, text);
     return keys;
 }

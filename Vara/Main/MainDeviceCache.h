@@ -25,6 +25,11 @@ void MainDeviceCacheSetLocalArchive(IFileSystem* local);
 // are drawn, and the shutdown writes the cache anew. Returns the number of
 // shader keys the device took.
 uint32_t MainDeviceCacheLoad(void (*line)(const char* text));
+// A reset of the device empties its shader cache: once a frame, before the
+// frame draws, the stored caches are handed to the device again when it was
+// reset since they last were. Returns the keys the device took (0 without
+// a reset).
+uint32_t MainDeviceCacheFollowResets(void (*line)(const char* text));
 // Writes the device's cache as file 15 of the local archive and waits for
 // it; nothing without a device or an archive. Returns the number of keys
 // written.

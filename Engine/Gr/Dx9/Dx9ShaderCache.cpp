@@ -2,6 +2,7 @@
 
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -342,6 +343,9 @@ uint32_t Dx9VertexShaderCacheCount(CDx9VertexShaderCache* cache) { return cache-
 bool Dx9VertexShaderCacheIsLoading(CDx9VertexShaderCache* cache) { return cache->m_loading; }
 uint32_t Dx9VertexShaderCacheGenerations(CDx9VertexShaderCache* cache) { return cache->m_generations; }
 
+static constinit std::atomic<uint64_t> s_generationsAll{0};
+uint64_t Dx9VertexShaderCacheGenerationsAll() { return s_generationsAll.load(std::memory_order_relaxed); }
+
 // The next smaller parameter word: point winds first, then spot lights,
 // point lights and haze; 0 when nothing is left to take away.
 static bool ShrinkParams(uint32_t* params) {
@@ -375,6 +379,7 @@ IDirect3DVertexShader9* Dx9VertexShaderCacheFind(CDx9VertexShaderCache* cache, I
     uint32_t params = vsGenParams;
     for (;;) {
         ++cache->m_generations;
+        s_generationsAll.fetch_add(1, std::memory_order_relaxed);
         entry->problemCount = Dx9VsGenerate(&bytecode, &entry->constMap, params, vertexFormat, texGenCount, texGen,
                                             boneCount, fileId, vsVersion);
         entry->shader = CreateVertexShader(device, bytecode.Data(), bytecode.Count(), &entry->bytes);

@@ -102,6 +102,8 @@ uint32_t Dx9VertexShaderCacheCount(CDx9VertexShaderCache* cache);
 bool Dx9VertexShaderCacheIsLoading(CDx9VertexShaderCache* cache);
 // Keys made by the generator since the cache was created (statistics).
 uint32_t Dx9VertexShaderCacheGenerations(CDx9VertexShaderCache* cache);
+// Generator runs of every cache of the process (statistics; any thread).
+uint64_t Dx9VertexShaderCacheGenerationsAll();
 
 // The precache image: a pack file of type CDHS with the chunk CDHS, version
 // 1 (version 0 is upgraded on reading), and in the images this program

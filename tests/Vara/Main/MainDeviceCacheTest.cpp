@@ -8,6 +8,7 @@
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
+#include "Engine/Gr/Dx9/Dx9ShaderInt.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/JobManager/JobManager.h"
@@ -128,6 +129,41 @@ TEST_F(MainDeviceCacheTest, WhatAShutdownSavesTheNextStartMakesBeforeItsFirstFra
     Mark("second start");
     EXPECT_EQ(MainDeviceCacheLoad(nullptr), 2u);
     EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
+}
+
+// A reset empties the device's shader cache; the next frame's preparation
+// hands the stored caches to it again, once.
+TEST_F(MainDeviceCacheTest, AfterAResetTheStoredCacheIsMadeAgain) {
+    ASSERT_TRUE(Create());
+    WriteFile15(TwoShaderImage());
+    EXPECT_EQ(MainDeviceCacheFollowResets(nullptr), 0u) << "nothing was loaded yet";
+    EXPECT_EQ(MainDeviceCacheLoad(nullptr), 2u);
+    EXPECT_EQ(MainDeviceCacheFollowResets(nullptr), 0u) << "no reset came";
+    EXPECT_EQ(Dx9VertexShaderCacheCount(Context()->shaders->vertexShaders), 2u);
+
+    GrDeviceReset();
+    EXPECT_EQ(Dx9VertexShaderCacheCount(Context()->shaders->vertexShaders), 0u);
+    std::vector<std::string> lines;
+    static std::vector<std::string>* s_lines;
+    s_lines = &lines;
+    Mark("after the reset");
+    EXPECT_EQ(MainDeviceCacheFollowResets([](const char* text) { s_lines->push_back(text); }), 2u);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
+    EXPECT_EQ(Dx9VertexShaderCacheCount(Context()->shaders->vertexShaders), 2u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Vl2: the device cache made 2 shaders again after the device's reset in ", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(MainDeviceCacheFollowResets(nullptr), 0u) << "the same reset twice";
+
+    // What the frames generated after the start shows at the save, not
+    // what the loads made.
+    const TArray<uint32_t>* map = nullptr;
+    Dx9VertexShaderCacheFind(Context()->shaders->vertexShaders, Context()->device, &map, 1u << 3, FVF_XYZ | 0x10, 0,
+                             nullptr, 20, 0, 0x300);
+    lines.clear();
+    EXPECT_EQ(MainDeviceCacheSave([](const char* text) { s_lines->push_back(text); }), 3u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("since the start the frames generated 1 vertex shaders"), std::string::npos) << lines[0];
 }
 
 TEST_F(MainDeviceCacheTest, MissingEmptyOrDamagedFilesLeaveTheDeviceWithoutShaders) {
