@@ -162,15 +162,19 @@ uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
     s_local->Flush();
     const uint32_t keys = MainDeviceCacheKeys(image.Data(), image.Count());
     char text[256];
+    const int used = StrPrintf(text, sizeof text,
+                               "Vl2: the device cache of %u shaders is saved (%u bytes); since the start the frames "
+                               "generated %llu vertex shaders",
+                               keys, image.Count(),
+                               static_cast<unsigned long long>(Dx9VertexShaderCacheGenerationsAll() -
+                                                               s_generatedBefore - s_generatedByLoads));
+    // On OpenGL: the programs its devices made from the shaders at their first draws.
     const GlProgramStats programs = GlRasterGetProgramStats();
-    StrPrintf(text, sizeof text,
-              "Vl2: the device cache of %u shaders is saved (%u bytes); since the start the frames generated %llu "
-              "vertex shaders and OpenGL made %llu programs in %.1f ms",
-              keys, image.Count(),
-              static_cast<unsigned long long>(Dx9VertexShaderCacheGenerationsAll() - s_generatedBefore -
-                                              s_generatedByLoads),
-              static_cast<unsigned long long>(programs.programs),
-              static_cast<double>(programs.ticks) * 1000.0 / static_cast<double>(TimeGetPerfFrequency()));
+    if (programs.programs && used > 0 && static_cast<size_t>(used) < sizeof text)
+        StrPrintf(text + used, static_cast<unsigned>(sizeof text) - static_cast<unsigned>(used),
+                  " and OpenGL made %llu programs in %.1f ms",
+                  static_cast<unsigned long long>(programs.programs),
+                  static_cast<double>(programs.ticks) * 1000.0 / static_cast<double>(TimeGetPerfFrequency()));
     Say(line, text);
     return keys;
 }
