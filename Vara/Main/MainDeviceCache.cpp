@@ -8,6 +8,7 @@
 #include "Core/Basics/Str.h"
 #include "Core/Collections/Array.h"
 #include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 #include "Services/File3/File.h"
@@ -17,6 +18,14 @@
 namespace {
 
 constinit IFileSystem* s_local = nullptr;
+// The generator's runs before the first load, and those the loads made:
+// what the frames generated shows at the save.
+constinit uint64_t s_generatedBefore = 0;
+constinit uint64_t s_generatedByLoads = 0;
+// Whether the stored caches were handed to the device, and its reset count
+// then: a reset empties the device's cache, and they are handed again.
+constinit bool s_loaded = false;
+constinit uint32_t s_resetsAtLoad = 0;
 
 void Hold(IFileSystem** slot, IFileSystem* archive) {
     if (archive)
@@ -26,12 +35,26 @@ void Hold(IFileSystem** slot, IFileSystem* archive) {
     *slot = archive;
 }
 
+void Say(void (*line)(const char*), const char* text) {
+    if (line)
+        line(text);
+}
+
 // Reads the whole file (the read runs on the archive's threads; Lock waits
-// for it) and hands it to the device. Returns the keys it held.
-uint32_t LoadFile(IFileSystem* archive, uint32_t fileId) {
+// for it) and hands it to the device. Returns the keys the device took.
+uint32_t LoadFile(IFileSystem* archive, uint32_t fileId, const char* name, void (*line)(const char*)) {
     uint32_t size = 0;
     if (!archive || !archive->GetFileSize(fileId, 0, &size) || !size)
         return 0;
+    char text[256];
+    if (size > DX9_SHADER_CACHE_MAX_BYTES) {
+        StrPrintf(text, sizeof text,
+                  "Vl2: the device cache in %s is %u bytes, more than the %u a cache takes: it is not read, the "
+                  "shaders are made as they are drawn and the cache is written anew at exit",
+                  name, size, DX9_SHADER_CACHE_MAX_BYTES);
+        Say(line, text);
+        return 0;
+    }
     unsigned error = 0;
     if (!archive->OpenForRead(fileId, 0, 0, 0, nullptr, nullptr, nullptr, false, &error))
         return 0;
@@ -39,9 +62,15 @@ uint32_t LoadFile(IFileSystem* archive, uint32_t fileId) {
     const void* data = archive->Lock(fileId, 0, &bytes);
     uint32_t keys = 0;
     if (data && bytes) {
-        keys = MainDeviceCacheKeys(data, bytes);
-        // The device takes what it can read and logs the rest.
-        GrDeviceShaderCacheLoad(data, bytes);
+        keys = GrDeviceShaderCacheLoad(data, bytes);
+        if (keys == DX9_SHADER_CACHE_REFUSED) {
+            StrPrintf(text, sizeof text,
+                      "Vl2: the device cache in %s (%u bytes) was refused (the log says why): the shaders are made as "
+                      "they are drawn and the cache is written anew at exit",
+                      name, bytes);
+            Say(line, text);
+            keys = 0;
+        }
     }
     if (data)
         archive->Unlock(fileId, 0, data);
@@ -49,14 +78,12 @@ uint32_t LoadFile(IFileSystem* archive, uint32_t fileId) {
     return keys;
 }
 
-void Say(void (*line)(const char*), const char* text) {
-    if (line)
-        line(text);
-}
-
 }  // namespace
 
-void MainDeviceCacheSetLocalArchive(IFileSystem* local) { Hold(&s_local, local); }
+void MainDeviceCacheSetLocalArchive(IFileSystem* local) {
+    Hold(&s_local, local);
+    s_loaded = false;
+}
 
 uint32_t MainDeviceCacheKeys(const void* image, uint32_t bytes) {
     const PackFilter& filter = Dx9ShaderCacheFilter();
@@ -82,24 +109,45 @@ uint32_t MainDeviceCacheKeys(const void* image, uint32_t bytes) {
     return keys;
 }
 
-uint32_t MainDeviceCacheLoad(void (*line)(const char* text)) {
-    if (!GrDeviceIsAvailable())
-        return 0;
+namespace {
+
+// Hands both stored caches to the device; the line names when (what).
+uint32_t LoadAll(void (*line)(const char*), const char* what) {
     const int64_t start = TimeGetPerfCounter();
+    const uint64_t generated = Dx9VertexShaderCacheGenerationsAll();
     // The content's cache first (the main archive), then the player's own.
     IFileSystem* main = FileGetDefaultArchive();
-    uint32_t keys = main != s_local ? LoadFile(main, MAIN_DEVICE_CACHE_MAIN_FILE) : 0;
+    uint32_t keys = main != s_local ? LoadFile(main, MAIN_DEVICE_CACHE_MAIN_FILE, "the content's file 198748", line) : 0;
     if (main)
         main->Release();
-    keys += LoadFile(s_local, MAIN_DEVICE_CACHE_LOCAL_FILE);
+    keys += LoadFile(s_local, MAIN_DEVICE_CACHE_LOCAL_FILE, "local file 15", line);
+    s_generatedByLoads += Dx9VertexShaderCacheGenerationsAll() - generated;
+    s_loaded = true;
+    s_resetsAtLoad = GrDeviceGetResetCount();
     if (keys) {
-        char text[160];
-        StrPrintf(text, sizeof text, "Vl2: the device cache made %u shaders before the first frame in %.1f ms", keys,
+        char text[192];
+        StrPrintf(text, sizeof text, "Vl2: the device cache made %u shaders %s in %.1f ms", keys, what,
                   static_cast<double>(TimeGetPerfCounter() - start) * 1000.0 /
                       static_cast<double>(TimeGetPerfFrequency()));
         Say(line, text);
     }
     return keys;
+}
+
+}  // namespace
+
+uint32_t MainDeviceCacheLoad(void (*line)(const char* text)) {
+    if (!GrDeviceIsAvailable())
+        return 0;
+    s_generatedBefore = Dx9VertexShaderCacheGenerationsAll();
+    s_generatedByLoads = 0;
+    return LoadAll(line, "before the first frame");
+}
+
+uint32_t MainDeviceCacheFollowResets(void (*line)(const char* text)) {
+    if (!s_loaded || !GrDeviceIsAvailable() || GrDeviceGetResetCount() == s_resetsAtLoad)
+        return 0;
+    return LoadAll(line, "again after the device's reset");
 }
 
 uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
@@ -113,8 +161,20 @@ uint32_t MainDeviceCacheSave(void (*line)(const char* text)) {
     // Commits the write and waits until it is on disk.
     s_local->Flush();
     const uint32_t keys = MainDeviceCacheKeys(image.Data(), image.Count());
-    char text[160];
-    StrPrintf(text, sizeof text, "Vl2: the device cache of %u shaders is saved (%u bytes)", keys, image.Count());
+    char text[256];
+    const int used = StrPrintf(text, sizeof text,
+                               "Vl2: the device cache of %u shaders is saved (%u bytes); since the start the frames "
+                               "generated %llu vertex shaders",
+                               keys, image.Count(),
+                               static_cast<unsigned long long>(Dx9VertexShaderCacheGenerationsAll() -
+                                                               s_generatedBefore - s_generatedByLoads));
+    // On OpenGL: the programs its devices made from the shaders at their first draws.
+    const GlProgramStats programs = GlRasterGetProgramStats();
+    if (programs.programs && used > 0 && static_cast<size_t>(used) < sizeof text)
+        StrPrintf(text + used, static_cast<unsigned>(sizeof text) - static_cast<unsigned>(used),
+                  " and OpenGL made %llu programs in %.1f ms",
+                  static_cast<unsigned long long>(programs.programs),
+                  static_cast<double>(programs.ticks) * 1000.0 / static_cast<double>(TimeGetPerfFrequency()));
     Say(line, text);
     return keys;
 }

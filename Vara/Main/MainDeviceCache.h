@@ -18,9 +18,18 @@ void MainDeviceCacheSetLocalArchive(IFileSystem* local);
 
 // Hands the stored caches to the graphics device (which must exist): the
 // main archive's (the default archive) first, then the local one's; a
-// file that is missing or empty is skipped. line (may be null) hears what was
-// loaded. Returns the number of shader keys the files held.
+// file that is missing or empty is skipped, one larger than the device
+// takes is not read. line (may be null) hears what was loaded, and of each
+// file the device refused (damaged, cut short, made for another device or
+// shader generator) that it was refused: its shaders are then made as they
+// are drawn, and the shutdown writes the cache anew. Returns the number of
+// shader keys the device took.
 uint32_t MainDeviceCacheLoad(void (*line)(const char* text));
+// A reset of the device empties its shader cache: once a frame, before the
+// frame draws, the stored caches are handed to the device again when it was
+// reset since they last were. Returns the keys the device took (0 without
+// a reset).
+uint32_t MainDeviceCacheFollowResets(void (*line)(const char* text));
 // Writes the device's cache as file 15 of the local archive and waits for
 // it; nothing without a device or an archive. Returns the number of keys
 // written.

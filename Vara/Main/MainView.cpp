@@ -311,7 +311,10 @@ bool ViewLoadCommonContent() {
 View::ViewServices ProgramServices() {
     View::ViewServices s = {};
     s.loadCommonContent = ViewLoadCommonContent;
-    s.prepareModels = MainCharScenesPrepareModels;
+    s.prepareModels = [](float seconds) {
+        MainDeviceCacheFollowResets([](const char* text) { ConsoleLine(CONSOLE_OUT, "%s", text); });
+        MainCharScenesPrepareModels(seconds);
+    };
     s.broadcast = ViewBroadcast;
     s.cinemaName = ViewCinemaName;
     s.relaunch = ViewRelaunch;

@@ -173,7 +173,12 @@ void GrDeviceCopyDepth(GrTexture* restore, GrTexture* depth, GrTexture* dest, co
 // The frame (or the first render target) in an uncompressed format.
 void GrDeviceReadPixels(uint32_t format, const uint32_t size[2], void* bits);
 void GrDeviceGetDriverVersion(uint32_t* vendorId, uint64_t* version);
-void GrDeviceShaderCacheLoad(const void* data, uint32_t size);
+// The shader cache: a load makes the shaders of the image's keys and
+// returns how many keys it held, 0xFFFFFFFF when the device refused the
+// image (damaged, over its bounds, made for another device or generator:
+// the reason is logged); a save appends the device's image to the byte
+// array (a TArray<uint8_t>).
+uint32_t GrDeviceShaderCacheLoad(const void* data, uint32_t size);
 void GrDeviceShaderCacheSave(void* pointer);
 // A new mode also switches the performance graph overlay at once: on for
 // mode 1, off for every other.

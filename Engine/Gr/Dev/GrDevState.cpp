@@ -376,12 +376,15 @@ void GrDeviceGetDriverVersion(uint32_t* vendorId, uint64_t* version) {
     SubmitAndWait(device);
 }
 
-void GrDeviceShaderCacheLoad(const void* data, uint32_t size) {
+uint32_t GrDeviceShaderCacheLoad(const void* data, uint32_t size) {
     CGrDevice* device = IGrDeviceGet();
+    uint32_t keys = 0;
     DdiCmdShaderCacheLoad* cmd = Record<DdiCmdShaderCacheLoad>(device, DDI_CMD_SHADER_CACHE_LOAD);
     cmd->data = data;
     cmd->size = size;
+    cmd->keys = &keys;
     SubmitAndWait(device);
+    return keys;
 }
 
 void GrDeviceShaderCacheSave(void* pointer) {

@@ -364,6 +364,7 @@ struct DdiCmdShaderCacheLoad {
     DdiCmd header;
     const void* data;
     uint32_t size;
+    uint32_t* keys;  // out, may be null: the keys loaded, or DX9_SHADER_CACHE_REFUSED
 };
 
 struct DdiCmdPointer {

@@ -2,6 +2,7 @@
 
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
@@ -342,6 +343,9 @@ uint32_t Dx9VertexShaderCacheCount(CDx9VertexShaderCache* cache) { return cache-
 bool Dx9VertexShaderCacheIsLoading(CDx9VertexShaderCache* cache) { return cache->m_loading; }
 uint32_t Dx9VertexShaderCacheGenerations(CDx9VertexShaderCache* cache) { return cache->m_generations; }
 
+static constinit std::atomic<uint64_t> s_generationsAll{0};
+uint64_t Dx9VertexShaderCacheGenerationsAll() { return s_generationsAll.load(std::memory_order_relaxed); }
+
 // The next smaller parameter word: point winds first, then spot lights,
 // point lights and haze; 0 when nothing is left to take away.
 static bool ShrinkParams(uint32_t* params) {
@@ -375,6 +379,7 @@ IDirect3DVertexShader9* Dx9VertexShaderCacheFind(CDx9VertexShaderCache* cache, I
     uint32_t params = vsGenParams;
     for (;;) {
         ++cache->m_generations;
+        s_generationsAll.fetch_add(1, std::memory_order_relaxed);
         entry->problemCount = Dx9VsGenerate(&bytecode, &entry->constMap, params, vertexFormat, texGenCount, texGen,
                                             boneCount, fileId, vsVersion);
         entry->shader = CreateVertexShader(device, bytecode.Data(), bytecode.Count(), &entry->bytes);
@@ -449,6 +454,32 @@ constexpr PackVersion CDHS_VERSIONS[] = {
 };
 constexpr PackFilter CDHS_FILTER = {DX9_SHADER_CACHE_CDHS, 2, CDHS_VERSIONS};
 
+constexpr PackFieldDef PACK_SHADER_CACHE_STAMP[] = {
+    PackField(PACK_FIELD_DWORD, "generator"),
+    PackField(PACK_FIELD_DWORD, "device"),
+    PackFieldEnd("PackShaderCacheStamp", 8),
+};
+PACK_SCHEMA_CHECK(PackShaderCacheStamp, PACK_SHADER_CACHE_STAMP);
+constexpr PackVersion CDHV_VERSIONS[] = {{PACK_SHADER_CACHE_STAMP, nullptr, 0}};
+// What a load reads: the keys and, when present, the stamp.
+constexpr PackFilter IMAGE_FILTERS[] = {CDHS_FILTER, {DX9_SHADER_CACHE_CDHV, 1, CDHV_VERSIONS}};
+constexpr unsigned IMAGE_FILTER_COUNT = 2;
+
+// The probe keys whose output stands for the generator: a plain position,
+// lights with haze and two texGen words, ground cover, on both versions.
+struct ProbeKey {
+    uint32_t params;
+    uint32_t vertexFormat;
+    uint32_t texGenCount;
+    uint32_t texGen[2];
+    uint32_t vsVersion;
+};
+constexpr ProbeKey PROBE_KEYS[] = {
+    {0, 0x2, 0, {0, 0}, 0x200},
+    {2u << 3 | 1u << 15, 0x12, 2, {0x6B, 0x1B}, 0x300},
+    {VS_GEN_GROUND_COVER | 2, 0x152, 1, {0x6B, 0}, 0x300},
+};
+
 // The light registers a saved key may claim: within the budget the draw
 // path rounds to, so that the lights stay clear of the other constant ids.
 bool LightsFit(uint32_t params) {
@@ -462,7 +493,30 @@ bool LightsFit(uint32_t params) {
 const PackFilter& Dx9ShaderCacheFilter() { return CDHS_FILTER; }
 const PackFieldDef* Dx9ShaderCacheSchema(uint32_t version) { return version ? PACK_SHADER_CACHE : PACK_SHADER_CACHE_V0; }
 
-void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out) {
+Dx9ShaderCacheStamp Dx9ShaderCacheMakeStamp(const uint32_t* deviceWords, uint32_t wordCount, uint32_t boneCount) {
+    Dx9ShaderCacheStamp stamp;
+    uint32_t h = HASH_SEED;
+    for (uint32_t i = 0; i < wordCount; ++i)
+        h = HashWord(h, deviceWords[i]);
+    stamp.device = HashWord(h, boneCount);
+    h = HASH_SEED;
+    TArray<uint32_t> bytecode(64);
+    TArray<uint32_t> map(64);
+    for (const ProbeKey& probe : PROBE_KEYS) {
+        bytecode.Clear();
+        map.Clear();
+        h = HashWord(h, Dx9VsGenerate(&bytecode, &map, probe.params, probe.vertexFormat, probe.texGenCount,
+                                      probe.texGen, boneCount, 0, probe.vsVersion));
+        for (uint32_t word : bytecode)
+            h = HashWord(h, word);
+        for (uint32_t word : map)
+            h = HashWord(h, word);
+    }
+    stamp.generator = h;
+    return stamp;
+}
+
+void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out, const Dx9ShaderCacheStamp* stamp) {
     TArray<PackVertexShaderKey> keys;
     for (auto& slot : cache->m_entries) {
         const VsEntry& entry = *slot.value;
@@ -479,35 +533,66 @@ void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out
     const PackShaderCache root = {keys.Count(), keys.Data()};
     IPackFile* pack = PackFileCreateEmpty(DX9_SHADER_CACHE_CDHS);
     pack->WriteChunk(DX9_SHADER_CACHE_CDHS, 1, PACK_SHADER_CACHE, &root);
+    if (stamp) {
+        const PackShaderCacheStamp packed = {stamp->generator, stamp->device};
+        pack->WriteChunk(DX9_SHADER_CACHE_CDHV, 0, PACK_SHADER_CACHE_STAMP, &packed);
+    }
     pack->WriteToBuffer(out, PACK_BITNESS_DEFAULT);
     pack->Release();
 }
 
-void Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* device, const void* image,
-                              uint32_t bytes, uint32_t boneCount) {
+uint32_t Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* device, const void* image,
+                                  uint32_t bytes, uint32_t boneCount, const Dx9ShaderCacheStamp* stamp) {
     const uint32_t start = TimeGetMs();
     cache->m_loading = true;
     if (!image) {
         ClearEntries(cache);
         cache->m_loading = false;
-        return;
+        return 0;
     }
-    // The image comes from the previous run's files: its pointers are
-    // checked against the chunk's schema before anything reads them.
+    // The image comes from the previous run's files: its size is bounded
+    // and its pointers are checked against the chunks' schemas before
+    // anything reads them.
+    if (bytes > DX9_SHADER_CACHE_MAX_BYTES) {
+        LogPrintfA(LOG_ERROR, "Vertex shader precache of %u bytes is over the limit of %u bytes; ignored.", bytes,
+                   DX9_SHADER_CACHE_MAX_BYTES);
+        cache->m_loading = false;
+        return DX9_SHADER_CACHE_REFUSED;
+    }
     const bool sound = PackFileGetType(bytes, image) &&
-                       PackFileValidateImage(bytes, image, &CDHS_FILTER, 1) < PACK_VALIDATE_BAD_DESCRIPTOR;
+                       PackFileValidateImage(bytes, image, IMAGE_FILTERS, IMAGE_FILTER_COUNT) < PACK_VALIDATE_BAD_DESCRIPTOR;
     IPackFile* pack = sound ? PackFileCreate(PACKFILE_CREATE_READ_ONLY, bytes, image) : nullptr;
     const PackShaderCache* root = nullptr;
     uint32_t size = 0;
-    if (pack && pack->CanFilter(1, &CDHS_FILTER)) {
-        pack->Filter(1, &CDHS_FILTER, nullptr);
-        if (pack->GetChunkVersion(DX9_SHADER_CACHE_CDHS) == 1)
+    const char* refusal = "it is damaged or cut short";
+    if (pack && pack->CanFilter(IMAGE_FILTER_COUNT, IMAGE_FILTERS)) {
+        pack->Filter(IMAGE_FILTER_COUNT, IMAGE_FILTERS, nullptr);
+        bool stampMatches = true;
+        if (stamp && pack->GetChunkVersion(DX9_SHADER_CACHE_CDHV) == 0) {
+            uint32_t stampSize = 0;
+            if (const void* found = pack->LockChunk(DX9_SHADER_CACHE_CDHV, 0, &stampSize)) {
+                PackShaderCacheStamp saved;
+                std::memcpy(&saved, found, sizeof(saved));
+                stampMatches = saved.generator == stamp->generator && saved.device == stamp->device;
+                pack->UnlockChunk(DX9_SHADER_CACHE_CDHV);
+            }
+        }
+        if (!stampMatches) {
+            refusal = "it was made for another device or vertex shader generator";
+        } else if (pack->GetChunkVersion(DX9_SHADER_CACHE_CDHS) == 1) {
             root = static_cast<const PackShaderCache*>(pack->LockChunk(DX9_SHADER_CACHE_CDHS, 1, &size));
+            if (root && root->dataCount > DX9_SHADER_CACHE_MAX_KEYS) {
+                refusal = "it holds more keys than a cache can";
+                pack->UnlockChunk(DX9_SHADER_CACHE_CDHS);
+                root = nullptr;
+            }
+        }
     }
+    uint32_t loaded = DX9_SHADER_CACHE_REFUSED;
     if (!root) {
-        LogPrintfA(LOG_ERROR, "Vertex shader precache of %u bytes cannot be read; ignored.", bytes);
+        LogPrintfA(LOG_ERROR, "Vertex shader precache of %u bytes ignored: %s.", bytes, refusal);
     } else {
-        uint32_t loaded = 0;
+        loaded = 0;
         for (uint32_t i = 0; i < root->dataCount; ++i) {
             PackVertexShaderKey key;
             std::memcpy(&key, &root->data[i], sizeof(key));
@@ -533,4 +618,5 @@ void Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* de
     if (pack)
         pack->Release();
     cache->m_loading = false;
+    return loaded;
 }

@@ -65,22 +65,51 @@ IDirect3DVertexShader9* Dx9VertexShaderCacheFind(CDx9VertexShaderCache* cache, I
                                                  const TArray<uint32_t>** constMap, uint32_t vsGenParams,
                                                  uint32_t vertexFormat, uint32_t texGenCount, const uint32_t* texGen,
                                                  uint32_t boneCount, uint32_t fileId, uint32_t vsVersion);
-// Creates the shaders of every key in the image; a null image empties the
-// cache. A damaged image, or records out of range, are logged and skipped:
-// the cache stays usable.
-void Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* device, const void* image,
-                              uint32_t bytes, uint32_t boneCount);
-// Appends the image of every key generated without a problem.
-void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out);
+// What a saved image was made for: the generator (a hash of what it writes
+// for a few probe keys, so any change to its output shows) and the device
+// (its identity and shader limits). The words are the caller's: the device
+// part from its adapter, the generator part from Dx9ShaderCacheMakeStamp.
+struct Dx9ShaderCacheStamp {
+    uint32_t generator;
+    uint32_t device;
+};
+// The stamp of a device whose identity and limits are the given words, with
+// a bone palette of boneCount.
+Dx9ShaderCacheStamp Dx9ShaderCacheMakeStamp(const uint32_t* deviceWords, uint32_t wordCount, uint32_t boneCount);
+
+// What a load takes at most; a larger image is refused whole.
+constexpr uint32_t DX9_SHADER_CACHE_MAX_KEYS = 16384;
+constexpr uint32_t DX9_SHADER_CACHE_MAX_BYTES = 4u << 20;
+// Returned by a load that refused its image.
+constexpr uint32_t DX9_SHADER_CACHE_REFUSED = 0xFFFFFFFF;
+
+// Creates the shaders of every key in the image and returns how many keys
+// it held; a null image empties the cache (0). An image that cannot be read
+// (damaged, cut short, over the bounds) or that carries a stamp other than
+// the given one is refused whole with a logged reason, and
+// DX9_SHADER_CACHE_REFUSED is returned: the cache stays usable and makes
+// its shaders as they are asked for. An image without a stamp (the
+// content's own, or one saved without) is taken. Records out of range are
+// logged and skipped.
+uint32_t Dx9VertexShaderCacheLoad(CDx9VertexShaderCache* cache, IDirect3DDevice9* device, const void* image,
+                                  uint32_t bytes, uint32_t boneCount, const Dx9ShaderCacheStamp* stamp = nullptr);
+// Appends the image of every key generated without a problem, with the
+// stamp when one is given.
+void Dx9VertexShaderCacheSave(CDx9VertexShaderCache* cache, TArray<uint8_t>* out,
+                              const Dx9ShaderCacheStamp* stamp = nullptr);
 uint32_t Dx9VertexShaderCacheCount(CDx9VertexShaderCache* cache);
 // Set while a load (or a clear) runs.
 bool Dx9VertexShaderCacheIsLoading(CDx9VertexShaderCache* cache);
 // Keys made by the generator since the cache was created (statistics).
 uint32_t Dx9VertexShaderCacheGenerations(CDx9VertexShaderCache* cache);
+// Generator runs of every cache of the process (statistics; any thread).
+uint64_t Dx9VertexShaderCacheGenerationsAll();
 
-// The precache image: a pack file of type CDHS with one chunk CDHS, version
-// 1 (version 0 is upgraded on reading).
+// The precache image: a pack file of type CDHS with the chunk CDHS, version
+// 1 (version 0 is upgraded on reading), and in the images this program
+// saves the stamp chunk CDHV, version 0.
 constexpr uint32_t DX9_SHADER_CACHE_CDHS = 0x53484443;  // 'CDHS'
+constexpr uint32_t DX9_SHADER_CACHE_CDHV = 0x56484443;  // 'CDHV'
 #pragma pack(push, 1)
 struct PackVertexShaderKey {
     PackVsGenParams vsGenParams;
@@ -103,6 +132,11 @@ struct PackVertexShaderKeyV0 {
 struct PackShaderCacheV0 {
     uint32_t dataCount;
     PackVertexShaderKeyV0* data;
+};
+// The stamp chunk (CDHV, version 0) beside CDHS in a saved image.
+struct PackShaderCacheStamp {
+    uint32_t generator;
+    uint32_t device;
 };
 #pragma pack(pop)
 struct PackFilter;

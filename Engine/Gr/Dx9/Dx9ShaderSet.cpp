@@ -12,14 +12,28 @@
 
 namespace {
 
+// What the device's saved shader keys depend on: the adapter and its
+// driver, the shader versions and the constant registers that decide the
+// bone palette and how large a generated shader may be.
+Dx9ShaderCacheStamp Stamp(const DxContext* context) {
+    const DxAdapterDesc& desc = context->desc;
+    const uint32_t words[] = {desc.vendorId,           desc.deviceId,           desc.driverVersionHigh,
+                              desc.driverVersionLow,   desc.vertexShaderVersion, desc.pixelShaderVersion,
+                              desc.maxVertexConstants, desc.vs30InstructionSlots};
+    return Dx9ShaderCacheMakeStamp(words, sizeof(words) / sizeof(words[0]), Dx9ShaderBoneCount(context));
+}
+
 uint32_t CmdCacheLoad(DxContext* context, const void* record, uint32_t) {
     const DdiCmdShaderCacheLoad& cmd = *static_cast<const DdiCmdShaderCacheLoad*>(record);
     if (!context->shaders || !context->device)
         return DDI_RESULT_FAILED;
     if (!cmd.data)
         Dx9ShaderUnbind(context);
-    Dx9VertexShaderCacheLoad(context->shaders->vertexShaders, context->device, cmd.data, cmd.size,
-                             Dx9ShaderBoneCount(context));
+    const Dx9ShaderCacheStamp stamp = Stamp(context);
+    const uint32_t keys = Dx9VertexShaderCacheLoad(context->shaders->vertexShaders, context->device, cmd.data,
+                                                   cmd.size, Dx9ShaderBoneCount(context), &stamp);
+    if (cmd.keys)
+        *cmd.keys = keys;
     return DDI_RESULT_OK;
 }
 
@@ -27,7 +41,8 @@ uint32_t CmdCacheSave(DxContext* context, const void* record, uint32_t) {
     const DdiCmdPointer& cmd = *static_cast<const DdiCmdPointer*>(record);
     if (!context->shaders || !cmd.pointer)
         return DDI_RESULT_FAILED;
-    Dx9VertexShaderCacheSave(context->shaders->vertexShaders, static_cast<TArray<uint8_t>*>(cmd.pointer));
+    const Dx9ShaderCacheStamp stamp = Stamp(context);
+    Dx9VertexShaderCacheSave(context->shaders->vertexShaders, static_cast<TArray<uint8_t>*>(cmd.pointer), &stamp);
     return DDI_RESULT_OK;
 }
 

@@ -8,6 +8,7 @@
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
 #include "Engine/Gr/Dx9/Dx9ShaderCache.h"
+#include "Engine/Gr/Dx9/Dx9ShaderInt.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileArchive.h"
 #include "Services/JobManager/JobManager.h"
@@ -130,30 +131,83 @@ TEST_F(MainDeviceCacheTest, WhatAShutdownSavesTheNextStartMakesBeforeItsFirstFra
     EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
 }
 
+// A reset empties the device's shader cache; the next frame's preparation
+// hands the stored caches to it again, once.
+TEST_F(MainDeviceCacheTest, AfterAResetTheStoredCacheIsMadeAgain) {
+    ASSERT_TRUE(Create());
+    WriteFile15(TwoShaderImage());
+    EXPECT_EQ(MainDeviceCacheFollowResets(nullptr), 0u) << "nothing was loaded yet";
+    EXPECT_EQ(MainDeviceCacheLoad(nullptr), 2u);
+    EXPECT_EQ(MainDeviceCacheFollowResets(nullptr), 0u) << "no reset came";
+    EXPECT_EQ(Dx9VertexShaderCacheCount(Context()->shaders->vertexShaders), 2u);
+
+    GrDeviceReset();
+    EXPECT_EQ(Dx9VertexShaderCacheCount(Context()->shaders->vertexShaders), 0u);
+    std::vector<std::string> lines;
+    static std::vector<std::string>* s_lines;
+    s_lines = &lines;
+    Mark("after the reset");
+    EXPECT_EQ(MainDeviceCacheFollowResets([](const char* text) { s_lines->push_back(text); }), 2u);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
+    EXPECT_EQ(Dx9VertexShaderCacheCount(Context()->shaders->vertexShaders), 2u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Vl2: the device cache made 2 shaders again after the device's reset in ", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(MainDeviceCacheFollowResets(nullptr), 0u) << "the same reset twice";
+
+    // What the frames generated after the start shows at the save, not
+    // what the loads made.
+    const TArray<uint32_t>* map = nullptr;
+    Dx9VertexShaderCacheFind(Context()->shaders->vertexShaders, Context()->device, &map, 1u << 3, FVF_XYZ | 0x10, 0,
+                             nullptr, 20, 0, 0x300);
+    lines.clear();
+    EXPECT_EQ(MainDeviceCacheSave([](const char* text) { s_lines->push_back(text); }), 3u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("since the start the frames generated 1 vertex shaders"), std::string::npos) << lines[0];
+}
+
 TEST_F(MainDeviceCacheTest, MissingEmptyOrDamagedFilesLeaveTheDeviceWithoutShaders) {
     ASSERT_TRUE(Create());
     std::vector<uint8_t> damaged = TwoShaderImage();
     for (size_t i = 16; i < damaged.size(); i += 7)
         damaged[i] ^= 0x5A;
+    std::vector<uint8_t> cut = TwoShaderImage();
+    cut.resize(cut.size() - 9);
+    std::vector<uint8_t> huge = TwoShaderImage();
+    huge.resize(DX9_SHADER_CACHE_MAX_BYTES + 1);
     const struct {
         const char* what;
         bool write;
         std::vector<uint8_t> bytes;
+        const char* said;  // the start of the line the player's log shows, or null
     } cases[] = {
-        {"no file 15", false, {}},
-        {"an empty file 15", true, {}},
-        {"a file 15 of other bytes", true, {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'}},
-        {"a damaged cache", true, damaged},
+        {"no file 15", false, {}, nullptr},
+        {"an empty file 15", true, {}, nullptr},
+        {"a file 15 of other bytes", true, {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'},
+         "Vl2: the device cache in local file 15 (11 bytes) was refused (the log says why): the shaders are made as "
+         "they are drawn and the cache is written anew at exit"},
+        {"a damaged cache", true, damaged, "Vl2: the device cache in local file 15 ("},
+        {"a cache cut short", true, cut, "Vl2: the device cache in local file 15 ("},
+        {"a file 15 too large for a cache", true, huge, "Vl2: the device cache in local file 15 is 4194305 bytes"},
     };
+    static std::vector<std::string>* s_said;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_archive->DeleteFile(MAIN_DEVICE_CACHE_LOCAL_FILE);
         if (c.write)
             WriteFile15(c.bytes);
         CLogCapture log;
+        std::vector<std::string> said;
+        s_said = &said;
         Mark(c.what);
-        EXPECT_EQ(MainDeviceCacheLoad(nullptr), 0u);
+        EXPECT_EQ(MainDeviceCacheLoad([](const char* text) { s_said->push_back(text); }), 0u);
         EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 0u);
+        if (!c.said) {
+            EXPECT_TRUE(said.empty());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].rfind(c.said, 0), 0u) << said[0];
     }
     // The device still saves a cache the next start can read.
     EXPECT_EQ(MainDeviceCacheSave(nullptr), 0u);

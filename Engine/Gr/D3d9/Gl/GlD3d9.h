@@ -15,3 +15,12 @@ void D3d9GlStartup();
 // has it (the default); without, they take the path of drivers that lack it
 // (a y-flip and depth remap in the vertex epilogues). For tests.
 void GlRasterUseClipControl(bool use);
+
+// The shader programs the GL devices translated, compiled and linked,
+// process-wide (a device does it at the first draw of each pair of
+// shaders), and the performance-counter ticks that took.
+struct GlProgramStats {
+    uint64_t programs;
+    int64_t ticks;
+};
+GlProgramStats GlRasterGetProgramStats();

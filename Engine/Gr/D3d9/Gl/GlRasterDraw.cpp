@@ -2,10 +2,13 @@
 // declarations and vertex formats, and the built-in program that draws
 // pre-transformed (XYZRHW) vertices through texture stage 0.
 
+#include <atomic>
 #include <cstring>
 
 #include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Log.h"
+#include "Core/Platform/Common/Time.h"
+#include "Engine/Gr/D3d9/Gl/GlD3d9.h"
 #include "Engine/Gr/D3d9/Gl/GlRaster.h"
 #include "Engine/Gr/D3d9/Null/NullDevice.h"
 
@@ -568,6 +571,18 @@ bool CGlRaster::SetupVertexInput(const NullDrawDesc& draw, const uint8_t* locati
 
 namespace {
 
+constinit std::atomic<uint64_t> s_programs{0};
+constinit std::atomic<int64_t> s_programTicks{0};
+
+// Counts one program made, with the time since start.
+struct ProgramTimer {
+    int64_t start = TimeGetPerfCounter();
+    ~ProgramTimer() {
+        s_programs.fetch_add(1, std::memory_order_relaxed);
+        s_programTicks.fetch_add(TimeGetPerfCounter() - start, std::memory_order_relaxed);
+    }
+};
+
 GlShader* ReadShader(IDirect3DUnknown9* object) {
     CNullObject* shader = dynamic_cast<CNullObject*>(object);
     GlObjectData* data = shader ? static_cast<GlObjectData*>(shader->m_rasterData) : nullptr;
@@ -582,6 +597,7 @@ GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
         if (program.hash == hash && GlProgramKeyEqual(program.key, key))
             return &program;
     }
+    const ProgramTimer timer;
     const GlFuncs& gl = *m_gl;
     GlProgram made;
     made.key = key;
@@ -645,6 +661,10 @@ GlProgram* CGlRaster::ProgramFor(const GlProgramKey& key) {
     }
     m_programs.Add(made);
     return &m_programs.Top();
+}
+
+GlProgramStats GlRasterGetProgramStats() {
+    return {s_programs.load(std::memory_order_relaxed), s_programTicks.load(std::memory_order_relaxed)};
 }
 
 void CGlRaster::ForgetPrograms(const GlShader* shader) {

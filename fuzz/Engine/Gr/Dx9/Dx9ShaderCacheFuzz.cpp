@@ -1,7 +1,7 @@
 // Vertex-shader precache images: whatever the bytes, loading logs and skips
-// what it cannot use, creates the shaders of the keys it can (through the
-// generator and the null device's validation) and leaves a cache that saves
-// and loads again.
+// what it cannot use (or refuses the image whole), creates the shaders of
+// the keys it can (through the generator and the null device's validation)
+// and leaves a cache whose stamped image loads again on the same device.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,13 @@
 namespace {
 
 IDirect3DDevice9* Device() { return GrNullSmallDevice(); }
+
+// The stamp of the device the inputs are loaded for.
+const Dx9ShaderCacheStamp& Stamp() {
+    static const uint32_t words[] = {0x1002, 0x6719, 8, 17, 0x300};
+    static const Dx9ShaderCacheStamp stamp = Dx9ShaderCacheMakeStamp(words, 5, 20);
+    return stamp;
+}
 
 }  // namespace
 
@@ -30,6 +37,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         TArray<uint8_t> image;
         Dx9VertexShaderCacheSave(cache, &image);
         seeds.Add(FuzzBytes(image.begin(), image.end()));
+        TArray<uint8_t> stamped;
+        Dx9VertexShaderCacheSave(cache, &stamped, &Stamp());
+        seeds.Add(FuzzBytes(stamped.begin(), stamped.end()));
         Dx9VertexShaderCacheDestroy(cache);
         PackVertexShaderKeyV0 old[1] = {};
         old[0].params = 0xC109;
@@ -51,13 +61,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1u << 16)
         return 0;
     CDx9VertexShaderCache* cache = Dx9VertexShaderCacheCreate();
-    Dx9VertexShaderCacheLoad(cache, Device(), data, static_cast<uint32_t>(size), 20);
+    const uint32_t keys = Dx9VertexShaderCacheLoad(cache, Device(), data, static_cast<uint32_t>(size), 20, &Stamp());
     if (Dx9VertexShaderCacheIsLoading(cache))
         __builtin_trap();
+    // A refused image makes nothing.
+    if (keys == DX9_SHADER_CACHE_REFUSED && Dx9VertexShaderCacheCount(cache))
+        __builtin_trap();
     TArray<uint8_t> image;
-    Dx9VertexShaderCacheSave(cache, &image);
+    Dx9VertexShaderCacheSave(cache, &image, &Stamp());
     CDx9VertexShaderCache* again = Dx9VertexShaderCacheCreate();
-    Dx9VertexShaderCacheLoad(again, Device(), image.Data(), image.Count(), 20);
+    if (Dx9VertexShaderCacheLoad(again, Device(), image.Data(), image.Count(), 20, &Stamp()) ==
+        DX9_SHADER_CACHE_REFUSED)
+        __builtin_trap();
     if (Dx9VertexShaderCacheCount(again) > Dx9VertexShaderCacheCount(cache))
         __builtin_trap();
     Dx9VertexShaderCacheDestroy(again);

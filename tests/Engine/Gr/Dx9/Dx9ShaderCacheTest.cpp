@@ -1,7 +1,8 @@
 // The shader data registry and the generated vertex-shader cache on the null
 // device: sharing by content and id reuse, keys that shrink until the device
 // takes them, lookups that never generate twice, and the precache image
-// written, read back, upgraded from its first version and met damaged.
+// written, read back, upgraded from its first version, and refused when
+// damaged, over its bounds or stamped for another device or generator.
 
 #include <algorithm>
 #include <cstring>
@@ -309,9 +310,29 @@ TEST_F(Dx9ShaderCacheTest, ADamagedImageIsLoggedAndLeavesTheCacheUsable) {
     other->WriteToBuffer(&bare, PACK_BITNESS_DEFAULT);
     other->Release();
     cases.push_back({"no chunk", std::vector<uint8_t>(bare.begin(), bare.end())});
+    // More keys than a cache holds: refused whole, none of them made.
+    {
+        std::vector<PackVertexShaderKey> records(DX9_SHADER_CACHE_MAX_KEYS + 1);
+        std::memset(records.data(), 0, records.size() * sizeof(PackVertexShaderKey));
+        for (uint32_t i = 0; i < records.size(); ++i)
+            records[i].vertexFormat = FVF_XYZ | (i & 0xFF) << 16;
+        const PackShaderCache root = {static_cast<uint32_t>(records.size()), records.data()};
+        IPackFile* many = PackFileCreateEmpty(DX9_SHADER_CACHE_CDHS);
+        many->WriteChunk(DX9_SHADER_CACHE_CDHS, 1, Dx9ShaderCacheSchema(1), &root);
+        TArray<uint8_t> bytes;
+        many->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT);
+        many->Release();
+        cases.push_back({"too many keys", std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    }
+    // Larger than a cache may be: refused before it is looked at.
+    std::vector<uint8_t> huge(image.Data(), image.Data() + image.Count());
+    huge.resize(DX9_SHADER_CACHE_MAX_BYTES + 1);
+    cases.push_back({"too large", huge});
     for (const Case& c : cases) {
         CLogCapture log;
-        Dx9VertexShaderCacheLoad(cache, Device(), c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), 20);
+        EXPECT_EQ(Dx9VertexShaderCacheLoad(cache, Device(), c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), 20),
+                  DX9_SHADER_CACHE_REFUSED)
+            << c.what;
         EXPECT_FALSE(Dx9VertexShaderCacheIsLoading(cache)) << c.what;
         EXPECT_EQ(Dx9VertexShaderCacheCount(cache), 1u) << c.what;
         bool told = false;
@@ -321,6 +342,59 @@ TEST_F(Dx9ShaderCacheTest, ADamagedImageIsLoggedAndLeavesTheCacheUsable) {
     }
     EXPECT_TRUE(Find(cache, 0, FVF_XYZ | 0x10, {TexGenWord(11, 3)}));
     Dx9VertexShaderCacheDestroy(cache);
+}
+
+TEST_F(Dx9ShaderCacheTest, AnImageStampedForAnotherDeviceOrGeneratorIsRefused) {
+    const uint32_t device[] = {0x10DE, 0x1234, 7, 9, 0x300};
+    const Dx9ShaderCacheStamp stamp = Dx9ShaderCacheMakeStamp(device, 5, 20);
+    // Same words, same stamp; a changed driver word or bone palette changes it.
+    const Dx9ShaderCacheStamp same = Dx9ShaderCacheMakeStamp(device, 5, 20);
+    EXPECT_EQ(same.device, stamp.device);
+    EXPECT_EQ(same.generator, stamp.generator);
+    const uint32_t newerDriver[] = {0x10DE, 0x1234, 7, 10, 0x300};
+    EXPECT_NE(Dx9ShaderCacheMakeStamp(newerDriver, 5, 20).device, stamp.device);
+    // Fewer bones: the generator writes other skinning code.
+    const Dx9ShaderCacheStamp fewerBones = Dx9ShaderCacheMakeStamp(device, 5, 12);
+    EXPECT_NE(fewerBones.device, stamp.device);
+
+    CDx9VertexShaderCache* cache = Dx9VertexShaderCacheCreate();
+    Find(cache, 0, FVF_XYZ);
+    Find(cache, 0, FVF_XYZ | 0x10, {TexGenWord(11, 3)});
+    TArray<uint8_t> stamped, bare;
+    Dx9VertexShaderCacheSave(cache, &stamped, &stamp);
+    Dx9VertexShaderCacheSave(cache, &bare);
+    Dx9VertexShaderCacheDestroy(cache);
+    EXPECT_EQ(ImageKeys(stamped), ImageKeys(bare));
+
+    const Dx9ShaderCacheStamp otherGenerator = {stamp.generator ^ 1, stamp.device};
+    const Dx9ShaderCacheStamp otherDevice = {stamp.generator, stamp.device ^ 1};
+    const struct {
+        const char* what;
+        const TArray<uint8_t>* image;
+        const Dx9ShaderCacheStamp* stamp;
+        uint32_t keys;
+    } cases[] = {
+        {"its own device", &stamped, &stamp, 2},
+        {"no stamp asked for", &stamped, nullptr, 2},
+        {"an image without a stamp", &bare, &stamp, 2},
+        {"another generator", &stamped, &otherGenerator, DX9_SHADER_CACHE_REFUSED},
+        {"another device", &stamped, &otherDevice, DX9_SHADER_CACHE_REFUSED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDx9VertexShaderCache* loaded = Dx9VertexShaderCacheCreate();
+        CLogCapture log;
+        EXPECT_EQ(Dx9VertexShaderCacheLoad(loaded, Device(), c.image->Data(), c.image->Count(), 20, c.stamp), c.keys);
+        const bool refused = c.keys == DX9_SHADER_CACHE_REFUSED;
+        EXPECT_EQ(Dx9VertexShaderCacheCount(loaded), refused ? 0u : c.keys);
+        bool told = false;
+        for (const std::string& line : log.Take())
+            told = told || line.find("made for another device or vertex shader generator") != std::string::npos;
+        EXPECT_EQ(told, refused);
+        // A refused cache still makes its shaders when asked.
+        EXPECT_TRUE(Find(loaded, 0, FVF_XYZ));
+        Dx9VertexShaderCacheDestroy(loaded);
+    }
 }
 
 TEST_F(Dx9ShaderCacheTest, TheDeviceCommandsLoadAndSaveThroughTheContextsCache) {
@@ -333,11 +407,26 @@ TEST_F(Dx9ShaderCacheTest, TheDeviceCommandsLoadAndSaveThroughTheContextsCache) 
         Dx9VertexShaderCacheDestroy(cache);
     }
     Mark("load");
-    GrDeviceShaderCacheLoad(image.Data(), image.Count());
+    EXPECT_EQ(GrDeviceShaderCacheLoad(image.Data(), image.Count()), 2u);
     EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
     TArray<uint8_t> saved;
     GrDeviceShaderCacheSave(&saved);
     EXPECT_EQ(ImageKeys(saved), ImageKeys(image));
+
+    // The next start of the same device takes its own image; after a driver
+    // update the image is refused and the shaders are made as drawn.
+    Destroy();
+    ASSERT_TRUE(Create());
+    Mark("same driver");
+    EXPECT_EQ(GrDeviceShaderCacheLoad(saved.Data(), saved.Count()), 2u);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 2u);
+    Destroy();
+    m_settings.driverVersion += 1;
+    ASSERT_TRUE(Create());
+    Mark("newer driver");
+    CLogCapture log;
+    EXPECT_EQ(GrDeviceShaderCacheLoad(saved.Data(), saved.Count()), DX9_SHADER_CACHE_REFUSED);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 0u);
 }
 
 }  // namespace

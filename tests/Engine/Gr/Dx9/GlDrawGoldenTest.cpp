@@ -338,11 +338,7 @@ protected:
         access.getBonePalette = &BonePalette;
         access.getInstances = &Instances;
         Dx9DrawSetSceneAccess(access);
-        ASSERT_TRUE(Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, SIZE, SIZE));
-        DdiExecute(0, nullptr);
-        Context()->inScene = false;
-        // Automatic instancing is on, as on a device that has it.
-        Context()->switchA = 1;
+        ASSERT_TRUE(Start());
         ASSERT_TRUE(Context()->desc.devCaps & 0x1000);
         ASSERT_GE(Dx9ShaderBoneCount(Context()), 4u);
         TArray<uint32_t> words;
@@ -351,6 +347,17 @@ protected:
         ASSERT_TRUE(D3d9TokAssemble("ps_2_0\ndcl t0\nmov oC0, t0\n", &words, &error)) << error.text;
         m_pixelShader.words.assign(words.begin(), words.end());
         m_pixelShader.instructionCount = 1;
+    }
+
+    // Opens the device as a start of the client does.
+    bool Start() {
+        if (!Create(DDI_OPEN_NO_RENDER_THREAD, GR_MODE_HIDDEN, SIZE, SIZE))
+            return false;
+        DdiExecute(0, nullptr);
+        Context()->inScene = false;
+        // Automatic instancing is on, as on a device that has it.
+        Context()->switchA = 1;
+        return true;
     }
 
     void TearDown() override {
@@ -365,7 +372,9 @@ protected:
     // Draws the scene's batch, then runs its vertices through the
     // interpreter with the shader and the constants the device drew with;
     // the box of their screen positions.
-    Box Draw(const Scene& scene, uint32_t shaderId) {
+    // fromCache: the shader was made before the draw (from a loaded cache),
+    // so the draw generates none.
+    Box Draw(const Scene& scene, uint32_t shaderId, bool fromCache = false) {
         SCOPED_TRACE(scene.name);
         Box box;
         GrTestMaterial material;
@@ -385,7 +394,8 @@ protected:
         CDx9VertexShaderCache* cache = context->shaders->vertexShaders;
         const uint32_t generated = Dx9VertexShaderCacheGenerations(cache);
         EXPECT_EQ(Dx9DrawBatch(context, batch.Done()), 0u);
-        EXPECT_EQ(Dx9VertexShaderCacheGenerations(cache), generated + 1) << "the pass drew no generated shader";
+        const uint32_t made = fromCache ? 0 : 1;
+        EXPECT_EQ(Dx9VertexShaderCacheGenerations(cache), generated + made) << "the pass drew no generated shader";
 
         // The draw's key again: found in the cache, not generated anew.
         const Mesh& mesh = s_meshes[scene.geometry];
@@ -398,7 +408,7 @@ protected:
             Dx9VertexShaderCacheFind(cache, context->device, &map, key, bind.vertexFormat,
                                      static_cast<uint32_t>(scene.texGen.size()), scene.texGen.data(),
                                      Dx9ShaderBoneCount(context), 0, 0x200);
-        EXPECT_EQ(Dx9VertexShaderCacheGenerations(cache), generated + 1) << "the draw used another key";
+        EXPECT_EQ(Dx9VertexShaderCacheGenerations(cache), generated + made) << "the draw used another key";
         if (!shader) {
             ADD_FAILURE() << "no shader for the key";
             return box;
@@ -532,6 +542,55 @@ TEST_F(GlDrawGolden, GeneratedVertexShadersThroughTheDrawPath) {
         EXPECT_NEAR(drawn.x1, expected[i].x1, BOX_SLACK);
         EXPECT_NEAR(drawn.y1, expected[i].y1, BOX_SLACK);
     }
+}
+
+// Two starts of the client on one machine: the first draws a frame whose
+// shaders the generator makes and saves the device's cache at its
+// shutdown; the second loads that cache before its first frame, and the
+// frame then makes no vertex shader (the generator does not run, the device
+// creates none) and shows the first start's pixels.
+TEST_F(GlDrawGolden, TheSecondStartDrawsWithoutMakingAShader) {
+    s_meshes = {{0, SkinnedMesh()}, {1, InstanceMesh()}, {3, HazeMesh(-2, -14)}};
+    const float haze[6][4] = {{1.0f, 0.6f, 0.2f, 1.0f}, {0.1f, 0.1f, 0.3f, 0.8f}, {0.2f, 0.8f, 0.4f, 1.0f},
+                              {0.05f, 0, 0, 0},         {0.06f, 0.2f, 0.1f, 0.0f}, {1, 0, 0, 0}};
+    const uint32_t NO_HAZE = 0x8000;
+    const Scene scenes[] = {
+        {"skinning", 0, SKINNED_MODEL, 1, NO_HAZE, 0, {Word(25, 0, VS_TEXGEN_FOUR)}, 0, 0},
+        {"instances", 1, INSTANCED_MODEL, 1, NO_HAZE, 0, {Word(16, 0, VS_TEXGEN_FOUR)}, 32, 0},
+        {"haze", 3, PLAIN_MODEL, 1, 0, 2, {Word(26, 0, VS_TEXGEN_FOUR)}, 32, 32},
+    };
+    const auto frame = [&](bool fromCache) {
+        std::memcpy(Context()->haze, haze, sizeof(haze));
+        GrDeviceSetRenderTarget(nullptr, true);
+        const uint32_t black = 0xFF000000;
+        GrDeviceClear(GR_CLEAR_COLOR | GR_CLEAR_DEPTH, &black);
+        uint32_t shaderId = 1;
+        for (const Scene& scene : scenes)
+            Draw(scene, shaderId++, fromCache);
+        DxEndScene(Context());
+        return ReadFrame();
+    };
+    Mark("first start");
+    const TestImage first = frame(false);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 3u);
+    TArray<uint8_t> image(256);
+    GrDeviceShaderCacheSave(&image);
+
+    Destroy();
+    ASSERT_TRUE(Start());
+    Mark("second start");
+    EXPECT_EQ(GrDeviceShaderCacheLoad(image.Data(), image.Count()), 3u);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 3u);
+    CDx9VertexShaderCache* cache = Context()->shaders->vertexShaders;
+    const uint32_t loaded = Dx9VertexShaderCacheGenerations(cache);
+    Mark("the second start's first frame");
+    const TestImage second = frame(true);
+    EXPECT_EQ(Dx9VertexShaderCacheGenerations(cache), loaded);
+    EXPECT_EQ(Calls(D3D9_NULL_CreateVertexShader), 0u);
+    EXPECT_EQ(TestImageDifference(first, second, 0), 0.0) << "the cached shaders draw another picture";
+    // Something was drawn in each scene's quarter.
+    for (const Scene& scene : scenes)
+        EXPECT_GT(DrawnBox(second, scene.left, scene.top).x1, 0.0f) << scene.name;
 }
 
 // A quad from (x0, y0) to (x1, y1) in pixels about the centre, with a colour
