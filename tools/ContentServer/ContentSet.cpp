@@ -121,6 +121,8 @@ constexpr SetText SET_TEXTS[] = {
     {SQUAD_TEXT_LIEUTENANT_DEMOTED, u"%str1% is no longer a lieutenant."},
     {SQUAD_TEXT_READY_NO_CHANNEL, u"Everyone in the squad is ready."},
     {SQUAD_TEXT_READY_COMPLETE, u"Ready check complete: everyone is ready."},
+    {SQUAD_TEXT_MARK_NOT_ALLOWED, u"Only the squad leader and lieutenants on the leader's map can place squad markers."},
+    {SQUAD_TEXT_MOVED_DEFEATED, u"That squad member is defeated."},
     // The reminders of the player's custom arenas.
     {TOURN_TEXT_SERVER_EXPIRING, u"Your custom arena %str1% expires in %str2%."},
     {TOURN_TEXT_SERVER_INACTIVE, u"Your custom arena %str1% is inactive (%str2% left)."},
