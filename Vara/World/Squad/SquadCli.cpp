@@ -378,7 +378,7 @@ bool CContext::MoveMemberToSubgroup(const Guid& user, int32_t subgroup) {
     if (MissionCliGetMapDef() && MissionCurrentMapFlag25()) {
         const CharClient::CContext* characters = CharClientContext();
         const CharClient::CPlayer* player = characters ? characters->PlayerFindByUserId(user) : nullptr;
-        const CharClient::CCharacter* character = player ? player->GetCharControlled() : nullptr;
+        const CharClient::CCharacter* character = player ? player->GetCharOwned() : nullptr;
         if (character && !character->IsAlive())
             SquadNotice(SQUAD_CHANNEL_INFO, SQUAD_TEXT_MOVED_DEFEATED);
     }
