@@ -87,6 +87,8 @@ const void* PvpGetTeamColourSet(uint32_t teamId) {
     return nullptr;
 }
 
+const void* PvpGetEmblemColour() { return Fixed(PVP_GUID_EMBLEM_COLOUR, PVP_CONTENT_TYPE_COLOR); }
+
 const void* PvpFindLinkedRecord(uint32_t value, uint32_t owner) {
     const Content::CContext* content = ContentContext();
     if (!content)

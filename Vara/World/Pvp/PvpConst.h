@@ -83,6 +83,11 @@ const void* PvpGetFixedRecord(bool flag);
 const void* PvpGetSpecialRecord();
 const void* PvpGetNeutralTeamDef();
 const void* PvpGetTeamColourSet(uint32_t teamId);
+// The colour every team emblem drawn from a look carries (type 8), or null.
+const void* PvpGetEmblemColour();
+// A team look (type 268): its emblem's foreground part id.
+constexpr uint32_t PVP_APPEARANCE_EMBLEM = 36;  // u32
+constexpr uint32_t PVP_APPEARANCE_BYTES = 40;
 // The first linked record (type 266) whose first two words are value and owner.
 const void* PvpFindLinkedRecord(uint32_t value, uint32_t owner);
 // The team number of a team record: 1 or 2 for the fixed teams, else 0.
