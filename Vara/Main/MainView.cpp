@@ -49,6 +49,7 @@
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainDebugOverlay.h"
+#include "Vara/Main/MainNetMonitor.h"
 #include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
@@ -338,6 +339,7 @@ View::ViewServices ProgramServices() {
     s.frameRender = ViewFrameRender;
     s.frameShutdown = [] {
         MainDebugOverlayStop();
+        MainNetMonitorStop();
         MainUiStop();
     };
     s.createDevice = ViewCreateDevice;
@@ -883,6 +885,7 @@ void ViewFrameRender() {
     }
     MainUiFrameRender();
     MainDebugOverlayRender();
+    MainNetMonitorRender();
     DumpSettledScene();
     LoadShotFrame(view);
     if (!s_selectShot.pending)
