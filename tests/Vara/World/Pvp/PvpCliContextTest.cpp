@@ -21,6 +21,7 @@
 #include "Vara/Portal/Portal.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Tournament/TournCliContext.h"
 #include "tests/Vara/World/Pvp/PvpTestSupport.h"
 
 namespace pvptest {
@@ -505,6 +506,19 @@ TEST_F(PvpTest, FixedRecordsAreFoundByTheirGuidsAndOfTheirTypeOnly) {
     EXPECT_EQ(PvpFindLinkedRecord(6, 5), nullptr);
     EXPECT_NE(PvpGetTeamColourSet(1), nullptr);
     EXPECT_EQ(PvpGetTeamColourSet(2), nullptr);  // the content has none
+}
+
+TEST_F(PvpTest, TheTournamentPanelsListTheirDescriptionRecordsOneFourTwoThree) {
+    const unsigned failures = DataCheckGetFailures();
+    // Record 4 is not in the content: logged, none.
+    const uint32_t expected[4] = {101, 0, 102, 103};
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(PvpContentUid(TournamentClient::CContext::GetDescription(i)), expected[i]) << i;
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    EXPECT_EQ(TournamentClient::CContext::GetDescription(4), nullptr);
+    EXPECT_EQ(PvpGetTournamentDescription(0), nullptr);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 2);
+    m_log.Take();
 }
 
 TEST(PvpConstTest, UnknownValuesAnswerTheirTablesGenericText) {

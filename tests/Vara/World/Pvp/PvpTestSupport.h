@@ -113,6 +113,10 @@ protected:
         // The value record under the special record's Guid and, under fixed
         // record A's, a record of the wrong type (a stat).
         pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, &PVP_GUID_SPECIAL, VALUE_RECORD, 0, nullptr, nullptr);
+        // Tournament description records 1 to 3 (stats 101 to 103); the content lacks the fourth.
+        for (uint32_t n = 0; n < 3; ++n)
+            pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, &PVP_GUID_TOURNAMENT_DESCRIPTIONS[n], 101 + n, 0, nullptr,
+                                   nullptr);
         pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, &PVP_GUID_FIXED_A, 23, 0, nullptr, nullptr);
         // Linked records 71 (words 5, 7) and 72 (5, 6).
         pack.SetStandardTypeInfo(PVP_CONTENT_TYPE_LINKED);
