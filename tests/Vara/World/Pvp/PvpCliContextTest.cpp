@@ -547,16 +547,16 @@ TEST(PvpConstTest, UnknownValuesAnswerTheirTablesGenericText) {
 
 // ---- Names and emblems ----
 
-std::u16string WordsOf(TextCoded coded) { return coded.words ? coded.words : u""; }
+std::u16string PvpWordsOf(TextCoded coded) { return coded.words ? coded.words : u""; }
 
-std::u16string Literal(const char16_t* name) {
+std::u16string PvpLiteral(const char16_t* name) {
     TArray<char16_t> buffer;
-    return WordsOf(TextSetBufferStrWithParams(&buffer, WLD_TEXT_LITERAL,
+    return PvpWordsOf(TextSetBufferStrWithParams(&buffer, WLD_TEXT_LITERAL,
                                               {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))}));
 }
 
 // 918 for a player of a guild team: the guild's first byte and the team number.
-std::string GuildPlayer(uint32_t uniqueId, uint8_t identity, uint8_t guild, uint32_t guildTeam) {
+std::string PvpGuildPlayer(uint32_t uniqueId, uint8_t identity, uint8_t guild, uint32_t guildTeam) {
     std::string head(16, '\0'), guildId(16, '\0');
     head[4] = static_cast<char>(identity);
     guildId[0] = static_cast<char>(guild);
@@ -571,14 +571,14 @@ std::string GuildPlayer(uint32_t uniqueId, uint8_t identity, uint8_t guild, uint
         .Bytes();
 }
 
-Guid GuildId(uint8_t first) {
+Guid PvpGuildId(uint8_t first) {
     uint8_t bytes[16] = {first};
     Guid guid;
     std::memcpy(&guid, bytes, sizeof guid);
     return guid;
 }
 
-void Pack(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+void PvpPackEvent(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
     TArray<uint8_t> payload;
     PlEventMakePayload(arg, argBytes, bytes, count, &payload);
     static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
@@ -622,7 +622,7 @@ TEST_F(PvpPortalTest, APlayerShowsTheServersNameThenHisPlayersThenHisAccountsEls
     XParser parser(1 << 16, 1 << 16);
     TArray<uint8_t> buffer;
     portal->OnPortalNetEvent(91, nullptr, 0);  // logged in
-    PlEventPackUser(parser.Parse(const_cast<char*>(user.data())), &buffer, 0, 0, &Pack, portal);
+    PlEventPackUser(parser.Parse(const_cast<char*>(user.data())), &buffer, 0, 0, &PvpPackEvent, portal);
     ASSERT_NE(portal->FindUser(Identity(3)), nullptr);
     const auto info = [](uint32_t uniqueId, const char16_t* name, uint32_t playerId) {
         return MsgPeerWriter(917).Packed(0).String(name).Packed(playerId).Byte(0).Packed(uniqueId).Bytes();
@@ -637,53 +637,53 @@ TEST_F(PvpPortalTest, APlayerShowsTheServersNameThenHisPlayersThenHisAccountsEls
         uint32_t uniqueId;
         std::u16string expected;
     } cases[] = {
-        {1, Literal(u"Ada")},      // the server's name first
-        {2, Literal(u"Someone")},  // then the character model's player's
-        {3, Literal(shown)},       // then his account's, as the portal shows it
-        {4, WordsOf(TextEncodeStr(PvpVaraClient::PVP_TEXT_PLAYER_NAMELESS))},  // nobody known
+        {1, PvpLiteral(u"Ada")},      // the server's name first
+        {2, PvpLiteral(u"Someone")},  // then the character model's player's
+        {3, PvpLiteral(shown)},       // then his account's, as the portal shows it
+        {4, PvpWordsOf(TextEncodeStr(PvpVaraClient::PVP_TEXT_PLAYER_NAMELESS))},  // nobody known
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WordsOf(Pvp()->GetPlayer(c.uniqueId)->GetNameText(&words)), c.expected) << c.uniqueId;
+        EXPECT_EQ(PvpWordsOf(Pvp()->GetPlayer(c.uniqueId)->GetNameText(&words)), c.expected) << c.uniqueId;
     m_lines.Take();
 }
 
 TEST_F(PvpTest, ATeamIsNamedForTheGuildOfMostOfItsPlayersElseForItsFirstPlayer) {
     GuildClient::CContext* guilds = GuildClientContext();
     ASSERT_NE(guilds, nullptr);
-    guilds->FindOrCreateGuild(GuildId(0x41))->SetNameAndTag(u"Night Watch", u"NW");
+    guilds->FindOrCreateGuild(PvpGuildId(0x41))->SetNameAndTag(u"Night Watch", u"NW");
     TArray<char16_t> words, expected;
-    const std::u16string nightWatch = WordsOf(guilds->FindGuild(GuildId(0x41))->GetNameText(&expected));
+    const std::u16string nightWatch = PvpWordsOf(guilds->FindGuild(PvpGuildId(0x41))->GetNameText(&expected));
     ASSERT_TRUE(Feed(TeamValue(TEAM_1) + TeamValue(TEAM_2)));
     const CTeam* one = Pvp()->GetTeamByNumber(1);
     const CTeam* two = Pvp()->GetTeamByNumber(2);
     ASSERT_TRUE(one && two);
     // No players: no name, no guild.
-    EXPECT_EQ(WordsOf(one->GetNameText(&words)), u"");
+    EXPECT_EQ(PvpWordsOf(one->GetNameText(&words)), u"");
     // Team 1: a player of an unknown guild (0x42) first, two of the Night
     // Watch's guild team 3 after him: two of three is most.
-    ASSERT_TRUE(Feed(GuildPlayer(1, 1, 0x42, 1) + GuildPlayer(2, 2, 0x41, 3) + GuildPlayer(3, 3, 0x41, 3) +
+    ASSERT_TRUE(Feed(PvpGuildPlayer(1, 1, 0x42, 1) + PvpGuildPlayer(2, 2, 0x41, 3) + PvpGuildPlayer(3, 3, 0x41, 3) +
                      Move(1, TEAM_1) + Move(2, TEAM_1) + Move(3, TEAM_1)));
-    EXPECT_EQ(WordsOf(one->GetNameText(&words)), nightWatch);
+    EXPECT_EQ(PvpWordsOf(one->GetNameText(&words)), nightWatch);
     // The team's guild team is its first player's: a guild nobody knows.
     Guid guild;
     uint32_t number = 0;
     ASSERT_TRUE(one->GetGuildTeam(&guild, &number));
     EXPECT_EQ(guild.data1, 0x42u);
     EXPECT_EQ(number, 1u);
-    EXPECT_EQ(WordsOf(one->GetGuildText(&words)), u"");
+    EXPECT_EQ(PvpWordsOf(one->GetGuildText(&words)), u"");
     // Team 2: two of the Night Watch among four is not most; the first
     // player (named by the server) names the team. Its guild text is the
     // first player's guild.
-    ASSERT_TRUE(Feed(GuildPlayer(4, 4, 0x41, 3) + GuildPlayer(5, 5, 0, 0) + GuildPlayer(6, 6, 0x41, 3) +
-                     GuildPlayer(7, 7, 0, 0) + MsgPeerWriter(917).Packed(0).String(u"Bo").Packed(0).Byte(0).Packed(4).Bytes() +
+    ASSERT_TRUE(Feed(PvpGuildPlayer(4, 4, 0x41, 3) + PvpGuildPlayer(5, 5, 0, 0) + PvpGuildPlayer(6, 6, 0x41, 3) +
+                     PvpGuildPlayer(7, 7, 0, 0) + MsgPeerWriter(917).Packed(0).String(u"Bo").Packed(0).Byte(0).Packed(4).Bytes() +
                      Move(4, TEAM_2) + Move(5, TEAM_2) + Move(6, TEAM_2) + Move(7, TEAM_2)));
-    EXPECT_EQ(WordsOf(two->GetNameText(&words)), Literal(u"Bo"));
-    EXPECT_EQ(WordsOf(two->GetGuildText(&words)), nightWatch);
+    EXPECT_EQ(PvpWordsOf(two->GetNameText(&words)), PvpLiteral(u"Bo"));
+    EXPECT_EQ(PvpWordsOf(two->GetGuildText(&words)), nightWatch);
     m_lines.Take();
 }
 
 TEST_F(PvpTest, ATeamsEmblemIsItsGuildsElseDrawnFromItsLookTheSameOnEveryClient) {
-    ASSERT_TRUE(Feed(Config("<T><Match/><Vara/></T>", 7) + TeamValue(TEAM_1) + GuildPlayer(1, 1, 0x41, 3) + Move(1, TEAM_1)));
+    ASSERT_TRUE(Feed(Config("<T><Match/><Vara/></T>", 7) + TeamValue(TEAM_1) + PvpGuildPlayer(1, 1, 0x41, 3) + Move(1, TEAM_1)));
     CTeam* one = Pvp()->GetTeamByNumber(1);
     ASSERT_NE(one, nullptr);
     PvpVaraClient::PvpTeamEmblem emblem;
@@ -714,7 +714,7 @@ TEST_F(PvpTest, ATeamsEmblemIsItsGuildsElseDrawnFromItsLookTheSameOnEveryClient)
     }
     EXPECT_TRUE(differs);
     // The team's guild has an emblem: it is the team's.
-    GuildClient::CGuild* guild = GuildClientContext()->FindOrCreateGuild(GuildId(0x41));
+    GuildClient::CGuild* guild = GuildClientContext()->FindOrCreateGuild(PvpGuildId(0x41));
     const int32_t colours[3] = {5, 6, 7};
     guild->GetEmblem().Set(12, 34, colours, 3);
     ASSERT_TRUE(one->GetAppearance(&emblem));
