@@ -128,6 +128,7 @@ public:
     CUpgrades& GetUpgrades() { return m_upgrades; }
     const CUpgrades& GetUpgrades() const { return m_upgrades; }
     CEmblem& GetEmblem() { return m_emblem; }
+    const CEmblem& GetEmblem() const { return m_emblem; }
 
     // ---- Requests (false when not allowed or not sent) ----
     bool SetMotd(const char16_t* text);

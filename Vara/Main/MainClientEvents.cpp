@@ -25,6 +25,7 @@
 #include "Vara/Main/Launch/LaunchSplash.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainLayers.h"
+#include "Vara/Main/MainNetMonitor.h"
 #include "Vara/Main/MainView.h"
 #include "Vara/Main/MainWorld.h"
 #include "Vara/Net/NetCli.h"
@@ -166,6 +167,8 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
         memcpy(&result, static_cast<const uint8_t*>(data) + sizeof header, sizeof result);
         if (!result.error.error) {
             CharClientContext()->OnVaraConnect();
+            // The developer's traffic panel counts from the first join on.
+            MainNetMonitorStart();
             // The character model's content lookups, once the common
             // content is in (the first join after it loaded builds them).
             CharClientContext()->GetLookups();

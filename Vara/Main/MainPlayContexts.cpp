@@ -226,16 +226,29 @@ void PvpExternalLife(void*, View::ViewLifecycle op) {
     }
 }
 
-// The squad listens to the portal, the preferences and the agent views
-// while the view runs.
+// The squad's marker keys read the interface's option flags.
+class CSquadMarkerOptions final : public SquadClient::IMarkerOptions {
+public:
+    bool IsUiFlagSet(uint32_t flag) override {
+        const Ui::CContext* ui = UiContextGet();
+        return ui && ui->IsUiFlagSet(flag);
+    }
+};
+CSquadMarkerOptions s_squadMarkerOptions;
+
+// The squad listens to the portal, the preferences, the agent views and the
+// marker keys while the view runs.
 void SquadLife(void*, View::ViewLifecycle op) {
     SquadClient::CContext* squad = SquadClientContext();
     if (!squad)
         return;
-    if (op == View::LIFE_START)
+    if (op == View::LIFE_START) {
+        SquadClient::SquadSetMarkerOptions(&s_squadMarkerOptions);
         squad->StartUp();
-    else if (op == View::LIFE_STOP)
+    } else if (op == View::LIFE_STOP) {
         squad->ShutDown();
+        SquadClient::SquadSetMarkerOptions(nullptr);
+    }
 }
 
 // The custom servers ask for the player's own and take the search answers

@@ -49,6 +49,7 @@
 #include "Vara/Main/MainCinemaScenes.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainDebugOverlay.h"
+#include "Vara/Main/MainNetMonitor.h"
 #include "Vara/Main/MainDeviceCache.h"
 #include "Vara/Main/MainOptions.h"
 #include "Vara/Main/MainFrames.h"
@@ -341,6 +342,7 @@ View::ViewServices ProgramServices() {
     s.frameRender = ViewFrameRender;
     s.frameShutdown = [] {
         MainDebugOverlayStop();
+        MainNetMonitorStop();
         MainUiStop();
     };
     s.createDevice = ViewCreateDevice;
@@ -886,6 +888,7 @@ void ViewFrameRender() {
     }
     MainUiFrameRender();
     MainDebugOverlayRender();
+    MainNetMonitorRender();
     DumpSettledScene();
     LoadShotFrame(view);
     if (!s_selectShot.pending)

@@ -47,6 +47,8 @@ void Rescale(uint32_t* scale, uint32_t* age, uint32_t maximum) {
 
 }  // namespace
 
+float INetMonCanvas::TextWidth(const char* text) { return TEXT_CHAR_WIDTH * static_cast<float>(StrLen(text)); }
+
 void CNetMon::Count(uint32_t msgId, uint32_t bytes) {
     if (msgId >= NET_MON_IDS_MAX)
         return;
@@ -167,7 +169,7 @@ void CNetMon::Draw(INetMonCanvas& canvas) {
     canvas.Text(half, 0, text, MARK_COLOUR);
     StrPrintf(text, sizeof text, "%4.2f Messages Recv/sec (scale:%4.2f)", static_cast<double>(m_totalMsgs / seconds),
               static_cast<double>(m_msgScale / seconds));
-    canvas.Text(half - TEXT_CHAR_WIDTH * static_cast<float>(StrLen(text)), 0, text, MARK_COLOUR);
+    canvas.Text(half - canvas.TextWidth(text), 0, text, MARK_COLOUR);
     StrPrintf(text, sizeof text, "MsgId:%u -  %4.2f Msg/sec %4.2f Bytes/sec", hovered,
               static_cast<double>(m_deltas[hovered].messages / seconds),
               static_cast<double>(m_deltas[hovered].bytes / seconds));

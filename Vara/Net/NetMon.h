@@ -26,6 +26,8 @@ public:
     virtual void FillRect(float x, float y, float width, float height, const uint8_t (&colour)[4]) = 0;
     virtual void Line(float x0, float y0, float x1, float y1, const uint8_t (&colour)[4]) = 0;
     virtual void Text(float x, float y, const char* text, const uint8_t (&colour)[4]) = 0;
+    // The width a text takes; 7 units a character unless the canvas's face says otherwise.
+    virtual float TextWidth(const char* text);
     // Asks for a paint soon (any thread).
     virtual void Invalidate() = 0;
 

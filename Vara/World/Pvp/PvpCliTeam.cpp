@@ -16,6 +16,13 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Services/PortalHelpers/PhCommon.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PortalConst.h"
+#include "Vara/World/Frame/WldChat.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Mission/MsCliRequest.h"
 #include "Vara/World/Pvp/PvpCliMsg.h"
@@ -46,6 +53,8 @@ constexpr uint32_t MAP_GAME_MODE_DEFAULT = 3;
 constexpr uint32_t MAP_PVP_TYPE_NONE = 14;
 // The XML heap of one configuration.
 constexpr unsigned CONFIG_HEAP_BYTES = 50000;
+// The display name of a player's account: at most this many characters.
+constexpr unsigned ACCOUNT_NAME_CHARS = 72;
 
 CContext* PvpClientOf() { return PvpVaraClientContext(); }
 
@@ -101,6 +110,115 @@ void CTeam::OnTeamInfoSet(uint32_t, const void* record) {
         context->Listeners().Notify(&PvpVaraClient::IContextNotify::OnTeamInfoChanged, self, record);
 }
 
+bool CTeam::GetGuildTeam(Guid* guild, uint32_t* number) const {
+    for (unsigned i = 0; const CPlayer* player = GetPlayer(i); ++i) {
+        if (!player->HasGuildTeam())
+            continue;
+        std::memcpy(guild, player->guild, sizeof *guild);
+        *number = player->guildTeam;
+        return true;
+    }
+    return false;
+}
+
+const GuildClient::CGuild* CTeam::GetTeamGuild() const {
+    Guid guild;
+    uint32_t number = 0;
+    const GuildClient::CContext* guilds = GuildClientContext();
+    return guilds && GetGuildTeam(&guild, &number) ? guilds->FindGuild(guild) : nullptr;
+}
+
+TextCoded CTeam::GetGuildText(TArray<char16_t>* buffer) const {
+    if (const GuildClient::CGuild* guild = GetTeamGuild())
+        return guild->GetNameText(buffer);
+    buffer->Clear();
+    buffer->Add(0);
+    return TextCoded(buffer->Data());
+}
+
+TextCoded CTeam::GetNameText(TArray<char16_t>* buffer) const {
+    // The guild that more than half of the players play for, counted in
+    // the players' order; the first to reach the mark names the team.
+    const GuildClient::CContext* guilds = GuildClientContext();
+    const unsigned needed = GetPlayerCount() / 2 + 1;
+    TArray<Guid> seen;
+    TArray<unsigned> counts;
+    for (unsigned i = 0; guilds && GetPlayer(i); ++i) {
+        const CPlayer* player = GetPlayer(i);
+        Guid guild;
+        std::memcpy(&guild, player->guild, sizeof guild);
+        if (PhGuidIsZero(guild))
+            continue;
+        unsigned at = 0;
+        while (at < seen.Count() && std::memcmp(&seen[at], &guild, sizeof guild) != 0)
+            ++at;
+        if (at == seen.Count()) {
+            seen.Add(guild);
+            counts.Add(0);
+        }
+        if (++counts[at] < needed)
+            continue;
+        if (const GuildClient::CGuild* known = guilds->FindGuild(guild); known && *known->GetName())
+            return known->GetNameText(buffer);
+    }
+    if (const CPlayer* first = GetPlayer(0))
+        return first->GetNameText(buffer);
+    buffer->Clear();
+    buffer->Add(0);
+    return TextCoded(buffer->Data());
+}
+
+namespace {
+
+// The emblem backgrounds: a part list (type 14) of counted slots, each a
+// background part record.
+constexpr Guid EMBLEM_BACKGROUNDS = {0xC0433B1D, 0x3E4F, 0x4750, {0x99, 0x9A, 0xA8, 0xC9, 0xD7, 0x25, 0xDE, 0x6F}};
+constexpr uint32_t CONTENT_TYPE_EMBLEM_PARTS = 14;
+constexpr uint32_t EMBLEM_PARTS = ContentSchema::LIST_SLOT;
+constexpr uint32_t EMBLEM_PART_COUNT = ContentSchema::LIST_COUNT;
+
+// The id of entry index of a counted list of slots.
+uint32_t SlotEntryId(const void* record, uint32_t slotOffset, uint32_t index, uint32_t entryBytes) {
+    const void* entry = CharClient::ProgressContentElement(record, slotOffset, index, entryBytes);
+    return entry ? CharClient::ProgressContentId(CharClient::ProgressContentSlot(entry, 0)) : 0;
+}
+
+}  // namespace
+
+bool CTeam::GetAppearance(PvpTeamEmblem* out) const {
+    *out = PvpTeamEmblem{};
+    if (const GuildClient::CGuild* guild = GetTeamGuild(); guild && guild->GetEmblem().HasEmblem()) {
+        const GuildClient::CEmblem& emblem = guild->GetEmblem();
+        out->background = static_cast<uint32_t>(emblem.GetBackground());
+        out->emblem = static_cast<uint32_t>(emblem.GetForeground());
+        for (unsigned i = 0; i < 3; ++i)
+            out->colours[i] = static_cast<uint32_t>(emblem.GetColour(i));
+        out->flipFlags = emblem.GetFlags();
+        return true;
+    }
+    // A team without a look has no emblem to draw (the map gave it none).
+    if (!m_appearanceDef)
+        return false;
+    const CContext* context = PvpClientOf();
+    const uint32_t seed = PvpTeamSeed(context ? context->GetConfigWord() : 0, GetTeamDef().teamId);
+    RandomMwc random;
+    RandomMwcInit(&random, seed, seed);
+    const void* backgrounds = CharClient::ProgressContentFindByGuid(EMBLEM_BACKGROUNDS, CONTENT_TYPE_EMBLEM_PARTS);
+    if (const uint32_t count = CharClient::ProgressContentCount(backgrounds, EMBLEM_PART_COUNT))
+        out->background = SlotEntryId(backgrounds, EMBLEM_PARTS, RandomMwcNext(&random) % count, 4);
+    out->emblem = CharClient::ProgressContentU32(m_appearanceDef, PVP_APPEARANCE_EMBLEM);
+    const void* colours = PvpGetTeamColourSet(GetTeamDef().number);
+    const uint32_t count = CharClient::ProgressContentCount(colours, ContentSchema::DYE_SET_COLOR_COUNT);
+    for (uint32_t& colour : out->colours)
+        if (count)
+            colour = SlotEntryId(colours, ContentSchema::DYE_SET_COLORS, RandomMwcNext(&random) % count,
+                                 ContentSchema::COLOR_ENTRY_BYTES);
+    const uint32_t fixed = CharClient::ProgressContentId(PvpGetEmblemColour());
+    out->colours[(RandomMwcNext(&random) & 1) ? 1 : 2] = fixed;
+    out->flipFlags = RandomMwcNext(&random) & 7;
+    return true;
+}
+
 // ---- players ----
 
 void CPlayer::SetName(const char16_t* name, uint8_t nameFlag) {
@@ -113,6 +231,26 @@ const char16_t* CPlayer::GetName() const {
         return m_name.Str();
     const CharClient::CPlayer* player = GetCharPlayer();
     return player && player->GetName() ? player->GetName() : u"";
+}
+
+TextCoded CPlayer::GetNameText(TArray<char16_t>* buffer) const {
+    const auto literal = [buffer](const char16_t* name) {
+        return TextSetBufferStrWithParams(buffer, WLD_TEXT_LITERAL,
+                                          {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))});
+    };
+    if (*GetName())
+        return literal(GetName());
+    // The player's account's name, as the portal shows it.
+    const CharClient::CPlayer* player = GetCharPlayer();
+    const PortalClient::CContext* portal = PortalClientContextGet();
+    const PortalClient::CUser* user = player && portal ? portal->FindUser(*player->GetPortalUserId()) : nullptr;
+    if (user && user->GetName() && *user->GetName()) {
+        char16_t shown[ACCOUNT_NAME_CHARS];
+        PlUtilGetUserDisplayName(user->GetName(), shown, ACCOUNT_NAME_CHARS, false);
+        if (*shown)
+            return literal(shown);
+    }
+    return TextSetBufferStr(buffer, PVP_TEXT_PLAYER_NAMELESS);
 }
 
 CharClient::CPlayer* CPlayer::GetCharPlayer() const {

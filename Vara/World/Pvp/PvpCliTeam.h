@@ -14,6 +14,7 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Engine/Text/TextApi.h"
 #include "Services/TagList/TagList.h"
 #include "Vara/Char/Cli/CharCliCharacter.h"
 #include "Vara/World/Frame/WldContext.h"
@@ -23,6 +24,9 @@
 namespace CharClient {
 class CPlayer;
 }  // namespace CharClient
+namespace GuildClient {
+class CGuild;
+}  // namespace GuildClient
 
 namespace PvpVaraClient {
 
@@ -78,6 +82,21 @@ protected:
     ~IContextNotify() = default;
 };
 
+// A team's emblem by its parts: the background and foreground part ids,
+// the dye colour ids of the background, the foreground's first and its
+// second colour, and the mirror flags (bits 0-1 the background's, bit 2 the
+// foreground's first axis).
+struct PvpTeamEmblem {
+    uint32_t background = 0;
+    uint32_t emblem = 0;
+    uint32_t colours[3] = {};
+    uint32_t flipFlags = 0;
+    friend bool operator==(const PvpTeamEmblem&, const PvpTeamEmblem&) = default;
+};
+
+// The nameless player's text, shown for a player of whom nothing is known.
+constexpr uint32_t PVP_TEXT_PLAYER_NAMELESS = 49800;
+
 class CTeam final : public CPvpTeam {
 public:
     CTeam(const PvpTeamDef& def, const void* listEntry, unsigned entrySize) : CPvpTeam(def, listEntry, entrySize) {}
@@ -85,6 +104,19 @@ public:
     // The team's players in arrival order; null past the last.
     CPlayer* GetPlayer(unsigned index) const;
     bool IsNeutralTeam() const;
+    // The team's guild team: the first player's valid one (false: none).
+    bool GetGuildTeam(Guid* guild, uint32_t* number) const;
+    // The guild of the team's guild team, when the guild context knows it.
+    const GuildClient::CGuild* GetTeamGuild() const;
+    // The team guild's name (empty words without one).
+    TextCoded GetGuildText(TArray<char16_t>* buffer) const;
+    // The team's name: the guild most of its players play for (more than
+    // half), else its first player's name; empty words without players.
+    TextCoded GetNameText(TArray<char16_t>* buffer) const;
+    // The team's emblem: its guild's when the guild has one; else drawn
+    // from the team's look with the team's seed, so every client shows the
+    // same (false without a look).
+    bool GetAppearance(PvpTeamEmblem* out) const;
     // The team's look (content type 268) on maps that choose one, or null.
     const void* GetAppearanceDef() const { return m_appearanceDef; }
     void SetAppearanceDef(const void* def) { m_appearanceDef = def; }
@@ -133,6 +165,10 @@ public:
     void SetName(const char16_t* name, uint8_t nameFlag);
     // The server's name; else the character model's player's; else empty.
     const char16_t* GetName() const;
+    // The name as shown: the server's, else the character model's player's,
+    // else the display name of that player's account; the nameless
+    // player's text when none of them has one.
+    TextCoded GetNameText(TArray<char16_t>* buffer) const;
     uint8_t GetNameFlag() const { return m_nameFlag; }
     CTeam* GetClientTeam() const { return static_cast<CTeam*>(GetTeam()); }
     CharClient::CPlayer* GetCharPlayer() const;

@@ -77,6 +77,14 @@ const void* PvpGetSpecialRecord() {
     return content ? content->FindByGuid(PVP_GUID_SPECIAL) : nullptr;
 }
 
+const void* PvpGetTournamentDescription(uint32_t number) {
+    const Content::CContext* content = ContentContext();
+    DATA_CHECK(number >= 1 && number <= 4, nullptr, "tournDesc: no description record %u", number);
+    const void* record = content ? content->FindByGuid(PVP_GUID_TOURNAMENT_DESCRIPTIONS[number - 1]) : nullptr;
+    DATA_CHECK(record, nullptr, "tournDesc: description record %u is not in the content", number);
+    return record;
+}
+
 const void* PvpGetNeutralTeamDef() { return Fixed(PVP_GUID_TEAM_NEUTRAL, PVP_CONTENT_TYPE_TEAM); }
 
 const void* PvpGetTeamColourSet(uint32_t teamId) {
@@ -86,6 +94,8 @@ const void* PvpGetTeamColourSet(uint32_t teamId) {
         return Fixed(PVP_GUID_COLOURS_2, PVP_CONTENT_TYPE_DYE_SET);
     return nullptr;
 }
+
+const void* PvpGetEmblemColour() { return Fixed(PVP_GUID_EMBLEM_COLOUR, PVP_CONTENT_TYPE_COLOR); }
 
 const void* PvpFindLinkedRecord(uint32_t value, uint32_t owner) {
     const Content::CContext* content = ContentContext();

@@ -62,6 +62,13 @@ constexpr Guid PVP_GUID_EMBLEM_COLOUR = {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21
 constexpr Guid PVP_GUID_FIXED_A = {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21, 0x14, 0x5A, 0x90, 0x3B, 0x74, 0x01}};
 constexpr Guid PVP_GUID_FIXED_B = {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21, 0x14, 0x5A, 0x90, 0x3B, 0x74, 0x02}};
 constexpr Guid PVP_GUID_SPECIAL = {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21, 0x14, 0x5A, 0x90, 0x3B, 0x75, 0x01}};
+// The tournaments' four description records (any type), by number 1 to 4.
+constexpr Guid PVP_GUID_TOURNAMENT_DESCRIPTIONS[4] = {
+    {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21, 0x14, 0x5A, 0x90, 0x3B, 0x76, 0x01}},
+    {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21, 0x14, 0x5A, 0x90, 0x3B, 0x76, 0x02}},
+    {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21, 0x14, 0x5A, 0x90, 0x3B, 0x76, 0x03}},
+    {0x6C1B2A51, 0x3E07, 0x4F3A, {0x8E, 0x21, 0x14, 0x5A, 0x90, 0x3B, 0x76, 0x04}},
+};
 
 // The team list (the single record of type 260): a list (slot, count) of
 // entries, each the slot of its team record and three words, the last the
@@ -81,8 +88,16 @@ constexpr uint32_t PVP_CAMERA_AT_POINT = 2;
 
 const void* PvpGetFixedRecord(bool flag);
 const void* PvpGetSpecialRecord();
+// Tournament description record 1 to 4; null (logged) when the content lacks
+// it or the number is none of them.
+const void* PvpGetTournamentDescription(uint32_t number);
 const void* PvpGetNeutralTeamDef();
 const void* PvpGetTeamColourSet(uint32_t teamId);
+// The colour every team emblem drawn from a look carries (type 8), or null.
+const void* PvpGetEmblemColour();
+// A team look (type 268): its emblem's foreground part id.
+constexpr uint32_t PVP_APPEARANCE_EMBLEM = 36;  // u32
+constexpr uint32_t PVP_APPEARANCE_BYTES = 40;
 // The first linked record (type 266) whose first two words are value and owner.
 const void* PvpFindLinkedRecord(uint32_t value, uint32_t owner);
 // The team number of a team record: 1 or 2 for the fixed teams, else 0.

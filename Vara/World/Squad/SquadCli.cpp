@@ -19,7 +19,9 @@
 #include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/AgentSelection/AsContext.h"
 #include "Vara/World/Mission/MsCliApi.h"
+#include "Vara/World/Mission/MsCliMap.h"
 
 namespace SquadClient {
 
@@ -83,6 +85,15 @@ bool AnyRoleApplies(const PortalClient::CChannel* channel) {
     return false;
 }
 
+constinit IMarkerOptions* s_markerOptions = nullptr;
+
+bool MarkerOption(uint32_t flag) { return s_markerOptions && s_markerOptions->IsUiFlagSet(flag); }
+
+// Where a portal user plays: the map and the server of it.
+bool SameLocation(const PortalClient::PlUserGameData& a, const PortalClient::PlUserGameData& b) {
+    return a.xM == b.xM && a.xS == b.xS;
+}
+
 void CompletionTextDecoded(void* param, const char16_t* text) {
     static_cast<CContext*>(param)->OnTextDecoded(SQUAD_TEXT_READY_COMPLETE, text);
 }
@@ -105,6 +116,7 @@ void CContext::StartUp() {
         prefs->AddNotify(this);
     if (AgentView::CContext* views = AgentView::AgentViewContextGet())
         views->AddNotify(this);
+    InputBinding::InputBindingContext()->AddNotify(this);
     if (PortalClient::CChannel* squad = m_portal ? m_portal->GetClientSquad() : nullptr)
         if (squad->GetType() == PORTAL_CHANNEL_TYPE_SQUAD2)
             TakeUp(squad);
@@ -128,6 +140,7 @@ void CContext::ShutDown() {
         prefs->RemoveNotify(this);
     if (AgentView::CContext* views = AgentView::AgentViewContextGet())
         views->RemoveNotify(this);
+    InputBinding::InputBindingContext()->RemoveNotify(this);
     m_portal = nullptr;
     m_channel = nullptr;
 }
@@ -360,7 +373,66 @@ bool CContext::MoveMemberToSubgroup(const Guid& user, int32_t subgroup) {
     }
     if (subgroup < 0 || static_cast<uint32_t>(subgroup) > SquadCommon::MAX_SUBGROUPS)
         return false;
+    // On a map whose subgroups are fixed, moving a defeated member is worth
+    // a word to the player; the request goes all the same.
+    if (MissionCliGetMapDef() && MissionCurrentMapFlag25()) {
+        const CharClient::CContext* characters = CharClientContext();
+        const CharClient::CPlayer* player = characters ? characters->PlayerFindByUserId(user) : nullptr;
+        const CharClient::CCharacter* character = player ? player->GetCharOwned() : nullptr;
+        if (character && !character->IsAlive())
+            SquadNotice(SQUAD_CHANNEL_INFO, SQUAD_TEXT_MOVED_DEFEATED);
+    }
     return SquadSendMemberValues(user, static_cast<uint32_t>(subgroup), automatic ? 1 : 0);
+}
+
+// ---- The marker keys ----
+
+bool CContext::MayMark() const {
+    const PortalClient::CUser* local = m_portal ? m_portal->GetClientUser() : nullptr;
+    if (!local || !m_channel || m_channel->GetType() != PORTAL_CHANNEL_TYPE_SQUAD2)
+        return false;
+    const EPortalChannelRole role = local->GetChannelRole(m_channel);
+    if (role != PORTAL_CHANNEL_ROLE_CAPTAIN && role != PORTAL_CHANNEL_ROLE_ADMIN)
+        return false;
+    const PortalClient::CUser* leader = m_portal->GetLeaderMember(m_channel);
+    return leader && SameLocation(leader->GetGameData(), local->GetGameData());
+}
+
+void CContext::OnActionActivate(uint32_t action) {
+    if (action < ACTION_MARKER_PLACE_WORLD_1 || action > ACTION_MARKER_CLEAR_ALL_AGENT)
+        return;
+    if (!MayMark()) {
+        SquadNotice(SQUAD_CHANNEL_INFO, SQUAD_TEXT_MARK_NOT_ALLOWED);
+        return;
+    }
+    constexpr uint32_t CLEAR_LOCATIONS = 1, CLEAR_AGENTS = 2;
+    const uint32_t both = MarkerOption(UI_FLAG_MARKERS_CLEAR_BOTH) ? CLEAR_LOCATIONS | CLEAR_AGENTS : 0;
+    if (action == ACTION_MARKER_CLEAR_ALL_WORLD) {
+        SquadSendId(both | CLEAR_LOCATIONS);
+        return;
+    }
+    if (action == ACTION_MARKER_CLEAR_ALL_AGENT) {
+        SquadSendId(both | CLEAR_AGENTS);
+        return;
+    }
+    AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+    if (action < ACTION_MARKER_CLEAR_ALL_WORLD) {
+        // The point under the cursor; nothing there, no marker.
+        const AgentSelection::AsPick& pick = selection->PickAtCursor();
+        if (pick.hit)
+            SquadSendPositionMark({pick.point.x, pick.point.y, pick.point.z, 0}, action - ACTION_MARKER_PLACE_WORLD_1);
+        return;
+    }
+    uint32_t agent =
+        MarkerOption(UI_FLAG_AUTO_TARGETING) ? selection->GetTarget() : selection->GetLockedSelection();
+    if (!agent) {
+        // No target: the player marks his own character.
+        const CharClient::CContext* characters = CharClientContext();
+        const CharClient::CCharacter* own = characters ? characters->GetControlledCharacter() : nullptr;
+        agent = own ? own->GetAgentId() : 0;
+    }
+    if (agent)
+        SquadSendAgentMark(agent, action - ACTION_MARKER_SET_AGENT_1);
 }
 
 void CContext::ToggleSubgroupDisplay() {
@@ -779,3 +851,5 @@ PrefPackSquad SquadPackWindowSize(float width, float height) {
 }
 
 void SquadCliContextStartup() { CSquadContextSlot::Register(); }
+
+void SquadClient::SquadSetMarkerOptions(IMarkerOptions* options) { s_markerOptions = options; }

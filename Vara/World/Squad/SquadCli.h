@@ -22,6 +22,7 @@
 #include "Vara/Pref/PrChunks.h"
 #include "Vara/Pref/Pref.h"
 #include "Vara/World/Frame/WldContext.h"
+#include "Vara/World/Input/IbContext.h"
 #include "Vara/World/Squad/SquadCommon.h"
 
 namespace SquadClient {
@@ -69,12 +70,37 @@ protected:
     ~ISquadUiNotify() = default;
 };
 
+// The interface's option flags the marker keys follow, installed by the
+// game's interface while it runs (SquadSetMarkerOptions): without them
+// every flag reads as off.
+class IMarkerOptions {
+public:
+    virtual bool IsUiFlagSet(uint32_t flag) = 0;
+
+protected:
+    ~IMarkerOptions() = default;
+};
+void SquadSetMarkerOptions(IMarkerOptions* options);
+
+// The marker keys' actions and the interface flags they read.
+constexpr uint32_t ACTION_MARKER_PLACE_WORLD_1 = 123;
+constexpr uint32_t ACTION_MARKER_CLEAR_ALL_WORLD = 131;
+constexpr uint32_t ACTION_MARKER_SET_AGENT_1 = 132;
+constexpr uint32_t ACTION_MARKER_CLEAR_ALL_AGENT = 140;
+// A clear key clears both kinds of marker.
+constexpr uint32_t UI_FLAG_MARKERS_CLEAR_BOTH = 50;
+// Auto-targeting: the marked agent is the effective target, not only the locked one.
+constexpr uint32_t UI_FLAG_AUTO_TARGETING = 30;
+
 struct MemberState {
     uint32_t ready = 0;
     int32_t subgroup = SquadCommon::SUBGROUP_NONE;
 };
 
-class CContext final : public PortalClient::IChannelNotify, public IPrefNotify, public AgentView::IAvContextNotify {
+class CContext final : public PortalClient::IChannelNotify,
+                       public IPrefNotify,
+                       public AgentView::IAvContextNotify,
+                       public InputBinding::IContextNotify {
 public:
     static constexpr uint32_t FLAG_MEMBERS_ADMIN = 0x1;
     static constexpr uint32_t FLAG_SUBGROUP_DISPLAY = 0x4;
@@ -191,6 +217,12 @@ public:
     // told of again; agent 0 is no agent and is ignored.
     void OnAgentViewChanged(uint32_t agentId, bool inView);
 
+    // ---- The marker keys ----
+    // Only the leader or a lieutenant standing where the leader is marks;
+    // anyone else is told so in the squad's channel.
+    void OnActionActivate(uint32_t action) override;
+    bool MayMark() const;
+
     // The squad channel taken up (null when none).
     PortalClient::CChannel* GetSquadChannel() const;
 
@@ -276,3 +308,7 @@ constexpr uint32_t SQUAD_TEXT_LIEUTENANT_DEMOTED = 691394;
 constexpr uint32_t SQUAD_TEXT_READY_NO_CHANNEL = 178248;
 // Posted to the squad's channel when everyone is ready.
 constexpr uint32_t SQUAD_TEXT_READY_COMPLETE = 623135;
+// A marker key pressed by someone who may not mark for the squad.
+constexpr uint32_t SQUAD_TEXT_MARK_NOT_ALLOWED = 690985;
+// On a map whose subgroups are fixed, a defeated member moved to another subgroup.
+constexpr uint32_t SQUAD_TEXT_MOVED_DEFEATED = 691441;

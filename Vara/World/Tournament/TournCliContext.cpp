@@ -14,6 +14,7 @@
 #include "Vara/Const/ConstTime.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Pvp/PvpConst.h"
 #include "Vara/World/Tournament/TournCliMsg.h"
 
 namespace TournamentClient {
@@ -529,6 +530,11 @@ const CCatalogEntry* CContext::FindCatalogEntry(const Guid& serverId) const {
 const CServer* CContext::FindServer(const Guid& serverId) const {
     const auto found = m_rentedServers.find(serverId);
     return found != m_rentedServers.end() ? &found->second : nullptr;
+}
+
+const void* CContext::GetDescription(unsigned index) {
+    static constexpr uint32_t RECORD_OF_INDEX[4] = {1, 4, 2, 3};
+    return index < 4 ? PvpGetTournamentDescription(RECORD_OF_INDEX[index]) : nullptr;
 }
 
 }  // namespace TournamentClient

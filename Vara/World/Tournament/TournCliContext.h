@@ -20,6 +20,7 @@
 #include "Engine/Agent/AgTimer.h"
 #include "Services/Msg/MsgPack.h"
 #include "Vara/World/Frame/WldContext.h"
+#include "Vara/World/Tournament/TournCliPanels.h"
 #include "Vara/World/Tournament/TournCliSearch.h"
 
 namespace TournamentClient {
@@ -207,6 +208,14 @@ public:
     bool IsWatched(const Guid& serverId) const { return m_watchedServers.count(serverId) != 0; }
     bool IsSettingsChangePending() const { return !GuidIsZero(m_pendingServerUpdate.serverId); }
 
+    // The panels' own records (0 to 2; null past them).
+    TournPanelRecord* GetPanelRecord(unsigned index) {
+        return index < TOURN_PANEL_RECORDS ? &m_panelRecords[index] : nullptr;
+    }
+    // The tournament description records as the panels list them (0 to 3:
+    // records 1, 4, 2 and 3); null when the content lacks one.
+    static const void* GetDescription(unsigned index);
+
     void AddListener(ITournamentContextNotify* notify) { m_listeners.Add(notify); }
     void RemoveListener(ITournamentContextNotify* notify) { m_listeners.Remove(notify); }
 
@@ -247,6 +256,7 @@ private:
     uint32_t m_pollCount = 0;
     uint32_t m_status = STATUS_INITIAL;
     TWorldListeners<ITournamentContextNotify> m_listeners;
+    TournPanelRecord m_panelRecords[TOURN_PANEL_RECORDS];
     uint32_t m_infoRequest = 0;
     uint32_t m_searchRequest = 0;
     bool m_netHandler = false;

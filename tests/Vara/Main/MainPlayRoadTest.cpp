@@ -1107,6 +1107,65 @@ TEST(MainPlayRoadTest, TheFrameTimelineSettingDrawsTheTasksOverTheWorldOnTheDebu
     }
 }
 
+// The developer's traffic panel (VL_DEBUG_NETMON=1) stands at the right
+// edge of the frame, 500 pixels wide, from the game join on: its title
+// strip, and once the monitor has sampled (every 5 seconds) the message
+// ids' bars in their four colours; without the setting the panel's columns
+// hold none of those colours.
+TEST(MainPlayRoadTest, TheNetworkUsageSettingDrawsTheTrafficPanelAtTheFramesRightEdge) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    play.insert(play.end(), Generated().sounds.begin(), Generated().sounds.end());
+    CTestTempFolder folder;
+    const std::string shot = folder.Path() + "/world.png";
+    constexpr uint32_t TITLE = 0x303840;
+    const uint32_t barColours[] = {0x000080, 0x008000, 0x800000, 0x808000};
+    // The pixels of the colours in the panel's columns, between the rows.
+    const auto panelPixels = [](const TestImage& image, int top, int bottom, std::initializer_list<uint32_t> colours) {
+        int count = 0;
+        for (int y = top; y < bottom && y < image.height; ++y)
+            for (int x = std::max(0, image.width - 500); x < image.width; ++x) {
+                const uint8_t* p = image.At(x, y);
+                for (uint32_t colour : colours)
+                    count += std::abs(p[0] - int(colour >> 16 & 0xFF)) <= 2 &&
+                             std::abs(p[1] - int(colour >> 8 & 0xFF)) <= 2 && std::abs(p[2] - int(colour & 0xFF)) <= 2;
+            }
+        return count;
+    };
+    // The player stays in the world for six seconds, past the monitor's
+    // first sample five seconds after the join; the world's screenshot is
+    // taken as the client quits.
+    const std::string tour = folder.Path() + "/tour.txt";
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 6000\nquit\n");
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "with the setting" : "without it");
+        unlink(shot.c_str());
+        std::vector<std::pair<std::string, std::string>> env = {{"VL_RUN_FRAMES", "1000000"},
+                                                                {"VL_RUN_TOUR", tour},
+                                                                {"VL_RUN_SCREENSHOT", shot},
+                                                                {"VL_RUN_CINEMATIC", "0"},
+                                                                {"EGL_PLATFORM", "surfaceless"}};
+        if (on)
+            env.push_back({"VL_DEBUG_NETMON", "1"});
+        const PlayRun run = RunPlay(play, {}, {"gl", {"-nosound"}, env, true});
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_EQ(run.out.find("Vl2: VL_DEBUG_NETMON: the Network Usage panel") != std::string::npos, on) << run.out;
+        TestImage image;
+        ASSERT_TRUE(TestReadPng(shot, &image)) << run.out;
+        const int title = panelPixels(image, 0, 16, {TITLE});
+        const int bars = panelPixels(image, 17, image.height, {barColours[0], barColours[1], barColours[2], barColours[3]});
+        if (on) {
+            EXPECT_GT(title, 400) << run.out;
+            EXPECT_GT(bars, 20) << run.out;
+        } else {
+            EXPECT_EQ(title + bars, 0);
+        }
+        std::printf("  %s: %d pixels of the panel's title, %d of its bars\n", on ? "with VL_DEBUG_NETMON=1" : "without",
+                    title, bars);
+    }
+}
+
 // The world's sounds around the walking player, recorded by SDL's disk
 // driver. The fountain south of the square (a point region of the map's
 // audio chunk, a script on an emitter of the engine) grows louder as the

@@ -14,6 +14,14 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Collections/Hash.h"
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Guild/Cli/GldCliContext.h"
+#include "Vara/Guild/GldGuild.h"
+#include "Vara/Portal/Cli/PlCli.h"
+#include "Vara/Portal/PlEvent.h"
+#include "Vara/Portal/Portal.h"
+#include "Vara/Portal/PortalConst.h"
+#include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Tournament/TournCliContext.h"
 #include "tests/Vara/World/Pvp/PvpTestSupport.h"
 
 namespace pvptest {
@@ -496,7 +504,21 @@ TEST_F(PvpTest, FixedRecordsAreFoundByTheirGuidsAndOfTheirTypeOnly) {
     EXPECT_EQ(PvpContentUid(PvpGetSpecialRecord()), VALUE_RECORD);
     EXPECT_EQ(PvpContentUid(PvpFindLinkedRecord(5, 6)), 72u);
     EXPECT_EQ(PvpFindLinkedRecord(6, 5), nullptr);
-    EXPECT_EQ(PvpGetTeamColourSet(1), nullptr);  // the content has none
+    EXPECT_NE(PvpGetTeamColourSet(1), nullptr);
+    EXPECT_EQ(PvpGetTeamColourSet(2), nullptr);  // the content has none
+}
+
+TEST_F(PvpTest, TheTournamentPanelsListTheirDescriptionRecordsOneFourTwoThree) {
+    const unsigned failures = DataCheckGetFailures();
+    // Record 4 is not in the content: logged, none.
+    const uint32_t expected[4] = {101, 0, 102, 103};
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(PvpContentUid(TournamentClient::CContext::GetDescription(i)), expected[i]) << i;
+    EXPECT_EQ(DataCheckGetFailures(), failures + 1);
+    EXPECT_EQ(TournamentClient::CContext::GetDescription(4), nullptr);
+    EXPECT_EQ(PvpGetTournamentDescription(0), nullptr);
+    EXPECT_EQ(DataCheckGetFailures(), failures + 2);
+    m_log.Take();
 }
 
 TEST(PvpConstTest, UnknownValuesAnswerTheirTablesGenericText) {
@@ -521,6 +543,184 @@ TEST(PvpConstTest, UnknownValuesAnswerTheirTablesGenericText) {
     EXPECT_EQ(PvpProfessionCheck(10), 0u);
     EXPECT_EQ(DataCheckGetFailures(), failures + 2);
     EXPECT_EQ(PvpGetTeamColourSet(0), nullptr);
+}
+
+// ---- Names and emblems ----
+
+std::u16string PvpWordsOf(TextCoded coded) { return coded.words ? coded.words : u""; }
+
+std::u16string PvpLiteral(const char16_t* name) {
+    TArray<char16_t> buffer;
+    return PvpWordsOf(TextSetBufferStrWithParams(&buffer, WLD_TEXT_LITERAL,
+                                              {TextParam::Literal(TEXT_PARAM_LITERAL_FIRST, TextLiteral(name))}));
+}
+
+// 918 for a player of a guild team: the guild's first byte and the team number.
+std::string PvpGuildPlayer(uint32_t uniqueId, uint8_t identity, uint8_t guild, uint32_t guildTeam) {
+    std::string head(16, '\0'), guildId(16, '\0');
+    head[4] = static_cast<char>(identity);
+    guildId[0] = static_cast<char>(guild);
+    return MsgPeerWriter(918)
+        .Raw(guildId)
+        .Packed(guildTeam)
+        .Byte(0)
+        .Raw(head)
+        .Packed(0)
+        .Raw(std::string(16, '\0'))
+        .Packed(uniqueId)
+        .Bytes();
+}
+
+Guid PvpGuildId(uint8_t first) {
+    uint8_t bytes[16] = {first};
+    Guid guid;
+    std::memcpy(&guid, bytes, sizeof guid);
+    return guid;
+}
+
+void PvpPackEvent(void* user, uint32_t kind, const void* arg, uint32_t argBytes, const uint8_t* bytes, uint32_t count) {
+    TArray<uint8_t> payload;
+    PlEventMakePayload(arg, argBytes, bytes, count, &payload);
+    static_cast<PortalClient::CContext*>(user)->OnPortalNetEvent(kind, payload.Data(), payload.Count());
+}
+
+// The game with the portal's users beside it.
+class PvpPortalTest : public PvpTest {
+protected:
+    static constexpr char CLIENT_ID[] = "C0000000-0000-0000-0000-000000000001";
+    void SetUp() override {
+        PortalModelStartup();
+        PortalClientContextStartup();
+        PortalClient::ContextHooks hooks;
+        hooks.clientUserId = [] {
+            Guid guid = {};
+            GuidFromStr(CLIENT_ID, &guid);
+            return guid;
+        };
+        PortalClientSetContextHooks(hooks);
+        PvpTest::SetUp();
+    }
+    void TearDown() override {
+        PvpTest::TearDown();
+        PortalClientSetContextHooks(PortalClientGetGlueHooks());
+    }
+};
+
+TEST_F(PvpPortalTest, APlayerShowsTheServersNameThenHisPlayersThenHisAccountsElseTheNamelessText) {
+    PortalClient::CContext* portal = PortalClientContextGet();
+    ASSERT_NE(portal, nullptr);
+    // Player 7's account (identity 3) is known to the portal by its account
+    // name, as one of the client's contacts.
+    CharClientContext()->PlayerCreate(6, u"Someone", Identity(2), 0);
+    CharClientContext()->PlayerCreate(7, u"", Identity(3), 0);
+    char text[40];
+    GuidToStr(Identity(3), text, sizeof text);
+    const std::string user = std::string("<Event><UserId>") + CLIENT_ID +
+                             "</UserId><UserName>Me.1000</UserName><NewBeginning/><Contacts><User><UserId>" + text +
+                             "</UserId><UserName>Kestrel.4021</UserName><Relation><Follow/></Relation></User>"
+                             "</Contacts></Event>";
+    XParser parser(1 << 16, 1 << 16);
+    TArray<uint8_t> buffer;
+    portal->OnPortalNetEvent(91, nullptr, 0);  // logged in
+    PlEventPackUser(parser.Parse(const_cast<char*>(user.data())), &buffer, 0, 0, &PvpPackEvent, portal);
+    ASSERT_NE(portal->FindUser(Identity(3)), nullptr);
+    const auto info = [](uint32_t uniqueId, const char16_t* name, uint32_t playerId) {
+        return MsgPeerWriter(917).Packed(0).String(name).Packed(playerId).Byte(0).Packed(uniqueId).Bytes();
+    };
+    ASSERT_TRUE(Feed(Player(1, 1) + Player(2, 2) + Player(3, 3) + Player(4, 4) + info(1, u"Ada", 6) + info(2, u"", 6) +
+                     info(3, u"", 7) + info(4, u"", 99)));
+    TArray<char16_t> words;
+    char16_t shown[72];
+    PlUtilGetUserDisplayName(u"Kestrel.4021", shown, 72, false);
+    ASSERT_NE(shown[0], 0);
+    const struct {
+        uint32_t uniqueId;
+        std::u16string expected;
+    } cases[] = {
+        {1, PvpLiteral(u"Ada")},      // the server's name first
+        {2, PvpLiteral(u"Someone")},  // then the character model's player's
+        {3, PvpLiteral(shown)},       // then his account's, as the portal shows it
+        {4, PvpWordsOf(TextEncodeStr(PvpVaraClient::PVP_TEXT_PLAYER_NAMELESS))},  // nobody known
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PvpWordsOf(Pvp()->GetPlayer(c.uniqueId)->GetNameText(&words)), c.expected) << c.uniqueId;
+    m_lines.Take();
+}
+
+TEST_F(PvpTest, ATeamIsNamedForTheGuildOfMostOfItsPlayersElseForItsFirstPlayer) {
+    GuildClient::CContext* guilds = GuildClientContext();
+    ASSERT_NE(guilds, nullptr);
+    guilds->FindOrCreateGuild(PvpGuildId(0x41))->SetNameAndTag(u"Night Watch", u"NW");
+    TArray<char16_t> words, expected;
+    const std::u16string nightWatch = PvpWordsOf(guilds->FindGuild(PvpGuildId(0x41))->GetNameText(&expected));
+    ASSERT_TRUE(Feed(TeamValue(TEAM_1) + TeamValue(TEAM_2)));
+    const CTeam* one = Pvp()->GetTeamByNumber(1);
+    const CTeam* two = Pvp()->GetTeamByNumber(2);
+    ASSERT_TRUE(one && two);
+    // No players: no name, no guild.
+    EXPECT_EQ(PvpWordsOf(one->GetNameText(&words)), u"");
+    // Team 1: a player of an unknown guild (0x42) first, two of the Night
+    // Watch's guild team 3 after him: two of three is most.
+    ASSERT_TRUE(Feed(PvpGuildPlayer(1, 1, 0x42, 1) + PvpGuildPlayer(2, 2, 0x41, 3) + PvpGuildPlayer(3, 3, 0x41, 3) +
+                     Move(1, TEAM_1) + Move(2, TEAM_1) + Move(3, TEAM_1)));
+    EXPECT_EQ(PvpWordsOf(one->GetNameText(&words)), nightWatch);
+    // The team's guild team is its first player's: a guild nobody knows.
+    Guid guild;
+    uint32_t number = 0;
+    ASSERT_TRUE(one->GetGuildTeam(&guild, &number));
+    EXPECT_EQ(guild.data1, 0x42u);
+    EXPECT_EQ(number, 1u);
+    EXPECT_EQ(PvpWordsOf(one->GetGuildText(&words)), u"");
+    // Team 2: two of the Night Watch among four is not most; the first
+    // player (named by the server) names the team. Its guild text is the
+    // first player's guild.
+    ASSERT_TRUE(Feed(PvpGuildPlayer(4, 4, 0x41, 3) + PvpGuildPlayer(5, 5, 0, 0) + PvpGuildPlayer(6, 6, 0x41, 3) +
+                     PvpGuildPlayer(7, 7, 0, 0) + MsgPeerWriter(917).Packed(0).String(u"Bo").Packed(0).Byte(0).Packed(4).Bytes() +
+                     Move(4, TEAM_2) + Move(5, TEAM_2) + Move(6, TEAM_2) + Move(7, TEAM_2)));
+    EXPECT_EQ(PvpWordsOf(two->GetNameText(&words)), PvpLiteral(u"Bo"));
+    EXPECT_EQ(PvpWordsOf(two->GetGuildText(&words)), nightWatch);
+    m_lines.Take();
+}
+
+TEST_F(PvpTest, ATeamsEmblemIsItsGuildsElseDrawnFromItsLookTheSameOnEveryClient) {
+    ASSERT_TRUE(Feed(Config("<T><Match/><Vara/></T>", 7) + TeamValue(TEAM_1) + PvpGuildPlayer(1, 1, 0x41, 3) + Move(1, TEAM_1)));
+    CTeam* one = Pvp()->GetTeamByNumber(1);
+    ASSERT_NE(one, nullptr);
+    PvpVaraClient::PvpTeamEmblem emblem;
+    // Without a guild emblem and without a look: none.
+    EXPECT_FALSE(one->GetAppearance(&emblem));
+    // A look: drawn from the content's backgrounds and team 1's colours,
+    // with the emblem colour in the second or third place, by the seed of
+    // the configuration word and the team.
+    one->SetAppearanceDef(PvpContentRecord(PVP_CONTENT_TYPE_APPEARANCE, LOOK_FIRST + 1));
+    ASSERT_TRUE(one->GetAppearance(&emblem));
+    EXPECT_EQ(emblem.emblem, LOOK_FIRST + 1 + 100);
+    EXPECT_GE(emblem.background, 91u);
+    EXPECT_LE(emblem.background, 93u);
+    EXPECT_GE(emblem.colours[0], 81u);
+    EXPECT_LE(emblem.colours[0], 84u);
+    EXPECT_TRUE((emblem.colours[1] == 89u) != (emblem.colours[2] == 89u));
+    EXPECT_LT(emblem.flipFlags, 8u);
+    // Another client (the same word) draws the same; the draws of other
+    // words are not all the same one.
+    PvpVaraClient::PvpTeamEmblem again;
+    ASSERT_TRUE(one->GetAppearance(&again));
+    EXPECT_EQ(again, emblem);
+    bool differs = false;
+    for (uint32_t word = 8; word < 16 && !differs; ++word) {
+        ASSERT_TRUE(Feed(Config("<T><Match/><Vara/></T>", word)));
+        ASSERT_TRUE(one->GetAppearance(&again));
+        differs = !(again == emblem);
+    }
+    EXPECT_TRUE(differs);
+    // The team's guild has an emblem: it is the team's.
+    GuildClient::CGuild* guild = GuildClientContext()->FindOrCreateGuild(PvpGuildId(0x41));
+    const int32_t colours[3] = {5, 6, 7};
+    guild->GetEmblem().Set(12, 34, colours, 3);
+    ASSERT_TRUE(one->GetAppearance(&emblem));
+    EXPECT_EQ(emblem, (PvpVaraClient::PvpTeamEmblem{12, 34, {5, 6, 7}, 3}));
+    m_lines.Take();
+    m_log.Take();
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/World/Pvp/PvpCliMsg.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
@@ -29,6 +31,9 @@ namespace pvptest {
 constexpr uint32_t TEAM_1 = 11, TEAM_2 = 12, NEUTRAL = 13, UNLISTED = 14;
 constexpr uint32_t STAT_A = 21, STAT_B = 22, VALUE_RECORD = 31, CAMERA = 41, GAME = 51;
 constexpr uint32_t LOOK_FIRST = 61, LOOKS = 4;  // team looks 61 to 64
+// The emblem backgrounds' part list.
+constexpr Guid EMBLEM_BACKGROUNDS = {0xC0433B1D, 0x3E4F, 0x4750, {0x99, 0x9A, 0xA8, 0xC9, 0xD7, 0x25, 0xDE, 0x6F}};
+constexpr uint32_t EMBLEM_PARTS_TYPE = 14;
 
 inline std::string Uid(const PvpVaraClient::CTeam* team) {
     return team ? std::to_string(team->GetTeamDef().teamId) : "none";
@@ -108,6 +113,10 @@ protected:
         // The value record under the special record's Guid and, under fixed
         // record A's, a record of the wrong type (a stat).
         pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, &PVP_GUID_SPECIAL, VALUE_RECORD, 0, nullptr, nullptr);
+        // Tournament description records 1 to 3 (stats 101 to 103); the content lacks the fourth.
+        for (uint32_t n = 0; n < 3; ++n)
+            pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, &PVP_GUID_TOURNAMENT_DESCRIPTIONS[n], 101 + n, 0, nullptr,
+                                   nullptr);
         pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, &PVP_GUID_FIXED_A, 23, 0, nullptr, nullptr);
         // Linked records 71 (words 5, 7) and 72 (5, 6).
         pack.SetStandardTypeInfo(PVP_CONTENT_TYPE_LINKED);
@@ -132,8 +141,35 @@ protected:
             pack.SetU32(at + PVP_CAMERA_POSITION, bits);
         }
         pack.AddStandardRecord(PVP_CONTENT_TYPE_GAME_DEF, ns, nullptr, GAME, 0, nullptr, nullptr);
+        // Look n's emblem is foreground part n + 100.
         for (uint32_t look = LOOK_FIRST; look < LOOK_FIRST + LOOKS; ++look)
-            pack.AddStandardRecord(PVP_CONTENT_TYPE_APPEARANCE, ns, nullptr, look, 0, nullptr, nullptr);
+            pack.SetU32(pack.RecordOffset(pack.AddStandardRecord(PVP_CONTENT_TYPE_APPEARANCE, ns, nullptr, look, 0,
+                                                                 nullptr, nullptr, PVP_APPEARANCE_BYTES)) +
+                            PVP_APPEARANCE_EMBLEM,
+                        look + 100);
+        // What emblems drawn from a look take: the backgrounds 91 to 93 (a
+        // part list), team 1's colours 81 to 84 and the emblem colour 89.
+        for (uint32_t type : {EMBLEM_PARTS_TYPE, Content::CONTENT_TYPE_DYE_SET, Content::CONTENT_TYPE_DYE_COLOR,
+                              PVP_CONTENT_TYPE_COLOR})
+            pack.SetStandardTypeInfo(type);
+        const uint32_t backgrounds = pack.RecordOffset(pack.AddStandardRecord(
+            EMBLEM_PARTS_TYPE, ns, &EMBLEM_BACKGROUNDS, 0, 0, nullptr, nullptr, ContentSchema::LIST_COUNT + 4));
+        const uint32_t parts = pack.AddBytes(4 * 3);
+        for (uint32_t i = 0; i < 3; ++i)
+            pack.SetLocalSlot(parts + 4 * i, pack.RecordOffset(pack.AddStandardRecord(EMBLEM_PARTS_TYPE, ns, nullptr,
+                                                                                      0, 91 + i, nullptr, nullptr)));
+        pack.SetLocalSlot(backgrounds + ContentSchema::LIST_SLOT, parts);
+        pack.SetU32(backgrounds + ContentSchema::LIST_COUNT, 3);
+        uint32_t dyes[4];
+        const uint8_t rgb[3] = {10, 20, 30}, shift[5] = {};
+        for (uint32_t i = 0; i < 4; ++i)
+            dyes[i] = pack.RecordOffset(pack.AddDyeColor(ns, nullptr, nullptr, rgb, shift, 0, 81 + i));
+        const uint32_t colourSet = pack.RecordOffset(pack.AddStandardRecord(
+            Content::CONTENT_TYPE_DYE_SET, ns, &PVP_GUID_COLOURS_1, 0, 0, nullptr, nullptr,
+            ContentSchema::DYE_SET_RECORD_BYTES));
+        pack.SetLocalSlot(colourSet + ContentSchema::DYE_SET_COLORS, pack.AddColorEntries(dyes, nullptr, 4));
+        pack.SetU32(colourSet + ContentSchema::DYE_SET_COLOR_COUNT, 4);
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_COLOR, ns, &PVP_GUID_EMBLEM_COLOUR, 0, 89, nullptr, nullptr);
         WritePacks({&pack});
         ASSERT_TRUE(Load());
         AgentWorldGet()->Start(AgentContextGet(), nullptr);

@@ -11,6 +11,7 @@
 #include "Vara/World/Frame/WldChat.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <cmath>
 #include <string>
@@ -27,6 +28,7 @@
 #include "Vara/World/Squad/SquadCli.h"
 #include "tests/Services/Msg/MsgTestSupport.h"
 #include "tests/Vara/Char/CharWorldQueryScope.h"
+#include "tests/Vara/World/AgentSelection/AsTestWorld.h"
 #include "tests/Vara/World/Frame/WldRequestTestSupport.h"
 
 namespace {
@@ -105,6 +107,10 @@ const MsgPeerSchema& SquadContextPeerSchema() {
         s[323] = {word, word};
         s[324] = {guid, byte};
         s[325] = {guid, word, word};
+        const MsgPeerField packed(PEER_PACKED), dword(PEER_DWORD);
+        s[326] = {packed};
+        s[327] = {dword, dword, dword, dword, word};
+        s[328] = {packed, word};
         return s;
     }();
     return schema;
@@ -146,15 +152,20 @@ protected:
 
     // The squad channel as the portal announces it: the client (member 0xC0)
     // with its role and values, then the mates.
+    // clientLast lists the client after the mates.
     void Squad(const char* clientRole, const char* clientValues, const std::vector<SquadMate>& mates,
-               bool newBeginning = true) {
+               bool newBeginning = true, bool clientLast = false) {
         std::string xml = std::string("<Event><Channel>vl2cn:squad</Channel><Type>vl2:Squad2.Ui?</Type>") +
-                          (newBeginning ? "<NewBeginning/>" : "") + "<Members>" + User(CLIENT_ID, clientRole, clientValues);
+                          (newBeginning ? "<NewBeginning/>" : "") + "<Members>";
+        if (!clientLast)
+            xml += User(CLIENT_ID, clientRole, clientValues);
         for (const SquadMate& mate : mates) {
             char id[40];
             std::snprintf(id, sizeof id, "%08X-0000-0000-0000-000000000000", mate.id << 24);
             xml += User(id, mate.role, mate.values);
         }
+        if (clientLast)
+            xml += User(CLIENT_ID, clientRole, clientValues);
         xml += "</Members></Event>";
         XParser parser(1 << 16, 1 << 16);
         TArray<uint8_t> buffer;
@@ -424,6 +435,98 @@ TEST_F(SquadCliTest, TheReadyCheckCompletesOnlyOnTheLeadersClientOnceEveryoneIsR
     // the member's client) take its flag back, and so does the completed
     // check; the member's client sent nothing.
     EXPECT_EQ(sent, (std::vector<std::string>{"322 0", "322 0", "322 0"}));
+}
+
+// The interface's option flags as the marker keys read them.
+class CMarkerOptions final : public SquadClient::IMarkerOptions {
+public:
+    bool IsUiFlagSet(uint32_t flag) override { return std::count(on.begin(), on.end(), flag) != 0; }
+    std::vector<uint32_t> on;
+};
+
+TEST_F(SquadCliTest, MarkerKeysMarkForTheLeaderAndLieutenantsWhereTheLeaderIsAndTellEveryoneElse) {
+    CSquadChat chat;
+    WldSetChat(&chat);
+    CMarkerOptions options;
+    SquadClient::SquadSetMarkerOptions(&options);
+    // The selection's world: a wall 500 ahead of the camera, and two enemies;
+    // in reticle mode the skill target (10) is the effective target, while
+    // nothing is locked.
+    astest::CTestWorld world;
+    world.wallX = 500;
+    world.controlled = 1;
+    world.Character(1, Coord3f{-50, 0, 0}, 3, 0);
+    world.Enemy(10, Coord3f{300, 300, 0});
+    world.Enemy(11, Coord3f{400, 360, 0});
+    AgentSelection::CContext* selection = AgentSelection::AgentSelectionContext();
+    selection->SetEnv(&world);
+    selection->Activate();
+    selection->SetReticleMode(true);
+    selection->SetSkillTargetSelection(10);
+    ASSERT_EQ(selection->GetTarget(), 10u);
+    InputBinding::IContextNotify* keys = Context();
+    const auto press = [&](uint32_t action) {
+        selection->InvalidateCursorPick();
+        keys->OnActionActivate(action);
+    };
+    const std::vector<std::string> sent = Sent([&] {
+        // The leader: clears of one kind, then of both with flag 50.
+        Squad("admin", "", {{7, "member", ""}}, true, true);
+        chat.Take();
+        press(131);
+        press(140);
+        options.on = {50};
+        press(131);
+        press(140);
+        // A location marker where the cursor meets the wall; none with
+        // nothing under the cursor.
+        press(125);
+        world.wallX = 0;
+        press(130);
+        // An agent marker: without a lock and auto-targeting nobody (no own
+        // character here); with auto-targeting (flag 30) the effective target;
+        // without it the locked one.
+        press(132);
+        options.on = {30};
+        press(133);
+        selection->SetLockedSelection(11);
+        options.on = {};
+        press(139);
+        // The squad's own key and the broadcast keys are not the squad's business.
+        press(122);
+        press(142);
+        // A lieutenant where the squad's leading member is marks too.
+        Squad("captain", "", {{7, "admin", ""}}, true, true);
+        press(131);
+        // A plain member, and a lieutenant on another map than the leading
+        // member, may not.
+        Squad("member", "", {{7, "admin", ""}}, true, true);
+        press(131);
+        Squad("captain", "", {{7, "admin", ""}}, true, true);
+        XParser parser(1 << 16, 1 << 16);
+        TArray<uint8_t> buffer;
+        std::string leader = "<Event><UserId>07000000-0000-0000-0000-000000000000</UserId><UserName>Wren</UserName>"
+                             "<AppData><x_M>12</x_M></AppData></Event>";
+        PlEventPackUser(parser.Parse(leader.data()), &buffer, 0, 0, &Apply, m_portal);
+        press(131);
+        press(136);
+    });
+    selection->SetSkillTargetSelection(0);
+    selection->SetLockedSelection(0);
+    selection->SetReticleMode(false);
+    selection->Deactivate();
+    selection->SetEnv(nullptr);
+    SquadClient::SquadSetMarkerOptions(nullptr);
+    WldSetChat(nullptr);
+    // 327: x, y, z as float bits, the section, the slot. Each of the
+    // client's own role changes takes its ready flag back (322 0).
+    const auto bits = [](float f) { return std::to_string(std::bit_cast<uint32_t>(f)); };
+    EXPECT_EQ(sent, (std::vector<std::string>{"326 1", "326 2", "326 3", "326 3",
+                                              "327 " + bits(500) + " " + bits(0) + " " + bits(-75) + " 0 2",
+                                              "328 10 1", "328 11 7", "322 0", "326 1", "322 0", "322 0"}));
+    std::vector<std::string> info = chat.Take();
+    std::erase_if(info, [](const std::string& line) { return line.rfind("31 ", 0) != 0; });
+    EXPECT_EQ(info, (std::vector<std::string>{"31 690985", "31 690985", "31 690985"}));
 }
 
 }  // namespace

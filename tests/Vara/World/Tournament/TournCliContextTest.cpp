@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -465,6 +467,70 @@ TEST_F(TournRequestTest, RequestsForKnownServersReachTheGamePeer) {
                         "344 " + five + " 128 2 3 300 d n pw 2 1 20 1 500 5 15"}));
     EXPECT_EQ(context->GetStatus(), TournamentClient::CContext::STATUS_INITIAL);
     context->Shutdown();
+}
+
+// ---- The panels' texts, icons and records ----
+
+TEST(TournPanelsTest, EachMatchFlagHasItsTextAndIconAndTheSharedOnesShare) {
+    using namespace TournamentClient;
+    const struct {
+        uint32_t flag;
+        bool text, shortText, icon;
+    } cases[] = {
+        {TOURN_MATCH_AUTOBALANCE, true, true, true},     {TOURN_MATCH_LOCK_GEAR, true, true, true},
+        {TOURN_MATCH_LOCK_SKILLS, true, true, true},     {TOURN_MATCH_DISABLE_STATS, true, true, true},
+        {TOURN_MATCH_READY_BUTTON, true, true, true},    {TOURN_MATCH_SPECTATORS, true, true, true},
+        {TOURN_MATCH_PASSWORD, true, true, true},        {TOURN_MATCH_NO_GLORY, true, false, true},
+        {TOURN_MATCH_TOURN_COMMANDS, true, true, false}, {TOURN_MATCH_FORCE_RESPAWN, true, true, true},
+        {0x40, false, false, false},                     {0, false, false, false},
+        {TOURN_MATCH_AUTOBALANCE | TOURN_MATCH_LOCK_GEAR, false, false, false},
+    };
+    std::vector<uint32_t> texts, shortTexts, icons;
+    for (const auto& c : cases) {
+        EXPECT_EQ(TournMatchFlagTextId(c.flag) != 0, c.text) << c.flag;
+        EXPECT_EQ(TournMatchFlagShortTextId(c.flag) != 0, c.shortText) << c.flag;
+        EXPECT_EQ(TournMatchFlagIconFileId(c.flag) != 0, c.icon) << c.flag;
+        if (c.flag != TOURN_MATCH_NO_GLORY) {
+            if (c.text)
+                texts.push_back(TournMatchFlagTextId(c.flag));
+            if (c.shortText)
+                shortTexts.push_back(TournMatchFlagShortTextId(c.flag));
+            if (c.icon)
+                icons.push_back(TournMatchFlagIconFileId(c.flag));
+        }
+    }
+    // "No glory" shares "no stats"'s text and icon; every other flag has its own.
+    EXPECT_EQ(TournMatchFlagTextId(TOURN_MATCH_NO_GLORY), TournMatchFlagTextId(TOURN_MATCH_DISABLE_STATS));
+    EXPECT_EQ(TournMatchFlagIconFileId(TOURN_MATCH_NO_GLORY), TournMatchFlagIconFileId(TOURN_MATCH_DISABLE_STATS));
+    for (std::vector<uint32_t>* ids : {&texts, &shortTexts, &icons}) {
+        std::sort(ids->begin(), ids->end());
+        EXPECT_EQ(std::adjacent_find(ids->begin(), ids->end()), ids->end());
+    }
+    EXPECT_NE(TournMatchFlagTextId(TOURN_MATCH_PASSWORD), TournMatchFlagShortTextId(TOURN_MATCH_PASSWORD));
+    // The states and the two lists.
+    for (uint32_t state : {TOURN_STATE_ACTIVE, TOURN_STATE_INACTIVE, TOURN_STATE_OTHER}) {
+        EXPECT_NE(TournStateTextId(state), 0u);
+        EXPECT_NE(TournStateDetailTextId(state), TournStateTextId(state));
+    }
+    EXPECT_EQ(TournStateTextId(3), 0u);
+    EXPECT_EQ(TournStateDetailTextId(3), 0u);
+    EXPECT_NE(TournListKindTextId(0), TournListKindTextId(1));
+    EXPECT_EQ(TournListKindTextId(2), 0u);
+    EXPECT_EQ(TournListKindNumber(0), 1u);
+    EXPECT_EQ(TournListKindNumber(1), 2u);
+    EXPECT_EQ(TournListKindNumber(2), 0u);
+}
+
+TEST_F(TournContextTest, ThePanelsThreeRecordsStartEmptyInTheirFirstMode) {
+    for (unsigned i = 0; i < TournamentClient::TOURN_PANEL_RECORDS; ++i) {
+        const TournamentClient::TournPanelRecord* record = Context()->GetPanelRecord(i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->first.Count() + record->second.Count(), 0u);
+        EXPECT_EQ(record->counters[0] + record->counters[1], 0u);
+        EXPECT_EQ(record->mode, TournamentClient::TournPanelRecord::MODE_INITIAL);
+    }
+    EXPECT_NE(Context()->GetPanelRecord(0), Context()->GetPanelRecord(1));
+    EXPECT_EQ(Context()->GetPanelRecord(3), nullptr);
 }
 
 }  // namespace
