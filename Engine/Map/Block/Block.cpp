@@ -191,8 +191,14 @@ public:
         }
     }
 
+    // The module's blocks holding data, kept by the records as they load
+    // and unload.
+    void CountLoaded(int change) { m_loaded += change; }
+    unsigned GetLoaded() const { return static_cast<unsigned>(m_loaded); }
+
 private:
     TArray<CBlockLoad*> m_loads;
+    int m_loaded = 0;
 };
 
 void BlockSetLogging(bool on) { s_blockLog.store(on, std::memory_order_relaxed); }
@@ -309,6 +315,7 @@ void CBlockRecord::Load() {
         m_data = load->m_pack ? load->m_pack : EmptyBlockPack(m_blockType, m_project);
         m_loader->Finish(load);
     }
+    m_loader->CountLoaded(1);
     if (BlockLogOn())
         LogPrintf(1, u"Loaded block [%u, %u]", m_coord.x, m_coord.y);
 }
@@ -356,6 +363,7 @@ void CBlockRecord::Unload() {
     if (m_data) {
         m_data->Release();
         m_data = nullptr;
+        m_loader->CountLoaded(-1);
     }
     if (had && BlockLogOn())
         LogPrintf(1, u"Unloaded block [%u, %u]", m_coord.x, m_coord.y);
@@ -428,6 +436,8 @@ void CBlockContext::MakeNamedRecords(const char16_t* mapName) {
         }
     }
 }
+
+unsigned CBlockContext::GetLoadedCount() const { return m_loader->GetLoaded(); }
 
 CBlockRecord* CBlockContext::Record(Coord2u block) const { return m_records[block.x + m_blockDims.x * block.y]; }
 

@@ -141,6 +141,9 @@ public:
     void RemoveListener(IBlockListener* listener);
 
     BlockRange GetWindow() const { return m_window; }
+    // Blocks whose data is in (read, or empty for a bad file), of the grid's.
+    unsigned GetLoadedCount() const;
+    unsigned GetRecordCount() const { return m_records.Count(); }
     const CBlockRecord* GetRecord(Coord2u block) const;
 
     // Records from the 'bloc' chunk (streaming); false when the chunk is
