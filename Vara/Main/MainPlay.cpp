@@ -71,6 +71,16 @@ void CMainPlayLines::OnAdvance(float realSeconds, float, float) {
                   static_cast<unsigned>(std::lround((m_clock - m_loadBegin) * 1000.0)));
         Print(line);
     }
+    // A map that streams: its blocks in as they come and go, from its load
+    // on (a map is played once the blocks around the player are in).
+    unsigned blocksIn = 0, blocks = 0;
+    if (m_loader && m_loader->GetBlockCounts(&blocksIn, &blocks) &&
+        (blocksIn != m_blocksIn || blocks != m_blocks)) {
+        m_blocksIn = blocksIn;
+        m_blocks = blocks;
+        StrPrintf(line, sizeof line, "Vl2: map blocks: %u of %u in", blocksIn, blocks);
+        Print(line);
+    }
     if (m_view != View::VIEW_GAMEPLAY)
         return;
     m_poseClock -= realSeconds;

@@ -2,7 +2,8 @@
 // What a headless play prints besides the views: the state each frame
 // leaves the map loader in, with the frame time since the loading screen
 // opened, the markers one frame of the advance
-// opens, in order (once), and the camera's pose once a second of gameplay.
+// opens, in order (once), the camera's pose once a second of gameplay, and
+// for a map that streams, its blocks in whenever that changes.
 
 #include <cstdint>
 
@@ -40,6 +41,8 @@ private:
     double m_loadBegin = 0;
     uint32_t m_view = 0;
     float m_poseClock = 0;
+    unsigned m_blocksIn = 0;
+    unsigned m_blocks = 0;
     bool m_recording = false;
     bool m_markersShown = false;
     char m_markers[1024] = {};

@@ -49,6 +49,12 @@ public:
     virtual float GetProgress() const = 0;
     virtual void GetDebugText(char16_t* text, unsigned chars) const = 0;
     virtual uint32_t GetMapFlag() const = 0;
+    // The loaded map's streaming blocks: in, of all; false when it does not stream.
+    virtual bool GetBlockCounts(unsigned* loaded, unsigned* total) const {
+        (void)loaded;
+        (void)total;
+        return false;
+    }
 
 protected:
     ~IViewMapLoader() = default;

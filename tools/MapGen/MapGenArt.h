@@ -12,8 +12,12 @@
 
 // The map decals' scorch mark.
 constexpr uint32_t MAPGEN_ART_SCORCH_ID = 291076;
-// The streamed twin map's block file (its terrain heights).
+// The streamed twin map's block file (its terrain heights); the blocks east
+// of it (empty ground along the road) are the files after it.
 constexpr uint32_t MAPGEN_BLOCK_FILE_ID = 291400;
+// The streamed twin's block row, west to east: the map's own square in the
+// first, the road east through the next.
+constexpr uint32_t MAPGEN_STREAM_BLOCKS = 6;
 
 #include <cmath>
 #include <cstdint>

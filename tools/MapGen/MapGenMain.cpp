@@ -3,9 +3,12 @@
 // (heights above 0: z grows downward), terrain materials and a terrain
 // image, and areas, layers, surfaces and an expansion property. Its
 // project-1 twin DIR/test_p1.map holds the same and a block list naming its
-// block file by its archive file id (MAPGEN_BLOCK_FILE_ID, written as
-// DIR/content/<id>, which the content server serves with the map), which
-// carries the terrain heights as a streamed map reads them. Both carry
+// block files by their archive file ids (MAPGEN_BLOCK_FILE_ID on, written as
+// DIR/content/<id>, which the content server serves with the map): a row of
+// MAPGEN_STREAM_BLOCKS blocks from the map's west edge, so its rectangle
+// runs that far east along the road; the first block carries the terrain
+// heights as a streamed map reads them, the others are open ground that
+// streams in as the camera goes east. Both carry
 // ground cover: grass over the dry land out of the river's bed (run-length
 // rows), bushes with berries here and there, and a painted page of
 // flowers; and
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Map/Block/Block.h"
 #include "Engine/Map/Format/MapWriter.h"
 #include "Engine/Map/Format/MapFormatProps.h"
 #include "Engine/Map/Terrain/TrnTerrain.h"
@@ -331,7 +335,10 @@ private:
 
 bool WriteMap(const std::string& dir, unsigned project) {
     CMapWriter writer(1, project);
-    MapParam params = {{-HALF, -HALF, HALF, HALF}, 0, {}};
+    // The streamed twin reaches east over its whole block row; the terrain
+    // keeps its place at the north-west corner.
+    const float east = project == 1 ? -HALF + BLOCK_SIZE * MAPGEN_STREAM_BLOCKS : HALF;
+    MapParam params = {{-HALF, -HALF, east, HALF}, 0, {}};
     for (uint8_t i = 0; i < 16; ++i)
         params.guid[i] = static_cast<uint8_t>(0x61 + i);
     writer.WriteParams(params);
@@ -403,16 +410,29 @@ bool WriteMap(const std::string& dir, unsigned project) {
     wall.AddTo(&collide.chunk);
     writer.WriteChunk(MAP_CHUNK_HAVK, MAP_HAVK_VERSION, PACK_MAP_COLLIDE_V14, &collide.chunk);
     if (project == 1) {
-        // One block covers the map; it is named by its file id in the archive.
-        char16_t blockName[FILE_ID_PATH_CHARS];
-        FileConvertIdToPath(MAPGEN_BLOCK_FILE_ID, 0, blockName);
-        PackMapBlockRecord record = {blockName};
-        writer.WriteBlocks({{1, 1}, 1, &record});
-        TArray<uint8_t> block;
-        if (!BlockFileWriteTerrain(terrain, 0, 0, 1, 1, &block) ||
-            !MapGenWriteContent(dir, MAPGEN_BLOCK_FILE_ID, block.Data(), block.Count()))
-            return false;
-        std::printf("%s/content/%u: %u bytes\n", dir.c_str(), MAPGEN_BLOCK_FILE_ID, block.Count());
+        // The blocks are named by their file ids in the archive; the first
+        // holds the terrain, the rest are empty blocks of the map's kind.
+        char16_t blockNames[MAPGEN_STREAM_BLOCKS][FILE_ID_PATH_CHARS];
+        PackMapBlockRecord records[MAPGEN_STREAM_BLOCKS];
+        for (uint32_t i = 0; i < MAPGEN_STREAM_BLOCKS; ++i) {
+            FileConvertIdToPath(MAPGEN_BLOCK_FILE_ID + i, 0, blockNames[i]);
+            records[i] = {blockNames[i]};
+            TArray<uint8_t> block;
+            if (i == 0) {
+                if (!BlockFileWriteTerrain(terrain, 0, 0, 1, 1, &block))
+                    return false;
+            } else {
+                IPackFile* empty = PackFileCreateEmpty(BlockFileType(1, 1));
+                const bool written = empty->WriteToBuffer(&block, PACK_BITNESS_32);
+                empty->Release();
+                if (!written)
+                    return false;
+            }
+            if (!MapGenWriteContent(dir, MAPGEN_BLOCK_FILE_ID + i, block.Data(), block.Count()))
+                return false;
+            std::printf("%s/content/%u: %u bytes\n", dir.c_str(), MAPGEN_BLOCK_FILE_ID + i, block.Count());
+        }
+        writer.WriteBlocks({{MAPGEN_STREAM_BLOCKS, 1}, MAPGEN_STREAM_BLOCKS, records});
     }
 
     float meadow[4][3] = {{-2000, -2000, 0}, {0, -2000, 0}, {0, 0, 0}, {-2000, 0, 0}};

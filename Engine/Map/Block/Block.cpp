@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "Core/Basics/Assert.h"
 #include "Core/Basics/DataCheck.h"
 #include "Core/Basics/Str.h"
+#include "Core/Platform/Common/Atomic.h"
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
@@ -15,6 +17,7 @@
 #include "Services/ArtRoot/ArtRoot.h"
 #include "Services/File3/File.h"
 #include "Services/File3/FileId.h"
+#include "Services/JobManager/JobManager.h"
 
 namespace {
 
@@ -44,6 +47,14 @@ bool IsPlainRelativeName(const char16_t* name) {
     return true;
 }
 
+// The block file as the log names it: an archive name by its file id.
+void BlockFileLabel(const char16_t* name, char16_t* out, unsigned chars) {
+    if (const uint32_t id = FileConvertPathToId(name, nullptr))
+        StrPrintf(out, chars, u"archive file %u", id);
+    else
+        StrCopy(out, name, chars);
+}
+
 // Blocks along one axis: the ceiling of extent / BLOCK_SIZE; false when the
 // extent is not a usable size.
 bool AxisBlocks(float extent, uint32_t* blocks) {
@@ -65,6 +76,130 @@ uint32_t BlockIndex(float blocks, uint32_t limit) {
 }
 
 }  // namespace
+
+// ---- Loads --------------------------------------------------------------------
+
+// Why a block file gave an empty block.
+enum class BlockLoadFault : uint8_t { NONE, UNREADABLE, WRONG_KIND, DAMAGED };
+
+// A block file whose read is done, checked and opened as a pack on a worker
+// of the job manager. The record that started it takes the pack once the
+// job is done; a record that no longer wants it leaves it to the loader.
+class CBlockLoad {
+public:
+    CBlockLoad(CFileHandle* read, unsigned blockType, unsigned project)
+        : m_read(read), m_blockType(blockType), m_project(project) {}
+
+    void Run();
+    bool IsDone() const { return !m_job || (AtomicLoadAcquire(&m_job->header.state) & JOB_STATE_DONE); }
+
+    CFileHandle* m_read;
+    unsigned m_blockType;
+    unsigned m_project;
+    IPackFile* m_pack = nullptr;
+    BlockLoadFault m_fault = BlockLoadFault::NONE;
+    uint32_t m_fileType = 0;
+    JmGroup* m_group = nullptr;
+    JmJob* m_job = nullptr;
+    bool m_abandoned = false;
+};
+
+void CBlockLoad::Run() {
+    uint32_t size = 0;
+    const void* image = FileLock(m_read, &size);
+    if (!image) {
+        m_fault = BlockLoadFault::UNREADABLE;
+    } else {
+        m_fileType = PackFileGetType(size, image);
+        const unsigned blockType = m_fileType ? BlockFileBlockType(m_fileType) : MAP_TYPE_NONE;
+        const unsigned project = m_fileType ? BlockFileProject(m_fileType) : MAP_PROJECT_NONE;
+        // Block type 0 serves maps of every block type.
+        if (blockType < MAP_TYPE_NONE && (blockType == 0 || blockType == m_blockType) && project == m_project) {
+            m_pack = PackFileCreate(0, size, image);
+            if (m_pack)
+                BlockPrepareChunks(m_pack);
+            else
+                m_fault = BlockLoadFault::DAMAGED;
+        } else {
+            m_fault = m_fileType ? BlockLoadFault::WRONG_KIND : BlockLoadFault::DAMAGED;
+        }
+        FileUnlock(m_read, image);
+    }
+    FileHandleRelease(m_read);
+    m_read = nullptr;
+}
+
+namespace {
+
+void BlockLoadProc(JmJob* job) { (*job->Data<CBlockLoad*>())->Run(); }
+
+}  // namespace
+
+// The module's loads in flight. Only the map's thread starts, takes and
+// reclaims them; without job workers a load runs where it is started.
+class CBlockLoader {
+public:
+    ~CBlockLoader() { Reclaim(true); }
+
+    CBlockLoad* Start(CFileHandle* read, unsigned blockType, unsigned project) {
+        CBlockLoad* load = MemNew<CBlockLoad>(MemCategoryGetMapAssets(), read, blockType, project);
+        m_loads.Add(load);
+        if (!JmGetThreadCount()) {
+            load->Run();
+            return load;
+        }
+        load->m_job = JmJobAlloc();
+        JmJobReset(load->m_job, BlockLoadProc, 0);
+        *load->m_job->Data<CBlockLoad*>() = load;
+        load->m_group = JmGroupCreate();
+        JmGroupAddJob(load->m_group, load->m_job);
+        return load;
+    }
+    // After the record took the pack.
+    void Finish(CBlockLoad* load) {
+        if (load->m_group)
+            JmGroupWaitAndFree(load->m_group);  // the job is done: returns at once
+        if (load->m_job)
+            JmJobFree(load->m_job);
+        for (unsigned i = 0; i < m_loads.Count(); ++i) {
+            if (m_loads[i] == load) {
+                m_loads[i] = m_loads[m_loads.Count() - 1];
+                m_loads.SetCount(m_loads.Count() - 1);
+                break;
+            }
+        }
+        MemDelete(load);
+    }
+    void Abandon(CBlockLoad* load) {
+        load->m_abandoned = true;
+        Reclaim(false);
+    }
+    // Frees the abandoned loads that are done (all, waiting, at teardown).
+    void Reclaim(bool all) {
+        for (unsigned i = 0; i < m_loads.Count();) {
+            CBlockLoad* load = m_loads[i];
+            if (!load->m_abandoned || !(all || load->IsDone())) {
+                ++i;
+                continue;
+            }
+            if (load->m_group)
+                JmGroupWaitAndFree(load->m_group);
+            load->m_group = nullptr;
+            if (load->m_pack)
+                load->m_pack->Release();
+            Finish(load);
+        }
+    }
+
+    // The module's blocks holding data, kept by the records as they load
+    // and unload.
+    void CountLoaded(int change) { m_loaded += change; }
+    unsigned GetLoaded() const { return static_cast<unsigned>(m_loaded); }
+
+private:
+    TArray<CBlockLoad*> m_loads;
+    int m_loaded = 0;
+};
 
 void BlockSetLogging(bool on) { s_blockLog.store(on, std::memory_order_relaxed); }
 
@@ -88,8 +223,9 @@ void BlockMakeFileName(const char16_t* mapName, Coord2u block, char16_t* out, un
 
 // ---- Records ----------------------------------------------------------------
 
-CBlockRecord::CBlockRecord(Coord2u coord, unsigned blockType, unsigned project, const char16_t* name, uint32_t flags)
-    : m_flags(flags), m_blockType(blockType), m_project(project), m_coord(coord) {
+CBlockRecord::CBlockRecord(CBlockLoader* loader, Coord2u coord, unsigned blockType, unsigned project,
+                           const char16_t* name, uint32_t flags)
+    : m_loader(loader), m_flags(flags), m_blockType(blockType), m_project(project), m_coord(coord) {
     StrCopy(m_name, name, BLOCK_NAME_CHARS);
 }
 
@@ -117,13 +253,22 @@ void CBlockRecord::Open() {
     }
     unsigned error = 0;
     m_read = FileOpenHandle(path, FILE_OPEN_FLAG_READ, &error);
-    if (!m_read)
-        m_openError = error ? error : FILE_OPEN_ERROR_NOT_FOUND;
+    if (m_read)
+        return;
+    m_openError = error ? error : FILE_OPEN_ERROR_NOT_FOUND;
+    // A map without block files leaves the blocks named after it missing;
+    // a file its block list names is expected.
+    if (!(m_flags & FLAG_KEEP)) {
+        char16_t label[BLOCK_NAME_CHARS];
+        BlockFileLabel(m_name, label, BLOCK_NAME_CHARS);
+        DataCheckFailed(__FILE__, __LINE__, "block [%u, %u]: %s could not be opened (error %u): the block is empty",
+                        m_coord.x, m_coord.y, label, m_openError);
+    }
 }
 
 void CBlockRecord::Request() {
     m_flags |= FLAG_IN_WINDOW;
-    if (m_data || m_read)
+    if (m_data || IsReading())
         return;
     if (!m_openError)
         Open();
@@ -133,44 +278,55 @@ void CBlockRecord::Request() {
 
 void CBlockRecord::Poll() {
     unsigned status = 0;
-    if (m_read && FileIsReadDone(m_read, true, &status))
+    // A finished read is handed to a worker, which opens the pack; the
+    // frame after it is done takes it.
+    if (m_read && FileIsReadDone(m_read, true, &status)) {
+        m_load = m_loader->Start(m_read, m_blockType, m_project);
+        m_read = nullptr;
+    }
+    if (m_load && m_load->IsDone())
         Load();
 }
 
 void CBlockRecord::Load() {
-    if (!m_read) {
+    if (!m_load) {
         m_data = EmptyBlockPack(m_blockType, m_project);
     } else {
-        uint32_t size = 0;
-        const void* image = FileLock(m_read, &size);
-        IPackFile* pack = nullptr;
-        if (image) {
-            const uint32_t type = PackFileGetType(size, image);
-            const unsigned blockType = type ? BlockFileBlockType(type) : MAP_TYPE_NONE;
-            const unsigned project = type ? BlockFileProject(type) : MAP_PROJECT_NONE;
-            // Block type 0 serves maps of every block type.
-            if (blockType < MAP_TYPE_NONE && (blockType == 0 || blockType == m_blockType) && project == m_project) {
-                pack = PackFileCreate(0, size, image);
-                if (pack)
-                    BlockPrepareChunks(pack);
-            }
-            FileUnlock(m_read, image);
+        CBlockLoad* load = std::exchange(m_load, nullptr);
+        char16_t label[BLOCK_NAME_CHARS];
+        BlockFileLabel(m_name, label, BLOCK_NAME_CHARS);
+        switch (load->m_fault) {
+        case BlockLoadFault::NONE:
+            break;
+        case BlockLoadFault::UNREADABLE:
+            DataCheckFailed(__FILE__, __LINE__, "block [%u, %u]: %s could not be read: the block is empty",
+                            m_coord.x, m_coord.y, label);
+            break;
+        case BlockLoadFault::WRONG_KIND:
+            DataCheckFailed(__FILE__, __LINE__,
+                            "block [%u, %u]: %s is of file type %08x, not a block of this map: the block is empty",
+                            m_coord.x, m_coord.y, label, load->m_fileType);
+            break;
+        case BlockLoadFault::DAMAGED:
+            DataCheckFailed(__FILE__, __LINE__, "block [%u, %u]: %s is damaged: the block is empty", m_coord.x,
+                            m_coord.y, label);
+            break;
         }
-        m_data = pack ? pack : EmptyBlockPack(m_blockType, m_project);
-        FileHandleRelease(m_read);
-        m_read = nullptr;
+        m_data = load->m_pack ? load->m_pack : EmptyBlockPack(m_blockType, m_project);
+        m_loader->Finish(load);
     }
+    m_loader->CountLoaded(1);
     if (BlockLogOn())
         LogPrintf(1, u"Loaded block [%u, %u]", m_coord.x, m_coord.y);
 }
 
 void CBlockRecord::Pin() {
     if (m_pinCount++ == 0 && !m_data) {
-        if (!m_read && !m_openError)
+        if (!IsReading() && !m_openError)
             Open();
-        // Never waits: a read the file layer has not finished is picked up
-        // by a later poll; with nothing to read the empty pack comes at once.
-        if (m_read)
+        // Never waits: a read or load not finished yet is picked up by a
+        // later poll; with nothing to read the empty pack comes at once.
+        if (IsReading())
             Poll();
         else
             Load();
@@ -195,14 +351,19 @@ void CBlockRecord::Release() {
 }
 
 void CBlockRecord::Unload() {
-    const bool had = m_data || m_read;
+    const bool had = m_data || IsReading();
     if (m_read) {
         FileHandleRelease(m_read);
         m_read = nullptr;
     }
+    if (m_load) {
+        m_loader->Abandon(m_load);
+        m_load = nullptr;
+    }
     if (m_data) {
         m_data->Release();
         m_data = nullptr;
+        m_loader->CountLoaded(-1);
     }
     if (had && BlockLogOn())
         LogPrintf(1, u"Unloaded block [%u, %u]", m_coord.x, m_coord.y);
@@ -211,7 +372,10 @@ void CBlockRecord::Unload() {
 // ---- The module ---------------------------------------------------------------
 
 CBlockContext::CBlockContext(CMap* map, const MapRect& mapRect)
-    : m_mapType(map->GetMapType()), m_project(map->GetProject()), m_mapRect(mapRect) {
+    : m_mapType(map->GetMapType()),
+      m_project(map->GetProject()),
+      m_mapRect(mapRect),
+      m_loader(MemNew<CBlockLoader>(MemCategoryGetMapAssets())) {
     Coord2u dims = {0, 0};
     if (DATA_CHECK_OK(AxisBlocks(mapRect.x1 - mapRect.x0, &dims.x) && AxisBlocks(mapRect.y1 - mapRect.y0, &dims.y),
                       "blocks: map rectangle %f x %f has no block grid", mapRect.x1 - mapRect.x0,
@@ -221,6 +385,7 @@ CBlockContext::CBlockContext(CMap* map, const MapRect& mapRect)
 
 CBlockContext::~CBlockContext() {
     DestroyRecords();
+    MemDelete(m_loader);  // waits for the loads the records left
     ASSERTMSG(!m_listeners.Count(), "!m_listeners.Count()");
 }
 
@@ -249,8 +414,8 @@ bool CBlockContext::LoadChunk(IPackFile* pack) {
             for (uint32_t x = 0; x < dims.x; ++x) {
                 char16_t name[BLOCK_NAME_CHARS];
                 PackTextCopy(chunk->blockRecordArray[x + dims.x * y].filename, name, BLOCK_NAME_CHARS);
-                m_records.Add(MemNew<CBlockRecord>(MemCategoryGetMapAssets(), Coord2u{x, y}, m_mapType, m_project,
-                                                   name, 0u));
+                m_records.Add(MemNew<CBlockRecord>(MemCategoryGetMapAssets(), m_loader, Coord2u{x, y}, m_mapType,
+                                                   m_project, name, 0u));
             }
         }
         m_usingBlocks = true;
@@ -266,11 +431,13 @@ void CBlockContext::MakeNamedRecords(const char16_t* mapName) {
         for (uint32_t x = 0; x < m_blockDims.x; ++x) {
             char16_t name[BLOCK_NAME_CHARS];
             BlockMakeFileName(mapName, {x, y}, name, BLOCK_NAME_CHARS);
-            m_records.Add(MemNew<CBlockRecord>(MemCategoryGetMapAssets(), Coord2u{x, y}, m_mapType, m_project, name,
-                                               CBlockRecord::FLAG_KEEP));
+            m_records.Add(MemNew<CBlockRecord>(MemCategoryGetMapAssets(), m_loader, Coord2u{x, y}, m_mapType,
+                                               m_project, name, CBlockRecord::FLAG_KEEP));
         }
     }
 }
+
+unsigned CBlockContext::GetLoadedCount() const { return m_loader->GetLoaded(); }
 
 CBlockRecord* CBlockContext::Record(Coord2u block) const { return m_records[block.x + m_blockDims.x * block.y]; }
 
@@ -299,6 +466,7 @@ void CBlockContext::WatchPinnedRead(CBlockRecord* record) {
 }
 
 void CBlockContext::PollPinnedReads() {
+    m_loader->Reclaim(false);
     for (unsigned i = 0; i < m_pinnedReads.Count();) {
         CBlockRecord* record = m_pinnedReads[i];
         record->Poll();

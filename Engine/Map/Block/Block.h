@@ -10,8 +10,10 @@
 //
 // Block (x, y) covers [x 12288, (x + 1) 12288) x [y 12288, (y + 1) 12288)
 // from the map rectangle's minimum corner. Everything runs on the map's
-// thread; block files are read in the background by the file layer and
-// picked up when polled.
+// thread but the loads: block files are read in the background by the file
+// layer, opened as packs on a worker of the job manager, and picked up when
+// polled. A block file that is missing, unreadable, damaged or of the wrong
+// kind gives an empty block, with a line in the log naming block and file.
 
 #include <cstdint>
 
@@ -20,6 +22,8 @@
 #include "Engine/Map/Map.h"
 #include "Engine/Map/MapModule.h"
 
+class CBlockLoad;
+class CBlockLoader;
 class CFileHandle;
 class IPackFile;
 
@@ -59,7 +63,8 @@ public:
     static constexpr uint32_t FLAG_IN_WINDOW = 0x2;
     static constexpr uint32_t FLAG_POLLED = 0x4;     // a pinned read on the module's polled list
 
-    CBlockRecord(Coord2u coord, unsigned blockType, unsigned project, const char16_t* name, uint32_t flags);
+    CBlockRecord(CBlockLoader* loader, Coord2u coord, unsigned blockType, unsigned project, const char16_t* name,
+                 uint32_t flags);
     ~CBlockRecord();
     CBlockRecord(const CBlockRecord&) = delete;
     CBlockRecord& operator=(const CBlockRecord&) = delete;
@@ -74,7 +79,8 @@ public:
     const char16_t* GetName() const { return m_name; }
     uint32_t GetFlags() const { return m_flags; }
     unsigned GetPinCount() const { return m_pinCount; }
-    bool IsReading() const { return m_read != nullptr; }
+    // A read or its load is in flight.
+    bool IsReading() const { return m_read != nullptr || m_load != nullptr; }
 
 private:
     friend class CBlockContext;
@@ -86,11 +92,13 @@ private:
     void Load();
     void Unload();
 
+    CBlockLoader* m_loader;
     uint32_t m_flags;
     unsigned m_blockType;
     unsigned m_project;
     unsigned m_openError = 0;
-    CFileHandle* m_read = nullptr;
+    CFileHandle* m_read = nullptr;  // the file layer's read, until it is done
+    CBlockLoad* m_load = nullptr;   // then its load on a worker
     unsigned m_pinCount = 0;
     IPackFile* m_data = nullptr;
     Coord2u m_coord;
@@ -133,6 +141,9 @@ public:
     void RemoveListener(IBlockListener* listener);
 
     BlockRange GetWindow() const { return m_window; }
+    // Blocks whose data is in (read, or empty for a bad file), of the grid's.
+    unsigned GetLoadedCount() const;
+    unsigned GetRecordCount() const { return m_records.Count(); }
     const CBlockRecord* GetRecord(Coord2u block) const;
 
     // Records from the 'bloc' chunk (streaming); false when the chunk is
@@ -161,6 +172,7 @@ private:
     TArray<CBlockRecord*> m_records;
     TArray<CBlockRecord*> m_pinnedReads;  // pinned records reading outside the window
     TArray<IBlockListener*> m_listeners;
+    CBlockLoader* m_loader;
 };
 
 // The block file name of a map's block: for map file D\N.ext, the path

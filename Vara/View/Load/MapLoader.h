@@ -87,6 +87,13 @@ public:
     // Brings in the map blocks around the point (where the player enters)
     // while the map's assets load; a tile whose map does not stream does nothing.
     virtual void StreamAround(const Coord3f& point) { (void)point; }
+    // A streaming map's blocks: how many are in, of how many; false for a
+    // map that does not stream.
+    virtual bool GetBlockCounts(unsigned* loaded, unsigned* total) {
+        (void)loaded;
+        (void)total;
+        return false;
+    }
 
 protected:
     ~IMapLoaderTile() = default;
@@ -248,6 +255,8 @@ public:
     // Which error the load ended in; the view reports any of them every frame.
     EMapLoaderError GetError() const;
     float GetProgress() const;
+    // The blocks of the tiles whose maps stream: in, of all; false when none streams.
+    bool GetBlockCounts(unsigned* loaded, unsigned* total) const;
     // Appends the diagnostic lines. The host's part (addresses, download
     // queues, frame rate, the view's flags) comes in `extra`.
     struct DebugExtra {

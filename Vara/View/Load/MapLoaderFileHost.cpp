@@ -69,6 +69,16 @@ public:
         if (m_map->HasModule(MAP_MODULE_BLOCK))
             static_cast<CBlockContext*>(m_map->GetModule(MAP_MODULE_BLOCK))->UpdateFocus(point);
     }
+    bool GetBlockCounts(unsigned* loaded, unsigned* total) override {
+        if (!m_map->HasModule(MAP_MODULE_BLOCK))
+            return false;
+        const auto* blocks = static_cast<const CBlockContext*>(m_map->GetModule(MAP_MODULE_BLOCK));
+        if (!blocks->IsUsingBlocks())
+            return false;
+        *loaded = blocks->GetLoadedCount();
+        *total = blocks->GetRecordCount();
+        return true;
+    }
     void Render(float fov, uint32_t, uint32_t) override {
         Coord3f eye, target, up;
         m_map->GetView(&eye, &target, &up);

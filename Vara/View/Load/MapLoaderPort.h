@@ -23,6 +23,9 @@ public:
     float GetProgress() const override { return m_loader.GetProgress(); }
     void GetDebugText(char16_t* text, unsigned chars) const override;
     uint32_t GetMapFlag() const override { return m_loader.GetMapLoadFlag() ? 1u : 0u; }
+    bool GetBlockCounts(unsigned* loaded, unsigned* total) const override {
+        return m_loader.GetBlockCounts(loaded, total);
+    }
 
     CMapLoader& Loader() { return m_loader; }
 

@@ -33,6 +33,20 @@ bool MapLoadMetrics::BuildReport(uint32_t out[REPORT_VALUES]) const {
     return true;
 }
 
+bool CMapLoader::GetBlockCounts(unsigned* loaded, unsigned* total) const {
+    bool streams = false;
+    *loaded = *total = 0;
+    for (IMapLoaderTile* tile : m_tiles) {
+        unsigned in = 0, all = 0;
+        if (tile && tile->GetBlockCounts(&in, &all)) {
+            streams = true;
+            *loaded += in;
+            *total += all;
+        }
+    }
+    return streams;
+}
+
 float CMapLoader::GetProgress() const {
     uint32_t filesDone = 0, filesTotal = 0;
     if (m_tracker) {

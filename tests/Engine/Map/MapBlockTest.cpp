@@ -19,7 +19,10 @@
 #include "Engine/Map/Terrain/TrnTerrain.h"
 #include "Services/ArtRoot/ArtRoot.h"
 #include "Services/File3/File.h"
+#include "Services/File3/FileArchive.h"
+#include "Services/File3/FileId.h"
 #include "Services/File3/FilePlatform.h"
+#include "Services/JobManager/JobManager.h"
 #include "tests/Engine/Map/MapTestFiles.h"
 #include "tests/Engine/Map/MapTestModules.h"
 #include "tests/Support/LogCapture.h"
@@ -157,6 +160,9 @@ protected:
     void TearDown() override {
         for (CMap* map : m_maps)
             MapDestroy(map);
+        // After the maps: a map waits for the loads its blocks left on the workers.
+        if (m_startedJobs)
+            JmShutdown();
         CGateOpener::Get().Reset();
         unsetenv("ArtRoot");
         ArtRootReset();
@@ -221,8 +227,20 @@ protected:
         std::fclose(file);
     }
 
+    // Block loads on job workers, as the client runs them.
+    void StartJobs() {
+        if (JmGetThreadCount())
+            return;
+        JmSetupData setup;
+        JmGetDefaultSetup(&setup);
+        setup.jobThreads = 2;
+        JmStartup(&setup);
+        m_startedJobs = true;
+    }
+
     std::string m_art;
     std::vector<CMap*> m_maps;
+    bool m_startedJobs = false;
 };
 
 TEST_F(MapBlockTest, WindowFollowsTheFocusAndListenersHearInOrder) {
@@ -584,6 +602,187 @@ TEST_F(MapBlockTest, StreamedTerrainReadsItsChunksFromTheBlocks) {
     EXPECT_FALSE(damaged->GetHeightAtPoint({rect.x0 + 10, rect.y1 - 10, 0}, &h));
     EXPECT_FALSE(CLogCapture::Take().empty());
     damaged->UnpinRect({0, 0, 0, 0});
+}
+
+TEST_F(MapBlockTest, APinReturnsAtOnceWhileItsLoadRunsOnAWorker) {
+    StartJobs();
+    CGateOpener& opener = CGateOpener::Get();
+    for (unsigned y = 0; y < 10; ++y)
+        for (unsigned x = 0; x < 10; ++x)
+            opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(1, 1));
+    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    CBlockContext* blocks = Blocks(map);
+    std::vector<std::string> log;
+    CRecordingListener a('A', &log);
+    blocks->AddListener(&a);
+
+    // The file layer has not read the block: the pin comes back unloaded,
+    // and frames go on without it.
+    CBlockRecord* far = blocks->PinBlock({8, 8});
+    EXPECT_FALSE(far->IsLoaded());
+    EXPECT_TRUE(far->IsReading());
+    for (unsigned frame = 0; frame < 3; ++frame)
+        blocks->UpdateFocus({0, 0, 0});
+    EXPECT_FALSE(far->IsLoaded());
+    // Read: a worker opens it, a later frame takes it and the listeners hear.
+    opener.SetOpen(true);
+    EXPECT_TRUE(TestWaitUntil([&] {
+        blocks->UpdateFocus({0, 0, 0});
+        return far->IsLoaded();
+    }));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "A P 8,8"), 1);
+    EXPECT_EQ(far->GetPack()->GetType(), Val(BlockFileType(1, 1)));
+    far->Unpin();
+
+    // Unpinned while its load is (or may be) on a worker: the load is
+    // dropped unheard, and the block reads again when next pinned.
+    ASSERT_TRUE(TestWaitUntil([&] {
+        blocks->UpdateFocus({0, 0, 0});
+        return blocks->GetPendingCount() == 0;
+    }));
+    log.clear();
+    CBlockRecord* passing = blocks->PinBlock({9, 9});
+    passing->Unpin();
+    EXPECT_FALSE(passing->IsReading());
+    for (unsigned frame = 0; frame < 3; ++frame)
+        blocks->UpdateFocus({0, 0, 0});
+    EXPECT_FALSE(passing->IsLoaded());
+    EXPECT_TRUE(log.empty());
+    passing = blocks->PinBlock({9, 9});
+    EXPECT_TRUE(TestWaitUntil([&] {
+        blocks->UpdateFocus({0, 0, 0});
+        return passing->IsLoaded();
+    }));
+    passing->Unpin();
+    // A map that goes with loads still on the workers waits for them.
+    blocks->PinBlock({7, 7});
+    blocks->RemoveListener(&a);
+    blocks->UnpinBlock({7, 7});
+}
+
+TEST_F(MapBlockTest, AWalkOverArchiveBlocksLoadsAheadAndReleasesBehindAndABadBlockLosesNothing) {
+    // 8 x 2 blocks of hills, each block file a file of an archive named by
+    // its id; the camera walks east along the seam of the two rows while
+    // workers load the blocks. Block (3, 0) is damaged (no pack file at
+    // all) and block (5, 1) is not in the archive.
+    StartJobs();
+    constexpr uint32_t BLOCKS_X = 8, BLOCKS_Y = 2, FIRST_ID = 7100;
+    std::vector<uint32_t> excluded;
+    for (uint32_t i = 0; i < BLOCKS_X * BLOCKS_Y; ++i)
+        excluded.push_back(FIRST_ID + i);
+    FileExcludeCustomOpenerIds(static_cast<unsigned>(excluded.size()), excluded.data());
+    const std::u16string archivePath = TestWide(m_root + "/blocks.dat");
+    unsigned error = 0;
+    IFileSystem* fs = FileArchiveOpen(archivePath.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0,
+                                      &error, nullptr, nullptr, 1);
+    ASSERT_NE(fs, nullptr) << error;
+    maptest::TerrainFixture fixture(BLOCKS_X * BLOCK_TERRAIN_CHUNKS * MAP_CHUNK_SIZE,
+                                    BLOCKS_Y * BLOCK_TERRAIN_CHUNKS * MAP_CHUNK_SIZE);
+    PackMapTerrainV14 chunk = fixture.Chunk();
+    std::vector<std::u16string> names;
+    for (uint32_t y = 0; y < BLOCKS_Y; ++y) {
+        for (uint32_t x = 0; x < BLOCKS_X; ++x) {
+            const uint32_t id = FIRST_ID + x + BLOCKS_X * y;
+            char16_t name[FILE_ID_PATH_CHARS];
+            FileConvertIdToPath(id, 0, name);
+            names.emplace_back(name);
+            TArray<uint8_t> bytes;
+            ASSERT_TRUE(BlockFileWriteTerrain(chunk, x, y, 1, 1, &bytes));
+            if (x == 5 && y == 1)
+                continue;
+            if (x == 3 && y == 0)
+                std::fill(bytes.begin(), bytes.end(), uint8_t{0x5A});
+            fs->Write(id, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
+        }
+    }
+    fs->Flush();
+    FileSetDefaultArchive(fs);
+    chunk.heightMapCount = 0;
+    chunk.heightMapArray = nullptr;
+    CMapWriter writer(1, 1);
+    MapParam params = {{0, 0, BLOCK_SIZE * BLOCKS_X, BLOCK_SIZE * BLOCKS_Y}, 0, {}};
+    writer.WriteParams(params);
+    std::vector<PackMapBlockRecord> records;
+    for (const std::u16string& name : names)
+        records.push_back({name.c_str()});
+    writer.WriteBlocks({{BLOCKS_X, BLOCKS_Y}, static_cast<uint32_t>(records.size()), records.data()});
+    writer.WriteTerrain(chunk);
+    TArray<uint8_t> mapBytes;
+    writer.WriteToBuffer(&mapBytes);
+    CMap* map = Load(ToVector(mapBytes), u"walk.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
+    auto* terrain = static_cast<CTrnTerrain*>(map->GetModule(MAP_MODULE_TERRAIN));
+    ASSERT_NE(terrain, nullptr);
+    CBlockContext* blocks = Blocks(map);
+    std::vector<std::string> log;
+    CRecordingListener listener('A', &log);
+    blocks->AddListener(&listener);
+    CLogCapture capture;
+
+    std::map<std::string, int> entered, left;
+    BlockRange previous = {0, 0, 0, 0};
+    for (unsigned step = 0; step <= 14; ++step) {
+        const Coord3f target = {BLOCK_SIZE / 2 * static_cast<float>(step), BLOCK_SIZE, 0};
+        map->Update(0.033f, {target.x - 10, target.y, -300}, target, {0, 0, -1});
+        const BlockRange window = blocks->GetWindow();
+        for (uint32_t y = 0; y < BLOCKS_Y; ++y) {
+            for (uint32_t x = 0; x < BLOCKS_X; ++x) {
+                const std::string at = std::to_string(x) + "," + std::to_string(y);
+                entered[at] += window.Contains(x, y) && !previous.Contains(x, y);
+                left[at] += previous.Contains(x, y) && !window.Contains(x, y);
+            }
+        }
+        previous = window;
+        ASSERT_TRUE(TestWaitUntil([&] {
+            blocks->ProcessPending();
+            return blocks->GetPendingCount() == 0;
+        })) << step;
+        // Ahead loaded, behind released: exactly the window's blocks are in.
+        for (uint32_t y = 0; y < BLOCKS_Y; ++y)
+            for (uint32_t x = 0; x < BLOCKS_X; ++x)
+                ASSERT_EQ(blocks->GetRecord({x, y})->IsLoaded(), window.Contains(x, y))
+                    << step << ": " << x << "," << y;
+    }
+    EXPECT_EQ(blocks->GetWindow(), (BlockRange{5, 0, 8, 2}));
+    // Every block that came in was announced once per entry (the bad ones
+    // too, as empty blocks), every one left behind once per exit.
+    for (uint32_t y = 0; y < BLOCKS_Y; ++y) {
+        for (uint32_t x = 0; x < BLOCKS_X; ++x) {
+            const std::string at = std::to_string(x) + "," + std::to_string(y);
+            EXPECT_GT(entered[at], 0) << at;
+            EXPECT_EQ(std::count(log.begin(), log.end(), "A L " + at), entered[at]) << at;
+            EXPECT_EQ(std::count(log.begin(), log.end(), "A U " + at), left[at]) << at;
+        }
+    }
+    // The bad blocks are empty, each named in the log; the blocks around
+    // them carry their heights.
+    const std::vector<std::string> lines = CLogCapture::Take();
+    for (const char* bad : {"block [3, 0]: archive file 7103 is damaged", "block [5, 1]: archive file 7113 could not"})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find(bad) != std::string::npos &&
+                                           line.find("the block is empty") != std::string::npos;
+                                }),
+                  1)
+            << bad << "\n" << ::testing::PrintToString(lines);
+    EXPECT_EQ(blocks->GetRecord({5, 1})->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN), -1);
+    EXPECT_EQ(blocks->GetRecord({5, 1})->GetPack()->GetType(), Val(BlockFileType(1, 1)));
+    EXPECT_EQ(blocks->GetRecord({6, 1})->GetPack()->GetChunkVersion(MAP_CHUNK_BTRN), 0);
+    const MapRect rect = terrain->GetRect();
+    float h = 0;
+    const unsigned side = BLOCK_TERRAIN_CHUNKS * MAP_CHUNK_SIZE;
+    const Coord2u good = {6 * side + 5, 3}, empty = {5 * side + 5, 3};  // rows from the top: block row 1
+    terrain->PinRect({good.x, good.y, good.x, good.y});
+    ASSERT_TRUE(terrain->GetHeightAtPoint({rect.x0 + 96.0f * good.x, rect.y1 - 96.0f * good.y, 0}, &h));
+    EXPECT_FLOAT_EQ(h, HillHeight(static_cast<int>(good.x), static_cast<int>(good.y)));
+    terrain->UnpinRect({good.x, good.y, good.x, good.y});
+    terrain->PinRect({empty.x, empty.y, empty.x, empty.y});
+    EXPECT_FALSE(terrain->GetHeightAtPoint({rect.x0 + 96.0f * empty.x, rect.y1 - 96.0f * empty.y, 0}, &h));
+    terrain->UnpinRect({empty.x, empty.y, empty.x, empty.y});
+    blocks->RemoveListener(&listener);
+    MapDestroy(map);
+    m_maps.erase(std::find(m_maps.begin(), m_maps.end(), map));
+    FileSetDefaultArchive(nullptr);
+    fs->Release();
 }
 
 // Follows the window: pins the terrain chunks of each block that arrives and

@@ -794,8 +794,9 @@ TEST(MainPlayScenesTest, TheRunCommandsTourJoinsLoadsTheMapWalksAndEnds) {
 // A map that keeps its terrain heights in a block file streams it: the
 // world view's camera brings the block in while the game plays, and the
 // world draws and stands on its terrain as it does with the heights inside
-// the map. Without the block file in the content the map still plays, on a
-// block without terrain.
+// the map. The map is played once the blocks around the player are in, the
+// blocks east along the road still unread. Without the block file in the
+// content the map still plays, on a block without terrain.
 TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds) {
     std::vector<ContentSetFile> whole, streamed;
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &whole));
@@ -815,6 +816,15 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
         EXPECT_NE(run.out.find("view vara_load -> gameplay"), std::string::npos) << i << "\n" << run.out;
         triangles[i] = SummaryDraws(run.out).second;
         terrain[i] = SummaryKindTriangles(run.out, "terrain");
+        if (i == 0) {
+            EXPECT_EQ(run.out.find("Vl2: map blocks:"), std::string::npos) << run.out;
+            continue;
+        }
+        // Three of the row's six blocks lie within two blocks of the start.
+        const size_t in = run.out.find("Vl2: map blocks: 3 of 6 in\n");
+        EXPECT_NE(in, std::string::npos) << i << "\n" << run.out;
+        EXPECT_LT(in, run.out.find("view vara_load -> gameplay")) << i;
+        EXPECT_EQ(run.out.find("Vl2: map blocks: 6 of 6 in"), std::string::npos) << i;
     }
     // The terrain the block holds is drawn in every frame from the first,
     // as the map's own heights are. The props and the characters come in
