@@ -48,10 +48,18 @@ TEST_F(AvCharModelTest, AKeepShownRebuildKeepsTheOldModelUntilTheNewOneHasLoaded
     EXPECT_EQ(Shown(1), full);
     EXPECT_EQ(Loading(1), nullptr);
     EXPECT_FALSE(full->hidden);
-    // The effects and the equipment let the old model go when they follow
-    // the swap, in the view's next frame.
+    // The effects, the equipment and the sound let the old model go when
+    // they follow the swap, in the view's next frame: the sound drives the
+    // new model's script from then on, and the old one's stops.
     Frame();
     EXPECT_EQ(proxy->refs, 0);
+    EXPECT_TRUE(proxy->sound.stopped);
+    EXPECT_EQ(proxy->sound.refs, 0);
+    EXPECT_EQ(full->sound.refs, 1);
+    proxy->sound.floats.clear();
+    Frame();
+    EXPECT_TRUE(proxy->sound.floats.empty());
+    EXPECT_TRUE(full->sound.floats.count(AvSoundVar::RAW_SPEED.Bits()));
 }
 
 TEST_F(AvCharModelTest, LodOffOrNoProxyRecordMeansTheFullModel) {
