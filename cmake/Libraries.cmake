@@ -932,6 +932,15 @@ vl_library(vara_char
 # vl2-datagen writes the appearance records and the composite data too.
 target_link_libraries(vl2-datagen PRIVATE vara_char)
 
+# Guild emblems: textures built from a guild's background and foreground
+# parts in the palette's dye colours, cached and purged, put on models'
+# "emblem" slot (at once, or by a loader once the model's geometry is in).
+vl_library(vara_emblem
+  ROOTS Vara/Emblem
+  DEPS vara_char vara_content eng_gr eng_model
+  # The tests draw their part textures with the composite sources.
+  TEST_DEPS vara_composite)
+
 # The client character model: the character context, players, characters and
 # their components, and the character message table with its handlers and
 # requests. Its characters are the listeners of the engine's character agents.
