@@ -938,8 +938,12 @@ target_link_libraries(vl2-datagen PRIVATE vara_char)
 vl_library(vara_emblem
   ROOTS Vara/Emblem
   DEPS vara_char vara_content eng_gr eng_model
-  # The tests draw their part textures with the composite sources.
-  TEST_DEPS vara_composite)
+  # The tests draw their part textures with the composite sources; the
+  # emblem's golden is a PNG file in the source tree.
+  TEST_DEPS vara_composite PkgConfig::PNG)
+if(TARGET vara_emblem_tests)
+  target_compile_definitions(vara_emblem_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
 
 # The client character model: the character context, players, characters and
 # their components, and the character message table with its handlers and

@@ -16,6 +16,7 @@
 #include "Vara/Emblem/EmLoader.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
 #include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
+#include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace {
@@ -184,6 +185,26 @@ TEST_F(EmblemTextures, TheFlagsMirrorTheBackgroundAndTheForegroundEachByTheirOwn
         EXPECT_NE(pixels[flags], Mirrored(pixels[0])) << flags;
     }
     EXPECT_NE(pixels[1], pixels[4]);
+}
+
+// The whole emblem, exact (the block composite runs on the CPU): the
+// checkered background mirrored on the second axis, the foreground's image
+// through its two colour masks and its cut, mirrored on the first.
+TEST_F(EmblemTextures, AnEmblemOfBothLayersPaintsItsGolden) {
+    GrTexture* texture = EmblemContextGet()->GetEmblemTexture(&m_background, &m_foreground, m_colors, 0b0110, nullptr);
+    ASSERT_TRUE(Finish());
+    const std::vector<uint32_t> pixels = Pixels(texture);
+    texture->Release();
+    ASSERT_EQ(pixels.size(), EMBLEM_SIZE * EMBLEM_SIZE);
+    TestImage image;
+    image.width = image.height = static_cast<int>(EMBLEM_SIZE);
+    for (uint32_t p : pixels) {
+        image.rgb.push_back(static_cast<uint8_t>(p >> 16));
+        image.rgb.push_back(static_cast<uint8_t>(p >> 8));
+        image.rgb.push_back(static_cast<uint8_t>(p));
+    }
+    EXPECT_TRUE(TestMatchesGolden(image, std::string(VL_SOURCE_DIR) + "/tests/Vara/Emblem/Golden/emblem.png", 0, 0.0,
+                                  testing::TempDir() + "emblem-seen.png"));
 }
 
 TEST_F(EmblemTextures, AForegroundAloneAndABrightenedBackgroundAreBuiltUncached) {
