@@ -529,6 +529,7 @@ constexpr uint32_t COLOR_ENTRY_BYTES = 20;
 // An emblem part definition (type 14: the backgrounds or the foregrounds):
 // counted 12-byte parts, each a 16-bit id and its counted texture file names
 // (slots of texts).
+constexpr uint32_t EMBLEM_PARTS_CONTENT_TYPE = 14;
 constexpr uint32_t EMBLEM_PARTS_ENTRIES = LIST_SLOT;      // slot
 constexpr uint32_t EMBLEM_PARTS_COUNT = LIST_COUNT;       // u32
 constexpr uint32_t EMBLEM_PARTS_RECORD_BYTES = RECORD_HEADER_BYTES + 8;

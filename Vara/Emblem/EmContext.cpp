@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr uint32_t CONTENT_TYPE_EMBLEM_PARTS = 14;
+constexpr uint32_t CONTENT_TYPE_EMBLEM_PARTS = ContentSchema::EMBLEM_PARTS_CONTENT_TYPE;
 constexpr uint32_t CONTENT_TYPE_EMBLEM_PALETTE = 124;
 constexpr uint32_t SCRATCH_FLAGS = 0x14;  // on the CPU (GR_TEXTURE_CPU_ONLY)
 constexpr uint32_t FINAL_FLAGS = 0x10;
@@ -323,6 +323,10 @@ void CEmblemContext::Advance(uint32_t elapsedMs) {
             m_pending.RemoveAt(i);
         }
     }
+    FreeFinishedLoaders();
+}
+
+void CEmblemContext::FreeFinishedLoaders() {
     for (CEmblemLoader* loader : m_finishedLoaders)
         MemDelete(loader);
     m_finishedLoaders.Clear();

@@ -134,6 +134,8 @@ public:
     // Loaders (Vara/Emblem/EmLoader.cpp).
     void AddLoader(CEmblemLoader* loader);
     void FinishLoader(CEmblemLoader* loader);
+    // Finished loaders have left their models: freeing them is safe anywhere.
+    void FreeFinishedLoaders();
 
     // Tests and diagnostics.
     unsigned CachedCount() const { return m_cache.Count(); }

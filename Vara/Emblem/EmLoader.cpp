@@ -9,28 +9,38 @@
 
 CEmblemLoader::CEmblemLoader(const Guid& guild, IModel* model) : m_guild(guild), m_model(model) {
     ASSERTMSG(m_model, "m_model");
-    m_model->AddRef();
     m_model->RegisterNotifier(this);
 }
 
 CEmblemLoader::~CEmblemLoader() {
+    if (m_model)
+        m_model->UnregisterNotifier(this);
+}
+
+void CEmblemLoader::Finish() {
     m_model->UnregisterNotifier(this);
-    m_model->Release();
+    m_model = nullptr;
+    EmblemContextGet()->FinishLoader(this);
 }
 
 void CEmblemLoader::OnModelLoaded(IModel* model) {
-    // Told again as later load stages land: the emblem goes on once.
-    if (m_applied || model != m_model)
+    if (!m_model || model != m_model)
         return;
-    m_applied = true;
     EmblemApplyToModel(m_guild, m_model, nullptr);
-    EmblemContextGet()->FinishLoader(this);
+    Finish();
+}
+
+void CEmblemLoader::OnModelDestroyed(IModel* model) {
+    if (m_model && model == m_model)
+        Finish();
 }
 
 CEmblemLoader* EmblemLoaderCreate(const Guid& guild, IModel* model) {
     ASSERTMSG(model, "model");
     if (!model)
         return nullptr;
+    // Programs without the emblem step free the finished ones here.
+    EmblemContextGet()->FreeFinishedLoaders();
     if (model->IsLoaded()) {
         EmblemApplyToModel(guild, model, nullptr);
         return nullptr;

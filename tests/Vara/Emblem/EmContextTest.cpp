@@ -333,4 +333,20 @@ TEST_F(EmblemModels, AModelStillLoadingGetsItsEmblemOnceItsGeometryIsInAndTheLoa
     model->Release();
 }
 
+// A loader holds no reference: a model let go before it loads goes, and
+// takes its loader with it.
+TEST_F(EmblemModels, AModelLetGoBeforeItLoadsEndsItsLoader) {
+    CTexAssets::s_hold = true;
+    IModel* model = Model();
+    ASSERT_NE(model, nullptr);
+    CEmblemLoader* loader = EmblemLoaderCreate(Guid{}, model);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(model->GetRefCount(), 1u);
+    model->Release();
+    EXPECT_EQ(loader->GetModel(), nullptr);
+    EmblemContextGet()->Advance(16);
+    EXPECT_EQ(EmblemContextGet()->LoaderCount(), 0u);
+    CTexAssets::s_hold = false;
+}
+
 }  // namespace
