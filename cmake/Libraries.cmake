@@ -1036,7 +1036,7 @@ endif()
 # state machine, its motion and its animation slots (Vara/Animation).
 vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
-  DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli)
+  DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli vara_emblem)
 
 # The views: the client's top-level state machine over the game contexts'
 # slots (the view ids and their screens, the per-frame advance in its fixed

@@ -62,6 +62,40 @@ TEST_F(AvCharModelTest, AKeepShownRebuildKeepsTheOldModelUntilTheNewOneHasLoaded
     EXPECT_TRUE(full->sound.floats.count(AvSoundVar::RAW_SPEED.Bits()));
 }
 
+// The emblem guild goes on the shown model at once, and on every model
+// shown after it: the one loading behind it and a rebuilt one.
+TEST_F(AvCharModelTest, TheEmblemGuildGoesOnEveryModelTheCharacterShows) {
+    context->OnCharacterLodSwitched(0);
+    context->SetCharModelQuality(0);
+    MakeChar(1, Player(1));
+    CAvCharModel& model = View(1)->GetModelComponent();
+    avtest::FakeModel* proxy = Shown(1);
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_FALSE(proxy->emblems.empty());
+    EXPECT_EQ(proxy->emblems.back(), 0u);  // no guild: the default emblem
+    model.SetEmblemGuild(Guid{5, 0, 0, {}});
+    EXPECT_EQ(proxy->emblems.back(), 5u);
+
+    maker.loadAtOnce = false;
+    model.SetLodState(AVLOD_FULL);
+    avtest::FakeModel* full = Loading(1);
+    ASSERT_NE(full, nullptr);
+    ASSERT_FALSE(full->emblems.empty());
+    EXPECT_EQ(full->emblems.back(), 5u);
+    full->loaded = true;
+    full->emblems.clear();
+    model.AdvanceSwap(0.04f);
+    ASSERT_EQ(Shown(1), full);
+    ASSERT_FALSE(full->emblems.empty());
+    EXPECT_EQ(full->emblems.back(), 5u);
+
+    maker.loadAtOnce = true;
+    model.Rebuild(0);
+    ASSERT_NE(Shown(1), full);
+    ASSERT_FALSE(Shown(1)->emblems.empty());
+    EXPECT_EQ(Shown(1)->emblems.back(), 5u);
+}
+
 TEST_F(AvCharModelTest, LodOffOrNoProxyRecordMeansTheFullModel) {
     context->SetCharModelQuality(0);
     MakeChar(1, Player(1));

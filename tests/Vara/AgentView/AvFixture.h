@@ -74,6 +74,7 @@ public:
         *remaining = 1.0f;
         return animation && (animation == playing[0] || animation == playing[1] || animation == playing[2]);
     }
+    void ApplyEmblem(const Guid& guild) override { emblems.push_back(guild.data1); }
     AgentView::IAvSoundScript* GetSoundScript() override {
         sound.AddRef();
         return &sound;
@@ -133,6 +134,7 @@ public:
     uint32_t playing[3] = {};
     uint32_t lastAnimation = 0;
     FakeSoundScript sound;
+    std::vector<uint32_t> emblems;  // the first word of each guild applied
 };
 
 class FakeMaker final : public AgentView::IAvModelMaker {
