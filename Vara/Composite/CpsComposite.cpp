@@ -111,6 +111,12 @@ CompositePlayer::~CompositePlayer() {
                                                                     m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
                                                                     m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES)) <= 1,
                   "m_updateState == COMPOSITE_STATE_DONE");
+        // The painter goes first while its model still loads: the model
+        // stays until it has loaded.
+        if ((m_flags & COMPOSITE_PLAYER_PAINTS_SHARED) && m_model && !m_model->IsLoaded() &&
+            CompositeVariantUsers(CompositeVariantKeyMake(m_race, m_variant, m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
+                                                          m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES)) > 1)
+            CompositeKeepVariantModel(m_model);
         CompositeVariantLeave(CompositeVariantKeyMake(m_race, m_variant, m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
                                                       m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES));
     }

@@ -461,4 +461,56 @@ TEST_F(CompositeModel, AppearanceChangesRepaintOnlyWhatTheyTouch) {
     composite->Release();
 }
 
+// Delivers every held load but the file's.
+void DeliverAllBut(const std::u16string& path) {
+    std::vector<CTexAssets::Held> kept;
+    for (auto it = CTexAssets::s_held.begin(); it != CTexAssets::s_held.end();) {
+        if (it->path == path) {
+            kept.push_back(*it);
+            it = CTexAssets::s_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    CTexAssets::DeliverAll();
+    CTexAssets::s_held.insert(CTexAssets::s_held.end(), kept.begin(), kept.end());
+}
+
+// The painter of a shared pair goes while another still wears the pair and
+// its own model is still loading: the manager keeps the model until it has
+// loaded.
+TEST_F(CompositeModel, APainterGoneFirstLeavesItsLoadingModelToTheManagerUntilLoaded) {
+    CTexAssets::s_hold = true;
+    const std::u16string skeleton = GrTestIdPath(77);
+    CompositePlayer* painter = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(painter, nullptr);
+    CompositePlayer* user = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(user, nullptr);
+    // The pair is painted from its sources while the skeleton waits.
+    ASSERT_TRUE(TestWaitUntil([&] {
+        DeliverAllBut(skeleton);
+        GrTex2dAdvance();
+        ModelUpdate(8, 0.0f, 0.0f);
+        CompositeAdvance();
+        return painter->GetUpdateState() == COMPOSITE_STATE_DONE;
+    }));
+    IModel* model = painter->GetModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(model->IsLoaded());
+    const unsigned refs = model->GetRefCount();
+    painter->Release();
+    EXPECT_EQ(CompositePendingVariantModelCount(), 1u);
+    EXPECT_EQ(model->GetRefCount(), refs);  // the painter's share went to the manager
+    model->Release();
+    CTexAssets::s_hold = false;
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        ModelUpdate(8, 0.0f, 0.0f);
+        CompositeAdvance();
+        return CompositePendingVariantModelCount() == 0;
+    }));
+    user->Release();
+}
+
 }  // namespace composite_character_test
