@@ -513,4 +513,38 @@ TEST_F(CompositeModel, APainterGoneFirstLeavesItsLoadingModelToTheManagerUntilLo
     user->Release();
 }
 
+// The extra texture goes on the model under its slot, and leaves it when
+// the appearance drops it; a permutation set takes effect with the next model.
+TEST_F(CompositeModel, TheExtraTextureAndThePermutationGoOnTheModel) {
+    const Token64 slot("tattoo");
+    TArray<uint8_t> dds;
+    ASSERT_TRUE(CompositeMakeSourceTexture(COMPOSITE_TEX_BASE, {64, 64}, 3, &dds));
+    const std::u16string file = GrTestIdPath(2300);
+    CTexAssets::s_files[file] = std::vector<uint8_t>(dds.begin(), dds.end());
+    CompositeAppearance a = Appearance();
+    a.extraTextureSlot = slot;
+    a.extraTextureFile = TString<char16_t>(file.c_str());
+    CompositePlayer* composite = CompositeCreate(a, 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    IModel* model = composite->GetModel();
+    ASSERT_NE(model, nullptr);
+    // (Without a render port the model counts no references of its blits.)
+    ModelTexture* extra = model->GetBlitTexture(slot.Bits());
+    EXPECT_NE(extra, nullptr);
+    a.extraTextureSlot = Token64();
+    composite->SetAppearance(a);
+    EXPECT_NE(model->GetBlitTexture(slot.Bits()), extra);  // back to the model's fallback
+    model->Release();
+
+    composite->SetPermutation(COMPOSITE_HAIR_PERMUTATION);
+    composite->ResetComponents();
+    IModel* remade = composite->GetModel();
+    ASSERT_NE(remade, nullptr);
+    uint64_t permutation = 0;
+    remade->GetPermutation(&permutation);
+    EXPECT_EQ(permutation, COMPOSITE_HAIR_PERMUTATION.Bits());
+    remade->Release();
+    composite->Release();
+}
+
 }  // namespace composite_character_test
