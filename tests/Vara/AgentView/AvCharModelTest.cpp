@@ -62,17 +62,21 @@ TEST_F(AvCharModelTest, AKeepShownRebuildKeepsTheOldModelUntilTheNewOneHasLoaded
     EXPECT_TRUE(full->sound.floats.count(AvSoundVar::RAW_SPEED.Bits()));
 }
 
-// The emblem guild goes on the shown model at once, and on every model
+// The character's emblem guild (its player's guild) goes on its first
+// model; a new one goes on the shown model at once, and on every model
 // shown after it: the one loading behind it and a rebuilt one.
 TEST_F(AvCharModelTest, TheEmblemGuildGoesOnEveryModelTheCharacterShows) {
     context->OnCharacterLodSwitched(0);
     context->SetCharModelQuality(0);
-    MakeChar(1, Player(1));
+    AvCharFacts guilded = Player(1);
+    guilded.emblemGuild = Guid{7, 0, 0, {}};  // the player's guild
+    MakeChar(1, guilded);
+    MakeChar(2, Player(1));
+    EXPECT_EQ(Shown(1)->emblems, std::vector<uint32_t>{7u});
+    EXPECT_EQ(Shown(2)->emblems, std::vector<uint32_t>{0u});  // no guild: the default emblem
     CAvCharModel& model = View(1)->GetModelComponent();
     avtest::FakeModel* proxy = Shown(1);
     ASSERT_NE(proxy, nullptr);
-    ASSERT_FALSE(proxy->emblems.empty());
-    EXPECT_EQ(proxy->emblems.back(), 0u);  // no guild: the default emblem
     model.SetEmblemGuild(Guid{5, 0, 0, {}});
     EXPECT_EQ(proxy->emblems.back(), 5u);
 
