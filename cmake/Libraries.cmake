@@ -932,6 +932,19 @@ vl_library(vara_char
 # vl2-datagen writes the appearance records and the composite data too.
 target_link_libraries(vl2-datagen PRIVATE vara_char)
 
+# Guild emblems: textures built from a guild's background and foreground
+# parts in the palette's dye colours, cached and purged, put on models'
+# "emblem" slot (at once, or by a loader once the model's geometry is in).
+vl_library(vara_emblem
+  ROOTS Vara/Emblem
+  DEPS vara_char vara_content eng_gr eng_model
+  # The tests draw their part textures with the composite sources; the
+  # emblem's golden is a PNG file in the source tree.
+  TEST_DEPS vara_composite PkgConfig::PNG)
+if(TARGET vara_emblem_tests)
+  target_compile_definitions(vara_emblem_tests PRIVATE VL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endif()
+
 # The client character model: the character context, players, characters and
 # their components, and the character message table with its handlers and
 # requests. Its characters are the listeners of the engine's character agents.
@@ -1023,7 +1036,7 @@ endif()
 # state machine, its motion and its animation slots (Vara/Animation).
 vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
-  DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli)
+  DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli vara_emblem)
 
 # The views: the client's top-level state machine over the game contexts'
 # slots (the view ids and their screens, the per-frame advance in its fixed

@@ -173,6 +173,11 @@ const uint8_t* CAvClientCharSource::GetAppearanceData() {
     return stats ? stats->GetAppearanceData() : nullptr;
 }
 
+Guid CAvClientCharSource::GetEmblemGuild() {
+    const CharClient::CPlayer* player = m_character->GetPlayer();
+    return player ? *player->GetSecondId() : Guid{};
+}
+
 uint32_t CAvClientCharSource::GetSex() {
     const CharClient::CCoreStats* stats = m_character->GetCoreStats();
     return stats ? stats->GetSex() : 0;

@@ -121,6 +121,7 @@ public:
     uint32_t GetLocale() override { return m_character->GetLocale(); }
     const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) override;
     const uint8_t* GetAppearanceData() override;
+    Guid GetEmblemGuild() override;
 
     // ---- CharClient::ICharacterNotify ----
     void OnControlledChanged(CharClient::CCharacter* character, bool on) override;

@@ -29,6 +29,7 @@ struct AvCharFacts {
     uint32_t race = 0, sex = 0, profession = 0;
     float scale = 1.0f;
     const char16_t* speciesModelFile = nullptr;
+    Guid emblemGuild = {};
 };
 
 class CAvAgentCharSource final : public IAgentCharNotify, public IAvCharSource {
@@ -59,6 +60,7 @@ public:
     uint32_t GetProfession() override { return m_facts.profession; }
     float GetScale() override { return m_facts.scale; }
     const char16_t* GetSpeciesModelFile() override { return m_facts.speciesModelFile; }
+    Guid GetEmblemGuild() override { return m_facts.emblemGuild; }
 
     AvCharFacts& Facts() { return m_facts; }
 

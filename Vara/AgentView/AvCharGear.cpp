@@ -43,6 +43,9 @@ void CAvCharGear::FollowModel() {
     m_followedModel = model;
     m_effects.OnModelChanged();
     m_equipment.RefreshModel();
+    // The sound script is the shown model's: the old model's script stays
+    // where that model last stood and hears no more of the character.
+    m_sound.Reload();
 }
 
 void CAvCharGear::AdvanceEquipmentAndEffects(float dt, const float observer[3], float distanceSq) {

@@ -186,6 +186,7 @@ void CAvCharModel::Rebuild(uint32_t keepShown) {
             Configure(m_loading.Get(), false);
         m_owner->SetModelChanged();
     }
+    ApplyEmblem();
     if (!character->IsFadeExempt() && m_shown && m_shown.Get() != before.Get()) {
         m_fade.value = 0.0f;
         m_fade.velocity = 0.0f;
@@ -244,7 +245,21 @@ void CAvCharModel::SetModel(IAvModel* model) {
     m_shown.Set(model);
     if (model)
         Configure(model, true);
+    ApplyEmblem();
     m_owner->SetModelChanged();
+}
+
+void CAvCharModel::SetEmblemGuild(const Guid& guild) {
+    m_emblemGuild = guild;
+    ApplyEmblem();
+}
+
+void CAvCharModel::ApplyEmblem() {
+    // The loading model too: it shows the emblem from its swap on.
+    if (m_shown)
+        m_shown->ApplyEmblem(m_emblemGuild);
+    if (m_loading)
+        m_loading->ApplyEmblem(m_emblemGuild);
 }
 
 void CAvCharModel::SetOpacity(float opacity) {
@@ -361,6 +376,7 @@ void CAvCharModel::OnModelLoaded(IAvModel* model) {
             m_fade.value = 0.0f;
         m_shown->SetFade(m_baseOpacity * m_fade.value);
         m_shown->SetHidden(false);
+        ApplyEmblem();
         return;
     }
     m_owner->SetModelChanged();

@@ -57,6 +57,10 @@ public:
     void SetLodState(uint32_t state);
     void SetScale(float scale);
     void SetModel(IAvModel* model);
+    // The guild whose emblem the character's models show (all zero: the
+    // default emblem); put on the shown model now and on every model shown
+    // after it.
+    void SetEmblemGuild(const Guid& guild);
     void SetOpacity(float opacity);
     void Reveal(bool flag);
     // With the flag (the controlled character) the model marks its
@@ -130,6 +134,7 @@ private:
     void BuildComposite();
     void ReleaseComposite();
     void WearCompositeWhenStanding(const SectionPoint& at, float dt);
+    void ApplyEmblem();
 
     CAvCharacter* m_owner;
     float m_scaleOverride = 0.0f;
@@ -154,6 +159,7 @@ private:
     bool m_wearsComposite = false;    // the shown model is the composite's
     bool m_compositeWaiting = false;  // complete, changed into when standing
     SectionPoint m_lastAt = {};
+    Guid m_emblemGuild = {};
     float m_standingTime = 0.0f;
 };
 

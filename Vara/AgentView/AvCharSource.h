@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
+
 class CAgentChar;
 class IAgent;
 
@@ -59,6 +61,9 @@ public:
     virtual uint32_t GetLifeState() { return 0; }
     // The appearance bytes of a player character, or null.
     virtual const uint8_t* GetAppearanceData() { return nullptr; }
+    // The guild whose emblem the character's models show (a player's
+    // guild); all zero for none.
+    virtual Guid GetEmblemGuild() { return {}; }
     virtual uint32_t GetLocale() { return 0; }
     // The skill in a skill-bar slot of the controlled character (0 to 18;
     // null: none, or no bar).

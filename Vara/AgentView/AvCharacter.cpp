@@ -37,6 +37,7 @@ CAvCharacter::CAvCharacter(IAvCharSource* character)
     m_heightFactor = 0.35f * (agent ? agent->GetHeight() : 0.0f);
     m_animator->Start();
     OnScaleChanged(character->GetScale());
+    m_model.SetEmblemGuild(character->GetEmblemGuild());
     m_model.Rebuild(0);
     AvGearFacts& facts = m_gear.Facts();
     facts.player = character->IsPlayer();

@@ -11,6 +11,7 @@
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Gr/Model/GrModel.h"
 #include "Engine/Gr/Scene/GrBuildShapes.h"
+#include "Vara/Emblem/EmContext.h"
 #include "Engine/Audio/AuModelPort.h"
 #include "Engine/Model/Model.h"
 #include "Engine/Model/ModelAnimControl.h"
@@ -46,6 +47,8 @@ IAvSoundScript* CAvEngineModel::GetSoundScript() {
     Audio::CScript* engine = script ? AuModelPortScript(script) : nullptr;
     return engine ? MemNew<CAvEngineSoundScript>(MemCategoryGetAgentView(), engine) : nullptr;
 }
+
+void CAvEngineModel::ApplyEmblem(const Guid& guild) { EmblemLoaderCreate(guild, m_model); }
 
 void CAvEngineModel::SetHidden(bool hidden) { m_model->SetVisible(!hidden); }
 

@@ -42,6 +42,7 @@ public:
     void SetAudioScript(const char16_t* name) override;
     void ClearAudioScript() override;
     IAvSoundScript* GetSoundScript() override;
+    void ApplyEmblem(const Guid& guild) override;
     bool IsSoundReady() override;
     // Plays on the runtime's animation layer; the id is the control's.
     uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override;

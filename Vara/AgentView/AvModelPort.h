@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Core/Basics/StrGuid.h"
+
 #include "Core/Basics/MathTypes.h"
 #include "Core/Collections/Array.h"
 
@@ -182,6 +184,9 @@ public:
     // reference for the caller; null: none), and whether the model has
     // finished loading, its own script started where its file names one.
     virtual IAvSoundScript* GetSoundScript() { return nullptr; }
+    // The guild's emblem on the model's "emblem" slot (the default emblem
+    // for a zero guild), now or once the model has loaded.
+    virtual void ApplyEmblem(const Guid& guild) { (void)guild; }
     virtual bool IsSoundReady() { return IsLoaded(); }
     virtual uint64_t GetTokenProperty(uint64_t name, uint64_t fallback) {
         (void)name;

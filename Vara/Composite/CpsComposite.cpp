@@ -9,9 +9,12 @@
 #include "Engine/Gr/GrTex.h"
 #include "Engine/Gr/GrTex2d.h"
 #include "Engine/Model/ModelFile.h"
+#include "Services/Asset/Asset.h"
 #include "Services/File3/FileId.h"
 
 namespace {
+
+constexpr uint8_t COMPOSITE_EXTRA_ALLOC_TAG = 1;
 
 constexpr unsigned PAINT_ORDER[COMPOSITE_COMPONENT_TYPES] = {0, 1, 2, 3, 5, 6, 7, 4, 8, 9, 10, 11, 14, 13, 12};
 
@@ -111,6 +114,12 @@ CompositePlayer::~CompositePlayer() {
                                                                     m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
                                                                     m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES)) <= 1,
                   "m_updateState == COMPOSITE_STATE_DONE");
+        // The painter goes first while its model still loads: the model
+        // stays until it has loaded.
+        if ((m_flags & COMPOSITE_PLAYER_PAINTS_SHARED) && m_model && !m_model->IsLoaded() &&
+            CompositeVariantUsers(CompositeVariantKeyMake(m_race, m_variant, m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
+                                                          m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES)) > 1)
+            CompositeKeepVariantModel(m_model);
         CompositeVariantLeave(CompositeVariantKeyMake(m_race, m_variant, m_flags & COMPOSITE_CREATE_LOW_RESOLUTION,
                                                       m_flags & COMPOSITE_CREATE_NO_HEAD_PIECES));
     }
@@ -119,6 +128,9 @@ CompositePlayer::~CompositePlayer() {
             (*texture)->Release();
         *texture = nullptr;
     }
+    if (m_extraTexture)
+        m_extraTexture->Release();
+    m_extraTexture = nullptr;
     CompositeScratchRelease(&m_scratchColor, &m_scratchNormal);
     m_flags &= ~COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
     ReleaseModel();
@@ -190,6 +202,7 @@ void CompositePlayer::InitFromAppearance(const CompositeAppearance& a) {
     m_finalColor = CompositeCreateFinalTexture(COMPOSITE_TEX_BASE, size);
     m_finalNormal = CompositeCreateFinalTexture(COMPOSITE_TEX_NORMAL, size);
     RebuildModel();
+    SetExtraTexture(a.extraTextureSlot, a.extraTextureFile.Str());
     m_updateState = COMPOSITE_STATE_IDLE;
     Reschedule();
     ApplyBoneScales(a);
@@ -760,11 +773,39 @@ void CompositePlayer::RebuildModel() {
     if (!m_model)
         return;
     m_model->RegisterNotifier(&m_modelListener);
+    ApplyExtraTexture();
     if (m_permutation == COMPOSITE_HAIR_PERMUTATION)
         SetHairConstants();
     SetEyeConstants();
     for (unsigned i = 0; i < m_notify.Count(); ++i)
         m_notify[i]->OnModelCreated(m_model);
+}
+
+void CompositePlayer::ApplyExtraTexture() {
+    if (!m_model || !m_extraTexture)
+        return;
+    const uint64_t id = m_extraSlot.Bits();
+    ModelTexture* target = AsModelTexture(m_extraTexture);
+    m_model->SetBlitTargets(1, &id, &target, true);
+}
+
+void CompositePlayer::SetExtraTexture(Token64 slot, const char16_t* file) {
+    if (m_extraSlot.IsValid()) {
+        if (m_extraTexture)
+            m_extraTexture->Release();
+        m_extraTexture = nullptr;
+        if (m_model) {
+            const uint64_t id = m_extraSlot.Bits();
+            m_model->ResetBlitTargets(1, &id, true);
+        }
+    }
+    m_extraSlot = slot;
+    m_extraFile = TString<char16_t>(file ? file : u"");
+    if (!slot.IsValid() || !file || !*file)
+        return;
+    m_extraTexture =
+        GrTex2dCreateFromFile(file, 0, MemCategoryGetCompositeTex(), COMPOSITE_EXTRA_ALLOC_TAG, LOAD_PRIORITY_NORMAL);
+    ApplyExtraTexture();
 }
 
 void CompositePlayer::SetEyeConstants() {
@@ -833,6 +874,8 @@ void CompositePlayer::SetAppearance(const CompositeAppearance& a) {
     m_head = head;
     m_bodySkin = a.bodySkinNumber;
     m_flags |= COMPOSITE_PLAYER_RENDER_COPY_STALE;
+    if (!(a.extraTextureSlot == m_extraSlot) || !(a.extraTextureFile == m_extraFile))
+        SetExtraTexture(a.extraTextureSlot, a.extraTextureFile.Str());
     if (m_flags & COMPOSITE_CREATE_REAPPLY_BONE_SCALES)
         ApplyBoneScales(a);
     // The eye colour is the model's constants: nothing is repainted for it.

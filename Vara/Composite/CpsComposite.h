@@ -94,6 +94,10 @@ struct CompositeAppearance {
     TString<char16_t> boneScaleFile;
     TArray<CompositeBoneScaleParam> boneScaleParams;
     TArray<CompositeMorphWeight> morphWeights;
+    // A texture file put on the model under a slot of its own (none when
+    // the slot is zero).
+    TString<char16_t> extraTextureFile;
+    Token64 extraTextureSlot;
 };
 
 // What a composite tells its users. Listeners are not owned: one removes
@@ -145,6 +149,11 @@ public:
     void ResetComponents();
     // A changed appearance: only what changed is regrouped or repainted.
     void SetAppearance(const CompositeAppearance& appearance);
+    // The model permutation of the next model made (ResetComponents makes one).
+    void SetPermutation(Token64 permutation) { m_permutation = permutation; }
+    // The extra texture: the file loaded and put on the model under the slot;
+    // the one before leaves the model. A zero slot removes it.
+    void SetExtraTexture(Token64 slot, const char16_t* file);
     // values OR (old AND NOT mask): types whose bit changes are repainted.
     void SetVisibility(uint32_t values, uint32_t mask);
     void GetShowBaseOverlap(unsigned type, bool* showBase, bool* showOverlap) const;
@@ -238,6 +247,10 @@ private:
     IModel* m_model = nullptr;
     ModelListener m_modelListener{this};
     Token64 m_permutation;
+    Token64 m_extraSlot;
+    TString<char16_t> m_extraFile;
+    GrTexture* m_extraTexture = nullptr;
+    void ApplyExtraTexture();
     HeadTokens m_head;
     uint8_t m_bodySkin = 0;
     const char* m_traceFile = __FILE__;

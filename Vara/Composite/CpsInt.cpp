@@ -23,6 +23,7 @@ struct ManagerState {
     unsigned advances = 0;
     Token64 defaultRace;
     CCompositeVariantCache* cache = nullptr;
+    TArray<IModel*>* pendingModels = nullptr;
 };
 constinit ManagerState s_manager;
 
@@ -64,6 +65,19 @@ void CCompositeUpdatable::Unschedule() {
 
 void CompositeAdvance() {
     ++s_manager.advances;
+    // Painters' models kept while they load: a loaded one goes (the last
+    // entry moves into its place and is looked at next).
+    if (TArray<IModel*>* pending = s_manager.pendingModels) {
+        for (unsigned i = 0; i < pending->Count();) {
+            if (!(*pending)[i]->IsLoaded()) {
+                ++i;
+                continue;
+            }
+            (*pending)[i]->Release();
+            (*pending)[i] = (*pending)[pending->Count() - 1];
+            pending->SetCount(pending->Count() - 1);
+        }
+    }
     if (!s_manager.head) {
         ASSERTMSG(!s_manager.scratchSets, "!s_scratchTextureSetCount");
         return;
@@ -94,6 +108,12 @@ unsigned CompositeScheduledCount() { return s_manager.scheduled; }
 
 void CompositeShutdown() {
     CompositeDataUnload();
+    if (TArray<IModel*>* pending = s_manager.pendingModels) {
+        for (IModel* model : *pending)
+            model->Release();
+        MemDelete(pending);
+        s_manager.pendingModels = nullptr;
+    }
     CompositePoolShutdown();
     if (s_manager.cache)
         MemDelete(s_manager.cache);
@@ -258,6 +278,19 @@ void CompositeVariantLeave(const CompositeVariantKey& key) {
 unsigned CompositeVariantUsers(const CompositeVariantKey& key) {
     const CompositeVariantTextures* found = s_manager.cache ? s_manager.cache->Find(key) : nullptr;
     return found ? found->users : 0;
+}
+
+void CompositeKeepVariantModel(IModel* model) {
+    if (!model)
+        return;
+    if (!s_manager.pendingModels)
+        s_manager.pendingModels = MemNew<TArray<IModel*>>(MemCategoryGetComposite());
+    model->AddRef();
+    s_manager.pendingModels->Add(model);
+}
+
+unsigned CompositePendingVariantModelCount() {
+    return s_manager.pendingModels ? s_manager.pendingModels->Count() : 0;
 }
 
 unsigned CompositeVariantCount() { return s_manager.cache ? s_manager.cache->Count() : 0; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Core/Collections/Array.h"
+#include "Engine/Model/Model.h"
 #include "Services/Token/Token.h"
 #include "Vara/Composite/Data/CpsData.h"
 
@@ -123,6 +124,11 @@ void CompositeVariantLeave(const CompositeVariantKey& key);
 unsigned CompositeVariantCount();
 // The users of a key's textures (0: none painted or painting).
 unsigned CompositeVariantUsers(const CompositeVariantKey& key);
+// The model of a painter that went while others still use its textures and
+// its model was still loading: held (one reference added here) until it has
+// loaded, the advance checking once a frame, the shutdown letting go.
+void CompositeKeepVariantModel(IModel* model);
+unsigned CompositePendingVariantModelCount();
 
 // --- Queries -----------------------------------------------------------------------
 

@@ -526,6 +526,17 @@ constexpr uint32_t DYE_SET_RECORD_BYTES = 44;
 constexpr uint32_t COLOR_ENTRY_DYE = 0;               // slot: dye colour record
 constexpr uint32_t COLOR_ENTRY_RESTRICTION = 16;      // u32, non-zero: not offered to everyone
 constexpr uint32_t COLOR_ENTRY_BYTES = 20;
+// An emblem part definition (type 14: the backgrounds or the foregrounds):
+// counted 12-byte parts, each a 16-bit id and its counted texture file names
+// (slots of texts).
+constexpr uint32_t EMBLEM_PARTS_CONTENT_TYPE = 14;
+constexpr uint32_t EMBLEM_PARTS_ENTRIES = LIST_SLOT;      // slot
+constexpr uint32_t EMBLEM_PARTS_COUNT = LIST_COUNT;       // u32
+constexpr uint32_t EMBLEM_PARTS_RECORD_BYTES = RECORD_HEADER_BYTES + 8;
+constexpr uint32_t EMBLEM_PART_ID = 0;                    // u16
+constexpr uint32_t EMBLEM_PART_TEXTURES_SLOT = 4;         // slot: text slots
+constexpr uint32_t EMBLEM_PART_TEXTURE_COUNT = 8;         // u32
+constexpr uint32_t EMBLEM_PART_BYTES = 12;
 // The character-creation configuration (type 115) of one race and sex:
 // presets, face and hair entries, option groups and companions.
 constexpr uint32_t CREATE_PRESETS = 36;           // slot

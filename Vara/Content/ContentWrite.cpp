@@ -223,6 +223,31 @@ uint32_t CContentPackBuilder::AddDyeSet(uint32_t namespaceIndex, const char16_t*
     return entry;
 }
 
+uint32_t CContentPackBuilder::AddEmblemParts(uint32_t namespaceIndex, const Guid& guid, const EmblemPartImage* parts,
+                                             uint32_t count) {
+    using namespace ContentSchema;
+    const uint32_t entry = AddStandardRecord(EMBLEM_PARTS_CONTENT_TYPE, namespaceIndex, &guid, 0, 0, nullptr, nullptr,
+                                             EMBLEM_PARTS_RECORD_BYTES);
+    const uint32_t record = RecordOffset(entry);
+    if (count) {
+        const uint32_t block = AddBytes(count * EMBLEM_PART_BYTES);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t at = block + i * EMBLEM_PART_BYTES;
+            SetU32(at + EMBLEM_PART_ID, parts[i].id);
+            SetU32(at + EMBLEM_PART_TEXTURE_COUNT, parts[i].textureCount);
+            if (!parts[i].textureCount)
+                continue;
+            const uint32_t names = AddBytes(parts[i].textureCount * 4);
+            for (uint32_t n = 0; n < parts[i].textureCount; ++n)
+                SetTextSlot(names + n * 4, parts[i].textures[n]);
+            SetLocalSlot(at + EMBLEM_PART_TEXTURES_SLOT, names);
+        }
+        SetLocalSlot(record + EMBLEM_PARTS_ENTRIES, block);
+    }
+    SetU32(record + EMBLEM_PARTS_COUNT, count);
+    return entry;
+}
+
 uint32_t CContentPackBuilder::AddCreateSlider(const CreateSlider& slider) {
     using namespace ContentSchema;
     const uint32_t offset = AddBytes(SLIDER_BYTES);

@@ -118,6 +118,14 @@ public:
     uint32_t AddColorEntries(const uint32_t* dyeColorOffsets, const uint32_t* restrictions, uint32_t count);
     // A dye set (type 124) over colour entries; returns its index entry.
     uint32_t AddDyeSet(uint32_t namespaceIndex, const char16_t* name, uint32_t colorEntries, uint32_t count);
+    // An emblem part definition (type 14) under the guid: the parts, each
+    // its id and texture file names; returns its index entry.
+    struct EmblemPartImage {
+        uint16_t id;
+        const char16_t* const* textures;
+        uint32_t textureCount;
+    };
+    uint32_t AddEmblemParts(uint32_t namespaceIndex, const Guid& guid, const EmblemPartImage* parts, uint32_t count);
 
     struct CreateSlider {
         uint32_t steps;

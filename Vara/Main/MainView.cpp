@@ -47,6 +47,7 @@
 #include "Vara/Main/MainCamera.h"
 #include "Vara/Main/MainCharScenes.h"
 #include "Vara/Main/MainCinemaScenes.h"
+#include "Vara/Main/MainEmblem.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainDebugOverlay.h"
 #include "Vara/Main/MainNetMonitor.h"
@@ -1090,6 +1091,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     PlayLeaveWorld();
     view->Shutdown();
     View::ViewSetStepSlot(View::STEP_COMPOSITE, nullptr, nullptr);
+    MainEmblemStop();
     CompositeShutdown();
     MainViewSlotsRemove();
     MainPlayContextsRemove();
@@ -1187,6 +1189,7 @@ bool MainViewEnterGame() {
     view->RegisterNotify(&s_viewLines);
     View::ViewSetStepSlot(View::STEP_NET_FLUSH, ViewFlushSends, nullptr);
     View::ViewSetStepSlot(View::STEP_COMPOSITE, ViewAdvanceComposites, nullptr);
+    MainEmblemStart();
     EvtRegisterHandler(EVENT_QUIT, ViewOnQuit, 0);
     s_viewRunning = true;
     s_viewEnding = false;

@@ -153,6 +153,16 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
     // data is complete; then the agent layer hands the client its character. The character runs under the
     // content's run settings.
     const std::string hero = "f32:0 f32:0 f32:" + std::to_string(MapGenGroundHeight(0, 0));
+    // The hero's core stats: the look the login peer gave it, level 1.
+    uint32_t profession = 1;
+    const std::string look = LoginPeerDefaultAppearance(character, &profession);
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string appearance;
+    for (size_t i = 0; i < 45 && i < look.size(); ++i) {
+        const auto b = static_cast<uint8_t>(look[i]);
+        appearance += DIGITS[b >> 4];
+        appearance += DIGITS[b & 15];
+    }
     const std::string other = "f32:-100 f32:0 f32:" + std::to_string(MapGenGroundHeight(-100, 0));
     return ScriptBytes("send 313 var:1 wstr:\"" + name +
                        "\" guid:a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1 var:77\n"
@@ -168,6 +178,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 127 var:51 var:1\n"
                        "send 319 var:1 var:50\n"
                        "send 320 var:1 var:50\n"
+                       "send 147 var:50 hex:" + appearance + " byte:1 byte:0 byte:" + std::to_string(profession) + "\n"
                        "send 290 var:50 var:" + std::to_string(DATAGEN_RUN_SETTINGS) + "\n"
                        "send 316\n"
                        "send 68 u16:50\n"

@@ -116,18 +116,31 @@ std::string LoginPeerWithJoinData(const std::string& summary, const std::u16stri
 
 namespace {
 
-std::string DefaultLook(const std::u16string& name) {
-    std::string appearance(CHAR_SUMMARY_APPEARANCE_BYTES, '\0');
+struct DefaultLookParts {
+    std::string appearance;
+    uint32_t profession;
+    uint16_t dyes[4];
+};
+
+DefaultLookParts DefaultLookOf(const std::u16string& name) {
+    DefaultLookParts look{std::string(CHAR_SUMMARY_APPEARANCE_BYTES, '\0'), 1, {}};
+    std::string& appearance = look.appearance;
     const auto set = [&](uint32_t at, uint32_t value) { appearance[at] = static_cast<char>(value); };
     if (LoginPeerSameName(name, u"Hero")) {
         set(CHAR_APPEARANCE_RACE, 2), set(CHAR_APPEARANCE_SEX, 0), set(CHAR_APPEARANCE_BODY, 9);
         set(CHAR_APPEARANCE_HAIR_COLOR, 0), set(CHAR_APPEARANCE_SKIN_COLOR, 1);
-        return LoginPeerSummary(appearance, 1, {3, 9, 15, 4});
+        look.profession = 1;
+        const uint16_t dyes[4] = {3, 9, 15, 4};
+        std::memcpy(look.dyes, dyes, sizeof dyes);
+        return look;
     }
     if (LoginPeerSameName(name, u"Ilsa")) {
         set(CHAR_APPEARANCE_RACE, 0), set(CHAR_APPEARANCE_SEX, 1), set(CHAR_APPEARANCE_BODY, 7);
         set(CHAR_APPEARANCE_HAIR_COLOR, 3), set(CHAR_APPEARANCE_SKIN_COLOR, 0);
-        return LoginPeerSummary(appearance, 5, {1, 13, 8, 7});
+        look.profession = 5;
+        const uint16_t dyes[4] = {1, 13, 8, 7};
+        std::memcpy(look.dyes, dyes, sizeof dyes);
+        return look;
     }
     uint32_t h = 2166136261u;
     for (const char16_t c : name)
@@ -136,7 +149,14 @@ std::string DefaultLook(const std::u16string& name) {
     set(CHAR_APPEARANCE_HAIR_COLOR, (h >> 9) % 8), set(CHAR_APPEARANCE_SKIN_COLOR, (h >> 12) % 4);
     const uint16_t dyes[4] = {static_cast<uint16_t>(1 + (h >> 14) % 15), static_cast<uint16_t>(1 + (h >> 18) % 15),
                               static_cast<uint16_t>(1 + (h >> 22) % 15), static_cast<uint16_t>(1 + (h >> 26) % 15)};
-    return LoginPeerSummary(appearance, 1 + (h >> 28) % 9, {dyes[0], dyes[1], dyes[2], dyes[3]});
+    std::memcpy(look.dyes, dyes, sizeof dyes);
+    look.profession = 1 + (h >> 28) % 9;
+    return look;
+}
+
+std::string DefaultLook(const std::u16string& name) {
+    const DefaultLookParts look = DefaultLookOf(name);
+    return LoginPeerSummary(look.appearance, look.profession, look.dyes);
 }
 
 }  // namespace
@@ -326,4 +346,11 @@ size_t CLoginPeer::CountReceived(uint16_t id) {
     for (const MsgPeerMessage& m : m_received)
         count += m.id == id;
     return count;
+}
+
+std::string LoginPeerDefaultAppearance(const std::u16string& name, uint32_t* profession) {
+    const DefaultLookParts look = DefaultLookOf(name);
+    if (profession)
+        *profession = look.profession;
+    return look.appearance;
 }

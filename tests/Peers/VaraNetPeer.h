@@ -58,6 +58,9 @@ constexpr uint16_t LOGIN_PEER_MAP_ID = 10;
 // bytes (45 or more: race at 27, sex at 29) and profession, on the
 // generated map, level 1, its chest piece dyed with the four dyes.
 std::string LoginPeerSummary(const std::string& appearance, uint32_t profession, const uint16_t (&chestDyes)[4]);
+// The appearance bytes (45) and profession the login peer gives a character
+// of that name when its account does not name them.
+std::string LoginPeerDefaultAppearance(const std::u16string& name, uint32_t* profession);
 // The summary of a character with no stored one: Hero a human man of
 // profession 1 in blue, Ilsa a small woman of profession 5 in red, any
 // other name a look picked from its letters.

@@ -48,10 +48,56 @@ TEST_F(AvCharModelTest, AKeepShownRebuildKeepsTheOldModelUntilTheNewOneHasLoaded
     EXPECT_EQ(Shown(1), full);
     EXPECT_EQ(Loading(1), nullptr);
     EXPECT_FALSE(full->hidden);
-    // The effects and the equipment let the old model go when they follow
-    // the swap, in the view's next frame.
+    // The effects, the equipment and the sound let the old model go when
+    // they follow the swap, in the view's next frame: the sound drives the
+    // new model's script from then on, and the old one's stops.
     Frame();
     EXPECT_EQ(proxy->refs, 0);
+    EXPECT_TRUE(proxy->sound.stopped);
+    EXPECT_EQ(proxy->sound.refs, 0);
+    EXPECT_EQ(full->sound.refs, 1);
+    proxy->sound.floats.clear();
+    Frame();
+    EXPECT_TRUE(proxy->sound.floats.empty());
+    EXPECT_TRUE(full->sound.floats.count(AvSoundVar::RAW_SPEED.Bits()));
+}
+
+// The character's emblem guild (its player's guild) goes on its first
+// model; a new one goes on the shown model at once, and on every model
+// shown after it: the one loading behind it and a rebuilt one.
+TEST_F(AvCharModelTest, TheEmblemGuildGoesOnEveryModelTheCharacterShows) {
+    context->OnCharacterLodSwitched(0);
+    context->SetCharModelQuality(0);
+    AvCharFacts guilded = Player(1);
+    guilded.emblemGuild = Guid{7, 0, 0, {}};  // the player's guild
+    MakeChar(1, guilded);
+    MakeChar(2, Player(1));
+    EXPECT_EQ(Shown(1)->emblems, std::vector<uint32_t>{7u});
+    EXPECT_EQ(Shown(2)->emblems, std::vector<uint32_t>{0u});  // no guild: the default emblem
+    CAvCharModel& model = View(1)->GetModelComponent();
+    avtest::FakeModel* proxy = Shown(1);
+    ASSERT_NE(proxy, nullptr);
+    model.SetEmblemGuild(Guid{5, 0, 0, {}});
+    EXPECT_EQ(proxy->emblems.back(), 5u);
+
+    maker.loadAtOnce = false;
+    model.SetLodState(AVLOD_FULL);
+    avtest::FakeModel* full = Loading(1);
+    ASSERT_NE(full, nullptr);
+    ASSERT_FALSE(full->emblems.empty());
+    EXPECT_EQ(full->emblems.back(), 5u);
+    full->loaded = true;
+    full->emblems.clear();
+    model.AdvanceSwap(0.04f);
+    ASSERT_EQ(Shown(1), full);
+    ASSERT_FALSE(full->emblems.empty());
+    EXPECT_EQ(full->emblems.back(), 5u);
+
+    maker.loadAtOnce = true;
+    model.Rebuild(0);
+    ASSERT_NE(Shown(1), full);
+    ASSERT_FALSE(Shown(1)->emblems.empty());
+    EXPECT_EQ(Shown(1)->emblems.back(), 5u);
 }
 
 TEST_F(AvCharModelTest, LodOffOrNoProxyRecordMeansTheFullModel) {

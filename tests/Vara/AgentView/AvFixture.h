@@ -12,6 +12,7 @@
 #include "Engine/Agent/AgChar.h"
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/AgentView/AvCharFactory.h"
+#include "Vara/AgentView/AvCharSound.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvHooks.h"
@@ -21,6 +22,25 @@
 #include <gtest/gtest.h>
 
 namespace avtest {
+
+// The script a fake model plays: what the character sound sets on it.
+class FakeSoundScript final : public AgentView::IAvSoundScript {
+public:
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    void SetToken(Token64, Token64) override {}
+    void SetFloat(Token64 name, float value) override { floats[name.Bits()] = value; }
+    Token64 GetToken(Token64) override { return {}; }
+    float GetFloat(Token64 name) override { return floats.count(name.Bits()) ? floats[name.Bits()] : 0.0f; }
+    void Trigger(Token64) override {}
+    void SetMode(uint32_t) override {}
+    void Stop() override { stopped = true; }
+    bool CopyTo(Token64, AgentView::IAvSoundScript*) override { return false; }
+
+    int refs = 0;
+    std::map<uint64_t, float> floats;
+    bool stopped = false;
+};
 
 class FakeModel final : public AgentView::IAvModel {
 public:
@@ -53,6 +73,11 @@ public:
         *current = 0.0f;
         *remaining = 1.0f;
         return animation && (animation == playing[0] || animation == playing[1] || animation == playing[2]);
+    }
+    void ApplyEmblem(const Guid& guild) override { emblems.push_back(guild.data1); }
+    AgentView::IAvSoundScript* GetSoundScript() override {
+        sound.AddRef();
+        return &sound;
     }
     // Bones stand at their model-space positions under the transform;
     // named points at fixed world positions.
@@ -108,6 +133,8 @@ public:
     std::map<uint64_t, Coord3f> points;
     uint32_t playing[3] = {};
     uint32_t lastAnimation = 0;
+    FakeSoundScript sound;
+    std::vector<uint32_t> emblems;  // the first word of each guild applied
 };
 
 class FakeMaker final : public AgentView::IAvModelMaker {

@@ -461,4 +461,90 @@ TEST_F(CompositeModel, AppearanceChangesRepaintOnlyWhatTheyTouch) {
     composite->Release();
 }
 
+// Delivers every held load but the file's.
+void DeliverAllBut(const std::u16string& path) {
+    std::vector<CTexAssets::Held> kept;
+    for (auto it = CTexAssets::s_held.begin(); it != CTexAssets::s_held.end();) {
+        if (it->path == path) {
+            kept.push_back(*it);
+            it = CTexAssets::s_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    CTexAssets::DeliverAll();
+    CTexAssets::s_held.insert(CTexAssets::s_held.end(), kept.begin(), kept.end());
+}
+
+// The painter of a shared pair goes while another still wears the pair and
+// its own model is still loading: the manager keeps the model until it has
+// loaded.
+TEST_F(CompositeModel, APainterGoneFirstLeavesItsLoadingModelToTheManagerUntilLoaded) {
+    CTexAssets::s_hold = true;
+    const std::u16string skeleton = GrTestIdPath(77);
+    CompositePlayer* painter = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(painter, nullptr);
+    CompositePlayer* user = CompositeCreateVariant(0, RACE, GUARD, ROLE);
+    ASSERT_NE(user, nullptr);
+    // The pair is painted from its sources while the skeleton waits.
+    ASSERT_TRUE(TestWaitUntil([&] {
+        DeliverAllBut(skeleton);
+        GrTex2dAdvance();
+        ModelUpdate(8, 0.0f, 0.0f);
+        CompositeAdvance();
+        return painter->GetUpdateState() == COMPOSITE_STATE_DONE;
+    }));
+    IModel* model = painter->GetModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(model->IsLoaded());
+    const unsigned refs = model->GetRefCount();
+    painter->Release();
+    EXPECT_EQ(CompositePendingVariantModelCount(), 1u);
+    EXPECT_EQ(model->GetRefCount(), refs);  // the painter's share went to the manager
+    model->Release();
+    CTexAssets::s_hold = false;
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CTexAssets::DeliverAll();
+        GrTex2dAdvance();
+        ModelUpdate(8, 0.0f, 0.0f);
+        CompositeAdvance();
+        return CompositePendingVariantModelCount() == 0;
+    }));
+    user->Release();
+}
+
+// The extra texture goes on the model under its slot, and leaves it when
+// the appearance drops it; a permutation set takes effect with the next model.
+TEST_F(CompositeModel, TheExtraTextureAndThePermutationGoOnTheModel) {
+    const Token64 slot("tattoo");
+    TArray<uint8_t> dds;
+    ASSERT_TRUE(CompositeMakeSourceTexture(COMPOSITE_TEX_BASE, {64, 64}, 3, &dds));
+    const std::u16string file = GrTestIdPath(2300);
+    CTexAssets::s_files[file] = std::vector<uint8_t>(dds.begin(), dds.end());
+    CompositeAppearance a = Appearance();
+    a.extraTextureSlot = slot;
+    a.extraTextureFile = TString<char16_t>(file.c_str());
+    CompositePlayer* composite = CompositeCreate(a, 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    IModel* model = composite->GetModel();
+    ASSERT_NE(model, nullptr);
+    // (Without a render port the model counts no references of its blits.)
+    ModelTexture* extra = model->GetBlitTexture(slot.Bits());
+    EXPECT_NE(extra, nullptr);
+    a.extraTextureSlot = Token64();
+    composite->SetAppearance(a);
+    EXPECT_NE(model->GetBlitTexture(slot.Bits()), extra);  // back to the model's fallback
+    model->Release();
+
+    composite->SetPermutation(COMPOSITE_HAIR_PERMUTATION);
+    composite->ResetComponents();
+    IModel* remade = composite->GetModel();
+    ASSERT_NE(remade, nullptr);
+    uint64_t permutation = 0;
+    remade->GetPermutation(&permutation);
+    EXPECT_EQ(permutation, COMPOSITE_HAIR_PERMUTATION.Bits());
+    remade->Release();
+    composite->Release();
+}
+
 }  // namespace composite_character_test
