@@ -11,6 +11,7 @@
 #include "Core/Basics/DataCheck.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Gr/Dev/GrDev.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/Img/ImgFmt.h"
 #include "Engine/Gr/GrTex.h"
@@ -488,6 +489,13 @@ void EmblemApplyDefault(IModel* model, GrTexture** out) {
 }
 
 void EmblemApplyToModel(const Guid& guild, IModel* model, GrTexture** out) {
+    // Without a graphics device (models run headless) there is no texture to
+    // make: the model keeps its slot empty.
+    if (!GrDeviceIsAvailable()) {
+        if (out)
+            *out = nullptr;
+        return;
+    }
     GrTexture* texture = GuildTexture(guild, nullptr);
     if (!texture) {
         EmblemApplyDefault(model, out);
