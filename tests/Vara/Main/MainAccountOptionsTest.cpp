@@ -1,0 +1,107 @@
+// The account's options outlive the client: a zoom distance the player sets
+// in one run of Vl2 is uploaded to the login server as the account's
+// configuration and comes back with the account in the next run, on
+// another machine's files (a data folder of its own), against the same
+// account service.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Core/Platform/Common/Handle.h"
+#include "Core/Platform/Common/Process.h"
+#include "tests/Support/TestCommand.h"
+#include "tests/Support/TestTempFolder.h"
+#include "tests/Vara/Main/MainTestPeers.h"
+
+namespace {
+
+constexpr char kOptionsAccount[] = "player@vorlane.test";
+
+struct OptionsRun {
+    int code = -2;
+    std::string out;
+};
+
+// Vl2 to its end with the tour, its files in the folder's own data folder.
+OptionsRun RunClient(const CAccountService& service, const std::string& content, const std::string& folder,
+                     const std::string& tourText) {
+    OptionsRun result;
+    const std::string data = folder + "/data";
+    std::vector<std::string> args = {"-nopatchui", "-gfx", "null", "-assetsrv", content,
+                                     "-dat", folder + "/game/Vl2.dat", "-email", kOptionsAccount};
+    for (const std::string& arg : service.Args())
+        args.push_back(arg);
+    std::vector<const char*> argv = {VL2_PROGRAM};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    const std::string tour = folder + "/tour.txt", outPath = folder + "/stdout";
+    MainTestWriteFile(tour, tourText);
+    CTestEnvironment env;
+    env.Set("VL_RUN_TOUR", tour.c_str());
+    env.Set("XDG_DATA_HOME", data.c_str());
+    CTestNoDisplay noDisplay;
+    CProcess child;
+    {
+        const CFd out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const int stdio[3] = {-1, out.Get(), -1};
+        EXPECT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
+    }
+    // A safety limit only: the play takes a few seconds.
+    if (!child.Wait(120000, &result.code)) {
+        child.Kill();
+        result.code = -2;
+    }
+    result.out = MainTestReadFile(outPath);
+    return result;
+}
+
+// The distance from the eye to the look-at point of the run's last camera
+// pose line, or -1 without one.
+float LastZoomDistance(const std::string& out) {
+    const size_t at = out.rfind("Vl2: camera at (");
+    float eye[3], look[3], fov;
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at, "Vl2: camera at (%f, %f, %f) looking at (%f, %f, %f), fov %f", &eye[0], &eye[1],
+                    &eye[2], &look[0], &look[1], &look[2], &fov) != 7)
+        return -1;
+    return std::sqrt((eye[0] - look[0]) * (eye[0] - look[0]) + (eye[1] - look[1]) * (eye[1] - look[1]) +
+                     (eye[2] - look[2]) * (eye[2] - look[2]));
+}
+
+}  // namespace
+
+// The first run arrives at the account's default distance (600), zooms in
+// two notches (about 433) and quits at once: the quit uploads the changed
+// options. The second run, with nothing of the first on its disk, arrives
+// at 433.
+TEST(MainAccountOptionsTest, TheZoomDistanceSetInOneRunIsThereInTheNext) {
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kOptionsAccount);
+    service.UsePassword(service.Password());
+    const std::string arrive =
+        "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
+    CTestTempFolder first, second;
+    const OptionsRun one = RunClient(service, content->HostPort(), first.Path(), arrive + "wheel 2\nwait ms 1500\nquit\n");
+    ASSERT_EQ(one.code, 0) << one.out;
+    EXPECT_NEAR(LastZoomDistance(one.out), 433.3f, 3.0f) << one.out;
+    EXPECT_NE(service.Log().find("vl2-login-server: the account's configuration ("), std::string::npos)
+        << service.Log();
+
+    // The camera eases in to the restored distance from where the arrival
+    // put it.
+    const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
+    ASSERT_EQ(two.code, 0) << two.out;
+    EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
+}
