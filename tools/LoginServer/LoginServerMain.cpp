@@ -460,8 +460,14 @@ int main(int argc, char** argv) {
         session.Send(MsgPeerWriter(20).Packed(m.U(0)).Packed(m.U(2)).Packed(m.U(3)).Packed(m.U(4)).Raw(bytes).Packed(0));
     });
     login.SetHandler(12, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
-        fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) stored\n", m.Bytes(1).size());
-        session.Send(login.StoreConfig(m.U(0), m.Bytes(1)));
+        const char* refused = nullptr;
+        const std::string reply = login.StoreConfig(m.U(0), m.Bytes(1), &refused);
+        if (refused)
+            fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) refused: %s; the stored one "
+                            "stays\n", m.Bytes(1).size(), refused);
+        else
+            fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) stored\n", m.Bytes(1).size());
+        session.Send(reply);
     });
     login.SetHandler(30, [&](CMsgPeerSession&, const MsgPeerMessage&) {
         fprintf(stderr, "vl2-login-server: the player leaves the game (30)\n");

@@ -15,6 +15,11 @@
 
 #include "Core/Platform/Common/Handle.h"
 #include "Core/Platform/Common/Process.h"
+#include "Services/Packfile/Packfile.h"
+#include "Vara/Pref/PrChunks.h"
+#include "Vara/Pref/Pref.h"
+#include "tests/Peers/VaraAccountConfig.h"
+#include "tests/Peers/VaraNetPeer.h"
 #include "tests/Support/TestCommand.h"
 #include "tests/Support/TestTempFolder.h"
 #include "tests/Vara/Main/MainTestPeers.h"
@@ -75,7 +80,55 @@ float LastZoomDistance(const std::string& out) {
                      (eye[2] - look[2]) * (eye[2] - look[2]));
 }
 
+// An account pack as the client writes it: the build's 'core' chunk and
+// one record of bytes.
+std::string AccountPack() {
+    IPackFile* pack = PackFileCreateEmpty(PrefLocationFileType(PREF_LOCATION_ACCOUNT));
+    const PackPrefCore core = {62094};
+    pack->WriteChunk(PREF_CHUNK_CORE, PREF_CORE_VERSION, PACK_PREF_CORE_V0, &core);
+    TArray<uint8_t> bytes;
+    EXPECT_TRUE(pack->WriteToBuffer(&bytes, PACK_BITNESS_DEFAULT));
+    pack->Release();
+    return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Count());
+}
+
 }  // namespace
+
+// The login peer keeps an upload only when it can hand it back whole as the
+// account's options: a damaged or oversized one is refused with its reason
+// and the error reply, and the account keeps what it had.
+TEST(MainAccountOptionsTest, TheLoginPeerKeepsOnlyWholeAccountPacks) {
+    const std::string good = AccountPack();
+    ASSERT_GE(good.size(), 12u + 16u);
+    std::string wrongType = good, longChunk = good, shortHeader = good, descriptorOut = good;
+    wrongType[8] = 'l';
+    longChunk[12 + 4] = char(0x7F);
+    shortHeader[12 + 10] = 4, shortHeader[12 + 11] = 0;
+    descriptorOut[12 + 12] = char(0xF0), descriptorOut[12 + 13] = char(0xFF);
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {good, nullptr},
+        {"", "it is not a pack file"},
+        {"config bytes", "it is not a pack file"},
+        {wrongType, "it is not a pack of the account's options"},
+        {good + std::string(7, 'x'), "bytes follow its last chunk"},
+        {longChunk, "a chunk reaches past its end"},
+        {shortHeader, "a chunk's header does not fit the chunk"},
+        {descriptorOut, "a chunk's pointer list lies outside the chunk"},
+        {good + std::string(LOGIN_PEER_CONFIG_MAX_BYTES, '\0'), "it is larger than 4096 bytes"},
+    };
+    CLoginPeer peer;
+    peer.StoreConfig(1, good);
+    for (const auto& c : cases) {
+        const char* refused = "unset";
+        const std::string reply = peer.StoreConfig(7, c.bytes, &refused);
+        EXPECT_STREQ(refused, c.reason);
+        EXPECT_EQ(reply, LoginPeerReply(7, c.reason ? LOGIN_PEER_ERROR_BAD_CONFIG : 0)) << c.reason;
+        EXPECT_EQ(peer.AccountNow().config, good) << c.reason;
+    }
+}
 
 // The first run arrives at the account's default distance (600), zooms in
 // two notches (about 433) and quits at once: the quit uploads the changed
