@@ -2,7 +2,8 @@
 // in one run of Vl2 is uploaded to the login server as the account's
 // configuration and comes back with the account in the next run, on
 // another machine's files (a data folder of its own), against the same
-// account service.
+// account service or a later one that keeps them in the same file; the
+// login peer keeps only whole account packs.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -154,6 +155,43 @@ TEST(MainAccountOptionsTest, TheZoomDistanceSetInOneRunIsThereInTheNext) {
 
     // The camera eases in to the restored distance from where the arrival
     // put it.
+    const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
+    ASSERT_EQ(two.code, 0) << two.out;
+    EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
+}
+
+// The account service keeps the options in its file as well: a later
+// service with the same file (run.sh's next run with the same data folder)
+// hands them to the client. A file that holds no account pack is refused
+// as the service starts, and the account starts without options.
+TEST(MainAccountOptionsTest, ALaterServiceWithTheSameFileGoesOnFromIt) {
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CTestTempFolder files, first, second;
+    const std::string options = files.Path() + "/account-options";
+    MainTestWriteFile(options, "not the account's options");
+    const std::string arrive =
+        "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
+    {
+        CTestTempFolder root;
+        CAccountService service(root.Path(), kOptionsAccount, {}, {"--config-file", options});
+        service.UsePassword(service.Password());
+        EXPECT_NE(service.Log().find("vl2-login-server: the account's configuration in " + options +
+                                     " is refused: it is not a pack file; the account starts without one\n"),
+                  std::string::npos)
+            << service.Log();
+        const OptionsRun one =
+            RunClient(service, content->HostPort(), first.Path(), arrive + "wheel 2\nwait ms 1500\nquit\n");
+        ASSERT_EQ(one.code, 0) << one.out;
+        EXPECT_NEAR(LastZoomDistance(one.out), 433.3f, 3.0f) << one.out;
+    }
+    EXPECT_EQ(LoginPeerAccountConfigError(MainTestReadFile(options)), nullptr);
+    CTestTempFolder root;
+    CAccountService service(root.Path(), kOptionsAccount, {}, {"--config-file", options});
+    service.UsePassword(service.Password());
     const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
     ASSERT_EQ(two.code, 0) << two.out;
     EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
