@@ -3,7 +3,8 @@
 // configuration and comes back with the account in the next run, on
 // another machine's files (a data folder of its own), against the same
 // account service or a later one that keeps them in the same file; the
-// login peer keeps only whole account packs.
+// login peer keeps only whole account packs. (And the controlled character
+// finds the level-up skill it preloads in the play's content.)
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ constexpr char kOptionsAccount[] = "player@vorlane.test";
 struct OptionsRun {
     int code = -2;
     std::string out;
+    std::string log;  // the client's log file (-log)
 };
 
 // Vl2 to its end with the tour, its files in the folder's own data folder.
@@ -40,7 +42,7 @@ OptionsRun RunClient(const CAccountService& service, const std::string& content,
     OptionsRun result;
     const std::string data = folder + "/data";
     std::vector<std::string> args = {"-nopatchui", "-gfx", "null", "-assetsrv", content,
-                                     "-dat", folder + "/game/Vl2.dat", "-email", kOptionsAccount};
+                                     "-dat", folder + "/game/Vl2.dat", "-email", kOptionsAccount, "-log"};
     for (const std::string& arg : service.Args())
         args.push_back(arg);
     std::vector<const char*> argv = {VL2_PROGRAM};
@@ -65,6 +67,7 @@ OptionsRun RunClient(const CAccountService& service, const std::string& content,
         result.code = -2;
     }
     result.out = MainTestReadFile(outPath);
+    result.log = MainTestReadFile(data + "/Vorlane 2/Vl2.log");
     return result;
 }
 
@@ -195,4 +198,26 @@ TEST(MainAccountOptionsTest, ALaterServiceWithTheSameFileGoesOnFromIt) {
     const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
     ASSERT_EQ(two.code, 0) << two.out;
     EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
+}
+
+// The controlled character preloads the level-up skill that configuration
+// entry 408 names: the play's content holds it, so the client's log has no
+// data check about it (it had one each time a character became controlled).
+TEST(MainAccountOptionsTest, TheControlledCharacterFindsItsLevelUpSkill) {
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CTestTempFolder root, folder;
+    CAccountService service(root.Path(), kOptionsAccount);
+    service.UsePassword(service.Password());
+    const OptionsRun run = RunClient(service, content->HostPort(), folder.Path(),
+                                     "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                                     "wait ms 1000\nquit\n");
+    ASSERT_EQ(run.code, 0) << run.out;
+    ASSERT_FALSE(run.log.empty());
+    EXPECT_EQ(run.log.find("level-up skill"), std::string::npos) << run.log;
+    // Nor a configuration report of the entry's record (its Guid).
+    EXPECT_EQ(run.log.find("43464756-0198-"), std::string::npos) << run.log;
 }
