@@ -152,10 +152,15 @@ public:
         return &skill.def;
     }
     // The configuration's skills (the level-up skill the controlled
-    // character preloads): the skill record content holds for the entry.
-    bool HasConfigEntry(uint32_t entry) override { return entry < CFG_CONFIGS && CfgTableHasValue(entry); }
+    // character preloads): the skill record content holds for the entry;
+    // none where the configuration table is not built.
+    bool HasConfigEntry(uint32_t entry) override {
+        return CfgTableIsBuilt() && entry < CFG_CONFIGS && CfgTableHasValue(entry);
+    }
     const AvCharSkillDef* GetConfigSkill(uint32_t entry) override {
-        return entry < CFG_CONFIGS ? GetSkillDef(CfgTableGetRecord(entry, Content::CONTENT_TYPE_SKILL)) : nullptr;
+        return CfgTableIsBuilt() && entry < CFG_CONFIGS
+                   ? GetSkillDef(CfgTableGetRecord(entry, Content::CONTENT_TYPE_SKILL))
+                   : nullptr;
     }
     // The emote's record gives its animation's key and the equipment it
     // hides; the emote table its timings on the characters' one base model
