@@ -57,8 +57,8 @@
 # The client keeps its archive and its files in a data folder of the run's
 # own, removed at the end, so that runs share nothing; VL_RUN_DATA names a
 # folder to keep them in instead (a later run with the same folder goes on
-# from there). VL_RUN_PROGRAMS names a folder where the three programs are
-# already built: nothing is built then. Ctrl-C (or SIGTERM) ends the client
+# from there, with the account's options too). VL_RUN_PROGRAMS names a
+# folder where the three programs are already built: nothing is built then. Ctrl-C (or SIGTERM) ends the client
 # (its last lines and the run's summary still come) and the servers; the
 # exit status is the client's (130 after Ctrl-C, 143 after SIGTERM).
 #
@@ -212,8 +212,12 @@ login_args=()
 # still come through.
 exec 3> >(trap '' INT TERM; exec tee "$work/client")
 tee_pid=$!
+# The account's options (camera, key bindings, interface) the client
+# uploads are kept with the client's files: a run with the same VL_RUN_DATA
+# starts with them.
 VL_ACCOUNT_PASSWORD_FILE="$password_file" "$build/vl2-login-server" --account "$account" \
-  --trust "$work/portal-authority.pem" --seconds "$server_seconds" "${login_args[@]}" >"$work/login" 2>&3 &
+  --trust "$work/portal-authority.pem" --seconds "$server_seconds" --config-file "$data/account-options" \
+  "${login_args[@]}" >"$work/login" 2>&3 &
 login_pid=$!
 portal="" portal_name="" login="" keys="" game=""
 for _ in $(seq 1 100); do

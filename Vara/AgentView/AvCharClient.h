@@ -51,6 +51,16 @@ public:
         (void)skillRecord;
         return nullptr;
     }
+    // Whether the configuration has an entry, and the skill an entry names
+    // (null: none), as the controlled character preloads them.
+    virtual bool HasConfigEntry(uint32_t entry) {
+        (void)entry;
+        return false;
+    }
+    virtual const AvCharSkillDef* GetConfigSkill(uint32_t entry) {
+        (void)entry;
+        return nullptr;
+    }
     // A buff as the effects know it; false: the buff shows nothing.
     virtual bool GetBuff(const CombatClient::BuffData& data, AvBuff* out) {
         (void)data, (void)out;

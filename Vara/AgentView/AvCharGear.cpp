@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Engine/Agent/AgIAgent.h"
+#include "Vara/AgentView/AvCharClient.h"
 #include "Vara/AgentView/AvCharSource.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
@@ -190,6 +191,10 @@ const AvCharSkillDef* CAvCharGear::GetSkillBarSkill(uint32_t slot) {
     IAvCharSource* character = m_view ? m_view->GetCharacter() : nullptr;
     return character ? character->GetSkillBarSkill(slot) : nullptr;
 }
+
+bool CAvCharGear::HasConfigEntry(uint32_t entry) { return AvCharContent()->HasConfigEntry(entry); }
+
+const AvCharSkillDef* CAvCharGear::GetConfigSkill(uint32_t entry) { return AvCharContent()->GetConfigSkill(entry); }
 
 bool CAvCharGear::IsModelLoaded() {
     IAvModel* model = GetViewModel();

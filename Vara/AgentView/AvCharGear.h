@@ -152,6 +152,9 @@ public:
     uint32_t GetBuffs(AvBuff* out, uint32_t capacity) override;
     const AvCharSkillDef* FindSkill(uint32_t skillId) override;
     const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) override;
+    // The configuration's entries as the installed content answers them.
+    bool HasConfigEntry(uint32_t entry) override;
+    const AvCharSkillDef* GetConfigSkill(uint32_t entry) override;
     const AvEmoteDef* FindEmote(uint32_t) override { return nullptr; }
     uint32_t GetLootState() override { return 0; }
     bool IsPrizeVisible() override { return false; }

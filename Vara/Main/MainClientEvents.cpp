@@ -31,6 +31,7 @@
 #include "Vara/Net/NetCli.h"
 #include "Vara/Net/NetMon.h"
 #include "Vara/Param/Param.h"
+#include "Vara/Pref/Pref.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/World/Account/AcctContext.h"
 #include "Vara/Lfg/Cli/LfgCliContext.h"
@@ -206,6 +207,14 @@ void ClientOnShutdown(EvtArgs& args, const void* data) {
         memcpy(&word, data, sizeof word);
     if (word == EVT_QUIT_FROM_SYSTEM)
         ClientTellEnd("the window system asked the client to quit");
+    // The player leaves the account with the client: its options changed
+    // since their last upload go to the login server now, while the login
+    // connection is still up (the view's own stop comes after the network
+    // is gone), and no later export of them is attempted.
+    if (CPrefContext* prefs = PrefContextFind()) {
+        prefs->ExportDirty();
+        prefs->AccountLeave();
+    }
     const MainLayerHooks& layers = MainGetLayerHooks();
     if (layers.downloaderStop)
         layers.downloaderStop();

@@ -38,6 +38,7 @@
 #include "Vara/Emote/EmManager.h"
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainWorldObjects.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/WorldView/WvContext.h"
 
 namespace {
@@ -149,6 +150,17 @@ public:
             skill.def.entryCount = count;
         }
         return &skill.def;
+    }
+    // The configuration's skills (the level-up skill the controlled
+    // character preloads): the skill record content holds for the entry;
+    // none where the configuration table is not built.
+    bool HasConfigEntry(uint32_t entry) override {
+        return CfgTableIsBuilt() && entry < CFG_CONFIGS && CfgTableHasValue(entry);
+    }
+    const AvCharSkillDef* GetConfigSkill(uint32_t entry) override {
+        return CfgTableIsBuilt() && entry < CFG_CONFIGS
+                   ? GetSkillDef(CfgTableGetRecord(entry, Content::CONTENT_TYPE_SKILL))
+                   : nullptr;
     }
     // The emote's record gives its animation's key and the equipment it
     // hides; the emote table its timings on the characters' one base model

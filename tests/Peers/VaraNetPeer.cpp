@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Vara/Ui/Widgets/CharSelect/CharSelectSummary.h"
+#include "tests/Peers/VaraAccountConfig.h"
 
 namespace {
 
@@ -290,7 +291,12 @@ void CLoginPeer::AddCharacter(const std::u16string& name, const std::string& sum
         m_account.summaries[name] = summary;
 }
 
-std::string CLoginPeer::StoreConfig(uint32_t transId, const std::string& config) {
+std::string CLoginPeer::StoreConfig(uint32_t transId, const std::string& config, const char** refused) {
+    const char* error = LoginPeerAccountConfigError(config);
+    if (refused)
+        *refused = error;
+    if (error)
+        return LoginPeerReply(transId, LOGIN_PEER_ERROR_BAD_CONFIG);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_account.config = config;

@@ -104,8 +104,10 @@ public:
     // summary: its stored summary (empty: the default one).
     void AddCharacter(const std::u16string& name, const std::string& summary = {});
     // Keeps the bytes as the account's configuration; the reply (4) of the
-    // upload transaction transId.
-    std::string StoreConfig(uint32_t transId, const std::string& config);
+    // upload transaction transId. Bytes that are no account configuration
+    // (VaraAccountConfig.h) are refused with LOGIN_PEER_ERROR_BAD_CONFIG,
+    // why in *refused (null when kept), and the stored one stays.
+    std::string StoreConfig(uint32_t transId, const std::string& config, const char** refused = nullptr);
     // Handlers added to (or replacing) the defaults of later connections.
     void SetHandler(uint16_t id, MsgPeerHandler handler);
 

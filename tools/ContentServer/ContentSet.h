@@ -58,6 +58,9 @@ bool ContentSetPlayFiles(const std::string& mapBytes, std::vector<ContentSetFile
 // range), Bolt (range 600) and Flare (ground-targeted: an area of radius
 // 120 anywhere within 1200), and one item, the Wolf Pelt (a trophy).
 constexpr uint32_t CONTENT_SET_SKILL_MEND = 1, CONTENT_SET_SKILL_BOLT = 2, CONTENT_SET_SKILL_FLARE = 3;
+// The level-up skill, the record of configuration entry 408 (under that
+// entry's Guid), which the controlled character preloads.
+constexpr uint32_t CONTENT_SET_SKILL_LEVEL_UP = 4, CONTENT_SET_CONFIG_LEVEL_UP_SKILL = 408;
 constexpr float CONTENT_SET_FLARE_RADIUS = 120.0f;
 constexpr uint32_t CONTENT_SET_ITEM_PELT = 900;
 // The lute the game peer's bard plays (an instrument record, content type 90).

@@ -17,6 +17,7 @@
 #include "Vara/Emote/EmManager.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/World/Account/AcctEula.h"
+#include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Mission/MsCliMap.h"
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenEffects.h"
@@ -189,6 +190,9 @@ void FillSkills(CContentPackBuilder* pack) {
             pack->AddSkillPalette(global, nullptr, SKILL_PALETTE_UTILITY, 0, entry, 1));
         pack->SetLocalSlot(record + SKILL_PALETTE, palette);
     }
+    const Guid levelUp = CfgTableRowGuid(CONTENT_SET_CONFIG_LEVEL_UP_SKILL);
+    pack->AddStandardRecord(Content::CONTENT_TYPE_SKILL, global, &levelUp, 0, CONTENT_SET_SKILL_LEVEL_UP,
+                            u"Skills.Level Up", nullptr, SKILL_RECORD_BYTES);
     FillItems(pack, global);
     FillInstruments(pack, global);
     FillAudioDefs(pack, global);

@@ -3,7 +3,7 @@
 //
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
 //                    [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]
-//                    [--world-time HH:MM]
+//                    [--world-time HH:MM] [--config-file FILE]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -40,6 +40,14 @@
 // board queries with three guilds (PortalLadderAnswers.h). The client
 // connects to the game server's port as its "clientPort" (the address the
 // login server offers carries the host).
+//
+// The account's options (the configuration the client uploads, login
+// message 12, and gets back with the account, message 10) are kept while the
+// server runs; with --config-file they are also kept in FILE (read at the
+// start, replaced on every upload), so that a later server goes on from
+// there. An upload that is no whole account pack of at most 4096 bytes is
+// refused and the options stay; so is such a FILE, and the account starts
+// without options.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -63,6 +71,7 @@
 #include "Core/Basics/StrGuid.h"
 #include "Services/Base64/Base64.h"
 #include "tests/Peers/PortalPeer.h"
+#include "tests/Peers/VaraAccountConfig.h"
 #include "tests/Peers/PortalLadderAnswers.h"
 #include "tests/Peers/PortalPvpAnswers.h"
 #include "tests/Peers/PortalStoreAnswers.h"
@@ -85,6 +94,7 @@ constexpr uint32_t SERVER_GAME_TYPE_CREATE = 1;
 struct ServerOptions {
     const char* account = nullptr;
     const char* trustFile = nullptr;
+    const char* configFile = nullptr;
     unsigned seconds = SERVER_DEFAULT_SECONDS;
     unsigned refuseJoin = 0;
     unsigned mapCinematic = 0;
@@ -120,6 +130,8 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
             options->account = argv[i + 1];
         } else if (!strcmp(argv[i], "--trust")) {
             options->trustFile = argv[i + 1];
+        } else if (!strcmp(argv[i], "--config-file")) {
+            options->configFile = argv[i + 1];
         } else if (!strcmp(argv[i], "--character")) {
             std::u16string name;
             if (!ServerCharacterName(argv[i + 1], &name))
@@ -333,12 +345,52 @@ private:
 
 }  // namespace
 
+// The account's options as a client last uploaded them, from the file; none
+// when there is no file yet, or when it holds no whole account pack (said).
+std::string ServerReadConfig(const char* path) {
+    std::string bytes;
+    const int fd = path ? open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+    if (fd < 0)
+        return bytes;
+    // One byte more than an upload may hold tells a file that is too large.
+    char buffer[LOGIN_PEER_CONFIG_MAX_BYTES + 1];
+    size_t held = 0;
+    for (ssize_t got; held < sizeof buffer && (got = read(fd, buffer + held, sizeof buffer - held)) > 0;)
+        held += static_cast<size_t>(got);
+    close(fd);
+    bytes.assign(buffer, held);
+    if (const char* error = LoginPeerAccountConfigError(bytes)) {
+        fprintf(stderr, "vl2-login-server: the account's configuration in %s is refused: %s; the account starts "
+                        "without one\n", path, error);
+        bytes.clear();
+    }
+    return bytes;
+}
+
+// Replaces the file with the bytes (this user's only), whole or not at all.
+bool ServerWriteConfig(const char* path, const std::string& bytes) {
+    const std::string temporary = std::string(path) + ".new";
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    for (ssize_t put; written < bytes.size() && (put = write(fd, bytes.data() + written, bytes.size() - written)) > 0;)
+        written += static_cast<size_t>(put);
+    const bool whole = written == bytes.size() && fsync(fd) == 0;
+    if (close(fd) != 0 || !whole || rename(temporary.c_str(), path) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     ServerOptions options;
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
                         "                        [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]\n"
-                        "                        [--world-time HH:MM]\n"
+                        "                        [--world-time HH:MM] [--config-file FILE]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -370,6 +422,8 @@ int main(int argc, char** argv) {
     PortalPeerAnswerLadder(&portal);
 
     CLoginPeer login;
+    // A new account holds no options until a client uploads them.
+    login.Account().config = ServerReadConfig(options.configFile);
     // The PvP service of the account's home region.
     PortalPeerAnswerPvp(&portal, login.Account().homeWorld / 1000);
     if (!options.characters.empty()) {
@@ -460,8 +514,17 @@ int main(int argc, char** argv) {
         session.Send(MsgPeerWriter(20).Packed(m.U(0)).Packed(m.U(2)).Packed(m.U(3)).Packed(m.U(4)).Raw(bytes).Packed(0));
     });
     login.SetHandler(12, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
-        fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) stored\n", m.Bytes(1).size());
-        session.Send(login.StoreConfig(m.U(0), m.Bytes(1)));
+        const char* refused = nullptr;
+        const std::string reply = login.StoreConfig(m.U(0), m.Bytes(1), &refused);
+        if (refused)
+            fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) refused: %s; the stored one "
+                            "stays\n", m.Bytes(1).size(), refused);
+        else if (options.configFile && !ServerWriteConfig(options.configFile, m.Bytes(1)))
+            fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) stored, but %s could not be "
+                            "written\n", m.Bytes(1).size(), options.configFile);
+        else
+            fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) stored\n", m.Bytes(1).size());
+        session.Send(reply);
     });
     login.SetHandler(30, [&](CMsgPeerSession&, const MsgPeerMessage&) {
         fprintf(stderr, "vl2-login-server: the player leaves the game (30)\n");

@@ -24,6 +24,10 @@ struct ConfigMapping {
     ContentValueCell defaultValue;
 };
 
+// The Guid under which content holds an id's record (a configuration record
+// or a record of the id's type); all zero for id 0. Content tools write
+// their records under it.
+Guid CfgTableRowGuid(uint32_t config);
 // The entry of an id (asserts the id is in the table).
 const ConfigMapping& CfgTableGetMapping(uint32_t config);
 

@@ -26,5 +26,3 @@ struct CfgRow {
 extern const CfgRow g_cfgRows[];
 extern const unsigned g_cfgRowCount;
 
-// The Guid of a row's configuration record; all zero for id 0.
-Guid CfgTableRowGuid(uint32_t config);
