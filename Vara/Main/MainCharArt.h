@@ -58,6 +58,10 @@ constexpr uint32_t MAIN_CHAR_COMPOSITE_MESH_FIRST_ID = 291226;  // 291226 to 291
 // The atlas cell (0 to 15, row by row in a 4 x 4 grid) each part's mesh
 // samples: the first region its component type paints.
 constexpr uint32_t MAIN_CHAR_PART_CELLS[MAIN_CHAR_PARTS] = {12, 13, 14, 15, 9, 10, 9, 11, 2};
+// The face and the beard share a cell: the face samples the rows above this
+// fraction of the cell's side, the beard the rows below, so that a beard
+// paints its own rows and leaves the face's skin.
+constexpr float MAIN_CHAR_BEARD_CELL_SPLIT = 0.75f;
 
 // The height of a player character's model, soles to crown, the height
 // the game server gives a player's agent: its collision capsule and the

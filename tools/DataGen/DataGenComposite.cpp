@@ -12,11 +12,17 @@
 //   bone scales two body choices "Slim.bsc" and "Broad.bsc", one face entry per face,
 //               one root entry with a morph weight
 //   textures    DXT5 colour, DXTA cut and dye masks, 3DC normal maps and a DXTA skin
-//               pattern, 1024 x 1024, at ids 195866 and up
+//               pattern, 1024 x 1024, at ids 195866 and up: each kind paints its atlas
+//               cells plain (the pieces' texture coordinates wrap inside their cells):
+//               skin where the skin colour tints it, the shirt, trousers and boots kept
+//               through the body skins' cut mask, hair and beard under the first hair
+//               colour, the chest piece under its first dye channel
 //   models      every race stands on vl2-mapgen's humanoid skeleton; each component
 //               kind's mesh is vl2-mapgen's piece of the humanoid (MainCharArt.h)
 
 #include "tools/DataGen/DataGenComposite.h"
+
+#include <vector>
 
 #include "Core/Basics/Str.h"
 #include "Vara/Char/CharAppearance.h"
@@ -46,15 +52,66 @@ struct GenKind {
     bool cut, dyes[4], normal;
 };
 constexpr GenKind GEN_KINDS[] = {
-    {0, 2, 0, 0, 0x1, false, {true, false, false, false}, true},        // body skins
+    {0, 2, 0, 0, 0x1, true, {true, false, false, false}, true},         // the chest skin: a shirt
+    {1, 2, 0, 0, 0x1, true, {true, false, false, false}, true},         // the feet skin: boots
+    {2, 2, 0, 0, 0x1, false, {true, false, false, false}, true},        // the hands skin
+    {3, 2, 0, 0, 0x1, true, {true, false, false, false}, true},         // the legs skin: trousers
     {5, 2, 0, 0, 0x5, true, {true, false, false, false}, true},         // faces
     {6, 0, 0, 1u << 9, 0x5, false, {true, true, false, false}, true},   // hair styles
     {4, 0, 0, 0, 0x1, true, {true, false, false, false}, false},        // beards
     {7, 2, 0, 0, 0x1, false, {true, false, false, false}, false},       // ears
     {8, 0, 1u << 11, 0, 0x5, true, {true, true, false, false}, true},   // the chest piece
 };
+enum GenKindIndex : unsigned { GEN_KIND_FACE = 4, GEN_KIND_HAIR, GEN_KIND_BEARD, GEN_KIND_EARS, GEN_KIND_CHEST };
 constexpr unsigned GEN_KIND_COUNT = sizeof GEN_KINDS / sizeof GEN_KINDS[0];
 constexpr unsigned GEN_PATTERN_ID = GEN_TEXTURE_BASE_ID + GEN_KIND_COUNT * COMPOSITE_TEXTURE_TYPES;
+
+// The hero's colours before the appearance's shifts.
+constexpr uint32_t GEN_SKIN = 0xFFE2B292, GEN_SHIRT = 0xFF3C5FA0, GEN_TROUSERS = 0xFF64503A, GEN_BOOTS = 0xFF3C2A1C,
+                   GEN_HAIR = 0xFF96693C, GEN_CLOTH = 0xFFB4AA96, GEN_WHITE = 0xFFFFFFFF, GEN_CLEAR = 0;
+constexpr uint32_t GEN_FLAT_NORMAL = 0xFF8080FF;
+// The beard's rows in the face's cell (MainCharArt.h keeps the face above them).
+constexpr uint32_t GEN_BEARD_ROW0 = static_cast<uint32_t>(MAIN_CHAR_BEARD_CELL_SPLIT * (GEN_ATLAS / 4)),
+                   GEN_BEARD_ROW1 = GEN_ATLAS / 4;
+
+// What one kind's texture of one type holds at (x, y). A component's
+// sources start at the corner of the box round the atlas regions it paints:
+// a body skin's, face's or ears' at their one cell, a hair's at the face's
+// cell, followed by the hair's and the ears' cells, a beard's the same.
+uint32_t HeroTexel(unsigned kind, unsigned type, uint32_t x, uint32_t y) {
+    const uint32_t cellSide = GEN_ATLAS / 4;
+    const uint32_t cell = x / cellSide;  // of a hair's or a beard's three
+    if (type == COMPOSITE_TEX_NORMAL)
+        return GEN_FLAT_NORMAL;
+    const bool base = type == COMPOSITE_TEX_BASE, cut = type == COMPOSITE_TEX_CUT, dye1 = type == COMPOSITE_TEX_DYE1;
+    switch (kind) {
+    case 0: return base ? GEN_SHIRT : cut ? GEN_WHITE : GEN_CLEAR;  // kept through the cut, not tinted
+    case 1: return base ? GEN_BOOTS : cut ? GEN_WHITE : GEN_CLEAR;
+    case 3: return base ? GEN_TROUSERS : cut ? GEN_WHITE : GEN_CLEAR;
+    case 2:
+    case GEN_KIND_FACE:
+    case GEN_KIND_EARS: return base ? GEN_SKIN : GEN_CLEAR;  // tinted by the skin colour; no brows, nothing cut
+    case GEN_KIND_HAIR:  // white over the face and the ears, which the hair modulates
+        if (base)
+            return cell == 1 ? GEN_HAIR : GEN_WHITE;
+        return dye1 && cell == 1 ? GEN_WHITE : GEN_CLEAR;
+    case GEN_KIND_BEARD:  // the beard's rows of the face's cell; the ears' cell, which a beard copies, skin
+        if (base)
+            return cell == 2 ? GEN_SKIN : GEN_HAIR;
+        return (cut || dye1) && cell == 0 && y >= GEN_BEARD_ROW0 && y < GEN_BEARD_ROW1 ? GEN_WHITE : GEN_CLEAR;
+    case GEN_KIND_CHEST:  // cloth under dye channel 0
+        return base ? GEN_CLOTH : cut || dye1 ? GEN_WHITE : GEN_CLEAR;
+    default: return GEN_CLEAR;  // the skin pattern: none
+    }
+}
+
+bool HeroTexture(unsigned kind, unsigned type, TArray<uint8_t>* out) {
+    std::vector<uint32_t> texels(size_t{GEN_ATLAS} * GEN_ATLAS);
+    for (uint32_t y = 0; y < GEN_ATLAS; ++y)
+        for (uint32_t x = 0; x < GEN_ATLAS; ++x)
+            texels[size_t{y} * GEN_ATLAS + x] = HeroTexel(kind, type, x, y);
+    return CompositeWriteSourceTexture(type, {GEN_ATLAS, GEN_ATLAS}, texels.data(), out);
+}
 
 // Kind k's texture of type t.
 uint32_t TextureId(unsigned kind, unsigned type) { return GEN_TEXTURE_BASE_ID + kind * COMPOSITE_TEXTURE_TYPES + type; }
@@ -141,11 +198,11 @@ void Build(CCompositeDataBuilder& builder) {
             for (unsigned n = 0; n < 3; ++n) {
                 image.faces.Add(GenPartToken(GEN_PARTS[0], n));
                 image.hairStyles.Add(GenPartToken(GEN_PARTS[1], n));
-                AddComponent(builder, image, GenPartToken(GEN_PARTS[0], n), 1, 5);
-                AddComponent(builder, image, GenPartToken(GEN_PARTS[1], n), 2, 6);
+                AddComponent(builder, image, GenPartToken(GEN_PARTS[0], n), GEN_KIND_FACE, 5);
+                AddComponent(builder, image, GenPartToken(GEN_PARTS[1], n), GEN_KIND_HAIR, 6);
                 if (race != CHAR_RACE_THORNEL) {
                     image.beard.Add(GenPartToken(GEN_PARTS[2], n));
-                    AddComponent(builder, image, GenPartToken(GEN_PARTS[2], n), 3, 4);
+                    AddComponent(builder, image, GenPartToken(GEN_PARTS[2], n), GEN_KIND_BEARD, 4);
                 }
                 image.faceBoneScales.Add(Scale("jaw", 0.5f, "jawbone", 0.95f + 0.05f * static_cast<float>(n)));
             }
@@ -153,13 +210,13 @@ void Build(CCompositeDataBuilder& builder) {
             const char* skins[4] = {"skinbc", "skinbf", "skinbh", "skinbl"};
             for (uint8_t type = 0; type < 4; ++type)
                 for (unsigned number = 0; number <= GEN_BODY_SKIN_NUMBERS; ++number)
-                    AddComponent(builder, image, Token64(skins[type]).WithNumber(number).Bits(), 0, type);
+                    AddComponent(builder, image, Token64(skins[type]).WithNumber(number).Bits(), type, type);
             for (const char* ears : {"earsround", "earspoint"}) {
                 image.ears.Add(Token64(ears).Bits());
-                AddComponent(builder, image, Token64(ears).Bits(), 4, 7);
+                AddComponent(builder, image, Token64(ears).Bits(), GEN_KIND_EARS, 7);
             }
             if (race == 0)
-                AddComponent(builder, image, Token64("chesta").Bits(), 5, 8);
+                AddComponent(builder, image, Token64("chesta").Bits(), GEN_KIND_CHEST, 8);
             PackCompositeSkinPatternV18 pattern = {};
             pattern.chest = pattern.face = GEN_PATTERN_ID;
             image.skinPatterns.Add(pattern);
@@ -204,11 +261,11 @@ bool DataGenCompositeFiles(bool textures, TArray<DataGenFile>* files) {
                 continue;
             DataGenFile& file = files->New();
             file.id = TextureId(kind, type);
-            if (!CompositeMakeSourceTexture(type, {GEN_ATLAS, GEN_ATLAS}, kind, &file.bytes))
+            if (!HeroTexture(kind, type, &file.bytes))
                 return false;
         }
     }
     DataGenFile& pattern = files->New();
     pattern.id = GEN_PATTERN_ID;
-    return CompositeMakeSourceTexture(COMPOSITE_TEX_CUT, {GEN_ATLAS, GEN_ATLAS}, 7, &pattern.bytes);
+    return HeroTexture(GEN_KIND_COUNT, COMPOSITE_TEX_CUT, &pattern.bytes);
 }

@@ -690,9 +690,15 @@ inline MapGenCharMesh MapGenHumanPartMesh(MainCharPart part) {
     }
     const uint32_t cell = MAIN_CHAR_PART_CELLS[part];
     const float u0 = static_cast<float>(cell % 4) / 4, v0 = static_cast<float>(cell / 4) / 4;
+    // The rows of the cell the piece folds into: the face above the beard's.
+    float top = 0.0f, bottom = 1.0f;
+    if (part == MAIN_CHAR_PART_FACE)
+        bottom = MAIN_CHAR_BEARD_CELL_SPLIT;
+    else if (part == MAIN_CHAR_PART_BEARD)
+        top = MAIN_CHAR_BEARD_CELL_SPLIT;
     for (MapGenCharMesh::Vertex& v : m.vertices[S]) {
         v.uv[0] = u0 + (0.05f + 0.9f * (v.uv[0] - std::floor(v.uv[0]))) / 4;
-        v.uv[1] = v0 + (0.05f + 0.9f * (v.uv[1] - std::floor(v.uv[1]))) / 4;
+        v.uv[1] = v0 + (top + (bottom - top) * (0.05f + 0.9f * (v.uv[1] - std::floor(v.uv[1])))) / 4;
     }
     return m;
 }

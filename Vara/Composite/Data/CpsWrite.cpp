@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Engine/Gr/Img/Img.h"
 #include "Engine/Gr/Img/ImgBlt.h"
@@ -184,21 +185,28 @@ uint32_t SourceTexel(unsigned type, uint32_t x, uint32_t y, uint32_t seed) {
 
 }  // namespace
 
+bool CompositeWriteSourceTexture(unsigned textureType, Coord2u dims, const uint32_t* argb, TArray<uint8_t>* out) {
+    if (textureType >= COMPOSITE_TEXTURE_TYPES || !dims.x || !dims.y || (dims.x | dims.y) % 4 || !argb)
+        return false;
+    ImgStartup();  // the encoders and the file writer (once a process)
+    ImgBits image = ImgMemAllocEx(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetCompositeTex(), 1, false);
+    std::memcpy(image[0], argb, size_t{dims.x} * dims.y * sizeof(uint32_t));
+    const uint32_t format = CompositeTexFormat(textureType);
+    ImgBits encoded = ImgMemAllocEx(format, dims, 1, MemCategoryGetCompositeTex(), 1, true);
+    ImgBltImage(encoded, format, nullptr, image, GR_FORMAT_ARGB_8888, nullptr, dims, 1, 0, nullptr);
+    const bool written = ImgDdsWrite(encoded, format, dims.x, dims.y, 1, out, TARGET_PLATFORM_WIN32, 0);
+    ImgMemFree(encoded);
+    ImgMemFree(image);
+    return written;
+}
+
 bool CompositeMakeSourceTexture(unsigned textureType, Coord2u dims, uint32_t seed, TArray<uint8_t>* out) {
     if (textureType >= COMPOSITE_TEXTURE_TYPES || !dims.x || !dims.y || (dims.x | dims.y) % 4)
         return false;
-    ImgStartup();  // the encoders and the file writer (once a process)
-    ImgBits argb = ImgMemAllocEx(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetCompositeTex(), 1, false);
-    uint32_t* texels = reinterpret_cast<uint32_t*>(argb[0]);
+    std::vector<uint32_t> texels(size_t{dims.x} * dims.y);
     for (uint32_t y = 0; y < dims.y; ++y) {
         for (uint32_t x = 0; x < dims.x; ++x)
             texels[size_t{y} * dims.x + x] = SourceTexel(textureType, x, y, seed);
     }
-    const uint32_t format = CompositeTexFormat(textureType);
-    ImgBits encoded = ImgMemAllocEx(format, dims, 1, MemCategoryGetCompositeTex(), 1, true);
-    ImgBltImage(encoded, format, nullptr, argb, GR_FORMAT_ARGB_8888, nullptr, dims, 1, 0, nullptr);
-    const bool written = ImgDdsWrite(encoded, format, dims.x, dims.y, 1, out, TARGET_PLATFORM_WIN32, 0);
-    ImgMemFree(encoded);
-    ImgMemFree(argb);
-    return written;
+    return CompositeWriteSourceTexture(textureType, dims, texels.data(), out);
 }

@@ -69,3 +69,6 @@ private:
 // cut-out band for the cut mask, tilted cells for the normal map. The seed
 // varies the colours and the band positions. Sides are multiples of 4.
 bool CompositeMakeSourceTexture(unsigned textureType, Coord2u dims, uint32_t seed, TArray<uint8_t>* out);
+// An ARGB 8888 image of dims.x * dims.y texels, row by row, as a DDS source
+// texture file in the type's format. Sides are multiples of 4.
+bool CompositeWriteSourceTexture(unsigned textureType, Coord2u dims, const uint32_t* argb, TArray<uint8_t>* out);

@@ -745,9 +745,10 @@ TEST_F(GlMainWorldAgentsGolden, AMaterialFileEffectDrawsHeroInTheFilesMaterialAn
 // skeleton, and the view changes into it.
 //   gl-world-composite-a.png: face b, hair b and the first beard, body 9;
 //   gl-world-composite-b.png: face a, hair c, no beard, body 3.
-// Hero is seen from the front, 200 units east of it at its chest's height,
-// in the generated sources' purple and dark checks; the beard's block under
-// the chin shows only in the first.
+// Hero is seen from the front, 200 units east of it at its chest's height:
+// skin on the face and hands, the blue shirt, brown trousers and dark boots,
+// brown hair; the beard under the chin, in the hair's colour, shows only in
+// the first.
 TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
     TArray<DataGenFile> files;
     ASSERT_TRUE(DataGenCompositeFiles(true, &files));

@@ -2,7 +2,9 @@
 // the run's content server): every model can be composited, the models but
 // the first find the chest piece and the variant's parts through their
 // reference race, and every component paints from a blit rect set the data
-// has and from textures vl2-datagen writes.
+// has and from textures vl2-datagen writes. Painted from those textures,
+// the hero shows skin in the appearance's skin colour, a shirt, trousers and
+// boots in their own colours, and hair and beard in its hair colour.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include "Vara/Char/CharAppearance.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Composite/Data/CpsTex.h"
+#include "Vara/Main/MainCharArt.h"
+#include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPacked.h"
 #include "tools/ContentServer/ContentSet.h"
@@ -79,6 +84,133 @@ TEST_F(MainCompositeData, TheBuildsModelsFindTheirComponentsSetsAndTextures) {
             }
         }
     }
+}
+
+class MainCompositeLook : public GrTexTest {
+protected:
+    void SetUp() override {
+        GrTexTest::SetUp();
+        CTexAssets::s_chunk = 1u << 20;  // source files arrive whole
+        TArray<DataGenFile> files;
+        ASSERT_TRUE(DataGenCompositeFiles(true, &files));
+        for (const DataGenFile& file : files) {
+            if (file.id == COMPOSITE_DATA_FILE_ID)
+                ASSERT_TRUE(CompositeDataLoadImage(file.bytes.Data(), file.bytes.Count()));
+            else
+                CTexAssets::s_files[GrTestIdPath(file.id)] = std::vector<uint8_t>(file.bytes.begin(), file.bytes.end());
+        }
+    }
+    void TearDown() override {
+        CompositePoolShutdown();
+        CompositeDataUnload();
+        GrTexTest::TearDown();
+    }
+
+    // The hero's race painted in the composite's order, body skin 9, face a,
+    // hair b and the first beard or none; the colour texture decoded.
+    TestImage Paint(const CompositeColor& skin, const CompositeColor& hair, bool beard) {
+        const Token64 race = ConstCharModelToken(2, 0);
+        GrTexture* color = Keep(CompositePoolTexture(false, COMPOSITE_TEX_BASE));
+        GrTexture* normal = Keep(CompositePoolTexture(false, COMPOSITE_TEX_NORMAL));
+        const struct {
+            Token64 token;
+            unsigned type;
+        } parts[] = {{Token64("skinbc").WithNumber(9), 0}, {Token64("skinbf").WithNumber(9), 1},
+                     {Token64("skinbh").WithNumber(9), 2}, {Token64("skinbl").WithNumber(9), 3},
+                     {Token64("facea"), 5},                {Token64("hairb"), 6},
+                     {Token64("earsround"), 7},            {Token64("bearda"), 4}};
+        for (const auto& part : parts) {
+            if (part.type == 4 && !beard)
+                continue;
+            CompositeTextureSet set;
+            set.data = CompositeFindComponent(true, race, part.token);
+            EXPECT_NE(set.data, nullptr) << part.type;
+            CompositePaintArgs args = {};
+            args.type = part.type;
+            args.race = race;
+            args.skinColor = skin;
+            if (part.type == 4 || part.type == 6) {
+                args.colors[0] = args.colors[1] = hair;
+                args.colors[2] = args.colors[3] = COMPOSITE_COLOR_NEUTRAL;
+            } else {
+                args.colors[0] = skin;
+                args.colors[1] = COMPOSITE_COLOR_NEUTRAL;
+                args.colors[2] = hair;
+                args.colors[3] = COMPOSITE_COLOR_NEUTRAL;
+            }
+            args.showOverlap = true;
+            EXPECT_TRUE(set.data && CompositePaintComponent(&set, args, color, normal)) << part.type;
+        }
+        Settle();
+        const Coord2u dims = Dims(color);
+        TestImage image;
+        image.width = static_cast<int>(dims.x);
+        image.height = static_cast<int>(dims.y);
+        image.rgb.assign(size_t{dims.x} * dims.y * 3, 0);
+        if (!Data(color)->GetBits())
+            return image;
+        ImgBits argb = ImgMemAllocEx(GR_FORMAT_ARGB_8888, dims, 1, MemCategoryGetGrImg(), 1, true);
+        uint8_t* source[1] = {Data(color)->GetBits()[0]};
+        ImgBltImage(argb, GR_FORMAT_ARGB_8888, nullptr, source, Data(color)->m_format, nullptr, dims, 1, 0, nullptr);
+        const uint32_t* texels = reinterpret_cast<const uint32_t*>(argb[0]);
+        for (size_t i = 0; i < size_t{dims.x} * dims.y; ++i) {
+            image.rgb[i * 3] = static_cast<uint8_t>(texels[i] >> 16);
+            image.rgb[i * 3 + 1] = static_cast<uint8_t>(texels[i] >> 8);
+            image.rgb[i * 3 + 2] = static_cast<uint8_t>(texels[i]);
+        }
+        ImgMemFree(argb);
+        return image;
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+// The mean colour of rows top to bottom (fractions of the side) of an atlas cell, its edges left out.
+Rgb Mean(const TestImage& image, unsigned cell, float top = 0.0f, float bottom = 1.0f) {
+    const int side = image.width / 4;
+    const int x0 = static_cast<int>(cell % 4) * side, y0 = static_cast<int>(cell / 4) * side;
+    long sum[3] = {}, n = 0;
+    for (int y = y0 + static_cast<int>(top * side) + 8; y < y0 + static_cast<int>(bottom * side) - 8; y += 2)
+        for (int x = x0 + 8; x < x0 + side - 8; x += 2, ++n)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += image.At(x, y)[c];
+    return n ? Rgb{static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)} : Rgb{};
+}
+int Distance(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+::testing::AssertionResult SkinLike(const Rgb& c) {
+    if (c.r > c.g && c.g > c.b && c.r > 120)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << c.r << ", " << c.g << ", " << c.b;
+}
+
+TEST_F(MainCompositeLook, TheHeroPaintsSkinClothesAndHairInItsAppearancesColours) {
+    const CompositeColor fair = COMPOSITE_COLOR_NEUTRAL, dark = {-0.25f, 1.0f, 0.0f, 1.1f, 1.0f};
+    const CompositeColor brown = COMPOSITE_COLOR_NEUTRAL, green = {0.0f, 1.0f, 2.0f, 1.0f, 1.0f};
+    const TestImage look = Paint(fair, brown, true);
+    const Rgb shirt = Mean(look, 12), boots = Mean(look, 13), hands = Mean(look, 14), trousers = Mean(look, 15);
+    const Rgb face = Mean(look, 9, 0.0f, MAIN_CHAR_BEARD_CELL_SPLIT), beard = Mean(look, 9, MAIN_CHAR_BEARD_CELL_SPLIT);
+    const Rgb hair = Mean(look, 10);
+    EXPECT_GT(shirt.b, shirt.r + 40) << "a blue shirt";
+    EXPECT_LT(boots.r + boots.g + boots.b, 200) << "dark boots";
+    EXPECT_TRUE(trousers.r > trousers.b + 20 && trousers.r < 140) << "brown trousers";
+    EXPECT_TRUE(SkinLike(hands));
+    EXPECT_TRUE(SkinLike(face));
+    EXPECT_LT(Distance(face, hands), 12) << "one skin";
+    EXPECT_TRUE(hair.r > hair.b && hair.r + hair.g + hair.b < hands.r + hands.g + hands.b - 120) << "darker hair";
+    EXPECT_LT(Distance(beard, hair), 12) << "the beard in the hair's colour";
+
+    // Without a beard its rows keep the skin; a darker skin and another hair
+    // colour change skin, hair and beard, and leave the clothes.
+    const TestImage shaven = Paint(fair, brown, false);
+    EXPECT_LT(Distance(Mean(shaven, 9, MAIN_CHAR_BEARD_CELL_SPLIT), face), 12);
+    const TestImage other = Paint(dark, green, true);
+    EXPECT_GT(Distance(Mean(other, 14), hands), 60) << "the skin colour";
+    EXPECT_GT(Distance(Mean(other, 9, 0.0f, MAIN_CHAR_BEARD_CELL_SPLIT), face), 60) << "the face's skin";
+    EXPECT_GT(Distance(Mean(other, 10), hair), 40) << "the hair colour";
+    EXPECT_LT(Distance(Mean(other, 9, MAIN_CHAR_BEARD_CELL_SPLIT), Mean(other, 10)), 12) << "the beard follows";
+    for (unsigned cell : {12u, 13u, 15u})
+        EXPECT_LT(Distance(Mean(other, cell), Mean(look, cell)), 6) << "clothes in cell " << cell;
 }
 
 }  // namespace
