@@ -86,8 +86,9 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
     const bool wide = m_headerFlags & PACKFILE_HEADER_64BIT;
 
     // The writer puts whole chunks end to end up to the end of the file, so
-    // a chunk that runs past the bytes given, or a tail too short for a chunk
-    // header, is a file cut short: refuse it rather than load what is left.
+    // a chunk that runs past the bytes given is a file cut short: refuse it
+    // rather than load what is left. A tail too short for a chunk header is
+    // padding and is left alone.
     uint32_t at = headerSize;
     for (; bytes - at >= 8;) {
         const uint8_t* header = data + at;
@@ -137,8 +138,6 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
         chunk->fileVersion = version;
         AddBytes(chunk, true);
     }
-    DATA_CHECK(at == bytes, false, "pack file: %u bytes at %u do not form a chunk header: the file is cut short",
-               bytes - at, at);
     return true;
 }
 

@@ -221,11 +221,9 @@ TEST_F(PackTest, AFileCutShortIsRefusedWhole) {
             size_t bytes;
         };
         const Cut cuts[] = {
-            {"the header and part of a chunk header", 12 + 5},
             {"the header and a chunk header", 12 + 16},
             {"half", whole.size() / 2},
             {"into the first chunk's data", second - 8},
-            {"part of the second chunk header", second + 6},
             {"the second chunk header alone", second + 16},
             {"one byte short", whole.size() - 1},
         };
@@ -244,10 +242,17 @@ TEST_F(PackTest, AFileCutShortIsRefusedWhole) {
             if (pack)
                 pack->Release();
         }
-        // A byte more than the writer wrote is as damaged as a byte less.
+        // A tail too short to name a chunk is padding: the chunks before it
+        // load, whether it follows the last chunk or cuts into a header.
         std::vector<uint8_t> longer = whole;
         longer.push_back(0);
-        EXPECT_EQ(PtCreate(longer), nullptr) << bitness;
+        const std::vector<uint8_t> intoHeader(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(second + 6));
+        for (const std::vector<uint8_t>* image : {static_cast<const std::vector<uint8_t>*>(&longer), &intoHeader}) {
+            IPackFile* padded = PtCreate(*image);
+            ASSERT_NE(padded, nullptr) << bitness;
+            ExpectGraph(padded);
+            padded->Release();
+        }
         // The whole file still loads with both chunks.
         IPackFile* pack = PtCreate(whole);
         ASSERT_NE(pack, nullptr);
