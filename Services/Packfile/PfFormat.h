@@ -8,8 +8,9 @@
 //   4  u16 reserved, 0
 //   6  u16 header size, 12: the first chunk starts here
 //   8  u32 file type, a four-character code (0 is not a type)
-// Chunks follow one another up to the end of the file; trailing bytes that
-// do not form a whole chunk are ignored.
+// Chunks follow one another up to the end of the file; a chunk that runs
+// past the end makes the file damaged (it was cut short); fewer trailing
+// bytes than a chunk header's first eight are ignored.
 //
 // Chunk header (16 bytes as written):
 //   0  u32 code

@@ -85,12 +85,18 @@ bool CPackFile::LoadImage(uint32_t bytes, const uint8_t* data) {
         m_flags |= PACKFILE_FLAG_STRIPPED;
     const bool wide = m_headerFlags & PACKFILE_HEADER_64BIT;
 
-    for (uint32_t at = headerSize; bytes - at >= 8;) {
+    // The writer puts whole chunks end to end up to the end of the file, so
+    // a chunk that runs past the bytes given is a file cut short: refuse it
+    // rather than load what is left. A tail too short for a chunk header is
+    // padding and is left alone.
+    uint32_t at = headerSize;
+    for (; bytes - at >= 8;) {
         const uint8_t* header = data + at;
         const uint32_t code = BytesLoadLe32(header);
         const uint32_t size = BytesLoadLe32(header + 4);
-        if (size > bytes - at - 8)
-            break;  // trailing bytes that do not form a whole chunk
+        DATA_CHECK(size <= bytes - at - 8, false,
+                   "pack file: chunk '%.4s' at %u claims %u bytes, %u remain: the file is cut short",
+                   reinterpret_cast<const char*>(header), at, size, bytes - at - 8);
         DATA_CHECK(size >= 4, false, "pack file: chunk '%.4s' of size %u", reinterpret_cast<const char*>(header),
                    size);
         const uint32_t chunkHeader = BytesLoadLe16(header + 10);

@@ -7,6 +7,7 @@
 // validated. Whatever the bytes, nothing may crash, assert or read out of
 // bounds.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -115,6 +116,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSeedsIfAsked([](CFuzzSeeds& seeds) {
         for (const FuzzBytes& image : PfFuzzImages())
             seeds.Add(image);
+        // The first image cut short: inside the first chunk header, inside
+        // its data, at half, one byte short, and one byte long.
+        const FuzzBytes whole = PfFuzzImages().front();
+        for (size_t bytes : {size_t{12 + 5}, size_t{12 + 16 + 8}, whole.size() / 2, whole.size() - 1})
+            seeds.Add(FuzzBytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(bytes)));
+        FuzzBytes longer = whole;
+        longer.push_back(0);
+        seeds.Add(longer);
     });
     ErrorSetHandler([](ErrorRecord*) -> bool { __builtin_trap(); }, nullptr, 0, 0);
     return 0;

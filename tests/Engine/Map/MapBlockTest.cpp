@@ -663,8 +663,8 @@ TEST_F(MapBlockTest, APinReturnsAtOnceWhileItsLoadRunsOnAWorker) {
 TEST_F(MapBlockTest, AWalkOverArchiveBlocksLoadsAheadAndReleasesBehindAndABadBlockLosesNothing) {
     // 8 x 2 blocks of hills, each block file a file of an archive named by
     // its id; the camera walks east along the seam of the two rows while
-    // workers load the blocks. Block (3, 0) is damaged (no pack file at
-    // all) and block (5, 1) is not in the archive.
+    // workers load the blocks. Block (3, 0) is damaged (its file cut to
+    // half its length) and block (5, 1) is not in the archive.
     StartJobs();
     constexpr uint32_t BLOCKS_X = 8, BLOCKS_Y = 2, FIRST_ID = 7100;
     std::vector<uint32_t> excluded;
@@ -691,7 +691,7 @@ TEST_F(MapBlockTest, AWalkOverArchiveBlocksLoadsAheadAndReleasesBehindAndABadBlo
             if (x == 5 && y == 1)
                 continue;
             if (x == 3 && y == 0)
-                std::fill(bytes.begin(), bytes.end(), uint8_t{0x5A});
+                bytes.SetCount(bytes.Count() / 2);
             fs->Write(id, 0, bytes.Count(), bytes.Data(), 0, nullptr, nullptr);
         }
     }

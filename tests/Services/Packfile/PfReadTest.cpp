@@ -118,8 +118,6 @@ TEST_F(PackTest, TheChunkWalk) {
     PtImage image;
     image.Chunk(PackFourCC("AAAA"), 1, a).Chunk(PackFourCC("ZERO"), 1, {}).Chunk(PackFourCC("AAAA"), 2, b);
     image.Chunk(PackFourCC("SHRT"), 1, a, 0, 12);  // no descriptor offset in the header
-    image.Chunk(PackFourCC("LONG"), 1, a);
-    image.bytes.resize(image.bytes.size() - 1);  // runs past the end: the walk stops there
     IPackFile* pack = PtCreate(image.bytes);
     ASSERT_NE(pack, nullptr);
     TArray<uint32_t> ids;
@@ -204,6 +202,64 @@ TEST_F(PackTest, DamagedChunksFailTheWholeFile) {
     EXPECT_EQ(first, data + 8);  // 4 bytes ahead in the file: the same bytes, moved by the widened field
     pack->UnlockChunk(PT_CHUNK);
     pack->Release();
+}
+
+TEST_F(PackTest, AFileCutShortIsRefusedWhole) {
+    // Two chunks as the writer lays them out, in both layouts, cut at the
+    // places a short read or a short download leaves them.
+    const PtGraph graph;
+    for (unsigned bitness : {PACK_BITNESS_32, PACK_BITNESS_64}) {
+        IPackFile* writer = PackFileCreateEmpty(PT_FILE);
+        writer->WriteChunk(PT_CHUNK, 3, PT_ROOT, &graph.root);
+        writer->WriteChunk(PackFourCC("SCND"), 3, PT_ROOT, &graph.root);
+        const std::vector<uint8_t> whole = PtWrite(writer, bitness);
+        writer->Release();
+        const size_t second = 12 + 8 + BytesLoadLe32(whole.data() + 12 + 4);
+        ASSERT_LT(second + 16, whole.size());
+        struct Cut {
+            const char* what;
+            size_t bytes;
+        };
+        const Cut cuts[] = {
+            {"the header and a chunk header", 12 + 16},
+            {"half", whole.size() / 2},
+            {"into the first chunk's data", second - 8},
+            {"the second chunk header alone", second + 16},
+            {"one byte short", whole.size() - 1},
+        };
+        for (const Cut& cut : cuts) {
+            // A block of exactly the bytes left: a read past them is a fault.
+            const std::vector<uint8_t> image(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut.bytes));
+            CLogCapture log;
+            const unsigned failures = DataCheckGetFailures();
+            IPackFile* pack = PtCreate(image);
+            EXPECT_EQ(pack, nullptr) << cut.what << ", bitness " << bitness;
+            EXPECT_GT(DataCheckGetFailures(), failures) << cut.what;
+            bool said = false;
+            for (const std::string& line : log.Take())
+                said |= line.find("the file is cut short") != std::string::npos;
+            EXPECT_TRUE(said) << cut.what;
+            if (pack)
+                pack->Release();
+        }
+        // A tail too short to name a chunk is padding: the chunks before it
+        // load, whether it follows the last chunk or cuts into a header.
+        std::vector<uint8_t> longer = whole;
+        longer.push_back(0);
+        const std::vector<uint8_t> intoHeader(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(second + 6));
+        for (const std::vector<uint8_t>* image : {static_cast<const std::vector<uint8_t>*>(&longer), &intoHeader}) {
+            IPackFile* padded = PtCreate(*image);
+            ASSERT_NE(padded, nullptr) << bitness;
+            ExpectGraph(padded);
+            padded->Release();
+        }
+        // The whole file still loads with both chunks.
+        IPackFile* pack = PtCreate(whole);
+        ASSERT_NE(pack, nullptr);
+        EXPECT_EQ(pack->GetChunkVersion(PackFourCC("SCND")), 3);
+        ExpectGraph(pack);
+        pack->Release();
+    }
 }
 
 TEST_F(PackTest, AFileThatFailsToOpenIsLoggedAndNull) {
