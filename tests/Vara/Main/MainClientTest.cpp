@@ -960,6 +960,10 @@ TEST_F(MainClientContentTest, VerifyReportsDamagedFilesOnTheTerminalAndTheSameRu
     }
     EXPECT_TRUE(std::regex_search(ProductLog(), std::regex("Archive check: [01] load failures, [01] checksum failures")))
         << ProductLog();
+    char named[96];
+    snprintf(named, sizeof named, "Archive check: file 0x%08x (base 0x%08x) is damaged (", victim.fileId,
+             victim.baseId);
+    EXPECT_NE(ProductLog().find(named), std::string::npos) << ProductLog();
     std::string log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;
