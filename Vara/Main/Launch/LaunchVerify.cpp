@@ -352,6 +352,9 @@ private:
     }
     void Failed(uint32_t baseId, uint32_t fileId, VerifyReason reason, const char16_t* text) {
         Line(u"Verify failed: [0x%08x:0x%08x] %s", baseId, fileId, text);
+        // The product log names the file too: the terminal only counts them.
+        LogPrintf(LOG_ERROR, u"Archive check: file 0x%08x (base 0x%08x) is damaged (%s)%s", fileId, baseId, text,
+                  m_repair ? u": it is fetched again" : u"");
         if (m_repair) {
             m_main->DeleteFile(baseId, nullptr, nullptr, VERIFY_PRIORITY);
             if (fileId != baseId)

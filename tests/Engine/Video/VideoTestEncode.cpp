@@ -73,6 +73,7 @@ bool OpenVideo(Encoder* e, const VideoTestClip& clip) {
     e->video->gop_size = static_cast<int>(clip.keyInterval);
     e->video->bit_rate = 2000000;
     e->video->thread_count = 1;
+    e->video->flags |= AV_CODEC_FLAG_BITEXACT;
     if (e->format->oformat->flags & AVFMT_GLOBALHEADER)
         e->video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(e->video->priv_data, "deadline", "realtime", 0);
@@ -101,6 +102,7 @@ bool OpenSound(Encoder* e) {
     av_channel_layout_default(&e->sound->ch_layout, 2);
     e->sound->time_base = AVRational{1, SOUND_RATE};
     e->sound->bit_rate = 96000;
+    e->sound->flags |= AV_CODEC_FLAG_BITEXACT;
     if (e->format->oformat->flags & AVFMT_GLOBALHEADER)
         e->sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(e->sound, codec, nullptr) < 0)
@@ -168,6 +170,10 @@ bool VideoTestEncode(const std::string& path, const VideoTestClip& clip, std::st
     e.error = error;
     if (avformat_alloc_output_context2(&e.format, nullptr, clip.container, path.c_str()) < 0 || !e.format)
         return e.Fail("no muxer for the container");
+    // The same clip makes the same bytes on every run: the muxer's segment
+    // and track ids are otherwise random, and a build that serves the file
+    // under one id must not change it from one start to the next.
+    e.format->flags |= AVFMT_FLAG_BITEXACT;
     const bool sound = clip.sound && std::string(clip.container) == "webm";
     if (!OpenVideo(&e, clip) || (sound && !OpenSound(&e)))
         return false;

@@ -315,6 +315,60 @@ TEST_F(MainClientContentTest, AnImageRunFillsAnEmptyArchiveAndARestartFetchesNot
     EXPECT_EQ(FileRequests(), before);
 }
 
+// The log of a check, UTF-16LE, as text (its characters are ASCII).
+std::string VerifyLog(const std::string& path) {
+    const std::string raw = ReadFile(path);
+    std::string text;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2)
+        text += raw[i];
+    return text;
+}
+
+// The run command makes its build anew at every start from vl2-mapgen's and
+// vl2-cinegen's output, as its content server does. The generators write the
+// same bytes each time, so a second start on the first one's archive finds
+// every stored file whole: a file that came out different under the same id
+// would be counted damaged and fetched again on every start.
+TEST_F(MainClientContentTest, ASecondStartOnTheRegeneratedBuildFindsNoDamagedFileAndFetchesNothing) {
+    const auto generate = [](std::vector<ContentSetFile>* extra) {
+        CTestTempFolder folder;
+        for (const char* tool : {VL_MAPGEN_TOOL, VL_CINEGEN_TOOL})
+            ASSERT_EQ(TestCommandOutput(std::string(tool) + " " + folder.Path() + " >/dev/null 2>&1; echo $?"), "0");
+        ASSERT_TRUE(ContentSetPlayFiles(MainTestReadFile(folder.Path() + "/test.map"), extra));
+        ASSERT_TRUE(ContentSetPlayFolderFiles(folder.Path(), extra));
+    };
+    const std::string logPath = ProductFolder() + "/VerifyResults.log";
+    std::vector<ContentSetFile> first, second;
+    ASSERT_NO_FATAL_FAILURE(generate(&first));
+    m_peer = MainTestStartContent(120, &m_set, first);
+    ASSERT_TRUE(m_peer->Valid());
+    const RunResult fill = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(fill.code, 0) << fill.err;
+    EXPECT_NE(fill.out.find("Vl2: no damaged files\n"), std::string::npos) << fill.out;
+    EXPECT_NE(fill.out.find("Vl2: ready to play\n"), std::string::npos) << fill.out;
+
+    ASSERT_NO_FATAL_FAILURE(generate(&second));
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(second[i].baseId, first[i].baseId);
+        EXPECT_TRUE(second[i].bytes == first[i].bytes) << "file " << first[i].baseId << " came out different";
+    }
+    m_peer = MainTestStartContent(120, &m_set, second);
+    ASSERT_TRUE(m_peer->Valid());
+    const RunResult again = Run(Args({"-image", "-verify"}));
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_NE(again.out.find("Vl2: no damaged files\n"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("Vl2: ready to play\n"), std::string::npos) << again.out;
+    const std::string log = VerifyLog(logPath);
+    EXPECT_EQ(log.find("Verify failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Deleted 0 bad files.\r\n"), std::string::npos) << log;
+    // Every content file and list was in the archive: the one request is the
+    // checksum list, which each check fetches anew.
+    EXPECT_EQ(FileRequests(), 1u) << again.out;
+    EXPECT_TRUE(std::any_of(m_set.lists.begin(), m_set.lists.end(),
+                            [&](const ContentSetFile& list) { return Requested(list.fileId); }));
+}
+
 // How often the client asked for the file.
 unsigned CountRequests(const CContentServerPeer& peer, uint32_t fileId) {
     unsigned count = 0;
@@ -854,15 +908,6 @@ TEST_F(MainClientContentTest, AnEarlyErrorOpensTheLauncherWindowUntilThePlayerCl
     EXPECT_EQ(out.find("ready to play"), std::string::npos) << out;
 }
 
-// The log of a check, UTF-16LE, as text (its characters are ASCII).
-std::string VerifyLog(const std::string& path) {
-    const std::string raw = ReadFile(path);
-    std::string text;
-    for (size_t i = 0; i + 1 < raw.size(); i += 2)
-        text += raw[i];
-    return text;
-}
-
 // The check of -verify says on the terminal how many files it found damaged
 // and repairs them: the same run fetches them again, unless the player
 // asked for the check alone. Dumps of damaged blocks do not pile up.
@@ -915,6 +960,10 @@ TEST_F(MainClientContentTest, VerifyReportsDamagedFilesOnTheTerminalAndTheSameRu
     }
     EXPECT_TRUE(std::regex_search(ProductLog(), std::regex("Archive check: [01] load failures, [01] checksum failures")))
         << ProductLog();
+    char named[96];
+    snprintf(named, sizeof named, "Archive check: file 0x%08x (base 0x%08x) is damaged (", victim.fileId,
+             victim.baseId);
+    EXPECT_NE(ProductLog().find(named), std::string::npos) << ProductLog();
     std::string log = VerifyLog(logPath);
     EXPECT_NE(log.find(failed), std::string::npos) << log;
     EXPECT_NE(log.find("Found 1 bad files.\r\n"), std::string::npos) << log;

@@ -2,8 +2,15 @@
 // one run saves at shutdown, the next run's device makes before its first
 // frame; missing, empty and damaged files leave the device as it was.
 
+#include <signal.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "Core/Platform/Linux/Exe/ExeFileInt.h"
 
 #include "Engine/Gr/Dx9/Dx9Context.h"
 #include "Engine/Gr/Dx9/Dx9Shader.h"
@@ -20,6 +27,17 @@
 namespace {
 
 constexpr uint32_t FVF_XYZ = 0x2;
+// A file of the player's beside the cache (the preferences' id).
+constexpr uint32_t OTHER_LOCAL_FILE = 16;
+
+constinit std::atomic<uint32_t> s_killAt{0};
+constinit std::atomic<uint32_t> s_writes{0};
+
+int KillAtWrite(bool write, uint64_t, uint32_t) {
+    if (write && s_writes.fetch_add(1, std::memory_order_seq_cst) + 1 == s_killAt.load(std::memory_order_seq_cst))
+        raise(SIGKILL);
+    return 0;
+}
 
 class MainDeviceCacheTest : public GrDeviceTest {
 protected:
@@ -219,6 +237,94 @@ TEST_F(MainDeviceCacheTest, MissingEmptyOrDamagedFilesLeaveTheDeviceWithoutShade
     m_archive->DeleteFile(MAIN_DEVICE_CACHE_LOCAL_FILE);
     EXPECT_EQ(MainDeviceCacheSave(nullptr), 0u);
     EXPECT_TRUE(ReadFile15().empty());
+}
+
+// The client killed while it writes the cache at exit (SIGKILL at each of
+// the save's disk writes in turn): the next start opens the local archive
+// without a repair, the player's other file is as it was, and file 15 is
+// either the cache of the start before or the one being saved, whole, which
+// the device takes. Once the save has returned, the new one is there.
+TEST_F(MainDeviceCacheTest, AClientKilledDuringTheSaveAtExitLeavesAReadableArchiveAndAWholeCache) {
+    // The child is the program run again for this test: the archive's
+    // threads do not survive a fork.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string savedMark = m_root + "/saved";
+    std::vector<uint8_t> other(5000);
+    for (size_t i = 0; i < other.size(); ++i)
+        other[i] = static_cast<uint8_t>(i * 31 + 7);
+    ASSERT_TRUE(Create());
+    const std::vector<uint8_t> before = TwoShaderImage();
+    Destroy();
+    bool savedWhole = false;
+    uint32_t killedInTheSave = 0;
+    for (uint32_t killAt = 1; killAt <= 40 && !savedWhole; ++killAt) {
+        SCOPED_TRACE("killed at write " + std::to_string(killAt));
+        // The archive as the start before left it.
+        MainDeviceCacheSetLocalArchive(nullptr);
+        m_archive->Release();
+        m_archive = nullptr;
+        std::filesystem::remove(m_root + "/Local.dat");
+        std::filesystem::remove(savedMark);
+        OpenArchive();
+        m_archive->Write(OTHER_LOCAL_FILE, 0, static_cast<uint32_t>(other.size()), other.data(), 0, nullptr, nullptr);
+        WriteFile15(before);
+        MainDeviceCacheSetLocalArchive(nullptr);
+        m_archive->Release();
+        m_archive = nullptr;
+
+        // The client: its start loads the two shaders, its frames make a
+        // third, and its exit saves the three.
+        EXPECT_EXIT(
+            {
+                OpenArchive();
+                if (!Create() || MainDeviceCacheLoad(nullptr) != 2)
+                    _exit(3);
+                const TArray<uint32_t>* map = nullptr;
+                Dx9VertexShaderCacheFind(Context()->shaders->vertexShaders, Context()->device, &map, 1u << 3,
+                                         FVF_XYZ | 0x10, 0, nullptr, 20, 0, 0x300);
+                s_killAt.store(killAt, std::memory_order_seq_cst);
+                FileAsyncSetTransferHook(KillAtWrite);
+                const uint32_t keys = MainDeviceCacheSave(nullptr);
+                std::ofstream(savedMark) << keys;
+                raise(SIGKILL);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        savedWhole = std::filesystem::exists(savedMark);
+        killedInTheSave += savedWhole ? 0 : 1;
+
+        // The next start.
+        bool corrupt = true;
+        const std::string path = m_root + "/Local.dat";
+        const std::u16string wide(path.begin(), path.end());
+        unsigned error = 0;
+        m_archive = FileArchiveOpen(wide.c_str(), 111, FILE_OPEN_FLAG_READ | FILE_OPEN_FLAG_WRITE, 0, 0, &error,
+                                    nullptr, &corrupt, 1);
+        ASSERT_NE(m_archive, nullptr) << error;
+        MainDeviceCacheSetLocalArchive(m_archive);
+        EXPECT_FALSE(corrupt);
+        std::vector<uint8_t> read;
+        uint32_t size = 0;
+        ASSERT_TRUE(m_archive->GetFileSize(OTHER_LOCAL_FILE, 0, &size));
+        ASSERT_TRUE(m_archive->OpenForRead(OTHER_LOCAL_FILE, 0, 0, 0, nullptr, nullptr, nullptr, false, nullptr));
+        const auto* data = static_cast<const uint8_t*>(m_archive->Lock(OTHER_LOCAL_FILE, 0, &size));
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(std::vector<uint8_t>(data, data + size) == other);
+        m_archive->Unlock(OTHER_LOCAL_FILE, 0, data);
+        m_archive->Close(OTHER_LOCAL_FILE, 0);
+        const std::vector<uint8_t> cache = ReadFile15();
+        const uint32_t keys = MainDeviceCacheKeys(cache.data(), static_cast<uint32_t>(cache.size()));
+        if (savedWhole)
+            EXPECT_EQ(keys, 3u);
+        else
+            EXPECT_TRUE(keys == 2u || keys == 3u) << keys << " keys in " << cache.size() << " bytes";
+        ASSERT_TRUE(Create());
+        EXPECT_EQ(MainDeviceCacheLoad(nullptr), keys);
+        Destroy();
+    }
+    EXPECT_TRUE(savedWhole) << "the save makes more than 40 disk writes";
+    EXPECT_GT(killedInTheSave, 0u) << "no kill fell inside the save";
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
