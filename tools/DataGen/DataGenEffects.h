@@ -103,6 +103,9 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     portrait.file = picture.text;
     portrait.scale = 0.6f;
     portrait.attachPoint = Token64("Head").Bits();  // the characters' head bone
+    // For the length of the stone's idle (2 s): without an animation it
+    // would last its shortest, a frame.
+    portrait.animation = Token64("idle").Bits();
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_PORTRAIT, u"Effects.Portrait", EFFECT_DEF_TYPE_MODEL,
                               EFFECT_DEF_FLAG_RENDER_TARGET, 1, 0, EfxWriteModel(pack, portrait)});
     // A beam between two agents: the milestone on the struck agent, its
