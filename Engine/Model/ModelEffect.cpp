@@ -623,12 +623,17 @@ void CModelEffectComponent::SetStreakAnchors(uint64_t streak, IModel* target, ui
     if (m < 2)
         return;
     entry->target = target;
-    // The streak object loses the anchors cut off its end.
+    // The streak object loses the anchors cut off its end, and the trail
+    // left at the old bones: the next step starts it at the new ones rather
+    // than drawing a bridge from where the model's own bones were.
     uint32_t dropped = 0;
     for (uint32_t k = m; k < entry->anchors.Count(); ++k)
         dropped += entry->anchors[k].slot >= 0;
-    if (IModelEffectPort* port = ModelEffectPort(); port && entry->object && dropped)
-        port->StreakRemoveAnchors(entry->object, dropped);
+    if (IModelEffectPort* port = ModelEffectPort(); port && entry->object) {
+        if (dropped)
+            port->StreakRemoveAnchors(entry->object, dropped);
+        port->StreakRestart(entry->object);
+    }
     entry->anchors.SetCount(m);
     for (uint32_t k = 0; k < m; ++k) {
         entry->anchors[k].name = bones[k];

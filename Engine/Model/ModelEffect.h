@@ -188,6 +188,8 @@ public:
     virtual void StreakSetAnchorFrame(ModelFxStreak*, uint32_t, const Matrix43&, bool) {}
     // Drops that many anchors from the end.
     virtual void StreakRemoveAnchors(ModelFxStreak*, uint32_t) {}
+    // The trail starts over: the anchors answer to other bones now.
+    virtual void StreakRestart(ModelFxStreak*) {}
     virtual void StreakSetEnabled(ModelFxStreak*, bool) {}
     // One step: the world wind, seconds and the model's scale.
     virtual void StreakStep(ModelFxStreak*, const Coord3f&, float, float) {}

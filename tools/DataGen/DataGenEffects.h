@@ -96,10 +96,16 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     pack->SetU32(flush + 24, 0xFF3030FFu);
     pack->SetU32(flush + 28, 1);
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_FLUSH, u"Effects.Flush", EFFECT_DEF_TYPE_MATERIAL, 0, 0, 0, flush});
-    // The picture of its host, shown on a stone at the host's feet.
+    // The picture of its host, shown on a stone over the host's head,
+    // where the camera behind a character sees it (at the feet the legs
+    // and the ground hid it).
     EfxModelDesc portrait;
     portrait.file = picture.text;
     portrait.scale = 0.6f;
+    portrait.attachPoint = Token64("Head").Bits();  // the characters' head bone
+    // For the length of the stone's idle (2 s): without an animation it
+    // would last its shortest, a frame.
+    portrait.animation = Token64("idle").Bits();
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_PORTRAIT, u"Effects.Portrait", EFFECT_DEF_TYPE_MODEL,
                               EFFECT_DEF_FLAG_RENDER_TARGET, 1, 0, EfxWriteModel(pack, portrait)});
     // A beam between two agents: the milestone on the struck agent, its

@@ -268,10 +268,17 @@ inline std::vector<uint8_t> MapGenModelFile(
     });
 }
 
+// How far the picture stone floats above its origin, in its model's units.
+constexpr float MAPGEN_PICTURE_STONE_LIFT = 120.0f;
+
 // The milestone's stone whose material takes its texture under the name
-// the effects bind their atlas picture to ("portrait").
+// the effects bind their atlas picture to ("portrait"), raised off its
+// origin: set on a character's head it floats clear above it.
 inline std::vector<uint8_t> MapGenPictureModelFile() {
-    return MapGenModelFile(MapGenRockMesh(30, MAPGEN_ART_SEED + 36), MAPGEN_ART_ROCK_ID,
+    MapGenMesh mesh = MapGenRockMesh(30, MAPGEN_ART_SEED + 36);
+    for (MapGenMesh::Vertex& v : mesh.vertices)
+        v.p[2] -= MAPGEN_PICTURE_STONE_LIFT;  // up is -z
+    return MapGenModelFile(mesh, MAPGEN_ART_ROCK_ID,
                            [](CModelFileBuilder&, ModelFileContent& content) {
                                auto* modl =
                                    static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));

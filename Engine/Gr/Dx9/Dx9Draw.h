@@ -61,6 +61,9 @@ struct Dx9DrawOutput {
 };
 constexpr uint32_t DX9_OUTPUT_CPU_SKINNED = 0x1;
 constexpr uint32_t DX9_OUTPUT_NO_BONE_INDICES = 0x2;
+// The vertices are written in world space (a dynaset that placed them
+// itself): drawn with the identity as their world, not the model's.
+constexpr uint32_t DX9_OUTPUT_WORLD_VERTICES = 0x4;
 
 // The geometry output of a draw record (geosets for types 32 and 34,
 // dynasets for 31 and 33) and the vertex declaration of a format code: the

@@ -462,9 +462,12 @@ void Dx9SetTransformConstants(DxContext* context, const Dx9BatchItem& item, uint
     SetId(context, DX_CONST_EYE_POS, state.eye);
     float world[16];
     std::memcpy(world, IDENTITY, sizeof(world));
-    const bool own = (item.output.flags & DX9_OUTPUT_CPU_SKINNED) || draw.modelId == DDI_INVALID_ID;
+    // Vertices already in the world take no model transform.
+    const bool own = (item.output.flags & (DX9_OUTPUT_CPU_SKINNED | DX9_OUTPUT_WORLD_VERTICES)) ||
+                     draw.modelId == DDI_INVALID_ID;
     if (own) {
-        if (draw.header.type == DDI_CMD_DRAW_DYNASET_WORLD || draw.header.type == DDI_CMD_DRAW_GEOSET_WORLD) {
+        if (!(item.output.flags & DX9_OUTPUT_WORLD_VERTICES) &&
+            (draw.header.type == DDI_CMD_DRAW_DYNASET_WORLD || draw.header.type == DDI_CMD_DRAW_GEOSET_WORLD)) {
             const uint8_t* tail = reinterpret_cast<const uint8_t*>(&draw) + sizeof(DdiCmdDraw) +
                                   DDI_DRAW_EXTRA_BYTES * draw.extraCount;
             float rows[12];
@@ -529,7 +532,9 @@ void Dx9SetPixelConstants(DxContext* context, const Dx9BatchItem& item, const TA
                 Dx9SetPsConstants(context, word, m);
                 continue;
             case DX_CONST_WORLD:
-                Transpose((item.output.flags & DX9_OUTPUT_CPU_SKINNED) ? IDENTITY : state.world, m);
+                Transpose((item.output.flags & (DX9_OUTPUT_CPU_SKINNED | DX9_OUTPUT_WORLD_VERTICES)) ? IDENTITY
+                                                                                                   : state.world,
+                          m);
                 Dx9SetPsConstants(context, word, m);
                 continue;
             case PS_WORLD_VIEW_PROJ_BIASED: {

@@ -177,7 +177,7 @@ void WriteDynaset(DxContext* context, const DdiCmdDraw& draw, const Dx9DynasetDa
     }
     if (vertices && (!out->indexAlloc || indices) &&
         s_geometryAccess.dynasetOutput(draw.geometryId, vertices, static_cast<uint16_t*>(indices), draw, palette, bones))
-        out->flags |= DX9_OUTPUT_NO_BONE_INDICES;
+        out->flags |= DX9_OUTPUT_NO_BONE_INDICES | DX9_OUTPUT_WORLD_VERTICES;
     if (vertices)
         pool->Unlock(out->vertexAlloc);
     if (indices)

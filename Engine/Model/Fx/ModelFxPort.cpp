@@ -452,6 +452,7 @@ public:
     void StreakRemoveAnchors(ModelFxStreak* streak, uint32_t count) override {
         GrStreakRemoveAnchors(FxAs<GrStreak>(streak), count);
     }
+    void StreakRestart(ModelFxStreak* streak) override { GrStreakRestart(FxAs<GrStreak>(streak)); }
     void StreakSetEnabled(ModelFxStreak* streak, bool enabled) override {
         GrStreakSetEmitting(FxAs<GrStreak>(streak), enabled);
     }

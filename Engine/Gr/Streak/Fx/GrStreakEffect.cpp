@@ -236,6 +236,25 @@ void GrStreakRemoveAnchors(GrStreak* streak, uint32_t count) {
     GrStreakFinishAnchors(streak);
 }
 
+void GrStreakRestart(GrStreak* streak) {
+    CCriticalSectionScope scope(Check(streak)->Lock());
+    GrStreakCommon* c = streak->m_common;
+    c->liveCount = 0;
+    c->ringStart = 0;
+    c->stop = 0;
+    // Nothing left to draw until the next step publishes new rows.
+    c->quadCount = c->vertexCount = c->indexCount = 0;
+    streak->m_accumulator = 0;
+    streak->m_restart = false;
+    // As a new streak: the next step that emits lays the first row where
+    // the anchors then are (an empty trail takes each placement as the
+    // first, so only that row starts it again).
+    streak->m_emittingPrev = false;
+    for (GrStreakAnchor& a : streak->m_anchors)
+        a.state = (a.state & ~STREAK_ANCHOR_FIRST_MOVE) | STREAK_ANCHOR_FRESH;
+    GrDynasetClearBounds(streak);
+}
+
 void GrStreakSetEmitting(GrStreak* streak, bool emitting) { Check(streak)->m_emitting = emitting; }
 float GrStreakGetLifetimeLeft(GrStreak* streak) { return Check(streak)->m_longestRemaining; }
 CCriticalSection* GrStreakGetLock(GrStreak* streak) { return &Check(streak)->Lock(); }

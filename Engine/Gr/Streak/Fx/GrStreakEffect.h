@@ -65,6 +65,10 @@ void GrStreakSetAnchorColors(GrStreak* streak, uint32_t anchor, uint32_t start, 
 void GrStreakSetAnchorColorsF(GrStreak* streak, uint32_t anchor, const float* const values[8]);
 void GrStreakSetAnchorTransform(GrStreak* streak, uint32_t anchor, const Matrix43& placement, bool flag);
 void GrStreakRemoveAnchors(GrStreak* streak, uint32_t count);
+// Starts the trail over: the rows made so far are dropped and each anchor
+// takes its next placement as its first, so no row bridges its old place
+// and its new one (anchors moved onto other bones or another model).
+void GrStreakRestart(GrStreak* streak);
 void GrStreakSetEmitting(GrStreak* streak, bool emitting);
 // seconds: at most 0.1 counts; scale: the model's.
 void GrStreakAdvance(GrStreak* streak, const Coord3f& wind, float seconds, float scale);

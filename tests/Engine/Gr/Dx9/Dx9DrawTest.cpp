@@ -457,6 +457,48 @@ TEST_F(Dx9DrawTest, OneClipPlaneBecomesTheNearPlaneWhereUserClipPlanesFailAndFol
     context->clipPlaneCount = 0;
 }
 
+// A model 100 units along x: its palette's one transform.
+uint32_t ShiftedPalette(uint32_t, uint32_t, const float** palette) {
+    static const float rows[12] = {1, 0, 0, 100, 0, 1, 0, 0, 0, 0, 1, 0};
+    *palette = rows;
+    return 1;
+}
+
+// A draw of a model's geometry takes the model's transform as its world;
+// vertices already in the world (CPU-skinned, or a dynaset such as a streak
+// or a particle cloud that placed them itself) are drawn where they are.
+TEST_F(Dx9DrawTest, VerticesAlreadyInTheWorldTakeNoModelTransform) {
+    Dx9SceneAccess access{};
+    access.getCamera = &PerspectiveCamera;
+    access.getBonePalette = &ShiftedPalette;
+    Dx9DrawSetSceneAccess(access);
+    DxContext* context = Context();
+    CBatchBytes batch;
+    s_grTestGeometry[10] = {GR_TEST_FVF_A, 3};
+    DdiCmdDraw& draw = batch.Draw(10, 0, 5);
+    const struct {
+        uint32_t outputFlags;
+        bool shifted;
+    } cases[] = {{0, true},
+                 {DX9_OUTPUT_NO_BONE_INDICES, true},
+                 {DX9_OUTPUT_CPU_SKINNED | DX9_OUTPUT_NO_BONE_INDICES, false},
+                 {DX9_OUTPUT_WORLD_VERTICES | DX9_OUTPUT_NO_BONE_INDICES, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outputFlags);
+        Dx9BatchItem item{};
+        item.draw = &draw;
+        item.output.flags = c.outputFlags;
+        context->draw.matrixId = 0xFFFFFFFFu;
+        Dx9SetTransformConstants(context, item, 0);
+        const float point[4] = {1, 2, 3, 1};
+        float world[4];
+        PointTimes(point, context->draw.world, world);
+        EXPECT_NEAR(world[0], c.shifted ? 101.0f : 1.0f, 1e-4f);
+        EXPECT_NEAR(world[1], 2.0f, 1e-4f);
+        EXPECT_NEAR(world[2], 3.0f, 1e-4f);
+    }
+}
+
 TEST_F(Dx9DrawTest, HazeFadeOriginAndTheDrawsOwnValuesReachTheirConstants) {
     DxContext* context = Context();
     DxDrawState& state = context->draw;
