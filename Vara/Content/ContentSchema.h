@@ -211,6 +211,13 @@ constexpr uint32_t MAP_RECORD_BYTES = 124;
 constexpr uint32_t MAP_AUDIO_SCRIPT_HANDLE = 0;  // 2 u32
 constexpr uint32_t MAP_AUDIO_SCRIPT_FILE = 8;    // slot: text
 constexpr uint32_t MAP_AUDIO_SCRIPT_BYTES = 12;
+// The whole map definition: the modules above lay their fields after these
+// (the reward tracks, the flags, the layout's fields, the PvP stat list);
+// each checks its end against this. The loader pads a shorter map record.
+constexpr uint32_t MAP_DEF_FULL_BYTES = 156;
+// A PvP stat definition (type 267): the slot of its progress definition.
+constexpr uint32_t PVP_STAT_PROGRESS = RECORD_HEADER_BYTES;  // slot: progress definition (type 38)
+constexpr uint32_t PVP_STAT_RECORD_BYTES = RECORD_HEADER_BYTES + 4;
 
 // A list of a table record (VIP tables, rotation sets): slot, then count.
 constexpr uint32_t LIST_SLOT = RECORD_HEADER_BYTES;
@@ -296,6 +303,8 @@ constexpr uint32_t ContentFixedRecordBytes(uint32_t type) {
            : type == 15  ? EMOTE_RECORD_BYTES
            : type == 247 ? MOVE_SETTINGS_RECORD_BYTES
            : type == 246 ? MOVE_MODIFIER_RECORD_BYTES
+           : type == 30  ? MAP_DEF_FULL_BYTES
+           : type == 267 ? PVP_STAT_RECORD_BYTES
                          : 0;
 }
 // The project's display fields. Items and skins (laid out alike) keep their

@@ -53,6 +53,7 @@ public:
         Widen(text, wide);
         return static_cast<float>(m_layer->GetTextWidth(wide));
     }
+    float LineHeight() override { return static_cast<float>(m_layer->GetLineHeight()); }
     // The panel is drawn every frame.
     void Invalidate() override {}
 

@@ -48,6 +48,7 @@ void Rescale(uint32_t* scale, uint32_t* age, uint32_t maximum) {
 }  // namespace
 
 float INetMonCanvas::TextWidth(const char* text) { return TEXT_CHAR_WIDTH * static_cast<float>(StrLen(text)); }
+float INetMonCanvas::LineHeight() { return LABEL_RAISE; }
 
 void CNetMon::Count(uint32_t msgId, uint32_t bytes) {
     if (msgId >= NET_MON_IDS_MAX)
@@ -166,10 +167,17 @@ void CNetMon::Draw(INetMonCanvas& canvas) {
     const float seconds = m_periodSeconds;
     StrPrintf(text, sizeof text, "%4.2f Bytes Recv/sec (scale:%4.2f)", static_cast<double>(m_totalBytes / seconds),
               static_cast<double>(m_byteScale / seconds));
-    canvas.Text(half, 0, text, MARK_COLOUR);
-    StrPrintf(text, sizeof text, "%4.2f Messages Recv/sec (scale:%4.2f)", static_cast<double>(m_totalMsgs / seconds),
+    char msgs[128];
+    StrPrintf(msgs, sizeof msgs, "%4.2f Messages Recv/sec (scale:%4.2f)", static_cast<double>(m_totalMsgs / seconds),
               static_cast<double>(m_msgScale / seconds));
-    canvas.Text(half - canvas.TextWidth(text), 0, text, MARK_COLOUR);
+    // The totals end and start at the centre where they fit; otherwise they
+    // move in from the edges, and the bytes' goes a line down rather than
+    // over the messages'.
+    const float msgsX = std::max(0.0f, half - canvas.TextWidth(msgs));
+    const float msgsEnd = msgsX + canvas.TextWidth(msgs);
+    const float bytesX = std::max(0.0f, std::min(half, width - canvas.TextWidth(text)));
+    canvas.Text(bytesX, bytesX < msgsEnd ? canvas.LineHeight() : 0, text, MARK_COLOUR);
+    canvas.Text(msgsX, 0, msgs, MARK_COLOUR);
     StrPrintf(text, sizeof text, "MsgId:%u -  %4.2f Msg/sec %4.2f Bytes/sec", hovered,
               static_cast<double>(m_deltas[hovered].messages / seconds),
               static_cast<double>(m_deltas[hovered].bytes / seconds));

@@ -28,6 +28,8 @@ public:
     virtual void Text(float x, float y, const char* text, const uint8_t (&colour)[4]) = 0;
     // The width a text takes; 7 units a character unless the canvas's face says otherwise.
     virtual float TextWidth(const char* text);
+    // The height of a line of text; 16 units unless the canvas's face says otherwise.
+    virtual float LineHeight();
     // Asks for a paint soon (any thread).
     virtual void Invalidate() = 0;
 

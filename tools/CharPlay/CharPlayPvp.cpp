@@ -8,6 +8,8 @@
 
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Char/Cli/CharCliPlayer.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
+#include "Vara/Content/ContentTypes.h"
 #include "Vara/Content/ContentWrite.h"
 #include "Vara/World/Pvp/PvpCliTeam.h"
 #include "Vara/World/Pvp/PvpConst.h"
@@ -99,7 +101,9 @@ CTestContentArchive s_archive;
 std::string s_folder;
 
 // Teams 11 and 12 (the fixed two, listed with stat tables), 13 (neutral),
-// 14 (unlisted); stats 21 and 22, value record 31, camera 41, game 51.
+// 14 (unlisted); stats 21 and 22 (counting progress 81 and 82), value
+// record 31, camera 41, game 51; map 25, where stat 21 is worth 3 points and
+// stat 22 5; the PvP definition, which lists stat 22.
 bool WriteContent() {
     char folder[] = "/tmp/vl-charplay-pvp-XXXXXX";
     if (!mkdtemp(folder))
@@ -127,8 +131,32 @@ bool WriteContent() {
     }
     pack.SetLocalSlot(pack.RecordOffset(list) + PVP_TEAM_LIST_ENTRIES, entries);
     pack.SetU32(pack.RecordOffset(list) + PVP_TEAM_LIST_COUNT, 2);
-    for (uint32_t stat : {21u, 22u})
-        pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, nullptr, stat, 0, nullptr, nullptr);
+    for (uint32_t type : {PVP_CONTENT_TYPE_PROGRESS, Content::CONTENT_TYPE_MAP, PVP_CONTENT_TYPE_DEF})
+        pack.SetStandardTypeInfo(type);
+    uint32_t stats[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        const uint32_t progress = pack.RecordOffset(
+            pack.AddStandardRecord(PVP_CONTENT_TYPE_PROGRESS, ns, nullptr, 0, 81 + i, nullptr, nullptr));
+        stats[i] = pack.RecordOffset(pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, nullptr, 21 + i, 0, nullptr, nullptr));
+        pack.SetLocalSlot(stats[i] + ContentSchema::PVP_STAT_PROGRESS, progress);
+    }
+    const uint32_t mapStats = pack.AddBytes(2 * PvpMapSchema::STAT_BYTES);
+    for (uint32_t i = 0; i < 2; ++i) {
+        pack.SetLocalSlot(mapStats + i * PvpMapSchema::STAT_BYTES + PvpMapSchema::STAT_DEF, stats[i]);
+        pack.SetU32(mapStats + i * PvpMapSchema::STAT_BYTES + PvpMapSchema::STAT_VALUE, 3 + 2 * i);
+    }
+    Guid mapGuid = {};
+    mapGuid.data1 = 25;
+    const uint32_t map = pack.RecordOffset(
+        pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &mapGuid, 0, 25, u"Maps.Arena", nullptr));
+    pack.SetLocalSlot(map + PvpMapSchema::MAP_STATS, mapStats);
+    pack.SetU32(map + PvpMapSchema::MAP_STAT_COUNT, 2);
+    const uint32_t pvpDef = pack.RecordOffset(
+        pack.AddStandardRecord(PVP_CONTENT_TYPE_DEF, ns, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES));
+    const uint32_t listed = pack.AddBytes(4);
+    pack.SetLocalSlot(listed, stats[1]);
+    pack.SetLocalSlot(pvpDef + PVP_DEF_STAT_LISTS, listed);
+    pack.SetU32(pvpDef + PVP_DEF_STAT_LISTS + 4, 1);
     pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, nullptr, 31, 0, nullptr, nullptr);
     pack.AddStandardRecord(PVP_CONTENT_TYPE_CAMERA, ns, nullptr, 41, 0, nullptr, nullptr);
     pack.AddStandardRecord(PVP_CONTENT_TYPE_GAME_DEF, ns, nullptr, 51, 0, nullptr, nullptr);
@@ -165,6 +193,20 @@ bool CharPlayPvpCall(const std::string& name, const std::vector<uint32_t>& n, bo
         s_printer.m_watching = true;
     } else if (name == "pvp-show" && n.empty() && pvp) {
         Show();
+    } else if (name == "pvp-enter-map" && n.empty() && pvp) {
+        // The map's stat tables: each stat's points, the stat its progress
+        // counts, and player 1's score.
+        pvp->EnterMap();
+        for (uint32_t stat : {21u, 22u}) {
+            const void* statDef = PvpContentRecord(PVP_CONTENT_TYPE_STAT, stat);
+            const void* progress = CharClient::ProgressContentSlot(statDef, ContentSchema::PVP_STAT_PROGRESS,
+                                                                   ContentSchema::RECORD_HEADER_BYTES);
+            PvpPrint("stat %u: %u points, progress %u counts stat %u", stat, pvp->GetStatValue(statDef),
+                     CharClient::ProgressContentU32(progress, ContentSchema::RECORD_DATA_ID),
+                     PvpContentUid(pvp->GetProgressStat(progress)));
+        }
+        if (const auto* player = pvp->FindPlayer(1u))
+            PvpPrint("player 1 scores %u", player->GetStatScore());
     } else if (name == "pvp-advance" && n.size() == 1 && pvp) {
         pvp->Advance(n[0]);
         PvpPrint("%u ms on: game time %u ms", n[0], pvp->GetVaraTime());

@@ -19,6 +19,7 @@
 #include "Vara/World/Account/AcctEula.h"
 #include "Vara/World/Config/CfgTable.h"
 #include "Vara/World/Mission/MsCliMap.h"
+#include "Vara/World/Pvp/PvpConst.h"
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/DataGen/DataGenEffects.h"
 #include "tools/DataGen/DataGenMovement.h"
@@ -267,12 +268,13 @@ void FillAudioDefs(CContentPackBuilder* pack, uint32_t global) {
 
 // The played map's definition: its type as the map table has it, no flags,
 // no PvP game, and its audio script (MapGenAudioDefs.h), which the game
-// plays under the map's handle from map entry on.
+// plays under the map's handle from map entry on. It lists no PvP stats,
+// and the PvP definition lists none.
 void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     using namespace ContentSchema;
     pack->SetStandardTypeInfo(Content::CONTENT_TYPE_MAP);
     const uint32_t map = pack->RecordOffset(pack->AddStandardRecord(
-        Content::CONTENT_TYPE_MAP, global, nullptr, 0, CONTENT_SET_PLAY_MAP_ID, u"Maps.Coast", nullptr, MAP_RECORD_BYTES));
+        Content::CONTENT_TYPE_MAP, global, nullptr, 0, CONTENT_SET_PLAY_MAP_ID, u"Maps.Coast", nullptr, MAP_DEF_FULL_BYTES));
     pack->SetU32(map + MissionMap::MAP_DEF_TYPE, CONTENT_SET_PLAY_MAP_TYPE);
     pack->SetU32(map + MissionMap::MAP_DEF_FLAGS, 0);
     pack->SetU32(map + MissionMap::MAP_DEF_PVP_TYPE, MissionMap::PVP_TYPES);
@@ -281,6 +283,8 @@ void FillPlayMap(CContentPackBuilder* pack, uint32_t global) {
     SetIconSlot(pack, script + MAP_AUDIO_SCRIPT_FILE, MAPGEN_MAP_AUDIO_SCRIPT_ID);
     pack->SetLocalSlot(map + MAP_AUDIO_SCRIPTS, script);
     pack->SetU32(map + MAP_AUDIO_SCRIPT_COUNT, 1);
+    pack->SetStandardTypeInfo(PVP_CONTENT_TYPE_DEF);
+    pack->AddStandardRecord(PVP_CONTENT_TYPE_DEF, global, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES);
 }
 
 // The wave: its animation's key and its two chat texts; it hides no

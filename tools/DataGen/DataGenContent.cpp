@@ -100,7 +100,7 @@ void FillFirst(CContentPackBuilder* pack) {
         const Guid guid = MakeGuid(CONTENT_TYPE_MAP, MAPS[m].mapId);
         StrPrintf(name, 96, u"Maps.%s", MAPS[m].name);
         const uint32_t entry =
-            pack->AddStandardRecord(CONTENT_TYPE_MAP, 0, &guid, 0, MAPS[m].mapId, name, nullptr, MAP_RECORD_BYTES);
+            pack->AddStandardRecord(CONTENT_TYPE_MAP, 0, &guid, 0, MAPS[m].mapId, name, nullptr, MAP_DEF_FULL_BYTES);
         pack->SetTextSlot(pack->RecordOffset(entry) + MAP_NAMESPACE_NAME, MAPS[m].name);
         AddMapAudioScript(pack, pack->RecordOffset(entry));
     }

@@ -328,6 +328,7 @@ void CContext::Attach() {
 }
 
 void CContext::EnterMap() {
+    BuildStatTables();
     UnlinkCharacter();
     const CharClient::CContext* characters = CharClientContext();
     m_controlledCharacter = characters ? characters->GetControlledCharacter() : nullptr;

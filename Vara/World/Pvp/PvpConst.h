@@ -9,6 +9,8 @@
 
 #include "Core/Basics/StrGuid.h"
 #include "Engine/Text/TextApi.h"
+#include "Vara/Content/ContentSchema.h"
+#include "Vara/World/Layout/MlSchema.h"
 
 constexpr uint32_t PVP_TEXT_QUEUE_UNRANKED = 61240;
 constexpr uint32_t PVP_TEXT_QUEUE_RANKED = 61241;
@@ -78,6 +80,26 @@ constexpr uint32_t PVP_TEAM_LIST_COUNT = 40;    // u32
 constexpr uint32_t PVP_TEAM_ENTRY_TEAM = 0;     // slot: team record (type 320)
 constexpr uint32_t PVP_TEAM_ENTRY_STATS = 12;   // u32
 constexpr uint32_t PVP_TEAM_ENTRY_BYTES = 16;
+
+// The map definition's stat list, after the layout's fields: entries of a
+// stat definition's slot and the points one count of it is worth there.
+namespace PvpMapSchema {
+constexpr uint32_t MAP_STATS = MapLayoutSchema::MAP_DEF_BYTES;  // slot: entries
+constexpr uint32_t MAP_STAT_COUNT = MAP_STATS + 4;              // u32
+constexpr uint32_t MAP_DEF_BYTES = MAP_STAT_COUNT + 4;
+constexpr uint32_t STAT_DEF = 0;    // slot: stat definition (type 267)
+constexpr uint32_t STAT_VALUE = 4;  // u32
+constexpr uint32_t STAT_BYTES = 8;
+}  // namespace PvpMapSchema
+static_assert(PvpMapSchema::MAP_DEF_BYTES == ContentSchema::MAP_DEF_FULL_BYTES,
+              "the content's map definition ends with the stat list");
+
+// The PvP definition (the single record of type 258): three lists (slot,
+// count) of stat definition slots.
+constexpr uint32_t PVP_CONTENT_TYPE_DEF = 258;
+constexpr uint32_t PVP_DEF_STAT_LISTS = ContentSchema::RECORD_HEADER_BYTES;  // 3 × (slot, u32 count)
+constexpr uint32_t PVP_DEF_STAT_LIST_COUNT = 3;
+constexpr uint32_t PVP_DEF_BYTES = PVP_DEF_STAT_LISTS + PVP_DEF_STAT_LIST_COUNT * 8;
 
 // A spectator camera (type 265): how it is placed (2: at a fixed point)
 // and the point.

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/MemNew.h"
 #include "Core/Platform/Common/Time.h"
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Char/Cli/CharCliProgress.h"
 #include "Vara/Content/Content.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Mission/MsCliMap.h"
@@ -449,6 +450,66 @@ void CContext::Reset() {
     m_victorSet = false;
     DestroyAll();
     Clear();
+    m_progressStats.Clear();
+}
+
+namespace {
+
+// A stat definition's record at a slot, with its progress definition;
+// null (logged) for a slot that names no stat or a stat that counts none.
+const void* StatAt(const void* slotHolder, uint32_t slotOffset, const void** progress) {
+    using namespace ContentSchema;
+    const void* statDef = CharClient::ProgressContentSlot(slotHolder, slotOffset, PVP_STAT_RECORD_BYTES);
+    if (!DATA_CHECK_OK(statDef && CharClient::ProgressContentU32(statDef, RECORD_TYPE) == PVP_CONTENT_TYPE_STAT,
+                       "statDef"))
+        return nullptr;
+    *progress = CharClient::ProgressContentSlot(statDef, PVP_STAT_PROGRESS, RECORD_HEADER_BYTES);
+    return DATA_CHECK_OK(*progress, "statDef->GetProgress()") ? statDef : nullptr;
+}
+
+}  // namespace
+
+void CContext::BuildStatTables() {
+    namespace MS = PvpMapSchema;
+    m_progressStats.Clear();
+    const void* mapDef = MissionCliGetMapDef();
+    if (!DATA_CHECK_OK(mapDef, "mapDef"))
+        return;
+    // Map records are read at their whole size: the loader pads a shorter
+    // one with zeros, which reads as no stats.
+    const uint32_t count = CharClient::ProgressContentCount(mapDef, MS::MAP_STAT_COUNT);
+    for (uint32_t i = 0; i < count; ++i) {
+        const void* entry = CharClient::ProgressContentElement(mapDef, MS::MAP_STATS, i, MS::STAT_BYTES);
+        const void* progress = nullptr;
+        const void* statDef = entry ? StatAt(entry, MS::STAT_DEF, &progress) : nullptr;
+        if (!DATA_CHECK_OK(entry, "map stat %u of %u past the content", i, count))
+            break;
+        if (!statDef)
+            continue;
+        m_progressStats[progress] = statDef;
+        m_statValues[statDef] = CharClient::ProgressContentU32(entry, MS::STAT_VALUE);
+    }
+    const Content::CContext* content = ContentContext();
+    const void* pvpDef = content ? content->GetPvpDef() : nullptr;
+    if (!DATA_CHECK_OK(pvpDef, "pvpDef"))
+        return;
+    for (uint32_t list = 0; list < PVP_DEF_STAT_LIST_COUNT; ++list) {
+        const uint32_t slot = PVP_DEF_STAT_LISTS + list * 8;
+        const uint32_t stats = CharClient::ProgressContentCount(pvpDef, slot + 4);
+        for (uint32_t i = 0; i < stats; ++i) {
+            const void* element = CharClient::ProgressContentElement(pvpDef, slot, i, 4);
+            if (!DATA_CHECK_OK(element, "pvpDef list %u: stat %u of %u past the content", list, i, stats))
+                break;
+            const void* progress = nullptr;
+            if (const void* statDef = StatAt(element, 0, &progress))
+                m_progressStats[progress] = statDef;
+        }
+    }
+}
+
+const void* CContext::GetProgressStat(const void* progressDef) const {
+    const void* const* statDef = m_progressStats.Get(progressDef);
+    return statDef ? *statDef : nullptr;
 }
 
 CPlayer* CContext::FindPlayer(uint32_t uniqueId) const {

@@ -165,6 +165,9 @@ public:
     // false when its Match or Vara element is missing.
     bool ParseTournamentConfig(const IXmlNode* root);
     bool ParseVaraConfig(const IXmlNode* element);
+    // The current map's stat values and which stat each progress definition
+    // counts (the map's stats, then the PvP definition's three lists).
+    void BuildStatTables();
     void Reset();
 
     // Lookups.
@@ -199,6 +202,8 @@ public:
     const PvpVara& GetConfig() const { return m_config; }
     PvpVara& Config() { return m_config; }
     uint32_t GetStatValue(const void* statDef) const;
+    // The stat definition that a progress definition counts, or null.
+    const void* GetProgressStat(const void* progressDef) const;
     void SetStatValue(const void* statDef, uint32_t weight) { m_statValues[statDef] = weight; }
     bool IsAutoBalance() const { return (m_config.Flags & CONFIG_AUTOBALANCE) != 0; }
     bool AreBuildsLocked() const { return (m_config.Flags & CONFIG_LOCKED_BUILDS) != 0 && m_varaState >= 3; }
@@ -235,6 +240,7 @@ private:
     CPvpTeam* m_neutralTeam = nullptr;
     TArray<CPlayer*> m_players;
     PvpVara m_config;
+    TDictionary<const void*, const void*, THashKeyFast<const void*>> m_progressStats{8};
     TDictionary<const void*, uint32_t, THashKeyFast<const void*>> m_statValues{8};
     TArray<CPvpTeam*> m_teams;
     CPvpTeam* m_victor = nullptr;

@@ -1142,6 +1142,21 @@ TEST(MainPlayRoadTest, TheNetworkUsageSettingDrawsTheTrafficPanelAtTheFramesRigh
             }
         return count;
     };
+    // The totals' text (the monitor's mark colour) in the rows under the
+    // title, inside the panel or in the 200 columns left of it.
+    const auto totalsPixels = [](const TestImage& image, bool inside) {
+        constexpr uint32_t MARK = 0x606060;
+        int count = 0;
+        const int edge = std::max(0, image.width - 500);
+        for (int y = 17; y < 17 + 28 && y < image.height; ++y)
+            for (int x = inside ? edge : std::max(0, edge - 200); x < (inside ? image.width : edge); ++x) {
+                const uint8_t* p = image.At(x, y);
+                count += std::abs(p[0] - int(MARK >> 16 & 0xFF)) <= 2 && std::abs(p[1] - int(MARK >> 8 & 0xFF)) <= 2 &&
+                         std::abs(p[2] - int(MARK & 0xFF)) <= 2;
+            }
+        return count;
+    };
+    int outsideWithout = -1, outsideWith = -1;
     // The player stays in the world for six seconds, past the monitor's
     // first sample five seconds after the join; the world's screenshot is
     // taken as the client quits.
@@ -1165,15 +1180,22 @@ TEST(MainPlayRoadTest, TheNetworkUsageSettingDrawsTheTrafficPanelAtTheFramesRigh
         ASSERT_TRUE(TestReadPng(shot, &image)) << run.out;
         const int title = panelPixels(image, 0, 16, {TITLE});
         const int bars = panelPixels(image, 17, image.height, {barColours[0], barColours[1], barColours[2], barColours[3]});
+        (on ? outsideWith : outsideWithout) = totalsPixels(image, false);
         if (on) {
             EXPECT_GT(title, 400) << run.out;
             EXPECT_GT(bars, 20) << run.out;
+            EXPECT_GT(totalsPixels(image, true), 100) << run.out;
         } else {
             EXPECT_EQ(title + bars, 0);
         }
         std::printf("  %s: %d pixels of the panel's title, %d of its bars\n", on ? "with VL_DEBUG_NETMON=1" : "without",
                     title, bars);
     }
+    // The totals stay inside the panel: left of it the world looks as it
+    // does without the panel.
+    EXPECT_LE(outsideWith, outsideWithout + 10);
+    std::printf("  the totals' colour left of the panel: %d pixels with the panel, %d without\n", outsideWith,
+                outsideWithout);
 }
 
 // The world's sounds around the walking player, recorded by SDL's disk

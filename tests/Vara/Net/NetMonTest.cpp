@@ -116,8 +116,10 @@ TEST_F(NetMonTest, AFrameDrawsTheMarksTheBarsAndTheTextsOfTheHoveredId) {
         "rect 100 0 100 150 800000ff",
         "rect 0 150 100 150 00ff00ff",
         "rect 100 150 100 150 00ff00ff",
-        "text 100 0 \"200.00 Bytes Recv/sec (scale:100.00)\" 606060ff",
-        "text -145 0 \"6.00 Messages Recv/sec (scale:4.00)\" 606060ff",
+        // The totals are wider than their halves: both start at the left
+        // edge, the bytes' a line down.
+        "text 0 16 \"200.00 Bytes Recv/sec (scale:100.00)\" 606060ff",
+        "text 0 0 \"6.00 Messages Recv/sec (scale:4.00)\" 606060ff",
         "text 20 200 \"MsgId:1 -  4.00 Msg/sec 100.00 Bytes/sec\" 606060ff",
     };
     EXPECT_EQ(m_canvas.calls, golden);
@@ -130,6 +132,12 @@ TEST_F(NetMonTest, AFrameDrawsTheMarksTheBarsAndTheTextsOfTheHoveredId) {
                                                "line 50 0 50 300 606060ff", "text 50 284 \"20\" 606060ff",
                                                "line 25 0 25 300 606060ff", "text 25 284 \"30\" 606060ff",
                                                "line 0 0 0 300 606060ff", "text 0 284 \"40\" 606060ff"}));
+    // A canvas wide enough has them meet at the centre on one line.
+    m_monitor.OnResize(600, 300);
+    Period(3000);
+    ASSERT_GE(m_canvas.calls.size(), 3u);
+    EXPECT_EQ(m_canvas.calls[m_canvas.calls.size() - 3], "text 300 0 \"0.00 Bytes Recv/sec (scale:100.00)\" 606060ff");
+    EXPECT_EQ(m_canvas.calls[m_canvas.calls.size() - 2], "text 48 0 \"0.00 Messages Recv/sec (scale:40.00)\" 606060ff");
 }
 
 TEST_F(NetMonTest, ACanvasWithoutHeightOrAPeriodOfNoTimeDrawsNothing) {

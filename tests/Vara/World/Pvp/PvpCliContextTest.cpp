@@ -21,6 +21,7 @@
 #include "Vara/Portal/Portal.h"
 #include "Vara/Portal/PortalConst.h"
 #include "Vara/World/Frame/WldChat.h"
+#include "Vara/World/Mission/MsCliMap.h"
 #include "Vara/World/Tournament/TournCliContext.h"
 #include "tests/Vara/World/Pvp/PvpTestSupport.h"
 
@@ -460,6 +461,39 @@ public:
     std::vector<float> blocked;
     float moved = -1;
 };
+
+// Entering a map builds the game's stat tables: the points of the map's
+// stats, and which stat each progress definition counts, the PvP
+// definition's lists too. An old map record without the stat list reads as
+// none, not as the bytes of the record after it.
+TEST_F(PvpTest, EnteringAMapTakesItsStatPointsAndWhichStatEachProgressCounts) {
+    const auto progress = [](uint32_t id) { return ContentContext()->FindByDataId(PVP_CONTENT_TYPE_PROGRESS, id); };
+    const auto enter = [this](uint32_t map) {
+        return Feed(MsgPeerWriter(810).Packed(77).Packed(map).Packed(2004).Packed(3).Byte(1).Byte(0).Bytes());
+    };
+    const unsigned failures = DataCheckGetFailures();
+    ASSERT_TRUE(enter(MAP_SHORT));
+    ASSERT_NE(MissionCliGetMapDef(), nullptr);
+    Pvp()->EnterMap();
+    EXPECT_EQ(Pvp()->GetStatValue(Stat(STAT_A)), 0u);
+    EXPECT_EQ(Pvp()->GetStatValue(Stat(STAT_B)), 0u);
+    EXPECT_EQ(Pvp()->GetProgressStat(progress(PROGRESS_A)), nullptr);
+    EXPECT_EQ(Pvp()->GetProgressStat(progress(PROGRESS_B)), Stat(STAT_B));
+    EXPECT_EQ(Pvp()->GetProgressStat(progress(PROGRESS_C)), Stat(STAT_C));
+    ASSERT_TRUE(enter(MAP_STATS));
+    Pvp()->EnterMap();
+    EXPECT_EQ(Pvp()->GetStatValue(Stat(STAT_A)), 3u);
+    EXPECT_EQ(Pvp()->GetStatValue(Stat(STAT_B)), 5u);
+    EXPECT_EQ(Pvp()->GetStatValue(Stat(STAT_C)), 0u);
+    for (const auto& [id, stat] : {std::pair{PROGRESS_A, STAT_A}, {PROGRESS_B, STAT_B}, {PROGRESS_C, STAT_C}})
+        EXPECT_EQ(Pvp()->GetProgressStat(progress(id)), Stat(stat)) << id;
+    EXPECT_EQ(DataCheckGetFailures(), failures);
+    // A player's score weighs his stats by the map's points: 2 x 3 + 1 x 5.
+    ASSERT_TRUE(Feed(Player(1, 5) + MsgPeerWriter(926).Packed(2).Packed(1).Packed(STAT_A).Bytes() +
+                     MsgPeerWriter(926).Packed(1).Packed(1).Packed(STAT_B).Bytes()));
+    ASSERT_NE(Pvp()->FindPlayer(1u), nullptr);
+    EXPECT_EQ(Pvp()->FindPlayer(1u)->GetStatScore(), 11u);
+}
 
 TEST_F(PvpCharacterTest, TheSpectatorKeysTakeTheNearestCameraInSightAndThePlayerNearestTheScreensMark) {
     CFakeView view;

@@ -3,8 +3,12 @@
 // the neutral team (13) and a team the team list lacks (14); the team list
 // gives the fixed teams a stat table; stat records 21 and 22, value record
 // 31 (the special record), cameras 41 to 44, game record 51, team looks
-// 61 to 64, linked records 71 and 72. The agent world runs, so the game's
-// timers do; a listener records every notification as a line.
+// 61 to 64, linked records 71 and 72. Stats 21, 22 and 24 count progress
+// definitions 81, 82 and 84; map 25 lists stats 21 (3 points) and 22 (5),
+// the PvP definition lists 22 and 24; map 26 is an old map record without
+// the stat list, right before a record whose bytes would read as one. The
+// agent world runs, so the game's timers do; a listener records every
+// notification as a line.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,8 @@ namespace pvptest {
 constexpr uint32_t TEAM_1 = 11, TEAM_2 = 12, NEUTRAL = 13, UNLISTED = 14;
 constexpr uint32_t STAT_A = 21, STAT_B = 22, VALUE_RECORD = 31, CAMERA = 41, GAME = 51;
 constexpr uint32_t LOOK_FIRST = 61, LOOKS = 4;  // team looks 61 to 64
+constexpr uint32_t STAT_C = 24, PROGRESS_A = 81, PROGRESS_B = 82, PROGRESS_C = 84;
+constexpr uint32_t MAP_STATS = 25, MAP_SHORT = 26;
 // The emblem backgrounds' part list.
 constexpr Guid EMBLEM_BACKGROUNDS = {0xC0433B1D, 0x3E4F, 0x4750, {0x99, 0x9A, 0xA8, 0xC9, 0xD7, 0x25, 0xDE, 0x6F}};
 constexpr uint32_t EMBLEM_PARTS_TYPE = 14;
@@ -108,8 +114,44 @@ protected:
         }
         pack.SetLocalSlot(pack.RecordOffset(list) + PVP_TEAM_LIST_ENTRIES, entries);
         pack.SetU32(pack.RecordOffset(list) + PVP_TEAM_LIST_COUNT, 2);
-        for (uint32_t stat : {STAT_A, STAT_B})
-            pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, nullptr, stat, 0, nullptr, nullptr);
+        for (uint32_t type : {PVP_CONTENT_TYPE_PROGRESS, Content::CONTENT_TYPE_MAP, PVP_CONTENT_TYPE_DEF})
+            pack.SetStandardTypeInfo(type);
+        uint32_t stats[3];
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint32_t progress = pack.RecordOffset(pack.AddStandardRecord(
+                PVP_CONTENT_TYPE_PROGRESS, ns, nullptr, 0, i == 2 ? PROGRESS_C : PROGRESS_A + i, nullptr,
+                nullptr));
+            stats[i] = pack.RecordOffset(pack.AddStandardRecord(PVP_CONTENT_TYPE_STAT, ns, nullptr,
+                                                                i == 2 ? STAT_C : STAT_A + i, 0, nullptr, nullptr));
+            pack.SetLocalSlot(stats[i] + ContentSchema::PVP_STAT_PROGRESS, progress);
+        }
+        const uint32_t mapStats = pack.AddBytes(2 * PvpMapSchema::STAT_BYTES);
+        for (uint32_t i = 0; i < 2; ++i) {
+            pack.SetLocalSlot(mapStats + i * PvpMapSchema::STAT_BYTES + PvpMapSchema::STAT_DEF, stats[i]);
+            pack.SetU32(mapStats + i * PvpMapSchema::STAT_BYTES + PvpMapSchema::STAT_VALUE, 3 + 2 * i);
+        }
+        const Guid mapGuid = MakeGuid(0x2500);
+        const uint32_t map = pack.RecordOffset(
+            pack.AddStandardRecord(Content::CONTENT_TYPE_MAP, ns, &mapGuid, 0, MAP_STATS, nullptr, nullptr));
+        pack.SetLocalSlot(map + PvpMapSchema::MAP_STATS, mapStats);
+        pack.SetU32(map + PvpMapSchema::MAP_STAT_COUNT, 2);
+        // The map record as it was before it had the stat list.
+        const uint32_t shortMap =
+            pack.RecordOffset(pack.AddRecord(Content::CONTENT_TYPE_MAP, MapLayoutSchema::MAP_DEF_BYTES, ns));
+        pack.SetU32(shortMap + ContentSchema::RECORD_DATA_ID, MAP_SHORT);
+        constexpr uint32_t TYPE_UNKEYED = 199;
+        pack.SetTypeInfo(TYPE_UNKEYED, CONTENT_NO_OFFSET, CONTENT_NO_OFFSET, CONTENT_NO_OFFSET, CONTENT_NO_OFFSET);
+        const uint32_t after = pack.RecordOffset(pack.AddRecord(TYPE_UNKEYED, 64, ns));
+        const uint32_t lost = PvpMapSchema::MAP_STATS - MapLayoutSchema::MAP_DEF_BYTES;
+        pack.SetLocalSlot(after + lost, mapStats);
+        pack.SetU32(after + lost + 4, 2);
+        const uint32_t pvpDef = pack.RecordOffset(
+            pack.AddStandardRecord(PVP_CONTENT_TYPE_DEF, ns, nullptr, 0, 0, nullptr, nullptr, PVP_DEF_BYTES));
+        const uint32_t listed = pack.AddBytes(2 * 4);
+        pack.SetLocalSlot(listed, stats[1]);
+        pack.SetLocalSlot(listed + 4, stats[2]);
+        pack.SetLocalSlot(pvpDef + PVP_DEF_STAT_LISTS + 8, listed);
+        pack.SetU32(pvpDef + PVP_DEF_STAT_LISTS + 8 + 4, 2);
         // The value record under the special record's Guid and, under fixed
         // record A's, a record of the wrong type (a stat).
         pack.AddStandardRecord(PVP_CONTENT_TYPE_VALUE, ns, &PVP_GUID_SPECIAL, VALUE_RECORD, 0, nullptr, nullptr);
