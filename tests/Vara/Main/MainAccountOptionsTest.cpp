@@ -166,9 +166,10 @@ TEST(MainAccountOptionsTest, TheZoomDistanceSetInOneRunIsThereInTheNext) {
 }
 
 // Options the login server does not take stay the client's to send: the
-// service refuses the first upload (the zoom's timed save, a second after
-// the wheel), the client says so once in its log and sends them again with
-// its next save, and the next run arrives at the zoomed distance.
+// service refuses the first two uploads (the zoom's timed save 3 s after
+// the wheel, and the next), the client says so once in its log and sends
+// them again with its next save, and the next run arrives at the zoomed
+// distance (before, both were lost and it arrived at 600).
 TEST(MainAccountOptionsTest, OptionsTheServerRefusedAreSentAgain) {
     CTestTempFolder root;
     ContentSet set;
@@ -176,18 +177,14 @@ TEST(MainAccountOptionsTest, OptionsTheServerRefusedAreSentAgain) {
     ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
     auto content = MainTestStartContent(120, &set, play);
     ASSERT_TRUE(content->Valid());
-    CAccountService service(root.Path(), kOptionsAccount, {}, {"--refuse-uploads", "1"});
+    CAccountService service(root.Path(), kOptionsAccount, {}, {"--refuse-uploads", "2"});
     service.UsePassword(service.Password());
     const std::string arrive =
         "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
     CTestTempFolder first, second;
     const OptionsRun one =
-        RunClient(service, content->HostPort(), first.Path(), arrive + "wheel 2\nwait ms 4000\nquit\n", "1000");
+        RunClient(service, content->HostPort(), first.Path(), arrive + "wheel 2\nwait ms 8000\nquit\n", "3000");
     ASSERT_EQ(one.code, 0) << one.out;
-    const std::string log = service.Log();
-    const size_t refused = log.find("refused: the service refuses this upload");
-    ASSERT_NE(refused, std::string::npos) << log;
-    EXPECT_NE(log.find("vl2-login-server: the account's configuration (", refused), std::string::npos) << log;
     const std::string said =
         "Preferences: the account's options were not saved (the login server refused them: error 3)";
     const size_t at = one.log.find(said);
@@ -198,6 +195,10 @@ TEST(MainAccountOptionsTest, OptionsTheServerRefusedAreSentAgain) {
     const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
     ASSERT_EQ(two.code, 0) << two.out;
     EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
+    const std::string log = service.Log();
+    const size_t refused = log.rfind("refused: the service refuses this upload");
+    ASSERT_NE(refused, std::string::npos) << log;
+    EXPECT_NE(log.find("vl2-login-server: the account's configuration (", refused), std::string::npos) << log;
 }
 
 // The account service keeps the options in its file as well: a later
