@@ -2,6 +2,7 @@
 // callbacks the client main gives the file layer. The callbacks run on the
 // threads whose file operations failed: they touch nothing of the launch.
 
+#include <cstdio>
 #include <cstring>
 
 #include "Core/Basics/Str.h"
@@ -83,6 +84,24 @@ void ClientLogCorruptFile(uint32_t fileId) {
         archive->Release();
 }
 
+// The login server's answer to an upload of the account's options: the
+// preferences keep them dirty until one is taken.
+void ClientOnConfigUploaded(const void* payload) {
+    NetConfigUploadResult result;
+    memcpy(&result, payload, sizeof result);
+    CPrefContext* prefs = PrefContextFind();
+    if (!prefs)
+        return;
+    const NetErrorInfo& error = result.error;
+    char reason[96];
+    if (result.answered)
+        snprintf(reason, sizeof reason, "the login server refused them: error %u", error.error);
+    else
+        snprintf(reason, sizeof reason, "the login connection failed first: error %u at %u:%u", error.error,
+                 error.module, error.line);
+    prefs->OnAccountDataAnswer(!error.error, reason);
+}
+
 }  // namespace
 
 void ClientOnCreate(EvtArgs& args, const void* data) {
@@ -148,7 +167,9 @@ void ClientOnNetEvent(EvtArgs& args, const void* data) {
     MarkerClient::CContext* markers = MarkerClientContext();
     GuildClient::CContext* guilds = GuildClientContext();
     LfgClient::CContext* lfg = LfgClientContext();
-    if (header.subType == NET_EVENT_GAME_LOST) {
+    if (header.subType == NET_EVENT_CONFIG_UPLOADED && args.bytes >= sizeof header + sizeof(NetConfigUploadResult)) {
+        ClientOnConfigUploaded(static_cast<const uint8_t*>(data) + sizeof header);
+    } else if (header.subType == NET_EVENT_GAME_LOST) {
         // The markers and the guilds leave the characters and the portal
         // before they go.
         if (markers)

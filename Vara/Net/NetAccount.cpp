@@ -53,6 +53,9 @@ struct AccountState {
     uint32_t accountNumber = 0;
     TArray<uint8_t> config;
     uint16_t configError = NET_PENDING;
+    // An upload of config failed: the server may hold older bytes than
+    // config, so the next upload goes out even when it equals config.
+    bool configUnsaved = false;
     TArray<GcAuthSettingsEntry> settings;
     TDictionary<uint32_t, uint32_t> values;
     TArray<NetCharacterSummary> characters;
@@ -375,6 +378,7 @@ void GcAccountOnConfig(uint32_t, uint32_t bytes, const uint8_t* data) {
     AccountState& s = State();
     s.config.Assign(data, bytes);
     s.configError = 0;
+    s.configUnsaved = false;
 }
 
 void GcAccountOnSettings(uint8_t count, const void* entries) {
@@ -471,7 +475,10 @@ void GcAccountSetSelectedGuid(const Guid& guid) { State().selected = guid; }
 void GcAccountStoreConfig(uint32_t bytes, const void* data) {
     State().config.Assign(static_cast<const uint8_t*>(data), bytes);
     State().configError = 0;
+    State().configUnsaved = false;
 }
+
+void GcAccountConfigUnsaved() { State().configUnsaved = true; }
 
 // ---- Public accessors ----
 
@@ -562,7 +569,7 @@ bool NetVaraClientUploadConfig(uint32_t bytes, const void* data) {
     AccountState& s = State();
     if (s.configError == NET_PENDING)
         return false;
-    if (bytes == s.config.Count() && (!bytes || std::memcmp(s.config.Data(), data, bytes) == 0))
+    if (!s.configUnsaved && bytes == s.config.Count() && (!bytes || std::memcmp(s.config.Data(), data, bytes) == 0))
         return true;
     ASSERT(bytes <= NET_CONFIG_MAX_BYTES);
     GcAccountStoreConfig(bytes, data);

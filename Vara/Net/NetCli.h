@@ -114,6 +114,15 @@ struct NetLoginStateEvent {
 };
 static_assert(sizeof(NetLoginStateEvent) == 12);
 
+// Sub-type 24: an upload of the account's configuration finished; answered
+// is 1 when the login server's reply carries the error, 0 when the
+// connection failed before one came.
+struct NetConfigUploadResult {
+    NetErrorInfo error;
+    uint32_t answered;
+};
+static_assert(sizeof(NetConfigUploadResult) == 12);
+
 // Sub-type 37: the game join finished.
 struct NetGameJoinResult {
     NetErrorInfo error;

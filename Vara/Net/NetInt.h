@@ -207,6 +207,8 @@ const Guid& GcAccountSelectedGuid();
 const Guid& GcAccountPortalUser();
 void GcAccountSetSelectedGuid(const Guid& guid);
 void GcAccountStoreConfig(uint32_t bytes, const void* data);
+// An upload of the configuration failed: the next one is sent whatever it holds.
+void GcAccountConfigUnsaved();
 
 // ---- Game connection ----
 

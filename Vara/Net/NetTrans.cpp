@@ -122,15 +122,22 @@ private:
     uint32_t m_subType;
 };
 
-class CGcUploadConfig final : public CGcErrorOnlyTrans {
+class CGcUploadConfig final : public GcTrans {
 public:
-    CGcUploadConfig(uint32_t bytes, const void* data) : CGcErrorOnlyTrans(TYPE_UPLOAD_CONFIG, NET_EVENT_CONFIG_UPLOADED) {
+    CGcUploadConfig(uint32_t bytes, const void* data) : GcTrans(GC_KIND_LOGIN | TYPE_UPLOAD_CONFIG, MSG_PROTOCOL_LOGIN) {
         m_data.Assign(static_cast<const uint8_t*>(data), bytes);
     }
     void Send() override {
         const GcAuthMsgUpload msg = {AUTH_CLI_UPLOAD_CONFIG, m_transId, static_cast<uint16_t>(m_data.Count()),
                                      m_data.Data()};
         GcAuthSend(sizeof msg, &msg);
+    }
+    // Refused, or the connection went before the answer: the server may
+    // still hold older bytes. The client context hears the result either way.
+    void OnComplete() override {
+        if (m_errInfo.error)
+            GcAccountConfigUnsaved();
+        Post(NET_EVENT_CONFIG_UPLOADED, NetConfigUploadResult{m_errInfo, m_state == GC_TRANS_DONE ? 1u : 0u});
     }
 
 private:

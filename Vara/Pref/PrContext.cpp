@@ -169,16 +169,20 @@ bool CPrefContext::ExportLocation(EPrefLocation location) {
     // that no reader takes.
     if (error != PREF_PACK_ERROR_NONE)
         return false;
-    Deliver(location, bytes);
+    if (!Deliver(location, bytes)) {
+        AccountNotSaved("the login connection cannot send them now");
+        return false;
+    }
     return true;
 }
 
-void CPrefContext::Deliver(EPrefLocation location, const TArray<uint8_t>& bytes) {
+bool CPrefContext::Deliver(EPrefLocation location, const TArray<uint8_t>& bytes) {
     switch (location) {
     case PREF_LOCATION_ACCOUNT:
         ASSERT(bytes.Count() <= PREF_ACCOUNT_MAX_BYTES);
-        if (s_services.setAccountData)
-            s_services.setAccountData(bytes.Count(), bytes.Data());
+        if (s_services.setAccountData && !s_services.setAccountData(bytes.Count(), bytes.Data()))
+            return false;
+        m_accountUnsaved = false;
         break;
     case PREF_LOCATION_CHARACTER:
         ASSERT(bytes.Count() <= PREF_DATA_MAX_BYTES);
@@ -190,6 +194,34 @@ void CPrefContext::Deliver(EPrefLocation location, const TArray<uint8_t>& bytes)
     case PREF_LOCATION_LOCAL: WriteLocalFile(bytes); break;
     default: ASSERT_NO_VALID_CASE(location);
     }
+    return true;
+}
+
+// The account's bytes did not reach the server: they are written and sent
+// again on the next timed export (and by ExportDirty before the account is
+// left). The first failure of a run of them is logged.
+void CPrefContext::AccountNotSaved(const char* reason) {
+    m_accountUnsaved = true;
+    if (!m_accountFailureLogged) {
+        m_accountFailureLogged = true;
+        LogPrintfA(LOG_ERROR, "Preferences: the account's options were not saved (%s); they are sent again", reason);
+    }
+    SetDirty(PREF_LOCATION_ACCOUNT, 0);
+}
+
+void CPrefContext::OnAccountDataAnswer(bool taken, const char* reason) {
+    if (taken) {
+        if (m_accountFailureLogged)
+            LogPrintfA(LOG_DEBUG, "Preferences: the account's options are saved");
+        m_accountFailureLogged = false;
+        return;
+    }
+    if (!CanExport(PREF_LOCATION_ACCOUNT)) {
+        LogPrintfA(LOG_ERROR, "Preferences: the account's options were not saved (%s) and the account is left",
+                   reason ? reason : "?");
+        return;
+    }
+    AccountNotSaved(reason ? reason : "?");
 }
 
 void CPrefContext::WriteLocalFile(const TArray<uint8_t>& bytes) {
@@ -352,6 +384,10 @@ void CPrefContext::ImportAccount() {
 void CPrefContext::AccountLeave() {
     if (!(m_flags & FLAG_ACCOUNT_LOADED))
         return;
+    // Said once more when the last attempt (ExportDirty's) could not send them.
+    if (m_accountUnsaved)
+        LogPrintfA(LOG_ERROR, "Preferences: the account's options were not saved and the account is left");
+    m_accountUnsaved = false;
     m_flags &= ~FLAG_ACCOUNT_LOADED;
     RemoveTimer(PREF_LOCATION_ACCOUNT);
     RemoveTimer(PREF_LOCATION_CHARACTER);

@@ -91,7 +91,9 @@ struct PrefServices {
     uint32_t buildId;
     // The account's configuration data as the login server last sent it.
     void (*getAccountData)(TArray<uint8_t>* data);
-    // Sends new configuration data (nothing when unchanged).
+    // Sends new configuration data (nothing when unchanged); false when it
+    // cannot be sent now. The server's answer comes later, to
+    // CPrefContext::OnAccountDataAnswer.
     bool (*setAccountData)(uint32_t bytes, const void* data);
 };
 
@@ -122,6 +124,10 @@ public:
     void SetDirty(EPrefLocation location, unsigned delay);
     // The character context's notification: the character's data arrived.
     void OnCharacterData(const void* data, uint32_t size);
+    // The login server's answer to an upload of the account location: when
+    // it was not taken (refused, or the connection went first), the location
+    // is dirty again and goes out with the next timed export or at leave.
+    void OnAccountDataAnswer(bool taken, const char* reason);
 
     bool IsStartedUp() const;
     // Whether a timed export of the location is pending.
@@ -145,7 +151,8 @@ private:
     void ApplyLocation(EPrefLocation location, bool release);
     void LoadLocalFile();
     void WriteLocalFile(const TArray<uint8_t>& bytes);
-    void Deliver(EPrefLocation location, const TArray<uint8_t>& bytes);
+    bool Deliver(EPrefLocation location, const TArray<uint8_t>& bytes);
+    void AccountNotSaved(const char* reason);
     static void OnTimer(EvtArgs& args, const void* data);
 
     Location m_locations[PREF_LOCATIONS] = {};
@@ -155,6 +162,10 @@ private:
     TTagList<IPrefNotify> m_notify;
     uint32_t m_flags = 0;
     uint32_t m_dirtyMask = 0;
+    // The account location's last upload was not taken and not sent again.
+    bool m_accountUnsaved = false;
+    // A failed account upload was logged; cleared when one is taken.
+    bool m_accountFailureLogged = false;
 };
 
 CPrefContext* PrefContextGet();

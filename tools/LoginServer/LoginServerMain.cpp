@@ -3,7 +3,7 @@
 //
 //   vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]
 //                    [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]
-//                    [--world-time HH:MM] [--config-file FILE]
+//                    [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]
 //
 // The account's password is read from the file that VL_ACCOUNT_PASSWORD_FILE
 // names (never from the command line); the variable is dropped once read.
@@ -47,7 +47,8 @@
 // start, replaced on every upload), so that a later server goes on from
 // there. An upload that is no whole account pack of at most 4096 bytes is
 // refused and the options stay; so is such a FILE, and the account starts
-// without options.
+// without options. With --refuse-uploads the first N uploads are refused
+// (error 3) whatever they hold, as a server that cannot store them would.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -99,6 +100,7 @@ struct ServerOptions {
     unsigned refuseJoin = 0;
     unsigned mapCinematic = 0;
     unsigned dropAtMove = 0;
+    unsigned refuseUploads = 0;
     uint32_t worldClockMs = GAME_PEER_WORLD_CLOCK_DAY;
     std::vector<std::u16string> characters;
 };
@@ -140,6 +142,12 @@ bool ServerParse(int argc, char** argv, ServerOptions* options) {
         } else if (!strcmp(argv[i], "--world-time")) {
             if (!ServerWorldTime(argv[i + 1], &options->worldClockMs))
                 return false;
+        } else if (!strcmp(argv[i], "--refuse-uploads")) {
+            char* end = nullptr;
+            const unsigned long value = strtoul(argv[i + 1], &end, 10);
+            if (*end || !value || value > 0xFFFF)
+                return false;
+            options->refuseUploads = static_cast<unsigned>(value);
         } else if (!strcmp(argv[i], "--seconds") || !strcmp(argv[i], "--refuse-join") ||
                    !strcmp(argv[i], "--map-cinematic") || !strcmp(argv[i], "--drop-at-move")) {
             char* end = nullptr;
@@ -390,7 +398,7 @@ int main(int argc, char** argv) {
     if (!ServerParse(argc, argv, &options)) {
         fprintf(stderr, "usage: vl2-login-server --account NAME --trust FILE [--character NAME]... [--seconds S]\n"
                         "                        [--refuse-join ERROR] [--map-cinematic ID] [--drop-at-move N]\n"
-                        "                        [--world-time HH:MM] [--config-file FILE]\n"
+                        "                        [--world-time HH:MM] [--config-file FILE] [--refuse-uploads N]\n"
                         "  (the password is read from the file VL_ACCOUNT_PASSWORD_FILE names)\n");
         return 2;
     }
@@ -513,9 +521,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vl2-login-server: a game server for map %u offered\n", m.U(3));
         session.Send(MsgPeerWriter(20).Packed(m.U(0)).Packed(m.U(2)).Packed(m.U(3)).Packed(m.U(4)).Raw(bytes).Packed(0));
     });
+    std::atomic<unsigned> uploadsToRefuse{options.refuseUploads};
     login.SetHandler(12, [&](CMsgPeerSession& session, const MsgPeerMessage& m) {
         const char* refused = nullptr;
-        const std::string reply = login.StoreConfig(m.U(0), m.Bytes(1), &refused);
+        unsigned left = uploadsToRefuse.load();
+        while (left && !uploadsToRefuse.compare_exchange_weak(left, left - 1)) {
+        }
+        const std::string reply = left ? LoginPeerReply(m.U(0), LOGIN_PEER_ERROR_BAD_CONFIG)
+                                       : login.StoreConfig(m.U(0), m.Bytes(1), &refused);
+        if (left)
+            refused = "the service refuses this upload (--refuse-uploads)";
         if (refused)
             fprintf(stderr, "vl2-login-server: the account's configuration (%zu bytes) refused: %s; the stored one "
                             "stays\n", m.Bytes(1).size(), refused);

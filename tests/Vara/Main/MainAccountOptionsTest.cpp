@@ -38,7 +38,7 @@ struct OptionsRun {
 
 // Vl2 to its end with the tour, its files in the folder's own data folder.
 OptionsRun RunClient(const CAccountService& service, const std::string& content, const std::string& folder,
-                     const std::string& tourText) {
+                     const std::string& tourText, const char* exportMs = nullptr) {
     OptionsRun result;
     const std::string data = folder + "/data";
     std::vector<std::string> args = {"-nopatchui", "-gfx", "null", "-assetsrv", content,
@@ -54,6 +54,8 @@ OptionsRun RunClient(const CAccountService& service, const std::string& content,
     CTestEnvironment env;
     env.Set("VL_RUN_TOUR", tour.c_str());
     env.Set("XDG_DATA_HOME", data.c_str());
+    if (exportMs)
+        env.Set("VL_PREF_EXPORT_MS", exportMs);
     CTestNoDisplay noDisplay;
     CProcess child;
     {
@@ -161,6 +163,42 @@ TEST(MainAccountOptionsTest, TheZoomDistanceSetInOneRunIsThereInTheNext) {
     const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
     ASSERT_EQ(two.code, 0) << two.out;
     EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
+}
+
+// Options the login server does not take stay the client's to send: the
+// service refuses the first two uploads (the zoom's timed save 3 s after
+// the wheel, and the next), the client says so once in its log and sends
+// them again with its next save, and the next run arrives at the zoomed
+// distance (before, both were lost and it arrived at 600).
+TEST(MainAccountOptionsTest, OptionsTheServerRefusedAreSentAgain) {
+    CTestTempFolder root;
+    ContentSet set;
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(MainTestGeneratedMap(), &play));
+    auto content = MainTestStartContent(120, &set, play);
+    ASSERT_TRUE(content->Valid());
+    CAccountService service(root.Path(), kOptionsAccount, {}, {"--refuse-uploads", "2"});
+    service.UsePassword(service.Password());
+    const std::string arrive =
+        "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 2500\n";
+    CTestTempFolder first, second;
+    const OptionsRun one =
+        RunClient(service, content->HostPort(), first.Path(), arrive + "wheel 2\nwait ms 8000\nquit\n", "3000");
+    ASSERT_EQ(one.code, 0) << one.out;
+    const std::string said =
+        "Preferences: the account's options were not saved (the login server refused them: error 3)";
+    const size_t at = one.log.find(said);
+    EXPECT_NE(at, std::string::npos) << one.log;
+    EXPECT_EQ(one.log.find(said, at + 1), std::string::npos) << one.log;
+    EXPECT_NE(one.log.find("Preferences: the account's options are saved"), std::string::npos) << one.log;
+
+    const OptionsRun two = RunClient(service, content->HostPort(), second.Path(), arrive + "wait ms 2500\nquit\n");
+    ASSERT_EQ(two.code, 0) << two.out;
+    EXPECT_NEAR(LastZoomDistance(two.out), 433.3f, 3.0f) << two.out;
+    const std::string log = service.Log();
+    const size_t refused = log.rfind("refused: the service refuses this upload");
+    ASSERT_NE(refused, std::string::npos) << log;
+    EXPECT_NE(log.find("vl2-login-server: the account's configuration (", refused), std::string::npos) << log;
 }
 
 // The account service keeps the options in its file as well: a later

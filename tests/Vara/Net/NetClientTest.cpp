@@ -259,3 +259,47 @@ TEST_F(NetClientTest, SendsWithoutAGameConnectionAreDropped) {
     NetVaraClientFlushSends();
     EXPECT_EQ(m_game.Accepted(), 0u);
 }
+
+// An upload of the account's configuration that the login server did not
+// take (the connection dropped under it, or a refusal) reports which it was,
+// and the same bytes go out again on the next upload instead of counting as
+// what the server holds; once taken, an unchanged upload sends nothing.
+TEST_F(NetClientTest, AConfigurationUploadNotTakenIsSentAgain) {
+    std::atomic<int> uploads{0};
+    m_login.SetHandler(12, [&uploads](CMsgPeerSession& session, const MsgPeerMessage& m) {
+        const int upload = ++uploads;
+        if (upload == 1)
+            session.Drop();
+        else
+            session.Send(LoginPeerReply(m.U(0), upload == 2 ? 3 : 0));
+    });
+    LogIn();
+    const std::string options = "the account's options";
+    const auto upload = [&options] {
+        return NetVaraClientUploadConfig(static_cast<uint32_t>(options.size()), options.data());
+    };
+    ASSERT_TRUE(upload());
+    ASSERT_TRUE(Pump([&] { return EventCount(NET_EVENT_CONFIG_UPLOADED) == 1; }));
+    const NetConfigUploadResult dropped = Events(NET_EVENT_CONFIG_UPLOADED)[0].As<NetConfigUploadResult>();
+    EXPECT_NE(dropped.error.error, 0);
+    EXPECT_EQ(dropped.answered, 0u);
+    // The silent re-login brings the account back.
+    ASSERT_TRUE(Pump([&] { return m_login.AccountLogins() == 2 && NetVaraClientAccountIsLoggedIn(); }));
+
+    const struct {
+        uint16_t error;
+    } answers[] = {{3}, {0}};
+    for (size_t i = 0; i < std::size(answers); ++i) {
+        ASSERT_TRUE(upload());
+        ASSERT_TRUE(Pump([&] { return EventCount(NET_EVENT_CONFIG_UPLOADED) == i + 2; }));
+        const NetConfigUploadResult result = Events(NET_EVENT_CONFIG_UPLOADED)[i + 1].As<NetConfigUploadResult>();
+        EXPECT_EQ(result.error.error, answers[i].error) << i;
+        EXPECT_EQ(result.answered, 1u) << i;
+    }
+    EXPECT_EQ(m_login.CountReceived(12), 3u);
+    ASSERT_TRUE(upload());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Frame();
+    EXPECT_EQ(m_login.CountReceived(12), 3u);
+    EXPECT_EQ(EventCount(NET_EVENT_CONFIG_UPLOADED), 3u);
+}

@@ -146,6 +146,9 @@ Record SampleRecord(const PackFieldDef* schema, uint8_t seed) {
 
 Bytes s_accountData;
 Bytes s_accountSent;
+// Whether the login connection can send now, and how many uploads it sent.
+bool s_accountSendable = true;
+unsigned s_accountSends = 0;
 
 class PrefTest : public FileTestArchive {
 protected:
@@ -161,6 +164,8 @@ protected:
         PrefReset();
         s_accountData.clear();
         s_accountSent.clear();
+        s_accountSendable = true;
+        s_accountSends = 0;
         SetServices();
         m_path = Wide(m_root + "/Local.dat");
         Open();
@@ -185,6 +190,9 @@ protected:
             data->Assign(s_accountData.data(), static_cast<unsigned>(s_accountData.size()));
         };
         services.setAccountData = [](uint32_t bytes, const void* data) {
+            if (!s_accountSendable)
+                return false;
+            ++s_accountSends;
             s_accountSent.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
             return true;
         };
@@ -592,6 +600,48 @@ TEST_F(PrefTest, TheAccountPackHoldsEveryAccountChunkAndIsSentOnlyAfterItsImport
     PrefContextGet()->ImportAccount();
     EXPECT_TRUE(read);
     PrefContextGet()->RemoveNotify(&next);
+}
+
+// The account's options stay dirty until the login server has taken them:
+// an upload that cannot go out, or that the server answers with a refusal,
+// goes out again with the next timed export, or with ExportDirty before the
+// account is left.
+TEST_F(PrefTest, AnAccountUploadNotTakenIsSentAgain) {
+    PrefContextGet()->StartUp();
+    PrefContextGet()->ImportAccount();
+    CPrefContext* prefs = PrefContextGet();
+    Frame(100);
+
+    s_accountSendable = false;
+    prefs->SetDirty(PREF_LOCATION_ACCOUNT, 0);
+    Frame(15100);
+    EXPECT_EQ(s_accountSends, 0u);
+    EXPECT_TRUE(prefs->IsDirty(PREF_LOCATION_ACCOUNT));
+    s_accountSendable = true;
+    Frame(30200);
+    EXPECT_EQ(s_accountSends, 1u);
+    EXPECT_FALSE(prefs->IsDirty(PREF_LOCATION_ACCOUNT));
+
+    // Refused: the next timed export sends it again; taken: nothing more.
+    prefs->OnAccountDataAnswer(false, "the login server refused them: error 3");
+    EXPECT_TRUE(prefs->IsDirty(PREF_LOCATION_ACCOUNT));
+    Frame(45300);
+    EXPECT_EQ(s_accountSends, 2u);
+    prefs->OnAccountDataAnswer(true, nullptr);
+    Frame(200000);
+    EXPECT_EQ(s_accountSends, 2u);
+    EXPECT_FALSE(prefs->IsDirty(PREF_LOCATION_ACCOUNT));
+
+    // Refused just before the account is left: the leave's ExportDirty sends it.
+    prefs->OnAccountDataAnswer(false, "the login connection failed first: error 7 at 3:528");
+    prefs->ExportDirty();
+    prefs->AccountLeave();
+    EXPECT_EQ(s_accountSends, 3u);
+    // An answer after the leave cannot be sent again (it is logged).
+    prefs->OnAccountDataAnswer(false, "the login server refused them: error 3");
+    EXPECT_FALSE(prefs->IsDirty(PREF_LOCATION_ACCOUNT));
+    Frame(400000);
+    EXPECT_EQ(s_accountSends, 3u);
 }
 
 TEST_F(PrefTest, LeavingTheAccountDropsThePendingCharacterExportUnlessSavedFirst) {
