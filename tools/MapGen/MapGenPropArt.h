@@ -18,10 +18,12 @@
 // top: gradients from the horizon's haze to the zenith, with clouds), the
 // cloud layer, the moon by day and night and the sky card.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "Engine/Gr/Dx9/Dx9ShaderGen.h"
 #include "Engine/Gr/GrFvf.h"
 #include "Engine/Gr/GrMat.h"
+#include "Engine/Model/Kit/KitAnimation.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/Token/Token.h"
@@ -271,6 +274,47 @@ inline std::vector<uint8_t> MapGenModelFile(
 // How far the picture stone floats above its origin, in its model's units.
 constexpr float MAPGEN_PICTURE_STONE_LIFT = 120.0f;
 
+// The sample's "idle" turned into one that holds the root still for the
+// same 2 s. The sample's idle swings the root through large turns; on a
+// mesh lifted off its origin that swings the mesh round the origin (into
+// whatever it is set on) and turns its normals away from the light.
+inline void MapGenStillIdle(CModelFileBuilder& b, ModelFileContent& content) {
+    auto* anim = static_cast<ModelFileAnimationV25*>(const_cast<void*>(content.Get(MODEL_CHUNK_ANIM)));
+    if (!anim || !anim->bank)
+        return;
+    for (uint32_t a = 0; a < anim->bank->animationsCount; ++a) {
+        ModelAnimationDataV33* data = anim->bank->animations[a];
+        if (!data || data->token != Token64("idle").Bits())
+            continue;
+        KitAnimation animation = {};
+        animation.name = "idle";
+        animation.duration = 2.0f;
+        animation.timeStep = 1.0f / 30.0f;
+        auto constant = [&](uint32_t dimension, std::initializer_list<float> values) {
+            auto* curve = b.New<KitCurve>();
+            curve->kind = KIT_CURVE_CONSTANT;
+            curve->dimension = dimension;
+            curve->values = b.New<float>(dimension);
+            const uint32_t count = dimension;
+            std::memcpy(&curve->valueCount, &count, sizeof count);
+            std::copy(values.begin(), values.end(), curve->values);
+            return curve;
+        };
+        KitTransformTrack root = {};
+        root.boneName = "Box:Root";
+        root.orientation = constant(4, {0.0f, 0.0f, 0.0f, 1.0f});
+        root.position = constant(3, {0.0f, 0.0f, 0.0f});
+        KitTrackGroup group = {};
+        group.name = "Box";
+        group.transformTrackCount = 1;
+        group.transformTracks = &root;
+        KitTrackGroup* groups[] = {&group};
+        animation.trackGroupCount = 1;
+        animation.trackGroups = groups;
+        b.Blob(animation, &data->data);
+    }
+}
+
 // The milestone's stone whose material takes its texture under the name
 // the effects bind their atlas picture to ("portrait"), raised off its
 // origin: set on a character's head it floats clear above it.
@@ -279,12 +323,13 @@ inline std::vector<uint8_t> MapGenPictureModelFile() {
     for (MapGenMesh::Vertex& v : mesh.vertices)
         v.p[2] -= MAPGEN_PICTURE_STONE_LIFT;  // up is -z
     return MapGenModelFile(mesh, MAPGEN_ART_ROCK_ID,
-                           [](CModelFileBuilder&, ModelFileContent& content) {
+                           [](CModelFileBuilder& b, ModelFileContent& content) {
                                auto* modl =
                                    static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
                                for (uint32_t p = 0; p < modl->permutationsCount; ++p)
                                    if (ModelMaterialDataV65* m = modl->permutations[p].materials[0])
                                        m->textures[0].token = Token64("portrait").Bits();
+                               MapGenStillIdle(b, content);
                            });
 }
 
