@@ -48,6 +48,17 @@ uint32_t ModelLoadFlags(uint32_t flags) {
     return load;
 }
 
+// Load flags of the meshes given to a model: synchronous with the creation's
+// synchronous flag, a main model's flag, and the extra model flags.
+uint32_t MeshLoadFlags(uint32_t flags) {
+    uint32_t load = (flags & COMPOSITE_CREATE_SYNCHRONOUS) ? MODEL_LOAD_SYNCHRONOUS : 0;
+    if (flags & COMPOSITE_CREATE_MAIN_MODEL)
+        load |= 0x400;
+    if (flags & COMPOSITE_CREATE_MODEL_EXTRA)
+        load |= 0x200040;
+    return load;
+}
+
 // Three material constants of a colour: column j of the matrix's 3 x 3
 // part and the offset of row j, in 0 to 1.
 void SetColorConstants(IModel* model, const CompositeColor& color, const uint32_t codes[3]) {
@@ -552,6 +563,7 @@ void CompositePlayer::RegroupGeometry() {
         linked.swapPending = true;
     // The own role's group last, so the wait for the main model's meshes is
     // set after every carried model has been asked for its own.
+    const uint32_t meshFlags = MeshLoadFlags(m_flags);
     for (unsigned pass = 0; pass < 2 && m_model; ++pass) {
         for (const Group& group : groups) {
             const bool own = group.role == m_animRole;
@@ -571,9 +583,13 @@ void CompositePlayer::RegroupGeometry() {
                 list.Add(name.Str());
             if (own)
                 m_flags |= COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
+            // Carried models never load as a main model.
+            const uint32_t saved = ModelGetLoadFlags();
+            ModelSetLoadFlags(own ? meshFlags : meshFlags & ~0x400u);
             ModelLoadTraceBegin(m_traceFile, m_traceLine);
             target->LoadAnimationFiles(list.Count(), list.Data());
             ModelLoadTraceEnd();
+            ModelSetLoadFlags(saved);
         }
     }
     m_flags &= ~COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
