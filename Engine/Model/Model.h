@@ -825,7 +825,10 @@ void ModelShutdown();
 bool ModelIsShutDown();
 unsigned ModelGetCount();
 unsigned ModelGetFinalizedCount();
+// The process-wide load flags: joined to every model's creation flags, and
+// MODEL_LOAD_SYNCHRONOUS also makes LoadAnimationFiles load at once.
 void ModelSetLoadFlags(uint32_t flags);
+uint32_t ModelGetLoadFlags();
 // Level of detail: disabled, every model shows level 0; the scale multiplies
 // every level distance.
 bool ModelIsLodEnabled();

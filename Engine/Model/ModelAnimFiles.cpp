@@ -161,7 +161,9 @@ void CModel::LoadAnimationFiles(uint32_t count, const char16_t* const* fileNames
     SetLoadFinalized(false);
     if (!m_waiter.link.IsLinked())
         manager->AppendBankWaiter(&m_waiter);
-    if (m_flags & MODEL_FLAG_SYNCHRONOUS)
+    // Synchronous by the model's own flag or, for this call, by the
+    // process-wide load flags.
+    if ((m_flags & MODEL_FLAG_SYNCHRONOUS) || (ModelGetLoadFlags() & MODEL_LOAD_SYNCHRONOUS))
         LoadNow();
 }
 

@@ -424,6 +424,7 @@ bool ModelIsShutDown() { return s_shutDown; }
 unsigned ModelGetCount() { return s_liveCount; }
 unsigned ModelGetFinalizedCount() { return s_finalizedCount; }
 void ModelSetLoadFlags(uint32_t flags) { s_loadFlags = flags; }
+uint32_t ModelGetLoadFlags() { return s_loadFlags; }
 bool ModelIsLodEnabled() { return !s_lodDisabled; }
 void ModelSetLodEnabled(bool enabled) { s_lodDisabled = !enabled; }
 void ModelSetLodDistanceScale(float scale) { s_lodDistanceScale = scale; }

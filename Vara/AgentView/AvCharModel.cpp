@@ -335,8 +335,20 @@ void CAvCharModel::ReleaseComposite() {
     if (!m_composite)
         return;
     m_composite->RemoveListener(this);
+    while (m_linkedModels.Count())
+        m_linkedModels.Pop()->Release();
     m_composite->Release();
     m_composite = nullptr;
+}
+
+void CAvCharModel::OnLinkedModelRemoved(IModel* model) {
+    for (unsigned i = 0; i < m_linkedModels.Count(); ++i) {
+        if (m_linkedModels[i] == model) {
+            m_linkedModels.RemoveAt(i);
+            model->Release();
+            return;
+        }
+    }
 }
 
 void CAvCharModel::OnTexturesPainted() {

@@ -100,6 +100,11 @@ public:
         BuildComposite();
     }
     void OnTexturesPainted() override;
+    // The composite's carried models ride on its main model; the view holds
+    // the reference each comes with until the composite takes it back.
+    void OnLinkedModelAdded(IModel* model) override { m_linkedModels.Add(model); }
+    void OnLinkedModelRemoved(IModel* model) override;
+    unsigned GetLinkedModelCount() const { return m_linkedModels.Count(); }
 
     IAvModel* GetShownModel() const { return m_shown.Get(); }
     IAvModel* GetLoadingModel() const { return m_loading.Get(); }
@@ -156,6 +161,7 @@ private:
     Matrix43 m_transform{};
     uint32_t m_transformSection = 0;
     CompositePlayer* m_composite = nullptr;
+    TArray<IModel*> m_linkedModels;
     bool m_wearsComposite = false;    // the shown model is the composite's
     bool m_compositeWaiting = false;  // complete, changed into when standing
     SectionPoint m_lastAt = {};

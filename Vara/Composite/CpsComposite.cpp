@@ -48,6 +48,17 @@ uint32_t ModelLoadFlags(uint32_t flags) {
     return load;
 }
 
+// Load flags of the meshes given to a model: synchronous with the creation's
+// synchronous flag, a main model's flag, and the extra model flags.
+uint32_t MeshLoadFlags(uint32_t flags) {
+    uint32_t load = (flags & COMPOSITE_CREATE_SYNCHRONOUS) ? MODEL_LOAD_SYNCHRONOUS : 0;
+    if (flags & COMPOSITE_CREATE_MAIN_MODEL)
+        load |= 0x400;
+    if (flags & COMPOSITE_CREATE_MODEL_EXTRA)
+        load |= 0x200040;
+    return load;
+}
+
 // Three material constants of a colour: column j of the matrix's 3 x 3
 // part and the offset of row j, in 0 to 1.
 void SetColorConstants(IModel* model, const CompositeColor& color, const uint32_t codes[3]) {
@@ -515,39 +526,164 @@ void CompositePlayer::RegroupGeometry() {
             if (skin & (1u << (11 + bit)))
                 m_skinTypes |= 1u << bit;
     }
-    // The meshes of the shown pieces that move with the character's own
-    // skeleton, merged onto the model in paint order.
-    TArray<uint32_t> meshes;
+    // The meshes of the shown pieces grouped by the animation role they move
+    // with, in paint order: the character's own role goes onto the main
+    // model, every other role onto a model carried on it.
+    struct Group {
+        Token64 role;
+        TArray<uint32_t> meshes;
+    };
+    TArray<Group> groups;
     for (unsigned type : PAINT_ORDER) {
         const PackCompositeFileDataV18* data = records[type];
         if (!data || !(m_visibility & (1u << type)))
             continue;
         const Token64 role = data->animRoleOverride ? Token64(data->animRoleOverride) : m_animRole;
-        if (!(role == m_animRole))
-            continue;
+        unsigned g = 0;
+        while (g < groups.Count() && !(groups[g].role == role))
+            ++g;
+        if (g == groups.Count())
+            groups.Add(Group{role, {}});
         // The packed record's fields are read by value: they need not be aligned.
         const uint32_t base = data->meshBase, overlap = data->meshOverlap;
-        if (CompositeShowBase(type, m_hideMask) && base)
-            meshes.Add(base);
-        if (CompositeShowOverlap(type, m_hideMask) && overlap)
-            meshes.Add(overlap);
-    }
-    if (m_model) {
-        TArray<TString<char16_t>> names;
-        TArray<const char16_t*> list;
-        char16_t path[FILE_ID_PATH_CHARS];
-        for (uint32_t id : meshes) {
-            FileConvertIdToPath(id, 0, path);
-            names.Add(TString<char16_t>(path));
+        if (CompositeShowBase(type, m_hideMask) && base) {
+            groups[g].meshes.Add(base);
+            if (!(role == m_animRole))
+                m_componentTexInvalid |= 1u << type;
         }
-        for (const TString<char16_t>& name : names)
-            list.Add(name.Str());
-        m_flags |= COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
-        ModelLoadTraceBegin(m_traceFile, m_traceLine);
-        m_model->LoadAnimationFiles(list.Count(), list.Data());
-        ModelLoadTraceEnd();
+        if (CompositeShowOverlap(type, m_hideMask) && overlap)
+            groups[g].meshes.Add(overlap);
+    }
+    bool ownGroup = false;
+    for (const Group& group : groups)
+        ownGroup |= group.role == m_animRole;
+    if (!ownGroup)
+        groups.Add(Group{m_animRole, {}});
+    for (LinkedModel& linked : m_linked)
+        linked.swapPending = true;
+    // The own role's group last, so the wait for the main model's meshes is
+    // set after every carried model has been asked for its own.
+    const uint32_t meshFlags = MeshLoadFlags(m_flags);
+    for (unsigned pass = 0; pass < 2 && m_model; ++pass) {
+        for (const Group& group : groups) {
+            const bool own = group.role == m_animRole;
+            if (own != (pass == 1))
+                continue;
+            IModel* target = own ? m_model : LinkedModelFor(group.role);
+            if (!target)
+                continue;
+            TArray<TString<char16_t>> names;
+            TArray<const char16_t*> list;
+            char16_t path[FILE_ID_PATH_CHARS];
+            for (uint32_t id : group.meshes) {
+                FileConvertIdToPath(id, 0, path);
+                names.Add(TString<char16_t>(path));
+            }
+            for (const TString<char16_t>& name : names)
+                list.Add(name.Str());
+            if (own)
+                m_flags |= COMPOSITE_PLAYER_WAITING_ON_MODEL_GEO;
+            // Carried models never load as a main model.
+            const uint32_t saved = ModelGetLoadFlags();
+            ModelSetLoadFlags(own ? meshFlags : meshFlags & ~0x400u);
+            ModelLoadTraceBegin(m_traceFile, m_traceLine);
+            target->LoadAnimationFiles(list.Count(), list.Data());
+            ModelLoadTraceEnd();
+            ModelSetLoadFlags(saved);
+        }
     }
     m_flags &= ~COMPOSITE_PLAYER_COMPONENT_GEO_INVALID;
+}
+
+// The waiting model of the role's carried model, made and carried on the
+// main model when there is none; null when the race has no skeleton for it.
+IModel* CompositePlayer::LinkedModelFor(Token64 role) {
+    unsigned index = 0;
+    while (index < m_linked.Count() && m_linked[index].role.Bits() < role.Bits())
+        ++index;
+    if (index < m_linked.Count() && m_linked[index].role == role && m_linked[index].next)
+        return m_linked[index].next;
+    const uint32_t skeleton = CompositeGetAnimFile(m_race, role);
+    if (!skeleton)
+        return nullptr;
+    char16_t file[FILE_ID_PATH_CHARS];
+    FileConvertIdToPath(skeleton, 0, file);
+    // The carried model loads as the main one does, but never as a main model.
+    ModelCreateDesc desc{file, ModelLoadFlags(m_flags & (COMPOSITE_CREATE_MODEL_EXTRA | COMPOSITE_CREATE_SYNCHRONOUS |
+                                                         COMPOSITE_CREATE_REAPPLY_BONE_SCALES | 0x100 | 0x200))};
+    desc.permutation = m_permutation.Bits();
+    ModelLoadTraceBegin(m_traceFile, m_traceLine);
+    IModel* model = ModelCreateFromFile(desc);
+    ModelLoadTraceEnd();
+    ASSERTMSG(model, "newModel");
+    if (!model)
+        return nullptr;
+    m_model->LinkModel(0, model, 0, 0, nullptr);
+    if (index == m_linked.Count() || !(m_linked[index].role == role))
+        m_linked.InsertAt(index) = LinkedModel{role, nullptr, nullptr, false};
+    m_linked[index].next = model;
+    m_linked[index].swapPending = true;
+    return model;
+}
+
+void CompositePlayer::ReleaseLinkedModels() {
+    for (LinkedModel& linked : m_linked) {
+        for (IModel* model : {linked.current, linked.next}) {
+            if (!model)
+                continue;
+            if (m_model)
+                m_model->UnlinkModel(model);
+            if (model == linked.current)
+                for (unsigned i = 0; i < m_notify.Count(); ++i)
+                    m_notify[i]->OnLinkedModelRemoved(model);
+            model->Release();
+        }
+    }
+    m_linked.Clear();
+}
+
+// At the end of an update the waiting carried models replace the shown ones;
+// roles no group uses any more lose theirs.
+void CompositePlayer::SwapLinkedModels() {
+    for (unsigned index = m_linked.Count(); index-- > 0;) {
+        LinkedModel& linked = m_linked[index];
+        if (!linked.swapPending)
+            continue;
+        linked.swapPending = false;
+        IModel* old = linked.current;
+        linked.current = linked.next;
+        linked.next = nullptr;
+        if (linked.current)
+            for (unsigned i = 0; i < m_notify.Count(); ++i) {
+                linked.current->AddRef();
+                m_notify[i]->OnLinkedModelAdded(linked.current);
+            }
+        if (old) {
+            if (m_model)
+                m_model->UnlinkModel(old);
+            for (unsigned i = 0; i < m_notify.Count(); ++i)
+                m_notify[i]->OnLinkedModelRemoved(old);
+            old->Release();
+        }
+        if (!linked.current)
+            m_linked.RemoveAt(index);
+    }
+}
+
+void CompositePlayer::GetLinkedModels(TArray<IModel*>* linkedModelsOut) const {
+    ASSERTMSG(linkedModelsOut, "linkedModelsOut");
+    ASSERTMSG(IsReady(), "IsReady()");
+    if (!linkedModelsOut)
+        return;
+    for (IModel* model : *linkedModelsOut)
+        if (model)
+            model->Release();
+    linkedModelsOut->Clear();
+    for (const LinkedModel& linked : m_linked)
+        if (linked.current) {
+            linked.current->AddRef();
+            linkedModelsOut->Add(linked.current);
+        }
 }
 
 unsigned CompositePlayer::AcquireScratch() {
@@ -626,6 +762,7 @@ void CompositePlayer::Finish() {
     }
     Unschedule();
     m_updateState = COMPOSITE_STATE_DONE;
+    SwapLinkedModels();
     if (m_flags & COMPOSITE_PLAYER_MODEL_FREE_AFTER_COMPOSITING) {
         m_flags &= ~COMPOSITE_PLAYER_MODEL_FREE_AFTER_COMPOSITING;
         Release();
@@ -739,6 +876,7 @@ bool CompositePlayer::IsReady() const {
 }
 
 void CompositePlayer::ReleaseModel() {
+    ReleaseLinkedModels();
     if (!m_model)
         return;
     m_model->UnregisterNotifier(&m_modelListener);

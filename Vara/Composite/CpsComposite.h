@@ -162,6 +162,10 @@ public:
     unsigned UpdateNow(bool keepAlive);
     void AddListener(ICompositeNotify* notify);
     void RemoveListener(ICompositeNotify* notify);
+    // The models carried on the main model for pieces that move with another
+    // animation role, each with a reference for the caller; what the array
+    // held before is released. Only once the composite is ready.
+    void GetLinkedModels(TArray<IModel*>* linkedModelsOut) const;
 
     // The character textures (no reference added).
     GrTexture* GetColorTexture() const { return m_finalColor; }
@@ -213,6 +217,9 @@ private:
     void InvalidateType(unsigned type, bool geometry);
     void TakeRenderCopy();
     void RegroupGeometry();
+    IModel* LinkedModelFor(Token64 role);
+    void ReleaseLinkedModels();
+    void SwapLinkedModels();
     unsigned AcquireScratch();
     unsigned Paint();
     void Finish();
@@ -246,6 +253,14 @@ private:
     GrTexture* m_finalNormal = nullptr;
     IModel* m_model = nullptr;
     ModelListener m_modelListener{this};
+    // Sorted by role; the new model waits until the composite finishes.
+    struct LinkedModel {
+        Token64 role;
+        IModel* current = nullptr;
+        IModel* next = nullptr;
+        bool swapPending = false;
+    };
+    TArray<LinkedModel> m_linked;
     Token64 m_permutation;
     Token64 m_extraSlot;
     TString<char16_t> m_extraFile;

@@ -316,6 +316,12 @@ TEST_F(ModelAnimFilesTest, LoadingAnimationFilesTwiceReleasesTheFirstSetAndTheSt
     }));
     EXPECT_EQ(model->m_animationFiles.Count(), 0u);
     EXPECT_NE(model->m_geomFile, geometry);
+
+    // Process-wide synchronous load flags make the next list load at once.
+    ModelSetLoadFlags(MODEL_LOAD_SYNCHRONOUS);
+    model->LoadAnimationFiles(1, names);
+    ModelSetLoadFlags(0);
+    EXPECT_TRUE(model->IsLoadFinalized());
 }
 
 TEST_F(ModelAnimFilesTest, RemovingTheDefaultBanksLeavesTheRootEvenWhenItImportsItself) {

@@ -24,6 +24,9 @@ const Token64 CHEST("chesta");
 const Token64 HELM("helma");       // type 11
 const Token64 MASK("maska");       // type 13
 const Token64 GUARD("guard");
+const Token64 CAPE("capea");       // type 10, moves with its own role
+const Token64 CAPE_ROLE("cloth");
+constexpr uint32_t CAPE_SKELETON = 79;
 
 // The paint order's region of a type: cell t of a 4 x 4 grid.
 CompositeBlitRectSetImage GridAtlas() {
@@ -94,6 +97,8 @@ protected:
         chest.skinFlags = 1u << 11;                   // the chest skin shows through it
         Add(builder, race, HELM, 11);
         Add(builder, race, MASK, 13);
+        Add(builder, race, CAPE, 10).animRoleOverride = CAPE_ROLE.Bits();
+        race.animOverrides.Add(PackCompositeAnimOverrideV18{CAPE_ROLE.Bits(), CAPE_SKELETON});
         CompositeVariantImage variant;
         variant.record.token = GUARD.Bits();
         variant.record.boneScaleIndex = COMPOSITE_NO_BONE_SCALE;
@@ -324,6 +329,7 @@ protected:
         CompositeCharacter::SetUp();
         ModelStartup();
         CTexAssets::s_files[GrTestIdPath(77)] = ModelTestImage();
+        CTexAssets::s_files[GrTestIdPath(CAPE_SKELETON)] = ModelTestImage();
         std::vector<uint8_t> box;
         {
             CModelFileBuilder builder(PACK_BITNESS_32);
@@ -354,8 +360,13 @@ protected:
     // The vertices of the model's merged meshes.
     static uint32_t Vertices(CompositePlayer* composite) {
         IModel* model = composite->GetModel();
-        const CModelFilePackData* pack = static_cast<CModel*>(model)->m_geomFile->GetPackData();
+        const uint32_t count = Vertices(model);
         model->Release();
+        return count;
+    }
+    static uint32_t Vertices(IModel* model) {
+        const CModel* loaded = static_cast<CModel*>(model);
+        const CModelFilePackData* pack = loaded->m_geomFile ? loaded->m_geomFile->GetPackData() : nullptr;
         uint32_t count = 0;
         for (uint32_t i = 0; pack && pack->m_chunkGeom && i < TestValue(pack->m_chunkGeom->meshesCount); ++i)
             count += TestValue(pack->m_chunkGeom->meshes[i]->geometry->verts.vertexCount);
@@ -545,6 +556,81 @@ TEST_F(CompositeModel, TheExtraTextureAndThePermutationGoOnTheModel) {
     EXPECT_EQ(permutation, COMPOSITE_HAIR_PERMUTATION.Bits());
     remade->Release();
     composite->Release();
+}
+
+// A piece that moves with another animation role is carried on the main
+// model by a model of that role's skeleton: shown once the composite
+// finishes, replaced when the pieces regroup, and let go with the composite.
+class LinkListener final : public ICompositeNotify {
+public:
+    void OnLinkedModelAdded(IModel* model) override { added.push_back(model); }
+    void OnLinkedModelRemoved(IModel* model) override { removed.push_back(model); }
+    std::vector<IModel*> added, removed;
+};
+
+TEST_F(CompositeModel, APieceOfAnotherRoleIsCarriedOnTheMainModelByItsOwnModel) {
+    CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
+    ASSERT_NE(composite, nullptr);
+    LinkListener listener;
+    composite->AddListener(&listener);
+    composite->SetComponent(CAPE, CompositeChannelColors());
+    ASSERT_TRUE(Settle(composite));
+    // The cape is not merged into the main model: five parts, not six.
+    EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
+    ASSERT_EQ(listener.added.size(), 1u);
+    EXPECT_TRUE(listener.removed.empty());
+    IModel* cape = listener.added[0];  // the listener's reference
+    TArray<IModel*> linked;
+    composite->GetLinkedModels(&linked);
+    ASSERT_EQ(linked.Count(), 1u);
+    EXPECT_EQ(linked[0], cape);
+    EXPECT_TRUE(cape->IsLinked());
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CTexAssets::DeliverAll();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return cape->IsLoaded();
+    }));
+    EXPECT_EQ(Vertices(cape), PART_VERTICES);
+    uint64_t permutation = 1;
+    cape->GetPermutation(&permutation);
+    EXPECT_EQ(permutation, 0u);
+
+    // Asking again releases what the array held.
+    const unsigned refs = cape->GetRefCount();
+    composite->GetLinkedModels(&linked);
+    EXPECT_EQ(cape->GetRefCount(), refs);
+
+    // A regroup that still shows the cape makes a new carried model and
+    // lets the old one go once the composite finishes.
+    composite->SetVisibility(0, 1u << 4);
+    ASSERT_TRUE(Settle(composite));
+    ASSERT_EQ(listener.added.size(), 2u);
+    ASSERT_EQ(listener.removed.size(), 1u);
+    EXPECT_EQ(listener.removed[0], cape);
+    EXPECT_NE(listener.added[1], cape);
+    EXPECT_FALSE(cape->IsLinked());
+    IModel* second = listener.added[1];
+
+    // Hiding the cape removes its role's model.
+    composite->SetVisibility(0, 1u << 10);
+    ASSERT_TRUE(Settle(composite));
+    ASSERT_EQ(listener.removed.size(), 2u);
+    EXPECT_EQ(listener.removed[1], second);
+    composite->GetLinkedModels(&linked);
+    EXPECT_EQ(linked.Count(), 0u);
+
+    // Shown again, then the composite goes: its carried model goes with it.
+    composite->SetVisibility(1u << 10, 1u << 10);
+    ASSERT_TRUE(Settle(composite));
+    ASSERT_EQ(listener.added.size(), 3u);
+    IModel* third = listener.added[2];
+    composite->RemoveListener(&listener);
+    composite->Release();
+    EXPECT_FALSE(third->IsLinked());
+    for (IModel* model : listener.added) {
+        EXPECT_EQ(model->GetRefCount(), 1u);  // only the listener's is left
+        model->Release();
+    }
 }
 
 }  // namespace composite_character_test
