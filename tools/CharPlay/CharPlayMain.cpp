@@ -498,6 +498,7 @@ public:
             CharClientContext()->RemoveAll();
             CharClientContext()->RemoveNotify(&m_printer);
             chartest::RemoveAll();
+            CharPlayPvpCloseContent();
             CharPlayMusicStop();
         });
         CharCliSetItemContext(nullptr);

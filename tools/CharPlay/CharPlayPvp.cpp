@@ -262,6 +262,9 @@ void CharPlayPvpStop() {
         pvp->RemoveNotify(&s_printer);
         s_printer.m_watching = false;
     }
+}
+
+void CharPlayPvpCloseContent() {
     if (!s_folder.empty()) {
         s_archive.Close();
         std::filesystem::remove_all(s_folder);

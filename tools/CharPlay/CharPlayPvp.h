@@ -13,3 +13,6 @@ void CharPlayPvpStartup();
 bool CharPlayPvpCall(const std::string& name, const std::vector<uint32_t>& n, bool* ok);
 // On the client context, before the model empties: the printer leaves.
 void CharPlayPvpStop();
+// Closes the content the PvP steps loaded: after the characters that may
+// still look records up in it are gone.
+void CharPlayPvpCloseContent();
