@@ -231,10 +231,16 @@ constexpr char CLEARED_SECRET[] = "0123456789abcdef0123456789abcdef";
 // the sanitizer runtimes read it for their options (entry by entry up to
 // the first empty one): 0 when the secret is gone and VL_ENV_TEST_AFTER,
 // which follows it in the block, can still be found. Given "overflow", it
-// then overflows a signed addition, which a sanitizer build must report
-// with the options that follow the secret.
+// overflows a signed addition instead, which a sanitizer build must report
+// with the options that follow the secret in the block.
 TEST_CHILD(ClearsASecretFromItsEnvironment) {
     EnvClearVariable(u"VL_ENV_TEST_SECRET");
+    if (argc > 1 && std::string(argv[1]) == "overflow") {
+        volatile int largest = 0x7fffffff;
+        volatile int one = 1;
+        volatile int sum = largest + one;
+        return sum == 0 ? 5 : 0;
+    }
     if (getenv("VL_ENV_TEST_SECRET"))
         return 2;
     std::ifstream in("/proc/self/environ", std::ios::binary);
@@ -247,15 +253,7 @@ TEST_CHILD(ClearsASecretFromItsEnvironment) {
         found = block.compare(at, end - at, "VL_ENV_TEST_AFTER=kept") == 0;
         at = end == std::string::npos ? block.size() : end + 1;
     }
-    if (!found)
-        return 4;
-    if (argc > 1 && std::string(argv[1]) == "overflow") {
-        volatile int largest = 0x7fffffff;
-        volatile int one = 1;
-        volatile int sum = largest + one;
-        (void)sum;
-    }
-    return 0;
+    return found ? 0 : 4;
 }
 
 int RunChildWithASecretInItsEnvironment(const std::vector<std::string>& extra) {
