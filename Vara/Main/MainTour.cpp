@@ -221,7 +221,15 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
     }
     if (!StrCmp(verb, "hold")) {
         step->op = MainTourOp::HOLD;
-        *error = "hold NAME MS";
+        *error = "hold NAME MS or hold NAME until x|y >|< N";
+        if (w.count == 6 && !StrCmp(w.word[2], "until")) {
+            step->op = MainTourOp::HOLD_UNTIL;
+            const bool axis = !StrCmp(w.word[3], "x") || !StrCmp(w.word[3], "y");
+            const bool sign = !StrCmp(w.word[4], ">") || !StrCmp(w.word[4], "<");
+            step->b = !StrCmp(w.word[3], "y") ? 1 : 0;
+            step->c = !StrCmp(w.word[4], "<") ? -1 : 1;
+            return axis && sign && CopyText(w.word[1], step) && Number(w.word[5], -100000, 100000, &step->a);
+        }
         return w.count == 3 && CopyText(w.word[1], step) && Number(w.word[2], 0, 600000, &step->a);
     }
     if (!StrCmp(verb, "text"))
@@ -343,11 +351,23 @@ private:
         StrConvertWideToUtf8(shown, View::ViewTextName(current), sizeof shown);
         return !StrCmp(shown, name);
     }
-    static bool Controlled() {
+    static CAgent* ControlledAgent() {
         CharClient::CContext* characters = CharClientContext();
         const CharClient::CCharacter* character = characters ? characters->GetControlledCharacter() : nullptr;
         CAgent* agent = character ? character->GetAgent() : nullptr;
-        return agent && agent->AsChar() && agent->AsChar()->IsClientControlled();
+        return agent && agent->AsChar() && agent->AsChar()->IsClientControlled() ? agent : nullptr;
+    }
+    static bool Controlled() { return ControlledAgent() != nullptr; }
+    // Whether the controlled character has passed a held key's goal.
+    static bool PassedGoal(const MainTourStep& step) {
+        CAgent* agent = ControlledAgent();
+        const IAgentCollider* body = agent ? agent->GetCollider() : nullptr;
+        if (!body)
+            return false;
+        float at[3];
+        body->GetPosition(at);
+        const float place = at[step.b];
+        return step.c > 0 ? place > static_cast<float>(step.a) : place < static_cast<float>(step.a);
     }
 
     // The window's size in pixels, as the input layer knows it.
@@ -448,6 +468,7 @@ private:
         case MainTourOp::KEY_DOWN:
         case MainTourOp::KEY_UP:
         case MainTourOp::HOLD:
+        case MainTourOp::HOLD_UNTIL:
             return Key(step);
         case MainTourOp::TEXT:
             InputQueueText(step.text);
@@ -495,6 +516,14 @@ private:
         }
         if (step.op == MainTourOp::HOLD && SinceStep() < static_cast<uint32_t>(step.a))
             return false;
+        if (step.op == MainTourOp::HOLD_UNTIL && !PassedGoal(step)) {
+            if (SinceStep() < TOUR_WAIT_MOST_MS)
+                return false;
+            // Let go before ending, as a hand would.
+            InputQueueKey(step.text, false);
+            TimedOut(step, "the place");
+            return false;
+        }
         InputQueueKey(step.text, false);
         return true;
     }

@@ -15,6 +15,9 @@
 //   wait controlled         the player controls a character in the world
 //   wait ms N | wait frames N
 //   key NAME | key down NAME | key up NAME | hold NAME MS
+//   hold NAME until x|y >|< N  the key held until the controlled
+//                           character's place (world units, seen from
+//                           above) has passed N, however long the frames
 //   text "TEXT"             typed characters
 //   move X Y | move X% Y% | move frame PATH | move agent ID
 //   click [left|right] X Y | click [left|right] X% Y% | click [left|right] frame PATH | click [left|right] agent ID
@@ -52,6 +55,7 @@ enum class MainTourOp : uint8_t {
     KEY_DOWN,
     KEY_UP,
     HOLD,
+    HOLD_UNTIL,
     TEXT,
     MOVE,
     CLICK,
@@ -76,7 +80,8 @@ struct MainTourStep {
     // A view, a key, a text.
     char text[MAIN_TOUR_TEXT_CHARS] = {};
     // Milliseconds, frames, notches; a pixel point or a motion; a stick's
-    // place in thousandths.
+    // place in thousandths; a held key's goal (the place N, the axis 0 for
+    // x and 1 for y, +1 to pass above N and -1 below).
     int32_t a = 0, b = 0, c = 0;
     // 1 left, 3 right (SDL's numbers).
     uint8_t button = 1;

@@ -1248,13 +1248,25 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     const std::string disk = folder.Path() + "/sound.raw";
     // The player walks a square of four legs from the glade: east past the
     // fountain, north, west along the square's north side (the wall
-    // between it and the fountain) and south back into sight of it.
+    // between it and the fountain) and south back into sight of it. Each
+    // key is held until the character has passed its leg's end, as a
+    // player's hands would, so slow frames (a sanitizer's, a loaded
+    // machine's) walk the same square. On the third leg the player stands
+    // behind the wall's middle for some frames: the occlusion follows the
+    // answers to its rays, which come back through the game's frames
+    // however long they take. Standing, the camera comes round behind the
+    // character, which faces west: the rest of the leg is ahead of it, and
+    // the fourth leg's south (past the wall's west end) to its right. Back
+    // in the open the player stands again for the answers.
     const std::string tour = folder.Path() + "/tour.txt";
     MainTestWriteFile(tour,
                       "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 1000\n"
-                      "say \"Vl2: walk leg 1 of 4\"\nhold W 1300\nsay \"Vl2: walk leg 2 of 4\"\nhold D 1300\n"
-                      "say \"Vl2: walk leg 3 of 4\"\nhold S 1400\nsay \"Vl2: walk leg 4 of 4\"\nhold A 1300\n"
-                      "say \"Vl2: the walk is done\"\nwait ms 1500\nquit\n");
+                      "say \"Vl2: walk leg 1 of 4\"\nhold W until x > 330\n"
+                      "say \"Vl2: walk leg 2 of 4\"\nhold D until y > 295\n"
+                      "say \"Vl2: walk leg 3 of 4\"\nhold S until x < 60\nwait frames 20\nwait ms 1000\n"
+                      "hold W until x < -40\n"
+                      "say \"Vl2: walk leg 4 of 4\"\nhold D until y < -100\n"
+                      "say \"Vl2: the walk is done\"\nwait frames 10\nwait ms 1500\nquit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"null",
                                  {},

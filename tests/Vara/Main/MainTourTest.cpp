@@ -44,11 +44,13 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "say \"hello\"\n"
                              "\n"
                              "dump\n"
-                             "quit\n";
+                             "quit\n"
+                             "hold W until x > 360\n"
+                             "hold A until y < -25\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 22u);
+    ASSERT_EQ(steps.Count(), 24u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -87,6 +89,14 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[20].op, MainTourOp::DUMP);
     EXPECT_EQ(steps[21].op, MainTourOp::QUIT);
     EXPECT_EQ(steps[21].line, 24u);
+    EXPECT_EQ(steps[22].op, MainTourOp::HOLD_UNTIL);
+    EXPECT_STREQ(steps[22].text, "W");
+    EXPECT_EQ(steps[22].a, 360);
+    EXPECT_EQ(steps[22].b, 0);
+    EXPECT_EQ(steps[22].c, 1);
+    EXPECT_EQ(steps[23].a, -25);
+    EXPECT_EQ(steps[23].b, 1);
+    EXPECT_EQ(steps[23].c, -1);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -96,6 +106,9 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
     } cases[] = {
         {"wait\n", "line 1: "},
         {"key W\nhold D\n", "line 2: hold NAME MS"},
+        {"hold D until z > 10\n", "line 1: hold NAME MS or hold NAME until"},
+        {"hold D until x = 10\n", "line 1: hold NAME MS or hold NAME until"},
+        {"hold D until x > far\n", "line 1: hold NAME MS or hold NAME until"},
         {"stick middle 0 1 100\n", "line 1: stick left|right X Y MS"},
         {"stick left 2 0 100\n", "line 1: stick left|right X Y MS"},
         {"pad\n", "line 1: pad NAME or pad NAME MS"},

@@ -344,9 +344,16 @@ void EnvClearVariable(const char16_t* name) {
     StrConvertWideToUtf8(narrowName, name, sizeof narrowName);
     // Removing the variable leaves its bytes where they were (an inherited
     // one at the top of the main thread's stack, which a crash dump copies):
-    // they are wiped first, since the variables cleared hold secrets.
-    if (char* value = getenv(narrowName))
-        MemClear(value, StrLen(value));
+    // they are wiped first, since the variables cleared hold secrets. They
+    // are overwritten with '*', not zeros: readers of the process's
+    // environment block (/proc/self/environ; a sanitizer runtime that
+    // reads its options only when it first reports) stop at the first empty
+    // entry, and a run of zeros would hide every variable after it.
+    if (char* value = getenv(narrowName)) {
+        for (char* p = value; *p; ++p)
+            *p = '*';
+        asm volatile("" : : "r"(value) : "memory");
+    }
     unsetenv(narrowName);
 }
 

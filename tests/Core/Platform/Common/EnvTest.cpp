@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Core/Platform/Common/FileSystem.h"
+#include "Core/Platform/Common/Process.h"
 #include "tests/Support/TestAssertion.h"
+#include "tests/Support/TestChild.h"
+#include "tests/Support/TestSanitizer.h"
 #include "tests/Support/TestDataHome.h"
 #include "tests/Support/TestText.h"
 
@@ -219,6 +223,74 @@ TEST(Env, ProcessFacts) {
     EXPECT_NE(text[0], 0);
     EXPECT_TRUE(EnvGetUserName(256, text));
     EXPECT_NE(text[0], 0);
+}
+
+constexpr char CLEARED_SECRET[] = "0123456789abcdef0123456789abcdef";
+
+// Clears VL_ENV_TEST_SECRET, then reads its own environment block the way
+// the sanitizer runtimes read it for their options (entry by entry up to
+// the first empty one): 0 when the secret is gone and VL_ENV_TEST_AFTER,
+// which follows it in the block, can still be found. Given "overflow", it
+// overflows a signed addition instead, which a sanitizer build must report
+// with the options that follow the secret in the block.
+TEST_CHILD(ClearsASecretFromItsEnvironment) {
+    EnvClearVariable(u"VL_ENV_TEST_SECRET");
+    if (argc > 1 && std::string(argv[1]) == "overflow") {
+        volatile int largest = 0x7fffffff;
+        volatile int one = 1;
+        volatile int sum = largest + one;
+        return sum == 0 ? 5 : 0;
+    }
+    if (getenv("VL_ENV_TEST_SECRET"))
+        return 2;
+    std::ifstream in("/proc/self/environ", std::ios::binary);
+    const std::string block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (block.find(CLEARED_SECRET) != std::string::npos)
+        return 3;
+    bool found = false;
+    for (size_t at = 0; at < block.size() && block[at] && !found;) {
+        const size_t end = block.find('\0', at);
+        found = block.compare(at, end - at, "VL_ENV_TEST_AFTER=kept") == 0;
+        at = end == std::string::npos ? block.size() : end + 1;
+    }
+    return found ? 0 : 4;
+}
+
+int RunChildWithASecretInItsEnvironment(const std::vector<std::string>& extra) {
+    CEnvVar secret("VL_ENV_TEST_SECRET"), after("VL_ENV_TEST_AFTER"), options("UBSAN_OPTIONS");
+    secret.Unset();
+    after.Unset();
+    options.Unset();
+    // New variables go to the end of the block in the order they are set.
+    secret.Set(CLEARED_SECRET);
+    after.Set("kept");
+    options.Set("halt_on_error=1:print_stacktrace=0:exitcode=73");
+    const std::vector<std::string> args = TestChildArguments("ClearsASecretFromItsEnvironment", extra);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    CProcess child;
+    int code = -1;
+    if (!ProcessSpawn(argv[0], argv.data(), nullptr, 0, &child) || !child.Wait(PROCESS_WAIT_INFINITE, &code))
+        return -1;
+    return code;
+}
+
+TEST(Env, ClearingAVariableWipesItAndKeepsTheRestOfTheBlockReadable) {
+    EXPECT_EQ(RunChildWithASecretInItsEnvironment({}), 0)
+        << "2: still set, 3: its value still in the block, 4: what follows it is lost";
+}
+
+TEST(Env, ASanitizedProgramKeepsItsOptionsAfterClearingAVariable) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread build has no undefined-behaviour checks";
+#endif
+    if (!TestUnderSanitizer())
+        GTEST_SKIP() << "needs a sanitizer build";
+    // 73 is the exit code the options after the secret give; 87, the test
+    // main's default, would mean they were lost.
+    EXPECT_EQ(RunChildWithASecretInItsEnvironment({"overflow"}), 73);
 }
 
 TEST_F(EnvDeathTest, TempFolderWithoutABufferIsAnAssertion) {
