@@ -646,8 +646,6 @@ inline MapGenCharMesh MapGenHumanPartMesh(MainCharPart part) {
             m.Ellipsoid(S, upper, shoulderAt, shoulderR, plain, 6, 8);
             m.Tube(S, upper, 0, 21 * side, 4.8f + over, 4.8f + over, -115, 6 + over, 6 + over, -145, plain);
         }
-        if (part == MAIN_CHAR_PART_CHEST_SKIN)
-            m.Tube(S, HB_HEAD, 0.5f, 0, 4.5f, 4.5f, -146, 4.2f, 4.2f, -155, plain);
         break;
     }
     case MAIN_CHAR_PART_HANDS_SKIN:
@@ -660,6 +658,8 @@ inline MapGenCharMesh MapGenHumanPartMesh(MainCharPart part) {
         }
         break;
     case MAIN_CHAR_PART_FACE: {
+        // The neck is bare skin, part of the face's piece.
+        m.Tube(S, HB_HEAD, 0.5f, 0, 4.5f, 4.5f, -146, 4.2f, 4.2f, -155, plain);
         const float headAt[3] = {1.5f, 0, -163}, headR[3] = {9.5f, 8.5f, 11};
         m.Ellipsoid(S, HB_HEAD, headAt, headR, plain);
         for (const float side : {1.0f, -1.0f}) {
@@ -671,8 +671,10 @@ inline MapGenCharMesh MapGenHumanPartMesh(MainCharPart part) {
         break;
     }
     case MAIN_CHAR_PART_HAIR: {
+        // Over the crown and, behind, all the way down to the nape, so no
+        // skin of the head shows between the hair and the neck.
         const float hairAt[3] = {0.2f, 0, -164.5f}, hairR[3] = {10.4f, 9.4f, 11.4f};
-        m.Ellipsoid(S, HB_HEAD, hairAt, hairR, plain, 8, 10, 7, 3);
+        m.Ellipsoid(S, HB_HEAD, hairAt, hairR, plain, 8, 10, 8, 3);
         break;
     }
     case MAIN_CHAR_PART_BEARD: {

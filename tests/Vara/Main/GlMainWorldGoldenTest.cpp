@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -748,7 +749,7 @@ TEST_F(GlMainWorldAgentsGolden, AMaterialFileEffectDrawsHeroInTheFilesMaterialAn
 // Hero is seen from the front, 200 units east of it at its chest's height:
 // skin on the face and hands, the blue shirt, brown trousers and dark boots,
 // brown hair; the beard under the chin, in the hair's colour, shows only in
-// the first.
+// the first. Then the second is seen close from behind, at its head's height.
 TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
     TArray<DataGenFile> files;
     ASSERT_TRUE(DataGenCompositeFiles(true, &files));
@@ -816,6 +817,31 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
             differ += ChannelDistance(first.At(static_cast<int>(x), static_cast<int>(y)),
                                       second.At(static_cast<int>(x), static_cast<int>(y))) > 8;
     EXPECT_GT(differ, 0u) << "the two looks";
+
+    // Seen close from behind, as the player sees it: hair over the back of
+    // the head down to the nape, and a bare neck above the blue shirt.
+    const float ground = MapGenGroundHeight(heroX, heroY);
+    const WvCameraPose behind = {{heroX - 60, heroY, ground - 160}, {heroX, heroY, ground - 160}, {0, 0, -1},
+                                 0.87266463f};
+    for (int i = 0; i < 30; ++i)
+        Frame(behind, 0.0f);
+    const TestImage back = FrameGlReadBack(WIDTH, HEIGHT);
+    const auto mean = [&](int x0, int y0, int x1, int y1) {
+        int sum[3] = {}, n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += back.At(x, y)[c];
+        return std::array<int, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    const auto text = [](const std::array<int, 3>& c) {
+        return std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]);
+    };
+    // The back of the head, the neck under it and the shirt's back.
+    const std::array<int, 3> head = mean(72, 44, 88, 66), neck = mean(76, 83, 84, 89), shirt = mean(64, 100, 96, 112);
+    EXPECT_TRUE(head[0] > head[1] && head[1] > head[2] && head[0] > head[2] + 35) << "brown hair: " << text(head);
+    EXPECT_TRUE(neck[0] > neck[2] + 10 && neck[0] > shirt[0] + 40) << "a bare neck: " << text(neck);
+    EXPECT_GT(shirt[2], shirt[0] + 40) << "the blue shirt: " << text(shirt);
     // The views release their composites before the data goes.
     ASSERT_TRUE(chartest::Remove(51));
     ASSERT_TRUE(chartest::Remove(50));
