@@ -585,11 +585,15 @@ TEST_F(CompositeModel, APieceOfAnotherRoleIsCarriedOnTheMainModelByItsOwnModel) 
     ASSERT_EQ(linked.Count(), 1u);
     EXPECT_EQ(linked[0], cape);
     EXPECT_TRUE(cape->IsLinked());
-    ASSERT_TRUE(TestWaitUntil([&] {
+    // Its meshes come in on the loader's jobs after the model reads as
+    // loaded: a slow machine sees part of them first.
+    TestWaitUntil([&] {
         CTexAssets::DeliverAll();
         ModelUpdate(8, 0.0f, 0.0f);
-        return cape->IsLoaded();
-    }));
+        CompositeAdvance();
+        return cape->IsLoaded() && Vertices(cape) == PART_VERTICES;
+    });
+    ASSERT_TRUE(cape->IsLoaded());
     EXPECT_EQ(Vertices(cape), PART_VERTICES);
     uint64_t permutation = 1;
     cape->GetPermutation(&permutation);
