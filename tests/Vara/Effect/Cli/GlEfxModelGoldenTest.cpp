@@ -125,6 +125,21 @@ protected:
         ModelAnimFrameSync();
         m_context.Update(0.04f);
     }
+    // The box hero, loaded and standing 35 to the side of the origin.
+    IAvModel* StandingHero() {
+        IAvModel* hero = m_maker->CreateFromFile(BOX, MODEL_LOAD_SYNCHRONOUS);
+        if (!hero)
+            return nullptr;
+        for (int i = 0; i < 2000 && !hero->IsLoaded(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Frame();
+        }
+        Matrix43 stand;
+        stand.SetIdentity();
+        stand.m[1][3] = 35.0f;
+        hero->SetTransform(stand, 0);
+        return hero;
+    }
     void LookAtTheOrigin() {
         const Coord3f eye = {-120, 0, 0}, target = {0, 0, 0}, up = {0, 0, -1};
         GrTransLoadIdentity(GR_TRANSFORM_VIEW);
@@ -152,17 +167,8 @@ protected:
 };
 
 TEST_F(GlEfxModelGolden, AModelEffectDrawsOnItsHostsBone) {
-    IAvModel* hero = m_maker->CreateFromFile(BOX, MODEL_LOAD_SYNCHRONOUS);
-    ASSERT_TRUE(hero);
-    for (int i = 0; i < 2000 && !hero->IsLoaded(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Frame();
-    }
-    ASSERT_TRUE(hero->IsLoaded());
-    Matrix43 stand;
-    stand.SetIdentity();
-    stand.m[1][3] = 35.0f;
-    hero->SetTransform(stand, 0);
+    IAvModel* hero = StandingHero();
+    ASSERT_TRUE(hero && hero->IsLoaded());
 
     EffectModelData* data = m_context.Defs().Make<EffectModelData>();
     data->file = BOX;
@@ -208,17 +214,8 @@ TEST_F(GlEfxModelGolden, AModelEffectDrawsOnItsHostsBone) {
 // target into the atlas once both are loaded: it holds the slot the
 // framing's size takes until it goes, and the atlas counts the render.
 TEST_F(GlEfxModelGolden, AModelEffectWithTheRenderTargetFlagRendersItsTargetIntoTheAtlas) {
-    IAvModel* hero = m_maker->CreateFromFile(BOX, MODEL_LOAD_SYNCHRONOUS);
-    ASSERT_TRUE(hero);
-    for (int i = 0; i < 2000 && !hero->IsLoaded(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Frame();
-    }
-    ASSERT_TRUE(hero->IsLoaded());
-    Matrix43 stand;
-    stand.SetIdentity();
-    stand.m[1][3] = 35.0f;
-    hero->SetTransform(stand, 0);
+    IAvModel* hero = StandingHero();
+    ASSERT_TRUE(hero && hero->IsLoaded());
     CEffectExtras* extras = EffectExtrasInstall(&m_context);
     ASSERT_TRUE(extras);
 
@@ -272,17 +269,8 @@ protected:
 };
 
 TEST_F(GlEfxAtlasGolden, AnAtlasPictureShowsOnTheEffectsModelThroughItsSlot) {
-    IAvModel* hero = m_maker->CreateFromFile(BOX, MODEL_LOAD_SYNCHRONOUS);
-    ASSERT_TRUE(hero);
-    for (int i = 0; i < 2000 && !hero->IsLoaded(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Frame();
-    }
-    ASSERT_TRUE(hero->IsLoaded());
-    Matrix43 stand;
-    stand.SetIdentity();
-    stand.m[1][3] = 35.0f;
-    hero->SetTransform(stand, 0);
+    IAvModel* hero = StandingHero();
+    ASSERT_TRUE(hero && hero->IsLoaded());
     CEffectExtras* extras = EffectExtrasInstall(&m_context);
     ASSERT_TRUE(extras);
 
