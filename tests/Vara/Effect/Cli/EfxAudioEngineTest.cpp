@@ -67,6 +67,21 @@ protected:
         Audio::AudioSetUnitScale(1.0f);
         AuTest::EngineFixture::TearDown();
     }
+    // The character's script and the sample model, hero.tmdl2, whose file
+    // names it.
+    void PutCharacterModel() {
+        AuTest::ScriptBuilder character;
+        character.Handler(Token64("idle"), AuTest::Code().Bytes());
+        m_assets.Put(u"Script\\character.amx", character.Write());
+        CModelFileBuilder b(PACK_BITNESS_32);
+        ModelFileContent content;
+        ModelSampleBuild(&b, &content);
+        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+        modl->soundScript = b.Wide(u"Script\\character.amx");
+        TArray<uint8_t> image;
+        ModelFileWrite(content, PACK_BITNESS_32, &image);
+        m_assets.Put(u"hero.tmdl2", std::vector<uint8_t>(image.begin(), image.end()));
+    }
     const EffectDef* SoundDef(uint32_t mode, float radius) {
         EffectAudioData* data = m_context.Defs().Make<EffectAudioData>();
         data->name = 0x51;
@@ -174,17 +189,7 @@ class EfxAudioHostTest : public EfxAudioEngineTest {
 protected:
     void SetUp() override {
         EfxAudioEngineTest::SetUp();
-        AuTest::ScriptBuilder character;
-        character.Handler(Token64("idle"), AuTest::Code().Bytes());
-        m_assets.Put(u"Script\\character.amx", character.Write());
-        CModelFileBuilder b(PACK_BITNESS_32);
-        ModelFileContent content;
-        ModelSampleBuild(&b, &content);
-        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
-        modl->soundScript = b.Wide(u"Script\\character.amx");
-        TArray<uint8_t> image;
-        ModelFileWrite(content, PACK_BITNESS_32, &image);
-        m_assets.Put(u"hero.tmdl2", std::vector<uint8_t>(image.begin(), image.end()));
+        PutCharacterModel();
         JmSetupData setup;
         JmGetDefaultSetup(&setup);
         setup.jobThreads = 1;
@@ -279,22 +284,12 @@ class EfxModelSoundViewTest : public EfxAudioEngineTest {
 protected:
     void SetUp() override {
         EfxAudioEngineTest::SetUp();
-        AuTest::ScriptBuilder character;
-        character.Handler(Token64("idle"), AuTest::Code().Bytes());
-        m_assets.Put(u"Script\\character.amx", character.Write());
-        CModelFileBuilder b(PACK_BITNESS_32);
-        ModelFileContent content;
-        ModelSampleBuild(&b, &content);
-        auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
-        modl->soundScript = b.Wide(u"Script\\character.amx");
-        TArray<uint8_t> image;
-        ModelFileWrite(content, PACK_BITNESS_32, &image);
-        m_assets.Put(u"hero.tmdl2", std::vector<uint8_t>(image.begin(), image.end()));
+        PutCharacterModel();
         CModelFileBuilder plain(PACK_BITNESS_32);
         ModelFileContent quiet;
         ModelSampleBuild(&plain, &quiet);
         static_cast<ModelFileDataV65*>(const_cast<void*>(quiet.Get(MODEL_CHUNK_MODL)))->soundScript = nullptr;
-        image.Clear();
+        TArray<uint8_t> image;
         ModelFileWrite(quiet, PACK_BITNESS_32, &image);
         m_assets.Put(u"spark.tmdl2", std::vector<uint8_t>(image.begin(), image.end()));
         JmSetupData setup;
