@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Core/Basics/Str.h"
 #include "Core/Platform/Common/Console.h"
 #include "Core/Platform/Common/Env.h"
 #include "Core/Platform/Common/Time.h"
@@ -22,12 +23,7 @@ uint32_t Colour(const uint8_t (&bytes)[4]) {
 }
 
 // The monitor's texts are ASCII.
-void Widen(const char* text, char16_t (&wide)[128]) {
-    unsigned i = 0;
-    for (; text[i] && i + 1 < 128; ++i)
-        wide[i] = static_cast<unsigned char>(text[i]);
-    wide[i] = 0;
-}
+void Widen(const char* text, char16_t (&wide)[128]) { StrConvertAsciiToWide(wide, text, 128); }
 
 // The monitor's canvas: the panel's area below its title, y downwards.
 class CPanelCanvas final : public INetMonCanvas {
