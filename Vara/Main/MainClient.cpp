@@ -99,8 +99,12 @@ void ClientTellArchiveFolderRefused() {
 }
 
 constinit std::atomic<int> s_exitStatus{0};
-constinit std::atomic<int> s_stopSignal{0};
-constinit std::atomic<bool> s_endTold{false};
+// How the client's end was chosen: 0 not yet, CLIENT_END_CHOSEN by the
+// player or the program, else the stop signal's number. The first choice
+// stands: it is the line the terminal hears and the status the process ends
+// with.
+constexpr int CLIENT_END_CHOSEN = -1;
+constinit std::atomic<int> s_endChosen{0};
 
 // The client thread's start and end: the modules with per-thread
 // resources attach there, and the wrapper is told.
@@ -291,24 +295,37 @@ void ClientLogStartLines() {
 void ClientSetExitStatus(int status) { s_exitStatus.store(status, std::memory_order_relaxed); }
 
 int ClientGetExitStatus() {
-    const int signal = s_stopSignal.load(std::memory_order_acquire);
-    return signal ? 128 + signal : s_exitStatus.load(std::memory_order_relaxed);
+    const int end = s_endChosen.load(std::memory_order_acquire);
+    return end > 0 ? 128 + end : s_exitStatus.load(std::memory_order_relaxed);
 }
 
-void ClientTellEnd(const char* why) {
-    if (s_endTold.exchange(true, std::memory_order_acq_rel))
-        return;
+namespace {
+
+// Takes the end for the given choice unless one was taken before; says why
+// on the terminal (and in the log) when it takes it.
+bool ClientChooseEnd(int choice, const char* why) {
+    int none = 0;
+    if (!s_endChosen.compare_exchange_strong(none, choice, std::memory_order_acq_rel))
+        return false;
     ConsoleLine(CONSOLE_OUT, "Vl2: %s: the client ends", why);
     LogPrintfA(LOG_PERF, "The client ends: %s.", why);
+    return true;
 }
 
+}  // namespace
+
+void ClientTellEnd(const char* why) { ClientChooseEnd(CLIENT_END_CHOSEN, why); }
+
 void ClientOnStopSignal(int signal) {
-    s_stopSignal.store(signal, std::memory_order_release);
     char why[32] = "stopped by a signal";
     if (const char* name = PlatformGetStopSignalName(signal))
         StrPrintf(why, sizeof why, "stopped by %s", name);
-    ClientTellEnd(why);
-    LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
+    // A stop while the client already ends (Exit chosen, the window closed)
+    // hurries nothing: that end keeps its line and its status.
+    if (ClientChooseEnd(signal, why))
+        LogPrintf(LOG_PERF, u"Stopped by signal %d.", signal);
+    else
+        LogPrintf(LOG_PERF, u"Signal %d while the client already ends: its end goes on.", signal);
     EvtQuit();
 }
 

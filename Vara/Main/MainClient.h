@@ -20,15 +20,19 @@ void ClientMain();
 void ClientShutdown();
 // The process's exit status: 0 unless the launch reported a failure (a
 // login that the command line asked for and that failed: 1), or 128 plus
-// the signal's number once a stop signal came, whatever was set after it.
+// the signal's number when a stop signal chose the end, whatever was set
+// after it. A stop signal that comes while the client already ends (its end
+// told by ClientTellEnd) leaves that end's status.
 constexpr int CLIENT_EXIT_FAILED = 1;
 void ClientSetExitStatus(int status);
 int ClientGetExitStatus();
 // A stop signal (SIGINT, SIGTERM), on the platform's signal thread: the
-// client ends through its normal shutdown.
+// client ends through its normal shutdown; the terminal hears of it unless
+// an end was told before.
 void ClientOnStopSignal(int signal);
 // Says on the terminal (and in the log) why the client ends: "Vl2: <why>:
-// the client ends". Only the first reason is told; any thread.
+// the client ends". Only the first reason is told, a stop signal's among
+// them; any thread.
 void ClientTellEnd(const char* why);
 
 // ---- Helpers of the client main ----

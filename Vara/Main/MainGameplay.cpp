@@ -39,6 +39,7 @@
 #include "Vara/Main/MainInteraction.h"
 #include "Vara/Main/MainAvSelection.h"
 #include "Vara/Main/MainChat.h"
+#include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainPostProc.h"
 #include "Vara/Main/MainSkillCast.h"
 #include "Vara/Main/MainWorldRender.h"
@@ -1076,7 +1077,7 @@ void DrawWorld(GrCamera* camera) {
 // Exit on the game menu ends the client in order, after the prompt manager
 // asked whether a pending PvP match may go.
 void Quit() {
-    Line("Vl2: Exit was chosen on the game menu: the client ends");
+    ClientTellEnd("Exit was chosen on the game menu");
     EvtPostQuitEvent();
 }
 void QuitFromMenu() { Ui::PromptManagerGet()->RequestQuit(); }

@@ -4,6 +4,7 @@
 // that end it early.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +114,8 @@ struct PlayRun {
     // they were shown and as they were last.
     std::vector<std::pair<int, int>> windowsShown;
     std::vector<std::pair<int, int>> windowsPlaced;
+    // The product log, for runs given -log.
+    std::string log;
 };
 
 // How a run is made besides its build and service: the graphics back end,
@@ -124,6 +127,9 @@ struct PlayWay {
     std::vector<std::pair<std::string, std::string>> env;
     bool display = false;
     const char* screen = "1024x768";  // the virtual X server's
+    // A signal sent to the run as soon as its output holds the line.
+    const char* signalAt = nullptr;
+    int signal = 0;
 };
 
 // A player's shortest game: Play on the character-select screen (the
@@ -187,11 +193,23 @@ PlayRun RunPlay(const std::vector<ContentSetFile>& extra, const std::vector<std:
             EXPECT_TRUE(ProcessSpawnStdio(VL2_PROGRAM, argv.data(), stdio, &child));
         }
         // A safety limit only: the whole road takes a few seconds.
-        if (!child.Wait(static_cast<int>(TestScaledMs(120000)), &result.code)) {
+        const uint32_t limitMs = TestScaledMs(120000);
+        bool ended = false;
+        if (way.signalAt) {
+            for (uint32_t ms = 0; ms < limitMs && !ended; ++ms) {
+                if (MainTestReadFile(outPath).find(way.signalAt) != std::string::npos) {
+                    kill(child.GetId(), way.signal);
+                    break;
+                }
+                ended = child.Wait(1, &result.code);
+            }
+        }
+        if (!ended && !child.Wait(static_cast<int>(limitMs), &result.code)) {
             child.Kill();
             result.code = -2;
         }
         result.out = MainTestReadFile(outPath);
+        result.log = MainTestReadFile(root.Path() + "/data/Vorlane 2/Vl2.log");
         result.service = service.Log();
         if (windows && windows->Ok()) {
             result.windowsShown = windows->Mapped();
@@ -887,6 +905,38 @@ TEST(MainPlayRoadTest, ARefusedJoinAMissingMapFileAndNoMapEndTheClientWithTheirL
             EXPECT_NE(run.service.find(c.serviceLine), std::string::npos) << c.what << "\n" << run.service;
         }
     }
+}
+
+// Exit chosen on the game menu, then SIGTERM while the client ends (a
+// service manager's stop, a wrapper's): the exit goes on as chosen, with
+// its one line and its status; the signal is only noted in the log.
+TEST(MainPlayRoadTest, AStopSignalDuringTheExitChosenLeavesItsLineAndItsStatus) {
+    std::vector<ContentSetFile> play;
+    ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
+    CTestTempFolder folder;
+    const std::string tour = folder.Path() + "/tour.txt";
+    // The loot window the arrival opens closes first; the game menu's Exit.
+    MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
+                            "wait ms 500\nkey Escape\nwait frames 5\nkey Escape\nwait frames 5\n"
+                            "click frame 300050/1/6\n");
+    constexpr char kExit[] = "Vl2: Exit was chosen on the game menu: the client ends\n";
+    PlayWay way;
+    way.args = {"-log", "-nosound"};
+    way.env = {{"VL_RUN_CINEMATIC", "0"}, {"VL_RUN_TOUR", tour}};
+    way.signalAt = kExit;
+    way.signal = SIGTERM;
+    const PlayRun run = RunPlay(play, {}, way);
+    EXPECT_EQ(run.code, 0) << run.out;
+    size_t ends = 0;
+    for (size_t at = run.out.find(": the client ends\n"); at != std::string::npos;
+         at = run.out.find(": the client ends\n", at + 1))
+        ++ends;
+    EXPECT_EQ(ends, 1u) << run.out;
+    EXPECT_NE(run.out.find(kExit), std::string::npos) << run.out;
+    // The signal came while the client was still ending.
+    EXPECT_NE(run.log.find("Signal 15 while the client already ends: its end goes on."), std::string::npos)
+        << run.log;
+    EXPECT_EQ(run.log.find("Stopped by signal"), std::string::npos) << run.log;
 }
 
 // The play's graphics device: OpenGL on a display, the null device without
