@@ -67,6 +67,9 @@ constexpr float MAIN_CHAR_BEARD_CELL_SPLIT = 0.75f;
 // the game server gives a player's agent: its collision capsule and the
 // camera's look-at follow it.
 constexpr float MAIN_CHAR_HEIGHT = 176.0f;
+// The height of the creature species' model (the four-legged beast), paws
+// to ear tips, the height the game server gives a creature's agent.
+constexpr float MAIN_CHAR_BEAST_HEIGHT = 80.0f;
 
 // The root bone of the player characters' skeleton.
 constexpr const char* MAIN_CHAR_ROOT_BONE = "Char:Root";

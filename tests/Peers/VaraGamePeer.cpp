@@ -169,7 +169,7 @@ std::string GamePlayPeerWorldMessages(const std::u16string& character) {
                        "send 28 u16:50 u32:0 byte:0 u32:1 byte:0 byte:0 u32:805306369 byte:0 byte:0 " + hero +
                        " u32:0 u16:0 u16:0 f32:300 f32:3 f32:" + std::to_string(MAIN_CHAR_HEIGHT) + " f32:16\n"
                        "send 28 u16:51 u32:0 byte:0 u32:2 byte:0 byte:0 u32:536870967 byte:0 byte:0 " + other +
-                       " u32:0 u16:0 u16:0 f32:250 f32:3 f32:64 f32:16\n"
+                       " u32:0 u16:0 u16:0 f32:250 f32:3 f32:" + std::to_string(MAIN_CHAR_BEAST_HEIGHT) + " f32:16\n"
                        "send 37 u16:50 u32:0 byte:0 byte:12 byte:0 " + hero + " u32:0 u16:0 u16:0\n"
                        "send 37 u16:51 u32:0 byte:0 byte:2 byte:0 " + other + " u32:0 u16:0 u16:0\n"
                        "send 273 var:51 wstr:\"Wolf\" byte:1 opt:0 opt:0\n"

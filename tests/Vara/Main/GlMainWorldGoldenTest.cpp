@@ -855,12 +855,14 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
 // server gives a player's agent, which the collision capsule and the
 // camera's look-at take: a model of another size towers over its capsule or
 // shows its legs alone when the camera looks at the chest.
+static void MeshSpan(const MapGenCharMesh& mesh, float* feet, float* crown) {
+    for (const auto& list : mesh.vertices)
+        for (const MapGenCharMesh::Vertex& v : list)
+            *feet = std::max(*feet, v.p[2]), *crown = std::min(*crown, v.p[2]);  // up is -z
+}
+
 TEST(MainCharArtTest, TheHumanoidAndItsPiecesStandAsTallAsAPlayersAgent) {
-    const auto span = [](const MapGenCharMesh& mesh, float* feet, float* crown) {
-        for (const auto& list : mesh.vertices)
-            for (const MapGenCharMesh::Vertex& v : list)
-                *feet = std::max(*feet, v.p[2]), *crown = std::min(*crown, v.p[2]);  // up is -z
-    };
+    const auto span = MeshSpan;
     float feet = -1e9f, crown = 1e9f;
     span(MapGenHumanMesh(), &feet, &crown);
     EXPECT_NEAR(feet, 0.0f, 0.5f) << "the whole model";
@@ -874,4 +876,18 @@ TEST(MainCharArtTest, TheHumanoidAndItsPiecesStandAsTallAsAPlayersAgent) {
     const std::vector<MapGenBone> bones = MapGenHumanBones();
     EXPECT_GT(-bones[HB_HEAD].at[2], 0.8f * MAIN_CHAR_HEIGHT);
     EXPECT_LT(-bones[HB_HEAD].at[2], MAIN_CHAR_HEIGHT);
+}
+
+// The creature species' beast likewise stands from its paws up to the
+// height the game server gives its agent, which the agent selection, the
+// missiles' hit point and the point over its head take: with a lower one
+// they end at its back, below its head.
+TEST(MainCharArtTest, TheBeastStandsAsTallAsACreaturesAgent) {
+    float feet = -1e9f, crown = 1e9f;
+    MeshSpan(MapGenBeastMesh(), &feet, &crown);
+    EXPECT_NEAR(feet, 0.0f, 0.5f);
+    EXPECT_NEAR(-crown, MAIN_CHAR_BEAST_HEIGHT, 2.0f);
+    const std::vector<MapGenBone> bones = MapGenBeastBones();
+    EXPECT_GT(-bones[BB_HEAD].at[2], 0.7f * MAIN_CHAR_BEAST_HEIGHT);
+    EXPECT_LT(-bones[BB_HEAD].at[2], MAIN_CHAR_BEAST_HEIGHT);
 }
