@@ -320,7 +320,7 @@ bool MainPlayLoadContent() {
     // Packs that cannot be read end the client (a repair fetches them
     // again); the view goes on to its end meanwhile.
     if (!content->LoadCommon(0, nullptr)) {
-        ConsoleLine(CONSOLE_OUT, "Vl2: the game content cannot be read (run with -repair): the client ends");
+        ClientTellEnd("the game content cannot be read (run with -repair)");
         ClientSetExitStatus(CLIENT_EXIT_FAILED);
         EvtPostQuitEvent();
         return true;

@@ -111,8 +111,9 @@ void ViewBroadcast(uint32_t msgId, void* payload) {
         const View::ViewError& error = static_cast<const View::ViewErrorMsg*>(payload)->error;
         char name[NET_CHARACTER_NAME_CHARS * 3];
         StrConvertWideToUtf8(name, s_playName, sizeof name);
-        ConsoleLine(CONSOLE_OUT, "Vl2: the login server refused to play %s (error %u): the client ends", name,
-                    error.error);
+        char why[sizeof name + 64];
+        StrPrintf(why, sizeof why, "the login server refused to play %s (error %u)", name, error.error);
+        ClientTellEnd(why);
         s_playName[0] = 0;
         EvtPostQuitEvent();
     }
@@ -121,7 +122,9 @@ void ViewBroadcast(uint32_t msgId, void* payload) {
     // Without a screen to show the refusal on, the road ends with it.
     if (msgId == View::VARA_MSG_VARA_JOIN_FAILED) {
         const View::ViewError& error = static_cast<const View::ViewJoinFailedMsg*>(payload)->error;
-        ConsoleLine(CONSOLE_OUT, "Vl2: the game server refused the join (error %u): the client ends", error.error);
+        char why[64];
+        StrPrintf(why, sizeof why, "the game server refused the join (error %u)", error.error);
+        ClientTellEnd(why);
         ClientSetExitStatus(CLIENT_EXIT_FAILED);
         EvtPostQuitEvent();
     }
@@ -403,7 +406,9 @@ public:
                 ConsoleLine(CONSOLE_OUT, "Vl2: character selection shows the error: %s", m_loadError);
                 return;
             }
-            ConsoleLine(CONSOLE_OUT, "Vl2: character selection shows the error: %s: the client ends", m_loadError);
+            char why[sizeof m_loadError + 64];
+            StrPrintf(why, sizeof why, "character selection shows the error: %s", m_loadError);
+            ClientTellEnd(why);
             ClientSetExitStatus(CLIENT_EXIT_FAILED);
             EvtPostQuitEvent();
             return;
@@ -672,17 +677,22 @@ uint32_t ViewTravelMap() {
     uint32_t mapId = 0;
     switch (MainOptionsMapNumber(named, &mapId)) {
     case MAIN_MAP_UNNAMED: return s_play->host.FirstMapId();
-    case MAIN_MAP_NAMED:
+    case MAIN_MAP_NAMED: {
         if (s_play->host.FindMap(mapId)) {
             ConsoleLine(CONSOLE_OUT, "Vl2: map %u named by -map", mapId);
             return mapId;
         }
-        ConsoleLine(CONSOLE_OUT, "Vl2: the content has no map %u (-map): the client ends", mapId);
+        char why[64];
+        StrPrintf(why, sizeof why, "the content has no map %u (-map)", mapId);
+        ClientTellEnd(why);
         break;
+    }
     case MAIN_MAP_NOT_A_NUMBER: {
         char text[PARAM_STRING_CHARS * 3];
         StrConvertWideToUtf8(text, named, sizeof text);
-        ConsoleLine(CONSOLE_OUT, "Vl2: -map %s is not a map number: the client ends", text);
+        char why[sizeof text + 64];
+        StrPrintf(why, sizeof why, "-map %s is not a map number", text);
+        ClientTellEnd(why);
         break;
     }
     }
@@ -711,14 +721,16 @@ void ViewMissionTravel(uint32_t mapId, uint32_t instanceKey) {
     if (!mapId && s_namedMapRefused)
         return;
     if (!mapId) {
-        ConsoleLine(CONSOLE_OUT, "Vl2: the content names no map to play: the client ends");
+        ClientTellEnd("the content names no map to play");
         EvtPostQuitEvent();
         return;
     }
     ViewEnterPlayedCharacter();
     ConsoleLine(CONSOLE_OUT, "Vl2: travelling to map %u", mapId);
     if (!MissionCliRequestMapTravel(mapId, 0, instanceKey)) {
-        ConsoleLine(CONSOLE_OUT, "Vl2: map %u has no game type in the content: the client ends", mapId);
+        char why[64];
+        StrPrintf(why, sizeof why, "map %u has no game type in the content", mapId);
+        ClientTellEnd(why);
         ClientSetExitStatus(CLIENT_EXIT_FAILED);
         EvtPostQuitEvent();
     }
@@ -1119,8 +1131,9 @@ unsigned MainViewPickCharacter(const char16_t* wanted, const char16_t* const* na
 void MainViewRefuseCharacterName(const char16_t* wanted) {
     char missing[NET_CHARACTER_NAME_CHARS * 3];
     StrConvertWideToUtf8(missing, wanted ? wanted : u"", sizeof missing);
-    ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character named %s (-defaultcharname): the client ends",
-                missing);
+    char why[sizeof missing + 64];
+    StrPrintf(why, sizeof why, "the account has no character named %s (-defaultcharname)", missing);
+    ClientTellEnd(why);
     ClientSetExitStatus(CLIENT_EXIT_FAILED);
     EvtPostQuitEvent();
 }
@@ -1140,7 +1153,7 @@ void MainViewChooseCharacter() {
     }
     const char16_t* wanted = ParamGetString(PARAM_STRING_DEFAULTCHARNAME);
     if (!listed) {
-        ConsoleLine(CONSOLE_OUT, "Vl2: the account has no character to play: the client ends");
+        ClientTellEnd("the account has no character to play");
         EvtPostQuitEvent();
         return;
     }
