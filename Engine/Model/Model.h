@@ -766,6 +766,10 @@ constexpr uint32_t MODEL_LOAD_DEBUG_TOKEN_PENDING = 0x4;
 constexpr uint32_t MODEL_LOAD_IMMEDIATE_IF_READY = 0x1000;
 constexpr uint32_t MODEL_LOAD_NO_DEFAULT_ANIMATIONS = 0x2000;
 constexpr uint32_t MODEL_LOAD_SYNCHRONOUS = 0x4000;
+// The model starts with its own audio mute flag set: an emitter made before
+// the load stages run is made muted; the stages clear the flag as they start
+// the model's default script.
+constexpr uint32_t MODEL_LOAD_AUDIO_MUTED = 0x20000;
 
 struct ModelCreateDesc {
     const char16_t* fileName;

@@ -222,7 +222,13 @@ void CModel::SetAudioParameters(uint32_t count, const ModelAudioParam* params) {
 }
 
 void CModel::PlayDefaultAudio() {
-    m_flags &= ~MODEL_FLAG_AUDIO_MUTED;
+    // An emitter made while the model was muted (a model loaded muted is
+    // until its load runs here) sounds again with it, unless a parent mutes it.
+    if (m_flags & MODEL_FLAG_AUDIO_MUTED) {
+        m_flags &= ~MODEL_FLAG_AUDIO_MUTED;
+        if (m_audioc && m_audioc->emitter && !(m_flags & MODEL_FLAG_AUDIO_MUTED_INHERITED))
+            s_audioPort->EmitterSetMuted(m_audioc->emitter, false);
+    }
     if ((m_audioc && m_audioc->script) || (m_flags & MODEL_FLAG_NO_DEFAULT_AUDIO))
         return;
     const CModelFilePackData* pack = m_geomFile ? m_geomFile->GetPackData() : nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Engine/Agent/AgPath.h"
 
@@ -60,6 +61,19 @@ public:
     // the character's identity (kind, race, level and the rest); other
     // views leave it as it is. True when the view took it up.
     virtual bool TakeEffectSound(IAvSoundScript* sound) { return (void)sound, false; }
+    // The view's sound priority flag: its agent's sounds come first. A
+    // character's view reports it while its sound holds the character as
+    // important (the controlled character, the selection's target, one whose
+    // owner sounds, and for the hold after); other views never do. The
+    // effects the agent sets off load and sound with it.
+    virtual bool HasSoundPriority() { return false; }
+    // The guild whose emblem the view's agent shows (all zero: the default
+    // emblem); false when the view shows none. The effect models the agent
+    // sets off show it too.
+    virtual bool GetEmblem(Guid* out) {
+        (void)out;
+        return false;
+    }
     // Words the game server addresses to the agent's view (operations 33
     // to 35: the gadget messages 608 to 610); views that use them keep them.
     virtual void OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) {

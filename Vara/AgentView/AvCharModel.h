@@ -61,6 +61,7 @@ public:
     // default emblem); put on the shown model now and on every model shown
     // after it.
     void SetEmblemGuild(const Guid& guild);
+    const Guid& GetEmblemGuild() const { return m_emblemGuild; }
     void SetOpacity(float opacity);
     void Reveal(bool flag);
     // With the flag (the controlled character) the model marks its

@@ -125,6 +125,10 @@ bool CAvCharacter::TakeEffectSound(IAvSoundScript* sound) {
     return true;
 }
 
+// The sound's priority rule keeps the model's audio mode: 1 while the
+// character is important.
+bool CAvCharacter::HasSoundPriority() { return m_gear.GetAudioMode() == 1; }
+
 float CAvCharacter::GetCharacterScale() const {
     const float scale = m_character->GetScale();
     return scale > 0.0f ? scale : 1.0f;

@@ -53,6 +53,12 @@ public:
     uint32_t GetKind() const override { return AV_AGENT_TYPE_CHAR; }
     IAvModel* GetModel() const override;
     bool TakeEffectSound(IAvSoundScript* sound) override;
+    bool HasSoundPriority() override;
+    // A character shows its guild's emblem, the default one without a guild.
+    bool GetEmblem(Guid* out) override {
+        *out = m_model.GetEmblemGuild();
+        return true;
+    }
 
     // ---- The character view ----
     IAvCharSource* GetCharacter() const { return m_character; }

@@ -44,6 +44,10 @@ public:
     IAvSoundScript* GetSoundScript() override;
     void ApplyEmblem(const Guid& guild) override;
     bool IsSoundReady() override;
+    // The runtime's models keep no audio mode: the view model keeps it for
+    // the views that read it.
+    uint32_t GetAudioMode() override { return m_audioMode; }
+    void SetAudioMode(uint32_t mode) override { m_audioMode = mode; }
     // Plays on the runtime's animation layer; the id is the control's.
     uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override;
     bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override;
@@ -88,6 +92,7 @@ private:
     int m_refs = 1;
     uint32_t m_detailLevel = 0;
     uint32_t m_section = 0;
+    uint32_t m_audioMode = 0;
     TArray<uint64_t> m_slots;  // read once the model is loaded
     bool m_slotsRead = false;
 };

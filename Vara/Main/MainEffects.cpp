@@ -107,15 +107,15 @@ void MainEffectsStop() {
         const EffectClient::EffectModelCounts& models = EffectClient::EffectModelCountsGet();
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: effects: %u made (%s), %u effect models made, %u shown and %u drawn (%u of %u placed on "
-                    "their targets), %u rendered into the atlas (%u shown on their models), %u beams and %u streaks on their bones; %u for agent "
+                    "their targets), %u rendered into the atlas (%u shown on their models), %u beams and %u streaks on their bones, %u showing their agents' emblems; %u for agent "
                     "views, %u for markers, %u for agent events, %u between agents",
                     total, used ? kinds : "none", models.made, models.shown, models.drawn, models.drawnOnTarget,
-                    models.placed, models.atlas, models.atlasShown, models.beams, models.streaks, doors.views, doors.markers, doors.agentEvents, doors.betweenAgents);
+                    models.placed, models.atlas, models.atlasShown, models.beams, models.streaks, models.emblems, doors.views, doors.markers, doors.agentEvents, doors.betweenAgents);
         const EffectClient::EffectAudioEngineCounts& sounds = EffectClient::EffectEngineAudio()->GetCounts();
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: effect sounds: %u positional plays and %u scripts through the audio engine, %u refused; "
-                    "%u effect models' sounds taken up by their agents' views",
-                    sounds.keyedPlays, sounds.scripts, sounds.refused, models.soundsToViews);
+                    "%u effect models' sounds taken up by their agents' views, %u with their views' sound priority",
+                    sounds.keyedPlays, sounds.scripts, sounds.refused, models.soundsToViews, models.prioritySounds);
         effects->Clear();
         MainEffectExtrasStop(effects);
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Basics/StrGuid.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/List.h"
 #include "Vara/Effect/Cli/EfxDef.h"
@@ -174,7 +175,8 @@ public:
     }
     void Refresh() { OnRefresh(); }
     virtual void Rebind() {}
-    virtual void ApplyEmblem(const void* emblem) { (void)emblem; }
+    // The guild's emblem on the effect's model (all zero: the default one).
+    virtual void ApplyEmblem(const Guid& guild) { (void)guild; }
     const EffectDef* GetEffectDef() const { return m_def; }
     virtual AgentView::IAvModel* GetModel() { return nullptr; }
     virtual uint32_t GetUserValue() const { return 0; }

@@ -10,6 +10,7 @@
 #include "Core/Platform/Common/Log.h"
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
+#include "Engine/Model/Model.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/AgentView/AvAgent.h"
 #include "Vara/AgentView/AvCharSound.h"
@@ -27,7 +28,8 @@ using AgentView::IAvModel;
 IEffectModelBudget* s_modelBudget = nullptr;
 EffectModelCounts s_modelCounts;
 
-constexpr uint32_t MODEL_LOAD_FLAGS = 0x1000;
+// The load's stages run at once when the files are in, else first in line.
+constexpr uint32_t MODEL_LOAD_FLAGS = MODEL_LOAD_IMMEDIATE_IF_READY;
 constexpr uint32_t MODEL_LOAD_STREAMING = 0x400000;
 constexpr uint32_t MODEL_PLAY_FLAGS = 0x200;
 constexpr uint32_t MAX_LIST = 64;
@@ -166,6 +168,11 @@ void CEffectModel::CreateModel() {
         return;
     }
     uint32_t flags = MODEL_LOAD_FLAGS;
+    // The model of an agent whose sounds come first stays quiet until its
+    // load has run: its sound starts once it is in place.
+    AgentView::IAvAgent* view = SourceView();
+    if (view && view->HasSoundPriority())
+        flags |= MODEL_LOAD_AUDIO_MUTED;
     if (m_effectModelFlags & EFFECT_MODEL_BIT_LOAD_FLAG)
         flags |= MODEL_LOAD_STREAMING;
     m_model.Adopt(maker->CreateFromFile(data->file, flags));
@@ -214,8 +221,14 @@ bool CEffectModel::SetUp() {
         Place();
     if (!(m_effectModelFlags & EFFECT_MODEL_BIT_RENDER_TARGET_DONE) && (m_effectModelFlags & EFFECT_MODEL_BIT_PLACED))
         SetUpRenderTarget();
-    // No agent view carries an emblem for its effects yet.
-    m_effectModelFlags |= EFFECT_MODEL_BIT_EMBLEM_DONE;
+    // The source agent's emblem, once there is a model to show it.
+    if (!(m_effectModelFlags & EFFECT_MODEL_BIT_EMBLEM_DONE) && m_model) {
+        Guid guild{};
+        AgentView::IAvAgent* view = SourceView();
+        if (view && view->GetEmblem(&guild))
+            ApplyEmblem(guild);
+        m_effectModelFlags |= EFFECT_MODEL_BIT_EMBLEM_DONE;
+    }
     return m_effectModelFlags & EFFECT_MODEL_BIT_POINT_RESOLVED;
 }
 
@@ -552,14 +565,18 @@ void CEffectModel::OnSetTokenParam3(uint64_t, uint64_t property, uint64_t, float
 void CEffectModel::SetUpSound() {
     if ((m_effectModelFlags & EFFECT_MODEL_BIT_SOUND_DONE) || !m_model)
         return;
+    // The sound is the source agent's: it takes the view's priority, and the
+    // view makes it sound as its own.
+    AgentView::IAvAgent* view = SourceView();
+    if (view && view->HasSoundPriority()) {
+        m_model->SetAudioMode(1);
+        ++s_modelCounts.prioritySounds;
+    }
     m_effectModelFlags |= EFFECT_MODEL_BIT_SOUND_DONE;
     const EffectModelData* data = Data();
     if (!data || !data->sound || !*data->sound)
         return;
     m_model->SetAudioScript(data->sound);
-    // The sound is the source agent's: its view makes it sound as its own.
-    AgentView::IAvAgent* view =
-        m_sourceAgent ? AgentView::AgentViewContextGet()->GetManager().GetById(m_sourceAgent) : nullptr;
     if (!view)
         return;
     if (AgentView::IAvSoundScript* sound = m_model->GetSoundScript()) {
@@ -567,6 +584,18 @@ void CEffectModel::SetUpSound() {
             ++s_modelCounts.soundsToViews;
         sound->Release();
     }
+}
+
+void CEffectModel::ApplyEmblem(const Guid& guild) {
+    if (!m_model)
+        return;
+    m_model->ApplyEmblem(guild);
+    m_effectModelFlags |= EFFECT_MODEL_BIT_EMBLEM_DONE;
+    ++s_modelCounts.emblems;
+}
+
+AgentView::IAvAgent* CEffectModel::SourceView() const {
+    return m_sourceAgent ? AgentView::AgentViewContextGet()->GetManager().GetById(m_sourceAgent) : nullptr;
 }
 
 // The beams, each frame: each listed bone of the model reaches the extra

@@ -13,6 +13,10 @@
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Effect/Cli/EfxEffect.h"
 
+namespace AgentView {
+class IAvAgent;
+}
+
 namespace EffectClient {
 
 // Record flags of the model record.
@@ -129,6 +133,8 @@ struct EffectModelCounts {
     uint32_t beams = 0;      // beams that reached their source model's bones
     uint32_t streaks = 0;    // streaks given their bones
     uint32_t soundsToViews = 0;  // sounds their source agent's view took up
+    uint32_t emblems = 0;        // shown their source agent's emblem
+    uint32_t prioritySounds = 0; // sounds given the sound priority of their source agent's view
 };
 const EffectModelCounts& EffectModelCountsGet();
 
@@ -138,6 +144,7 @@ public:
     ~CEffectModel() override;
 
     AgentView::IAvModel* GetModel() override;
+    void ApplyEmblem(const Guid& guild) override;
     bool PlayAnimation(uint32_t agentId, uint64_t animation, uint64_t attachPoint, uint32_t durationMs,
                        bool flag) override;
     void SetUserValue(uint32_t value) override { m_userValue = value; }
@@ -199,6 +206,8 @@ private:
     void LeaveTarget();
     void UpdateBeams();
     void SetUpSound();
+    // The source agent's view, or null.
+    AgentView::IAvAgent* SourceView() const;
     void SetUpRenderTarget();
     void SetSourced(AgentView::IAvModel* model);
 

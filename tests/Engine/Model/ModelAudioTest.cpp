@@ -16,6 +16,7 @@
 #include "tests/Engine/Model/ModelAudioLog.h"
 #include "tests/Engine/Model/ModelSceneLog.h"
 #include "tests/Support/LogCapture.h"
+#include "tests/Support/TestPlatform.h"
 
 namespace {
 
@@ -87,6 +88,30 @@ TEST_F(ModelAudioTest, MutingAParentMutesItsChildrenWithoutTheirOwnFlags) {
     EXPECT_TRUE(child->m_flags & MODEL_FLAG_AUDIO_MUTED_INHERITED);
     child->Unlink();
     EXPECT_FALSE(childEmitter->muted);
+}
+
+// A model loaded muted stays quiet until its load has run: an emitter asked
+// for before then is made muted, and the load lifts the mute from the model
+// and its emitter as it starts the file's script.
+TEST_F(ModelAudioTest, AModelLoadedMutedSoundsOnceItsLoadHasRun) {
+    m_models.push_back(Load(
+        [](CModelFileBuilder& b, ModelFileContent& content) {
+            DropEffects(content);
+            Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL)->soundScript = b.Wide(u"Hum");
+        },
+        0, u"box.tmdl2", MODEL_LOAD_AUDIO_MUTED));
+    CModel* model = m_models.back();
+    EXPECT_TRUE(model->IsAudioMuted());
+    ModelAudioEmitter* emitter = Emitter(model);
+    EXPECT_TRUE(emitter->muted);
+    ASSERT_TRUE(TestWaitUntil([&] {
+        CModelTestFiles::FinishReads();
+        ModelUpdate(8, 0.0f, 0.0f);
+        return model->IsLoadFinalized();
+    }));
+    EXPECT_FALSE(model->IsAudioMuted());
+    EXPECT_FALSE(emitter->muted);
+    EXPECT_EQ(m_audio.Lines("script"), (std::vector<std::string>{"script start e0 Hum flags 0", "script play Hum"}));
 }
 
 TEST_F(ModelAudioTest, ScriptsPlayOnTheEmitterAndAreStoppedOnReplaceAndRelease) {

@@ -416,4 +416,57 @@ TEST_F(EfxModelSoundViewTest, AModelsSoundTakesItsSourceCharactersIdentityFromTh
     plain->Release();
 }
 
+// The controlled character's view reports the sound priority its sound gives
+// it; another character's view does not. The effect model the controlled
+// character sets off loads muted (the load flag reaches the model runtime,
+// which lifts it once the load has run) and then sounds with the priority;
+// the other character's loads and sounds as before.
+TEST_F(EfxModelSoundViewTest, TheControlledCharactersEffectModelsLoadQuietAndSoundWithItsPriority) {
+    m_world->SetControlledAgent(2);
+    MakeCharacter(2, 3);
+    MakeCharacter(3, 4);
+    AgentView::IAvAgent* own = m_views->GetManager().GetById(2);
+    AgentView::IAvAgent* other = m_views->GetManager().GetById(3);
+    ASSERT_TRUE(own && other);
+    auto scripted = [](AgentView::IAvAgent* view) {
+        AgentView::IAvModel* model = view->GetModel();
+        const bool has = RaceOf(model) != 0;
+        if (model)
+            model->Release();
+        return has;
+    };
+    ASSERT_TRUE(Run([&] { return scripted(own) && scripted(other); }));
+    EXPECT_TRUE(own->HasSoundPriority());
+    EXPECT_FALSE(other->HasSoundPriority());
+
+    const uint32_t before = EffectModelCountsGet().prioritySounds;
+    const uint32_t emblems = EffectModelCountsGet().emblems;
+    CEffect* ownCast = m_context.CreateEffect(SparkDef(), 60000, 0, 0, 2, 0, 1.0f, 0);
+    CEffect* otherCast = m_context.CreateEffect(SparkDef(), 60000, 0, 0, 3, 0, 1.0f, 0);
+    ASSERT_TRUE(ownCast && otherCast);
+    auto instance = [](CEffect* effect) {
+        auto* model = static_cast<AgentView::CAvEngineModel*>(effect->GetModel());
+        return model ? model->GetInstance() : nullptr;
+    };
+    // The budget's turn, then the models are made; their files are not in.
+    m_context.Update(0.025f);
+    m_context.Update(0.025f);
+    ASSERT_TRUE(instance(ownCast) && instance(otherCast));
+    ASSERT_FALSE(instance(ownCast)->IsLoadFinalized());
+    EXPECT_TRUE(instance(ownCast)->IsAudioMuted());
+    EXPECT_FALSE(instance(otherCast)->IsAudioMuted());
+
+    ASSERT_TRUE(Run([&] { return HasScript(ownCast->GetModel()) && HasScript(otherCast->GetModel()); }));
+    EXPECT_FALSE(instance(ownCast)->IsAudioMuted());
+    EXPECT_EQ(ownCast->GetModel()->GetAudioMode(), 1u);
+    EXPECT_EQ(otherCast->GetModel()->GetAudioMode(), 0u);
+    EXPECT_EQ(EffectModelCountsGet().prioritySounds, before + 1);
+    // Characters without a guild show the default emblem, and so do the
+    // models they set off.
+    Guid guild{1, 0, 0, {}};
+    EXPECT_TRUE(own->GetEmblem(&guild));
+    EXPECT_EQ(guild.data1, 0u);
+    EXPECT_EQ(EffectModelCountsGet().emblems, emblems + 2);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@
 #include "Core/Common/Prop.h"
 #include "Core/Common/Random.h"
 #include "Core/Platform/Common/Log.h"
+#include "Vara/AgentView/AvAgent.h"
+#include "Vara/AgentView/AvContext.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/Effect/Cli/EfxAudio.h"
 #include "Vara/Effect/Cli/EfxCompound.h"
@@ -136,6 +139,7 @@ public:
         return true;
     }
     void SetMatchingMode(bool on) override { matching = on; }
+    void ApplyEmblem(const Guid& guild) override { emblems.push_back(guild); }
     struct Value {
         uint32_t animation;
         uint64_t name, value;
@@ -166,6 +170,7 @@ public:
     std::vector<uint32_t> declared;  // material constant keys
     std::vector<std::pair<uint64_t, std::u16string>> pictures;  // textures bound from files
     bool matching = false;
+    std::vector<Guid> emblems;
 };
 
 class CMaker final : public AgentView::IAvModelMaker {
@@ -707,6 +712,55 @@ TEST_F(EfxModelKindsTest, TheRecordsSoundGoesOnTheModelWhenItStarts) {
     ASSERT_EQ(maker.models.size(), 2u);
     EXPECT_EQ(maker.models[0]->audio, u"Sounds/Crackle.script");
     EXPECT_EQ(maker.models[1]->audio, u"");
+}
+
+// An agent's view, showing an emblem or none.
+class CEmblemView final : public AgentView::IAvAgent {
+public:
+    CEmblemView(uint32_t agentId, const Guid* emblem) : m_agentId(agentId), m_emblem(emblem) {}
+    IAgent* GetAgent() const override { return nullptr; }
+    uint32_t GetAgentId() const override { return m_agentId; }
+    const char16_t* GetName() const override { return u""; }
+    void GetFacing(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
+    float GetYaw() const override { return 0; }
+    void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
+    void GetPosition(SectionPoint* out) const override { *out = SectionPoint{}; }
+    void Advance(float, const float[3]) override {}
+    void GetTransform(Matrix43*, float) const override {}
+    uint32_t GetKind() const override { return AgentView::AV_AGENT_TYPE_CHAR; }
+    AgentView::IAvModel* GetModel() const override { return nullptr; }
+    bool GetEmblem(Guid* out) override {
+        if (m_emblem)
+            *out = *m_emblem;
+        return m_emblem != nullptr;
+    }
+
+private:
+    uint32_t m_agentId;
+    const Guid* m_emblem;
+};
+
+// A model effect shows its source agent's emblem on its model, once, as soon
+// as the model is made; an agent whose view shows none, and an effect
+// without a source agent, put none on it.
+TEST_F(EfxModelKindsTest, TheModelShowsItsSourceAgentsEmblem) {
+    maker.animLength = 100.0f;
+    const Guid guild{0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+    CEmblemView shows(41, &guild), plain(42, nullptr);
+    AgentView::CAvManager& views = AgentView::AgentViewContextGet()->GetManager();
+    ASSERT_TRUE(views.Add(&shows) && views.Add(&plain));
+    const uint32_t before = EffectModelCountsGet().emblems;
+    for (uint32_t source : {41u, 42u, 0u})
+        context.CreateEffect(KindDef(EFFECT_DEF_TYPE_MODEL, {}), 50000, 0, 0, source, 0, 1.0f, 0);
+    Frames(5);
+    views.Remove(&shows);
+    views.Remove(&plain);
+    ASSERT_EQ(maker.models.size(), 3u);
+    ASSERT_EQ(maker.models[0]->emblems.size(), 1u);
+    EXPECT_EQ(std::memcmp(&maker.models[0]->emblems[0], &guild, sizeof guild), 0);
+    EXPECT_TRUE(maker.models[1]->emblems.empty());
+    EXPECT_TRUE(maker.models[2]->emblems.empty());
+    EXPECT_EQ(EffectModelCountsGet().emblems, before + 1);
 }
 
 }  // namespace
