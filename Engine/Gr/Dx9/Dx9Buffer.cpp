@@ -117,15 +117,11 @@ CDxBufferAllocator::CDxBufferAllocator(DxContext* context) : m_bufferRecords("Dx
 
 CDxBufferAllocator::~CDxBufferAllocator() {
     while (CDxBufferAlloc* alloc = m_allocs.Head()) {
-        alloc->guardValue = BUFFER_GUARD_FREED;
-        alloc->buffer = nullptr;
-        alloc->pendingLink.Unlink();
-        m_spare.InsertTail(alloc);
+        m_allocs.Unlink(alloc);
+        DropRecord(alloc);
     }
     while (CDxBuffer* buffer = m_buffers.Head())
         DestroyBuffer(buffer);
-    while (CDxBufferAlloc* alloc = m_spare.Head())
-        m_spare.Unlink(alloc);
     for (RecordBlock* block : m_recordBlocks)
         MemDelete(block);
 }
@@ -239,14 +235,14 @@ struct CDxBufferAllocator::RecordBlock {
 };
 
 CDxBufferAlloc* CDxBufferAllocator::NewRecord() {
-    if (!m_spare.Head()) {
+    if (!m_spare.Count()) {
         RecordBlock* block = MemNew<RecordBlock>(MemCategoryGetDDI());
         m_recordBlocks.Add(block);
-        for (CDxBufferAlloc& record : block->records)
-            m_spare.InsertTail(&record);
+        // The block's first record on top.
+        for (unsigned i = RecordBlock::RECORDS; i-- > 0;)
+            m_spare.Add(&block->records[i]);
     }
-    CDxBufferAlloc* alloc = m_spare.Head();
-    m_spare.Unlink(alloc);
+    CDxBufferAlloc* alloc = m_spare.Pop();
     alloc->bitMask = 0;
     alloc->buffer = nullptr;
     alloc->fvf = 0;
@@ -258,7 +254,7 @@ void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
     alloc->guardValue = BUFFER_GUARD_FREED;
     alloc->buffer = nullptr;
     alloc->pendingLink.Unlink();
-    m_spare.InsertHead(alloc);  // the record freed last is reused first
+    m_spare.Add(alloc);
 }
 
 void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount,

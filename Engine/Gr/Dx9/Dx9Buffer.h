@@ -164,7 +164,8 @@ private:
     TArray<CDxBuffer*> m_slotBuffers[2][DX_BUFFER_POOLS];
     TArray<uint8_t> m_runKeys[2][DX_BUFFER_POOLS];
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, pendingLink)> m_pending;
-    TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, allLink)> m_spare;
+    // Records not in use, the one freed last on top: it is reused first.
+    TArray<CDxBufferAlloc*> m_spare;
     // Records come in blocks, so the ones in use lie close together.
     struct RecordBlock;
     TArray<RecordBlock*> m_recordBlocks;
