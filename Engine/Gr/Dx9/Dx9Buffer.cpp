@@ -294,7 +294,7 @@ struct CDxBufferAllocator::RecordBlock {
     m_runKeys[buffer->isVertex][buffer->pool][buffer->slot] = static_cast<uint8_t>(key);
 }
 
-bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
+[[gnu::always_inline]] inline bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
     const uint32_t slice = DX_BUFFER_SIZES[pool] / DX_BUFFER_SLICES;
     const uint32_t count = static_cast<uint32_t>((uint64_t{alloc->dataSize} + slice - 1) >> SliceShift(slice));
     ASSERTMSG(count <= 8 * sizeof(unsigned), "count <= 8 * sizeof(unsigned)");
