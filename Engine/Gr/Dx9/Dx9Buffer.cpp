@@ -83,6 +83,16 @@ unsigned NextKeyIn(const uint8_t* keys, unsigned i, unsigned count, uint32_t low
     return count;
 }
 
+// The first class from `first` whose buffers hold size bytes, or
+// DX_BUFFER_POOLS when none does: the sizes double from 2 KiB, so the class
+// follows from the bit length of size - 1.
+uint32_t HomeClass(uint32_t first, uint32_t size) {
+    static_assert(DX_BUFFER_SIZES[0] == 2048 && DX_BUFFER_SIZES[DX_BUFFER_POOLS - 1] == 2048u << (DX_BUFFER_POOLS - 1));
+    const uint32_t fits = size <= DX_BUFFER_SIZES[0] ? 0 : static_cast<uint32_t>(std::bit_width(size - 1)) - 11;
+    const uint32_t home = fits > first ? fits : first;
+    return home < DX_BUFFER_POOLS ? home : DX_BUFFER_POOLS;
+}
+
 // Slices are powers of two: a shift divides by them.
 uint32_t SliceShift(uint32_t slice) { return static_cast<uint32_t>(std::countr_zero(slice)); }
 
@@ -117,15 +127,11 @@ CDxBufferAllocator::CDxBufferAllocator(DxContext* context) : m_bufferRecords("Dx
 
 CDxBufferAllocator::~CDxBufferAllocator() {
     while (CDxBufferAlloc* alloc = m_allocs.Head()) {
-        alloc->guardValue = BUFFER_GUARD_FREED;
-        alloc->buffer = nullptr;
-        alloc->pendingLink.Unlink();
-        m_spare.InsertTail(alloc);
+        m_allocs.Unlink(alloc);
+        DropRecord(alloc);
     }
     while (CDxBuffer* buffer = m_buffers.Head())
         DestroyBuffer(buffer);
-    while (CDxBufferAlloc* alloc = m_spare.Head())
-        m_spare.Unlink(alloc);
     for (RecordBlock* block : m_recordBlocks)
         MemDelete(block);
 }
@@ -160,7 +166,6 @@ CDxBuffer* CDxBufferAllocator::CreateBuffer(DxContext* context, uint32_t pool, b
     buffer->vertex = nullptr;
     buffer->usedBytes = buffer->bitMask = 0;
     buffer->trimmed = 0;
-    buffer->freeSlices = pool == BUFFER_POOL_UNPACKED ? 0 : DX_BUFFER_SLICES;
     buffer->lastUseFrame = buffer->lastLockFrame = 0;
     buffer->dynamic = dynamic;
     buffer->pool = pool;
@@ -233,20 +238,25 @@ void CDxBufferAllocator::DestroyBuffer(CDxBuffer* buffer) {
 
 // ---- Allocation ---------------------------------------------------------------------------
 
+// The record and slice helpers below run on every allocation and free; they
+// are inlined into their callers, which saves their calls' cost on each.
+
 struct CDxBufferAllocator::RecordBlock {
     static constexpr uint32_t RECORDS = 64;
     CDxBufferAlloc records[RECORDS];
 };
 
-CDxBufferAlloc* CDxBufferAllocator::NewRecord() {
-    if (!m_spare.Head()) {
+[[gnu::always_inline]] inline CDxBufferAlloc* CDxBufferAllocator::NewRecord() {
+    if (!m_spareCount) {
         RecordBlock* block = MemNew<RecordBlock>(MemCategoryGetDDI());
         m_recordBlocks.Add(block);
-        for (CDxBufferAlloc& record : block->records)
-            m_spare.InsertTail(&record);
+        // Room for every record, so that giving one back never grows it; the
+        // block's first record on top.
+        m_spare.SetCount(m_recordBlocks.Count() * RecordBlock::RECORDS);
+        for (unsigned i = RecordBlock::RECORDS; i-- > 0;)
+            m_spare[m_spareCount++] = &block->records[i];
     }
-    CDxBufferAlloc* alloc = m_spare.Head();
-    m_spare.Unlink(alloc);
+    CDxBufferAlloc* alloc = m_spare[--m_spareCount];
     alloc->bitMask = 0;
     alloc->buffer = nullptr;
     alloc->fvf = 0;
@@ -254,15 +264,15 @@ CDxBufferAlloc* CDxBufferAllocator::NewRecord() {
     return alloc;
 }
 
-void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
+[[gnu::always_inline]] inline void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
     alloc->guardValue = BUFFER_GUARD_FREED;
     alloc->buffer = nullptr;
     alloc->pendingLink.Unlink();
-    m_spare.InsertHead(alloc);  // the record freed last is reused first
+    m_spare[m_spareCount++] = alloc;
 }
 
-void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t startBit, uint32_t bitCount,
-                              uint32_t pad) {
+[[gnu::always_inline]] inline void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc,
+                                                             uint32_t startBit, uint32_t bitCount, uint32_t pad) {
     const uint32_t slice = buffer->size / DX_BUFFER_SLICES;
     alloc->bitMask = LowBits(bitCount) << startBit;
     ASSERTMSG(!(buffer->bitMask & alloc->bitMask), "!(buffer->bitMask & alloc->bitMask)");
@@ -274,18 +284,17 @@ void CDxBufferAllocator::Take(CDxBuffer* buffer, CDxBufferAlloc* alloc, uint32_t
     buffer->lastUseFrame = m_frame;
     buffer->usedBytes += alloc->size;
     buffer->bitMask |= alloc->bitMask;
-    buffer->freeSlices -= bitCount;
     UpdateRunKey(buffer);
 }
 
-void CDxBufferAllocator::UpdateRunKey(CDxBuffer* buffer) {
+[[gnu::always_inline]] inline void CDxBufferAllocator::UpdateRunKey(CDxBuffer* buffer) {
     if (buffer->pool == BUFFER_POOL_UNPACKED)
         return;
     const uint32_t key = LongestFreeRun(buffer->bitMask) + (buffer->dynamic ? RUN_KEY_DYNAMIC : 0);
     m_runKeys[buffer->isVertex][buffer->pool][buffer->slot] = static_cast<uint8_t>(key);
 }
 
-bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
+[[gnu::always_inline]] inline bool CDxBufferAllocator::FitInClass(uint32_t pool, bool isVertex, CDxBufferAlloc* alloc) {
     const uint32_t slice = DX_BUFFER_SIZES[pool] / DX_BUFFER_SLICES;
     const uint32_t count = static_cast<uint32_t>((uint64_t{alloc->dataSize} + slice - 1) >> SliceShift(slice));
     ASSERTMSG(count <= 8 * sizeof(unsigned), "count <= 8 * sizeof(unsigned)");
@@ -379,9 +388,7 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     if (dynamic)
         m_pending.InsertTail(alloc);
 
-    uint32_t home = dynamic ? DYNAMIC_FIRST_POOL : 0;
-    while (home < DX_BUFFER_POOLS && DX_BUFFER_SIZES[home] < size)
-        ++home;
+    const uint32_t home = HomeClass(dynamic ? DYNAMIC_FIRST_POOL : 0, size);
     if (home == DX_BUFFER_POOLS) {
         CDxBuffer* buffer = CreateBuffer(context, BUFFER_POOL_UNPACKED, isVertex, size, dynamic, memCategory);
         if (!buffer) {
@@ -428,12 +435,11 @@ CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf
     return alloc;
 }
 
-void CDxBufferAllocator::GiveBack(CDxBufferAlloc* alloc) {
+[[gnu::always_inline]] inline void CDxBufferAllocator::GiveBack(CDxBufferAlloc* alloc) {
     CDxBuffer* buffer = alloc->buffer;
     ASSERTMSG((buffer->bitMask & alloc->bitMask) == alloc->bitMask, "(buffer->bitMask & alloc->bitMask) == alloc->bitMask");
     buffer->usedBytes -= alloc->size;
     buffer->bitMask &= ~alloc->bitMask;
-    buffer->freeSlices += alloc->size >> SliceShift(buffer->size / DX_BUFFER_SLICES);
     alloc->buffer = nullptr;
     UpdateRunKey(buffer);
 }

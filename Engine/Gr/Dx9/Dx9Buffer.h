@@ -74,7 +74,6 @@ struct CDxBufferAlloc {
 struct CDxBuffer {
     uint32_t usedBytes;
     uint32_t bitMask;  // bit i: slice i taken
-    uint32_t freeSlices;
     uint32_t dynamic;
     uint32_t lastUseFrame;
     uint32_t pool;  // 0-8, or BUFFER_POOL_UNPACKED
@@ -164,7 +163,10 @@ private:
     TArray<CDxBuffer*> m_slotBuffers[2][DX_BUFFER_POOLS];
     TArray<uint8_t> m_runKeys[2][DX_BUFFER_POOLS];
     TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, pendingLink)> m_pending;
-    TListDeclare<CDxBufferAlloc, offsetof(CDxBufferAlloc, allLink)> m_spare;
+    // Records not in use, the first m_spareCount entries, the one freed last
+    // on top: it is reused first.
+    TArray<CDxBufferAlloc*> m_spare;
+    unsigned m_spareCount = 0;
     // Records come in blocks, so the ones in use lie close together.
     struct RecordBlock;
     TArray<RecordBlock*> m_recordBlocks;

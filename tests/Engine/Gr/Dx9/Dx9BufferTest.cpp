@@ -138,6 +138,34 @@ TEST_F(Dx9BufferTest, RequestsTakeTheFirstFittingRunInBufferOrder) {
         Pool()->Free(alloc);
 }
 
+// Each request goes to the first class from its lifetime's first whose
+// buffers hold it: at every class size and two bytes past it.
+TEST_F(Dx9BufferTest, ARequestsClassIsTheFirstThatHoldsItsBytes) {
+    Open();
+    struct Case {
+        uint32_t bytes;
+        bool dynamic;
+        uint32_t pool;
+    };
+    std::vector<Case> cases{{2, false, 0}, {2, true, 7}};
+    for (uint32_t pool = 0; pool < DX_BUFFER_POOLS; ++pool) {
+        const uint32_t next = pool + 1 < DX_BUFFER_POOLS ? pool + 1 : BUFFER_POOL_UNPACKED;
+        cases.push_back({DX_BUFFER_SIZES[pool], false, pool});
+        cases.push_back({DX_BUFFER_SIZES[pool] + 2, false, next});
+        if (pool >= 7) {
+            cases.push_back({DX_BUFFER_SIZES[pool], true, pool});
+            cases.push_back({DX_BUFFER_SIZES[pool] + 2, true, next});
+        }
+    }
+    for (const Case& row : cases) {
+        CDxBufferAlloc* alloc = Pool()->Alloc(Context(), false, 2, row.bytes / 2, row.dynamic, 0);
+        ASSERT_TRUE(alloc && alloc->buffer);
+        EXPECT_EQ(alloc->buffer->pool, row.pool) << row.bytes << (row.dynamic ? " dynamic" : " static");
+        EXPECT_EQ(alloc->offset, 0u);
+        Pool()->Free(alloc);
+    }
+}
+
 TEST_F(Dx9BufferTest, RequestsAbove512KiBGetABufferOfTheirOwnThatGoesWithThem) {
     Open();
     CDxBufferAlloc* large = Vertices(4, 131073);
