@@ -16,6 +16,7 @@
 #include "Vara/Main/MainEffectExtras.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/Development/DevContext.h"
+#include "Vara/WorldView/WvContext.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ class CEffectPlayWorld final : public EffectClient::IEffectWorld {
 public:
     bool AgentExists(uint32_t agentId) override { return agentId && AgentGet(agentId); }
     uint32_t GetControlledAgentId() override { return AgentView::AvControlledAgentId(); }
+    // The world view's render camera: the effects measure their distances
+    // from it and the atlas takes its pictures from its side.
+    bool GetCameraPosition(Coord3f* out) override {
+        WvCameraPose pose;
+        if (!WorldViewExists() || !WorldView()->GetRenderCamera(0, &pose))
+            return false;
+        *out = pose.eye;
+        return true;
+    }
     // The pad's rumble, both motors alike, on the device the effects use.
     void SetPadRumble(float intensity) override { InputPadRumble(PadGetRumbleDevice(), intensity, intensity); }
     bool RumbleAllowed() override {

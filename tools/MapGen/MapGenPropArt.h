@@ -19,6 +19,7 @@
 // cloud layer, the moon by day and night and the sky card.
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,10 @@ struct MapGenMesh {
     }
 };
 
-inline MapGenMesh MapGenRockMesh(float radius, uint32_t seed) {
+// A rock of about the radius; its height is `height` times its radius
+// above and below its middle (the props' rocks are squashed, half as tall
+// as wide).
+inline MapGenMesh MapGenRockMesh(float radius, uint32_t seed, float height = 0.55f) {
     MapGenMesh mesh;
     const CMapGenNoise noise(seed);
     constexpr unsigned RINGS = 8, SEGMENTS = 12;
@@ -150,7 +154,7 @@ inline MapGenMesh MapGenRockMesh(float radius, uint32_t seed) {
         // Squashed: half as tall as wide, sunk a little into the ground.
         out[0] = r * std::sin(theta) * std::cos(phi);
         out[1] = r * std::sin(theta) * std::sin(phi);
-        out[2] = -0.55f * r * std::cos(theta) + 0.15f * radius;
+        out[2] = -height * r * std::cos(theta) + 0.15f * radius;
     };
     const float grey[3] = {0.95f, 0.93f, 0.9f};
     for (unsigned ring = 0; ring < RINGS; ++ring)
@@ -315,13 +319,42 @@ inline void MapGenStillIdle(CModelFileBuilder& b, ModelFileContent& content) {
     }
 }
 
+// Texture coordinates that lay the whole picture on a mesh as a projector
+// along the x axis would: y runs across it from 0 to 1 and z from the top
+// (0) to the bottom (1; up is -z), stretched over the mesh's extent. A
+// picture fills the texture it is bound to only through these; tiled
+// coordinates such as the rock's own would show mostly what lies around
+// it, and one projection keeps the picture whole from the faces it is seen
+// on.
+inline void MapGenPictureCoordinates(MapGenMesh* mesh, int across, int down) {
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (const MapGenMesh::Vertex& v : mesh->vertices)
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], v.p[i]);
+            hi[i] = std::max(hi[i], v.p[i]);
+        }
+    const auto unit = [&](const float p[3], int axis) {
+        return hi[axis] > lo[axis] ? (p[axis] - lo[axis]) / (hi[axis] - lo[axis]) : 0.5f;
+    };
+    for (MapGenMesh::Vertex& v : mesh->vertices) {
+        v.uv[0] = unit(v.p, across);
+        v.uv[1] = unit(v.p, down);
+    }
+}
+
 // The milestone's stone whose material takes its texture under the name
 // the effects bind their atlas picture to ("portrait"), raised off its
-// origin: set on a character's head it floats clear above it.
+// origin: set on a character's head it floats clear above it, the picture
+// on each of its sides.
 inline std::vector<uint8_t> MapGenPictureModelFile() {
-    MapGenMesh mesh = MapGenRockMesh(30, MAPGEN_ART_SEED + 36);
-    for (MapGenMesh::Vertex& v : mesh.vertices)
+    // A standing stone, taller than wide as the picture of a character is,
+    // its picture at full light: it shows what it was given, not the sun.
+    MapGenMesh mesh = MapGenRockMesh(30, MAPGEN_ART_SEED + 36, 1.5f);
+    for (MapGenMesh::Vertex& v : mesh.vertices) {
         v.p[2] -= MAPGEN_PICTURE_STONE_LIFT;  // up is -z
+        v.colour = 0xFFFFFFFFu;
+    }
+    MapGenPictureCoordinates(&mesh, 1, 2);
     return MapGenModelFile(mesh, MAPGEN_ART_ROCK_ID,
                            [](CModelFileBuilder& b, ModelFileContent& content) {
                                auto* modl =

@@ -107,6 +107,8 @@ CRenderTargetAtlas::~CRenderTargetAtlas() {
     EndPass();
     if (m_texture)
         m_texture->Release();
+    if (m_depth)
+        m_depth->Release();
     if (m_camera)
         m_camera->Release();
 }
@@ -141,6 +143,9 @@ bool CRenderTargetAtlas::CreateTarget() {
                                             GR_FORMAT_ARGB_8888, 0, false);
     if (!m_texture)
         return false;
+    // Without a depth buffer of its own the atlas draws with the back
+    // buffer's.
+    m_depth = GrTex2dCreateDepth(GR_FORMAT_D24, Coord2u{EFFECT_ATLAS_SIZE, EFFECT_ATLAS_SIZE}, MemCategoryGetGrTexture());
     if (!m_camera)
         m_camera = GrCameraCreate();
     return true;
@@ -161,7 +166,10 @@ void CRenderTargetAtlas::BeginPass(GrScene* scene) {
         if (PostProcIsEnabled(bit))
             m_savedFlags |= bit;
     PostProcClearFlags(ATLAS_SUSPENDED_FEATURES);
-    GrDeviceSetRenderTarget(m_texture, true);
+    if (m_depth)
+        GrDeviceSetRenderTargetsDepth(1, &m_texture, m_depth);
+    else
+        GrDeviceSetRenderTarget(m_texture, true);
     m_passActive = true;
 }
 

@@ -114,6 +114,9 @@ private:
     TArray<Pair> m_sizes{32};
     uint32_t m_used = 0;
     GrTexture* m_texture = nullptr;
+    // The atlas's own depth buffer, of its size: the back buffer's may be
+    // smaller (a small window), and would clip the slots beyond it.
+    GrTexture* m_depth = nullptr;
     float m_width = static_cast<float>(EFFECT_ATLAS_SIZE);
     float m_height = static_cast<float>(EFFECT_ATLAS_SIZE);
     uint32_t m_renders = 0;

@@ -10,6 +10,7 @@
 // the sky apart from the ground. Once the effect ends the overrides fade
 // out over a quarter second and the plain frame is back.
 
+#include "Core/Common/Prop.h"
 #include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/Model/GrModel.h"
@@ -19,7 +20,9 @@
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Effect/Cli/EfxPostProc.h"
+#include "Vara/Main/MainEffects.h"
 #include "Vara/Main/MainPostProc.h"
+#include "Vara/WorldView/WvCameraLink.h"
 #include "tests/Vara/Main/GlMainWorldFixture.h"
 
 namespace {
@@ -98,6 +101,62 @@ TEST_F(GlMainEffectGolden, AScreenTintEffectRedsTheWorldAndItsEndLeavesThePlainF
     EXPECT_EQ(m_effects.GetEffectCount(), 0u);
     EXPECT_TRUE(TestMatchesGolden(FrameGlReadBack(TINT_WIDTH, TINT_HEIGHT), golden + "gl-world-frame.png", 2, 0.0,
                                   "/tmp/vl-gl-world-effect-untinted-seen.png"));
+}
+
+// The play's own effect context, as Vl2 starts it, with the world view's
+// game renderer drawing through a world camera placed as the play's: its
+// effects measure from that camera, and the atlas takes its pictures from
+// its side (from the world's origin a picture shows a character from under
+// its feet, in its own shade).
+class GlMainPlayEffects : public GlMainWorldFixture {
+protected:
+    class CPlayCamera final : public IWvCameraLink {
+    public:
+        void CameraGet(bool, WvCameraPose* pose) override { *pose = MainTestPlayPose(); }
+        void CameraReset() override {}
+        void CameraUpdate(float, float) override {}
+        void CameraPlaceAround(const Coord3f&, float) override {}
+    };
+    void SetUp() override {
+        if (!StartWorld(TINT_WIDTH, TINT_HEIGHT))
+            return;
+        ASSERT_NE(LoadMap(), nullptr);
+        WvCameraLinkSet(&m_camera);
+        WorldView()->PrepareVaraRenderer({5.2f, 257.3f, 0}, 0, false, false);
+        WorldView()->InstallVaraRenderer();
+        // The client's context slot holds this test's context.
+        m_saved = EffectClient::EffectClientContextGet();
+        PropSet(EffectClient::PROP_SLOT_EFFECT_CLIENT, &m_context);
+        MainEffectsStart();
+        m_play = EffectClient::EffectClientContextGet();
+    }
+    void TearDown() override {
+        if (m_play) {
+            MainEffectsStop();
+            PropSet(EffectClient::PROP_SLOT_EFFECT_CLIENT, m_saved);
+            WorldView()->ReleaseRenderer();
+            WvCameraLinkSet(nullptr);
+        }
+        StopWorld();
+    }
+    CPlayCamera m_camera;
+    EffectClient::CContext m_context;
+    EffectClient::CContext* m_saved = nullptr;
+    EffectClient::CContext* m_play = nullptr;
+};
+
+TEST_F(GlMainPlayEffects, ThePlaysEffectsSeeTheWorldViewsRenderCamera) {
+    if (!m_started)
+        return;
+    ASSERT_NE(m_play, nullptr);
+    WorldView()->Advance(1.0f / 60.0f, 1.0f / 60.0f);
+    m_play->Update(1.0f / 60.0f);
+    const WvCameraPose pose = MainTestPlayPose();
+    EXPECT_TRUE(m_play->HasCamera());
+    const Coord3f seen = m_play->GetCameraPosition();
+    EXPECT_NEAR(seen.x, pose.eye.x, 0.01f);
+    EXPECT_NEAR(seen.y, pose.eye.y, 0.01f);
+    EXPECT_NEAR(seen.z, pose.eye.z, 0.01f);
 }
 
 // The render-target atlas on the device: a box seen from close by wants

@@ -63,6 +63,9 @@
 #include "Vara/Animation/AnimPack.h"
 #include "Vara/Effect/Cli/EfxContext.h"
 #include "Vara/Effect/Cli/EfxMaterial.h"
+#include "Vara/Effect/Cli/EfxAtlas.h"
+#include "Vara/Effect/Cli/EfxModel.h"
+#include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -86,6 +89,7 @@
 #include "tests/Peers/MsgPeer.h"
 #include "tools/DataGen/DataGenComposite.h"
 #include "tools/MapGen/MapGenCharArt.h"
+#include "tools/MapGen/MapGenPropArt.h"
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Composite/Data/CpsData.h"
 
@@ -846,6 +850,112 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
     ASSERT_TRUE(chartest::Remove(51));
     ASSERT_TRUE(chartest::Remove(50));
     CompositeShutdown();
+}
+
+// The portrait effect as the generated content has it: vl2-mapgen's
+// picture stone over Hero's head bone, showing Hero's picture taken into
+// the render-target atlas from the camera's side. The world's frame is
+// smaller than the atlas, as a small window's is. The atlas's slot holds
+// Hero lit by the world (his shirt's blue on the black the slot is cleared
+// to), and the stone's pixels in the frame show that picture (its blue and
+// the skin's colour), few of them the cleared black.
+class CCameraWorld final : public EffectClient::IEffectWorld {
+public:
+    explicit CCameraWorld(const Coord3f& eye) : m_eye(eye) {}
+    bool GetCameraPosition(Coord3f* out) override {
+        *out = m_eye;
+        return true;
+    }
+
+private:
+    Coord3f m_eye;
+};
+
+TEST_F(GlMainWorldAgentsGolden, ThePortraitStoneOverHerosHeadShowsHisLitPicture) {
+    // The play's camera drawn back and up, to see over Hero's head.
+    const float x = -104.7f, y = 257.3f, middle = MapGenGroundHeight(x, y) - 170;
+    const WvCameraPose pose = {{x - 350, y, middle}, {x, y, middle}, {0, 0, -1}, 0.87266463f};
+    ASSERT_NO_FATAL_FAILURE(PlaceCharacters(x, y, pose));
+    Frame(pose, 0.0f);
+    const TestImage before = FrameGlReadBack(WIDTH, HEIGHT);
+    AgentView::CAvCharacter* view = AgentView::AvCharacterFromAgent(AgentGetOuter(50));
+    ASSERT_TRUE(view);
+    CHeroEffectHost host;
+    host.model = view->GetModelComponent().GetShownModel();
+    ASSERT_TRUE(host.model);
+
+    CCameraWorld world(pose.eye);
+    EffectClient::EffectSetWorld(&world);
+    EffectClient::CContext effects;
+    EffectClient::CEffectExtras* extras = EffectClient::EffectExtrasInstall(&effects);
+    ASSERT_TRUE(extras);
+    const std::u16string stone = CtlName(MAPGEN_ART_PICTURE_MODEL_ID);
+    auto* data = effects.Defs().Make<EffectClient::EffectModelData>();
+    data->file = stone.c_str();
+    data->baseScale = 0.6f;
+    data->attachPoint = Token64("Head").Bits();
+    data->animation = Token64("idle").Bits();  // 2 s
+    EffectClient::EffectDef def;
+    def.type = EffectClient::EFFECT_DEF_TYPE_MODEL;
+    def.flags = EffectClient::EFFECT_DEF_FLAG_RENDER_TARGET;
+    def.scaleMin = 0.0f;
+    def.scaleMax = 10.0f;
+    def.typeData = data;
+    auto* effect = static_cast<EffectClient::CEffectModel*>(
+        effects.CreateEffect(effects.Defs().Add(def), 0, EffectClient::EFFECT_CREATE_OWN, 0, 0, 0, 1.0f, 0));
+    ASSERT_TRUE(effect);
+    ASSERT_TRUE(effect->AttachToHost(&host, {host.model, host.model, data->attachPoint, 0}, 0));
+    for (int i = 0; i < 2000 && effect->GetAtlasSlot() < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_assets.Finish();
+        effects.Update(0.0f);
+        Frame(pose, 0.0f);
+    }
+    const int32_t slot = effect->GetAtlasSlot();
+    ASSERT_GE(slot, 0) << "the picture taken";
+    for (int i = 0; i < 4; ++i) {
+        effects.Update(0.0f);
+        Frame(pose, 0.0f);
+    }
+    const TestImage shown = FrameGlReadBack(WIDTH, HEIGHT);
+    TestWritePng("/tmp/vl-gl-world-portrait-seen.png", shown);
+
+    // The slot, read back from the atlas.
+    const uint32_t size = EffectClient::EFFECT_ATLAS_SIZE;
+    GrDeviceSetRenderTarget(extras->Atlas().GetTexture(), false);
+    const TestImage atlas = FrameGlReadBack(size, size);
+    GrDeviceSetRenderTarget(nullptr, true);
+    TestWritePng("/tmp/vl-gl-world-portrait-atlas-seen.png", atlas);
+    const EffectClient::EffectAtlasRect rect = extras->Atlas().GetSlotRect(static_cast<uint32_t>(slot));
+    int pictured = 0, blue = 0, all = 0;
+    for (int y = static_cast<int>(rect.y0 * size); y < static_cast<int>(rect.y1 * size); ++y)
+        for (int x = static_cast<int>(rect.x0 * size); x < static_cast<int>(rect.x1 * size); ++x, ++all) {
+            const uint8_t* p = atlas.At(x, y);
+            pictured += std::max({p[0], p[1], p[2]}) > 24;
+            blue += p[2] > 70 && p[2] > p[0] + 25;
+        }
+    EXPECT_GT(pictured * 4, all) << "Hero fills the slot's middle";
+    EXPECT_GT(blue * 10, all) << "his shirt, lit";
+
+    // The stone in the frame: the pixels that changed above Hero.
+    int changed = 0, black = 0, shirt = 0;
+    for (int y = 0; y < static_cast<int>(HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(WIDTH); ++x) {
+            const uint8_t* p = shown.At(x, y);
+            const uint8_t* q = before.At(x, y);
+            if (ChannelDistance(p, q) <= 6)
+                continue;
+            ++changed;
+            black += std::max({p[0], p[1], p[2]}) < 28;
+            shirt += p[2] > p[0] + 20 && p[2] > p[1];
+        }
+    std::printf("the stone: %d pixels, %d nearly black, %d of the shirt's blue\n", changed, black, shirt);
+    EXPECT_GT(changed, 30) << "the stone shows over Hero";
+    EXPECT_LT(black * 2, changed) << "little of the cleared black";
+    EXPECT_GT(shirt * 5, changed) << "the picture's blue";
+    effects.Clear();
+    EffectClient::EffectExtrasRemove(&effects);
+    EffectClient::EffectSetWorld(nullptr);
 }
 
 }  // namespace

@@ -261,8 +261,7 @@ TEST_F(GlEfxModelGolden, AModelEffectWithTheRenderTargetFlagRendersItsTargetInto
 // materials' "portrait" texture is the atlas, seen through the slot's
 // transform. The effect's box (the picture box, at the origin) shows
 // the hero's colours from the atlas, not the checkerboard it has without.
-// The atlas draws with the back buffer's depth buffer: the back buffer is
-// at least the atlas's size, as the game's window is.
+// The frame is the atlas's size.
 class GlEfxAtlasGolden : public GlEfxModelGolden {
 protected:
     GlEfxAtlasGolden() { m_width = m_height = EFFECT_ATLAS_SIZE; }
