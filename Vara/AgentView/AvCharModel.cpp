@@ -333,6 +333,7 @@ void CAvCharModel::ReleaseComposite() {
     m_wearsComposite = false;
     m_compositeWaiting = false;
     m_carriedReported = false;
+    m_carriedReadyAdvances = 0;
     if (!m_composite)
         return;
     m_composite->RemoveListener(this);
@@ -367,9 +368,15 @@ void CAvCharModel::ReportCarriedModels() {
     if (m_carriedReported || !m_wearsComposite || !m_linkedModels.Count() ||
         !m_owner->GetCharacter()->IsControlled())
         return;
+    bool ready = true;
     for (IModel* model : m_linkedModels)
-        if (!model->IsLoaded() || !model->IsLinked())
-            return;
+        ready = ready && model->IsLoaded() && model->IsLinked();
+    // A link asked for before the carried model loaded is made by the hero
+    // model's next advance: the frame's model pass between this view advance
+    // and the next.
+    m_carriedReadyAdvances = ready ? m_carriedReadyAdvances + 1 : 0;
+    if (m_carriedReadyAdvances < 2)
+        return;
     m_carriedReported = true;
     ConsoleLine(CONSOLE_OUT, "Vl2: the hero's composite carries %u linked model%s on its model (frame %u)",
                 m_linkedModels.Count(), m_linkedModels.Count() == 1 ? "" : "s", CompositeAdvanceCount());

@@ -168,6 +168,7 @@ private:
     bool m_wearsComposite = false;    // the shown model is the composite's
     bool m_compositeWaiting = false;  // complete, changed into when standing
     bool m_carriedReported = false;   // the hero's carried models were reported
+    unsigned m_carriedReadyAdvances = 0;
     SectionPoint m_lastAt = {};
     Guid m_emblemGuild = {};
     float m_standingTime = 0.0f;
