@@ -9,6 +9,7 @@
 #include "Core/Basics/Assert.h"
 #include "Engine/Model/ModelEffectInt.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelLinkInt.h"
 #include "Engine/ModelFileFormat/ModelFormatHelpers.h"
 #include "Services/File3/FileId.h"
 
@@ -222,8 +223,7 @@ void CModel::SetScene(GrScene* scene, uint32_t flags) {
         port->ModelSetScene(m_model, nullptr, 0);
     if (scene)
         port->SceneAddRef(scene);
-    if (m_scene)
-        port->SceneRelease(m_scene);
+    GrScene* const old = m_scene;
     m_scene = scene;
     m_sceneFlags = flags;
     if (m_model)
@@ -231,6 +231,16 @@ void CModel::SetScene(GrScene* scene, uint32_t flags) {
     if (m_looks.debugVis)
         ModelDebugVisSetScene(m_looks.debugVis, m_scene);
     ModelEffectSetScene(this);
+    // Linked children are drawn with their parent: a link takes the parent's
+    // scene, and children linked before the parent had one (or still in its
+    // old one) follow it here. A child put in a scene of its own keeps it.
+    if (m_linkc)
+        for (ModelBoneLinkNode* node : m_linkc->nodes)
+            for (const ModelLinkRecord& record : node->records)
+                if (record.child && record.child != this && record.child->m_scene == old && old != scene)
+                    record.child->SetScene(scene, 1);
+    if (old)
+        port->SceneRelease(old);
 }
 
 void CModel::SetSceneWithToken(GrScene* scene, uint64_t token) {

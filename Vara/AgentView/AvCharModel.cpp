@@ -332,6 +332,8 @@ void CAvCharModel::BuildComposite() {
 void CAvCharModel::ReleaseComposite() {
     m_wearsComposite = false;
     m_compositeWaiting = false;
+    m_carriedReported = false;
+    m_carriedReadyAdvances = 0;
     if (!m_composite)
         return;
     m_composite->RemoveListener(this);
@@ -360,6 +362,24 @@ void CAvCharModel::OnTexturesPainted() {
     // walk and its steps); later repaints land on the model it already wears.
     if (!m_wearsComposite && m_composite && m_composite->IsReady())
         m_compositeWaiting = true;
+}
+
+void CAvCharModel::ReportCarriedModels() {
+    if (m_carriedReported || !m_wearsComposite || !m_linkedModels.Count() ||
+        !m_owner->GetCharacter()->IsControlled())
+        return;
+    bool ready = true;
+    for (IModel* model : m_linkedModels)
+        ready = ready && model->IsLoaded() && model->IsLinked();
+    // A link asked for before the carried model loaded is made by the hero
+    // model's next advance: the frame's model pass between this view advance
+    // and the next.
+    m_carriedReadyAdvances = ready ? m_carriedReadyAdvances + 1 : 0;
+    if (m_carriedReadyAdvances < 2)
+        return;
+    m_carriedReported = true;
+    ConsoleLine(CONSOLE_OUT, "Vl2: the hero's composite carries %u linked model%s on its model (frame %u)",
+                m_linkedModels.Count(), m_linkedModels.Count() == 1 ? "" : "s", CompositeAdvanceCount());
 }
 
 void CAvCharModel::WearCompositeWhenStanding(const SectionPoint& at, float dt) {
@@ -506,6 +526,7 @@ void CAvCharModel::Advance(float dt, const float cameraPoint[3], float distanceS
         m_owner->GetMotionPosition(&at);
         ApplyScaleAt(at);
         WearCompositeWhenStanding(at, dt);
+        ReportCarriedModels();
     }
     if (m_flags & 0x200) {
         m_fadeFactor = 0.0f;

@@ -140,6 +140,9 @@ private:
     void BuildComposite();
     void ReleaseComposite();
     void WearCompositeWhenStanding(const SectionPoint& at, float dt);
+    // Once the hero wears its composite and every carried model is loaded
+    // and linked to it, says so on the console.
+    void ReportCarriedModels();
     void ApplyEmblem();
 
     CAvCharacter* m_owner;
@@ -165,6 +168,8 @@ private:
     TArray<IModel*> m_linkedModels;
     bool m_wearsComposite = false;    // the shown model is the composite's
     bool m_compositeWaiting = false;  // complete, changed into when standing
+    bool m_carriedReported = false;   // the hero's carried models were reported
+    unsigned m_carriedReadyAdvances = 0;
     SectionPoint m_lastAt = {};
     Guid m_emblemGuild = {};
     float m_standingTime = 0.0f;

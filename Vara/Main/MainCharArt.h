@@ -3,7 +3,7 @@
 // tokens their materials read the colours of the skin, the hair and the
 // four dye channels of the clothing from, the animations every character
 // model holds, and the file ids of the models' materials and textures
-// (written by vl2-mapgen into the generated content, 291200 to 291234).
+// (written by vl2-mapgen into the generated content, 291200 to 291236).
 //
 // The model of the player characters is a skinned humanoid whose meshes
 // each draw with one of six materials: skin, hair, and the clothing's dye
@@ -55,6 +55,14 @@ enum MainCharPart : uint32_t {
     MAIN_CHAR_PARTS,
 };
 constexpr uint32_t MAIN_CHAR_COMPOSITE_MESH_FIRST_ID = 291226;  // 291226 to 291234, by part
+// The travelling pack the round ears come with: it moves with an animation
+// role of its own ("pack"), so a composite carries it on a model of the
+// pack's one-bone skeleton linked to the character's. Its mesh file holds
+// the pack and the ears, drawn in the model's own materials (skin, and the
+// clothing's dye channels).
+constexpr const char* MAIN_CHAR_PACK_ROLE = "pack";
+constexpr uint32_t MAIN_CHAR_PACK_SKELETON_ID = 291235;
+constexpr uint32_t MAIN_CHAR_PACK_MESH_ID = 291236;
 // The atlas cell (0 to 15, row by row in a 4 x 4 grid) each part's mesh
 // samples: the first region its component type paints.
 constexpr uint32_t MAIN_CHAR_PART_CELLS[MAIN_CHAR_PARTS] = {12, 13, 14, 15, 9, 10, 9, 11, 2};

@@ -331,6 +331,8 @@ bool CompositeDataFile(std::vector<ContentSetFile>* extra) {
         extra->push_back({MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part, 0,
                           std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())});
     }
+    const std::vector<uint8_t> pack = MapGenPackFile(true);
+    extra->push_back({MAIN_CHAR_PACK_MESH_ID, 0, std::string(reinterpret_cast<const char*>(pack.data()), pack.size())});
     return true;
 }
 

@@ -18,7 +18,9 @@
 //               through the body skins' cut mask, hair and beard under the first hair
 //               colour, the chest piece under its first dye channel
 //   models      every race stands on vl2-mapgen's humanoid skeleton; each component
-//               kind's mesh is vl2-mapgen's piece of the humanoid (MainCharArt.h)
+//               kind's mesh is vl2-mapgen's piece of the humanoid (MainCharArt.h), but
+//               the round ears', which come with the travelling pack: that piece moves
+//               with the "pack" role, whose skeleton every race names
 
 #include "tools/DataGen/DataGenComposite.h"
 
@@ -174,12 +176,13 @@ uint32_t MeshOf(uint8_t type) {
     }
 }
 
-void AddComponent(CCompositeDataBuilder& builder, CompositeRaceImage& race, uint64_t token, unsigned kind,
-                  uint8_t type) {
+PackCompositeFileDataV18& AddComponent(CCompositeDataBuilder& builder, CompositeRaceImage& race, uint64_t token,
+                                       unsigned kind, uint8_t type) {
     PackCompositeFileDataV18& data = builder.AddComponent(race, Token64(token), type);
     SetTextures(data, kind);
     data.type = type;
     data.meshBase = MeshOf(type);
+    return data;
 }
 
 void Build(CCompositeDataBuilder& builder) {
@@ -213,8 +216,16 @@ void Build(CCompositeDataBuilder& builder) {
                     AddComponent(builder, image, Token64(skins[type]).WithNumber(number).Bits(), type, type);
             for (const char* ears : {"earsround", "earspoint"}) {
                 image.ears.Add(Token64(ears).Bits());
-                AddComponent(builder, image, Token64(ears).Bits(), GEN_KIND_EARS, 7);
+                PackCompositeFileDataV18& data = AddComponent(builder, image, Token64(ears).Bits(), GEN_KIND_EARS, 7);
+                // The round ears come with the travelling pack: the piece
+                // moves with the pack's role, on the pack's own skeleton.
+                if (ears[4] == 'r') {
+                    data.animRoleOverride = Token64(MAIN_CHAR_PACK_ROLE).Bits();
+                    data.meshBase = MAIN_CHAR_PACK_MESH_ID;
+                }
             }
+            image.animOverrides.Add(
+                PackCompositeAnimOverrideV18{Token64(MAIN_CHAR_PACK_ROLE).Bits(), MAIN_CHAR_PACK_SKELETON_ID});
             if (race == 0)
                 AddComponent(builder, image, Token64("chesta").Bits(), GEN_KIND_CHEST, 8);
             PackCompositeSkinPatternV18 pattern = {};

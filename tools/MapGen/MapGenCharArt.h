@@ -705,6 +705,46 @@ inline MapGenCharMesh MapGenHumanPartMesh(MainCharPart part) {
     return m;
 }
 
+// The pack's skeleton: one bone at the character's root, which a composite
+// links it to.
+inline std::vector<MapGenBone> MapGenPackBones() { return {{"Pack:Root", -1, {0, 0, 0}}}; }
+
+// The pack on the back, its flap and a rolled blanket over it, and the round
+// ears, all on the pack's bone: the ears on the skin slot, the roll on dye
+// channel 0, the flap on 1, the pack on 2 (MapGenPackFile gives their colours).
+inline MapGenCharMesh MapGenPackMesh() {
+    MapGenCharMesh m;
+    const float plain[3] = {1, 1, 1}, shade[3] = {0.8f, 0.8f, 0.8f};
+    for (const float side : {1.0f, -1.0f}) {
+        const float lo[3] = {-0.5f, 8 * side - 1.2f, -167}, hi[3] = {2.5f, 8 * side + 1.2f, -160};
+        m.Box(MAIN_CHAR_SLOT_SKIN, 0, lo, hi, plain);
+    }
+    const float packLo[3] = {-22, -9, -139}, packHi[3] = {-12.5f, 9, -110};
+    m.Box(MAIN_CHAR_SLOT_DYE0 + 2, 0, packLo, packHi, plain);
+    const float flapLo[3] = {-22.8f, -9.5f, -140.5f}, flapHi[3] = {-12.5f, 9.5f, -130};
+    m.Box(MAIN_CHAR_SLOT_DYE0 + 1, 0, flapLo, flapHi, shade);
+    // The roll lies across the top, from one side to the other.
+    const float rollLo[3] = {-21.5f, -12, -151}, rollHi[3] = {-13.5f, 12, -141};
+    m.Box(MAIN_CHAR_SLOT_DYE0, 0, rollLo, rollHi, plain);
+    return m;
+}
+
+// The pack's skeleton file (no meshes, standing still) and its mesh file:
+// the ears in the humanoid's skin colour, a red blanket, a dark brown flap
+// over tan leather.
+inline std::vector<uint8_t> MapGenPackFile(bool mesh) {
+    const float human[MAIN_CHAR_SLOTS][3] = {{0.86f, 0.66f, 0.52f}, {0.26f, 0.17f, 0.1f}, {0.62f, 0.2f, 0.14f},
+                                             {0.36f, 0.24f, 0.14f}, {0.66f, 0.5f, 0.3f},  {0.7f, 0.55f, 0.2f}};
+    const uint32_t textures[MAIN_CHAR_SLOTS] = {MAIN_CHAR_SKIN_TEXTURE_ID,  MAIN_CHAR_SKIN_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID,
+                                                MAIN_CHAR_CLOTH_TEXTURE_ID, MAIN_CHAR_CLOTH_TEXTURE_ID};
+    if (mesh)
+        return MapGenCharModelFile("Pack", MapGenPackBones(), MapGenPackMesh(), human, textures, {});
+    const std::vector<MapGenClip> still = {
+        {MAIN_CHAR_ANIM_IDLE, 1.0f, 0.0f, 2, [](unsigned, float) { return MapGenBoneKey{}; }}};
+    return MapGenCharModelFile("Pack", MapGenPackBones(), MapGenCharMesh{}, human, textures, still);
+}
+
 // ---- The beast ----------------------------------------------------------------------
 
 enum MapGenBeastBone : unsigned {
@@ -998,6 +1038,7 @@ inline bool MapGenWriteCharArt(const std::string& dir) {
     ok = ok && MapGenWriteContent(dir, MAIN_CHAR_COMPOSITE_SKELETON_ID,
                                   MapGenCharModelFile("Char", MapGenHumanBones(), MapGenCharMesh{}, white,
                                                       humanTextures, humanClips, script));
+    ok = ok && MapGenWriteContent(dir, MAIN_CHAR_PACK_SKELETON_ID, MapGenPackFile(false));
     // The stage: stone, and the backdrop's own colours over the plain skin texture.
     const float stage[MAIN_CHAR_SLOTS][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     const uint32_t stageTextures[MAIN_CHAR_SLOTS] = {MAPGEN_ART_ROCK_ID,         MAIN_CHAR_SKIN_TEXTURE_ID,

@@ -335,6 +335,39 @@ TEST_F(ModelLinkTest, InheritedSettingsReachTheChildAtLinkTime) {
     parent->Release();
 }
 
+// Children are drawn with their parent: one linked before its parent had a
+// scene goes into the scene the parent is put in later, and out with it; a
+// child put in a scene of its own keeps that one.
+TEST_F(ModelLinkTest, ChildrenLinkedBeforeTheParentHadASceneFollowItsScene) {
+    SceneFakeScene world, preview;
+    CModel* parent = LoadBox();
+    CModel* early = LoadBox();
+    CModel* own = LoadBox();
+    own->SetScene(SceneOf(&preview), 0);
+    parent->LinkModel(ModelTestToken("head"), early, 0, 0, nullptr);
+    parent->LinkModel(ModelTestToken("head"), own, 0, 0, nullptr);
+    EXPECT_EQ(early->m_scene, nullptr);
+    parent->SetScene(SceneOf(&world), 0);
+    EXPECT_EQ(early->m_scene, SceneOf(&world));
+    EXPECT_EQ(own->m_scene, SceneOf(&preview));
+    EXPECT_EQ(world.refs, 3);  // ours, the parent's and the child's
+    // Linked now, a child takes the parent's scene at once.
+    CModel* late = LoadBox();
+    parent->LinkModel(ModelTestToken("head"), late, 0, 0, nullptr);
+    EXPECT_EQ(late->m_scene, SceneOf(&world));
+    parent->SetScene(nullptr, 0);
+    EXPECT_EQ(early->m_scene, nullptr);
+    EXPECT_EQ(late->m_scene, nullptr);
+    EXPECT_EQ(own->m_scene, SceneOf(&preview));
+    EXPECT_EQ(world.refs, 1);
+    for (CModel* child : {early, own, late}) {
+        child->Unlink();
+        child->Release();
+    }
+    EXPECT_EQ(preview.refs, 1);
+    parent->Release();
+}
+
 }  // namespace
 
 namespace {

@@ -766,6 +766,7 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
     for (uint32_t part = 0; part < MAIN_CHAR_PARTS; ++part)
         m_assets.Add(CtlName(MAIN_CHAR_COMPOSITE_MESH_FIRST_ID + part),
                      MapGenHumanPartFile(static_cast<MainCharPart>(part)));
+    m_assets.Add(CtlName(MAIN_CHAR_PACK_MESH_ID), MapGenPackFile(true));
     const float heroX = -104.7f, heroY = 257.3f, chest = MapGenGroundHeight(heroX, heroY) - 110;
     const WvCameraPose front = {{heroX + 200, heroY, chest}, {heroX, heroY, chest}, {0, 0, -1}, 0.87266463f};
     ASSERT_NO_FATAL_FAILURE(PlaceCharacters(heroX, heroY, front));

@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
+#include "Engine/Model/ModelInt.h"
 #include "Vara/Char/CharAppearance.h"
+#include "Vara/Composite/CpsComposite.h"
+#include "Vara/Composite/CpsInt.h"
 #include "Vara/Composite/Data/CpsData.h"
 #include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Main/MainCharArt.h"
@@ -18,8 +24,10 @@
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPacked.h"
+#include "tests/Support/TestTempFolder.h"
 #include "tools/ContentServer/ContentSet.h"
 #include "tools/DataGen/DataGenComposite.h"
+#include "tools/MapGen/MapGenCharArt.h"
 
 namespace {
 
@@ -211,6 +219,123 @@ TEST_F(MainCompositeLook, TheHeroPaintsSkinClothesAndHairInItsAppearancesColours
     EXPECT_LT(Distance(Mean(other, 9, MAIN_CHAR_BEARD_CELL_SPLIT), Mean(other, 10)), 12) << "the beard follows";
     for (unsigned cell : {12u, 13u, 15u})
         EXPECT_LT(Distance(Mean(other, cell), Mean(look, cell)), 6) << "clothes in cell " << cell;
+}
+
+// The hero assembled on the model runtime from what the build serves: the
+// content server's composite data, source textures and pieces, and
+// vl2-mapgen's skeletons. The round ears come with the travelling pack,
+// which moves with a role of its own: the composite carries that piece on a
+// model of the pack's skeleton, linked to the hero's model, and merges the
+// rest onto the humanoid. The pointed ears have nothing to carry.
+class MainCompositeHero : public GrTexTest {
+protected:
+    void SetUp() override {
+        GrTexTest::SetUp();
+        CTexAssets::s_chunk = 1u << 20;
+        ModelStartup();
+        std::vector<ContentSetFile> served;
+        ASSERT_TRUE(ContentSetGameFiles(&served));
+        for (const ContentSetFile& file : served) {
+            if (file.baseId == COMPOSITE_DATA_FILE_ID)
+                ASSERT_TRUE(CompositeDataLoadImage(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+            else
+                CTexAssets::s_files[GrTestIdPath(file.baseId)] = std::vector<uint8_t>(file.bytes.begin(), file.bytes.end());
+        }
+        CTestTempFolder art;
+        ASSERT_TRUE(MapGenWriteCharArt(art.Path()));
+        for (const auto& entry : std::filesystem::directory_iterator(art.Path() + "/content")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            CTexAssets::s_files[GrTestIdPath(static_cast<uint32_t>(std::stoul(entry.path().filename().string())))] =
+                std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    void TearDown() override {
+        ModelShutdown();
+        CompositeShutdown();
+        GrTexTest::TearDown();
+    }
+    // Frames with the model until the composite is done.
+    static bool Settle(CompositePlayer* composite) {
+        return TestWaitUntil([&] {
+            CTexAssets::DeliverAll();
+            GrTex2dAdvance();
+            ModelUpdate(8, 0.0f, 0.0f);
+            CompositeAdvance();
+            return composite->GetUpdateState() == COMPOSITE_STATE_DONE;
+        }) && composite->IsReady();
+    }
+    static uint32_t Vertices(IModel* model) {
+        const CModel* loaded = static_cast<CModel*>(model);
+        const CModelFilePackData* pack = loaded->m_geomFile ? loaded->m_geomFile->GetPackData() : nullptr;
+        uint32_t count = 0;
+        for (uint32_t i = 0; pack && pack->m_chunkGeom && i < TestValue(pack->m_chunkGeom->meshesCount); ++i)
+            count += TestValue(pack->m_chunkGeom->meshes[i]->geometry->verts.vertexCount);
+        return count;
+    }
+    static uint32_t Vertices(const MapGenCharMesh& mesh) {
+        uint32_t count = 0;
+        for (const auto& list : mesh.vertices)
+            count += static_cast<uint32_t>(list.size());
+        return count;
+    }
+};
+
+class CarriedListener final : public ICompositeNotify {
+public:
+    void OnLinkedModelAdded(IModel* model) override { added.push_back(model); }
+    void OnLinkedModelRemoved(IModel* model) override { removed.push_back(model); }
+    std::vector<IModel*> added, removed;
+};
+
+TEST_F(MainCompositeHero, TheRoundEarsPackIsCarriedOnAModelOfThePacksSkeletonLinkedToTheHero) {
+    // The hero's pieces without ears: body skin 9, face a, hair a, no beard.
+    uint32_t body = 0;
+    for (MainCharPart part : {MAIN_CHAR_PART_CHEST_SKIN, MAIN_CHAR_PART_FEET_SKIN, MAIN_CHAR_PART_HANDS_SKIN,
+                              MAIN_CHAR_PART_LEGS_SKIN, MAIN_CHAR_PART_FACE, MAIN_CHAR_PART_HAIR})
+        body += Vertices(MapGenHumanPartMesh(part));
+    const struct {
+        uint16_t ears;
+        bool carried;
+        uint32_t merged;
+    } cases[] = {{0, true, body}, {1, false, body + Vertices(MapGenHumanPartMesh(MAIN_CHAR_PART_EARS))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ears);
+        CompositeAppearance look;
+        look.race = ConstCharModelToken(2, 0);
+        look.earsIndex = c.ears;
+        look.bodySkinNumber = 9;
+        CompositePlayer* composite = CompositeCreate(look, COMPOSITE_CREATE_ONE_PER_UPDATE, Token64());
+        ASSERT_NE(composite, nullptr);
+        CarriedListener listener;
+        composite->AddListener(&listener);
+        ASSERT_TRUE(Settle(composite));
+        IModel* hero = composite->GetModel();
+        ASSERT_NE(hero, nullptr);
+        ASSERT_EQ(listener.added.size(), c.carried ? 1u : 0u);
+        if (c.carried) {
+            IModel* pack = listener.added[0];
+            ASSERT_TRUE(TestWaitUntil([&] {
+                CTexAssets::DeliverAll();
+                ModelUpdate(8, 0.0f, 0.0f);
+                CompositeAdvance();
+                return pack->IsLoaded() && pack->IsLinked() && Vertices(pack) == Vertices(MapGenPackMesh());
+            }));
+            EXPECT_EQ(static_cast<CModel*>(pack)->m_parent, static_cast<CModel*>(hero));
+            EXPECT_TRUE(pack->HasBoneName("Pack:Root"));
+            EXPECT_FALSE(pack->HasBoneName(MAIN_CHAR_ROOT_BONE));
+        }
+        // The rest is merged onto the humanoid.
+        EXPECT_TRUE(hero->HasBoneName(MAIN_CHAR_ROOT_BONE));
+        EXPECT_EQ(Vertices(hero), c.merged);
+        hero->Release();
+        composite->RemoveListener(&listener);
+        composite->Release();
+        for (IModel* model : listener.added) {
+            EXPECT_FALSE(model->IsLinked());
+            EXPECT_EQ(model->GetRefCount(), 1u);  // only the listener's is left
+            model->Release();
+        }
+    }
 }
 
 }  // namespace
