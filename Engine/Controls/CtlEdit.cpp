@@ -156,6 +156,11 @@ protected:
         return Length() == 0 && !Composing() && m_hintDecodedStart != 0xFFFFFFFFu;
     }
     bool IsImeTarget() const { return s_imeTarget == m_frameId; }
+    // The styles that change or refuse a character on its way in.
+    static constexpr uint32_t FILTER_STYLES = CTL_EDIT_STYLE_LOWERCASE | CTL_EDIT_STYLE_UPPERCASE |
+                                              CTL_EDIT_STYLE_NO_NEWLINE | CTL_EDIT_STYLE_NO_WHITESPACE |
+                                              CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA |
+                                              CTL_EDIT_STYLE_NUMERIC | CTL_EDIT_STYLE_SYMBOLS;
     bool TypingRule() const {
         return Style(CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_LOWERCASE | CTL_EDIT_STYLE_UPPERCASE);
     }
@@ -239,6 +244,9 @@ char16_t CtlEdit::Filter(char16_t ch, char16_t prev, char16_t next) const {
         if (!(ch == u'\n' && Style(CTL_EDIT_STYLE_MULTILINE)))
             ch = u' ';
     }
+    // A box with no rules of its own takes the character as it is.
+    if (!m_filter && !(m_styles & FILTER_STYLES))
+        return ch;
     if (m_filter) {
         ch = m_filter(ch, prev, next);
         if (!ch)
@@ -396,7 +404,13 @@ void CtlEdit::Type(char16_t ch) {
     RemoveRange(lo, hi);
     m_text.InsertAt(lo) = out;
     m_selection = CtlEditSelection{lo + 1, lo + 1};
-    Limit(false, true);
+    // Room() left space for one character: with no rule to apply again,
+    // no byte limit and no impostor to look for, the limits hold as they are.
+    if (Composing() || TypingRule() || m_maxByteCountUtf8 != UNINITALIZED_UTF8_MAX_BYTE_COUNT ||
+        m_impostors.Count() || m_text.Count() > m_maxCharCount)
+        Limit(false, true);
+    else
+        TellIme();
     Redraw();
     Notify(CTL_EDIT_NOTIFY_CHANGED);
 }
