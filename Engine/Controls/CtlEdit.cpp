@@ -108,7 +108,8 @@ public:
     virtual ~CtlEdit() = default;
 
     // ---- messages ----
-    void OnMsg(const FrameMsgHeader* hdr, void* in, void* out);
+    [[gnu::noinline]] void OnMsg(const FrameMsgHeader* hdr, void* in, void* out);
+    void OnChar(const FrameKeyRecord* key) { Type(static_cast<char16_t>(key->code & 0xFFFF)); }
 
     uint32_t m_flags = FLAG_BLINK_ON;
     uint32_t m_frameId;
@@ -1132,7 +1133,7 @@ void CtlEdit::OnMsg(const FrameMsgHeader* hdr, void* in, void* out) {
         Fill(static_cast<const FrameContentFillRecord*>(in));
         return;
     case FRAME_MSG_CHAR:
-        Type(static_cast<char16_t>(static_cast<const FrameKeyRecord*>(in)->code & 0xFFFF));
+        OnChar(static_cast<const FrameKeyRecord*>(in));
         return;
     case FRAME_MSG_CONTENT:
         BuildContent(static_cast<const FrameContentRecord*>(in));
@@ -1760,9 +1761,21 @@ constexpr uint64_t OwnBits(uint32_t half) {
 }
 constexpr uint64_t OWN_MESSAGES[2] = {OwnBits(0), OwnBits(1)};
 
-}  // namespace
+// The frame class's own messages: its checks, its object's life.
+constexpr bool IsClassMsg(uint32_t msgId) {
+    return msgId == FRAME_MSG_CLASS_QUERY || msgId == FRAME_MSG_CLASS_REGISTER || msgId == FRAME_MSG_CLASS_RELEASE ||
+           msgId == FRAME_MSG_GET_INSTANCE || msgId == FRAME_MSG_CREATE || msgId == FRAME_MSG_DESTROY;
+}
 
-void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
+constexpr bool ClassMsgsAreNotTheObjects() {
+    for (uint32_t id = 0; id < 128; ++id)
+        if (IsClassMsg(id) && (OWN_MESSAGES[id >> 6] >> (id & 63) & 1))
+            return false;
+    return true;
+}
+static_assert(ClassMsgsAreNotTheObjects(), "a class message would reach the object first");
+
+[[gnu::noinline]] void ClassMsg(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY: {
         const auto* query = static_cast<const FrameClassQuery*>(in);
@@ -1802,12 +1815,26 @@ void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
     default:
         break;
     }
-    const bool own = hdr->msgId < 128 && (OWN_MESSAGES[hdr->msgId >> 6] >> (hdr->msgId & 63) & 1);
-    if (!own || !*hdr->param) {
-        FrameDefaultProc(hdr, in, out);
+}
+
+}  // namespace
+
+// Typing sends a box two messages a character, and most of what a box is
+// sent it leaves to the default: both ways through here stay short.
+void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    const uint32_t msgId = hdr->msgId;
+    if (msgId < 128 && (OWN_MESSAGES[msgId >> 6] >> (msgId & 63) & 1) && *hdr->param) {
+        if (msgId == FRAME_MSG_CHAR)
+            Object(hdr)->OnChar(static_cast<const FrameKeyRecord*>(in));
+        else
+            Object(hdr)->OnMsg(hdr, in, out);
         return;
     }
-    Object(hdr)->OnMsg(hdr, in, out);
+    if (IsClassMsg(msgId)) {
+        ClassMsg(hdr, in, out);
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
 }
 
 void CtlEditGetDisplayText(uint32_t frameId, uint32_t size, char16_t* dest) {
