@@ -124,12 +124,14 @@ inline int MathFloorToIntLarge(float val) { return static_cast<int>(std::floor(v
 inline float MathRoundHalfUp(float val) { return std::floor(val + 0.5f); }
 
 // Rounds half away from zero, as std::lround does, without the call into the
-// C library. The fraction val - trunc(val) is exact for every float, so the
-// tie test sees the true fraction. Meant for |val| < 2^63, as lround is.
+// C library and with one conversion to an integer. The added value is the
+// float just below one half: a fraction under a half never carries the sum
+// to the next integer, and a fraction of a half or more always does (the
+// sum 1 - 2^-25 of 0.5 lies halfway and rounds to the even 1.0). Checked
+// against std::lround for every float below 2^63. Meant for |val| < 2^63,
+// as lround is.
 inline long MathRoundHalfAwayToLong(float val) {
-    const long whole = static_cast<long>(val);
-    const float fraction = val - static_cast<float>(whole);
-    return whole + (fraction >= 0.5f) - (fraction <= -0.5f);
+    return static_cast<long>(val + std::copysign(0.49999997f, val));
 }
 
 inline float MathSqrt(float val) { return std::sqrt(val); }

@@ -108,7 +108,8 @@ public:
     virtual ~CtlEdit() = default;
 
     // ---- messages ----
-    void OnMsg(const FrameMsgHeader* hdr, void* in, void* out);
+    [[gnu::noinline]] void OnMsg(const FrameMsgHeader* hdr, void* in, void* out);
+    void OnChar(const FrameKeyRecord* key) { Type(static_cast<char16_t>(key->code & 0xFFFF)); }
 
     uint32_t m_flags = FLAG_BLINK_ON;
     uint32_t m_frameId;
@@ -156,6 +157,11 @@ protected:
         return Length() == 0 && !Composing() && m_hintDecodedStart != 0xFFFFFFFFu;
     }
     bool IsImeTarget() const { return s_imeTarget == m_frameId; }
+    // The styles that change or refuse a character on its way in.
+    static constexpr uint32_t FILTER_STYLES = CTL_EDIT_STYLE_LOWERCASE | CTL_EDIT_STYLE_UPPERCASE |
+                                              CTL_EDIT_STYLE_NO_NEWLINE | CTL_EDIT_STYLE_NO_WHITESPACE |
+                                              CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_ALPHA |
+                                              CTL_EDIT_STYLE_NUMERIC | CTL_EDIT_STYLE_SYMBOLS;
     bool TypingRule() const {
         return Style(CTL_EDIT_STYLE_MULTIWORD | CTL_EDIT_STYLE_LOWERCASE | CTL_EDIT_STYLE_UPPERCASE);
     }
@@ -239,6 +245,9 @@ char16_t CtlEdit::Filter(char16_t ch, char16_t prev, char16_t next) const {
         if (!(ch == u'\n' && Style(CTL_EDIT_STYLE_MULTILINE)))
             ch = u' ';
     }
+    // A box with no rules of its own takes the character as it is.
+    if (!m_filter && !(m_styles & FILTER_STYLES))
+        return ch;
     if (m_filter) {
         ch = m_filter(ch, prev, next);
         if (!ch)
@@ -396,7 +405,13 @@ void CtlEdit::Type(char16_t ch) {
     RemoveRange(lo, hi);
     m_text.InsertAt(lo) = out;
     m_selection = CtlEditSelection{lo + 1, lo + 1};
-    Limit(false, true);
+    // Room() left space for one character: with no rule to apply again,
+    // no byte limit and no impostor to look for, the limits hold as they are.
+    if (Composing() || TypingRule() || m_maxByteCountUtf8 != UNINITALIZED_UTF8_MAX_BYTE_COUNT ||
+        m_impostors.Count() || m_text.Count() > m_maxCharCount)
+        Limit(false, true);
+    else
+        TellIme();
     Redraw();
     Notify(CTL_EDIT_NOTIFY_CHANGED);
 }
@@ -1118,7 +1133,7 @@ void CtlEdit::OnMsg(const FrameMsgHeader* hdr, void* in, void* out) {
         Fill(static_cast<const FrameContentFillRecord*>(in));
         return;
     case FRAME_MSG_CHAR:
-        Type(static_cast<char16_t>(static_cast<const FrameKeyRecord*>(in)->code & 0xFFFF));
+        OnChar(static_cast<const FrameKeyRecord*>(in));
         return;
     case FRAME_MSG_CONTENT:
         BuildContent(static_cast<const FrameContentRecord*>(in));
@@ -1746,9 +1761,21 @@ constexpr uint64_t OwnBits(uint32_t half) {
 }
 constexpr uint64_t OWN_MESSAGES[2] = {OwnBits(0), OwnBits(1)};
 
-}  // namespace
+// The frame class's own messages: its checks, its object's life.
+constexpr bool IsClassMsg(uint32_t msgId) {
+    return msgId == FRAME_MSG_CLASS_QUERY || msgId == FRAME_MSG_CLASS_REGISTER || msgId == FRAME_MSG_CLASS_RELEASE ||
+           msgId == FRAME_MSG_GET_INSTANCE || msgId == FRAME_MSG_CREATE || msgId == FRAME_MSG_DESTROY;
+}
 
-void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
+constexpr bool ClassMsgsAreNotTheObjects() {
+    for (uint32_t id = 0; id < 128; ++id)
+        if (IsClassMsg(id) && (OWN_MESSAGES[id >> 6] >> (id & 63) & 1))
+            return false;
+    return true;
+}
+static_assert(ClassMsgsAreNotTheObjects(), "a class message would reach the object first");
+
+[[gnu::noinline]] void ClassMsg(const FrameMsgHeader* hdr, void* in, void* out) {
     switch (hdr->msgId) {
     case FRAME_MSG_CLASS_QUERY: {
         const auto* query = static_cast<const FrameClassQuery*>(in);
@@ -1788,12 +1815,26 @@ void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
     default:
         break;
     }
-    const bool own = hdr->msgId < 128 && (OWN_MESSAGES[hdr->msgId >> 6] >> (hdr->msgId & 63) & 1);
-    if (!own || !*hdr->param) {
-        FrameDefaultProc(hdr, in, out);
+}
+
+}  // namespace
+
+// Typing sends a box two messages a character, and most of what a box is
+// sent it leaves to the default: both ways through here stay short.
+void CtlEditProc(const FrameMsgHeader* hdr, void* in, void* out) {
+    const uint32_t msgId = hdr->msgId;
+    if (msgId < 128 && (OWN_MESSAGES[msgId >> 6] >> (msgId & 63) & 1) && *hdr->param) {
+        if (msgId == FRAME_MSG_CHAR)
+            Object(hdr)->OnChar(static_cast<const FrameKeyRecord*>(in));
+        else
+            Object(hdr)->OnMsg(hdr, in, out);
         return;
     }
-    Object(hdr)->OnMsg(hdr, in, out);
+    if (IsClassMsg(msgId)) {
+        ClassMsg(hdr, in, out);
+        return;
+    }
+    FrameDefaultProc(hdr, in, out);
 }
 
 void CtlEditGetDisplayText(uint32_t frameId, uint32_t size, char16_t* dest) {

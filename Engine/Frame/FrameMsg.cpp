@@ -333,13 +333,21 @@ void FrameMsgBroadcast(uint32_t msgId, void* in, void* out) {
     if (!record || record->list.IsEmpty())
         return;
     TList<FrameSubscriber>& list = record->list;
+    ASSERTMSG(msgId != FRAME_MSG_CREATE, "msgId != FRAME_MSG_CREATE");
+    ASSERTMSG(msgId != FRAME_MSG_DESTROY, "msgId != FRAME_MSG_DESTROY");
+    // A lone subscriber is where the walk below would put it back: it is
+    // sent the message where it stands. What its handler subscribes comes
+    // after it and is not sent this one; what it unsubscribes is gone.
+    if (FrameSubscriber* only = list.Head(); only == list.Tail()) {
+        ASSERTMSG(only->msgId == msgId, "node->id == GetValue()");
+        FrameMsgSend(only->frame, msgId, in, out);
+        return;
+    }
     TList<FrameSubscriber> pending(list.LinkOffset());
     pending.LinkRange(&list, nullptr, nullptr, LIST_LINK_BEFORE, nullptr);
     while (FrameSubscriber* node = pending.Head()) {
         list.InsertTail(node);
         ASSERTMSG(node->msgId == msgId, "node->id == GetValue()");
-        ASSERTMSG(msgId != FRAME_MSG_CREATE, "msgId != FRAME_MSG_CREATE");
-        ASSERTMSG(msgId != FRAME_MSG_DESTROY, "msgId != FRAME_MSG_DESTROY");
         FrameMsgSend(node->frame, msgId, in, out);
     }
 }

@@ -51,6 +51,7 @@ TEST_F(CtlEditTest, StyleBitsFilterEveryTypedCharacter) {
         {CTL_EDIT_STYLE_LOWERCASE, u"AbC\u00C0", u"abc\u00C0", 4},
         {CTL_EDIT_STYLE_NUMERIC, u"a1b2-3", u"123", 3},
         {CTL_EDIT_STYLE_ALPHA | CTL_EDIT_STYLE_SYMBOLS, u"a1!\u4E00", u"a!\u4E00", 3},
+        {CTL_EDIT_STYLE_SYMBOLS, u"a!b", u"!", 1},
         {CTL_EDIT_STYLE_NO_WHITESPACE, u"a b\tc", u"abc", 3},
         {0, u"a\tb\x7F", u"a b ", 4},  // control characters become spaces
     };
@@ -197,7 +198,17 @@ TEST_F(CtlEditTest, ImpostorsShowTheirDisplayTextAndReportTheirRemoval) {
     EXPECT_EQ(Text(box), u"ab");
     EXPECT_EQ(g_ctlNotified, (std::vector<CtlNotified>{{CTL_EDIT_NOTIFY_IMPOSTOR_REMOVED, token},
                                                        {CTL_EDIT_NOTIFY_CHANGED, 0}}));
-    EXPECT_EQ(CtlEditInsertImpostor(box, u""), token + 1);  // tokens are not reused
+    const char16_t next = CtlEditInsertImpostor(box, u"");
+    EXPECT_EQ(next, token + 1);  // tokens are not reused
+
+    // A character typed over a selected impostor takes it away too.
+    EXPECT_EQ(Text(box), (std::u16string{u'a', next, u'b'}));
+    CtlEditSetSelection(box, 2, 1);
+    g_ctlNotified.clear();
+    Type(box, u"c");
+    EXPECT_EQ(Text(box), u"acb");
+    EXPECT_EQ(g_ctlNotified, (std::vector<CtlNotified>{{CTL_EDIT_NOTIFY_IMPOSTOR_REMOVED, next},
+                                                       {CTL_EDIT_NOTIFY_CHANGED, 0}}));
 }
 
 // Tokens are the box's own: private-use characters that come in from

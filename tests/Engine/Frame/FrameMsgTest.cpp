@@ -136,6 +136,31 @@ TEST_F(FrameTest, BroadcastReachesSubscribersOnceInOrderAndSkipsThoseThatLeave) 
     FrameBroadcastMsg(MSG_A + 1, nullptr, nullptr);  // nobody subscribed
 }
 
+// With one subscriber the walk has nothing to hold back: what its handler
+// changes still counts from the next broadcast on, a nested one too.
+TEST_F(FrameTest, ALoneSubscribersHandlerChangesTheListForTheNextBroadcastOnly) {
+    const uint32_t a = Make(0), b = Make(0);
+    FrameSubscribeMsg(a, MSG_A);
+    int sent = 0;
+    g_frameHook = [&](const FrameMsgHeader* hdr, void*, void*, int) {
+        if (hdr->msgId == MSG_A && hdr->frameId == a && sent++ == 0) {
+            FrameSubscribeMsg(b, MSG_A);
+            FrameBroadcastMsg(MSG_A, nullptr, nullptr);  // a again, and b
+            FrameUnsubscribeMsg(a, MSG_A);
+        }
+        return false;
+    };
+    FrameBroadcastMsg(MSG_A, nullptr, nullptr);
+    using V = std::vector<std::pair<uint32_t, int>>;
+    EXPECT_EQ(Got(MSG_A), (V{{a, 0}, {a, 0}, {b, 0}}));
+    g_frameLog.clear();
+    FrameBroadcastMsg(MSG_A, nullptr, nullptr);
+    EXPECT_EQ(Got(MSG_A), (V{{b, 0}}));
+    FrameDestroy(b);
+    FrameBroadcastMsg(MSG_A, nullptr, nullptr);  // the list is empty again
+    EXPECT_EQ(Got(MSG_A), (V{{b, 0}}));
+}
+
 TEST_F(FrameTest, BroadcastsFollowFirstSubscriptionsSharedSlotsAndARestartedSystem) {
     // MSG_A and MSG_A + 16 are asked about in turn, first while nobody has
     // subscribed to either, then as each gets its first subscriber.
