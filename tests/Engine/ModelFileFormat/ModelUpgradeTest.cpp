@@ -320,20 +320,20 @@ TEST_F(ModelUpgradeTest, SkeletonGainsMirrorDataAndMeshesBindBonesByName) {
     ASSERT_TRUE(read.ok);
     const auto* skel = read.Get<ModelFileSkeletonV1>(MODEL_CHUNK_SKEL);
     ASSERT_TRUE(skel && skel->skeletonData);
-    const ModelMirrorSpec& spec = skel->skeletonData->mirrorSpec;
-    ASSERT_EQ(TestValue(spec.mirrorSpecCount), 16u + 3 * 4);
+    const ModelMirrorSpec& mirrors = skel->skeletonData->mirrorSpec;
+    ASSERT_EQ(TestValue(mirrors.mirrorSpecCount), 16u + 3 * 4);
     uint32_t header[4];
-    std::memcpy(header, spec.mirrorSpec, 16);
+    std::memcpy(header, mirrors.mirrorSpec, 16);
     EXPECT_EQ(header[0], 0u);
     EXPECT_EQ(header[1], 4u);
     uint16_t mirror[4];
-    std::memcpy(mirror, spec.mirrorSpec + header[2], 8);
+    std::memcpy(mirror, mirrors.mirrorSpec + header[2], 8);
     EXPECT_EQ(mirror[0], 1);  // left and right swap
     EXPECT_EQ(mirror[1], 0);
     EXPECT_EQ(mirror[2], 2);  // no partner: its own name
     EXPECT_EQ(mirror[3], 3);
     for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(TestValue(spec.mirrorSpec[header[3] + i]), 0);
+        EXPECT_EQ(TestValue(mirrors.mirrorSpec[header[3] + i]), 0);
 
     const auto* got = read.Get<ModelFileGeometryV1>(MODEL_CHUNK_GEOM);
     ASSERT_TRUE(got);
