@@ -221,11 +221,33 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     const size_t from = out.find("Vl2: the character moves from (", beforeWalk);
     ASSERT_NE(from, std::string::npos) << out;
     ASSERT_EQ(std::sscanf(out.c_str() + from, "Vl2: the character moves from (%f, %f", &x0, &y0), 2);
-    ASSERT_EQ(std::sscanf(out.c_str() + out.find("Vl2: the character stops at (", beforeWalk),
-                          "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z),
-              3);
+    const size_t stop = out.find("Vl2: the character stops at (", beforeWalk);
+    ASSERT_EQ(std::sscanf(out.c_str() + stop, "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z), 3);
     EXPECT_GT(x - x0, 150.0f) << "forward is east, the camera's way\n" << out;
-    EXPECT_NEAR(y, y0, 20.0f) << out;
+    // Straight on: the character keeps to its start line in the open. How
+    // far it goes is the time the client saw the key held, which a busy
+    // machine stretches (it sees the release late); a long walk reaches the
+    // tree by the start, whose crown's face there lies along x + y = 475,
+    // and slides south along it. The places the camera looks at on the way
+    // (the character's, once a second) keep to the line until that face,
+    // and a walk that ends there ends on the face.
+    constexpr float TREE_FACE = 475.0f;
+    const auto inTheOpen = [&](float px, float py) { return px + py < TREE_FACE - 2.0f; };
+    for (size_t at = out.find("Vl2: camera at (", from); at < stop; at = out.find("Vl2: camera at (", at + 1)) {
+        float eye[3] = {}, seen[3] = {};
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "Vl2: camera at (%f, %f, %f) looking at (%f, %f, %f)", &eye[0],
+                              &eye[1], &eye[2], &seen[0], &seen[1], &seen[2]),
+                  6);
+        if (inTheOpen(seen[0], seen[1])) {
+            EXPECT_NEAR(seen[1], y0, 20.0f) << "on the way at x " << seen[0] << "\n" << out;
+        }
+    }
+    if (inTheOpen(x, y)) {
+        EXPECT_NEAR(y, y0, 20.0f) << out;
+    } else {
+        EXPECT_NEAR(x + y, TREE_FACE, 2.0f) << "against the tree\n" << out;
+        EXPECT_LE(y, y0) << out;
+    }
     for (const char* heard : {"the hero's movement input is 2 (107)", "the hero's movement input is 0 (107)",
                               "the hero's move 1 answered"})
         EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find(heard) != std::string::npos; }, 5000))
@@ -243,22 +265,28 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         return eye[1] - target[1];
     };
     // The pose before the drag is the first one printed after the walk (the
-    // camera prints its pose once a second). A loaded machine can take the
-    // whole quick drag in one frame, with the motion that starts the drag
-    // and little after it: the drag is made again until the camera turns.
+    // camera prints its pose once a second). The drag's first frame starts
+    // it, and a busy machine's long frame can take all of a quick drag's
+    // motion with it: the button stays down, the pointer moving in small
+    // steps, until the pose shows the turn, so that the drag spans frames
+    // however long they are.
     const size_t beforeDrag = client.Out().size();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (", beforeDrag, 5000)) << client.Out();
     const float side = lastPose();
     const size_t afterSide = client.Out().size();
+    const auto turned = [&] {
+        return client.Out().find("Vl2: camera at (", afterSide) != std::string::npos && std::abs(lastPose() - side) > 20;
+    };
     ASSERT_TRUE(TestWaitUntil(
         [&] {
             Xdo(WindowPoint(window, 0.5f, 0.5f) + " mousedown 3");
-            for (int i = 0; i < 10; ++i)
-                Xdo("mousemove_relative -- 15 0");
+            bool seen = false;
+            for (int i = 0; i < 40 && !seen; ++i) {
+                Xdo("mousemove_relative -- 5 0");
+                seen = TestWaitUntil(turned, 100);
+            }
             Xdo("mouseup 3");
-            return TestWaitUntil([&] { return client.Out().find("Vl2: camera at (", afterSide) != std::string::npos &&
-                                              std::abs(lastPose() - side) > 20; },
-                                 1500);
+            return seen || TestWaitUntil(turned, 1500);
         },
         15000))
         << side << " " << lastPose() << "\n" << client.Out();
