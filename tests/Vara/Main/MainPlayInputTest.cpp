@@ -138,8 +138,8 @@ private:
 // On a display the game is played in its window: a click on Play on the
 // character-select screen plays the highlighted character (the first); in
 // the world a click on the game server's other agent selects it, key 1 uses
-// the first weapon skill on it (the server hears the use), W held for a
-// second walks the character forward (the server receives the moves and
+// the first weapon skill on it (the server hears the use), W held for half
+// a second walks the character forward (the server receives the moves and
 // the movement link's input word), a right-button drag turns the camera,
 // and Escape clears the selection and then opens the game menu.
 TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
@@ -210,10 +210,13 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     const size_t beforeWalk = client.Out().size();
     Xdo(WindowPoint(window, 0.5f, 0.5f));
     Xdo("keydown --window " + window.id + " w");
-    // Held for a second from the moment the character walks: a loaded
-    // machine can take a good part of a second to see the press.
+    // Held for half a second from the moment the character walks: a loaded
+    // machine can take a good part of a second to see the press, and as long
+    // to see the release, and the tree by the start (below) stands some 300
+    // units east of where the character walks from; half a second walks it
+    // some 150 units on a machine at rest.
     EXPECT_TRUE(client.WaitFor("Vl2: the character moves from (", beforeWalk)) << client.Out();
-    InputShell("sleep 1");
+    InputShell("sleep 0.5");
     Xdo("keyup --window " + window.id + " w");
     ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", beforeWalk)) << client.Out();
     const std::string out = client.Out();
@@ -223,7 +226,7 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     ASSERT_EQ(std::sscanf(out.c_str() + from, "Vl2: the character moves from (%f, %f", &x0, &y0), 2);
     const size_t stop = out.find("Vl2: the character stops at (", beforeWalk);
     ASSERT_EQ(std::sscanf(out.c_str() + stop, "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z), 3);
-    EXPECT_GT(x - x0, 150.0f) << "forward is east, the camera's way\n" << out;
+    EXPECT_GT(x - x0, 75.0f) << "forward is east, the camera's way\n" << out;
     // Straight on: the character keeps to its start line in the open. How
     // far it goes is the time the client saw the key held, which a busy
     // machine stretches (it sees the release late); a long walk reaches the
