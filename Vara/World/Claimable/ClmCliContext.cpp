@@ -385,10 +385,8 @@ bool ClmSlot(uint16_t msgId, uint8_t index, UpgradeSlotId* slot) {
 
 void RecvProgress(const void* record) {
     const auto* msg = static_cast<const ClmMsgProgress*>(record);
-    if (CClaimableGuild* claimable = ClmRecord(msg->msgId, msg->id)) {
-        claimable->SetPoints(msg->points);
-        claimable->SetProgressElapsed(msg->seconds);
-    }
+    if (CClaimableGuild* claimable = ClmRecord(msg->msgId, msg->id))
+        claimable->SetProgress(msg->points, msg->seconds);
 }
 
 void ClmRecvOwner(const void* record) {

@@ -109,26 +109,45 @@ void CClaimableGuild::SetTeamDef(const void* teamDef) {
     OnTeamChanged(teamDef, previous);
 }
 
-void CClaimableGuild::SetPoints(uint32_t points) {
+bool CClaimableGuild::ApplyPoints(uint32_t points) {
     if (points == m_points)
-        return;
+        return false;
     uint64_t total = 0;
     for (uint32_t i = 0; i < ClmTierCount(m_claimableDef); ++i)
         total += ProgressContentU32(ClmTier(m_claimableDef, i), CS::TIER_REQUIRED);
     const uint32_t clamped = points < total ? points : static_cast<uint32_t>(total);
     if (clamped == m_points)
-        return;
+        return false;
     m_points = clamped;
-    OnProgressChanged();
+    return true;
 }
 
-void CClaimableGuild::SetProgressElapsed(uint32_t seconds) {
+// The start lies the seconds before now; the clock's second can have moved
+// since the record was made, so a start of "now" is a change of its own.
+bool CClaimableGuild::ApplyProgressElapsed(uint32_t seconds) {
     const uint32_t now = ClmNow();
     const uint32_t start = seconds < now ? now - seconds : 0;
     if (start == m_progressStart)
-        return;
+        return false;
     m_progressStart = start;
-    OnProgressChanged();
+    return true;
+}
+
+void CClaimableGuild::SetPoints(uint32_t points) {
+    if (ApplyPoints(points))
+        OnProgressChanged();
+}
+
+void CClaimableGuild::SetProgressElapsed(uint32_t seconds) {
+    if (ApplyProgressElapsed(seconds))
+        OnProgressChanged();
+}
+
+void CClaimableGuild::SetProgress(uint32_t points, uint32_t secondsElapsed) {
+    const bool pointsMoved = ApplyPoints(points);
+    const bool startMoved = ApplyProgressElapsed(secondsElapsed);
+    if (pointsMoved || startMoved)
+        OnProgressChanged();
 }
 
 void CClaimableGuild::SetFlags(uint32_t flags) {

@@ -38,6 +38,9 @@ public:
     void SetTeamDef(const void* teamDef);
     void SetPoints(uint32_t points);
     void SetProgressElapsed(uint32_t seconds);
+    // Both, as one progress message sets them: one OnProgressChanged when
+    // either moved, after both are in place.
+    void SetProgress(uint32_t points, uint32_t secondsElapsed);
     void SetFlags(uint32_t flags);
     void SetSchedule(const Guid guilds[3], uint32_t secondsElapsed);
     void SetSlotRecharge(UpgradeSlotId slot, uint32_t secondsLeft);
@@ -84,6 +87,8 @@ protected:
     virtual void OnSlotUpgradeChanging(UpgradeSlotId slot, const void* next) { (void)slot, (void)next; }
 
 private:
+    bool ApplyPoints(uint32_t points);
+    bool ApplyProgressElapsed(uint32_t seconds);
     void DropExpiredRecharges();
     uint32_t ScheduleStepSeconds() const;
 

@@ -190,6 +190,16 @@ protected:
     }
     static CBlockContext* Blocks(CMap* map) { return static_cast<CBlockContext*>(map->GetModule(MAP_MODULE_BLOCK)); }
 
+    // The blocks of a 10 x 10 map "gate" whose block files, empty ones of
+    // the block type, the gate serves (none for the missing block).
+    CBlockContext* GatedMap(unsigned blockType = 1, const Coord2u* missing = nullptr) {
+        for (unsigned y = 0; y < 10; ++y)
+            for (unsigned x = 0; x < 10; ++x)
+                if (!missing || x != missing->x || y != missing->y)
+                    CGateOpener::Get().Add(BlockFileName("gate", x, y), EmptyBlockFile(blockType, 1));
+        return Blocks(Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS));
+    }
+
     // A map of blocksX x blocksY blocks whose 'bloc' chunk names
     // "<base>/Blocks/<base>_block_XXXX_YYYY.tblock" (an optional terrain).
     static std::vector<uint8_t> BlockMap(const char* base, uint32_t blocksX, uint32_t blocksY,
@@ -245,11 +255,7 @@ protected:
 
 TEST_F(MapBlockTest, WindowFollowsTheFocusAndListenersHearInOrder) {
     CGateOpener& opener = CGateOpener::Get();
-    for (unsigned y = 0; y < 10; ++y)
-        for (unsigned x = 0; x < 10; ++x)
-            opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(1, 1));
-    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
-    CBlockContext* blocks = Blocks(map);
+    CBlockContext* blocks = GatedMap();
     ASSERT_TRUE(blocks->IsUsingBlocks());
     std::vector<std::string> log;
     CRecordingListener a('A', &log), b('B', &log);
@@ -300,12 +306,8 @@ TEST_F(MapBlockTest, WindowFollowsTheFocusAndListenersHearInOrder) {
 TEST_F(MapBlockTest, BlocksLeavingBeforeTheirReadAreDroppedQuietly) {
     CGateOpener& opener = CGateOpener::Get();
     // Block (1, 1) has no file: it is loaded at once with an empty pack.
-    for (unsigned y = 0; y < 10; ++y)
-        for (unsigned x = 0; x < 10; ++x)
-            if (x != 1 || y != 1)
-                opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(0, 1));
-    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
-    CBlockContext* blocks = Blocks(map);
+    const Coord2u missing = {1, 1};
+    CBlockContext* blocks = GatedMap(0, &missing);
     std::vector<std::string> log;
     CRecordingListener a('A', &log);
     blocks->AddListener(&a);
@@ -346,11 +348,7 @@ TEST_F(MapBlockTest, BlocksLeavingBeforeTheirReadAreDroppedQuietly) {
 
 TEST_F(MapBlockTest, PinsNeverWaitAndTheFramesPickTheReadsUp) {
     CGateOpener& opener = CGateOpener::Get();
-    for (unsigned y = 0; y < 10; ++y)
-        for (unsigned x = 0; x < 10; ++x)
-            opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(1, 1));
-    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
-    CBlockContext* blocks = Blocks(map);
+    CBlockContext* blocks = GatedMap();
     std::vector<std::string> log;
     CRecordingListener a('A', &log);
     blocks->AddListener(&a);
@@ -607,11 +605,7 @@ TEST_F(MapBlockTest, StreamedTerrainReadsItsChunksFromTheBlocks) {
 TEST_F(MapBlockTest, APinReturnsAtOnceWhileItsLoadRunsOnAWorker) {
     StartJobs();
     CGateOpener& opener = CGateOpener::Get();
-    for (unsigned y = 0; y < 10; ++y)
-        for (unsigned x = 0; x < 10; ++x)
-            opener.Add(BlockFileName("gate", x, y), EmptyBlockFile(1, 1));
-    CMap* map = Load(BlockMap("gate", 10, 10), u"gate.map", MAP_LOAD_FLAG_BLOCK_CHUNKS);
-    CBlockContext* blocks = Blocks(map);
+    CBlockContext* blocks = GatedMap();
     std::vector<std::string> log;
     CRecordingListener a('A', &log);
     blocks->AddListener(&a);

@@ -19,14 +19,10 @@
 #include "Services/TempHeap/TempHeap.h"
 #include "Services/Token/Token.h"
 #include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
+#include "tests/Support/TestPacked.h"
 #include "tests/Support/TestPlatform.h"
 
 namespace model_data_upgrade_test {
-
-template <class T>
-T Copy(T value) {
-    return value;
-}
 
 class ModelDataUpgradeTest : public TestPlatformFixture {};
 
@@ -165,111 +161,111 @@ TEST_F(ModelDataUpgradeTest, AVersion5FileReachesTheCurrentLayoutsOfEveryChunk) 
     // Clouds and emitters: curves and flipbooks moved (11), colour period and
     // alignment (21), flags (11, 21, 23, 24), fps as a float (25),
     // formats (40), affinity (61).
-    ASSERT_EQ(Copy(modl->cloudData->emittersCount), 1u);
+    ASSERT_EQ(TestValue(modl->cloudData->emittersCount), 1u);
     const ModelParticleEmitterV65& e = modl->cloudData->emitters[0];
     ASSERT_TRUE(e.opacityCurve && e.flipbook);
-    EXPECT_EQ(Copy(e.opacityCurve->curveType), 2);
-    ASSERT_EQ(Copy(e.opacityCurve->keysCount), 2u);
-    EXPECT_EQ(Copy(e.opacityCurve->keys[1].v[0]), 1.0f);
-    EXPECT_EQ(Copy(e.flipbook->columns), 4);
-    EXPECT_EQ(Copy(e.flipbook->fps), 12.0f);
-    EXPECT_EQ(Copy(e.colorPeriod), 3.0f);
-    EXPECT_EQ(Copy(e.colorFalloff[1]), 1.0f);
-    EXPECT_EQ(Copy(e.spawnWindEmit[0]), 1.0f);
-    EXPECT_EQ(Copy(e.texCoordRect[3]), 1.0f);
-    EXPECT_EQ(Copy(e.windInfluence), 255);
-    EXPECT_EQ(Copy(e.alignmentType), 4);
-    EXPECT_EQ(Copy(e.flags), 0x10100u);
-    EXPECT_EQ(Copy(e.emitterFlags), 2u);
-    EXPECT_EQ(Copy(e.affinity), 16u);
-    EXPECT_EQ(Copy(modl->cloudData->clouds[0].fvf), 0x119u);
+    EXPECT_EQ(TestValue(e.opacityCurve->curveType), 2);
+    ASSERT_EQ(TestValue(e.opacityCurve->keysCount), 2u);
+    EXPECT_EQ(TestValue(e.opacityCurve->keys[1].v[0]), 1.0f);
+    EXPECT_EQ(TestValue(e.flipbook->columns), 4);
+    EXPECT_EQ(TestValue(e.flipbook->fps), 12.0f);
+    EXPECT_EQ(TestValue(e.colorPeriod), 3.0f);
+    EXPECT_EQ(TestValue(e.colorFalloff[1]), 1.0f);
+    EXPECT_EQ(TestValue(e.spawnWindEmit[0]), 1.0f);
+    EXPECT_EQ(TestValue(e.texCoordRect[3]), 1.0f);
+    EXPECT_EQ(TestValue(e.windInfluence), 255);
+    EXPECT_EQ(TestValue(e.alignmentType), 4);
+    EXPECT_EQ(TestValue(e.flags), 0x10100u);
+    EXPECT_EQ(TestValue(e.emitterFlags), 2u);
+    EXPECT_EQ(TestValue(e.affinity), 16u);
+    EXPECT_EQ(TestValue(modl->cloudData->clouds[0].fvf), 0x119u);
 
     // One obstacle list: the cloud's (23, flag bit 0) then the cloth's (53).
-    ASSERT_EQ(Copy(modl->obstaclesCount), 2u);
+    ASSERT_EQ(TestValue(modl->obstaclesCount), 2u);
     const ModelObstacleDataV65& first = modl->obstacles[0];
-    EXPECT_EQ(Copy(first.flags), 0x5u);
-    EXPECT_EQ(Copy(first.response), 1);
-    EXPECT_EQ(Copy(first.length), 3.0f);
-    EXPECT_EQ(Copy(first.width), 4.0f);
-    EXPECT_EQ(Copy(first.height), 5.0f);
-    EXPECT_EQ(Copy(first.radius), 3.0f);
-    EXPECT_EQ(Copy(first.affinity), 16u);
+    EXPECT_EQ(TestValue(first.flags), 0x5u);
+    EXPECT_EQ(TestValue(first.response), 1);
+    EXPECT_EQ(TestValue(first.length), 3.0f);
+    EXPECT_EQ(TestValue(first.width), 4.0f);
+    EXPECT_EQ(TestValue(first.height), 5.0f);
+    EXPECT_EQ(TestValue(first.radius), 3.0f);
+    EXPECT_EQ(TestValue(first.affinity), 16u);
     const ModelObstacleDataV65& second = modl->obstacles[1];
-    EXPECT_EQ(Copy(second.bone), 7u);
-    EXPECT_EQ(Copy(second.response), 3);
-    EXPECT_EQ(Copy(second.length), 1.0f);
-    ASSERT_EQ(Copy(modl->clothDataCount), 1u);
+    EXPECT_EQ(TestValue(second.bone), 7u);
+    EXPECT_EQ(TestValue(second.response), 3);
+    EXPECT_EQ(TestValue(second.length), 1.0f);
+    ASSERT_EQ(TestValue(modl->clothDataCount), 1u);
     const ModelClothDataV65& c = modl->clothData[0];
-    ASSERT_EQ(Copy(c.obstacleIndicesCount), 1u);
-    EXPECT_EQ(Copy(c.obstacleIndices[0]), 1u);
-    EXPECT_EQ(Copy(c.groups[0].weights[0].token), Tok("B:arm"));
+    ASSERT_EQ(TestValue(c.obstacleIndicesCount), 1u);
+    EXPECT_EQ(TestValue(c.obstacleIndices[0]), 1u);
+    EXPECT_EQ(TestValue(c.groups[0].weights[0].token), Tok("B:arm"));
 
     // Streaks (25, 34, 39) and lightning (35, 50, 51, 58, 59).
     ASSERT_TRUE(modl->streakData && modl->lightningData);
     const ModelStreakV65& s = modl->streakData->streaks[0];
-    EXPECT_EQ(Copy(s.jitter), 0.75f);
-    EXPECT_EQ(Copy(s.velocity[2]), 3.0f);
-    EXPECT_EQ(Copy(s.acceleration[2]), 0.0f);
-    EXPECT_EQ(Copy(modl->streakData->anchors[0].colorEnd), 0xFF00FF00u);
+    EXPECT_EQ(TestValue(s.jitter), 0.75f);
+    EXPECT_EQ(TestValue(s.velocity[2]), 3.0f);
+    EXPECT_EQ(TestValue(s.acceleration[2]), 0.0f);
+    EXPECT_EQ(TestValue(modl->streakData->anchors[0].colorEnd), 0xFF00FF00u);
     const ModelLightningBoltV65& b = modl->lightningData->bolts[0];
-    EXPECT_EQ(Copy(b.colorBegin[2]), 0x11u);
-    EXPECT_EQ(Copy(b.colorEnd[0]), 0x22u);
-    EXPECT_EQ(Copy(b.opacity[1]), 1.0f);
-    EXPECT_EQ(Copy(b.thicknessRange[1]), 2.5f);
-    EXPECT_FLOAT_EQ(Copy(b.frequency), 1000.0f);
-    EXPECT_EQ(Copy(b.groupMax), 1u);
-    EXPECT_EQ(Copy(b.texRange[1]), 1.0f);
-    EXPECT_EQ(Copy(modl->lightningData->systems[0].fvf), 0x111u);
-    EXPECT_EQ(Copy(modl->lightningData->nodes[0].radius[1]), 4.0f);
-    EXPECT_EQ(Copy(modl->lightningData->nodes[0].updatePos), 1.0f);
+    EXPECT_EQ(TestValue(b.colorBegin[2]), 0x11u);
+    EXPECT_EQ(TestValue(b.colorEnd[0]), 0x22u);
+    EXPECT_EQ(TestValue(b.opacity[1]), 1.0f);
+    EXPECT_EQ(TestValue(b.thicknessRange[1]), 2.5f);
+    EXPECT_FLOAT_EQ(TestValue(b.frequency), 1000.0f);
+    EXPECT_EQ(TestValue(b.groupMax), 1u);
+    EXPECT_EQ(TestValue(b.texRange[1]), 1.0f);
+    EXPECT_EQ(TestValue(modl->lightningData->systems[0].fvf), 0x111u);
+    EXPECT_EQ(TestValue(modl->lightningData->nodes[0].radius[1]), 4.0f);
+    EXPECT_EQ(TestValue(modl->lightningData->nodes[0].updatePos), 1.0f);
 
     // Materials in one permutation (29, 51, 63); bone offsets (55); the
     // bounding sphere from the model (62).
-    ASSERT_EQ(Copy(modl->permutationsCount), 1u);
-    ASSERT_EQ(Copy(modl->permutations[0].materialsCount), 1u);
+    ASSERT_EQ(TestValue(modl->permutationsCount), 1u);
+    ASSERT_EQ(TestValue(modl->permutations[0].materialsCount), 1u);
     const ModelMaterialDataV65& m = *modl->permutations[0].materials[0];
-    EXPECT_EQ(Copy(m.token), 77u);
-    EXPECT_EQ(Copy(m.textures[0].uvAnimId), 200u);
-    EXPECT_EQ(Copy(m.texTransforms[0].flags), 1u);
-    EXPECT_EQ(Copy(modl->boneOffsetData[0].boneInverseOffset[2][2]), 1.0f);
-    EXPECT_EQ(Copy(modl->boneOffsetData[0].boneInverseOffset[0][1]), 0.0f);
-    ASSERT_TRUE(Copy(modl->boundingSphere));
-    EXPECT_EQ(Copy(modl->boundingSphere->center[2]), 3.0f);
-    EXPECT_EQ(Copy(modl->boundingSphere->radius), 9.0f);
+    EXPECT_EQ(TestValue(m.token), 77u);
+    EXPECT_EQ(TestValue(m.textures[0].uvAnimId), 200u);
+    EXPECT_EQ(TestValue(m.texTransforms[0].flags), 1u);
+    EXPECT_EQ(TestValue(modl->boneOffsetData[0].boneInverseOffset[2][2]), 1.0f);
+    EXPECT_EQ(TestValue(modl->boneOffsetData[0].boneInverseOffset[0][1]), 0.0f);
+    ASSERT_TRUE(TestValue(modl->boundingSphere));
+    EXPECT_EQ(TestValue(modl->boundingSphere->center[2]), 3.0f);
+    EXPECT_EQ(TestValue(modl->boundingSphere->radius), 9.0f);
 
     // Skeleton and properties left at 62; constraint bytes became floats (36),
     // bool tokens and float values one sorted list (26).
     ASSERT_TRUE(read.chunks.skel && read.chunks.skel->skeletonData && read.chunks.prps);
     const ModelSkeletonDataV63& skeleton = *read.chunks.skel->skeletonData;
     ASSERT_TRUE(skeleton.grannyModel && skeleton.grannyModel->Skeleton);
-    EXPECT_EQ(Copy(skeleton.grannyModel->Skeleton->BonesCount), 2u);
-    ASSERT_EQ(Copy(skeleton.boneConstraintsCount), 1u);
-    EXPECT_FLOAT_EQ(Copy(skeleton.boneConstraints[0].drag), 20.0f);
-    EXPECT_FLOAT_EQ(Copy(skeleton.boneConstraints[0].twistStrength), 2.0f);
-    EXPECT_FLOAT_EQ(Copy(skeleton.boneConstraints[0].animBlend), 1.0f);
+    EXPECT_EQ(TestValue(skeleton.grannyModel->Skeleton->BonesCount), 2u);
+    ASSERT_EQ(TestValue(skeleton.boneConstraintsCount), 1u);
+    EXPECT_FLOAT_EQ(TestValue(skeleton.boneConstraints[0].drag), 20.0f);
+    EXPECT_FLOAT_EQ(TestValue(skeleton.boneConstraints[0].twistStrength), 2.0f);
+    EXPECT_FLOAT_EQ(TestValue(skeleton.boneConstraints[0].animBlend), 1.0f);
     const ModelFileProperties& prps = *read.chunks.prps;
-    ASSERT_EQ(Copy(prps.propertiesCount), 2u);
-    EXPECT_EQ(Copy(prps.properties[0].id), 4u);
-    EXPECT_EQ(Copy(prps.properties[0].type), 1u);
+    ASSERT_EQ(TestValue(prps.propertiesCount), 2u);
+    EXPECT_EQ(TestValue(prps.properties[0].id), 4u);
+    EXPECT_EQ(TestValue(prps.properties[0].type), 1u);
     const float half = 0.5f;
     uint32_t halfBits;
     std::memcpy(&halfBits, &half, 4);
-    EXPECT_EQ(Copy(prps.properties[0].val), halfBits);
-    EXPECT_EQ(Copy(prps.properties[1].id), 9u);
-    EXPECT_EQ(Copy(prps.properties[1].type), 0u);
-    EXPECT_EQ(Copy(prps.properties[1].val), 1u);
+    EXPECT_EQ(TestValue(prps.properties[0].val), halfBits);
+    EXPECT_EQ(TestValue(prps.properties[1].id), 9u);
+    EXPECT_EQ(TestValue(prps.properties[1].type), 0u);
+    EXPECT_EQ(TestValue(prps.properties[1].val), 1u);
 
     // Animations and collision left at 8 and went through their own chains.
     ASSERT_TRUE(read.chunks.anim && read.chunks.anim->bank && read.chunks.coll);
     const ModelFileAnimationBankV25& bank = *read.chunks.anim->bank;
-    ASSERT_EQ(Copy(bank.animationsCount), 1u);
-    EXPECT_EQ(Copy(bank.animations[0]->token), Tok("walk"));
-    EXPECT_EQ(Copy(bank.animations[0]->moveSpeed), 2.5f);
-    ASSERT_EQ(Copy(bank.fallbacksCount), 1u);
-    EXPECT_EQ(Copy(bank.fallbacks[0]), Tok("idle"));
-    ASSERT_EQ(Copy(read.chunks.coll->boxesCount), 1u);
-    EXPECT_NEAR(Copy(read.chunks.coll->boxes[0].dimensions[1]), 3.0f, 1e-5f);
-    EXPECT_NEAR(Copy(read.chunks.coll->boxes[0].position[2]), 7.0f, 1e-5f);
+    ASSERT_EQ(TestValue(bank.animationsCount), 1u);
+    EXPECT_EQ(TestValue(bank.animations[0]->token), Tok("walk"));
+    EXPECT_EQ(TestValue(bank.animations[0]->moveSpeed), 2.5f);
+    ASSERT_EQ(TestValue(bank.fallbacksCount), 1u);
+    EXPECT_EQ(TestValue(bank.fallbacks[0]), Tok("idle"));
+    ASSERT_EQ(TestValue(read.chunks.coll->boxesCount), 1u);
+    EXPECT_NEAR(TestValue(read.chunks.coll->boxes[0].dimensions[1]), 3.0f, 1e-5f);
+    EXPECT_NEAR(TestValue(read.chunks.coll->boxes[0].position[2]), 7.0f, 1e-5f);
 }
 
 // Entries 6 and 34: a mesh's vis token becomes a bone index, then the
@@ -283,12 +279,12 @@ TEST_F(ModelDataUpgradeTest, VisBonesGoThroughIndicesAndAReferencedSkeletonStays
     old.Values<uint64_t>(old.root.Element("meshes", 0), "visTokens", {Tok("B:arm"), Tok("root")});
     CModelTestRead read(old.Image());
     ASSERT_TRUE(read.Ok() && read.chunks.geom && read.chunks.skel);
-    ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 2u);
-    EXPECT_EQ(Copy(read.chunks.geom->meshes[0]->visBone), Tok("arm"));
-    EXPECT_EQ(Copy(read.chunks.geom->meshes[1]->visBone), 0u);
-    EXPECT_FALSE(Copy(read.chunks.skel->skeletonData));
-    ASSERT_TRUE(Copy(read.chunks.skel->fileReference));
-    EXPECT_EQ(Copy(read.chunks.skel->fileReference[0]), u'R');
+    ASSERT_EQ(TestValue(read.chunks.geom->meshesCount), 2u);
+    EXPECT_EQ(TestValue(read.chunks.geom->meshes[0]->visBone), Tok("arm"));
+    EXPECT_EQ(TestValue(read.chunks.geom->meshes[1]->visBone), 0u);
+    EXPECT_FALSE(TestValue(read.chunks.skel->skeletonData));
+    ASSERT_TRUE(TestValue(read.chunks.skel->fileReference));
+    EXPECT_EQ(TestValue(read.chunks.skel->fileReference[0]), u'R');
 }
 
 // Entry 44: levels at 1 or below get distances from the meshes' box.
@@ -321,8 +317,8 @@ TEST_F(ModelDataUpgradeTest, DefaultDistancesComeFromTheMeshBox) {
         }
         CModelTestRead read(old.Image());
         ASSERT_TRUE(read.Ok() && read.chunks.modl);
-        EXPECT_NEAR(Copy(read.chunks.modl->lodOverride[0]), test.expected[0], 1e-3f);
-        EXPECT_NEAR(Copy(read.chunks.modl->lodOverride[1]), test.expected[1], 1e-3f);
+        EXPECT_NEAR(TestValue(read.chunks.modl->lodOverride[0]), test.expected[0], 1e-3f);
+        EXPECT_NEAR(TestValue(read.chunks.modl->lodOverride[1]), test.expected[1], 1e-3f);
     }
 }
 
@@ -364,9 +360,9 @@ TEST_F(ModelDataUpgradeTest, ClothConstraintsBecomeHalvesOrderedByRelationship) 
 
     CModelTestRead read(old.Image());
     ASSERT_TRUE(read.Ok() && read.chunks.modl);
-    ASSERT_EQ(Copy(read.chunks.modl->clothDataCount), 1u);
+    ASSERT_EQ(TestValue(read.chunks.modl->clothDataCount), 1u);
     const ModelClothDataV65& c = read.chunks.modl->clothData[0];
-    ASSERT_EQ(Copy(c.lod0ConstraintsCount), 4u);
+    ASSERT_EQ(TestValue(c.lod0ConstraintsCount), 4u);
     // Equal relationships keep no particular order: compare as sets per relationship.
     for (const Expected& want : expected) {
         bool found = false;
@@ -378,11 +374,11 @@ TEST_F(ModelDataUpgradeTest, ClothConstraintsBecomeHalvesOrderedByRelationship) 
         EXPECT_TRUE(found) << want.a << "-" << want.b;
     }
     for (uint32_t i = 1; i < c.lod0ConstraintsCount; ++i)
-        EXPECT_LE(Copy(c.lod0Constraints[i - 1].relationship), Copy(c.lod0Constraints[i].relationship));
-    ASSERT_EQ(Copy(c.softLocksCount), 2u);
-    EXPECT_EQ(Copy(c.softLocks[1].weight), 20);
-    EXPECT_EQ(Copy(c.softLocks[1].vertIndex), 6);
-    EXPECT_EQ(Copy(c.flags), 0x01);
+        EXPECT_LE(TestValue(c.lod0Constraints[i - 1].relationship), TestValue(c.lod0Constraints[i].relationship));
+    ASSERT_EQ(TestValue(c.softLocksCount), 2u);
+    EXPECT_EQ(TestValue(c.softLocks[1].weight), 20);
+    EXPECT_EQ(TestValue(c.softLocks[1].vertIndex), 6);
+    EXPECT_EQ(TestValue(c.flags), 0x01);
 }
 
 // Entry 47: morph vertices joined, each morph naming its mesh.
@@ -410,17 +406,17 @@ TEST_F(ModelDataUpgradeTest, MorphTargetsJoinTheirVerticesAndNameTheirMesh) {
     }
     CModelTestRead read(old.Image());
     ASSERT_TRUE(read.Ok() && read.chunks.geom);
-    ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 1u);
+    ASSERT_EQ(TestValue(read.chunks.geom->meshesCount), 1u);
     const ModelMeshDataV66& got = *read.chunks.geom->meshes[0];
-    ASSERT_EQ(Copy(got.morphTargetsCount), 4u);
+    ASSERT_EQ(TestValue(got.morphTargetsCount), 4u);
     for (uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].name);
         const ModelMeshMorphTargetV66& morph = got.morphTargets[i];
-        EXPECT_EQ(Copy(morph.mesh), Tok(cases[i].mesh));
-        ASSERT_EQ(Copy(morph.positionsCount), 2u);
-        EXPECT_EQ(Copy(morph.positions[1].index), 9);
-        EXPECT_EQ(Copy(morph.positions[1].vector[2]), 6.0f);
-        EXPECT_EQ(Copy(morph.normalsCount), 1u);
+        EXPECT_EQ(TestValue(morph.mesh), Tok(cases[i].mesh));
+        ASSERT_EQ(TestValue(morph.positionsCount), 2u);
+        EXPECT_EQ(TestValue(morph.positions[1].index), 9);
+        EXPECT_EQ(TestValue(morph.positions[1].vector[2]), 6.0f);
+        EXPECT_EQ(TestValue(morph.normalsCount), 1u);
     }
 }
 
@@ -490,36 +486,36 @@ TEST_F(ModelDataUpgradeTest, KitMeshesBecomeTheGeometryChunkInBothLayouts) {
 
         CModelTestRead read(old.Image(bitness));
         ASSERT_TRUE(read.Ok() && read.chunks.geom && read.chunks.skel && read.chunks.skel->skeletonData);
-        ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 2u);
+        ASSERT_EQ(TestValue(read.chunks.geom->meshesCount), 2u);
         const ModelMeshDataV66& mesh = *read.chunks.geom->meshes[0];
-        ASSERT_EQ(Copy(mesh.boundsCount), 2u);
-        EXPECT_EQ(Copy(mesh.bounds[0].center[1]), 2.5f);
-        EXPECT_EQ(Copy(mesh.bounds[0].boxExtent[0]), 0.5f);
-        EXPECT_EQ(Copy(mesh.bounds[1].center[2]), -1.0f);
-        EXPECT_EQ(Copy(mesh.bounds[1].boxExtent[1]), 2.5f);
-        EXPECT_EQ(Copy(mesh.materialIndex), 7u);
+        ASSERT_EQ(TestValue(mesh.boundsCount), 2u);
+        EXPECT_EQ(TestValue(mesh.bounds[0].center[1]), 2.5f);
+        EXPECT_EQ(TestValue(mesh.bounds[0].boxExtent[0]), 0.5f);
+        EXPECT_EQ(TestValue(mesh.bounds[1].center[2]), -1.0f);
+        EXPECT_EQ(TestValue(mesh.bounds[1].boxExtent[1]), 2.5f);
+        EXPECT_EQ(TestValue(mesh.materialIndex), 7u);
         EXPECT_STREQ(mesh.materialName, "stone");
-        EXPECT_EQ(Copy(read.chunks.geom->meshes[1]->materialIndex), 0xFFFFFFFFu);
-        EXPECT_EQ(Copy(read.chunks.geom->meshes[1]->boundsCount), 1u);
-        ASSERT_TRUE(Copy(mesh.geometry));
+        EXPECT_EQ(TestValue(read.chunks.geom->meshes[1]->materialIndex), 0xFFFFFFFFu);
+        EXPECT_EQ(TestValue(read.chunks.geom->meshes[1]->boundsCount), 1u);
+        ASSERT_TRUE(TestValue(mesh.geometry));
         const ModelMeshGeometryV1& geometry = *mesh.geometry;
-        EXPECT_EQ(Copy(geometry.verts.vertexCount), 4u);
-        EXPECT_EQ(Copy(geometry.verts.mesh.fvf), 0x7u);
-        ASSERT_EQ(Copy(geometry.verts.mesh.verticesCount), 80u);
+        EXPECT_EQ(TestValue(geometry.verts.vertexCount), 4u);
+        EXPECT_EQ(TestValue(geometry.verts.mesh.fvf), 0x7u);
+        ASSERT_EQ(TestValue(geometry.verts.mesh.verticesCount), 80u);
         EXPECT_EQ(std::memcmp(geometry.verts.mesh.vertices, vertices, 80), 0);
-        ASSERT_EQ(Copy(geometry.indices.indicesCount), 6u);
-        EXPECT_EQ(Copy(geometry.indices.indices[5]), 3);
-        ASSERT_EQ(Copy(mesh.boneBindingsCount), 2u);
-        EXPECT_EQ(Copy(mesh.boneBindings[1]), Tok("arm"));
-        ASSERT_EQ(Copy(geometry.transformsCount), 2u);
-        EXPECT_EQ(Copy(geometry.transforms[1]), 1u);
+        ASSERT_EQ(TestValue(geometry.indices.indicesCount), 6u);
+        EXPECT_EQ(TestValue(geometry.indices.indices[5]), 3);
+        ASSERT_EQ(TestValue(mesh.boneBindingsCount), 2u);
+        EXPECT_EQ(TestValue(mesh.boneBindings[1]), Tok("arm"));
+        ASSERT_EQ(TestValue(geometry.transformsCount), 2u);
+        EXPECT_EQ(TestValue(geometry.transforms[1]), 1u);
 
         const ModelSkeletonDataV63& skeleton = *read.chunks.skel->skeletonData;
         ASSERT_TRUE(skeleton.grannyModel && skeleton.grannyModel->Skeleton);
         const ModelGrannySkeletonV1& kitSkeleton = *skeleton.grannyModel->Skeleton;
         EXPECT_EQ(std::string(kitSkeleton.Name), std::to_string(ModelSkeletonNameHash(kitSkeleton)));
-        ASSERT_EQ(Copy(skeleton.trackMasksCount), 2u);
-        EXPECT_EQ(Copy(skeleton.trackMasks[0].token), 3u);
+        ASSERT_EQ(TestValue(skeleton.trackMasksCount), 2u);
+        EXPECT_EQ(TestValue(skeleton.trackMasks[0].token), 3u);
     }
 }
 
@@ -555,18 +551,18 @@ TEST_F(ModelDataUpgradeTest, BoundsOfMeshesWithoutWeights) {
     }
     CModelTestRead read(old.Image());
     ASSERT_TRUE(read.Ok() && read.chunks.geom);
-    ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 2u);
+    ASSERT_EQ(TestValue(read.chunks.geom->meshesCount), 2u);
     const ModelMeshDataV66& first = *read.chunks.geom->meshes[0];
-    ASSERT_EQ(Copy(first.boundsCount), 2u);
-    EXPECT_EQ(Copy(first.bounds[0].center[0]), 1.0f);  // the first two vertices
-    EXPECT_EQ(Copy(first.bounds[0].sphereRadius), 1.0f);
-    EXPECT_EQ(Copy(first.bounds[1].center[0]), 4.0f);
-    EXPECT_EQ(Copy(first.bounds[1].boxExtent[0]), 0.0f);
+    ASSERT_EQ(TestValue(first.boundsCount), 2u);
+    EXPECT_EQ(TestValue(first.bounds[0].center[0]), 1.0f);  // the first two vertices
+    EXPECT_EQ(TestValue(first.bounds[0].sphereRadius), 1.0f);
+    EXPECT_EQ(TestValue(first.bounds[1].center[0]), 4.0f);
+    EXPECT_EQ(TestValue(first.bounds[1].boxExtent[0]), 0.0f);
     const ModelMeshDataV66& second = *read.chunks.geom->meshes[1];
-    ASSERT_EQ(Copy(second.boundsCount), 2u);
-    EXPECT_EQ(Copy(second.bounds[0].center[1]), 3.0f);
-    EXPECT_EQ(Copy(second.bounds[0].sphereRadius), 3.0f);
-    EXPECT_EQ(Copy(second.bounds[1].sphereRadius), 0.0f);
+    ASSERT_EQ(TestValue(second.boundsCount), 2u);
+    EXPECT_EQ(TestValue(second.bounds[0].center[1]), 3.0f);
+    EXPECT_EQ(TestValue(second.bounds[0].sphereRadius), 3.0f);
+    EXPECT_EQ(TestValue(second.bounds[1].sphereRadius), 0.0f);
 }
 
 // A damaged kit mesh loses its geometry, not the file.
@@ -580,10 +576,10 @@ TEST_F(ModelDataUpgradeTest, ADamagedKitMeshGivesAnEmptyGeometry) {
     mesh.Set<uint64_t>("meshName", 5);
     CModelTestRead read(old.Image());
     ASSERT_TRUE(read.Ok() && read.chunks.geom);
-    ASSERT_EQ(Copy(read.chunks.geom->meshesCount), 1u);
-    EXPECT_EQ(Copy(read.chunks.geom->meshes[0]->meshName), 5u);
-    ASSERT_TRUE(Copy(read.chunks.geom->meshes[0]->geometry));
-    EXPECT_EQ(Copy(read.chunks.geom->meshes[0]->geometry->verts.vertexCount), 0u);
+    ASSERT_EQ(TestValue(read.chunks.geom->meshesCount), 1u);
+    EXPECT_EQ(TestValue(read.chunks.geom->meshes[0]->meshName), 5u);
+    ASSERT_TRUE(TestValue(read.chunks.geom->meshes[0]->geometry));
+    EXPECT_EQ(TestValue(read.chunks.geom->meshes[0]->geometry->verts.vertexCount), 0u);
 }
 
 }  // namespace model_data_upgrade_test

@@ -18,16 +18,11 @@
 #include "Engine/ModelFileFormat/ModelFormatUpgrade.h"
 #include "Services/Token/Token.h"
 #include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
+#include "tests/Support/TestPacked.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestTempFolder.h"
 
 namespace {
-
-// A field of a packed record, copied out before gtest binds a reference to it.
-template <class T>
-T Copy(T value) {
-    return value;
-}
 
 class ModelUpgradeTest : public TestPlatformFixture {};
 
@@ -120,8 +115,8 @@ TEST_F(ModelUpgradeTest, EveryVersionOfEveryTableReadsAtTheCurrentVersion) {
     for (const ModelChunkInfo& info : MODEL_CHUNKS) {
         const PackFilter* filter = ModelFileChunkFilter(info.code);
         ASSERT_TRUE(filter);
-        ASSERT_EQ(Copy(filter->versionCount), info.versionCount);
-        EXPECT_EQ(Copy(filter->versions[info.versionCount - 1].rootType), info.schema);
+        ASSERT_EQ(TestValue(filter->versionCount), info.versionCount);
+        EXPECT_EQ(TestValue(filter->versions[info.versionCount - 1].rootType), info.schema);
         EXPECT_FALSE(filter->versions[0].filterFunc);
         for (unsigned v = 0; v < filter->versionCount; ++v) {
             const PackVersion& entry = filter->versions[v];
@@ -196,43 +191,43 @@ TEST_F(ModelUpgradeTest, AnimationsFromVersion11ReachTheCurrentLayout) {
             ASSERT_TRUE(read.ok);
             const auto* anim = read.Get<ModelFileAnimationV25>(MODEL_CHUNK_ANIM);
             ASSERT_TRUE(anim && anim->bank);
-            ASSERT_EQ(Copy(anim->bank->animationsCount), 1u);
+            ASSERT_EQ(TestValue(anim->bank->animationsCount), 1u);
             const ModelAnimationDataV33& got = *anim->bank->animations[0];
-            EXPECT_EQ(Copy(got.token), Copy(animation.token));
-            EXPECT_EQ(Copy(got.moveSpeed), 2.5f);
-            EXPECT_EQ(Copy(got.animLod), nullptr);
-            ASSERT_EQ(Copy(got.uvAnimDataCount), 1u);
-            EXPECT_EQ(Copy(got.uvAnimData[0].uvAnimId), 200u);
-            ASSERT_EQ(Copy(got.matConstAnimCount), 1u);
-            EXPECT_EQ(Copy(got.matConstAnim[0].materialId), 3u);
-            ASSERT_EQ(Copy(got.propertiesCount), 2u);
-            EXPECT_EQ(Copy(got.properties[0].id), 2u);
-            EXPECT_EQ(Copy(got.properties[1].id), 9u);
-            ASSERT_EQ(Copy(anim->bank->importsCount), 1u);
-            ASSERT_EQ(Copy(anim->bank->imports[0].sequencesCount), 3u);
+            EXPECT_EQ(TestValue(got.token), TestValue(animation.token));
+            EXPECT_EQ(TestValue(got.moveSpeed), 2.5f);
+            EXPECT_EQ(TestValue(got.animLod), nullptr);
+            ASSERT_EQ(TestValue(got.uvAnimDataCount), 1u);
+            EXPECT_EQ(TestValue(got.uvAnimData[0].uvAnimId), 200u);
+            ASSERT_EQ(TestValue(got.matConstAnimCount), 1u);
+            EXPECT_EQ(TestValue(got.matConstAnim[0].materialId), 3u);
+            ASSERT_EQ(TestValue(got.propertiesCount), 2u);
+            EXPECT_EQ(TestValue(got.properties[0].id), 2u);
+            EXPECT_EQ(TestValue(got.properties[1].id), 9u);
+            ASSERT_EQ(TestValue(anim->bank->importsCount), 1u);
+            ASSERT_EQ(TestValue(anim->bank->imports[0].sequencesCount), 3u);
             const uint64_t sorted[3] = {2, 5, 9};
             for (uint32_t i = 0; i < 3; ++i) {
-                EXPECT_EQ(Copy(anim->bank->imports[0].sequences[i].name), sorted[i]);  // packed: by value
-                EXPECT_EQ(Copy(anim->bank->imports[0].sequences[i].duration), 0.0f);
+                EXPECT_EQ(TestValue(anim->bank->imports[0].sequences[i].name), sorted[i]);  // packed: by value
+                EXPECT_EQ(TestValue(anim->bank->imports[0].sequences[i].duration), 0.0f);
             }
             // The blob gains the pointer table the writer made for it.
-            ASSERT_EQ(Copy(got.data.animationCount), Copy(sample.data.animationCount));
-            ASSERT_EQ(Copy(got.data.pointersCount), Copy(sample.data.pointersCount));
+            ASSERT_EQ(TestValue(got.data.animationCount), TestValue(sample.data.animationCount));
+            ASSERT_EQ(TestValue(got.data.pointersCount), TestValue(sample.data.pointersCount));
             EXPECT_EQ(std::memcmp(got.data.pointers, sample.data.pointers, 4 * size_t{sample.data.pointersCount}), 0);
 
             // Tracks of bones 0 and 1 keep their keys; bone 7 is past the skeleton.
             // Without a skeleton at version 1 every track goes.
             if (skeletonCase != SKELETON_CURRENT) {
-                EXPECT_EQ(Copy(got.visTrackDataCount), 0u);
+                EXPECT_EQ(TestValue(got.visTrackDataCount), 0u);
                 continue;
             }
             const auto* skel = read.Get<ModelFileSkeletonV1>(MODEL_CHUNK_SKEL);
             const ModelGrannySkeletonV1& bones = *skel->skeletonData->grannyModel->Skeleton;
-            ASSERT_EQ(Copy(got.visTrackDataCount), 2u);
-            EXPECT_EQ(Copy(got.visTrackData[0].boneToken), ModelUtilNameToken(bones.Bones[0].Name));
-            EXPECT_EQ(Copy(got.visTrackData[1].boneToken), ModelUtilNameToken(bones.Bones[1].Name));
-            ASSERT_EQ(Copy(got.visTrackData[1].keysCount), 2u);
-            EXPECT_EQ(Copy(got.visTrackData[1].keys[0]), 4.0f);
+            ASSERT_EQ(TestValue(got.visTrackDataCount), 2u);
+            EXPECT_EQ(TestValue(got.visTrackData[0].boneToken), ModelUtilNameToken(bones.Bones[0].Name));
+            EXPECT_EQ(TestValue(got.visTrackData[1].boneToken), ModelUtilNameToken(bones.Bones[1].Name));
+            ASSERT_EQ(TestValue(got.visTrackData[1].keysCount), 2u);
+            EXPECT_EQ(TestValue(got.visTrackData[1].keys[0]), 4.0f);
         }
     }
 }
@@ -275,30 +270,31 @@ TEST_F(ModelUpgradeTest, ToolChunkHandsMotionsAndPropertiesToTheirOwnChunks) {
 
         const auto* got = read.Get<ModelFileToolV16>(MODEL_CHUNK_TOOL);
         ASSERT_TRUE(got);
-        ASSERT_EQ(Copy(got->obstacleNamesCount), 1u);
+        ASSERT_EQ(TestValue(got->obstacleNamesCount), 1u);
         EXPECT_STREQ(got->obstacleNames[0], "wall");
-        ASSERT_EQ(Copy(got->blitTexturesCount), 1u);
+        ASSERT_EQ(TestValue(got->blitTexturesCount), 1u);
         EXPECT_EQ(std::u16string(got->blitTextures[0].filename), u"tex.dds");
-        ASSERT_EQ(Copy(got->highLodAnimationsCount), 1u);
-        EXPECT_EQ(Copy(got->highLodAnimations[0].data.pointersCount), Copy(sample.data.pointersCount));
+        ASSERT_EQ(TestValue(got->highLodAnimationsCount), 1u);
+        EXPECT_EQ(TestValue(got->highLodAnimations[0].data.pointersCount), TestValue(sample.data.pointersCount));
 
         const auto* root = read.Get<ModelFileRootMotionV1>(MODEL_CHUNK_ROOT);
         ASSERT_TRUE(root);
-        ASSERT_EQ(Copy(root->rootMotionsCount), 1u);
-        EXPECT_EQ(Copy(root->rootMotions[0].sequence), 7u);
-        ASSERT_EQ(Copy(root->rootMotions[0].keysCount), 2u);
-        ASSERT_EQ(Copy(root->rootMotions[0].posValuesCount), 2u);
-        EXPECT_EQ(Copy(root->rootMotions[0].posValues[1].v[2]), 6.0f);
-        EXPECT_EQ(Copy(root->rootMotions[0].quatValuesCount), 0u);
+        ASSERT_EQ(TestValue(root->rootMotionsCount), 1u);
+        EXPECT_EQ(TestValue(root->rootMotions[0].sequence), 7u);
+        ASSERT_EQ(TestValue(root->rootMotions[0].keysCount), 2u);
+        ASSERT_EQ(TestValue(root->rootMotions[0].posValuesCount), 2u);
+        EXPECT_EQ(TestValue(root->rootMotions[0].posValues[1].v[2]), 6.0f);
+        EXPECT_EQ(TestValue(root->rootMotions[0].quatValuesCount), 0u);
 
         const auto* prps = read.Get<ModelFileProperties>(MODEL_CHUNK_PRPS);
         ASSERT_TRUE(prps);
         const uint32_t kept = withProperties ? sampleProperties->propertiesCount : 0;
-        EXPECT_EQ(Copy(prps->fixedOffsetDataCount), withProperties ? Copy(sampleProperties->fixedOffsetDataCount) : 0u);
-        ASSERT_EQ(Copy(prps->propertiesCount), kept + 1);
+        EXPECT_EQ(TestValue(prps->fixedOffsetDataCount),
+                  withProperties ? TestValue(sampleProperties->fixedOffsetDataCount) : 0u);
+        ASSERT_EQ(TestValue(prps->propertiesCount), kept + 1);
         for (uint32_t i = 0; i < kept; ++i)
-            EXPECT_EQ(Copy(prps->properties[i].id), Copy(sampleProperties->properties[i].id));
-        EXPECT_EQ(Copy(prps->properties[kept].id), 4u);
+            EXPECT_EQ(TestValue(prps->properties[i].id), TestValue(sampleProperties->properties[i].id));
+        EXPECT_EQ(TestValue(prps->properties[kept].id), 4u);
     }
 }
 
@@ -324,32 +320,32 @@ TEST_F(ModelUpgradeTest, SkeletonGainsMirrorDataAndMeshesBindBonesByName) {
     ASSERT_TRUE(read.ok);
     const auto* skel = read.Get<ModelFileSkeletonV1>(MODEL_CHUNK_SKEL);
     ASSERT_TRUE(skel && skel->skeletonData);
-    const ModelMirrorSpec& spec = skel->skeletonData->mirrorSpec;
-    ASSERT_EQ(Copy(spec.mirrorSpecCount), 16u + 3 * 4);
+    const ModelMirrorSpec& mirrors = skel->skeletonData->mirrorSpec;
+    ASSERT_EQ(TestValue(mirrors.mirrorSpecCount), 16u + 3 * 4);
     uint32_t header[4];
-    std::memcpy(header, spec.mirrorSpec, 16);
+    std::memcpy(header, mirrors.mirrorSpec, 16);
     EXPECT_EQ(header[0], 0u);
     EXPECT_EQ(header[1], 4u);
     uint16_t mirror[4];
-    std::memcpy(mirror, spec.mirrorSpec + header[2], 8);
+    std::memcpy(mirror, mirrors.mirrorSpec + header[2], 8);
     EXPECT_EQ(mirror[0], 1);  // left and right swap
     EXPECT_EQ(mirror[1], 0);
     EXPECT_EQ(mirror[2], 2);  // no partner: its own name
     EXPECT_EQ(mirror[3], 3);
     for (uint32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(Copy(spec.mirrorSpec[header[3] + i]), 0);
+        EXPECT_EQ(TestValue(mirrors.mirrorSpec[header[3] + i]), 0);
 
     const auto* got = read.Get<ModelFileGeometryV1>(MODEL_CHUNK_GEOM);
     ASSERT_TRUE(got);
-    ASSERT_EQ(Copy(got->meshesCount), 1u);
+    ASSERT_EQ(TestValue(got->meshesCount), 1u);
     const ModelMeshDataV66& m = *got->meshes[0];
-    ASSERT_EQ(Copy(m.boneBindingsCount), 2u);
-    EXPECT_EQ(Copy(m.boneBindings[0]), ModelTestToken("right"));
-    EXPECT_EQ(Copy(m.boneBindings[1]), 0u);
+    ASSERT_EQ(TestValue(m.boneBindingsCount), 2u);
+    EXPECT_EQ(TestValue(m.boneBindings[0]), ModelTestToken("right"));
+    EXPECT_EQ(TestValue(m.boneBindings[1]), 0u);
     ASSERT_TRUE(m.geometry);
-    ASSERT_EQ(Copy(m.geometry->transformsCount), 2u);
-    EXPECT_EQ(Copy(m.geometry->transforms[0]), 1u);
-    EXPECT_EQ(Copy(m.geometry->transforms[1]), 0u);
+    ASSERT_EQ(TestValue(m.geometry->transformsCount), 2u);
+    EXPECT_EQ(TestValue(m.geometry->transforms[0]), 1u);
+    EXPECT_EQ(TestValue(m.geometry->transforms[1]), 0u);
 }
 
 TEST_F(ModelUpgradeTest, SkeletonThatRefersToAFileKeepsOnlyTheReference) {
@@ -369,13 +365,13 @@ TEST_F(ModelUpgradeTest, SkeletonThatRefersToAFileKeepsOnlyTheReference) {
     ASSERT_TRUE(read.ok);
     const auto* skel = read.Get<ModelFileSkeletonV1>(MODEL_CHUNK_SKEL);
     ASSERT_TRUE(skel);
-    EXPECT_EQ(Copy(skel->skeletonData), nullptr);
+    EXPECT_EQ(TestValue(skel->skeletonData), nullptr);
     EXPECT_EQ(std::u16string(skel->fileReference), u"body.tmdl2");
     // The referenced file cannot be opened: no skeleton, token and index 0.
     const auto* got = read.Get<ModelFileGeometryV1>(MODEL_CHUNK_GEOM);
     ASSERT_TRUE(got && got->meshes[0]->boneBindingsCount == 1);
-    EXPECT_EQ(Copy(got->meshes[0]->boneBindings[0]), 0u);
-    EXPECT_EQ(Copy(got->meshes[0]->geometry->transforms[0]), 0u);
+    EXPECT_EQ(TestValue(got->meshes[0]->boneBindings[0]), 0u);
+    EXPECT_EQ(TestValue(got->meshes[0]->geometry->transforms[0]), 0u);
 }
 
 TEST_F(ModelUpgradeTest, CollisionCubesBecomeBoxesAndAnimationsGetCollisionObjects) {
@@ -421,31 +417,31 @@ TEST_F(ModelUpgradeTest, CollisionCubesBecomeBoxesAndAnimationsGetCollisionObjec
     ASSERT_TRUE(read.ok);
     const auto* got = read.Get<ModelFileCollisionV10>(MODEL_CHUNK_COLL);
     ASSERT_TRUE(got);
-    ASSERT_EQ(Copy(got->boxesCount), 1u);
+    ASSERT_EQ(TestValue(got->boxesCount), 1u);
     const ModelCollisionBoxV10& box = got->boxes[0];
     EXPECT_NEAR(box.dimensions[0], 2, 1e-5);
     EXPECT_NEAR(box.dimensions[1], 3, 1e-5);
     EXPECT_NEAR(box.dimensions[2], 4, 1e-5);
     EXPECT_NEAR(box.position[2], 3, 1e-5);
     EXPECT_NEAR(std::fabs(box.rotation[3]), 1, 1e-5);
-    EXPECT_EQ(Copy(box.surface), 5);
-    EXPECT_EQ(Copy(got->spheresCount), 1u);
+    EXPECT_EQ(TestValue(box.surface), 5);
+    EXPECT_EQ(TestValue(got->spheresCount), 1u);
 
     // The compound sums its parts; the numbered variant of the compound has
     // no animation of its own.
     std::vector<std::pair<uint64_t, float>> expected = {{door, 3.0f}, {open, 0.5f}, {idle, 2.0f}, {close, 0.5f}};
     std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(Copy(got->animationsCount), expected.size());
+    ASSERT_EQ(TestValue(got->animationsCount), expected.size());
     for (uint32_t a = 0; a < got->animationsCount; ++a) {
         const ModelCollisionAnimationV10& collision = got->animations[a];
         SCOPED_TRACE(a);
-        EXPECT_EQ(Copy(collision.animation), expected[a].first);
-        ASSERT_EQ(Copy(collision.objectsCount), 1u);
+        EXPECT_EQ(TestValue(collision.animation), expected[a].first);
+        ASSERT_EQ(TestValue(collision.objectsCount), 1u);
         const ModelCollisionAnimatedObjectV10& object = collision.objects[0];
-        ASSERT_EQ(Copy(object.keyFramesCount), 2u);
-        EXPECT_EQ(Copy(object.keyFrames[0].time), 0.0f);
+        ASSERT_EQ(TestValue(object.keyFramesCount), 2u);
+        EXPECT_EQ(TestValue(object.keyFrames[0].time), 0.0f);
         EXPECT_NEAR(object.keyFrames[1].time, expected[a].second, 1e-6);
-        EXPECT_EQ(Copy(object.keyFrames[1].orientation[3]), 1.0f);
+        EXPECT_EQ(TestValue(object.keyFrames[1].orientation[3]), 1.0f);
         // The mesh bound to idle belongs to idle alone; then the unbound
         // mesh, the box and the sphere.
         std::vector<uint32_t> shapes(object.shapeIndices, object.shapeIndices + object.shapeIndicesCount);
@@ -496,8 +492,8 @@ TEST_F(ModelUpgradeTest, MeshesBindToTheSkeletonOfAReferencedFileOneReferenceDee
         ASSERT_TRUE(read.ok);
         const auto* got = read.Get<ModelFileGeometryV1>(MODEL_CHUNK_GEOM);
         ASSERT_TRUE(got && got->meshes[0]->boneBindingsCount == 1);
-        EXPECT_EQ(Copy(got->meshes[0]->boneBindings[0]), cycle ? 0u : ModelTestToken("hand"));
-        EXPECT_EQ(Copy(got->meshes[0]->geometry->transforms[0]), cycle ? 0u : 1u);
+        EXPECT_EQ(TestValue(got->meshes[0]->boneBindings[0]), cycle ? 0u : ModelTestToken("hand"));
+        EXPECT_EQ(TestValue(got->meshes[0]->geometry->transforms[0]), cycle ? 0u : 1u);
     }
 }
 
@@ -547,6 +543,6 @@ TEST_F(ModelUpgradeTest, PropertiesThatDoNotFitTheirLayoutAreDroppedBeforeTheToo
     ASSERT_TRUE(read.ok);
     const auto* prps = read.Get<ModelFileProperties>(MODEL_CHUNK_PRPS);
     ASSERT_TRUE(prps);
-    ASSERT_EQ(Copy(prps->propertiesCount), 1u);
-    EXPECT_EQ(Copy(prps->properties[0].id), 4u);
+    ASSERT_EQ(TestValue(prps->propertiesCount), 1u);
+    EXPECT_EQ(TestValue(prps->properties[0].id), 4u);
 }

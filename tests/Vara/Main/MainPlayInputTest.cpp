@@ -138,8 +138,8 @@ private:
 // On a display the game is played in its window: a click on Play on the
 // character-select screen plays the highlighted character (the first); in
 // the world a click on the game server's other agent selects it, key 1 uses
-// the first weapon skill on it (the server hears the use), W held for a
-// second walks the character forward (the server receives the moves and
+// the first weapon skill on it (the server hears the use), W held for half
+// a second walks the character forward (the server receives the moves and
 // the movement link's input word), a right-button drag turns the camera,
 // and Escape clears the selection and then opens the game menu.
 TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
@@ -210,10 +210,13 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     const size_t beforeWalk = client.Out().size();
     Xdo(WindowPoint(window, 0.5f, 0.5f));
     Xdo("keydown --window " + window.id + " w");
-    // Held for a second from the moment the character walks: a loaded
-    // machine can take a good part of a second to see the press.
+    // Held for half a second from the moment the character walks: a loaded
+    // machine can take a good part of a second to see the press, and as long
+    // to see the release, and the tree by the start (below) stands some 300
+    // units east of where the character walks from; half a second walks it
+    // some 150 units on a machine at rest.
     EXPECT_TRUE(client.WaitFor("Vl2: the character moves from (", beforeWalk)) << client.Out();
-    InputShell("sleep 1");
+    InputShell("sleep 0.5");
     Xdo("keyup --window " + window.id + " w");
     ASSERT_TRUE(client.WaitFor("Vl2: the character stops at (", beforeWalk)) << client.Out();
     const std::string out = client.Out();
@@ -221,11 +224,33 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
     const size_t from = out.find("Vl2: the character moves from (", beforeWalk);
     ASSERT_NE(from, std::string::npos) << out;
     ASSERT_EQ(std::sscanf(out.c_str() + from, "Vl2: the character moves from (%f, %f", &x0, &y0), 2);
-    ASSERT_EQ(std::sscanf(out.c_str() + out.find("Vl2: the character stops at (", beforeWalk),
-                          "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z),
-              3);
-    EXPECT_GT(x - x0, 150.0f) << "forward is east, the camera's way\n" << out;
-    EXPECT_NEAR(y, y0, 20.0f) << out;
+    const size_t stop = out.find("Vl2: the character stops at (", beforeWalk);
+    ASSERT_EQ(std::sscanf(out.c_str() + stop, "Vl2: the character stops at (%f, %f, %f)", &x, &y, &z), 3);
+    EXPECT_GT(x - x0, 75.0f) << "forward is east, the camera's way\n" << out;
+    // Straight on: the character keeps to its start line in the open. How
+    // far it goes is the time the client saw the key held, which a busy
+    // machine stretches (it sees the release late); a long walk reaches the
+    // tree by the start, whose crown's face there lies along x + y = 475,
+    // and slides south along it. The places the camera looks at on the way
+    // (the character's, once a second) keep to the line until that face,
+    // and a walk that ends there ends on the face.
+    constexpr float TREE_FACE = 475.0f;
+    const auto inTheOpen = [&](float px, float py) { return px + py < TREE_FACE - 2.0f; };
+    for (size_t at = out.find("Vl2: camera at (", from); at < stop; at = out.find("Vl2: camera at (", at + 1)) {
+        float eye[3] = {}, seen[3] = {};
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "Vl2: camera at (%f, %f, %f) looking at (%f, %f, %f)", &eye[0],
+                              &eye[1], &eye[2], &seen[0], &seen[1], &seen[2]),
+                  6);
+        if (inTheOpen(seen[0], seen[1])) {
+            EXPECT_NEAR(seen[1], y0, 20.0f) << "on the way at x " << seen[0] << "\n" << out;
+        }
+    }
+    if (inTheOpen(x, y)) {
+        EXPECT_NEAR(y, y0, 20.0f) << out;
+    } else {
+        EXPECT_NEAR(x + y, TREE_FACE, 2.0f) << "against the tree\n" << out;
+        EXPECT_LE(y, y0) << out;
+    }
     for (const char* heard : {"the hero's movement input is 2 (107)", "the hero's movement input is 0 (107)",
                               "the hero's move 1 answered"})
         EXPECT_TRUE(TestWaitUntil([&] { return service.Log().find(heard) != std::string::npos; }, 5000))
@@ -243,22 +268,28 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         return eye[1] - target[1];
     };
     // The pose before the drag is the first one printed after the walk (the
-    // camera prints its pose once a second). A loaded machine can take the
-    // whole quick drag in one frame, with the motion that starts the drag
-    // and little after it: the drag is made again until the camera turns.
+    // camera prints its pose once a second). The drag's first frame starts
+    // it, and a busy machine's long frame can take all of a quick drag's
+    // motion with it: the button stays down, the pointer moving in small
+    // steps, until the pose shows the turn, so that the drag spans frames
+    // however long they are.
     const size_t beforeDrag = client.Out().size();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (", beforeDrag, 5000)) << client.Out();
     const float side = lastPose();
     const size_t afterSide = client.Out().size();
+    const auto turned = [&] {
+        return client.Out().find("Vl2: camera at (", afterSide) != std::string::npos && std::abs(lastPose() - side) > 20;
+    };
     ASSERT_TRUE(TestWaitUntil(
         [&] {
             Xdo(WindowPoint(window, 0.5f, 0.5f) + " mousedown 3");
-            for (int i = 0; i < 10; ++i)
-                Xdo("mousemove_relative -- 15 0");
+            bool seen = false;
+            for (int i = 0; i < 40 && !seen; ++i) {
+                Xdo("mousemove_relative -- 5 0");
+                seen = TestWaitUntil(turned, 100);
+            }
             Xdo("mouseup 3");
-            return TestWaitUntil([&] { return client.Out().find("Vl2: camera at (", afterSide) != std::string::npos &&
-                                              std::abs(lastPose() - side) > 20; },
-                                 1500);
+            return seen || TestWaitUntil(turned, 1500);
         },
         15000))
         << side << " " << lastPose() << "\n" << client.Out();

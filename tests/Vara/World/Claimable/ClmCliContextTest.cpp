@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,11 @@ public:
 
 class CPanel : public IClaimableGuildNotify, public CTestLines {
 public:
-    void OnProgressChanged(CClaimableGuild*) override { lines.push_back("progress"); }
+    void OnProgressChanged(CClaimableGuild*) override {
+        lines.push_back("progress");
+        if (onProgress)
+            onProgress();
+    }
     void OnClaimTimeChanged(CClaimableGuild*) override { lines.push_back("claim time"); }
     void OnDestroyed(CClaimableGuild* claimable) override {
         lines.push_back("destroyed");
@@ -75,6 +80,7 @@ public:
                         (current ? " holds" : " cleared"));
     }
     bool leave = true;
+    std::function<void()> onProgress;
 };
 
 class ClmCliContextTest : public WorldContextTest {
@@ -253,6 +259,43 @@ TEST_F(ClmCliContextTest, PointsStopAtTheTiersSumAndTiersFollowPointsOrTime) {
     // Seconds past now put the progress start at 0, not before 2001.
     ASSERT_TRUE(Feed(MsgPeerWriter(524).Raw(IdBytes(timed->GetId())).Packed(0).Packed(NOW + 50)));
     EXPECT_EQ(timed->GetSecondsSinceProgressStart(), NOW);
+}
+
+// One progress message is one change for the panels, however many of its
+// values moved: a 524 in a later second than the record's 528 moves both
+// the points and the progress start.
+TEST_F(ClmCliContextTest, AProgressMessageTellsEachPanelOnceAfterBothValuesAreSet) {
+    CClaimableGuild* claim = Announce();
+    CPanel panel;
+    claim->RegisterNotify(&panel);
+    struct Case {
+        uint32_t now, points, seconds;
+        size_t told;
+        uint32_t elapsed;
+    };
+    const Case cases[] = {
+        {NOW + 1, 500, 0, 1, 0},  // both moved
+        {NOW + 1, 500, 0, 0, 0},  // nothing moved
+        {NOW + 1, 30, 5, 1, 5},   // the start only
+        {NOW + 1, 15, 5, 1, 5},   // the points only
+    };
+    for (const Case& c : cases) {
+        m_clock.SetFileTime(TIME_FILETIME_2001 + FileTime{c.now} * 10000000);
+        uint32_t seenPoints = 0, seenElapsed = 0;
+        panel.lines.clear();
+        panel.onProgress = [&] {
+            seenPoints = claim->GetPoints();
+            seenElapsed = claim->GetSecondsSinceProgressStart();
+        };
+        ASSERT_TRUE(Feed(MsgPeerWriter(524).Raw(IdBytes(claim->GetId())).Packed(c.points).Packed(c.seconds)));
+        EXPECT_EQ(panel.lines.size(), c.told) << c.points << " " << c.seconds;
+        if (c.told) {
+            // The panel reads the message's values, not half of them.
+            EXPECT_EQ(seenPoints, c.points < 30 ? c.points : 30u);
+            EXPECT_EQ(seenElapsed, c.elapsed);
+        }
+    }
+    claim->UnregisterNotify(&panel);
 }
 
 TEST_F(ClmCliContextTest, TheOwnerHooksFollowWhatChanged) {
