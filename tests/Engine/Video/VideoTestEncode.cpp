@@ -77,7 +77,10 @@ bool OpenVideo(Encoder* e, const VideoTestClip& clip) {
     if (e->format->oformat->flags & AVFMT_GLOBALHEADER)
         e->video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(e->video->priv_data, "deadline", "realtime", 0);
-    av_opt_set_int(e->video->priv_data, "cpu-used", 8, 0);
+    // A negative speed is held fixed: a positive one lets the realtime
+    // encoder pick its speed from how long the last frames took, so a busy
+    // machine would write other bytes for the same clip.
+    av_opt_set_int(e->video->priv_data, "cpu-used", -4, 0);
     av_opt_set_int(e->video->priv_data, "crf", 4, 0);
     // libvpx cannot encode an alpha plane with alternate reference frames.
     av_opt_set_int(e->video->priv_data, "auto-alt-ref", 0, 0);
