@@ -148,6 +148,11 @@ void CEmitter::SetActive(bool active) {
     m_vara.active = active ? 1 : 0;
 }
 
+void CEmitter::SetImportant(bool important) {
+    CCriticalSectionScope scope(s_locks[m_lock].lock);
+    m_vara.important = important ? 1 : 0;
+}
+
 void CEmitter::SetVector(const uint32_t words[3]) {
     CCriticalSectionScope scope(s_locks[m_lock].lock);
     for (int i = 0; i < 3; ++i)
@@ -181,7 +186,10 @@ void CEmitter::SyncFromVara() {
     CCriticalSection& lock = s_locks[m_lock].lock;
     lock.Enter();
     const uint32_t active = m_vara.active;
+    const bool important = m_vara.important != 0;
     lock.Leave();
+    if (important != m_important.load(std::memory_order_relaxed))
+        m_important.store(important, std::memory_order_relaxed);
     if (active != m_active) {
         m_active = active;
         m_fader.SetValue(active ? 1.0f : 0.0f);

@@ -200,6 +200,10 @@ public:
     void Detach();
     void SetBounds(float x, float y, float z, float size);
     void SetActive(bool active);
+    // An important emitter's sounds rank higher when voices are shared out
+    // and stay audible under the focus debug switch (a prominent character
+    // or what it casts).
+    void SetImportant(bool important);
     void SetVector(const uint32_t words[3]);
     void SetPosition(const AuVec3& position);
     // A position already in audio units (the multi-point sources').
@@ -236,7 +240,8 @@ public:
     float GetDistance(Token64 bone) override;
     AuVec3 GetPosition(Token64 bone) override;
     float GetFocus() override { return m_fader.current; }
-    bool IsImportant() override { return false; }
+    // Also read off the audio thread (a view asking after its model's emitter).
+    bool IsImportant() override { return m_important.load(std::memory_order_relaxed); }
     // Sounds playing on the emitter keep it listed and its sub-emitters in use.
     void AddSound() override { ++m_sounds; }
     void RemoveSound() override {
@@ -265,6 +270,7 @@ private:
 
     struct VaraState {
         uint32_t active = 0;
+        uint32_t important = 0;
         float boundsCentre[3] = {};
         float boundsSize = 0.0f;
         float position[3] = {};
@@ -275,6 +281,7 @@ private:
     uint32_t m_vector[3] = {};
     AuVec3 m_position;
     uint32_t m_active = 0;
+    std::atomic<bool> m_important{false};
     bool m_faderPending = false;
     TArray<CSubEmitter*> m_subEmitters;
     AuFade m_fader;

@@ -64,6 +64,9 @@ public:
         emitter->transform = nullptr;
     }
     void EmitterSetMuted(ModelAudioEmitter* emitter, bool muted) override { emitter->emitter->SetActive(!muted); }
+    void EmitterSetImportant(ModelAudioEmitter* emitter, bool important) override {
+        emitter->emitter->SetImportant(important);
+    }
     // The engine keeps the axis as three opaque words.
     void EmitterSetOrientation(ModelAudioEmitter* emitter, const float axis[3]) override {
         uint32_t words[3];

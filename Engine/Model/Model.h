@@ -538,6 +538,7 @@ public:
     virtual void ReleaseAudio() = 0;
     virtual void PlayAudioScript(const char16_t* script) = 0;
     virtual void SetAudioMuted(bool muted) = 0;
+    // The audio mode (0 or 1): 1 makes the model's emitter an important one.
     virtual void SetAudioValue(uint32_t value) = 0;
     virtual void RefreshMaterials() = 0;
     virtual void RequestFootIKUpdate() = 0;
@@ -740,6 +741,8 @@ public:
     virtual void EmitterRelease(ModelAudioEmitter* emitter) = 0;
     virtual void EmitterShutdown(ModelAudioEmitter* emitter) = 0;
     virtual void EmitterSetMuted(ModelAudioEmitter* emitter, bool muted) = 0;
+    // The model's audio mode: an important emitter's sounds outrank others.
+    virtual void EmitterSetImportant(ModelAudioEmitter* emitter, bool important) = 0;
     virtual void EmitterSetOrientation(ModelAudioEmitter* emitter, const float axis[3]) = 0;
     virtual void EmitterSetPosition(ModelAudioEmitter* emitter, const float position[3]) = 0;
     // flags: bit 0 muted, bit 1 the model's second start option; one

@@ -43,7 +43,7 @@ struct ModelAudioComponent final : IModelAudioTransform {
 
     ModelAudioEmitter* emitter = nullptr;  // referenced
     ModelAudioScript* script = nullptr;    // referenced
-    uint32_t value = 0;
+    uint32_t value = 0;  // the audio mode
     CModel* model;
     float lastPosition[3] = {0, 0, 0};
     // While not 0 the emitter stays at the last position (the link tree's
@@ -66,8 +66,11 @@ static ModelAudioEmitter* AudioEnsureEmitter(CModel* model) {
     ModelAudioComponent* audio = AudioGetComponent(model);
     if (!audio->emitter && s_audioPort) {
         audio->emitter = s_audioPort->EmitterCreate((model->m_flags & MODEL_FLAG_AUDIO_MUTED) != 0, audio);
-        if (audio->emitter)
+        if (audio->emitter) {
+            if (audio->value)
+                s_audioPort->EmitterSetImportant(audio->emitter, true);
             model->UpdateAudioTransform();
+        }
     }
     return audio->emitter;
 }
@@ -151,7 +154,13 @@ void CModel::SetAudioInherited(bool muted) {
 
 bool CModel::HasAudioScript() const { return m_audioc && m_audioc->script; }
 
-void CModel::SetAudioValue(uint32_t value) { AudioGetComponent(this)->value = value; }
+void CModel::SetAudioValue(uint32_t value) {
+    ModelAudioComponent* audio = AudioGetComponent(this);
+    const bool changed = (audio->value != 0) != (value != 0);
+    audio->value = value;
+    if (changed && audio->emitter)
+        s_audioPort->EmitterSetImportant(audio->emitter, value != 0);
+}
 
 void CModel::UpdateAudioTransform() {
     ModelAudioComponent* audio = m_audioc;

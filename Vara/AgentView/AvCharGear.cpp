@@ -101,6 +101,16 @@ const AvItemDef* CAvCharGear::GetOffHandWeapon() {
 
 IAvModel* CAvCharGear::GetViewModel() { return m_view ? m_view->GetModelComponent().GetShownModel() : m_facts.model; }
 
+uint32_t CAvCharGear::GetAudioMode() {
+    IAvModel* model = GetViewModel();
+    return model ? model->GetAudioMode() : 0;
+}
+
+void CAvCharGear::SetAudioMode(uint32_t mode) {
+    if (IAvModel* model = GetViewModel())
+        model->SetAudioMode(mode);
+}
+
 Token64 CAvCharGear::GetItemAnimationToken(uint32_t type, uint32_t index) {
     return Token64{"itemanim"}.WithNumber(type * 6 + index);
 }

@@ -192,8 +192,10 @@ public:
     // The script the model's file names, which the model plays as it loads.
     IAvSoundScript* GetModelDefaultScript() override;
     Token64 GetModelToken(Token64, Token64 fallback) override { return fallback; }
-    uint32_t GetAudioMode() override { return m_audioMode; }
-    void SetAudioMode(uint32_t mode) override { m_audioMode = mode; }
+    // The audio mode is the shown model's: a model shown later starts at 0
+    // until the sound component's priority rule runs for it again.
+    uint32_t GetAudioMode() override;
+    void SetAudioMode(uint32_t mode) override;
     const AvSpeciesAudio* GetSpecies() override { return nullptr; }
     const AvModelAudioEntry* GetModelAudioEntries(uint32_t* count) override;
     bool IsDead() override { return m_facts.health <= 0.0f; }
@@ -237,7 +239,6 @@ private:
     // Before the components: the effects read the clock and the facts as
     // they are built.
     uint32_t m_timeMs = 0;
-    uint32_t m_audioMode = 0;
     uint32_t m_random = 12345;
     CAvCharEffect m_effects;
     CAvCharEquipment m_equipment;

@@ -34,9 +34,19 @@ void CAvEngineModel::Release() {
 
 bool CAvEngineModel::IsLoaded() { return m_model->IsLoaded(); }
 
-void CAvEngineModel::SetAudioScript(const char16_t* name) { m_model->PlayAudioScript(name); }
+// A released audio forgot the mode: the new emitter takes it at once.
+void CAvEngineModel::SetAudioScript(const char16_t* name) {
+    if (m_audioMode)
+        m_model->SetAudioValue(m_audioMode);
+    m_model->PlayAudioScript(name);
+}
 
 void CAvEngineModel::ClearAudioScript() { m_model->ReleaseAudio(); }
+
+void CAvEngineModel::SetAudioMode(uint32_t mode) {
+    m_audioMode = mode;
+    m_model->SetAudioValue(mode);
+}
 
 // The files can be in before the load has run to its end, which starts the
 // script the model's file names.

@@ -44,10 +44,10 @@ public:
     IAvSoundScript* GetSoundScript() override;
     void ApplyEmblem(const Guid& guild) override;
     bool IsSoundReady() override;
-    // The runtime's models keep no audio mode: the view model keeps it for
-    // the views that read it.
+    // The mode goes to the runtime's model, whose emitter it makes an
+    // important one (mode 1); the view model keeps it for the views that read it.
     uint32_t GetAudioMode() override { return m_audioMode; }
-    void SetAudioMode(uint32_t mode) override { m_audioMode = mode; }
+    void SetAudioMode(uint32_t mode) override;
     // Plays on the runtime's animation layer; the id is the control's.
     uint32_t PlayAnimation(uint32_t layer, const AvAnimPlay& play) override;
     bool GetAnimationTimes(uint32_t animation, float* current, float* remaining) override;

@@ -153,6 +153,15 @@ TEST_F(AuModelPortTest, TheLoadPlaysTheFilesScriptOnAnEmitterThatFollowsAndMutes
     Frame();
     EXPECT_TRUE(emitter->IsActive());
 
+    // The model's audio mode 1 makes its emitter an important one.
+    EXPECT_FALSE(emitter->IsImportant());
+    model->SetAudioValue(1);
+    Frame();
+    EXPECT_TRUE(emitter->IsImportant());
+    model->SetAudioValue(0);
+    Frame();
+    EXPECT_FALSE(emitter->IsImportant());
+
     // Released, the model's script stops and ends, and only the engine's
     // list holds the emitter.
     model->ReleaseAudio();
@@ -161,6 +170,14 @@ TEST_F(AuModelPortTest, TheLoadPlaysTheFilesScriptOnAnEmitterThatFollowsAndMutes
     EXPECT_EQ(AuScriptsCount(), 0u);
     EXPECT_EQ(emitter->GetRefCount(), 1u);
     EXPECT_EQ(model->GetAudioScript(), nullptr);
+
+    // A mode given while the model has no emitter reaches the next one.
+    model->SetAudioValue(1);
+    model->PlayAudioScript(u"Script\\hum.amx");
+    auto* next = static_cast<CEmitter*>(EmitterOf(model));
+    ASSERT_NE(next, nullptr);
+    Frame();
+    EXPECT_TRUE(next->IsImportant());
 }
 
 TEST_F(AuModelPortTest, AnimationsHandTheirLocalTimeToTheScript) {

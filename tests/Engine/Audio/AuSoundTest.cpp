@@ -14,6 +14,7 @@
 #include "Engine/Audio/AuCache.h"
 #include "Engine/Audio/AuCategories.h"
 #include "Engine/Audio/AuContext.h"
+#include "Engine/Audio/AuEmitter.h"
 #include "Engine/Audio/AuMixer.h"
 #include "Engine/Audio/AuSound.h"
 #include "Engine/Audio/AuSoundData.h"
@@ -74,6 +75,8 @@ protected:
         VolumeGroupsInitialize();
         m_settings.AddBuss("master", nullptr);
         m_settings.AddCategory("steps", "effects", 8, 1).outputBussName = Token64("master");
+        // One audible voice: a sound waiting to come back must take it from another.
+        m_settings.AddCategory("voices", "effects", 1, 1).outputBussName = Token64("master");
         m_settings.AddSnapshot({Token64("normal"), 0, 0.0f, 0.0f, {AuTest::BussEntry("master", 1.0f)},
                                 {AuTest::CategoryEntry("steps", 1.0f)}});
         m_settings.AddSnapshot({Token64("quiet"), 1, 0.05f, 0.05f, {AuTest::BussEntry("master", 1.0f)},
@@ -372,6 +375,78 @@ TEST_F(AuSoundTest, PriorityFromChannelCategoryLevelAndImportance) {
         sound->Release();
     }
     EXPECT_EQ(emitter.sounds, 5);  // each told the emitter
+}
+
+// Two looping sounds share a category of one voice. The second one goes out
+// of range, is suspended, and comes back: it takes the voice from the first
+// only when its emitter is an important one (it then outranks the first at
+// the same audibility); a plain one waits.
+TEST_F(AuSoundTest, AnImportantEmitterTakesTheVoiceThatAPlainOneWaitsFor) {
+    m_meta.loopMode = 1;
+    m_meta.flags = AU_METASOUND_LOOP_FOREVER;
+    m_meta.playLength = RangeData{300.0f, 300.0f, 0};
+    m_meta.channelPriority = 3;
+    m_params.category = AuCategoryFind(Token64("voices"));
+    m_params.baseVolume = 0.85f;
+    for (const bool important : {false, true}) {
+        SCOPED_TRACE(important ? "important" : "plain");
+        Audio::CEmitter* first = Audio::AudioCreateEmitter(nullptr, true);
+        Audio::CEmitter* second = Audio::AudioCreateEmitter(nullptr, true);
+        const AuVec3 near{1.0f, 0.0f, 0.0f};
+        first->SetAudioUnitPosition(near);
+        second->SetAudioUnitPosition(near);
+        second->SetImportant(important);
+        TestParent firstParent, secondParent;
+        firstParent.emitter = first;
+        secondParent.emitter = second;
+        CSound* a = CSound::Create();
+        CSound* b = CSound::Create();
+        a->Initialize(m_params, &firstParent, false);
+        b->Initialize(m_params, &secondParent, false);
+        a->Play();
+        b->Play();
+        auto frame = [&] {
+            m_clock.Frame(100);
+            VolumeGroupsUpdate();
+            AuCategoriesUpdate();
+            MixerUpdate();
+            Audio::AuEmittersUpdate();
+            a->Update();
+            b->Update();
+            AudioCacheUpdate();
+            Render(480);
+        };
+        TestWaitUntil([&] {
+            frame();
+            return a->GetState() == Audio::SOUND_STATE_PLAYING && b->GetState() == Audio::SOUND_STATE_PLAYING;
+        });
+        ASSERT_EQ(b->GetState(), Audio::SOUND_STATE_PLAYING);
+        EXPECT_EQ(second->IsImportant(), important);
+        EXPECT_EQ(a->GetPriority(), 2);  // (3 + 1 + 8 + 1) / 5
+        EXPECT_EQ(b->GetPriority(), important ? 3 : 2);  // (3 + 1 + 8 + 3) / 5
+
+        second->SetAudioUnitPosition(AuVec3{1.2f * b->GetMaxDistance(), 0.0f, 0.0f});
+        for (int i = 0; i < 80 && b->GetState() != Audio::SOUND_STATE_SUSPENDED; ++i)
+            frame();
+        ASSERT_EQ(b->GetState(), Audio::SOUND_STATE_SUSPENDED);
+        second->SetAudioUnitPosition(near);
+        for (int i = 0; i < 25; ++i)
+            frame();
+        if (important) {
+            EXPECT_EQ(a->GetState(), Audio::SOUND_STATE_SUSPENDED);
+            EXPECT_NE(b->GetState(), Audio::SOUND_STATE_SUSPENDED);
+        } else {
+            EXPECT_EQ(a->GetState(), Audio::SOUND_STATE_PLAYING);
+            EXPECT_EQ(b->GetState(), Audio::SOUND_STATE_SUSPENDED);
+        }
+        for (CSound* sound : {a, b}) {
+            sound->Stop();
+            sound->Release();
+        }
+        first->Release();
+        second->Release();
+        Audio::AuEmittersShutdown();
+    }
 }
 
 TEST_F(AuSoundTest, HeldSoundsRunTheirTimerWithoutAChannel) {

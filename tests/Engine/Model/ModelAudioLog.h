@@ -37,6 +37,9 @@ public:
         e->muted = muted;
         Note("emitter muted", e, muted ? " 1" : " 0");
     }
+    void EmitterSetImportant(ModelAudioEmitter* e, bool important) override {
+        Note("emitter important", e, important ? " 1" : " 0");
+    }
     void EmitterSetOrientation(ModelAudioEmitter*, const float[3]) override {}
     void EmitterSetPosition(ModelAudioEmitter* e, const float p[3]) override {
         char text[64];

@@ -460,6 +460,21 @@ TEST_F(EfxModelSoundViewTest, TheControlledCharactersEffectModelsLoadQuietAndSou
     EXPECT_FALSE(instance(ownCast)->IsAudioMuted());
     EXPECT_EQ(ownCast->GetModel()->GetAudioMode(), 1u);
     EXPECT_EQ(otherCast->GetModel()->GetAudioMode(), 0u);
+    // The modes reach the engine: the controlled character's model and what
+    // it set off sound from important emitters, the other character's not.
+    auto important = [](AgentView::IAvModel* model) {
+        ModelAudioEmitter* emitter = static_cast<AgentView::CAvEngineModel*>(model)->GetInstance()->GetAudioEmitter();
+        const bool is = emitter && AuModelPortEmitter(emitter)->IsImportant();
+        if (emitter)
+            AuModelPortGet()->EmitterRelease(emitter);
+        return is;
+    };
+    AgentView::IAvModel* ownModel = own->GetModel();
+    ASSERT_TRUE(ownModel);
+    EXPECT_EQ(ownModel->GetAudioMode(), 1u);
+    EXPECT_TRUE(Run([&] { return important(ownModel) && important(ownCast->GetModel()); }));
+    EXPECT_FALSE(important(otherCast->GetModel()));
+    ownModel->Release();
     EXPECT_EQ(EffectModelCountsGet().prioritySounds, before + 1);
     // Characters without a guild show the default emblem, and so do the
     // models they set off.
