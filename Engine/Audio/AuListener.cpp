@@ -172,9 +172,13 @@ void AuScanHandOff() {
     // never be cast. Only as many are handed as it has room for; the others
     // wait in their requesters' rings, whose round robin goes on from there.
     Audio::CContext& context = ContextGet();
-    const uint32_t waiting = context.m_scansHanded.load(std::memory_order_relaxed) -
-                             context.m_scansTaken.load(std::memory_order_acquire);
-    const unsigned room = waiting < LISTENER_SCAN_RING - 1 ? LISTENER_SCAN_RING - 1 - waiting : 0;
+    // Rays an earlier run left in the game's ring count as taken when they
+    // leave it: until they have, the difference can be below zero, and the
+    // room is the whole ring.
+    const int32_t waiting = static_cast<int32_t>(context.m_scansHanded.load(std::memory_order_relaxed) -
+                                                 context.m_scansTaken.load(std::memory_order_acquire));
+    constexpr int32_t HOLDS = LISTENER_SCAN_RING - 1;
+    const unsigned room = static_cast<unsigned>(waiting <= 0 ? HOLDS : waiting < HOLDS ? HOLDS - waiting : 0);
     for (unsigned n = 0; n < LISTENER_HAND_OFF_MAX && n < room; ++n) {
         // Even turns ask the reverb first, odd ones only the emitters.
         const bool reverbTurn = (s.scanCounter++ & 1) == 0;
