@@ -64,6 +64,8 @@ bool CContext::StartAudioThread() {
     AuSetVaraThread();
     m_startupFailed.store(false, std::memory_order_release);
     m_stopped.store(false, std::memory_order_release);
+    m_scansHanded.store(0, std::memory_order_relaxed);
+    m_scansTaken.store(0, std::memory_order_relaxed);
     if (!ThreadCreate(CContextAudioThread::ThreadProc, nullptr, u"Audio Update", &m_audioThread)) {
         m_startupFailed.store(true, std::memory_order_release);
         m_stopped.store(true, std::memory_order_release);

@@ -449,6 +449,10 @@ public:
     std::atomic<float> m_storedLevel{1.0f};
     std::atomic<uint32_t> m_mapId{0};
     std::atomic<uint64_t> m_scanResult{0};
+    // The rays handed to the game and those it has taken from its ring (cast
+    // or dropped): the audio thread hands no more than the ring can hold.
+    std::atomic<uint32_t> m_scansHanded{0};
+    std::atomic<uint32_t> m_scansTaken{0};
     std::atomic<uint64_t> m_currentMusic{0};
     std::atomic<uint32_t> m_liveScriptCount{0};
     std::atomic<IAuRequestHandler*> m_requestHandler{nullptr};

@@ -56,8 +56,13 @@ ListenerGameState& ListenerGame() {
     return s_state;
 }
 
-void ListenerNotify(uint32_t type, AuMessageData* data, uint64_t value) {
-    ContextGet().m_audioToGame.Push(type, data, &value);
+bool ListenerNotify(uint32_t type, AuMessageData* data, uint64_t value) {
+    return ContextGet().m_audioToGame.Push(type, data, &value);
+}
+
+// Game thread: a ray left the ring, cast, dropped or cleared.
+void ListenerScansTaken(unsigned count) {
+    ContextGet().m_scansTaken.fetch_add(count, std::memory_order_release);
 }
 
 bool ListenerFinite3(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
@@ -161,14 +166,28 @@ void AuBonesClear() { ListenerAudio().bones.Clear(); }
 void AuScanHandOff() {
     IAuEngineHooks& hooks = AuHooks();
     ListenerAudioState& s = ListenerAudio();
-    for (unsigned n = 0; n < LISTENER_HAND_OFF_MAX; ++n) {
+    // The game's ring takes what it has room for and drops the rest: while
+    // it casts fewer rays a frame than are asked (slow game frames), the
+    // rays asked first in every round would fill it and those asked later
+    // never be cast. Only as many are handed as it has room for; the others
+    // wait in their requesters' rings, whose round robin goes on from there.
+    Audio::CContext& context = ContextGet();
+    // Rays an earlier run left in the game's ring count as taken when they
+    // leave it: until they have, the difference can be below zero, and the
+    // room is the whole ring.
+    const int32_t waiting = static_cast<int32_t>(context.m_scansHanded.load(std::memory_order_relaxed) -
+                                                 context.m_scansTaken.load(std::memory_order_acquire));
+    constexpr int32_t HOLDS = LISTENER_SCAN_RING - 1;
+    const unsigned room = static_cast<unsigned>(waiting <= 0 ? HOLDS : waiting < HOLDS ? HOLDS - waiting : 0);
+    for (unsigned n = 0; n < LISTENER_HAND_OFF_MAX && n < room; ++n) {
         // Even turns ask the reverb first, odd ones only the emitters.
         const bool reverbTurn = (s.scanCounter++ & 1) == 0;
         AuScanRequest request{};
         const bool found = (reverbTurn && hooks.ReverbTakeScanRequest(&request)) || hooks.EmittersTakeScanRequest(&request);
         if (!found)
             return;
-        ListenerNotify(Audio::VARA_NOTIFY_SCAN_REQUEST, AuMessageDataCreate(request), 0);
+        if (ListenerNotify(Audio::VARA_NOTIFY_SCAN_REQUEST, AuMessageDataCreate(request), 0))
+            context.m_scansHanded.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -232,8 +251,10 @@ void AuBonePositionsGameUpdate() {
 void AuScanQueued(const AuScanRequest& request) {
     ListenerGameState& g = ListenerGame();
     const unsigned next = (g.write + 1) & (LISTENER_SCAN_RING - 1);
-    if (next == g.read)
+    if (next == g.read) {
+        ListenerScansTaken(1);
         return;
+    }
     g.ring[g.write] = request;
     g.write = next;
 }
@@ -260,11 +281,13 @@ void AuScanRequestsGameUpdate() {
         const AuScanRequest request = g.ring[g.read];
         g.read = (g.read + 1) & (LISTENER_SCAN_RING - 1);
         ListenerCastOne(scanner, request, scale);
+        ListenerScansTaken(1);
     }
 }
 
 void AuListenerGameClear() {
     ListenerGameState& g = ListenerGame();
     g.records.Clear();
+    ListenerScansTaken(AuScanWaitingCount());
     g.read = g.write = 0;
 }

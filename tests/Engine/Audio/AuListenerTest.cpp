@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -34,15 +36,37 @@ public:
     void BonePositionsGameUpdate() override { AuBonePositionsGameUpdate(); }
     float GetDistanceScale() override { return 2.0f; }
     bool ReverbTakeScanRequest(AuScanRequest* out) override { return Take(&reverbRays, out); }
-    bool EmittersTakeScanRequest(AuScanRequest* out) override { return Take(&emitterRays, out); }
+    bool EmittersTakeScanRequest(AuScanRequest* out) override {
+        if (!emitterScans)
+            return Take(&emitterRays, out);
+        Audio::EmitterScanRequest r;
+        if (!Audio::EmitterScanPopRequest(&r))
+            return false;
+        *out = AuScanRequest{0, r.serial, {r.start[0], r.start[1], r.start[2]}, {r.end[0], r.end[1], r.end[2]}};
+        return true;
+    }
     void ReverbPutScanResult(const AuScanResult& result) override { Keep(&reverbAnswers, result); }
-    void EmittersPutScanResult(const AuScanResult& result) override { Keep(&emitterAnswers, result); }
+    void EmittersPutScanResult(const AuScanResult& result) override {
+        if (!emitterScans) {
+            Keep(&emitterAnswers, result);
+            return;
+        }
+        Audio::EmitterScanResult back{};
+        back.hit = result.hit;
+        back.serial = result.requestId;
+        std::memcpy(back.point, result.point, sizeof back.point);
+        back.areaId = (uint64_t{result.answer2[1]} << 32) | result.answer2[0];
+        Audio::EmitterScanPushResult(back);
+    }
     // The emitters' frame; a sub-emitter on a bone is acquired there first.
     void ListenerAndEmittersUpdate() override {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (acquire)
                 acquire->AcquireSubEmitter(Token64("step"), bone);
+            for (Audio::CEmitter* e : acquireAll)
+                e->AcquireSubEmitter(Token64("step"), bone);
+            acquireAll.clear();
             if (release)
                 release->ReleaseSubEmitter(Token64("step"), bone);
             acquire = release = nullptr;
@@ -60,9 +84,12 @@ public:
     std::vector<AuScanResult> reverbAnswers;
     std::vector<AuScanResult> emitterAnswers;
     Audio::CEmitter* acquire = nullptr;
+    std::vector<Audio::CEmitter*> acquireAll;
     Audio::CEmitter* release = nullptr;
     Token64 bone = Token64("hand");
     AuTest::FakeHooks* counter = nullptr;
+    // The emitters' own scanners ask and are answered, as in the engine.
+    bool emitterScans = false;
 
 private:
     bool Take(std::deque<AuScanRequest>* from, AuScanRequest* out) {
@@ -128,6 +155,38 @@ public:
     AuVec3 last;
 };
 
+// Once the wall stands east of the listener, a ray that ends beyond it hits
+// it, in another area than the listener's.
+class WallScanner final : public Audio::IAuScanner {
+public:
+    void CastRay(const AuScanRequest& request, uint32_t answer[10]) override {
+        if (!wall || request.end[0] <= 10.0f)
+            return;
+        answer[0] = 1;
+        const float at[3] = {10.0f, request.end[1] / 2, request.end[2] / 2};
+        std::memcpy(answer + 4, at, sizeof at);
+        answer[8] = 42;
+    }
+    uint64_t QueryListener(const float*) override { return 77; }
+    bool wall = false;
+};
+
+// The occlusion each sub-emitter last reported, by its emitter.
+class Occlusions final : public Audio::ISubEmitterNotify {
+public:
+    void OnSubEmitterUpdate(uint32_t id, const Audio::SubEmitterKey&, const AuVec3&, float occlusion, bool) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        last[id] = occlusion;
+    }
+    void OnSubEmitterRemoved(uint32_t, const Audio::SubEmitterKey&) override {}
+    float Of(uint32_t id) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return last.count(id) ? last[id] : -1.0f;
+    }
+    std::mutex mutex;
+    std::map<uint32_t, float> last;
+};
+
 class AuListenerTest : public EngineFixture {
 protected:
     void SetUp() override {
@@ -153,10 +212,13 @@ TEST_F(AuListenerTest, RaysTakeTurnsCrossToTheGameByBudgetAndAnswersReturnToThei
     FakeScanner scanner;
     Audio::CContextVaraThread& game = AudioContext();
     game.SetScanner(&scanner);
-    RunFrame();  // eight handed over: reverb and emitters in turn, the emitters when the reverb has none
+    // Seven handed over, as many as the game's ring holds: reverb and
+    // emitters in turn, the emitters when the reverb has none.
+    RunFrame();
     game.Update();
-    // Seven wait (the eighth found the ring full); at the normal quality two
-    // a frame, the one that is not a number counting against them.
+    // Seven wait (the others stay with their requesters until the game has
+    // room); at the normal quality two a frame, the one that is not a number
+    // counting against them.
     EXPECT_EQ(AuScanBudget(2), 2u);
     ASSERT_EQ(scanner.rays.size(), 1u);
     EXPECT_EQ(scanner.rays[0].id, 10u);
@@ -223,6 +285,80 @@ TEST_F(AuListenerTest, ASubEmitterFollowsItsBoneUntilTheGameStopsAsking) {
     RunFrame();
     EXPECT_EQ(Audio::AuEmittersCount(), 0u);
     game.RemoveSubEmitterNotify(&positions);
+}
+
+// An emitter heard in the open and then behind a wall, scanned after five
+// others in each round, is heard occluded however seldom the game casts the
+// rays: six game frames to each audio frame (as at the normal rates), one to
+// each, one to every second and every fourth audio frame (a slow machine's).
+TEST_F(AuListenerTest, AnEmitterBehindAWallIsOccludedHoweverSlowTheGamesFrames) {
+    ListenerHooks& hooks = m_listenerHooks;
+    hooks.emitterScans = true;
+    hooks.bone = TOKEN64_INVALID;
+    Start();
+    Audio::CContextVaraThread& game = AudioContext();
+    WallScanner scanner;
+    game.SetScanner(&scanner);
+    Occlusions occlusions;
+    game.AddSubEmitterNotify(&occlusions);
+    // RunFrame runs two audio frames of 25 ms.
+    struct Case {
+        unsigned gameFrames;
+        unsigned runFrames;
+    } cases[] = {{12, 1}, {2, 1}, {1, 1}, {1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gameFrames << " game frames to " << 2 * c.runFrames << " audio frames");
+        // All sound from the same frame on; the first made is scanned last
+        // in each round.
+        std::vector<Audio::CEmitter*> emitters;
+        for (int i = 0; i < 6; ++i) {
+            emitters.push_back(Audio::AudioCreateEmitter(nullptr, true));
+            emitters.back()->SetPosition(i == 0 ? AuVec3{40, 0, 3.5f} : AuVec3{-20.0f - 4.0f * i, 2.0f * i, 3.5f});
+        }
+        {
+            std::lock_guard<std::mutex> lock(hooks.mutex);
+            hooks.acquireAll = emitters;
+        }
+        const uint32_t hidden = emitters[0]->GetUniqueId();
+        scanner.wall = false;
+        for (unsigned ran = 0; ran < 10; ran += c.runFrames) {
+            for (unsigned k = 0; k < c.runFrames; ++k)
+                RunFrame();
+            for (unsigned k = 0; k < c.gameFrames; ++k)
+                game.Update();
+        }
+        EXPECT_EQ(occlusions.Of(hidden), 0.0f);
+        scanner.wall = true;
+        // At most three seconds: 60 RunFrames.
+        unsigned ran = 0;
+        for (; ran < 60 && occlusions.Of(hidden) < 0.75f; ran += c.runFrames) {
+            for (unsigned k = 0; k < c.runFrames; ++k)
+                RunFrame();
+            for (unsigned k = 0; k < c.gameFrames; ++k)
+                game.Update();
+        }
+        std::printf("  %u game frames to %u audio frames: %s %u audio frames after the wall stood\n", c.gameFrames,
+                    2 * c.runFrames, occlusions.Of(hidden) >= 0.75f ? "occluded" : "still open", 2 * ran);
+        EXPECT_GE(occlusions.Of(hidden), 0.75f);
+        for (size_t i = 1; i < emitters.size(); ++i)
+            EXPECT_EQ(occlusions.Of(emitters[i]->GetUniqueId()), 0.0f) << i;
+        for (Audio::CEmitter* e : emitters) {
+            {
+                std::lock_guard<std::mutex> lock(hooks.mutex);
+                hooks.release = e;
+            }
+            RunFrame();
+            e->Release();
+        }
+        // The rays still asked for them are cast for nobody.
+        for (int k = 0; k < 8; ++k) {
+            RunFrame();
+            game.Update();
+        }
+        EXPECT_EQ(Audio::AuEmittersCount(), 0u);
+    }
+    game.RemoveSubEmitterNotify(&occlusions);
+    game.SetScanner(nullptr);
 }
 
 }  // namespace
