@@ -415,7 +415,7 @@ inline void MapGenAddCrest(CModelFileBuilder& b, ModelFileContent& content) {
 // The milestone's stone whose material takes its texture under the name
 // the effects bind their atlas picture to ("portrait"), raised off its
 // origin: set on a character's head it floats clear above it, the picture
-// on each of its sides.
+// on each of its sides, and its crest (MapGenAddCrest) above that.
 inline std::vector<uint8_t> MapGenPictureModelFile() {
     // A standing stone, taller than wide as the picture of a character is,
     // its picture at full light: it shows what it was given, not the sun.
