@@ -44,6 +44,10 @@
 
 constexpr uint32_t MAPGEN_ART_WOOD_ID = 291010;
 constexpr uint32_t MAPGEN_ART_PROP_MATERIAL_ID = 291020;
+// The crest's material: the emblem over the rock, by the emblem's alpha;
+// and the clear texture its emblem input shows until a model is given one.
+constexpr uint32_t MAPGEN_ART_CREST_MATERIAL_ID = 291021;
+constexpr uint32_t MAPGEN_ART_CLEAR_ID = 291022;
 constexpr uint32_t MAPGEN_ART_ROCK_MODEL_ID = 291030;
 constexpr uint32_t MAPGEN_ART_MILESTONE_MODEL_ID = 291031;
 constexpr uint32_t MAPGEN_ART_MILL_MODEL_ID = 291032;
@@ -201,11 +205,60 @@ inline MapGenMesh MapGenTreeMesh() {
     return mesh;
 }
 
-// The model file of a mesh: the sample with its mesh replaced and both
-// permutations' material the prop material over `texture`.
 // The model material flag that draws without depth writes.
 constexpr uint32_t MAPGEN_MATERIAL_NO_DEPTH_WRITE = 0x1;
 
+// Puts the mesh's vertices (rigidly on the root bone, with normals and
+// vertex colours) and triangles into a mesh record of the sample's kind,
+// its bounds set; returns the largest distance of a bound from the origin.
+inline float MapGenFillMesh(CModelFileBuilder& b, ModelMeshDataV66* data, const MapGenMesh& mesh) {
+    ModelMeshGeometryV1* g = data->geometry;
+    // Normals for the map's lights (the material sums them at the vertex).
+    const uint32_t fvf = g->verts.mesh.fvf | GR_FVF_NORMAL | GR_FVF_DIFFUSE, stride = ModelVertexStride(fvf);
+    const uint32_t normalAt = ModelVertexElementOffset(fvf, GR_FVF_NORMAL);
+    const uint32_t colourAt = ModelVertexElementOffset(fvf, GR_FVF_DIFFUSE);
+    const uint32_t uvAt = ModelVertexElementOffset(fvf, GR_FVF_TEXCOORD_SET);
+    const auto count = static_cast<uint32_t>(mesh.vertices.size());
+    uint8_t* bytes = b.New<uint8_t>(count * stride);
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (uint32_t v = 0; v < count; ++v) {
+        const MapGenMesh::Vertex& in = mesh.vertices[v];
+        uint8_t* out = bytes + v * stride;
+        std::memset(out, 0, stride);
+        std::memcpy(out, in.p, 12);
+        const uint32_t weights = 0xFF;  // all on the first bound bone, the root
+        std::memcpy(out + 12, &weights, 4);
+        std::memcpy(out + normalAt, in.n, 12);
+        std::memcpy(out + colourAt, &in.colour, 4);
+        std::memcpy(out + uvAt, in.uv, 8);
+        for (int i = 0; i < 3; ++i)
+            lo[i] = std::fmin(lo[i], in.p[i]), hi[i] = std::fmax(hi[i], in.p[i]);
+    }
+    g->verts.mesh.fvf = fvf;
+    g->verts.mesh.vertices = bytes;
+    g->verts.vertexCount = count;
+    const uint32_t size = count * stride;
+    std::memcpy(&g->verts.mesh.verticesCount, &size, sizeof size);
+    const auto indexCount = static_cast<uint32_t>(mesh.indices.size());
+    uint16_t* indices = b.New<uint16_t>(indexCount);
+    std::memcpy(indices, mesh.indices.data(), indexCount * 2);
+    g->indices.indices = indices;
+    std::memcpy(&g->indices.indicesCount, &indexCount, sizeof indexCount);
+    g->lods[0].indices = indices;
+    std::memcpy(&g->lods[0].indicesCount, &indexCount, sizeof indexCount);
+    const uint32_t none = 0;
+    std::memcpy(&data->morphTargetsCount, &none, sizeof none);
+    float radius = 0;
+    for (int i = 0; i < 3; ++i) {
+        data->minBound[i] = lo[i];
+        data->maxBound[i] = hi[i];
+        radius = std::fmax(radius, std::fmax(std::fabs(lo[i]), std::fabs(hi[i])));
+    }
+    return radius;
+}
+
+// The model file of a mesh: the sample with its mesh replaced and both
+// permutations' material the prop material over `texture`.
 // more, when given, changes the content further before it is written.
 inline std::vector<uint8_t> MapGenModelFile(
     const MapGenMesh& mesh, uint32_t textureId,
@@ -214,49 +267,7 @@ inline std::vector<uint8_t> MapGenModelFile(
     return ModelTestImage(PACK_BITNESS_32, [&](CModelFileBuilder& b, ModelFileContent& content) {
         ModelScenePlainContent(content);
         auto* geom = static_cast<ModelFileGeometryV1*>(const_cast<void*>(content.Get(MODEL_CHUNK_GEOM)));
-        ModelMeshDataV66* data = geom->meshes[0];
-        ModelMeshGeometryV1* g = data->geometry;
-        // Normals for the map's lights (the material sums them at the vertex).
-        const uint32_t fvf = g->verts.mesh.fvf | GR_FVF_NORMAL | GR_FVF_DIFFUSE, stride = ModelVertexStride(fvf);
-        const uint32_t normalAt = ModelVertexElementOffset(fvf, GR_FVF_NORMAL);
-        const uint32_t colourAt = ModelVertexElementOffset(fvf, GR_FVF_DIFFUSE);
-        const uint32_t uvAt = ModelVertexElementOffset(fvf, GR_FVF_TEXCOORD_SET);
-        const auto count = static_cast<uint32_t>(mesh.vertices.size());
-        uint8_t* bytes = b.New<uint8_t>(count * stride);
-        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-        for (uint32_t v = 0; v < count; ++v) {
-            const MapGenMesh::Vertex& in = mesh.vertices[v];
-            uint8_t* out = bytes + v * stride;
-            std::memset(out, 0, stride);
-            std::memcpy(out, in.p, 12);
-            const uint32_t weights = 0xFF;  // all on the first bound bone, the root
-            std::memcpy(out + 12, &weights, 4);
-            std::memcpy(out + normalAt, in.n, 12);
-            std::memcpy(out + colourAt, &in.colour, 4);
-            std::memcpy(out + uvAt, in.uv, 8);
-            for (int i = 0; i < 3; ++i)
-                lo[i] = std::fmin(lo[i], in.p[i]), hi[i] = std::fmax(hi[i], in.p[i]);
-        }
-        g->verts.mesh.fvf = fvf;
-        g->verts.mesh.vertices = bytes;
-        g->verts.vertexCount = count;
-        const uint32_t size = count * stride;
-        std::memcpy(&g->verts.mesh.verticesCount, &size, sizeof size);
-        const auto indexCount = static_cast<uint32_t>(mesh.indices.size());
-        uint16_t* indices = b.New<uint16_t>(indexCount);
-        std::memcpy(indices, mesh.indices.data(), indexCount * 2);
-        g->indices.indices = indices;
-        std::memcpy(&g->indices.indicesCount, &indexCount, sizeof indexCount);
-        g->lods[0].indices = indices;
-        std::memcpy(&g->lods[0].indicesCount, &indexCount, sizeof indexCount);
-        const uint32_t none = 0;
-        std::memcpy(&data->morphTargetsCount, &none, sizeof none);
-        float radius = 0;
-        for (int i = 0; i < 3; ++i) {
-            data->minBound[i] = lo[i];
-            data->maxBound[i] = hi[i];
-            radius = std::fmax(radius, std::fmax(std::fabs(lo[i]), std::fabs(hi[i])));
-        }
+        const float radius = MapGenFillMesh(b, geom->meshes[0], mesh);
         auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
         modl->boundingSphere->radius = radius * 1.8f;
         for (uint32_t p = 0; p < modl->permutationsCount; ++p)
@@ -342,10 +353,69 @@ inline void MapGenPictureCoordinates(MapGenMesh* mesh, int across, int down) {
     }
 }
 
+// How high the picture stone's crest floats, in its model's units (up is -z).
+constexpr float MAPGEN_CREST_HEIGHT = 195.0f;
+
+// A second mesh on the model: a small rock floating over the first, in
+// material 1, the crest material over the rock texture with the model's
+// "emblem" texture over it. Whoever owns the model shows their emblem on
+// it; the default emblem is clear, which leaves the bare rock.
+inline void MapGenAddCrest(CModelFileBuilder& b, ModelFileContent& content) {
+    MapGenMesh crest = MapGenRockMesh(14, MAPGEN_ART_SEED + 37, 1.0f);
+    for (MapGenMesh::Vertex& v : crest.vertices)
+        v.p[2] -= MAPGEN_CREST_HEIGHT;
+    MapGenPictureCoordinates(&crest, 1, 2);  // the emblem whole on its sides
+    auto* geom = static_cast<ModelFileGeometryV1*>(const_cast<void*>(content.Get(MODEL_CHUNK_GEOM)));
+    const ModelMeshDataV66* first = geom->meshes[0];
+    auto* data = b.New<ModelMeshDataV66>();
+    *data = *first;
+    data->geometry = b.New<ModelMeshGeometryV1>();
+    *data->geometry = *first->geometry;
+    data->geometry->lods = b.New<ModelMeshIndexDataV1>(1);
+    data->geometry->lods[0] = first->geometry->lods[0];
+    const uint32_t one = 1, two = 2;
+    std::memcpy(&data->geometry->lodsCount, &one, sizeof one);
+    data->materialIndex = 1;
+    data->materialName = b.Text("crest");
+    data->meshName = Token64("crest").Bits();
+    MapGenFillMesh(b, data, crest);
+    auto** meshes = b.New<ModelMeshDataV66*>(2);
+    meshes[0] = geom->meshes[0];
+    meshes[1] = data;
+    geom->meshes = meshes;
+    std::memcpy(&geom->meshesCount, &two, sizeof two);
+
+    const MapGenArtName material(MAPGEN_ART_CREST_MATERIAL_ID), rock(MAPGEN_ART_ROCK_ID), clear(MAPGEN_ART_CLEAR_ID);
+    auto* modl = static_cast<ModelFileDataV65*>(const_cast<void*>(content.Get(MODEL_CHUNK_MODL)));
+    for (uint32_t p = 0; p < modl->permutationsCount; ++p) {
+        ModelPermutationDataV65& permutation = modl->permutations[p];
+        if (!permutation.materialsCount || !permutation.materials[0])
+            continue;
+        auto* m = b.New<ModelMaterialDataV65>();
+        *m = *permutation.materials[0];
+        m->token = Token64("crest").Bits();
+        m->filename = b.Wide(material.text);
+        m->textures = b.New<ModelTextureDataV65>(2);
+        std::memcpy(&m->texturesCount, &two, sizeof two);
+        m->textures[0] = permutation.materials[0]->textures[0];
+        m->textures[0].filename = b.Wide(rock.text);
+        m->textures[0].token = Token64("diffuse").Bits();
+        m->textures[1] = m->textures[0];
+        m->textures[1].filename = b.Wide(clear.text);
+        m->textures[1].token = Token64("emblem").Bits();
+        m->textures[1].blitId = Token64("emblem").Bits();
+        auto** materials = b.New<ModelMaterialDataV65*>(2);
+        materials[0] = permutation.materials[0];
+        materials[1] = m;
+        permutation.materials = materials;
+        std::memcpy(&permutation.materialsCount, &two, sizeof two);
+    }
+}
+
 // The milestone's stone whose material takes its texture under the name
 // the effects bind their atlas picture to ("portrait"), raised off its
 // origin: set on a character's head it floats clear above it, the picture
-// on each of its sides.
+// on each of its sides, and its crest (MapGenAddCrest) above that.
 inline std::vector<uint8_t> MapGenPictureModelFile() {
     // A standing stone, taller than wide as the picture of a character is,
     // its picture at full light: it shows what it was given, not the sun.
@@ -362,6 +432,7 @@ inline std::vector<uint8_t> MapGenPictureModelFile() {
                                for (uint32_t p = 0; p < modl->permutationsCount; ++p)
                                    if (ModelMaterialDataV65* m = modl->permutations[p].materials[0])
                                        m->textures[0].token = Token64("portrait").Bits();
+                               MapGenAddCrest(b, content);
                                MapGenStillIdle(b, content);
                            });
 }
@@ -542,6 +613,32 @@ inline uint32_t MapGenSkyTexel(unsigned weather, unsigned face, const CMapGenNoi
     return MapGenArgb(c[0], c[1], c[2]);
 }
 
+// The crest's material: texture 1 (the emblem) over texture 0 by its
+// alpha, times the vertex colour in the light of now, as the props'.
+inline bool MapGenCrestMaterialImage(TArray<uint8_t>* image) {
+    TArray<uint32_t> pixel;
+    D3d9TokError error{};
+    const std::string text = "ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n" +
+                             MapGenSunLitPixelLines() +
+                             "texld r0, t0, s0\ntexld r2, t0, s1\nlrp r0.xyz, r2.w, r2, r0\nmul r0, r0, r1\n"
+                             "mov oC0, r0\n";
+    if (!D3d9TokAssemble(text.c_str(), &pixel, &error))
+        return false;
+    MainMaterialDesc desc = {};
+    desc.pixelShader = pixel.Data();
+    desc.pixelWords = pixel.Count();
+    desc.texGen = MAPGEN_SUN_LIT_TEXGEN;
+    desc.texGenCount = 4;
+    desc.vsGenFlags = VS_GEN_NO_PACKING;
+    desc.pixelConstants = MAPGEN_SUN_LIT_CONSTANTS;
+    desc.pixelConstantCount = 3;
+    desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
+    desc.textureCount = 2;
+    desc.depthWrite = true;
+    desc.sortOrder = 10;
+    return MainMaterialWriteImage(desc, image);
+}
+
 // Writes the props', ground cover's, water's and sky's files into DIR/content.
 inline bool MapGenWritePropArt(const std::string& dir) {
     const CMapGenNoise wood(MAPGEN_ART_SEED + 20);
@@ -551,6 +648,11 @@ inline bool MapGenWritePropArt(const std::string& dir) {
                                                   IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE));
     TArray<uint8_t> material;
     ok = ok && MapGenPropMaterialImage(&material) && MapGenWriteContent(dir, MAPGEN_ART_PROP_MATERIAL_ID, material);
+    TArray<uint8_t> crest;
+    ok = ok && MapGenCrestMaterialImage(&crest) && MapGenWriteContent(dir, MAPGEN_ART_CREST_MATERIAL_ID, crest);
+    ok = ok && MapGenWriteContent(dir, MAPGEN_ART_CLEAR_ID,
+                                  MapGenTextureDds(16, GR_FORMAT_DXT5, [](uint32_t, uint32_t) { return 0u; },
+                                                   IMG_TEXTURE_FLAG_NO_AUTO_DOWNSIZE));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_ROCK_MODEL_ID,
                                   MapGenModelFile(MapGenRockMesh(60, MAPGEN_ART_SEED + 30), MAPGEN_ART_ROCK_ID));
     ok = ok && MapGenWriteContent(dir, MAPGEN_ART_MILESTONE_MODEL_ID,

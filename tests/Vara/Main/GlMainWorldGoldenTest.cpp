@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "Engine/Agent/AgChar.h"
+#include "Engine/Gr/GrBuild.h"
 #include "Engine/Gr/GrMat.h"
 #include "Engine/Gr/GrPerf.h"
 #include "Engine/Gr/GrTex2d.h"
@@ -66,6 +67,7 @@
 #include "Vara/Effect/Cli/EfxAtlas.h"
 #include "Vara/Effect/Cli/EfxModel.h"
 #include "Vara/Effect/Cli/EfxExtras.h"
+#include "Vara/Emblem/EmContext.h"
 #include "Vara/AgentView/AvModelPort.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/Main/MainAvSelection.h"
@@ -859,7 +861,8 @@ TEST_F(GlMainWorldAgentsGolden, TwoLooksOfTheHeroAreCompositedFromTheirParts) {
 // smaller than the atlas, as a small window's is. The atlas's slot holds
 // Hero lit by the world (his shirt's blue on the black the slot is cleared
 // to), and the stone's pixels in the frame show that picture (its blue and
-// the skin's colour), few of them the cleared black.
+// the skin's colour), few of them the cleared black. The crest over the
+// stone shows the emblem the model is given, the rock under a clear one.
 class CCameraWorld final : public EffectClient::IEffectWorld {
 public:
     explicit CCameraWorld(const Coord3f& eye) : m_eye(eye) {}
@@ -872,7 +875,7 @@ private:
     Coord3f m_eye;
 };
 
-TEST_F(GlMainWorldAgentsGolden, ThePortraitStoneOverHerosHeadShowsHisLitPicture) {
+TEST_F(GlMainWorldAgentsGolden, ThePortraitStoneOverHerosHeadShowsHisLitPictureAndItsCrestTheEmblem) {
     // The play's camera drawn back and up, to see over Hero's head.
     const float x = -104.7f, y = 257.3f, middle = MapGenGroundHeight(x, y) - 170;
     const WvCameraPose pose = {{x - 350, y, middle}, {x, y, middle}, {0, 0, -1}, 0.87266463f};
@@ -954,6 +957,60 @@ TEST_F(GlMainWorldAgentsGolden, ThePortraitStoneOverHerosHeadShowsHisLitPicture)
     EXPECT_GT(changed, 30) << "the stone shows over Hero";
     EXPECT_LT(black * 2, changed) << "little of the cleared black";
     EXPECT_GT(shirt * 5, changed) << "the picture's blue";
+
+    // The crest over the stone wears the emblem its owner gives the model:
+    // no guild's, the default, is clear and leaves the bare rock; one of a
+    // known colour in the same slot shows on the crest alone.
+    auto* model = dynamic_cast<AgentView::CAvEngineModel*>(effect->GetModel());
+    ASSERT_TRUE(model && model->GetInstance());
+    const auto settle = [&] {
+        for (int i = 0; i < 8; ++i) {
+            m_assets.Finish();
+            effects.Update(0.0f);
+            Frame(pose, 0.0f);
+        }
+        return FrameGlReadBack(WIDTH, HEIGHT);
+    };
+    // Its own clear texture until then.
+    const TestImage unworn = settle();
+    effect->ApplyEmblem(Guid{});
+    const TestImage bare = settle();
+    uint32_t dims[2] = {};
+    auto* slotTexture = reinterpret_cast<GrTexture*>(model->GetInstance()->GetBlitTexture(EMBLEM_SLOT.Bits()));
+    ASSERT_TRUE(slotTexture && GrTextureGetDims(slotTexture, dims));
+    EXPECT_EQ(dims[0], 4u) << "the default emblem";
+    GrTexture* orange = GrBuildColorTexture(0xFFE08020, 0, MemCategoryGetGrTexture(), 1);
+    ASSERT_TRUE(orange);
+    const uint64_t slotId = EMBLEM_SLOT.Bits();
+    ModelTexture* target = reinterpret_cast<ModelTexture*>(orange);
+    model->GetInstance()->SetBlitTargets(1, &slotId, &target, true);
+    orange->Release();
+    const TestImage worn = settle();
+    TestWritePng("/tmp/vl-gl-world-crest-seen.png", worn);
+    const auto isOrange = [](const uint8_t* p) { return p[0] > p[1] + 15 && p[1] > p[2] + 15 && p[0] > 60; };
+    const auto isShirt = [](const uint8_t* p) { return p[2] > p[0] + 20 && p[2] > p[1]; };
+    int crest = 0, crestUnworn = 0, crestOrange = 0, crestDark = 0, crestBareOrange = 0, shirtBare = 0, shirtWorn = 0;
+    for (int y = 0; y < static_cast<int>(HEIGHT); ++y)
+        for (int x = 0; x < static_cast<int>(WIDTH); ++x) {
+            const uint8_t* p = worn.At(x, y);
+            const uint8_t* q = bare.At(x, y);
+            shirtBare += isShirt(q);
+            shirtWorn += isShirt(p);
+            if (ChannelDistance(p, q) <= 6)
+                continue;
+            ++crest;
+            crestUnworn += ChannelDistance(q, unworn.At(x, y)) <= 6;
+            crestOrange += isOrange(p);
+            crestDark += std::max({q[0], q[1], q[2]}) < 28;
+            crestBareOrange += isOrange(q);
+        }
+    std::printf("the crest: %d pixels, %d orange, %d dark before\n", crest, crestOrange, crestDark);
+    EXPECT_GT(crest, 10) << "the emblem shows";
+    EXPECT_GT(crestOrange * 10, crest * 9) << "in its colour";
+    EXPECT_LT(crestDark * 4, crest) << "the default left the rock, not black";
+    EXPECT_EQ(crestUnworn, crest) << "as the crest's own clear texture does";
+    EXPECT_EQ(crestBareOrange, 0) << "the rock, not the emblem's colour, before";
+    EXPECT_EQ(shirtBare, shirtWorn) << "the picture unchanged";
     effects.Clear();
     EffectClient::EffectExtrasRemove(&effects);
     EffectClient::EffectSetWorld(nullptr);
