@@ -1307,7 +1307,10 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     // however long they take. Standing, the camera comes round behind the
     // character, which faces west: the rest of the leg is ahead of it, and
     // the fourth leg's south (past the wall's west end) to its right. Back
-    // in the open the player stands again for the answers.
+    // in the open the player stands again for the answers. The fourth leg
+    // ends well within the distances the first legs heard in the open:
+    // slow frames let go of its key late, and the place the player ends on
+    // still has open ground as far away to compare with.
     const std::string tour = folder.Path() + "/tour.txt";
     MainTestWriteFile(tour,
                       "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 1000\n"
@@ -1315,7 +1318,7 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
                       "say \"Vl2: walk leg 2 of 4\"\nhold D until y > 295\n"
                       "say \"Vl2: walk leg 3 of 4\"\nhold S until x < 60\nwait frames 20\nwait ms 1000\n"
                       "hold W until x < -40\n"
-                      "say \"Vl2: walk leg 4 of 4\"\nhold D until y < -100\n"
+                      "say \"Vl2: walk leg 4 of 4\"\nhold D until y < -70\n"
                       "say \"Vl2: the walk is done\"\nwait frames 10\nwait ms 1500\nquit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"null",
