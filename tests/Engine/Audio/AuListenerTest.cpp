@@ -342,6 +342,20 @@ TEST_F(AuListenerTest, AnEmitterBehindAWallIsOccludedHoweverSlowTheGamesFrames) 
         EXPECT_GE(occlusions.Of(hidden), 0.75f);
         for (size_t i = 1; i < emitters.size(); ++i)
             EXPECT_EQ(occlusions.Of(emitters[i]->GetUniqueId()), 0.0f) << i;
+        // Moved out from behind the wall, it is heard in the open as soon:
+        // the rays still waiting for the game are asked from where it is.
+        const unsigned occludedAfter = ran;
+        emitters[0]->SetPosition(AuVec3{-40, 0, 3.5f});
+        for (ran = 0; ran < 60 && occlusions.Of(hidden) > 0.25f; ran += c.runFrames) {
+            for (unsigned k = 0; k < c.runFrames; ++k)
+                RunFrame();
+            for (unsigned k = 0; k < c.gameFrames; ++k)
+                game.Update();
+        }
+        std::printf("  %u game frames to %u audio frames: %s %u audio frames after it left the wall\n", c.gameFrames,
+                    2 * c.runFrames, occlusions.Of(hidden) <= 0.25f ? "open" : "still occluded", 2 * ran);
+        EXPECT_LE(occlusions.Of(hidden), 0.25f);
+        EXPECT_LE(ran, occludedAfter + 4);
         for (Audio::CEmitter* e : emitters) {
             {
                 std::lock_guard<std::mutex> lock(hooks.mutex);
