@@ -517,11 +517,14 @@ inline constexpr MainShaderConstant MAPGEN_SUN_LIT_CONSTANTS[3] = {
 
 // The props' material: texture 0 at set 0 times the vertex colour in the
 // light of now (MapGenSunLitPixelLines).
-inline bool MapGenPropMaterialImage(TArray<uint8_t>* image) {
+// A sun-lit material of the props' kind: the shader's sampler lines and
+// its colour lines around the sun-lit ones (which leave the light in r1).
+inline bool MapGenSunLitMaterialImage(const char* samplers, const char* colour, unsigned textures, bool twoSided,
+                                      TArray<uint8_t>* image) {
     TArray<uint32_t> pixel;
     D3d9TokError error{};
-    const std::string text = "ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\ndcl_2d s0\n" +
-                             MapGenSunLitPixelLines() + "texld r0, t0, s0\nmul r0, r0, r1\nmov oC0, r0\n";
+    const std::string text =
+        std::string("ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\n") + samplers + MapGenSunLitPixelLines() + colour;
     if (!D3d9TokAssemble(text.c_str(), &pixel, &error))
         return false;
     MainMaterialDesc desc = {};
@@ -533,11 +536,16 @@ inline bool MapGenPropMaterialImage(TArray<uint8_t>* image) {
     desc.pixelConstants = MAPGEN_SUN_LIT_CONSTANTS;
     desc.pixelConstantCount = 3;
     desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
-    desc.textureCount = 1;
+    desc.textureCount = textures;
     desc.depthWrite = true;
-    desc.twoSided = true;  // the sail arms are seen from both sides
+    desc.twoSided = twoSided;
     desc.sortOrder = 10;
     return MainMaterialWriteImage(desc, image);
+}
+
+inline bool MapGenPropMaterialImage(TArray<uint8_t>* image) {
+    // Two-sided: the sail arms are seen from both sides.
+    return MapGenSunLitMaterialImage("dcl_2d s0\n", "texld r0, t0, s0\nmul r0, r0, r1\nmov oC0, r0\n", 1, true, image);
 }
 
 inline uint32_t MapGenWoodTexel(const CMapGenNoise& noise, uint32_t x, uint32_t y) {
@@ -616,27 +624,10 @@ inline uint32_t MapGenSkyTexel(unsigned weather, unsigned face, const CMapGenNoi
 // The crest's material: texture 1 (the emblem) over texture 0 by its
 // alpha, times the vertex colour in the light of now, as the props'.
 inline bool MapGenCrestMaterialImage(TArray<uint8_t>* image) {
-    TArray<uint32_t> pixel;
-    D3d9TokError error{};
-    const std::string text = "ps_2_0\ndcl t0.xy\ndcl t1.xyz\ndcl t2.xyz\ndcl v0\ndcl_2d s0\ndcl_2d s1\n" +
-                             MapGenSunLitPixelLines() +
-                             "texld r0, t0, s0\ntexld r2, t0, s1\nlrp r0.xyz, r2.w, r2, r0\nmul r0, r0, r1\n"
-                             "mov oC0, r0\n";
-    if (!D3d9TokAssemble(text.c_str(), &pixel, &error))
-        return false;
-    MainMaterialDesc desc = {};
-    desc.pixelShader = pixel.Data();
-    desc.pixelWords = pixel.Count();
-    desc.texGen = MAPGEN_SUN_LIT_TEXGEN;
-    desc.texGenCount = 4;
-    desc.vsGenFlags = VS_GEN_NO_PACKING;
-    desc.pixelConstants = MAPGEN_SUN_LIT_CONSTANTS;
-    desc.pixelConstantCount = 3;
-    desc.flags = GR_MATERIAL_FILE_TAKES_LIGHTS;
-    desc.textureCount = 2;
-    desc.depthWrite = true;
-    desc.sortOrder = 10;
-    return MainMaterialWriteImage(desc, image);
+    return MapGenSunLitMaterialImage("dcl_2d s0\ndcl_2d s1\n",
+                                     "texld r0, t0, s0\ntexld r2, t0, s1\nlrp r0.xyz, r2.w, r2, r0\nmul r0, r0, r1\n"
+                                     "mov oC0, r0\n",
+                                     2, false, image);
 }
 
 // Writes the props', ground cover's, water's and sky's files into DIR/content.

@@ -10,6 +10,7 @@
 #include "Vara/Composite/CpsComposite.h"
 #include "Vara/Composite/Data/CpsWrite.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Vara/Composite/CpsTestSettle.h"
 #include "tests/Engine/ModelFileFormat/ModelTestFiles.h"
 #include "tests/Support/TestPacked.h"
 #include "tests/Support/TestPlatform.h"
@@ -346,17 +347,6 @@ protected:
         ModelShutdown();
         CompositeCharacter::TearDown();
     }
-    // Frames with the model pass until the composite is done: by then its
-    // model has loaded the merged meshes.
-    static bool Settle(CompositePlayer* composite) {
-        return TestWaitUntil([&] {
-            CTexAssets::DeliverAll();
-            GrTex2dAdvance();
-            ModelUpdate(8, 0.0f, 0.0f);
-            CompositeAdvance();
-            return composite->GetUpdateState() == COMPOSITE_STATE_DONE;
-        }) && composite->IsReady();
-    }
     // The vertices of the model's merged meshes.
     static uint32_t Vertices(CompositePlayer* composite) {
         IModel* model = composite->GetModel();
@@ -399,7 +389,7 @@ TEST_F(CompositeModel, TheSkeletonWearsThePaintedTexturesAndTheShownMeshesMerge)
     model->Release();
 
     composite->SetComponent(CHEST, Dyes(1.0f, 0.0f));
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     EXPECT_EQ(listener.painted, 1u);
     // Chest skin, legs skin, face, hair, beard and the chest piece: six parts.
     EXPECT_EQ(Vertices(composite), 6 * PART_VERTICES);
@@ -407,7 +397,7 @@ TEST_F(CompositeModel, TheSkeletonWearsThePaintedTexturesAndTheShownMeshesMerge)
     // A hidden beard leaves the merge; the others stay.
     composite->SetVisibility(0, 1u << 4);
     EXPECT_EQ(composite->GetUpdateState(), COMPOSITE_STATE_GEOMETRY);
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
 
     // Components built again: a new model, told to the listener, and
@@ -418,7 +408,7 @@ TEST_F(CompositeModel, TheSkeletonWearsThePaintedTexturesAndTheShownMeshesMerge)
     model = composite->GetModel();
     EXPECT_EQ(listener.created[0], model);
     model->Release();
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     EXPECT_EQ(listener.painted, 3u);  // the first paint, the hidden beard, the reset
     EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
 
@@ -430,7 +420,7 @@ TEST_F(CompositeModel, AppearanceChangesRepaintOnlyWhatTheyTouch) {
     CompositePlayer* composite = CompositeCreate(Appearance(), 0, ROLE);
     ASSERT_NE(composite, nullptr);
     composite->SetComponent(CHEST, Dyes(1.0f, 0.0f));
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
 
     struct Case {
         const char* what;
@@ -457,9 +447,9 @@ TEST_F(CompositeModel, AppearanceChangesRepaintOnlyWhatTheyTouch) {
         EXPECT_EQ(composite->GetTexInvalid(), c.invalid);
         EXPECT_EQ((composite->GetFlags() & COMPOSITE_PLAYER_COMPONENT_GEO_INVALID) != 0, c.geometry);
         EXPECT_EQ(composite->IsScheduled(), c.invalid || c.geometry);
-        ASSERT_TRUE(Settle(composite));
+        ASSERT_TRUE(CompositeTestSettle(composite));
         composite->SetAppearance(Appearance());  // and back
-        ASSERT_TRUE(Settle(composite));
+        ASSERT_TRUE(CompositeTestSettle(composite));
     }
     Token64 tokens[COMPOSITE_COMPONENT_TYPES];
     CompositeAppearance beardless = Appearance();
@@ -467,7 +457,7 @@ TEST_F(CompositeModel, AppearanceChangesRepaintOnlyWhatTheyTouch) {
     composite->SetAppearance(beardless);
     composite->GetComponentTokens(tokens);
     EXPECT_EQ(tokens[4], Token64());
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
     composite->Release();
 }
@@ -574,7 +564,7 @@ TEST_F(CompositeModel, APieceOfAnotherRoleIsCarriedOnTheMainModelByItsOwnModel) 
     LinkListener listener;
     composite->AddListener(&listener);
     composite->SetComponent(CAPE, CompositeChannelColors());
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     // The cape is not merged into the main model: five parts, not six.
     EXPECT_EQ(Vertices(composite), 5 * PART_VERTICES);
     ASSERT_EQ(listener.added.size(), 1u);
@@ -607,7 +597,7 @@ TEST_F(CompositeModel, APieceOfAnotherRoleIsCarriedOnTheMainModelByItsOwnModel) 
     // A regroup that still shows the cape makes a new carried model and
     // lets the old one go once the composite finishes.
     composite->SetVisibility(0, 1u << 4);
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     ASSERT_EQ(listener.added.size(), 2u);
     ASSERT_EQ(listener.removed.size(), 1u);
     EXPECT_EQ(listener.removed[0], cape);
@@ -617,7 +607,7 @@ TEST_F(CompositeModel, APieceOfAnotherRoleIsCarriedOnTheMainModelByItsOwnModel) 
 
     // Hiding the cape removes its role's model.
     composite->SetVisibility(0, 1u << 10);
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     ASSERT_EQ(listener.removed.size(), 2u);
     EXPECT_EQ(listener.removed[1], second);
     composite->GetLinkedModels(&linked);
@@ -625,7 +615,7 @@ TEST_F(CompositeModel, APieceOfAnotherRoleIsCarriedOnTheMainModelByItsOwnModel) 
 
     // Shown again, then the composite goes: its carried model goes with it.
     composite->SetVisibility(1u << 10, 1u << 10);
-    ASSERT_TRUE(Settle(composite));
+    ASSERT_TRUE(CompositeTestSettle(composite));
     ASSERT_EQ(listener.added.size(), 3u);
     IModel* third = listener.added[2];
     composite->RemoveListener(&listener);

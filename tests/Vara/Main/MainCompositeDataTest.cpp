@@ -21,6 +21,7 @@
 #include "Vara/Composite/Data/CpsTex.h"
 #include "Vara/Main/MainCharArt.h"
 #include "tests/Engine/Gr/GrTexTestSupport.h"
+#include "tests/Vara/Composite/CpsTestSettle.h"
 #include "tests/Support/TestImage.h"
 #include "tests/Support/TestPlatform.h"
 #include "tests/Support/TestPacked.h"
@@ -254,16 +255,6 @@ protected:
         CompositeShutdown();
         GrTexTest::TearDown();
     }
-    // Frames with the model until the composite is done.
-    static bool Settle(CompositePlayer* composite) {
-        return TestWaitUntil([&] {
-            CTexAssets::DeliverAll();
-            GrTex2dAdvance();
-            ModelUpdate(8, 0.0f, 0.0f);
-            CompositeAdvance();
-            return composite->GetUpdateState() == COMPOSITE_STATE_DONE;
-        }) && composite->IsReady();
-    }
     static uint32_t Vertices(IModel* model) {
         const CModel* loaded = static_cast<CModel*>(model);
         const CModelFilePackData* pack = loaded->m_geomFile ? loaded->m_geomFile->GetPackData() : nullptr;
@@ -308,7 +299,7 @@ TEST_F(MainCompositeHero, TheRoundEarsPackIsCarriedOnAModelOfThePacksSkeletonLin
         ASSERT_NE(composite, nullptr);
         CarriedListener listener;
         composite->AddListener(&listener);
-        ASSERT_TRUE(Settle(composite));
+        ASSERT_TRUE(CompositeTestSettle(composite));
         IModel* hero = composite->GetModel();
         ASSERT_NE(hero, nullptr);
         ASSERT_EQ(listener.added.size(), c.carried ? 1u : 0u);

@@ -23,6 +23,7 @@
 #include "Vara/Effect/Cli/EfxCompound.h"
 #include "Vara/Effect/Cli/EfxExtras.h"
 #include "Vara/Effect/Cli/EfxModel.h"
+#include "tests/Vara/AgentView/AvAgentFake.h"
 #include "tests/Vara/Effect/Cli/EfxTestKinds.h"
 
 namespace {
@@ -715,20 +716,10 @@ TEST_F(EfxModelKindsTest, TheRecordsSoundGoesOnTheModelWhenItStarts) {
 }
 
 // An agent's view, showing an emblem or none.
-class CEmblemView final : public AgentView::IAvAgent {
+class CEmblemView final : public CAvAgentFake {
 public:
-    CEmblemView(uint32_t agentId, const Guid* emblem) : m_agentId(agentId), m_emblem(emblem) {}
-    IAgent* GetAgent() const override { return nullptr; }
-    uint32_t GetAgentId() const override { return m_agentId; }
-    const char16_t* GetName() const override { return u""; }
-    void GetFacing(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
-    float GetYaw() const override { return 0; }
-    void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
-    void GetPosition(SectionPoint* out) const override { *out = SectionPoint{}; }
-    void Advance(float, const float[3]) override {}
-    void GetTransform(Matrix43*, float) const override {}
-    uint32_t GetKind() const override { return AgentView::AV_AGENT_TYPE_CHAR; }
-    AgentView::IAvModel* GetModel() const override { return nullptr; }
+    CEmblemView(uint32_t agentId, const Guid* emblem)
+        : CAvAgentFake(agentId, AgentView::AV_AGENT_TYPE_CHAR), m_emblem(emblem) {}
     bool GetEmblem(Guid* out) override {
         if (m_emblem)
             *out = *m_emblem;
@@ -736,7 +727,6 @@ public:
     }
 
 private:
-    uint32_t m_agentId;
     const Guid* m_emblem;
 };
 

@@ -13,6 +13,7 @@
 #include "Vara/World/Gadget/GdCliMsg.h"
 #include "Vara/World/Marker/MkrCliContext.h"
 #include "Vara/World/Marker/MkrConst.h"
+#include "tests/Vara/AgentView/AvAgentFake.h"
 #include "tests/Vara/World/Gadget/GdTestSupport.h"
 
 namespace gdmsgtest {
@@ -349,20 +350,9 @@ TEST_F(GdCliMsgTest, ASkillChallengeGadgetMarksItsAgentForTheControlledPlayer) {
 }
 
 // What the server's words for a view looked like when they arrived.
-class CGdWordsView final : public AgentView::IAvAgent {
+class CGdWordsView final : public CAvAgentFake {
 public:
-    explicit CGdWordsView(uint32_t agentId) : m_agentId(agentId) {}
-    IAgent* GetAgent() const override { return nullptr; }
-    uint32_t GetAgentId() const override { return m_agentId; }
-    const char16_t* GetName() const override { return u""; }
-    void GetFacing(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
-    float GetYaw() const override { return 0; }
-    void GetVelocity(float out[3]) const override { out[0] = out[1] = out[2] = 0; }
-    void GetPosition(SectionPoint* out) const override { *out = SectionPoint{}; }
-    void Advance(float, const float[3]) override {}
-    void GetTransform(Matrix43*, float) const override {}
-    uint32_t GetKind() const override { return AgentView::AV_AGENT_TYPE_GADGET; }
-    AgentView::IAvModel* GetModel() const override { return nullptr; }
+    explicit CGdWordsView(uint32_t agentId) : CAvAgentFake(agentId, AgentView::AV_AGENT_TYPE_GADGET) {}
     void OnServerWords(uint32_t operation, const uint32_t* words, unsigned count) override {
         std::string line = std::to_string(operation) + ":";
         for (unsigned i = 0; i < count; ++i)
@@ -370,9 +360,6 @@ public:
         heard.push_back(line);
     }
     std::vector<std::string> heard;
-
-private:
-    uint32_t m_agentId;
 };
 
 // Messages 608 to 610 hand their words to the gadget agent's view as view
