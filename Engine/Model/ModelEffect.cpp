@@ -348,10 +348,8 @@ void CModelEffectComponent::ApplyOverride(const ModelMaterialOverride& record, u
     auto ownTexture = [&](uint32_t slot) -> ModelTexture* {
         const ModelTextureDataV65 input = EffectTextureRecord(own, slot);
         if (input.blitId)
-            if (ModelTexture* target = m_model->GetBlitTexture(input.blitId)) {
-                files->TextureAddRef(target);
-                return target;
-            }
+            if (ModelTexture* target = m_model->GetBlitTexture(input.blitId))
+                return target;  // with the reference the lookup gives
         if (input.filename) {
             TArray<char16_t> name;
             name.SetCount(static_cast<unsigned>(PackTextLength(input.filename)) + 1);

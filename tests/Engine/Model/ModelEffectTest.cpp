@@ -239,6 +239,39 @@ TEST_F(ModelEffectTest, OverridesReplaceSubmodelMaterialsAndRemovalRestoresThem)
     EXPECT_EQ(glow.refs, 1) << "every reference the overrides took is returned";
 }
 
+// A shader override without textures of its own takes the material's slots:
+// a slot the model fills from a blit target shows that target, and the
+// override returns every reference it took.
+TEST_F(ModelEffectTest, AnOverrideShowsTheBlitTargetOfAMaterialSlotAndGivesItsReferenceBack) {
+    CModel* model = Load(
+        [](CModelFileBuilder&, ModelFileContent& content) {
+            DropAnimations(content);
+            auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+            for (uint32_t p = 0; p < modl->permutationsCount; ++p)
+                for (uint32_t m = 0; m < modl->permutations[p].materialsCount; ++m)
+                    if (ModelMaterialDataV65* material = modl->permutations[p].materials[m])
+                        for (uint32_t t = 0; t < material->texturesCount; ++t)
+                            material->textures[t].blitId = ModelTestToken("crest");
+        },
+        0, u"box.tmdl2", MODEL_LOAD_SYNCHRONOUS);
+    ASSERT_TRUE(model);
+    ModelTexture crest{"crest"};
+    const uint64_t id = ModelTestToken("crest");
+    ModelTexture* target = &crest;
+    model->SetBlitTargets(1, &id, &target, false);
+    const int held = crest.refs;
+    model->SetTextureOverride(u"Materials/plain.tmat", 0, false);
+    ModelMaterial* shown = Shown(model, 0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->name, "Materials/plain.tmat");
+    ASSERT_FALSE(shown->textures.empty());
+    EXPECT_EQ(shown->textures[0], &crest);
+    model->RemoveMaterialOverride(0);
+    EXPECT_EQ(crest.refs, held) << "the override's references to the slot's target are all returned";
+    model->Release();
+    EXPECT_EQ(crest.refs, 1);
+}
+
 TEST_F(ModelEffectTest, AnOverrideWithMoreThanSixteenTexturesKeepsSixteen) {
     CModel* model = LoadStatic();
     std::vector<ModelTexture> pool(20);

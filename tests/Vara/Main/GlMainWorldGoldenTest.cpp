@@ -976,8 +976,12 @@ TEST_F(GlMainWorldAgentsGolden, ThePortraitStoneOverHerosHeadShowsHisLitPictureA
     effect->ApplyEmblem(Guid{});
     const TestImage bare = settle();
     uint32_t dims[2] = {};
+    // The slot's texture comes with a reference of its own.
     auto* slotTexture = reinterpret_cast<GrTexture*>(model->GetInstance()->GetBlitTexture(EMBLEM_SLOT.Bits()));
-    ASSERT_TRUE(slotTexture && GrTextureGetDims(slotTexture, dims));
+    ASSERT_TRUE(slotTexture);
+    const bool measured = GrTextureGetDims(slotTexture, dims);
+    slotTexture->Release();
+    ASSERT_TRUE(measured);
     EXPECT_EQ(dims[0], 4u) << "the default emblem";
     GrTexture* orange = GrBuildColorTexture(0xFFE08020, 0, MemCategoryGetGrTexture(), 1);
     ASSERT_TRUE(orange);

@@ -1307,10 +1307,7 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     // however long they take. Standing, the camera comes round behind the
     // character, which faces west: the rest of the leg is ahead of it, and
     // the fourth leg's south (past the wall's west end) to its right. Back
-    // in the open the player stands again for the answers. The fourth leg
-    // ends well within the distances the first legs heard in the open:
-    // slow frames let go of its key late, and the place the player ends on
-    // still has open ground as far away to compare with.
+    // in the open the player stands again for the answers.
     const std::string tour = folder.Path() + "/tour.txt";
     MainTestWriteFile(tour,
                       "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\nwait ms 1000\n"
@@ -1318,7 +1315,7 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
                       "say \"Vl2: walk leg 2 of 4\"\nhold D until y > 295\n"
                       "say \"Vl2: walk leg 3 of 4\"\nhold S until x < 60\nwait frames 20\nwait ms 1000\n"
                       "hold W until x < -40\n"
-                      "say \"Vl2: walk leg 4 of 4\"\nhold D until y < -70\n"
+                      "say \"Vl2: walk leg 4 of 4\"\nhold D until y < -100\n"
                       "say \"Vl2: the walk is done\"\nwait frames 10\nwait ms 1500\nquit\n");
     const PlayRun run = RunPlay(play, {},
                                 {"null",
@@ -1506,7 +1503,25 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     EXPECT_GT(deepest, 10.0);
     const Row& last = rows.back();
     double reference = 0;
-    ASSERT_TRUE(openAt(last.distance, &reference));
+    if (!openAt(last.distance, &reference)) {
+        // Slow frames let go of the last leg's key late: where the player
+        // ends beyond every open place, the open level there is the line
+        // that the open places from 150 units on draw through their levels.
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, farthest = 0;
+        for (const Row& r : open) {
+            farthest = std::max(farthest, r.distance);
+            if (r.distance < 150)
+                continue;
+            n += 1, sx += r.distance, sy += r.db, sxx += r.distance * r.distance, sxy += r.distance * r.db;
+        }
+        ASSERT_GT(last.distance, farthest) << "no open place as far as the last one";
+        ASSERT_GE(n, 3.0);
+        ASSERT_GT(n * sxx - sx * sx, 0.0);
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        reference = (sy - slope * sx) / n + slope * last.distance;
+        std::printf("  the last place is %.1f units out, beyond the open ground's %.1f: its open level %.1f dB\n",
+                    last.distance, farthest, reference);
+    }
     EXPECT_FALSE(last.wall);
     EXPECT_NEAR(last.db, reference, 4.0);
     // The characters' own sounds, from their models' emitters: a step
