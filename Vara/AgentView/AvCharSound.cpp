@@ -314,7 +314,10 @@ void CAvCharSound::Advance(float dt) {
     }
     if (!m_script)
         return;
-    if (m_host->SelectionChanged())
+    // The rule runs on a selection change and every frame while the model
+    // sounds with priority: its hold then runs from the moment the character
+    // stopped being important, and the mode drops back when it ends.
+    if (m_host->SelectionChanged() || (m_host->HasModel() && m_host->GetAudioMode() != 0))
         UpdateAudioPriority();
     SetMovement(dt);
     if (m_host->IsModelLoaded())
