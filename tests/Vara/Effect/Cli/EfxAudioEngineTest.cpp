@@ -19,6 +19,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/JobManager/JobManager.h"
+#include "Vara/AgentView/AvCharSound.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/Effect/Cli/EfxAudioEngine.h"
@@ -537,10 +538,12 @@ TEST_F(EfxModelSoundViewTest, TheTargetAndTheControlledCharactersPetSoundWithPri
     EXPECT_FALSE(target->HasSoundPriority());
     EXPECT_EQ(mode(stray), 0u);
 
+    const uint32_t taken = AgentView::AvCharSoundTargetPriorityCount();
     m_hooks.selected = 3;
     m_views->OnSelectionChanged(0);
     Frame();
     EXPECT_EQ(mode(target), 1u);
+    EXPECT_EQ(AgentView::AvCharSoundTargetPriorityCount(), taken + 1);
     EXPECT_TRUE(target->HasSoundPriority());
     EXPECT_TRUE(Run([&] { return important(target); }));
 
