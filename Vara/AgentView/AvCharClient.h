@@ -129,6 +129,7 @@ public:
     const char16_t* GetSpeciesModelFile() override;
     uint32_t GetLifeState() override { return m_character->GetLifeState(); }
     uint32_t GetLocale() override { return m_character->GetLocale(); }
+    uint32_t GetOwnerAgentId() override { return m_character->GetMasterAgentId(); }
     const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) override;
     const uint8_t* GetAppearanceData() override;
     Guid GetEmblemGuild() override;

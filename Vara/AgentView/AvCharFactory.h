@@ -30,6 +30,7 @@ struct AvCharFacts {
     float scale = 1.0f;
     const char16_t* speciesModelFile = nullptr;
     Guid emblemGuild = {};
+    uint32_t ownerAgentId = 0;
 };
 
 class CAvAgentCharSource final : public IAgentCharNotify, public IAvCharSource {
@@ -61,6 +62,7 @@ public:
     float GetScale() override { return m_facts.scale; }
     const char16_t* GetSpeciesModelFile() override { return m_facts.speciesModelFile; }
     Guid GetEmblemGuild() override { return m_facts.emblemGuild; }
+    uint32_t GetOwnerAgentId() override { return m_facts.ownerAgentId; }
 
     AvCharFacts& Facts() { return m_facts; }
 

@@ -10,6 +10,7 @@
 #include "Vara/AgentView/AvCharSource.h"
 #include "Vara/AgentView/AvCharacter.h"
 #include "Vara/AgentView/AvContext.h"
+#include "Vara/AgentView/AvHooks.h"
 
 namespace AgentView {
 
@@ -128,6 +129,22 @@ float CAvCharGear::Random01() {
 uint32_t CAvCharGear::GetAgentId() {
     const IAgent* agent = m_view ? m_view->GetAgent() : nullptr;
     return agent ? agent->GetAgentId() : m_facts.agentId;
+}
+
+bool CAvCharGear::OwnerHasAudio() {
+    const uint32_t owner = m_view ? m_view->GetCharacter()->GetOwnerAgentId() : 0;
+    IAvAgent* view = owner ? AgentViewContextGet()->GetManager().GetById(owner) : nullptr;
+    CAvCharacter* character = view && view != m_view ? view->AsCharacter() : nullptr;
+    return character && character->GetGear().GetAudioMode() != 0;
+}
+
+bool CAvCharGear::IsSelectionTarget() {
+    const uint32_t id = GetAgentId();
+    return id && id == AvHooks()->GetSelectedAgentId();
+}
+
+bool CAvCharGear::SelectionChanged() {
+    return AgentViewContextGet()->GetFlags() & AVCONTEXT_FLAG_SELECTION_CHANGED;
 }
 
 float CAvCharGear::GetScale() { return m_view ? m_view->GetCharacterScale() : 1.0f; }

@@ -212,9 +212,12 @@ public:
     float GetMaxSpeed() override { return 300.0f; }
     Token64 GetTerrain() override { return TOKEN64_INVALID; }
     bool GetPlayerAudioFlag() override { return false; }
-    bool OwnerHasAudio() override { return false; }
-    bool IsSelectionTarget() override { return false; }
-    bool SelectionChanged() override { return false; }
+    // The owner's view's model is sounding (audio mode not 0).
+    bool OwnerHasAudio() override;
+    // The hooks' selected agent is this view's, and the agent-view
+    // context's selection changed in this frame.
+    bool IsSelectionTarget() override;
+    bool SelectionChanged() override;
     void SetGlobalToken(Token64, Token64) override {}
     void SetGlobalFloat(Token64, float) override {}
     IAvVoice* StartVoice(Token64, Token64) override { return nullptr; }

@@ -17,6 +17,8 @@ constexpr float COMBAT_SECONDS = 8.0f;
 constexpr float HOLD_SECONDS = 2.0f;
 constexpr float MOVING_SPEED = 0.7f;
 
+uint32_t s_targetPriorities = 0;
+
 const Token64 KIND_TOKENS[3] = {Token64{"local"}, Token64{"player"}, Token64{"npc"}};
 const Token64 OWNER_TOKENS[4] = {TOKEN64_INVALID, Token64{"ownlocal"}, Token64{"ownplayer"}, Token64{"ownother"}};
 // Race, sex and profession tokens: a name with the index as its number.
@@ -314,7 +316,10 @@ void CAvCharSound::Advance(float dt) {
     }
     if (!m_script)
         return;
-    if (m_host->SelectionChanged())
+    // The rule runs on a selection change and every frame while the model
+    // sounds with priority: its hold then runs from the moment the character
+    // stopped being important, and the mode drops back when it ends.
+    if (m_host->SelectionChanged() || (m_host->HasModel() && m_host->GetAudioMode() != 0))
         UpdateAudioPriority();
     SetMovement(dt);
     if (m_host->IsModelLoaded())
@@ -327,8 +332,11 @@ void CAvCharSound::UpdateAudioPriority() {
         return;
     const bool important = m_host->OwnerHasAudio() || m_host->IsSelectionTarget() || m_host->IsControlled();
     if (important) {
-        if (m_host->GetAudioMode() != 1)
+        if (m_host->GetAudioMode() != 1) {
+            if (m_host->GetAudioMode() == 0 && m_host->IsSelectionTarget())
+                ++s_targetPriorities;
             m_host->SetAudioMode(1);
+        }
         m_holdTimer = HOLD_SECONDS;
     } else if (m_holdTimer <= 0.0f) {
         if (m_host->GetAudioMode() != 0)
@@ -598,5 +606,7 @@ bool CAvEngineSoundScript::CopyTo(Token64 name, IAvSoundScript* to) {
     auto* engine = dynamic_cast<CAvEngineSoundScript*>(to);
     return engine && m_script->CopyScriptProperty(name, engine->m_script);
 }
+
+uint32_t AvCharSoundTargetPriorityCount() { return s_targetPriorities; }
 
 }  // namespace AgentView

@@ -348,4 +348,9 @@ private:
     uint32_t m_refs = 1;
 };
 
+// How many times a selection's target took the sound priority (its model's
+// audio mode went from 0 to 1 while it was the target). Client context
+// thread.
+uint32_t AvCharSoundTargetPriorityCount();
+
 }  // namespace AgentView

@@ -65,6 +65,9 @@ public:
     // guild); all zero for none.
     virtual Guid GetEmblemGuild() { return {}; }
     virtual uint32_t GetLocale() { return 0; }
+    // The agent that owns the character (a pet's or a minion's master; 0:
+    // none).
+    virtual uint32_t GetOwnerAgentId() { return 0; }
     // The skill in a skill-bar slot of the controlled character (0 to 18;
     // null: none, or no bar).
     virtual const AvCharSkillDef* GetSkillBarSkill(uint32_t slot) {

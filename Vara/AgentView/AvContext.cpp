@@ -105,6 +105,13 @@ void CContext::Advance(float dt) {
     m_flags &= ~AVCONTEXT_FLAG_SELECTION_CHANGED;
 }
 
+void CContext::OnSelectionChanged(uint32_t previousAgent) {
+    m_flags |= AVCONTEXT_FLAG_SELECTION_CHANGED;
+    IAvAgent* view = previousAgent ? m_manager.GetById(previousAgent) : nullptr;
+    if (CAvCharacter* character = view ? view->AsCharacter() : nullptr)
+        character->GetGear().Sound().UpdateAudioPriority();
+}
+
 void CContext::AdvanceRender(float dt) { m_shadow.Advance(dt); }
 
 void CContext::Connect() {

@@ -105,8 +105,10 @@ public:
     // The server's level-of-detail switch: 0 enables level of detail.
     void OnCharacterLodSwitched(uint32_t value);
     void OnForcedSpringyReset() { m_flags &= ~AVCONTEXT_FLAG_SPRINGY_FORCED; }
-    // The agent selection's target changed.
-    void OnSelectionChanged() { m_flags |= AVCONTEXT_FLAG_SELECTION_CHANGED; }
+    // The agent selection's target changed (the previous target's agent, 0
+    // for none): the frame's views see the flag, and the previous target's
+    // sound takes its priority again at once.
+    void OnSelectionChanged(uint32_t previousAgent);
     // The mission client's values and the view context's view changed.
     void OnMissionValuesChanged();
     void OnViewChanged(uint32_t newViewId, uint32_t oldViewId);

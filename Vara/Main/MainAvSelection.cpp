@@ -1,15 +1,28 @@
 #include "Vara/Main/MainAvSelection.h"
 
 #include "Engine/PostProc/PostProc.h"
+#include "Vara/AgentView/AvContext.h"
 #include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainWorldAgents.h"
 #include "Vara/Ui/UiContext.h"
 #include "Vara/View/ViewContext.h"
+#include "Vara/World/AgentSelection/AsContext.h"
 
 namespace {
 
 constinit CMainAvHooks s_avHooks;
 constinit bool s_avInstalled = false;
+
+// The views' selected agent is the selection's lock: each change of it is
+// the agent views' selection change (the new target's sound and the old
+// one's take their priority).
+class CLockWatch final : public AgentSelection::IAgentSelectionNotify {
+public:
+    void OnLockedSelectionChanged(uint32_t previous) override {
+        AgentView::AgentViewContextGet()->OnSelectionChanged(previous);
+    }
+};
+constinit CLockWatch s_lockWatch;
 
 }  // namespace
 
@@ -40,6 +53,7 @@ void CMainAvHooks::SetOutlineColors(bool seeThrough, const float outline[4], con
 void MainAvSelectionInstall() {
     if (!MainWorldAgentsRunning())
         AgentView::AvSetHooks(&s_avHooks);
+    AgentSelection::AgentSelectionContext()->RegisterNotify(&s_lockWatch);
     s_avInstalled = true;
 }
 
@@ -48,6 +62,7 @@ void MainAvSelectionRemove() {
         return;
     if (AgentView::AvHooks() == &s_avHooks)
         AgentView::AvSetHooks(nullptr);
+    AgentSelection::AgentSelectionContext()->UnregisterNotify(&s_lockWatch);
     s_avInstalled = false;
 }
 

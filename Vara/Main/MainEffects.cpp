@@ -7,6 +7,7 @@
 #include "Engine/Audio/AuContext.h"
 #include "Engine/Input/InputPad.h"
 #include "Engine/Model/ModelFile.h"
+#include "Vara/AgentView/AvCharSound.h"
 #include "Vara/AgentView/AvGadget.h"
 #include "Vara/Effect/Cli/EfxAudioEngine.h"
 #include "Vara/Effect/Cli/EfxBridge.h"
@@ -124,8 +125,10 @@ void MainEffectsStop() {
         const EffectClient::EffectAudioEngineCounts& sounds = EffectClient::EffectEngineAudio()->GetCounts();
         ConsoleLine(CONSOLE_OUT,
                     "Vl2: effect sounds: %u positional plays and %u scripts through the audio engine, %u refused; "
-                    "%u effect models' sounds taken up by their agents' views, %u with their views' sound priority",
-                    sounds.keyedPlays, sounds.scripts, sounds.refused, models.soundsToViews, models.prioritySounds);
+                    "%u effect models' sounds taken up by their agents' views, %u with their views' sound priority; "
+                    "%u times a target's sound took the priority",
+                    sounds.keyedPlays, sounds.scripts, sounds.refused, models.soundsToViews, models.prioritySounds,
+                    AgentView::AvCharSoundTargetPriorityCount());
         effects->Clear();
         MainEffectExtrasStop(effects);
     }

@@ -572,6 +572,20 @@ TEST(MainPlayScenesTest, EveryButtonOfTheCharacterScreensShowsItsLabel) {
 // The generated environment grades its frames through a colour look-up
 // image: the client reads it from the archive once, as the environment's
 // effects first name it, and keeps it.
+// The Tab on the Wolf makes it the selection's target: its sound takes the
+// priority (the effects' summary counts each time it did).
+TEST(MainPlayScenesTest, TheTargetedWolfsSoundTakesThePriority) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t selected = out.find("Vl2: agent 51 (Wolf) selected\n");
+    ASSERT_NE(selected, std::string::npos) << out;
+    const std::string counted = " times a target's sound took the priority";
+    const size_t line = out.find(counted, selected);
+    ASSERT_NE(line, std::string::npos) << out;
+    const size_t number = out.rfind("; ", line);
+    ASSERT_NE(number, std::string::npos);
+    EXPECT_GE(std::stoul(out.substr(number + 2, line - number - 2)), 1ul) << out.substr(number, 80);
+}
+
 TEST(MainPlayScenesTest, TheEnvironmentsLookUpImageIsReadOnceFromTheArchive) {
     const std::string& out = DefaultRoadOutput();
     const std::string read = "Vl2: the environment's look-up image 291077 is read (256 x 16)\n";

@@ -19,6 +19,7 @@
 #include "Engine/Model/Model.h"
 #include "Engine/ModelFileFormat/ModelFormatWriter.h"
 #include "Services/JobManager/JobManager.h"
+#include "Vara/AgentView/AvCharSound.h"
 #include "Vara/AgentView/AvEffectHost.h"
 #include "Vara/AgentView/AvEngineModel.h"
 #include "Vara/Effect/Cli/EfxAudioEngine.h"
@@ -327,9 +328,10 @@ protected:
         JmShutdown();
         EfxAudioEngineTest::TearDown();
     }
-    void MakeCharacter(uint32_t id, uint32_t race) {
+    void MakeCharacter(uint32_t id, uint32_t race, uint32_t owner = 0) {
         AgentView::AvCharFacts facts;
         facts.race = race;
+        facts.ownerAgentId = owner;
         AgentCharCreate create;
         create.agentId = id;
         create.radius = 13.2f;
@@ -340,16 +342,19 @@ protected:
         ASSERT_TRUE(CAgentChar::Create(m_world, create));
     }
     // A frame of the game: the models, the views, the sounds and the effects.
+    void Frame() {
+        ModelUpdate(0, 0.025f, 0.025f);
+        ModelAnimFrameSync();
+        m_views->Advance(0.025f);
+        AuTest::FakeClockAdvance(25);
+        AudioContext().Wake();
+        AudioContext().Update();
+        m_context.Update(0.025f);
+    }
     template <class F>
     bool Run(F condition) {
         return TestWaitUntil([&] {
-            ModelUpdate(0, 0.025f, 0.025f);
-            ModelAnimFrameSync();
-            m_views->Advance(0.025f);
-            AuTest::FakeClockAdvance(25);
-            AudioContext().Wake();
-            AudioContext().Update();
-            m_context.Update(0.025f);
+            Frame();
             return condition();
         });
     }
@@ -485,3 +490,73 @@ TEST_F(EfxModelSoundViewTest, TheControlledCharactersEffectModelsLoadQuietAndSou
 }
 
 }  // namespace
+
+// The selection's target sounds with priority: its model's audio mode is 1
+// and its emitter important from the frame the selection changes, and both
+// drop back two seconds after the selection moved on. A pet whose owner
+// sounds with priority (the controlled character) sounds with it.
+TEST_F(EfxModelSoundViewTest, TheTargetAndTheControlledCharactersPetSoundWithPriority) {
+    m_world->SetControlledAgent(2);
+    MakeCharacter(2, 3);
+    MakeCharacter(3, 4);
+    MakeCharacter(4, 4, 2);
+    MakeCharacter(5, 4, 3);
+    AgentView::IAvAgent* target = m_views->GetManager().GetById(3);
+    AgentView::IAvAgent* pet = m_views->GetManager().GetById(4);
+    AgentView::IAvAgent* stray = m_views->GetManager().GetById(5);
+    ASSERT_TRUE(target && pet && stray);
+    auto mode = [](AgentView::IAvAgent* view) {
+        AgentView::IAvModel* model = view->GetModel();
+        const uint32_t value = model ? model->GetAudioMode() : ~0u;
+        if (model)
+            model->Release();
+        return value;
+    };
+    auto important = [](AgentView::IAvAgent* view) {
+        AgentView::IAvModel* model = view->GetModel();
+        ModelAudioEmitter* emitter =
+            model ? static_cast<AgentView::CAvEngineModel*>(model)->GetInstance()->GetAudioEmitter() : nullptr;
+        const bool is = emitter && AuModelPortEmitter(emitter)->IsImportant();
+        if (emitter)
+            AuModelPortGet()->EmitterRelease(emitter);
+        if (model)
+            model->Release();
+        return is;
+    };
+    auto scripted = [](AgentView::IAvAgent* view) {
+        AgentView::IAvModel* model = view->GetModel();
+        const bool has = RaceOf(model) != 0;
+        if (model)
+            model->Release();
+        return has;
+    };
+    ASSERT_TRUE(Run([&] { return scripted(target) && scripted(pet) && scripted(stray); }));
+    EXPECT_TRUE(Run([&] { return important(pet); }));
+    EXPECT_EQ(mode(pet), 1u);
+    EXPECT_TRUE(pet->HasSoundPriority());
+    EXPECT_EQ(mode(target), 0u);
+    EXPECT_FALSE(target->HasSoundPriority());
+    EXPECT_EQ(mode(stray), 0u);
+
+    const uint32_t taken = AgentView::AvCharSoundTargetPriorityCount();
+    m_hooks.selected = 3;
+    m_views->OnSelectionChanged(0);
+    Frame();
+    EXPECT_EQ(mode(target), 1u);
+    EXPECT_EQ(AgentView::AvCharSoundTargetPriorityCount(), taken + 1);
+    EXPECT_TRUE(target->HasSoundPriority());
+    EXPECT_TRUE(Run([&] { return important(target); }));
+
+    // The selection moves on; the hold keeps the priority for two seconds.
+    m_hooks.selected = 0;
+    m_views->OnSelectionChanged(3);
+    for (int frame = 0; frame < 60; ++frame)
+        Frame();
+    EXPECT_EQ(mode(target), 1u) << "held for two seconds";
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    EXPECT_EQ(mode(target), 0u);
+    EXPECT_FALSE(target->HasSoundPriority());
+    EXPECT_TRUE(Run([&] { return !important(target); }));
+    EXPECT_EQ(mode(pet), 1u);
+}
