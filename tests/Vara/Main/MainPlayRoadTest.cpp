@@ -840,7 +840,7 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
     ASSERT_LT(withoutBlock.size(), streamed.size());
     PlayWay way;
     way.env = {{"VL_RUN_FRAMES", "20"}};
-    double triangles[3] = {}, terrain[3] = {};
+    double triangles[3] = {}, terrain[3] = {}, late[3] = {};
     const std::vector<ContentSetFile>* builds[3] = {&whole, &streamed, &withoutBlock};
     for (unsigned i = 0; i < 3; ++i) {
         const PlayRun run = RunPlay(*builds[i], {}, way);
@@ -848,6 +848,8 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
         EXPECT_NE(run.out.find("view vara_load -> gameplay"), std::string::npos) << i << "\n" << run.out;
         triangles[i] = SummaryDraws(run.out).second;
         terrain[i] = SummaryKindTriangles(run.out, "terrain");
+        for (const char* kind : {"props", "characters", "shadows"})
+            late[i] += SummaryKindTriangles(run.out, kind);
         if (i == 0) {
             EXPECT_EQ(run.out.find("Vl2: map blocks:"), std::string::npos) << run.out;
             continue;
@@ -865,7 +867,14 @@ TEST(MainPlayRoadTest, AMapThatStreamsItsBlockIsPlayedOnTheTerrainTheBlockHolds)
     EXPECT_GT(terrain[0], 0);
     EXPECT_EQ(terrain[1], terrain[0]);
     EXPECT_EQ(terrain[2], 0);
-    EXPECT_LT(triangles[2], triangles[1] * 0.9);
+    // Without the block's terrain the frames draw markedly fewer triangles:
+    // the totals are compared without the kinds that come in over the first
+    // frames.
+    const auto settled = [&](unsigned i) { return triangles[i] - late[i]; };
+    EXPECT_LT(settled(2), settled(1) * 0.9);
+    for (unsigned i = 0; i < 3; ++i)
+        std::printf("  %s: %.0f triangles a frame, %.0f of them props, characters and shadows\n",
+                    i == 0 ? "whole" : i == 1 ? "streamed" : "without the block", triangles[i], late[i]);
 }
 
 // The roads that end the play early end the client with their line: the
@@ -1575,31 +1584,53 @@ TEST(MainPlayRoadTest, TheWorldIsHeardAroundTheWalkingPlayer) {
     EXPECT_GE(steps, 8u) << "of " << walking.size() << " tenths of the walk";
     // They follow the player: each leg, however far from where the walk
     // began, has its steps (three in a leg of 1.3 s, each in a tenth or two).
-    std::vector<size_t> legFrom = {walkFrom};
-    for (const char* leg : {"Vl2: walk leg 2 of 4", "Vl2: walk leg 3 of 4", "Vl2: walk leg 4 of 4"})
-        legFrom.push_back(frameAt(run.out.find(tag, run.out.find(leg))));
-    unsigned legSteps[4] = {};
-    for (size_t i = 0; i < walking.size(); ++i) {
-        const size_t leg = static_cast<size_t>(
-            std::upper_bound(legFrom.begin(), legFrom.end(), walkFrom + i * 4800) - legFrom.begin() - 1);
-        legSteps[std::min<size_t>(leg, 3)] += walking[i] > 10 * still + 1e-6;
+    // A leg is read from the sound line before its line to the one after the
+    // next leg's (or the walk's end): the whole leg, however the run's frames
+    // fall between the sound lines.
+    const char* const legLines[] = {"Vl2: walk leg 1 of 4", "Vl2: walk leg 2 of 4", "Vl2: walk leg 3 of 4",
+                                    "Vl2: walk leg 4 of 4", "Vl2: the walk is done"};
+    for (unsigned leg = 0; leg < 4; ++leg) {
+        const size_t from = leg ? frameAt(run.out.rfind(tag, run.out.find(legLines[leg]))) : walkFrom;
+        const size_t to = std::min(frameAt(run.out.find(tag, run.out.find(legLines[leg + 1]))), frames - 4800);
+        unsigned legSteps = 0;
+        for (size_t f = from; f < to; f += 4800)
+            legSteps += tone(f, 70) > 10 * still + 1e-6;
+        EXPECT_GE(legSteps, 2u) << "tenths with a step in leg " << leg + 1 << " of 4 (" << (to - from) / 48000.0
+                                << " s)";
     }
-    for (unsigned leg = 0; leg < 4; ++leg)
-        EXPECT_GE(legSteps[leg], 2u) << "tenths with a step in leg " << leg + 1 << " of 4";
     std::vector<double> sorted = pings;
     std::sort(sorted.begin(), sorted.end());
     const double quiet = sorted[sorted.size() / 2];
+    // The server's hit reaches the client as its combat line, and the ping
+    // sounds from there: it is looked for from the sound line before that
+    // line to a second after the one following it (the audio frames that
+    // start it come later), in tenths a quarter of one apart, so that one
+    // of them holds the note's start whole. It is the walk's loudest ping.
+    const size_t hitLine = run.out.find("Vl2: combat: health_adjustment of agent ");
+    ASSERT_NE(hitLine, std::string::npos) << run.out;
+    ASSERT_NE(run.out.find(tag, hitLine), std::string::npos) << run.out;
+    const size_t hitFrom = frameAt(run.out.rfind(tag, hitLine));
+    const size_t hitTo = std::min(frameAt(run.out.find(tag, hitLine)) + 48000, frames - 4800);
+    double ping = 0;
+    size_t pingAt = hitFrom;
+    for (size_t f = hitFrom; f <= hitTo; f += 1200)
+        if (const double p = tone(f, 1250); p > ping)
+            ping = p, pingAt = f;
+    EXPECT_GT(ping, 20 * quiet + 1e-6) << "the hit's ping against the walk's median tenth";
     const size_t loudest = static_cast<size_t>(std::max_element(pings.begin(), pings.end()) - pings.begin());
-    EXPECT_GT(pings[loudest], 20 * quiet + 1e-6);
+    EXPECT_GE(walkFrom + (loudest + 1) * 4800, hitFrom) << "the walk's loudest ping before the hit";
+    EXPECT_LE(walkFrom + loudest * 4800, hitTo) << "the walk's loudest ping after the hit";
     // The server shows the hit at the hero's second move: by the time the
     // second leg begins (the run's ramp to its speed may send that move
     // within the first).
     const size_t secondLeg = run.out.find("Vl2: walk leg 2 of 4");
     ASSERT_NE(secondLeg, std::string::npos);
     const double hitAt = (static_cast<double>(frameAt(run.out.find(tag, secondLeg))) - walkFrom) / 48000.0;
-    EXPECT_LE(loudest / 10.0, hitAt + 1.0);
-    std::printf("  steps in %u of %zu tenths of the walk; the hit's ping %.1f s into it, the hit at %.1f s\n", steps,
-                walking.size(), loudest / 10.0, hitAt);
+    EXPECT_LE((static_cast<double>(hitFrom) - walkFrom) / 48000.0, hitAt);
+    std::printf("  steps in %u of %zu tenths of the walk; the hit's ping %.2f s into it (%.0f times the median "
+                "tenth), the hit's line at %.2f s, the second leg at %.2f s\n",
+                steps, walking.size(), (static_cast<double>(pingAt) - walkFrom) / 48000.0, ping / (quiet + 1e-12),
+                (static_cast<double>(hitFrom) - walkFrom) / 48000.0, hitAt);
     // The music of the settings, the glade's, and the settings' again.
     std::string missing;
     EXPECT_NE(MainTestMissingFrom(run.out, {"Vl2: the music is theme\n", "Vl2: the music is glade\n",
