@@ -131,11 +131,23 @@ uint32_t CAvCharGear::GetAgentId() {
     return agent ? agent->GetAgentId() : m_facts.agentId;
 }
 
-bool CAvCharGear::OwnerHasAudio() {
+CAvCharacter* CAvCharGear::OwnerView() {
     const uint32_t owner = m_view ? m_view->GetCharacter()->GetOwnerAgentId() : 0;
     IAvAgent* view = owner ? AgentViewContextGet()->GetManager().GetById(owner) : nullptr;
-    CAvCharacter* character = view && view != m_view ? view->AsCharacter() : nullptr;
+    return view && view != m_view ? view->AsCharacter() : nullptr;
+}
+
+bool CAvCharGear::OwnerHasAudio() {
+    CAvCharacter* character = OwnerView();
     return character && character->GetGear().GetAudioMode() != 0;
+}
+
+uint32_t CAvCharGear::GetOwnerKind() {
+    CAvCharacter* character = OwnerView();
+    if (!character)
+        return AV_OWNER_NONE;
+    CAvCharGear& owner = character->GetGear();
+    return owner.IsControlled() ? AV_OWNER_CONTROLLED : owner.IsPlayer() ? AV_OWNER_PLAYER : AV_OWNER_OTHER;
 }
 
 bool CAvCharGear::IsSelectionTarget() {

@@ -201,7 +201,9 @@ public:
     bool IsDead() override { return m_facts.health <= 0.0f; }
     uint32_t GetRace() override { return m_facts.race; }
     uint32_t GetSex() override { return m_facts.sex; }
-    uint32_t GetOwnerKind() override { return AV_OWNER_NONE; }
+    // Only a character whose owner's agent has a character view has an
+    // owner kind: the controlled character, else a player, else other.
+    uint32_t GetOwnerKind() override;
     float GetHealth() override { return m_facts.health; }
     float GetMaxHealth() override { return m_facts.maxHealth; }
     uint32_t GetState() override { return m_facts.state; }
@@ -237,6 +239,9 @@ public:
     uint32_t GetDecalCount() const { return m_decals; }
 
 private:
+    // The character view of the owner's agent, if the character has one.
+    CAvCharacter* OwnerView();
+
     CAvCharacter* m_view;
     AvGearFacts m_facts;
     // Before the components: the effects read the clock and the facts as

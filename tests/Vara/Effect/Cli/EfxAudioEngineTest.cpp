@@ -531,6 +531,20 @@ TEST_F(EfxModelSoundViewTest, TheTargetAndTheControlledCharactersPetSoundWithPri
         return has;
     };
     ASSERT_TRUE(Run([&] { return scripted(target) && scripted(pet) && scripted(stray); }));
+    // The owner kind names whose pet it is; a character without an owner has none.
+    auto ownerToken = [](AgentView::IAvAgent* view) {
+        AgentView::IAvModel* model = view->GetModel();
+        AgentView::IAvSoundScript* script = model ? model->GetSoundScript() : nullptr;
+        const uint64_t token = script ? script->GetToken(AgentView::AvSoundVar::OWNER).Bits() : 0;
+        if (script)
+            script->Release();
+        if (model)
+            model->Release();
+        return token;
+    };
+    EXPECT_EQ(ownerToken(pet), Token64{"ownlocal"}.Bits());
+    EXPECT_EQ(ownerToken(stray), Token64{"ownother"}.Bits()) << "its owner is a creature";
+    EXPECT_EQ(ownerToken(target), 0u);
     EXPECT_TRUE(Run([&] { return important(pet); }));
     EXPECT_EQ(mode(pet), 1u);
     EXPECT_TRUE(pet->HasSoundPriority());
