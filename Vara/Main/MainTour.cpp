@@ -22,8 +22,10 @@
 #include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Main/MainClient.h"
 #include "Vara/Main/MainFrames.h"
+#include "Vara/Main/MainGameplay.h"
 #include "Vara/Main/MainPick.h"
 #include "Vara/Main/MainUi.h"
+#include "Vara/Ui/Services/Dialog/DialogManager.h"
 #include "Vara/Ui/UiConst.h"
 #include "Vara/Ui/UiRoot.h"
 #include "Vara/View/ViewContext.h"
@@ -180,6 +182,26 @@ bool ButtonWord(const char* word, uint8_t* button) {
     return false;
 }
 
+// The dialogs a tour names; any other by its number.
+struct DialogName {
+    const char* name;
+    uint32_t id;
+};
+constexpr DialogName DIALOG_NAMES[] = {
+    {"menu", MAIN_GAMEPLAY_MENU_DIALOG},           {"hero", MAIN_GAMEPLAY_HERO_DIALOG},
+    {"inventory", MAIN_GAMEPLAY_INVENTORY_DIALOG}, {"loot", MAIN_GAMEPLAY_LOOT_DIALOG},
+    {"vendor", MAIN_GAMEPLAY_VENDOR_DIALOG},
+};
+
+bool Dialog(const char* word, int32_t* id) {
+    for (const DialogName& known : DIALOG_NAMES)
+        if (!StrCmp(word, known.name)) {
+            *id = static_cast<int32_t>(known.id);
+            return true;
+        }
+    return Number(word, 0, static_cast<int32_t>(Ui::DIALOGS) - 1, id);
+}
+
 // What one line says; false with what is wrong.
 bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
     const char* verb = w.word[0];
@@ -206,7 +228,14 @@ bool ParseLine(const Words& w, MainTourStep* step, const char** error) {
             *error = "a number from 0 to 600000 is wanted";
             return Number(w.word[2], 0, 600000, &step->a);
         }
-        *error = "wait view NAME, wait screen NAME, wait controlled, wait ms N or wait frames N";
+        if ((w.count == 3 || w.count == 4) && !StrCmp(w.word[1], "dialog")) {
+            step->op = MainTourOp::WAIT_DIALOG;
+            step->b = w.count == 3 ? 1 : 0;
+            *error = "wait dialog NAME or wait dialog NAME closed (menu, hero, inventory, loot, vendor or a number)";
+            return (w.count == 3 || !StrCmp(w.word[3], "closed")) && Dialog(w.word[2], &step->a) &&
+                   CopyText(w.word[2], step);
+        }
+        *error = "wait view NAME, wait screen NAME, wait controlled, wait dialog NAME, wait ms N or wait frames N";
         return false;
     }
     if (!StrCmp(verb, "key")) {
@@ -358,6 +387,10 @@ private:
         return agent && agent->AsChar() && agent->AsChar()->IsClientControlled() ? agent : nullptr;
     }
     static bool Controlled() { return ControlledAgent() != nullptr; }
+    // Whether a dialog is as the step waits for it: open, or closed.
+    static bool DialogIs(const MainTourStep& step) {
+        return Ui::DialogManagerGet()->IsDialogOpen(static_cast<uint32_t>(step.a)) == (step.b != 0);
+    }
     // Whether the controlled character has passed a held key's goal.
     static bool PassedGoal(const MainTourStep& step) {
         CAgent* agent = ControlledAgent();
@@ -464,6 +497,14 @@ private:
             return SinceStep() >= static_cast<uint32_t>(step.a);
         case MainTourOp::WAIT_FRAMES:
             return m_frame - m_stepFrame >= static_cast<uint32_t>(step.a);
+        case MainTourOp::WAIT_DIALOG: {
+            if (DialogIs(step))
+                return true;
+            char what[MAIN_TOUR_TEXT_CHARS + 32];
+            StrPrintf(what, sizeof what, "the %s of dialog %s", step.b ? "opening" : "closing", step.text);
+            TimedOut(step, what);
+            return false;
+        }
         case MainTourOp::KEY:
         case MainTourOp::KEY_DOWN:
         case MainTourOp::KEY_UP:

@@ -14,6 +14,9 @@
 //   wait screen NAME        ... and its scene is on the screen with its texts
 //   wait controlled         the player controls a character in the world
 //   wait ms N | wait frames N
+//   wait dialog NAME        the dialog is open (NAME: menu, hero, inventory,
+//                           loot, vendor, or the dialog's number)
+//   wait dialog NAME closed ... and closed
 //   key NAME | key down NAME | key up NAME | hold NAME MS
 //   hold NAME until x|y >|< N  the key held until the controlled
 //                           character's place (world units, seen from
@@ -51,6 +54,7 @@ enum class MainTourOp : uint8_t {
     WAIT_CONTROLLED,
     WAIT_MS,
     WAIT_FRAMES,
+    WAIT_DIALOG,
     KEY,
     KEY_DOWN,
     KEY_UP,
@@ -81,7 +85,8 @@ struct MainTourStep {
     char text[MAIN_TOUR_TEXT_CHARS] = {};
     // Milliseconds, frames, notches; a pixel point or a motion; a stick's
     // place in thousandths; a held key's goal (the place N, the axis 0 for
-    // x and 1 for y, +1 to pass above N and -1 below).
+    // x and 1 for y, +1 to pass above N and -1 below); a dialog's number
+    // and 1 to wait for it open, 0 closed.
     int32_t a = 0, b = 0, c = 0;
     // 1 left, 3 right (SDL's numbers).
     uint8_t button = 1;

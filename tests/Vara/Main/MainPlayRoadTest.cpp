@@ -938,10 +938,11 @@ TEST(MainPlayRoadTest, AStopSignalDuringTheExitChosenLeavesItsLineAndItsStatus) 
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     CTestTempFolder folder;
     const std::string tour = folder.Path() + "/tour.txt";
-    // The loot window the arrival opens closes first; the game menu's Exit.
+    // Escape opens the game menu; its Exit once the menu is open (a second
+    // Escape would close it again, and a fixed count of frames is no
+    // measure of when it has opened on a slow machine).
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
-                            "wait ms 500\nkey Escape\nwait frames 5\nkey Escape\nwait frames 5\n"
-                            "click frame 300050/1/6\n");
+                            "wait ms 500\nkey Escape\nwait dialog menu\nclick frame 300050/1/6\n");
     constexpr char kExit[] = "Vl2: Exit was chosen on the game menu: the client ends\n";
     PlayWay way;
     way.args = {"-log", "-nosound"};

@@ -46,11 +46,14 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
                              "dump\n"
                              "quit\n"
                              "hold W until x > 360\n"
-                             "hold A until y < -25\n";
+                             "hold A until y < -25\n"
+                             "wait dialog menu\n"
+                             "wait dialog loot closed\n"
+                             "wait dialog 93\n";
     TArray<MainTourStep> steps;
     std::string error;
     ASSERT_TRUE(Parse(text, &steps, &error)) << error;
-    ASSERT_EQ(steps.Count(), 24u);
+    ASSERT_EQ(steps.Count(), 27u);
     EXPECT_EQ(steps[0].op, MainTourOp::WAIT_SCREEN);
     EXPECT_STREQ(steps[0].text, "char_select");
     EXPECT_EQ(steps[0].line, 2u);
@@ -97,6 +100,16 @@ TEST(MainTourTest, EveryKindOfStepIsReadWithItsNumbers) {
     EXPECT_EQ(steps[23].a, -25);
     EXPECT_EQ(steps[23].b, 1);
     EXPECT_EQ(steps[23].c, -1);
+    // A dialog by its name (the game menu is dialog 0) or its number, open
+    // or closed; the name as written, for the line a timeout prints.
+    EXPECT_EQ(steps[24].op, MainTourOp::WAIT_DIALOG);
+    EXPECT_EQ(steps[24].a, 0);
+    EXPECT_EQ(steps[24].b, 1);
+    EXPECT_STREQ(steps[24].text, "menu");
+    EXPECT_EQ(steps[25].a, 55);
+    EXPECT_EQ(steps[25].b, 0);
+    EXPECT_EQ(steps[26].a, 93);
+    EXPECT_EQ(steps[26].b, 1);
 }
 
 TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
@@ -116,6 +129,11 @@ TEST(MainTourTest, ALineThatIsNoStepIsNamedWithWhatIsWanted) {
         {"dump now\n", "line 1: dump takes nothing"},
         {"move 50% 101%\n", "line 1: "},
         {"click 50% 40\n", "line 1: "},
+        {"wait dialog\n", "line 1: wait view NAME"},
+        {"wait dialog chest\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
+        {"wait dialog 94\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
+        {"wait dialog -1\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
+        {"wait dialog menu open\n", "line 1: wait dialog NAME or wait dialog NAME closed"},
         {"jump\n", "line 1: not a step"},
     };
     for (const auto& c : cases) {
