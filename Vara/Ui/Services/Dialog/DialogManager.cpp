@@ -199,6 +199,11 @@ void CDialogManager::EnterVara() {
         m_mission->AddNotify(this);
     if ((m_votes = VoteClientContext()))
         m_votes->AddContextNotify(this);
+    // Play can be entered after the scene was ready (a map entered without
+    // a cinematic comes straight to the gameplay view): a lootable opened
+    // while play was loading shows now, as VaraReady shows it otherwise.
+    if (m_command && m_loot && m_loot->GetLootingLootable())
+        Open(SLOT_LOOT);
 }
 
 void CDialogManager::LeaveVara() {

@@ -455,6 +455,25 @@ TEST_F(DialogKindsTest, TheGamesLootVendorAndInstanceOpenTheirDialogsWhileInPlay
         RestoreSlot(slot);
 }
 
+// A lootable opened while play was loading shows once play is entered,
+// also when the scene was ready before play was (no cinematic between the
+// load and the gameplay view).
+TEST_F(DialogKindsTest, ALootableOpenedBeforePlayWasEnteredShowsWhenItIs) {
+    Ui::DialogManagerSetSources({});
+    LootClient::CContext loot;
+    SwapSlot(PROP_SLOT_LOOT_CLIENT, &loot);
+    ASSERT_TRUE(loot.AddLootable(7, 70, 0));
+    loot.SetLooting(loot.GetLootable(7));
+    CDialogManager* dialogs = DialogManagerGet();
+    dialogs->VaraReady();
+    EXPECT_EQ(Dialog(55), 0u) << "not in play yet";
+    dialogs->EnterVara();
+    EXPECT_NE(Dialog(55), 0u);
+    dialogs->LeaveVara();
+    DestroyAll();
+    RestoreSlot(PROP_SLOT_LOOT_CLIENT);
+}
+
 // The map queue in play: the queue prompt (73) opens with the queued map and
 // closes when an entry takes its place; a place ready (74) waits out the
 // minute of quiet after play is ready; the two never show at once, and the
