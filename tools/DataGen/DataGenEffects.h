@@ -67,12 +67,12 @@ inline void DataGenFillScreenEffectRecords(CContentPackBuilder* pack, uint32_t n
     pack->SetU32(tint + 32, 0x000000E0u);  // colour 1: red
     pack->SetU32(tint + 36, 0x00000090u);  // colour 2: a darker red
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_HIT_TINT, u"Effects.HitTint", EFFECT_DEF_TYPE_POST_PROC, 0, 0, 0, tint});
-    // A big impact shakes the camera within 1500 units: up to 6 over
-    // 100 ms, settling at 2 over 200 ms, held 600 ms, gone over 400 ms.
+    // A big impact shakes the camera within 1500 units: up to 16 over
+    // 100 ms, settling at 6 over 200 ms, held 600 ms, gone over 400 ms.
     const uint32_t shake = pack->AddBytes(EFFECT_SHAKE_BYTES);
     pack->SetU32(shake + 4, 1500);
-    pack->SetU32(shake + 8, f(6.0f));
-    pack->SetU32(shake + 12, f(2.0f));
+    pack->SetU32(shake + 8, f(16.0f));
+    pack->SetU32(shake + 12, f(6.0f));
     pack->SetU32(shake + 20, 100);
     pack->SetU32(shake + 24, 200);
     pack->SetU32(shake + 28, 600);
