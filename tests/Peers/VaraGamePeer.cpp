@@ -377,12 +377,16 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
     // agent stands; it hits, and goes, when its flight is over.
     uint32_t nextMissile = 1, missileDue = 0;
     int64_t missileHitsAt = 0;
+    float missileAt[3] = {};
     const auto missileHits = [&] {
         if (!missileDue || NowMs() < missileHitsAt)
             return;
         Say("missile " + std::to_string(missileDue) + " hits");
         session.Send(GamePlayPeerMissileEnd(missileDue));
         missileDue = 0;
+        // A big impact: the camera shakes, and is pushed, near it.
+        Say("the impact shakes the camera (effect " + std::to_string(DATAGEN_EFFECT_IMPACT) + ")");
+        session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_IMPACT, HERO_AGENT, 0, 0, 0.0f, missileAt));
     };
     const auto finishCast = [&](bool reported) {
         if (!castDue || (!reported && NowMs() < castEndsAt))
@@ -464,6 +468,7 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                     wolfAt(at);
                 at[2] = MapGenGroundHeight(at[0], at[1]);
                 missileDue = nextMissile++;
+                std::copy(at, at + 3, missileAt);
                 // From about half the hero's height to the ground.
                 const float d[3] = {at[0] - from[0], at[1] - from[1], at[2] - from[2] + GAME_PEER_MISSILE_RISE};
                 missileHitsAt = NowMs() + static_cast<int64_t>(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) /
@@ -492,6 +497,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                                      MapGenGroundHeight(command.point[0], command.point[1])};
                 session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_GROUND, HERO_AGENT, GAME_PEER_GROUND_EFFECT_MS,
                                                      GAME_PEER_GROUND_EFFECT_TRACK, 0.0f, at));
+                // Its fire leaves a scorch on the ground.
+                session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_SCORCH, HERO_AGENT, 0, 0, 0.0f, at));
             }
             castEndsAt = NowMs() + GAME_PEER_CAST_MS;
             // The Wolf fights back: the hero goes down, is defeated and
@@ -499,6 +506,9 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
             if (!fought) {
                 fought = true;
                 life(GAME_PEER_EVENT_DOWNED, "down");
+                // The hit reds the player's screen.
+                const float heroPoint[3] = {heroAt[0], heroAt[1], MapGenGroundHeight(heroAt[0], heroAt[1])};
+                session.Send(GamePlayPeerEffectStart(DATAGEN_EFFECT_HIT_TINT, HERO_AGENT, 0, 0, 0.0f, heroPoint));
                 defeatAt = NowMs() + GAME_PEER_DEFEAT_MS;
                 reviveAt = NowMs() + GAME_PEER_REVIVE_MS;
             }

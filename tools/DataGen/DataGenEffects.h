@@ -8,9 +8,13 @@
 #include "Services/File3/FileId.h"
 #include "Services/Token/Token.h"
 #include "Vara/Effect/Cli/EfxAudio.h"
+#include "Vara/Effect/Cli/EfxDecal.h"
 #include "Vara/Effect/Cli/EfxDef.h"
 #include "Vara/Effect/Cli/EfxMaterial.h"
+#include "Vara/Effect/Cli/EfxPostProc.h"
 #include "Vara/Effect/Cli/EfxRecordWrite.h"
+#include "Vara/Effect/Cli/EfxShake.h"
+#include "Vara/Effect/Cli/EfxSpring.h"
 #include "tools/MapGen/MapGenAudioDefs.h"
 
 constexpr unsigned DATAGEN_EFFECT_SPARK = 40;      // a model: the rock, small
@@ -24,6 +28,11 @@ constexpr unsigned DATAGEN_EFFECT_FLUSH = 47;      // a material: red blended in
 constexpr unsigned DATAGEN_EFFECT_PORTRAIT = 48;   // a model that renders its host into the atlas
 constexpr unsigned DATAGEN_EFFECT_TETHER = 49;     // a beam from one agent's model to another's
 constexpr unsigned DATAGEN_EFFECT_STREAK = 50;     // a streak trailing after an agent's right arm, with a hum
+constexpr unsigned DATAGEN_EFFECT_HIT_TINT = 51;   // a red screen tint on the controlled character's hit
+constexpr unsigned DATAGEN_EFFECT_SHAKE = 52;      // a camera shake near a big impact
+constexpr unsigned DATAGEN_EFFECT_SPRING = 53;     // a camera push away from it
+constexpr unsigned DATAGEN_EFFECT_IMPACT = 54;     // a compound: the shake with its spring
+constexpr unsigned DATAGEN_EFFECT_SCORCH = 55;     // a scorch mark on the ground under an area skill
 constexpr unsigned DATAGEN_EFFECT_TUMBLE = 59;     // a model: the rock, tumbling for its animation's length
 
 // vl2-mapgen's rock and milestone models (MapGenPropArt.h).
@@ -31,11 +40,68 @@ constexpr uint32_t DATAGEN_ROCK_MODEL = 291030;
 constexpr uint32_t DATAGEN_MILESTONE_MODEL = 291031;
 constexpr uint32_t DATAGEN_STREAK_MODEL = 291035;  // a streak named "Root" (MapGenStreakModelFile)
 constexpr uint32_t DATAGEN_PICTURE_MODEL = 291036; // a stone that shows the atlas picture (MapGenPictureModelFile)
+// vl2-mapgen's scorch mark texture (MapGenArt.h), which the map's decals
+// show too.
+constexpr uint32_t DATAGEN_SCORCH_TEXTURE = 291076;
+// The decal material value of the scorch effect's decals.
+constexpr int32_t DATAGEN_SCORCH_DECAL_KEY = 0x45460001;
 
 struct DataGenFileName {
     explicit DataGenFileName(uint32_t id) { FileConvertIdToPath(id, 0, text); }
     char16_t text[FILE_ID_PATH_CHARS];
 };
+
+// The records that act on the screen, the camera and the ground: the
+// kinds' data written word by word in the layouts of their headers.
+inline void DataGenFillScreenEffectRecords(CContentPackBuilder* pack, uint32_t ns) {
+    using namespace EffectClient;
+    const auto f = [](float v) { return CContentPackBuilder::FloatWord(v); };
+    // A hit on the controlled character reds the screen: in over 200 ms,
+    // held for 1.2 s, gone over 400 ms.
+    const uint32_t tint = pack->AddBytes(EFFECT_POST_PROC_BYTES);
+    pack->SetU32(tint + 0, 200);
+    pack->SetU32(tint + 4, 400);
+    pack->SetU32(tint + 8, 1200);
+    pack->SetU32(tint + 20, f(0.2f));
+    pack->SetU32(tint + 28, f(0.8f));
+    pack->SetU32(tint + 32, 0x000000E0u);  // colour 1: red
+    pack->SetU32(tint + 36, 0x00000090u);  // colour 2: a darker red
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_HIT_TINT, u"Effects.HitTint", EFFECT_DEF_TYPE_POST_PROC, 0, 0, 0, tint});
+    // A big impact shakes the camera within 1500 units: up to 16 over
+    // 100 ms, settling at 6 over 200 ms, held 600 ms, gone over 400 ms.
+    const uint32_t shake = pack->AddBytes(EFFECT_SHAKE_BYTES);
+    pack->SetU32(shake + 4, 1500);
+    pack->SetU32(shake + 8, f(16.0f));
+    pack->SetU32(shake + 12, f(6.0f));
+    pack->SetU32(shake + 20, 100);
+    pack->SetU32(shake + 24, 200);
+    pack->SetU32(shake + 28, 600);
+    pack->SetU32(shake + 32, 400);
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_SHAKE, u"Effects.ImpactShake", EFFECT_DEF_TYPE_SHAKE, 0, 0, 0, shake});
+    // ... and pushes it once, in a random direction, weaker further away.
+    const uint32_t spring = pack->AddBytes(EFFECT_SPRING_BYTES);
+    pack->SetU32(spring + 0, f(5.0f));  // damping
+    pack->SetU32(spring + 12, EFFECT_SPRING_FLAG_RANDOM | EFFECT_SPRING_FLAG_FALLOFF);
+    pack->SetU32(spring + 16, f(40.0f));
+    pack->SetU32(spring + 20, f(1500.0f));
+    pack->SetU32(spring + 24, f(60.0f));  // stiffness
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_SPRING, u"Effects.ImpactSpring", EFFECT_DEF_TYPE_SPRING, 0, 0, 0, spring});
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_IMPACT, u"Effects.Impact", EFFECT_DEF_TYPE_COMPOUND, 0, 0, 0,
+                              EfxWriteCompound(pack, {DATAGEN_EFFECT_SHAKE, DATAGEN_EFFECT_SPRING}, {})});
+    // The scorch an area skill leaves on the ground for 8 s: the map's
+    // scorch texture projected down (+z) through a box of 150 x 150 x 300.
+    static const DataGenFileName scorchTexture(DATAGEN_SCORCH_TEXTURE);
+    const uint32_t decal = pack->AddBytes(EFFECT_DECAL_BYTES);
+    pack->SetU32(decal + 0, 1);
+    pack->SetTextSlot(decal + 4, scorchTexture.text);
+    pack->SetU32(decal + 20, f(150.0f));
+    pack->SetU32(decal + 24, f(150.0f));
+    pack->SetU32(decal + 28, f(300.0f));
+    pack->SetU32(decal + 32, static_cast<uint32_t>(DATAGEN_SCORCH_DECAL_KEY));
+    pack->SetU32(decal + 44, f(1.0f));
+    pack->SetU32(decal + 56, 8000);
+    EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_SCORCH, u"Effects.Scorch", EFFECT_DEF_TYPE_DECAL, 0, 0, 0, decal});
+}
 
 inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     using namespace EffectClient;
@@ -128,4 +194,6 @@ inline void DataGenFillEffects(CContentPackBuilder* pack, uint32_t ns) {
     streak.sound = script.text;
     EfxWriteRecord(pack, ns, {DATAGEN_EFFECT_STREAK, u"Effects.Streak", EFFECT_DEF_TYPE_STREAK, 0, 1, 0,
                               EfxWriteModel(pack, streak)});
+
+    DataGenFillScreenEffectRecords(pack, ns);
 }

@@ -39,8 +39,8 @@ const void* DecalRead(CEffectDefTable& table, const void* bytes) {
     data->material = static_cast<int32_t>(EffectRecordU32(bytes, 32));
     for (uint32_t i = 0; i < 4; ++i)
         data->projection[i] = EffectRecordFloat(bytes, 36 + 4 * i);
-    data->delayMs = EffectRecordU32(bytes, 52);
-    data->lifetimeMs = EffectRecordU32(bytes, 56);
+    data->delayMs = EffectRecordDurationMs(bytes, 52);
+    data->lifetimeMs = EffectRecordDurationMs(bytes, 56);
     return data;
 }
 

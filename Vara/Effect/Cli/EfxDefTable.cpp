@@ -8,6 +8,7 @@
 #include "Vara/Content/Content.h"
 #include "Vara/Content/ContentArena.h"
 #include "Vara/Content/ContentSchema.h"
+#include "Vara/Content/ContentValue.h"
 #include "Vara/Effect/Cli/EfxKinds.h"
 
 namespace EffectClient {
@@ -22,6 +23,10 @@ float EffectRecordFloat(const void* bytes, uint32_t offset) {
     float value;
     std::memcpy(&value, static_cast<const uint8_t*>(bytes) + offset, 4);
     return value;
+}
+
+uint32_t EffectRecordDurationMs(const void* bytes, uint32_t offset) {
+    return static_cast<uint32_t>(ContentDurationGetMs(static_cast<int32_t>(EffectRecordU32(bytes, offset))));
 }
 
 uint64_t EffectRecordToken(const void* bytes, uint32_t offset) {

@@ -41,6 +41,9 @@ constexpr uint32_t EFFECT_RECORD_VERSION = 1;
 // targets of slots (null for an empty slot or one outside the arena).
 uint32_t EffectRecordU32(const void* bytes, uint32_t offset);
 float EffectRecordFloat(const void* bytes, uint32_t offset);
+// A millisecond duration as content stores durations (signed), kept in its
+// 32 bits as the kinds keep their times.
+uint32_t EffectRecordDurationMs(const void* bytes, uint32_t offset);
 // A Token64 stored low word first.
 uint64_t EffectRecordToken(const void* bytes, uint32_t offset);
 const char16_t* EffectRecordText(const void* bytes, uint32_t offset);

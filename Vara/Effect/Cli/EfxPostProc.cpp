@@ -26,9 +26,9 @@ const void* PostProcRead(CEffectDefTable& table, const void* bytes) {
     if (!bytes)
         return nullptr;
     EffectPostProcData* data = table.Make<EffectPostProcData>();
-    data->fadeInMs = EffectRecordU32(bytes, 0);
-    data->fadeOutMs = EffectRecordU32(bytes, 4);
-    data->holdMs = EffectRecordU32(bytes, 8);
+    data->fadeInMs = EffectRecordDurationMs(bytes, 0);
+    data->fadeOutMs = EffectRecordDurationMs(bytes, 4);
+    data->holdMs = EffectRecordDurationMs(bytes, 8);
     float* amounts[5] = {&data->a, &data->b, &data->c, &data->d, &data->e};
     for (uint32_t i = 0; i < 5; ++i)
         *amounts[i] = EffectRecordFloat(bytes, 12 + 4 * i);

@@ -32,7 +32,7 @@ const void* ShakeRead(CEffectDefTable& table, const void* bytes) {
     data->levelB = EffectRecordFloat(bytes, 12);
     uint32_t* times[5] = {&data->delayMs, &data->riseMs, &data->changeMs, &data->sustainMs, &data->fadeOutMs};
     for (uint32_t i = 0; i < 5; ++i)
-        *times[i] = EffectRecordU32(bytes, 16 + 4 * i);
+        *times[i] = EffectRecordDurationMs(bytes, 16 + 4 * i);
     return data;
 }
 

@@ -475,6 +475,25 @@ TEST(MainPlayScenesTest, TheRunCommandsTourPassesThroughEveryScreenAsAPlayersInp
         EXPECT_EQ(plain.find(absent), std::string::npos) << absent << "\n" << plain;
 }
 
+// The tour's fight plays the effects that act on the screen, the camera and
+// the ground through the game server's effect messages: the hit on the hero
+// tints the player's screen, the bolt's impact shakes and pushes the camera,
+// and the area skill leaves a scorch decal; the run's summary counts each
+// kind made.
+TEST(MainPlayScenesTest, TheToursHitImpactAndAreaSkillMakeATintAShakeASpringAndADecal) {
+    const std::string& out = DefaultRoadOutput();
+    const size_t at = out.find("Vl2: effects: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string summary = out.substr(at, out.find('\n', at) - at);
+    for (const char* kind : {"post-process", "shake", "spring", "decal"}) {
+        const size_t named = summary.find(std::string(kind) + " ");
+        ASSERT_NE(named, std::string::npos) << kind << " made: " << summary;
+        const char before = summary[named - 1];
+        EXPECT_TRUE(before == '(' || before == ' ') << kind << ": " << summary;
+        EXPECT_GE(std::atoi(summary.c_str() + named + std::strlen(kind) + 1), 1) << kind << ": " << summary;
+    }
+}
+
 // The world's objects of the run command's play: the game server's
 // container and turret (gadgets, keyframed agents of module 1), the
 // turret's attack target and the pelt on the ground (an item agent) are
