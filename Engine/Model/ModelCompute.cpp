@@ -3,12 +3,14 @@
 // the root for a pose; only the root carries it and stands on the animate
 // list. The root's render model gets the bounds of the whole tree.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Core/Basics/Assert.h"
 #include "Engine/Model/ModelAnimInt.h"
 #include "Engine/Model/ModelInt.h"
+#include "Engine/Model/ModelLinkInt.h"
 
 namespace {
 
@@ -66,22 +68,91 @@ bool LayerSphere(const CModel* model, Sphere* out) {
 }
 
 // The sphere of a model without its children: its animations' sphere, else
-// the geometry file's, else a default one around the model's position.
-Sphere OwnSphere(const CModel* model) {
-    Sphere animated;
-    if (LayerSphere(model, &animated))
-        return animated;
+// the geometry file's; false when it has neither.
+bool OwnSphere(const CModel* model, Sphere* out) {
+    if (LayerSphere(model, out))
+        return true;
     const float scale = TransformScale(model->m_transform);
     const CModelFilePackData* pack = model->m_geomFile ? model->m_geomFile->GetPackData() : nullptr;
     const ModelFileDataV65* data = pack ? pack->m_chunkModl : nullptr;
     if (data && data->boundingSphere) {
         ModelBoundingSphereV65 sphere;
         std::memcpy(&sphere, data->boundingSphere, sizeof(sphere));
-        if (sphere.radius > 0.0f)
-            return {TransformPoint(model->m_transform, sphere.center), sphere.radius * scale};
+        if (sphere.radius > 0.0f) {
+            *out = {TransformPoint(model->m_transform, sphere.center), sphere.radius * scale};
+            return true;
+        }
     }
-    const float origin[3] = {0.0f, 0.0f, 0.0f};
-    return {TransformPoint(model->m_transform, origin), DEFAULT_RADIUS * scale};
+    return false;
+}
+
+// The smallest sphere holding both.
+Sphere SphereUnion(const Sphere& a, const Sphere& b) {
+    const Coord3f d{b.center.x - a.center.x, b.center.y - a.center.y, b.center.z - a.center.z};
+    const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (distance + b.radius <= a.radius)
+        return a;
+    if (distance + a.radius <= b.radius)
+        return b;
+    const float radius = (distance + a.radius + b.radius) * 0.5f;
+    const float t = (radius - a.radius) / distance;
+    return {{a.center.x + d.x * t, a.center.y + d.y * t, a.center.z + d.z * t}, radius};
+}
+
+// Takes a linked model's own compute away: its flag, its place on the
+// animate list and the count.
+void DropOwnCompute(CModel* child) {
+    if (!(child->m_flags & MODEL_FLAG_HAS_COMPUTE))
+        return;
+    IModelScenePort* scene = ModelScenePort();
+    child->m_flags &= ~MODEL_FLAG_HAS_COMPUTE;
+    ModelRemoveFromAnimateList(child);
+    ModelComputeCountAdd(-1);
+    // The reference the model kept since it made the compute.
+    if (GrCompute* own = scene && child->m_model ? scene->ModelGetCompute(child->m_model) : nullptr)
+        scene->ComputeRelease(own);
+}
+
+template <class Call>
+void ForEachLinkedChild(CModel* model, Call&& call) {
+    if (!model->m_linkc)
+        return;
+    for (ModelBoneLinkNode* node : model->m_linkc->nodes)
+        for (ModelLinkRecord& record : node->records) {
+            CModel* child = record.child;
+            ASSERTMSG((child->m_flags & MODEL_FLAG_LINKED) && child->m_model,
+                      "childModel->m_flags & MODEL_FLAG_LINKED && childModel->m_model");
+            call(child);
+        }
+}
+
+// Attaches the tree's compute to every descendant of the model and gives
+// the sphere of the model with all of them.
+Sphere GatherTree(CModel* model, GrCompute* compute, bool request) {
+    IModelScenePort* scene = ModelScenePort();
+    Sphere sphere;
+    bool own = OwnSphere(model, &sphere);
+    if (!own) {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        sphere = {TransformPoint(model->m_transform, origin), DEFAULT_RADIUS * TransformScale(model->m_transform)};
+    }
+    ForEachLinkedChild(model, [&](CModel* child) {
+        DropOwnCompute(child);
+        if (request)
+            ModelRequestAnimation(child);
+        if (child->m_model)
+            scene->ModelSetCompute(child->m_model, compute);
+        const Sphere below = GatherTree(child, compute, false);
+        if (own) {
+            sphere = SphereUnion(sphere, below);
+        } else {
+            // A model that knows no sphere of its own is placed where its
+            // children are.
+            sphere = {below.center, std::max(sphere.radius, below.radius)};
+            own = true;
+        }
+    });
+    return sphere;
 }
 
 }  // namespace
@@ -96,15 +167,25 @@ CModel* CModel::LinkRoot() {
     return root;
 }
 
-// Linked children come with the link component; until then a tree is its
-// root alone, and there are no descendants to strip or gather.
-void CModel::StripCompute(bool) {}
+// The descendants of a tree whose compute goes: none keeps it, none
+// stands on the animate list.
+void CModel::StripCompute(bool request) {
+    IModelScenePort* scene = ModelScenePort();
+    ForEachLinkedChild(this, [&](CModel* child) {
+        DropOwnCompute(child);
+        if (request)
+            ModelRequestAnimation(child);
+        if (scene && child->m_model)
+            scene->ModelSetCompute(child->m_model, nullptr);
+        child->StripCompute(request);
+    });
+}
 
 void CModel::RefreshCompute(bool request) {
     IModelScenePort* scene = ModelScenePort();
     CModel* root = LinkRoot();
     const bool off = (root->m_flags & (MODEL_FLAG_SUPPRESSED | MODEL_FLAG_LOAD_OPTION_10)) != 0;
-    const bool children = false;
+    const bool children = root->HasLinkedChildren();
     GrCompute* compute = nullptr;
     if (root->m_flags & MODEL_FLAG_HAS_COMPUTE) {
         ASSERTMSG(root->m_model, "root->m_model");
@@ -148,8 +229,8 @@ void CModel::RefreshCompute(bool request) {
         scene->ComputeAddRef(compute);
     }
     // The bounds of the tree, from the model the update was asked for.
-    const Sphere sphere = OwnSphere(this);
-    if (m_model) {
+    const Sphere sphere = GatherTree(this, compute, request);
+    {
         const Coord3f& c = sphere.center;
         scene->ModelSetBounds(root->m_model, {c.x - sphere.radius, c.y - sphere.radius, c.z - sphere.radius},
                               {c.x + sphere.radius, c.y + sphere.radius, c.z + sphere.radius});

@@ -73,8 +73,11 @@ void GrModelMarkBoundsDirty(GrModel* model) {
 }
 
 void GrModelComputeBounds(GrModel* model) {
+    // Under the stripe lock that GrModelSetTransforms writes under.
+    IGrModelStripeLock(model);
     if (GrModelGetBlob(model).data)
         BoundsCalc(InputOf(model));
+    IGrModelStripeUnlock(model);
 }
 
 void GrModelUpdateBounds(GrModel* model) {

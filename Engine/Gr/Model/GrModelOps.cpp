@@ -277,8 +277,12 @@ void GrModelSetTransforms(GrModel* model, uint32_t count, const Matrix43* matric
     GrModel* m = GrModelCheck(model);
     const GrModelBlob& blob = GrModelGetBlob(m);
     const uint32_t capacity = blob.worldTransforms ? std::max<uint32_t>(m->m_minTransformCount, blob.transformCount) : 0;
+    // The animate jobs set a model's transforms while the frame's passes
+    // compute bounds from them: both hold the model's stripe lock.
+    IGrModelStripeLock(m);
     for (uint32_t i = 0; i < std::min(count, capacity); ++i)
         IGrModelValidateTransform(m, i, matrices[i], &blob.worldTransforms[i]);
+    IGrModelStripeUnlock(m);
     GrModelMarkBoundsDirty(m);
     InstancesChanged(m);
 }

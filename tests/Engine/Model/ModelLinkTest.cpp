@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -447,6 +448,100 @@ TEST_F(ModelLinkTest, ParentSettersReachTheChildrenTheirLinksForwardTo) {
     forwarded->Release();
     plain->Release();
     parent->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A link tree shares its root's compute object: every render model of the
+// tree holds it, only the root carries the flag and stands on the animate
+// list, and the root's bounds hold the whole tree.
+TEST_F(ModelLinkTest, ALinkTreeSharesTheComputeOfItsRootWhichAloneIsAnimatedFromTheList) {
+    const auto still = [](CModelFileBuilder&, ModelFileContent& content) {
+        DropEffects(content);
+        DropAnimations(content);
+        DropTextureAnimations(content);
+        auto* modl = Mutable<ModelFileDataV65>(content, MODEL_CHUNK_MODL);
+        modl->boundingSphere->radius = 1.0f;
+        std::memset(modl->boundingSphere->center, 0, sizeof(modl->boundingSphere->center));
+    };
+    CModel* root = Load(still, 0, u"treeroot.tmdl2");
+    CModel* child = LoadBox();
+    CModel* grandchild = LoadBox(u"treeleaf.tmdl2");
+    ASSERT_TRUE(root->m_model && child->m_model && grandchild->m_model);
+    const auto computeOf = [](CModel* model) { return SceneFake(model->GetRenderModel())->compute; };
+    const auto hasCompute = [](CModel* model) { return (model->m_flags & MODEL_FLAG_HAS_COMPUTE) != 0; };
+    // A static model alone gets none; an animated one its own.
+    EXPECT_FALSE(hasCompute(root));
+    EXPECT_EQ(computeOf(root), nullptr);
+    EXPECT_FALSE(ModelIsOnAnimateList(root));
+    ASSERT_TRUE(hasCompute(child));
+    SceneFakeCompute* childOwn = computeOf(child);
+    ASSERT_NE(childOwn, nullptr);
+    const int computes = ModelComputeCount();
+
+    // Linked far along x under a static root: the root gets a compute and
+    // the list place; the child gives up its own.
+    Matrix43 far;
+    far.SetIdentity();
+    far.m[0][3] = 500.0f;
+    root->LinkModel(ModelTestToken("head"), child, 0, 0, &far);
+    ASSERT_TRUE(child->m_flags & MODEL_FLAG_LINKED);
+    child->LinkModel(ModelTestToken("head"), grandchild, 0, 0, nullptr);
+    ASSERT_TRUE(grandchild->m_flags & MODEL_FLAG_LINKED);
+    SceneFakeCompute* tree = computeOf(root);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_NE(tree, childOwn);
+    EXPECT_EQ(tree->user, root);
+    EXPECT_EQ(computeOf(child), tree);
+    EXPECT_EQ(computeOf(grandchild), tree);
+    EXPECT_EQ(childOwn->refs, 0);
+    EXPECT_EQ(tree->refs, 4);  // the root's own and three render models'
+    EXPECT_TRUE(hasCompute(root));
+    EXPECT_FALSE(hasCompute(child));
+    EXPECT_FALSE(hasCompute(grandchild));
+    EXPECT_TRUE(ModelIsOnAnimateList(root));
+    EXPECT_FALSE(ModelIsOnAnimateList(child));
+    EXPECT_FALSE(ModelIsOnAnimateList(grandchild));
+    EXPECT_EQ(ModelComputeCount(), computes - 1);  // the root's came, both children's went
+    // The bounds reach the child, far outside the root's own sphere.
+    root->SetTransform(root->m_transform);
+    const SceneFakeModel* bounds = SceneFake(root->GetRenderModel());
+    EXPECT_GE(bounds->boundsMax.x, child->m_transform[3]);
+    EXPECT_GT(child->m_transform[3], 100.0f);
+    EXPECT_LE(bounds->boundsMin.x, -1.0f);
+
+    // Suppressing the root takes the compute from the whole tree.
+    root->SetSuppressed(true, false);
+    for (CModel* model : {root, child, grandchild}) {
+        EXPECT_EQ(computeOf(model), nullptr);
+        EXPECT_FALSE(hasCompute(model));
+    }
+    EXPECT_FALSE(ModelIsOnAnimateList(root));
+    EXPECT_EQ(tree->refs, 0);
+    root->SetSuppressed(false, false);
+    tree = computeOf(root);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(computeOf(grandchild), tree);
+
+    // Unlinked, the child is a root again, with its own compute for itself
+    // and its child; the static root keeps none.
+    child->Unlink();
+    EXPECT_FALSE(hasCompute(root));
+    EXPECT_EQ(computeOf(root), nullptr);
+    EXPECT_FALSE(ModelIsOnAnimateList(root));
+    EXPECT_TRUE(hasCompute(child));
+    EXPECT_TRUE(ModelIsOnAnimateList(child));
+    ASSERT_NE(computeOf(child), nullptr);
+    EXPECT_NE(computeOf(child), tree);
+    EXPECT_EQ(computeOf(grandchild), computeOf(child));
+    EXPECT_FALSE(hasCompute(grandchild));
+    EXPECT_EQ(tree->refs, 0);
+    child->UnlinkModel(grandchild);
+    grandchild->Release();
+    child->Release();
+    root->Release();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Engine/Model/ModelFilePort.h"
 #include "Engine/Gr/Model/GrModelInt.h"
 #include "Engine/Gr/Model/GrSubmodelWin.h"
+#include "Engine/Gr/Scene/GrCompute.h"
 
 namespace {
 
@@ -164,6 +165,59 @@ TEST_F(ModelScenePortTest, CompositesUnlockedOnTwoThreadsAtOnceReachTheirOwnMode
     for (GrModel* render : renders)
         port->ModelRelease(render);
     ModelSceneRenderPort()->MaterialRelease(material);
+}
+
+// A carried model is posed in its carrier's animate job while the frame's
+// passes compute bounds: the carried model's render model holds the tree's
+// compute, so its gather asks the carrier for the pose, and the job's
+// transforms and the pass's bounds read do not overlap.
+// With the job workers of a running client.
+class ModelSceneJobsTest : public ModelScenePortTest {
+protected:
+    ModelSceneJobsTest() { m_jobWorkers = true; }
+};
+
+TEST_F(ModelSceneJobsTest, ACarriedModelIsPosedInItsCarriersJobWhileAPassComputesItsBounds) {
+    IModel* carrier = Load(u"full.tmdl2");
+    IModel* carried = Load(u"full.tmdl2");
+    ASSERT_TRUE(carrier && carried);
+    Settle(carrier);
+    Settle(carried);
+    GrScene* scene = GrSceneCreate();
+    carrier->SetScene(scene, 0);
+    carrier->LinkModel(ModelTestToken("head"), carried, 0, 0, nullptr);
+    GrModel* carrierRender = carrier->GetRenderModel();
+    GrModel* carriedRender = carried->GetRenderModel();
+    ASSERT_TRUE(carrierRender && carriedRender);
+    ASSERT_TRUE(InScene(scene, carriedRender));
+    Coord3f treeMin, treeMax, ownMin, ownMax;
+    ASSERT_TRUE(GrModelGetComputeBounds(carrierRender, &treeMin, &treeMax));
+    ASSERT_TRUE(GrModelGetComputeBounds(carriedRender, &ownMin, &ownMax));
+    EXPECT_EQ(treeMin.x, ownMin.x);
+    EXPECT_EQ(treeMax.z, ownMax.z);
+
+    for (int frame = 1; frame <= 40; ++frame) {
+        const float x = 10.0f * static_cast<float>(frame);
+        const float rows[12] = {1, 0, 0, x, 0, 1, 0, 0, 0, 0, 1, 0};
+        carrier->SetTransform(rows);
+        GrComputeAdvanceFrame();
+        // The shadow pass gathers the carried model first: its trigger
+        // starts the carrier's job, and the pass goes on reading bounds.
+        GrModelTriggerCompute(carriedRender, 0);
+        for (int read = 0; read < 50; ++read) {
+            GrModelComputeBounds(carriedRender);
+            GrModelUpdateBounds(carriedRender);
+        }
+        ModelAnimFrameSync();
+        Matrix43* transforms = nullptr;
+        ASSERT_GT(GrModelGetWorldTransforms(carriedRender, &transforms), 0u);
+        // Posed from the carrier's place in this frame.
+        EXPECT_NEAR(transforms[0].m[0][3], x, 0.01f) << frame;
+    }
+    carrier->UnlinkModel(carried);
+    carried->Release();
+    carrier->Release();
+    scene->Release();
 }
 
 // The animate passes read the device's metrics on the job workers: the

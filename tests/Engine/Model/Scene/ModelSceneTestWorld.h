@@ -43,6 +43,11 @@ class ModelSceneDeviceTest : public GrDeviceTest {
 protected:
     void SetUp() override {
         GrDeviceTest::SetUp();
+        if (m_jobWorkers) {
+            JmSetupData setup;
+            JmGetDefaultSetup(&setup);
+            JmStartup(&setup);
+        }
         Dx9ShaderStartup();
         Dx9BufferStartup();
         Dx9DrawStartup();
@@ -69,7 +74,11 @@ protected:
             CTexAssets::Uninstall();
         }
         GrMaterialPurgeShaders(true);
+        if (m_jobWorkers)
+            JmShutdown();
         GrDeviceTest::TearDown();
     }
     bool m_started = false;
+    // Set by a test that runs the animate jobs on job workers.
+    bool m_jobWorkers = false;
 };
