@@ -178,6 +178,11 @@ TEST(MainPlayInputTest, KeysAndThePointerInTheGamesWindowPlayTheGame) {
         << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: view vara_load -> gameplay\n")) << client.Out();
     ASSERT_TRUE(client.WaitFor("Vl2: camera at (")) << client.Out();
+    // The container's loot, opened on arrival, shows first: Escape puts it
+    // away before the keys below.
+    ASSERT_TRUE(client.WaitFor("Vl2: the loot window opens\n")) << client.Out();
+    Xdo("key --window " + window.id + " Escape");
+    ASSERT_TRUE(client.WaitFor("Vl2: the loot window closes\n")) << client.Out();
 
     // The Wolf stands between the camera and the character, below the
     // character's chest the camera looks at: a click down the middle of the

@@ -957,11 +957,13 @@ TEST(MainPlayRoadTest, AStopSignalDuringTheExitChosenLeavesItsLineAndItsStatus) 
     ASSERT_TRUE(ContentSetPlayFiles(GeneratedMap(), &play));
     CTestTempFolder folder;
     const std::string tour = folder.Path() + "/tour.txt";
-    // Escape opens the game menu; its Exit once the menu is open (a second
-    // Escape would close it again, and a fixed count of frames is no
-    // measure of when it has opened on a slow machine).
+    // The loot opened on arrival shows first: Escape closes it, the next
+    // one opens the game menu, and its Exit is clicked once the menu is
+    // open (a second Escape would close it again, and a fixed count of
+    // frames is no measure of when it has opened on a slow machine).
     MainTestWriteFile(tour, "wait screen char_select\nclick frame 6\nwait screen gameplay\nwait controlled\n"
-                            "wait ms 500\nkey Escape\nwait dialog menu\nclick frame 300050/1/6\n");
+                            "wait dialog loot\nkey Escape\nwait dialog loot closed\nkey Escape\n"
+                            "wait dialog menu\nclick frame 300050/1/6\n");
     constexpr char kExit[] = "Vl2: Exit was chosen on the game menu: the client ends\n";
     PlayWay way;
     way.args = {"-log", "-nosound"};
