@@ -44,4 +44,13 @@ uint64_t ConstGuildBoostCost(int64_t durationMs, uint64_t price, uint32_t second
 // with a second-currency factor.
 uint64_t ConstGuildBoostableSeconds(int64_t durationMs, uint32_t secondCurrencyFactor, uint64_t seconds);
 
+// Both unlock ids (map ids of a guild hall) are unlocked by the same guild
+// upgrade, as the thread's guild context files them; false without one.
+bool ConstGuildSameUpgradeForUnlocks(uint32_t a, uint32_t b);
+
 }  // namespace GuildClient
+
+// Two maps belong to the same guild hall (travel between a guild's maps).
+inline bool GuildMapsShareGuild(uint32_t mapA, uint32_t mapB) {
+    return GuildClient::ConstGuildSameUpgradeForUnlocks(mapA, mapB);
+}

@@ -13,6 +13,7 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Vara/Guild/Cli/GldContentTables.h"
 #include "Vara/Guild/GldContent.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Guild/GldStore.h"
@@ -79,6 +80,10 @@ public:
     CGuild* EnumLocalGuilds(unsigned* cursor) const;
     // Whether one of the account's guilds has the map as its hall.
     bool IsGuildHallOfMine(uint32_t mapId) const;
+    // The guild hall upgrade that unlocks a map, or null.
+    const UpgradeDef* GetUpgradeForUnlock(uint32_t unlockId) const;
+    // Both ids are unlocked by the same guild hall upgrade.
+    bool SameUpgradeForUnlocks(uint32_t a, uint32_t b) const;
 
     // ---- What the game server's guild messages give (the message table
     // of the guild messages calls these) ----
@@ -177,6 +182,8 @@ private:
     TArray<CreationRequest> m_creations{3};
     TDictionary<Guid, bool> m_refreshing{8};
     const PermissionDef* m_permissionTable[GUILD_PERMISSIONS] = {};
+    CContentTables m_contentTables;
+    TDictionary<uint32_t, const UpgradeDef*> m_upgradesByUnlock{8};
     bool m_tablesBuilt = false;
     uint32_t m_resetTime = 0;
     bool m_resetTimeSet = false;

@@ -171,6 +171,19 @@ TEST_F(GldGuildTest, HubsFromGhgWinOverGuildHubsGuidAndCompleteTheGuildHall) {
     EXPECT_FALSE(guild->FindHub(1201));
 }
 
+// Travel between two maps of one guild hall (the maps its upgrade unlocks)
+// is travel within the guild, whichever guild the player is in.
+TEST_F(GldGuildTest, TwoMapsOfOneGuildHallShareTheGuild) {
+    struct {
+        uint32_t a, b;
+        bool same;
+    } const cases[] = {{1200, 1201, true}, {1201, 1200, true}, {1200, 1200, true},
+                       {1200, 1300, false}, {1300, 1300, false}, {7, 7, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GuildMapsShareGuild(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(m_guilds->GetUpgradeForUnlock(1201), m_content.FindUpgrade(500));
+}
+
 TEST_F(GldGuildTest, KeyedValuesNameAndTagAndResultCodes) {
     StandardGuild();
     CGuild* guild = Listen();

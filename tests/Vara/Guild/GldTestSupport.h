@@ -89,6 +89,12 @@ public:
         auto it = m_upgrades.find(id);
         return it == m_upgrades.end() ? nullptr : &it->second;
     }
+    unsigned UpgradeCount() const override { return static_cast<unsigned>(m_upgrades.size()); }
+    const GuildClient::UpgradeDef* UpgradeAt(unsigned index) const override {
+        auto it = m_upgrades.begin();
+        std::advance(it, index);
+        return &it->second;
+    }
     std::map<uint32_t, GuildClient::PermissionDef> m_permissions;
     std::map<uint32_t, GuildClient::UpgradeDef> m_upgrades;
 };
