@@ -15,6 +15,9 @@ constexpr uint32_t GUILD_RANK_ICONS = 12;
 constexpr uint32_t GUILD_RANK_ICON_FIRST_FILE = 0x0103084D;
 constexpr uint32_t GUILD_PARTNER_BADGE_FILE = 0x010723B2;
 constexpr uint32_t GUILD_INDEXED_RECORDS = 7;
+// The message of the day's guild-chat line: the guild's name, its tag and
+// the message as its first three texts.
+constexpr uint32_t GUILD_TEXT_MOTD_LINE = 532986;
 
 // The coded text id of a result code; *outNeedsNumber for codes 4 and 5,
 // which take the account manager's number. 0 for an unknown code.

@@ -122,6 +122,10 @@ void CContext::Initialize() {
                 FindOrCreateGuild(group->GetGroupId());
         }
     }
+    if (!m_charCli && (m_charCli = CharClientContext()) != nullptr) {
+        m_charCli->AddNotify(this);
+        WatchPlayer(m_charCli->GetControlledPlayer());
+    }
     if (m_portalCli || !portal)
         return;
     // Gadgets named after their owner's guild take its name and tag.
@@ -135,12 +139,51 @@ void CContext::Shutdown() {
     for (auto& entry : m_guilds)
         MemDelete(entry.value);
     m_guilds.Clear();
+    LeaveCharacters();
     if (m_portalCli) {
         m_portalCli->UnregisterContextNotify(this);
         m_portalCli->UnregisterGroupNotify(this);
         m_portalCli = nullptr;
         GadgetClient::GadgetSetNameHost(nullptr);
     }
+}
+
+void CContext::LeaveCharacters() {
+    // A character context that went first took its players with it.
+    if (m_charCli && CharClientContext() == m_charCli) {
+        WatchPlayer(nullptr);
+        m_charCli->RemoveNotify(this);
+    }
+    m_charCli = nullptr;
+    m_watchedPlayer = nullptr;
+}
+
+void CContext::WatchPlayer(CharClient::CPlayer* player) {
+    if (player == m_watchedPlayer)
+        return;
+    if (m_watchedPlayer)
+        m_watchedPlayer->RemoveNotify(this);
+    m_watchedPlayer = player;
+    if (m_watchedPlayer)
+        m_watchedPlayer->AddNotify(this);
+}
+
+void CContext::OnControlledPlayerChanged(CharClient::CPlayer* previous) {
+    (void)previous;
+    WatchPlayer(m_charCli ? m_charCli->GetControlledPlayer() : nullptr);
+}
+
+void CContext::OnPlayerRemoved(CharClient::CPlayer* player) {
+    if (player == m_watchedPlayer)
+        WatchPlayer(nullptr);
+}
+
+void CContext::OnPlayerDataReady() { ShowLocalMotd(false); }
+
+void CContext::OnThirdIdChanged(CharClient::CPlayer* player, const Guid& oldId) {
+    (void)oldId;
+    if (player == m_watchedPlayer)
+        ShowLocalMotd(false);
 }
 
 void CContext::OnContextDestroying() {

@@ -17,13 +17,12 @@
 #include "Vara/Guild/GldContent.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Guild/GldStore.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
 
-namespace CharClient {
-class CPlayer;
-}
 
 namespace GuildClient {
 
@@ -48,6 +47,8 @@ void GldSetRankNameDecoder(RankNameDecoder decoder);
 
 class CContext final : public PortalClient::IContextNotify,
                        public PortalClient::IGroupNotify,
+                       private CharClient::IContextNotify,
+                       private CharClient::IPlayerNotify,
                        private IGuildFinder,
                        private IGuildHost,
                        private GadgetClient::IGadgetNameHost {
@@ -161,6 +162,16 @@ private:
         uint32_t start;
     };
 
+    // ---- The character context: the represented guild is the controlled
+    // player's; its message of the day shows once the player's data is
+    // ready and whenever the player's guild changes ----
+    void OnControlledPlayerChanged(CharClient::CPlayer* previous) override;
+    void OnPlayerRemoved(CharClient::CPlayer* player) override;
+    void OnPlayerDataReady() override;
+    void OnThirdIdChanged(CharClient::CPlayer* player, const Guid& oldId) override;
+    void WatchPlayer(CharClient::CPlayer* player);
+    void LeaveCharacters();
+
     IGuildInternal* FindGuildInternal(const Guid& groupId) override { return FindGuild(groupId); }
     bool IsLocalCheckedGuild(const CGuild* guild) const override;
     void OnGuildHallRefreshed() override;
@@ -178,6 +189,8 @@ private:
     TArray<Wait> m_waits{12};
     TWorldListeners<GuildClient::IContextNotify> m_listeners;
     PortalClient::CContext* m_portalCli = nullptr;
+    CharClient::CContext* m_charCli = nullptr;
+    CharClient::CPlayer* m_watchedPlayer = nullptr;
     uint32_t m_requestCounter = 0;
     TArray<CreationRequest> m_creations{3};
     TDictionary<Guid, bool> m_refreshing{8};

@@ -15,6 +15,7 @@
 
 #include "Services/TempHeap/TempHeap.h"
 #include "Services/RapidXml/XParser.h"
+#include "Vara/Char/Cli/CharCliContext.h"
 #include "Vara/Guild/Cli/GldCliContext.h"
 #include "Vara/Guild/GldRequests.h"
 #include "Vara/Portal/Cli/PlCli.h"
@@ -154,8 +155,9 @@ inline void PortalHooksStartup() {
 }
 
 class GuildPortalTest
-    : public TTestPropContext<&TestPlatformStartup, &chartest::AgentsStartup, &PortalModelStartup, &PortalHooksStartup,
-                              &PortalClientContextStartup, &GldCliContextStartup> {
+    : public TTestPropContext<&TestPlatformStartup, &chartest::AgentsStartup, &CharCliContextStartup,
+                              &PortalModelStartup, &PortalHooksStartup, &PortalClientContextStartup,
+                              &GldCliContextStartup> {
 protected:
     void SetUp() override {
         TTestPropContext::SetUp();
