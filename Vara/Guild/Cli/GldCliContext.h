@@ -13,16 +13,15 @@
 #include "Core/Basics/String.h"
 #include "Core/Collections/Array.h"
 #include "Core/Collections/Dictionary.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Guild/Cli/GldContentTables.h"
 #include "Vara/Guild/GldContent.h"
 #include "Vara/Guild/GldGuild.h"
 #include "Vara/Guild/GldStore.h"
-#include "Vara/Char/Cli/CharCliContext.h"
-#include "Vara/Char/Cli/CharCliPlayer.h"
 #include "Vara/Portal/Cli/PlCli.h"
 #include "Vara/World/Frame/WldContext.h"
 #include "Vara/World/Gadget/GdCliGadget.h"
-
 
 namespace GuildClient {
 
