@@ -554,6 +554,8 @@ void CGamePlayPeer::Serve(CMsgPeerSession& session) {
                         " sent");
                     session.Send(GamePlayPeerSkillBar(HERO_AGENT, 1) + GamePlayPeerItem() +
                                  GamePlayPeerLootable(GAME_PEER_CONTAINER_AGENT) + GamePlayPeerPvpState(pvp));
+                    Say("the hero's guild sent");
+                    session.Send(GamePlayPeerPlayerGuild(1));
                     Say("an evaluation trace of one condition block sent");
                     session.Send(GamePlayPeerEvalTrace());
                     Say("a Local line from Ranger Ilse sent");

@@ -265,6 +265,20 @@ TEST(MainPlayGameTest, TheGameServersChatLineReachesTheChatLog) {
     EXPECT_EQ(GameLineCount(out, "Vl2: chat (channel 34, kind 15): "), 1u);
 }
 
+// The game server names the player's guild (322) and the portal tells its
+// group: the guild's message of the day shows once in guild chat with the
+// guild's name and tag, on each join of the game.
+TEST(MainPlayGameTest, ThePlayersGuildShowsItsMessageOfTheDayInGuildChatOncePerJoin) {
+    const std::string& out = ScriptedGamePlay();
+    const char* motd = "Vl2: chat (channel 16, kind 11): Night Watch [NW]: Raid at the mill at nine\n";
+    std::string missing;
+    EXPECT_TRUE(GameLinesInOrder(out, {"vl2-login-server: the guild Night Watch sent\n", motd, "exit 0"}, &missing))
+        << missing << "\n" << out;
+    const size_t sent = GameLineCount(out, "vl2-login-server: the guild Night Watch sent\n");
+    EXPECT_GE(sent, 1u);
+    EXPECT_EQ(GameLineCount(out, motd), sent) << out;
+}
+
 // The login server's configuration (login message 15, with the account's
 // data) reaches the account context through the client's network event
 // handler: the notice bit it carries is seen once, before the game server's
