@@ -1,0 +1,164 @@
+#include "Vara/WorldMapModel/WmmModel.h"
+
+#include "Vara/WorldMapModel/WmmHighlight.h"
+#include "tests/Vara/WorldMapModel/WmmFixture.h"
+
+namespace {
+
+using namespace wmmtest;
+
+// An icon kind with a fade of its own and a plain quad.
+class Dot final : public WmmModel, public IWmmIcon {
+public:
+    explicit Dot(uint32_t flags = 0) : WmmModel(WORLD_MAP_MODEL_TYPE_MARKER, flags) {}
+    IWmmIcon* AsIcon() override { return this; }
+    float GetFade() const override { return fade; }
+    WmmCoordMode GetCoordMode() const override { return WORLD_MAP_COORD_MAP; }
+    Coord2f GetPosition() const override { return {0, 0}; }
+    Coord2f GetSize(const IWmmRenderer*) const override { return {8, 8}; }
+    float fade = 1.0f;
+    unsigned built = 0;
+
+protected:
+    CWmmQuad* CreateRendererModel(IWmmRenderer*) override { return ++built, CWmmQuad::Create(1, 8, 8); }
+};
+
+TEST(WmmModel, FloorsDecideTheStrengthDuringAFloorChange) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> floors;
+        uint32_t flags;
+        WmmFloorState state;
+        float alpha;
+    } cases[] = {
+        {"no floors: every floor", {}, 0, {7, 7, 7, 1.0f}, 1.0f},
+        {"all floors whatever the list", {3}, WMM_FLAG_ALL_FLOORS, {7, 7, 7, 1.0f}, 1.0f},
+        {"another floor", {3}, 0, {7, 7, 7, 1.0f}, 0.4f},
+        {"current only, halfway", {1}, 0, {1, 1, 2, 0.5f}, 0.7f},
+        {"current only, current is B", {2}, 0, {2, 1, 2, 0.5f}, 0.7f},
+        {"both floors of the change", {1, 2}, 0, {1, 1, 2, 0.5f}, 1.0f},
+        {"neither floor", {5}, 0, {1, 1, 2, 0.5f}, 0.4f},
+        {"the change ended", {1}, 0, {1, 1, 2, 1.0f}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Dot dot(c.flags);
+        for (int32_t floor : c.floors)
+            dot.AddFloor(floor);
+        FakeRenderer renderer;
+        renderer.floor = c.state;
+        EXPECT_NEAR(dot.ComputeAlpha(&renderer), c.alpha, 1e-5f) << c.what;
+    }
+}
+
+TEST(WmmModel, ZoomLevelsBlendAndThePastTheLastLevelReadsIt) {
+    Dot dot;
+    dot.SetZoomAlpha(1.0f, 0.5f, 0.0f, 0.0f);
+    FakeRenderer renderer;
+    struct {
+        float zoom, level;
+    } cases[] = {{1.5f, 0.25f}, {0.0f, 1.0f}, {-2.0f, 1.0f}, {0.5f, 0.75f}, {3.7f, 0.0f}, {9.0f, 0.0f}};
+    for (const auto& c : cases) {
+        renderer.zoom = c.zoom;
+        EXPECT_NEAR(dot.ComputeAlpha(&renderer), c.level, 1e-5f) << c.zoom;
+    }
+    dot.SetZoomAlpha(1.0f, 1.0f, 1.0f, 0.6f);
+    renderer.zoom = 3.7f;
+    EXPECT_NEAR(dot.ComputeAlpha(&renderer), 0.6f, 1e-5f);
+    dot.fade = 0.5f;
+    EXPECT_NEAR(dot.ComputeAlpha(&renderer), 0.3f, 1e-5f);
+}
+
+TEST(WmmModel, AQuadIsBuiltOnceKeptWhileHiddenAndReleasedOnDetach) {
+    const unsigned before = CWmmQuad::GetLiveCount();
+    FakeRenderer renderer;
+    {
+        Dot dot;
+        dot.AddFloor(2);  // off the renderer's floor: 0.4
+        dot.AddRenderer(&renderer, 5, 0.0f);
+        EXPECT_FALSE(dot.IsShownOn(&renderer));
+        dot.ShowOnRenderer(&renderer);
+        CWmmQuad* quad = dot.GetRendererModel(&renderer);
+        ASSERT_NE(quad, nullptr);
+        EXPECT_EQ(quad->GetOpacity(), 102);
+        EXPECT_EQ(renderer.items.at(&dot), 5u);
+        dot.HideOnRenderer(&renderer);
+        EXPECT_TRUE(renderer.items.empty());
+        dot.ShowOnRenderer(&renderer);
+        EXPECT_EQ(dot.GetRendererModel(&renderer), quad);
+        EXPECT_EQ(dot.built, 1u);
+        dot.AddFloor(1);
+        EXPECT_EQ(quad->GetOpacity(), 255);
+        dot.SetRendererSortKey(&renderer, 9);
+        EXPECT_EQ(renderer.items.at(&dot), 9u);
+        dot.RebuildRendererModels();
+        EXPECT_EQ(dot.built, 2u);
+        EXPECT_TRUE(dot.IsShownOn(&renderer));
+        EXPECT_EQ(CWmmQuad::GetLiveCount(), before + 1);
+        dot.HideOnRenderer(&renderer);
+        dot.RemoveRenderer(&renderer);
+        EXPECT_EQ(CWmmQuad::GetLiveCount(), before);
+        // Destruction gives back what a renderer left attached.
+        dot.AddRenderer(&renderer, 1, 0.0f);
+        dot.ShowOnRenderer(&renderer);
+        renderer.items.clear();
+    }
+    EXPECT_EQ(CWmmQuad::GetLiveCount(), before);
+}
+
+TEST(WmmModel, FloorsStaySortedWithoutDoubles) {
+    Dot dot;
+    for (int32_t floor : {3, -1, 3, 0, 7})
+        dot.AddFloor(floor);
+    dot.RemoveFloor(0);
+    dot.RemoveFloor(42);
+    const TArray<int32_t>& floors = dot.GetFloors();
+    ASSERT_EQ(floors.Count(), 3u);
+    EXPECT_EQ(floors[0], -1);
+    EXPECT_EQ(floors[1], 3);
+    EXPECT_EQ(floors[2], 7);
+    EXPECT_TRUE(dot.IsOnFloor(7));
+    EXPECT_FALSE(dot.IsOnFloor(0));
+}
+
+TEST(WmmHighlight, FadesInToFortyPercentInAQuarterSecondAndOutFromWhereItIs) {
+    WmmHighlight highlight(5000, {1, 2});
+    highlight.StartFade(true);
+    highlight.Advance(0.125f);
+    EXPECT_NEAR(highlight.GetFade(), 0.1f, 1e-6f);
+    highlight.StartFade(false);
+    highlight.Advance(0.125f);
+    EXPECT_NEAR(highlight.GetFade(), 0.1f - 0.1f * 0.25f, 1e-6f);
+    highlight.StartFade(true);
+    // A long frame ends the fade on its target rather than past it.
+    highlight.Advance(0.3f);
+    EXPECT_FLOAT_EQ(highlight.GetFade(), 0.4f);
+    EXPECT_FALSE(highlight.IsFading());
+    highlight.Advance(0.1f);
+    EXPECT_FLOAT_EQ(highlight.GetFade(), 0.4f);
+}
+
+TEST(WmmCamera, WithoutADisplayedMatchItHasNoQuadAndIsNotGivenToTheRenderer) {
+    FakeGame game;
+    WmmCamera camera(&game, {nullptr, {10, 20}});
+    FakeRenderer renderer;
+    camera.AddRenderer(&renderer, 0, 0.0f);
+    camera.ShowOnRenderer(&renderer);
+    EXPECT_EQ(camera.GetRendererModel(&renderer), nullptr);
+    EXPECT_TRUE(camera.IsShownOn(&renderer));
+    EXPECT_TRUE(renderer.items.empty());
+    game.matchDisplayed = true;
+    camera.OnMatchStateChanged(true);
+    ASSERT_NE(camera.GetRendererModel(&renderer), nullptr);
+    EXPECT_EQ(camera.GetRendererModel(&renderer)->GetTextureFileId(), WMM_TEXTURE_CAMERA);
+    camera.SetSelected(true);
+    EXPECT_EQ(camera.GetRendererModel(&renderer)->GetTextureFileId(), WMM_TEXTURE_CAMERA_SELECTED);
+    EXPECT_EQ(renderer.items.size(), 1u);
+    camera.SetActive(false);
+    EXPECT_EQ(camera.GetRendererModel(&renderer)->GetOpacity(), 51);
+    const Coord2f size = camera.GetSize(&renderer);
+    EXPECT_EQ(size.x, 32.0f);
+    EXPECT_EQ(size.y, 16.0f);
+    camera.RemoveRenderer(&renderer);
+}
+
+}  // namespace
