@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Core/Platform/Common/MemCategory.h"
+#include "Core/Platform/Common/MemNew.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmPing.h"
@@ -55,7 +57,7 @@ TEST_F(WmmContextTest, StartsAndShutsDownOnce) {
 TEST_F(WmmContextTest, SlicedTablesAdvanceEachItemOnceInTwentyFrames) {
     std::vector<Counted*> markers;
     for (int i = 0; i < 45; ++i) {
-        markers.push_back(new Counted);  // the context takes them
+        markers.push_back(MemNew<Counted>(MemCategoryGetWorldMap()));  // the context takes them
         model->AddItem(markers.back());
     }
     for (int frame = 0; frame < 15; ++frame) {

@@ -1,0 +1,140 @@
+#include "Vara/Main/MainWorldMap.h"
+
+#include <cstdio>
+
+#include "Engine/Agent/AgWorld.h"
+#include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/View/ViewSlots.h"
+#include "Vara/World/Layout/MlCliContext.h"
+#include "Vara/WorldMapModel/WmmContext.h"
+
+namespace {
+
+void (*s_line)(const char*) = nullptr;
+
+void Line(const char* format, const char* kind, unsigned count) {
+    if (!s_line)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, format, kind, count);
+    s_line(text);
+}
+
+// Prints the items as they come and go; trail dots are counted instead (one
+// a second while the hero walks).
+class CWorldMapLines final : public IWorldMapModelContextNotify {
+public:
+    void OnModelAdded(WmmModel* model) override {
+        if (model->GetModelType() == WORLD_MAP_MODEL_TYPE_TRAIL) {
+            ++m_trailDots;
+            return;
+        }
+        Line("Vl2: the world map adds the %s (%u items)", WmmModelTypeName(model->GetModelType()), Count());
+    }
+    void OnModelRemoved(WmmModel* model) override {
+        if (model->GetModelType() != WORLD_MAP_MODEL_TYPE_TRAIL)
+            Line("Vl2: the world map removes the %s (%u items)", WmmModelTypeName(model->GetModelType()), Count());
+    }
+    void OnModelsCleared() override {
+        char text[160];
+        std::snprintf(text, sizeof text, "Vl2: the world map clears %u items; the trail took %u dots", Count(),
+                      m_trailDots);
+        if (s_line)
+            s_line(text);
+        m_trailDots = 0;
+    }
+
+private:
+    static unsigned Count() {
+        const WmmContext* model = WorldMapModelGet();
+        return model ? model->GetModelCount() : 0;
+    }
+    unsigned m_trailDots = 0;
+};
+
+CWorldMapLines s_lines;
+
+// Other players' pings (agent positions: map coordinates) and strokes
+// (continent coordinates) on the hero's floor.
+class CWorldMapMessages final : public CharClient::IContextNotify {
+public:
+    void OnMapPoints(const CharClient::MapPoint* points, unsigned count, uint32_t, bool) override {
+        WmmContext* model = WorldMapModelGet();
+        if (!model || !model->IsActive())
+            return;
+        for (unsigned i = 0; i < count; ++i)
+            model->AddPing({points[i].x, points[i].y}, WORLD_MAP_COORD_MAP, Floor());
+    }
+    void OnMapPointsEx(uint32_t playerId, uint32_t strokeId, const CharClient::MapPoint* points, unsigned count,
+                       uint32_t value) override {
+        WmmContext* model = WorldMapModelGet();
+        if (!model || !model->IsActive())
+            return;
+        for (unsigned i = 0; i < count; ++i)
+            model->AddStrokePoint(static_cast<uint8_t>(strokeId), playerId, {points[i].x, points[i].y}, Floor(),
+                                  value);
+    }
+
+private:
+    static int32_t Floor() {
+        const MapLayoutClient::CContext* layout = MapLayoutClientContext();
+        return layout ? layout->GetFloor() : MapLayoutClient::FLOOR_NONE;
+    }
+};
+
+CWorldMapMessages s_messages;
+
+void ShowAgent(uint32_t agentId, uint32_t ms) {
+    if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
+        model->ShowAgentTemporarily(agentId, ms);
+}
+
+void WorldMapStep(void*, const View::ViewStepArgs& args) {
+    if (WmmContext* model = WorldMapModelGet())
+        model->Advance(args.a);
+}
+
+// The view enters the world once its map is loaded: the transient items of
+// the map before go, the model starts; leaving the game shuts it down.
+void WorldMapLife(void*, View::ViewLifecycle op) {
+    WmmContext* model = WorldMapModelGet();
+    if (!model)
+        return;
+    // Its timers run on the agent world's clock.
+    if (op == View::LIFE_ENTER_GAME && AgentWorldGet()) {
+        model->ClearNavigationAndCameras();
+        model->Start();
+    } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {
+        model->Shutdown();
+    }
+}
+
+}  // namespace
+
+void MainWorldMapStart(void (*line)(const char*)) {
+    if (WorldMapModelGet())
+        return;
+    s_line = line;
+    WorldMapModelCreate();
+    WorldMapModelGet()->AddListener(&s_lines);
+    if (CharClient::CContext* characters = CharClientContext())
+        characters->AddNotify(&s_messages);
+    CharClient::CharCliSetShowAgentSink(ShowAgent);
+    View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, WorldMapStep, nullptr);
+    View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, WorldMapLife, nullptr);
+}
+
+void MainWorldMapStop() {
+    WmmContext* model = WorldMapModelGet();
+    if (!model)
+        return;
+    View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, nullptr, nullptr);
+    View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);
+    CharClient::CharCliSetShowAgentSink(nullptr);
+    if (CharClient::CContext* characters = CharClientContext())
+        characters->RemoveNotify(&s_messages);
+    model->Shutdown();
+    model->RemoveListener(&s_lines);
+    WorldMapModelDestroy();
+    s_line = nullptr;
+}
