@@ -4,6 +4,7 @@
 
 #include "Engine/Agent/AgWorld.h"
 #include "Vara/Char/Cli/CharCliContext.h"
+#include "Vara/Ui/Services/WorldMapManagers/WmDataManager.h"
 #include "Vara/View/ViewSlots.h"
 #include "Vara/World/Layout/MlCliContext.h"
 #include "Vara/WorldMapModel/WmmContext.h"
@@ -89,6 +90,39 @@ void ShowAgent(uint32_t agentId, uint32_t ms) {
         model->ShowAgentTemporarily(agentId, ms);
 }
 
+// What the map panels will draw of the continent the world is on.
+void PrintContinent() {
+    using namespace Ui::WorldMapManagers;
+    CWorldMapDataManager* data = WorldMapDataManagerGet();
+    const WorldMapDataContinent* continent = data->GetContinent();
+    if (!s_line)
+        return;
+    if (!continent) {
+        s_line("Vl2: the world map finds no continent that holds the current map");
+        return;
+    }
+    unsigned maps = 0, sectors = 0;
+    for (uint32_t f = 0; f < continent->floorCount; ++f) {
+        maps += continent->floors[f].mapCount;
+        for (uint32_t m = 0; m < continent->floors[f].mapCount; ++m)
+            sectors += continent->floors[f].maps[m].sectorCount;
+    }
+    const MapLayoutClient::CContext* layout = MapLayoutClientContext();
+    const int32_t floor = layout ? layout->GetFloor() : 0;
+    const TArray<uint32_t>& discovered = data->GetDiscoveredSectors(static_cast<uint32_t>(floor));
+    unsigned found = 0;
+    for (uint32_t word : discovered)
+        found += static_cast<unsigned>(__builtin_popcount(word));
+    const WorldMapData* current = data->GetCurrentMap();
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Vl2: the world map's continent has %u floor%s, %u map%s and %u sector%s; the current map %u; %u "
+                  "sector%s discovered",
+                  continent->floorCount, continent->floorCount == 1 ? "" : "s", maps, maps == 1 ? "" : "s", sectors,
+                  sectors == 1 ? "" : "s", current ? current->mapId : 0, found, found == 1 ? "" : "s");
+    s_line(text);
+}
+
 void WorldMapStep(void*, const View::ViewStepArgs& args) {
     if (WmmContext* model = WorldMapModelGet())
         model->Advance(args.a);
@@ -104,6 +138,7 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
     if (op == View::LIFE_ENTER_GAME && AgentWorldGet()) {
         model->ClearNavigationAndCameras();
         model->Start();
+        PrintContinent();
     } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {
         model->Shutdown();
     }
