@@ -11,14 +11,14 @@
 
 namespace {
 
-void (*s_line)(const char*) = nullptr;
+void (*s_worldMapLine)(const char*) = nullptr;
 
-void Line(const char* format, const char* kind, unsigned count) {
-    if (!s_line)
+void WorldMapLine(const char* format, const char* kind, unsigned count) {
+    if (!s_worldMapLine)
         return;
     char text[160];
     std::snprintf(text, sizeof text, format, kind, count);
-    s_line(text);
+    s_worldMapLine(text);
 }
 
 // Prints the items as they come and go; trail dots are counted instead (one
@@ -30,18 +30,19 @@ public:
             ++m_trailDots;
             return;
         }
-        Line("Vl2: the world map adds the %s (%u items)", WmmModelTypeName(model->GetModelType()), Count());
+        WorldMapLine("Vl2: the world map adds the %s (%u items)", WmmModelTypeName(model->GetModelType()), Count());
     }
     void OnModelRemoved(WmmModel* model) override {
         if (model->GetModelType() != WORLD_MAP_MODEL_TYPE_TRAIL)
-            Line("Vl2: the world map removes the %s (%u items)", WmmModelTypeName(model->GetModelType()), Count());
+            WorldMapLine("Vl2: the world map removes the %s (%u items)", WmmModelTypeName(model->GetModelType()),
+                         Count());
     }
     void OnModelsCleared() override {
         char text[160];
         std::snprintf(text, sizeof text, "Vl2: the world map clears %u items; the trail took %u dots", Count(),
                       m_trailDots);
-        if (s_line)
-            s_line(text);
+        if (s_worldMapLine)
+            s_worldMapLine(text);
         m_trailDots = 0;
     }
 
@@ -53,7 +54,7 @@ private:
     unsigned m_trailDots = 0;
 };
 
-CWorldMapLines s_lines;
+CWorldMapLines s_worldMapLines;
 
 // Other players' pings (agent positions: map coordinates) and strokes
 // (continent coordinates) on the hero's floor.
@@ -83,22 +84,22 @@ private:
     }
 };
 
-CWorldMapMessages s_messages;
+CWorldMapMessages s_worldMapMessages;
 
-void ShowAgent(uint32_t agentId, uint32_t ms) {
+void WorldMapShowAgent(uint32_t agentId, uint32_t ms) {
     if (WmmContext* model = WorldMapModelGet(); model && model->IsActive())
         model->ShowAgentTemporarily(agentId, ms);
 }
 
 // What the map panels will draw of the continent the world is on.
-void PrintContinent() {
+void WorldMapPrintContinent() {
     using namespace Ui::WorldMapManagers;
     CWorldMapDataManager* data = WorldMapDataManagerGet();
     const WorldMapDataContinent* continent = data->GetContinent();
-    if (!s_line)
+    if (!s_worldMapLine)
         return;
     if (!continent) {
-        s_line("Vl2: the world map finds no continent that holds the current map");
+        s_worldMapLine("Vl2: the world map finds no continent that holds the current map");
         return;
     }
     unsigned maps = 0, sectors = 0;
@@ -120,7 +121,7 @@ void PrintContinent() {
                   "sector%s discovered",
                   continent->floorCount, continent->floorCount == 1 ? "" : "s", maps, maps == 1 ? "" : "s", sectors,
                   sectors == 1 ? "" : "s", current ? current->mapId : 0, found, found == 1 ? "" : "s");
-    s_line(text);
+    s_worldMapLine(text);
 }
 
 void WorldMapStep(void*, const View::ViewStepArgs& args) {
@@ -138,7 +139,7 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
     if (op == View::LIFE_ENTER_GAME && AgentWorldGet()) {
         model->ClearNavigationAndCameras();
         model->Start();
-        PrintContinent();
+        WorldMapPrintContinent();
     } else if (op == View::LIFE_GAME_LEFT || op == View::LIFE_STOP) {
         model->Shutdown();
     }
@@ -149,12 +150,12 @@ void WorldMapLife(void*, View::ViewLifecycle op) {
 void MainWorldMapStart(void (*line)(const char*)) {
     if (WorldMapModelGet())
         return;
-    s_line = line;
+    s_worldMapLine = line;
     WorldMapModelCreate();
-    WorldMapModelGet()->AddListener(&s_lines);
+    WorldMapModelGet()->AddListener(&s_worldMapLines);
     if (CharClient::CContext* characters = CharClientContext())
-        characters->AddNotify(&s_messages);
-    CharClient::CharCliSetShowAgentSink(ShowAgent);
+        characters->AddNotify(&s_worldMapMessages);
+    CharClient::CharCliSetShowAgentSink(WorldMapShowAgent);
     View::ViewSetStepSlot(View::STEP_WORLD_MAP_MODEL, WorldMapStep, nullptr);
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, WorldMapLife, nullptr);
 }
@@ -167,9 +168,9 @@ void MainWorldMapStop() {
     View::ViewSetContextSlot(View::CTX_WORLD_MAP_MODEL, nullptr, nullptr);
     CharClient::CharCliSetShowAgentSink(nullptr);
     if (CharClient::CContext* characters = CharClientContext())
-        characters->RemoveNotify(&s_messages);
+        characters->RemoveNotify(&s_worldMapMessages);
     model->Shutdown();
-    model->RemoveListener(&s_lines);
+    model->RemoveListener(&s_worldMapLines);
     WorldMapModelDestroy();
-    s_line = nullptr;
+    s_worldMapLine = nullptr;
 }

@@ -289,8 +289,9 @@ void WmmContext::RemoveOldest(int32_t type) {
     for (unsigned i = 1; i < table.Count(); ++i)
         if (age(table[i]) < age(table[oldest]))
             oldest = i;
-    Remove(type == WORLD_MAP_MODEL_TYPE_PING ? static_cast<const WmmPing*>(table[oldest])->GetTimerKey()
-                                             : STROKE_KEY_FIRST + static_cast<const WmmStroke*>(table[oldest])->GetSerial());
+    const WmmModel* model = table[oldest];
+    Remove(type == WORLD_MAP_MODEL_TYPE_PING ? static_cast<const WmmPing*>(model)->GetTimerKey()
+                                             : STROKE_KEY_FIRST + static_cast<const WmmStroke*>(model)->GetSerial());
     RemoveAt(type, oldest);
 }
 

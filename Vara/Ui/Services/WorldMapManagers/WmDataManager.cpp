@@ -17,7 +17,8 @@ bool WorldMapClampView(const WorldMapFloorLayout& floor, MapLayoutRect* out) {
     }
     const MapLayoutRect view = {left > 0.0f ? left : 0.0f, h - top > 0.0f ? h - top : 0.0f, right < w ? right : w,
                                 h - bottom < h ? h - bottom : h};
-    DATA_CHECK(view.x1 >= view.x0 && view.y1 >= view.y0, false, "world map: floor %u's view (%f, %f, %f, %f) is no rectangle inside the floor", floor.floorId,
+    DATA_CHECK(view.x1 >= view.x0 && view.y1 >= view.y0, false,
+               "world map: floor %u's view (%f, %f, %f, %f) is no rectangle inside the floor", floor.floorId,
                left, bottom, right, top);
     *out = view;
     return true;
