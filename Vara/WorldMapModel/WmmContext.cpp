@@ -6,6 +6,7 @@
 #include "Core/Platform/Common/MemCategory.h"
 #include "Core/Platform/Common/MemNew.h"
 #include "Vara/WorldMapModel/WmmAgent.h"
+#include "Vara/WorldMapModel/WmmBoundary.h"
 #include "Vara/WorldMapModel/WmmGame.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
 #include "Vara/WorldMapModel/WmmPing.h"
@@ -45,6 +46,7 @@ void WmmContext::Start() {
     m_game->GetCharacterViewAgents(&agents);
     for (uint32_t agentId : agents)
         AddAgentIfShown(agentId);
+    RebuildInstanceBoundary();
     AddCameras();
     m_game->Listen(this, true);
     m_flags |= FLAG_AGENT_VIEWS | FLAG_CHARACTERS;
@@ -110,6 +112,16 @@ void WmmContext::AddCameras() {
     m_game->GetCameraPoints(&points);
     for (const WmmCameraPoint& point : points)
         AddModel(MemNew<WmmCamera>(MemCategoryGetWorldMap(), m_game, point));
+}
+
+void WmmContext::RebuildInstanceBoundary() {
+    TArray<WmmModel*>& boundaries = m_tables[WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY];
+    while (boundaries.Count())
+        RemoveAt(WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY, boundaries.Count() - 1);
+    TArray<Coord2f> points;
+    m_game->GetInstanceBoundary(&points);
+    if (points.Count() >= 3)
+        AddModel(MemNew<WmmInstanceBoundary>(MemCategoryGetWorldMap(), points.Data(), points.Count()));
 }
 
 void WmmContext::OnMatchStateChanged(bool state) {

@@ -107,6 +107,9 @@ public:
     void OnControlledCharacterChanged(uint32_t previousAgentId);
     void OnFloorChanged();
     void OnMatchStateChanged(bool state);
+    // The instance changed: the old boundary goes, the new one (three points
+    // or more) comes.
+    void RebuildInstanceBoundary();
 
     // The trail tick (the timer calls it; tests may too).
     void TrailTick();

@@ -46,6 +46,9 @@ public:
     virtual bool IsMatchView() { return false; }
     virtual bool IsMatchDisplayed() { return false; }
     virtual void GetCameraPoints(TArray<WmmCameraPoint>* out) { (void)out; }
+    // The current instance's boundary polygon in continent coordinates
+    // (none: nothing added).
+    virtual void GetInstanceBoundary(TArray<Coord2f>* out) { (void)out; }
     // Starts (on) or stops forwarding the contexts' notifications to the model.
     virtual void Listen(WmmContext* model, bool on) = 0;
 

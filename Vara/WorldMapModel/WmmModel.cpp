@@ -24,6 +24,14 @@ CWmmQuad* CWmmQuad::Create(uint32_t textureFileId, float w, float h, uint32_t co
     return quad;
 }
 
+CWmmQuad* CWmmQuad::CreateMesh(uint32_t textureFileId) {
+    CWmmQuad* mesh = MemNew<CWmmQuad>(MemCategoryGetWorldMap());
+    mesh->m_textureFileId = textureFileId;
+    mesh->m_mesh = true;
+    ++t_liveQuads;
+    return mesh;
+}
+
 void CWmmQuad::Release() {
     ASSERT(m_refs);
     if (--m_refs)

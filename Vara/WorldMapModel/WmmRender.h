@@ -6,20 +6,34 @@
 //
 // A render model here is an icon quad: a texture file id (the interface's
 // material cache resolves it where the quad is drawn), the rectangle centred
-// on the item, a colour and an opacity. Quads are reference-counted: the
-// item holds one reference per renderer record.
+// on the item, a colour and an opacity; or a mesh of its own vertices and
+// 16-bit indices around the item (bands, ribbons) with its texture. Render
+// models are reference-counted: the item holds one reference per renderer
+// record.
 
 #include <cstdint>
 
 #include "Core/Basics/MathTypes.h"
+#include "Core/Collections/Array.h"
 #include "Vara/WorldMapModel/WmmTypes.h"
 
 class IWmmRenderer;
+
+struct WmmVertex {
+    float x, y, z;
+    uint32_t color;  // 0xAARRGGBB
+    float u, v;
+};
 
 class CWmmQuad {
 public:
     // A w × h quad centred on the item, colour 0xAARRGGBB.
     static CWmmQuad* Create(uint32_t textureFileId, float w, float h, uint32_t color = 0xFFFFFFFFu);
+    // An empty mesh; its vertices and indices are the owner's to fill.
+    static CWmmQuad* CreateMesh(uint32_t textureFileId);
+    bool IsMesh() const { return m_mesh; }
+    TArray<WmmVertex>& GetVertices() { return m_vertices; }
+    TArray<uint16_t>& GetIndices() { return m_indices; }
     void AddRef() { ++m_refs; }
     void Release();
     uint32_t GetTextureFileId() const { return m_textureFileId; }
@@ -42,6 +56,9 @@ private:
     float m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
     uint32_t m_color = 0xFFFFFFFFu;
     uint8_t m_opacity = 255;
+    bool m_mesh = false;
+    TArray<WmmVertex> m_vertices;
+    TArray<uint16_t> m_indices;
 };
 
 // What a renderer holds and sorts.
@@ -76,6 +93,8 @@ public:
     virtual void AddItem(IWmmRenderable* item, uint32_t sortKey) = 0;
     virtual void RemoveItem(IWmmRenderable* item) = 0;
     virtual void ResortItem(IWmmRenderable* item, uint32_t sortKey) = 0;
+    // A continent position in the renderer's map units.
+    virtual Coord2f FromContinent(const Coord2f& point) const { return point; }
 
 protected:
     ~IWmmRenderer() = default;

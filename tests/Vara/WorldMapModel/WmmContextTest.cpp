@@ -317,6 +317,16 @@ TEST_F(WmmContextTest, TheTrailTakesADotEvery128UnitsAndKeeps200) {
     EXPECT_EQ(model->GetTrailRingPosition(), 2u);
 }
 
+TEST_F(WmmContextTest, TheInstanceBoundaryIsRebuiltWithTheInstance) {
+    game.boundary = {{0, 0}, {10, 0}, {10, 10}};
+    model->Start();
+    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY), 1u);
+    game.boundary = {{0, 0}, {10, 0}};  // no polygon: no band
+    model->RebuildInstanceBoundary();
+    EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_INSTANCE_BOUNDARY), 0u);
+    EXPECT_EQ(journal.Joined(), "+boundary -boundary");
+}
+
 TEST_F(WmmContextTest, CamerasComeWithAMatchViewAndGoWithTheMap) {
     game.matchView = true;
     game.cameras = {{nullptr, {1, 2}}, {nullptr, {3, 4}}};

@@ -64,6 +64,10 @@ public:
         for (const WmmCameraPoint& point : cameras)
             out->Add(point);
     }
+    void GetInstanceBoundary(TArray<Coord2f>* out) override {
+        for (const Coord2f& point : boundary)
+            out->Add(point);
+    }
     void Listen(WmmContext*, bool on) override { listening = on; }
 
     uint32_t controlled = 0;
@@ -75,6 +79,7 @@ public:
     bool matchView = false;
     bool matchDisplayed = false;
     std::vector<WmmCameraPoint> cameras;
+    std::vector<Coord2f> boundary;
     bool listening = false;
 };
 

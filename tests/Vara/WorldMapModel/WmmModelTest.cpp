@@ -1,5 +1,8 @@
 #include "Vara/WorldMapModel/WmmModel.h"
 
+#include <cmath>
+
+#include "Vara/WorldMapModel/WmmBoundary.h"
 #include "Vara/WorldMapModel/WmmHighlight.h"
 #include "tests/Vara/WorldMapModel/WmmFixture.h"
 
@@ -159,6 +162,69 @@ TEST(WmmCamera, WithoutADisplayedMatchItHasNoQuadAndIsNotGivenToTheRenderer) {
     EXPECT_EQ(size.x, 32.0f);
     EXPECT_EQ(size.y, 16.0f);
     camera.RemoveRenderer(&renderer);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace wmmtest;
+
+TEST(WmmInstanceBoundary, ASquareGivesTwelveVerticesAndThirtySixIndicesWithTheBandOutside) {
+    const Coord2f clockwise[] = {{-100, -100}, {-100, 100}, {100, 100}, {100, -100}};
+    const Coord2f counter[] = {{-100, -100}, {100, -100}, {100, 100}, {-100, 100}};
+    for (const Coord2f* square : {clockwise, counter}) {
+        WmmInstanceBoundary boundary(square, 4);
+        FakeRenderer first, second;
+        second.iconScale = 2.0f;
+        boundary.AddRenderer(&first, 0, 0.0f);
+        boundary.AddRenderer(&second, 0, 0.0f);
+        ASSERT_EQ(boundary.GetVertices().Count(), 12u);
+        ASSERT_EQ(boundary.GetIndices().Count(), 36u);
+        // The outer vertices lie on the circle 500 units past the farthest corner.
+        const float d = std::sqrt(2.0f) * 100.0f + 500.0f;
+        for (unsigned v = 4; v < 12; ++v) {
+            const WmmVertex& vertex = boundary.GetVertices()[v];
+            EXPECT_NEAR(std::sqrt(vertex.x * vertex.x + vertex.y * vertex.y), d, 0.05f) << v;
+            EXPECT_EQ(vertex.color, 0u);
+        }
+        EXPECT_EQ(boundary.GetVertices()[0].color, 0xFFFFFFFFu);
+        for (uint16_t index : boundary.GetIndices())
+            EXPECT_LT(index, 12u);
+        boundary.ShowOnRenderer(&first);
+        boundary.ShowOnRenderer(&second);
+        CWmmQuad* near = boundary.GetRendererModel(&first);
+        CWmmQuad* far = boundary.GetRendererModel(&second);
+        ASSERT_TRUE(near && far && near != far && near->IsMesh());
+        EXPECT_EQ(near->GetIndices().Count(), 36u);
+        EXPECT_FLOAT_EQ(near->GetVertices()[0].u, -100.0f / 32.0f);
+        EXPECT_FLOAT_EQ(far->GetVertices()[0].u, -100.0f / 64.0f);
+        boundary.HideOnRenderer(&first);
+        boundary.HideOnRenderer(&second);
+        boundary.RemoveRenderer(&first);
+        boundary.RemoveRenderer(&second);
+    }
+}
+
+TEST(WmmInstanceBoundary, UnderThreePointsNothingIsDrawn) {
+    const Coord2f two[] = {{0, 0}, {10, 0}};
+    WmmInstanceBoundary boundary(two, 2);
+    FakeRenderer renderer;
+    boundary.AddRenderer(&renderer, 0, 0.0f);
+    boundary.ShowOnRenderer(&renderer);
+    EXPECT_EQ(boundary.GetVertices().Count(), 0u);
+    EXPECT_EQ(boundary.GetRendererModel(&renderer), nullptr);
+    EXPECT_TRUE(renderer.items.empty());
+    boundary.RemoveRenderer(&renderer);
+}
+
+TEST(WmmInstanceBoundary, ARayStraightAwayFromTheCentreEndsAtTheRadius) {
+    const Coord2f away = WmmInstanceBoundary::OffsetToCircle({10, 0}, {1, 0}, 600);
+    EXPECT_FLOAT_EQ(away.x, 600.0f);
+    EXPECT_FLOAT_EQ(away.y, 0.0f);
+    const Coord2f across = WmmInstanceBoundary::OffsetToCircle({0, 300}, {1, 0}, 500);
+    EXPECT_NEAR(across.x, 400.0f, 0.01f);
+    EXPECT_NEAR(across.y, 300.0f, 0.01f);
 }
 
 }  // namespace
