@@ -284,7 +284,7 @@ void WmmContext::AddStrokePoint(uint8_t strokeId, uint32_t playerId, Coord2f poi
         stroke = MemNew<WmmStroke>(MemCategoryGetWorldMap(), strokeId, playerId, serial, floor);
         AddModel(stroke);
     }
-    stroke->AddPoint(point, value);
+    stroke->AddPoint(point, static_cast<float>(value));
     stroke->SetLastPointSerial(m_pingSerial++);
     Add(STROKE_KEY_FIRST + stroke->GetSerial(), STROKE_LIFE_MS, nullptr);
 }

@@ -94,7 +94,7 @@ void Check(const WmmContext& model) {
         model.GetTable(WORLD_MAP_MODEL_TYPE_STROKE).Count() > WmmContext::STROKES_MAX)
         std::abort();
     for (const WmmModel* stroke : model.GetTable(WORLD_MAP_MODEL_TYPE_STROKE))
-        if (static_cast<const WmmStroke*>(stroke)->GetPoints().Count() > WMM_STROKE_POINTS_MAX)
+        if (static_cast<const WmmStroke*>(stroke)->GetPointCount() > WMM_STROKE_POINTS_MAX)
             std::abort();
 }
 

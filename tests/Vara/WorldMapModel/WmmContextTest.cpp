@@ -146,16 +146,16 @@ TEST_F(WmmContextTest, ForeignPingsAndStrokesAreCappedAndBadPointsDropped) {
     for (unsigned i = 0; i < WMM_STROKE_POINTS_MAX + 5; ++i)
         model->AddStrokePoint(3, 700, {static_cast<float>(i), 0}, 1, 9);
     model->AddStrokePoint(3, 700, {NAN, NAN}, 1, 9);
-    EXPECT_EQ(stroke->GetPoints().Count(), WMM_STROKE_POINTS_MAX);
+    EXPECT_EQ(stroke->GetPointCount(), WMM_STROKE_POINTS_MAX);
 }
 
 TEST_F(WmmContextTest, AStrokeLivesThreeSecondsPastItsLastPoint) {
     for (int second = 0; second < 6; ++second) {
-        model->AddStrokePoint(4, 99, {static_cast<float>(second), 0}, 1, 7);
+        model->AddStrokePoint(4, 99, {static_cast<float>(second), 0}, 1, 0);
         Run(1000);
     }
     ASSERT_EQ(Count(WORLD_MAP_MODEL_TYPE_STROKE), 1u);
-    EXPECT_EQ(model->FindStroke(4, 99)->GetPoints().Count(), 6u);
+    EXPECT_EQ(model->FindStroke(4, 99)->GetPointCount(), 6u);
     EXPECT_EQ(model->FindStroke(4, 98), nullptr);
     Run(1960);
     EXPECT_EQ(Count(WORLD_MAP_MODEL_TYPE_STROKE), 1u);

@@ -228,3 +228,49 @@ TEST(WmmInstanceBoundary, ARayStraightAwayFromTheCentreEndsAtTheRadius) {
 }
 
 }  // namespace
+
+#include "Vara/WorldMapModel/WmmStroke.h"
+
+namespace {
+
+using namespace wmmtest;
+
+TEST(WmmStroke, TwoPointsMakeARibbonOf27VerticesAnd96IndicesPerRenderer) {
+    WmmStroke stroke(1, 7, 0, 1);
+    FakeRenderer thin, wide;
+    wide.iconScale = 2.0f;
+    stroke.AddRenderer(&thin, 0, 0.0f);
+    stroke.AddRenderer(&wide, 0, 0.0f);
+    stroke.AddPoint({0, 0}, 0.0f);
+    stroke.AddPoint({80, 0}, 1.5f);
+    stroke.Advance(0.0f);
+    const CWmmQuad* ribbon = stroke.GetRibbon(&thin);
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(const_cast<CWmmQuad*>(ribbon)->GetVertices().Count(), 27u);
+    EXPECT_EQ(const_cast<CWmmQuad*>(ribbon)->GetIndices().Count(), 96u);
+    TArray<WmmVertex>& thinVertices = const_cast<CWmmQuad*>(ribbon)->GetVertices();
+    TArray<WmmVertex>& wideVertices = const_cast<CWmmQuad*>(stroke.GetRibbon(&wide))->GetVertices();
+    // Left, centre and right of the first sample: the width follows the icon scale.
+    EXPECT_FLOAT_EQ(thinVertices[0].y, 1.5f);
+    EXPECT_FLOAT_EQ(wideVertices[0].y, 3.0f);
+    EXPECT_EQ(thinVertices[1].color, 0xFFFFFFFFu);
+    EXPECT_EQ(thinVertices[0].color, 0xFF808080u);
+    // The last sample is the second point, aged 1.5 s: fade 0.75.
+    EXPECT_EQ(thinVertices[25].color >> 24, static_cast<uint32_t>(0.75f * 255.0f));
+    EXPECT_FLOAT_EQ(thinVertices[25].x, 80.0f);
+    for (uint16_t index : const_cast<CWmmQuad*>(ribbon)->GetIndices())
+        EXPECT_LT(index, 27u);
+    // At 3 s the older point goes; one point left changes nothing more.
+    stroke.Advance(1.5f);
+    EXPECT_EQ(stroke.GetPointCount(), 1u);
+    EXPECT_EQ(thinVertices.Count(), 27u);
+    stroke.AddPoint({NAN, 0}, 0.0f);
+    EXPECT_EQ(stroke.GetPointCount(), 1u);
+    stroke.ShowOnRenderer(&thin);
+    EXPECT_EQ(stroke.GetRendererModel(&thin), ribbon);
+    stroke.HideOnRenderer(&thin);
+    stroke.RemoveRenderer(&thin);
+    stroke.RemoveRenderer(&wide);
+}
+
+}  // namespace
