@@ -2,9 +2,11 @@
 // arbitrary bytes: agents shown for any time (known, unknown and shown for
 // good), pings and stroke points of any position (non-finite, huge), mode,
 // floor, stroke id and player, controlled-character changes, character views
-// coming and going, trail ticks, frames and agent-world time passing.
+// coming and going, instance boundaries of any points, trail ticks, frames
+// and agent-world time passing, with a panel showing every item.
 // Nothing may reach an assertion; live pings and strokes stay within their
-// caps and strokes within their point limit.
+// caps, strokes within their point limit and every mesh's indices within
+// its vertices.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +57,14 @@ public:
         return bits >> 24;
     }
     int32_t GetZoneFloor(uint64_t key, const Coord3f&) override { return static_cast<int32_t>(key % 5) - 2; }
+    void GetInstanceBoundary(TArray<Coord2f>* out) override {
+        for (unsigned i = 0; i < boundaryCount; ++i)
+            out->Add(boundary[i]);
+    }
     void Listen(WmmContext*, bool) override {}
 
+    Coord2f boundary[8] = {};
+    unsigned boundaryCount = 0;
     uint32_t controlled = 1;
     Coord3f positions[AGENTS] = {};
     WmmCharacterInfo infos[AGENTS] = {};
@@ -89,6 +97,28 @@ private:
     size_t m_at = 0;
 };
 
+// A map panel that shows every item as it comes and lets it go as it goes.
+class CFuzzRenderer final : public IWmmRenderer, public IWorldMapModelContextNotify {
+public:
+    float GetZoom() const override { return zoom; }
+    float GetIconScale() const override { return 1.0f; }
+    WmmFloorState GetFloorState() const override { return {1, 1, 2, 0.5f}; }
+    void AddItem(IWmmRenderable* item, uint32_t) override { (void)item->GetRendererModel(this); }
+    void RemoveItem(IWmmRenderable*) override {}
+    void ResortItem(IWmmRenderable*, uint32_t) override {}
+    void OnModelAdded(WmmModel* model) override {
+        model->AddRenderer(this, 0, 0.0f);
+        model->ShowOnRenderer(this);
+    }
+    void OnModelRemoved(WmmModel* model) override {
+        model->HideOnRenderer(this);
+        model->RemoveRenderer(this);
+    }
+    float zoom = 0.0f;
+};
+
+const IWmmRenderer* s_renderer = nullptr;
+
 void Check(const WmmContext& model) {
     if (model.GetTable(WORLD_MAP_MODEL_TYPE_PING).Count() > WmmContext::PINGS_MAX ||
         model.GetTable(WORLD_MAP_MODEL_TYPE_STROKE).Count() > WmmContext::STROKES_MAX)
@@ -96,6 +126,13 @@ void Check(const WmmContext& model) {
     for (const WmmModel* stroke : model.GetTable(WORLD_MAP_MODEL_TYPE_STROKE))
         if (static_cast<const WmmStroke*>(stroke)->GetPointCount() > WMM_STROKE_POINTS_MAX)
             std::abort();
+    // Every mesh's indices name its own vertices.
+    unsigned index = 0;
+    while (WmmModel* item = model.EnumModels(&index))
+        if (CWmmQuad* mesh = item->GetRendererModel(s_renderer); mesh && mesh->IsMesh())
+            for (uint16_t vertex : mesh->GetIndices())
+                if (vertex >= mesh->GetVertices().Count())
+                    std::abort();
 }
 
 }  // namespace
@@ -121,13 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CAgentWorld* world = AgentWorldGet();
     world->Start(AgentContextGet(), nullptr);
     CFuzzGame game;
+    CFuzzRenderer renderer;
+    s_renderer = &renderer;
     uint32_t tick = 0;
     {
         WmmContext model(&game);
+        model.AddListener(&renderer);
         model.Start();
         CReader in(data, size);
         while (in.More()) {
-            switch (in.Byte() % 10) {
+            switch (in.Byte() % 11) {
             case 0:
                 model.ShowAgentTemporarily(in.Byte() % (AGENTS + 2), in.Dword());
                 break;
@@ -172,6 +212,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 8:
                 model.OnCharacterViewDestroyed(in.Byte() % (AGENTS + 2));
                 break;
+            case 9: {
+                game.boundaryCount = in.Byte() % 9;
+                for (unsigned i = 0; i < game.boundaryCount; ++i)
+                    game.boundary[i] = {in.Float(), in.Float()};
+                renderer.zoom = static_cast<float>(in.Byte()) / 32.0f;
+                model.RebuildInstanceBoundary();
+                break;
+            }
             default:
                 game.wvw = (in.Byte() & 1) != 0;
                 game.floor = static_cast<int8_t>(in.Byte());
@@ -181,7 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             Check(model);
         }
+        // The panel lets go of what is left before the model destroys it.
+        unsigned index = 0;
+        while (WmmModel* item = model.EnumModels(&index))
+            renderer.OnModelRemoved(item);
         model.Shutdown();
+        model.RemoveListener(&renderer);
     }
     world->Stop();
     PropContextSet(nullptr);
