@@ -3,11 +3,12 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Core/Basics/MathCommon.h"
+
 namespace {
 
 constexpr float TEXTURE_REPEAT = 32.0f;
 constexpr float BAND_MARGIN = 500.0f;
-constexpr float PI = 3.14159265358979f;
 
 Coord2f Unit(Coord2f v) {
     const float lengthSq = v.x * v.x + v.y * v.y;
@@ -41,10 +42,10 @@ Coord2f WmmInstanceBoundary::OffsetToCircle(Coord2f p, Coord2f v, float d) {
     // b: the angle between the ray and the way back to the centre.
     const float cosB = (v.x * -p.x + v.y * -p.y) / distance;
     const float b = std::acos(cosB < -1.0f ? -1.0f : (cosB > 1.0f ? 1.0f : cosB));
-    if (std::fabs(PI - b) < 0.1f)
+    if (std::fabs(MATH_PI - b) < 0.1f)
         return {v.x * d, v.y * d};
     const float atResult = std::asin(std::sin(b) * distance / d);
-    const float a = PI - atResult - b;
+    const float a = MATH_PI - atResult - b;
     if (a < 0.0f)
         return {0.0f, 0.0f};
     const float along = std::sin(a) * d / std::sin(b);

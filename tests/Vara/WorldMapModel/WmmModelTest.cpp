@@ -274,3 +274,90 @@ TEST(WmmStroke, TwoPointsMakeARibbonOf27VerticesAnd96IndicesPerRenderer) {
 }
 
 }  // namespace
+
+#include "Vara/WorldMapModel/WmmArrow.h"
+
+namespace {
+
+using namespace wmmtest;
+
+class ArrowOwner final : public IWmmArrowOwner {
+public:
+    WmmCoordMode GetArrowCoordMode() const override { return WORLD_MAP_COORD_MAP; }
+    uint32_t GetArrowSortKey(const IWmmRenderer*) const override { return 40; }
+    int32_t GetArrowFloor() const override { return floor; }
+    Coord2f GetArrowOwnerSize(const IWmmRenderer*) const override { return {32, 32}; }
+    Coord2f GetArrowOwnerPosition(const IWmmRenderer*) const override { return {100, 100}; }
+    float GetArrowOwnerRotation(const IWmmRenderer*) const override { return 0.0f; }
+    float GetArrowOwnerIconScale(const IWmmRenderer*) const override { return 1.0f; }
+    bool IsOnCurrentMap() const override { return onMap; }
+    uint32_t GetHeightRelation() const override { return relation; }
+    int32_t floor = 1;
+    bool onMap = true;
+    uint32_t relation = 1;
+};
+
+TEST(WmmArrow, FloorsAndHeightsChooseTheIcon) {
+    struct Case {
+        const char* what;
+        int32_t ownerFloor, rendererFloor, currentFloor;
+        bool onMap;
+        uint32_t relation;
+        uint32_t icon;
+        bool flipped;
+    } cases[] = {
+        {"floor 1 on floor 3: two up", 1, 3, 3, true, 1, WMM_TEXTURE_ARROW_FLOOR_2, false},
+        {"floor 3 on floor 2: three down", 3, 2, 2, true, 1, WMM_TEXTURE_ARROW_FLOOR_3, true},
+        {"floor 0 on floor 1: one down", 0, 1, 1, true, 1, WMM_TEXTURE_ARROW_FLOOR_1, true},
+        {"floor 9 on floor 1: capped at three", 9, 1, 1, true, 1, WMM_TEXTURE_ARROW_FLOOR_3, false},
+        {"off the current map", 1, 3, 3, false, 0, 0, false},
+        {"same floor, level", 2, 2, 2, true, 1, 0, false},
+        {"same floor, above", 2, 2, 2, true, 0, WMM_TEXTURE_ARROW_ABOVE, false},
+        {"same floor, below", 2, 2, 2, true, 2, WMM_TEXTURE_ARROW_BELOW, false},
+        {"same floor, the renderer shows another", 2, 2, 1, true, 0, 0, false},
+        {"same floor off the map", 2, 2, 2, false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        ArrowOwner owner;
+        owner.floor = c.ownerFloor;
+        owner.onMap = c.onMap;
+        owner.relation = c.relation;
+        FakeRenderer renderer;
+        WmmArrow arrow(&owner, &renderer);
+        arrow.SetFloorDelta(c.rendererFloor, c.currentFloor);
+        arrow.Update();
+        EXPECT_EQ(arrow.GetIcon(), c.icon) << c.what;
+        EXPECT_EQ(arrow.IsFlipped(), c.flipped) << c.what;
+    }
+}
+
+TEST(WmmArrow, AShownArrowSortsJustAboveItsOwnerAndFollowsItsIcon) {
+    ArrowOwner owner;
+    FakeRenderer renderer;
+    {
+        WmmArrow arrow(&owner, &renderer);
+        arrow.SetShown(true);
+        EXPECT_TRUE(renderer.items.empty());  // no icon yet
+        arrow.SetFloorDelta(3, 3);
+        EXPECT_EQ(renderer.items.at(&arrow), 41u);
+        EXPECT_EQ(arrow.GetRendererModel(&renderer)->GetWidth(), 16.0f);
+        EXPECT_FLOAT_EQ(arrow.GetIconScale(&renderer), 1.0f);
+        const Coord2f at = arrow.GetPosition();
+        EXPECT_FLOAT_EQ(at.x, 108.0f);
+        EXPECT_FLOAT_EQ(at.y, 108.0f);
+        arrow.SetShown(false);
+        EXPECT_TRUE(renderer.items.empty());
+        arrow.SetShown(true);
+        owner.onMap = false;
+        arrow.Update();
+        EXPECT_TRUE(renderer.items.empty());
+        EXPECT_EQ(arrow.GetRendererModel(&renderer), nullptr);
+        owner.onMap = true;
+        arrow.Update();
+    }
+    EXPECT_TRUE(renderer.items.empty());  // destruction takes it off the renderer
+    EXPECT_EQ(WmmFloorRankDelta(3, 0), -1);
+    EXPECT_EQ(WmmFloorRankDelta(5, 5), 0);
+}
+
+}  // namespace
