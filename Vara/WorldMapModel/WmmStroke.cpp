@@ -90,6 +90,8 @@ void WmmStroke::BuildRibbons() {
     for (Ribbon& ribbon : m_ribbons) {
         ribbon.mesh->GetVertices().Clear();
         ribbon.mesh->GetIndices().Clear();
+        ribbon.mesh->GetVertices().GrowFor(24 * n - 21);
+        ribbon.mesh->GetIndices().GrowFor(96 * (n - 1));
     }
     const auto emit = [this](float px, float py, float tx, float ty, uint32_t alpha) {
         for (Ribbon& ribbon : m_ribbons) {
