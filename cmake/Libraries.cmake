@@ -1040,6 +1040,14 @@ vl_library(vara_agentview
   ROOTS Vara/AgentView Vara/Animation
   DEPS eng_agent eng_model eng_scene eng_audio vara_content vara_charcli vara_emblem)
 
+# The world-map model: the items the world map, the minimap and the map
+# panels show (character arrows, pings, the trail, strokes, camera points,
+# highlights), kept in step with the game contexts, with their icon quads and
+# opacities per renderer.
+vl_library(vara_worldmap
+  ROOTS Vara/WorldMapModel
+  DEPS vara_world vara_agentview vara_charcli)
+
 # The views: the client's top-level state machine over the game contexts'
 # slots (the view ids and their screens, the per-frame advance in its fixed
 # order, the frame render and pacing; Vara/View), the map loader with its

@@ -70,6 +70,7 @@
 #include "Vara/Main/MainTour.h"
 #include "Vara/Main/MainWorldArt.h"
 #include "Vara/Main/MainWorldRender.h"
+#include "Vara/Main/MainWorldMap.h"
 #include "Vara/View/ViewRender.h"
 #include "Vara/View/Load/MapLoaderFileHost.h"
 #include "Vara/View/Load/MapLoaderPort.h"
@@ -1100,6 +1101,7 @@ void ViewOnQuit(EvtArgs&, const void*) {
     s_viewEnding = true;
     MainTourStop();
     MainEffectsStop();
+    MainWorldMapStop();
     PlayLeaveWorld();
     view->Shutdown();
     View::ViewSetStepSlot(View::STEP_COMPOSITE, nullptr, nullptr);
@@ -1197,6 +1199,7 @@ bool MainViewEnterGame() {
     // the view's lines do about it.
     PlayStart(view);
     MainEffectsStart();
+    MainWorldMapStart(PlayLine);
     MainViewSlotsInstall();
     MainPlayContextsInstall();
     view->RegisterNotify(&s_viewLines);
