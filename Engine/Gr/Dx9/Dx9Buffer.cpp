@@ -126,8 +126,8 @@ CDxBufferAllocator::CDxBufferAllocator(DxContext* context) : m_bufferRecords("Dx
 }
 
 CDxBufferAllocator::~CDxBufferAllocator() {
-    while (CDxBufferAlloc* alloc = m_allocs.Head()) {
-        m_allocs.Unlink(alloc);
+    while (CDxBufferAlloc* alloc = m_firstAlloc) {
+        UnlinkAllocation(alloc);
         DropRecord(alloc);
     }
     while (CDxBuffer* buffer = m_buffers.Head())
@@ -264,6 +264,19 @@ struct CDxBufferAllocator::RecordBlock {
     return alloc;
 }
 
+[[gnu::always_inline]] inline void CDxBufferAllocator::LinkAllocation(CDxBufferAlloc* alloc) {
+    alloc->allPrev = m_lastAlloc;
+    alloc->allNext = nullptr;
+    (m_lastAlloc ? m_lastAlloc->allNext : m_firstAlloc) = alloc;
+    m_lastAlloc = alloc;
+}
+
+[[gnu::always_inline]] inline void CDxBufferAllocator::UnlinkAllocation(CDxBufferAlloc* alloc) {
+    (alloc->allPrev ? alloc->allPrev->allNext : m_firstAlloc) = alloc->allNext;
+    (alloc->allNext ? alloc->allNext->allPrev : m_lastAlloc) = alloc->allPrev;
+    alloc->allPrev = alloc->allNext = nullptr;
+}
+
 [[gnu::always_inline]] inline void CDxBufferAllocator::DropRecord(CDxBufferAlloc* alloc) {
     alloc->guardValue = BUFFER_GUARD_FREED;
     alloc->buffer = nullptr;
@@ -309,6 +322,17 @@ struct CDxBufferAllocator::RecordBlock {
     const uint32_t span = DX_BUFFER_SLICES - count;
     for (unsigned i = 0; (i = NextKeyIn(keys, i, buffersInClass, low, low + span)) < buffersInClass; ++i) {
         CDxBuffer* buffer = buffers[i];
+        // The lowest free slice is the first start in order. Buffers fill
+        // from the bottom, so its run usually holds the request, and then no
+        // other start needs looking at.
+        const uint32_t first = static_cast<uint32_t>(std::countr_one(buffer->bitMask));
+        if (first + count <= DX_BUFFER_SLICES && !(buffer->bitMask & (mask << first))) {
+            const uint32_t pad = PadTo(first * slice, alloc->stride);
+            if (alloc->dataSize + pad <= count * slice) {
+                Take(buffer, alloc, first, count, pad);
+                return true;
+            }
+        }
         // Bit i of starts: slices i to i + count - 1 are all free (runs
         // doubled in length, then the rest).
         uint64_t starts = ~uint64_t{buffer->bitMask} & 0xFFFFFFFFu;
@@ -334,7 +358,7 @@ CDxBufferAlloc* CDxBufferAllocator::FindVictim(bool isVertex, uint32_t home, uin
                                                uint32_t stride) const {
     CDxBufferAlloc* best = nullptr;
     uint32_t bestWaste = dataSize > 1024 ? dataSize : 1024;
-    for (CDxBufferAlloc* alloc = m_allocs.Head(); alloc; alloc = m_allocs.Next(alloc)) {
+    for (CDxBufferAlloc* alloc = m_firstAlloc; alloc; alloc = alloc->allNext) {
         const CDxBuffer* buffer = alloc->buffer;
         if (alloc->dynamic || !buffer || (buffer->vertex != nullptr) != isVertex || buffer->pool > home + 2 ||
             buffer->pool == BUFFER_POOL_UNPACKED || alloc->size < dataSize + stride ||
@@ -384,7 +408,7 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     alloc->guardValue = BUFFER_GUARD_VALUE;
     alloc->stride = stride;
     alloc->dataSize = size;
-    m_allocs.InsertTail(alloc);
+    LinkAllocation(alloc);
     if (dynamic)
         m_pending.InsertTail(alloc);
 
@@ -392,7 +416,7 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     if (home == DX_BUFFER_POOLS) {
         CDxBuffer* buffer = CreateBuffer(context, BUFFER_POOL_UNPACKED, isVertex, size, dynamic, memCategory);
         if (!buffer) {
-            m_allocs.Unlink(alloc);
+            UnlinkAllocation(alloc);
             DropRecord(alloc);
             return nullptr;
         }
@@ -414,7 +438,7 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     }
     CDxBuffer* buffer = CreateBuffer(context, home, isVertex, DX_BUFFER_SIZES[home], dynamic, memCategory);
     if (!buffer) {
-        m_allocs.Unlink(alloc);
+        UnlinkAllocation(alloc);
         DropRecord(alloc);
         return nullptr;
     }
@@ -457,7 +481,7 @@ void CDxBufferAllocator::Free(CDxBufferAlloc* alloc) {
             GiveBack(alloc);
         }
     }
-    m_allocs.Unlink(alloc);
+    UnlinkAllocation(alloc);
     DropRecord(alloc);
 }
 
@@ -480,7 +504,7 @@ void CDxBufferAllocator::Trim() {
         if (buffer->vertex || buffer->index)
             total -= buffer->size;
     }
-    for (CDxBufferAlloc* alloc = detach ? m_allocs.Head() : nullptr; alloc; alloc = m_allocs.Next(alloc)) {
+    for (CDxBufferAlloc* alloc = detach ? m_firstAlloc : nullptr; alloc; alloc = alloc->allNext) {
         if (alloc->buffer && alloc->buffer->trimmed)
             alloc->buffer = nullptr;
     }
@@ -499,7 +523,7 @@ void CDxBufferAllocator::EndFrame() {
             Free(alloc);
         alloc = next;
     }
-    for (CDxBufferAlloc* alloc = m_allocs.Head(); alloc; alloc = m_allocs.Next(alloc)) {
+    for (CDxBufferAlloc* alloc = m_firstAlloc; alloc; alloc = alloc->allNext) {
         if (alloc->buffer && Age(m_frame, alloc->lastUseFrame) > DX_BUFFER_AGE_FRAMES) {
             if (alloc->buffer->pool == BUFFER_POOL_UNPACKED) {
                 // Its own buffer goes with it.
