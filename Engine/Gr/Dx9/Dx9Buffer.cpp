@@ -397,8 +397,11 @@ bool CDxBufferAllocator::Steal(CDxBufferAlloc* victim, CDxBufferAlloc* alloc, bo
     return true;
 }
 
-CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uint32_t stride, uint32_t count,
-                                          bool dynamic, int memCategory) {
+// Inlined into both entry points, so that a vertex allocation's kind is known
+// where its class arrays are indexed.
+[[gnu::always_inline]] inline CDxBufferAlloc* CDxBufferAllocator::AllocOf(DxContext* context, bool isVertex,
+                                                                          uint32_t stride, uint32_t count, bool dynamic,
+                                                                          int memCategory) {
     const uint64_t wide = uint64_t{stride} * count;
     ASSERT(wide <= 0xFFFFFFFFu);
     const uint32_t size = static_cast<uint32_t>(wide);
@@ -447,10 +450,15 @@ CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uin
     return alloc;
 }
 
+CDxBufferAlloc* CDxBufferAllocator::Alloc(DxContext* context, bool isVertex, uint32_t stride, uint32_t count,
+                                          bool dynamic, int memCategory) {
+    return AllocOf(context, isVertex, stride, count, dynamic, memCategory);
+}
+
 CDxBufferAlloc* CDxBufferAllocator::AllocVertex(DxContext* context, uint32_t fvf, uint32_t stride, uint32_t count,
                                                 uint32_t* outFvf, bool dynamic, int memCategory) {
     ASSERTMSG(fvf, "fvf");
-    CDxBufferAlloc* alloc = Alloc(context, true, stride, count, dynamic, memCategory);
+    CDxBufferAlloc* alloc = AllocOf(context, true, stride, count, dynamic, memCategory);
     if (!alloc)
         return nullptr;
     *outFvf = fvf;

@@ -157,6 +157,8 @@ private:
     DxBufferList& ClassList(uint32_t pool, bool isVertex) { return isVertex ? m_vertex[pool] : m_index[pool]; }
     void UpdateRunKey(CDxBuffer* buffer);
 
+    CDxBufferAlloc* AllocOf(DxContext* context, bool isVertex, uint32_t stride, uint32_t count, bool dynamic,
+                            int memCategory);
     void LinkAllocation(CDxBufferAlloc* alloc);
     void UnlinkAllocation(CDxBufferAlloc* alloc);
 
