@@ -330,7 +330,7 @@ void CCharCreateContext::TellSex(uint32_t sex) const {
     TextSetFemale(sex == 1);
     // Every frame composes its texts again for the gender.
     if (FrameRootExists())
-        FrameSendMsg(FrameGetRootId(), FRAME_MSG_LANGUAGE_CHANGED, nullptr, nullptr);
+        FrameRefreshLanguage();
 }
 
 bool CCharCreateContext::Validate() const {
