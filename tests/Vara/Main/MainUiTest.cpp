@@ -460,6 +460,14 @@ TEST_F(MainUiTest, TheCharacterScreensLightTheRendererAndTheirSequencesHearTheir
     ASSERT_TRUE(FramesUntil(base, Cinema::SCENE_STATE_READY, Frame));
     ASSERT_TRUE(FramesUntil(profession, Cinema::SCENE_STATE_READY, Frame));
 
+    // A Marren man guardian is being made: the sequences written above.
+    CharCreate::CCharCreateContext* creation = CharCreate::CharCreateContext();
+    if (!creation->HasCreation()) {
+        ASSERT_TRUE(creation->Begin());
+    }
+    ASSERT_TRUE(creation->SetRace(2));
+    ASSERT_TRUE(creation->SetSex(0));
+    ASSERT_TRUE(creation->SetProfession(1));
     ChangeView(View::VIEW_CHAR_SELECT, View::VIEW_CHAR_CREATE);
     const uint32_t create = Scene();
     ScnCharCreateState state{};
